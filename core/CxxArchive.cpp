@@ -1,0 +1,606 @@
+#include "core/CxxArchive.h"
+
+#include "core/CxxTString.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr std::uint32_t kMaxIndexes = 0x3FFFFFFE;
+constexpr std::uint16_t kNullTag = 0x0000;
+constexpr std::uint16_t kEscapeTag = 0x7FFF;
+constexpr std::uint16_t kNewClassTag = 0xFFFF;
+constexpr std::uint32_t kClassBit = 0x80000000u;
+constexpr std::uint32_t kMaxShortIndex = 0x7FFE;
+constexpr std::size_t kMaxSeekName = 76;
+
+void Reverse(void* p, std::size_t size) {
+    auto* b = static_cast<unsigned char*>(p);
+    std::reverse(b, b + size);
+}
+
+} // namespace
+
+CxxArchive::~CxxArchive() = default;
+
+void CxxArchive::Reset() {
+    m_load.reset();
+    m_loadedClasses.reset();
+    m_store.reset();
+    m_versions.reset();
+    m_error = 0;
+    m_depth = 0;
+}
+
+std::size_t CxxArchive::RawRead(void*, std::size_t, std::size_t count) {
+    return count;
+}
+std::size_t CxxArchive::RawWrite(const void*, std::size_t, std::size_t count) {
+    return count;
+}
+void CxxArchive::ReadOrFail(void*, std::size_t, std::size_t) {}
+void CxxArchive::WriteOrFail(const void*, std::size_t, std::size_t) {}
+void CxxArchive::Raise(int) {}
+std::uint64_t CxxArchive::BytesLeft() const {
+    return UINT64_MAX;
+}
+
+// --- values ------------------------------------------------------------------------------
+
+void CxxArchive::WriteValue(const void* p, std::size_t size) {
+    if (m_swapBytes && size > 1) {
+        unsigned char tmp[16];
+        std::memcpy(tmp, p, size);
+        Reverse(tmp, size);
+        WriteOrFail(tmp, size, 1);
+    } else {
+        WriteOrFail(p, size, 1);
+    }
+}
+
+void CxxArchive::ReadValue(void* p, std::size_t size) {
+    std::memset(p, 0, size);
+    ReadOrFail(p, size, 1);
+    if (m_swapBytes && size > 1)
+        Reverse(p, size);
+}
+
+bool CxxArchive::RawWriteValue(const void* p, std::size_t size) {
+    unsigned char tmp[16];
+    std::memcpy(tmp, p, size);
+    if (m_swapBytes)
+        Reverse(tmp, size);
+    return RawWrite(tmp, size, 1) == 1;
+}
+
+bool CxxArchive::RawReadValue(void* p, std::size_t size) {
+    std::memset(p, 0, size);
+    if (RawRead(p, size, 1) != 1)
+        return false;
+    if (m_swapBytes)
+        Reverse(p, size);
+    return true;
+}
+
+void CxxArchive::WriteRect(const RECT& r) {
+    WriteInt32(r.left);
+    WriteInt32(r.top);
+    WriteInt32(r.right);
+    WriteInt32(r.bottom);
+}
+
+RECT CxxArchive::ReadRect() {
+    RECT r;
+    r.left = ReadInt32();
+    r.top = ReadInt32();
+    r.right = ReadInt32();
+    r.bottom = ReadInt32();
+    return r;
+}
+
+void CxxArchive::WriteTString(const CxxTString& s) {
+    s.Write(*this);
+}
+void CxxArchive::ReadTString(CxxTString& s) {
+    s.Read(*this);
+}
+CxxArchive& operator<<(CxxArchive& ar, const CxxTString& v) {
+    v.Write(ar);
+    return ar;
+}
+CxxArchive& operator>>(CxxArchive& ar, CxxTString& v) {
+    v.Read(ar);
+    return ar;
+}
+
+void CxxArchive::WriteSwapped(const void* buffer, std::size_t elementSize, std::size_t count) {
+    if (!m_swapBytes || elementSize <= 1) {
+        WriteOrFail(buffer, elementSize, count);
+        return;
+    }
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    for (std::size_t i = 0; i < count; ++i)
+        WriteValue(p + i * elementSize, elementSize);
+}
+
+void CxxArchive::ReadSwapped(void* buffer, std::size_t elementSize, std::size_t count) {
+    ReadOrFail(buffer, elementSize, count);
+    if (m_swapBytes && elementSize > 1) {
+        auto* p = static_cast<unsigned char*>(buffer);
+        for (std::size_t i = 0; i < count; ++i)
+            Reverse(p + i * elementSize, elementSize);
+    }
+}
+
+bool CxxArchive::ReadChars(char* buffer, std::size_t n) {
+    std::size_t got = RawRead(buffer, 1, n);
+    buffer[std::min(got, n)] = 0;
+    return got >= n;
+}
+
+void CxxArchive::WriteStringLength(std::uint32_t length, bool utf16) {
+    if (utf16) {
+        WriteByte(0xFF);
+        WriteUInt16(0xFFFE);
+    }
+    if (length < 0xFF) {
+        WriteByte(static_cast<std::uint8_t>(length));
+    } else if (length < 0xFFFE) {
+        WriteByte(0xFF);
+        WriteUInt16(static_cast<std::uint16_t>(length));
+    } else {
+        WriteByte(0xFF);
+        WriteUInt16(0xFFFF);
+        WriteUInt32(length);
+    }
+}
+
+std::uint32_t CxxArchive::ReadStringLength(bool& utf16) {
+    utf16 = false;
+    std::uint8_t b = ReadByte();
+    if (b < 0xFF)
+        return b;
+    std::uint16_t w = ReadUInt16();
+    if (w == 0xFFFE) {
+        utf16 = true;
+        b = ReadByte();
+        if (b < 0xFF)
+            return b;
+        w = ReadUInt16();
+    }
+    if (w < 0xFFFF)
+        return w;
+    return ReadUInt32();
+}
+
+void CxxArchive::CheckBytesLeft(std::uint64_t bytes) {
+    if (IsLoading() && bytes > BytesLeft()) {
+        m_error = kErrorFormat;
+        Raise(kErrorFormat);
+    }
+}
+
+void CxxArchive::CheckCount(std::uint64_t count, std::uint64_t minBytes) {
+    if (!IsLoading())
+        return;
+    if (minBytes == 0) {
+        if (count > kMaxEmptyEntries) {
+            m_error = kErrorFormat;
+            Raise(kErrorFormat);
+        }
+        return;
+    }
+    if (count > UINT64_MAX / minBytes) {
+        m_error = kErrorFormat;
+        Raise(kErrorFormat);
+        return;
+    }
+    CheckBytesLeft(count * minBytes);
+}
+
+// --- tables ------------------------------------------------------------------------------
+
+void CxxArchive::EnsureTables() {
+    if (m_storing) {
+        if (!m_store) {
+            m_store = std::make_unique<std::map<const void*, std::uint32_t>>();
+            m_store->emplace(nullptr, 0);
+        }
+    } else {
+        if (!m_load) {
+            m_load = std::make_unique<std::vector<LoadEntry>>();
+            m_load->reserve(m_growBy);
+            m_load->push_back(LoadEntry{});
+            m_loadedClasses = std::make_unique<std::unordered_map<const CxxDynamic*, std::uint32_t>>();
+        }
+    }
+}
+
+bool CxxArchive::AddStored(const void* key, std::uint32_t& index) {
+    if (m_store->size() >= kMaxIndexes) {
+        m_error = kErrorSchema;
+        return false;
+    }
+    index = static_cast<std::uint32_t>(m_store->size());
+    m_store->emplace(key, index);
+    return true;
+}
+
+bool CxxArchive::AppendLoaded(const LoadEntry& entry) {
+    if (m_load->size() >= kMaxIndexes) {
+        m_error = kErrorSchema;
+        return false;
+    }
+    if (m_load->size() == m_load->capacity())
+        m_load->reserve(m_load->size() + m_growBy);
+    m_load->push_back(entry);
+    if (entry.isClass)
+        m_loadedClasses->emplace(entry.creator, static_cast<std::uint32_t>(m_load->size() - 1));
+    return true;
+}
+
+bool CxxArchive::RecordClassVersion(const CxxDynamic& creator, int version) {
+    if (version == creator.GetCurrentVersion())
+        return true;
+    if (!creator.AcceptsOtherVersions()) {
+        m_error = kErrorSchema;
+        return false;
+    }
+    if (!m_versions)
+        m_versions = std::make_unique<std::map<const CxxDynamic*, int>>();
+    m_versions->emplace(&creator, version);
+    return true;
+}
+
+int CxxArchive::RecordedVersion(const CxxDynamic& creator) const {
+    if (m_versions) {
+        auto it = m_versions->find(&creator);
+        if (it != m_versions->end())
+            return it->second;
+    }
+    return creator.GetCurrentVersion();
+}
+
+bool CxxArchive::WriteClassHeader(const CxxDynamic& creator) {
+    const char* name = creator.GetClassName();
+    std::size_t n = std::strlen(name);
+    std::uint16_t version = static_cast<std::uint16_t>(creator.GetCurrentVersion());
+    std::uint16_t length = static_cast<std::uint16_t>(n);
+    return RawWriteValue(&version, 2) && RawWriteValue(&length, 2) && RawWrite(name, 1, n) == n;
+}
+
+bool CxxArchive::ReadClassHeader(CxxDynamic*& creator, int& version) {
+    creator = nullptr;
+    std::uint16_t v = 0, length = 0;
+    if (!RawReadValue(&v, 2) || !RawReadValue(&length, 2)) {
+        m_error = kErrorFormat;
+        return false;
+    }
+    std::string name(length, '\0');
+    if (length && RawRead(name.data(), 1, length) != length) {
+        m_error = kErrorFormat;
+        return false;
+    }
+    creator = CxxDynamic::FindByClassName(name.c_str());
+    if (!creator || std::strlen(name.c_str()) != name.size()) {
+        creator = nullptr;
+        m_error = kErrorBadClass;
+        return false;
+    }
+    version = v;
+    return true;
+}
+
+bool CxxArchive::WriteIndexTag(std::uint32_t index, bool isClass) {
+    if (index <= kMaxShortIndex) {
+        std::uint16_t tag = static_cast<std::uint16_t>(isClass ? (0x8000u | index) : index);
+        return RawWriteValue(&tag, 2);
+    }
+    std::uint16_t escape = kEscapeTag;
+    std::uint32_t tag = isClass ? (index | kClassBit) : index;
+    return RawWriteValue(&escape, 2) && RawWriteValue(&tag, 4);
+}
+
+// --- object graph ----------------------------------------------------------------------
+
+int CxxArchive::SerializeClass(CxxDynamic& creator) {
+    EnsureTables();
+    if (m_storing) {
+        if (m_store->count(&creator) == 0) {
+            std::uint32_t index;
+            if (!WriteClassHeader(creator) || !AddStored(&creator, index)) {
+                m_error = kErrorFormat;
+                Raise(m_error);
+                return 0;
+            }
+        }
+        return creator.GetCurrentVersion();
+    }
+    int version;
+    if (m_loadedClasses->count(&creator)) {
+        version = RecordedVersion(creator);
+    } else {
+        CxxDynamic* found = nullptr;
+        if (!ReadClassHeader(found, version)) {
+            Raise(m_error);
+            return 0;
+        }
+        if (found != &creator) {
+            m_error = kErrorFormat;
+            Raise(m_error);
+            return 0;
+        }
+        if (!RecordClassVersion(creator, version) ||
+            !AppendLoaded(LoadEntry{nullptr, &creator, nullptr, true})) {
+            Raise(m_error);
+            return 0;
+        }
+    }
+    if (version < creator.GetLowestVersion() || version > creator.GetCurrentVersion()) {
+        m_error = kErrorSchema;
+        Raise(m_error);
+        return 0;
+    }
+    return version;
+}
+
+bool CxxArchive::WriteObject(const void* object, const char* typeName) {
+    EnsureTables();
+    if (!object) {
+        std::uint16_t tag = kNullTag;
+        if (!RawWriteValue(&tag, 2)) {
+            m_error = kErrorFormat;
+            return false;
+        }
+        return true;
+    }
+    if (auto it = m_store->find(object); it != m_store->end()) {
+        if (!WriteIndexTag(it->second, false)) {
+            m_error = kErrorFormat;
+            return false;
+        }
+        return true;
+    }
+    CxxDynamic* creator = CxxDynamic::FindByTypeName(typeName);
+    if (!creator) {
+        m_error = kErrorBadClass;
+        return false;
+    }
+    if (creator->GetCurrentVersion() == 0xFFFF) {
+        m_error = kErrorSchema;
+        return false;
+    }
+    if (auto it = m_store->find(creator); it != m_store->end()) {
+        if (!WriteIndexTag(it->second, true)) {
+            m_error = kErrorFormat;
+            return false;
+        }
+    } else {
+        std::uint16_t tag = kNewClassTag;
+        std::uint32_t index;
+        if (!RawWriteValue(&tag, 2) || !WriteClassHeader(*creator)) {
+            m_error = kErrorFormat;
+            return false;
+        }
+        if (!AddStored(creator, index))
+            return false;
+    }
+    std::uint32_t index;
+    if (!AddStored(object, index))
+        return false;
+    creator->Serialize(*this, const_cast<void*>(object));
+    return true;
+}
+
+bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info) {
+    object = nullptr;
+    if (info)
+        *info = CxxReadObjectInfo{};
+    EnsureTables();
+    std::uint16_t shortTag = 0;
+    std::uint32_t tag;
+    bool newClass = false;
+    if (!RawReadValue(&shortTag, 2)) {
+        m_error = kErrorFormat;
+        return false;
+    }
+    if (shortTag == kEscapeTag) {
+        if (!RawReadValue(&tag, 4)) {
+            m_error = kErrorFormat;
+            return false;
+        }
+    } else {
+        newClass = shortTag == kNewClassTag;
+        tag = (shortTag & 0x7FFFu) | ((shortTag & 0x8000u) ? kClassBit : 0u);
+    }
+
+    if (!newClass && !(tag & kClassBit)) {
+        std::uint32_t index = tag;
+        if (index == 0)
+            return true;
+        if (index >= m_load->size()) {
+            m_error = kErrorBadObject;
+            return false;
+        }
+        const LoadEntry& e = (*m_load)[index];
+        if (e.isClass || !e.pointer) {
+            m_error = kErrorNotObject;
+            return false;
+        }
+        object = e.pointer;
+        if (info) {
+            info->creator = e.creator;
+            info->thrower = e.thrower;
+        }
+        return true;
+    }
+
+    const CxxDynamic* creator = nullptr;
+    if (newClass) {
+        CxxDynamic* found = nullptr;
+        int version = 0;
+        if (!ReadClassHeader(found, version))
+            return false;
+        if (!RecordClassVersion(*found, version))
+            return false;
+        if (!AppendLoaded(LoadEntry{nullptr, found, nullptr, true}))
+            return false;
+        creator = found;
+    } else {
+        std::uint32_t index = tag & ~kClassBit;
+        if (index == 0 || index >= m_load->size()) {
+            m_error = kErrorBadClassRef;
+            return false;
+        }
+        const LoadEntry& e = (*m_load)[index];
+        if (!e.isClass || !e.creator) {
+            m_error = kErrorNotClass;
+            return false;
+        }
+        creator = e.creator;
+    }
+
+    if (m_depth >= kMaxDepth) {
+        m_error = kErrorTooDeep;
+        return false;
+    }
+    void* created = creator->Create();
+    if (!created)
+        return false;
+    // In the table before its data, so that references inside its own data resolve.
+    if (!AppendLoaded(LoadEntry{created, creator, nullptr, false})) {
+        creator->Destroy(created);
+        return false;
+    }
+    ++m_depth;
+    try {
+        creator->Serialize(*this, created);
+    } catch (...) {
+        --m_depth;
+        ForgetLoaded(created);
+        creator->Destroy(created);
+        throw;
+    }
+    --m_depth;
+    object = created;
+    if (info) {
+        info->creator = creator;
+        info->isNew = true;
+    }
+    return true;
+}
+
+bool CxxArchive::RegisterObject(const void* object) {
+    EnsureTables();
+    if (m_storing) {
+        if (!object)
+            return true;
+        std::uint32_t index;
+        return AddStored(object, index);
+    }
+    if (!object)
+        return true;
+    return AppendLoaded(LoadEntry{const_cast<void*>(object), nullptr, nullptr, false});
+}
+
+bool CxxArchive::RegisterLoaded(void* pointer, void (*thrower)(void*)) {
+    EnsureTables();
+    if (!pointer)
+        return true;
+    return AppendLoaded(LoadEntry{pointer, nullptr, thrower, false});
+}
+
+void CxxArchive::ForgetLoaded(const void* pointer) {
+    if (!m_load)
+        return;
+    for (auto it = m_load->rbegin(); it != m_load->rend(); ++it) {
+        if (!it->isClass && it->pointer == pointer) {
+            it->pointer = nullptr;
+            break;
+        }
+    }
+}
+
+bool CxxArchive::SeekToClass(const char* className) {
+    EnsureTables();
+    std::size_t n = std::strlen(className);
+    if (n > kMaxSeekName) {
+        m_error = kErrorBadClass;
+        return false;
+    }
+    if (CxxDynamic* c = CxxDynamic::FindByClassName(className); c && m_loadedClasses->count(c)) {
+        m_error = kErrorBadClass;
+        return false;
+    }
+    unsigned char window[80];
+    std::size_t have = RawRead(window, 1, n + 4);
+    if (have == 0) {
+        m_error = kErrorBadClass;
+        return false;
+    }
+    for (;;) {
+        if (have == n + 4) {
+            unsigned char head[4];
+            std::memcpy(head, window, 4);
+            if (m_swapBytes) {
+                Reverse(head, 2);
+                Reverse(head + 2, 2);
+            }
+            std::uint16_t version = static_cast<std::uint16_t>(head[0] | (head[1] << 8));
+            std::uint16_t length = static_cast<std::uint16_t>(head[2] | (head[3] << 8));
+            if (length == n && std::memcmp(window + 4, className, n) == 0) {
+                CxxDynamic* creator = CxxDynamic::FindByClassName(className);
+                if (!creator) {
+                    m_error = kErrorBadClass;
+                    return false;
+                }
+                if (!RecordClassVersion(*creator, version))
+                    return false;
+                return AppendLoaded(LoadEntry{nullptr, creator, nullptr, true});
+            }
+        }
+        unsigned char next;
+        if (RawRead(&next, 1, 1) != 1) {
+            m_error = kErrorBadClass;
+            return false;
+        }
+        if (have == n + 4) {
+            std::memmove(window, window + 1, have - 1);
+            window[have - 1] = next;
+        } else {
+            window[have++] = next;
+        }
+    }
+}
+
+// --- upcast cache ------------------------------------------------------------------------
+
+namespace {
+struct UpcastCache {
+    std::mutex lock;
+    std::map<std::pair<const void*, const std::type_info*>, std::pair<bool, std::ptrdiff_t>> map;
+};
+UpcastCache& TheUpcastCache() {
+    static UpcastCache cache;
+    return cache;
+}
+} // namespace
+
+bool CxxLookupUpcast(const CxxUpcastKey& key, bool& isA, std::ptrdiff_t& offset) {
+    UpcastCache& c = TheUpcastCache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto it = c.map.find({key.source, key.target});
+    if (it == c.map.end())
+        return false;
+    isA = it->second.first;
+    offset = it->second.second;
+    return true;
+}
+
+void CxxStoreUpcast(const CxxUpcastKey& key, bool isA, std::ptrdiff_t offset) {
+    UpcastCache& c = TheUpcastCache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.map[{key.source, key.target}] = {isA, offset};
+}

@@ -1,0 +1,309 @@
+// The binary object archive in which every document, movie, digits file and layout is
+// stored: typed little-endian values, strings, and object graphs in which each object is
+// written once and referred to by index afterwards. Derived archives move the bytes
+// (CxxArchiveMFC over a file, CxxArchiveMem over memory); the format is the same.
+#pragma once
+
+#include "core/CxxDynamic.h"
+#include "platform/WinDef.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+class CxxTString;
+
+// What ReadObject knows of the object it handed out: its class (objects created by the
+// archive), or the thrower of its static type (objects registered by value).
+struct CxxReadObjectInfo {
+    const CxxDynamic* creator = nullptr;
+    void (*thrower)(void*) = nullptr;
+    bool isNew = false;
+};
+
+class CxxArchive {
+public:
+    // Error codes of the object format (the error field and the argument of Raise).
+    enum Error {
+        kErrorNone = 0,
+        kErrorMemory = 2,
+        kErrorFormat = 3,    // a tag or header could not be moved, or names the wrong class
+        kErrorBadObject = 4, // object reference beyond the table
+        kErrorNotObject = 5, // object reference to an empty or class entry
+        kErrorBadClassRef = 7,
+        kErrorNotClass = 8,
+        kErrorSchema = 9,    // version refused, or the index space is full
+        kErrorBadClass = 10, // a class nobody registered, or an object of the wrong class
+        kErrorTooDeep = 11   // objects nested deeper than a document can sensibly be
+    };
+    // Nesting of objects read inside objects; deeper streams are refused rather than
+    // allowed to exhaust the stack.
+    static constexpr int kMaxDepth = 2048;
+    // Entries a container may claim without bytes behind them (trailing empty strings).
+    static constexpr std::uint64_t kMaxEmptyEntries = 1u << 24;
+
+    CxxArchive() = default;
+    CxxArchive(const CxxArchive&) = delete;
+    CxxArchive& operator=(const CxxArchive&) = delete;
+    virtual ~CxxArchive();
+
+    bool IsStoring() const { return m_storing; }
+    bool IsLoading() const { return !m_storing; }
+
+    // --- byte transport (the base moves nothing and accepts everything) ---------------
+    virtual void Reset();
+    virtual std::size_t RawRead(void* buffer, std::size_t elementSize, std::size_t count);
+    virtual std::size_t RawWrite(const void* buffer, std::size_t elementSize, std::size_t count);
+    virtual void ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count);
+    virtual void WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count);
+    // Turns an error code into the derived archive's exception; the base returns.
+    virtual void Raise(int code);
+    // Bytes that can still be read, or UINT64_MAX when the transport cannot tell.
+    virtual std::uint64_t BytesLeft() const;
+
+    // --- object graph -----------------------------------------------------------------
+    // First call of every Serialize: writes or checks the class header and returns the
+    // version whose layout follows.
+    int SerializeClass(CxxDynamic& creator);
+    // Writes the tag and, for a new object, its class and data. `object` is the address
+    // of the most-derived object; `typeName` is its type's name.
+    bool WriteObject(const void* object, const char* typeName);
+    // Reads an object: null, an earlier one, or a new one owned by the caller.
+    bool ReadObject(void*& object, CxxReadObjectInfo* info = nullptr);
+    bool RegisterObject(const void* object);
+    bool SeekToClass(const char* className);
+
+    // --- typed values -----------------------------------------------------------------
+    void WriteInt32(std::int32_t v) { WriteValue(&v, 4); }
+    void WriteUInt32(std::uint32_t v) { WriteValue(&v, 4); }
+    void WriteUInt16(std::uint16_t v) { WriteValue(&v, 2); }
+    void WriteByte(std::uint8_t v) { WriteOrFail(&v, 1, 1); }
+    void WriteDouble(double v) { WriteValue(&v, 8); }
+    void WriteBool(bool v) { WriteByte(v ? 1 : 0); }
+    void WriteRect(const RECT& r);
+    void WriteTString(const CxxTString& s);
+    void WriteSwapped(const void* buffer, std::size_t elementSize, std::size_t count);
+
+    std::int32_t ReadInt32() {
+        std::int32_t v;
+        ReadValue(&v, 4);
+        return v;
+    }
+    std::uint32_t ReadUInt32() {
+        std::uint32_t v;
+        ReadValue(&v, 4);
+        return v;
+    }
+    std::uint16_t ReadUInt16() {
+        std::uint16_t v;
+        ReadValue(&v, 2);
+        return v;
+    }
+    std::uint8_t ReadByte() {
+        std::uint8_t v;
+        ReadOrFail(&v, 1, 1);
+        return v;
+    }
+    double ReadDouble() {
+        double v;
+        ReadValue(&v, 8);
+        return v;
+    }
+    bool ReadBool() { return ReadByte() != 0; }
+    RECT ReadRect();
+    void ReadTString(CxxTString& s);
+    void ReadSwapped(void* buffer, std::size_t elementSize, std::size_t count);
+    // n raw bytes and a terminating zero after them (the buffer holds n + 1).
+    bool ReadChars(char* buffer, std::size_t n);
+
+    // The length prefix of the string form (with or without the UTF-16 marker).
+    void WriteStringLength(std::uint32_t length, bool utf16);
+    std::uint32_t ReadStringLength(bool& utf16);
+
+    // Refuse, with a format error, counts that the data left cannot hold: `count` items
+    // of at least `minBytes` each (minBytes 0: items that cost no bytes, bounded by
+    // kMaxEmptyEntries). Call before anything is allocated for them.
+    void CheckCount(std::uint64_t count, std::uint64_t minBytes);
+    void CheckBytesLeft(std::uint64_t bytes);
+
+    int GetError() const { return m_error; }
+    void SetError(int code) { m_error = code; }
+
+    bool m_storing = false;
+    bool m_swapBytes = false;
+    std::uint32_t m_growBy = 64;
+
+protected:
+    int m_error = 0;
+
+private:
+    struct LoadEntry {
+        void* pointer = nullptr;
+        const CxxDynamic* creator = nullptr; // class entries: the class; objects: their class
+        void (*thrower)(void*) = nullptr;    // objects registered by value: their static type
+        bool isClass = false;
+    };
+
+    void WriteValue(const void* p, std::size_t size);
+    void ReadValue(void* p, std::size_t size);
+    bool RawWriteValue(const void* p, std::size_t size);
+    bool RawReadValue(void* p, std::size_t size);
+    bool WriteClassHeader(const CxxDynamic& creator);
+    bool ReadClassHeader(CxxDynamic*& creator, int& version);
+    bool RecordClassVersion(const CxxDynamic& creator, int version);
+    int RecordedVersion(const CxxDynamic& creator) const;
+    bool AddStored(const void* key, std::uint32_t& index);
+    bool AppendLoaded(const LoadEntry& entry);
+    bool WriteIndexTag(std::uint32_t index, bool isClass);
+    void EnsureTables();
+
+    std::unique_ptr<std::vector<LoadEntry>> m_load;
+    std::unique_ptr<std::unordered_map<const CxxDynamic*, std::uint32_t>> m_loadedClasses;
+    std::unique_ptr<std::map<const void*, std::uint32_t>> m_store;
+    std::unique_ptr<std::map<const CxxDynamic*, int>> m_versions;
+    int m_depth = 0;
+
+    template <class T>
+    friend bool ArchiveRegisterObject(CxxArchive& ar, T* object);
+    template <class T>
+    friend void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer);
+    bool RegisterLoaded(void* pointer, void (*thrower)(void*));
+    void ForgetLoaded(const void* pointer);
+};
+
+// --- typed pointer helpers -------------------------------------------------------------
+
+// Cache of "is an object thrown by this thrower a T, and at what offset": filled the first
+// time a pair is met, so the exception that answers the question is thrown once per pair.
+struct CxxUpcastKey {
+    const void* source; // the creator, or the thrower of an object registered by value
+    const std::type_info* target;
+};
+bool CxxLookupUpcast(const CxxUpcastKey& key, bool& isA, std::ptrdiff_t& offset);
+void CxxStoreUpcast(const CxxUpcastKey& key, bool isA, std::ptrdiff_t offset);
+
+template <class T>
+const void* CxxMostDerived(const T* p) {
+    if constexpr (std::is_polymorphic_v<T>)
+        return p ? dynamic_cast<const void*>(p) : nullptr;
+    else
+        return p;
+}
+
+template <class T>
+const char* CxxTypeNameOf(const T* p) {
+    if constexpr (std::is_polymorphic_v<T>)
+        return p ? typeid(*p).name() : typeid(T).name();
+    else
+        return typeid(T).name();
+}
+
+// Writes a pointer: null, a reference to an object already in the stream, or a new object.
+// The result is that of WriteObject; its failure stays in the archive's error field.
+template <class T>
+bool ArchiveWriteObjectPtr(CxxArchive& ar, const T* pointer) {
+    return ar.WriteObject(CxxMostDerived(pointer), CxxTypeNameOf(pointer));
+}
+
+// An object written by value, so that later pointers to it are stored as references.
+template <class T>
+bool ArchiveRegisterObject(CxxArchive& ar, T* object) {
+    if (ar.IsStoring())
+        return ar.RegisterObject(CxxMostDerived(object));
+    return ar.RegisterLoaded(const_cast<void*>(static_cast<const void*>(object)),
+                             [](void* p) { throw static_cast<T*>(p); });
+}
+
+// Reads a pointer of declared class T. The object read must be a T; anything else, and
+// any failure of the object read, raises the archive's error: the stream cannot be read
+// on after a failed object.
+template <class T>
+void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer) {
+    pointer = nullptr;
+    void* raw = nullptr;
+    CxxReadObjectInfo info;
+    if (!ar.ReadObject(raw, &info)) {
+        ar.Raise(ar.GetError());
+        return;
+    }
+    if (!raw)
+        return;
+    CxxUpcastKey key{info.creator ? static_cast<const void*>(info.creator)
+                                  : reinterpret_cast<const void*>(info.thrower),
+                     &typeid(T)};
+    bool isA = false;
+    std::ptrdiff_t offset = 0;
+    if (!key.source || !CxxLookupUpcast(key, isA, offset)) {
+        try {
+            if (info.creator)
+                info.creator->ThrowTyped(raw);
+            else if (info.thrower)
+                info.thrower(raw);
+        } catch (T* typed) {
+            isA = true;
+            offset = reinterpret_cast<char*>(typed) - static_cast<char*>(raw);
+        } catch (...) {
+            isA = false;
+        }
+        if (key.source)
+            CxxStoreUpcast(key, isA, offset);
+    }
+    if (!isA) {
+        // A new object of the wrong class belongs to nobody: delete it.
+        if (info.isNew && info.creator) {
+            ar.ForgetLoaded(raw);
+            info.creator->Destroy(raw);
+        }
+        ar.SetError(CxxArchive::kErrorBadClass);
+        ar.Raise(CxxArchive::kErrorBadClass);
+        return;
+    }
+    pointer = reinterpret_cast<T*>(static_cast<char*>(raw) + offset);
+}
+
+inline CxxArchive& operator<<(CxxArchive& ar, std::int32_t v) {
+    ar.WriteInt32(v);
+    return ar;
+}
+inline CxxArchive& operator<<(CxxArchive& ar, std::uint32_t v) {
+    ar.WriteUInt32(v);
+    return ar;
+}
+inline CxxArchive& operator<<(CxxArchive& ar, double v) {
+    ar.WriteDouble(v);
+    return ar;
+}
+inline CxxArchive& operator<<(CxxArchive& ar, bool v) {
+    ar.WriteBool(v);
+    return ar;
+}
+inline CxxArchive& operator<<(CxxArchive& ar, const RECT& v) {
+    ar.WriteRect(v);
+    return ar;
+}
+CxxArchive& operator<<(CxxArchive& ar, const CxxTString& v);
+inline CxxArchive& operator>>(CxxArchive& ar, std::int32_t& v) {
+    v = ar.ReadInt32();
+    return ar;
+}
+inline CxxArchive& operator>>(CxxArchive& ar, std::uint32_t& v) {
+    v = ar.ReadUInt32();
+    return ar;
+}
+inline CxxArchive& operator>>(CxxArchive& ar, double& v) {
+    v = ar.ReadDouble();
+    return ar;
+}
+inline CxxArchive& operator>>(CxxArchive& ar, bool& v) {
+    v = ar.ReadBool();
+    return ar;
+}
+inline CxxArchive& operator>>(CxxArchive& ar, RECT& v) {
+    v = ar.ReadRect();
+    return ar;
+}
+CxxArchive& operator>>(CxxArchive& ar, CxxTString& v);

@@ -1,0 +1,109 @@
+#include "core/CxxArchiveMFC.h"
+
+#include "platform/CArchive.h"
+#include "platform/Exceptions.h"
+
+#include <limits>
+
+namespace {
+// CArchive counts in 32 bits; larger requests go through in pieces.
+constexpr std::size_t kPiece = 1u << 30;
+} // namespace
+
+CxxArchiveMFC::CxxArchiveMFC(CArchive& archive) : m_archive(archive) {
+    m_storing = archive.IsStoring();
+}
+
+CxxArchiveMFC::~CxxArchiveMFC() = default;
+
+std::size_t CxxArchiveMFC::RawRead(void* buffer, std::size_t elementSize, std::size_t count) {
+    if (elementSize == 0)
+        return count;
+    std::size_t total = elementSize * count;
+    std::size_t done = 0;
+    try {
+        auto* p = static_cast<char*>(buffer);
+        while (done < total) {
+            UINT want = static_cast<UINT>(std::min(kPiece, total - done));
+            UINT got = m_archive.Read(p + done, want);
+            done += got;
+            if (got < want)
+                break;
+        }
+    } catch (const CException&) {
+        return 0;
+    }
+    return done / elementSize;
+}
+
+std::size_t CxxArchiveMFC::RawWrite(const void* buffer, std::size_t elementSize, std::size_t count) {
+    std::size_t total = elementSize * count;
+    try {
+        auto* p = static_cast<const char*>(buffer);
+        for (std::size_t done = 0; done < total;) {
+            UINT n = static_cast<UINT>(std::min(kPiece, total - done));
+            m_archive.Write(p + done, n);
+            done += n;
+        }
+    } catch (const CException&) {
+        return 0;
+    }
+    return count;
+}
+
+void CxxArchiveMFC::ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) {
+    std::size_t total = elementSize * count;
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < total) {
+        UINT want = static_cast<UINT>(std::min(kPiece, total - done));
+        UINT got = m_archive.Read(p + done, want);
+        done += got;
+        if (got < want)
+            break;
+    }
+    if (done < total) {
+        m_error = kErrorFormat;
+        Raise(kErrorFormat);
+    }
+}
+
+void CxxArchiveMFC::WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) {
+    std::size_t total = elementSize * count;
+    auto* p = static_cast<const char*>(buffer);
+    for (std::size_t done = 0; done < total;) {
+        UINT n = static_cast<UINT>(std::min(kPiece, total - done));
+        m_archive.Write(p + done, n);
+        done += n;
+    }
+}
+
+void CxxArchiveMFC::Raise(int code) {
+    const std::u16string& name = m_archive.m_strFileName;
+    switch (code) {
+    case kErrorMemory:
+        AfxThrowMemoryException();
+    case kErrorFormat:
+        AfxThrowFileException(CFileException::genericException, -1, name);
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        AfxThrowArchiveException(CArchiveException::badIndex, name);
+    case kErrorSchema:
+        AfxThrowArchiveException(CArchiveException::badSchema, name);
+    case kErrorBadClass:
+        AfxThrowArchiveException(CArchiveException::badClass, name);
+    default:
+        AfxThrowArchiveException(CArchiveException::genericException, name);
+    }
+}
+
+std::uint64_t CxxArchiveMFC::BytesLeft() const {
+    try {
+        return m_archive.BytesLeft();
+    } catch (const CException&) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+}

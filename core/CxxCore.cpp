@@ -1,0 +1,7 @@
+#include "core/CxxCore.h"
+
+#include "core/CxxTString.h"
+
+void CxxRegisterCoreClasses() {
+    CxxTStringVector::Creator();
+}

@@ -1,0 +1,754 @@
+#include "core/CxxTString.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "platform/Resources.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------
+// Characters
+
+char16_t CxxToLower(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F))
+        return static_cast<char16_t>(c + 32);
+    if (c >= 0x400 && c <= 0x40F)
+        return static_cast<char16_t>(c + 80);
+    if (c == 0x178)
+        return 0xFF;
+    // Latin Extended-A pairs upper/lower case as even/odd or odd/even code points.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return static_cast<char16_t>(c | 1);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+    return c;
+}
+
+char16_t CxxToUpper(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F))
+        return static_cast<char16_t>(c - 32);
+    if (c >= 0x450 && c <= 0x45F)
+        return static_cast<char16_t>(c - 80);
+    if (c == 0xFF)
+        return 0x178;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return static_cast<char16_t>(c & ~1u);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? c : static_cast<char16_t>(c - 1);
+    return c;
+}
+
+bool CxxIsSpace(char16_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// ---------------------------------------------------------------------------------------
+// Formatting
+
+std::int64_t CxxFormatArg::AsInt() const {
+    switch (m_kind) {
+    case Signed:
+    case Unsigned:
+        return m_int;
+    case Real:
+        if (!std::isfinite(m_real))
+            return 0;
+        if (m_real >= 9.2e18)
+            return INT64_MAX;
+        if (m_real <= -9.2e18)
+            return INT64_MIN;
+        return static_cast<std::int64_t>(m_real);
+    default:
+        return 0;
+    }
+}
+
+double CxxFormatArg::AsReal() const {
+    switch (m_kind) {
+    case Signed:
+        return static_cast<double>(m_int);
+    case Unsigned:
+        return static_cast<double>(static_cast<std::uint64_t>(m_int));
+    case Real:
+        return m_real;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+struct Spec {
+    bool left = false, plus = false, space = false, zero = false, alt = false;
+    int width = 0;
+    int precision = -1;
+    int size = 0; // -2 hh, -1 h, 0 default, 1 l, 2 ll/I64
+    bool wideSize = false, narrowSize = false;
+};
+
+void Pad(std::u16string& out, std::size_t n, char16_t c) {
+    out.append(n, c);
+}
+
+// Lays out sign, prefix and digits in the field width.
+void EmitNumber(std::u16string& out, const Spec& s, std::u16string_view sign, std::u16string_view digits,
+                bool allowZeroPad) {
+    std::size_t len = sign.size() + digits.size();
+    std::size_t width = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
+    std::size_t fill = width > len ? width - len : 0;
+    if (s.left) {
+        out += sign;
+        out += digits;
+        Pad(out, fill, u' ');
+    } else if (s.zero && allowZeroPad) {
+        out += sign;
+        Pad(out, fill, u'0');
+        out += digits;
+    } else {
+        Pad(out, fill, u' ');
+        out += sign;
+        out += digits;
+    }
+}
+
+void EmitText(std::u16string& out, const Spec& s, std::u16string_view text) {
+    if (s.precision >= 0 && text.size() > static_cast<std::size_t>(s.precision))
+        text = text.substr(0, static_cast<std::size_t>(s.precision));
+    std::size_t width = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
+    std::size_t fill = width > text.size() ? width - text.size() : 0;
+    if (!s.left)
+        Pad(out, fill, u' ');
+    out += text;
+    if (s.left)
+        Pad(out, fill, u' ');
+}
+
+std::u16string Widen(std::string_view s) {
+    std::u16string w;
+    w.reserve(s.size());
+    for (char c : s)
+        w += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return w;
+}
+
+void FormatInteger(std::u16string& out, const Spec& s, char conv, const CxxFormatArg& arg) {
+    std::int64_t v = arg.AsInt();
+    bool isSigned = conv == 'd' || conv == 'i';
+    std::uint64_t magnitude;
+    bool negative = false;
+    // Sizes narrower than the value cut it as the C conversion would; without a size, a
+    // value that fits 32 bits is taken as the 32-bit int the original passed.
+    auto cut = [&](std::int64_t x) -> std::int64_t {
+        if (s.size == -2)
+            return isSigned ? static_cast<std::int8_t>(x) : static_cast<std::uint8_t>(x);
+        if (s.size == -1)
+            return isSigned ? static_cast<std::int16_t>(x) : static_cast<std::uint16_t>(x);
+        if (s.size < 2 && x >= INT32_MIN && x <= static_cast<std::int64_t>(UINT32_MAX))
+            return isSigned ? static_cast<std::int64_t>(static_cast<std::int32_t>(x))
+                            : static_cast<std::int64_t>(static_cast<std::uint32_t>(x));
+        return x;
+    };
+    v = cut(v);
+    if (isSigned) {
+        negative = v < 0;
+        magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    } else {
+        magnitude = static_cast<std::uint64_t>(v);
+    }
+    int base = (conv == 'x' || conv == 'X') ? 16 : conv == 'o' ? 8 : 10;
+    char buf[72];
+    auto r = std::to_chars(buf, buf + sizeof buf, magnitude, base);
+    std::string digits(buf, r.ptr);
+    if (conv == 'X')
+        std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) { return std::toupper(c); });
+    if (s.precision >= 0) {
+        if (s.precision == 0 && magnitude == 0)
+            digits.clear();
+        else if (digits.size() < static_cast<std::size_t>(s.precision))
+            digits.insert(0, static_cast<std::size_t>(s.precision) - digits.size(), '0');
+    }
+    std::string prefix;
+    if (isSigned)
+        prefix = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
+    if (s.alt && magnitude != 0) {
+        if (base == 16)
+            prefix += conv == 'X' ? "0X" : "0x";
+        else if (base == 8 && (digits.empty() || digits[0] != '0'))
+            digits.insert(0, "0");
+    }
+    EmitNumber(out, s, Widen(prefix), Widen(digits), s.precision < 0);
+}
+
+// printf's %g with the '#' flag keeps trailing zeros, which to_chars cannot do.
+std::string FormatAltGeneral(double v, int precision) {
+    int p = precision == 0 ? 1 : precision;
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, p - 1);
+    std::string sci(buf, r.ptr);
+    int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
+    std::string s;
+    if (exponent < p && exponent >= -4) {
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, p - 1 - exponent);
+        s.assign(buf, r.ptr);
+    } else {
+        s = sci;
+    }
+    if (s.find('.') == std::string::npos) {
+        auto e = s.find('e');
+        s.insert(e == std::string::npos ? s.size() : e, ".");
+    }
+    return s;
+}
+
+void FormatReal(std::u16string& out, const Spec& s, char conv, const CxxFormatArg& arg) {
+    double v = arg.AsReal();
+    bool upper = conv == 'E' || conv == 'G' || conv == 'F';
+    char lower = static_cast<char>(std::tolower(conv));
+    bool negative = std::signbit(v) && !std::isnan(v);
+    double a = std::fabs(v);
+    std::string body;
+    bool finite = std::isfinite(a);
+    if (!finite) {
+        body = std::isnan(a) ? "nan" : "inf";
+    } else {
+        int precision = s.precision < 0 ? 6 : s.precision;
+        char buf[400];
+        std::to_chars_result r{};
+        if (lower == 'f') {
+            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision);
+            body.assign(buf, r.ptr);
+        } else if (lower == 'e') {
+            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
+            body.assign(buf, r.ptr);
+        } else if (s.alt) {
+            body = FormatAltGeneral(a, precision);
+        } else {
+            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general,
+                              precision == 0 ? 1 : precision);
+            body.assign(buf, r.ptr);
+        }
+        if (s.alt && precision == 0 && lower != 'g' && body.find('.') == std::string::npos) {
+            auto e = body.find('e');
+            body.insert(e == std::string::npos ? body.size() : e, ".");
+        }
+    }
+    if (upper)
+        std::transform(body.begin(), body.end(), body.begin(), [](char c) { return std::toupper(c); });
+    std::string sign = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
+    EmitNumber(out, s, Widen(sign), Widen(body), finite);
+}
+
+} // namespace
+
+void CxxFormatAppend(std::u16string& out, const char16_t* format, const CxxFormatArg* args,
+                     std::size_t count) {
+    if (!format)
+        return;
+    std::size_t next = 0;
+    static const CxxFormatArg kMissing;
+    auto take = [&]() -> const CxxFormatArg& { return next < count ? args[next++] : kMissing; };
+    const char16_t* p = format;
+    while (*p) {
+        if (*p != u'%') {
+            const char16_t* q = p;
+            while (*q && *q != u'%')
+                ++q;
+            out.append(p, static_cast<std::size_t>(q - p));
+            p = q;
+            continue;
+        }
+        const char16_t* start = p++;
+        if (*p == u'%') {
+            out += u'%';
+            ++p;
+            continue;
+        }
+        Spec s;
+        for (;; ++p) {
+            if (*p == u'-')
+                s.left = true;
+            else if (*p == u'+')
+                s.plus = true;
+            else if (*p == u' ')
+                s.space = true;
+            else if (*p == u'0')
+                s.zero = true;
+            else if (*p == u'#')
+                s.alt = true;
+            else
+                break;
+        }
+        if (*p == u'*') {
+            std::int64_t w = take().AsInt();
+            if (w < 0) {
+                s.left = true;
+                w = -w;
+            }
+            s.width = static_cast<int>(std::min<std::int64_t>(w, 4096));
+            ++p;
+        } else {
+            while (*p >= u'0' && *p <= u'9') {
+                s.width = std::min(s.width * 10 + (*p - u'0'), 4096);
+                ++p;
+            }
+        }
+        if (*p == u'.') {
+            ++p;
+            s.precision = 0;
+            if (*p == u'*') {
+                std::int64_t pr = take().AsInt();
+                s.precision = pr < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(pr, 4096));
+                ++p;
+            } else {
+                while (*p >= u'0' && *p <= u'9') {
+                    s.precision = std::min(s.precision * 10 + (*p - u'0'), 4096);
+                    ++p;
+                }
+            }
+        }
+        for (bool more = true; more;) {
+            switch (*p) {
+            case u'h':
+                s.size = s.size == -1 ? -2 : -1;
+                s.narrowSize = true;
+                ++p;
+                break;
+            case u'l':
+                s.size = s.size == 1 ? 2 : 1;
+                s.wideSize = true;
+                ++p;
+                break;
+            case u'w':
+                s.wideSize = true;
+                ++p;
+                break;
+            case u'L':
+            case u'j':
+            case u'z':
+            case u't':
+            case u'q':
+                s.size = 2;
+                ++p;
+                break;
+            case u'I':
+                if (p[1] == u'6' && p[2] == u'4') {
+                    s.size = 2;
+                    p += 3;
+                } else if (p[1] == u'3' && p[2] == u'2') {
+                    s.size = 0;
+                    p += 3;
+                } else {
+                    s.size = 2;
+                    ++p;
+                }
+                break;
+            default:
+                more = false;
+            }
+        }
+        char16_t conv = *p;
+        if (!conv) {
+            // An unfinished conversion stays as it was written.
+            out.append(start, static_cast<std::size_t>(p - start));
+            break;
+        }
+        ++p;
+        switch (conv) {
+        case u'd':
+        case u'i':
+        case u'u':
+        case u'x':
+        case u'X':
+        case u'o':
+            FormatInteger(out, s, static_cast<char>(conv), take());
+            break;
+        case u'e':
+        case u'E':
+        case u'f':
+        case u'F':
+        case u'g':
+        case u'G':
+            FormatReal(out, s, static_cast<char>(conv), take());
+            break;
+        case u'c':
+        case u'C': {
+            const CxxFormatArg& a = take();
+            std::int64_t v = a.AsInt();
+            bool narrow = s.narrowSize || (conv == u'C' && !s.wideSize);
+            char16_t c =
+                narrow ? static_cast<char16_t>(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
+            Spec t = s;
+            t.precision = -1;
+            EmitText(out, t, std::u16string_view(&c, 1));
+            break;
+        }
+        case u's':
+        case u'S': {
+            const CxxFormatArg& a = take();
+            if (a.IsNullText()) {
+                EmitText(out, s, u"(null)");
+            } else if (a.kind() == CxxFormatArg::Wide) {
+                EmitText(out, s, a.WideText());
+            } else if (a.kind() == CxxFormatArg::Narrow) {
+                EmitText(out, s, Widen(a.NarrowText()));
+            } else if (a.kind() == CxxFormatArg::Real) {
+                std::u16string t;
+                FormatReal(t, Spec{}, 'g', a);
+                EmitText(out, s, t);
+            } else if (a.kind() != CxxFormatArg::None) {
+                std::u16string t;
+                FormatInteger(t, Spec{}, a.kind() == CxxFormatArg::Signed ? 'd' : 'u', a);
+                EmitText(out, s, t);
+            }
+            break;
+        }
+        case u'p': {
+            Spec t = s;
+            t.alt = true;
+            t.size = 2;
+            FormatInteger(out, t, 'x', take());
+            break;
+        }
+        case u'n':
+            // Writing through an argument is never honoured.
+            take();
+            break;
+        default:
+            out.append(start, static_cast<std::size_t>(p - start));
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// CxxTString
+
+CxxTString& CxxTString::AssignNarrow(const char* narrow) {
+    return AssignNarrow(narrow ? std::string_view(narrow) : std::string_view());
+}
+
+CxxTString& CxxTString::AssignNarrow(std::string_view narrow) {
+    clear();
+    reserve(narrow.size());
+    for (char c : narrow)
+        push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    return *this;
+}
+
+int CxxTString::CompareNoCase(std::u16string_view text) const {
+    std::size_t n = std::min(size(), text.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t a = CxxToLower((*this)[i]);
+        char16_t b = CxxToLower(text[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (size() == text.size())
+        return 0;
+    return size() < text.size() ? -1 : 1;
+}
+
+void CxxTString::MakeLower() {
+    for (auto& c : *this)
+        c = CxxToLower(c);
+}
+
+void CxxTString::MakeUpper() {
+    for (auto& c : *this)
+        c = CxxToUpper(c);
+}
+
+void CxxTString::TrimRight() {
+    std::size_t n = size();
+    while (n > 0 && CxxIsSpace((*this)[n - 1]))
+        --n;
+    erase(n);
+}
+
+void CxxTString::TrimLeft() {
+    std::size_t n = 0;
+    while (n < size() && CxxIsSpace((*this)[n]))
+        ++n;
+    erase(0, n);
+}
+
+void CxxTString::FormatList(bool append, const char16_t* format, const CxxFormatArg* args,
+                            std::size_t count) {
+    std::u16string out;
+    CxxFormatAppend(out, format, args, count);
+    if (out.size() > kFormatLimit) {
+        std::size_t cut = kFormatLimit;
+        // Never leave half of a surrogate pair at the cut.
+        if (out[cut - 1] >= 0xD800 && out[cut - 1] <= 0xDBFF)
+            --cut;
+        out.resize(cut);
+    }
+    if (append)
+        this->append(out);
+    else
+        this->assign(std::move(out));
+}
+
+int CxxTString::Replace(std::u16string_view find, std::u16string_view replacement) {
+    if (find.empty())
+        return 0;
+    int count = 0;
+    std::size_t pos = 0;
+    while ((pos = this->find(find, pos)) != npos) {
+        replace(pos, find.size(), replacement);
+        pos += replacement.size();
+        ++count;
+    }
+    return count;
+}
+
+bool CxxTString::FindSeparator(char16_t separator, std::size_t& position) const {
+    bool quoted = false;
+    for (std::size_t i = position; i < size(); ++i) {
+        char16_t c = (*this)[i];
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == separator && !quoted) {
+            position = i;
+            return true;
+        }
+    }
+    position = size();
+    return false;
+}
+
+bool CxxTString::GetField(CxxTString& out, char16_t separator, int field) const {
+    std::size_t start = 0;
+    for (int k = 0; k < field; ++k) {
+        std::size_t pos = start;
+        if (!FindSeparator(separator, pos)) {
+            out.clear();
+            return false;
+        }
+        start = pos + 1;
+    }
+    std::size_t end = start;
+    FindSeparator(separator, end);
+    out.assign(*this, start, end - start);
+    return true;
+}
+
+bool CxxTString::GetTrimmedField(CxxTString& out, char16_t separator, int field) const {
+    if (!GetField(out, separator, field))
+        return false;
+    out.TrimLeft();
+    out.TrimRight();
+    out.Unquote(1);
+    return true;
+}
+
+bool CxxTString::Unquote(int depth) {
+    if (depth < 1)
+        depth = 1;
+    const std::size_t d = static_cast<std::size_t>(depth);
+    std::size_t first = find(u'"');
+    if (first == npos)
+        return true;
+    std::size_t last = rfind(u'"');
+    if (first >= last)
+        return false;
+    // A group of D quotes at each end; the two groups may not overlap.
+    if (last - first + 1 < 2 * d)
+        return false;
+    for (std::size_t k = 1; k < d; ++k)
+        if ((*this)[first + k] != u'"' || (*this)[last - k] != u'"')
+            return false;
+    std::size_t innerStart = first + d;
+    std::size_t innerEnd = last + 1 - d;
+    CxxTString inner(substr(innerStart, innerEnd - innerStart));
+    bool result = inner.empty() ? true : inner.Unquote(depth + 1);
+    assign(substr(0, first) + inner + substr(last + 1));
+    return result;
+}
+
+bool CxxTString::ParseDouble(double& out) const {
+    std::size_t i = 0;
+    while (i < size() && CxxIsSpace((*this)[i]))
+        ++i;
+    if (i == size())
+        return false;
+    std::string ascii;
+    ascii.reserve(size() - i);
+    for (std::size_t k = i; k < size(); ++k) {
+        char16_t c = (*this)[k];
+        if (c > 0x7F)
+            return false;
+        ascii += static_cast<char>(c);
+    }
+    const char* b = ascii.data();
+    const char* e = b + ascii.size();
+    if (*b == '+') {
+        ++b;
+        if (b == e || *b == '-' || *b == '+')
+            return false;
+    }
+    double v = 0;
+    auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Out-of-range values saturate as the C conversion does.
+        bool neg = *b == '-';
+        std::string_view digits(b, static_cast<std::size_t>(r.ptr - b));
+        bool tiny = digits.find_first_of("eE") != std::string_view::npos &&
+                    digits[digits.find_first_of("eE") + 1] == '-';
+        v = tiny ? (neg ? -0.0 : 0.0) : (neg ? -HUGE_VAL : HUGE_VAL);
+    } else if (r.ec != std::errc()) {
+        return false;
+    }
+    if (r.ptr != e)
+        return false;
+    out = v;
+    return true;
+}
+
+std::uint32_t CxxTString::ToULong() const {
+    std::size_t i = 0;
+    while (i < size() && CxxIsSpace((*this)[i]))
+        ++i;
+    bool negative = false;
+    if (i < size() && ((*this)[i] == u'+' || (*this)[i] == u'-')) {
+        negative = (*this)[i] == u'-';
+        ++i;
+    }
+    std::uint64_t v = 0;
+    bool overflow = false;
+    for (; i < size() && (*this)[i] >= u'0' && (*this)[i] <= u'9'; ++i) {
+        v = v * 10 + static_cast<std::uint64_t>((*this)[i] - u'0');
+        if (v > 0xFFFFFFFFull) {
+            overflow = true;
+            v = 0xFFFFFFFFull;
+        }
+    }
+    if (overflow)
+        return 0xFFFFFFFFu;
+    std::uint32_t r = static_cast<std::uint32_t>(v);
+    return negative ? static_cast<std::uint32_t>(0u - r) : r;
+}
+
+bool CxxTString::LoadResourceText(UINT id) {
+    std::u16string buffer(256, u'\0');
+    for (;;) {
+        int n = LoadStringW(AfxGetResourceHandle(), id, buffer.data(), static_cast<int>(buffer.size()));
+        if (static_cast<std::size_t>(n) < buffer.size() - 1 || n == 0) {
+            assign(buffer.data(), static_cast<std::size_t>(n));
+            return n > 0;
+        }
+        buffer.assign(buffer.size() + 256, u'\0');
+    }
+}
+
+void CxxTString::Write(CxxArchive& ar) const {
+    ar.WriteStringLength(static_cast<std::uint32_t>(size()), true);
+    // Code units are stored low byte first whatever the archive's byte order.
+    static constexpr std::size_t kChunk = 4096;
+    unsigned char buf[kChunk * 2];
+    for (std::size_t i = 0; i < size(); i += kChunk) {
+        std::size_t n = std::min(kChunk, size() - i);
+        for (std::size_t k = 0; k < n; ++k) {
+            char16_t c = (*this)[i + k];
+            buf[2 * k] = static_cast<unsigned char>(c & 0xFF);
+            buf[2 * k + 1] = static_cast<unsigned char>(c >> 8);
+        }
+        ar.WriteOrFail(buf, 1, n * 2);
+    }
+}
+
+void CxxTString::Read(CxxArchive& ar) {
+    bool utf16 = false;
+    std::uint32_t length = ar.ReadStringLength(utf16);
+    std::uint64_t bytes = static_cast<std::uint64_t>(length) * (utf16 ? 2 : 1);
+    ar.CheckBytesLeft(bytes);
+    clear();
+    // Grown as the text arrives, so a damaged length cannot allocate more than the data.
+    static constexpr std::size_t kChunk = 4096;
+    unsigned char buf[kChunk * 2];
+    std::uint64_t left = length;
+    while (left > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, left));
+        ar.ReadOrFail(buf, 1, utf16 ? n * 2 : n);
+        for (std::size_t k = 0; k < n; ++k)
+            push_back(utf16 ? static_cast<char16_t>(buf[2 * k] | (buf[2 * k + 1] << 8)) : buf[k]);
+        left -= n;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// CxxTStringVector
+
+CxxDynamic& CxxTStringVector::Creator() {
+    return CxxDynamicCreator<CxxTStringVector>::Instance("CxxTStringVector");
+}
+
+void CxxTStringVector::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        std::uint32_t used = static_cast<std::uint32_t>(size());
+        while (used > 0 && (*this)[used - 1].empty())
+            --used;
+        ar.WriteUInt32(static_cast<std::uint32_t>(capacity()));
+        ar.WriteUInt32(static_cast<std::uint32_t>(size()));
+        ar.WriteUInt32(used);
+        for (std::uint32_t i = 0; i < used; ++i)
+            (*this)[i].Write(ar);
+    } else {
+        ar.ReadUInt32(); // capacity: only a hint, never trusted for an allocation
+        std::uint32_t count = ar.ReadUInt32();
+        std::uint32_t used = ar.ReadUInt32();
+        if (used > count)
+            ar.Raise(CxxArchive::kErrorFormat);
+        ar.CheckCount(count - used, 0);
+        ar.CheckCount(used, 4);
+        clear();
+        for (std::uint32_t i = 0; i < used; ++i) {
+            CxxTString s;
+            s.Read(ar);
+            push_back(std::move(s));
+        }
+        resize(count);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Streams
+
+bool ReadWideLine(CxxTStringStream& stream, CxxTString& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+        auto c = stream.get();
+        if (c == CxxTStringStream::eof_value)
+            break;
+        any = true;
+        if (c == u'\r') {
+            auto d = stream.get();
+            if (d != CxxTStringStream::eof_value && d != u'\n')
+                stream.unget();
+            if (d == CxxTStringStream::eof_value)
+                stream.clear();
+            return true;
+        }
+        if (c == u'\n')
+            return true;
+        line.push_back(static_cast<char16_t>(c));
+    }
+    if (!any)
+        return false;
+    if (!line.empty() && line.back() == u'\0')
+        line.pop_back();
+    return !line.empty();
+}

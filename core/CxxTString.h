@@ -1,0 +1,285 @@
+// The program's one text type: UTF-16 code units on a standard string, with the
+// operations every layer needs (formatting, fields of comma-separated lines, trimming,
+// case-insensitive comparison, numbers, string-table texts, the archive string form).
+#pragma once
+
+#include "platform/WinDef.h"
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+class CxxArchive;
+class CxxDynamic;
+class CxxTString;
+
+// One argument of the printf-style formatting. Arguments are typed, so a format text
+// that asks for the wrong kind of value (a string-table text with %s where a number was
+// passed) prints something harmless instead of reading stray memory.
+class CxxFormatArg {
+public:
+    enum Kind { None, Signed, Unsigned, Real, Wide, Narrow };
+
+    CxxFormatArg() = default;
+    template <std::integral T>
+    CxxFormatArg(T v) {
+        if constexpr (std::is_same_v<T, bool>) {
+            m_kind = Signed;
+            m_int = v ? 1 : 0;
+        } else if constexpr (std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t> ||
+                             std::is_same_v<T, wchar_t>) {
+            m_kind = Unsigned;
+            m_int = static_cast<std::int64_t>(v);
+        } else if constexpr (std::is_signed_v<T>) {
+            m_kind = Signed;
+            m_int = static_cast<std::int64_t>(v);
+        } else {
+            m_kind = Unsigned;
+            m_int = static_cast<std::int64_t>(static_cast<std::uint64_t>(v));
+        }
+    }
+    template <class E>
+    requires std::is_enum_v<E> CxxFormatArg(E v) : CxxFormatArg(static_cast<std::underlying_type_t<E>>(v)) {}
+    CxxFormatArg(double v) : m_kind(Real), m_real(v) {}
+    CxxFormatArg(float v) : m_kind(Real), m_real(v) {}
+    CxxFormatArg(const char16_t* s) : m_kind(Wide), m_wide(s) {
+        m_len = s ? std::char_traits<char16_t>::length(s) : 0;
+    }
+    CxxFormatArg(const std::u16string& s) : m_kind(Wide), m_wide(s.data()), m_len(s.size()) {}
+    CxxFormatArg(std::u16string_view s) : m_kind(Wide), m_wide(s.data()), m_len(s.size()) {}
+    CxxFormatArg(const char* s) : m_kind(Narrow), m_narrow(s) {
+        m_len = s ? std::char_traits<char>::length(s) : 0;
+    }
+    CxxFormatArg(const std::string& s) : m_kind(Narrow), m_narrow(s.data()), m_len(s.size()) {}
+
+    Kind kind() const { return m_kind; }
+    std::int64_t AsInt() const;
+    double AsReal() const;
+    bool IsNullText() const { return (m_kind == Wide && !m_wide) || (m_kind == Narrow && !m_narrow); }
+    std::u16string_view WideText() const {
+        return m_wide ? std::u16string_view(m_wide, m_len) : std::u16string_view();
+    }
+    std::string_view NarrowText() const {
+        return m_narrow ? std::string_view(m_narrow, m_len) : std::string_view();
+    }
+
+private:
+    Kind m_kind = None;
+    std::int64_t m_int = 0;
+    double m_real = 0;
+    const char16_t* m_wide = nullptr;
+    const char* m_narrow = nullptr;
+    std::size_t m_len = 0;
+};
+
+// Appends the printf-style formatting of the arguments to `out`, without a length limit.
+// The conversions are those of the string-table texts (%s %S %c %d %i %u %x %X %o %e %f %g
+// %% with flags, width, precision, '*' and the h/l/ll/I64 sizes); numbers always use '.'.
+void CxxFormatAppend(std::u16string& out, const char16_t* format, const CxxFormatArg* args,
+                     std::size_t count);
+
+// Case folding that does not depend on the process locale (Latin, Greek, Cyrillic).
+char16_t CxxToLower(char16_t c);
+char16_t CxxToUpper(char16_t c);
+// White space as the wide-character classification has it.
+bool CxxIsSpace(char16_t c);
+
+class CxxTString : public std::u16string {
+public:
+    // Formatted results are limited to this many units, as the fixed buffer of the
+    // original formatting allowed.
+    static constexpr std::size_t kFormatLimit = 1023;
+
+    CxxTString() = default;
+    CxxTString(const char16_t* text) : std::u16string(text ? text : u"") {}
+    CxxTString(const char16_t* text, std::size_t length) : std::u16string(text, length) {}
+    CxxTString(const std::u16string& text) : std::u16string(text) {}
+    CxxTString(std::u16string&& text) : std::u16string(std::move(text)) {}
+    CxxTString(std::u16string_view text) : std::u16string(text) {}
+    CxxTString(std::size_t count, char16_t c) : std::u16string(count, c) {}
+    // Each byte becomes the character with the same code (Latin-1).
+    explicit CxxTString(const char* narrow) { AssignNarrow(narrow); }
+
+    bool IsEmpty() const { return empty(); }
+    int GetLength() const { return static_cast<int>(size()); }
+
+    CxxTString& AssignNarrow(const char* narrow);
+    CxxTString& AssignNarrow(std::string_view narrow);
+    CxxTString& AssignString(const std::u16string& text) {
+        assign(text);
+        return *this;
+    }
+
+    int CompareNoCase(std::u16string_view text) const;
+    bool EqualsNoCase(std::u16string_view text) const { return CompareNoCase(text) == 0; }
+    bool Contains(std::u16string_view text) const { return find(text) != npos; }
+    void MakeLower();
+    void MakeUpper();
+
+    void TrimRight();
+    void TrimLeft();
+    void Trim() {
+        TrimRight();
+        TrimLeft();
+    }
+
+    template <class... A>
+    CxxTString& Format(const char16_t* format, const A&... args) {
+        const CxxFormatArg list[] = {CxxFormatArg(args)..., CxxFormatArg()};
+        FormatList(false, format, list, sizeof...(A));
+        return *this;
+    }
+    template <class... A>
+    CxxTString& AppendFormat(const char16_t* format, const A&... args) {
+        const CxxFormatArg list[] = {CxxFormatArg(args)..., CxxFormatArg()};
+        FormatList(true, format, list, sizeof...(A));
+        return *this;
+    }
+    void FormatList(bool append, const char16_t* format, const CxxFormatArg* args, std::size_t count);
+
+    // Replaces every occurrence of `find`; inserted text is never searched again.
+    // Returns the number of replacements.
+    int Replace(std::u16string_view find, std::u16string_view replacement);
+
+    // Comma-separated fields with double quotes protecting separators.
+    bool FindSeparator(char16_t separator, std::size_t& position) const;
+    bool GetField(CxxTString& out, char16_t separator, int field) const;
+    bool GetTrimmedField(CxxTString& out, char16_t separator, int field) const;
+    bool Unquote(int depth = 1);
+
+    // The whole text as a decimal number ('.' as the point, whatever the locale).
+    bool ParseDouble(double& out) const;
+    // Leading base-10 digits as an unsigned 32-bit number; 0 when there are none.
+    std::uint32_t ToULong() const;
+
+    // The string-table text of `id` from the current resource module; true when not empty.
+    bool LoadResourceText(UINT id);
+
+    // The archive string form: a length prefix with the UTF-16 marker and the code units.
+    void Write(CxxArchive& ar) const;
+    void Read(CxxArchive& ar);
+};
+
+// Formats into a new string (limited like CxxTString::Format).
+template <class... A>
+CxxTString CxxFormat(const char16_t* format, const A&... args) {
+    CxxTString s;
+    s.Format(format, args...);
+    return s;
+}
+
+// A serialisable list of strings; trailing empty entries are not stored but come back.
+class CxxTStringVector : public std::vector<CxxTString> {
+public:
+    using std::vector<CxxTString>::vector;
+    CxxTStringVector() = default;
+    virtual ~CxxTStringVector() = default;
+    virtual void Serialize(CxxArchive& ar);
+    static CxxDynamic& Creator();
+};
+
+// An in-memory text stream open for reading and writing, with independent read and
+// write positions (the write position starts at the end).
+template <class CharT>
+class CxxTextStream {
+public:
+    using string_type = std::basic_string<CharT>;
+    using int_type = int;
+    static constexpr int_type eof_value = -1;
+
+    CxxTextStream() = default;
+    explicit CxxTextStream(string_type text) : m_text(std::move(text)), m_put(m_text.size()) {}
+    virtual ~CxxTextStream() = default;
+
+    CxxTextStream& write(const CharT* p, std::size_t n) {
+        if (m_put >= m_text.size()) {
+            m_text.append(p, n);
+        } else {
+            std::size_t overlap = std::min(n, m_text.size() - m_put);
+            m_text.replace(m_put, overlap, p, overlap);
+            m_text.append(p + overlap, n - overlap);
+        }
+        m_put += n;
+        return *this;
+    }
+    CxxTextStream& put(CharT c) { return write(&c, 1); }
+    CxxTextStream& operator<<(const CharT* s) { return write(s, std::char_traits<CharT>::length(s)); }
+    CxxTextStream& operator<<(const string_type& s) { return write(s.data(), s.size()); }
+    CxxTextStream& operator<<(std::basic_string_view<CharT> s) { return write(s.data(), s.size()); }
+    CxxTextStream& operator<<(CharT c) { return put(c); }
+
+    // The next character, or eof_value (setting the end and failure states).
+    int_type get() {
+        if (m_failed || m_get >= m_text.size()) {
+            m_eof = m_failed = true;
+            return eof_value;
+        }
+        return static_cast<int_type>(static_cast<std::make_unsigned_t<CharT>>(m_text[m_get++]));
+    }
+    bool get(CharT& c) {
+        int_type v = get();
+        if (v == eof_value)
+            return false;
+        c = static_cast<CharT>(v);
+        return true;
+    }
+    int_type peek() const {
+        if (m_failed || m_get >= m_text.size())
+            return eof_value;
+        return static_cast<int_type>(static_cast<std::make_unsigned_t<CharT>>(m_text[m_get]));
+    }
+    void unget() {
+        if (m_get > 0)
+            --m_get;
+    }
+
+    std::size_t tellg() const { return m_get; }
+    void seekg(std::size_t pos) { m_get = std::min(pos, m_text.size()); }
+    std::size_t tellp() const { return m_put; }
+    void seekp(std::size_t pos) { m_put = std::min(pos, m_text.size()); }
+
+    bool eof() const { return m_eof; }
+    bool fail() const { return m_failed; }
+    bool good() const { return !m_eof && !m_failed; }
+    explicit operator bool() const { return !m_failed; }
+    void clear() { m_eof = m_failed = false; }
+
+    const string_type& str() const { return m_text; }
+    void str(string_type text) {
+        m_text = std::move(text);
+        m_get = 0;
+        m_put = m_text.size();
+        clear();
+    }
+
+private:
+    string_type m_text;
+    std::size_t m_get = 0;
+    std::size_t m_put = 0;
+    bool m_eof = false;
+    bool m_failed = false;
+};
+
+using CxxTStringStream = CxxTextStream<char16_t>;
+using CxxStringStream = CxxTextStream<char>;
+
+// Reads one line ended by CR, LF or CR LF. A last line without a line break is still a
+// line (one trailing U+0000, the terminator of our text files, is dropped from it).
+// False only when nothing is left to read.
+bool ReadWideLine(CxxTStringStream& stream, CxxTString& line);
+
+// Number of characters in the whole stream; the read position is left at the start.
+template <class CharT>
+std::size_t CountStreamChars(CxxTextStream<CharT>& stream) {
+    stream.clear();
+    stream.seekg(0);
+    std::size_t n = 0;
+    while (stream.get() != CxxTextStream<CharT>::eof_value)
+        ++n;
+    stream.clear();
+    stream.seekg(0);
+    return n;
+}

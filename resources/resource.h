@@ -1,0 +1,7 @@
+// Ids of the resource script uPEXa.rc. Numbers are part of the program's behaviour
+// (messages, commands and templates are chosen by number): never renumber.
+#pragma once
+
+// Number texts
+#define IDS_DECIMAL_SEPARATOR 26110
+#define IDS_FORMULA_DECIMAL 27183

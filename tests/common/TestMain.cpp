@@ -1,0 +1,16 @@
+#include "core/CxxCore.h"
+#include "resources/UpexResources.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+    // Tests run in the "C" locale unless they switch on purpose (see LocaleGuard).
+    std::setlocale(LC_ALL, "C");
+    AfxSetInstanceHandle(UpexMainResources());
+    AfxSetResourceHandle(nullptr);
+    CxxRegisterCoreClasses();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

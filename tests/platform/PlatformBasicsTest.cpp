@@ -1,0 +1,80 @@
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
+#include "platform/Exceptions.h"
+#include "platform/Resources.h"
+#include "platform/Utf.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(Utf, RoundTripsAndRepairs) {
+    std::u16string text = u"a\u00E9\u20AC\U0001F600";
+    std::string utf8 = Utf16ToUtf8(text);
+    EXPECT_EQ(utf8, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf8ToUtf16(utf8), text);
+    // Bad bytes, overlong forms, encoded surrogates and lone surrogates become U+FFFD.
+    EXPECT_EQ(Utf8ToUtf16("\xFF"
+                          "a\xC0\xAF"
+                          "b\xED\xA0\x80"),
+              u"\xFFFD"
+              u"a\xFFFD\xFFFD"
+              u"b\xFFFD\xFFFD\xFFFD");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD800') + u"x"), "\xEF\xBF\xBDx");
+}
+
+TEST(Resources, LoadStringTruncatesToTheBuffer) {
+    const ResStringEntry entries[] = {{1, u"one", 3}, {7, u"seven", 5}};
+    const ResourceModule module{"t", entries, 2};
+    char16_t buf[4];
+    EXPECT_EQ(LoadStringW(&module, 7, buf, 4), 3);
+    EXPECT_EQ(std::u16string(buf), u"sev");
+    EXPECT_EQ(LoadStringW(&module, 2, buf, 4), 0);
+    EXPECT_EQ(buf[0], 0);
+    UINT len = 0;
+    EXPECT_NE(FindStringResource(&module, 1, &len), nullptr);
+    EXPECT_EQ(len, 3u);
+    EXPECT_EQ(FindStringResource(nullptr, 1, &len), nullptr);
+}
+
+TEST(CArchive, BufferedBytesBothWays) {
+    TempDir dir;
+    std::u16string path = Utf8ToUtf16(dir.file("a.bin"));
+    std::vector<unsigned char> data(10000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 7);
+    {
+        CFile f(path, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store, 512);
+        EXPECT_TRUE(ar.IsStoring());
+        ar.Write(data.data(), 3);
+        ar.Write(data.data() + 3, 9997);
+        ar.Close();
+    }
+    CFile f(path, CFile::modeRead);
+    CArchive ar(&f, CArchive::load, 512);
+    EXPECT_EQ(ar.m_strFileName, path);
+    std::vector<unsigned char> back(10000);
+    EXPECT_EQ(ar.Read(back.data(), 1), 1u);
+    EXPECT_EQ(ar.BytesLeft(), 9999u);
+    EXPECT_EQ(ar.Read(back.data() + 1, 20000), 9999u);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+    EXPECT_EQ(ar.Read(back.data(), 1), 0u);
+}
+
+TEST(CFile, OpenFailuresAndBackslashPaths) {
+    TempDir dir;
+    CFileException error;
+    CFile f;
+    EXPECT_FALSE(f.Open(Utf8ToUtf16(dir.file("missing")), CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    EXPECT_FALSE(f.Open(Utf8ToUtf16(dir.path()), CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    // Stored paths keep backslashes; they are separators at the file system.
+    WriteBytes(dir.file("x.txt"), {'h', 'i'});
+    std::u16string stored = Utf8ToUtf16(dir.path()) + u"\\x.txt";
+    ASSERT_TRUE(f.Open(stored, CFile::modeRead, &error));
+    EXPECT_EQ(f.GetLength(), 2u);
+    EXPECT_EQ(f.GetFileName(), u"x.txt");
+    EXPECT_THROW(CFile(Utf8ToUtf16(dir.file("nope/x")), CFile::modeRead), CFileException);
+}

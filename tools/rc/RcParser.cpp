@@ -1,0 +1,566 @@
+#include "RcParser.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw RcError("cannot open " + path);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    if (s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xEF &&
+        static_cast<unsigned char>(s[1]) == 0xBB && static_cast<unsigned char>(s[2]) == 0xBF)
+        s.erase(0, 3);
+    return s;
+}
+
+void AppendCodePoint(std::u16string& out, char32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(c);
+    }
+}
+
+enum class Tok { End, Ident, Number, String, Punct, Directive };
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string text; // identifier, punctuation, directive line, or raw string body
+    std::int64_t number = 0;
+    int line = 0;
+};
+
+bool IsIdentStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+class Lexer {
+public:
+    Lexer(const std::string& text, const std::string& name) : m_s(text), m_name(name) {}
+
+    Token Next() {
+        SkipSpace();
+        Token t;
+        t.line = m_line;
+        if (m_i >= m_s.size())
+            return t;
+        char c = m_s[m_i];
+        if (c == '#' && AtLineStart()) {
+            std::size_t e = m_s.find('\n', m_i);
+            if (e == std::string::npos)
+                e = m_s.size();
+            t.kind = Tok::Directive;
+            t.text = m_s.substr(m_i + 1, e - m_i - 1);
+            m_i = e;
+            return t;
+        }
+        if ((c == 'L' || c == 'u') && m_i + 1 < m_s.size() && m_s[m_i + 1] == '"') {
+            ++m_i;
+            c = '"';
+        }
+        if (c == '"') {
+            ++m_i;
+            std::string body;
+            for (;;) {
+                if (m_i >= m_s.size())
+                    throw Error("unterminated string");
+                char d = m_s[m_i++];
+                if (d == '\n')
+                    throw Error("line break inside a string");
+                if (d == '"') {
+                    if (m_i < m_s.size() && m_s[m_i] == '"') {
+                        body += "\"\"";
+                        ++m_i;
+                        continue;
+                    }
+                    break;
+                }
+                if (d == '\\' && m_i < m_s.size()) {
+                    body += d;
+                    body += m_s[m_i++];
+                    continue;
+                }
+                body += d;
+            }
+            t.kind = Tok::String;
+            t.text = body;
+            return t;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            std::size_t start = m_i;
+            int base = 10;
+            if (c == '0' && m_i + 1 < m_s.size() && (m_s[m_i + 1] == 'x' || m_s[m_i + 1] == 'X')) {
+                base = 16;
+                m_i += 2;
+            }
+            while (m_i < m_s.size() && std::isxdigit(static_cast<unsigned char>(m_s[m_i])))
+                ++m_i;
+            std::string digits = m_s.substr(start, m_i - start);
+            while (m_i < m_s.size() &&
+                   (m_s[m_i] == 'L' || m_s[m_i] == 'l' || m_s[m_i] == 'U' || m_s[m_i] == 'u'))
+                ++m_i;
+            t.kind = Tok::Number;
+            try {
+                t.number = static_cast<std::int64_t>(std::stoull(digits, nullptr, base == 16 ? 16 : 10));
+            } catch (...) {
+                throw Error("bad number " + digits);
+            }
+            return t;
+        }
+        if (IsIdentStart(c)) {
+            std::size_t start = m_i;
+            while (m_i < m_s.size() && IsIdentChar(m_s[m_i]))
+                ++m_i;
+            t.kind = Tok::Ident;
+            t.text = m_s.substr(start, m_i - start);
+            return t;
+        }
+        ++m_i;
+        t.kind = Tok::Punct;
+        t.text = std::string(1, c);
+        return t;
+    }
+
+    RcError Error(const std::string& what) const {
+        return RcError(m_name + ":" + std::to_string(m_line) + ": " + what);
+    }
+
+private:
+    bool AtLineStart() const {
+        for (std::size_t k = m_i; k > 0; --k) {
+            char p = m_s[k - 1];
+            if (p == '\n')
+                return true;
+            if (p != ' ' && p != '\t')
+                return false;
+        }
+        return true;
+    }
+
+    void SkipSpace() {
+        while (m_i < m_s.size()) {
+            char c = m_s[m_i];
+            if (c == '\n') {
+                ++m_line;
+                ++m_i;
+            } else if (c == ' ' || c == '\t' || c == '\r') {
+                ++m_i;
+            } else if (c == '/' && m_i + 1 < m_s.size() && m_s[m_i + 1] == '/') {
+                while (m_i < m_s.size() && m_s[m_i] != '\n')
+                    ++m_i;
+            } else if (c == '/' && m_i + 1 < m_s.size() && m_s[m_i + 1] == '*') {
+                std::size_t e = m_s.find("*/", m_i + 2);
+                if (e == std::string::npos)
+                    throw Error("unterminated comment");
+                m_line += static_cast<int>(std::count(m_s.begin() + m_i, m_s.begin() + e, '\n'));
+                m_i = e + 2;
+            } else {
+                break;
+            }
+        }
+    }
+
+    const std::string& m_s;
+    std::string m_name;
+    std::size_t m_i = 0;
+    int m_line = 1;
+};
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    std::size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+std::u16string DecodeRcString(const std::string& body) {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < body.size()) {
+        unsigned char c = static_cast<unsigned char>(body[i]);
+        if (c == '"' && i + 1 < body.size() && body[i + 1] == '"') {
+            out += u'"';
+            i += 2;
+            continue;
+        }
+        if (c == '\\' && i + 1 < body.size()) {
+            char e = body[i + 1];
+            i += 2;
+            switch (e) {
+            case 'n':
+                out += u'\n';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'a':
+                out += u'\a';
+                break;
+            case 'b':
+                out += u'\b';
+                break;
+            case 'f':
+                out += u'\f';
+                break;
+            case 'v':
+                out += u'\v';
+                break;
+            case 'x':
+            case 'X': {
+                char32_t v = 0;
+                int n = 0;
+                while (n < 4 && i < body.size() && std::isxdigit(static_cast<unsigned char>(body[i]))) {
+                    v = v * 16 + static_cast<char32_t>(std::stoi(std::string(1, body[i]), nullptr, 16));
+                    ++i;
+                    ++n;
+                }
+                out += static_cast<char16_t>(v);
+                break;
+            }
+            default:
+                if (e >= '0' && e <= '7') {
+                    char32_t v = static_cast<char32_t>(e - '0');
+                    int n = 1;
+                    while (n < 3 && i < body.size() && body[i] >= '0' && body[i] <= '7') {
+                        v = v * 8 + static_cast<char32_t>(body[i] - '0');
+                        ++i;
+                        ++n;
+                    }
+                    out += static_cast<char16_t>(v);
+                } else {
+                    out += static_cast<char16_t>(static_cast<unsigned char>(e));
+                }
+                break;
+            }
+            continue;
+        }
+        // UTF-8 sequence
+        char32_t cp;
+        std::size_t len;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            throw RcError("string is not UTF-8");
+        }
+        if (i + len > body.size())
+            throw RcError("string is not UTF-8");
+        for (std::size_t k = 1; k < len; ++k) {
+            unsigned char cb = static_cast<unsigned char>(body[i + k]);
+            if ((cb & 0xC0) != 0x80)
+                throw RcError("string is not UTF-8");
+            cp = (cp << 6) | (cb & 0x3F);
+        }
+        AppendCodePoint(out, cp);
+        i += len;
+    }
+    return out;
+}
+
+class RcScriptReader {
+public:
+    RcScriptReader(RcParser& parser, const std::string& text, const std::string& name, const std::string& dir)
+        : m_p(parser), m_lex(text, name), m_dir(dir) {
+        Advance();
+    }
+
+    std::int64_t WholeExpression() {
+        std::int64_t v = Expr();
+        if (m_t.kind != Tok::End)
+            throw m_lex.Error("unexpected text after a value");
+        return v;
+    }
+
+    void Run() {
+        while (m_t.kind != Tok::End) {
+            if (m_t.kind == Tok::Directive) {
+                Directive(m_t.text);
+                Advance();
+                continue;
+            }
+            if (m_skipDepth > 0) {
+                Advance();
+                continue;
+            }
+            if (IsWord("STRINGTABLE")) {
+                StringTable();
+                continue;
+            }
+            if (IsWord("LANGUAGE")) {
+                Advance();
+                Expr();
+                Expect(",");
+                Expr();
+                continue;
+            }
+            throw m_lex.Error("unsupported statement '" + m_t.text + "'");
+        }
+        if (!m_conditions.empty())
+            throw m_lex.Error("missing #endif");
+    }
+
+private:
+    void Advance() { m_t = m_lex.Next(); }
+
+    bool IsWord(const char* w) const { return m_t.kind == Tok::Ident && m_t.text == w; }
+    bool IsPunct(const char* p) const { return m_t.kind == Tok::Punct && m_t.text == p; }
+
+    void Expect(const char* p) {
+        if (!IsPunct(p))
+            throw m_lex.Error(std::string("expected '") + p + "'");
+        Advance();
+    }
+
+    bool AtBegin() const { return IsWord("BEGIN") || IsPunct("{"); }
+    bool AtEnd() const { return IsWord("END") || IsPunct("}"); }
+
+    void StringTable() {
+        Advance();
+        // Optional memory flags and a LANGUAGE line before BEGIN.
+        while (!AtBegin()) {
+            if (m_t.kind == Tok::End)
+                throw m_lex.Error("STRINGTABLE without BEGIN");
+            Advance();
+        }
+        Advance();
+        while (!AtEnd()) {
+            if (m_t.kind == Tok::End)
+                throw m_lex.Error("STRINGTABLE without END");
+            if (m_t.kind == Tok::Directive) {
+                Directive(m_t.text);
+                Advance();
+                continue;
+            }
+            if (m_skipDepth > 0) {
+                Advance();
+                continue;
+            }
+            int line = m_t.line;
+            std::int64_t id = Expr();
+            if (IsPunct(","))
+                Advance();
+            if (m_t.kind != Tok::String)
+                throw m_lex.Error("expected a string for id " + std::to_string(id));
+            std::u16string text;
+            while (m_t.kind == Tok::String) {
+                text += DecodeRcString(m_t.text);
+                Advance();
+            }
+            if (id < 0 || id > 0xFFFF)
+                throw RcError("line " + std::to_string(line) + ": string id out of range");
+            auto& v = m_p.m_script.strings;
+            auto it = std::lower_bound(v.begin(), v.end(), static_cast<std::uint32_t>(id),
+                                       [](const RcString& s, std::uint32_t k) { return s.id < k; });
+            if (it != v.end() && it->id == id)
+                throw RcError("line " + std::to_string(line) + ": string id " + std::to_string(id) +
+                              " twice");
+            v.insert(it, RcString{static_cast<std::uint32_t>(id), std::move(text)});
+        }
+        Advance();
+    }
+
+    // expr := term (('+'|'-'|'|'|'&') term)*
+    std::int64_t Expr() {
+        std::int64_t v = Term();
+        for (;;) {
+            if (IsPunct("+")) {
+                Advance();
+                v += Term();
+            } else if (IsPunct("-")) {
+                Advance();
+                v -= Term();
+            } else if (IsPunct("|")) {
+                Advance();
+                v |= Term();
+            } else if (IsPunct("&")) {
+                Advance();
+                v &= Term();
+            } else {
+                return v;
+            }
+        }
+    }
+
+    std::int64_t Term() {
+        if (IsPunct("(")) {
+            Advance();
+            std::int64_t v = Expr();
+            Expect(")");
+            return v;
+        }
+        if (IsPunct("-")) {
+            Advance();
+            return -Term();
+        }
+        if (IsPunct("~") || IsWord("NOT")) {
+            Advance();
+            return ~Term();
+        }
+        if (m_t.kind == Tok::Number) {
+            std::int64_t v = m_t.number;
+            Advance();
+            return v;
+        }
+        if (m_t.kind == Tok::Ident) {
+            auto it = m_p.m_symbols.find(m_t.text);
+            if (it == m_p.m_symbols.end())
+                throw m_lex.Error("unknown symbol " + m_t.text);
+            Advance();
+            return it->second;
+        }
+        throw m_lex.Error("expected a number");
+    }
+
+    void Directive(const std::string& line) {
+        std::string d = Trim(line);
+        std::string word = d.substr(0, d.find_first_of(" \t"));
+        std::string rest = Trim(d.substr(word.size()));
+        if (word == "endif") {
+            if (m_conditions.empty())
+                throw m_lex.Error("#endif without #if");
+            if (m_conditions.back())
+                --m_skipDepth;
+            m_conditions.pop_back();
+            return;
+        }
+        if (word == "else") {
+            if (m_conditions.empty())
+                throw m_lex.Error("#else without #if");
+            bool wasSkipping = m_conditions.back();
+            m_skipDepth += wasSkipping ? -1 : 1;
+            m_conditions.back() = !wasSkipping;
+            return;
+        }
+        if (word == "ifdef" || word == "ifndef" || word == "if") {
+            bool truth;
+            if (word == "if") {
+                std::string r = Trim(rest);
+                if (r.empty())
+                    throw m_lex.Error("#if without a condition");
+                if (std::isdigit(static_cast<unsigned char>(r[0])))
+                    truth = std::stoll(r, nullptr, 0) != 0;
+                else {
+                    auto it = m_p.m_symbols.find(r);
+                    truth = it != m_p.m_symbols.end() && it->second != 0;
+                }
+            } else {
+                bool defined = m_p.m_defined.count(rest) != 0;
+                truth = word == "ifdef" ? defined : !defined;
+            }
+            bool skip = !truth;
+            m_conditions.push_back(skip);
+            if (skip)
+                ++m_skipDepth;
+            return;
+        }
+        if (m_skipDepth > 0)
+            return;
+        if (word == "include") {
+            std::string file = rest;
+            if (file.size() >= 2 && (file.front() == '"' || file.front() == '<'))
+                file = file.substr(1, file.size() - 2);
+            // System headers of the Windows tool chain have no meaning here.
+            if (file.find(".h") == std::string::npos || file == "afxres.h" || file == "winres.h" ||
+                file == "windows.h")
+                return;
+            m_p.ReadHeaderFile(m_dir.empty() ? file : m_dir + "/" + file);
+            return;
+        }
+        if (word == "define") {
+            m_p.ReadHeaderText("#define " + rest + "\n", "<script>");
+            return;
+        }
+        if (word == "undef") {
+            m_p.m_symbols.erase(rest);
+            m_p.m_defined.erase(rest);
+            return;
+        }
+        if (word == "pragma")
+            return;
+        throw m_lex.Error("unsupported directive #" + word);
+    }
+
+    RcParser& m_p;
+    Lexer m_lex;
+    std::string m_dir;
+    Token m_t;
+    std::vector<bool> m_conditions; // true where that level skips
+    int m_skipDepth = 0;
+};
+
+void RcParser::ReadHeaderFile(const std::string& path) {
+    ReadHeaderText(ReadFile(path), path);
+}
+
+void RcParser::ReadHeaderText(const std::string& text, const std::string& name) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string t = Trim(line);
+        if (t.rfind("#define", 0) != 0)
+            continue;
+        std::string rest = Trim(t.substr(7));
+        std::size_t e = 0;
+        while (e < rest.size() && IsIdentChar(rest[e]))
+            ++e;
+        std::string sym = rest.substr(0, e);
+        std::string value = Trim(rest.substr(e));
+        if (auto c = value.find("//"); c != std::string::npos)
+            value = Trim(value.substr(0, c));
+        if (sym.empty())
+            continue;
+        m_defined.insert(sym);
+        if (value.empty())
+            continue; // a flag such as an include guard: defined, but no id
+        // Flags and texts (#define NAME "x") are no ids; only numeric values count.
+        if (value.front() != '(' && value.front() != '-' && value.front() != '~' &&
+            !std::isdigit(static_cast<unsigned char>(value.front())) && !IsIdentStart(value.front()))
+            continue;
+        m_symbols[sym] = EvaluateExpression(value, name + ":" + std::to_string(lineNo));
+    }
+}
+
+std::int64_t RcParser::EvaluateExpression(const std::string& text, const std::string& where) {
+    RcScriptReader reader(*this, text, where, "");
+    return reader.WholeExpression();
+}
+
+void RcParser::ParseScript(const std::string& text, const std::string& name, const std::string& dir) {
+    RcScriptReader reader(*this, text, name, dir);
+    reader.Run();
+}
+
+void RcParser::ParseScriptFile(const std::string& path) {
+    std::string dir;
+    if (auto p = path.find_last_of('/'); p != std::string::npos)
+        dir = path.substr(0, p);
+    ParseScript(ReadFile(path), path, dir);
+}
