@@ -1,0 +1,44 @@
+#include "platform/AfxTypes.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(MessageBox, HookRecordsAndAnswers) {
+    std::vector<MessageBoxRequest> seen;
+    MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        seen.push_back(r);
+        return IDNO;
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, u"Save?", u"", MB_YESNO | MB_ICONQUESTION), IDNO);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, u"Save?");
+    EXPECT_EQ(seen[0].type & MB_ICONMASK, MB_ICONQUESTION);
+    SetMessageBoxHook(previous);
+    // Without a hook, the default button answers.
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(MessageBoxW(nullptr, u"x", u"", MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
+    EXPECT_EQ(MessageBoxW(nullptr, u"x", u"", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(MessageBoxW(nullptr, u"x", u"", MB_YESNO), IDYES);
+    SetMessageBoxHook(previous);
+}
+
+TEST(CRect, HalfOpenGeometry) {
+    CRect r(0, 0, 10, 10);
+    EXPECT_TRUE(r.PtInRect(CPoint(9, 9)));
+    EXPECT_FALSE(r.PtInRect(CPoint(10, 5)));
+    CRect i;
+    EXPECT_FALSE(i.IntersectRect(r, CRect(10, 0, 20, 10))); // touching edges share no pixel
+    EXPECT_TRUE(i.IsRectNull());
+    EXPECT_TRUE(i.IntersectRect(r, CRect(5, 5, 20, 20)));
+    EXPECT_EQ(i, CRect(5, 5, 10, 10));
+    CRect u;
+    EXPECT_TRUE(u.UnionRect(CRect(), CRect(1, 2, 3, 4))); // empty rectangles add nothing
+    EXPECT_EQ(u, CRect(1, 2, 3, 4));
+    CRect n(10, 10, 0, 0);
+    EXPECT_TRUE(n.IsRectEmpty());
+    n.NormalizeRect();
+    EXPECT_EQ(n, CRect(0, 0, 10, 10));
+    EXPECT_EQ(CRect(CPoint(2, 3), CSize(4, 5)).BottomRight(), CPoint(6, 8));
+}
