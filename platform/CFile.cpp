@@ -1,6 +1,7 @@
 #include "platform/CFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Paths.h"
 #include "platform/Utf.h"
 
 #include <cerrno>
@@ -13,7 +14,9 @@ std::string ToNativePath(const std::u16string& path) {
     for (auto& c : p)
         if (c == u'\\')
             c = u'/';
-    return Utf16ToUtf8(p);
+    // Stored names come from a file system that ignores case; find the file as it is spelt
+    // on this one.
+    return ResolveNativePathCase(Utf16ToUtf8(p));
 }
 
 CFile::CFile(const std::u16string& path, UINT flags) {

@@ -59,5 +59,6 @@ private:
     std::u16string m_path;
 };
 
-// The native (UTF-8, '/'-separated) form of a stored path.
+// The native (UTF-8, '/'-separated) form of a stored path. Components that do not exist
+// as spelt are looked up without regard to case (ResolveNativePathCase, Paths.h).
 std::string ToNativePath(const std::u16string& path);

@@ -5,3 +5,7 @@
 // Number texts
 #define IDS_DECIMAL_SEPARATOR 26110
 #define IDS_FORMULA_DECIMAL 27183
+
+// Core services: files and messages
+#define IDS_COULD_NOT_READ_FILE 27110
+#define IDS_COULD_NOT_WRITE_FILE 27111

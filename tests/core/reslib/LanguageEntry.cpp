@@ -1,0 +1,8 @@
+// The entry point through which the program finds a resource library's string table.
+#include "platform/Resources.h"
+
+HINSTANCE TestLanguageResources();
+
+extern "C" __attribute__((visibility("default"))) const ResourceModule* UpexResourceModule() {
+    return TestLanguageResources();
+}
