@@ -9,3 +9,8 @@
 // Core services: files and messages
 #define IDS_COULD_NOT_READ_FILE 27110
 #define IDS_COULD_NOT_WRITE_FILE 27111
+
+// Graph library
+#define IDS_GRAPH_FACTOR_1000 25114
+#define IDS_GRAPH_FACTOR_MILLI 25115
+#define IDS_GRAPH_FACTOR_POWER 25116

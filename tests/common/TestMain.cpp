@@ -1,4 +1,5 @@
 #include "core/CxxCore.h"
+#include "framework/graph/CaaGraphRegister.h"
 #include "resources/UpexResources.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     AfxSetInstanceHandle(UpexMainResources());
     AfxSetResourceHandle(nullptr);
     CxxRegisterCoreClasses();
+    CaaRegisterGraphClasses();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
