@@ -170,7 +170,7 @@ private:
     template <class T>
     friend bool ArchiveRegisterObject(CxxArchive& ar, T* object);
     template <class T>
-    friend void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer);
+    friend void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer, bool* isNew);
     bool RegisterLoaded(void* pointer, void (*thrower)(void*));
     void ForgetLoaded(const void* pointer);
 };
@@ -220,10 +220,13 @@ bool ArchiveRegisterObject(CxxArchive& ar, T* object) {
 
 // Reads a pointer of declared class T. The object read must be a T; anything else, and
 // any failure of the object read, raises the archive's error: the stream cannot be read
-// on after a failed object.
+// on after a failed object. `isNew` (when given) tells whether the object was created by
+// this read, so that a reader that only expected a reference can take ownership of it.
 template <class T>
-void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer) {
+void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer, bool* isNew) {
     pointer = nullptr;
+    if (isNew)
+        *isNew = false;
     void* raw = nullptr;
     CxxReadObjectInfo info;
     if (!ar.ReadObject(raw, &info)) {
@@ -263,6 +266,13 @@ void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer) {
         return;
     }
     pointer = reinterpret_cast<T*>(static_cast<char*>(raw) + offset);
+    if (isNew)
+        *isNew = info.isNew;
+}
+
+template <class T>
+void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer) {
+    ArchiveReadObjectPtr(ar, pointer, static_cast<bool*>(nullptr));
 }
 
 inline CxxArchive& operator<<(CxxArchive& ar, std::int32_t v) {
