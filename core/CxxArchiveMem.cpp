@@ -1,0 +1,184 @@
+#include "core/CxxArchiveMem.h"
+
+#include "core/CxxFileSpec.h"
+#include "core/CxxMemFile.h"
+#include "core/CxxRuntime.h"
+#include "platform/AtomicFile.h"
+#include "platform/CFile.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr std::size_t kMax = std::numeric_limits<UINT>::max();
+constexpr std::size_t kBlock = 1024;
+
+// Restores the direction and position of the archive on every way out.
+class KeepPlace {
+public:
+    KeepPlace(CxxArchiveMem& ar, bool& storing, bool storingNow)
+        : m_ar(ar), m_storing(storing), m_wasStoring(storing), m_position(ar.GetPosition()) {
+        m_ar.Seek(0);
+        m_storing = storingNow;
+    }
+    ~KeepPlace() {
+        m_storing = m_wasStoring;
+        m_ar.Seek(m_position);
+    }
+
+private:
+    CxxArchiveMem& m_ar;
+    bool& m_storing;
+    bool m_wasStoring;
+    UINT m_position;
+};
+} // namespace
+
+CxxArchiveMem::~CxxArchiveMem() {
+    FreeBlock(m_block);
+}
+
+void CxxArchiveMem::Reset() {
+    Clear();
+    CxxArchive::Reset();
+}
+
+void CxxArchiveMem::Clear() {
+    FreeBlock(m_block);
+    m_capacity = m_size = m_position = 0;
+}
+
+UINT CxxArchiveMem::Seek(UINT position) {
+    m_position = std::min(position, m_size);
+    return m_size;
+}
+
+bool CxxArchiveMem::GrowFor(std::size_t needed, bool exact) {
+    if (needed > kMax)
+        return false;
+    if (needed <= m_capacity)
+        return true;
+    auto reserve = [this](UINT n) {
+        BYTE* block = nullptr;
+        if (!AllocateBlock(block, n))
+            return false;
+        if (m_size)
+            std::memcpy(block, m_block, m_size);
+        FreeBlock(m_block);
+        m_block = block;
+        m_capacity = n;
+        return true;
+    };
+    if (!exact && reserve(CxxGrowCapacity(m_capacity, needed)))
+        return true;
+    return reserve(static_cast<UINT>(needed));
+}
+
+std::size_t CxxArchiveMem::RawWrite(const void* buffer, std::size_t elementSize, std::size_t count) {
+    if (elementSize == 0 || count == 0)
+        return count;
+    if (count > kMax / elementSize)
+        return 0;
+    std::size_t bytes = elementSize * count;
+    if (!buffer || !GrowFor(static_cast<std::size_t>(m_position) + bytes, false))
+        return 0;
+    std::memcpy(m_block + m_position, buffer, bytes);
+    m_position += static_cast<UINT>(bytes);
+    m_size = std::max(m_size, m_position);
+    return count;
+}
+
+std::size_t CxxArchiveMem::RawRead(void* buffer, std::size_t elementSize, std::size_t count) {
+    if (elementSize == 0)
+        return count;
+    std::size_t left = m_size - m_position;
+    std::size_t whole = std::min(count, left / elementSize);
+    if (whole == 0 || !buffer)
+        return 0;
+    std::memcpy(buffer, m_block + m_position, whole * elementSize);
+    m_position += static_cast<UINT>(whole * elementSize);
+    return whole;
+}
+
+void CxxArchiveMem::ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) {
+    if (RawRead(buffer, elementSize, count) != count) {
+        // Data that ends early is a damaged stream, reported as such rather than as a
+        // lack of memory.
+        m_error = kErrorFormat;
+        Raise(kErrorFormat);
+    }
+}
+
+void CxxArchiveMem::WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) {
+    if (RawWrite(buffer, elementSize, count) != count) {
+        m_error = kErrorMemory;
+        Raise(kErrorMemory);
+    }
+}
+
+void CxxArchiveMem::Raise(int code) {
+    switch (code) {
+    case kErrorMemory:
+        AfxThrowMemoryException();
+    case kErrorFormat:
+        AfxThrowFileException(CFileException::genericException);
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    case kErrorSchema:
+        AfxThrowArchiveException(CArchiveException::badSchema);
+    case kErrorBadClass:
+        AfxThrowArchiveException(CArchiveException::badClass);
+    default:
+        AfxThrowArchiveException(CArchiveException::genericException);
+    }
+}
+
+std::uint64_t CxxArchiveMem::BytesLeft() const {
+    return m_size - m_position;
+}
+
+bool CxxArchiveMem::SaveTo(const std::function<bool(const void*, std::size_t)>& sink) {
+    KeepPlace keep(*this, m_storing, false);
+    BYTE buffer[kBlock];
+    for (;;) {
+        std::size_t n = RawRead(buffer, 1, kBlock);
+        if (!sink(buffer, n))
+            return false;
+        if (n < kBlock)
+            return true;
+    }
+}
+
+bool CxxArchiveMem::SaveToFile(const CxxFileSpec& file) {
+    if (file.IsEmpty())
+        return false;
+    AtomicFileWriter writer;
+    if (!writer.Open(file.GetNativePath()))
+        return false;
+    return SaveTo([&](const void* bytes, std::size_t n) { return n == 0 || writer.Write(bytes, n); }) &&
+           writer.Commit();
+}
+
+bool CxxArchiveMem::LoadFromFile(const CxxFileSpec& file) {
+    KeepPlace keep(*this, m_storing, true);
+    try {
+        CFile in;
+        if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
+            return false;
+        ULONGLONG length = in.GetLength();
+        if (length > kMax - m_position || !GrowFor(m_position + static_cast<std::size_t>(length), true))
+            return false;
+        UINT got = in.Read(m_block + m_position, static_cast<UINT>(length));
+        m_position += got;
+        m_size = std::max(m_size, m_position);
+        return got == length;
+    } catch (const CException&) {
+        return false;
+    }
+}
