@@ -80,7 +80,8 @@ bool CxxMemFile::Reserve(UINT n) {
     BYTE* block = nullptr;
     if (!AllocateBlock(block, n))
         return false;
-    std::memcpy(block, m_block, std::min(m_size, n));
+    if (m_size && n)
+        std::memcpy(block, m_block, std::min(m_size, n));
     FreeBlock(m_block);
     m_block = block;
     m_capacity = n;

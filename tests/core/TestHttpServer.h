@@ -1,0 +1,45 @@
+// A small HTTP/1.1 server on 127.0.0.1 that a test starts and stops itself. Routes:
+//   /bytes/N     N bytes of a known pattern (Content-Length given)
+//   /chunked/N   the same bytes sent chunked, without a length
+//   /empty       an empty body
+//   /missing     404 with a short body
+//   /redirect    302 to /bytes/10000
+//   /hang        reads the request and never answers (until the server stops)
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TestHttpServer {
+public:
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    std::u16string Url(const std::string& path) const;
+    int Port() const { return m_port; }
+    // The byte at offset i of every /bytes and /chunked body.
+    static unsigned char PatternByte(std::size_t i) { return static_cast<unsigned char>((i * 31 + 7) % 251); }
+    // Requests seen so far (request lines).
+    std::vector<std::string> Requests();
+
+    // A port on 127.0.0.1 on which nothing listens.
+    static int ClosedPort();
+
+private:
+    void AcceptLoop();
+    void Serve(int fd);
+
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptor;
+    std::mutex m_lock;
+    std::vector<std::thread> m_connections;
+    std::vector<std::string> m_requests;
+};
