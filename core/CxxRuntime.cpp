@@ -1,5 +1,7 @@
 #include "core/CxxRuntime.h"
 
+#include "core/CxxDevice.h"
+
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -70,6 +72,8 @@ bool RuntimeStartup() {
     if (!SetTimerPeriod())
         return false;
     CreateReserve(4096);
+    // The devices' outcome is recorded there; it never fails the start-up.
+    DeviceModuleStartup();
     ResetTimerHook();
     s.started = true;
     return true;
@@ -77,6 +81,7 @@ bool RuntimeStartup() {
 
 void RuntimeShutdown() {
     StopHookTimer();
+    DeviceModuleShutdown();
     ReleaseReserve();
     EndTimerPeriod();
 }

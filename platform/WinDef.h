@@ -32,6 +32,8 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using COLORREF = DWORD;
 using HANDLE = void*;
+// The failure value of calls that open something (files, devices, device sets).
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
