@@ -201,7 +201,9 @@ BlockAllocator SetBlockAllocator(BlockAllocator allocator) {
     return previous;
 }
 
-void CopyTextN(char16_t* out, const char16_t* source, std::size_t n) {
+namespace {
+template <class Char>
+void CopyBounded(Char* out, const Char* source, std::size_t n) {
     if (!out)
         return;
     std::size_t i = 0;
@@ -209,12 +211,12 @@ void CopyTextN(char16_t* out, const char16_t* source, std::size_t n) {
         out[i] = source[i];
     out[i] = 0;
 }
+} // namespace
+
+void CopyTextN(char16_t* out, const char16_t* source, std::size_t n) {
+    CopyBounded(out, source, n);
+}
 
 void CopyTextNA(char* out, const char* source, std::size_t n) {
-    if (!out)
-        return;
-    std::size_t i = 0;
-    for (; source && i < n && source[i]; ++i)
-        out[i] = source[i];
-    out[i] = 0;
+    CopyBounded(out, source, n);
 }

@@ -58,6 +58,9 @@ bool CxxThreadMFC::Stop() {
         return false;
     if (m_shared)
         m_shared->tick.Stop();
+    // A body that stops its own worker cannot wait for itself; the owner's Stop joins it.
+    if (std::this_thread::get_id() == m_thread.get_id())
+        return true;
     OnStopRequested();
     // The body was asked to stop; whatever it takes, it ends before we go on.
     if (m_shared)

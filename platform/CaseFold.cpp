@@ -10,12 +10,11 @@ char16_t FoldCaseSimple(char16_t c) {
         return static_cast<char16_t>(c + 80);
     if (c == 0x178)
         return 0xFF;
-    // Latin Extended-A pairs upper/lower case on even/odd code points.
-    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
-        bool evenUpper = !((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E));
-        if (evenUpper ? (c % 2 == 0) : (c % 2 == 1))
-            return static_cast<char16_t>(c + 1);
-    }
+    // Latin Extended-A pairs upper/lower case as even/odd or odd/even code points.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return static_cast<char16_t>(c | 1);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? static_cast<char16_t>(c + 1) : c;
     return c;
 }
 

@@ -145,6 +145,11 @@ TEST(CxxFileSpec, ShortenPathKeepsTheEnd) {
 }
 
 TEST(CxxFileSpec, PathsRelativeToTheDataFolderStayInsideIt) {
+    // Beside the program: <folder of the executable>/../share/uPEXa/, normalised.
+    const std::string real = Utf16ToUtf8(CxxFileSpec::GetProgramDataFolder());
+    EXPECT_TRUE(real.ends_with("/share/uPEXa/")) << real;
+    EXPECT_EQ(real.find("/../"), std::string::npos) << real;
+
     DataFolderGuard data(u"/opt/Upex/share/uPEXa/");
     CxxFileSpec f(u"/OPT/upex/SHARE/upexa/Pictures\\Cat.jpg");
     f.MakeRelative();
