@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libcurl4-openssl-dev
     fonts-liberation2 fonts-dejavu-core
+    poppler-utils
     locales
     python3
 )

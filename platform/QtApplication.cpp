@@ -1,0 +1,19 @@
+#include "platform/qt/QtApplication.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+void EnsureQtApplication() {
+    if (QCoreApplication::instance())
+        return;
+    // Without a display the default platform plugin aborts; drawing into images and
+    // printing to files do not need one.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "uPEXa";
+    static char* argv[] = {name, nullptr};
+    // Lives until the process ends: Qt objects made meanwhile may refer to it at exit.
+    new QApplication(argc, argv);
+}

@@ -1,0 +1,439 @@
+// The graphics-interface rules the program's drawing relies on, checked pixel by pixel on
+// screen images and memory bitmaps.
+#include "platform/CDC.h"
+#include "platform/qt/QtDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// A screen image of the given size, white, with a CDC drawing into it.
+struct Canvas {
+    QImage image;
+    CDC dc;
+    Canvas(int w, int h, QRgb fill = 0xFFFFFFFF) : image(w, h, QImage::Format_RGB32) {
+        image.fill(fill);
+        dc.Attach(CreateImageDC(&image));
+    }
+    COLORREF At(int x, int y) const {
+        QRgb p = image.pixel(x, y);
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    }
+    bool Ink(int x, int y) const { return (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF; }
+    // The box of every non-white pixel; empty when there is none.
+    CRect InkBox() const {
+        CRect box(image.width(), image.height(), -1, -1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (Ink(x, y)) {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x + 1);
+                    box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+        return box.right < 0 ? CRect() : box;
+    }
+};
+
+// A picture with every pixel different, so that a changed pixel cannot hide.
+void FillPicture(QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37) & 0xFF, (y * 59) & 0xFF, (x * y * 13 + 7) & 0xFF));
+}
+
+struct PixelCase {
+    const char* name;
+    std::function<void(CDC&)> draw;
+    CRect expectedInk; // the box of the pixels drawn
+    bool solid = true; // every pixel of the box is drawn
+};
+
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PixelRules : public testing::TestWithParam<PixelCase> {};
+
+TEST_P(PixelRules, InkCoversExactlyTheExpectedPixels) {
+    Canvas c(40, 40);
+    CPen pen(PS_SOLID, 1, kBlack);
+    CBrush brush(RGB(200, 0, 0));
+    c.dc.SelectObject(&pen);
+    c.dc.SelectObject(&brush);
+    GetParam().draw(c.dc);
+    const CRect want = GetParam().expectedInk;
+    EXPECT_EQ(c.InkBox(), want) << GetParam().name;
+    if (!GetParam().solid)
+        return;
+    for (int y = want.top; y < want.bottom; ++y)
+        for (int x = want.left; x < want.right; ++x)
+            ASSERT_TRUE(c.Ink(x, y)) << GetParam().name << " at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gdi, PixelRules,
+    testing::Values(PixelCase{"horizontal line leaves out its last pixel",
+                              [](CDC& dc) {
+                                  dc.MoveTo(0, 0);
+                                  dc.LineTo(10, 0);
+                              },
+                              CRect(0, 0, 10, 1)},
+                    PixelCase{"vertical line upwards leaves out its last pixel",
+                              [](CDC& dc) {
+                                  dc.MoveTo(5, 20);
+                                  dc.LineTo(5, 10);
+                              },
+                              CRect(5, 11, 6, 21)},
+                    PixelCase{"polyline draws its corners once and leaves out the end",
+                              [](CDC& dc) {
+                                  POINT pts[] = {{2, 2}, {12, 2}, {12, 12}};
+                                  dc.Polyline(pts, 3);
+                              },
+                              CRect(2, 2, 13, 12), false},
+                    PixelCase{"filled rectangle leaves out right and bottom edges",
+                              [](CDC& dc) { dc.Rectangle(0, 0, 10, 10); }, CRect(0, 0, 10, 10)},
+                    PixelCase{"FillRect covers left..right-1",
+                              [](CDC& dc) {
+                                  CBrush b(RGB(0, 0, 255));
+                                  CRect r(3, 4, 13, 9);
+                                  dc.FillRect(&r, &b);
+                              },
+                              CRect(3, 4, 13, 9)},
+                    PixelCase{"FillSolidRect as an opaque empty text",
+                              [](CDC& dc) { dc.FillSolidRect(5, 6, 7, 3, RGB(0, 128, 0)); },
+                              CRect(5, 6, 12, 9)},
+                    PixelCase{"ellipse stays inside its box", [](CDC& dc) { dc.Ellipse(10, 10, 30, 20); },
+                              CRect(10, 10, 30, 20), false},
+                    PixelCase{"PatBlt with the selected brush",
+                              [](CDC& dc) { dc.PatBlt(1, 1, 4, 4, PATCOPY); }, CRect(1, 1, 5, 5)}),
+    [](const testing::TestParamInfo<PixelCase>& info) { return std::to_string(info.index); });
+
+TEST(PixelRules, NullPenRectangleIsOnePixelSmaller) {
+    Canvas c(20, 20);
+    CBrush brush(kBlack);
+    c.dc.SelectObject(&brush);
+    c.dc.SelectStockObject(NULL_PEN);
+    c.dc.Rectangle(0, 0, 10, 10);
+    EXPECT_EQ(c.InkBox(), CRect(0, 0, 9, 9));
+}
+
+TEST(RasterModes, XorAndNotDrawnTwiceRestoreEveryPixel) {
+    Canvas c(64, 48);
+    FillPicture(c.image);
+    const QImage before = c.image.copy();
+
+    CPen white(PS_SOLID, 1, kWhite);
+    CPen wide(PS_SOLID, 5, RGB(30, 200, 90));
+    c.dc.SelectObject(&white);
+    c.dc.SetROP2(R2_XORPEN);
+    POINT zigzag[] = {{0, 0}, {63, 10}, {5, 40}, {60, 47}, {30, 2}};
+    c.dc.Polyline(zigzag, 5);
+    EXPECT_NE(c.image, before);
+    c.dc.Polyline(zigzag, 5);
+    EXPECT_EQ(c.image, before) << "thin XOR polyline";
+
+    c.dc.SelectObject(&wide);
+    c.dc.MoveTo(3, 3);
+    c.dc.LineTo(50, 40);
+    c.dc.MoveTo(3, 3);
+    c.dc.LineTo(50, 40);
+    EXPECT_EQ(c.image, before) << "wide XOR line";
+
+    c.dc.SetROP2(R2_NOT);
+    c.dc.Ellipse(5, 5, 40, 30);
+    c.dc.Ellipse(5, 5, 40, 30);
+    EXPECT_EQ(c.image, before) << "R2_NOT ellipse";
+
+    c.dc.SetROP2(R2_COPYPEN);
+    CRect r(7, 9, 33, 21);
+    c.dc.InvertRect(&r);
+    EXPECT_NE(c.image, before);
+    c.dc.InvertRect(&r);
+    EXPECT_EQ(c.image, before) << "InvertRect";
+
+    c.dc.DrawFocusRect(&r);
+    c.dc.DrawFocusRect(&r);
+    EXPECT_EQ(c.image, before) << "focus rectangle";
+}
+
+TEST(RasterModes, XorPixelsAreTheExclusiveOrOfPenAndPicture) {
+    Canvas c(16, 4);
+    FillPicture(c.image);
+    const QImage before = c.image.copy();
+    CPen pen(PS_SOLID, 1, RGB(0x12, 0x34, 0x56));
+    c.dc.SelectObject(&pen);
+    c.dc.SetROP2(R2_XORPEN);
+    c.dc.MoveTo(0, 1);
+    c.dc.LineTo(16, 1);
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(c.image.pixel(x, 1) & 0xFFFFFF, (before.pixel(x, 1) ^ 0x123456) & 0xFFFFFF);
+}
+
+TEST(Text, TopAlignedTextHasNoInkAboveItsPointAndBaselineTextSitsAbove) {
+    Canvas c(200, 80);
+    CFont font;
+    LOGFONTW lf;
+    lf.lfHeight = -20;
+    std::u16string face = u"Arial";
+    face.copy(lf.lfFaceName, face.size());
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    TEXTMETRICW tm;
+    ASSERT_TRUE(c.dc.GetTextMetrics(&tm));
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 20);
+    EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+
+    c.dc.TextOut(10, 30, u"Hgjy", 4);
+    CRect box = c.InkBox();
+    ASSERT_FALSE(box.IsRectEmpty());
+    EXPECT_GE(box.top, 30);
+    EXPECT_LE(box.bottom, 30 + tm.tmHeight);
+    EXPECT_GE(box.left, 10);
+
+    Canvas base(200, 80);
+    base.dc.SelectObject(&font);
+    base.dc.SetBkMode(TRANSPARENT);
+    base.dc.SetTextAlign(TA_BASELINE | TA_RIGHT);
+    base.dc.TextOut(150, 50, u"HH", 2);
+    CRect b = base.InkBox();
+    EXPECT_LE(b.bottom, 51); // 'H' has no descender: its ink ends at the baseline
+    EXPECT_GT(b.bottom, 45);
+    EXPECT_LE(b.right, 150);
+    EXPECT_GE(b.right, 140);
+}
+
+TEST(Text, OpaqueBackgroundFillsTheCellAndEscapementRotates) {
+    Canvas c(200, 200);
+    LOGFONTW lf;
+    lf.lfHeight = -16;
+    lf.lfEscapement = 900;
+    std::u16string face = u"Times New Roman";
+    face.copy(lf.lfFaceName, face.size());
+    CFont rotated;
+    ASSERT_TRUE(rotated.CreateFontIndirect(&lf));
+    c.dc.SelectObject(&rotated);
+    c.dc.SetBkMode(TRANSPARENT);
+    const std::u16string text = u"Wide text runs upward";
+    const CSize extent = c.dc.GetTextExtent(text);
+    c.dc.TextOut(100, 180, text);
+    CRect box = c.InkBox();
+    // Read bottom to top: tall and narrow, above the starting point, right of it by at most
+    // the cell height.
+    EXPECT_GT(box.Height(), 3 * box.Width());
+    EXPECT_LE(box.bottom, 181);
+    EXPECT_NEAR(box.Height(), extent.cx, extent.cx / 8);
+    EXPECT_GE(box.left, 100);
+    EXPECT_LE(box.right, 100 + extent.cy + 1);
+
+    // The first character is at the bottom: a W followed by spaces has its ink just above
+    // the starting point, not at the far end.
+    Canvas first(200, 200);
+    first.dc.SelectObject(&rotated);
+    first.dc.SetBkMode(TRANSPARENT);
+    const CSize w = first.dc.GetTextExtent(u"W", 1);
+    first.dc.TextOut(100, 180, u"W            ", 13);
+    CRect wbox = first.InkBox();
+    EXPECT_GE(wbox.top, 180 - w.cx - 1);
+    EXPECT_LE(wbox.bottom, 181);
+
+    Canvas o(100, 40);
+    LOGFONTW plain;
+    plain.lfHeight = -12;
+    CFont f;
+    f.CreateFontIndirect(&plain);
+    o.dc.SelectObject(&f);
+    o.dc.SetBkMode(OPAQUE);
+    o.dc.SetBkColor(RGB(0, 0, 255));
+    o.dc.TextOut(5, 5, u"ab", 2);
+    CSize e = o.dc.GetTextExtent(u"ab", 2);
+    EXPECT_EQ(o.At(5, 5), RGB(0, 0, 255));
+    EXPECT_EQ(o.At(5 + e.cx - 1, 5 + e.cy - 1), RGB(0, 0, 255));
+    EXPECT_EQ(o.At(5 + e.cx, 5), kWhite);
+    EXPECT_EQ(o.At(5, 5 + e.cy), kWhite);
+}
+
+} // namespace
+
+namespace {
+
+TEST(State, SaveDCRestoresClipObjectsAndMappingByNumberAndRelative) {
+    Canvas c(40, 40);
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* original = c.dc.SelectObject(&red);
+    ASSERT_NE(original, nullptr);
+    const int first = c.dc.SaveDC();
+    c.dc.IntersectClipRect(10, 10, 20, 20);
+    c.dc.SetViewportOrg(5, 5);
+    const int second = c.dc.SaveDC();
+    EXPECT_EQ(second, first + 1);
+    c.dc.SelectObject(original);
+    c.dc.ExcludeClipRect(0, 0, 40, 40);
+    CRect box;
+    EXPECT_EQ(c.dc.GetClipBox(&box), NULLREGION);
+
+    ASSERT_TRUE(c.dc.RestoreDC(-1));
+    EXPECT_EQ(c.dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box, CRect(5, 5, 15, 15)); // logical: the viewport moved by (5, 5)
+    EXPECT_EQ(c.dc.GetCurrentPen(), &red);
+
+    // Drawing outside the clip leaves no ink; inside it does.
+    c.dc.MoveTo(0, 7);
+    c.dc.LineTo(40, 7);
+    EXPECT_EQ(c.InkBox(), CRect(10, 12, 20, 13));
+
+    ASSERT_TRUE(c.dc.RestoreDC(first));
+    EXPECT_EQ(c.dc.GetViewportOrg(), CPoint(0, 0));
+    EXPECT_EQ(c.dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box, CRect(0, 0, 40, 40));
+    EXPECT_FALSE(c.dc.RestoreDC(first)) << "that state is gone";
+}
+
+TEST(State, AnisotropicMappingScalesAndConvertsBothWays) {
+    Canvas c(100, 100);
+    c.dc.SetMapMode(MM_ANISOTROPIC);
+    c.dc.SetWindowOrg(-100, 100);
+    c.dc.SetWindowExt(200, -200); // y up, logical -100..100 both ways
+    c.dc.SetViewportExt(100, 100);
+    POINT p{0, 0};
+    c.dc.LPtoDP(&p);
+    EXPECT_EQ(p.x, 50);
+    EXPECT_EQ(p.y, 50);
+    c.dc.DPtoLP(&p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    CBrush black(kBlack);
+    CRect r(-100, 100, 0, 0); // the top-left quarter
+    c.dc.FillRect(&r, &black);
+    EXPECT_EQ(c.InkBox(), CRect(0, 0, 50, 50));
+}
+
+TEST(Blits, MonochromeAndColourConvertThroughTextAndBackgroundColours) {
+    Canvas c(20, 10);
+    CDC mem;
+    ASSERT_TRUE(mem.CreateCompatibleDC(&c.dc));
+    CBitmap mono;
+    ASSERT_TRUE(mono.CreateBitmap(4, 1, 1, 1, nullptr));
+    CBitmap* old = mem.SelectObject(&mono);
+    mem.PatBlt(0, 0, 4, 1, WHITENESS);
+    mem.SetPixel(1, 0, kBlack);
+
+    c.dc.SetTextColor(RGB(200, 0, 0));
+    c.dc.SetBkColor(RGB(0, 0, 200));
+    c.dc.BitBlt(0, 0, 4, 1, &mem, 0, 0, SRCCOPY);
+    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 200)) << "white takes the background colour";
+    EXPECT_EQ(c.At(1, 0), RGB(200, 0, 0)) << "black takes the text colour";
+
+    // Colour to monochrome: the source's background colour becomes white.
+    c.dc.SetPixel(5, 5, RGB(1, 2, 3));
+    c.dc.SetPixel(6, 5, RGB(9, 9, 9));
+    c.dc.SetBkColor(RGB(1, 2, 3));
+    mem.BitBlt(0, 0, 2, 1, &c.dc, 5, 5, SRCCOPY);
+    EXPECT_EQ(mem.GetPixel(0, 0), kWhite);
+    EXPECT_EQ(mem.GetPixel(1, 0), kBlack);
+    mem.SelectObject(old);
+}
+
+TEST(Blits, EmbossAndCheckerboardTernaryCodes) {
+    // A mask black where the "ink" is: 0xB8074A paints the brush there and keeps the rest.
+    Canvas c(8, 8);
+    FillPicture(c.image);
+    const QImage before = c.image.copy();
+    CDC mem;
+    mem.CreateCompatibleDC(&c.dc);
+    CBitmap mask;
+    mask.CreateBitmap(8, 8, 1, 1, nullptr);
+    mem.SelectObject(&mask);
+    mem.PatBlt(0, 0, 8, 8, WHITENESS);
+    mem.PatBlt(2, 2, 3, 3, BLACKNESS);
+    CBrush highlight(RGB(10, 200, 30));
+    c.dc.SelectObject(&highlight);
+    c.dc.SetBkColor(kWhite);
+    c.dc.SetTextColor(kBlack);
+    c.dc.BitBlt(0, 0, 8, 8, &mem, 0, 0, 0x00B8074A);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool ink = x >= 2 && x < 5 && y >= 2 && y < 5;
+            EXPECT_EQ(c.image.pixel(x, y), ink ? qRgb(10, 200, 30) : before.pixel(x, y)) << x << "," << y;
+        }
+
+    // 0xFA0089 ORs a 0x55/0xAA pattern into the mask: every other pixel becomes white.
+    static const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    CBitmap patternBits;
+    patternBits.CreateBitmap(8, 8, 1, 1, rows);
+    CBrush checker(&patternBits);
+    mem.SelectObject(&checker);
+    mem.PatBlt(0, 0, 8, 8, BLACKNESS);
+    mem.PatBlt(0, 0, 8, 8, 0x00FA0089);
+    int white = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool w = mem.GetPixel(x, y) == kWhite;
+            white += w;
+            if (x + 1 < 8) {
+                EXPECT_NE(w, mem.GetPixel(x + 1, y) == kWhite);
+            }
+        }
+    EXPECT_EQ(white, 32);
+}
+
+TEST(Blits, TransparentAndAlphaBlends) {
+    Canvas c(10, 2, 0xFF000000);
+    CDC mem;
+    mem.CreateCompatibleDC(&c.dc);
+    CBitmap bm;
+    bm.CreateCompatibleBitmap(&c.dc, 3, 1);
+    mem.SelectObject(&bm);
+    mem.SetPixel(0, 0, RGB(255, 0, 255));
+    mem.SetPixel(1, 0, RGB(0, 255, 0));
+    mem.SetPixel(2, 0, RGB(255, 0, 255));
+    c.dc.TransparentBlt(0, 0, 3, 1, &mem, 0, 0, 3, 1, RGB(255, 0, 255));
+    EXPECT_EQ(c.At(0, 0), kBlack);
+    EXPECT_EQ(c.At(1, 0), RGB(0, 255, 0));
+    EXPECT_EQ(c.At(2, 0), kBlack);
+    // Stretched to twice the size, every source pixel covers two.
+    c.dc.TransparentBlt(4, 1, 6, 1, &mem, 0, 0, 3, 1, RGB(255, 0, 255));
+    EXPECT_EQ(c.At(6, 1), RGB(0, 255, 0));
+    EXPECT_EQ(c.At(7, 1), RGB(0, 255, 0));
+    EXPECT_EQ(c.At(8, 1), kBlack);
+
+    BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    mem.SetPixel(0, 0, kWhite);
+    c.dc.AlphaBlend(0, 1, 1, 1, &mem, 0, 0, 1, 1, half);
+    EXPECT_EQ(c.At(0, 1), RGB(128, 128, 128));
+}
+
+TEST(Blits, DibSectionMemoryFollowsDrawingAfterFlush) {
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 2; // bottom-up
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_NE(bits, nullptr);
+    auto* px = static_cast<DWORD*>(bits);
+    px[0] = 0x00FF0000; // bottom-left pixel, red
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = mem.SelectObject(dib);
+    EXPECT_EQ(mem.GetPixel(0, 1), RGB(255, 0, 0)) << "the DC sees what was written";
+    mem.SetPixel(3, 0, RGB(0, 0, 255)); // top-right
+    GdiFlush();
+    EXPECT_EQ(px[4 + 3] & 0xFFFFFF, 0x0000FFu) << "the memory sees what was drawn";
+    mem.SelectObject(old);
+    DeleteObject(dib);
+}
+
+} // namespace
