@@ -155,6 +155,9 @@ public:
     // Leading base-10 digits as an unsigned 32-bit number; 0 when there are none.
     std::uint32_t ToULong() const;
 
+    // The number as FormatNumberFixed writes it in a field of 19 characters.
+    CxxTString& FormatNumber(double value, int decimals);
+
     // The string-table text of `id` from the current resource module; true when not empty.
     bool LoadResourceText(UINT id);
 
