@@ -2,10 +2,18 @@
 
 #include "core/CxxFileSpec.h"
 #include "core/CxxMemFile.h"
+#include "core/CxxEval.h"
 #include "core/CxxTString.h"
 
 void CxxRegisterCoreClasses() {
     CxxTStringVector::Creator();
     CxxFileSpec::Creator();
     CxxMemFile::Creator();
+    CxxEvalTokenExtra::Creator();
+    CxxEvalToken::Creator();
+    CxxEvalTokenV::Creator();
+    CxxEvalPostfixV::Creator();
+    CxxEvalKeyword::Creator();
+    CxxEvalKeywordV::Creator();
+    CxxEval::Creator();
 }

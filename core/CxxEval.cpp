@@ -1,0 +1,943 @@
+#include "core/CxxEval.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+bool g_keywordsDone = false;
+
+// The generator formulas have always used: a 32-bit linear congruence whose top bits give
+// 0 to 32767, so rand/32767 stays within 0 to 1 whatever the C library's range.
+std::uint32_t g_randState = 1;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = 1.5707963267948966;
+
+bool IsWhole(double v) {
+    return std::floor(v) == v;
+}
+
+} // namespace
+
+int CxxRand() {
+    g_randState = g_randState * 214013u + 2531011u;
+    return static_cast<int>((g_randState >> 16) & 0x7FFF);
+}
+
+void CxxSRand(unsigned seed) {
+    g_randState = seed;
+}
+
+CxxDynamic& CxxEval::Creator() {
+    return CxxDynamicCreator<CxxEval>::Instance("CxxEval");
+}
+
+bool CxxEval::InitKeywords() {
+    if (g_keywordsDone)
+        return true;
+    try {
+        g_keywordsDone = CxxEvalLoadSymbols();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return g_keywordsDone;
+}
+
+void CxxEval::ResetKeywords() {
+    CxxEvalForgetSymbols();
+    g_keywordsDone = false;
+}
+
+// --- small parts of both parses -------------------------------------------------------------
+
+char16_t CxxEval::CharAt(std::int32_t position) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= m_text.size())
+        return 0;
+    return m_text[static_cast<std::size_t>(position)];
+}
+
+bool CxxEval::MatchSymbol(const CxxTString& symbol) const {
+    return !symbol.empty() && MatchTextAt(m_text, m_textPos, symbol);
+}
+
+bool CxxEval::Enter() {
+    if (++m_depth > kMaxNesting) {
+        --m_depth;
+        m_error = kEvalErrorMemory;
+        return false;
+    }
+    return true;
+}
+
+void CxxEval::SkipSpaces() {
+    while (CharAt(m_textPos) == u' ')
+        ++m_textPos;
+}
+
+bool CxxEval::AppendToken(const CxxEvalToken& token) {
+    try {
+        m_tokens.push_back(token);
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    m_error = kEvalErrorMemory;
+    return false;
+}
+
+void CxxEval::RemoveLastToken() {
+    if (!m_tokens.empty())
+        m_tokens.pop_back();
+}
+
+bool CxxEval::AddTextToken(std::int32_t kind, int length) {
+    const std::int32_t start = m_textPos;
+    const std::int32_t room = static_cast<std::int32_t>(m_text.size()) - start;
+    m_textPos += std::clamp(length, 0, std::max(room, 0));
+    SkipSpaces();
+    try {
+        CxxEvalToken token;
+        token.kind = kind;
+        const CxxEvalSymbols& symbols = CxxEvalSymbolTexts();
+        if (kind >= 0 && kind <= kEvalLastBase && !symbols.display[kind].empty())
+            token.text = symbols.display[kind];
+        else
+            token.text.assign(m_text, static_cast<std::size_t>(start),
+                              static_cast<std::size_t>(m_textPos - start));
+        m_tokens.push_back(std::move(token));
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    m_error = kEvalErrorMemory;
+    return false;
+}
+
+bool CxxEval::LinkToken(std::int32_t index, std::int32_t first, std::int32_t second) {
+    if (index < 0)
+        index = m_tokenMode ? m_tokenCursor - 1 : static_cast<std::int32_t>(m_tokens.size()) - 1;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_tokens.size()) {
+        m_error = kEvalErrorOperand;
+        return false;
+    }
+    CxxEvalToken& token = m_tokens[static_cast<std::size_t>(index)];
+    token.first = first;
+    token.second = second;
+    try {
+        m_postfix.push_back(index);
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    m_error = kEvalErrorMemory;
+    return false;
+}
+
+std::int32_t CxxEval::GetCompileTokenKind() const {
+    if (m_tokenCursor < 0 || static_cast<std::size_t>(m_tokenCursor) >= m_tokens.size())
+        return kEvalNone;
+    return m_tokens[static_cast<std::size_t>(m_tokenCursor)].kind;
+}
+
+bool CxxEval::ApplySigns(std::int32_t lastMinus, int minusCount) {
+    if (minusCount % 2 == 0)
+        return true;
+    return LinkToken(lastMinus, LastPostfix(), -1);
+}
+
+// The classification step resets the error; the parse's own error must survive it.
+bool CxxEval::FinishParse() {
+    const std::int32_t parseError = m_error;
+    Classify();
+    if (m_error == 0)
+        m_error = parseError;
+    return m_error == 0;
+}
+
+// --- text parse -----------------------------------------------------------------------------
+
+bool CxxEval::ParseText() {
+    InitKeywords();
+    m_tokens.clear();
+    m_postfix.clear();
+    m_textPos = 0;
+    m_error = 0;
+    m_depth = 0;
+    m_tokenMode = false;
+    if (m_text.empty())
+        return true;
+    TextExpression();
+    return FinishParse();
+}
+
+bool CxxEval::TextOperator(std::int32_t kind, int length, bool (CxxEval::*operand)()) {
+    const std::int32_t left = LastPostfix();
+    if (!AddTextToken(kind, length))
+        return false;
+    const std::int32_t op = static_cast<std::int32_t>(m_tokens.size()) - 1;
+    if (!(this->*operand)())
+        return false;
+    return LinkToken(op, left, LastPostfix());
+}
+
+bool CxxEval::TextExpression() {
+    if (!TextComparison())
+        return false;
+    const CxxEvalSymbols& s = CxxEvalSymbolTexts();
+    for (;;) {
+        if (MatchSymbol(s.andWord)) {
+            if (!TextOperator(kEvalAnd, s.andWord.GetLength(), &CxxEval::TextComparison))
+                return false;
+        } else if (MatchSymbol(s.orWord)) {
+            if (!TextOperator(kEvalOr, s.orWord.GetLength(), &CxxEval::TextComparison))
+                return false;
+        } else {
+            return true;
+        }
+    }
+}
+
+bool CxxEval::TextComparison() {
+    if (!TextSum())
+        return false;
+    const CxxEvalSymbols& s = CxxEvalSymbolTexts();
+    for (;;) {
+        const char16_t c = CharAt(m_textPos);
+        if (!c || (c != s.greaterChar && c != s.lessChar && c != s.equalChar))
+            return true;
+        std::int32_t kind;
+        int length = 1;
+        if (MatchSymbol(s.notEqual)) {
+            kind = kEvalNotEqual;
+            length = s.notEqual.GetLength();
+        } else if (MatchSymbol(s.greaterEqual)) {
+            kind = kEvalGreaterEqual;
+            length = s.greaterEqual.GetLength();
+        } else if (MatchSymbol(s.lessEqual)) {
+            kind = kEvalLessEqual;
+            length = s.lessEqual.GetLength();
+        } else if (c == s.lessChar) {
+            kind = kEvalLess;
+        } else if (c == s.greaterChar) {
+            kind = kEvalGreater;
+        } else {
+            kind = kEvalEqual;
+        }
+        if (!TextOperator(kind, length, &CxxEval::TextSum))
+            return false;
+    }
+}
+
+bool CxxEval::TextSum() {
+    if (!TextTerm())
+        return false;
+    const CxxEvalSymbols& s = CxxEvalSymbolTexts();
+    for (;;) {
+        const char16_t c = CharAt(m_textPos);
+        std::int32_t kind;
+        if (c && c == s.plusChar)
+            kind = kEvalAdd;
+        else if (c && c == s.minusChar)
+            kind = kEvalSubtract;
+        else
+            return true;
+        if (!TextOperator(kind, 1, &CxxEval::TextTerm))
+            return false;
+    }
+}
+
+bool CxxEval::TextTerm() {
+    if (!TextUnary())
+        return false;
+    const CxxEvalSymbols& s = CxxEvalSymbolTexts();
+    for (;;) {
+        const char16_t c = CharAt(m_textPos);
+        std::int32_t kind;
+        int length = 1;
+        if (c && c == s.timesChar) {
+            kind = kEvalMultiply;
+        } else if (c && c == s.divideChar) {
+            kind = kEvalDivide;
+        } else if (MatchSymbol(s.mod)) {
+            kind = kEvalMod;
+            length = s.mod.GetLength();
+        } else {
+            return true;
+        }
+        if (!TextOperator(kind, length, &CxxEval::TextUnary))
+            return false;
+    }
+}
+
+bool CxxEval::TextSigns(std::int32_t& lastMinus, int& minusCount) {
+    const CxxEvalSymbols& s = CxxEvalSymbolTexts();
+    for (;;) {
+        const char16_t c = CharAt(m_textPos);
+        if (c && c == s.plusChar) {
+            if (!AddTextToken(kEvalUnaryPlus, 1))
+                return false;
+        } else if (c && c == s.minusChar) {
+            if (!AddTextToken(kEvalNegate, 1))
+                return false;
+            lastMinus = static_cast<std::int32_t>(m_tokens.size()) - 1;
+            ++minusCount;
+        } else {
+            return true;
+        }
+    }
+}
+
+bool CxxEval::TextUnary() {
+    std::int32_t lastMinus = -1;
+    int minusCount = 0;
+    if (!TextSigns(lastMinus, minusCount))
+        return false;
+    int length = 0;
+    const std::int32_t kind = CxxEvalKeywords().Find(m_text, m_textPos, length);
+    if (EvalIsFunction(kind)) {
+        if (!Enter())
+            return false;
+        bool ok = AddTextToken(kind, length);
+        const std::int32_t function = static_cast<std::int32_t>(m_tokens.size()) - 1;
+        ok = ok && TextUnary();
+        Leave();
+        if (!ok || !LinkToken(function, LastPostfix(), -1))
+            return false;
+    } else if (!TextPower()) {
+        return false;
+    }
+    return ApplySigns(lastMinus, minusCount);
+}
+
+bool CxxEval::TextPower() {
+    if (!TextPrimary())
+        return false;
+    const char16_t power = CxxEvalSymbolTexts().powerChar;
+    while (power && CharAt(m_textPos) == power) {
+        if (!TextOperator(kEvalPower, 1, &CxxEval::TextPrimary))
+            return false;
+    }
+    return true;
+}
+
+bool CxxEval::TextPrimary() {
+    std::int32_t lastMinus = -1;
+    int minusCount = 0;
+    if (!TextSigns(lastMinus, minusCount))
+        return false;
+    const CxxEvalSymbols& s = CxxEvalSymbolTexts();
+    const char16_t c = CharAt(m_textPos);
+    if (c && c == s.openChar) {
+        if (!Enter())
+            return false;
+        bool ok = AddTextToken(kEvalOpenBracket, 1) && TextExpression();
+        Leave();
+        // A failed inside keeps its error; the closing bracket is still taken when there.
+        if (s.closeChar && CharAt(m_textPos) == s.closeChar) {
+            if (!AddTextToken(kEvalCloseBracket, 1))
+                return false;
+        } else if (ok) {
+            m_error = kEvalErrorBracket;
+            return false;
+        }
+        if (!ok)
+            return false;
+    } else if (c >= u'0' && c <= u'9') {
+        double value = 0.0;
+        int end = m_textPos;
+        if (!ScanNumberAt(m_text, m_textPos, value, end)) {
+            m_error = value == 0.0 ? kEvalErrorUnderflow : kEvalErrorOverflow;
+            return false;
+        }
+        if (!AddTextToken(kEvalNumber, end - m_textPos))
+            return false;
+        m_tokens.back().value = value;
+        if (!PushLeaf())
+            return false;
+    } else {
+        int length = 0;
+        if (EvalIsFunctionOrMod(CxxEvalKeywords().Find(m_text, m_textPos, length))) {
+            m_error = kEvalErrorOperand;
+            return false;
+        }
+        if (!ParseOperandText()) {
+            if (m_error == 0)
+                m_error = kEvalErrorOperand;
+            return false;
+        }
+    }
+    return ApplySigns(lastMinus, minusCount);
+}
+
+// --- token parse ----------------------------------------------------------------------------
+
+bool CxxEval::ParseTokens() {
+    InitKeywords();
+    m_tokenCursor = 0;
+    m_error = 0;
+    m_depth = 0;
+    m_postfix.clear();
+    m_tokenMode = true;
+    if (!m_tokens.empty())
+        TokenExpression();
+    m_tokenMode = false;
+    return FinishParse();
+}
+
+bool CxxEval::TokenOperator(bool (CxxEval::*operand)()) {
+    const std::int32_t left = LastPostfix();
+    const std::int32_t op = m_tokenCursor++;
+    if (!(this->*operand)())
+        return false;
+    return LinkToken(op, left, LastPostfix());
+}
+
+bool CxxEval::TokenExpression() {
+    if (!TokenComparison())
+        return false;
+    for (;;) {
+        const std::int32_t kind = GetCompileTokenKind();
+        if (kind != kEvalAnd && kind != kEvalOr)
+            return true;
+        if (!TokenOperator(&CxxEval::TokenComparison))
+            return false;
+    }
+}
+
+bool CxxEval::TokenComparison() {
+    if (!TokenSum())
+        return false;
+    while (EvalIsComparison(GetCompileTokenKind())) {
+        if (!TokenOperator(&CxxEval::TokenSum))
+            return false;
+    }
+    return true;
+}
+
+bool CxxEval::TokenSum() {
+    if (!TokenTerm())
+        return false;
+    for (;;) {
+        const std::int32_t kind = GetCompileTokenKind();
+        if (kind != kEvalAdd && kind != kEvalSubtract)
+            return true;
+        if (!TokenOperator(&CxxEval::TokenTerm))
+            return false;
+    }
+}
+
+bool CxxEval::TokenTerm() {
+    if (!TokenUnary())
+        return false;
+    for (;;) {
+        const std::int32_t kind = GetCompileTokenKind();
+        if (kind != kEvalMultiply && kind != kEvalDivide && kind != kEvalMod)
+            return true;
+        if (!TokenOperator(&CxxEval::TokenUnary))
+            return false;
+    }
+}
+
+void CxxEval::TokenSigns(std::int32_t& lastMinus, int& minusCount) {
+    for (;;) {
+        const std::int32_t kind = GetCompileTokenKind();
+        if (kind == kEvalNegate) {
+            lastMinus = m_tokenCursor;
+            ++minusCount;
+        } else if (kind != kEvalUnaryPlus) {
+            return;
+        }
+        ++m_tokenCursor;
+    }
+}
+
+bool CxxEval::TokenUnary() {
+    std::int32_t lastMinus = -1;
+    int minusCount = 0;
+    TokenSigns(lastMinus, minusCount);
+    if (EvalIsFunction(GetCompileTokenKind())) {
+        if (!Enter())
+            return false;
+        const std::int32_t function = m_tokenCursor++;
+        const bool ok = TokenUnary();
+        Leave();
+        if (!ok || !LinkToken(function, LastPostfix(), -1))
+            return false;
+    } else if (!TokenPower()) {
+        return false;
+    }
+    return ApplySigns(lastMinus, minusCount);
+}
+
+bool CxxEval::TokenPower() {
+    if (!TokenPrimary())
+        return false;
+    for (;;) {
+        const std::int32_t kind = GetCompileTokenKind();
+        if (kind == kEvalPower) {
+            if (!TokenOperator(&CxxEval::TokenPrimary))
+                return false;
+        } else if (kind == kEvalSquare) {
+            const std::int32_t base = LastPostfix();
+            if (!LinkToken(m_tokenCursor++, base, base))
+                return false;
+        } else {
+            return true;
+        }
+    }
+}
+
+bool CxxEval::TokenPrimary() {
+    std::int32_t lastMinus = -1;
+    int minusCount = 0;
+    TokenSigns(lastMinus, minusCount);
+    const std::int32_t kind = GetCompileTokenKind();
+    if (kind == kEvalOpenBracket) {
+        if (!Enter())
+            return false;
+        ++m_tokenCursor;
+        const bool ok = TokenExpression();
+        Leave();
+        if (GetCompileTokenKind() == kEvalCloseBracket) {
+            ++m_tokenCursor;
+        } else if (ok) {
+            m_error = kEvalErrorBracket;
+            return false;
+        }
+        if (!ok)
+            return false;
+    } else if (kind == kEvalNumber) {
+        CxxEvalToken& token = m_tokens[static_cast<std::size_t>(m_tokenCursor)];
+        double value = 0.0;
+        int end = 0;
+        if (!ScanNumberAt(token.text, 0, value, end)) {
+            m_error = value == 0.0 ? kEvalErrorUnderflow : kEvalErrorOverflow;
+            return false;
+        }
+        token.value = value;
+        ++m_tokenCursor;
+        if (!PushLeaf())
+            return false;
+    } else if (EvalIsFunctionOrMod(kind)) {
+        m_error = kEvalErrorOperand;
+        return false;
+    } else if (!ParseOperandToken()) {
+        if (m_error == 0)
+            m_error = kEvalErrorOperand;
+        return false;
+    }
+    return ApplySigns(lastMinus, minusCount);
+}
+
+// --- hooks of derived evaluators -------------------------------------------------------------
+
+bool CxxEval::ParseOperandText() {
+    m_error = kEvalErrorOperand;
+    return false;
+}
+
+bool CxxEval::ParseOperandToken() {
+    m_error = kEvalErrorOperand;
+    return false;
+}
+
+bool CxxEval::EvaluateOther() {
+    m_error = kEvalErrorOperand;
+    return false;
+}
+
+// --- classification ---------------------------------------------------------------------------
+
+void CxxEval::Classify() {
+    m_error = 0;
+    for (auto& t : m_tokens) {
+        t.usedAsArithmeticOperand = false;
+        t.usedAsLogicOperand = false;
+    }
+    const std::int32_t n = static_cast<std::int32_t>(m_tokens.size());
+    auto mark = [&](std::int32_t index, bool logic) {
+        if (index < 0 || index >= n)
+            return;
+        CxxEvalToken& t = m_tokens[static_cast<std::size_t>(index)];
+        (logic ? t.usedAsLogicOperand : t.usedAsArithmeticOperand) = true;
+    };
+    for (const auto& t : m_tokens) {
+        const std::int32_t k = t.kind;
+        if ((k >= kEvalAdd && k <= kEvalPower) || EvalIsComparison(k) || k == kEvalMod) {
+            mark(t.first, false);
+            mark(t.second, false);
+        } else if ((k >= kEvalUnaryPlus && k <= kEvalLog) || (k >= kEvalAbs && k <= kEvalInt)) {
+            mark(t.first, false);
+        } else if (k == kEvalAnd || k == kEvalOr) {
+            mark(t.first, true);
+            mark(t.second, true);
+        }
+    }
+    m_hasComparison = false;
+    m_hasLogic = false;
+    m_misuse = false;
+    for (const auto& t : m_tokens) {
+        if (EvalIsComparison(t.kind)) {
+            m_hasComparison = true;
+            m_misuse = m_misuse || t.usedAsArithmeticOperand;
+        } else if (t.kind == kEvalAnd || t.kind == kEvalOr) {
+            m_hasLogic = true;
+            m_misuse = m_misuse || t.usedAsArithmeticOperand || t.usedAsLogicOperand;
+        }
+    }
+    m_joinedCondition = false;
+    m_comparisonOnly = false;
+    m_notCondition = false;
+    if (m_tokens.empty())
+        m_joinedCondition = true;
+    else if (m_misuse || !m_hasComparison)
+        m_notCondition = true;
+    else if (!m_hasLogic)
+        m_comparisonOnly = true;
+    else
+        m_joinedCondition = true;
+}
+
+// --- evaluation -------------------------------------------------------------------------------
+
+namespace {
+
+// The angle of sin, cos or tan in radians, reduced when large. False for a tangent at an
+// odd multiple of 90 degrees, which has no value.
+inline bool Radians(double& angle, bool radians, bool tangent) {
+    if (!radians) {
+        if (tangent && std::fabs(std::fmod(std::fabs(angle) - 90.0, 180.0)) < DBL_MIN)
+            return false;
+        angle = angle / 180.0 * kPi;
+    }
+    if (std::fabs(angle) >= 263.0)
+        angle = std::fmod(angle, kTwoPi);
+    if (tangent && std::fabs(std::fmod(std::fabs(angle) - kHalfPi, kPi)) < DBL_MIN)
+        return false;
+    return true;
+}
+
+inline double Signed(double magnitude, double a, double b) {
+    return std::signbit(a) != std::signbit(b) ? -magnitude : magnitude;
+}
+
+} // namespace
+
+bool CxxEval::Evaluate(double& out) {
+    m_error = 0;
+    const std::size_t steps = m_postfix.size();
+    if (steps == 0) {
+        out = HUGE_VAL;
+        m_error = kEvalErrorNothing;
+        return false;
+    }
+    // Local copies stay in registers across the calls into the maths library; only the
+    // derived evaluator's hook can change the lists.
+    CxxEvalToken* tokens = m_tokens.data();
+    std::size_t count = m_tokens.size();
+    const std::int32_t* postfix = m_postfix.data();
+    const bool radians = m_radians;
+    std::int32_t error = 0;
+
+    for (std::size_t i = 0; i < steps; ++i) {
+        const std::int32_t entry = postfix[i];
+        // A damaged list must never make us read outside the tokens.
+        if (static_cast<std::uint32_t>(entry) >= count) {
+            error = kEvalErrorOperand;
+            break;
+        }
+        CxxEvalToken& t = tokens[entry];
+        const std::int32_t kind = t.kind;
+        if (kind == kEvalNumber)
+            continue;
+        if (static_cast<std::uint32_t>(kind) > kEvalLastBase || kind == kEvalOpenBracket ||
+            kind == kEvalCloseBracket || kind == kEvalNone) {
+            m_evalStep = static_cast<std::int32_t>(i);
+            EvaluateOther();
+            tokens = m_tokens.data();
+            count = m_tokens.size();
+            postfix = m_postfix.data();
+            error = m_error;
+            if (error)
+                break;
+            continue;
+        }
+        // An operand index below 0 reads as HUGE_VAL.
+        double l = HUGE_VAL, r = HUGE_VAL;
+        const std::int32_t first = t.first, second = t.second;
+        if (static_cast<std::uint32_t>(first) < count)
+            l = tokens[first].value;
+        else if (first >= 0)
+            error = kEvalErrorOperand;
+        if (static_cast<std::uint32_t>(second) < count)
+            r = tokens[second].value;
+        else if (second >= 0)
+            error = kEvalErrorOperand;
+        if (error)
+            break;
+        double v;
+        switch (kind) {
+        case kEvalAdd:
+            if (r >= 0 && l > DBL_MAX - r) {
+                error = kEvalErrorOverflow;
+                v = HUGE_VAL;
+            } else if (r < 0 && l < -DBL_MAX - r) {
+                error = kEvalErrorUnderflow;
+                v = -HUGE_VAL;
+            } else {
+                v = l + r;
+            }
+            break;
+        case kEvalSubtract:
+            if (r >= 0 && l < r - DBL_MAX) {
+                error = kEvalErrorUnderflow;
+                v = -HUGE_VAL;
+            } else if (r < 0 && l > r + DBL_MAX) {
+                error = kEvalErrorOverflow;
+                v = HUGE_VAL;
+            } else {
+                v = l - r;
+            }
+            break;
+        case kEvalSquare:
+            r = l;
+            [[fallthrough]];
+        case kEvalMultiply:
+            if (std::fabs(r) > 1 && std::fabs(l) > DBL_MAX / std::fabs(r)) {
+                error = kEvalErrorOverflow;
+                v = Signed(HUGE_VAL, l, r);
+            } else {
+                v = l * r;
+            }
+            break;
+        case kEvalDivide:
+            if (r == 0) {
+                error = kEvalErrorDomain;
+                v = l >= 0 ? HUGE_VAL : -HUGE_VAL;
+            } else if (std::fabs(r) < 1 && std::fabs(r) * DBL_MAX < std::fabs(l)) {
+                error = kEvalErrorOverflow;
+                v = Signed(HUGE_VAL, l, r);
+            } else {
+                v = l / r;
+            }
+            break;
+        case kEvalPower:
+            if (l == 0 && r < 0) {
+                error = kEvalErrorDomain;
+                v = HUGE_VAL;
+            } else if (l == 0 && r == 0) {
+                error = kEvalErrorDomain;
+                v = 1.0;
+            } else if (r == 0) {
+                v = 1.0;
+            } else if (l < 0 && !IsWhole(r)) {
+                error = kEvalErrorDomain;
+                v = 0.0;
+            } else {
+                // Squares are the common power; l * l is the exact square rounded once,
+                // as a compiler writes pow(l, 2) too.
+                v = r == 2.0 ? l * l : std::pow(l, r);
+                if (v == HUGE_VAL || v == -HUGE_VAL) {
+                    error = kEvalErrorOverflow;
+                    v = HUGE_VAL;
+                }
+            }
+            break;
+        case kEvalUnaryPlus:
+            v = l;
+            break;
+        case kEvalNegate:
+            v = -l;
+            break;
+        case kEvalSqrt:
+            if (l < 0) {
+                error = kEvalErrorDomain;
+                v = 0.0;
+            } else {
+                v = std::sqrt(l);
+            }
+            break;
+        case kEvalSin:
+            Radians(l, radians, false);
+            v = std::sin(l);
+            break;
+        case kEvalCos:
+            Radians(l, radians, false);
+            v = std::cos(l);
+            break;
+        case kEvalTan:
+            if (Radians(l, radians, true)) {
+                v = std::tan(l);
+            } else {
+                error = kEvalErrorDomain;
+                v = HUGE_VAL;
+            }
+            break;
+        case kEvalExp:
+            v = std::exp(l);
+            if (v == 0) {
+                error = kEvalErrorUnderflow;
+            } else if (v >= HUGE_VAL) {
+                error = kEvalErrorOverflow;
+                v = HUGE_VAL;
+            }
+            break;
+        case kEvalLog:
+            if (l == 0) {
+                error = kEvalErrorDomain;
+                v = -HUGE_VAL;
+            } else if (l < 0) {
+                error = kEvalErrorDomain;
+                v = 0.0;
+            } else {
+                v = std::log(l);
+            }
+            break;
+        case kEvalGreater:
+            v = l > r ? 1.0 : 0.0;
+            break;
+        case kEvalLess:
+            v = l < r ? 1.0 : 0.0;
+            break;
+        case kEvalGreaterEqual:
+            v = l >= r ? 1.0 : 0.0;
+            break;
+        case kEvalLessEqual:
+            v = l <= r ? 1.0 : 0.0;
+            break;
+        case kEvalEqual:
+            v = l == r ? 1.0 : 0.0;
+            break;
+        case kEvalNotEqual:
+            v = l != r ? 1.0 : 0.0;
+            break;
+        case kEvalAnd:
+            v = (l != 0 && r != 0) ? 1.0 : 0.0;
+            break;
+        case kEvalOr:
+            v = (l != 0 || r != 0) ? 1.0 : 0.0;
+            break;
+        case kEvalMod:
+            if (r == 0) {
+                error = kEvalErrorDomain;
+                v = l >= 0 ? HUGE_VAL : -HUGE_VAL;
+            } else {
+                v = std::fmod(l, r);
+            }
+            break;
+        case kEvalAbs:
+            v = std::fabs(l);
+            break;
+        case kEvalRand:
+            v = static_cast<double>(CxxRand()) / 32767.0 * l;
+            break;
+        case kEvalAsin:
+        case kEvalAcos:
+            if (l < -1 || l > 1) {
+                error = kEvalErrorDomain;
+                v = 0.0;
+            } else {
+                v = kind == kEvalAsin ? std::asin(l) : std::acos(l);
+                if (!radians)
+                    v = v / kPi * 180.0;
+            }
+            break;
+        case kEvalAtan:
+            v = std::atan(l);
+            if (!radians)
+                v = v / kPi * 180.0;
+            break;
+        case kEvalInt:
+            v = std::floor(l);
+            break;
+        default:
+            v = t.value;
+            break;
+        }
+        t.value = v;
+        if (error)
+            break;
+    }
+    m_error = error;
+    const std::int32_t root = postfix[steps - 1];
+    out = static_cast<std::uint32_t>(root) < count ? tokens[root].value : HUGE_VAL;
+    return error == 0;
+}
+
+// --- the rest -----------------------------------------------------------------------------
+
+void CxxEval::Clear() {
+    m_textPos = 0;
+    m_tokenCursor = 0;
+    m_evalStep = 0;
+    m_error = 0;
+    m_tokens.clear();
+    m_postfix.clear();
+    m_text.clear();
+    m_hasComparison = false;
+    m_hasLogic = false;
+    m_misuse = false;
+    m_joinedCondition = true;
+    m_comparisonOnly = false;
+    m_notCondition = false;
+}
+
+void CxxEval::JoinTokenTexts(CxxTString& out) const {
+    out.clear();
+    std::size_t total = 0;
+    for (const auto& t : m_tokens)
+        total += t.text.size();
+    out.reserve(total);
+    for (const auto& t : m_tokens)
+        out += t.text;
+}
+
+bool CxxEval::PostfixIsValid() const {
+    const std::size_t n = m_tokens.size();
+    std::vector<bool> computed(n, false);
+    auto ready = [&](std::int32_t index) {
+        return index < 0 ||
+               (static_cast<std::size_t>(index) < n && computed[static_cast<std::size_t>(index)]);
+    };
+    for (std::int32_t entry : m_postfix) {
+        if (entry < 0 || static_cast<std::size_t>(entry) >= n)
+            return false;
+        const CxxEvalToken& t = m_tokens[static_cast<std::size_t>(entry)];
+        if (!ready(t.first) || !ready(t.second))
+            return false;
+        computed[static_cast<std::size_t>(entry)] = true;
+    }
+    return true;
+}
+
+void CxxEval::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        m_tokens.Serialize(ar);
+        m_postfix.Serialize(ar);
+        ar.WriteByte(m_radians ? 1 : 0);
+        m_text.Write(ar);
+    } else {
+        m_tokens.Serialize(ar);
+        m_postfix.Serialize(ar);
+        m_radians = ar.ReadByte() != 0;
+        m_text.Read(ar);
+        const bool valid = PostfixIsValid();
+        Classify();
+        // A damaged list loads as a formula that cannot be computed (the document still
+        // opens, and the tokens still show what was written).
+        if (!valid) {
+            m_postfix.clear();
+            m_error = kEvalErrorNothing;
+        }
+    }
+}

@@ -1,0 +1,157 @@
+// The expression evaluator: turns a formula or condition into tokens and a postfix list,
+// from its text or from a token list built by an editor, classifies it as a value, a
+// single comparison or a joined condition, and computes it as a double. The engine's
+// formula evaluator derives from it and adds reference operands through the three hooks.
+// Formula channels evaluate it once per item, so evaluation works in the tokens themselves
+// and allocates nothing.
+#pragma once
+
+#include "core/CxxEvalToken.h"
+
+#include <cstdint>
+
+class CxxArchive;
+class CxxDynamic;
+
+enum EvalError : std::int32_t {
+    kEvalOk = 0,
+    kEvalErrorOperand = -1,   // unrecognised operand, or a hook that failed
+    kEvalErrorMemory = -2,    // no memory for a token or postfix entry (or nesting too deep)
+    kEvalErrorNothing = -3,   // nothing to evaluate
+    kEvalErrorUnderflow = -4, // negative overflow, or a result that underflows to 0
+    kEvalErrorOverflow = -5,
+    kEvalErrorDomain = -6,  // division by zero, root or logarithm of a bad value, bad power...
+    kEvalErrorBracket = -7, // missing closing bracket
+};
+
+// The formulas' random numbers: 0 to 32767, the same sequence on every platform.
+int CxxRand();
+void CxxSRand(unsigned seed);
+
+class CxxEval {
+public:
+    // Brackets and functions nested deeper than this are refused (with kEvalErrorMemory)
+    // instead of exhausting the stack on a damaged or hostile formula text.
+    static constexpr int kMaxNesting = 256;
+
+    CxxEval() = default;
+    CxxEval(const CxxEval&) = default;
+    CxxEval& operator=(const CxxEval&) = default;
+    virtual ~CxxEval() = default;
+
+    virtual void Serialize(CxxArchive& ar);
+    // Parses the text into tokens and postfix; an empty text succeeds without tokens.
+    virtual bool ParseText();
+    // Rebuilds the postfix (and the numbers' values) from the token list.
+    virtual bool ParseTokens();
+    // Computes the expression; false with the error set, `out` then holding what the root
+    // token holds (HUGE_VAL for an empty expression).
+    virtual bool Evaluate(double& out);
+    // Back to empty; the angle unit stays.
+    virtual void Clear();
+
+    // Builds the symbol texts and the keyword table once per process.
+    static bool InitKeywords();
+    // Forgets them, so that the next InitKeywords reads the string table again (after a
+    // language library has been loaded). Derived evaluators must add their words again.
+    static void ResetKeywords();
+    static CxxDynamic& Creator();
+
+    // The display form: the texts of all tokens in order.
+    void JoinTokenTexts(CxxTString& out) const;
+    // Appends a copy of the token (its extra cloned); false with kEvalErrorMemory.
+    bool AppendToken(const CxxEvalToken& token);
+
+    void SetText(const CxxTString& text) { m_text = text; }
+    const CxxTString& GetText() const { return m_text; }
+    CxxEvalTokenV& GetTokens() { return m_tokens; }
+    const CxxEvalTokenV& GetTokens() const { return m_tokens; }
+    const CxxEvalPostfixV& GetPostfix() const { return m_postfix; }
+    std::int32_t GetError() const { return m_error; }
+    bool IsRadians() const { return m_radians; }
+    void SetRadians(bool radians) { m_radians = radians; }
+    bool IsJoinedCondition() const { return m_joinedCondition; }
+    bool IsComparisonOnly() const { return m_comparisonOnly; }
+    bool IsNotCondition() const { return m_notCondition; }
+
+protected:
+    // Hooks for operands the base does not know. The text hook is called at a primary that
+    // is no bracket, number or function word; it consumes the operand, appends its tokens,
+    // pushes the operand's root and returns true, or sets an error and returns false. The
+    // token hook does the same at the token cursor. EvaluateOther computes the token of the
+    // postfix entry m_evalStep and reports failure only through m_error.
+    virtual bool ParseOperandText();
+    virtual bool ParseOperandToken();
+    virtual bool EvaluateOther();
+
+    // Appends a token of `kind` spanning `length` characters at the text position, moves
+    // past them and the spaces after them. Its text is the kind's display text, or the
+    // source characters (spaces included) for kinds without one.
+    bool AddTextToken(std::int32_t kind, int length);
+    void RemoveLastToken();
+    CxxEvalToken& TokenAt(int index) { return m_tokens[static_cast<std::size_t>(index)]; }
+    // Only U+0020 counts as a space.
+    void SkipSpaces();
+    // The last postfix entry, -1 when there is none.
+    std::int32_t LastPostfix() const { return m_postfix.empty() ? -1 : m_postfix.back(); }
+    // Links the last token (text parse) or the token before the cursor (token parse) as an
+    // operand without operands.
+    bool PushLeaf() { return LinkToken(-1, -1, -1); }
+    // Sets the token's operands and appends its index to the postfix. A negative index
+    // names the last token in the text parse and the token before the cursor in the token
+    // parse.
+    bool LinkToken(std::int32_t index, std::int32_t first, std::int32_t second);
+    // The kind at the token cursor; kEvalNone past the end.
+    std::int32_t GetCompileTokenKind() const;
+    // Sets the six condition flags from the token list (and the error to 0).
+    void Classify();
+
+    bool m_radians = true;
+    CxxTString m_text;
+    CxxEvalTokenV m_tokens;
+    CxxEvalPostfixV m_postfix;
+    std::int32_t m_textPos = 0;
+    std::int32_t m_tokenCursor = 0;
+    std::int32_t m_evalStep = 0;
+    std::int32_t m_error = 0;
+    bool m_hasComparison = false;
+    bool m_hasLogic = false;
+    bool m_misuse = false;
+    bool m_joinedCondition = true;
+    bool m_comparisonOnly = false;
+    bool m_notCondition = false;
+
+private:
+    char16_t CharAt(std::int32_t position) const;
+    bool MatchSymbol(const CxxTString& symbol) const;
+    bool Enter();
+    void Leave() { --m_depth; }
+    bool FinishParse();
+    bool ApplySigns(std::int32_t lastMinus, int minusCount);
+
+    bool TextExpression();
+    bool TextComparison();
+    bool TextSum();
+    bool TextTerm();
+    bool TextUnary();
+    bool TextPower();
+    bool TextPrimary();
+    bool TextSigns(std::int32_t& lastMinus, int& minusCount);
+    bool TextOperator(std::int32_t kind, int length, bool (CxxEval::*operand)());
+
+    bool TokenExpression();
+    bool TokenComparison();
+    bool TokenSum();
+    bool TokenTerm();
+    bool TokenUnary();
+    bool TokenPower();
+    bool TokenPrimary();
+    void TokenSigns(std::int32_t& lastMinus, int& minusCount);
+    bool TokenOperator(bool (CxxEval::*operand)());
+
+    // Every postfix entry names a token, and every operand is none or computed earlier.
+    bool PostfixIsValid() const;
+
+    bool m_tokenMode = false;
+    int m_depth = 0;
+};
