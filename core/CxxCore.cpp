@@ -3,6 +3,7 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxMemFile.h"
 #include "core/CxxEval.h"
+#include "core/CxxSID.h"
 #include "core/CxxTString.h"
 
 void CxxRegisterCoreClasses() {
@@ -16,4 +17,8 @@ void CxxRegisterCoreClasses() {
     CxxEvalKeyword::Creator();
     CxxEvalKeywordV::Creator();
     CxxEval::Creator();
+    CxxSIDTextV::Creator();
+    CxxSIDCol::Creator();
+    CxxSIDColV::Creator();
+    CxxSID::Creator();
 }
