@@ -1,8 +1,8 @@
 #include "core/CxxCore.h"
 
+#include "core/CxxEval.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxMemFile.h"
-#include "core/CxxEval.h"
 #include "core/CxxSID.h"
 #include "core/CxxTString.h"
 

@@ -1,5 +1,6 @@
 #include "core/CxxDateText.h"
 
+#include "core/CxxGlobal.h"
 #include "resources/resource.h"
 
 #include <mutex>
@@ -15,9 +16,12 @@ const DateWords& Words() {
     static DateWords words;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        words.separator.LoadResourceText(IDS_TIME_SEPARATOR);
+        CxxMsg& table = CxxMessages();
+        if (!table.LoadText(IDS_TIME_SEPARATOR, words.separator))
+            words.separator.clear();
         for (int i = 0; i < 7; ++i) {
-            words.weekdays[i].LoadResourceText(IDS_WEEKDAY_SUN + static_cast<UINT>(i));
+            if (!table.LoadText(IDS_WEEKDAY_SUN + static_cast<UINT>(i), words.weekdays[i]))
+                words.weekdays[i].clear();
             if (words.weekdays[i].size() > 3)
                 words.weekdays[i].resize(3);
         }

@@ -2,6 +2,7 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
+#include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
 #include "resources/resource.h"
 
@@ -15,9 +16,12 @@ namespace {
 
 CxxEvalSymbols g_symbols;
 
+// A symbol from the message table; a text a language library lacks stays empty and so
+// matches nothing.
 CxxTString LoadSymbol(UINT id) {
     CxxTString s;
-    s.LoadResourceText(id);
+    if (!CxxMessages().LoadText(id, s))
+        s.clear();
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "core/CxxNumberFormat.h"
 
+#include "core/CxxGlobal.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -287,7 +288,8 @@ int InitNumberText() {
     if (g_numberTextDone.load(std::memory_order_acquire))
         return 1;
     CxxTString text;
-    text.LoadResourceText(IDS_DECIMAL_SEPARATOR);
+    if (!CxxMessages().LoadText(IDS_DECIMAL_SEPARATOR, text))
+        text.clear();
     char16_t c = text.empty() ? u'.' : static_cast<char16_t>(text[0] & 0xFF);
     // A separator of NUL would end every number text; keep the point then.
     g_decimalChar.store(c ? c : u'.', std::memory_order_relaxed);

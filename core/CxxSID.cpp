@@ -3,6 +3,9 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDateText.h"
 #include "core/CxxDynamic.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxTextFile.h"
 #include "resources/resource.h"
 
 #include <utility>
@@ -21,7 +24,8 @@ namespace {
 // The part of a string-table text before its first ";" ("Time;Elapsed time" gives Time).
 CxxTString FirstListPart(UINT id) {
     CxxTString text;
-    text.LoadResourceText(id);
+    if (!CxxMessages().LoadText(id, text))
+        text.clear();
     auto end = text.find(CxxSID::kListSeparator);
     if (end != CxxTString::npos)
         text.erase(end);
@@ -371,6 +375,17 @@ bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {
         ++row;
     }
     return row == rows;
+}
+
+bool CxxSID::ReadCsvFile(const CxxFileSpec& file) {
+    CxxTStringStream text;
+    return ReadTextFileUtf8(text, file) && ReadTable(text, kCsvSeparator);
+}
+
+bool CxxSID::ReadCsvFileByMessage(UINT id) {
+    CxxFileSpec file;
+    file.SetFromMessage(id);
+    return ReadCsvFile(file);
 }
 
 void CxxSID::Serialize(CxxArchive& ar) {

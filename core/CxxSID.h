@@ -12,6 +12,7 @@
 
 class CxxArchive;
 class CxxDynamic;
+class CxxFileSpec;
 
 class CxxSIDTextV : public std::vector<CxxTString> {
 public:
@@ -107,6 +108,10 @@ public:
     // quoted field read as one, and a quoted field may span line breaks. False, with the
     // table unchanged, for a text without fields.
     bool ReadTable(CxxTStringStream& stream, const CxxTString& separator);
+    // A UTF-8 comma-separated file, or the one of the program data folder named by a
+    // message text; false when it cannot be read or holds no fields.
+    bool ReadCsvFile(const CxxFileSpec& file);
+    bool ReadCsvFileByMessage(UINT id);
 
     // The header texts, each with its SID key.
     CxxTString m_title;

@@ -1,5 +1,6 @@
 #include "core/CxxArchive.h"
 #include "core/CxxEval.h"
+#include "core/CxxGlobal.h"
 #include "platform/Resources.h"
 #include "platform/Utf.h"
 #include "tests/common/TestSupport.h"
@@ -556,6 +557,8 @@ TEST(CxxEvalTest, NumbersFollowTheFormulaDecimalText) {
     static const ResourceModule comma{"comma", entries, 1};
     HINSTANCE previous = AfxGetResourceHandle();
     AfxSetResourceHandle(&comma);
+    // The message table keeps the texts it has loaded; a new language starts afresh.
+    CxxMessages().clear();
     CxxEval::ResetKeywords();
     CxxEval::InitKeywords();
     double v = 0;
@@ -564,6 +567,7 @@ TEST(CxxEvalTest, NumbersFollowTheFormulaDecimalText) {
     EXPECT_EQ(v, 12.5);
     EXPECT_EQ(end, 4);
     AfxSetResourceHandle(previous);
+    CxxMessages().clear();
     CxxEval::ResetKeywords();
     ASSERT_TRUE(CxxEval::InitKeywords());
     EXPECT_TRUE(ScanNumberAt(u"12,5", 0, v, end));

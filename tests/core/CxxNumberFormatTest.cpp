@@ -1,3 +1,4 @@
+#include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
 #include "platform/Resources.h"
 #include "platform/Utf.h"
@@ -16,11 +17,14 @@ public:
     CommaSeparator() {
         m_previous = AfxGetResourceHandle();
         AfxSetResourceHandle(&kModule);
+        // The message table keeps the texts it has loaded; a new language starts afresh.
+        CxxMessages().clear();
         ResetNumberText();
         InitNumberText();
     }
     ~CommaSeparator() {
         AfxSetResourceHandle(m_previous);
+        CxxMessages().clear();
         ResetNumberText();
         InitNumberText();
     }

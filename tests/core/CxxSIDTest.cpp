@@ -1,5 +1,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDateText.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxGlobal.h"
 #include "core/CxxSID.h"
 #include "platform/Utf.h"
 #include "tests/common/TestSupport.h"
@@ -227,6 +229,34 @@ TEST(CxxSIDTest, CsvReadsBackElsewhereAndHere) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(back.m_columns[c].m_values[r + 2], CxxTString(cells[r][c])) << r << " " << c;
+}
+
+TEST(CxxSIDTest, ReadsCsvFilesOfTheDataFolder) {
+    TempDir dir;
+    // UTF-8 with a byte-order mark, as other programs write it.
+    const std::string bytes = "\xEF\xBB\xBF"
+                              "Cooling,cool.jrd\r\n\xC2\xB0"
+                              "C scale,\"deg, 2.jrd\"\r\n";
+    WriteBytes(dir.file("Demos.csv"), std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    const CxxTString previous = CxxFileSpec::GetProgramDataFolder();
+    CxxFileSpec::SetProgramDataFolder(Utf8ToUtf16(dir.path()));
+    constexpr UINT kName = 60001;
+    CxxMessages().Insert(kName, u"Demos.csv");
+
+    CxxSID sid;
+    EXPECT_TRUE(sid.ReadCsvFileByMessage(kName));
+    ASSERT_EQ(sid.GetRowCount(), 2);
+    EXPECT_EQ(sid.m_columns[0].m_values[0], CxxTString(u"Cooling"));
+    EXPECT_EQ(sid.m_columns[0].m_values[1], CxxTString(u"\u00B0C scale"));
+    EXPECT_EQ(sid.m_columns[1].m_values[1], CxxTString(u"deg, 2.jrd"));
+
+    CxxFileSpec missing;
+    missing.SetPath(Utf8ToUtf16(dir.file("none.csv")));
+    EXPECT_FALSE(sid.ReadCsvFile(missing));
+    EXPECT_EQ(sid.GetRowCount(), 2);
+
+    CxxMessages().erase(kName);
+    CxxFileSpec::SetProgramDataFolder(previous);
 }
 
 TEST(CxxSIDTest, StartTimeTexts) {
