@@ -11,6 +11,8 @@ packages=(
     poppler-utils
     locales
     python3
+    # Independent writer and reader of RTF for the rich-text tests.
+    pandoc unrtf
 )
 
 missing=()

@@ -1,0 +1,184 @@
+#include "tests/common/RichEditSupport.h"
+
+#include "platform/Utf.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct Reader {
+    const std::string* bytes;
+    std::size_t position;
+};
+
+DWORD ReadCallback(DWORD_PTR cookie, BYTE* buffer, LONG cb, LONG* pcb) {
+    auto* r = reinterpret_cast<Reader*>(cookie);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(cb), r->bytes->size() - r->position);
+    std::memcpy(buffer, r->bytes->data() + r->position, n);
+    r->position += n;
+    *pcb = static_cast<LONG>(n);
+    return 0;
+}
+
+DWORD WriteCallback(DWORD_PTR cookie, BYTE* buffer, LONG cb, LONG* pcb) {
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
+                                                   static_cast<std::size_t>(cb));
+    *pcb = cb;
+    return 0;
+}
+
+TextRun RunAt(CRichEditCtrl& ctrl, long position, char16_t c) {
+    TextRun run;
+    run.text = std::u16string(1, c);
+    if (c == u'\xFFFC')
+        return run;
+    ctrl.SetSel(position, position + 1);
+    CHARFORMAT2 cf;
+    ctrl.GetSelectionCharFormat(cf);
+    run.face = cf.szFaceName;
+    run.twips = cf.yHeight;
+    run.bold = cf.dwEffects & CFE_BOLD;
+    run.italic = cf.dwEffects & CFE_ITALIC;
+    run.underline = cf.dwEffects & CFE_UNDERLINE;
+    run.strike = cf.dwEffects & CFE_STRIKEOUT;
+    run.link = cf.dwEffects & CFE_LINK;
+    run.vertical = (cf.dwEffects & CFE_SUPERSCRIPT) ? 1 : (cf.dwEffects & CFE_SUBSCRIPT) ? 2 : 0;
+    run.color = (cf.dwEffects & CFE_AUTOCOLOR) ? 0xFFFFFFFF : cf.crTextColor;
+    run.back = (cf.dwEffects & CFE_AUTOBACKCOLOR) ? 0xFFFFFFFF : cf.crBackColor;
+    return run;
+}
+
+} // namespace
+
+bool TextRun::SameFormat(const TextRun& o) const {
+    return face == o.face && twips == o.twips && bold == o.bold && italic == o.italic &&
+           underline == o.underline && strike == o.strike && link == o.link && vertical == o.vertical &&
+           color == o.color && back == o.back;
+}
+
+bool StreamInString(CRichEditCtrl& ctrl, int format, const std::string& bytes) {
+    Reader reader{&bytes, 0};
+    EDITSTREAM es;
+    es.dwCookie = reinterpret_cast<DWORD_PTR>(&reader);
+    es.pfnCallback = ReadCallback;
+    ctrl.StreamIn(format, es);
+    return es.dwError == 0;
+}
+
+std::string StreamOutString(CRichEditCtrl& ctrl, int format) {
+    std::string out;
+    EDITSTREAM es;
+    es.dwCookie = reinterpret_cast<DWORD_PTR>(&out);
+    es.pfnCallback = WriteCallback;
+    ctrl.StreamOut(format, es);
+    return out;
+}
+
+std::vector<TextRun> Runs(CRichEditCtrl& ctrl) {
+    std::u16string text;
+    ctrl.GetTextRange(0, -1, text);
+    std::vector<TextRun> runs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A paragraph mark belongs to the run before it.
+        if (text[i] == u'\r' && !runs.empty() && runs.back().text.back() != u'\xFFFC') {
+            runs.back().text += u'\r';
+            continue;
+        }
+        TextRun run = RunAt(ctrl, static_cast<long>(i), text[i]);
+        if (!runs.empty() && text[i] != u'\xFFFC' && runs.back().text.back() != u'\xFFFC' &&
+            runs.back().SameFormat(run))
+            runs.back().text += run.text;
+        else
+            runs.push_back(run);
+    }
+    ctrl.SetSel(0, 0);
+    return runs;
+}
+
+std::vector<ParagraphInfo> Paragraphs(CRichEditCtrl& ctrl) {
+    std::u16string text;
+    ctrl.GetTextRange(0, -1, text);
+    std::vector<ParagraphInfo> paragraphs;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find(u'\r', start);
+        ParagraphInfo p;
+        p.text = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        ctrl.SetSel(static_cast<long>(start), static_cast<long>(start));
+        PARAFORMAT2 pf;
+        ctrl.GetParaFormat(pf);
+        p.alignment = pf.wAlignment;
+        p.startIndent = pf.dxStartIndent;
+        p.offset = pf.dxOffset;
+        p.rightIndent = pf.dxRightIndent;
+        for (int i = 0; i < pf.cTabCount; ++i)
+            p.tabs.push_back(pf.rgxTabs[i]);
+        paragraphs.push_back(p);
+        if (end == std::u16string::npos)
+            break;
+        start = end + 1;
+    }
+    ctrl.SetSel(0, 0);
+    return paragraphs;
+}
+
+const TextRun* FindRun(const std::vector<TextRun>& runs, const std::u16string& text) {
+    for (const TextRun& r : runs) {
+        if (r.text == text || r.text == text + u"\r")
+            return &r;
+    }
+    for (const TextRun& r : runs) {
+        if (r.text.find(text) != std::u16string::npos)
+            return &r;
+    }
+    return nullptr;
+}
+
+std::string Describe(const std::vector<TextRun>& runs) {
+    std::string out;
+    for (const TextRun& r : runs) {
+        out += "[" + Utf16ToUtf8(r.face) + " " + std::to_string(r.twips);
+        out += r.bold ? " b" : "";
+        out += r.italic ? " i" : "";
+        out += r.underline ? " u" : "";
+        out += r.strike ? " s" : "";
+        out += r.link ? " link" : "";
+        out += r.vertical == 1 ? " sup" : r.vertical == 2 ? " sub" : "";
+        if (r.color != 0xFFFFFFFF)
+            out += " c" + std::to_string(r.color);
+        if (r.back != 0xFFFFFFFF)
+            out += " bg" + std::to_string(r.back);
+        out += "] " + Utf16ToUtf8(r.text) + "\n";
+    }
+    return out;
+}
+
+int RunTool(const std::vector<std::string>& argv, const std::string& outputFile) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ToolAvailable(const std::string& name) {
+    return RunTool({"sh", "-c", "command -v \"$0\"", name}, "/dev/null") == 0;
+}

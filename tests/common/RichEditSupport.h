@@ -1,0 +1,55 @@
+// Helpers for the tests of the rich-edit control and of what stands on it: streaming to and
+// from strings, the control's text as runs of one format and paragraphs, and running the
+// independent tools that write and read RTF.
+#pragma once
+
+#include "platform/CRichEditCtrl.h"
+
+#include <string>
+#include <vector>
+
+// Streams the bytes in (format as for EM_STREAMIN); false when the control reports an error.
+bool StreamInString(CRichEditCtrl& ctrl, int format, const std::string& bytes);
+std::string StreamOutString(CRichEditCtrl& ctrl, int format);
+
+// A stretch of text in one character format. Paragraph ends are '\r'; an embedded item is
+// U+FFFC in a run of its own.
+struct TextRun {
+    std::u16string text;
+    std::u16string face;
+    LONG twips = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool link = false;
+    int vertical = 0;            // 1 superscript, 2 subscript
+    COLORREF color = 0xFFFFFFFF; // automatic
+    COLORREF back = 0xFFFFFFFF;  // automatic
+    bool SameFormat(const TextRun& o) const;
+    bool operator==(const TextRun& o) const { return text == o.text && SameFormat(o); }
+};
+std::vector<TextRun> Runs(CRichEditCtrl& ctrl);
+
+struct ParagraphInfo {
+    std::u16string text;
+    WORD alignment = 0;
+    LONG startIndent = 0;
+    LONG offset = 0;
+    LONG rightIndent = 0;
+    std::vector<LONG> tabs;
+    bool operator==(const ParagraphInfo& o) const {
+        return text == o.text && alignment == o.alignment && startIndent == o.startIndent &&
+               offset == o.offset && rightIndent == o.rightIndent && tabs == o.tabs;
+    }
+};
+std::vector<ParagraphInfo> Paragraphs(CRichEditCtrl& ctrl);
+
+// The run of exactly that text, else the first that contains it, or null.
+const TextRun* FindRun(const std::vector<TextRun>& runs, const std::u16string& text);
+std::string Describe(const std::vector<TextRun>& runs);
+
+// Runs a program (found on PATH) with the arguments, its output into the file; the exit
+// status, or -1 when it could not be started.
+int RunTool(const std::vector<std::string>& argv, const std::string& outputFile);
+bool ToolAvailable(const std::string& name);
