@@ -1,7 +1,9 @@
 #include "platform/CRichEditCtrl.h"
 
-#include "platform/GuiApplication.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/RichEditEngine.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -22,8 +24,11 @@ CRichEditCtrl::~CRichEditCtrl() {
 }
 
 BOOL CRichEditCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd*, UINT nID) {
-    if (m_widget || !EnsureGuiApplication())
+    if (m_widget)
         return FALSE;
+    EnsureQtApplication();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return FALSE; // an application object without windows
     m_widget = std::make_unique<richedit::RichEditWidget>(dwStyle);
     m_widget->setGeometry(rect.left, rect.top, std::max<LONG>(1, rect.right - rect.left),
                           std::max<LONG>(1, rect.bottom - rect.top));
