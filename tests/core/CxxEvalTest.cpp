@@ -8,9 +8,33 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
+
+// Counting allocations: formula channels evaluate millions of items, so evaluation must not
+// allocate. The sanitizer build keeps its own allocator (and its checks) instead.
+#if !defined(__SANITIZE_ADDRESS__)
+#define UPEX_COUNT_ALLOCATIONS 1
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
 
 namespace {
 
@@ -388,6 +412,34 @@ TEST(CxxEvalTest, DerivedOperandsGoThroughTheHooks) {
     e.SetText(u"a + e");
     EXPECT_FALSE(e.ParseText());
     EXPECT_EQ(e.GetError(), kEvalErrorOperand);
+}
+
+TEST(CxxEvalTest, EvaluationAllocatesNothing) {
+#ifndef UPEX_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocations are not counted under the sanitizers";
+#else
+    VariableEval e;
+    e.SetRadians(false);
+    e.SetText(u"a*sin(b)+c^2/(1+d) + (a > b AND tan 45 < 2) + sqrt abs d mod 3 + int exp(-a) + rand 1");
+    ASSERT_TRUE(e.ParseText());
+    double sum = 0;
+    const long before = g_allocations.load();
+    for (int i = 0; i < 1000; ++i) {
+        e.values[0] = i * 0.001;
+        e.values[1] = 30 + i;
+        e.values[2] = -i;
+        e.values[3] = i % 7;
+        double v = 0;
+        ASSERT_TRUE(e.Evaluate(v));
+        sum += v;
+    }
+    EXPECT_EQ(g_allocations.load(), before);
+    EXPECT_GT(sum, 0);
+    // The counter does count: a longer formula needs room for more tokens.
+    e.SetText(e.GetText() + u" + " + e.GetText() + u" + " + e.GetText());
+    e.ParseText();
+    EXPECT_GT(g_allocations.load(), before);
+#endif
 }
 
 TEST(CxxEvalTest, TokensCopyTheirExtrasButNotTheirFlags) {
