@@ -2,6 +2,7 @@
 
 #include "core/CxxEval.h"
 #include "core/CxxFileSpec.h"
+#include "core/CxxFontSpec.h"
 #include "core/CxxMemFile.h"
 #include "core/CxxSID.h"
 #include "core/CxxTString.h"
@@ -9,6 +10,7 @@
 void CxxRegisterCoreClasses() {
     CxxTStringVector::Creator();
     CxxFileSpec::Creator();
+    CxxFontSpec::Creator();
     CxxMemFile::Creator();
     CxxEvalTokenExtra::Creator();
     CxxEvalToken::Creator();
