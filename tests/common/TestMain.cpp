@@ -1,4 +1,5 @@
 #include "core/CxxCore.h"
+#include "framework/CaaFramework.h"
 #include "framework/graph/CaaGraphRegister.h"
 #include "resources/UpexResources.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     AfxSetInstanceHandle(UpexMainResources());
     AfxSetResourceHandle(nullptr);
     CxxRegisterCoreClasses();
+    CaaRegisterFrameworkClasses();
     CaaRegisterGraphClasses();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

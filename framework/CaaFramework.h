@@ -1,0 +1,4 @@
+// The framework library's persistent classes, registered by name at start-up.
+#pragma once
+
+void CaaRegisterFrameworkClasses();
