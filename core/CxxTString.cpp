@@ -177,17 +177,25 @@ void FormatInteger(std::u16string& out, const Spec& s, char conv, const CxxForma
     EmitNumber(out, s, Widen(prefix), Widen(digits), s.precision < 0);
 }
 
+// The C conversion of a finite value; the buffer is sized for the largest fixed form
+// (309 integer digits) plus the precision, so no precision can overrun it.
+std::string ToChars(double v, std::chars_format format, int precision) {
+    std::string buf(static_cast<std::size_t>(precision) + 340, '\0');
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, format, precision);
+    if (r.ec != std::errc())
+        return "0";
+    buf.resize(static_cast<std::size_t>(r.ptr - buf.data()));
+    return buf;
+}
+
 // printf's %g with the '#' flag keeps trailing zeros, which to_chars cannot do.
 std::string FormatAltGeneral(double v, int precision) {
     int p = precision == 0 ? 1 : precision;
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, p - 1);
-    std::string sci(buf, r.ptr);
+    std::string sci = ToChars(v, std::chars_format::scientific, p - 1);
     int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
     std::string s;
     if (exponent < p && exponent >= -4) {
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, p - 1 - exponent);
-        s.assign(buf, r.ptr);
+        s = ToChars(v, std::chars_format::fixed, p - 1 - exponent);
     } else {
         s = sci;
     }
@@ -210,21 +218,14 @@ void FormatReal(std::u16string& out, const Spec& s, char conv, const CxxFormatAr
         body = std::isnan(a) ? "nan" : "inf";
     } else {
         int precision = s.precision < 0 ? 6 : s.precision;
-        char buf[400];
-        std::to_chars_result r{};
-        if (lower == 'f') {
-            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision);
-            body.assign(buf, r.ptr);
-        } else if (lower == 'e') {
-            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
-            body.assign(buf, r.ptr);
-        } else if (s.alt) {
+        if (lower == 'f')
+            body = ToChars(a, std::chars_format::fixed, precision);
+        else if (lower == 'e')
+            body = ToChars(a, std::chars_format::scientific, precision);
+        else if (s.alt)
             body = FormatAltGeneral(a, precision);
-        } else {
-            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general,
-                              precision == 0 ? 1 : precision);
-            body.assign(buf, r.ptr);
-        }
+        else
+            body = ToChars(a, std::chars_format::general, precision == 0 ? 1 : precision);
         if (s.alt && precision == 0 && lower != 'g' && body.find('.') == std::string::npos) {
             auto e = body.find('e');
             body.insert(e == std::string::npos ? body.size() : e, ".");

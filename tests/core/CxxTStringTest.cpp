@@ -201,6 +201,14 @@ TEST(CxxTString, FormatConversions) {
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.want);
 
+    // Large precisions are honoured, not cut off at a fixed buffer.
+    std::u16string wide;
+    CxxFormatArg big300(1e300);
+    CxxFormatAppend(wide, u"%.200f", &big300, 1);
+    EXPECT_EQ(wide.size(), 301u + 1 + 200);
+    EXPECT_EQ(wide.substr(0, 5), u"10000");
+    EXPECT_EQ(wide.substr(wide.size() - 3), u"000");
+
     CxxTString s(u"a");
     s.AppendFormat(u"%d", 1);
     EXPECT_EQ(s, u"a1");
