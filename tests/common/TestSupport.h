@@ -31,3 +31,10 @@ private:
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// The first of the named programs found in the system folders (not the user's PATH,
+// so a local wrapper cannot stand in for the real tool); empty when none is installed.
+std::string FindProgram(const std::vector<std::string>& names);
+// Runs a program with the arguments (no shell) and waits for it; its standard output is
+// collected in *output when given. Returns the exit code, or -1 when it could not run.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
