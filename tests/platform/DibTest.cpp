@@ -1,0 +1,118 @@
+#include "platform/Dib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+void Put16(Bytes& b, unsigned v) {
+    b.push_back(static_cast<BYTE>(v));
+    b.push_back(static_cast<BYTE>(v >> 8));
+}
+void Put32(Bytes& b, DWORD v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+Bytes Header(LONG width, LONG height, WORD bits, DWORD compression, DWORD colors = 0) {
+    Bytes b;
+    Put32(b, 40);
+    Put32(b, static_cast<DWORD>(width));
+    Put32(b, static_cast<DWORD>(height));
+    Put16(b, 1);
+    Put16(b, bits);
+    Put32(b, compression);
+    for (int i = 0; i < 3; ++i)
+        Put32(b, 0);
+    Put32(b, colors);
+    Put32(b, 0);
+    return b;
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::uint32_t> Decode(const Bytes& packed) {
+    DibPixels p;
+    EXPECT_TRUE(DecodePackedDib(packed.data(), packed.size(), p));
+    return p.pixels;
+}
+
+} // namespace
+
+TEST(DibDecoding, PixelLayouts) {
+    // 16 bits in 5-6-5 masks: pure red, pure green, pure blue, white.
+    Bytes masks;
+    Put32(masks, 0xF800);
+    Put32(masks, 0x07E0);
+    Put32(masks, 0x001F);
+    Bytes bits16;
+    for (unsigned v : {0xF800u, 0x07E0u, 0x001Fu, 0xFFFFu})
+        Put16(bits16, v);
+    EXPECT_EQ(Decode(Cat(Cat(Header(4, 1, 16, BI_BITFIELDS), masks), bits16)),
+              (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+
+    // 16 bits without masks are 5-5-5.
+    Bytes bits555;
+    for (unsigned v : {0x7C00u, 0x03E0u})
+        Put16(bits555, v);
+    EXPECT_EQ(Decode(Cat(Header(2, 1, 16, BI_RGB), bits555)),
+              (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00}));
+
+    // 1 bit, rows from the top (negative height); the table's second colour is red.
+    const Bytes table = {0, 0, 0, 0, 0, 0, 255, 0};
+    const Bytes rows = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
+    EXPECT_EQ(Decode(Cat(Cat(Header(2, -2, 1, BI_RGB), table), rows)),
+              (std::vector<std::uint32_t>{0xFFFF0000, 0xFF000000, 0xFF000000, 0xFFFF0000}));
+    // The same rows from the bottom come out the other way up.
+    EXPECT_EQ(Decode(Cat(Cat(Header(2, 2, 1, BI_RGB), table), rows)),
+              (std::vector<std::uint32_t>{0xFF000000, 0xFFFF0000, 0xFFFF0000, 0xFF000000}));
+
+    // RLE4: a run of 3 alternating colours 1 and 2, end of line, a delta one pixel right,
+    // an absolute run of 3 (padded to a word), end of bitmap. Pixels never set take colour 0.
+    Bytes table16(16 * 4, 0);
+    table16[4 + 2] = 255;  // colour 1 red
+    table16[8 + 1] = 255;  // colour 2 green
+    table16[12 + 0] = 255; // colour 3 blue
+    const Bytes rle = {3, 0x12, 0, 0, 0, 2, 1, 0, 0, 3, 0x31, 0x20, 0, 1};
+    const auto pixels = Decode(Cat(Cat(Header(5, 2, 4, BI_RLE4), table16), rle));
+    const std::vector<std::uint32_t> expected = {
+        0xFF000000, 0xFF0000FF, 0xFFFF0000, 0xFF00FF00, 0xFF000000, // top row (second in the data)
+        0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF000000, 0xFF000000,
+    };
+    EXPECT_EQ(pixels, expected);
+}
+
+TEST(DibDecoding, RefusedLayouts) {
+    const Bytes rgb24 = Cat(Header(2, 2, 24, BI_RGB), Bytes(16, 0));
+    Bytes shortBits = rgb24;
+    shortBits.resize(shortBits.size() - 1);
+    const Bytes topDownRle = Cat(Cat(Header(2, -2, 8, BI_RLE8), Bytes(1024, 0)), Bytes{0, 1});
+    const Bytes jpeg = Cat(Header(2, 2, 0, BI_JPEG), Bytes(16, 0));
+    const Bytes bitfields24 = Cat(Cat(Header(2, 2, 24, BI_BITFIELDS), Bytes(12, 0)), Bytes(16, 0));
+    const Bytes empty = Header(0, 2, 24, BI_RGB);
+    for (const Bytes& b : {shortBits, topDownRle, jpeg, bitfields24, empty}) {
+        DibPixels p;
+        EXPECT_FALSE(DecodePackedDib(b.data(), b.size(), p));
+        EXPECT_TRUE(p.pixels.empty());
+    }
+    DibPixels p;
+    EXPECT_FALSE(DecodeDib(rgb24.data(), 40, rgb24.data() + 40, 16, DIB_PAL_COLORS, p));
+    EXPECT_TRUE(DecodeDib(rgb24.data(), 40, rgb24.data() + 40, 16, DIB_RGB_COLORS, p));
+}
+
+TEST(DibDecoding, EncodedBitmapDecodesToTheSamePixels) {
+    DibPixels image;
+    image.width = 3;
+    image.height = 2;
+    image.pixels = {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112};
+    const Bytes packed = EncodePackedDib32(image);
+    DibPixels back;
+    ASSERT_TRUE(DecodePackedDib(packed.data(), packed.size(), back));
+    EXPECT_EQ(back.pixels, image.pixels);
+}
