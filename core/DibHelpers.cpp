@@ -129,6 +129,55 @@ bool GetDibInfo(HGLOBAL block, BITMAPINFOHEADER& header) {
     return true;
 }
 
+HPALETTE CreateDibPalette(const BITMAPINFOHEADER* header, std::size_t available) {
+    if (!header || available < sizeof(BITMAPINFOHEADER) || header->biSize != sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    const UINT n = DibNumColors(header);
+    const auto* table = reinterpret_cast<const BYTE*>(header) + sizeof(BITMAPINFOHEADER) +
+                        (header->biCompression == BI_BITFIELDS ? 12 : 0);
+    const UINT entries = n > 0 ? n : (header->biBitCount == 24 ? 256u : 0u);
+    if (entries == 0)
+        return nullptr;
+    if (n > 0 &&
+        std::uint64_t(table - reinterpret_cast<const BYTE*>(header)) + std::uint64_t(n) * 4 > available)
+        return nullptr;
+    std::vector<BYTE> storage(sizeof(LOGPALETTE) + (entries - 1) * sizeof(PALETTEENTRY));
+    auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = static_cast<WORD>(entries);
+    BYTE r = 0, g = 0, b = 0;
+    for (UINT i = 0; i < entries; ++i) {
+        PALETTEENTRY& e = palette->palPalEntry[i];
+        if (n > 0) {
+            e.peBlue = table[i * 4];
+            e.peGreen = table[i * 4 + 1];
+            e.peRed = table[i * 4 + 2];
+        } else {
+            // The colour cube: red steps fastest, then green, then blue in larger steps.
+            e.peRed = r;
+            e.peGreen = g;
+            e.peBlue = b;
+            r = static_cast<BYTE>(r + 32);
+            if (r == 0) {
+                g = static_cast<BYTE>(g + 32);
+                if (g == 0)
+                    b = static_cast<BYTE>(b + 64);
+            }
+        }
+        e.peFlags = 0;
+    }
+    return CreatePalette(palette);
+}
+
+HPALETTE CreateDibPaletteFromBlock(HGLOBAL block) {
+    if (!block)
+        return nullptr;
+    const void* p = GlobalLock(block);
+    HPALETTE palette = CreateDibPalette(static_cast<const BITMAPINFOHEADER*>(p), GlobalSize(block));
+    GlobalUnlock(block);
+    return palette;
+}
+
 HGLOBAL ReadDibThroughCallbacks(const StreamCallbacks& cb) {
     if (!cb.read)
         return nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/CxxStreamCallbacks.h"
 #include "platform/Dib.h"
+#include "platform/GdiObjects.h"
 #include "platform/GlobalMemory.h"
 
 #include <string>
@@ -25,6 +26,13 @@ UINT DibColorTableSize(const void* header);
 // The block's 40-byte header with a zero image size and colour count filled in. False for a
 // null block or one too small for a header.
 bool GetDibInfo(HGLOBAL block, BITMAPINFOHEADER& header);
+
+// A palette of the bitmap's colour table, or for a 24-bit bitmap without one a 256-colour
+// cube; null for other bitmaps and for headers other than the 40-byte one. `available` is
+// the number of bytes at header (header, colour table and what follows); the table is never
+// read past it.
+HPALETTE CreateDibPalette(const BITMAPINFOHEADER* header, std::size_t available);
+HPALETTE CreateDibPaletteFromBlock(HGLOBAL block);
 
 // Reads a BMP file, or a bare bitmap header followed by its colour table and bits, into a
 // new block; null for anything that is not a readable bitmap. Bits cut short are left zero.

@@ -1,5 +1,8 @@
 #include "core/MetafileRecord.h"
 
+#include "platform/CDC.h"
+#include "platform/MetaFileDC.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -201,6 +204,39 @@ bool GetMetafileBits(const MetafileRecord& record, UINT& size, HGLOBAL& block) {
     size = bits + prefix;
     block = b;
     return true;
+}
+
+void PrepareMetafileDC(const MetafileRecord& record, CDC* dc, const RECT& deviceRect, CDC*) {
+    if (record.kind == kMetafilePlaceable) {
+        const PlaceableMetafileHeader& h = record.placeable;
+        dc->SetMapMode(MM_ANISOTROPIC);
+        dc->SetWindowOrg(h.left, h.top);
+        dc->SetWindowExt(h.right - h.left, h.bottom - h.top);
+        dc->SetViewportOrg(deviceRect.left, deviceRect.top);
+        dc->SetViewportExt(deviceRect.right - deviceRect.left, deviceRect.bottom - deviceRect.top);
+    } else if (record.kind == kMetafileEnhanced) {
+        dc->SetMapMode(MM_TEXT);
+    }
+}
+
+bool PlayMetafileRecord(const MetafileRecord& record, CDC* dc, CDC* referenceDC, const RECT& rect) {
+    const bool enhanced = record.kind == kMetafileEnhanced;
+    if (!dc || (enhanced ? !record.enhMetafile : !record.metafile))
+        return true;
+    const int saved = dc->SaveDC();
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    dc->LPtoDP(corners, 2);
+    const RECT deviceRect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    BOOL played;
+    if (enhanced) {
+        dc->SetMapMode(MM_TEXT);
+        played = PlayEnhMetaFile(dc->m_hDC, record.enhMetafile, &deviceRect);
+    } else {
+        PrepareMetafileDC(record, dc, deviceRect, referenceDC);
+        played = PlayMetaFile(dc->m_hDC, record.metafile);
+    }
+    dc->RestoreDC(saved);
+    return played != FALSE;
 }
 
 bool EnhHeadersEqual(const MetafileRecord& ra, const MetafileRecord& rb) {

@@ -70,6 +70,12 @@ bool GetMetafileBits(const MetafileRecord& record, UINT& size, HGLOBAL& block);
 void ComputePictureExtent(MetafileRecord& record);
 ENHMETAHEADER* CopyEnhMetafileHeader(HENHMETAFILE metafile);
 
+// Kind 3: the placeable box mapped onto the device rectangle; kind 4: MM_TEXT.
+void PrepareMetafileDC(const MetafileRecord& record, CDC* dc, const RECT& deviceRect, CDC* referenceDC);
+// Plays the metafile into rect (logical units of dc); the context's state is kept. True
+// when there is nothing to play.
+bool PlayMetafileRecord(const MetafileRecord& record, CDC* dc, CDC* referenceDC, const RECT& rect);
+
 bool EnhHeadersEqual(const MetafileRecord& a, const MetafileRecord& b);
 bool PlaceableHeadersEqual(const MetafileRecord& a, const MetafileRecord& b);
 bool MetaHeadersEqual(const MetafileRecord& a, const MetafileRecord& b);

@@ -707,6 +707,7 @@ void DecodeEmfRecord(DWORD type, Record& r, MetafileSink& sink) {
         if (!r.ok())
             return;
         blt.source = DibAt(r, offBmi, cbBmi, offBits, cbBits, usage);
+        blt.sourceFromFirstRow = true;
         if (blt.source.present())
             sink.Blt(blt);
         return;
@@ -1222,6 +1223,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
         if (!r.ok())
             return;
         blt.source = PackedDibAt(r, q, usage);
+        blt.sourceFromFirstRow = true;
         if (blt.source.present())
             sink.Blt(blt);
         return;

@@ -57,6 +57,9 @@ struct MfBlt {
     LONG xSrc = 0, ySrc = 0, cxSrc = 0, cySrc = 0;
     DWORD rop = SRCCOPY;
     MfDib source; // absent for pattern-only operations
+    // StretchDIBits and SetDIBitsToDevice measure the source from the bitmap's first row in
+    // memory, which for a bottom-up bitmap is the bottom one; blits measure from the top.
+    bool sourceFromFirstRow = false;
 };
 
 // Every call has a default that does nothing, so a sink implements what it uses. Object
