@@ -71,7 +71,7 @@ UINT FileRead(void* user, void* buffer, UINT count) {
 
 std::uint64_t ImageBytes(const BITMAPINFOHEADER& h) {
     const std::int64_t height = h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight;
-    return DibRowBytes(h.biWidth, h.biBitCount) * static_cast<std::uint64_t>(height);
+    return DibStride(h.biWidth, h.biBitCount) * static_cast<std::uint64_t>(height);
 }
 
 } // namespace

@@ -144,8 +144,7 @@ bool ParseDibHeader(const void* data, std::size_t size, DibLayout& layout, bool 
         return false;
     layout.colors = clrUsed ? clrUsed : (layout.bitCount <= 8 ? (1u << layout.bitCount) : 0u);
     layout.tableBytes = layout.maskBytes + std::size_t(layout.colors) * (layout.core ? 3 : 4);
-    layout.imageBytes =
-        DibRowBytes(layout.width, layout.bitCount) * static_cast<std::uint64_t>(layout.height);
+    layout.imageBytes = DibStride(layout.width, layout.bitCount) * static_cast<std::uint64_t>(layout.height);
     if (layout.imageBytes > kMaxDibImageBytes ||
         static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height) > kMaxDibPixels)
         return false;
@@ -198,7 +197,7 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
         masks[2] = l.bitCount == 16 ? 0x001F : 0x0000FF;
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-    const std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(l.width, l.bitCount));
+    const std::size_t rowBytes = static_cast<std::size_t>(DibStride(l.width, l.bitCount));
     for (int r = 0; r < l.height; ++r) {
         const BYTE* row = bits + rowBytes * r;
         std::uint32_t* dst =

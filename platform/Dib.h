@@ -46,7 +46,7 @@ constexpr std::uint64_t kMaxDibPixels = std::uint64_t(64) << 20;
 
 // Bytes in one row of pixels (rows are padded to 32 bits), in 64 bits so that no width
 // can overflow it.
-constexpr std::uint64_t DibRowBytes(std::int64_t width, unsigned bitCount) {
+constexpr std::uint64_t DibStride(std::int64_t width, unsigned bitCount) {
     const std::int64_t w = width < 0 ? -width : width;
     return ((static_cast<std::uint64_t>(w) * bitCount + 31) / 32) * 4;
 }

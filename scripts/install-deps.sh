@@ -7,8 +7,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     libcurl4-openssl-dev
+    libuemf-dev
     fonts-liberation2 fonts-dejavu-core
     poppler-utils
+    emf2svg librsvg2-bin imagemagick
     locales
     python3
     # Independent writer and reader of RTF for the rich-text tests.

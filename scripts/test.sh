@@ -20,7 +20,7 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 if [ "${UPEX_SKIP_SANITIZERS:-0}" != 1 ]; then
     # Only the libraries below the windows and their tests run under the sanitizers.
-    sanitized_tests=(core_tests)
+    sanitized_tests=(core_tests platform_tests)
     cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUPEX_SANITIZE=ON -DUPEX_BENCHMARKS=OFF >/dev/null
     cmake --build "$asan" -j "$jobs" --target "${sanitized_tests[@]}"
     regex=$(IFS='|'; echo "^(${sanitized_tests[*]})\$")

@@ -150,7 +150,7 @@ TEST(DibFiles, WrittenFileReadsBackIdentical) {
     for (const Case& c : {Case{9, 5, 1, 2}, Case{9, 5, 4, 16}, Case{9, 5, 8, 256}, Case{9, 5, 8, 7},
                           Case{9, -5, 24, 0}, Case{3, 2, 32, 0}}) {
         const LONG h = c.height < 0 ? -c.height : c.height;
-        const std::size_t image = DibRowBytes(c.width, c.bits) * h;
+        const std::size_t image = DibStride(c.width, c.bits) * h;
         Bytes dib = InfoHeader(c.width, c.height, c.bits, BI_RGB, c.colors, static_cast<DWORD>(image));
         const Bytes rest = Pattern(c.colors * 4 + image, c.bits);
         dib.insert(dib.end(), rest.begin(), rest.end());
@@ -354,4 +354,50 @@ TEST(DibFiles, WriteDibFileWritesTheWholeFile) {
     EXPECT_EQ(ReadBytes(path).size(), 58u);
     EXPECT_FALSE(WriteDibFile(Utf8ToUtf16(path), nullptr));
     EXPECT_FALSE(WriteDibFile(Utf8ToUtf16(dir.file("missing/x.bmp")), block.h));
+}
+
+TEST(DibPalette, ColourTableOrCubeOrNothing) {
+    // A 24-bit bitmap without colour table gets the 256-colour cube.
+    const Bytes rgb = InfoHeader(2, 2, 24);
+    HPALETTE cube = CreateDibPalette(reinterpret_cast<const BITMAPINFOHEADER*>(rgb.data()), rgb.size());
+    ASSERT_NE(cube, nullptr);
+    PALETTEENTRY entries[256];
+    ASSERT_EQ(GetPaletteEntries(cube, 0, 256, entries), 256u);
+    struct Entry {
+        int index;
+        BYTE r, g, b;
+    };
+    for (const Entry& e : {Entry{0, 0, 0, 0}, Entry{1, 32, 0, 0}, Entry{8, 0, 32, 0}, Entry{64, 0, 0, 64},
+                           Entry{255, 224, 224, 192}}) {
+        EXPECT_EQ(entries[e.index].peRed, e.r) << e.index;
+        EXPECT_EQ(entries[e.index].peGreen, e.g) << e.index;
+        EXPECT_EQ(entries[e.index].peBlue, e.b) << e.index;
+    }
+    DeleteObject(cube);
+
+    // A 4-bit bitmap with 3 colours in use: the table, red taken from the third byte.
+    Bytes indexed = InfoHeader(2, 2, 4, BI_RGB, 3);
+    for (BYTE i : {1, 2, 3})
+        indexed.insert(indexed.end(), {BYTE(i * 10), BYTE(i * 20), BYTE(i * 30), 0});
+    Block block(GlobalAlloc(GHND, indexed.size()));
+    std::memcpy(GlobalLock(block.h), indexed.data(), indexed.size());
+    GlobalUnlock(block.h);
+    HPALETTE table = CreateDibPaletteFromBlock(block.h);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(GetPaletteEntries(table, 0, 256, entries), 3u);
+    EXPECT_EQ(entries[2].peRed, 90);
+    EXPECT_EQ(entries[2].peGreen, 60);
+    EXPECT_EQ(entries[2].peBlue, 30);
+    DeleteObject(table);
+
+    // No palette: 32 bits without a table, a table cut short, a core header, no block.
+    const Bytes rgb32 = InfoHeader(2, 2, 32);
+    EXPECT_EQ(CreateDibPalette(reinterpret_cast<const BITMAPINFOHEADER*>(rgb32.data()), rgb32.size()),
+              nullptr);
+    EXPECT_EQ(CreateDibPalette(reinterpret_cast<const BITMAPINFOHEADER*>(indexed.data()), indexed.size() - 1),
+              nullptr);
+    Bytes core = {12, 0, 0, 0, 3, 0, 2, 0, 1, 0, 24, 0};
+    core.resize(40);
+    EXPECT_EQ(CreateDibPalette(reinterpret_cast<const BITMAPINFOHEADER*>(core.data()), core.size()), nullptr);
+    EXPECT_EQ(CreateDibPaletteFromBlock(nullptr), nullptr);
 }

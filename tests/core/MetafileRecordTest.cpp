@@ -1,7 +1,11 @@
 #include "core/MetafileRecord.h"
+#include "platform/CDC.h"
+#include "platform/qt/QtDrawing.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cstring>
 
@@ -212,4 +216,67 @@ TEST(MetafileRecord, MalformedDataIsRefused) {
     EXPECT_FALSE(SetMetafileBits(r, 10, nullptr));
     // A record past the placeable header's byte count is never read: only 3 bytes given.
     EXPECT_FALSE(ParseMetafileHeader(r, Placeable(0, 0, 1, 1).data(), 3));
+}
+
+namespace {
+
+// A placeable metafile of the kind other programs write: its own window set-up, then a
+// red rectangle over the left half of its box (0, 0, 1000, 500).
+Bytes PlaceableWithWindow() {
+    Bytes records;
+    auto record = [&](WORD function, std::vector<int> words) {
+        Put32(records, static_cast<DWORD>(3 + words.size()));
+        Put16(records, function);
+        for (int w : words)
+            Put16(records, static_cast<WORD>(w));
+    };
+    record(0x020B, {0, 0});                 // window origin
+    record(0x020C, {500, 1000});            // window extent: y, x
+    record(0x02FC, {0, 0x00FF, 0x0000, 0}); // solid red brush -> slot 0
+    record(0x02FA, {5, 0, 0, 0, 0});        // null pen -> slot 1
+    record(0x012D, {0});
+    record(0x012D, {1});
+    record(0x041B, {500, 500, 0, 0}); // rectangle (0, 0, 500, 500)
+    record(0x0000, {});
+    Bytes b;
+    Put32(b, kPlaceableMetafileKey);
+    Put16(b, 0);
+    for (int v : {0, 0, 1000, 500, 1000})
+        Put16(b, static_cast<WORD>(v));
+    Put32(b, 0);
+    Put16(b, 0);
+    Put16(b, 1);
+    Put16(b, 9);
+    Put16(b, 0x300);
+    Put32(b, static_cast<DWORD>(9 + records.size() / 2));
+    Put16(b, 2);
+    Put32(b, 7);
+    Put16(b, 0);
+    b.insert(b.end(), records.begin(), records.end());
+    return b;
+}
+
+} // namespace
+
+TEST(MetafileRecord, PlaysIntoARectangleAndKeepsTheContext) {
+    const Bytes file = PlaceableWithWindow();
+    MetafileRecord r;
+    ASSERT_TRUE(SetMetafileBits(r, static_cast<UINT>(file.size()), file.data()));
+    QImage image(220, 120, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFF);
+    CDC dc;
+    dc.Attach(CreateImageDC(&image));
+    dc.SetTextColor(RGB(1, 2, 3));
+    EXPECT_TRUE(PlayMetafileRecord(r, &dc, nullptr, RECT{10, 10, 210, 110}));
+    EXPECT_EQ(dc.GetMapMode(), MM_TEXT);
+    EXPECT_EQ(dc.GetTextColor(), RGB(1, 2, 3));
+    auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(at(12, 12), 0xFF0000u);
+    EXPECT_EQ(at(108, 108), 0xFF0000u);
+    EXPECT_EQ(at(112, 60), 0xFFFFFFu);
+    EXPECT_EQ(at(5, 5), 0xFFFFFFu);
+    // Nothing loaded: nothing drawn, and that is no failure.
+    MetafileRecord empty;
+    EXPECT_TRUE(PlayMetafileRecord(empty, &dc, nullptr, RECT{0, 0, 10, 10}));
+    EXPECT_EQ(at(5, 5), 0xFFFFFFu);
 }

@@ -12,8 +12,9 @@
 
 class EmfBuilder {
 public:
+    // The reference device is a 96-dpi screen of 960 x 960 pixels.
     explicit EmfBuilder(U_RECTL bounds = {0, 0, 99, 99}, U_RECTL frame = {0, 0, 2646, 2646}) {
-        U_SIZEL device{1024, 768}, mm{271, 203};
+        U_SIZEL device{960, 960}, mm{254, 254};
         Add(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, device, mm, 0));
     }
     // Takes the record built by a U_EMR..._set function (and frees it).

@@ -1,0 +1,359 @@
+// Recording pictures through the metafile DC and playing metafiles back: against direct
+// drawing, against an independent reader of the files we write, and with records of the
+// kinds other programs write.
+#include "platform/CDC.h"
+#include "platform/CMetaFileDC.h"
+#include "platform/Dib.h"
+#include "platform/MetaFileDC.h"
+#include "platform/Utf.h"
+#include "platform/qt/QtDrawing.h"
+#include "tests/common/TestSupport.h"
+#include "tests/platform/EmfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <ostream>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Canvas {
+    QImage image;
+    CDC dc;
+    Canvas(int w, int h) : image(w, h, QImage::Format_RGB32) {
+        image.fill(0xFFFFFFFF);
+        dc.Attach(CreateImageDC(&image));
+    }
+};
+
+// The box of the pixels inside `area` that pass a test; empty when none does.
+CRect InkBox(const QImage& image, const std::function<bool(QRgb)>& ink,
+             QRect area = QRect(0, 0, 1 << 20, 1 << 20)) {
+    area &= image.rect();
+    CRect box(image.width(), image.height(), -1, -1);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (ink(image.pixel(x, y))) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.right < 0 ? CRect() : box;
+}
+
+// Colour tests lenient enough for the half-covered pixels of an anti-aliased renderer.
+bool Reddish(QRgb p) {
+    return qRed(p) > 150 && qRed(p) - qGreen(p) > 60 && qRed(p) - qBlue(p) > 60;
+}
+bool Bluish(QRgb p) {
+    return qBlue(p) > 160 && qRed(p) < 90 && qGreen(p) < 90;
+}
+bool Greenish(QRgb p) {
+    return qGreen(p) > 100 && qRed(p) < 90 && qBlue(p) < 90;
+}
+bool Dark(QRgb p) {
+    return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
+}
+
+void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+
+bool Near(const CRect& a, const CRect& b, int tolerance) {
+    return std::abs(a.left - b.left) <= tolerance && std::abs(a.top - b.top) <= tolerance &&
+           std::abs(a.right - b.right) <= tolerance && std::abs(a.bottom - b.bottom) <= tolerance;
+}
+
+Bytes EmfBytes(HENHMETAFILE emf) {
+    Bytes bytes(GetEnhMetaFileBits(emf, 0, nullptr));
+    GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data());
+    return bytes;
+}
+
+// A 4 x 4 bitmap, red in its top half and green in its bottom half, rows from the bottom.
+struct TwoColourBitmap {
+    BITMAPINFO info{};
+    std::uint32_t pixels[16];
+    TwoColourBitmap() {
+        info.bmiHeader.biWidth = 4;
+        info.bmiHeader.biHeight = 4;
+        info.bmiHeader.biBitCount = 32;
+        for (int row = 0; row < 4; ++row)
+            for (int x = 0; x < 4; ++x)
+                pixels[row * 4 + x] = row < 2 ? 0x0000C000u : 0x00FF0000u;
+    }
+};
+
+// The picture used by the recording tests: a thick red line, a blue rectangle without
+// outline, a bitmap, a line of text and text turned by 90 degrees.
+void DrawScene(CDC& dc) {
+    CPen red(PS_SOLID, 3, RGB(255, 0, 0));
+    CBrush blue(RGB(0, 0, 255));
+    CPen* oldPen = dc.SelectObject(&red);
+    dc.MoveTo(10, 10);
+    dc.LineTo(190, 10);
+    dc.SelectStockObject(NULL_PEN);
+    CBrush* oldBrush = dc.SelectObject(&blue);
+    dc.Rectangle(20, 30, 81, 91);
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    lf.lfEscapement = 900;
+    lf.lfOrientation = 900;
+    std::u16string face = u"Liberation Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    dc.TextOut(150, 140, std::u16string(u"Tilt"));
+    lf.lfHeight = -16;
+    lf.lfEscapement = lf.lfOrientation = 0;
+    CFont flat;
+    flat.CreateFontIndirect(&lf);
+    dc.SelectObject(&flat);
+    dc.SetTextAlign(TA_TOP | TA_LEFT);
+    dc.TextOut(10, 110, std::u16string(u"Flat"));
+    TwoColourBitmap bitmap;
+    ::StretchDIBits(dc.m_hDC, 100, 30, 40, 40, 0, 0, 4, 4, bitmap.pixels, &bitmap.info, DIB_RGB_COLORS,
+                    SRCCOPY);
+    dc.SelectObject(oldFont);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// A recording of the scene for a 96-dpi screen, its frame the 200 x 150 pixels drawn on.
+HENHMETAFILE RecordScene() {
+    CDC reference;
+    reference.CreateIC();
+    const double himetricPerPixel =
+        100.0 * reference.GetDeviceCaps(HORZSIZE) / reference.GetDeviceCaps(HORZRES);
+    const RECT frame{0, 0, static_cast<LONG>(std::lround(200 * himetricPerPixel)),
+                     static_cast<LONG>(std::lround(150 * himetricPerPixel))};
+    CMetaFileDC mf;
+    EXPECT_TRUE(mf.CreateEnhanced(&reference, nullptr, &frame, u"uPEXa\0Scene\0"));
+    DrawScene(mf);
+    return mf.CloseEnhanced();
+}
+
+} // namespace
+
+TEST(MetafileRecording, PlaybackMatchesDirectDrawing) {
+    Canvas direct(200, 150);
+    DrawScene(direct.dc);
+    HENHMETAFILE emf = RecordScene();
+    ASSERT_NE(emf, nullptr);
+    Canvas played(200, 150);
+    const RECT all{0, 0, 200, 150};
+    EXPECT_TRUE(PlayEnhMetaFile(played.dc.m_hDC, emf, &all));
+    for (auto* test : {&Reddish, &Bluish, &Greenish, &Dark}) {
+        const CRect want = InkBox(direct.image, test), got = InkBox(played.image, test);
+        EXPECT_FALSE(want.IsRectEmpty());
+        EXPECT_TRUE(Near(want, got, 1))
+            << ::testing::PrintToString(want) << " vs " << ::testing::PrintToString(got);
+    }
+    DeleteEnhMetaFile(emf);
+}
+
+TEST(MetafileRecording, FilesOpenInAnIndependentReader) {
+    const std::string emf2svg = FindProgram({"emf2svg-conv"});
+    const std::string rsvg = FindProgram({"rsvg-convert"});
+    if (emf2svg.empty() || rsvg.empty())
+        GTEST_SKIP() << "emf2svg-conv or rsvg-convert is not installed";
+    TempDir dir;
+    HENHMETAFILE emf = RecordScene();
+    ASSERT_NE(emf, nullptr);
+    const std::string emfPath = dir.file("scene.emf"), svgPath = dir.file("scene.svg"),
+                      pngPath = dir.file("scene.png");
+    WriteBytes(emfPath, EmfBytes(emf));
+    ASSERT_EQ(RunProgram({emf2svg, "-i", emfPath, "-o", svgPath}), 0);
+    ASSERT_EQ(RunProgram({rsvg, "-b", "white", "-o", pngPath, svgPath}), 0);
+    QImage theirs(QString::fromStdString(pngPath));
+    ASSERT_FALSE(theirs.isNull());
+    theirs = theirs.convertToFormat(QImage::Format_RGB32);
+    // That reader makes its picture of the header's device bounds (inclusive), one SVG
+    // unit a pixel; so its pixel (0, 0) is the bounds' top-left corner of ours.
+    ENHMETAHEADER header;
+    GetEnhMetaFileHeader(emf, sizeof header, &header);
+    EXPECT_EQ(theirs.width(), header.rclBounds.right - header.rclBounds.left);
+    EXPECT_EQ(theirs.height(), header.rclBounds.bottom - header.rclBounds.top);
+    Canvas ours(200, 150);
+    const RECT all{0, 0, 200, 150};
+    EXPECT_TRUE(PlayEnhMetaFile(ours.dc.m_hDC, emf, &all));
+    const QPoint origin(header.rclBounds.left, header.rclBounds.top);
+    struct Part {
+        const char* what;
+        QRect area; // in our picture
+        bool (*ink)(QRgb);
+        int tolerance;
+    };
+    const Part parts[] = {
+        {"line", QRect(0, 0, 200, 20), &Reddish, 2},
+        {"rectangle", QRect(0, 20, 95, 80), &Bluish, 2},
+        {"bitmap, red half", QRect(95, 20, 50, 60), &Reddish, 2},
+        {"bitmap, green half", QRect(95, 20, 50, 60), &Greenish, 2},
+        // Text is set by another font engine: its box may be a few pixels off.
+        {"text", QRect(0, 100, 95, 50), &Dark, 3},
+    };
+    for (const Part& part : parts) {
+        CRect want = InkBox(ours.image, part.ink, part.area);
+        want.OffsetRect(-origin.x(), -origin.y());
+        const CRect got = InkBox(theirs, part.ink, part.area.translated(-origin));
+        EXPECT_FALSE(want.IsRectEmpty()) << part.what;
+        EXPECT_TRUE(Near(want, got, part.tolerance))
+            << part.what << ": " << ::testing::PrintToString(want) << " vs " << ::testing::PrintToString(got);
+    }
+    // That reader places turned text by another rule than ours, so the turned text is
+    // checked as it read it: the string, the face, the size, the turn and the reference
+    // point of our record.
+    const std::vector<unsigned char> svgBytes = ReadBytes(svgPath);
+    const std::string svg(svgBytes.begin(), svgBytes.end());
+    EXPECT_NE(svg.find("Tilt"), std::string::npos);
+    EXPECT_NE(svg.find("rotate(-90"), std::string::npos);
+    EXPECT_NE(svg.find("x=\"150.0000\" y=\"140.0000\" font-size=\"20.0000\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("font-family=\"Liberation Sans\""), std::string::npos);
+    DeleteEnhMetaFile(emf);
+}
+
+namespace {
+
+COLORREF PixelAt(const QImage& image, int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+// What other programs' files use and our writer does not: a scaled mapping, 16-bit points,
+// world transforms, paths, clip rectangles inside saved states, and a bitmap drawn from a
+// part of it.
+Bytes ForeignEmf() {
+    EmfBuilder b;
+    b.Add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+    b.Add(U_EMRSETWINDOWEXTEX_set(sizel_set(1000, 1000)));
+    b.Add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(100, 100)));
+    b.Add(U_EMRCREATEBRUSHINDIRECT_set(1, logbrush_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
+    b.Add(U_EMRSELECTOBJECT_set(1));
+    b.Add(U_EMRSELECTOBJECT_set(0x80000000u | U_NULL_PEN));
+    U_POINT16 square[4] = {{100, 100}, {300, 100}, {300, 300}, {100, 300}};
+    const U_RECTL none{0, 0, -1, -1};
+    b.Add(U_EMRPOLYGON16_set(none, 4, square));
+    b.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 500, 0)));
+    b.Add(U_EMRRECTANGLE_set(U_RECTL{100, 100, 300, 300}));
+    b.Add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 0, 0), U_MWT_IDENTITY));
+    b.Add(U_EMRSAVEDC_set());
+    b.Add(U_EMRINTERSECTCLIPRECT_set(U_RECTL{0, 500, 500, 1000}));
+    b.Add(U_EMRCREATEBRUSHINDIRECT_set(2, logbrush_set(U_BS_SOLID, colorref3_set(255, 0, 0), 0)));
+    b.Add(U_EMRSELECTOBJECT_set(2));
+    b.Add(U_EMRELLIPSE_set(U_RECTL{0, 400, 1000, 1000}));
+    b.Add(U_EMRRESTOREDC_set(-1));
+    b.Add(U_EMRBEGINPATH_set());
+    b.Add(U_EMRMOVETOEX_set(point32_set(600, 600)));
+    b.Add(U_EMRLINETO_set(point32_set(900, 600)));
+    b.Add(U_EMRLINETO_set(point32_set(900, 900)));
+    b.Add(U_EMRCLOSEFIGURE_set());
+    b.Add(U_EMRENDPATH_set());
+    b.Add(U_EMRFILLPATH_set(none));
+    // Rows from the bottom: red, then green; the first row in memory is the bottom one.
+    U_BITMAPINFO info{};
+    info.bmiHeader = bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 0, 0, 0, 0);
+    char bits[16] = {0, 0, char(255), 0, 0, char(255), 0, 0, 0, char(255), 0, 0, char(255), 0, 0, 0};
+    b.Add(U_EMRSTRETCHDIBITS_set(none, point32_set(400, 400), point32_set(100, 100), point32_set(0, 0),
+                                 point32_set(2, 1), U_DIB_RGB_COLORS, U_SRCCOPY, &info, 16, bits));
+    return b.Finish();
+}
+
+} // namespace
+
+TEST(MetafilePlayback, RecordsOfOtherWriters) {
+    const Bytes bytes = ForeignEmf();
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    Canvas canvas(100, 100);
+    // The canvas' own state must come back unchanged.
+    canvas.dc.SetMapMode(MM_ANISOTROPIC);
+    canvas.dc.SetWindowExt(200, 200);
+    canvas.dc.SetViewportExt(100, 100);
+    canvas.dc.SetTextColor(RGB(1, 2, 3));
+    const RECT all{0, 0, 200, 200};
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc.m_hDC, emf, &all));
+    EXPECT_EQ(canvas.dc.GetMapMode(), MM_ANISOTROPIC);
+    EXPECT_EQ(canvas.dc.GetWindowExt(), CSize(200, 200));
+    EXPECT_EQ(canvas.dc.GetTextColor(), RGB(1, 2, 3));
+    struct Expect {
+        int x, y;
+        COLORREF color;
+        const char* what;
+    };
+    const COLORREF blue = RGB(0, 0, 255), red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+    const Expect expected[] = {
+        {20, 20, blue, "16-bit polygon in the scaled mapping"},
+        {45, 20, white, "between the two squares"},
+        {70, 20, blue, "rectangle moved by the world transform"},
+        {25, 75, red, "ellipse inside the clip rectangle"},
+        {25, 45, white, "ellipse outside the clip rectangle"},
+        {85, 65, blue, "filled path, after the saved state was restored"},
+        {65, 85, white, "outside the path"},
+        {45, 45, red, "bottom row of the bitmap"},
+    };
+    for (const Expect& e : expected)
+        EXPECT_EQ(PixelAt(canvas.image, e.x, e.y), e.color) << e.what;
+    DeleteEnhMetaFile(emf);
+}
+
+TEST(MetafilePlayback, DamagedRecordsDrawNothingBad) {
+    // Counts and offsets that point outside their records; every one is skipped, and the
+    // rectangle after them is still drawn.
+    const U_RECTL none{0, 0, -1, -1};
+    U_POINT16 pts[2] = {{0, 0}, {10, 10}};
+    std::vector<Bytes> damaged;
+    for (int which = 0; which < 4; ++which) {
+        EmfBuilder b;
+        b.Add(U_EMRCREATEBRUSHINDIRECT_set(1, logbrush_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
+        b.Add(U_EMRSELECTOBJECT_set(1));
+        Bytes record;
+        char* r = which == 0 ? U_EMRPOLYLINE16_set(none, 2, pts)
+                  : which == 1
+                      ? U_EMRPOLYPOLYGON16_set(none, 1, std::array<std::uint32_t, 1>{2}.data(), 2, pts)
+                  : which == 2 ? U_EMRSELECTOBJECT_set(0x7FFFFFFF)
+                               : U_EMRDELETEOBJECT_set(1);
+        std::uint32_t size;
+        std::memcpy(&size, r + 4, 4);
+        record.assign(r, r + size);
+        std::free(r);
+        if (which == 0) {
+            const std::uint32_t huge = 0x20000000;
+            std::memcpy(record.data() + 24, &huge, 4);
+        } else if (which == 1) {
+            const std::uint32_t huge = 0xFFFFFFF0;
+            std::memcpy(record.data() + 28, &huge, 4);
+        }
+        b.AddRaw(record);
+        b.Add(U_EMRRECTANGLE_set(U_RECTL{20, 20, 80, 80}));
+        damaged.push_back(b.Finish());
+    }
+    int i = 0;
+    for (const Bytes& bytes : damaged) {
+        HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+        ASSERT_NE(emf, nullptr);
+        Canvas canvas(100, 100);
+        const RECT all{0, 0, 100, 100};
+        EXPECT_TRUE(PlayEnhMetaFile(canvas.dc.m_hDC, emf, &all));
+        // A brush deleted while selected stays in use until something else is selected.
+        EXPECT_EQ(PixelAt(canvas.image, 50, 50), RGB(0, 0, 255)) << "case " << i;
+        EXPECT_EQ(PixelAt(canvas.image, 5, 5), RGB(255, 255, 255)) << "case " << i;
+        DeleteEnhMetaFile(emf);
+        ++i;
+    }
+    Canvas canvas(10, 10);
+    const RECT all{0, 0, 10, 10};
+    EXPECT_FALSE(PlayEnhMetaFile(canvas.dc.m_hDC, nullptr, &all));
+    EXPECT_FALSE(PlayEnhMetaFile(nullptr, nullptr, &all));
+    EXPECT_FALSE(PlayMetaFile(canvas.dc.m_hDC, nullptr));
+}
