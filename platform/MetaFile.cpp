@@ -76,6 +76,26 @@ std::size_t CheckMetaFile(const BYTE* data, std::size_t size) {
     return offset;
 }
 
+// The bits of either kind of handle: their size with a null buffer, else the bytes copied
+// (none when the buffer is too small).
+UINT CopyBits(const std::vector<BYTE>* bytes, UINT size, void* buffer) {
+    if (!bytes)
+        return 0;
+    const UINT n = static_cast<UINT>(bytes->size());
+    if (!buffer)
+        return n;
+    if (size < n)
+        return 0;
+    std::memcpy(buffer, bytes->data(), n);
+    return n;
+}
+
+const BYTE* DataOf(const std::vector<BYTE>* bytes, UINT* size) {
+    if (size)
+        *size = bytes ? static_cast<UINT>(bytes->size()) : 0;
+    return bytes ? bytes->data() : nullptr;
+}
+
 } // namespace
 
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
@@ -93,15 +113,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
 }
 
 UINT GetEnhMetaFileBits(HENHMETAFILE emf, UINT size, BYTE* buffer) {
-    if (!emf)
-        return 0;
-    const UINT n = static_cast<UINT>(emf->bytes.size());
-    if (!buffer)
-        return n;
-    if (size < n)
-        return 0;
-    std::memcpy(buffer, emf->bytes.data(), n);
-    return n;
+    return CopyBits(emf ? &emf->bytes : nullptr, size, buffer);
 }
 
 UINT GetEnhMetaFileHeader(HENHMETAFILE emf, UINT size, ENHMETAHEADER* header) {
@@ -176,15 +188,7 @@ HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) {
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE mf, UINT size, void* buffer) {
-    if (!mf)
-        return 0;
-    const UINT n = static_cast<UINT>(mf->bytes.size());
-    if (!buffer)
-        return n;
-    if (size < n)
-        return 0;
-    std::memcpy(buffer, mf->bytes.data(), n);
-    return n;
+    return CopyBits(mf ? &mf->bytes : nullptr, size, buffer);
 }
 
 BOOL DeleteMetaFile(HMETAFILE mf) {
@@ -195,13 +199,9 @@ BOOL DeleteMetaFile(HMETAFILE mf) {
 }
 
 const BYTE* EnhMetaFileData(HENHMETAFILE emf, UINT* size) {
-    if (size)
-        *size = emf ? static_cast<UINT>(emf->bytes.size()) : 0;
-    return emf ? emf->bytes.data() : nullptr;
+    return DataOf(emf ? &emf->bytes : nullptr, size);
 }
 
 const BYTE* MetaFileData(HMETAFILE mf, UINT* size) {
-    if (size)
-        *size = mf ? static_cast<UINT>(mf->bytes.size()) : 0;
-    return mf ? mf->bytes.data() : nullptr;
+    return DataOf(mf ? &mf->bytes : nullptr, size);
 }

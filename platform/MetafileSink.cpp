@@ -236,7 +236,67 @@ void DecodeEmrText(Record& r, bool wide, MetafileSink& sink) {
     sink.ExtTextOut(text);
 }
 
+// Records of two 32-bit values after the record header.
+using PairCall = void (MetafileSink::*)(LONG, LONG);
+struct PairRecord {
+    DWORD type;
+    PairCall call;
+};
+const PairRecord kEmfPairs[] = {
+    {U_EMR_SETWINDOWEXTEX, &MetafileSink::SetWindowExt},
+    {U_EMR_SETWINDOWORGEX, &MetafileSink::SetWindowOrg},
+    {U_EMR_SETVIEWPORTEXTEX, &MetafileSink::SetViewportExt},
+    {U_EMR_SETVIEWPORTORGEX, &MetafileSink::SetViewportOrg},
+    {U_EMR_SETBRUSHORGEX, &MetafileSink::SetBrushOrg},
+    {U_EMR_MOVETOEX, &MetafileSink::MoveTo},
+    {U_EMR_LINETO, &MetafileSink::LineTo},
+    {U_EMR_OFFSETCLIPRGN, &MetafileSink::OffsetClipRgn},
+};
+
+// Records of one 32-bit value.
+struct ValueRecord {
+    DWORD type;
+    void (*call)(MetafileSink&, DWORD);
+};
+const ValueRecord kEmfValues[] = {
+    {U_EMR_SETMAPMODE, [](MetafileSink& s, DWORD v) { s.SetMapMode(static_cast<int>(v)); }},
+    {U_EMR_SETBKMODE, [](MetafileSink& s, DWORD v) { s.SetBkMode(static_cast<int>(v)); }},
+    {U_EMR_SETPOLYFILLMODE, [](MetafileSink& s, DWORD v) { s.SetPolyFillMode(static_cast<int>(v)); }},
+    {U_EMR_SETROP2, [](MetafileSink& s, DWORD v) { s.SetROP2(static_cast<int>(v)); }},
+    {U_EMR_SETSTRETCHBLTMODE, [](MetafileSink& s, DWORD v) { s.SetStretchBltMode(static_cast<int>(v)); }},
+    {U_EMR_SETTEXTALIGN, [](MetafileSink& s, DWORD v) { s.SetTextAlign(v); }},
+    {U_EMR_SETTEXTCOLOR, [](MetafileSink& s, DWORD v) { s.SetTextColor(v); }},
+    {U_EMR_SETBKCOLOR, [](MetafileSink& s, DWORD v) { s.SetBkColor(v); }},
+    {U_EMR_SETARCDIRECTION, [](MetafileSink& s, DWORD v) { s.SetArcDirection(static_cast<int>(v)); }},
+    {U_EMR_SELECTOBJECT,
+     [](MetafileSink& s, DWORD v) {
+         if (v & 0x80000000u)
+             s.SelectStockObject(static_cast<int>(v & 0x7FFFFFFFu));
+         else
+             s.SelectObject(v);
+     }},
+    {U_EMR_DELETEOBJECT, [](MetafileSink& s, DWORD v) { s.DeleteObject(v); }},
+    {U_EMR_RESTOREDC, [](MetafileSink& s, DWORD v) { s.RestoreDC(static_cast<int>(v)); }},
+    {U_EMR_SELECTCLIPPATH, [](MetafileSink& s, DWORD v) { s.SelectClipPath(static_cast<int>(v)); }},
+    // Stored as a 32-bit integer by most writers, though declared a float.
+    {U_EMR_SETMITERLIMIT, [](MetafileSink& s, DWORD v) { s.SetMiterLimit(static_cast<float>(v)); }},
+};
+
 void DecodeEmfRecord(DWORD type, Record& r, MetafileSink& sink) {
+    for (const PairRecord& pair : kEmfPairs)
+        if (pair.type == type) {
+            const LONG a = r.I32(8), b = r.I32(12);
+            if (r.ok())
+                (sink.*pair.call)(a, b);
+            return;
+        }
+    for (const ValueRecord& value : kEmfValues)
+        if (value.type == type) {
+            const DWORD v = r.U32(8);
+            if (r.ok())
+                value.call(sink, v);
+            return;
+        }
     std::vector<RECT> rects;
     switch (type) {
     case U_EMR_HEADER:
@@ -310,45 +370,6 @@ void DecodeEmfRecord(DWORD type, Record& r, MetafileSink& sink) {
         sink.PolyDraw(points, std::vector<BYTE>(types, types + count));
         return;
     }
-    case U_EMR_SETWINDOWEXTEX:
-    case U_EMR_SETWINDOWORGEX:
-    case U_EMR_SETVIEWPORTEXTEX:
-    case U_EMR_SETVIEWPORTORGEX:
-    case U_EMR_SETBRUSHORGEX:
-    case U_EMR_MOVETOEX:
-    case U_EMR_LINETO:
-    case U_EMR_OFFSETCLIPRGN: {
-        const LONG a = r.I32(8), b = r.I32(12);
-        if (!r.ok())
-            return;
-        switch (type) {
-        case U_EMR_SETWINDOWEXTEX:
-            sink.SetWindowExt(a, b);
-            break;
-        case U_EMR_SETWINDOWORGEX:
-            sink.SetWindowOrg(a, b);
-            break;
-        case U_EMR_SETVIEWPORTEXTEX:
-            sink.SetViewportExt(a, b);
-            break;
-        case U_EMR_SETVIEWPORTORGEX:
-            sink.SetViewportOrg(a, b);
-            break;
-        case U_EMR_SETBRUSHORGEX:
-            sink.SetBrushOrg(a, b);
-            break;
-        case U_EMR_MOVETOEX:
-            sink.MoveTo(a, b);
-            break;
-        case U_EMR_LINETO:
-            sink.LineTo(a, b);
-            break;
-        default:
-            sink.OffsetClipRgn(a, b);
-            break;
-        }
-        return;
-    }
     case U_EMR_EOF:
         sink.EndOfFile();
         return;
@@ -357,73 +378,6 @@ void DecodeEmfRecord(DWORD type, Record& r, MetafileSink& sink) {
         const COLORREF c = r.U32(16);
         if (r.ok())
             sink.SetPixel(p.x, p.y, c);
-        return;
-    }
-    case U_EMR_SETMAPMODE:
-    case U_EMR_SETBKMODE:
-    case U_EMR_SETPOLYFILLMODE:
-    case U_EMR_SETROP2:
-    case U_EMR_SETSTRETCHBLTMODE:
-    case U_EMR_SETTEXTALIGN:
-    case U_EMR_SETTEXTCOLOR:
-    case U_EMR_SETBKCOLOR:
-    case U_EMR_SETARCDIRECTION:
-    case U_EMR_SELECTOBJECT:
-    case U_EMR_DELETEOBJECT:
-    case U_EMR_RESTOREDC:
-    case U_EMR_SELECTCLIPPATH:
-    case U_EMR_SETMITERLIMIT: {
-        const DWORD v = r.U32(8);
-        if (!r.ok())
-            return;
-        switch (type) {
-        case U_EMR_SETMAPMODE:
-            sink.SetMapMode(static_cast<int>(v));
-            break;
-        case U_EMR_SETBKMODE:
-            sink.SetBkMode(static_cast<int>(v));
-            break;
-        case U_EMR_SETPOLYFILLMODE:
-            sink.SetPolyFillMode(static_cast<int>(v));
-            break;
-        case U_EMR_SETROP2:
-            sink.SetROP2(static_cast<int>(v));
-            break;
-        case U_EMR_SETSTRETCHBLTMODE:
-            sink.SetStretchBltMode(static_cast<int>(v));
-            break;
-        case U_EMR_SETTEXTALIGN:
-            sink.SetTextAlign(v);
-            break;
-        case U_EMR_SETTEXTCOLOR:
-            sink.SetTextColor(v);
-            break;
-        case U_EMR_SETBKCOLOR:
-            sink.SetBkColor(v);
-            break;
-        case U_EMR_SETARCDIRECTION:
-            sink.SetArcDirection(static_cast<int>(v));
-            break;
-        case U_EMR_SELECTOBJECT:
-            if (v & 0x80000000u)
-                sink.SelectStockObject(static_cast<int>(v & 0x7FFFFFFFu));
-            else
-                sink.SelectObject(v);
-            break;
-        case U_EMR_DELETEOBJECT:
-            sink.DeleteObject(v);
-            break;
-        case U_EMR_RESTOREDC:
-            sink.RestoreDC(static_cast<int>(v));
-            break;
-        case U_EMR_SELECTCLIPPATH:
-            sink.SelectClipPath(static_cast<int>(v));
-            break;
-        default:
-            // Stored as a 32-bit integer by most writers, though declared a float.
-            sink.SetMiterLimit(static_cast<float>(v));
-            break;
-        }
         return;
     }
     case U_EMR_SETMETARGN:
@@ -772,101 +726,57 @@ RECT WmfRect(Record& r, std::uint64_t at) {
     return RECT{r.I16(at + 6), r.I16(at + 4), r.I16(at + 2), r.I16(at)};
 }
 
+// Records of two 16-bit values, stored y first.
+const PairRecord kWmfPairs[] = {
+    {0x020B, &MetafileSink::SetWindowOrg},    {0x020C, &MetafileSink::SetWindowExt},
+    {0x020D, &MetafileSink::SetViewportOrg},  {0x020E, &MetafileSink::SetViewportExt},
+    {0x020F, &MetafileSink::OffsetWindowOrg}, {0x0211, &MetafileSink::OffsetViewportOrg},
+    {0x0213, &MetafileSink::LineTo},          {0x0214, &MetafileSink::MoveTo},
+    {0x0220, &MetafileSink::OffsetClipRgn},
+};
+
+// Records of one 16-bit value, and the two of one colour.
+const ValueRecord kWmfValues[] = {
+    {0x0102, [](MetafileSink& s, DWORD v) { s.SetBkMode(static_cast<int>(v)); }},
+    {0x0103, [](MetafileSink& s, DWORD v) { s.SetMapMode(static_cast<int>(v)); }},
+    {0x0104, [](MetafileSink& s, DWORD v) { s.SetROP2(static_cast<int>(v)); }},
+    {0x0106, [](MetafileSink& s, DWORD v) { s.SetPolyFillMode(static_cast<int>(v)); }},
+    {0x0107, [](MetafileSink& s, DWORD v) { s.SetStretchBltMode(static_cast<int>(v)); }},
+    {0x0108, [](MetafileSink& s, DWORD v) { s.SetTextCharacterExtra(static_cast<SHORT>(v)); }},
+    {0x012E, [](MetafileSink& s, DWORD v) { s.SetTextAlign(v); }},
+};
+const ValueRecord kWmfColors[] = {
+    {0x0201, [](MetafileSink& s, DWORD v) { s.SetBkColor(v); }},
+    {0x0209, [](MetafileSink& s, DWORD v) { s.SetTextColor(v); }},
+};
+
 void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink& sink) {
     const std::uint64_t p = 6; // parameters after size and function
+    for (const PairRecord& pair : kWmfPairs)
+        if (pair.type == function) {
+            const LONG y = r.I16(p), x = r.I16(p + 2);
+            if (r.ok())
+                (sink.*pair.call)(x, y);
+            return;
+        }
+    for (const ValueRecord& value : kWmfValues)
+        if (value.type == function) {
+            const WORD v = r.U16(p);
+            if (r.ok())
+                value.call(sink, v);
+            return;
+        }
+    for (const ValueRecord& color : kWmfColors)
+        if (color.type == function) {
+            const DWORD v = r.U32(p);
+            if (r.ok())
+                color.call(sink, v);
+            return;
+        }
     switch (function) {
     case 0x0000:
         sink.EndOfFile();
         return;
-    case 0x0201:
-    case 0x0209: {
-        const COLORREF c = r.U32(p);
-        if (!r.ok())
-            return;
-        if (function == 0x0201)
-            sink.SetBkColor(c);
-        else
-            sink.SetTextColor(c);
-        return;
-    }
-    case 0x0102:
-    case 0x0103:
-    case 0x0104:
-    case 0x0106:
-    case 0x0107:
-    case 0x0108:
-    case 0x012E: {
-        const WORD v = r.U16(p);
-        if (!r.ok())
-            return;
-        switch (function) {
-        case 0x0102:
-            sink.SetBkMode(v);
-            break;
-        case 0x0103:
-            sink.SetMapMode(v);
-            break;
-        case 0x0104:
-            sink.SetROP2(v);
-            break;
-        case 0x0106:
-            sink.SetPolyFillMode(v);
-            break;
-        case 0x0107:
-            sink.SetStretchBltMode(v);
-            break;
-        case 0x0108:
-            sink.SetTextCharacterExtra(static_cast<SHORT>(v));
-            break;
-        default:
-            sink.SetTextAlign(v);
-            break;
-        }
-        return;
-    }
-    case 0x020B:
-    case 0x020C:
-    case 0x020D:
-    case 0x020E:
-    case 0x020F:
-    case 0x0211:
-    case 0x0213:
-    case 0x0214:
-    case 0x0220: {
-        const LONG y = r.I16(p), x = r.I16(p + 2);
-        if (!r.ok())
-            return;
-        switch (function) {
-        case 0x020B:
-            sink.SetWindowOrg(x, y);
-            break;
-        case 0x020C:
-            sink.SetWindowExt(x, y);
-            break;
-        case 0x020D:
-            sink.SetViewportOrg(x, y);
-            break;
-        case 0x020E:
-            sink.SetViewportExt(x, y);
-            break;
-        case 0x020F:
-            sink.OffsetWindowOrg(x, y);
-            break;
-        case 0x0211:
-            sink.OffsetViewportOrg(x, y);
-            break;
-        case 0x0213:
-            sink.LineTo(x, y);
-            break;
-        case 0x0214:
-            sink.MoveTo(x, y);
-            break;
-        default:
-            sink.OffsetClipRgn(x, y);
-            break;
-        }
-        return;
-    }
     case 0x0410:
     case 0x0412: {
         const LONG yDen = r.I16(p), yNum = r.I16(p + 2), xDen = r.I16(p + 4), xNum = r.I16(p + 6);

@@ -1,6 +1,7 @@
 #include "core/DibHelpers.h"
 #include "platform/Dib.h"
 #include "platform/Utf.h"
+#include "tests/common/LittleEndian.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,15 +63,6 @@ Bytes WriteDib(HGLOBAL block) {
     MemoryStream s;
     EXPECT_TRUE(WriteDibThroughCallbacks(Callbacks(s), block));
     return s.bytes;
-}
-
-void Put16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<BYTE>(v));
-    b.push_back(static_cast<BYTE>(v >> 8));
-}
-void Put32(Bytes& b, DWORD v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
 }
 
 Bytes InfoHeader(LONG width, LONG height, WORD bits, DWORD compression = BI_RGB, DWORD colors = 0,

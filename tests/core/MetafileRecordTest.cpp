@@ -1,6 +1,7 @@
 #include "core/MetafileRecord.h"
 #include "platform/CDC.h"
 #include "platform/qt/QtDrawing.h"
+#include "tests/common/LittleEndian.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,6 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-void Put16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<BYTE>(v));
-    b.push_back(static_cast<BYTE>(v >> 8));
-}
-void Put32(Bytes& b, DWORD v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 // A placeable metafile with a bounding box, a rectangle record and the end record.
 Bytes Placeable(short left, short top, short right, short bottom, WORD unitsPerInch = 1440) {

@@ -1,5 +1,7 @@
 #include "platform/Dib.h"
 
+#include "tests/common/LittleEndian.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,15 +9,6 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-void Put16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<BYTE>(v));
-    b.push_back(static_cast<BYTE>(v >> 8));
-}
-void Put32(Bytes& b, DWORD v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 Bytes Header(LONG width, LONG height, WORD bits, DWORD compression, DWORD colors = 0) {
     Bytes b;

@@ -2,6 +2,8 @@
 #include "platform/MetafileSink.h"
 #include "tests/platform/EmfBuilder.h"
 
+#include "tests/common/LittleEndian.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,14 +135,6 @@ Bytes SampleEmf() {
     return b.Finish();
 }
 
-void Put16(Bytes& b, int v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 void WmfRecord(Bytes& out, int function, const std::vector<int>& words, const Bytes& tail = {}) {
     Put32(out, static_cast<std::uint32_t>(3 + words.size() + (tail.size() + 1) / 2));
     Put16(out, function);
