@@ -1272,6 +1272,30 @@ void DrawDeviceLines(DeviceContextPrivate& d, const std::vector<QPoint>& pts, bo
     }
     if (!d.CanDraw())
         return;
+    const bool roundEnds = (d.a.pen->style & PS_ENDCAP_MASK) == PS_ENDCAP_ROUND &&
+                           (d.a.pen->style & PS_JOIN_MASK) == PS_JOIN_ROUND;
+    if (d.Raster() && d.a.rop2 == R2_COPYPEN && !d.Mono() && roundEnds && d.a.pen->LineStyle() == PS_SOLID) {
+        // Copy mode needs no coverage mask: the painter strokes straight onto the image.
+        QImage* img = d.Surface();
+        d.EnsureClip();
+        QPainter p(img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (!(d.clipRects.size() == 1 && d.clipBounds == img->rect()))
+            p.setClipRegion(d.effectiveClip);
+        p.setPen(d.PagePen());
+        p.setBrush(Qt::NoBrush);
+        // Segment by segment: the round caps make the round joins, and stroking short
+        // segments is far cheaper than stroking one long path.
+        std::vector<QLineF> lines;
+        lines.reserve(pts.size());
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            lines.emplace_back(QPointF(pts[i - 1]) + QPointF(0.5, 0.5), QPointF(pts[i]) + QPointF(0.5, 0.5));
+        if (closed)
+            lines.emplace_back(QPointF(pts.back()) + QPointF(0.5, 0.5),
+                               QPointF(pts.front()) + QPointF(0.5, 0.5));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        return;
+    }
     if (d.Raster() || d.PagePainter()) {
         QPainterPath path;
         path.moveTo(pts[0]);

@@ -1,0 +1,161 @@
+// Formatted text: what DrawText hands to the context's text output for each flag.
+#include "platform/CDC.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A measuring context that records every text output and fill instead of drawing.
+class RecordingContext : public DeviceContext {
+public:
+    struct Out {
+        int x, y;
+        UINT options;
+        std::u16string text;
+    };
+    std::vector<Out> texts;
+    std::vector<RECT> fills;
+
+    BOOL ExtTextOutW(int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count,
+                     const INT* dx) override {
+        texts.push_back(Out{x, y, options, std::u16string(text, count)});
+        return DeviceContext::ExtTextOutW(x, y, options, rect, text, count, dx);
+    }
+    BOOL FillRect(const RECT* rect, HBRUSH brush) override {
+        fills.push_back(*rect);
+        return DeviceContext::FillRect(rect, brush);
+    }
+};
+
+class DrawTextFlags : public testing::Test {
+protected:
+    void SetUp() override {
+        rec = new RecordingContext;
+        dc.Attach(rec);
+        LOGFONTW lf;
+        lf.lfHeight = -12;
+        std::u16string face = u"Arial";
+        face.copy(lf.lfFaceName, face.size());
+        font.CreateFontIndirect(&lf);
+        dc.SelectObject(&font);
+        dc.GetTextMetrics(&tm);
+    }
+    LONG W(const std::u16string& s) { return dc.GetTextExtent(s).cx; }
+    std::vector<std::u16string> Lines() const {
+        std::vector<std::u16string> out;
+        for (auto& t : rec->texts)
+            out.push_back(t.text);
+        return out;
+    }
+
+    RecordingContext* rec = nullptr;
+    CDC dc;
+    CFont font;
+    TEXTMETRICW tm;
+};
+
+TEST_F(DrawTextFlags, CalcRectMeasuresWithoutDrawing) {
+    CRect r(10, 20, 10, 20);
+    int h = dc.DrawText(u"Hello world", &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(h, tm.tmHeight);
+    EXPECT_EQ(r, CRect(10, 20, 10 + W(u"Hello world"), 20 + tm.tmHeight));
+    EXPECT_TRUE(rec->texts.empty());
+
+    CRect narrow(0, 0, W(u"three") + 2, 0);
+    h = dc.DrawText(u"one two three", &narrow, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(h, 3 * tm.tmHeight) << "each word on its own line";
+    EXPECT_LE(narrow.Width(), W(u"three") + 2);
+}
+
+TEST_F(DrawTextFlags, WordBreakKeepsWordsTogetherAndSplitsTooLongOnes) {
+    CRect r(0, 0, W(u"one two") + 1, 200);
+    dc.DrawText(u"one two three\r\nfour", &r, DT_WORDBREAK);
+    EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"one two", u"three", u"four"}));
+    for (std::size_t i = 0; i < rec->texts.size(); ++i) {
+        EXPECT_EQ(rec->texts[i].y, static_cast<int>(i) * tm.tmHeight);
+        EXPECT_TRUE(rec->texts[i].options & ETO_CLIPPED);
+    }
+    rec->texts.clear();
+    CRect tiny(0, 0, W(u"abc") + 1, 200);
+    dc.DrawText(u"abcdefgh", &tiny, DT_WORDBREAK | DT_NOCLIP);
+    ASSERT_GE(rec->texts.size(), 2u);
+    EXPECT_EQ(rec->texts[0].text, u"abc");
+    EXPECT_FALSE(rec->texts[0].options & ETO_CLIPPED);
+}
+
+TEST_F(DrawTextFlags, AlignmentInTheRectangle) {
+    CRect r(0, 0, 200, 50);
+    const LONG w = W(u"Mid");
+    struct Case {
+        UINT format;
+        int x, y;
+        int result;
+    } cases[] = {
+        {DT_SINGLELINE, 0, 0, tm.tmHeight},
+        {DT_SINGLELINE | DT_CENTER, (200 - w) / 2, 0, tm.tmHeight},
+        {DT_SINGLELINE | DT_RIGHT, 200 - w, 0, tm.tmHeight},
+        {DT_SINGLELINE | DT_VCENTER, 0, (50 - tm.tmHeight) / 2, (50 - tm.tmHeight) / 2 + tm.tmHeight},
+        {DT_SINGLELINE | DT_BOTTOM, 0, 50 - tm.tmHeight, 50},
+        {DT_VCENTER, 0, 0, tm.tmHeight}, // only single lines centre vertically
+    };
+    for (const Case& c : cases) {
+        rec->texts.clear();
+        EXPECT_EQ(dc.DrawText(u"Mid", &r, c.format), c.result) << c.format;
+        ASSERT_EQ(rec->texts.size(), 1u);
+        EXPECT_EQ(rec->texts[0].x, c.x) << c.format;
+        EXPECT_EQ(rec->texts[0].y, c.y) << c.format;
+    }
+}
+
+TEST_F(DrawTextFlags, EllipsesPrefixesAndTabs) {
+    CRect r(0, 0, W(u"A long title") / 2, 20);
+    dc.DrawText(u"A long title", &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    ASSERT_EQ(rec->texts.size(), 1u);
+    const std::u16string shown = rec->texts[0].text;
+    EXPECT_EQ(shown.substr(shown.size() - 3), u"...");
+    EXPECT_LE(W(shown), r.Width());
+
+    rec->texts.clear();
+    const std::u16string path = u"C:\\Data\\Experiments\\Pendulum\\run.txt";
+    CRect p(0, 0, W(u"C:\\Da...\\run.txt") + 1, 20);
+    dc.DrawText(path, &p, DT_SINGLELINE | DT_PATH_ELLIPSIS);
+    ASSERT_EQ(rec->texts.size(), 1u);
+    EXPECT_EQ(rec->texts[0].text, u"C:\\Da...\\run.txt") << "the file name stays";
+
+    rec->texts.clear();
+    rec->fills.clear();
+    CRect big(0, 0, 300, 20);
+    dc.DrawText(u"&Open && save", &big, DT_SINGLELINE);
+    ASSERT_EQ(rec->texts.size(), 1u);
+    EXPECT_EQ(rec->texts[0].text, u"Open & save");
+    ASSERT_EQ(rec->fills.size(), 1u) << "the prefixed O is underlined";
+    EXPECT_EQ(rec->fills[0].left, 0);
+    EXPECT_EQ(rec->fills[0].right, W(u"O"));
+    EXPECT_EQ(rec->fills[0].top, tm.tmAscent + 1);
+
+    rec->texts.clear();
+    rec->fills.clear();
+    dc.DrawText(u"&Open", &big, DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(rec->texts[0].text, u"&Open");
+    EXPECT_TRUE(rec->fills.empty());
+
+    rec->texts.clear();
+    dc.DrawText(u"a\tb", &big, DT_SINGLELINE | DT_EXPANDTABS);
+    ASSERT_EQ(rec->texts.size(), 2u);
+    EXPECT_EQ(rec->texts[1].text, u"b");
+    EXPECT_EQ(rec->texts[1].x, 8 * tm.tmAveCharWidth);
+}
+
+TEST_F(DrawTextFlags, EditControlDropsAPartlyVisibleLastLine) {
+    CRect r(0, 0, 300, tm.tmHeight + tm.tmHeight / 2);
+    dc.DrawText(u"first\nsecond", &r, 0);
+    EXPECT_EQ(rec->texts.size(), 2u);
+    rec->texts.clear();
+    dc.DrawText(u"first\nsecond", &r, DT_EDITCONTROL);
+    EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"first"}));
+}
+
+} // namespace
