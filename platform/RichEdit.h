@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/WinDef.h"
+#include "platform/WinGdi.h"
 
 // --- messages ------------------------------------------------------------------------------
 constexpr UINT EM_GETSEL = 0x00B0;
@@ -145,8 +146,6 @@ constexpr DWORD CFE_SUPERSCRIPT = 0x00020000;
 constexpr DWORD CFE_AUTOBACKCOLOR = CFM_BACKCOLOR;
 constexpr DWORD CFE_AUTOCOLOR = CFM_COLOR;
 
-constexpr int LF_FACESIZE_RICHEDIT = 32;
-
 struct CHARFORMAT2W {
     UINT cbSize = sizeof(CHARFORMAT2W);
     DWORD dwMask = 0;
@@ -156,7 +155,7 @@ struct CHARFORMAT2W {
     COLORREF crTextColor = 0;
     BYTE bCharSet = 0;
     BYTE bPitchAndFamily = 0;
-    WCHAR szFaceName[LF_FACESIZE_RICHEDIT] = {0};
+    WCHAR szFaceName[LF_FACESIZE] = {0};
     WORD wWeight = 0;
     SHORT sSpacing = 0;
     COLORREF crBackColor = 0;

@@ -18,14 +18,14 @@ COLORREF FromColor(const QColor& c) {
 
 QString FaceOf(const CHARFORMAT2W& cf) {
     std::size_t n = 0;
-    while (n < LF_FACESIZE_RICHEDIT && cf.szFaceName[n])
+    while (n < LF_FACESIZE && cf.szFaceName[n])
         ++n;
     return QString::fromUtf16(cf.szFaceName, static_cast<qsizetype>(n));
 }
 
 void SetFace(CHARFORMAT2W& cf, const QString& face) {
     std::memset(cf.szFaceName, 0, sizeof(cf.szFaceName));
-    const qsizetype n = std::min<qsizetype>(face.size(), LF_FACESIZE_RICHEDIT - 1);
+    const qsizetype n = std::min<qsizetype>(face.size(), LF_FACESIZE - 1);
     for (qsizetype i = 0; i < n; ++i)
         cf.szFaceName[i] = face[i].unicode();
 }
@@ -80,7 +80,7 @@ void MergeCharFormat(CHARFORMAT2W& target, const CHARFORMAT2W& change) {
     }
     if (m & CFM_FACE) {
         std::memcpy(target.szFaceName, change.szFaceName, sizeof(target.szFaceName));
-        target.szFaceName[LF_FACESIZE_RICHEDIT - 1] = 0;
+        target.szFaceName[LF_FACESIZE - 1] = 0;
         target.bPitchAndFamily = change.bPitchAndFamily;
     }
     if (m & CFM_CHARSET)

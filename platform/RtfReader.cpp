@@ -426,6 +426,14 @@ int HexValue(char c) {
     return -1;
 }
 
+// Picture sizes beyond this (in twips, pixels or 0.01 mm) are damage, not pictures.
+constexpr int kMaxExtent = 1'000'000;
+
+// A size scaled by a percentage, kept within the sizes a picture may have.
+int Scaled(int size, int percent) {
+    return static_cast<int>(std::clamp<qint64>(static_cast<qint64>(size) * percent / 100, 0, kMaxExtent));
+}
+
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -749,7 +757,7 @@ void Reader::FinishPicture(const Group& group, qsizetype end) {
         else
             goal = QSize(PixelsToTwips(item.source.width()), PixelsToTwips(item.source.height()));
     }
-    item.goalTwips = QSize(goal.width() * m_pict.scaleX / 100, goal.height() * m_pict.scaleY / 100);
+    item.goalTwips = QSize(Scaled(goal.width(), m_pict.scaleX), Scaled(goal.height(), m_pict.scaleY));
     m_pict = PictState();
     if (m_objectLevel > 0) {
         if (!m_object.hasPresentation) {
@@ -773,8 +781,8 @@ void Reader::FinishObject(const Group& group, qsizetype end) {
     item.raw = m_in.mid(group.start, end + 1 - group.start);
     item.objectClass = m_object.objectClass.trimmed();
     if (!m_object.objTwips.isEmpty())
-        item.goalTwips = QSize(m_object.objTwips.width() * m_object.scaleX / 100,
-                               m_object.objTwips.height() * m_object.scaleY / 100);
+        item.goalTwips = QSize(Scaled(m_object.objTwips.width(), m_object.scaleX),
+                               Scaled(m_object.objTwips.height(), m_object.scaleY));
     m_object = ObjectState();
     if (Top().dest == Dest::Text)
         InsertItem(item);
@@ -990,16 +998,16 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
             item.type = PictureType::Ddb;
             return;
         case Kw::PicW:
-            item.source.setWidth(std::max(param, 0));
+            item.source.setWidth(std::clamp(param, 0, kMaxExtent));
             return;
         case Kw::PicH:
-            item.source.setHeight(std::max(param, 0));
+            item.source.setHeight(std::clamp(param, 0, kMaxExtent));
             return;
         case Kw::PicWGoal:
-            item.goalTwips.setWidth(std::clamp(param, 0, 1'000'000));
+            item.goalTwips.setWidth(std::clamp(param, 0, kMaxExtent));
             return;
         case Kw::PicHGoal:
-            item.goalTwips.setHeight(std::clamp(param, 0, 1'000'000));
+            item.goalTwips.setHeight(std::clamp(param, 0, kMaxExtent));
             return;
         case Kw::PicScaleX:
             m_pict.scaleX = std::clamp(param, 1, 10000);
@@ -1014,10 +1022,10 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     if (g.dest == Dest::Object) {
         switch (kw) {
         case Kw::ObjW:
-            m_object.objTwips.setWidth(std::clamp(param, 0, 1'000'000));
+            m_object.objTwips.setWidth(std::clamp(param, 0, kMaxExtent));
             return;
         case Kw::ObjH:
-            m_object.objTwips.setHeight(std::clamp(param, 0, 1'000'000));
+            m_object.objTwips.setHeight(std::clamp(param, 0, kMaxExtent));
             return;
         case Kw::ObjScaleX:
             m_object.scaleX = std::clamp(param, 1, 10000);
