@@ -54,6 +54,10 @@ public:
     constexpr CRect(const POINT& topLeft, const POINT& bottomRight)
         : RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y} {}
 
+    // Passed where the platform takes a rectangle pointer, as the framework's rectangle is.
+    operator RECT*() { return this; }
+    operator const RECT*() const { return this; }
+
     constexpr LONG Width() const { return right - left; }
     constexpr LONG Height() const { return bottom - top; }
     constexpr CSize Size() const { return CSize(Width(), Height()); }

@@ -11,10 +11,59 @@ struct ResStringEntry {
     UINT length; // in UTF-16 code units
 };
 
+// Menus are stored the way a menu template lists them: depth first, a popup followed by
+// its items, the last item of each level marked with ResMenuItem::kEnd.
+struct ResMenuItem {
+    static constexpr WORD kPopup = 0x10;
+    static constexpr WORD kEnd = 0x80;
+    WORD flags; // kPopup, kEnd
+    UINT type;  // MFT_* bits
+    UINT state; // MFS_* bits
+    UINT id;    // command id (popups of extended menus may carry one too)
+    DWORD helpId;
+    const char16_t* text;
+};
+
+struct ResMenu {
+    UINT id;
+    bool extended;
+    const ResMenuItem* items;
+    std::size_t count;
+};
+
+// One accelerator: FVIRTKEY/FNOINVERT/FSHIFT/FCONTROL/FALT flags, the key (a virtual key
+// or a character) and the command it sends.
+struct ResAccelEntry {
+    BYTE flags;
+    WORD key;
+    WORD command;
+};
+
+struct ResAccelTable {
+    UINT id;
+    const ResAccelEntry* entries;
+    std::size_t count;
+};
+
+// A resource kept as the bytes of its file (cursors, icons, bitmaps), by numeric type.
+struct ResFileEntry {
+    UINT type;
+    UINT id;
+    const unsigned char* data;
+    std::size_t size;
+};
+
+// Every table is sorted by id (files by type, then id); absent tables are null.
 struct ResourceModule {
-    const char* name;
-    const ResStringEntry* strings; // sorted by id
-    std::size_t stringCount;
+    const char* name = nullptr;
+    const ResStringEntry* strings = nullptr;
+    std::size_t stringCount = 0;
+    const ResMenu* menus = nullptr;
+    std::size_t menuCount = 0;
+    const ResAccelTable* accelerators = nullptr;
+    std::size_t acceleratorCount = 0;
+    const ResFileEntry* files = nullptr;
+    std::size_t fileCount = 0;
 };
 
 using HINSTANCE = const ResourceModule*;
@@ -29,6 +78,12 @@ void AfxSetResourceHandle(HINSTANCE module);
 
 // The text of a string-table id in a module, or null when the module has none.
 const char16_t* FindStringResource(HINSTANCE module, UINT id, UINT* length);
+
+// The menu, accelerator table or file resource of an id in a module, or null. A null module
+// means the current resource module; when that has none, the program's own module is searched.
+const ResMenu* FindMenuResource(HINSTANCE module, UINT id);
+const ResAccelTable* FindAcceleratorResource(HINSTANCE module, UINT id);
+const ResFileEntry* FindFileResource(HINSTANCE module, UINT type, UINT id);
 
 // Copies at most bufferSize - 1 units of the text and a terminator; returns the number of
 // units copied (0 when there is no text). A null module means the current resource module.

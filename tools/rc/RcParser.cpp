@@ -319,6 +319,10 @@ public:
                 Expr();
                 continue;
             }
+            if (m_t.kind == Tok::Number || m_t.kind == Tok::Ident || IsPunct("(")) {
+                Resource();
+                continue;
+            }
             throw m_lex.Error("unsupported statement '" + m_t.text + "'");
         }
         if (!m_conditions.empty())
@@ -383,6 +387,293 @@ private:
             v.insert(it, RcString{static_cast<std::uint32_t>(id), std::move(text)});
         }
         Advance();
+    }
+
+    // A statement that starts with a resource id: `id TYPE ...`.
+    void Resource() {
+        int line = m_t.line;
+        if (m_t.kind == Tok::Ident && !m_p.m_symbols.count(m_t.text))
+            throw m_lex.Error("resource id '" + m_t.text + "' is not a defined number");
+        std::int64_t id = Expr();
+        if (id <= 0 || id > 0xFFFF)
+            throw RcError(m_lex.Error("resource id out of range").what());
+        if (m_t.kind != Tok::Ident)
+            throw m_lex.Error("expected a resource type after id " + std::to_string(id));
+        std::string type = m_t.text;
+        Advance();
+        if (type == "MENU" || type == "MENUEX") {
+            RcMenu menu;
+            menu.id = static_cast<std::uint32_t>(id);
+            menu.extended = type == "MENUEX";
+            SkipOptionalStatements();
+            menu.items = MenuItems(menu.extended);
+            InsertSorted(m_p.m_script.menus, std::move(menu), line);
+        } else if (type == "ACCELERATORS") {
+            RcAccelTable table;
+            table.id = static_cast<std::uint32_t>(id);
+            SkipOptionalStatements();
+            table.entries = Accelerators();
+            InsertSorted(m_p.m_script.accelerators, std::move(table), line);
+        } else if (type == "CURSOR" || type == "ICON" || type == "BITMAP") {
+            RcFile file;
+            file.type = type == "CURSOR" ? 1 : type == "BITMAP" ? 2 : 3;
+            file.id = static_cast<std::uint32_t>(id);
+            SkipMemoryFlags();
+            if (m_t.kind != Tok::String)
+                throw m_lex.Error("expected a file name for " + type + " " + std::to_string(id));
+            std::u16string name = DecodeRcString(m_t.text);
+            Advance();
+            for (char16_t c : name) {
+                if (c >= 0x80)
+                    throw RcError(m_lex.Error("file names must be ASCII").what());
+                file.path += c == u'\\' ? '/' : static_cast<char>(c);
+            }
+            std::string full =
+                m_dir.empty() || file.path.front() == '/' ? file.path : m_dir + "/" + file.path;
+            std::string bytes = ReadFile(full);
+            file.bytes.assign(bytes.begin(), bytes.end());
+            auto& v = m_p.m_script.files;
+            auto key = [](const RcFile& f) { return (std::uint64_t(f.type) << 32) | f.id; };
+            auto it = std::lower_bound(v.begin(), v.end(), file,
+                                       [&](const RcFile& a, const RcFile& b) { return key(a) < key(b); });
+            if (it != v.end() && key(*it) == key(file))
+                throw RcError("line " + std::to_string(line) + ": " + type + " " + std::to_string(id) +
+                              " twice");
+            v.insert(it, std::move(file));
+        } else {
+            throw m_lex.Error("unsupported resource type '" + type + "'");
+        }
+    }
+
+    template <class T>
+    void InsertSorted(std::vector<T>& v, T item, int line) {
+        auto it =
+            std::lower_bound(v.begin(), v.end(), item, [](const T& a, const T& b) { return a.id < b.id; });
+        if (it != v.end() && it->id == item.id)
+            throw RcError("line " + std::to_string(line) + ": resource " + std::to_string(item.id) +
+                          " twice");
+        v.insert(it, std::move(item));
+    }
+
+    void SkipMemoryFlags() {
+        static const char* const flags[] = {"DISCARDABLE", "PRELOAD",       "LOADONCALL", "MOVEABLE",
+                                            "FIXED",       "PURE",          "IMPURE",     "SHARED",
+                                            "NONSHARED",   "NONDISCARDABLE"};
+        while (m_t.kind == Tok::Ident && std::find_if(std::begin(flags), std::end(flags), [&](const char* f) {
+                                             return m_t.text == f;
+                                         }) != std::end(flags))
+            Advance();
+    }
+
+    // Memory flags and the CHARACTERISTICS, VERSION and LANGUAGE lines before BEGIN.
+    void SkipOptionalStatements() {
+        SkipMemoryFlags();
+        while (IsWord("CHARACTERISTICS") || IsWord("VERSION") || IsWord("LANGUAGE")) {
+            bool language = IsWord("LANGUAGE");
+            Advance();
+            Expr();
+            if (language) {
+                Expect(",");
+                Expr();
+            }
+        }
+    }
+
+    // Directives between the items of a block; true when the current token belongs to a
+    // skipped #if branch (the caller then steps over it).
+    bool HandleDirectiveOrSkip() {
+        if (m_t.kind == Tok::Directive) {
+            Directive(m_t.text);
+            Advance();
+            return true;
+        }
+        if (m_skipDepth > 0) {
+            Advance();
+            return true;
+        }
+        return false;
+    }
+
+    void ExpectBegin(const char* what) {
+        if (!AtBegin())
+            throw m_lex.Error(std::string("expected BEGIN in ") + what);
+        Advance();
+    }
+
+    std::u16string StringToken(const char* what) {
+        if (m_t.kind != Tok::String)
+            throw m_lex.Error(std::string("expected the text of ") + what);
+        std::u16string text = DecodeRcString(m_t.text);
+        Advance();
+        return text;
+    }
+
+    std::vector<RcMenuItem> MenuItems(bool extended) {
+        ExpectBegin("a menu");
+        std::vector<RcMenuItem> items;
+        for (;;) {
+            if (m_t.kind == Tok::End)
+                throw m_lex.Error("menu without END");
+            if (HandleDirectiveOrSkip())
+                continue;
+            if (AtEnd()) {
+                Advance();
+                return items;
+            }
+            bool popup = IsWord("POPUP");
+            if (!popup && !IsWord("MENUITEM"))
+                throw m_lex.Error("expected MENUITEM or POPUP in a menu, found '" + m_t.text + "'");
+            Advance();
+            RcMenuItem item;
+            item.popup = popup;
+            if (!popup && !extended && IsWord("SEPARATOR")) {
+                Advance();
+                item.type = 0x800; // MFT_SEPARATOR
+                items.push_back(std::move(item));
+                continue;
+            }
+            item.text = StringToken("a menu item");
+            if (extended)
+                ExtendedItemFields(item, popup);
+            else
+                ItemOptions(item, popup);
+            if (popup)
+                item.children = MenuItems(extended);
+            items.push_back(std::move(item));
+        }
+    }
+
+    // MENU: `MENUITEM "text", id [, options]` and `POPUP "text" [, options]`; the options
+    // may be separated by commas or spaces.
+    void ItemOptions(RcMenuItem& item, bool popup) {
+        if (!popup) {
+            Expect(",");
+            item.id = Id16(Expr(), "menu item");
+        }
+        for (;;) {
+            if (IsPunct(",")) {
+                Advance();
+                continue;
+            }
+            if (m_t.kind != Tok::Ident || IsWord("MENUITEM") || IsWord("POPUP") || IsWord("BEGIN") ||
+                IsWord("END"))
+                return;
+            const std::string& o = m_t.text;
+            if (o == "GRAYED")
+                item.state |= 0x3; // MFS_GRAYED
+            else if (o == "INACTIVE")
+                item.state |= 0x2; // MFS_DISABLED without the grey look
+            else if (o == "CHECKED")
+                item.state |= 0x8;
+            else if (o == "MENUBARBREAK")
+                item.type |= 0x20;
+            else if (o == "MENUBREAK")
+                item.type |= 0x40;
+            else if (o == "HELP")
+                item.type |= 0x4000; // MFT_RIGHTJUSTIFY
+            else
+                throw m_lex.Error("unknown menu option '" + o + "'");
+            Advance();
+        }
+    }
+
+    // MENUEX: `MENUITEM "text" [, [id] [, [type] [, [state]]]]` and
+    // `POPUP "text" [, [id] [, [type] [, [state] [, [helpID]]]]]`; any field may be left empty.
+    void ExtendedItemFields(RcMenuItem& item, bool popup) {
+        std::uint32_t* fields[] = {&item.id, &item.type, &item.state, &item.helpId};
+        int count = popup ? 4 : 3;
+        for (int k = 0; k < count && IsPunct(","); ++k) {
+            Advance();
+            if (IsPunct(",") || AtBegin() || AtEnd() || IsWord("MENUITEM") || IsWord("POPUP"))
+                continue;
+            std::int64_t v = Expr();
+            *fields[k] = k == 0 ? Id16(v, "menu item") : static_cast<std::uint32_t>(v);
+        }
+    }
+
+    std::uint32_t Id16(std::int64_t v, const char* what) {
+        if (v < 0 || v > 0xFFFF)
+            throw m_lex.Error(std::string(what) + " id out of range");
+        return static_cast<std::uint32_t>(v);
+    }
+
+    std::vector<RcAccel> Accelerators() {
+        ExpectBegin("an accelerator table");
+        std::vector<RcAccel> entries;
+        for (;;) {
+            if (m_t.kind == Tok::End)
+                throw m_lex.Error("accelerator table without END");
+            if (HandleDirectiveOrSkip())
+                continue;
+            if (AtEnd()) {
+                Advance();
+                return entries;
+            }
+            entries.push_back(Accelerator());
+        }
+    }
+
+    // `event, id [, type] [, options]`: the event is a character in quotes ("a", "^C" for
+    // a control character) or a key number (often a VK_ constant).
+    RcAccel Accelerator() {
+        RcAccel a;
+        std::int64_t key;
+        bool quoted = m_t.kind == Tok::String;
+        bool control = false;
+        if (quoted) {
+            std::u16string text = DecodeRcString(m_t.text);
+            Advance();
+            if (text.size() == 2 && text[0] == u'^' && std::isalpha(static_cast<unsigned char>(text[1]))) {
+                key = std::toupper(static_cast<unsigned char>(text[1])) - 'A' + 1;
+                control = true;
+            } else if (text.size() == 1) {
+                key = text[0];
+            } else {
+                throw m_lex.Error("an accelerator key is one character or ^ and a letter");
+            }
+        } else {
+            key = Expr();
+        }
+        Expect(",");
+        a.command = static_cast<std::uint16_t>(Id16(Expr(), "accelerator command"));
+        bool virtKey = false, ascii = false;
+        while (IsPunct(",")) {
+            Advance();
+            if (m_t.kind != Tok::Ident)
+                throw m_lex.Error("expected an accelerator option");
+            const std::string& o = m_t.text;
+            if (o == "VIRTKEY")
+                virtKey = true;
+            else if (o == "ASCII")
+                ascii = true;
+            else if (o == "NOINVERT")
+                a.flags |= 0x02;
+            else if (o == "SHIFT")
+                a.flags |= 0x04;
+            else if (o == "CONTROL")
+                a.flags |= 0x08;
+            else if (o == "ALT")
+                a.flags |= 0x10;
+            else
+                throw m_lex.Error("unknown accelerator option '" + o + "'");
+            Advance();
+        }
+        if (virtKey && ascii)
+            throw m_lex.Error("an accelerator is either VIRTKEY or ASCII");
+        if (virtKey) {
+            if (control)
+                throw m_lex.Error("a ^ key cannot be VIRTKEY");
+            // Virtual keys of letters are the upper-case letters.
+            if (quoted && key >= 'a' && key <= 'z')
+                key -= 'a' - 'A';
+            a.flags |= 0x01;
+        } else if (a.flags & 0x0C) {
+            throw m_lex.Error("SHIFT and CONTROL need VIRTKEY");
+        }
+        if (key < 0 || key > 0xFFFF)
+            throw m_lex.Error("accelerator key out of range");
+        a.key = static_cast<std::uint16_t>(key);
+        return a;
     }
 
     // expr := term (('+'|'-'|'|'|'&') term)*
@@ -513,6 +804,92 @@ private:
     std::vector<bool> m_conditions; // true where that level skips
     int m_skipDepth = 0;
 };
+
+RcParser::RcParser() {
+    static const std::pair<const char*, std::int64_t> builtins[] = {
+        // Menu item types and states.
+        {"MFT_STRING", 0x0},
+        {"MFT_BITMAP", 0x4},
+        {"MFT_MENUBARBREAK", 0x20},
+        {"MFT_MENUBREAK", 0x40},
+        {"MFT_OWNERDRAW", 0x100},
+        {"MFT_RADIOCHECK", 0x200},
+        {"MFT_SEPARATOR", 0x800},
+        {"MFT_RIGHTORDER", 0x2000},
+        {"MFT_RIGHTJUSTIFY", 0x4000},
+        {"MFS_ENABLED", 0x0},
+        {"MFS_UNCHECKED", 0x0},
+        {"MFS_UNHILITE", 0x0},
+        {"MFS_GRAYED", 0x3},
+        {"MFS_DISABLED", 0x3},
+        {"MFS_CHECKED", 0x8},
+        {"MFS_HILITE", 0x80},
+        {"MFS_DEFAULT", 0x1000},
+        // Virtual keys.
+        {"VK_LBUTTON", 0x01},
+        {"VK_RBUTTON", 0x02},
+        {"VK_CANCEL", 0x03},
+        {"VK_MBUTTON", 0x04},
+        {"VK_BACK", 0x08},
+        {"VK_TAB", 0x09},
+        {"VK_CLEAR", 0x0C},
+        {"VK_RETURN", 0x0D},
+        {"VK_SHIFT", 0x10},
+        {"VK_CONTROL", 0x11},
+        {"VK_MENU", 0x12},
+        {"VK_PAUSE", 0x13},
+        {"VK_CAPITAL", 0x14},
+        {"VK_ESCAPE", 0x1B},
+        {"VK_SPACE", 0x20},
+        {"VK_PRIOR", 0x21},
+        {"VK_NEXT", 0x22},
+        {"VK_END", 0x23},
+        {"VK_HOME", 0x24},
+        {"VK_LEFT", 0x25},
+        {"VK_UP", 0x26},
+        {"VK_RIGHT", 0x27},
+        {"VK_DOWN", 0x28},
+        {"VK_SELECT", 0x29},
+        {"VK_PRINT", 0x2A},
+        {"VK_EXECUTE", 0x2B},
+        {"VK_SNAPSHOT", 0x2C},
+        {"VK_INSERT", 0x2D},
+        {"VK_DELETE", 0x2E},
+        {"VK_HELP", 0x2F},
+        {"VK_APPS", 0x5D},
+        {"VK_MULTIPLY", 0x6A},
+        {"VK_ADD", 0x6B},
+        {"VK_SEPARATOR", 0x6C},
+        {"VK_SUBTRACT", 0x6D},
+        {"VK_DECIMAL", 0x6E},
+        {"VK_DIVIDE", 0x6F},
+        {"VK_NUMLOCK", 0x90},
+        {"VK_SCROLL", 0x91},
+        {"VK_OEM_1", 0xBA},
+        {"VK_OEM_PLUS", 0xBB},
+        {"VK_OEM_COMMA", 0xBC},
+        {"VK_OEM_MINUS", 0xBD},
+        {"VK_OEM_PERIOD", 0xBE},
+        {"VK_OEM_2", 0xBF},
+        {"VK_OEM_3", 0xC0},
+        {"VK_OEM_4", 0xDB},
+        {"VK_OEM_5", 0xDC},
+        {"VK_OEM_6", 0xDD},
+        {"VK_OEM_7", 0xDE},
+    };
+    for (const auto& [name, value] : builtins) {
+        m_symbols[name] = value;
+        m_defined.insert(name);
+    }
+    for (int k = 0; k <= 9; ++k) {
+        m_symbols["VK_NUMPAD" + std::to_string(k)] = 0x60 + k;
+        m_defined.insert("VK_NUMPAD" + std::to_string(k));
+    }
+    for (int k = 1; k <= 24; ++k) {
+        m_symbols["VK_F" + std::to_string(k)] = 0x6F + k;
+        m_defined.insert("VK_F" + std::to_string(k));
+    }
+}
 
 void RcParser::ReadHeaderFile(const std::string& path) {
     ReadHeaderText(ReadFile(path), path);

@@ -18,12 +18,54 @@ struct RcString {
     std::u16string text;
 };
 
+// One entry of a MENU or MENUEX resource. Both forms are kept in the extended form:
+// MENU options become the matching type and state bits.
+struct RcMenuItem {
+    std::uint32_t id = 0;
+    std::uint32_t type = 0;  // MFT_* bits (separator, breaks, owner-draw, radio check, right-justify)
+    std::uint32_t state = 0; // MFS_* bits (grayed, checked, default)
+    std::uint32_t helpId = 0;
+    std::u16string text;
+    bool popup = false;
+    std::vector<RcMenuItem> children;
+};
+
+struct RcMenu {
+    std::uint32_t id = 0;
+    bool extended = false;
+    std::vector<RcMenuItem> items;
+};
+
+// One accelerator: the flags are the FVIRTKEY/FNOINVERT/FSHIFT/FCONTROL/FALT bits.
+struct RcAccel {
+    std::uint8_t flags = 0;
+    std::uint16_t key = 0;
+    std::uint16_t command = 0;
+};
+
+struct RcAccelTable {
+    std::uint32_t id = 0;
+    std::vector<RcAccel> entries;
+};
+
+// A resource whose content is a file beside the script (CURSOR, ICON, BITMAP).
+struct RcFile {
+    std::uint32_t type = 0; // the numeric resource type (RT_CURSOR 1, RT_BITMAP 2, RT_ICON 3)
+    std::uint32_t id = 0;
+    std::string path;
+    std::vector<unsigned char> bytes;
+};
+
 struct RcScript {
-    std::vector<RcString> strings; // sorted by id, ids unique
+    std::vector<RcString> strings;          // sorted by id, ids unique
+    std::vector<RcMenu> menus;              // sorted by id
+    std::vector<RcAccelTable> accelerators; // sorted by id
+    std::vector<RcFile> files;              // sorted by type, then id
 };
 
 class RcParser {
 public:
+    RcParser();
     // Reads `#define NAME value` lines of a header into the symbol table.
     void ReadHeaderFile(const std::string& path);
     void ReadHeaderText(const std::string& text, const std::string& name);
@@ -32,6 +74,8 @@ public:
     void ParseScriptFile(const std::string& path);
 
     // Value of an id expression (numbers, symbols, + - | & ~ NOT, parentheses).
+    // The constants that a Windows script takes from the system headers (VK_*, MFT_*,
+    // MFS_*) are known without an include.
     std::int64_t EvaluateExpression(const std::string& text, const std::string& where);
 
     const RcScript& Script() const { return m_script; }
