@@ -1,0 +1,199 @@
+// The window layer's own view of a window: the record behind a window handle, the Qt widget
+// that shows it, and the services the other parts of platform/ use to build windows of their
+// own kinds (controls, frames, dialogs) on it. Nothing outside platform/ includes this.
+#pragma once
+
+#include "platform/CWnd.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QScrollBar;
+class QObject;
+
+namespace winqt {
+
+struct ScrollBarState {
+    QScrollBar* bar = nullptr; // created when the style first asks for it
+    SCROLLINFO info;           // the range, page and position as the program set them
+    bool shown = false;
+    bool enabled = true;
+    bool tracking = false; // the thumb is being dragged
+};
+
+struct TimerEntry {
+    int qtId = 0;
+    TIMERPROC proc = nullptr;
+};
+
+// A native control's own handling of messages that the program sends it (WM_SETTEXT,
+// BM_SETCHECK, ...). It answers true when it handled the message and sets the result.
+using NativeProc = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)>;
+
+struct WindowRecord {
+    HWND handle = nullptr;
+    CWnd* wnd = nullptr;
+    QPointer<QWidget> widget;
+    bool ownsWidget = true;
+    // A toolkit control: Default() lets the toolkit handle the event that made the message.
+    bool native = false;
+    // The toolkit paints the widget (controls, frames): no backing image.
+    bool selfPainting = false;
+    // Every event is also given to the toolkit after the message (frames, whose toolkit
+    // widget manages bars and splitters with the same events).
+    bool passAll = false;
+    // Where the client area lies in the widget when it is not the whole widget less borders
+    // and scroll bars (a frame's menu bar).
+    std::function<QRect()> clientRect;
+    NativeProc nativeProc;
+
+    std::u16string className;
+    UINT classStyle = 0;
+    HCURSOR classCursor = nullptr;
+    COLORREF background = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT id = 0;
+    HWND parent = nullptr; // child windows
+    HWND owner = nullptr;  // top-level windows
+    HMENU menu = nullptr;  // top-level windows with a menu bar
+    std::u16string text;
+    bool enabled = true;
+    int destroying = 0;
+    bool created = false; // WM_CREATE has been answered
+
+    // Painting.
+    QImage backing;
+    QRegion invalid;
+    bool eraseNeeded = false;
+    bool redrawOff = false;
+    bool painting = false;
+
+    // Placement as last reported through WM_MOVE / WM_SIZE.
+    QPoint reportedPos{-99999, -99999};
+    QSize reportedSize{-1, -1};
+
+    ScrollBarState vert, horz;
+    std::map<UINT_PTR, TimerEntry> timers;
+    QObject* timerHost = nullptr;
+    bool trackLeave = false;
+    bool trackHover = false;
+
+    // The client area inside the widget (borders, scroll bars and menu bars are outside).
+    QRect ClientRectInWidget() const;
+    QPoint ClientOrigin() const { return ClientRectInWidget().topLeft(); }
+    bool IsChild() const { return (style & WS_CHILD) != 0; }
+};
+
+// The record of a live handle (user-interface thread only), or null.
+WindowRecord* Record(HWND hWnd);
+WindowRecord* RecordOf(const CWnd* wnd);
+// The window whose widget is this one or contains it, or null.
+WindowRecord* RecordOfWidget(const QWidget* widget);
+QWidget* WidgetOf(HWND hWnd);
+
+// Window kinds other than plain windows: a factory makes the widget for a class name (the
+// standard controls, frames), and may set the record's native flag and procedure. Names are
+// compared without regard to case.
+using WidgetFactory = std::function<QWidget*(WindowRecord& record, const CREATESTRUCT& cs, QWidget* parent)>;
+void RegisterWidgetFactory(const std::u16string& className, WidgetFactory factory);
+
+// Makes a window of an existing widget (for example a toolkit control in a dialog) and gives
+// it to the object; the widget keeps its owner unless ownsWidget is set.
+HWND AttachWidget(CWnd* wnd, QWidget* widget, DWORD style, UINT id, const std::u16string& className,
+                  bool native, bool ownsWidget);
+
+// The plain window's widget: it shows the backing image and its scroll bars.
+class PlatformWidget : public QWidget {
+public:
+    explicit PlatformWidget(QWidget* parent, Qt::WindowFlags flags = {});
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Painting into the backing image: Begin erases when asked and answers the area to paint (in
+// client coordinates); End marks it valid and shows it.
+QRect BeginPaintArea(WindowRecord& record);
+void EndPaintArea(WindowRecord& record, const QRect& area);
+// Brings the backing image to the client size (keeping what fits).
+void EnsureBackingImage(WindowRecord& record);
+// Shows an area of the backing image (client coordinates) on screen.
+void ShowBackingArea(WindowRecord& record, const QRect& area);
+// Sends WM_PAINT now when part of the window is invalid.
+void PaintNow(WindowRecord& record);
+
+// Delivers a message to a window the way the message loop does: WindowProc, with the
+// message recorded as the current one.
+LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
+// The queue's handling of a message taken from it: pre-translation, dispatch, the idle
+// bookkeeping of the application.
+void DispatchQueued(MSG& msg);
+
+// Re-lays out the scroll bars and client area after a style or size change.
+void LayoutNonClient(WindowRecord& record);
+
+// The registry of records (user-interface thread).
+WindowRecord* RecordOfWidgetExact(const QWidget* widget);
+WindowRecord& NewRecord(CWnd* wnd);
+void BindWidget(WindowRecord& record, QWidget* widget);
+void UnbindWidget(WindowRecord& record);
+void DeleteRecord(HWND hWnd);
+std::vector<HWND> AllHandles();
+// Readable from any thread.
+bool IsLiveHandle(HWND hWnd);
+// The default erase: the invalid area in the class background.
+void FillBackground(WindowRecord& record);
+ScrollBarState& ScrollState(WindowRecord& record, bool vertical);
+BOOL SetScrollInfoOf(WindowRecord& record, bool vertical, const SCROLLINFO& info, BOOL redraw);
+// Sends WM_VSCROLL or WM_HSCROLL for the window's own scroll bar.
+void SendScroll(HWND handle, bool vertical, UINT code, int pos);
+// Reports a changed place or size (WM_WINDOWPOSCHANGED, then WM_MOVE and WM_SIZE).
+void ReportPlacement(WindowRecord& record);
+// Top-level windows, most recently activated or raised first.
+std::vector<HWND> TopLevelZOrder();
+void RaiseTopLevel(HWND hWnd);
+void LowerTopLevel(HWND hWnd);
+// Installs the message translation on a window's widget.
+void InstallTranslator(QWidget* widget);
+// Schedules the painting of invalid windows before the queue waits again.
+void SchedulePaint();
+// Default() for the message being handled: true when the toolkit should handle the event
+// that made it (native controls).
+bool RequestToolkitDefault(HWND hWnd);
+// Capture, focus and timer bookkeeping of a window that goes away.
+void ForgetWindow(WindowRecord& record);
+// Ends capture and similar modes before a modal run takes over the input.
+void CancelModes();
+// A failure that escaped a handler into the message loop: told to the user, the loop goes on.
+void ReportEscapedException();
+
+// The menu bar of a top-level window, rebuilt from its menu (frames on the toolkit's main
+// window show it; other windows only keep it).
+void ApplyMenuBar(WindowRecord& record);
+// The toolkit's menu showing a popup (made on first use, kept with the menu).
+class QMenu* ToolkitMenu(HMENU hMenu, HWND owner);
+
+// The exit code of the quit message, ending the quit state.
+int TakeQuitCode();
+
+// Conversion of texts.
+QString ToQString(const std::u16string& text);
+QString ToQString(const char16_t* text);
+std::u16string FromQString(const QString& text);
+
+// The thread that runs the windows (the one that made the application object).
+bool OnUserInterfaceThread();
+// Makes sure the Qt application object exists (created with an empty command line when the
+// program did not make one).
+void EnsureApplication();
+
+} // namespace winqt
