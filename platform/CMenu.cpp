@@ -251,9 +251,55 @@ QString MenuText(const MenuItem& it) {
     return ToQString(it.text);
 }
 
+void ApplyState(QAction* a, const MenuItem& it) {
+    a->setText(MenuText(it));
+    a->setEnabled(!(it.state & (MF_GRAYED | MF_DISABLED)));
+    if (it.type & MF_POPUP)
+        return;
+    a->setData(static_cast<uint>(it.id));
+    a->setCheckable((it.state & MF_CHECKED) || (it.type & MFT_RADIOCHECK));
+    a->setChecked(it.state & MF_CHECKED);
+    QFont f = a->font();
+    f.setBold(it.state & MF_DEFAULT);
+    a->setFont(f);
+}
+
+// Whether the toolkit menu still has the menu's shape (same kinds of items, same popups), so
+// that its actions can be updated in place and stay the same objects.
+bool SameShape(QMenu* qmenu, HMENU m) {
+    const QList<QAction*> actions = qmenu->actions();
+    if (static_cast<std::size_t>(actions.size()) != m->items.size())
+        return false;
+    for (std::size_t k = 0; k < m->items.size(); ++k) {
+        const MenuItem& it = m->items[k];
+        QAction* a = actions[static_cast<qsizetype>(k)];
+        if (static_cast<bool>(it.type & MF_SEPARATOR) != a->isSeparator())
+            return false;
+        if (it.type & MF_POPUP) {
+            if (!Live(it.popup) || !it.popup->shown || a->menu() != it.popup->shown)
+                return false;
+        } else if (a->menu()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Fill(QMenu* qmenu, HMENU m, HWND owner) {
-    qmenu->clear();
     m->shownOwner = owner;
+    if (SameShape(qmenu, m)) {
+        const QList<QAction*> actions = qmenu->actions();
+        for (std::size_t k = 0; k < m->items.size(); ++k) {
+            const MenuItem& it = m->items[k];
+            if (it.type & MF_SEPARATOR)
+                continue;
+            if (it.type & MF_POPUP)
+                ToolkitMenu(it.popup, owner);
+            ApplyState(actions[static_cast<qsizetype>(k)], it);
+        }
+        return;
+    }
+    qmenu->clear();
     QActionGroup* radio = nullptr;
     for (std::size_t k = 0; k < m->items.size(); ++k) {
         const MenuItem& it = m->items[k];
@@ -266,14 +312,11 @@ void Fill(QMenu* qmenu, HMENU m, HWND owner) {
             QMenu* sub = ToolkitMenu(it.popup, owner);
             if (!sub)
                 continue;
-            sub->setTitle(MenuText(it));
-            QAction* a = qmenu->addMenu(sub);
-            a->setEnabled(!(it.state & (MF_GRAYED | MF_DISABLED)));
+            ApplyState(qmenu->addMenu(sub), it);
             continue;
         }
         QAction* a = qmenu->addAction(MenuText(it));
-        a->setData(static_cast<uint>(it.id));
-        a->setEnabled(!(it.state & (MF_GRAYED | MF_DISABLED)));
+        ApplyState(a, it);
         if (it.type & MFT_RADIOCHECK) {
             if (!radio)
                 radio = new QActionGroup(qmenu);
@@ -281,18 +324,11 @@ void Fill(QMenu* qmenu, HMENU m, HWND owner) {
         } else {
             radio = nullptr;
         }
-        a->setCheckable((it.state & MF_CHECKED) || (it.type & MFT_RADIOCHECK));
-        a->setChecked(it.state & MF_CHECKED);
-        if (it.state & MF_DEFAULT) {
-            QFont f = a->font();
-            f.setBold(true);
-            a->setFont(f);
-        }
-        UINT_PTR id = it.id;
-        HWND target = owner;
-        QObject::connect(a, &QAction::triggered, a, [id, target] {
-            if (!g_tracking)
-                PostMessage(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+        // The id and the owner are read when the item is chosen: both may change meanwhile.
+        QObject::connect(a, &QAction::triggered, a, [m, a] {
+            if (g_tracking || !Live(m))
+                return;
+            PostMessage(m->shownOwner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a->data().toUInt()), 0), 0);
         });
     }
 }

@@ -1,6 +1,8 @@
 #include "platform/CWnd.h"
 
 #include "platform/CMenu.h"
+#include "platform/CPaintDC.h"
+#include "platform/SysColors.h"
 #include "platform/CWinApp.h"
 #include "platform/qt/QtWindow.h"
 
@@ -24,7 +26,7 @@ namespace {
 struct WindowClass {
     UINT style = CS_DBLCLKS;
     HCURSOR cursor = nullptr;
-    COLORREF background = RGB(255, 255, 255);
+    HBRUSH background = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
 };
 
 std::u16string Upper(std::u16string s) {
@@ -126,7 +128,7 @@ HWND AttachWidget(CWnd* wnd, QWidget* widget, DWORD style, UINT id, const std::u
     r.selfPainting = native;
     r.ownsWidget = ownsWidget;
     r.classStyle = CS_DBLCLKS;
-    r.background = CLR_INVALID;
+    r.background = nullptr;
     if (style & WS_CHILD) {
         if (WindowRecord* p = RecordOfWidget(widget->parentWidget()))
             r.parent = p->handle;
@@ -142,15 +144,15 @@ HWND AttachWidget(CWnd* wnd, QWidget* widget, DWORD style, UINT id, const std::u
 
 } // namespace winqt
 
-const char16_t* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, COLORREF background) {
+const char16_t* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON) {
     static std::map<std::u16string, std::u16string>* names = new std::map<std::u16string, std::u16string>;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "Afx:%x:%p:%x", nClassStyle, static_cast<void*>(hCursor),
-                  background);
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "Afx:%x:%p:%p", nClassStyle, static_cast<void*>(hCursor),
+                  static_cast<void*>(hbrBackground));
     std::u16string name(buffer, buffer + std::char_traits<char>::length(buffer));
     auto it = names->find(name);
     if (it == names->end()) {
-        Classes()[Upper(name)] = WindowClass{nClassStyle, hCursor, background};
+        Classes()[Upper(name)] = WindowClass{nClassStyle, hCursor, hbrBackground};
         it = names->emplace(name, name).first;
     }
     return it->second.c_str();
@@ -405,15 +407,30 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
             SetCursor(again->classCursor);
         return FALSE;
     }
-    case WM_ERASEBKGND:
-        if (r.background == CLR_INVALID)
+    case WM_ERASEBKGND: {
+        auto dc = reinterpret_cast<HDC>(wParam);
+        if (!r.background || !dc)
             return FALSE;
-        FillBackground(r);
+        RECT box;
+        GetClipBox(dc, &box);
+        HBRUSH brush = r.background;
+        auto value = reinterpret_cast<std::uintptr_t>(brush);
+        if (value <= COLOR_MENUBAR + 1)
+            brush = GetSysColorBrush(static_cast<int>(value) - 1);
+        FillRect(dc, &box, brush);
         return TRUE;
+    }
+    case WM_SETFONT:
+        r.font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(static_cast<DWORD>(lParam)) && r.wnd)
+            r.wnd->Invalidate();
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(r.font);
     case WM_PAINT: {
-        QRect area = BeginPaintArea(r);
-        if (WindowRecord* again = Record(h))
-            EndPaintArea(*again, area);
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        EndPaint(h, &ps);
         return 0;
     }
     case WM_RBUTTONUP: {
@@ -457,7 +474,7 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
                         MAKELPARAM(static_cast<WORD>(client.width()), static_cast<WORD>(client.height())));
             if (WindowRecord* again = Record(h); again && !again->selfPainting) {
                 EnsureBackingImage(*again);
-                again->invalid = QRegion(QRect(QPoint(0, 0), again->backing.size()));
+                again->invalid = QRegion(QRect(QPoint(0, 0), again->BackingSize()));
                 again->eraseNeeded = true;
                 SchedulePaint();
             }
@@ -539,7 +556,7 @@ LRESULT CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, bool* handled
         OnPaint();
         return 0;
     case WM_ERASEBKGND:
-        return OnEraseBkgnd(reinterpret_cast<CDC*>(wParam));
+        return OnEraseBkgnd(wParam ? CDC::FromHandle(reinterpret_cast<HDC>(wParam)) : nullptr);
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
@@ -1312,13 +1329,13 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, const RECT* lpRect, const RECT
         return;
     if (!r->selfPainting) {
         EnsureBackingImage(*r);
-        QRect client(QPoint(0, 0), r->backing.size());
+        QRect client(QPoint(0, 0), r->BackingSize());
         QRect area = lpRect ? ToQRect(*lpRect) & client : client;
         QRect clip = lpClipRect ? ToQRect(*lpClipRect) & client : client;
         QRect moved = area.translated(xAmount, yAmount) & area & clip;
         if (!moved.isEmpty()) {
-            QImage copy = r->backing.copy(moved.translated(-xAmount, -yAmount));
-            QPainter p(&r->backing);
+            QImage copy = r->backing->copy(moved.translated(-xAmount, -yAmount));
+            QPainter p(r->backing.get());
             p.drawImage(moved.topLeft(), copy);
         }
         // The pending invalid area moves with the picture; what was uncovered is invalid.

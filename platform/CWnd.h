@@ -13,13 +13,16 @@
 #include "platform/AfxTypes.h"
 #include "platform/CCmdTarget.h"
 #include "platform/Resources.h"
+#include "platform/WinGdi.h"
 #include "platform/WinUser.h"
 
 #include <string>
 
 class CDC;
+class CFont;
 class CMenu;
 class CScrollBar;
+struct PAINTSTRUCT;
 
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
@@ -130,6 +133,14 @@ public:
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     BOOL GetUpdateRect(RECT* rect, BOOL bErase = FALSE);
     void SetRedraw(BOOL bRedraw = TRUE);
+    // Device contexts of the client area (CPaintDC.h has the classes over them). A DC from
+    // GetDC goes back through ReleaseDC.
+    CDC* GetDC();
+    int ReleaseDC(CDC* pDC);
+    CDC* BeginPaint(PAINTSTRUCT* lpPaint);
+    void EndPaint(PAINTSTRUCT* lpPaint);
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const;
     // Moves the client area's picture (and child windows) by dx, dy and invalidates what is
     // uncovered.
     void ScrollWindow(int xAmount, int yAmount, const RECT* lpRect = nullptr,
@@ -229,11 +240,11 @@ extern const CWnd wndBottom;
 extern const CWnd wndTopMost;
 extern const CWnd wndNoTopMost;
 
-// Window classes: the class style, the pointer shape and the background colour of plain
-// windows. The name returned is stable for the same arguments.
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+// Window classes: the class style, the pointer shape and the background brush of plain
+// windows ((HBRUSH)(COLOR_x + 1) names a system colour; null paints no background). The name
+// returned is stable for the same arguments.
 const char16_t* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
-                                    COLORREF background = CLR_INVALID);
+                                    HBRUSH hbrBackground = nullptr, HICON hIcon = nullptr);
 
 // Messages between windows and threads. Posting is safe from any thread: the message waits
 // in the user-interface thread's queue and is dropped when its window is gone by then.

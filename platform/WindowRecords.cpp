@@ -2,6 +2,7 @@
 // image and the window's own scroll bars.
 #include "platform/qt/QtWindow.h"
 
+#include "platform/SysColors.h"
 #include "platform/Utf.h"
 
 #include <QApplication>
@@ -192,8 +193,8 @@ void PlatformWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect client = record->ClientRectInWidget();
     painter.setClipRegion(event->region());
-    if (!record->backing.isNull())
-        painter.drawImage(client.topLeft(), record->backing);
+    if (record->backing)
+        painter.drawImage(client.topLeft(), *record->backing);
     // Borders (WS_BORDER, client edge) are drawn in the frame around the client area.
     if (client.topLeft() != QPoint(0, 0)) {
         painter.setClipRegion(event->region().subtracted(QRegion(client)));
@@ -230,16 +231,19 @@ QRect WindowRecord::ClientRectInWidget() const {
 void EnsureBackingImage(WindowRecord& record) {
     if (record.selfPainting || !record.widget)
         return;
-    QSize size = record.ClientRectInWidget().size();
-    if (record.backing.size() == size)
+    QSize size = record.ClientRectInWidget().size().expandedTo(QSize(0, 0));
+    if (record.backing && record.backing->size() == size)
         return;
-    QImage image(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
-    if (!image.isNull()) {
-        COLORREF c = record.background == CLR_INVALID ? RGB(255, 255, 255) : record.background;
-        image.fill(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
-        if (!record.backing.isNull()) {
-            QPainter p(&image);
-            p.drawImage(0, 0, record.backing);
+    // A new image each time: DCs on the old one keep it until they are released.
+    auto image = std::make_shared<QImage>(size, QImage::Format_RGB32);
+    if (!image->isNull()) {
+        COLORREF c = BrushPaintColour(record.background);
+        if (c == CLR_INVALID)
+            c = RGB(255, 255, 255);
+        image->fill(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+        if (record.backing && !record.backing->isNull()) {
+            QPainter p(image.get());
+            p.drawImage(0, 0, *record.backing);
         }
     }
     record.backing = image;
@@ -248,33 +252,6 @@ void EnsureBackingImage(WindowRecord& record) {
 void ShowBackingArea(WindowRecord& record, const QRect& area) {
     if (record.widget && !record.redrawOff)
         record.widget->update(area.translated(record.ClientOrigin()));
-}
-
-QRect BeginPaintArea(WindowRecord& record) {
-    EnsureBackingImage(record);
-    QRect area = record.invalid.boundingRect() & QRect(QPoint(0, 0), record.backing.size());
-    if (record.eraseNeeded) {
-        record.eraseNeeded = false;
-        // WM_ERASEBKGND: the window may draw its own background; the default fills the
-        // invalid area with the class background.
-        Deliver(record, WM_ERASEBKGND, 0, 0);
-    }
-    return area;
-}
-
-void EndPaintArea(WindowRecord& record, const QRect& area) {
-    record.invalid = QRegion();
-    ShowBackingArea(record, area);
-}
-
-void FillBackground(WindowRecord& record) {
-    if (record.background == CLR_INVALID || record.backing.isNull())
-        return;
-    QPainter p(&record.backing);
-    COLORREF c = record.background;
-    const QColor colour(GetRValue(c), GetGValue(c), GetBValue(c));
-    for (const QRect& r : record.invalid)
-        p.fillRect(r, colour);
 }
 
 void PaintNow(WindowRecord& record) {

@@ -76,3 +76,13 @@
 // Column words of exported tables
 #define IDS_TIME_COLUMN_NAMES 27219
 #define IDS_TEXT_COLUMN_UNITS 27221
+
+// Windows: the main frame's resources (title, menu, accelerator tables)
+#define IDR_MAINFRAME 128
+#define IDR_ACCEL_MAIN_SPACE 157
+#define IDR_ACCEL_CURSOR_KEYS 158
+#define IDR_ACCEL_SCOPE 159
+
+// Framework: low-memory warnings
+#define IDS_MEMORY_LOW 25109
+#define IDS_MEMORY_VERY_LOW 25110

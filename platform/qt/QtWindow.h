@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/CWnd.h"
+#include "platform/WinGdi.h"
 
 #include <QImage>
 #include <QPointer>
@@ -58,7 +59,7 @@ struct WindowRecord {
     std::u16string className;
     UINT classStyle = 0;
     HCURSOR classCursor = nullptr;
-    COLORREF background = 0;
+    HBRUSH background = nullptr; // the class brush; null paints no background
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT id = 0;
@@ -71,7 +72,9 @@ struct WindowRecord {
     bool created = false; // WM_CREATE has been answered
 
     // Painting.
-    QImage backing;
+    // Shared with the device contexts drawing into it, so that a DC released after its window
+    // went (or after a resize made a new image) never draws into freed memory.
+    std::shared_ptr<QImage> backing;
     QRegion invalid;
     bool eraseNeeded = false;
     bool redrawOff = false;
@@ -90,6 +93,8 @@ struct WindowRecord {
     // The client area inside the widget (borders, scroll bars and menu bars are outside).
     QRect ClientRectInWidget() const;
     QPoint ClientOrigin() const { return ClientRectInWidget().topLeft(); }
+    QSize BackingSize() const { return backing ? backing->size() : QSize(0, 0); }
+    HFONT font = nullptr; // WM_SETFONT
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
 
@@ -120,10 +125,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Painting into the backing image: Begin erases when asked and answers the area to paint (in
-// client coordinates); End marks it valid and shows it.
-QRect BeginPaintArea(WindowRecord& record);
-void EndPaintArea(WindowRecord& record, const QRect& area);
 // Brings the backing image to the client size (keeping what fits).
 void EnsureBackingImage(WindowRecord& record);
 // Shows an area of the backing image (client coordinates) on screen.
@@ -150,8 +151,6 @@ void DeleteRecord(HWND hWnd);
 std::vector<HWND> AllHandles();
 // Readable from any thread.
 bool IsLiveHandle(HWND hWnd);
-// The default erase: the invalid area in the class background.
-void FillBackground(WindowRecord& record);
 ScrollBarState& ScrollState(WindowRecord& record, bool vertical);
 BOOL SetScrollInfoOf(WindowRecord& record, bool vertical, const SCROLLINFO& info, BOOL redraw);
 // Sends WM_VSCROLL or WM_HSCROLL for the window's own scroll bar.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/CPaintDC.h"
+#include "platform/GdiObjects.h"
+
 #include <QImage>
 
 #include <string>
@@ -185,7 +188,8 @@ public:
 
 TEST(WindowPaint, InvalidationsPaintOnceWhenTheQueueIsEmptyAndUpdateWindowAtOnce) {
     PaintCounter w;
-    ASSERT_TRUE(MakeTopLevel(w, 60, 40, AfxRegisterWndClass(CS_DBLCLKS, nullptr, RGB(200, 0, 0))));
+    ASSERT_TRUE(
+        MakeTopLevel(w, 60, 40, AfxRegisterWndClass(CS_DBLCLKS, nullptr, CreateSolidBrush(RGB(200, 0, 0)))));
     ASSERT_TRUE(RunUntil([&] { return w.paints > 0; }));
     int first = w.paints;
     w.Invalidate();
@@ -202,5 +206,49 @@ TEST(WindowPaint, InvalidationsPaintOnceWhenTheQueueIsEmptyAndUpdateWindowAtOnce
     // The default background is the class's, in the client area shown on screen.
     QImage shot = WidgetOfWnd(w)->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(30, 20)), QColor(200, 0, 0));
+    w.DestroyWindow();
+}
+
+namespace {
+
+// Paints a green square in WM_PAINT and, from a timer, draws a blue one through a client DC.
+class DrawingWnd : public CWnd {
+public:
+    int paints = 0;
+    bool eraseCalled = false;
+    CRect paintArea;
+    void OnPaint() override {
+        CPaintDC dc(this);
+        ++paints;
+        paintArea = dc.m_ps.rcPaint;
+        dc.FillSolidRect(0, 0, 20, 20, RGB(0, 160, 0));
+    }
+    void OnTimer(UINT_PTR) override {
+        KillTimer(1);
+        CClientDC dc(this);
+        dc.FillSolidRect(30, 0, 10, 10, RGB(0, 0, 220));
+    }
+};
+
+} // namespace
+
+TEST(WindowPaint, PaintAndClientDCsDrawIntoTheWindowsPicture) {
+    DrawingWnd w;
+    ASSERT_TRUE(MakeTopLevel(w, 80, 50));
+    ASSERT_TRUE(RunUntil([&] { return w.paints > 0; }));
+    EXPECT_EQ(w.paintArea, CRect(0, 0, 80, 50));
+    w.SetTimer(1, 1);
+    QWidget* widget = WidgetOfWnd(w);
+    ASSERT_TRUE(RunUntil([&] { return QColor(widget->grab().toImage().pixel(35, 5)) == QColor(0, 0, 220); }));
+    QImage shot = widget->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(0, 160, 0));
+    EXPECT_EQ(QColor(shot.pixel(60, 40)), QColor(Qt::white)); // the class background (COLOR_WINDOW)
+
+    // A paint DC is limited to what was invalid: the rest of the picture stays.
+    w.InvalidateRect(CRect(10, 10, 15, 15), FALSE);
+    w.UpdateWindow();
+    EXPECT_EQ(w.paintArea, CRect(10, 10, 15, 15));
+    shot = widget->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(35, 5)), QColor(0, 0, 220));
     w.DestroyWindow();
 }

@@ -79,8 +79,27 @@ inline bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 500
     return met;
 }
 
+// The offscreen platform says it cannot raise windows; that is expected and only noise here.
+inline QtMessageHandler& PreviousMessageHandler() {
+    static QtMessageHandler previous = nullptr;
+    return previous;
+}
+
+inline void QuietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains("does not support raise()") ||
+        message.contains("does not support propagateSizeHints"))
+        return;
+    if (PreviousMessageHandler())
+        PreviousMessageHandler()(type, context, message);
+}
+
 inline void EnsureTestApplication() {
     winqt::EnsureApplication();
+    static const bool quiet = [] {
+        PreviousMessageHandler() = qInstallMessageHandler(QuietPlatformNotes);
+        return true;
+    }();
+    (void)quiet;
 }
 
 inline QWidget* WidgetOfWnd(const CWnd& w) {

@@ -1,0 +1,51 @@
+#include "platform/CDocument.h"
+
+#include "platform/CView.h"
+#include "platform/CWinApp.h"
+
+#include <algorithm>
+
+CDocument::~CDocument() {
+    // Views outlive no document: they keep a pointer that must not dangle.
+    for (CView* v : std::vector<CView*>(m_views))
+        v->SetDocument(nullptr);
+}
+
+void CDocument::AddView(CView* pView) {
+    if (!pView || std::find(m_views.begin(), m_views.end(), pView) != m_views.end())
+        return;
+    m_views.push_back(pView);
+    struct Access : CView {
+        static void Set(CView* v, CDocument* d) { static_cast<Access*>(v)->m_pDocument = d; }
+    };
+    Access::Set(pView, this);
+}
+
+void CDocument::RemoveView(CView* pView) {
+    auto it = std::find(m_views.begin(), m_views.end(), pView);
+    if (it == m_views.end())
+        return;
+    m_views.erase(it);
+    struct Access : CView {
+        static void Set(CView* v, CDocument* d) { static_cast<Access*>(v)->m_pDocument = d; }
+    };
+    Access::Set(pView, nullptr);
+}
+
+void CDocument::SetTitle(const char16_t* lpszTitle) {
+    m_strTitle = lpszTitle ? lpszTitle : u"";
+}
+
+void CDocument::SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU) {
+    m_strPathName = lpszPathName ? lpszPathName : u"";
+    if (bAddToMRU && !m_strPathName.empty())
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(m_strPathName.c_str());
+}
+
+BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    CCmdTarget* next = GetRouteAfterDocument();
+    return next && next->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
