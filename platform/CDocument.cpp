@@ -14,11 +14,10 @@ CDocument::~CDocument() {
 void CDocument::AddView(CView* pView) {
     if (!pView || std::find(m_views.begin(), m_views.end(), pView) != m_views.end())
         return;
+    if (pView->m_pDocument && pView->m_pDocument != this)
+        pView->m_pDocument->RemoveView(pView);
     m_views.push_back(pView);
-    struct Access : CView {
-        static void Set(CView* v, CDocument* d) { static_cast<Access*>(v)->m_pDocument = d; }
-    };
-    Access::Set(pView, this);
+    pView->m_pDocument = this;
 }
 
 void CDocument::RemoveView(CView* pView) {
@@ -26,10 +25,7 @@ void CDocument::RemoveView(CView* pView) {
     if (it == m_views.end())
         return;
     m_views.erase(it);
-    struct Access : CView {
-        static void Set(CView* v, CDocument* d) { static_cast<Access*>(v)->m_pDocument = d; }
-    };
-    Access::Set(pView, nullptr);
+    pView->m_pDocument = nullptr;
 }
 
 void CDocument::SetTitle(const char16_t* lpszTitle) {

@@ -61,9 +61,15 @@ BOOL CFrameWnd::Create(const char16_t* lpszClassName, const char16_t* lpszWindow
     RegisterFrameClass();
     if (lpszMenuName && !m_menu.m_hMenu && !m_menu.LoadMenu(lpszMenuName))
         return FALSE;
-    int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == rectDefault.left && rect.top == rectDefault.top && rect.right == 0 && rect.bottom == 0)
-        x = y = cx = cy = CW_USEDEFAULT;
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+    bool byDefault =
+        rect.left == rectDefault.left && rect.top == rectDefault.top && rect.right == 0 && rect.bottom == 0;
+    if (!byDefault) {
+        x = rect.left;
+        y = rect.top;
+        cx = rect.right - rect.left;
+        cy = rect.bottom - rect.top;
+    }
     const char16_t* cls = lpszClassName ? lpszClassName : kFrameClass;
     if (!CreateEx(dwExStyle, cls, lpszWindowName, dwStyle & ~WS_VISIBLE, x, y, cx, cy,
                   pParentWnd ? pParentWnd->m_hWnd : nullptr, 0, pContext))

@@ -29,4 +29,5 @@ protected:
     void PostNcDestroy() override;
 
     CDocument* m_pDocument = nullptr;
+    friend class CDocument; // keeps the pointer in step with its list of views
 };

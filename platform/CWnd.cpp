@@ -1473,6 +1473,9 @@ void CWnd::OnNcDestroy() {
         PostQuitMessage(0);
     }
     Default();
+    // Nothing more reaches this object through its window, which may now delete it.
+    if (WindowRecord* r = Record(m_hWnd); r && r->wnd == this)
+        r->wnd = nullptr;
     m_hWnd = nullptr;
     PostNcDestroy();
 }
