@@ -18,10 +18,12 @@ struct DestArea {
 
 bool MapArea(const DeviceContextPrivate& d, int x, int y, int w, int h, DestArea& out) {
     QPoint p1 = d.ToDevice(x, y), p2 = d.ToDevice(x + w, y + h);
+    // A negative extent runs from the given pixel backwards: (3, -4) covers pixels 3 to 0,
+    // mirrored, as the interface has it.
     out.flipX = p2.x() < p1.x();
     out.flipY = p2.y() < p1.y();
-    int l = std::min(p1.x(), p2.x()), r = std::max(p1.x(), p2.x());
-    int t = std::min(p1.y(), p2.y()), b = std::max(p1.y(), p2.y());
+    int l = out.flipX ? p2.x() + 1 : p1.x(), r = out.flipX ? p1.x() + 1 : p2.x();
+    int t = out.flipY ? p2.y() + 1 : p1.y(), b = out.flipY ? p1.y() + 1 : p2.y();
     out.rect = QRect(l, t, r - l, b - t);
     return !out.rect.isEmpty();
 }

@@ -437,3 +437,78 @@ TEST(Blits, DibSectionMemoryFollowsDrawingAfterFlush) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Brushes, HatchGapsFollowTheBackgroundModeAndPatternsTheBrushOrigin) {
+    Canvas c(16, 16);
+    CBrush hatch(HS_CROSS, kBlack);
+    c.dc.SelectObject(&hatch);
+    c.dc.SelectStockObject(NULL_PEN);
+    c.dc.SetBkColor(RGB(0, 0, 255));
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.Rectangle(0, 0, 9, 9);
+    int black = 0, white = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            (c.At(x, y) == kBlack ? black : white) += 1;
+    EXPECT_EQ(black, 15) << "one row and one column of an 8 x 8 cell";
+    EXPECT_EQ(white, 49) << "gaps left alone";
+    c.dc.SetBkMode(OPAQUE);
+    c.dc.Rectangle(0, 0, 9, 9);
+    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 255)) << "gaps in the background colour";
+
+    // A monochrome pattern takes the text and background colours, shifted by the origin.
+    static const WORD rows[8] = {0x80, 0, 0, 0, 0, 0, 0, 0}; // the top-left bit set
+    CBitmap bits;
+    bits.CreateBitmap(8, 8, 1, 1, rows);
+    CBrush pattern(&bits);
+    Canvas p(16, 16);
+    p.dc.SelectObject(&pattern);
+    p.dc.SetTextColor(RGB(255, 0, 0));
+    p.dc.SetBkColor(RGB(0, 255, 0));
+    p.dc.PatBlt(0, 0, 16, 16, PATCOPY);
+    EXPECT_EQ(p.At(0, 0), RGB(0, 255, 0)) << "set bits take the background colour";
+    EXPECT_EQ(p.At(1, 0), RGB(255, 0, 0)) << "clear bits the text colour";
+    EXPECT_EQ(p.At(8, 8), RGB(0, 255, 0)) << "tiled every 8 pixels";
+    p.dc.SetBrushOrg(3, 2);
+    p.dc.PatBlt(0, 0, 16, 16, PATCOPY);
+    EXPECT_EQ(p.At(3, 2), RGB(0, 255, 0));
+    EXPECT_EQ(p.At(0, 0), RGB(255, 0, 0));
+}
+
+TEST(Text, ExtTextOutOpaqueAndClippedRectangles) {
+    Canvas c(120, 40);
+    LOGFONTW lf;
+    lf.lfHeight = -24;
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetBkColor(RGB(255, 255, 0));
+    CRect box(10, 5, 30, 30);
+    c.dc.ExtTextOut(12, 5, ETO_OPAQUE | ETO_CLIPPED, &box, u"WWWWWW");
+    EXPECT_EQ(c.At(10, 5), RGB(255, 255, 0)) << "the rectangle is filled";
+    EXPECT_EQ(c.At(29, 29), RGB(255, 255, 0));
+    CRect ink = c.InkBox();
+    EXPECT_EQ(ink, box) << "nothing outside the clipping rectangle";
+}
+
+TEST(Blits, StretchMirrorsWithNegativeExtents) {
+    Canvas c(8, 2);
+    CDC mem;
+    mem.CreateCompatibleDC(&c.dc);
+    CBitmap bm;
+    bm.CreateCompatibleBitmap(&c.dc, 4, 1);
+    mem.SelectObject(&bm);
+    for (int x = 0; x < 4; ++x)
+        mem.SetPixel(x, 0, RGB(x * 60, 0, 0));
+    c.dc.StretchBlt(0, 0, 8, 1, &mem, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(c.At(7, 0), RGB(180, 0, 0));
+    c.dc.StretchBlt(3, 1, -4, 1, &mem, 0, 0, 4, 1, SRCCOPY); // right to left
+    EXPECT_EQ(c.At(3, 1), RGB(0, 0, 0));
+    EXPECT_EQ(c.At(0, 1), RGB(180, 0, 0));
+}
+
+} // namespace
