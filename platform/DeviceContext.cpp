@@ -1386,11 +1386,76 @@ Qt::FillRule FillRuleOf(int mode) {
     return mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
 }
 
+// A shape under a raster mode other than copy: every pixel is combined once, with the pen
+// where the outline covers it and with the brush inside, so that XOR and NOT stay exact.
+void DrawShapeMasked(DeviceContextPrivate& d, const QPainterPath& interior, const QPainterPath& outline,
+                     Qt::FillRule rule) {
+    QImage* img = d.Surface();
+    d.EnsureClip();
+    const bool hasPen = !d.PenIsNull();
+    QPen pen = d.PagePen();
+    const QPainterPath stroke = outline.translated(0.5, 0.5);
+    const double pad = pen.widthF() + 2;
+    const QRect box = (interior.controlPointRect() | stroke.controlPointRect())
+                          .adjusted(-pad, -pad, pad, pad)
+                          .toAlignedRect() &
+                      d.clipBounds;
+    if (box.isEmpty())
+        return;
+    QImage fill(box.size(), QImage::Format_Alpha8), line(box.size(), QImage::Format_Alpha8);
+    if (fill.isNull() || line.isNull())
+        return;
+    fill.fill(0);
+    line.fill(0);
+    {
+        QPainter p(&fill);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-box.left(), -box.top());
+        QPainterPath filled = interior;
+        filled.setFillRule(rule);
+        p.fillPath(filled, QColor(255, 255, 255));
+    }
+    if (hasPen) {
+        QPainter p(&line);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-box.left(), -box.top());
+        pen.setColor(QColor(255, 255, 255));
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(stroke);
+    }
+    const BrushSampler brush = d.SamplerFor(d.a.brush.get());
+    const QRgb penColour = d.PenRgb();
+    const int rop = d.a.rop2;
+    for (const QRect& c : d.clipRects) {
+        const QRect r = c & box;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(y));
+            const uchar* f = fill.constScanLine(y - box.top());
+            const uchar* l = line.constScanLine(y - box.top());
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const int i = x - box.left();
+                QRgb colour;
+                if (l[i] >= 128)
+                    colour = penColour;
+                else if (f[i] < 128 || !brush.At(x, y, colour))
+                    continue;
+                row[x] = 0xFF000000u | (ApplyRop2(rop, colour, row[x]) & 0x00FFFFFFu);
+            }
+        }
+    }
+}
+
 // Interior then outline, as every closed shape is drawn.
 void DrawShape(DeviceContextPrivate& d, const QPainterPath& interior, const QPainterPath& outline,
                Qt::FillRule rule) {
     if (!d.CanDraw())
         return;
+    if (d.Raster() && d.a.rop2 != R2_COPYPEN) {
+        if (d.a.rop2 != R2_NOP)
+            DrawShapeMasked(d, interior, outline, rule);
+        return;
+    }
     BrushSampler brush = d.SamplerFor(d.a.brush.get());
     if (d.a.rop2 != R2_NOP)
         d.FillPath(interior, rule, brush, d.a.rop2);

@@ -150,7 +150,20 @@ TEST(RasterModes, XorAndNotDrawnTwiceRestoreEveryPixel) {
     EXPECT_EQ(c.image, before) << "wide XOR line";
 
     c.dc.SetROP2(R2_NOT);
+    c.dc.SelectObject(&white);
     c.dc.Ellipse(5, 5, 40, 30);
+    // Outline and inside are each inverted once: across the middle row the changed pixels
+    // run without a gap from edge to edge.
+    int first = -1, last = -1, changed = 0;
+    for (int x = 0; x < 64; ++x)
+        if (c.image.pixel(x, 17) != before.pixel(x, 17)) {
+            first = first < 0 ? x : first;
+            last = x;
+            ++changed;
+        }
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(last, 39);
+    EXPECT_EQ(changed, last - first + 1);
     c.dc.Ellipse(5, 5, 40, 30);
     EXPECT_EQ(c.image, before) << "R2_NOT ellipse";
 
