@@ -32,6 +32,25 @@ unsigned RopCode(DWORD rop) {
     return (rop >> 16) & 0xFF;
 }
 
+// Monochrome to colour: white takes the background colour and black the text colour of the
+// destination. Colour to monochrome: the source's background colour becomes white, everything
+// else black.
+void ConvertForDestination(const DeviceContextPrivate& dst, const DeviceContextPrivate& src, QImage& part) {
+    if (src.Mono() == dst.Mono())
+        return;
+    const QRgb back = dst.SurfaceRgb(dst.a.bkColor), fore = dst.SurfaceRgb(dst.a.textColor);
+    const QRgb key = src.Rgb(src.a.bkColor) & 0xFFFFFF;
+    for (int y = 0; y < part.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            if (src.Mono())
+                row[x] = (row[x] & 0xFFFFFF) ? back : fore;
+            else
+                row[x] = ((row[x] & 0xFFFFFF) == key) ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+}
+
 // Source pixels in the destination's colours, mirrored and stretched to the destination.
 bool PrepareSource(const DeviceContextPrivate& dst, const DeviceContextPrivate& src, const DestArea& srcArea,
                    const DestArea& dstArea, QImage& out) {
@@ -53,24 +72,7 @@ bool PrepareSource(const DeviceContextPrivate& dst, const DeviceContextPrivate& 
         if (part.format() != QImage::Format_RGB32)
             part = part.convertToFormat(QImage::Format_RGB32);
     }
-    // Monochrome to colour: white takes the background colour and black the text colour of
-    // the destination. Colour to monochrome: the source's background colour becomes white,
-    // everything else black.
-    if (src.Mono() && !dst.Mono()) {
-        const QRgb back = dst.SurfaceRgb(dst.a.bkColor), fore = dst.SurfaceRgb(dst.a.textColor);
-        for (int y = 0; y < part.height(); ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(part.scanLine(y));
-            for (int x = 0; x < part.width(); ++x)
-                row[x] = (row[x] & 0xFFFFFF) ? back : fore;
-        }
-    } else if (!src.Mono() && dst.Mono()) {
-        const QRgb key = src.Rgb(src.a.bkColor) & 0xFFFFFF;
-        for (int y = 0; y < part.height(); ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(part.scanLine(y));
-            for (int x = 0; x < part.width(); ++x)
-                row[x] = ((row[x] & 0xFFFFFF) == key) ? 0xFFFFFFFFu : 0xFF000000u;
-        }
-    }
+    ConvertForDestination(dst, src, part);
     out = part;
     return true;
 }
@@ -252,19 +254,7 @@ BOOL DeviceContext::TransparentBlt(int x, int y, int width, int height, HDC sour
     const QRgb key = s->Rgb(transparent) & 0xFFFFFF;
     // The key is compared in the source's colours; what stays is converted as any blit.
     QImage converted = part;
-    if (s->Mono() != d->Mono()) {
-        const QRgb back = d->SurfaceRgb(d->a.bkColor), fore = d->SurfaceRgb(d->a.textColor);
-        const QRgb srcKey = s->Rgb(s->a.bkColor) & 0xFFFFFF;
-        for (int yy = 0; yy < converted.height(); ++yy) {
-            QRgb* row = reinterpret_cast<QRgb*>(converted.scanLine(yy));
-            for (int xx = 0; xx < converted.width(); ++xx) {
-                if (s->Mono())
-                    row[xx] = (row[xx] & 0xFFFFFF) ? back : fore;
-                else
-                    row[xx] = ((row[xx] & 0xFFFFFF) == srcKey) ? 0xFFFFFFFFu : 0xFF000000u;
-            }
-        }
-    }
+    ConvertForDestination(*d, *s, converted);
     if (QPainter* page = d->PagePainter()) {
         QImage masked = converted.convertToFormat(QImage::Format_ARGB32);
         for (int yy = 0; yy < masked.height(); ++yy) {

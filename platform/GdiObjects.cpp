@@ -400,12 +400,13 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
 
 namespace {
 
+// Entries of the colour table the pixels index. Deeper bitmaps may carry a table as a
+// palette hint, which drawing does not use (and a stored count there is not trusted).
 std::size_t ColorTableEntries(const BITMAPINFOHEADER& h) {
-    if (h.biBitCount <= 8) {
-        std::size_t full = std::size_t(1) << h.biBitCount;
-        return h.biClrUsed ? std::min<std::size_t>(h.biClrUsed, full) : full;
-    }
-    return h.biClrUsed;
+    if (h.biBitCount > 8)
+        return 0;
+    std::size_t full = std::size_t(1) << h.biBitCount;
+    return h.biClrUsed ? std::min<std::size_t>(h.biClrUsed, full) : full;
 }
 
 bool ValidDibHeader(const BITMAPINFOHEADER& h) {

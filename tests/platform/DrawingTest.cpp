@@ -525,3 +525,39 @@ TEST(Blits, StretchMirrorsWithNegativeExtents) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Blits, StretchDIBitsReadsBottomUpRowsAndItsColourTable) {
+    Canvas c(4, 4);
+    // 8 bits per pixel, two colours, bottom-up: the first row in memory is the bottom one.
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[2];
+    } info;
+    info.h.biWidth = 2;
+    info.h.biHeight = 2;
+    info.h.biBitCount = 8;
+    info.h.biClrUsed = 2;
+    info.colours[0] = RGBQUAD{0, 0, 255, 0}; // red
+    info.colours[1] = RGBQUAD{255, 0, 0, 0}; // blue
+    const unsigned char bits[8] = {0, 1, 0, 0, 1, 1, 0, 0};
+    EXPECT_EQ(c.dc.m_hDC->StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, bits, reinterpret_cast<BITMAPINFO*>(&info),
+                                        DIB_RGB_COLORS, SRCCOPY),
+              2);
+    EXPECT_EQ(c.At(0, 1), RGB(255, 0, 0)) << "bottom row: red, blue";
+    EXPECT_EQ(c.At(1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 255)) << "top row: blue, blue";
+
+    // A deep bitmap's stored colour count is no table to read.
+    BITMAPINFO deep{};
+    deep.bmiHeader.biWidth = 1;
+    deep.bmiHeader.biHeight = 1;
+    deep.bmiHeader.biBitCount = 24;
+    deep.bmiHeader.biClrUsed = 0xFFFFFFF0;
+    const unsigned char pixel[4] = {0x10, 0x20, 0x30, 0};
+    EXPECT_EQ(c.dc.m_hDC->StretchDIBits(3, 3, 1, 1, 0, 0, 1, 1, pixel, &deep, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(c.At(3, 3), RGB(0x30, 0x20, 0x10));
+}
+
+} // namespace
