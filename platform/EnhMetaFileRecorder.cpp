@@ -515,9 +515,11 @@ private:
         return reinterpret_cast<const U_POINTL*>(points);
     }
 
-    // Grows the picture's bounds by logical points (device pixels touched by a pen when
-    // `stroked`) and answers the record's own bounds.
-    U_RECTL Touch(const POINT* points, int count, bool stroked) {
+    // Grows the picture's bounds by what a drawing covers and answers the record's own
+    // bounds (device pixels, both edges included). Points are pixels drawn (lines) or, with
+    // `corners`, the corners of a box whose right and bottom edges stay outside it. A pen
+    // wider than a pixel reaches half its width further.
+    U_RECTL Touch(const POINT* points, int count, bool stroked, bool corners = false) {
         if (count <= 0)
             return m_last = U_RECTL{0, 0, -1, -1};
         std::vector<POINT> d(points, points + count);
@@ -529,25 +531,33 @@ private:
             r.right = std::max(r.right, p.x);
             r.bottom = std::max(r.bottom, p.y);
         }
-        int grow = 0;
+        if (!corners) {
+            ++r.right;
+            ++r.bottom;
+        }
+        if (r.right <= r.left || r.bottom <= r.top)
+            return m_last = U_RECTL{0, 0, -1, -1};
         if (stroked) {
+            int width = 1;
             LOGPEN pen{};
             EXTLOGPEN ext{};
             HGDIOBJ current = GetCurrentObject(OBJ_PEN);
             if (::GetObjectType(current) == OBJ_EXTPEN && GetObjectW(current, sizeof ext, &ext))
-                grow = static_cast<int>(ext.elpWidth);
+                width = static_cast<int>(ext.elpWidth);
             else if (GetObjectW(current, sizeof pen, &pen))
-                grow = pen.lopnWidth.x;
-            POINT w[2] = {{0, 0}, {grow, grow}};
+                width = pen.lopnWidth.x;
+            POINT w[2] = {{0, 0}, {width, width}};
             LPtoDP(w, 2);
-            grow = std::max(std::abs(w[1].x - w[0].x), std::abs(w[1].y - w[0].y)) / 2 + 1;
+            const int grow = std::max(std::abs(w[1].x - w[0].x), std::abs(w[1].y - w[0].y)) / 2;
+            if (grow > 0)
+                r = RECT{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
         }
-        Include(RECT{r.left - grow, r.top - grow, r.right + 1 + grow, r.bottom + 1 + grow});
-        return m_last = U_RECTL{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
+        Include(r);
+        return m_last = U_RECTL{r.left, r.top, r.right - 1, r.bottom - 1};
     }
     void TouchRect(int left, int top, int right, int bottom, bool stroked) {
         const POINT pts[2] = {{left, top}, {right, bottom}};
-        Touch(pts, 2, stroked);
+        Touch(pts, 2, stroked, true);
     }
     U_RECTL LastBounds() const { return m_last; }
 
@@ -714,7 +724,7 @@ private:
         for (int i = 0; i < 4; ++i)
             corners[i] = POINT{static_cast<LONG>(std::lround(x + cx[i] * ca + cy[i] * sa)),
                                static_cast<LONG>(std::lround(y - cx[i] * sa + cy[i] * ca))};
-        U_RECTL bounds = Touch(corners, count ? 4 : 0, false);
+        U_RECTL bounds = Touch(corners, count ? 4 : 0, false, true);
         U_RECTL clip{0, 0, -1, -1};
         if (rect) {
             clip = Rc(*rect);

@@ -357,3 +357,75 @@ TEST(MetafilePlayback, DamagedRecordsDrawNothingBad) {
     EXPECT_FALSE(PlayEnhMetaFile(nullptr, nullptr, &all));
     EXPECT_FALSE(PlayMetaFile(canvas.dc.m_hDC, nullptr));
 }
+
+TEST(MetafileRecording, HeaderFromWhatWasDrawnAndFileCopy) {
+    TempDir dir;
+    const std::u16string path = Utf8ToUtf16(dir.file("drawn.emf"));
+    CDC reference;
+    reference.CreateIC();
+    CMetaFileDC mf;
+    ASSERT_TRUE(mf.CreateEnhanced(&reference, path.c_str(), nullptr, u"uPEXa\0Model\0"));
+    EXPECT_EQ(mf.GetDeviceCaps(TECHNOLOGY), DT_METAFILE);
+    EXPECT_EQ(mf.GetDeviceCaps(LOGPIXELSX), reference.GetDeviceCaps(LOGPIXELSX));
+    mf.Rectangle(10, 10, 50, 30);
+    CPen wide(PS_SOLID, 5, RGB(0, 0, 0));
+    mf.SelectObject(&wide);
+    mf.MoveTo(100, 40);
+    mf.LineTo(120, 40);
+    mf.SelectStockObject(BLACK_PEN);
+    HENHMETAFILE emf = mf.CloseEnhanced();
+    ASSERT_NE(emf, nullptr);
+    EXPECT_EQ(mf.CloseEnhanced(), nullptr);
+
+    ENHMETAHEADER h;
+    // The header record holds the description after the header.
+    ASSERT_EQ(GetEnhMetaFileHeader(emf, sizeof h, &h), sizeof h);
+    EXPECT_EQ(GetEnhMetaFileHeader(emf, 0, nullptr), sizeof h + 24);
+    // Both edges included: the rectangle's pixels 10 to 49, the wide line two pixels about
+    // its row and from 98 on.
+    EXPECT_EQ(h.rclBounds.left, 10);
+    EXPECT_EQ(h.rclBounds.top, 10);
+    EXPECT_EQ(h.rclBounds.right, 120 + 2);
+    EXPECT_EQ(h.rclBounds.bottom, 40 + 2);
+    const int horzRes = reference.GetDeviceCaps(HORZRES), horzSize = reference.GetDeviceCaps(HORZSIZE);
+    EXPECT_EQ(h.szlDevice.cx, horzRes);
+    EXPECT_EQ(h.szlMillimeters.cx, horzSize);
+    EXPECT_EQ(h.szlMicrometers.cx, horzSize * 1000);
+    // The frame is the drawn part in 0.01 mm.
+    EXPECT_NEAR(h.rclFrame.left, 10 * 100.0 * horzSize / horzRes, 1);
+    EXPECT_NEAR(h.rclFrame.right, 123 * 100.0 * horzSize / horzRes, 1);
+    EXPECT_EQ(GetEnhMetaFileDescription(emf), std::u16string(u"uPEXa\0Model\0", 12));
+
+    // The file holds the same metafile.
+    HENHMETAFILE fromFile = GetEnhMetaFileW(path.c_str());
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(EmfBytes(fromFile), EmfBytes(emf));
+    DeleteEnhMetaFile(fromFile);
+    DeleteEnhMetaFile(emf);
+
+    // Nothing drawn: the empty bounds, and a metafile all the same.
+    CMetaFileDC empty;
+    ASSERT_TRUE(empty.CreateEnhanced(nullptr, nullptr, nullptr, nullptr));
+    HENHMETAFILE nothing = empty.CloseEnhanced();
+    ASSERT_NE(nothing, nullptr);
+    GetEnhMetaFileHeader(nothing, sizeof h, &h);
+    EXPECT_EQ(h.rclBounds.right, -1);
+    EXPECT_EQ(h.nRecords, 2u);
+    Canvas canvas(10, 10);
+    const RECT all{0, 0, 10, 10};
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc.m_hDC, nothing, &all));
+    EXPECT_TRUE(InkBox(canvas.image, &Dark).IsRectEmpty());
+    DeleteEnhMetaFile(nothing);
+
+    // A recording left open is dropped with its context; a file that cannot be written
+    // gives no metafile.
+    {
+        CMetaFileDC abandoned;
+        abandoned.CreateEnhanced(nullptr, nullptr, nullptr, nullptr);
+        abandoned.LineTo(5, 5);
+    }
+    CMetaFileDC unwritable;
+    const std::u16string bad = Utf8ToUtf16(dir.file("missing/x.emf"));
+    ASSERT_TRUE(unwritable.CreateEnhanced(nullptr, bad.c_str(), nullptr, nullptr));
+    EXPECT_EQ(unwritable.CloseEnhanced(), nullptr);
+}
