@@ -1,5 +1,7 @@
 #include "platform/CDC.h"
 
+#include "platform/MetaFileDC.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -611,6 +613,21 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc,
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
     return m_hDC ? m_hDC->SetPixel(x, y, color) : CLR_INVALID;
+}
+
+int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int widthSrc, int heightSrc,
+                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    return m_hDC ? m_hDC->StretchDIBits(x, y, width, height, xSrc, ySrc, widthSrc, heightSrc, bits, info,
+                                        usage, rop)
+                 : 0;
+}
+
+BOOL CDC::PlayMetaFile(HMETAFILE metafile) {
+    return ::PlayMetaFile(m_hDC, metafile);
+}
+
+BOOL CDC::PlayMetaFile(HENHMETAFILE metafile, const RECT* bounds) {
+    return ::PlayEnhMetaFile(m_hDC, metafile, bounds);
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {

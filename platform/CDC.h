@@ -14,6 +14,7 @@
 #include "platform/AfxTypes.h"
 #include "platform/CGdiObject.h"
 #include "platform/DeviceContext.h"
+#include "platform/MetaFile.h"
 
 #include <string>
 
@@ -183,6 +184,8 @@ public:
                         int heightSrc, UINT transparent);
     BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc,
                     int heightSrc, BLENDFUNCTION blend);
+    int StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int widthSrc, int heightSrc,
+                      const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
     COLORREF SetPixel(int x, int y, COLORREF color);
     COLORREF SetPixel(POINT p, COLORREF color) { return SetPixel(p.x, p.y, color); }
     BOOL SetPixelV(int x, int y, COLORREF color) { return SetPixel(x, y, color) != CLR_INVALID; }
@@ -220,6 +223,12 @@ public:
     int GetTextFace(int count, char16_t* face) const;
     std::u16string GetTextFace() const;
     BOOL GetCharWidth(UINT first, UINT last, INT* widths) const;
+
+    // --- metafiles (platform/MetaFileDC.h) ---------------------------------------------------
+    // A Windows metafile in the current mapping; an enhanced one with its frame filling
+    // `bounds` (logical units).
+    BOOL PlayMetaFile(HMETAFILE metafile);
+    BOOL PlayMetaFile(HENHMETAFILE metafile, const RECT* bounds);
 
     // --- documents -------------------------------------------------------------------------
     int StartDoc(const char16_t* documentName);
