@@ -19,6 +19,11 @@
 #include <functional>
 #include <ostream>
 
+// Rectangles in failure messages, found by the test framework through the type's namespace.
+static void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -60,10 +65,6 @@ bool Greenish(QRgb p) {
 }
 bool Dark(QRgb p) {
     return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
-}
-
-void PrintTo(const CRect& r, std::ostream* os) {
-    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
 
 bool Near(const CRect& a, const CRect& b, int tolerance) {
@@ -153,7 +154,7 @@ TEST(MetafileRecording, PlaybackMatchesDirectDrawing) {
     ASSERT_NE(emf, nullptr);
     Canvas played(200, 150);
     const RECT all{0, 0, 200, 150};
-    EXPECT_TRUE(PlayEnhMetaFile(played.dc.m_hDC, emf, &all));
+    EXPECT_TRUE(played.dc.PlayMetaFile(emf, &all));
     for (auto* test : {&Reddish, &Bluish, &Greenish, &Dark}) {
         const CRect want = InkBox(direct.image, test), got = InkBox(played.image, test);
         EXPECT_FALSE(want.IsRectEmpty());
