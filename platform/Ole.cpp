@@ -21,6 +21,7 @@ const IID IID_IOleObject{0x55504504, 0, 0, {0x55, 0x50, 0x45, 0x58, 0, 0, 0, 4}}
 const IID IID_IOleClientSite{0x55504505, 0, 0, {0x55, 0x50, 0x45, 0x58, 0, 0, 0, 5}};
 const IID IID_IRichEditOle{0x55504506, 0, 0, {0x55, 0x50, 0x45, 0x58, 0, 0, 0, 6}};
 const IID IID_IRichEditOleCallback{0x55504507, 0, 0, {0x55, 0x50, 0x45, 0x58, 0, 0, 0, 7}};
+const IID IID_IViewObject{0x55504508, 0, 0, {0x55, 0x50, 0x45, 0x58, 0, 0, 0, 8}};
 
 // --- storage ---------------------------------------------------------------------------------
 

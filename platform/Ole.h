@@ -55,6 +55,7 @@ extern const IID IID_IOleObject;
 extern const IID IID_IOleClientSite;
 extern const IID IID_IRichEditOle;
 extern const IID IID_IRichEditOleCallback;
+extern const IID IID_IViewObject;
 
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
@@ -182,6 +183,16 @@ struct IOleObject : IUnknown {
 
 protected:
     ~IOleObject() = default;
+};
+
+// What an object shows: its presentation drawn into a context.
+struct IViewObject : IUnknown {
+    // Draws the picture of the aspect (DVASPECT_CONTENT) to fill the rectangle, in the
+    // context's logical units.
+    virtual HRESULT Draw(DWORD drawAspect, HDC dc, const RECT* bounds) = 0;
+
+protected:
+    ~IViewObject() = default;
 };
 
 // An object server would make a live object from the data; there are none here, so this

@@ -2,6 +2,9 @@
 // drag and drop, and links.
 #include "platform/qt/RichEditEngine.h"
 
+#include "platform/DeviceContext.h"
+#include "platform/Dib.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
@@ -81,13 +84,22 @@ QString FromAnsiText(const std::string& bytes) {
 }
 
 // A packed DIB of an image (the file's header left off).
+DibPixels PixelsOf(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    DibPixels pixels;
+    pixels.width = argb.width();
+    pixels.height = argb.height();
+    pixels.pixels.resize(static_cast<std::size_t>(pixels.width) * pixels.height);
+    for (int y = 0; y < pixels.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
+        std::copy_n(row, pixels.width, pixels.pixels.data() + static_cast<std::size_t>(y) * pixels.width);
+    }
+    return pixels;
+}
+
 std::string DibOf(const QImage& image) {
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bmp.size() > 14 ? std::string(bmp.constData() + 14, static_cast<std::size_t>(bmp.size() - 14))
-                           : std::string();
+    const std::vector<BYTE> dib = EncodePackedDib32(PixelsOf(image));
+    return std::string(dib.begin(), dib.end());
 }
 
 QSize ImageSize(const QByteArray& data, const char* format) {
@@ -155,8 +167,31 @@ HRESULT ItemObject::QueryInterface(REFIID riid, void** out) {
         AddRef();
         return S_OK;
     }
+    if (riid == IID_IViewObject) {
+        *out = static_cast<IViewObject*>(this);
+        AddRef();
+        return S_OK;
+    }
     *out = nullptr;
     return E_NOINTERFACE;
+}
+
+HRESULT ItemObject::Draw(DWORD drawAspect, HDC dc, const RECT* bounds) {
+    if (drawAspect != DVASPECT_CONTENT)
+        return E_INVALIDARG;
+    if (!dc || !bounds)
+        return E_POINTER;
+    const int width = bounds->right - bounds->left;
+    const int height = bounds->bottom - bounds->top;
+    if (width == 0 || height == 0)
+        return S_OK;
+    const DibPixels pixels = PixelsOf(richtext::RenderItem(m_item, QSize(std::abs(width), std::abs(height))));
+    const std::vector<BYTE> dib = EncodePackedDib32(pixels);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+    return StretchDIBits(dc, bounds->left, bounds->top, width, height, 0, 0, pixels.width, pixels.height,
+                         dib.data() + 40, info, DIB_RGB_COLORS, SRCCOPY) > 0
+               ? S_OK
+               : E_FAIL;
 }
 
 ULONG ItemObject::Release() {
@@ -212,18 +247,12 @@ bool PictureFromData(IDataObject* data, richtext::Item& item) {
     for (CLIPFORMAT f : {CF_DIB, CF_DIBV5, CF_BITMAP}) {
         if (data->GetDataBytes(f, bytes) != S_OK || bytes.size() < 12)
             continue;
-        const std::int32_t header = LE32(bytes, 0);
-        if (header < 12 || static_cast<std::size_t>(header) > bytes.size())
+        DibLayout layout;
+        if (!ParseDibHeader(bytes.data(), bytes.size(), layout))
             continue;
-        int w = 0, h = 0;
-        if (header == 12) {
-            w = static_cast<std::uint16_t>(LE32(bytes, 4));
-            h = static_cast<std::uint16_t>(LE32(bytes, 6));
-        } else {
-            w = LE32(bytes, 4);
-            h = std::abs(LE32(bytes, 8));
-        }
-        if (w <= 0 || h <= 0 || w > 65535 || h > 65535)
+        const int w = layout.width;
+        const int h = layout.height;
+        if (w <= 0 || h <= 0)
             continue;
         item.type = richtext::PictureType::Dib;
         item.data = ToBytes(bytes);

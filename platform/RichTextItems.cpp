@@ -1,73 +1,61 @@
 // Pictures and embedded objects inside rich text: what the screen shows for them. Only
-// pictures are ever decoded; an embedded object shows the picture its group carries and
-// nothing in it is run.
+// pictures are ever decoded (bitmaps by the bitmap reader, metafiles by their players); an
+// embedded object shows the picture its group carries and nothing in it is run.
 #include "platform/qt/RichText.h"
+
+#include "platform/DeviceContext.h"
+#include "platform/Dib.h"
+#include "platform/MetaFileDC.h"
+#include "platform/qt/QtDrawing.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
-#include <mutex>
 
 namespace richtext {
 namespace {
 
-std::mutex g_rendererLock;
-MetafileRenderer g_metafileRenderer;
-
-std::uint32_t ReadLE32(const QByteArray& b, qsizetype at) {
-    if (at + 4 > b.size())
-        return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint16_t ReadLE16(const QByteArray& b, qsizetype at) {
-    if (at + 2 > b.size())
-        return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-void PutLE32(QByteArray& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A packed DIB with the file header in front, so the image reader takes it.
-QImage DecodeDib(const QByteArray& dib) {
-    const std::uint32_t headerSize = ReadLE32(dib, 0);
-    if (headerSize < 12 || headerSize > static_cast<std::uint32_t>(dib.size()))
+QImage DecodeDibImage(const QByteArray& dib) {
+    DibPixels pixels;
+    if (!DecodePackedDib(dib.constData(), static_cast<std::size_t>(dib.size()), pixels))
         return {};
-    std::uint32_t bitCount = 0;
-    std::uint32_t colours = 0;
-    std::uint32_t masks = 0;
-    if (headerSize == 12) {
-        bitCount = ReadLE16(dib, 10);
-        colours = bitCount <= 8 ? (1u << bitCount) * 3 : 0;
-    } else {
-        bitCount = ReadLE16(dib, 14);
-        const std::uint32_t compression = ReadLE32(dib, 16);
-        std::uint32_t used = ReadLE32(dib, 32);
-        if (bitCount <= 8 && (used == 0 || used > (1u << bitCount)))
-            used = 1u << bitCount;
-        colours = used * 4;
-        if (headerSize == 40 && (compression == 3 || compression == 6))
-            masks = compression == 3 ? 12 : 16;
-    }
-    const std::uint64_t offset = 14ull + headerSize + colours + masks;
-    if (offset > static_cast<std::uint64_t>(dib.size()) + 14)
-        return {};
-    QByteArray file("BM");
-    PutLE32(file, static_cast<std::uint32_t>(14 + dib.size()));
-    PutLE32(file, 0);
-    PutLE32(file, static_cast<std::uint32_t>(offset));
-    file.append(dib);
-    QImage image;
-    image.loadFromData(file, "BMP");
+    QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height; ++y)
+        std::copy_n(pixels.pixels.data() + static_cast<std::size_t>(y) * pixels.width, pixels.width,
+                    reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
     return image;
+}
+
+// Plays the metafile into a white picture of the size it is shown at.
+QImage RenderMetafile(const Item& item, QSize pixels) {
+    const QSize size = (pixels.isEmpty() ? QSize(32, 32) : pixels).boundedTo(QSize(4096, 4096));
+    const auto* bytes = reinterpret_cast<const BYTE*>(item.data.constData());
+    const UINT count = static_cast<UINT>(item.data.size());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    HDC dc = CreateImageDC(&image);
+    if (!dc)
+        return {};
+    bool played = false;
+    if (item.type == PictureType::Emf) {
+        if (HENHMETAFILE emf = SetEnhMetaFileBits(count, bytes)) {
+            const RECT rect{0, 0, size.width(), size.height()};
+            played = PlayEnhMetaFile(dc, emf, &rect);
+            DeleteEnhMetaFile(emf);
+        }
+    } else if (HMETAFILE wmf = SetMetaFileBitsEx(count, bytes)) {
+        // The stream's mapping mode; the picture's own records set its window.
+        SetMapMode(dc, item.mapMode > 0 ? item.mapMode : MM_ANISOTROPIC);
+        SetViewportExtEx(dc, size.width(), size.height(), nullptr);
+        played = PlayMetaFile(dc, wmf);
+        DeleteMetaFile(wmf);
+    }
+    DeleteDC(dc);
+    return played ? image : QImage();
 }
 
 QImage Placeholder(QSize pixels) {
@@ -83,11 +71,6 @@ QImage Placeholder(QSize pixels) {
 }
 
 } // namespace
-
-void SetMetafileRenderer(MetafileRenderer renderer) {
-    std::lock_guard<std::mutex> lock(g_rendererLock);
-    g_metafileRenderer = std::move(renderer);
-}
 
 QSize ItemPixels(const Item& item) {
     if (!item.goalTwips.isEmpty())
@@ -107,6 +90,10 @@ QImage RenderItem(const Item& item, QSize pixels) {
     switch (item.type) {
     case PictureType::Png:
     case PictureType::Jpeg: {
+        // Bytes that are not the picture they claim to be are not handed to the decoder.
+        if (!item.data.startsWith(item.type == PictureType::Png ? QByteArray("\x89PNG\r\n\x1a\n")
+                                                                : QByteArray("\xFF\xD8")))
+            break;
         QBuffer buffer;
         buffer.setData(item.data);
         buffer.open(QIODevice::ReadOnly);
@@ -118,19 +105,12 @@ QImage RenderItem(const Item& item, QSize pixels) {
         break;
     }
     case PictureType::Dib:
-        image = DecodeDib(item.data);
+        image = DecodeDibImage(item.data);
         break;
     case PictureType::Emf:
-    case PictureType::Wmf: {
-        MetafileRenderer renderer;
-        {
-            std::lock_guard<std::mutex> lock(g_rendererLock);
-            renderer = g_metafileRenderer;
-        }
-        if (renderer)
-            image = renderer(item.type, item.data, pixels);
+    case PictureType::Wmf:
+        image = RenderMetafile(item, pixels);
         break;
-    }
     default:
         break;
     }

@@ -19,7 +19,7 @@ namespace richedit {
 
 // An embedded item as an OLE object: a picture, or an embedded object's stream kept as it
 // came with the picture it shows. Nothing in it is ever run.
-class ItemObject : public IOleObject {
+class ItemObject : public IOleObject, public IViewObject {
 public:
     explicit ItemObject(richtext::Item item) : m_item(std::move(item)) {}
     ItemObject(const ItemObject&) = delete;
@@ -33,6 +33,7 @@ public:
     HRESULT GetUserClassID(CLSID* clsid) override;
     std::u16string GetUserType() override;
     HRESULT Close(DWORD) override { return S_OK; }
+    HRESULT Draw(DWORD drawAspect, HDC dc, const RECT* bounds) override;
 
 private:
     virtual ~ItemObject() = default;

@@ -65,12 +65,9 @@ struct Item {
     QString objectClass; // embedded objects only
 };
 
-// Draws a picture for the screen. Bitmaps decode here; metafiles go through the
-// renderer that the metafile player installs, and until one is there, or when a picture
-// cannot be decoded, a framed placeholder of the picture's size stands in. The bytes are
+// Draws a picture for the screen: bitmaps decoded, metafiles played at the size shown.
+// A picture that cannot be drawn shows as a framed placeholder of its size; its bytes are
 // kept whatever is shown.
-using MetafileRenderer = std::function<QImage(PictureType type, const QByteArray& data, QSize pixels)>;
-void SetMetafileRenderer(MetafileRenderer renderer);
 QImage RenderItem(const Item& item, QSize pixels);
 QSize ItemPixels(const Item& item);
 

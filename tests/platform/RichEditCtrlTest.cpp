@@ -1,7 +1,10 @@
 // The rich-edit control as its owners use it: the OLE callback's say over pastes, objects
 // and storage, the clipboard, read-only state and notifications.
+#include "platform/CDC.h"
+#include "platform/CGdiObject.h"
 #include "platform/CRichEditCtrl.h"
 #include "tests/common/RichEditSupport.h"
+#include "tests/platform/EmfBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,50 @@ std::string SmallDib() {
     dib[14] = 24; // bits
     dib += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
     return dib;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// A Windows metafile filling a 100 x 100 window with one colour, record by record.
+std::string FilledWmf(COLORREF color) {
+    std::vector<std::uint16_t> words = {1, 9, 0x0300, 0, 0, 1, 0, 0, 0}; // header; sizes below
+    auto record = [&](std::uint16_t function, std::initializer_list<std::uint16_t> params) {
+        const std::uint32_t size = 3 + static_cast<std::uint32_t>(params.size());
+        words.push_back(static_cast<std::uint16_t>(size & 0xFFFF));
+        words.push_back(static_cast<std::uint16_t>(size >> 16));
+        words.push_back(function);
+        words.insert(words.end(), params);
+    };
+    record(0x020B, {0, 0});                                        // SetWindowOrg
+    record(0x020C, {100, 100});                                    // SetWindowExt
+    record(0x02FC, {0, static_cast<std::uint16_t>(color & 0xFFFF), // CreateBrushIndirect
+                    static_cast<std::uint16_t>(color >> 16), 0});
+    record(0x012D, {0});              // SelectObject
+    record(0x041B, {100, 100, 0, 0}); // Rectangle
+    record(0x0000, {});               // end
+    const std::uint32_t total = static_cast<std::uint32_t>(words.size());
+    words[3] = static_cast<std::uint16_t>(total & 0xFFFF);
+    words[4] = static_cast<std::uint16_t>(total >> 16);
+    words[7] = 7; // the largest record
+    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 2);
+}
+
+std::string FilledEmf(COLORREF color) {
+    EmfBuilder b;
+    b.Add(U_EMRCREATEBRUSHINDIRECT_set(
+        1, logbrush_set(U_BS_SOLID, colorref3_set(GetRValue(color), GetGValue(color), GetBValue(color)), 0)));
+    b.Add(U_EMRSELECTOBJECT_set(1));
+    b.Add(U_EMRRECTANGLE_set(U_RECTL{0, 0, 100, 100}));
+    const std::vector<std::uint8_t> emf = b.Finish();
+    return std::string(emf.begin(), emf.end());
 }
 
 class RichEditControl : public testing::Test {
@@ -196,6 +243,54 @@ TEST_F(RichEditControl, ObjectsGetStorageAndMayBeRefused) {
     IRichEditOle* sourceOle = source.GetIRichEditOle();
     EXPECT_EQ(sourceOle->GetObjectCount(), 3);
     sourceOle->Release();
+    ole->Release();
+}
+
+TEST_F(RichEditControl, PicturesOfEveryKindAreDrawn) {
+    std::string dib(40, '\0');
+    const std::int32_t header[] = {40, 2, 2};
+    std::memcpy(dib.data(), header, sizeof header);
+    dib[12] = 1;
+    dib[14] = 24;
+    dib += std::string("\x00\xFF\x00\x00\xFF\x00\x00\x00\x00\xFF\x00\x00\xFF\x00\x00\x00", 16);
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+        0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xC9, 0xFE, 0x92,
+        0xEF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    const std::string rtf =
+        "{\\rtf1 {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
+        Hex(std::string(reinterpret_cast<const char*>(png), sizeof png)) +
+        "}{\\pict\\dibitmap0\\picwgoal300\\pichgoal300 " + Hex(dib) +
+        "}{\\pict\\emfblip\\picwgoal300\\pichgoal300 " + Hex(FilledEmf(RGB(0, 0, 255))) +
+        "}{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\wmetafile8\\picw2646\\pich2646"
+        "\\picwgoal300\\pichgoal300 " +
+        Hex(FilledWmf(RGB(255, 255, 0))) + "}}}{\\pict\\pngblip\\picwgoal300\\pichgoal300 0102}}";
+    ASSERT_TRUE(StreamInString(target, SF_RTF, rtf));
+    IRichEditOle* ole = target.GetIRichEditOle();
+    ASSERT_EQ(ole->GetObjectCount(), 5);
+    const COLORREF expected[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0),
+                                 RGB(240, 240, 240)}; // the last cannot be decoded: a placeholder
+    CDC screen;
+    ASSERT_TRUE(screen.CreateIC(u"DISPLAY"));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        REOBJECT object;
+        ASSERT_EQ(ole->GetObject(i, &object, REO_GETOBJ_POLEOBJ), S_OK);
+        IViewObject* view = nullptr;
+        ASSERT_EQ(object.poleobj->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)), S_OK);
+        object.poleobj->Release();
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 20, 20));
+        dc.SelectObject(&bitmap);
+        const RECT box{0, 0, 20, 20};
+        EXPECT_EQ(view->Draw(DVASPECT_CONTENT, dc.GetSafeHdc(), &box), S_OK);
+        view->Release();
+        EXPECT_EQ(dc.GetPixel(10, 4), expected[i]);
+    }
     ole->Release();
 }
 
