@@ -8,7 +8,7 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${UPEX_JOBS:-$(nproc)}
 build=${UPEX_BUILD_DIR:-$root/build}
 asan=${UPEX_ASAN_DIR:-$root/build-asan}
 
