@@ -1,6 +1,7 @@
 #include "core/CxxCore.h"
 #include "framework/CaaFramework.h"
 #include "framework/graph/CaaGraphRegister.h"
+#include "media/CaaMediaRegister.h"
 #include "resources/UpexResources.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     CxxRegisterCoreClasses();
     CaaRegisterFrameworkClasses();
     CaaRegisterGraphClasses();
+    CaaRegisterMediaClasses();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

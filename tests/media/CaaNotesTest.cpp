@@ -1,0 +1,283 @@
+#include "core/CxxArchiveMem.h"
+#include "media/CaaNotes.h"
+#include "media/CaaRichEditCtrl.h"
+#include "platform/Exceptions.h"
+#include "tests/common/RichEditSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string Store(CaaNotes& notes) {
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    notes.Serialize(ar);
+    return std::string(reinterpret_cast<const char*>(ar.GetData()), ar.GetSize());
+}
+
+void Load(const std::string& bytes, CaaNotes& notes) {
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ar.RawWrite(bytes.data(), 1, bytes.size());
+    ar.Seek(0);
+    ar.m_storing = false;
+    notes.Serialize(ar);
+}
+
+// The offset just past the class name in a class header: tag, schema, length, name.
+std::size_t AfterClassName(const std::string& bytes, const std::string& name) {
+    const std::string lengthAndName = std::string(1, static_cast<char>(name.size())) + '\0' + name;
+    const std::size_t at = bytes.find(lengthAndName);
+    return at == std::string::npos ? at : at + lengthAndName.size();
+}
+
+std::int32_t Int32At(const std::string& bytes, std::size_t at) {
+    std::int32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+void PutInt32(std::string& bytes, std::size_t at, std::int32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+}
+
+void Fill(CaaNotesPage& page, const std::string& bytes) {
+    page.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+std::string Bytes(const CaaNotesPage* page) {
+    return page ? std::string(reinterpret_cast<const char*>(page->GetData()), page->GetSize())
+                : std::string();
+}
+
+TEST(NotesArchive, MissingPagesAfterTheLastAreNotStored) {
+    CaaNotes notes;
+    ASSERT_TRUE(notes.EnsurePage(0));
+    Fill(*notes.GetPage(0), "{\\rtf1 first}");
+    notes.push_back(nullptr);
+    notes.push_back(nullptr);
+    notes.m_currentPage = 0;
+    notes.m_hasText = true;
+
+    const std::string bytes = Store(notes);
+    const std::size_t list = AfterClassName(bytes, "CaaNotesPageV");
+    ASSERT_NE(list, std::string::npos);
+    EXPECT_EQ(Int32At(bytes, list + 4), 3); // entries
+    EXPECT_EQ(Int32At(bytes, list + 8), 1); // stored references
+    EXPECT_EQ(bytes.back(), 1);             // has text
+
+    CaaNotes loaded;
+    Load(bytes, loaded);
+    ASSERT_EQ(loaded.PageCount(), 3);
+    EXPECT_EQ(Bytes(loaded.GetPage(0)), "{\\rtf1 first}");
+    EXPECT_EQ(loaded.GetPage(1), nullptr);
+    EXPECT_EQ(loaded.GetPage(2), nullptr);
+    EXPECT_TRUE(loaded.m_hasText);
+    EXPECT_EQ(Store(loaded), bytes);
+
+    // A missing page in the middle is a null reference.
+    CaaNotes gap;
+    gap.push_back(nullptr);
+    gap.EnsurePage(1);
+    Fill(*gap.GetPage(1), "x");
+    CaaNotes gapLoaded;
+    Load(Store(gap), gapLoaded);
+    ASSERT_EQ(gapLoaded.PageCount(), 2);
+    EXPECT_EQ(gapLoaded.GetPage(0), nullptr);
+    EXPECT_EQ(Bytes(gapLoaded.GetPage(1)), "x");
+
+    // Empty notes: 0, 0, 0 and nothing after them but the current page and the flag.
+    CaaNotes empty;
+    const std::string none = Store(empty);
+    const std::size_t at = AfterClassName(none, "CaaNotesPageV");
+    EXPECT_EQ(Int32At(none, at + 4), 0);
+    EXPECT_EQ(Int32At(none, at + 8), 0);
+    EXPECT_EQ(none.size(), at + 12 + 4 + 1);
+}
+
+TEST(NotesArchive, OlderAndDamagedRecords) {
+    CaaNotes notes;
+    ASSERT_TRUE(notes.EnsurePage(1));
+    Fill(*notes.GetPage(0), "a");
+    Fill(*notes.GetPage(1), "b");
+    notes.m_currentPage = 1;
+    notes.m_hasText = true;
+    const std::string bytes = Store(notes);
+    const std::size_t list = AfterClassName(bytes, "CaaNotesPageV");
+    const std::size_t head = AfterClassName(bytes, "CaaNotes");
+    ASSERT_NE(head, std::string::npos);
+
+    // Version 1 has no flag after the current page.
+    std::string v1 = bytes.substr(0, bytes.size() - 1);
+    v1[head - 8 - 4] = 1; // the schema before the name's length
+    CaaNotes old;
+    old.m_hasText = true;
+    Load(v1, old);
+    EXPECT_EQ(old.PageCount(), 2);
+    EXPECT_EQ(old.m_currentPage, 1);
+    EXPECT_FALSE(old.m_hasText);
+
+    // Counts that do not add up fail the load; a damaged capacity is only a hint.
+    struct Case {
+        const char* name;
+        std::size_t offset;
+        std::int32_t value;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"more stored than entries", 8, 3, false},
+        {"negative entries", 4, -1, false},
+        {"negative stored", 8, -1, false},
+        {"negative capacity", 0, -5, false},
+        {"entries beyond any file", 4, 0x7FFFFFFF, false},
+        {"huge capacity", 0, 0x7FFFFFFF, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = bytes;
+        PutInt32(damaged, list + c.offset, c.value);
+        CaaNotes target;
+        if (c.loads) {
+            Load(damaged, target);
+            EXPECT_EQ(target.PageCount(), 2);
+        } else {
+            EXPECT_THROW(Load(damaged, target), CException);
+        }
+    }
+
+    // The current page is kept within the pages, so the window never makes pages for it.
+    std::string wild = bytes;
+    PutInt32(wild, wild.size() - 5, 2'000'000'000);
+    CaaNotes target;
+    Load(wild, target);
+    EXPECT_EQ(target.m_currentPage, 1);
+
+    // A page referred to twice would be owned twice.
+    CaaNotes twice;
+    twice.EnsurePage(0);
+    twice.push_back(twice[0]);
+    std::string shared = Store(twice);
+    twice[1] = nullptr;
+    EXPECT_THROW(Load(shared, target), CException);
+}
+
+TEST(NotesPages, PagesAreMadeInsertedAndDeletedInPlace) {
+    CaaNotes notes;
+    EXPECT_FALSE(notes.EnsurePage(-1));
+    EXPECT_EQ(notes.PageCount(), 0);
+    EXPECT_TRUE(notes.EnsurePage(3));
+    EXPECT_EQ(notes.PageCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        Fill(*notes.GetPage(i), std::string(1, static_cast<char>('a' + i)));
+
+    EXPECT_EQ(notes.InsertPageAfter(3), 4); // after the last: appended
+    EXPECT_EQ(notes.InsertPage(0), 0);      // at the front: everything moves up
+    EXPECT_EQ(Bytes(notes.GetPage(1)), "a");
+    EXPECT_EQ(notes.InsertPageAfter(-7), 0);
+    EXPECT_EQ(notes.InsertPage(99), 7);
+    EXPECT_EQ(notes.InsertPageAfter(2), 3);
+    EXPECT_EQ(Bytes(notes.GetPage(2)), "a");
+    EXPECT_EQ(Bytes(notes.GetPage(4)), "b");
+    notes.DeletePage(2);
+    notes.DeletePage(42);
+    EXPECT_EQ(notes.PageCount(), 8);
+    EXPECT_EQ(Bytes(notes.GetPage(3)), "b");
+
+    EXPECT_EQ(notes.GetPage(-1), nullptr);
+    EXPECT_EQ(notes.GetPage(8), nullptr);
+    ASSERT_NE(notes.PageData(8), nullptr);
+    EXPECT_EQ(notes.PageData(8), notes.PageData(-3));
+    EXPECT_EQ(*notes.PageData(3), 'b');
+
+    // A page missing from a loaded document is made when it is needed, so what is
+    // written on it is kept.
+    notes[5] = (delete notes[5], nullptr);
+    EXPECT_TRUE(notes.EnsurePage(5));
+    EXPECT_NE(notes.GetPage(5), nullptr);
+}
+
+class NotesInControls : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(edited.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, nullptr, 35236));
+        ASSERT_TRUE(scratch.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, nullptr, 35255));
+        scratch.m_streamOutFormat = SF_TEXT;
+    }
+
+    std::u16string Text(CRichEditCtrl& ctrl) {
+        std::u16string text;
+        ctrl.GetTextRange(0, -1, text);
+        return text;
+    }
+
+    CaaNotes notes;
+    CaaRichEditCtrl edited;
+    CaaRichEditCtrl scratch;
+};
+
+TEST_F(NotesInControls, PagesMoveBetweenTheNotesAndTheControl) {
+    ASSERT_TRUE(StreamInString(edited, SF_RTF, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 page \\b one\\b0\\par}"));
+    notes.m_currentPage = 2;
+    ASSERT_TRUE(notes.ControlToPage(edited));
+    EXPECT_EQ(notes.PageCount(), 3);
+    EXPECT_EQ(notes.GetPage(0)->GetSize(), 0u);
+    EXPECT_EQ(Bytes(notes.GetPage(2)), StreamOutString(edited, SF_RTF));
+
+    ASSERT_TRUE(StreamInString(scratch, SF_TEXT, "something"));
+    notes.m_currentPage = 2;
+    ASSERT_TRUE(notes.PageToControl(scratch));
+    EXPECT_EQ(Text(scratch), u"page one");
+    EXPECT_TRUE(FindRun(Runs(scratch), u"one")->bold);
+
+    // A page beyond the list empties the control.
+    notes.m_currentPage = 7;
+    EXPECT_TRUE(notes.PageToControl(scratch));
+    EXPECT_EQ(scratch.GetTextLength(), 0);
+
+    // An old plain-text note made into a page: a Windows-1252 header, paragraphs, and
+    // the zero byte after it all.
+    CaaNotes converted;
+    ASSERT_TRUE(converted.EnsurePage(0));
+    Fill(*converted.GetPage(0),
+         std::string("{\\rtf1\\ansi\\ansicpg1252\\pard caf\xe9\\par\\pard b\\par}") + std::string(1, '\0'));
+    ASSERT_TRUE(converted.PageToControl(edited));
+    EXPECT_EQ(Text(edited), u"caf\u00E9\rb");
+}
+
+TEST_F(NotesInControls, TheHasTextFlagFollowsThePagesAndTheEditor) {
+    // Pages with only formatting or nothing at all hold no text.
+    ASSERT_TRUE(notes.EnsurePage(2));
+    Fill(*notes.GetPage(1), "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\qc\\b\\fs40\\par}");
+    EXPECT_FALSE(notes.HasText(scratch));
+    EXPECT_FALSE(notes.UpdateHasText(edited, scratch));
+    EXPECT_FALSE(notes.m_hasText);
+
+    // Text being edited counts before it is stored.
+    ASSERT_TRUE(StreamInString(edited, SF_TEXT, "typed"));
+    EXPECT_TRUE(notes.UpdateHasText(edited, scratch));
+    EXPECT_TRUE(notes.m_hasText);
+    EXPECT_FALSE(notes.UpdateHasText(edited, scratch));
+
+    // Stored on another page it still counts after the editor is cleared.
+    notes.m_currentPage = 2;
+    ASSERT_TRUE(notes.ControlToPage(edited));
+    ASSERT_TRUE(StreamInString(edited, SF_TEXT, ""));
+    EXPECT_FALSE(notes.UpdateHasText(edited, scratch));
+    EXPECT_TRUE(notes.m_hasText);
+    notes.DeletePage(2);
+    EXPECT_TRUE(notes.UpdateHasText(edited, scratch));
+    EXPECT_FALSE(notes.m_hasText);
+
+    // Without a scratch window the answer is yes, and a control whose window is gone
+    // stores nothing over the page.
+    CaaRichEditCtrl none;
+    EXPECT_TRUE(notes.HasText(none));
+    notes.m_currentPage = 1;
+    const std::string before = Bytes(notes.GetPage(1));
+    EXPECT_FALSE(notes.ControlToPage(none));
+    EXPECT_EQ(Bytes(notes.GetPage(1)), before);
+}
+
+} // namespace
