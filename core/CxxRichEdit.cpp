@@ -92,7 +92,7 @@ int MakeParaFormat(PARAFORMAT2& format, LONG tabStep) {
 }
 
 bool RichEditStreamIn(CRichEditCtrl& control, int format, const void* data, UINT count) {
-    if (!control.HasWindow())
+    if (!control.GetSafeHwnd())
         return false;
     StreamInRecord record{static_cast<const BYTE*>(data), data ? count : 0, 0};
     EDITSTREAM stream;
@@ -104,7 +104,7 @@ bool RichEditStreamIn(CRichEditCtrl& control, int format, const void* data, UINT
 
 bool RichEditStreamOut(CRichEditCtrl& control, int format, void* buffer, UINT capacity, UINT& count) {
     count = 0;
-    if (!control.HasWindow())
+    if (!control.GetSafeHwnd())
         return false;
     StreamOutRecord record{static_cast<BYTE*>(buffer), buffer ? capacity : 0, 0};
     EDITSTREAM stream;

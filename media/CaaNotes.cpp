@@ -209,7 +209,7 @@ bool CaaNotes::ControlToPage(CaaRichEditCtrl& control) {
 }
 
 bool CaaNotes::HasText(CaaRichEditCtrl& scratch) {
-    if (!scratch.HasWindow())
+    if (!scratch.GetSafeHwnd())
         return true;
     for (int i = 0; i < PageCount(); ++i) {
         const CaaNotesPage* page = GetPage(i);
@@ -227,7 +227,7 @@ bool CaaNotes::HasText(CaaRichEditCtrl& scratch) {
 namespace {
 
 bool ControlShowsText(CaaRichEditCtrl& control) {
-    if (!control.HasWindow())
+    if (!control.GetSafeHwnd())
         return false;
     CxxMemFile text;
     return RichEditStreamOutToMemFile(control, SF_TEXT, text) && text.GetSize() > 0;

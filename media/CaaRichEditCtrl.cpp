@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr UINT kWantAllKeys = 0x0004; // DLGC_WANTALLKEYS
 constexpr DWORD kStorageMode = STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE;
 
 std::mutex g_fontDialogLock;
@@ -55,16 +54,19 @@ CaaRichEditCtrl::~CaaRichEditCtrl() {
     ReleaseStorages();
 }
 
-int CaaRichEditCtrl::OnCreate() {
-    if (CRichEditCtrl::OnCreate() == -1)
+int CaaRichEditCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CRichEditCtrl::OnCreate(lpCreateStruct) == -1)
         return -1;
     InstallOleCallback();
     ApplyDefaultFormat();
     return 0;
 }
 
-UINT CaaRichEditCtrl::OnGetDlgCode() {
-    return kWantAllKeys;
+LRESULT CaaRichEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The notes take every key, Tab and Enter included, also inside a dialog.
+    if (message == WM_GETDLGCODE)
+        return DLGC_WANTALLKEYS;
+    return CRichEditCtrl::WindowProc(message, wParam, lParam);
 }
 
 void CaaRichEditCtrl::PreSubclassWindow() {
@@ -158,6 +160,7 @@ void CaaRichEditCtrl::ReleaseStorages() {
 }
 
 BOOL CaaRichEditCtrl::PasteObject(IDataObject* data, CLIPFORMAT, HANDLE) {
+    BeginWaitCursor();
     REOBJECT object;
     IUnknown* made = nullptr;
     auto prepare = [&] {
@@ -216,6 +219,7 @@ BOOL CaaRichEditCtrl::PasteObject(IDataObject* data, CLIPFORMAT, HANDLE) {
         SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
     }
     release();
+    EndWaitCursor();
     return inserted ? TRUE : FALSE;
 }
 
@@ -230,7 +234,7 @@ void CaaRichEditCtrl::ChooseSelectionFont(CWnd* parent) {
         std::lock_guard<std::mutex> lock(g_fontDialogLock);
         dialog = g_fontDialog;
     }
-    if (!dialog || !HasWindow())
+    if (!dialog || !GetSafeHwnd())
         return;
     CHARFORMAT2 current;
     current.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
@@ -327,14 +331,14 @@ HRESULT CaaRichEditCtrl::XRichEditOleCallback::GetClipboardData(CHARRANGE* range
 
 HRESULT CaaRichEditCtrl::XRichEditOleCallback::GetDragDropEffect(BOOL drag, DWORD keyState, DWORD* effect) {
     if (!drag && effect) {
-        const DWORD wanted = (keyState & DROPKEY_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+        const DWORD wanted = (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
         if (*effect & wanted)
             *effect = wanted;
     }
     return S_OK;
 }
 
-HRESULT CaaRichEditCtrl::XRichEditOleCallback::GetContextMenu(WORD, IOleObject*, CHARRANGE*, HANDLE*) {
+HRESULT CaaRichEditCtrl::XRichEditOleCallback::GetContextMenu(WORD, IOleObject*, CHARRANGE*, HMENU*) {
     return E_NOTIMPL;
 }
 

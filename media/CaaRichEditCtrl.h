@@ -9,8 +9,6 @@
 
 #include <functional>
 
-class CWnd;
-
 class CaaRichEditCtrl : public CRichEditCtrl {
 public:
     CaaRichEditCtrl();
@@ -51,8 +49,8 @@ public:
     IRichEditOleCallback* GetOleCallback() { return &m_xRichEditOleCallback; }
 
 protected:
-    int OnCreate() override;
-    UINT OnGetDlgCode() override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PreSubclassWindow() override;
 
 private:
@@ -74,7 +72,7 @@ private:
         HRESULT GetClipboardData(CHARRANGE* range, DWORD reco, IDataObject** data) override;
         HRESULT GetDragDropEffect(BOOL drag, DWORD keyState, DWORD* effect) override;
         HRESULT GetContextMenu(WORD selectionType, IOleObject* object, CHARRANGE* selection,
-                               HANDLE* menu) override;
+                               HMENU* menu) override;
 
     private:
         CaaRichEditCtrl* m_owner;

@@ -1,48 +1,24 @@
 // The rich-edit control: formatted text with pictures and embedded objects, streamed in
 // and out as RTF or plain text through the caller's callbacks, with the control's own
 // character and paragraph format records, selection, undo, clipboard and the OLE callback
-// through which its owner decides about objects, pastes and drops.
+// through which its owner decides about objects, pastes and drops. It is a child window
+// (class RICHEDIT_CLASSW); EN_CHANGE reaches its parent as WM_COMMAND, EN_SELCHANGE and
+// EN_LINK as WM_NOTIFY, each when the event mask lets it through.
 #pragma once
 
+#include "platform/CWnd.h"
 #include "platform/Ole.h"
 #include "platform/RichEdit.h"
 
-#include <functional>
-#include <memory>
 #include <string>
 
-class CWnd;
-namespace richedit {
-class RichEditWidget;
-}
-
-// A notification of the control for its owner: EN_CHANGE, EN_SELCHANGE (chrg, seltyp) and
-// EN_LINK (msg, wParam, lParam of the mouse message; chrg the link's text), each only when
-// the event mask lets it through.
-struct RichEditNotify {
-    UINT code = 0;
-    UINT msg = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    CHARRANGE chrg;
-    WORD seltyp = 0;
-};
-
-class CRichEditCtrl {
+class CRichEditCtrl : public CWnd {
 public:
     CRichEditCtrl();
-    CRichEditCtrl(const CRichEditCtrl&) = delete;
-    CRichEditCtrl& operator=(const CRichEditCtrl&) = delete;
-    virtual ~CRichEditCtrl();
+    ~CRichEditCtrl() override;
 
-    // The control's window; hidden unless the style has WS_VISIBLE.
-    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
-    virtual BOOL DestroyWindow();
-    // Whether the window exists: messages to a control without one do nothing and answer 0.
-    bool HasWindow() const;
-    UINT GetDlgCtrlID() const { return m_id; }
-
-    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    using CWnd::Create;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
     long StreamIn(int nFormat, EDITSTREAM& es);
     long StreamOut(int nFormat, EDITSTREAM& es);
@@ -59,11 +35,11 @@ public:
     DWORD GetParaFormat(PARAFORMAT2& pf) const;
     BOOL SetParaFormat(PARAFORMAT2& pf);
     long GetTextLength() const;
-    // The text of nFirst..nLast, paragraphs ending in CR, objects as U+FFFC.
+    // The text of nFirst..nLast, paragraphs ending in CR, line breaks VT, objects U+FFFC.
     int GetTextRange(int nFirst, int nLast, std::u16string& text) const;
     DWORD GetEventMask() const;
     DWORD SetEventMask(DWORD dwEventMask);
-    BOOL SetTargetDevice(HANDLE hDC, long lLineWidth);
+    BOOL SetTargetDevice(HDC hDC, long lLineWidth);
     BOOL SetAutoURLDetect(BOOL bEnable = TRUE);
     void GetRect(RECT* lpRect) const;
     void SetRect(const RECT& rect);
@@ -84,18 +60,10 @@ public:
     IRichEditOle* GetIRichEditOle() const;
     BOOL SetOLECallback(IRichEditOleCallback* pCallback);
 
-    void SetNotifySink(std::function<void(const RichEditNotify&)> sink);
-
 protected:
-    // Called once the window exists; -1 fails the creation and destroys it.
-    virtual int OnCreate();
-    // Called before the control takes a window made elsewhere.
+    // Called before the control takes a window made elsewhere (a dialog's control).
     virtual void PreSubclassWindow();
-    // What the control asks of dialog keys.
-    virtual UINT OnGetDlgCode();
 
 private:
-    std::unique_ptr<richedit::RichEditWidget> m_widget;
-    std::function<void(const RichEditNotify&)> m_sink;
-    UINT m_id = 0;
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 };

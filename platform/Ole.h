@@ -236,10 +236,6 @@ constexpr DWORD DROPEFFECT_COPY = 1;
 constexpr DWORD DROPEFFECT_MOVE = 2;
 constexpr DWORD DROPEFFECT_LINK = 4;
 
-// The key state a drop reports: the mouse-message key flags.
-constexpr DWORD DROPKEY_SHIFT = 0x0004;
-constexpr DWORD DROPKEY_CONTROL = 0x0008;
-
 struct REOBJECT {
     DWORD cbStruct = sizeof(REOBJECT);
     LONG cp = 0;
@@ -281,9 +277,10 @@ struct IRichEditOleCallback : IUnknown {
                                     HANDLE metafile) = 0;
     virtual HRESULT ContextSensitiveHelp(BOOL enterMode) = 0;
     virtual HRESULT GetClipboardData(CHARRANGE* range, DWORD reco, IDataObject** data) = 0;
+    // keyState carries the mouse messages' key flags (MK_CONTROL, MK_SHIFT).
     virtual HRESULT GetDragDropEffect(BOOL drag, DWORD keyState, DWORD* effect) = 0;
     virtual HRESULT GetContextMenu(WORD selectionType, IOleObject* object, CHARRANGE* selection,
-                                   HANDLE* menu) = 0;
+                                   HMENU* menu) = 0;
 
 protected:
     ~IRichEditOleCallback() = default;

@@ -5,6 +5,7 @@
 
 #include "platform/WinDef.h"
 #include "platform/WinGdi.h"
+#include "platform/WinUser.h"
 
 // --- messages ------------------------------------------------------------------------------
 constexpr UINT EM_GETSEL = 0x00B0;
@@ -76,10 +77,29 @@ constexpr DWORD ENM_LANGCHANGE = 0x01000000;
 constexpr DWORD ENM_OBJECTPOSITIONS = 0x02000000;
 constexpr DWORD ENM_LINK = 0x04000000;
 
+// The window class of rich-edit controls.
+inline constexpr char16_t RICHEDIT_CLASSW[] = u"RichEdit20W";
+
 // --- selections ----------------------------------------------------------------------------
 struct CHARRANGE {
     LONG cpMin = 0;
     LONG cpMax = 0;
+};
+
+// EN_SELCHANGE and EN_LINK come to the parent as WM_NOTIFY with these records; EN_CHANGE
+// as WM_COMMAND.
+struct SELCHANGE {
+    NMHDR nmhdr;
+    CHARRANGE chrg;
+    WORD seltyp = 0;
+};
+
+struct ENLINK {
+    NMHDR nmhdr;
+    UINT msg = 0; // the mouse message over the link
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    CHARRANGE chrg; // the link's text
 };
 
 struct TEXTRANGEW {

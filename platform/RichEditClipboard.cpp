@@ -24,14 +24,6 @@
 namespace richedit {
 namespace {
 
-constexpr UINT kMouseMove = 0x0200;
-constexpr UINT kLButtonDown = 0x0201;
-constexpr UINT kLButtonUp = 0x0202;
-constexpr UINT kLButtonDblClk = 0x0203;
-constexpr DWORD kKeyControl = 0x0008;
-constexpr DWORD kKeyShift = 0x0004;
-constexpr DWORD kKeyLButton = 0x0001;
-
 const char* const kObjectsMime = "application/x-upex-richedit-objects";
 
 QByteArray ToBytes(const std::string& s) {
@@ -496,11 +488,11 @@ namespace {
 DWORD KeyState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     DWORD keys = 0;
     if (modifiers & Qt::ControlModifier)
-        keys |= kKeyControl;
+        keys |= MK_CONTROL;
     if (modifiers & Qt::ShiftModifier)
-        keys |= kKeyShift;
+        keys |= MK_SHIFT;
     if (buttons & Qt::LeftButton)
-        keys |= kKeyLButton;
+        keys |= MK_LBUTTON;
     return keys;
 }
 
@@ -624,13 +616,13 @@ bool RichEditWidget::SendLink(QMouseEvent* event, UINT message) {
 
 void RichEditWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        SendLink(event, event->type() == QEvent::MouseButtonDblClick ? kLButtonDblClk : kLButtonDown);
+        SendLink(event, event->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
     QTextEdit::mousePressEvent(event);
 }
 
 void RichEditWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        SendLink(event, kLButtonUp);
+        SendLink(event, WM_LBUTTONUP);
     QTextEdit::mouseReleaseEvent(event);
 }
 
@@ -643,7 +635,7 @@ void RichEditWidget::mouseMoveEvent(QMouseEvent* event) {
     const bool link = position >= 0 && LinkAt(position, range, target);
     viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
     if (link)
-        SendLink(event, kMouseMove);
+        SendLink(event, WM_MOUSEMOVE);
     QTextEdit::mouseMoveEvent(event);
 }
 

@@ -20,43 +20,41 @@
 #include <cstring>
 
 namespace richedit {
-namespace {
-
-constexpr UINT kGetText = 0x000D;
-constexpr UINT kSetText = 0x000C;
-constexpr UINT kGetTextLength = 0x000E;
-constexpr UINT kCut = 0x0300;
-constexpr UINT kCopy = 0x0301;
-constexpr UINT kPaste = 0x0302;
-constexpr UINT kClear = 0x0303;
-constexpr UINT kUndo = 0x0304;
-
-} // namespace
 
 // --- the OLE side of the widget ----------------------------------------------------------------
 
+// The site and the OLE interface are handed out with references and may outlive the
+// widget; once it is gone they answer as a control without a window would.
 class RichEditWidget::SiteImpl : public IOleClientSite {
 public:
-    virtual ~SiteImpl() = default;
     HRESULT QueryInterface(REFIID riid, void** out) override {
         if (!out)
             return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IOleClientSite) {
             *out = static_cast<IOleClientSite*>(this);
+            AddRef();
             return S_OK;
         }
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    // The site lives as long as its control.
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    virtual ~SiteImpl() = default;
+    ULONG m_refs = 1;
 };
 
 class RichEditWidget::OleImpl : public IRichEditOle {
 public:
     explicit OleImpl(RichEditWidget* w) : m_w(w) {}
-    virtual ~OleImpl() = default;
+    void Detach() { m_w = nullptr; }
 
     HRESULT QueryInterface(REFIID riid, void** out) override {
         if (!out)
@@ -68,22 +66,28 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    // The interface lives as long as its control; references only keep count.
     ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override { return m_refs > 0 ? --m_refs : 0; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
 
     HRESULT GetClientSite(IOleClientSite** site) override {
         if (!site)
             return E_POINTER;
+        if (!m_w || !m_w->m_site)
+            return E_FAIL;
         *site = m_w->m_site;
         (*site)->AddRef();
         return S_OK;
     }
 
-    LONG GetObjectCount() override { return static_cast<LONG>(m_w->ItemPositions().size()); }
+    LONG GetObjectCount() override { return m_w ? static_cast<LONG>(m_w->ItemPositions().size()) : 0; }
 
     HRESULT GetObject(LONG iob, REOBJECT* object, DWORD flags) override {
-        if (!object)
+        if (!object || !m_w)
             return E_INVALIDARG;
         const std::vector<int> positions = m_w->ItemPositions();
         int position = -1;
@@ -137,7 +141,7 @@ public:
     }
 
     HRESULT InsertObject(REOBJECT* object) override {
-        if (!object || !object->poleobj)
+        if (!object || !object->poleobj || !m_w)
             return E_INVALIDARG;
         auto* item = dynamic_cast<ItemObject*>(object->poleobj);
         if (!item)
@@ -146,7 +150,7 @@ public:
     }
 
     HRESULT GetClipboardData(CHARRANGE* range, DWORD, IDataObject** data) override {
-        if (!range || !data)
+        if (!range || !data || !m_w)
             return E_INVALIDARG;
         *data = m_w->DataForRange(*range);
         return *data ? S_OK : E_FAIL;
@@ -155,8 +159,9 @@ public:
     HRESULT InPlaceDeactivate() override { return S_OK; }
 
 private:
+    virtual ~OleImpl() = default;
     RichEditWidget* m_w;
-    ULONG m_refs = 0;
+    ULONG m_refs = 1; // the widget's
 };
 
 // --- the widget --------------------------------------------------------------------------------
@@ -188,11 +193,25 @@ RichEditWidget::RichEditWidget(DWORD style, QWidget* parent)
 
 RichEditWidget::~RichEditWidget() {
     disconnect(document(), nullptr, this, nullptr);
+    Detach();
+}
+
+void RichEditWidget::Detach() {
     ReleaseRecords();
-    if (m_callback)
+    if (m_callback) {
         m_callback->Release();
-    delete m_ole;
-    delete m_site;
+        m_callback = nullptr;
+    }
+    if (m_ole) {
+        m_ole->Detach();
+        m_ole->Release();
+        m_ole = nullptr;
+    }
+    if (m_site) {
+        m_site->Release();
+        m_site = nullptr;
+    }
+    m_notify = nullptr;
 }
 
 void RichEditWidget::SetReadOnly(bool readOnly) {
@@ -683,7 +702,7 @@ bool RichEditWidget::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         break;
     }
     case EM_GETOLEINTERFACE:
-        if (auto** out = reinterpret_cast<IRichEditOle**>(lParam)) {
+        if (auto** out = reinterpret_cast<IRichEditOle**>(lParam); out && m_ole) {
             *out = m_ole;
             m_ole->AddRef();
             r = TRUE;
@@ -721,10 +740,10 @@ bool RichEditWidget::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         }
         break;
     case EM_GETTEXTLENGTHEX:
-    case kGetTextLength:
+    case WM_GETTEXTLENGTH:
         r = TextLength();
         break;
-    case kGetText:
+    case WM_GETTEXT:
         if (auto* buffer = reinterpret_cast<char16_t*>(lParam); buffer && wParam > 0) {
             QString text = toPlainText();
             text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
@@ -735,7 +754,7 @@ bool RichEditWidget::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             r = n;
         }
         break;
-    case kSetText: {
+    case WM_SETTEXT: {
         const auto* text = reinterpret_cast<const char16_t*>(lParam);
         m_streaming = true;
         document()->clear();
@@ -766,7 +785,7 @@ bool RichEditWidget::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         r = document()->isRedoAvailable();
         break;
     case EM_UNDO:
-    case kUndo:
+    case WM_UNDO:
         r = document()->isUndoAvailable();
         undo();
         break;
@@ -789,17 +808,17 @@ bool RichEditWidget::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         data->Release();
         break;
     }
-    case kCut:
+    case WM_CUT:
         if (!isReadOnly())
             cut();
         break;
-    case kCopy:
+    case WM_COPY:
         copy();
         break;
-    case kPaste:
+    case WM_PASTE:
         paste();
         break;
-    case kClear:
+    case WM_CLEAR:
         if (!isReadOnly())
             textCursor().removeSelectedText();
         break;

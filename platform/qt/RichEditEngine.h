@@ -69,6 +69,10 @@ public:
     explicit RichEditWidget(DWORD style, QWidget* parent = nullptr);
     ~RichEditWidget() override;
 
+    // Lets go of what the control's owner gave it (the OLE callback) and of its items' storage
+    // when its window goes; the widget itself may go later.
+    void Detach();
+
     // Answers a message the program sent the control; false when it is not one of its own.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void SetNotify(NotifyFn notify) { m_notify = std::move(notify); }

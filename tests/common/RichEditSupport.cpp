@@ -56,6 +56,41 @@ TextRun RunAt(CRichEditCtrl& ctrl, long position, char16_t c) {
 
 } // namespace
 
+ControlHost::ControlHost() {
+    CreateEx(0, nullptr, u"host", WS_OVERLAPPED, 0, 0, 640, 480, nullptr, 0);
+}
+
+BOOL ControlHost::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (lParam && HIWORD(static_cast<DWORD>(wParam)) == EN_CHANGE) {
+        Notice n;
+        n.code = EN_CHANGE;
+        n.id = LOWORD(static_cast<DWORD>(wParam));
+        notices.push_back(n);
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL ControlHost::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    Notice n;
+    n.code = header->code;
+    n.id = header->idFrom;
+    if (header->code == EN_SELCHANGE) {
+        const auto* change = reinterpret_cast<const SELCHANGE*>(lParam);
+        n.chrg = change->chrg;
+        n.seltyp = change->seltyp;
+    } else if (header->code == EN_LINK) {
+        const auto* link = reinterpret_cast<const ENLINK*>(lParam);
+        n.chrg = link->chrg;
+        n.msg = link->msg;
+    } else {
+        return CWnd::OnNotify(wParam, lParam, pResult);
+    }
+    notices.push_back(n);
+    return TRUE;
+}
+
 bool TextRun::SameFormat(const TextRun& o) const {
     return face == o.face && twips == o.twips && bold == o.bold && italic == o.italic &&
            underline == o.underline && strike == o.strike && link == o.link && vertical == o.vertical &&

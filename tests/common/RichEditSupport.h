@@ -8,6 +8,24 @@
 #include <string>
 #include <vector>
 
+// A top-level window to hold the controls under test, recording what they tell it.
+class ControlHost : public CWnd {
+public:
+    ControlHost();
+    struct Notice {
+        UINT code = 0;
+        UINT_PTR id = 0;
+        UINT msg = 0; // EN_LINK: the mouse message
+        CHARRANGE chrg;
+        WORD seltyp = 0;
+    };
+    std::vector<Notice> notices;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
 // Streams the bytes in (format as for EM_STREAMIN); false when the control reports an error.
 bool StreamInString(CRichEditCtrl& ctrl, int format, const std::string& bytes);
 std::string StreamOutString(CRichEditCtrl& ctrl, int format);

@@ -58,9 +58,10 @@ class RichEditStreams : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(InitRichEdit());
-        ASSERT_TRUE(ctrl.Create(ES_MULTILINE, RECT{0, 0, 200, 100}, nullptr, 1));
+        ASSERT_TRUE(ctrl.Create(ES_MULTILINE, RECT{0, 0, 200, 100}, &host, 1));
         ASSERT_TRUE(RichEditStreamIn(ctrl, SF_TEXT, "hello world", 11));
     }
+    ControlHost host;
     CRichEditCtrl ctrl;
 };
 

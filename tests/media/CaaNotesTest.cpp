@@ -201,8 +201,8 @@ TEST(NotesPages, PagesAreMadeInsertedAndDeletedInPlace) {
 class NotesInControls : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(edited.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, nullptr, 35236));
-        ASSERT_TRUE(scratch.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, nullptr, 35255));
+        ASSERT_TRUE(edited.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, &host, 35236));
+        ASSERT_TRUE(scratch.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, &host, 35255));
         scratch.m_streamOutFormat = SF_TEXT;
     }
 
@@ -213,6 +213,7 @@ protected:
     }
 
     CaaNotes notes;
+    ControlHost host;
     CaaRichEditCtrl edited;
     CaaRichEditCtrl scratch;
 };

@@ -25,7 +25,7 @@ CLIPFORMAT Registered(const char16_t* name) {
 
 class RichTextControl : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(ctrl.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, nullptr, 35236)); }
+    void SetUp() override { ASSERT_TRUE(ctrl.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, &host, 35236)); }
 
     // A data object with the formats given, each holding some bytes.
     static MemoryDataObject* Data(std::initializer_list<std::pair<CLIPFORMAT, std::string>> formats) {
@@ -35,6 +35,7 @@ protected:
         return data;
     }
 
+    ControlHost host;
     CaaRichEditCtrl ctrl;
 };
 
@@ -92,7 +93,7 @@ TEST_F(RichTextControl, StoragesAreNamedInTurnAndGoWithTheControl) {
     IStorage* kept = nullptr;
     {
         CaaRichEditCtrl gone;
-        ASSERT_TRUE(gone.Create(0, RECT{0, 0, 10, 10}, nullptr, 1));
+        ASSERT_TRUE(gone.Create(0, RECT{0, 0, 10, 10}, &host, 1));
         ASSERT_TRUE(StreamInString(gone, SF_RTF, "{\\rtf1 {\\pict\\pngblip 00}}"));
         kept = gone.GetRootStorage();
         kept->AddRef();
@@ -182,11 +183,11 @@ TEST_F(RichTextControl, ADropCopiesWithControlAndMovesWithout) {
         DWORD result;
     };
     const Case cases[] = {
-        {FALSE, DROPKEY_CONTROL, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
+        {FALSE, MK_CONTROL, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
         {FALSE, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE},
-        {FALSE, 0, DROPEFFECT_COPY, DROPEFFECT_COPY},               // move not allowed: left alone
-        {FALSE, DROPKEY_CONTROL, DROPEFFECT_MOVE, DROPEFFECT_MOVE}, // copy not allowed
-        {TRUE, DROPKEY_CONTROL, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY | DROPEFFECT_MOVE},
+        {FALSE, 0, DROPEFFECT_COPY, DROPEFFECT_COPY},          // move not allowed: left alone
+        {FALSE, MK_CONTROL, DROPEFFECT_MOVE, DROPEFFECT_MOVE}, // copy not allowed
+        {TRUE, MK_CONTROL, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY | DROPEFFECT_MOVE},
     };
     for (const Case& c : cases) {
         DWORD effect = c.allowed;

@@ -53,7 +53,7 @@ public:
     HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
     HRESULT GetClipboardData(CHARRANGE*, DWORD, IDataObject**) override { return E_NOTIMPL; }
     HRESULT GetDragDropEffect(BOOL, DWORD, DWORD*) override { return S_OK; }
-    HRESULT GetContextMenu(WORD, IOleObject*, CHARRANGE*, HANDLE*) override { return E_NOTIMPL; }
+    HRESULT GetContextMenu(WORD, IOleObject*, CHARRANGE*, HMENU*) override { return E_NOTIMPL; }
 
     ULONG refs = 0;
     int storages = 0;
@@ -125,8 +125,8 @@ std::string FilledEmf(COLORREF color) {
 class RichEditControl : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(source.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, nullptr, 1));
-        ASSERT_TRUE(target.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, nullptr, 2));
+        ASSERT_TRUE(source.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, &host, 1));
+        ASSERT_TRUE(target.Create(ES_MULTILINE, RECT{0, 0, 300, 200}, &host, 2));
         target.SetOLECallback(&callback);
         ASSERT_TRUE(StreamInString(source, SF_RTF,
                                    "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
@@ -140,6 +140,7 @@ protected:
     }
 
     RecordingCallback callback;
+    ControlHost host;
     CRichEditCtrl source;
     CRichEditCtrl target;
 };
@@ -294,17 +295,21 @@ TEST_F(RichEditControl, PicturesOfEveryKindAreDrawn) {
     ole->Release();
 }
 
-TEST_F(RichEditControl, NotificationsFollowTheEventMask) {
-    std::vector<RichEditNotify> seen;
-    target.SetNotifySink([&](const RichEditNotify& n) { seen.push_back(n); });
+TEST_F(RichEditControl, NotificationsReachTheParentAsTheEventMaskLets) {
+    std::vector<ControlHost::Notice>& seen = host.notices;
+    seen.clear();
     target.ReplaceSel(u"quiet");
     EXPECT_TRUE(seen.empty());
 
     EXPECT_EQ(target.SetEventMask(ENM_CHANGE | ENM_SELCHANGE), 0u);
     EXPECT_EQ(target.GetEventMask(), ENM_CHANGE | ENM_SELCHANGE);
     target.ReplaceSel(u" words");
-    EXPECT_TRUE(
-        std::any_of(seen.begin(), seen.end(), [](const RichEditNotify& n) { return n.code == EN_CHANGE; }));
+    auto changed = [&] {
+        return std::any_of(seen.begin(), seen.end(),
+                           [](const ControlHost::Notice& n) { return n.code == EN_CHANGE; });
+    };
+    EXPECT_TRUE(changed());
+    EXPECT_EQ(seen.back().id, 2u);
     seen.clear();
     target.SetSel(0, 5);
     ASSERT_EQ(seen.size(), 1u);
@@ -315,24 +320,24 @@ TEST_F(RichEditControl, NotificationsFollowTheEventMask) {
     // Streaming a page in is not an edit.
     seen.clear();
     ASSERT_TRUE(StreamInString(target, SF_TEXT, "loaded"));
-    for (const RichEditNotify& n : seen)
-        EXPECT_NE(n.code, EN_CHANGE);
+    EXPECT_FALSE(changed());
     EXPECT_FALSE(target.GetModify());
     EXPECT_FALSE(target.CanUndo());
 }
 
 TEST(RichEditWithoutWindow, MessagesDoNothing) {
+    ControlHost host;
     CRichEditCtrl ctrl;
-    EXPECT_FALSE(ctrl.HasWindow());
+    EXPECT_FALSE(ctrl.GetSafeHwnd());
     EXPECT_EQ(ctrl.GetTextLength(), 0);
     EXPECT_EQ(ctrl.GetIRichEditOle(), nullptr);
     StreamInString(ctrl, SF_TEXT, "lost");
     EXPECT_EQ(ctrl.GetTextLength(), 0);
-    ASSERT_TRUE(ctrl.Create(0, RECT{0, 0, 10, 10}, nullptr, 1));
-    EXPECT_TRUE(ctrl.HasWindow());
-    EXPECT_FALSE(ctrl.Create(0, RECT{0, 0, 10, 10}, nullptr, 1));
+    ASSERT_TRUE(ctrl.Create(0, RECT{0, 0, 10, 10}, &host, 1));
+    EXPECT_TRUE(ctrl.GetSafeHwnd());
+    EXPECT_FALSE(ctrl.Create(0, RECT{0, 0, 10, 10}, &host, 1));
     EXPECT_TRUE(ctrl.DestroyWindow());
-    EXPECT_FALSE(ctrl.HasWindow());
+    EXPECT_FALSE(ctrl.GetSafeHwnd());
 }
 
 TEST(Storage, ElementsAreNamedAndDestroyed) {

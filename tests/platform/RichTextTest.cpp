@@ -254,8 +254,8 @@ std::string GroupAt(const std::string& rtf, std::size_t from) {
 class RichText : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(a.Create(ES_MULTILINE, RECT{0, 0, 600, 400}, nullptr, 1));
-        ASSERT_TRUE(b.Create(ES_MULTILINE, RECT{0, 0, 600, 400}, nullptr, 2));
+        ASSERT_TRUE(a.Create(ES_MULTILINE, RECT{0, 0, 600, 400}, &host, 1));
+        ASSERT_TRUE(b.Create(ES_MULTILINE, RECT{0, 0, 600, 400}, &host, 2));
     }
 
     // Streams `rtf` into a, out again and into b: both must hold the same runs and
@@ -277,6 +277,7 @@ protected:
         return text;
     }
 
+    ControlHost host;
     CRichEditCtrl a;
     CRichEditCtrl b;
 };
