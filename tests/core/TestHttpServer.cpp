@@ -1,6 +1,7 @@
 #include "tests/core/TestHttpServer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -72,6 +73,21 @@ std::vector<std::string> TestHttpServer::Requests() {
     return m_requests;
 }
 
+bool TestHttpServer::WaitForRequest(const std::string& text, int timeoutMs) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_requestCame.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        for (const std::string& line : m_requests)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    });
+}
+
+void TestHttpServer::SetPage(const std::string& path, const std::string& body) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pages[path] = body;
+}
+
 int TestHttpServer::ClosedPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
@@ -115,18 +131,34 @@ void TestHttpServer::Serve(int fd) {
         request.append(buffer, static_cast<std::size_t>(n));
     }
     std::string line = request.substr(0, request.find("\r\n"));
+    std::size_t a = line.find(' '), b = line.rfind(' ');
+    std::string path = a == std::string::npos || b <= a ? "/" : line.substr(a + 1, b - a - 1);
+    std::string page;
+    bool hasPage = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_requests.push_back(line);
+        auto found = m_pages.find(path);
+        if (found != m_pages.end()) {
+            hasPage = true;
+            page = found->second;
+        }
     }
-    std::size_t a = line.find(' '), b = line.rfind(' ');
-    std::string path = a == std::string::npos || b <= a ? "/" : line.substr(a + 1, b - a - 1);
+    m_requestCame.notify_all();
 
     auto reply = [&](const std::string& status, const std::string& headers, const std::string& body) {
         SendAll(fd, "HTTP/1.1 " + status + "\r\nConnection: close\r\n" + headers +
                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     };
-    if (path.rfind("/bytes/", 0) == 0) {
+    if (hasPage) {
+        reply("200 OK", "", page);
+    } else if (path.rfind("/partial/", 0) == 0) {
+        std::size_t n = std::stoul(path.substr(9));
+        SendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(2 * n) +
+                        "\r\n\r\n" + Pattern(n));
+        pollfd stop{m_wake[0], POLLIN, 0};
+        ::poll(&stop, 1, -1);
+    } else if (path.rfind("/bytes/", 0) == 0) {
         reply("200 OK", "", Pattern(std::stoul(path.substr(7))));
     } else if (path.rfind("/chunked/", 0) == 0) {
         std::string body = Pattern(std::stoul(path.substr(9)));
