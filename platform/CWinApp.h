@@ -37,10 +37,22 @@ public:
     // The framework's message box (AfxMessageBox comes here): the main window is the owner
     // and the application's name the caption.
     virtual int DoMessageBox(const char16_t* lpszPrompt, UINT nType, UINT nIDPrompt);
-    // Called by the modal runs of the window layer (message boxes, file dialogs, shell
-    // opens) around the time they block the program's windows; empty here.
-    virtual void OnModalEnter() {}
-    virtual void OnModalLeave() {}
+    // The bracket around every modal run (dialogs, message boxes, shell opens; see
+    // ModalBracket.h). BeginModal calls OnEnterModal and then disables the top-level windows
+    // owned by the main window, so that a modeless tool window cannot be used while the run
+    // waits for an answer; EndModal calls OnLeaveModal and enables exactly the windows its
+    // BeginModal disabled. Runs nest.
+    virtual void BeginModal();
+    virtual void EndModal();
+    // Hooks around modal runs and file dialogs; empty here.
+    virtual void OnEnterModal() {}
+    virtual void OnLeaveModal() {}
+    // FALSE disables the enabled top-level windows whose parent or owner is the main window
+    // (the main window itself and the spared ones excepted) and remembers them; TRUE enables
+    // the windows that the matching FALSE disabled. Nothing happens without a main window.
+    virtual void EnableOwnedWindows(BOOL bEnable);
+    // A window that modal runs leave enabled; none here.
+    virtual BOOL IsSparedByModal(CWnd* pWnd);
     // Modeless windows that must not react during a message box.
     virtual void EnableModeless(BOOL bEnable);
     virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0);
@@ -95,6 +107,8 @@ public:
 
 protected:
     std::vector<std::u16string> m_recentFiles;
+    // The windows each running modal bracket disabled, innermost last.
+    std::vector<std::vector<HWND>> m_modalDisabled;
     UINT m_nMaxMRU = 0;
     bool m_recentLoaded = false;
 };

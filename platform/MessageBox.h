@@ -64,3 +64,10 @@ int MessageBoxW(CWnd* owner, const std::u16string& text, const std::u16string& c
 
 // The answer of the default button of a box of that type, used when no hook is installed.
 int DefaultMessageBoxAnswer(UINT type);
+
+// The box on screen: a toolkit message box with the buttons, icon and default button of the
+// type, over the owner's top-level window and inside a modal bracket (ModalBracket.h). An
+// empty caption shows the application's name. Called from a worker thread, it runs on the
+// user-interface thread and the caller waits. The program's main installs it when no other
+// hook is installed.
+int ShowScreenMessageBox(const MessageBoxRequest& request);
