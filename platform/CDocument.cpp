@@ -45,3 +45,14 @@ BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     CCmdTarget* next = GetRouteAfterDocument();
     return next && next->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
+
+void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
+    // A view may close others while it updates: walk a copy and skip the ones gone.
+    const std::vector<CView*> views = m_views;
+    for (CView* view : views) {
+        if (view == pSender)
+            continue;
+        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->OnUpdate(pSender, lHint, pHint);
+    }
+}

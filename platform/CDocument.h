@@ -18,6 +18,8 @@ public:
     void AddView(CView* pView);
     void RemoveView(CView* pView);
     const std::vector<CView*>& GetViews() const { return m_views; }
+    // Tells every view but the sender what changed.
+    void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
 
     const std::u16string& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const char16_t* lpszTitle);

@@ -1,0 +1,143 @@
+// The print loop of views: pages asked of the view one by one through the printer DC, with
+// the page count, a chosen range, and the one-page rule of views that give no count. The
+// PDF the job writes is read back by poppler's tools.
+#include "platform/CDC.h"
+#include "platform/CDocument.h"
+#include "platform/CPrintInfo.h"
+#include "platform/CView.h"
+#include "platform/Utf.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <vector>
+
+namespace {
+
+bool RunTool(const QString& program, const QStringList& args, QString* output = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
+int PdfPages(const std::string& pdf) {
+    QString info;
+    if (!RunTool("pdfinfo", {QString::fromStdString(pdf)}, &info))
+        return -1;
+    auto m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Page n draws a black block in the n-th tenth of the page's width, so each page of the
+// PDF shows which page of the view it is.
+class PagedView : public CView {
+public:
+    explicit PagedView(UINT pages) : m_pages(pages) {}
+    BOOL OnPreparePrinting(CPrintInfo* info) override {
+        if (m_pages)
+            info->SetMaxPage(m_pages);
+        return DoPreparePrinting(info);
+    }
+    void OnBeginPrinting(CDC*, CPrintInfo*) override { m_calls.push_back(0); }
+    void OnPrint(CDC* dc, CPrintInfo* info) override {
+        m_calls.push_back(info->m_nCurPage);
+        const CRect& r = info->m_rectDraw;
+        const int w = r.Width() / 10;
+        CBrush black(RGB(0, 0, 0));
+        CRect block(r.left + w * static_cast<int>(info->m_nCurPage - 1), r.top, 0, r.top + w);
+        block.right = block.left + w;
+        dc->FillRect(&block, &black);
+    }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { m_calls.push_back(-1); }
+
+    UINT m_pages;
+    std::vector<int> m_calls;
+};
+
+class PrintJob : public testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty() ||
+            QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            GTEST_SKIP() << "poppler's tools are not installed (scripts/install-deps.sh installs them)";
+    }
+    CPrintInfo Job(const char* name) {
+        CPrintInfo info;
+        info.m_bDirect = TRUE;
+        info.m_printer.outputFile = Utf8ToUtf16(m_dir.file(name));
+        info.m_printer.resolution = 150;
+        return info;
+    }
+    // Which tenth of the page's width is inked on page `page` of the PDF (-1: none).
+    int InkedTenth(const char* name, int page) {
+        const QString pdf = QString::fromStdString(m_dir.file(name));
+        const QString prefix = QString::fromStdString(m_dir.file("render"));
+        const QString n = QString::number(page);
+        if (!RunTool("pdftoppm", {"-r", "30", "-png", "-singlefile", "-f", n, "-l", n, pdf, prefix}))
+            return -2;
+        QImage img(prefix + ".png");
+        for (int tenth = 0; tenth < 10; ++tenth) {
+            const int x = img.width() * tenth / 10 + img.width() / 20;
+            for (int y = 0; y < img.height() / 8; ++y)
+                if (qGray(img.pixel(x, y)) < 100)
+                    return tenth;
+        }
+        return -1;
+    }
+    TempDir m_dir;
+};
+
+TEST_F(PrintJob, EveryPageOfTheViewBecomesAPdfPage) {
+    PagedView view(2);
+    CPrintInfo info = Job("two.pdf");
+    ASSERT_TRUE(view.PrintJob(info));
+    EXPECT_EQ(view.m_calls, (std::vector<int>{0, 1, 2, -1}));
+    EXPECT_EQ(PdfPages(m_dir.file("two.pdf")), 2);
+    EXPECT_EQ(InkedTenth("two.pdf", 1), 0);
+    EXPECT_EQ(InkedTenth("two.pdf", 2), 1);
+}
+
+TEST_F(PrintJob, ChosenRangeAndViewsWithoutAPageCount) {
+    PagedView four(4);
+    CPrintInfo range = Job("range.pdf");
+    range.SetPageRange(2, 3);
+    ASSERT_TRUE(four.PrintJob(range));
+    EXPECT_EQ(four.m_calls, (std::vector<int>{0, 2, 3, -1}));
+    EXPECT_EQ(PdfPages(m_dir.file("range.pdf")), 2);
+    EXPECT_EQ(InkedTenth("range.pdf", 1), 1);
+
+    PagedView beyond(3);
+    CPrintInfo past = Job("past.pdf");
+    past.SetPageRange(2, 9); // more than the document has
+    ASSERT_TRUE(beyond.PrintJob(past));
+    EXPECT_EQ(beyond.m_calls, (std::vector<int>{0, 2, 3, -1}));
+
+    PagedView uncounted(0);
+    CPrintInfo one = Job("one.pdf");
+    ASSERT_TRUE(uncounted.PrintJob(one));
+    EXPECT_EQ(uncounted.m_calls, (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(PdfPages(m_dir.file("one.pdf")), 1);
+}
+
+TEST_F(PrintJob, CancelledDialogPrintsNothing) {
+    SetPrintDialogHook([](CPrintInfo&) { return false; });
+    PagedView view(2);
+    CPrintInfo info = Job("cancelled.pdf");
+    info.m_bDirect = FALSE;
+    EXPECT_FALSE(view.PrintJob(info));
+    SetPrintDialogHook(nullptr);
+    EXPECT_TRUE(view.m_calls.empty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(m_dir.file("cancelled.pdf"))));
+}
+
+} // namespace
