@@ -1,0 +1,98 @@
+// File dialogs on screen: the toolkit's own dialog (the headless platform has no other),
+// driven the way a user would, and the hook that answers instead of it.
+#include "tests/platform/WindowTestSupport.h"
+
+#include "platform/FileDialog.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `act` on the file dialog once it is up (a bounded number of looks).
+void WhenDialogShows(std::function<void(QFileDialog*)> act) {
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog && ++*tries < 1000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (dialog)
+            act(dialog);
+    });
+    poll->start(5);
+}
+
+} // namespace
+
+TEST(FileDialog, FilterTextBecomesPairsUpToTheClosingBars) {
+    auto pairs =
+        ParseFileFilter(u"Audio (*.wav)|*.wav|Pictures|*.bmp;*.png|All Files (*.*)|*.*||ignored|*.x|");
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[1].first, u"Pictures");
+    EXPECT_EQ(pairs[1].second, u"*.bmp;*.png");
+    EXPECT_TRUE(ParseFileFilter(u"").empty());
+    EXPECT_EQ(ParseFileFilter(u"Text|*.txt").size(), 1u); // without the closing bars
+}
+
+TEST(FileDialog, SaveDialogOnScreenAddsTheDefaultExtensionAndCancelGivesNothing) {
+    EnsureTestApplication();
+    TempDir dir;
+    QStringList filters;
+    QString suffix;
+    bool overwriteAsked = false;
+    WhenDialogShows([&](QFileDialog* d) {
+        filters = d->nameFilters();
+        suffix = d->defaultSuffix();
+        overwriteAsked = !d->testOption(QFileDialog::DontConfirmOverwrite);
+        d->selectFile("take1");
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    CFileDialog save(FALSE, u"wav", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     u"Audio (*.wav)|*.wav|Pictures|*.bmp;*.png|All Files (*.*)|*.*||");
+    save.m_request.initialDir = std::u16string(dir.path().begin(), dir.path().end());
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(filters, (QStringList{"Audio (*.wav)", "Pictures (*.bmp *.png)", "All Files (*)"}));
+    EXPECT_EQ(suffix, "wav");
+    EXPECT_TRUE(overwriteAsked);
+    EXPECT_EQ(QString::fromStdU16String(save.GetPathName()), QString::fromStdString(dir.file("take1.wav")));
+    EXPECT_EQ(save.GetFileTitle(), u"take1");
+    EXPECT_EQ(save.GetFileExt(), u"wav");
+
+    WhenDialogShows([](QFileDialog* d) { d->reject(); });
+    CFileDialog open(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, u"All Files (*.*)|*.*||");
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(open.GetPathName().empty());
+}
+
+TEST(FileDialog, HookAnswersInsteadOfTheScreen) {
+    FileDialogRequest seen;
+    FileDialogHook previous = SetFileDialogHook([&](FileDialogRequest& r) {
+        seen = r;
+        r.result = u"/data/run.csv";
+        return INT_PTR(IDOK);
+    });
+    CFileDialog open(TRUE, nullptr, u"old.csv", OFN_FILEMUSTEXIST, u"Tables|*.csv||");
+    EXPECT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(open.GetFileName(), u"run.csv");
+    EXPECT_TRUE(seen.open);
+    EXPECT_EQ(seen.fileName, u"old.csv");
+    EXPECT_TRUE(seen.flags & OFN_FILEMUSTEXIST);
+
+    // A hook that cancels leaves no name behind, whatever it wrote.
+    SetFileDialogHook([](FileDialogRequest& r) {
+        r.result = u"/half/typed";
+        return INT_PTR(IDCANCEL);
+    });
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(open.GetPathName().empty());
+    SetFileDialogHook(previous);
+}
