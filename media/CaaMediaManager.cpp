@@ -1,0 +1,399 @@
+#include "media/CaaMediaManager.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "core/CxxMemFile.h"
+#include "media/CaaPicAFF.h"
+#include "media/CaaPicDIB.h"
+#include "media/CaaPicJPG.h"
+#include "media/CaaPicWMF.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Every object reference costs at least its two-byte tag.
+constexpr std::uint64_t kMinObjectBytes = 2;
+
+std::int32_t ReadCount(CxxArchive& ar, std::uint64_t minBytes) {
+    const std::int32_t n = ar.ReadInt32();
+    if (n < 0) {
+        ar.SetError(CxxArchive::kErrorFormat);
+        ar.Raise(CxxArchive::kErrorFormat);
+        return 0;
+    }
+    ar.CheckCount(static_cast<std::uint64_t>(n), minBytes);
+    return n;
+}
+
+template <class T>
+CaaMedia* TryKind(const CxxFileSpec& spec, CxxMemFile& shared) {
+    std::unique_ptr<T> candidate;
+    try {
+        candidate = std::make_unique<T>();
+        if (candidate->LoadFile(spec, &shared))
+            return candidate.release();
+    } catch (const CException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
+}
+
+template <class T>
+CaaMedia* TryResource(HMODULE module, UINT id) {
+    std::unique_ptr<T> candidate;
+    try {
+        candidate = std::make_unique<T>();
+        if (candidate->LoadResource(module, id))
+            return candidate.release();
+    } catch (const CException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- list --------------------------------------------------------------------------------
+
+CxxDynamic& CaaMediaList::Creator() {
+    return CxxDynamicCreator<CaaMediaList>::Instance("CaaMediaList");
+}
+
+void CaaMediaList::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        std::int32_t n = 0;
+        for (CaaMedia* item : *this)
+            if (item && item->GetSaveKind() != kStorageTransient)
+                ++n;
+        ar.WriteInt32(n);
+        for (CaaMedia* item : *this)
+            if (item && item->GetSaveKind() != kStorageTransient)
+                ArchiveWriteObjectPtr(ar, item);
+        return;
+    }
+    const std::int32_t n = ReadCount(ar, kMinObjectBytes);
+    for (std::int32_t i = 0; i < n; ++i) {
+        CaaMedia* item = nullptr;
+        ArchiveReadObjectPtr(ar, item);
+        if (item)
+            push_back(item);
+    }
+}
+
+// --- manager -----------------------------------------------------------------------------
+
+CxxDynamic& CaaMediaManager::Creator() {
+    return CxxDynamicCreator<CaaMediaManager>::Instance("CaaMediaManager");
+}
+
+void CaaMediaManager::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    m_list.Serialize(ar);
+    for (CaaMedia* item : m_list)
+        if (item)
+            item->SetOwner(this);
+}
+
+void CaaMediaManager::Release(CaaMedia*& item) {
+    item = nullptr;
+}
+
+bool CaaMediaManager::IsListed(const CaaMedia* item) const {
+    return std::find(m_list.begin(), m_list.end(), item) != m_list.end();
+}
+
+void CaaMediaManager::DeleteUnusedWhere(bool (*match)(const CaaMedia*, std::uint32_t), std::uint32_t type) {
+    for (auto it = m_list.begin(); it != m_list.end();) {
+        CaaMedia* item = *it;
+        if (item && item->m_refCount <= 0 && match(item, type) && !IsUsed(item)) {
+            it = m_list.erase(it);
+            delete item;
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CaaMediaManager::DeleteUnused() {
+    DeleteUnusedWhere([](const CaaMedia*, std::uint32_t) { return true; }, 0);
+}
+
+void CaaMediaManager::DeleteUnusedOfType(std::uint32_t type) {
+    DeleteUnusedWhere([](const CaaMedia* item, std::uint32_t t) { return item->m_type == t; }, type);
+}
+
+bool CaaMediaManager::IsUsed(const CaaMedia* item) const {
+    for (CaaMedia* listed : m_list)
+        if (listed && listed->UsesMedia(item))
+            return true;
+    return false;
+}
+
+void CaaMediaManager::ForgetEverywhere(CaaMedia* item) {
+    for (CaaMedia* listed : m_list)
+        if (listed)
+            listed->ForgetMedia(item);
+}
+
+CaaMedia* CaaMediaManager::GetDefaultPicture() {
+    return nullptr;
+}
+
+CPalette* CaaMediaManager::GetPalette() {
+    const CaaMediaAppHooks& hooks = CaaGetMediaAppHooks();
+    return hooks.getPalette ? hooks.getPalette() : nullptr;
+}
+
+CPalette* CaaMediaManager::GetDrawPalette() {
+    return GetPalette();
+}
+
+void CaaMediaManager::DeletePalette() {
+    const CaaMediaAppHooks& hooks = CaaGetMediaAppHooks();
+    if (hooks.deletePalette)
+        hooks.deletePalette();
+}
+
+void CaaMediaManager::RebuildPalette() {
+    const CaaMediaAppHooks& hooks = CaaGetMediaAppHooks();
+    if (hooks.buildPalette)
+        hooks.buildPalette();
+}
+
+void CaaMediaManager::CollectColours(CaaLogicalPalette& palette) {
+    OnCollectColours(palette);
+    AddColours(palette);
+}
+
+void CaaMediaManager::OnCollectColours(CaaLogicalPalette&) {}
+
+void CaaMediaManager::AddColours(CaaLogicalPalette& palette) {
+    for (CaaMedia* item : m_list)
+        if (item)
+            item->AddColours(palette);
+}
+
+CaaMedia* CaaMediaManager::CreateFromFile(const CxxFileSpec& spec, bool pictures, bool) {
+    if (!pictures)
+        return nullptr;
+    CxxMemFile shared;
+    if (CaaMedia* m = TryKind<CaaPicAFF>(spec, shared))
+        return m;
+    if (CaaMedia* m = TryKind<CaaPicJPG>(spec, shared))
+        return m;
+    if (CaaMedia* m = TryKind<CaaPicWMF>(spec, shared))
+        return m;
+    return TryKind<CaaPicDIB>(spec, shared);
+}
+
+CaaMedia* CaaMediaManager::CreateFromResource(HMODULE module, UINT id, bool pictures) {
+    if (!pictures)
+        return nullptr;
+    if (CaaMedia* m = TryResource<CaaPicAFF>(module, id))
+        return m;
+    if (CaaMedia* m = TryResource<CaaPicJPG>(module, id))
+        return m;
+    if (CaaMedia* m = TryResource<CaaPicWMF>(module, id))
+        return m;
+    return TryResource<CaaPicDIB>(module, id);
+}
+
+CaaMedia* CaaMediaManager::AddPictureFile(const CxxFileSpec& spec) {
+    CxxMemFile temporary;
+    CaaMedia* picture = TryKind<CaaPicGDIP>(spec, temporary);
+    if (!picture)
+        return nullptr;
+    picture->SetOwner(this);
+    return AddMerged(picture);
+}
+
+CaaMedia* CaaMediaManager::CreateAndAdd(const CxxFileSpec& spec, bool pictures, bool sounds) {
+    CaaMedia* item = CreateFromFile(spec, pictures, sounds);
+    if (!item)
+        return nullptr;
+    item->SetOwner(this);
+    return AddMerged(item);
+}
+
+void CaaMediaManager::ImportFilter(bool pictures, bool sounds, CxxTString& out) {
+    out.clear();
+    if (pictures) {
+        out += u"Picture (*.aff;*.emf;*.wmf;*.jpg;*.bmp)|*.aff;*.emf;*.wmf;*.jpg;*.bmp|";
+        out += u"Draw file (*.aff)|*.aff|";
+        out += u"Enhanced Metafile (*.emf)|*.emf|";
+        out += u"Metafile (*.wmf)|*.wmf|";
+        out += u"JPEG (*.jpg)|*.jpg|";
+        out += u"Bitmap (*.bmp)|*.bmp|";
+    }
+    if (sounds)
+        out += u"Audio (*.wav)|*.wav|";
+    out += u"All Files (*.*)|*.*||";
+}
+
+CaaMedia* CaaMediaManager::ImportMedia(CWnd* parent, bool pictures, bool sounds) {
+    const CaaMediaAppHooks& hooks = CaaGetMediaAppHooks();
+    if (!hooks.promptOpenFile)
+        return nullptr;
+    CxxTString filter;
+    ImportFilter(pictures, sounds, filter);
+    CxxFileSpec spec;
+    if (!hooks.promptOpenFile(parent, filter, spec))
+        return nullptr;
+    return CreateAndAdd(spec, pictures, sounds);
+}
+
+CaaMedia* CaaMediaManager::Add(CaaMedia* item) {
+    if (!item)
+        return nullptr;
+    item->SetOwner(this);
+    try {
+        m_list.push_back(item);
+    } catch (const std::bad_alloc&) {
+        delete item;
+        return nullptr;
+    }
+    return item;
+}
+
+void CaaMediaManager::Adopt(CaaMedia* item) {
+    if (!item)
+        return;
+    item->SetOwner(this);
+    if (!IsListed(item))
+        m_list.push_back(item);
+}
+
+CaaMedia* CaaMediaManager::AddMerged(CaaMedia* item) {
+    if (!item)
+        return nullptr;
+    if (IsListed(item))
+        return item;
+    if (CaaMedia* existing = FindEqual(item)) {
+        if (existing->m_file.IsEmpty())
+            existing->m_file = item->m_file;
+        delete item;
+        return existing;
+    }
+    try {
+        m_list.push_back(item);
+    } catch (const std::bad_alloc&) {
+        delete item;
+        return nullptr;
+    }
+    return item;
+}
+
+CaaMedia* CaaMediaManager::FindEqual(const CaaMedia* item) const {
+    if (!item)
+        return nullptr;
+    for (CaaMedia* listed : m_list) {
+        if (!listed)
+            continue;
+        if (listed == item)
+            return listed;
+        if (listed->m_storage == item->m_storage && listed->IsEqual(item))
+            return listed;
+    }
+    return nullptr;
+}
+
+CaaMedia* CaaMediaManager::Remove(CaaMedia* item) {
+    m_list.remove(item);
+    return item;
+}
+
+void CaaMediaManager::DeleteUnreferenced() {
+    for (auto it = m_list.begin(); it != m_list.end();) {
+        auto next = std::next(it);
+        CaaMedia* item = *it;
+        if (item && item->m_refCount <= 0) {
+            ForgetEverywhere(item);
+            m_list.erase(it);
+            delete item;
+        }
+        it = next;
+    }
+}
+
+// --- array -------------------------------------------------------------------------------
+
+CxxDynamic& CaaMediaArray::Creator() {
+    return CxxDynamicCreator<CaaMediaArray>::Instance("CaaMediaArray");
+}
+
+void CaaMediaArray::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        ar.WriteInt32(static_cast<std::int32_t>(capacity()));
+        ar.WriteInt32(static_cast<std::int32_t>(size()));
+        ar.WriteInt32(static_cast<std::int32_t>(size()));
+        for (CaaMedia* item : *this)
+            ArchiveWriteObjectPtr(ar, item);
+        return;
+    }
+    const std::int32_t capacity = ar.ReadInt32();
+    const std::int32_t n = ReadCount(ar, 0);
+    const std::int32_t objects = ReadCount(ar, kMinObjectBytes);
+    if (capacity < 0 || objects > n) {
+        ar.SetError(CxxArchive::kErrorFormat);
+        ar.Raise(CxxArchive::kErrorFormat);
+        return;
+    }
+    // The stored capacity is only a hint: never reserve beyond what the data can fill.
+    reserve(static_cast<std::size_t>(std::min(capacity, n)));
+    clear();
+    resize(static_cast<std::size_t>(n), nullptr);
+    for (std::int32_t i = 0; i < objects; ++i)
+        ArchiveReadObjectPtr(ar, (*this)[static_cast<std::size_t>(i)]);
+}
+
+void CaaMediaArray::AddAllTo(CaaMediaManager& manager) {
+    for (CaaMedia* item : *this)
+        if (item)
+            item->AddTo(manager);
+}
+
+int CaaMediaArray::IndexOf(const CaaMedia* item, int start) const {
+    for (std::size_t i = static_cast<std::size_t>(std::max(start, 0)); i < size(); ++i)
+        if ((*this)[i] == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CaaMediaArray::RemoveAll(const CaaMedia* item) {
+    for (std::size_t i = size(); i-- > 0;)
+        if ((*this)[i] == item)
+            erase(begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void CaaMediaArray::AddColours(CaaLogicalPalette& palette) {
+    for (CaaMedia* item : *this)
+        if (item)
+            item->AddColours(palette);
+}
+
+void CaaMediaArray::ReleaseAll() {
+    while (!empty()) {
+        CaaMedia* item = back();
+        if (item) {
+            if (item->m_owner)
+                item->m_owner->Release(back());
+            else if (item->m_refCount <= 0)
+                delete item;
+        }
+        pop_back();
+    }
+}
+
+CaaMediaArray& CaaMediaArray::operator=(const CaaMediaArray& other) {
+    if (this == &other)
+        return *this;
+    ReleaseAll();
+    insert(end(), other.begin(), other.end());
+    return *this;
+}
