@@ -85,6 +85,10 @@ bool LoadBoundedFile(const CxxFileSpec& spec, CxxMemFile& memFile) {
 
 } // namespace
 
+bool CaaLoadMediaFile(const CxxFileSpec& spec, CxxMemFile& memFile) {
+    return LoadBoundedFile(spec, memFile);
+}
+
 void CaaSetMediaAppHooks(const CaaMediaAppHooks& hooks) {
     Hooks() = hooks;
 }

@@ -129,6 +129,9 @@ struct CaaMediaAppHooks {
     void (*deletePalette)() = nullptr;
     void (*buildPalette)() = nullptr;
 };
+// Reads the whole file, but only a regular file of at most kMaxMediaFileBytes.
+bool CaaLoadMediaFile(const CxxFileSpec& spec, CxxMemFile& memFile);
+
 void CaaSetMediaAppHooks(const CaaMediaAppHooks& hooks);
 const CaaMediaAppHooks& CaaGetMediaAppHooks();
 

@@ -3,6 +3,8 @@
 #include "media/CaaMediaManager.h"
 #include "media/CaaNotes.h"
 #include "media/CaaPicAFF.h"
+#include "media/CaaPicIcon.h"
+#include "media/CaaSound.h"
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
 #include "media/CaaPicWMF.h"
@@ -21,4 +23,8 @@ void CaaRegisterMediaClasses() {
     CaaPicJPG::Creator();
     CaaPicGDIP::Creator();
     CaaPicAFF::Creator();
+    CaaPicIcon::Creator();
+    CaaPicIconArray::Creator();
+    CaaSound::Creator();
+    CaaSoundWAV::Creator();
 }
