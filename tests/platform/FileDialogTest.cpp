@@ -2,12 +2,14 @@
 // driven the way a user would, and the hook that answers instead of it.
 #include "tests/platform/WindowTestSupport.h"
 
+#include "platform/DesktopOpener.h"
 #include "platform/FileDialog.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 
 #include <functional>
@@ -95,4 +97,33 @@ TEST(FileDialog, HookAnswersInsteadOfTheScreen) {
     EXPECT_EQ(open.DoModal(), IDCANCEL);
     EXPECT_TRUE(open.GetPathName().empty());
     SetFileDialogHook(previous);
+}
+
+TEST(DesktopOpener, OneArgumentThatCannotPassForAnOption) {
+    const std::string here = QDir::currentPath().toStdString();
+    struct Case {
+        std::u16string given;
+        std::string argument;
+    } cases[] = {
+        {u"https://example.org/a b?q=1", "https://example.org/a%20b?q=1"},
+        {u"mailto:lab@example.org", "mailto:lab@example.org"},
+        {u"-rf", here + "/-rf"},
+        {u"Demos\\Run.upx", here + "/Demos/Run.upx"},
+        {u"/data/x y.upx", "/data/x y.upx"},
+        {u"C:\\x.upx", here + "/C:/x.upx"}, // a drive letter is no scheme
+        {u"  ", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopOpenArgument(c.given), c.argument)
+            << QString::fromStdU16String(c.given).toStdString();
+
+    std::vector<std::string> seen;
+    DesktopOpenHook previous = SetDesktopOpenHook([&](const std::string& a) {
+        seen.push_back(a);
+        return true;
+    });
+    EXPECT_TRUE(OpenWithDesktop(u"https://example.org/"));
+    EXPECT_FALSE(OpenWithDesktop(u""));
+    EXPECT_EQ(seen, (std::vector<std::string>{"https://example.org/"}));
+    SetDesktopOpenHook(previous);
 }
