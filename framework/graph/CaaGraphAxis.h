@@ -68,6 +68,20 @@ public:
     double CrossValue(const CaaGraphAxis& other) const;
     bool IsTowardMaximum(double value, const CaaGraphAxis& other) const;
 
+    // --- sizes for the pane layout (drawing context begun) --------------------------------
+    int GetFigureZone(CaaGraphDC* dc, int tickLength) const;
+    int GetMaxFigureWidth(CaaGraphDC* dc) const;
+    int GetCaptionThickness(CaaGraphDC* dc) const;
+    int GetTotalHeight(CaaGraphDC* dc, int tickLength) const;
+    int GetTotalWidth(CaaGraphDC* dc, int tickLength) const;
+
+    // --- drawing (drawing context begun, pen selected by the caller) ----------------------
+    void DrawGridMinor(CaaGraphDC* dc, const RECT& box, int skip1, int skip2) const;
+    void DrawGridMajor(CaaGraphDC* dc, const RECT& box, int skip1, int skip2) const;
+    void DrawLine(CaaGraphDC* dc) const;
+    void DrawLabels(CaaGraphDC* dc) const;
+
+    CaaGraphParam* GetParams() const { return m_params; }
     const RECT& GetArea() const { return m_area; }
     int GetPixelStart() const { return m_pixelStart; }
     int GetPixelEnd() const { return m_pixelEnd; }
@@ -80,6 +94,10 @@ public:
 
 private:
     void PlaceTicks();
+    void DrawGrid(CaaGraphDC* dc, const RECT& box, int skip1, int skip2, bool labelled) const;
+    void DrawValueAxisLabels(CaaGraphDC* dc, bool right) const;
+    // The caption style, with brackets given up where the label cannot be rotated.
+    int VerticalCaptionStyle(CaaGraphDC* dc) const;
 
     CaaGraphScale* m_scale = nullptr;
     CaaGraphParam* m_params = nullptr;

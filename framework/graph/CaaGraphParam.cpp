@@ -31,6 +31,7 @@ void CaaGraphParam::Serialize(CxxArchive& ar) {
         ar << m_ownOrder << m_reserved1 << m_ownOrder2 << m_joinPoints << m_reserved2;
         ar << static_cast<std::int32_t>(m_drawStyle) << static_cast<std::int32_t>(m_markerSize)
            << static_cast<std::int32_t>(m_lineWidth);
+        m_font.Serialize(ar);
         ar << m_fontSizeFactor;
         ar << static_cast<std::int32_t>(m_captionStyle) << static_cast<std::int32_t>(m_paneCount);
         ar << m_sideBySide;
@@ -50,6 +51,7 @@ void CaaGraphParam::Serialize(CxxArchive& ar) {
     p.m_drawStyle = ar.ReadInt32();
     p.m_markerSize = ar.ReadInt32();
     p.m_lineWidth = ar.ReadInt32();
+    p.m_font.Serialize(ar);
     ar >> p.m_fontSizeFactor;
     if (version >= 4)
         p.m_captionStyle = ar.ReadInt32();

@@ -2,6 +2,7 @@
 // cross, the texts, the font, the drawing style and how many panes stand where.
 #pragma once
 
+#include "core/CxxFontSpec.h"
 #include "core/CxxTString.h"
 
 class CxxArchive;
@@ -43,6 +44,7 @@ public:
     int m_drawStyle = 0;
     int m_markerSize = 1;
     int m_lineWidth = 2;
+    CxxFontSpec m_font;
     double m_fontSizeFactor = 1.0;
     int m_captionStyle = 1;
     int m_paneCount = 1;

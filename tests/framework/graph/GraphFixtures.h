@@ -41,3 +41,78 @@ public:
 private:
     int m_direction;
 };
+
+// --- drawing fixtures ----------------------------------------------------------------------------
+
+#include "core/CxxFontSpec.h"
+#include "framework/graph/CaaGraphAxis.h"
+#include "framework/graph/CaaGraphCursor.h"
+#include "framework/graph/CaaGraphPanes.h"
+#include "framework/graph/CaaGraphParam.h"
+#include "platform/CDC.h"
+
+#include <algorithm>
+
+// A memory DC over a white colour bitmap, with pixel access.
+struct GraphSurface {
+    CDC dc;
+    CBitmap bitmap;
+    int width, height;
+    GraphSurface(int w, int h) : width(w), height(h) {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(w, h, 1, 32, nullptr);
+        dc.SelectObject(&bitmap);
+        Clear();
+    }
+    void Clear() { dc.PatBlt(0, 0, width, height, WHITENESS); }
+    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+    bool Ink(int x, int y) const { return At(x, y) != RGB(255, 255, 255); }
+    std::vector<COLORREF> Pixels() const {
+        std::vector<COLORREF> out;
+        out.reserve(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out.push_back(At(x, y));
+        return out;
+    }
+    int Count(COLORREF c) const {
+        auto p = Pixels();
+        return static_cast<int>(std::count(p.begin(), p.end(), c));
+    }
+};
+
+inline CxxFontSpec GraphTestFont() {
+    CxxFontSpec spec;
+    spec.FromText(u"80,0,0,0,0,400,0,0,0,0,7,32,2,0,Arial");
+    return spec;
+}
+
+// A pane as a window embeds it: three axes, a cursor with its data and an item order.
+class TestPane : public CaaGraphPane {
+public:
+    CaaGraphAxis left, right, bottom;
+    CaaGraphPanesCursor cursor;
+    CaaGraphPanesCurData curData;
+    CaaGraphItemOrder order;
+
+    void AttachTo(CaaGraphParam* params, CaaGraphScale* l, CaaGraphScale* b, CaaGraphScale* r = nullptr) {
+        Attach(params, &cursor, &curData, &order, &left, &right, &bottom);
+        left.SetScale(l);
+        bottom.SetScale(b);
+        right.SetScale(r);
+    }
+};
+
+// A pane set of up to three panes, as the scope builds its own.
+class TestPanes : public CaaGraphPanes {
+public:
+    TestPane pane[kMaxPanes];
+
+    explicit TestPanes(int count, CaaGraphParam* params) {
+        m_paneCount = count;
+        for (int i = 0; i < count; ++i)
+            m_panes[i] = &pane[i];
+        SetParams(params);
+        BindPanes();
+    }
+};

@@ -1,0 +1,352 @@
+#include "framework/graph/CaaGraphPlot.h"
+
+#include "core/CxxRuntime.h"
+#include "framework/CaaGraphDC.h"
+#include "framework/graph/CaaGraphAxis.h"
+#include "framework/graph/CaaGraphOrder.h"
+#include "framework/graph/CaaGraphParam.h"
+#include "framework/graph/CaaGraphScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool CaaGraphPlotter::s_collapseColumns = true;
+
+namespace {
+
+constexpr COLORREF kBlack = 0x02000000;
+
+// Issues the moves and line segments of a plotted line. Consecutive segments that stay on
+// one pixel column are held back and drawn as at most three vertical segments covering the
+// same pixels, so that a million items across a thousand columns cost a few thousand lines.
+//
+// Item by item, the segments of a column cover every pixel between the lowest and highest
+// point except, possibly, the last point itself: GDI leaves out the end pixel of a segment,
+// and the last point stays uncovered exactly when it is a new extreme (or repeats an
+// uncovered last point). The collapsed segments are ordered to leave the same pixel out.
+class LineEmitter {
+public:
+    LineEmitter(CDC* dc, bool collapse) : m_dc(dc), m_collapse(collapse) {}
+    ~LineEmitter() { Flush(); }
+
+    void MoveTo(int x, int y) {
+        Flush();
+        m_dc->MoveTo(x, y);
+        Open(x, y);
+    }
+    void LineTo(int x, int y) {
+        if (m_open && x == m_column) {
+            if (y > m_hi) {
+                m_hi = y;
+                m_lastUncovered = true;
+            } else if (y < m_lo) {
+                m_lo = y;
+                m_lastUncovered = true;
+            } else if (y != m_last) {
+                m_lastUncovered = false;
+            }
+            m_last = y;
+            return;
+        }
+        Flush();
+        m_dc->LineTo(x, y);
+        Open(x, y);
+    }
+    void Flush() {
+        if (!m_open)
+            return;
+        m_open = false;
+        int at = m_first;
+        auto to = [&](int y) {
+            if (y != at) {
+                m_dc->LineTo(m_column, y);
+                at = y;
+            }
+        };
+        if (m_lo == m_hi)
+            return;
+        if (m_lastUncovered) {
+            to(m_last == m_hi ? m_lo : m_hi);
+            to(m_last);
+        } else if (m_last == m_hi) {
+            to(m_hi);
+            to(m_lo);
+            to(m_hi);
+        } else if (m_last == m_lo) {
+            to(m_lo);
+            to(m_hi);
+            to(m_lo);
+        } else {
+            to(m_lo);
+            to(m_hi);
+            to(m_last);
+        }
+    }
+
+private:
+    void Open(int x, int y) {
+        if (!m_collapse)
+            return;
+        m_open = true;
+        m_column = x;
+        m_first = m_lo = m_hi = m_last = y;
+        m_lastUncovered = true;
+    }
+
+    CDC* m_dc;
+    bool m_collapse;
+    bool m_open = false;
+    int m_column = 0, m_first = 0, m_lo = 0, m_hi = 0, m_last = 0;
+    bool m_lastUncovered = true;
+};
+
+struct PlotPoint {
+    int item;
+    double x, y;
+};
+
+// The line rules over any source of points: runs are broken by missing values, a run's
+// ends get a dot, points outside the ranges are joined but get no dot, and only segments
+// touching an item in [first, last] are drawn.
+template <class Source>
+void RunLines(CaaGraphDC* gdc, int count, Source source, const CaaGraphAxis& bottom, const CaaGraphAxis& left,
+              const CaaGraphScaleMinMax& xr, const CaaGraphScaleMinMax& yr, int first, int last) {
+    CDC* dc = gdc->GetDC();
+    const SIZE dotSize = gdc->GetMarkerSize(0);
+    LineEmitter out(dc, CaaGraphPlotter::s_collapseColumns);
+    auto inRange = [&](int item) { return item >= first && item <= last; };
+    bool running = false, lastInside = false;
+    POINT lastPoint{};
+    int lastItem = 0;
+    auto endRun = [&] {
+        if (lastInside && inRange(lastItem)) {
+            out.Flush();
+            gdc->DrawDot(lastPoint, dotSize);
+        }
+        out.MoveTo(lastPoint.x, lastPoint.y);
+        running = false;
+    };
+    for (int pos = 0; pos < count; ++pos) {
+        PlotPoint p = source(pos);
+        if (IsGraphMissing(p.x) || IsGraphMissing(p.y) || std::isnan(p.x) || std::isnan(p.y)) {
+            if (running)
+                endRun();
+            continue;
+        }
+        POINT pt{bottom.ValueToPixel(p.x, xr), left.ValueToPixel(p.y, yr)};
+        const bool inside = xr.Contains(p.x) && yr.Contains(p.y);
+        if (!running) {
+            if (inside && inRange(p.item)) {
+                out.Flush();
+                gdc->DrawDot(pt, dotSize);
+            }
+            out.MoveTo(pt.x, pt.y);
+        } else if (inRange(p.item) || inRange(lastItem)) {
+            out.LineTo(pt.x, pt.y);
+        } else {
+            out.MoveTo(pt.x, pt.y);
+        }
+        running = true;
+        lastInside = inside;
+        lastPoint = pt;
+        lastItem = p.item;
+    }
+    if (running)
+        endRun();
+    out.Flush();
+}
+
+} // namespace
+
+CaaGraphOrder* CaaGraphPlotter::GetPlotOrder(CaaGraphOrder* ownOrder, bool useOwnOrder) const {
+    if (useOwnOrder)
+        return ownOrder;
+    CaaGraphScale* bottom = m_bottom ? m_bottom->GetScale() : nullptr;
+    if (bottom && bottom->HasItemOrder() && bottom->GetItemOrder())
+        return bottom->GetItemOrder();
+    return ownOrder;
+}
+
+int CaaGraphPlotter::PenWidth() const {
+    int index = m_params ? m_params->m_lineWidth : 1;
+    if (index < 1)
+        return 1;
+    return m_dc->GetLineWidth(std::min(index, CaaGraphDC::kSizeEntries) - 1);
+}
+
+int CaaGraphPlotter::MarkerIndex() const {
+    int index = (m_params ? m_params->m_markerSize : 1) + 1;
+    return std::clamp(index, 0, CaaGraphDC::kSizeEntries - 1);
+}
+
+void CaaGraphPlotter::PlotScaleSeries(CaaGraphScale* series, CaaGraphOrder* order, const RECT& visible,
+                                      int first, int last) {
+    if (!order || !series || !series->IsAvailable() || !m_params)
+        return;
+    CRect widened(visible);
+    SIZE m = m_dc->GetMarkerSize(MarkerIndex());
+    widened.InflateRect(m.cx, m.cy);
+    const COLORREF colour = series->GetColour();
+    if (!m_params->m_joinPoints) {
+        PlotMarkers(series, order, widened, colour, first, last);
+        return;
+    }
+    switch (m_params->m_drawStyle) {
+    case 0:
+        PlotLines(series, order, widened, colour, first, last);
+        break;
+    case 1:
+        PlotLines(series, order, widened, colour, first, last);
+        PlotMarkers(series, order, widened, colour, first, last);
+        break;
+    case 2:
+        PlotLines(series, order, widened, kBlack, first, last);
+        PlotMarkers(series, order, widened, colour, first, last);
+        break;
+    case 3:
+        PlotLines(series, order, widened, colour, first, last);
+        PlotMarkers(series, order, widened, kBlack, first, last);
+        break;
+    default:
+        break;
+    }
+}
+
+void CaaGraphPlotter::PlotLinesIfJoined(CaaGraphScale* series, CaaGraphOrder* order, const RECT& visible,
+                                        COLORREF colour, int first, int last) {
+    if (m_params && m_params->m_joinPoints)
+        PlotLines(series, order, visible, colour, first, last);
+}
+
+void CaaGraphPlotter::PlotLines(CaaGraphScale* series, CaaGraphOrder* order, const RECT&, COLORREF colour,
+                                int first, int last) {
+    CallTimerHook();
+    CaaGraphScale* bottomScale = m_bottom ? m_bottom->GetScale() : nullptr;
+    if (!bottomScale || !series || !order)
+        return;
+    const CaaGraphScaleMinMax xr = bottomScale->GetVisibleRange();
+    const CaaGraphScaleMinMax yr = series->GetVisibleRange();
+    CDC* dc = m_dc->GetDC();
+    LOGBRUSH brush{BS_SOLID, colour, 0};
+    CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    COLORREF oldBk = dc->SetBkColor(series->GetColour());
+    RunLines(
+        m_dc, order->GetPositionCount(),
+        [&](int pos) {
+            int item = order->ItemAtPosition(pos);
+            return PlotPoint{item, bottomScale->GetValue(item), series->GetValue(item)};
+        },
+        *m_bottom, *m_left, xr, yr, first, last);
+    dc->SelectObject(m_dc->m_mainPen.m_hObject ? &m_dc->m_mainPen : oldPen);
+    dc->SetBkColor(oldBk);
+}
+
+void CaaGraphPlotter::PlotMarkers(CaaGraphScale* series, CaaGraphOrder* order, const RECT& visible,
+                                  COLORREF colour, int first, int last) {
+    CallTimerHook();
+    CaaGraphScale* bottomScale = m_bottom ? m_bottom->GetScale() : nullptr;
+    if (!bottomScale || !series || !order)
+        return;
+    const CaaGraphScaleMinMax xr = bottomScale->GetVisibleRange();
+    const CaaGraphScaleMinMax yr = series->GetVisibleRange();
+    CDC* dc = m_dc->GetDC();
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* oldPen = dc->SelectObject(&pen);
+    COLORREF oldBk = dc->SetBkColor(series->GetColour());
+    const CRect box(visible);
+    const int marker = MarkerIndex();
+    const int n = order->GetPositionCount();
+    for (int pos = 0; pos < n; ++pos) {
+        int item = order->ItemAtPosition(pos);
+        if (item < first || item > last)
+            continue;
+        double x = bottomScale->GetValue(item), y = series->GetValue(item);
+        if (IsGraphMissing(x) || IsGraphMissing(y) || !xr.Contains(x) || !yr.Contains(y))
+            continue;
+        POINT pt{m_bottom->ValueToPixel(x, xr), m_left->ValueToPixel(y, yr)};
+        if (box.PtInRect(pt))
+            m_dc->DrawMarker(pt, marker);
+    }
+    dc->SelectObject(m_dc->m_mainPen.m_hObject ? &m_dc->m_mainPen : oldPen);
+    dc->SetBkColor(oldBk);
+}
+
+void CaaGraphPlotter::PlotArrays(int count, const double* x, const double* y, double xMin, double xMax,
+                                 CaaGraphScale* series, const RECT&, COLORREF colour) {
+    CallTimerHook();
+    if (!series || !x || !y || count <= 0)
+        return;
+    const CaaGraphScaleMinMax xr(xMin, xMax);
+    const CaaGraphScaleMinMax yr = series->GetVisibleRange();
+    CDC* dc = m_dc->GetDC();
+    LOGBRUSH brush{BS_SOLID, colour, 0};
+    CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    COLORREF oldBk = dc->SetBkColor(colour);
+    RunLines(
+        m_dc, count,
+        [&](int i) {
+            return PlotPoint{i, x[i], y[i]};
+        },
+        *m_bottom, *m_left, xr, yr, 0, kGraphAllItems);
+    dc->SelectObject(m_dc->m_mainPen.m_hObject ? &m_dc->m_mainPen : oldPen);
+    dc->SetBkColor(oldBk);
+}
+
+void CaaGraphPlotter::PlotSpectrumBars(int countLimit, const double* x, const double* y,
+                                       CaaGraphScale* series, CaaGraphOrder* order, const RECT&,
+                                       COLORREF colour, int, int) {
+    CallTimerHook();
+    CaaGraphScale* bottomScale = m_bottom ? m_bottom->GetScale() : nullptr;
+    if (!bottomScale || !series || !order || !x || !y)
+        return;
+    const int n = std::min(order->GetPositionCount(), countLimit);
+    const CaaGraphScaleMinMax xr = bottomScale->GetVisibleRange();
+    const CaaGraphScaleMinMax yr = series->GetVisibleRange();
+    const int zero = m_left->ValueToPixel(0.0, yr);
+    CDC* dc = m_dc->GetDC();
+    LOGBRUSH brush{BS_SOLID, colour, 0};
+    CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    COLORREF oldBk = dc->SetBkColor(series->GetColour());
+
+    auto present = [&](int i) {
+        return !IsGraphMissing(x[i]) && !IsGraphMissing(y[i]) && !std::isnan(x[i]) && !std::isnan(y[i]);
+    };
+    const double width = xr.m_max - xr.m_min;
+    const double perValue = width != 0.0 ? m_bottom->GetSignedLength() / width : 0.0;
+    bool haveColumn = false;
+    int column = 0, top = 0, bottom = 0;
+    auto drawColumn = [&] {
+        if (haveColumn) {
+            dc->MoveTo(column, top);
+            dc->LineTo(column, bottom + 1);
+        }
+    };
+    int i = 0;
+    while (i < n && !(present(i) && x[i] >= xr.m_min))
+        ++i;
+    for (; i < n; ++i) {
+        if (!present(i))
+            continue;
+        if (x[i] > xr.m_max)
+            break;
+        // A zero-width bottom range puts every bar on the pixel start.
+        int px = CaaGraphAxis::RoundPixel((x[i] - xr.m_min) * perValue + m_bottom->GetPixelStart());
+        int py = m_left->ValueToPixel(y[i], yr);
+        if (haveColumn && px == column) {
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+            continue;
+        }
+        drawColumn();
+        haveColumn = true;
+        column = px;
+        top = std::min(py, zero);
+        bottom = std::max(py, zero);
+    }
+    drawColumn();
+    dc->SelectObject(m_dc->m_mainPen.m_hObject ? &m_dc->m_mainPen : oldPen);
+    dc->SetBkColor(oldBk);
+}

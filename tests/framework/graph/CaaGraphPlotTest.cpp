@@ -1,0 +1,196 @@
+#include "framework/graph/CaaGraphPlot.h"
+
+#include "framework/CaaGraphDC.h"
+#include "tests/framework/graph/GraphFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+constexpr COLORREF kRed = 0x020000FF;
+constexpr COLORREF kRedPixel = RGB(255, 0, 0);
+constexpr COLORREF kBlackPixel = RGB(0, 0, 0);
+
+// Items 0 to n - 1 at x = item, plotted from pixel 10 with `step` pixels per item; values
+// from 0 to 10 run from pixel 90 up to pixel 10.
+struct PlotBench : testing::Test {
+    GraphSurface surface{260, 100};
+    CaaGraphParam params;
+    VectorScale xs, ys;
+    CaaGraphAxis left, bottom;
+    CaaGraphItemOrder order;
+    CaaGraphDC gdc;
+
+    void Build(int n, int step) {
+        xs.values.clear();
+        for (int i = 0; i < n; ++i)
+            xs.values.push_back(i);
+        if (ys.values.empty())
+            ys.values.assign(n, 5.0);
+        xs.SetVisibleRangeValues(0, n - 1);
+        ys.SetVisibleRangeValues(0, 10);
+        ys.colour = kRed;
+        order.m_count = n;
+        left.SetScale(&ys);
+        bottom.SetScale(&xs);
+        left.SetOrientation(CaaGraphAxis::kLeft);
+        bottom.SetOrientation(CaaGraphAxis::kBottom);
+        left.LayoutWithExtent(RECT{0, 0, 10, 100}, 90, 10, 9, 2, 10);
+        bottom.LayoutWithExtent(RECT{0, 90, 260, 100}, 10, 10 + step * (n - 1), 90, 2, 10);
+        params.m_lineWidth = 1;
+        gdc.CreateObjects(&surface.dc, GraphTestFont(), 1.0);
+        ASSERT_TRUE(gdc.Begin(&surface.dc));
+    }
+    void TearDown() override {
+        if (gdc.GetDC())
+            gdc.End();
+        CaaGraphPlotter::s_collapseColumns = true;
+    }
+    CaaGraphPlotter Plotter() { return CaaGraphPlotter(&gdc, &params, &left, &bottom); }
+    RECT Visible() const { return RECT{0, 0, surface.width, surface.height}; }
+    // The columns of row y that carry ink, as runs "a-b".
+    std::string InkRuns(int y) const {
+        std::string out;
+        int start = -1;
+        for (int x = 0; x <= surface.width; ++x) {
+            bool ink = x < surface.width && surface.Ink(x, y);
+            if (ink && start < 0)
+                start = x;
+            if (!ink && start >= 0) {
+                out += (out.empty() ? "" : " ") + std::to_string(start) + "-" + std::to_string(x - 1);
+                start = -1;
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(PlotBench, MissingValuesBreakTheLineAndRunEndsGetDots) {
+    struct {
+        std::vector<int> missing;
+        const char* runs;
+    } cases[] = {
+        // Item 3 missing: 0-2 ends in a dot on pixel 30 (a line alone leaves its end pixel
+        // out), the line starts again at item 4 and ends in a dot on item 10.
+        {{3}, "10-30 50-110"},
+        // A single item between two missing ones is one dot.
+        {{6, 8}, "10-60 80-80 100-110"},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, ""},
+    };
+    for (const auto& c : cases) {
+        ys.values.assign(11, 5.0);
+        for (int m : c.missing)
+            ys.values[m] = kGraphMissing;
+        Build(11, 10);
+        surface.Clear();
+        Plotter().PlotLines(&ys, &order, Visible(), kRed, 0, kGraphAllItems);
+        EXPECT_EQ(InkRuns(50), c.runs);
+        EXPECT_EQ(InkRuns(49), "");
+        EXPECT_EQ(InkRuns(51), "");
+        gdc.End();
+    }
+}
+
+TEST_F(PlotBench, PartialRangeDrawsOnlySegmentsTouchingIt) {
+    Build(31, 4); // item i on pixel 10 + 4i
+    Plotter().PlotLines(&ys, &order, Visible(), kRed, 10, 20);
+    // 9 to 10 is drawn (this item inside), 8 to 9 is not (neither inside); 20 to 21 is
+    // drawn, 21 to 22 is not. No dots: neither end item of the run lies in the range.
+    EXPECT_EQ(InkRuns(50), "46-93");
+}
+
+TEST_F(PlotBench, PointsOutsideTheRangeAreJoinedWithoutDotOrMarker) {
+    ys.values = {5, 5, 50, 5, 5};
+    Build(5, 20);
+    params.m_drawStyle = 1;
+    Plotter().PlotScaleSeries(&ys, &order, Visible(), 0, kGraphAllItems);
+    // The line climbs out of the pane toward the clamped pixel and comes back.
+    EXPECT_EQ(InkRuns(20), "32-32 68-68");
+    // Markers (half-size 2) stand on the items inside only.
+    EXPECT_TRUE(surface.Ink(10 - 2, 50 - 2));
+    EXPECT_TRUE(surface.Ink(30 - 2, 50 - 2));
+    EXPECT_FALSE(surface.Ink(50 - 2, 0));
+}
+
+TEST_F(PlotBench, LineStylesChooseLineAndMarkerColours) {
+    struct {
+        int style;
+        bool joined;
+        COLORREF line, marker; // CLR_INVALID: none drawn
+    } cases[] = {
+        {0, true, kRedPixel, CLR_INVALID},   {1, true, kRedPixel, kRedPixel},
+        {2, true, kBlackPixel, kRedPixel},   {3, true, kRedPixel, kBlackPixel},
+        {5, true, CLR_INVALID, CLR_INVALID}, {2, false, CLR_INVALID, kRedPixel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        Build(11, 20);
+        surface.Clear();
+        params.m_drawStyle = c.style;
+        params.m_joinPoints = c.joined;
+        Plotter().PlotScaleSeries(&ys, &order, Visible(), 0, kGraphAllItems);
+        const COLORREF white = RGB(255, 255, 255);
+        // Halfway between two items only the line can be; an arm of the X marker on item 2
+        // only the marker.
+        EXPECT_EQ(surface.At(60, 50), c.line == CLR_INVALID ? white : c.line);
+        EXPECT_EQ(surface.At(50 - 2, 50 - 2), c.marker == CLR_INVALID ? white : c.marker);
+        gdc.End();
+    }
+}
+
+TEST_F(PlotBench, SpectrumValuesInOneColumnMakeOneBar) {
+    Build(11, 10);
+    const double x[] = {kGraphMissing, 4.001, 4.002, 4.003, 4.004};
+    const double y[] = {9, 2, 7, kGraphMissing, 4};
+    Plotter().PlotSpectrumBars(5, x, y, &ys, &order, Visible(), kRed, 0, kGraphAllItems);
+    // One bar on the column of x = 4, from the largest value down to the zero line.
+    const int top = left.ValueToPixel(7, ys.GetVisibleRange());
+    const int zero = left.ValueToPixel(0, ys.GetVisibleRange());
+    for (int yy = 0; yy < surface.height; ++yy)
+        EXPECT_EQ(InkRuns(yy), yy >= top && yy <= zero ? "50-50" : "") << yy;
+
+    // A bottom range of no width puts every bar on the pixel start.
+    surface.Clear();
+    xs.SetVisibleRangeValues(4, 4);
+    const double at4[] = {4, 4};
+    const double y2[] = {3, 6};
+    Plotter().PlotSpectrumBars(2, at4, y2, &ys, &order, Visible(), kRed, 0, kGraphAllItems);
+    EXPECT_EQ(InkRuns(zero - 1), "10-10");
+}
+
+TEST_F(PlotBench, ColumnsOfManyItemsDrawTheSamePixelsAsItemByItem) {
+    std::mt19937 rng(3);
+    std::normal_distribution<double> walk(0, 0.6);
+    std::uniform_int_distribution<int> gap(0, 400);
+    const int n = 20000;
+    ys.values.resize(n);
+    double v = 5;
+    for (int i = 0; i < n; ++i) {
+        v = std::clamp(v + walk(rng), -2.0, 12.0); // now and then beyond the visible range
+        ys.values[i] = gap(rng) == 0 ? kGraphMissing : std::round(v * 4) / 4; // repeats too
+    }
+    struct {
+        int width, first, last;
+    } cases[] = {{1, 0, kGraphAllItems}, {2, 0, kGraphAllItems}, {3, 0, kGraphAllItems},
+                 {1, 5000, 5400},        {2, 13333, 13333},      {1, n - 10, kGraphAllItems}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " " << c.first);
+        Build(n, 1);
+        bottom.LayoutWithExtent(RECT{0, 90, 260, 100}, 10, 250, 90, 2, 10);
+        params.m_lineWidth = c.width;
+        std::vector<COLORREF> images[2];
+        for (int collapse = 0; collapse < 2; ++collapse) {
+            CaaGraphPlotter::s_collapseColumns = collapse == 1;
+            surface.Clear();
+            Plotter().PlotLines(&ys, &order, Visible(), kRed, c.first, c.last);
+            images[collapse] = surface.Pixels();
+        }
+        EXPECT_GT(std::count(images[0].begin(), images[0].end(), kRedPixel), 5);
+        EXPECT_TRUE(images[0] == images[1]);
+        gdc.End();
+    }
+}
+
+} // namespace
