@@ -1,0 +1,15 @@
+// Qt images put onto device contexts: the theme's pictures and image-list images are drawn
+// by Qt with soft edges and composited onto any DC through its alpha blend, so they honour
+// the DC's mapping, clipping and recording like every other drawing.
+#pragma once
+
+#include "platform/WinGdi.h"
+
+#include <QImage>
+
+// Blends the image (any format; its alpha counts) with its top-left corner at x, y.
+BOOL DrawImageOnDC(HDC dc, int x, int y, const QImage& image);
+// An opaque 32-bit bitmap of the image's pixels (alpha dropped).
+HBITMAP CreateBitmapFromImage(const QImage& image);
+// The pixels of a bitmap, or a null image for a bad handle.
+QImage ImageOfBitmap(HBITMAP bitmap);
