@@ -23,6 +23,13 @@ public:
     bool HasItemOrder() const override { return order != nullptr; }
     CaaGraphOrder* GetItemOrder() const override { return order; }
 
+    // Tick values as a scale of this range would have them, for tests that need given ones.
+    void SetTicks(std::initializer_list<double> ticks) {
+        m_figs.m_count = 0;
+        for (double t : ticks)
+            m_figs.m_ticks[m_figs.m_count++] = t;
+    }
+
     std::vector<double> values;
     bool shown = true;
     COLORREF colour = 0x020000FF;
