@@ -9,11 +9,11 @@ BOOL CaaOwnerDrawButton::Create(const char16_t* caption, DWORD style, const RECT
     return CWnd::Create(nullptr, caption ? caption : u"", style | WS_CHILD, rect, parent, id);
 }
 
-BOOL CaaOwnerDrawButton::SubclassDlgItem(UINT id, CWnd* parent) {
-    if (m_hWnd || !parent)
+BOOL ReplaceDlgItem(CWnd& replacement, UINT id, CWnd* parent, DWORD addStyle) {
+    if (replacement.GetSafeHwnd() || !parent)
         return FALSE;
     CWnd* old = parent->GetDlgItem(static_cast<int>(id));
-    if (!old || old == this)
+    if (!old || old == &replacement)
         return FALSE;
     RECT rect;
     old->GetWindowRect(&rect);
@@ -22,7 +22,12 @@ BOOL CaaOwnerDrawButton::SubclassDlgItem(UINT id, CWnd* parent) {
     const DWORD style = old->GetStyle();
     const DWORD exStyle = old->GetExStyle();
     old->DestroyWindow();
-    return CreateEx(exStyle, nullptr, text.c_str(), style | WS_CHILD, rect, parent, id);
+    return replacement.CreateEx(exStyle, nullptr, text.c_str(), style | addStyle | WS_CHILD, rect, parent,
+                                id);
+}
+
+BOOL CaaOwnerDrawButton::SubclassDlgItem(UINT id, CWnd* parent) {
+    return ReplaceDlgItem(*this, id, parent);
 }
 
 void CaaOwnerDrawButton::DrawItem(LPDRAWITEMSTRUCT) {}

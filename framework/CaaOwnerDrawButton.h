@@ -12,15 +12,19 @@
 
 class CDC;
 
+// Puts `replacement` in the place of the parent's child window `id`: the same position, size,
+// text, styles and id, the old window destroyed. The framework's stand-in for subclassing a
+// dialog control into a class of the program. FALSE when the parent has no such child or
+// the replacement already has a window.
+BOOL ReplaceDlgItem(CWnd& replacement, UINT id, CWnd* parent, DWORD addStyle = 0);
+
 class CaaOwnerDrawButton : public CWnd {
 public:
     CaaOwnerDrawButton() = default;
 
     BOOL Create(const char16_t* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     using CWnd::Create;
-    // Takes the place of the parent's child window `id`: the same position, size, text,
-    // styles and id, the old window destroyed. FALSE when the parent has no such child
-    // or this button already has a window.
+    // Takes the place of the parent's child window `id` (ReplaceDlgItem).
     virtual BOOL SubclassDlgItem(UINT id, CWnd* parent);
 
     // The drawing entry point; the default draws nothing.

@@ -86,3 +86,7 @@
 // Framework: low-memory warnings
 #define IDS_MEMORY_LOW 25109
 #define IDS_MEMORY_VERY_LOW 25110
+
+// Bitmaps: the Key bar's scroll arrows (loaded with the button colours mapped)
+#define IDB_KEY_UP 21250
+#define IDB_KEY_DOWN 21251

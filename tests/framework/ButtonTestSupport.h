@@ -66,9 +66,9 @@ inline std::vector<unsigned char> MakeBmp(int w, int h, const std::function<COLO
     header.bfType = kBitmapFileType;
     header.bfSize = static_cast<DWORD>(sizeof header + packed.size());
     header.bfOffBits = static_cast<DWORD>(sizeof header + 40);
-    std::vector<unsigned char> file(sizeof header);
+    std::vector<unsigned char> file(sizeof header + packed.size());
     std::memcpy(file.data(), &header, sizeof header);
-    file.insert(file.end(), packed.begin(), packed.end());
+    std::memcpy(file.data() + sizeof header, packed.data(), packed.size());
     return file;
 }
 
