@@ -52,31 +52,41 @@ bool InitRichEdit() {
     return true;
 }
 
+DWORD FontEffects(const LOGFONT& font) {
+    DWORD effects = 0;
+    if (font.lfWeight >= 700)
+        effects |= CFE_BOLD;
+    if (font.lfItalic)
+        effects |= CFE_ITALIC;
+    if (font.lfUnderline)
+        effects |= CFE_UNDERLINE;
+    if (font.lfStrikeOut)
+        effects |= CFE_STRIKEOUT;
+    return effects;
+}
+
+void CopyFaceName(const LOGFONT& font, CHARFORMAT2& format) {
+    // A face longer than the record holds is cut, so the terminator always fits.
+    std::size_t n = 0;
+    while (n < LF_FACESIZE - 1 && font.lfFaceName[n])
+        ++n;
+    std::copy(font.lfFaceName, font.lfFaceName + n, format.szFaceName);
+    format.szFaceName[n] = 0;
+}
+
 void MakeCharFormat(CHARFORMAT2& format, const LOGFONT& font, LONG heightTwips) {
     format = CHARFORMAT2();
     format.cbSize = sizeof(CHARFORMAT2);
     format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE |
                     CFM_OFFSET | CFM_CHARSET | CFM_BACKCOLOR;
-    if (font.lfWeight >= 700)
-        format.dwEffects |= CFE_BOLD;
-    if (font.lfItalic)
-        format.dwEffects |= CFE_ITALIC;
-    if (font.lfUnderline)
-        format.dwEffects |= CFE_UNDERLINE;
-    if (font.lfStrikeOut)
-        format.dwEffects |= CFE_STRIKEOUT;
+    format.dwEffects = FontEffects(font);
     format.yHeight = heightTwips;
     format.yOffset = 0;
     format.crTextColor = RGB(0, 0, 0);
     format.crBackColor = RGB(255, 255, 255);
     format.bCharSet = font.lfCharSet;
     format.bPitchAndFamily = font.lfPitchAndFamily;
-    // The face is copied with its terminator; a face longer than the record holds is cut.
-    std::size_t n = 0;
-    while (n < LF_FACESIZE - 1 && font.lfFaceName[n])
-        ++n;
-    std::copy(font.lfFaceName, font.lfFaceName + n, format.szFaceName);
-    format.szFaceName[n] = 0;
+    CopyFaceName(font, format);
 }
 
 int MakeParaFormat(PARAFORMAT2& format, LONG tabStep) {

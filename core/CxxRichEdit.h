@@ -11,6 +11,10 @@ class CxxMemFile;
 // True when the rich-edit control is available (it is built in).
 bool InitRichEdit();
 
+// Bold (weight 700 and up), italic, underline and strike-out as the font has them.
+DWORD FontEffects(const LOGFONT& font);
+// The font's face into the record with its terminator; a longer face is cut.
+void CopyFaceName(const LOGFONT& font, CHARFORMAT2& format);
 // Every effect, face and size of the font at the given height, black on white.
 void MakeCharFormat(CHARFORMAT2& format, const LOGFONT& font, LONG heightTwips);
 // Left alignment, no indents, and 32 tab stops every tabStep twips; returns 32.

@@ -15,15 +15,8 @@ constexpr DWORD kStorageMode = STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRI
 std::mutex g_fontDialogLock;
 CaaRichEditCtrl::FontDialogFn g_fontDialog;
 
-CLIPFORMAT RtfFormat() {
-    static const CLIPFORMAT f = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(u"Rich Text Format"));
-    return f;
-}
-
-CLIPFORMAT RtfObjectsFormat() {
-    static const CLIPFORMAT f =
-        static_cast<CLIPFORMAT>(RegisterClipboardFormatW(u"RichEdit Text and Objects"));
-    return f;
+CLIPFORMAT Registered(const char16_t* name) {
+    return static_cast<CLIPFORMAT>(RegisterClipboardFormatW(name));
 }
 
 bool Available(IDataObject* data, CLIPFORMAT format) {
@@ -301,16 +294,18 @@ HRESULT CaaRichEditCtrl::XRichEditOleCallback::QueryAcceptData(IDataObject* data
         return S_OK;
     if (!format)
         return E_INVALIDARG;
+    const CLIPFORMAT rtf = Registered(CF_RTF);
+    const CLIPFORMAT objects = Registered(CF_RETEXTOBJ);
     // Rich text and text the control pastes itself.
-    if (*format == RtfFormat() || *format == RtfObjectsFormat() || *format == CF_TEXT)
+    if (*format == rtf || *format == objects || *format == CF_TEXT)
         return S_OK;
     if (*format != 0)
         return m_owner->PasteObject(data, *format, metafile) ? S_FALSE : S_OK;
-    const CLIPFORMAT preferred[] = {RtfObjectsFormat(), RtfFormat(), CF_TEXT,        CF_DIB,
-                                    CF_DIBV5,           CF_BITMAP,   CF_ENHMETAFILE, CF_METAFILEPICT};
+    const CLIPFORMAT preferred[] = {objects,  rtf,       CF_TEXT,        CF_DIB,
+                                    CF_DIBV5, CF_BITMAP, CF_ENHMETAFILE, CF_METAFILEPICT};
     for (CLIPFORMAT f : preferred) {
         if (Available(data, f)) {
-            *format = f == RtfObjectsFormat() ? 0 : f;
+            *format = f == objects ? 0 : f;
             return S_OK;
         }
     }
@@ -365,20 +360,10 @@ void LogFontToCharFormat(const LOGFONT& font, int pointSize, COLORREF chosen, CO
                          CHARFORMAT2& format) {
     format = CHARFORMAT2();
     format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
-    std::size_t n = 0;
-    while (n < LF_FACESIZE - 1 && font.lfFaceName[n])
-        ++n;
-    std::copy(font.lfFaceName, font.lfFaceName + n, format.szFaceName);
+    CopyFaceName(font, format);
     format.bPitchAndFamily = font.lfPitchAndFamily;
     format.yHeight = pointSize * 2;
-    if (font.lfWeight >= FW_BOLD)
-        format.dwEffects |= CFE_BOLD;
-    if (font.lfItalic)
-        format.dwEffects |= CFE_ITALIC;
-    if (font.lfUnderline)
-        format.dwEffects |= CFE_UNDERLINE;
-    if (font.lfStrikeOut)
-        format.dwEffects |= CFE_STRIKEOUT;
+    format.dwEffects = FontEffects(font);
     if (chosen != previous) {
         format.dwMask |= CFM_COLOR;
         format.crTextColor = chosen;

@@ -113,6 +113,11 @@ constexpr WORD SEL_OBJECT = 0x0002;
 constexpr WORD SEL_MULTICHAR = 0x0004;
 constexpr WORD SEL_MULTIOBJECT = 0x0008;
 
+// --- clipboard -----------------------------------------------------------------------------
+// The names under which rich text, alone and with its objects, is registered.
+inline constexpr const char16_t* CF_RTF = u"Rich Text Format";
+inline constexpr const char16_t* CF_RETEXTOBJ = u"RichEdit Text and Objects";
+
 // --- streams -------------------------------------------------------------------------------
 constexpr UINT SF_TEXT = 0x0001;
 constexpr UINT SF_RTF = 0x0002;

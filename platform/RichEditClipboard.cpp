@@ -205,13 +205,12 @@ std::u16string ItemObject::GetUserType() {
 }
 
 CLIPFORMAT RtfFormat() {
-    static const CLIPFORMAT f = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(u"Rich Text Format"));
+    static const CLIPFORMAT f = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(CF_RTF));
     return f;
 }
 
 CLIPFORMAT RtfObjectsFormat() {
-    static const CLIPFORMAT f =
-        static_cast<CLIPFORMAT>(RegisterClipboardFormatW(u"RichEdit Text and Objects"));
+    static const CLIPFORMAT f = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(CF_RETEXTOBJ));
     return f;
 }
 
@@ -388,20 +387,7 @@ bool RichEditWidget::PasteFormat(IDataObject* data, CLIPFORMAT format) {
         return false;
     QTextCursor c = textCursor();
     if (format == RtfObjectsFormat() || format == RtfFormat()) {
-        richtext::ReadOptions options;
-        options.wholeDocument = false;
-        options.defaults = DefaultFormat();
-        options.onItem = [this](QTextImageFormat& f) {
-            richtext::Item item;
-            richtext::ItemFromFormat(f, item);
-            IStorage* storage = nullptr;
-            if (m_callback && m_callback->GetNewStorage(&storage) != S_OK)
-                storage = nullptr;
-            AttachRecord(f, new ItemObject(std::move(item)), storage, REO_BELOWBASELINE);
-            if (storage)
-                storage->Release();
-        };
-        richtext::ReadRtf(c, ToBytes(bytes), options);
+        ReadRtfWithItems(c, ToBytes(bytes), false);
         setTextCursor(c);
         return true;
     }

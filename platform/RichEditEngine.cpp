@@ -23,15 +23,17 @@ namespace richedit {
 
 // --- the OLE side of the widget ----------------------------------------------------------------
 
-// The site and the OLE interface are handed out with references and may outlive the
-// widget; once it is gone they answer as a control without a window would.
-class RichEditWidget::SiteImpl : public IOleClientSite {
+namespace {
+
+// One interface with its reference count: one reference at birth, gone with the last.
+template <class Interface, const IID& kInterfaceId>
+class Counted : public Interface {
 public:
     HRESULT QueryInterface(REFIID riid, void** out) override {
         if (!out)
             return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IOleClientSite) {
-            *out = static_cast<IOleClientSite*>(this);
+        if (riid == IID_IUnknown || riid == kInterfaceId) {
+            *out = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -46,33 +48,24 @@ public:
         return left;
     }
 
+protected:
+    virtual ~Counted() = default;
+
 private:
-    virtual ~SiteImpl() = default;
     ULONG m_refs = 1;
 };
 
-class RichEditWidget::OleImpl : public IRichEditOle {
+} // namespace
+
+// The site and the OLE interface are handed out with references and may outlive the
+// widget; once it is gone they answer as a control without a window would.
+class RichEditWidget::SiteImpl : public Counted<IOleClientSite, IID_IOleClientSite> {};
+
+// The widget holds the first reference of each.
+class RichEditWidget::OleImpl : public Counted<IRichEditOle, IID_IRichEditOle> {
 public:
     explicit OleImpl(RichEditWidget* w) : m_w(w) {}
     void Detach() { m_w = nullptr; }
-
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IRichEditOle) {
-            *out = static_cast<IRichEditOle*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT GetClientSite(IOleClientSite** site) override {
         if (!site)
@@ -159,9 +152,7 @@ public:
     HRESULT InPlaceDeactivate() override { return S_OK; }
 
 private:
-    virtual ~OleImpl() = default;
     RichEditWidget* m_w;
-    ULONG m_refs = 1; // the widget's
 };
 
 // --- the widget --------------------------------------------------------------------------------
@@ -445,6 +436,25 @@ BOOL RichEditWidget::SetParaFormat(const PARAFORMAT2* pf) {
 
 // --- streams -----------------------------------------------------------------------------------
 
+// Every picture and object read gets a record of its own and asks the owner for a storage;
+// a refused storage keeps the item all the same.
+void RichEditWidget::ReadRtfWithItems(QTextCursor& cursor, const QByteArray& bytes, bool wholeDocument) {
+    richtext::ReadOptions options;
+    options.wholeDocument = wholeDocument;
+    options.defaults = DefaultFormat();
+    options.onItem = [this](QTextImageFormat& f) {
+        richtext::Item item;
+        richtext::ItemFromFormat(f, item);
+        IStorage* storage = nullptr;
+        if (m_callback && m_callback->GetNewStorage(&storage) != S_OK)
+            storage = nullptr;
+        AttachRecord(f, new ItemObject(std::move(item)), storage, REO_BELOWBASELINE);
+        if (storage)
+            storage->Release();
+    };
+    richtext::ReadRtf(cursor, bytes, options);
+}
+
 long RichEditWidget::StreamIn(UINT format, EDITSTREAM* stream) {
     if (!stream || !stream->pfnCallback)
         return 0;
@@ -477,20 +487,7 @@ long RichEditWidget::StreamIn(UINT format, EDITSTREAM* stream) {
     }
     const int removed = c.selectionEnd() - c.selectionStart();
     if ((format & 0x0F) == SF_RTF || (format & 0x0F) == SF_RTFNOOBJS) {
-        richtext::ReadOptions options;
-        options.wholeDocument = !selection;
-        options.defaults = DefaultFormat();
-        options.onItem = [this](QTextImageFormat& f) {
-            richtext::Item item;
-            richtext::ItemFromFormat(f, item);
-            IStorage* storage = nullptr;
-            if (m_callback && m_callback->GetNewStorage(&storage) != S_OK)
-                storage = nullptr;
-            AttachRecord(f, new ItemObject(std::move(item)), storage, REO_BELOWBASELINE);
-            if (storage)
-                storage->Release();
-        };
-        richtext::ReadRtf(c, bytes, options);
+        ReadRtfWithItems(c, bytes, !selection);
     } else {
         richtext::ReadPlainText(c, bytes, format & SF_UNICODE, selection ? c.charFormat() : DefaultFormat());
     }

@@ -116,6 +116,7 @@ private:
 
     // Items.
     void AttachRecord(QTextImageFormat& format, ItemObject* object, IStorage* storage, DWORD flags);
+    void ReadRtfWithItems(QTextCursor& cursor, const QByteArray& bytes, bool wholeDocument);
     void ReleaseRecords();
     std::vector<int> ItemPositions() const;
     const ItemRecord* RecordAt(int position) const;

@@ -29,6 +29,11 @@ protected:
 // Streams the bytes in (format as for EM_STREAMIN); false when the control reports an error.
 bool StreamInString(CRichEditCtrl& ctrl, int format, const std::string& bytes);
 std::string StreamOutString(CRichEditCtrl& ctrl, int format);
+// All the control's text; paragraph ends are '\r'.
+std::u16string ControlText(CRichEditCtrl& ctrl);
+
+// A 1 x 1 red PNG picture.
+std::string SmallPng();
 
 // A stretch of text in one character format. Paragraph ends are '\r'; an embedded item is
 // U+FFFC in a run of its own.

@@ -206,12 +206,6 @@ protected:
         scratch.m_streamOutFormat = SF_TEXT;
     }
 
-    std::u16string Text(CRichEditCtrl& ctrl) {
-        std::u16string text;
-        ctrl.GetTextRange(0, -1, text);
-        return text;
-    }
-
     CaaNotes notes;
     ControlHost host;
     CaaRichEditCtrl edited;
@@ -229,7 +223,7 @@ TEST_F(NotesInControls, PagesMoveBetweenTheNotesAndTheControl) {
     ASSERT_TRUE(StreamInString(scratch, SF_TEXT, "something"));
     notes.m_currentPage = 2;
     ASSERT_TRUE(notes.PageToControl(scratch));
-    EXPECT_EQ(Text(scratch), u"page one");
+    EXPECT_EQ(ControlText(scratch), u"page one");
     EXPECT_TRUE(FindRun(Runs(scratch), u"one")->bold);
 
     // A page beyond the list empties the control.
@@ -244,7 +238,7 @@ TEST_F(NotesInControls, PagesMoveBetweenTheNotesAndTheControl) {
     Fill(*converted.GetPage(0),
          std::string("{\\rtf1\\ansi\\ansicpg1252\\pard caf\xe9\\par\\pard b\\par}") + std::string(1, '\0'));
     ASSERT_TRUE(converted.PageToControl(edited));
-    EXPECT_EQ(Text(edited), u"caf\u00E9\rb");
+    EXPECT_EQ(ControlText(edited), u"caf\u00E9\rb");
 }
 
 TEST_F(NotesInControls, TheHasTextFlagFollowsThePagesAndTheEditor) {

@@ -133,12 +133,6 @@ protected:
                                    "\\f0 plain \\cf1 red\\cf0  text}"));
     }
 
-    std::u16string Text(CRichEditCtrl& ctrl) {
-        std::u16string text;
-        ctrl.GetTextRange(0, -1, text);
-        return text;
-    }
-
     RecordingCallback callback;
     ControlHost host;
     CRichEditCtrl source;
@@ -154,7 +148,7 @@ TEST_F(RichEditControl, TheCallbackDecidesWhatAPasteTakes) {
     EXPECT_EQ(callback.pastes, 1);
     EXPECT_EQ(callback.lastReco, RECO_PASTE);
     EXPECT_TRUE(callback.offeredText);
-    EXPECT_EQ(Text(target), u"red");
+    EXPECT_EQ(ControlText(target), u"red");
     auto runs = Runs(target);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].color, RGB(255, 0, 0));
@@ -173,7 +167,7 @@ TEST_F(RichEditControl, TheCallbackDecidesWhatAPasteTakes) {
         callback.acceptAnswer = answer;
         target.SetSel(0, -1);
         target.Paste();
-        EXPECT_EQ(Text(target), u"red");
+        EXPECT_EQ(ControlText(target), u"red");
     }
     EXPECT_EQ(callback.pastes, 4);
 
@@ -184,12 +178,12 @@ TEST_F(RichEditControl, TheCallbackDecidesWhatAPasteTakes) {
     target.SetSel(0, -1);
     target.Cut();
     target.Paste();
-    EXPECT_EQ(Text(target), u"red");
+    EXPECT_EQ(ControlText(target), u"red");
     EXPECT_FALSE(target.CanPaste());
     target.Copy();
     source.SetSel(0, 0);
     source.Paste();
-    EXPECT_EQ(Text(source), u"redplain red text");
+    EXPECT_EQ(ControlText(source), u"redplain red text");
 }
 
 TEST_F(RichEditControl, ObjectsGetStorageAndMayBeRefused) {
@@ -223,7 +217,7 @@ TEST_F(RichEditControl, ObjectsGetStorageAndMayBeRefused) {
     ASSERT_EQ(ole->InsertObject(&object), S_OK);
     EXPECT_EQ(callback.insertQueries, 1);
     EXPECT_EQ(ole->GetObjectCount(), 3);
-    EXPECT_EQ(Text(target), u"a\uFFFC\uFFFC\uFFFCc");
+    EXPECT_EQ(ControlText(target), u"a\uFFFC\uFFFC\uFFFCc");
     REOBJECT got;
     ASSERT_EQ(ole->GetObject(1, &got, REO_GETOBJ_NO_INTERFACES), S_OK);
     EXPECT_EQ(got.cp, 2);
@@ -254,15 +248,8 @@ TEST_F(RichEditControl, PicturesOfEveryKindAreDrawn) {
     dib[12] = 1;
     dib[14] = 24;
     dib += std::string("\x00\xFF\x00\x00\xFF\x00\x00\x00\x00\xFF\x00\x00\xFF\x00\x00\x00", 16);
-    static const unsigned char png[] = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
-        0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78,
-        0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xC9, 0xFE, 0x92,
-        0xEF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     const std::string rtf =
-        "{\\rtf1 {\\pict\\pngblip\\picwgoal300\\pichgoal300 " +
-        Hex(std::string(reinterpret_cast<const char*>(png), sizeof png)) +
+        "{\\rtf1 {\\pict\\pngblip\\picwgoal300\\pichgoal300 " + Hex(SmallPng()) +
         "}{\\pict\\dibitmap0\\picwgoal300\\pichgoal300 " + Hex(dib) +
         "}{\\pict\\emfblip\\picwgoal300\\pichgoal300 " + Hex(FilledEmf(RGB(0, 0, 255))) +
         "}{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\wmetafile8\\picw2646\\pich2646"
@@ -323,6 +310,28 @@ TEST_F(RichEditControl, NotificationsReachTheParentAsTheEventMaskLets) {
     EXPECT_FALSE(changed());
     EXPECT_FALSE(target.GetModify());
     EXPECT_FALSE(target.CanUndo());
+}
+
+TEST_F(RichEditControl, InterfacesHandedOutHoldReferencesOfTheirOwn) {
+    // Each interface asked for is a reference of its own, so releasing it leaves the
+    // others usable, and all of them outlive the window.
+    IRichEditOle* ole = target.GetIRichEditOle();
+    ASSERT_NE(ole, nullptr);
+    IUnknown* again = nullptr;
+    ASSERT_EQ(ole->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again->Release(), 2u); // the window's and ours
+    IOleClientSite* site = nullptr;
+    ASSERT_EQ(ole->GetClientSite(&site), S_OK);
+    ASSERT_EQ(site->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again->Release(), 2u);
+
+    ASSERT_TRUE(StreamInString(target, SF_RTF, "{\\rtf1 a{\\pict\\pngblip 00}}"));
+    EXPECT_EQ(ole->GetObjectCount(), 1);
+    target.DestroyWindow();
+    EXPECT_EQ(ole->GetObjectCount(), 0);
+    EXPECT_NE(ole->GetClientSite(&site), S_OK);
+    EXPECT_EQ(site->Release(), 0u);
+    EXPECT_EQ(ole->Release(), 0u);
 }
 
 TEST(RichEditWithoutWindow, MessagesDoNothing) {

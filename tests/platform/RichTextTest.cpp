@@ -271,12 +271,6 @@ protected:
         return ours;
     }
 
-    std::u16string Text(CRichEditCtrl& ctrl) {
-        std::u16string text;
-        ctrl.GetTextRange(0, -1, text);
-        return text;
-    }
-
     ControlHost host;
     CRichEditCtrl a;
     CRichEditCtrl b;
@@ -294,7 +288,7 @@ TEST_F(RichText, PandocStreamKeepsItsTextRunsAndParagraphs) {
 
     const std::vector<TextRun> runs = Runs(a);
     SCOPED_TRACE(Describe(runs));
-    const std::u16string text = Text(a);
+    const std::u16string text = ControlText(a);
     EXPECT_NE(
         text.find(
             u"Readings at 20 \u00B0C: caf\u00E9 \u2014 \u201Cquoted\u201D \u00BD \u00FC \u20AC and \u03A9 "
@@ -358,7 +352,7 @@ TEST_F(RichText, HandWrittenStreamKeepsColoursAlignmentTabsAndItems) {
     const std::vector<TextRun> runs = Runs(a);
     SCOPED_TRACE(Describe(runs));
 
-    const std::u16string text = Text(a);
+    const std::u16string text = ControlText(a);
     for (const char16_t* hidden : {u"never text", u"Not text", u"Nobody", u"Hand written", u"Paint.Picture"})
         EXPECT_EQ(text.find(hidden), std::u16string::npos) << Utf16ToUtf8(hidden);
     EXPECT_NE(text.find(u"Justified text with a made up control word."), std::u16string::npos);
@@ -432,13 +426,13 @@ TEST_F(RichText, DamagedStreamsKeepWhatCanBeRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StreamInString(a, SF_RTF, c.rtf);
-        EXPECT_EQ(Utf16ToUtf8(Text(a)), Utf16ToUtf8(c.text));
+        EXPECT_EQ(Utf16ToUtf8(ControlText(a)), Utf16ToUtf8(c.text));
     }
 }
 
 TEST_F(RichText, PlainTextStreamsInWindows1252AndUtf16) {
     ASSERT_TRUE(StreamInString(a, SF_TEXT, std::string("one\r\ntwo\rthree\nfour \x80\xE9")));
-    EXPECT_EQ(Text(a), u"one\rtwo\rthree\rfour \u20AC\u00E9");
+    EXPECT_EQ(ControlText(a), u"one\rtwo\rthree\rfour \u20AC\u00E9");
     EXPECT_EQ(StreamOutString(a, SF_TEXT), std::string("one\r\ntwo\r\nthree\r\nfour \x80\xE9"));
     const std::string utf16 = StreamOutString(a, SF_TEXT | SF_UNICODE);
     ASSERT_EQ(utf16.size(), 2 * 24u);
@@ -450,12 +444,12 @@ TEST_F(RichText, PlainTextStreamsInWindows1252AndUtf16) {
     ASSERT_TRUE(StreamInString(a, SF_TEXT | SF_UNICODE, std::string("\xA9\x03=\x00\x30\x04", 6)));
     EXPECT_EQ(StreamOutString(a, SF_TEXT), "?=?");
     ASSERT_TRUE(StreamInString(b, SF_RTF, StreamOutString(a, SF_RTF)));
-    EXPECT_EQ(Text(b), u"\u03A9=\u0430");
+    EXPECT_EQ(ControlText(b), u"\u03A9=\u0430");
 
     // A selection streams in place of the selection and out alone.
     a.SetSel(1, 2);
     ASSERT_TRUE(StreamInString(a, SFF_SELECTION | SF_TEXT, "x\r\ny"));
-    EXPECT_EQ(Text(a), u"\u03A9x\ry\u0430");
+    EXPECT_EQ(ControlText(a), u"\u03A9x\ry\u0430");
     a.SetSel(1, 4);
     EXPECT_EQ(StreamOutString(a, SFF_SELECTION | SF_TEXT), "x\r\ny");
 }
