@@ -4,6 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxRichEdit.h"
 #include "media/CaaRichEditCtrl.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
 #include <new>
@@ -196,6 +197,15 @@ bool CaaNotes::EnsurePage(int index) {
     return true;
 }
 
+bool CaaNotes::SetPageFromPlainText(int index, std::u16string_view text) {
+    if (!EnsurePage(index))
+        return false;
+    const std::string rtf = PlainTextToRtf(text);
+    CaaNotesPage* page = GetPage(index);
+    page->Clear();
+    return page->Write(rtf.data(), static_cast<UINT>(rtf.size())) == rtf.size();
+}
+
 bool CaaNotes::PageToControl(CaaRichEditCtrl& control) {
     const CaaNotesPage* page = GetPage(m_currentPage);
     return RichEditStreamIn(control, control.m_streamInFormat, PageData(m_currentPage),
@@ -247,4 +257,34 @@ bool CaaNotes::UpdateHasText(CaaRichEditCtrl& edited, CaaRichEditCtrl& scratch) 
         return true;
     }
     return false;
+}
+
+std::string PlainTextToRtf(std::u16string_view text) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\pard ";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            rtf += "\\par\\pard ";
+            continue;
+        }
+        // Taken as they stand these would be read as control words and groups, and the
+        // text around them lost.
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            rtf += '\\';
+            rtf += static_cast<char>(c);
+            continue;
+        }
+        std::string byte;
+        bool lossy = false;
+        EncodeCodePage(CP_WINDOWS_1252, std::u16string_view(&c, 1), byte, &lossy);
+        if (lossy)
+            rtf += "\\u" + std::to_string(static_cast<std::int16_t>(c)) + '?';
+        else
+            rtf += byte;
+    }
+    rtf += "\\par}";
+    rtf.push_back('\0');
+    return rtf;
 }

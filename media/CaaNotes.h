@@ -6,6 +6,8 @@
 
 #include "core/CxxMemFile.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 class CaaRichEditCtrl;
@@ -66,6 +68,10 @@ public:
     // Makes pages up to and including the index; true when the page is there.
     bool EnsurePage(int index);
 
+    // Writes plain text (an old document's note) onto the page as rich text, making the
+    // page first; false when it cannot be made.
+    bool SetPageFromPlainText(int index, std::u16string_view text);
+
     // The current page into the control in its stream-in format (a missing page empties it).
     bool PageToControl(CaaRichEditCtrl& control);
     // The control into the current page in its stream-out format, making the page first.
@@ -78,3 +84,8 @@ public:
     int m_currentPage = 0;
     bool m_hasText = false;
 };
+
+// Plain text as a rich-text stream in Windows-1252: every line a paragraph, and the zero
+// byte after it that such pages always carried. Backslashes, braces and characters the
+// code page lacks are escaped, so the text reads back as it was written.
+std::string PlainTextToRtf(std::u16string_view text);

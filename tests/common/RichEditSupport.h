@@ -1,6 +1,5 @@
 // Helpers for the tests of the rich-edit control and of what stands on it: streaming to and
-// from strings, the control's text as runs of one format and paragraphs, and running the
-// independent tools that write and read RTF.
+// from strings, and the control's text as runs of one format and paragraphs.
 #pragma once
 
 #include "platform/CRichEditCtrl.h"
@@ -71,8 +70,3 @@ std::vector<ParagraphInfo> Paragraphs(CRichEditCtrl& ctrl);
 // The run of exactly that text, else the first that contains it, or null.
 const TextRun* FindRun(const std::vector<TextRun>& runs, const std::u16string& text);
 std::string Describe(const std::vector<TextRun>& runs);
-
-// Runs a program (found on PATH) with the arguments, its output into the file; the exit
-// status, or -1 when it could not be started.
-int RunTool(const std::vector<std::string>& argv, const std::string& outputFile);
-bool ToolAvailable(const std::string& name);

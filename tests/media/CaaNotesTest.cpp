@@ -2,6 +2,7 @@
 #include "media/CaaNotes.h"
 #include "media/CaaRichEditCtrl.h"
 #include "platform/Exceptions.h"
+#include "platform/Utf.h"
 #include "tests/common/RichEditSupport.h"
 
 #include <gtest/gtest.h>
@@ -230,15 +231,43 @@ TEST_F(NotesInControls, PagesMoveBetweenTheNotesAndTheControl) {
     notes.m_currentPage = 7;
     EXPECT_TRUE(notes.PageToControl(scratch));
     EXPECT_EQ(scratch.GetTextLength(), 0);
+}
 
-    // An old plain-text note made into a page: a Windows-1252 header, paragraphs, and
-    // the zero byte after it all.
-    CaaNotes converted;
-    ASSERT_TRUE(converted.EnsurePage(0));
-    Fill(*converted.GetPage(0),
-         std::string("{\\rtf1\\ansi\\ansicpg1252\\pard caf\xe9\\par\\pard b\\par}") + std::string(1, '\0'));
-    ASSERT_TRUE(converted.PageToControl(edited));
-    EXPECT_EQ(ControlText(edited), u"caf\u00E9\rb");
+TEST_F(NotesInControls, AnOldPlainTextNoteBecomesARichTextPage) {
+    // The stored form: a Windows-1252 header, a paragraph a line, and a zero byte after it.
+    EXPECT_EQ(PlainTextToRtf(u"a\r\nb"),
+              std::string("{\\rtf1\\ansi\\ansicpg1252\\pard a\\par\\pard b\\par}") + '\0');
+
+    struct Case {
+        const char* name;
+        std::u16string note;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"every kind of line end", u"1\n2\r3\n\r4\r\n", u"1\r2\r3\r\r4\r"},
+        {"Windows-1252 letters", u"caf\u00E9 \u20AC5", u"caf\u00E9 \u20AC5"},
+        {"letters the code page lacks", u"\u03A9 and \u65E5", u"\u03A9 and \u65E5"},
+        {"what rich text would take for its own", u"C:\\temp\\new {x} \\par", u"C:\\temp\\new {x} \\par"},
+        {"nothing", u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaaNotes notes;
+        notes.m_hasText = true;
+        ASSERT_TRUE(notes.SetPageFromPlainText(0, c.note));
+        ASSERT_EQ(notes.PageCount(), 1);
+        EXPECT_TRUE(notes.m_hasText); // the owner's to set
+        ASSERT_TRUE(notes.PageToControl(edited));
+        EXPECT_EQ(Utf16ToUtf8(ControlText(edited)), Utf16ToUtf8(c.shown));
+    }
+
+    // Written over a page that held more, nothing of the old stream is left.
+    CaaNotes notes;
+    ASSERT_TRUE(notes.EnsurePage(1));
+    Fill(*notes.GetPage(1), std::string(500, 'x'));
+    ASSERT_TRUE(notes.SetPageFromPlainText(1, u"b"));
+    EXPECT_EQ(Bytes(notes.GetPage(1)), PlainTextToRtf(u"b"));
+    EXPECT_FALSE(notes.SetPageFromPlainText(-1, u"b"));
 }
 
 TEST_F(NotesInControls, TheHasTextFlagFollowsThePagesAndTheEditor) {

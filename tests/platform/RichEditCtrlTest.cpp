@@ -4,6 +4,7 @@
 #include "platform/CGdiObject.h"
 #include "platform/CRichEditCtrl.h"
 #include "tests/common/RichEditSupport.h"
+#include "tests/common/TestSupport.h"
 #include "tests/platform/EmfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -248,21 +249,28 @@ TEST_F(RichEditControl, PicturesOfEveryKindAreDrawn) {
     dib[12] = 1;
     dib[14] = 24;
     dib += std::string("\x00\xFF\x00\x00\xFF\x00\x00\x00\x00\xFF\x00\x00\xFF\x00\x00\x00", 16);
+    // A photograph from an independent encoder.
+    const std::vector<unsigned char> jpeg =
+        ReadBytes(std::string(UPEX_TEST_SOURCE_DIR) + "/data/rtf/green.jpg");
+    ASSERT_FALSE(jpeg.empty());
     const std::string rtf =
         "{\\rtf1 {\\pict\\pngblip\\picwgoal300\\pichgoal300 " + Hex(SmallPng()) +
         "}{\\pict\\dibitmap0\\picwgoal300\\pichgoal300 " + Hex(dib) +
         "}{\\pict\\emfblip\\picwgoal300\\pichgoal300 " + Hex(FilledEmf(RGB(0, 0, 255))) +
         "}{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\wmetafile8\\picw2646\\pich2646"
         "\\picwgoal300\\pichgoal300 " +
-        Hex(FilledWmf(RGB(255, 255, 0))) + "}}}{\\pict\\pngblip\\picwgoal300\\pichgoal300 0102}}";
+        Hex(FilledWmf(RGB(255, 255, 0))) + "}}}{\\pict\\pngblip\\picwgoal300\\pichgoal300 0102}" +
+        "{\\pict\\jpegblip\\picwgoal300\\pichgoal300 " + Hex(std::string(jpeg.begin(), jpeg.end())) + "}}";
     ASSERT_TRUE(StreamInString(target, SF_RTF, rtf));
     IRichEditOle* ole = target.GetIRichEditOle();
-    ASSERT_EQ(ole->GetObjectCount(), 5);
-    const COLORREF expected[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0),
-                                 RGB(240, 240, 240)}; // the last cannot be decoded: a placeholder
+    ASSERT_EQ(ole->GetObjectCount(), 6);
+    // The fifth cannot be decoded and shows a placeholder; the photograph's green may be
+    // shifted a little by its compression.
+    const COLORREF expected[] = {RGB(255, 0, 0),   RGB(0, 255, 0),     RGB(0, 0, 255),
+                                 RGB(255, 255, 0), RGB(240, 240, 240), RGB(0, 255, 0)};
     CDC screen;
     ASSERT_TRUE(screen.CreateIC(u"DISPLAY"));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         REOBJECT object;
         ASSERT_EQ(ole->GetObject(i, &object, REO_GETOBJ_POLEOBJ), S_OK);
@@ -277,7 +285,9 @@ TEST_F(RichEditControl, PicturesOfEveryKindAreDrawn) {
         const RECT box{0, 0, 20, 20};
         EXPECT_EQ(view->Draw(DVASPECT_CONTENT, dc.GetSafeHdc(), &box), S_OK);
         view->Release();
-        EXPECT_EQ(dc.GetPixel(10, 4), expected[i]);
+        const COLORREF seen = dc.GetPixel(10, 4);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR((seen >> shift) & 0xFF, (expected[i] >> shift) & 0xFF, 6) << std::hex << seen;
     }
     ole->Release();
 }

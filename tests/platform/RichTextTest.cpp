@@ -178,9 +178,12 @@ void ExpectUnrtfReadsTheSame(const std::string& rtf, const std::vector<TextRun>&
                              std::vector<std::string>* links = nullptr) {
     TempDir dir;
     WriteBytes(dir.file("ours.rtf"), std::vector<unsigned char>(rtf.begin(), rtf.end()));
-    ASSERT_EQ(RunTool({"unrtf", "--nopict", "--html", dir.file("ours.rtf")}, dir.file("ours.html")), 0);
+    const std::string unrtf = FindProgram({"unrtf"});
+    ASSERT_FALSE(unrtf.empty()) << "unrtf is a test dependency (scripts/install-deps.sh)";
+    std::string html;
+    ASSERT_EQ(RunProgram({unrtf, "--nopict", "--html", dir.file("ours.rtf")}, &html), 0);
     std::vector<std::string> seenLinks;
-    std::vector<SeenChar> seen = ParseUnrtfHtml(ReadFile(dir.file("ours.html")), seenLinks);
+    std::vector<SeenChar> seen = ParseUnrtfHtml(html, seenLinks);
     seen.erase(std::remove_if(seen.begin(), seen.end(), [](const SeenChar& s) { return s.link; }),
                seen.end());
     if (links)
@@ -277,11 +280,11 @@ protected:
 };
 
 TEST_F(RichText, PandocStreamKeepsItsTextRunsAndParagraphs) {
-    ASSERT_TRUE(ToolAvailable("pandoc")) << "pandoc is a test dependency (scripts/install-deps.sh)";
+    const std::string pandoc = FindProgram({"pandoc"});
+    ASSERT_FALSE(pandoc.empty()) << "pandoc is a test dependency (scripts/install-deps.sh)";
     TempDir dir;
-    ASSERT_EQ(RunTool({"pandoc", "-s", "-f", "markdown", "-t", "rtf", kData + "notes.md", "-o",
-                       dir.file("notes.rtf")},
-                      "/dev/null"),
+    ASSERT_EQ(RunProgram({pandoc, "-s", "-f", "markdown", "-t", "rtf", kData + "notes.md", "-o",
+                          dir.file("notes.rtf")}),
               0);
     const std::string rtf = ReadFile(dir.file("notes.rtf"));
     ASSERT_TRUE(StreamInString(a, SF_RTF, rtf));
@@ -338,7 +341,6 @@ TEST_F(RichText, PandocStreamKeepsItsTextRunsAndParagraphs) {
 
     const std::string ours = RoundTrip(rtf);
     EXPECT_NE(ours.find("HYPERLINK \"http://example.com/lab?a=1&b=2\""), std::string::npos);
-    ASSERT_TRUE(ToolAvailable("unrtf")) << "unrtf is a test dependency (scripts/install-deps.sh)";
     std::vector<std::string> links;
     ExpectUnrtfReadsTheSame(ours, Runs(a), &links);
     ASSERT_EQ(links.size(), 1u);
@@ -378,10 +380,10 @@ TEST_F(RichText, HandWrittenStreamKeepsColoursAlignmentTabsAndItems) {
     EXPECT_EQ(p[3].rightIndent, 360);
     EXPECT_EQ(p[4].alignment, PFA_JUSTIFY);
 
-    // The two pictures and the object are items, shown at their goal sizes.
+    // The three pictures and the object are items, shown at their goal sizes.
     IRichEditOle* ole = a.GetIRichEditOle();
     ASSERT_NE(ole, nullptr);
-    ASSERT_EQ(ole->GetObjectCount(), 3);
+    ASSERT_EQ(ole->GetObjectCount(), 4);
     REOBJECT object;
     ASSERT_EQ(ole->GetObject(0, &object, REO_GETOBJ_NO_INTERFACES), S_OK);
     EXPECT_EQ(object.sizel.cx, 1588); // 900 twips in 0.01 mm
@@ -393,7 +395,7 @@ TEST_F(RichText, HandWrittenStreamKeepsColoursAlignmentTabsAndItems) {
 
     // The object and the pictures go out byte for byte as they came.
     const std::string ours = RoundTrip(rtf);
-    for (const char* group : {"{\\object", "{\\pict\\pngblip", "{\\pict\\dibitmap0"}) {
+    for (const char* group : {"{\\object", "{\\pict\\pngblip", "{\\pict\\dibitmap0", "{\\pict\\jpegblip"}) {
         const std::string original = GroupAt(rtf, rtf.find(group));
         ASSERT_FALSE(original.empty()) << group;
         EXPECT_NE(ours.find(original), std::string::npos) << group;
