@@ -270,6 +270,41 @@ TEST_F(NotesInControls, AnOldPlainTextNoteBecomesARichTextPage) {
     EXPECT_FALSE(notes.SetPageFromPlainText(-1, u"b"));
 }
 
+TEST_F(NotesInControls, ObjectsFromOtherDocumentsStayInertAndExact) {
+    // An object as another program embeds it: whatever its class, it is shown as its
+    // presentation picture and goes back into the page exactly as it came.
+    const std::string object = "{\\object\\objemb\\objw1200\\objh600{\\*\\objclass Package}"
+                               "{\\*\\objdata 0105000002000000080000005061636b61676500deadbeef}"
+                               "{\\result{\\pict\\wmetafile8\\picw2117\\pich1058\\picwgoal1200\\pichgoal600 "
+                               "010009000003\r\n0c0000000000030000000000030000000000}}}";
+    ASSERT_TRUE(notes.EnsurePage(0));
+    Fill(*notes.GetPage(0), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Before " + object + " after.\\par}");
+    ASSERT_TRUE(notes.PageToControl(edited));
+    EXPECT_EQ(ControlText(edited), u"Before \uFFFC after.");
+
+    IRichEditOle* ole = edited.GetRichEditOle();
+    ASSERT_NE(ole, nullptr);
+    REOBJECT item;
+    ASSERT_EQ(ole->GetObject(0, &item, REO_GETOBJ_POLEOBJ), S_OK);
+    ASSERT_NE(item.poleobj, nullptr);
+    EXPECT_EQ(item.poleobj->GetUserType(), u"Package");
+    item.poleobj->Release();
+    // Nothing is opened in place, and no live object can be made from its data.
+    EXPECT_EQ(edited.GetOleCallback()->GetInPlaceContext(nullptr, nullptr, nullptr), E_INVALIDARG);
+
+    // Edited around and stored twice, the object's group is still the same bytes.
+    edited.SetSel(0, 0);
+    edited.ReplaceSel(u"Written ");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(notes.ControlToPage(edited));
+        const std::string stored = Bytes(notes.GetPage(0));
+        EXPECT_NE(stored.find(object), std::string::npos) << stored;
+        ASSERT_TRUE(notes.PageToControl(edited));
+        EXPECT_EQ(ControlText(edited), u"Written Before \uFFFC after.");
+    }
+}
+
 TEST_F(NotesInControls, TheHasTextFlagFollowsThePagesAndTheEditor) {
     // Pages with only formatting or nothing at all hold no text.
     ASSERT_TRUE(notes.EnsurePage(2));
