@@ -90,3 +90,20 @@
 // Bitmaps: the Key bar's scroll arrows (loaded with the button colours mapped)
 #define IDB_KEY_UP 21250
 #define IDB_KEY_DOWN 21251
+
+// Media and chooser: the online samples' cache names and settings' defaults
+#define IDS_ONLINE_CACHE_FIRST 2137
+#define IDS_ONLINE_CACHE_SECOND 2138
+#define IDS_USER_DOCS_FOLDER 2141
+#define IDS_ONLINE_URL 2142
+#define IDS_ONLINE_URL_SECOND 2143
+#define IDS_ONLINE_DIR 2144
+#define IDS_ONLINE_INDEX 2145
+
+// Media and chooser: the new-document chooser
+#define IDS_CHOOSER_NEW_FOLDER 25118
+#define IDS_CHOOSER_SAMPLES_FOLDER 25119
+#define IDS_CHOOSER_BLANK 25120
+#define IDS_CHOOSER_NEW_CAPTION 25122
+#define IDS_CHOOSER_MY_DOCUMENTS 25123
+#define IDS_CHOOSER_ALL_FILES 25149
