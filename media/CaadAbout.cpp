@@ -4,7 +4,7 @@
 #include "platform/CPaintDC.h"
 #include "platform/CWinApp.h"
 #include "platform/ModalBracket.h"
-#include "platform/ShellOpen.h"
+#include "platform/DesktopOpener.h"
 #include "platform/WinGdi.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "media/CaadAbout.h"
 
 #include "platform/CWinApp.h"
-#include "platform/ShellOpen.h"
+#include "platform/DesktopOpener.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -34,16 +34,17 @@ long RunUntilSplashesGone(int boundMs) {
 class AboutBox : public testing::Test {
 protected:
     void SetUp() override {
-        SetDesktopOpenerHook([this](const std::u16string& target) {
-            opened.push_back(target);
+        previous = SetDesktopOpenHook([this](const std::string& argument) {
+            opened.push_back(argument);
             return true;
         });
     }
     void TearDown() override {
-        SetDesktopOpenerHook(nullptr);
+        SetDesktopOpenHook(previous);
         RunUntilSplashesGone(5000);
     }
-    std::vector<std::u16string> opened;
+    std::vector<std::string> opened;
+    DesktopOpenHook previous;
 };
 
 } // namespace
@@ -90,6 +91,8 @@ TEST_F(AboutBox, LinkLightsUpAndOpensTheAddressAsOneArgument) {
     splash->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2)); // beside the link
     EXPECT_TRUE(opened.empty());
     splash->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, on);
-    EXPECT_EQ(opened, std::vector<std::u16string>{u"https://www.example.com/upex?a=1&b=\"2\""});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], DesktopOpenArgument(u"https://www.example.com/upex?a=1&b=\"2\""));
+    EXPECT_EQ(opened[0].rfind("https://www.example.com/upex?a=1&b=", 0), 0u);
     splash->BeginClose();
 }
