@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxMemFile.h"
+#include "framework/CaaApp.h"
 #include "media/CaaMediaManager.h"
 #include "platform/CDC.h"
 #include "platform/Exceptions.h"
@@ -11,11 +12,6 @@
 #include <system_error>
 
 namespace {
-
-CaaMediaAppHooks& Hooks() {
-    static CaaMediaAppHooks hooks;
-    return hooks;
-}
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && CxxTString(text.substr(0, prefix.size())).EqualsNoCase(prefix);
@@ -87,14 +83,6 @@ bool LoadBoundedFile(const CxxFileSpec& spec, CxxMemFile& memFile) {
 
 bool CaaLoadMediaFile(const CxxFileSpec& spec, CxxMemFile& memFile) {
     return LoadBoundedFile(spec, memFile);
-}
-
-void CaaSetMediaAppHooks(const CaaMediaAppHooks& hooks) {
-    Hooks() = hooks;
-}
-
-const CaaMediaAppHooks& CaaGetMediaAppHooks() {
-    return Hooks();
 }
 
 void CaaMediaTranslateFolders(CaaMedia& media, int version) {
@@ -243,25 +231,19 @@ bool CaaMedia::UsesMedia(const CaaMedia*) const {
 void CaaMedia::ForgetMedia(CaaMedia*) {}
 
 bool CaaMedia::ImportFromFile(CWnd* parent) {
-    const CaaMediaAppHooks& hooks = Hooks();
-    if (!hooks.promptOpenFile)
-        return false;
     CxxTString filter;
     GetImportFilter(filter);
     CxxFileSpec spec;
-    if (!hooks.promptOpenFile(parent, filter, spec))
+    if (!PromptOpenFile(spec, filter.c_str(), parent))
         return false;
     return LoadFile(spec, nullptr);
 }
 
 bool CaaMedia::ExportToFile(CWnd* parent) {
-    const CaaMediaAppHooks& hooks = Hooks();
-    if (!hooks.promptSaveFile)
-        return false;
     CxxTString filter;
     GetExportFilter(filter);
     CxxFileSpec spec;
-    if (!hooks.promptSaveFile(parent, filter, spec))
+    if (!PromptSaveFile(spec, filter.c_str(), parent))
         return false;
     return SaveToFile(spec);
 }

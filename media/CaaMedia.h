@@ -117,23 +117,8 @@ public:
 // Folder translations of media stored by older versions (storage kind 2 only).
 void CaaMediaTranslateFolders(CaaMedia& media, int version);
 
-// The services of the application object that media use: file dialogs and the application
-// palette. The application installs them at start; without them the dialogs answer as
-// cancelled and there is no palette.
-struct CaaMediaAppHooks {
-    // Asks for a file to open or a name to save under; the filter is in the "Text|*.x||"
-    // form. True with the chosen path in `spec` when the user confirmed.
-    bool (*promptOpenFile)(CWnd* parent, const CxxTString& filter, CxxFileSpec& spec) = nullptr;
-    bool (*promptSaveFile)(CWnd* parent, const CxxTString& filter, CxxFileSpec& spec) = nullptr;
-    CPalette* (*getPalette)() = nullptr;
-    void (*deletePalette)() = nullptr;
-    void (*buildPalette)() = nullptr;
-};
 // Reads the whole file, but only a regular file of at most kMaxMediaFileBytes.
 bool CaaLoadMediaFile(const CxxFileSpec& spec, CxxMemFile& memFile);
-
-void CaaSetMediaAppHooks(const CaaMediaAppHooks& hooks);
-const CaaMediaAppHooks& CaaGetMediaAppHooks();
 
 // The content block of a kind that keeps its bytes in documents: a 32-bit count, then the
 // bytes. Reading refuses negative counts and counts beyond the data left (format error)

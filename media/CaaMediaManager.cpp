@@ -3,6 +3,8 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxMemFile.h"
+#include "framework/CaaApp.h"
+#include "framework/CaaPalette.h"
 #include "media/CaaPicAFF.h"
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
@@ -145,8 +147,8 @@ CaaMedia* CaaMediaManager::GetDefaultPicture() {
 }
 
 CPalette* CaaMediaManager::GetPalette() {
-    const CaaMediaAppHooks& hooks = CaaGetMediaAppHooks();
-    return hooks.getPalette ? hooks.getPalette() : nullptr;
+    CaaApp* app = CaaGetApp();
+    return app ? app->GetPalette() : nullptr;
 }
 
 CPalette* CaaMediaManager::GetDrawPalette() {
@@ -154,15 +156,13 @@ CPalette* CaaMediaManager::GetDrawPalette() {
 }
 
 void CaaMediaManager::DeletePalette() {
-    const CaaMediaAppHooks& hooks = CaaGetMediaAppHooks();
-    if (hooks.deletePalette)
-        hooks.deletePalette();
+    if (CaaApp* app = CaaGetApp())
+        app->DeletePalette();
 }
 
 void CaaMediaManager::RebuildPalette() {
-    const CaaMediaAppHooks& hooks = CaaGetMediaAppHooks();
-    if (hooks.buildPalette)
-        hooks.buildPalette();
+    if (CaaApp* app = CaaGetApp())
+        app->BuildPalette();
 }
 
 void CaaMediaManager::CollectColours(CaaLogicalPalette& palette) {
@@ -236,13 +236,10 @@ void CaaMediaManager::ImportFilter(bool pictures, bool sounds, CxxTString& out) 
 }
 
 CaaMedia* CaaMediaManager::ImportMedia(CWnd* parent, bool pictures, bool sounds) {
-    const CaaMediaAppHooks& hooks = CaaGetMediaAppHooks();
-    if (!hooks.promptOpenFile)
-        return nullptr;
     CxxTString filter;
     ImportFilter(pictures, sounds, filter);
     CxxFileSpec spec;
-    if (!hooks.promptOpenFile(parent, filter, spec))
+    if (!PromptOpenFile(spec, filter.c_str(), parent))
         return nullptr;
     return CreateAndAdd(spec, pictures, sounds);
 }

@@ -3,6 +3,7 @@
 // the device conversions the picture kinds share when they draw in device pixels.
 #pragma once
 
+#include "framework/CaaUtilities.h"
 #include "platform/WinDef.h"
 
 class CDC;
@@ -15,16 +16,10 @@ namespace CaaFit {
 constexpr UINT kFitInsideCentred = 0x2210;
 constexpr UINT kStretch = 0x30;
 
-// Maps (x, y) to (m11 x + m12 y + dx, m21 x + m22 y + dy).
-struct PicTransform {
-    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
-};
-
-void PicFitTransform(const RECT& source, double sourceDpiX, double sourceDpiY, const RECT& target,
-                     double targetDpiX, double targetDpiY, UINT mode, double scale, PicTransform& out);
-// Both corners mapped, each coordinate truncated.
-void PicTransformRect(const PicTransform& t, const RECT& in, RECT& out);
-void NormalizeRect(RECT& r);
+using ::NormalizeRect;
+using ::PicFitTransform;
+using ::PicTransform;
+using ::PicTransformRect;
 
 // The box fitted into `target` (device pixels from its own origin) and moved back there.
 RECT FitBoxInDevice(const RECT& box, double boxDpiX, double boxDpiY, const RECT& deviceTarget,

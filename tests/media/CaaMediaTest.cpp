@@ -5,6 +5,7 @@
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
 #include "media/CaaPicWMF.h"
+#include "platform/FileDialog.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/MediaFixtures.h"
 
@@ -399,15 +400,33 @@ TEST(MediaManager, DeleteUnusedKeepsAPictureAListedMovieUses) {
 }
 
 TEST(MediaManager, ImportAsksWithTheKindsFilter) {
-    static CxxTString seen;
-    CaaMediaAppHooks hooks;
-    hooks.promptOpenFile = [](CWnd*, const CxxTString& filter, CxxFileSpec&) {
-        seen = filter;
-        return false;
-    };
-    CaaSetMediaAppHooks(hooks);
+    TempDir dir;
+    WriteBytes(dir.file("a.bmp"), SolidBmp(3, 3, 3779));
+    std::u16string seen;
+    std::u16string chosen = Spec(dir.file("a.bmp")).GetPath();
+    FileDialogHook previous = SetFileDialogHook([&](FileDialogRequest& request) -> INT_PTR {
+        seen = request.filter;
+        request.result = chosen;
+        return chosen.empty() ? IDCANCEL : IDOK;
+    });
     CaaMediaManager manager;
+    CaaMedia* item = manager.ImportMedia(nullptr, true, true);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(typeid(*item), typeid(CaaPicDIB));
+    EXPECT_EQ(
+        seen,
+        u"Picture (*.aff;*.emf;*.wmf;*.jpg;*.bmp)|*.aff;*.emf;*.wmf;*.jpg;*.bmp|Draw file (*.aff)|*.aff|"
+        u"Enhanced Metafile (*.emf)|*.emf|Metafile (*.wmf)|*.wmf|JPEG (*.jpg)|*.jpg|Bitmap (*.bmp)|*.bmp|"
+        u"Audio (*.wav)|*.wav|All Files (*.*)|*.*||");
+    chosen.clear();
     EXPECT_EQ(manager.ImportMedia(nullptr, false, true), nullptr);
     EXPECT_EQ(seen, u"Audio (*.wav)|*.wav|All Files (*.*)|*.*||");
-    CaaSetMediaAppHooks(CaaMediaAppHooks{});
+
+    // Export offers the kind's own filter and writes its own format.
+    chosen = Spec(dir.file("out.bmp")).GetPath();
+    ASSERT_TRUE(item->ExportToFile(nullptr));
+    EXPECT_EQ(seen, u"Bitmap (*.bmp)|*.bmp||");
+    EXPECT_EQ(ReadBytes(dir.file("out.bmp")), SolidBmp(3, 3, 3779));
+    SetFileDialogHook(previous);
+    manager.DeleteUnreferenced();
 }
