@@ -17,18 +17,27 @@ int CaaGraphAxis::RoundPixel(double pixel) {
     return static_cast<int>(std::floor(p + 0.5));
 }
 
-int CaaGraphAxis::MapToPixel(double value, double min, double max, int pixelStart, int signedLength) {
-    if (IsGraphMissing(value) || std::isnan(value))
-        return kGraphNoPixel;
-    double width = max - min;
-    if (width == 0.0 || !std::isfinite(width))
-        return pixelStart;
+CaaGraphPixelMap::CaaGraphPixelMap(double min_, double max_, int pixelStart, int signedLength)
+    : min(min_), width(max_ - min_), lo(0), hi(0), start(pixelStart), length(signedLength) {
     // Values far outside the range are first brought to the values at the device limits,
     // so that a line toward them keeps its direction inside the pane.
     double a = min + width * (-kGraphPixelLimit - pixelStart) / signedLength;
     double b = min + width * (kGraphPixelLimit - pixelStart) / signedLength;
-    value = std::clamp(value, std::min(a, b), std::max(a, b));
-    return RoundPixel((value - min) * signedLength / width + pixelStart);
+    lo = std::min(a, b);
+    hi = std::max(a, b);
+}
+
+int CaaGraphPixelMap::operator()(double value) const {
+    if (IsGraphMissing(value) || std::isnan(value))
+        return kGraphNoPixel;
+    if (width == 0.0 || !std::isfinite(width))
+        return start;
+    value = std::clamp(value, lo, hi);
+    return CaaGraphAxis::RoundPixel((value - min) * length / width + start);
+}
+
+int CaaGraphAxis::MapToPixel(double value, double min, double max, int pixelStart, int signedLength) {
+    return CaaGraphPixelMap(min, max, pixelStart, signedLength)(value);
 }
 
 double CaaGraphAxis::MapToValue(int pixel, double min, double max, int pixelStart, int signedLength) {
@@ -76,6 +85,10 @@ void CaaGraphAxis::PlaceTicks() {
         m_ticks[i] =
             TickPixel(figs.GetTick(i), v.m_min, v.m_max, m_scale->GetFactor(), m_pixelStart, m_signedLength);
     std::fill(m_ticks + count, m_ticks + kMaxTicks, m_pixelStart);
+}
+
+CaaGraphPixelMap CaaGraphAxis::PixelMapOf(const CaaGraphScaleMinMax& range) const {
+    return CaaGraphPixelMap(range.m_min, range.m_max, m_pixelStart, m_signedLength);
 }
 
 int CaaGraphAxis::ValueToPixel(double value, const CaaGraphScaleMinMax& range) const {

@@ -16,6 +16,16 @@ inline constexpr int kGraphPixelLimit = 32512;
 // The pixel of a missing value: callers skip it.
 inline constexpr int kGraphNoPixel = static_cast<int>(0x80000000u);
 
+// The mapping of one range onto an axis's pixels, worked out once for plotting many values;
+// it gives the same pixels as CaaGraphAxis::MapToPixel.
+struct CaaGraphPixelMap {
+    CaaGraphPixelMap(double min, double max, int pixelStart, int signedLength);
+    int operator()(double value) const;
+
+    double min, width, lo, hi;
+    int start, length;
+};
+
 class CaaGraphAxis {
 public:
     enum Orientation { kLeft = 0, kHorizontal = 1, kRight = 2, kBottom = 3 };
@@ -61,6 +71,7 @@ public:
                           int extent);
 
     int ValueToPixel(double value, const CaaGraphScaleMinMax& range) const;
+    CaaGraphPixelMap PixelMapOf(const CaaGraphScaleMinMax& range) const;
     double PixelToValue(int x, int y) const;
     int HitTest(int x, int y, double& value) const;
     int ZeroPixel() const;

@@ -115,6 +115,7 @@ void RunLines(CaaGraphDC* gdc, int count, Source source, const CaaGraphAxis& bot
     const SIZE dotSize = gdc->GetMarkerSize(0);
     LineEmitter out(dc, CaaGraphPlotter::s_collapseColumns);
     auto inRange = [&](int item) { return item >= first && item <= last; };
+    const CaaGraphPixelMap toX = bottom.PixelMapOf(xr), toY = left.PixelMapOf(yr);
     bool running = false, lastInside = false;
     POINT lastPoint{};
     int lastItem = 0;
@@ -133,7 +134,7 @@ void RunLines(CaaGraphDC* gdc, int count, Source source, const CaaGraphAxis& bot
                 endRun();
             continue;
         }
-        POINT pt{bottom.ValueToPixel(p.x, xr), left.ValueToPixel(p.y, yr)};
+        POINT pt{toX(p.x), toY(p.y)};
         const bool inside = xr.Contains(p.x) && yr.Contains(p.y);
         if (!running) {
             if (inside && inRange(p.item)) {
