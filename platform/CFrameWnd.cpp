@@ -1,6 +1,7 @@
 #include "platform/CFrameWnd.h"
 
 #include "platform/Accelerators.h"
+#include "platform/CControlBar.h"
 #include "platform/CDocument.h"
 #include "platform/CView.h"
 #include "platform/CWinApp.h"
@@ -159,7 +160,9 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HELPPROMPTADDR:
         return reinterpret_cast<LRESULT>(&m_dwPromptContext);
     case WM_IDLEUPDATECMDUI:
+        return 0;
     case WM_SETMESSAGESTRING:
+        SetMessageText(wParam, lParam);
         return 0;
     default:
         return CWnd::WindowProc(message, wParam, lParam);
@@ -211,4 +214,18 @@ void CFrameWnd::OnClose() {
 void CFrameWnd::OnDestroy() {
     m_pViewActive = nullptr;
     CWnd::OnDestroy();
+}
+
+void CFrameWnd::SetMessageText(WPARAM wParam, LPARAM lParam) {
+    std::u16string text;
+    if (lParam) {
+        text = reinterpret_cast<const char16_t*>(lParam);
+    } else if (wParam) {
+        char16_t buffer[512];
+        if (LoadStringW(nullptr, static_cast<UINT>(wParam), buffer, 512) > 0)
+            text = buffer;
+        text = text.substr(0, text.find(u'\n'));
+    }
+    if (auto* status = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR)))
+        status->SetPaneText(0, text.c_str());
 }

@@ -12,8 +12,13 @@
 #include "platform/CMenu.h"
 #include "platform/CWnd.h"
 
+#include <memory>
+#include <vector>
+
 class CView;
 class CDocument;
+class CControlBar;
+class CDockState;
 
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 constexpr DWORD FWS_PREFIXTITLE = 0x00004000;
@@ -51,6 +56,17 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Control bars and docking (platform/CControlBar.cpp). Sides are enabled in order; the
+    // order decides which side a bar docks on when none is named.
+    void EnableDocking(DWORD dwDockStyle);
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, const RECT* lpRect = nullptr);
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000);
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    CControlBar* GetControlBar(UINT nID);
+    void GetDockState(CDockState& state) const;
+    void SetDockState(const CDockState& state);
+    std::vector<CControlBar*> m_listControlBars;
+
     HACCEL m_hAccelTable = nullptr;
     BOOL m_bAutoMenuEnable = TRUE;
     DWORD m_dwPromptContext = 0; // the help context of the frame's message boxes
@@ -61,7 +77,11 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnClose() override;
     void OnDestroy() override;
+    // The status line's text: a text (lParam) or the first line of a string (wParam).
+    void SetMessageText(WPARAM wParam, LPARAM lParam);
 
     CView* m_pViewActive = nullptr;
     CMenu m_menu;
+    std::vector<UINT> m_dockBarOrder;
+    std::shared_ptr<void> m_dockMemo; // the dock state last set, while the bars stand as it put them
 };

@@ -1,0 +1,261 @@
+// The multiple-document frame with its bars: child frames in the MDI area with the command
+// route through the active one and its menu, the tool bar's buttons and their states, the
+// status line, and a picture of the whole frame to look at.
+#include "tests/platform/WindowTestSupport.h"
+
+#include "platform/CControlBar.h"
+#include "platform/CDC.h"
+#include "platform/CDocument.h"
+#include "platform/CMDIFrameWnd.h"
+#include "platform/CView.h"
+#include "platform/GdiObjects.h"
+#include "resources/resource.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QToolBar>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr UINT kCmdHandled = 33001;
+constexpr UINT kCmdNobody = 33002;
+constexpr UINT kCmdChecked = 33003;
+
+std::vector<std::string> g_log;
+
+class LogView : public CView {
+public:
+    static const CCommandMap& ClassCommandMap() {
+        static const CCommandMap map = [] {
+            CCommandMap m(&CView::ClassCommandMap());
+            m.On(kCmdHandled, &LogView::OnHandled);
+            m.OnUpdate(kCmdChecked, &LogView::OnUpdateChecked);
+            m.On(kCmdChecked, &LogView::OnChecked);
+            return m;
+        }();
+        return map;
+    }
+    const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
+    void OnHandled() { g_log.push_back(m_name + " handled"); }
+    void OnChecked() {}
+    void OnUpdateChecked(CCmdUI* ui) { ui->SetCheck(1); }
+    void OnDraw(CDC* dc) override {
+        CRect r;
+        GetClientRect(&r);
+        dc->FillSolidRect(&r, RGB(255, 255, 255));
+        dc->TextOut(8, 8, std::u16string(m_name.begin(), m_name.end()));
+    }
+    std::string m_name;
+};
+
+struct Child {
+    Child(CMDIFrameWnd& main, const char* name, CRect rect) {
+        EXPECT_TRUE(frame.Create(nullptr, std::u16string(name, name + std::strlen(name)).c_str(),
+                                 WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rect, &main));
+        view.m_name = name;
+        view.SetDocument(&doc);
+        EXPECT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame,
+                                AFX_IDW_PANE_FIRST));
+        frame.SetActiveView(&view);
+        frame.RecalcLayout();
+    }
+    ~Child() {
+        view.DestroyWindow();
+        frame.DestroyWindow();
+    }
+    CMDIChildWnd frame;
+    LogView view;
+    CDocument doc;
+};
+
+QMainWindow* MainWidget(CWnd& frame) {
+    return qobject_cast<QMainWindow*>(winqt::WidgetOf(frame.m_hWnd));
+}
+
+TEST(MDIFrame, ActiveChildTakesCommandsAndShowsItsMenu) {
+    g_log.clear();
+    CMDIFrameWnd main;
+    ASSERT_TRUE(main.LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    CMenu graphMenu;
+    graphMenu.CreateMenu();
+    graphMenu.AppendMenu(MF_STRING, 2, u"&Graph");
+    graphMenu.AppendMenu(MF_STRING, 3, u"&Axes");
+    main.ShowWindow(SW_SHOW);
+    const auto ownItems = MainWidget(main)->menuBar()->actions().size();
+    ASSERT_GT(ownItems, 2);
+
+    auto graph = std::make_unique<Child>(main, "graph", CRect(0, 0, 300, 200));
+    graph->frame.m_hMenuShared = graphMenu.m_hMenu;
+    auto table = std::make_unique<Child>(main, "table", CRect(50, 50, 350, 250));
+    RunUntil([&] { return main.MDIGetActive() == &table->frame; }, 2000);
+    ASSERT_EQ(main.MDIGetActive(), &table->frame);
+    EXPECT_EQ(main.GetActiveDocument(), &table->doc);
+    EXPECT_EQ(main.GetActiveFrame(), &table->frame);
+
+    main.SendMessage(WM_COMMAND, kCmdHandled, 0);
+    main.MDIActivate(&graph->frame);
+    RunUntil([&] { return main.MDIGetActive() == &graph->frame; }, 2000);
+    main.SendMessage(WM_COMMAND, kCmdHandled, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"table handled", "graph handled"}));
+    EXPECT_EQ(MainWidget(main)->menuBar()->actions().size(), 2) << "the Graph window's menu";
+    main.MDIActivate(&table->frame);
+    RunUntil([&] { return main.MDIGetActive() == &table->frame; }, 2000);
+    EXPECT_EQ(MainWidget(main)->menuBar()->actions().size(), ownItems) << "the frame's own menu again";
+
+    // Tiling leaves no child over another and all inside the client area.
+    main.MDITile();
+    CRect a, b, client;
+    graph->frame.GetWindowRect(&a);
+    table->frame.GetWindowRect(&b);
+    main.GetMDIClient()->GetWindowRect(&client);
+    CRect overlap;
+    EXPECT_FALSE(overlap.IntersectRect(a, b));
+    EXPECT_TRUE(client.PtInRect(a.TopLeft()));
+    EXPECT_EQ(main.GetMDIChildren().size(), 2u);
+    table.reset();
+    graph.reset();
+    main.DestroyWindow();
+}
+
+// A strip of three 16 x 15 images in red, green and blue on a grey background.
+void MakeStrip(CBitmap& strip) {
+    strip.CreateBitmap(48, 15, 1, 32, nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&strip);
+    dc.FillSolidRect(0, 0, 48, 15, RGB(192, 192, 192));
+    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255)};
+    for (int i = 0; i < 3; ++i)
+        dc.FillSolidRect(16 * i + 3, 3, 10, 9, colours[i]);
+    dc.SelectObject(old);
+}
+
+TEST(ControlBars, ToolBarButtonsFollowTheCommandRouteAndSendCommands) {
+    g_log.clear();
+    CMDIFrameWnd main;
+    ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
+    CToolBar tool;
+    ASSERT_TRUE(tool.Create(&main));
+    const UINT buttons[] = {kCmdHandled, ID_SEPARATOR, kCmdNobody, kCmdChecked};
+    tool.SetButtons(buttons, 4);
+    CBitmap strip;
+    MakeStrip(strip);
+    ASSERT_TRUE(tool.SetBitmap(strip));
+    main.ShowWindow(SW_SHOW);
+    Child child(main, "view", CRect(0, 0, 300, 200));
+    RunUntil([&] { return main.MDIGetActive() == &child.frame; }, 2000);
+
+    EXPECT_EQ(tool.GetCount(), 4);
+    EXPECT_EQ(tool.CommandToIndex(kCmdNobody), 2);
+    EXPECT_EQ(tool.GetButtonStyle(1), TBBS_SEPARATOR);
+    main.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    EXPECT_FALSE(tool.GetButtonStyle(0) & TBBS_DISABLED);
+    EXPECT_TRUE(tool.GetButtonStyle(2) & TBBS_DISABLED) << "nobody handles it";
+    EXPECT_TRUE(tool.GetButtonStyle(3) & TBBS_CHECKED);
+
+    QToolBar* bar = qobject_cast<QToolBar*>(winqt::WidgetOf(tool.m_hWnd));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 4);
+    const QImage icon = bar->actions()[0]->icon().pixmap(16, 15).toImage();
+    EXPECT_EQ(QColor(icon.pixel(8, 7)), QColor(255, 0, 0)) << "the first image of the strip";
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the strip's background is transparent";
+    bar->actions()[0]->trigger();
+    RunUntil([] { return !g_log.empty(); }, 2000);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"view handled"}));
+
+    // Image lists given and taken back by message, as the tool-bar image sets do.
+    CImageList list;
+    list.Create(16, 15, ILC_COLOR24 | ILC_MASK, 0, 3);
+    list.Add(&strip, RGB(192, 192, 192));
+    const HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
+        tool.SendMessage(TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(list.m_hImageList)));
+    EXPECT_EQ(previous, nullptr);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(tool.SendMessage(TB_SETDISABLEDIMAGELIST, 0, 0)),
+              list.m_hImageList);
+    tool.DestroyWindow();
+    main.DestroyWindow();
+}
+
+TEST(ControlBars, StatusLineShowsMessagesAndPanesFollowTheirHandlers) {
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, u"Status", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 300)));
+    CStatusBar status;
+    ASSERT_TRUE(status.Create(&frame));
+    const UINT unknown[] = {ID_SEPARATOR, 64999};
+    EXPECT_FALSE(status.SetIndicators(unknown, 2)) << "a pane needs the text of its id";
+    const UINT panes[] = {ID_SEPARATOR};
+    ASSERT_TRUE(status.SetIndicators(panes, 1));
+    frame.SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(u"Page 2"));
+    EXPECT_EQ(status.GetPaneText(0), u"Page 2");
+    EXPECT_EQ(frame.GetControlBar(AFX_IDW_STATUS_BAR), &status);
+    status.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+TEST(ControlBars, PictureOfTheFrameWithItsBars) {
+    CMDIFrameWnd main;
+    ASSERT_TRUE(main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 620)));
+    main.EnableDocking(CBRS_ALIGN_ANY);
+    CToolBar tool;
+    ASSERT_TRUE(tool.Create(&main));
+    const UINT buttons[] = {kCmdHandled, ID_SEPARATOR, kCmdNobody, kCmdChecked};
+    tool.SetButtons(buttons, 4);
+    CBitmap strip;
+    MakeStrip(strip);
+    tool.SetBitmap(strip);
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    CStatusBar status;
+    ASSERT_TRUE(status.Create(&main));
+    const UINT panes[] = {ID_SEPARATOR};
+    status.SetIndicators(panes, 1);
+    CSizingControlBarG panel, digits, bars;
+    ASSERT_TRUE(panel.Create(u"Control", &main, CSize(150, 200), TRUE, 23));
+    ASSERT_TRUE(digits.Create(u"Digits", &main, CSize(300, 80), TRUE, 8));
+    ASSERT_TRUE(bars.Create(u"Bars", &main, CSize(160, 200), TRUE, 7));
+    for (CControlBar* bar : {static_cast<CControlBar*>(&panel), static_cast<CControlBar*>(&digits),
+                             static_cast<CControlBar*>(&bars)})
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+    main.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+    main.DockControlBar(&panel, AFX_IDW_DOCKBAR_LEFT);
+    main.DockControlBar(&bars, AFX_IDW_DOCKBAR_RIGHT);
+    main.DockControlBar(&digits, AFX_IDW_DOCKBAR_BOTTOM);
+    main.ShowWindow(SW_SHOW);
+    Child graph(main, "Graph", CRect(10, 10, 300, 220));
+    Child table(main, "Table", CRect(200, 90, 480, 300));
+    main.SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(u"For Help, press F1"));
+    main.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    RunUntil([] { return false; }, 100);
+
+    QMainWindow* widget = MainWidget(main);
+    const QImage shot = widget->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QDir::temp().filePath("upex-frame-bars.png"));
+    // The bars stand around the MDI area: left, right and bottom docks and the tool bar on top.
+    CRect frameRect, panelRect, barsRect, digitsRect, toolRect, client;
+    main.GetWindowRect(&frameRect);
+    panel.GetWindowRect(&panelRect);
+    bars.GetWindowRect(&barsRect);
+    digits.GetWindowRect(&digitsRect);
+    tool.GetWindowRect(&toolRect);
+    main.GetMDIClient()->GetWindowRect(&client);
+    EXPECT_LE(panelRect.right, client.left + 2);
+    EXPECT_GE(barsRect.left, client.right - 2);
+    EXPECT_GE(digitsRect.top, client.bottom - 2);
+    EXPECT_LE(toolRect.bottom, client.top + 2);
+    EXPECT_GT(client.Width(), 300);
+    EXPECT_GT(client.Height(), 200);
+    tool.DestroyWindow();
+    main.DestroyWindow();
+}
+
+} // namespace
