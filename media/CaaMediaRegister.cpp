@@ -8,6 +8,7 @@
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
 #include "media/CaaPicWMF.h"
+#include "media/CaaThumb.h"
 
 void CaaRegisterMediaClasses() {
     CaaNotesPage::Creator();
@@ -27,4 +28,5 @@ void CaaRegisterMediaClasses() {
     CaaPicIconArray::Creator();
     CaaSound::Creator();
     CaaSoundWAV::Creator();
+    CaaThumb::Creator();
 }
