@@ -143,6 +143,43 @@ TEST_F(PaneSet, AxisLinesTicksAndGrid) {
     EXPECT_TRUE(figureInk);
 }
 
+TEST_F(PaneSet, BottomCaptionCentredUnlessTooLong) {
+    Make(1, false);
+    struct {
+        const char16_t* name;
+        bool centred;
+    } cases[] = {
+        {u"Time", true},
+        {u"A caption that is far longer than the whole axis it stands under, so it cannot be centred",
+         false}};
+    for (const auto& c : cases) {
+        x.name = c.name;
+        x.units = u"s";
+        surface.Clear();
+        panes->SetLaidOut(false);
+        ASSERT_TRUE(panes->Draw(&surface.dc, nullptr, outer));
+        const CaaGraphAxis& b = panes->pane[0].bottom;
+        ASSERT_TRUE(panes->m_dc.Begin(&surface.dc));
+        const int cy = panes->m_dc.MeasureAxisLabel(x.name, x.units, params.m_captionStyle).cy;
+        panes->m_dc.End();
+        // The caption row: the axis area's last rows, below the figures.
+        int left = surface.width, right = -1;
+        for (int yy = b.GetArea().bottom - cy + 1; yy < b.GetArea().bottom; ++yy)
+            for (int xx = 0; xx < surface.width; ++xx)
+                if (surface.Ink(xx, yy)) {
+                    left = std::min(left, xx);
+                    right = std::max(right, xx);
+                }
+        ASSERT_GE(right, 0) << "no caption drawn";
+        if (c.centred) {
+            EXPECT_NEAR((left + right) / 2, (b.GetPixelStart() + b.GetPixelEnd()) / 2, 3);
+        } else {
+            // Placed toward the end, one caption height short of it.
+            EXPECT_NEAR(right, b.GetPixelEnd() - cy, 4);
+        }
+    }
+}
+
 TEST_F(PaneSet, PartialRepaintWithoutParametersPaintsWhite) {
     Make(1, false);
     surface.dc.PatBlt(0, 0, 420, 320, BLACKNESS);
@@ -238,6 +275,26 @@ TEST_F(Cursor, SavedModeComesBackAfterASeriesChange) {
     data->SelectSeries(false, nullptr);
     EXPECT_FALSE(data->ReadsSelectedSeries());
     EXPECT_EQ(data->m_position.m_read, data->m_position.m_pointer);
+}
+
+TEST_F(Cursor, ClickSelectsTheNearerSeries) {
+    VectorScale other;
+    other.values.assign(11, 90.0);
+    other.SetVisibleRangeValues(0, 100);
+    p->right.SetScale(&other);
+    ASSERT_TRUE(panes->Prepare(&surface.dc, outer));
+    data->SetMode(kToolReadings, 5);
+    const int px = p->bottom.ValueToPixel(5, x.GetVisibleRange());
+    // Item 5: the left series at 5 of 10 (half way), the right at 90 of 100.
+    p->cursor.SelectSeriesAt(POINT{px, p->left.ValueToPixel(8.5, y[0].GetVisibleRange())});
+    EXPECT_EQ(data->m_selected, &other);
+    p->cursor.SelectSeriesAt(POINT{px, p->left.ValueToPixel(6, y[0].GetVisibleRange())});
+    EXPECT_EQ(data->m_selected, &y[0]);
+    // A right series of no width reads as standing at its start.
+    other.SetVisibleRangeValues(90, 90);
+    p->cursor.SelectSeriesAt(POINT{px, p->left.ValueToPixel(0.5, y[0].GetVisibleRange())});
+    EXPECT_EQ(data->m_selected, &other);
+    EXPECT_TRUE(data->m_active);
 }
 
 TEST_F(Cursor, ArchiveRoundTrip) {
