@@ -86,6 +86,17 @@ void BM_PlotMillionPointsItemByItem(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotMillionPointsItemByItem)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Live data: the last thousand items of the million joined to what is already drawn.
+void BM_PlotThousandNewItems(benchmark::State& state) {
+    MillionPoints m;
+    CaaGraphPlotter plotter(&m.gdc, &m.params, &m.left, &m.bottom);
+    const RECT visible{0, 0, 1100, 500};
+    for (auto _ : state)
+        plotter.PlotScaleSeries(&m.y, &m.order, visible, MillionPoints::kItems - 1000, kGraphAllItems);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_PlotThousandNewItems)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

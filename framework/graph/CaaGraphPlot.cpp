@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 bool CaaGraphPlotter::s_collapseColumns = true;
 
@@ -109,8 +110,9 @@ struct PlotPoint {
 // ends get a dot, points outside the ranges are joined but get no dot, and only segments
 // touching an item in [first, last] are drawn.
 template <class Source>
-void RunLines(CaaGraphDC* gdc, int count, Source source, const CaaGraphAxis& bottom, const CaaGraphAxis& left,
-              const CaaGraphScaleMinMax& xr, const CaaGraphScaleMinMax& yr, int first, int last) {
+void RunLines(CaaGraphDC* gdc, int from, int to, Source source, const CaaGraphAxis& bottom,
+              const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr, const CaaGraphScaleMinMax& yr,
+              int first, int last) {
     CDC* dc = gdc->GetDC();
     const SIZE dotSize = gdc->GetMarkerSize(0);
     LineEmitter out(dc, CaaGraphPlotter::s_collapseColumns);
@@ -127,7 +129,7 @@ void RunLines(CaaGraphDC* gdc, int count, Source source, const CaaGraphAxis& bot
         out.MoveTo(lastPoint.x, lastPoint.y);
         running = false;
     };
-    for (int pos = 0; pos < count; ++pos) {
+    for (int pos = from; pos < to; ++pos) {
         PlotPoint p = source(pos);
         if (IsGraphMissing(p.x) || IsGraphMissing(p.y) || std::isnan(p.x) || std::isnan(p.y)) {
             if (running)
@@ -155,6 +157,21 @@ void RunLines(CaaGraphDC* gdc, int count, Source source, const CaaGraphAxis& bot
     if (running)
         endRun();
     out.Flush();
+}
+
+// The positions whose items can take part in plotting [first, last]. In the identity order
+// item and position are one, so only the items next to the range need visiting: earlier
+// and later ones only move the pen and never get a dot. Other orders are walked whole.
+void PositionsFor(const CaaGraphOrder* order, int first, int last, int margin, int& from, int& to) {
+    const int n = order->GetPositionCount();
+    from = 0;
+    to = n;
+    if (typeid(*order) != typeid(CaaGraphItemOrder))
+        return;
+    from = static_cast<int>(std::clamp<long long>(static_cast<long long>(first) - margin, 0, n));
+    to = static_cast<int>(std::clamp<long long>(static_cast<long long>(last) + margin + 1, 0, n));
+    if (from > to)
+        from = to;
 }
 
 } // namespace
@@ -232,8 +249,10 @@ void CaaGraphPlotter::PlotLines(CaaGraphScale* series, CaaGraphOrder* order, con
     CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
     CPen* oldPen = dc->SelectObject(&pen);
     COLORREF oldBk = dc->SetBkColor(series->GetColour());
+    int from, to;
+    PositionsFor(order, first, last, 1, from, to);
     RunLines(
-        m_dc, order->GetPositionCount(),
+        m_dc, from, to,
         [&](int pos) {
             int item = order->ItemAtPosition(pos);
             return PlotPoint{item, bottomScale->GetValue(item), series->GetValue(item)};
@@ -257,8 +276,9 @@ void CaaGraphPlotter::PlotMarkers(CaaGraphScale* series, CaaGraphOrder* order, c
     COLORREF oldBk = dc->SetBkColor(series->GetColour());
     const CRect box(visible);
     const int marker = MarkerIndex();
-    const int n = order->GetPositionCount();
-    for (int pos = 0; pos < n; ++pos) {
+    int from, to;
+    PositionsFor(order, first, last, 0, from, to);
+    for (int pos = from; pos < to; ++pos) {
         int item = order->ItemAtPosition(pos);
         if (item < first || item > last)
             continue;
@@ -286,7 +306,7 @@ void CaaGraphPlotter::PlotArrays(int count, const double* x, const double* y, do
     CPen* oldPen = dc->SelectObject(&pen);
     COLORREF oldBk = dc->SetBkColor(colour);
     RunLines(
-        m_dc, count,
+        m_dc, 0, count,
         [&](int i) {
             return PlotPoint{i, x[i], y[i]};
         },

@@ -160,7 +160,7 @@ TEST_F(PlotBench, SpectrumValuesInOneColumnMakeOneBar) {
     EXPECT_EQ(InkRuns(zero - 1), "10-10");
 }
 
-TEST_F(PlotBench, ColumnsOfManyItemsDrawTheSamePixelsAsItemByItem) {
+TEST_F(PlotBench, ShortcutsDrawTheSamePixelsAsItemByItem) {
     std::mt19937 rng(3);
     std::normal_distribution<double> walk(0, 0.6);
     std::uniform_int_distribution<int> gap(0, 400);
@@ -171,10 +171,16 @@ TEST_F(PlotBench, ColumnsOfManyItemsDrawTheSamePixelsAsItemByItem) {
         v = std::clamp(v + walk(rng), -2.0, 12.0); // now and then beyond the visible range
         ys.values[i] = gap(rng) == 0 ? kGraphMissing : std::round(v * 4) / 4; // repeats too
     }
+    ys.values[7999] = kGraphMissing; // just before a partial range
+    ys.values[9001] = kGraphMissing; // just after one
     struct {
         int width, first, last;
     } cases[] = {{1, 0, kGraphAllItems}, {2, 0, kGraphAllItems}, {3, 0, kGraphAllItems},
-                 {1, 5000, 5400},        {2, 13333, 13333},      {1, n - 10, kGraphAllItems}};
+                 {1, 5000, 5400},        {2, 13333, 13333},      {1, n - 10, kGraphAllItems},
+                 {1, 8000, 8100},        {1, 8500, 9000},        {1, 8000, 9001}};
+    // The reference walks an order that is not the plain identity, item by item; the plain
+    // identity order lets a partial plot start next to its range.
+    DirectedOrder walked(n, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " " << c.first);
         Build(n, 1);
@@ -184,7 +190,8 @@ TEST_F(PlotBench, ColumnsOfManyItemsDrawTheSamePixelsAsItemByItem) {
         for (int collapse = 0; collapse < 2; ++collapse) {
             CaaGraphPlotter::s_collapseColumns = collapse == 1;
             surface.Clear();
-            Plotter().PlotLines(&ys, &order, Visible(), kRed, c.first, c.last);
+            Plotter().PlotLines(&ys, collapse ? static_cast<CaaGraphOrder*>(&order) : &walked, Visible(),
+                                kRed, c.first, c.last);
             images[collapse] = surface.Pixels();
         }
         EXPECT_GT(std::count(images[0].begin(), images[0].end(), kRedPixel), 5);
