@@ -3,6 +3,7 @@
 #include "platform/CMenu.h"
 #include "platform/CPaintDC.h"
 #include "platform/SysColors.h"
+#include "platform/WinCtrls.h"
 #include "platform/CWinApp.h"
 #include "platform/qt/QtWindow.h"
 
@@ -694,6 +695,12 @@ LRESULT CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, bool* handled
     case WM_CANCELMODE:
         OnCancelMode();
         return 0;
+    case WM_DRAWITEM:
+        OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_MEASUREITEM:
+        OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
     default:
         *handled = false;
         return 0;
@@ -1619,6 +1626,33 @@ void CWnd::OnSysColorChange() {
 }
 void CWnd::OnCancelMode() {
     Default();
+}
+
+namespace {
+// Offers an owner-draw request to the control it is about (MFC-style reflection), so that a
+// control class draws its own items unless the parent does.
+bool ReflectOwnerDraw(const CWnd* parent, UINT message, void* record) {
+    if (!record)
+        return false;
+    CWnd* control = nullptr;
+    if (message == WM_DRAWITEM)
+        control = CWnd::FromHandle(static_cast<DRAWITEMSTRUCT*>(record)->hwndItem);
+    else
+        control = parent->GetDlgItem(static_cast<int>(static_cast<MEASUREITEMSTRUCT*>(record)->CtlID));
+    LRESULT result = 0;
+    return control && control != parent &&
+           control->OnChildNotify(message, 0, reinterpret_cast<LPARAM>(record), &result);
+}
+} // namespace
+
+void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* lpDrawItemStruct) {
+    if (!ReflectOwnerDraw(this, WM_DRAWITEM, lpDrawItemStruct))
+        Default();
+}
+
+void CWnd::OnMeasureItem(int, MEASUREITEMSTRUCT* lpMeasureItemStruct) {
+    if (!ReflectOwnerDraw(this, WM_MEASUREITEM, lpMeasureItemStruct))
+        Default();
 }
 
 // ---- Free functions on handles -------------------------------------------------------------

@@ -23,6 +23,8 @@ class CFont;
 class CMenu;
 class CScrollBar;
 struct PAINTSTRUCT;
+struct DRAWITEMSTRUCT;
+struct MEASUREITEMSTRUCT;
 
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
@@ -100,6 +102,26 @@ public:
     CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
     int SetDlgCtrlID(int nID);
+
+    // Child controls by id (DialogItems.cpp). A missing control makes these do nothing.
+    void SetDlgItemText(int nID, const char16_t* lpszString);
+    int GetDlgItemText(int nID, char16_t* lpStr, int nMaxCount) const;
+    int GetDlgItemText(int nID, std::u16string& rString) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // The next control that takes the tab key (or the previous one), wrapping around.
+    CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    // Subclassing: this object takes over an existing window (a template's control), whose
+    // messages reach this object's handlers from then on.
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    HWND UnsubclassWindow();
+    virtual void PreSubclassWindow();
     BOOL IsChild(const CWnd* pWnd) const;
 
     // State.
@@ -220,6 +242,9 @@ public:
     virtual BOOL OnQueryNewPalette();
     virtual void OnSysColorChange();
     virtual void OnCancelMode();
+    // Owner drawing: the defaults leave the item to the control that asks (its DrawItem).
+    virtual void OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* lpDrawItemStruct);
+    virtual void OnMeasureItem(int nIDCtl, MEASUREITEMSTRUCT* lpMeasureItemStruct);
 
     // The message being handled (valid inside WindowProc and the handlers).
     static const MSG* GetCurrentMessage();

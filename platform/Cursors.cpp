@@ -118,6 +118,10 @@ BOOL DestroyCursor(HCURSOR) {
     return TRUE;
 }
 
+QPixmap winqt::CursorPixmap(HCURSOR hCursor) {
+    return hCursor ? hCursor->cursor.pixmap() : QPixmap();
+}
+
 BOOL GetCursorHotSpot(HCURSOR hCursor, POINT* hotSpot, SIZE* size) {
     if (!hCursor)
         return FALSE;

@@ -82,6 +82,11 @@ const ResMenu* FindMenuResource(HINSTANCE module, UINT id) {
                          [&](HINSTANCE m) { return m ? FindById(m->menus, m->menuCount, id) : nullptr; });
 }
 
+const ResDialog* FindDialogResource(HINSTANCE module, UINT id) {
+    return SearchModules(module,
+                         [&](HINSTANCE m) { return m ? FindById(m->dialogs, m->dialogCount, id) : nullptr; });
+}
+
 const ResAccelTable* FindAcceleratorResource(HINSTANCE module, UINT id) {
     return SearchModules(module, [&](HINSTANCE m) {
         return m ? FindById(m->accelerators, m->acceleratorCount, id) : nullptr;

@@ -53,6 +53,41 @@ struct ResFileEntry {
     std::size_t size;
 };
 
+// One control of a dialog template; positions and sizes in dialog units. A text given as
+// a number (an icon or bitmap id) has hasTextId set and an empty text.
+struct ResDialogItem {
+    const char16_t* className; // "BUTTON", "EDIT", ... or a registered class name
+    const char16_t* text;
+    WORD textId;
+    bool hasTextId;
+    UINT id;
+    short x, y, cx, cy;
+    DWORD style;
+    DWORD exStyle;
+    DWORD helpId;
+};
+
+// A DIALOG or DIALOGEX template. The size is that of the client area in dialog units;
+// pointSize 0 means the template names no font.
+struct ResDialog {
+    UINT id;
+    bool extended;
+    short x, y, cx, cy;
+    DWORD style;
+    DWORD exStyle;
+    DWORD helpId;
+    const char16_t* caption;
+    UINT menuId;
+    const char16_t* className;
+    int pointSize;
+    UINT weight;
+    bool italic;
+    UINT charset;
+    const char16_t* face;
+    const ResDialogItem* items;
+    std::size_t count;
+};
+
 // Every table is sorted by id (files by type, then id); absent tables are null.
 struct ResourceModule {
     const char* name = nullptr;
@@ -64,6 +99,8 @@ struct ResourceModule {
     std::size_t acceleratorCount = 0;
     const ResFileEntry* files = nullptr;
     std::size_t fileCount = 0;
+    const ResDialog* dialogs = nullptr;
+    std::size_t dialogCount = 0;
 };
 
 using HINSTANCE = const ResourceModule*;
@@ -84,6 +121,7 @@ const char16_t* FindStringResource(HINSTANCE module, UINT id, UINT* length);
 const ResMenu* FindMenuResource(HINSTANCE module, UINT id);
 const ResAccelTable* FindAcceleratorResource(HINSTANCE module, UINT id);
 const ResFileEntry* FindFileResource(HINSTANCE module, UINT type, UINT id);
+const ResDialog* FindDialogResource(HINSTANCE module, UINT id);
 
 // Copies at most bufferSize - 1 units of the text and a terminator; returns the number of
 // units copied (0 when there is no text). A null module means the current resource module.

@@ -189,6 +189,9 @@ QString ToQString(const std::u16string& text);
 QString ToQString(const char16_t* text);
 std::u16string FromQString(const QString& text);
 
+// The picture of a cursor or icon (icons share the cursors' handles); null for none.
+class QPixmap CursorPixmap(HCURSOR hCursor);
+
 // The thread that runs the windows (the one that made the application object).
 bool OnUserInterfaceThread();
 // Makes sure the Qt application object exists (created with an empty command line when the

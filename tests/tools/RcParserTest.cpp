@@ -53,12 +53,14 @@ STRINGTABLE { 5 "" }
 
 TEST(RcParser, MistakesStopTheBuild) {
     const char* bad[] = {
-        "STRINGTABLE BEGIN 1 \"a\" 1 \"b\" END", // id twice
-        "STRINGTABLE BEGIN UNKNOWN \"a\" END",   // unknown symbol
-        "STRINGTABLE BEGIN 1 \"open END",        // unterminated
-        "IDD_X DIALOG 0, 0, 10, 10 BEGIN END",   // not supported yet
-        "STRINGTABLE BEGIN 70000 \"big\" END",   // id out of range
-        "#ifdef X\nSTRINGTABLE BEGIN END\n",     // missing #endif
+        "STRINGTABLE BEGIN 1 \"a\" 1 \"b\" END",                 // id twice
+        "STRINGTABLE BEGIN UNKNOWN \"a\" END",                   // unknown symbol
+        "STRINGTABLE BEGIN 1 \"open END",                        // unterminated
+        "1 DIALOG 0, 0, 10, 10 BEGIN FOO 1, 2, 3, 4, 5 END",     // unknown control
+        "1 DIALOG 0, 0, 10, 10 BEGIN LTEXT \"a\", 1, 2, 3 END",  // size missing
+        "1 DIALOG 0, 0, 10, 10 BEGIN EDITTEXT 1, 0, 0, 10, 10 ", // no END
+        "STRINGTABLE BEGIN 70000 \"big\" END",                   // id out of range
+        "#ifdef X\nSTRINGTABLE BEGIN END\n",                     // missing #endif
     };
     for (const char* text : bad) {
         RcParser p;
@@ -202,4 +204,91 @@ TEST(RcParser, MistakesInMenusAndAccelerators) {
         RcParser p;
         EXPECT_THROW(p.ParseScript(text, "bad.rc", ""), RcError) << text;
     }
+}
+
+TEST(RcParser, DialogTemplatesKeepControlsStylesAndFont) {
+    RcParser p;
+    p.ReadHeaderText("#define IDD_SET 300\n#define IDC_NAME 1001\n#define IDC_MODE 1002\n#define IDI_APP 5\n",
+                     "resource.h");
+    auto script = Parse(R"(
+IDD_SET DIALOGEX 10, 20, 186, 95, 77
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_SYSMENU
+EXSTYLE WS_EX_TOOLWINDOW
+CAPTION "Settings"
+FONT 8, "MS Shell Dlg", 400, 1, 0x1
+BEGIN
+    LTEXT           "&Name:",IDC_STATIC,7,9,30,8
+    EDITTEXT        IDC_NAME,40,7,80,14,ES_AUTOHSCROLL | NOT WS_BORDER
+    COMBOBOX        IDC_MODE,40,25,80,60,CBS_DROPDOWNLIST | WS_VSCROLL
+    DEFPUSHBUTTON   "OK",IDOK,129,7,50,14
+    AUTORADIOBUTTON "A",1003,7,40,20,10,WS_GROUP | WS_TABSTOP, WS_EX_STATICEDGE, 55
+    ICON            IDI_APP,IDC_STATIC,7,60
+    CONTROL         "",1004,"msctls_trackbar32",TBS_BOTH | NOT WS_VISIBLE,7,75,100,15
+    CONTROL         "Owner",1005,BUTTON,BS_OWNERDRAW,120,75,50,14,WS_EX_CLIENTEDGE
+END
+7 DIALOG 0, 0, 40, 20
+BEGIN
+END
+)",
+                        p);
+    ASSERT_EQ(script.dialogs.size(), 2u);
+    const RcDialog& plain = script.dialogs[0];
+    EXPECT_EQ(plain.id, 7u);
+    EXPECT_EQ(plain.style, 0x80880000u); // the default popup with border and system menu
+    EXPECT_EQ(plain.pointSize, 0);
+
+    const RcDialog& d = script.dialogs[1];
+    EXPECT_TRUE(d.extended);
+    EXPECT_EQ(d.x, 10);
+    EXPECT_EQ(d.cy, 95);
+    EXPECT_EQ(d.helpId, 77u);
+    EXPECT_EQ(d.style, 0x40u | 0x80u | 0x80000000u | 0x80000u | 0xC00000u); // CAPTION adds the caption bits
+    EXPECT_EQ(d.exStyle, 0x80u);
+    EXPECT_EQ(d.caption, u"Settings");
+    EXPECT_EQ(d.pointSize, 8);
+    EXPECT_EQ(d.face, u"MS Shell Dlg");
+    EXPECT_EQ(d.weight, 400u);
+    EXPECT_TRUE(d.italic);
+    ASSERT_EQ(d.items.size(), 8u);
+
+    const std::uint32_t childVisible = 0x50000000u;
+    struct Expected {
+        const char16_t* cls;
+        std::uint32_t id;
+        std::uint32_t style;
+        int x, y, cx, cy;
+    };
+    const Expected want[] = {
+        {u"STATIC", 0xFFFF, childVisible | 0x20000u, 7, 9, 30, 8},
+        {u"EDIT", 1001, childVisible | 0x10000u | 0x80u, 40, 7, 80, 14}, // NOT drops the default border
+        {u"COMBOBOX", 1002, childVisible | 0x10000u | 0x3u | 0x200000u, 40, 25, 80, 60},
+        {u"BUTTON", 1, childVisible | 0x10000u | 0x1u, 129, 7, 50, 14},
+        {u"BUTTON", 1003, childVisible | 0x9u | 0x20000u | 0x10000u, 7, 40, 20, 10},
+        {u"STATIC", 0xFFFF, childVisible | 0x3u, 7, 60, 0, 0},
+        {u"msctls_trackbar32", 1004, 0x40000000u | 0x8u, 7, 75, 100, 15},
+        {u"BUTTON", 1005, childVisible | 0xBu, 120, 75, 50, 14},
+    };
+    for (std::size_t k = 0; k < std::size(want); ++k) {
+        const RcDialogItem& c = d.items[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(c.className, want[k].cls);
+        EXPECT_EQ(c.id, want[k].id);
+        EXPECT_EQ(c.style, want[k].style);
+        EXPECT_EQ(c.x, want[k].x);
+        EXPECT_EQ(c.y, want[k].y);
+        EXPECT_EQ(c.cx, want[k].cx);
+        EXPECT_EQ(c.cy, want[k].cy);
+    }
+    EXPECT_EQ(d.items[0].text, u"&Name:");
+    EXPECT_EQ(d.items[4].exStyle, 0x20000u);
+    EXPECT_EQ(d.items[4].helpId, 55u);
+    EXPECT_TRUE(d.items[5].hasTextId);
+    EXPECT_EQ(d.items[5].textId, 5u);
+    EXPECT_EQ(d.items[7].exStyle, 0x200u);
+
+    std::string source = WriteResourceSource(script, "Fn");
+    EXPECT_NE(source.find(R"({u"EDIT", u"", 0, false, 1001, 40, 7, 80, 14, 0x50010080, 0x0, 0},)"),
+              std::string::npos)
+        << source;
+    EXPECT_NE(source.find(".dialogCount = 2"), std::string::npos);
 }

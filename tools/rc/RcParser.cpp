@@ -440,9 +440,275 @@ private:
                 throw RcError("line " + std::to_string(line) + ": " + type + " " + std::to_string(id) +
                               " twice");
             v.insert(it, std::move(file));
+        } else if (type == "DIALOG" || type == "DIALOGEX") {
+            RcDialog dialog = Dialog(type == "DIALOGEX");
+            dialog.id = static_cast<std::uint32_t>(id);
+            InsertSorted(m_p.m_script.dialogs, std::move(dialog), line);
         } else {
             throw m_lex.Error("unsupported resource type '" + type + "'");
         }
+    }
+
+    std::int32_t Coord() {
+        std::int64_t v = Expr();
+        if (v < -32768 || v > 32767)
+            throw m_lex.Error("dialog coordinate out of range");
+        return static_cast<std::int32_t>(v);
+    }
+
+    // A style list: `A | B | NOT C`. NOT clears bits of the style so far (the control's
+    // defaults included) instead of adding the complement, as the resource compiler of the
+    // platform does it.
+    std::uint32_t Style(std::uint32_t style) {
+        for (;;) {
+            if (IsWord("NOT")) {
+                Advance();
+                style &= ~static_cast<std::uint32_t>(Term());
+            } else {
+                style |= static_cast<std::uint32_t>(StyleTerm());
+            }
+            if (!IsPunct("|"))
+                return style;
+            Advance();
+        }
+    }
+
+    // One operand of a style list: a value with + - & but without | (which Style takes).
+    std::int64_t StyleTerm() {
+        std::int64_t v = Term();
+        for (;;) {
+            if (IsPunct("+")) {
+                Advance();
+                v += Term();
+            } else if (IsPunct("-")) {
+                Advance();
+                v -= Term();
+            } else if (IsPunct("&")) {
+                Advance();
+                v &= Term();
+            } else {
+                return v;
+            }
+        }
+    }
+
+    bool AtItemEnd() const { return !IsPunct(","); }
+
+    RcDialog Dialog(bool extended) {
+        RcDialog d;
+        d.extended = extended;
+        SkipMemoryFlags();
+        d.x = Coord();
+        Expect(",");
+        d.y = Coord();
+        Expect(",");
+        d.cx = Coord();
+        Expect(",");
+        d.cy = Coord();
+        if (extended && IsPunct(",")) {
+            Advance();
+            d.helpId = static_cast<std::uint32_t>(Expr());
+        }
+        // Without a STYLE line a template is a bordered popup with a system menu.
+        constexpr std::uint32_t kPopup = 0x80000000u, kBorder = 0x00800000u, kSysMenu = 0x00080000u;
+        constexpr std::uint32_t kCaption = 0x00C00000u, kSetFont = 0x40u;
+        d.style = kPopup | kBorder | kSysMenu;
+        bool captioned = false;
+        for (;;) {
+            if (IsWord("STYLE")) {
+                Advance();
+                d.style = Style(0);
+            } else if (IsWord("EXSTYLE")) {
+                Advance();
+                d.exStyle = Style(0);
+            } else if (IsWord("CAPTION")) {
+                Advance();
+                d.caption = StringToken("a caption");
+                captioned = true;
+            } else if (IsWord("MENU")) {
+                Advance();
+                d.menuId = Id16(Expr(), "menu");
+            } else if (IsWord("CLASS")) {
+                Advance();
+                if (m_t.kind == Tok::String)
+                    d.className = StringToken("a class");
+                else
+                    d.className = Widen(std::to_string(Expr()));
+            } else if (IsWord("FONT")) {
+                Advance();
+                d.pointSize = static_cast<std::int32_t>(Expr());
+                Expect(",");
+                d.face = StringToken("a font face");
+                if (IsPunct(",")) {
+                    Advance();
+                    d.weight = static_cast<std::uint32_t>(Expr());
+                    if (IsPunct(",")) {
+                        Advance();
+                        d.italic = Expr() != 0;
+                        if (IsPunct(",")) {
+                            Advance();
+                            d.charset = static_cast<std::uint32_t>(Expr());
+                        }
+                    }
+                }
+            } else if (IsWord("CHARACTERISTICS") || IsWord("VERSION")) {
+                Advance();
+                Expr();
+            } else if (IsWord("LANGUAGE")) {
+                Advance();
+                Expr();
+                Expect(",");
+                Expr();
+            } else {
+                break;
+            }
+        }
+        if (captioned)
+            d.style |= kCaption;
+        if (d.pointSize > 0)
+            d.style |= kSetFont;
+        ExpectBegin("a dialog");
+        for (;;) {
+            if (m_t.kind == Tok::End)
+                throw m_lex.Error("dialog without END");
+            if (HandleDirectiveOrSkip())
+                continue;
+            if (AtEnd()) {
+                Advance();
+                return d;
+            }
+            d.items.push_back(DialogItem(extended));
+        }
+    }
+
+    static std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+    // The text of a control: a string, or a number (the id of an icon or bitmap).
+    void ItemText(RcDialogItem& item) {
+        if (m_t.kind == Tok::String) {
+            item.text = StringToken("a control");
+        } else {
+            item.textId = static_cast<std::uint32_t>(Expr()) & 0xFFFF;
+            item.hasTextId = true;
+        }
+    }
+
+    void ItemRect(RcDialogItem& item, bool sizeOptional = false) {
+        item.x = Coord();
+        Expect(",");
+        item.y = Coord();
+        if (sizeOptional && !IsPunct(","))
+            return;
+        Expect(",");
+        item.cx = Coord();
+        Expect(",");
+        item.cy = Coord();
+    }
+
+    // The optional `, style [, exstyle [, helpid]]` tail of the short control forms.
+    void ItemTail(RcDialogItem& item, bool extended) {
+        if (!IsPunct(","))
+            return;
+        Advance();
+        item.style = Style(item.style);
+        if (!IsPunct(","))
+            return;
+        Advance();
+        item.exStyle = Style(0);
+        if (extended && IsPunct(",")) {
+            Advance();
+            item.helpId = static_cast<std::uint32_t>(Expr());
+        }
+    }
+
+    RcDialogItem DialogItem(bool extended) {
+        constexpr std::uint32_t kChild = 0x40000000u, kVisible = 0x10000000u;
+        constexpr std::uint32_t kTab = 0x00010000u, kGroup = 0x00020000u, kBorder = 0x00800000u;
+        struct Short {
+            const char* word;
+            const char16_t* cls;
+            std::uint32_t style;
+            bool text;
+        };
+        static const Short forms[] = {
+            {"LTEXT", u"STATIC", 0x0 | kGroup, true},
+            {"RTEXT", u"STATIC", 0x2 | kGroup, true},
+            {"CTEXT", u"STATIC", 0x1 | kGroup, true},
+            {"PUSHBUTTON", u"BUTTON", 0x0 | kTab, true},
+            {"DEFPUSHBUTTON", u"BUTTON", 0x1 | kTab, true},
+            {"PUSHBOX", u"BUTTON", 0xA | kTab, true},
+            {"CHECKBOX", u"BUTTON", 0x2 | kTab, true},
+            {"AUTOCHECKBOX", u"BUTTON", 0x3 | kTab, true},
+            {"RADIOBUTTON", u"BUTTON", 0x4, true},
+            {"AUTORADIOBUTTON", u"BUTTON", 0x9, true},
+            {"STATE3", u"BUTTON", 0x5 | kTab, true},
+            {"AUTO3STATE", u"BUTTON", 0x6 | kTab, true},
+            {"GROUPBOX", u"BUTTON", 0x7, true},
+            {"EDITTEXT", u"EDIT", 0x0 | kBorder | kTab, false},
+            {"COMBOBOX", u"COMBOBOX", 0x1 | kTab, false},
+            {"LISTBOX", u"LISTBOX", 0x1 | kBorder, false},
+            {"SCROLLBAR", u"SCROLLBAR", 0x0, false},
+        };
+        if (m_t.kind != Tok::Ident)
+            throw m_lex.Error("expected a control statement in a dialog");
+        std::string word = m_t.text;
+        Advance();
+        RcDialogItem item;
+        item.style = kChild | kVisible;
+        if (word == "CONTROL") {
+            ItemText(item);
+            Expect(",");
+            item.id = static_cast<std::uint32_t>(Expr()) & 0xFFFF;
+            Expect(",");
+            if (m_t.kind == Tok::String) {
+                item.className = StringToken("a control class");
+            } else if (m_t.kind == Tok::Ident) {
+                item.className = Widen(m_t.text);
+                Advance();
+            } else {
+                throw m_lex.Error("expected a control class");
+            }
+            Expect(",");
+            item.style = Style(item.style);
+            Expect(",");
+            ItemRect(item);
+            if (IsPunct(",")) {
+                Advance();
+                item.exStyle = Style(0);
+                if (extended && IsPunct(",")) {
+                    Advance();
+                    item.helpId = static_cast<std::uint32_t>(Expr());
+                }
+            }
+            return item;
+        }
+        if (word == "ICON") {
+            item.className = u"STATIC";
+            item.style |= 0x3; // SS_ICON
+            ItemText(item);
+            Expect(",");
+            item.id = static_cast<std::uint32_t>(Expr()) & 0xFFFF;
+            Expect(",");
+            ItemRect(item, true);
+            ItemTail(item, extended);
+            return item;
+        }
+        for (const Short& f : forms) {
+            if (word != f.word)
+                continue;
+            item.className = f.cls;
+            item.style |= f.style;
+            if (f.text) {
+                ItemText(item);
+                Expect(",");
+            }
+            item.id = static_cast<std::uint32_t>(Expr()) & 0xFFFF;
+            Expect(",");
+            ItemRect(item);
+            ItemTail(item, extended);
+            return item;
+        }
+        throw m_lex.Error("unknown control statement '" + word + "'");
     }
 
     template <class T>
@@ -825,6 +1091,231 @@ RcParser::RcParser() {
         {"MFS_CHECKED", 0x8},
         {"MFS_HILITE", 0x80},
         {"MFS_DEFAULT", 0x1000},
+        // Window, dialog and control styles for dialog templates.
+        {"WS_OVERLAPPED", 0x0},
+        {"WS_POPUP", 0x80000000},
+        {"WS_CHILD", 0x40000000},
+        {"WS_MINIMIZE", 0x20000000},
+        {"WS_VISIBLE", 0x10000000},
+        {"WS_DISABLED", 0x08000000},
+        {"WS_CLIPSIBLINGS", 0x04000000},
+        {"WS_CLIPCHILDREN", 0x02000000},
+        {"WS_MAXIMIZE", 0x01000000},
+        {"WS_CAPTION", 0x00C00000},
+        {"WS_BORDER", 0x00800000},
+        {"WS_DLGFRAME", 0x00400000},
+        {"WS_VSCROLL", 0x00200000},
+        {"WS_HSCROLL", 0x00100000},
+        {"WS_SYSMENU", 0x00080000},
+        {"WS_THICKFRAME", 0x00040000},
+        {"WS_GROUP", 0x00020000},
+        {"WS_TABSTOP", 0x00010000},
+        {"WS_MINIMIZEBOX", 0x00020000},
+        {"WS_MAXIMIZEBOX", 0x00010000},
+        {"WS_OVERLAPPEDWINDOW", 0x00CF0000},
+        {"WS_POPUPWINDOW", 0x80880000},
+        {"WS_EX_DLGMODALFRAME", 0x1},
+        {"WS_EX_NOPARENTNOTIFY", 0x4},
+        {"WS_EX_TOPMOST", 0x8},
+        {"WS_EX_ACCEPTFILES", 0x10},
+        {"WS_EX_TRANSPARENT", 0x20},
+        {"WS_EX_TOOLWINDOW", 0x80},
+        {"WS_EX_WINDOWEDGE", 0x100},
+        {"WS_EX_CLIENTEDGE", 0x200},
+        {"WS_EX_CONTEXTHELP", 0x400},
+        {"WS_EX_RIGHT", 0x1000},
+        {"WS_EX_CONTROLPARENT", 0x10000},
+        {"WS_EX_STATICEDGE", 0x20000},
+        {"WS_EX_APPWINDOW", 0x40000},
+        {"DS_ABSALIGN", 0x1},
+        {"DS_SYSMODAL", 0x2},
+        {"DS_3DLOOK", 0x4},
+        {"DS_FIXEDSYS", 0x8},
+        {"DS_NOFAILCREATE", 0x10},
+        {"DS_LOCALEDIT", 0x20},
+        {"DS_SETFONT", 0x40},
+        {"DS_MODALFRAME", 0x80},
+        {"DS_NOIDLEMSG", 0x100},
+        {"DS_SETFOREGROUND", 0x200},
+        {"DS_CONTROL", 0x400},
+        {"DS_CENTER", 0x800},
+        {"DS_CENTERMOUSE", 0x1000},
+        {"DS_CONTEXTHELP", 0x2000},
+        {"DS_SHELLFONT", 0x48},
+        {"BS_PUSHBUTTON", 0x0},
+        {"BS_DEFPUSHBUTTON", 0x1},
+        {"BS_CHECKBOX", 0x2},
+        {"BS_AUTOCHECKBOX", 0x3},
+        {"BS_RADIOBUTTON", 0x4},
+        {"BS_3STATE", 0x5},
+        {"BS_AUTO3STATE", 0x6},
+        {"BS_GROUPBOX", 0x7},
+        {"BS_USERBUTTON", 0x8},
+        {"BS_AUTORADIOBUTTON", 0x9},
+        {"BS_PUSHBOX", 0xA},
+        {"BS_OWNERDRAW", 0xB},
+        {"BS_LEFTTEXT", 0x20},
+        {"BS_RIGHTBUTTON", 0x20},
+        {"BS_TEXT", 0x0},
+        {"BS_ICON", 0x40},
+        {"BS_BITMAP", 0x80},
+        {"BS_LEFT", 0x100},
+        {"BS_RIGHT", 0x200},
+        {"BS_CENTER", 0x300},
+        {"BS_TOP", 0x400},
+        {"BS_BOTTOM", 0x800},
+        {"BS_VCENTER", 0xC00},
+        {"BS_PUSHLIKE", 0x1000},
+        {"BS_MULTILINE", 0x2000},
+        {"BS_NOTIFY", 0x4000},
+        {"BS_FLAT", 0x8000},
+        {"ES_LEFT", 0x0},
+        {"ES_CENTER", 0x1},
+        {"ES_RIGHT", 0x2},
+        {"ES_MULTILINE", 0x4},
+        {"ES_UPPERCASE", 0x8},
+        {"ES_LOWERCASE", 0x10},
+        {"ES_PASSWORD", 0x20},
+        {"ES_AUTOVSCROLL", 0x40},
+        {"ES_AUTOHSCROLL", 0x80},
+        {"ES_NOHIDESEL", 0x100},
+        {"ES_OEMCONVERT", 0x400},
+        {"ES_READONLY", 0x800},
+        {"ES_WANTRETURN", 0x1000},
+        {"ES_NUMBER", 0x2000},
+        {"SS_LEFT", 0x0},
+        {"SS_CENTER", 0x1},
+        {"SS_RIGHT", 0x2},
+        {"SS_ICON", 0x3},
+        {"SS_BLACKRECT", 0x4},
+        {"SS_GRAYRECT", 0x5},
+        {"SS_WHITERECT", 0x6},
+        {"SS_BLACKFRAME", 0x7},
+        {"SS_GRAYFRAME", 0x8},
+        {"SS_WHITEFRAME", 0x9},
+        {"SS_USERITEM", 0xA},
+        {"SS_SIMPLE", 0xB},
+        {"SS_LEFTNOWORDWRAP", 0xC},
+        {"SS_OWNERDRAW", 0xD},
+        {"SS_BITMAP", 0xE},
+        {"SS_ENHMETAFILE", 0xF},
+        {"SS_ETCHEDHORZ", 0x10},
+        {"SS_ETCHEDVERT", 0x11},
+        {"SS_ETCHEDFRAME", 0x12},
+        {"SS_REALSIZECONTROL", 0x40},
+        {"SS_NOPREFIX", 0x80},
+        {"SS_NOTIFY", 0x100},
+        {"SS_CENTERIMAGE", 0x200},
+        {"SS_RIGHTJUST", 0x400},
+        {"SS_REALSIZEIMAGE", 0x800},
+        {"SS_SUNKEN", 0x1000},
+        {"SS_EDITCONTROL", 0x2000},
+        {"SS_ENDELLIPSIS", 0x4000},
+        {"SS_PATHELLIPSIS", 0x8000},
+        {"SS_WORDELLIPSIS", 0xC000},
+        {"CBS_SIMPLE", 0x1},
+        {"CBS_DROPDOWN", 0x2},
+        {"CBS_DROPDOWNLIST", 0x3},
+        {"CBS_OWNERDRAWFIXED", 0x10},
+        {"CBS_OWNERDRAWVARIABLE", 0x20},
+        {"CBS_AUTOHSCROLL", 0x40},
+        {"CBS_OEMCONVERT", 0x80},
+        {"CBS_SORT", 0x100},
+        {"CBS_HASSTRINGS", 0x200},
+        {"CBS_NOINTEGRALHEIGHT", 0x400},
+        {"CBS_DISABLENOSCROLL", 0x800},
+        {"CBS_UPPERCASE", 0x2000},
+        {"CBS_LOWERCASE", 0x4000},
+        {"LBS_NOTIFY", 0x1},
+        {"LBS_SORT", 0x2},
+        {"LBS_NOREDRAW", 0x4},
+        {"LBS_MULTIPLESEL", 0x8},
+        {"LBS_OWNERDRAWFIXED", 0x10},
+        {"LBS_OWNERDRAWVARIABLE", 0x20},
+        {"LBS_HASSTRINGS", 0x40},
+        {"LBS_USETABSTOPS", 0x80},
+        {"LBS_NOINTEGRALHEIGHT", 0x100},
+        {"LBS_MULTICOLUMN", 0x200},
+        {"LBS_WANTKEYBOARDINPUT", 0x400},
+        {"LBS_EXTENDEDSEL", 0x800},
+        {"LBS_DISABLENOSCROLL", 0x1000},
+        {"LBS_NODATA", 0x2000},
+        {"LBS_NOSEL", 0x4000},
+        {"LBS_STANDARD", 0xA00003},
+        {"SBS_HORZ", 0x0},
+        {"SBS_VERT", 0x1},
+        {"SBS_TOPALIGN", 0x2},
+        {"SBS_LEFTALIGN", 0x2},
+        {"SBS_BOTTOMALIGN", 0x4},
+        {"SBS_RIGHTALIGN", 0x4},
+        {"SBS_SIZEBOX", 0x8},
+        {"SBS_SIZEGRIP", 0x10},
+        {"TBS_HORZ", 0x0},
+        {"TBS_AUTOTICKS", 0x1},
+        {"TBS_VERT", 0x2},
+        {"TBS_TOP", 0x4},
+        {"TBS_LEFT", 0x4},
+        {"TBS_BOTTOM", 0x0},
+        {"TBS_RIGHT", 0x0},
+        {"TBS_BOTH", 0x8},
+        {"TBS_NOTICKS", 0x10},
+        {"TBS_ENABLESELRANGE", 0x20},
+        {"TBS_FIXEDLENGTH", 0x40},
+        {"TBS_NOTHUMB", 0x80},
+        {"TBS_TOOLTIPS", 0x100},
+        {"UDS_WRAP", 0x1},
+        {"UDS_SETBUDDYINT", 0x2},
+        {"UDS_ALIGNRIGHT", 0x4},
+        {"UDS_ALIGNLEFT", 0x8},
+        {"UDS_AUTOBUDDY", 0x10},
+        {"UDS_ARROWKEYS", 0x20},
+        {"UDS_HORZ", 0x40},
+        {"UDS_NOTHOUSANDS", 0x80},
+        {"UDS_HOTTRACK", 0x100},
+        {"PBS_SMOOTH", 0x1},
+        {"PBS_VERTICAL", 0x4},
+        {"TCS_TABS", 0x0},
+        {"TCS_SINGLELINE", 0x0},
+        {"TCS_RIGHTJUSTIFY", 0x0},
+        {"TCS_BOTTOM", 0x2},
+        {"TCS_FLATBUTTONS", 0x8},
+        {"TCS_HOTTRACK", 0x40},
+        {"TCS_VERTICAL", 0x80},
+        {"TCS_BUTTONS", 0x100},
+        {"TCS_MULTILINE", 0x200},
+        {"TCS_FIXEDWIDTH", 0x400},
+        {"TCS_OWNERDRAWFIXED", 0x2000},
+        {"TCS_TOOLTIPS", 0x4000},
+        {"TCS_FOCUSNEVER", 0x8000},
+        {"LVS_ICON", 0x0},
+        {"LVS_REPORT", 0x1},
+        {"LVS_SMALLICON", 0x2},
+        {"LVS_LIST", 0x3},
+        {"LVS_SINGLESEL", 0x4},
+        {"LVS_SHOWSELALWAYS", 0x8},
+        {"LVS_SORTASCENDING", 0x10},
+        {"LVS_SORTDESCENDING", 0x20},
+        {"LVS_SHAREIMAGELISTS", 0x40},
+        {"LVS_NOLABELWRAP", 0x80},
+        {"LVS_AUTOARRANGE", 0x100},
+        {"LVS_EDITLABELS", 0x200},
+        {"LVS_OWNERDRAWFIXED", 0x400},
+        {"LVS_ALIGNLEFT", 0x800},
+        {"LVS_ALIGNTOP", 0x0},
+        {"LVS_OWNERDATA", 0x1000},
+        {"LVS_NOSCROLL", 0x2000},
+        {"LVS_NOCOLUMNHEADER", 0x4000},
+        {"LVS_NOSORTHEADER", 0x8000},
+        {"IDOK", 1},
+        {"IDCANCEL", 2},
+        {"IDABORT", 3},
+        {"IDRETRY", 4},
+        {"IDIGNORE", 5},
+        {"IDYES", 6},
+        {"IDNO", 7},
+        {"IDCLOSE", 8},
+        {"IDHELP", 9},
+        {"IDC_STATIC", -1},
         // Virtual keys.
         {"VK_LBUTTON", 0x01},
         {"VK_RBUTTON", 0x02},

@@ -56,11 +56,46 @@ struct RcFile {
     std::vector<unsigned char> bytes;
 };
 
+// One control of a dialog template. The class is the name given in the script (the
+// predefined BUTTON, EDIT, STATIC, LISTBOX, SCROLLBAR, COMBOBOX or any registered name); a
+// text given as a number (an icon or bitmap id) is kept in textId with an empty text.
+struct RcDialogItem {
+    std::u16string className;
+    std::u16string text;
+    std::uint32_t textId = 0;
+    bool hasTextId = false;
+    std::uint32_t id = 0;
+    std::int32_t x = 0, y = 0, cx = 0, cy = 0; // dialog units
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::uint32_t helpId = 0;
+};
+
+// A DIALOG or DIALOGEX template: the size is the client area in dialog units.
+struct RcDialog {
+    std::uint32_t id = 0;
+    bool extended = false;
+    std::int32_t x = 0, y = 0, cx = 0, cy = 0;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::uint32_t helpId = 0;
+    std::u16string caption;
+    std::uint32_t menuId = 0;
+    std::u16string className;
+    std::int32_t pointSize = 0; // 0: no FONT statement (the system font)
+    std::uint32_t weight = 0;
+    bool italic = false;
+    std::uint32_t charset = 1;
+    std::u16string face;
+    std::vector<RcDialogItem> items;
+};
+
 struct RcScript {
     std::vector<RcString> strings;          // sorted by id, ids unique
     std::vector<RcMenu> menus;              // sorted by id
     std::vector<RcAccelTable> accelerators; // sorted by id
     std::vector<RcFile> files;              // sorted by type, then id
+    std::vector<RcDialog> dialogs;          // sorted by id
 };
 
 class RcParser {
@@ -75,7 +110,8 @@ public:
 
     // Value of an id expression (numbers, symbols, + - | & ~ NOT, parentheses).
     // The constants that a Windows script takes from the system headers (VK_*, MFT_*,
-    // MFS_*) are known without an include.
+    // MFS_*, the window, dialog and control styles, IDOK and its kin) are known without an
+    // include.
     std::int64_t EvaluateExpression(const std::string& text, const std::string& where);
 
     const RcScript& Script() const { return m_script; }

@@ -102,6 +102,28 @@ std::string WriteResourceSource(const RcScript& script, const std::string& funct
               << f.bytes.size() << "},\n";
         o << "};\n";
     }
+    for (const auto& d : script.dialogs) {
+        o << "const ResDialogItem kDialogItems" << d.id << "[] = {\n";
+        for (const auto& c : d.items)
+            o << "    {" << Literal(c.className) << ", " << Literal(c.text) << ", " << c.textId << ", "
+              << (c.hasTextId ? "true" : "false") << ", " << c.id << ", " << c.x << ", " << c.y << ", "
+              << c.cx << ", " << c.cy << ", 0x" << std::hex << c.style << ", 0x" << c.exStyle << std::dec
+              << ", " << c.helpId << "},\n";
+        if (d.items.empty())
+            o << "    {u\"\", u\"\", 0, false, 0, 0, 0, 0, 0, 0, 0, 0},\n";
+        o << "};\n";
+    }
+    if (!script.dialogs.empty()) {
+        o << "const ResDialog kDialogs[] = {\n";
+        for (const auto& d : script.dialogs)
+            o << "    {" << d.id << ", " << (d.extended ? "true" : "false") << ", " << d.x << ", " << d.y
+              << ", " << d.cx << ", " << d.cy << ", 0x" << std::hex << d.style << ", 0x" << d.exStyle
+              << std::dec << ", " << d.helpId << ", " << Literal(d.caption) << ", " << d.menuId << ", "
+              << Literal(d.className) << ", " << d.pointSize << ", " << d.weight << ", "
+              << (d.italic ? "true" : "false") << ", " << d.charset << ", " << Literal(d.face)
+              << ", kDialogItems" << d.id << ", " << d.items.size() << "},\n";
+        o << "};\n";
+    }
     o << "const ResourceModule kModule = {\n";
     o << "    .name = \"uPEXa\",\n";
     if (!script.strings.empty())
@@ -112,6 +134,8 @@ std::string WriteResourceSource(const RcScript& script, const std::string& funct
         o << "    .accelerators = kAccels,\n    .acceleratorCount = " << script.accelerators.size() << ",\n";
     if (!script.files.empty())
         o << "    .files = kFiles,\n    .fileCount = " << script.files.size() << ",\n";
+    if (!script.dialogs.empty())
+        o << "    .dialogs = kDialogs,\n    .dialogCount = " << script.dialogs.size() << ",\n";
     o << "};\n";
     o << "} // namespace\n\n";
     o << "HINSTANCE " << function << "() { return &kModule; }\n";
