@@ -125,6 +125,16 @@ std::string SmallPng() {
     return std::string(reinterpret_cast<const char*>(png), sizeof png);
 }
 
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
 std::vector<TextRun> Runs(CRichEditCtrl& ctrl) {
     const std::u16string text = ControlText(ctrl);
     std::vector<TextRun> runs;

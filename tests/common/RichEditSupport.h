@@ -33,6 +33,8 @@ std::u16string ControlText(CRichEditCtrl& ctrl);
 
 // A 1 x 1 red PNG picture.
 std::string SmallPng();
+// The bytes as the hexadecimal digits of an RTF picture.
+std::string Hex(const std::string& bytes);
 
 // A stretch of text in one character format. Paragraph ends are '\r'; an embedded item is
 // U+FFFC in a run of its own.

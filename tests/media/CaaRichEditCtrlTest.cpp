@@ -92,6 +92,48 @@ TEST_F(RichTextControl, StoragesAreNamedInTurnAndGoWithTheControl) {
     kept->Release();
 }
 
+TEST_F(RichTextControl, ObjectsPutBackInPlaceKeepTheirBytes) {
+    // The Notes window puts every object back with new flags and a fresh storage when it
+    // shows a page; nothing of the objects' streams may change on the way.
+    const std::string object = "{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 0102cafe}"
+                               "{\\result{\\pict\\wmetafile8\\picwgoal300\\pichgoal300 0100}}}";
+    const std::string picture = "{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + Hex(SmallPng()) + "}";
+    ASSERT_TRUE(StreamInString(ctrl, SF_RTF, "{\\rtf1 a" + object + "b" + picture + "c}"));
+    IRichEditOle* ole = ctrl.GetRichEditOle();
+    ASSERT_NE(ole, nullptr);
+    ASSERT_EQ(ole->GetObjectCount(), 2);
+    ctrl.SetSel(0, 1);
+
+    for (LONG i = ole->GetObjectCount() - 1; i >= 0; --i) {
+        REOBJECT item;
+        ASSERT_EQ(ole->GetObject(i, &item, REO_GETOBJ_ALL_INTERFACES), S_OK);
+        ctrl.SetSel(item.cp, item.cp + 1);
+        item.dwFlags &= ~REO_RESIZABLE;
+        if (item.pstg)
+            item.pstg->Release();
+        ASSERT_TRUE(ctrl.CreateObjectStorage(&item.pstg));
+        item.cp = REO_CP_SELECTION;
+        EXPECT_EQ(ole->InsertObject(&item), S_OK);
+        item.poleobj->Release();
+        item.pstg->Release();
+        if (item.polesite)
+            item.polesite->Release();
+    }
+    ctrl.SetSel(0, 1);
+
+    EXPECT_EQ(ControlText(ctrl), u"a\uFFFCb\uFFFCc");
+    ASSERT_EQ(ole->GetObjectCount(), 2);
+    for (LONG i = 0; i < 2; ++i) {
+        REOBJECT item;
+        ASSERT_EQ(ole->GetObject(i, &item, REO_GETOBJ_NO_INTERFACES), S_OK);
+        EXPECT_FALSE(item.dwFlags & REO_RESIZABLE);
+    }
+    EXPECT_EQ(ctrl.GetStorageCount(), 4);
+    const std::string out = StreamOutString(ctrl, SF_RTF);
+    EXPECT_NE(out.find(object), std::string::npos) << out;
+    EXPECT_NE(out.find(picture), std::string::npos) << out;
+}
+
 TEST_F(RichTextControl, APasteTakesTheFirstFormatItKnows) {
     IRichEditOleCallback* callback = ctrl.GetOleCallback();
     const CLIPFORMAT rtf = Registered(u"Rich Text Format");

@@ -79,16 +79,6 @@ std::string SmallDib() {
     return dib;
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 // A Windows metafile filling a 100 x 100 window with one colour, record by record.
 std::string FilledWmf(COLORREF color) {
     std::vector<std::uint16_t> words = {1, 9, 0x0300, 0, 0, 1, 0, 0, 0}; // header; sizes below
