@@ -104,6 +104,8 @@ enum class Kw {
     Line,
     Tab,
     Cell,
+    Row,
+    InTable,
     // characters by name
     Char,
     // pictures and objects
@@ -310,8 +312,9 @@ const std::unordered_map<std::string_view, KeywordInfo>& Keywords() {
         t["par"] = {Kw::Par};
         t["page"] = {Kw::Par};
         t["sect"] = {Kw::Par};
-        t["row"] = {Kw::Par};
+        t["row"] = {Kw::Row};
         t["nestrow"] = {Kw::Par};
+        t["intbl"] = {Kw::InTable};
         t["line"] = {Kw::Line};
         t["tab"] = {Kw::Tab};
         t["cell"] = {Kw::Cell};
@@ -374,6 +377,7 @@ struct ParaState {
     int sa = 0;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTab = QTextOption::LeftTab;
+    bool inTable = false;
 };
 
 struct Group {
@@ -487,6 +491,8 @@ private:
 
     void FlushBytes();
     void AppendText(const QString& text);
+    void TakeSeparator();
+    bool InDocumentText();
     void AppendChar(char16_t c) { AppendText(QString(QChar(c))); }
     void FlushText();
     void FlushBreaks();
@@ -531,6 +537,9 @@ private:
     bool m_formatDirty = true;
     QTextCharFormat m_format;
     int m_pendingBreaks = 0;
+    // A table row is one paragraph: its cells are parted by tabs and the paragraphs of a
+    // cell by line breaks, each written only when more of the row follows.
+    char16_t m_pendingSeparator = 0;
     bool m_wroteContent = false;
     ReadResult m_result;
 };
@@ -630,12 +639,21 @@ void Reader::AppendText(const QString& text) {
     }
     if (m_objectLevel > 0)
         return;
+    TakeSeparator();
     QTextCharFormat f = CurrentCharFormat();
     if (!m_text.isEmpty() && f != m_textFormat)
         FlushText();
     if (m_text.isEmpty())
         m_textFormat = f;
     m_text += text;
+}
+
+void Reader::TakeSeparator() {
+    if (!m_pendingSeparator)
+        return;
+    const QChar separator(m_pendingSeparator);
+    m_pendingSeparator = 0;
+    AppendText(QString(separator));
 }
 
 void Reader::FlushBreaks() {
@@ -652,9 +670,15 @@ void Reader::FlushText() {
     m_wroteContent = true;
 }
 
+// Text of the document itself, not of a destination or an object's inside.
+bool Reader::InDocumentText() {
+    return Top().dest == Dest::Text && m_objectLevel == 0;
+}
+
 void Reader::Paragraph() {
-    if (Top().dest != Dest::Text || m_objectLevel > 0)
+    if (!InDocumentText())
         return;
+    m_pendingSeparator = 0;
     FlushBytes();
     FlushText();
     FlushBreaks();
@@ -666,6 +690,7 @@ void Reader::Paragraph() {
 
 void Reader::InsertItem(const Item& item) {
     FlushBytes();
+    TakeSeparator();
     FlushText();
     FlushBreaks();
     QTextImageFormat f = MakeItemFormat(m_cursor.document(), item);
@@ -1176,14 +1201,31 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     case Kw::TabDecimal:
         para.nextTab = QTextOption::DelimiterTab;
         break;
+    case Kw::InTable:
+        para.inTable = true;
+        break;
     case Kw::Par:
+        if (!para.inTable) {
+            Paragraph();
+        } else if (InDocumentText()) {
+            FlushBytes();
+            if (!m_pendingSeparator)
+                m_pendingSeparator = QChar::LineSeparator;
+        }
+        break;
+    case Kw::Cell:
+        if (InDocumentText()) {
+            FlushBytes();
+            m_pendingSeparator = u'\t';
+        }
+        break;
+    case Kw::Row:
         Paragraph();
         break;
     case Kw::Line:
         AppendChar(QChar::LineSeparator);
         break;
     case Kw::Tab:
-    case Kw::Cell:
         AppendChar(u'\t');
         break;
     case Kw::Char:

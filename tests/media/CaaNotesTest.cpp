@@ -231,6 +231,16 @@ TEST_F(NotesInControls, PagesMoveBetweenTheNotesAndTheControl) {
     notes.m_currentPage = 7;
     EXPECT_TRUE(notes.PageToControl(scratch));
     EXPECT_EQ(scratch.GetTextLength(), 0);
+
+    // Locked notes are shown in a read-only editor: pages still move both ways.
+    CaaRichEditCtrl locked;
+    ASSERT_TRUE(locked.Create(ES_MULTILINE | ES_READONLY, RECT{0, 0, 300, 200}, &host, 35237));
+    notes.m_currentPage = 2;
+    ASSERT_TRUE(notes.PageToControl(locked));
+    EXPECT_EQ(ControlText(locked), u"page one");
+    notes.m_currentPage = 0;
+    ASSERT_TRUE(notes.ControlToPage(locked));
+    EXPECT_EQ(Bytes(notes.GetPage(0)), Bytes(notes.GetPage(2)));
 }
 
 TEST_F(NotesInControls, AnOldPlainTextNoteBecomesARichTextPage) {

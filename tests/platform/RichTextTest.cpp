@@ -339,6 +339,14 @@ TEST_F(RichText, PandocStreamKeepsItsTextRunsAndParagraphs) {
     EXPECT_EQ(bullet->tabs, std::vector<LONG>{360});
     EXPECT_EQ(quote->startIndent, 720);
 
+    // A table row is one paragraph with its cells parted by tabs.
+    std::vector<std::u16string> rows;
+    for (const ParagraphInfo& p : paragraphs) {
+        if (p.text.find(u'\t') != std::u16string::npos && p.text.find(u'\u2022') == std::u16string::npos)
+            rows.push_back(p.text);
+    }
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"Quantity\tValue", u"mass\t2 kg", u"length\t1 m"}));
+
     const std::string ours = RoundTrip(rtf);
     EXPECT_NE(ours.find("HYPERLINK \"http://example.com/lab?a=1&b=2\""), std::string::npos);
     std::vector<std::string> links;
@@ -422,6 +430,8 @@ TEST_F(RichText, DamagedStreamsKeepWhatCanBeRead) {
         {"document code page", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", u"\u0410\u0431"},
         {"font character set", "{\\rtf1{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0\\'c0}", u"\u0410"},
         {"not rtf at all", "not rtf\r\nsecond line", u"not rtf\rsecond line"},
+        {"table cells beyond their rows",
+         "{\\rtf1 a\\cell b{\\pard\\intbl c\\par d\\cell}\\row e\\cell\\par f}", u"a\tbc\vd\re\rf"},
         {"number overflow", "{\\rtf1\\fs99999999999999999999 big\\par}", u"big"},
         {"empty", "", u""},
     };
