@@ -54,6 +54,15 @@ UINT CaaOwnerDrawButton::ItemState() const {
 }
 
 void CaaOwnerDrawButton::Paint(HDC dc, const RECT& client) {
+    // The control's font is the DC's font while it draws, as a button control hands it out.
+    const int saved = SaveDC(dc);
+    if (CFont* font = GetFont())
+        SelectObject(dc, font->GetSafeHandle());
+    PaintParts(dc, client);
+    RestoreDC(dc, saved);
+}
+
+void CaaOwnerDrawButton::PaintParts(HDC dc, const RECT& client) {
     if ((GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW) {
         DRAWITEMSTRUCT item;
         item.CtlType = ODT_BUTTON;

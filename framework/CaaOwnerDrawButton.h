@@ -58,6 +58,7 @@ protected:
 
 private:
     void Paint(HDC dc, const RECT& client);
+    void PaintParts(HDC dc, const RECT& client);
     bool m_pressed = false;
     bool m_tracking = false;
     bool m_hot = false;

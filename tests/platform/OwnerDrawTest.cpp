@@ -1,0 +1,124 @@
+#include "platform/CDC.h"
+#include "platform/CGdiObject.h"
+#include "platform/ImageList.h"
+#include "platform/OwnerDraw.h"
+#include "platform/SysColors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Surface {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    Surface(int w, int h, COLORREF fill) {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(w, h, 1, 32, nullptr);
+        old = dc.SelectObject(&bitmap);
+        RECT all{0, 0, w, h};
+        dc.FillSolidRect(&all, fill);
+    }
+    ~Surface() { dc.SelectObject(old); }
+    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+};
+
+constexpr COLORREF kBack = RGB(255, 0, 255);
+
+} // namespace
+
+TEST(OwnerDraw, EdgesUseTheSystemColoursAndAdjustOnlyWhenAsked) {
+    const COLORREF light = GetSysColor(COLOR_3DLIGHT), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), dark = GetSysColor(COLOR_3DDKSHADOW);
+    struct Case {
+        UINT edge;
+        COLORREF outerTopLeft, outerBottomRight, innerTopLeft, innerBottomRight;
+    } cases[] = {
+        {EDGE_RAISED, light, dark, highlight, shadow},
+        {EDGE_SUNKEN, shadow, highlight, dark, light},
+        {EDGE_ETCHED, shadow, highlight, highlight, shadow},
+    };
+    for (const Case& c : cases) {
+        Surface s(10, 10, kBack);
+        RECT r{0, 0, 10, 10};
+        ASSERT_TRUE(DrawEdge(s.dc, &r, c.edge, BF_RECT));
+        EXPECT_EQ(r.right, 10) << "unchanged without BF_ADJUST";
+        EXPECT_EQ(s.At(3, 0), c.outerTopLeft) << c.edge;
+        EXPECT_EQ(s.At(3, 9), c.outerBottomRight) << c.edge;
+        EXPECT_EQ(s.At(1, 3), c.innerTopLeft) << c.edge;
+        EXPECT_EQ(s.At(8, 3), c.innerBottomRight) << c.edge;
+        EXPECT_EQ(s.At(5, 5), kBack) << "no middle unless asked";
+    }
+    Surface s(10, 10, kBack);
+    RECT r{0, 0, 10, 10};
+    DrawEdge(s.dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_MIDDLE | BF_ADJUST);
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.right, 10) << "only the sides drawn move";
+    EXPECT_EQ(s.At(5, 5), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(s.At(9, 5), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST(OwnerDraw, PushButtonFramesShrinkToTheirContent) {
+    struct Case {
+        UINT state;
+        COLORREF outer, inner, bottomRight;
+    } cases[] = {
+        {DFCS_BUTTONPUSH, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DLIGHT),
+         GetSysColor(COLOR_3DDKSHADOW)},
+        {DFCS_BUTTONPUSH | DFCS_PUSHED, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_BTNSHADOW),
+         GetSysColor(COLOR_3DDKSHADOW)},
+    };
+    for (const Case& c : cases) {
+        Surface s(12, 12, kBack);
+        RECT r{0, 0, 12, 12};
+        ASSERT_TRUE(DrawFrameControl(s.dc, &r, DFC_BUTTON, c.state | DFCS_ADJUSTRECT));
+        EXPECT_EQ(r.left, 2);
+        EXPECT_EQ(r.top, 2);
+        EXPECT_EQ(r.right, 10);
+        EXPECT_EQ(r.bottom, 10);
+        EXPECT_EQ(s.At(4, 0), c.outer) << c.state;
+        EXPECT_EQ(s.At(4, 1), c.inner) << c.state;
+        EXPECT_EQ(s.At(11, 11), c.bottomRight) << c.state;
+        EXPECT_EQ(s.At(6, 6), GetSysColor(COLOR_BTNFACE));
+    }
+    Surface s(12, 12, kBack);
+    RECT r{0, 0, 12, 12};
+    EXPECT_FALSE(DrawFrameControl(s.dc, &r, 3, DFCS_BUTTONPUSH)) << "only push buttons";
+    EXPECT_EQ(s.At(0, 0), kBack);
+}
+
+TEST(OwnerDraw, ImageListsTakeWholeImagesAndKeepAMask) {
+    HIMAGELIST list = ImageList_Create(4, 3, ILC_COLOR32 | ILC_MASK, 0, 4);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_Create(0, 3, ILC_COLOR32, 0, 1), nullptr);
+    Surface strip(10, 3, RGB(0, 255, 0)); // two whole images and half of a third
+    strip.dc.SetPixel(5, 1, RGB(255, 0, 255));
+    CBitmap* bits = strip.dc.SelectObject(strip.old);
+    EXPECT_EQ(ImageList_AddMasked(list, *bits, RGB(255, 0, 255)), 0);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    EXPECT_EQ(ImageList_AddMasked(list, *bits, RGB(255, 0, 255)), 2);
+    EXPECT_EQ(ImageList_GetImageCount(list), 4);
+    strip.dc.SelectObject(bits);
+
+    IMAGEINFO info;
+    ASSERT_TRUE(ImageList_GetImageInfo(list, 1, &info));
+    EXPECT_EQ(info.rcImage.left, 4);
+    EXPECT_EQ(info.rcImage.right, 8);
+    EXPECT_FALSE(ImageList_GetImageInfo(list, 4, &info));
+    ASSERT_TRUE(ImageList_GetImageInfo(list, 1, &info));
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = memory.SelectObject(static_cast<HGDIOBJ>(info.hbmMask));
+    EXPECT_EQ(memory.GetPixel(5, 1), RGB(255, 255, 255)) << "transparent in the mask";
+    EXPECT_EQ(memory.GetPixel(6, 1), RGB(0, 0, 0));
+    memory.SelectObject(old);
+
+    Surface target(6, 5, RGB(0, 0, 255));
+    EXPECT_TRUE(ImageList_Draw(list, 1, target.dc, 1, 1, ILD_NORMAL));
+    EXPECT_EQ(target.At(2, 2), RGB(0, 0, 255)) << "the masked pixel leaves the target";
+    EXPECT_EQ(target.At(1, 1), RGB(0, 255, 0));
+    EXPECT_EQ(target.At(5, 1), RGB(0, 0, 255)) << "nothing outside the image";
+    EXPECT_FALSE(ImageList_Draw(list, 7, target.dc, 0, 0, ILD_NORMAL));
+    EXPECT_TRUE(ImageList_Destroy(list));
+}
