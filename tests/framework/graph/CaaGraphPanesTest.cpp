@@ -553,3 +553,95 @@ TEST_F(AxisDrag, PointerShapesFollowTheZones) {
 }
 
 } // namespace
+
+namespace {
+
+// The scope's way with panes: a main pane plotting its sweep arrays and a spectrum pane
+// plotting bars, each clipped to its plot rectangle.
+class SweepPane : public TestPane {
+public:
+    std::vector<double> t, v;
+    void PlotSeries(CaaGraphOrder*, const RECT&, int, int) override {
+        int saved = m_dc->SaveClip(m_plot);
+        PlotArrays(static_cast<int>(t.size()), t.data(), v.data(), 0, 10, left.GetScale(), m_plot,
+                   0x02008000);
+        m_dc->RestoreClip(saved);
+    }
+};
+
+class SpectrumPane : public TestPane {
+public:
+    std::vector<double> f, a;
+    void PlotSeries(CaaGraphOrder*, const RECT&, int first, int last) override {
+        int saved = m_dc->SaveClip(m_plot);
+        PlotSpectrumBars(static_cast<int>(f.size()), f.data(), a.data(), left.GetScale(), &order, m_plot,
+                         0x02C00000, first, last);
+        m_dc->RestoreClip(saved);
+    }
+};
+
+class ScopeLike : public CaaGraphPanes {
+public:
+    SweepPane main;
+    SpectrumPane spectrum;
+    ScopeLike(CaaGraphParam* params) {
+        m_paneCount = 2;
+        m_panes[0] = &main;
+        m_panes[1] = &spectrum;
+        SetParams(params);
+        BindPanes();
+    }
+};
+
+TEST(ScopePanes, SweepAndSpectrumInStackedPanes) {
+    GraphSurface surface(420, 320);
+    CaaGraphParam params;
+    params.m_font = GraphTestFont();
+    params.m_paneCount = 2;
+    params.m_lineWidth = 1;
+    VectorScale time, volts, freq, amp;
+    time.SetVisibleRangeValues(0, 10);
+    volts.SetVisibleRangeValues(-5, 5);
+    freq.SetVisibleRangeValues(0, 100);
+    amp.SetVisibleRangeValues(0, 1);
+    ScopeLike scope(&params);
+    scope.main.AttachTo(&params, &volts, &time);
+    scope.spectrum.AttachTo(&params, &amp, &freq);
+    for (int i = 0; i <= 100; ++i) {
+        scope.main.t.push_back(i * 0.1);
+        scope.main.v.push_back(i == 50 ? kGraphMissing : 2.0);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        scope.spectrum.f.push_back(i * 0.1);
+        scope.spectrum.a.push_back(i == 500 ? 0.8 : 0.1);
+    }
+    scope.spectrum.order.m_count = 1000;
+    const RECT outer{0, 0, 405, 300};
+    ASSERT_TRUE(scope.Draw(&surface.dc, nullptr, outer));
+
+    // The sweep: a green line at 2 V, broken at the missing sample, its run ends dotted.
+    SweepPane& m = scope.main;
+    const int y2 = m.left.ValueToPixel(2, volts.GetVisibleRange());
+    const int at49 = m.bottom.ValueToPixel(4.9, time.GetVisibleRange());
+    const int at51 = m.bottom.ValueToPixel(5.1, time.GetVisibleRange());
+    const COLORREF green = RGB(0, 0x80, 0);
+    EXPECT_EQ(surface.At(at49, y2), green); // the dot ending the first run
+    EXPECT_EQ(surface.At(at51, y2), green); // the dot starting the second
+    EXPECT_NE(surface.At((at49 + at51) / 2, y2), green);
+
+    // The spectrum: one bar per column; the tall one at 50 reaches 0.8.
+    SpectrumPane& s = scope.spectrum;
+    const int x50 = s.bottom.ValueToPixel(50, freq.GetVisibleRange());
+    const int top = s.left.ValueToPixel(0.8, amp.GetVisibleRange());
+    EXPECT_EQ(surface.At(x50, top), RGB(0, 0, 0xC0));
+    EXPECT_NE(surface.At(x50, top - 1), RGB(0, 0, 0xC0));
+
+    // New samples: only the series are drawn, not the axes.
+    surface.Clear();
+    ASSERT_TRUE(scope.DrawRange(&surface.dc, 0, kGraphAllItems));
+    EXPECT_EQ(surface.At(at49, y2), green);
+    const int mid = (m.GetPlotRect().top + m.GetPlotRect().bottom) / 2;
+    EXPECT_EQ(surface.At(m.left.GetLinePosition(), mid), RGB(255, 255, 255));
+}
+
+} // namespace
