@@ -2,8 +2,10 @@
 
 #include "core/CxxFileSpec.h"
 #include "core/CxxResourceStrings.h"
+#include "framework/CaaAlphaBlend.h"
 #include "framework/CaaPalette.h"
 #include "framework/CaaUtilities.h"
+#include "framework/ThemeApi.h"
 #include "platform/CDC.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -320,6 +322,9 @@ CaaGlobal::~CaaGlobal() {
 }
 
 bool CaaGlobal::Init() {
+    SetCoordinateLimits();
+    // The controls ask the shared binding; an unbound one only means classic drawing.
+    m_pThemeApi = CaaThemeApi();
     m_bInitialised = true;
     return true;
 }

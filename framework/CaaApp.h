@@ -16,6 +16,7 @@ class CaaPalette;
 class CDC;
 class CPalette;
 class CxxFileSpec;
+struct ThemeApi;
 
 class CaaApp : public CWinApp {
 public:
@@ -113,6 +114,8 @@ public:
     // library does not make it fail, so the answer is always true.
     virtual bool Init();
 
+    // The visual-styles binding the controls draw through (all of it or none bound).
+    ThemeApi* m_pThemeApi = nullptr;
     bool m_bInitialised = false;
 
     // The one instance, or null outside its lifetime.

@@ -251,6 +251,21 @@ bool GlobalReadFrom(CxxFileLink& link, HGLOBAL& handle, std::size_t count) {
     return true;
 }
 
+// --- resources -----------------------------------------------------------------------------
+
+const BYTE* LockResourceBytes(HINSTANCE module, UINT id, UINT type, std::size_t* size) {
+    const ResFileEntry* entry = FindFileResource(module, type, id);
+    if (size)
+        *size = entry ? entry->size : 0;
+    return entry ? entry->data : nullptr;
+}
+
+std::size_t ResourceSizeOf(HINSTANCE module, UINT id, UINT type) {
+    std::size_t size = 0;
+    LockResourceBytes(module, id, type, &size);
+    return size;
+}
+
 // --- low memory ----------------------------------------------------------------------------
 
 LowMemoryMonitor& LowMemoryMonitor::Instance() {

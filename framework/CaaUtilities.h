@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/GlobalMemory.h"
+#include "platform/Resources.h"
 #include "platform/WinUser.h"
 
 #include <cstddef>
@@ -78,6 +79,14 @@ bool GlobalMemEqual(HGLOBAL a, HGLOBAL b, std::size_t count);
 bool GlobalWriteTo(CxxFileLink& link, HGLOBAL handle, std::size_t count);
 // Reads `count` bytes through the link into a new block, handed out only when all came.
 bool GlobalReadFrom(CxxFileLink& link, HGLOBAL& handle, std::size_t count);
+
+// --- resources -----------------------------------------------------------------------------
+// The bytes of a file resource (a picture, a sound, data of the program's own types) of the
+// module; a null module searches the current resource module (a loaded language library)
+// and then the program's. Null with size 0 when there is none. The bytes belong to the
+// module's tables: nothing to unlock or free.
+const BYTE* LockResourceBytes(HINSTANCE module, UINT id, UINT type, std::size_t* size);
+std::size_t ResourceSizeOf(HINSTANCE module, UINT id, UINT type);
 
 // --- low memory ----------------------------------------------------------------------------
 // Warns the user once each time memory gets worse: level 0 fine, 1 low (no 512 KB block),

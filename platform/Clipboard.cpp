@@ -23,7 +23,7 @@ struct State {
     // What the program gave since it emptied the clipboard, by format.
     std::map<UINT, std::string> given;
     bool emptied = false;
-    // Handles handed out by GetClipboardData, freed when the clipboard is opened again.
+    // Handles handed out by GetClipboardData, freed when the clipboard is closed.
     std::vector<HGLOBAL> blocks;
     std::vector<HENHMETAFILE> metafiles;
 };
@@ -218,7 +218,6 @@ BOOL OpenClipboard(HWND) {
     State& s = Clip();
     if (s.open)
         return FALSE;
-    FreeHandedOut();
     s.open = true;
     s.emptied = false;
     return TRUE;
@@ -229,6 +228,7 @@ BOOL CloseClipboard() {
     if (!s.open)
         return FALSE;
     s.open = false;
+    FreeHandedOut();
     return TRUE;
 }
 

@@ -20,7 +20,7 @@ BOOL EmptyClipboard();
 // unusable; the caller keeps the data then.
 HANDLE SetClipboardData(UINT format, HANDLE hData);
 // The data of a format (an HGLOBAL, or an HENHMETAFILE for CF_ENHMETAFILE), owned by the
-// clipboard and valid until it is opened again; null when the format is not there or the
-// clipboard is not open.
+// clipboard and valid until it is closed (copy what is needed before); null when the format is not there or
+// the clipboard is not open.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);

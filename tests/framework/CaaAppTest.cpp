@@ -4,6 +4,7 @@
 
 #include "core/CxxFileSpec.h"
 #include "framework/CaaPalette.h"
+#include "framework/ThemeApi.h"
 #include "platform/CDC.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalBracket.h"
@@ -203,6 +204,7 @@ TEST(CaaGlobal, OneInstanceReachableWhileItLives) {
         EXPECT_EQ(CaaGlobal::Instance, &global);
         EXPECT_TRUE(global.Init());
         EXPECT_TRUE(global.m_bInitialised);
+        EXPECT_EQ(global.m_pThemeApi, CaaThemeApi());
     }
     EXPECT_EQ(CaaGlobal::Instance, nullptr);
 }

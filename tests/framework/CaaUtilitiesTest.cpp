@@ -322,3 +322,18 @@ TEST(WaitCursorTimer, BeginsAfterTheDelayAndEndsAsOftenAsItBegan) {
     now.Stop();
     EXPECT_EQ(app.m_nWaitCursorCount, 0);
 }
+
+TEST(FrameworkResources, FileResourcesByModuleTypeAndId) {
+    static const unsigned char wave[] = {'R', 'I', 'F', 'F', 4, 0, 0, 0};
+    static const ResFileEntry files[] = {{10, 501, wave, sizeof wave}};
+    ResourceModule module;
+    module.files = files;
+    module.fileCount = 1;
+    std::size_t size = 99;
+    EXPECT_EQ(LockResourceBytes(&module, 501, 10, &size), wave);
+    EXPECT_EQ(size, sizeof wave);
+    EXPECT_EQ(ResourceSizeOf(&module, 501, 10), sizeof wave);
+    EXPECT_EQ(LockResourceBytes(&module, 501, 2, &size), nullptr); // another type
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(ResourceSizeOf(&module, 502, 10), 0u);
+}
