@@ -180,6 +180,46 @@ TEST_F(PaneSet, BottomCaptionCentredUnlessTooLong) {
     }
 }
 
+TEST_F(PaneSet, KeyBoxAndSecondAxis) {
+    VectorScale right;
+    right.values.assign(11, 50.0);
+    right.SetVisibleRangeValues(0, 100);
+    right.colour = 0x02FF0000; // blue
+    Make(1, false);
+    TestPane& p = panes->pane[0];
+    p.right.SetScale(&right);
+    auto countIn = [&](const RECT& r, COLORREF c) {
+        int n = 0;
+        for (int yy = r.top; yy < r.bottom; ++yy)
+            for (int xx = r.left; xx < r.right; ++xx)
+                n += surface.At(xx, yy) == c;
+        return n;
+    };
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    for (bool key : {true, false}) {
+        params.m_showKey = key;
+        params.SetPlotType(2); // the second value axis
+        surface.Clear();
+        ASSERT_TRUE(panes->Draw(&surface.dc, nullptr, outer));
+        // The key boxes: the series colour inside a grey frame, beside each caption.
+        const RECT leftOuter{p.m_leftArea.left, p.m_leftArea.top, p.m_leftArea.left + 16,
+                             p.m_leftArea.bottom};
+        EXPECT_EQ(countIn(leftOuter, red) > 0, key);
+        const RECT rightOuter{p.m_rightArea.right - 16, p.m_rightArea.top, p.m_rightArea.right,
+                              p.m_rightArea.bottom};
+        EXPECT_EQ(countIn(rightOuter, blue) > 0, key);
+        if (key) {
+            EXPECT_GT(countIn(leftOuter, RGB(0x80, 0x80, 0x80)), 0);
+        }
+    }
+    // The right axis takes its figures' room; without the switch only half a bottom figure.
+    const int withAxis = p.GetPaneRect().right - p.GetPlotRect().right;
+    params.SetPlotType(0);
+    panes->SetLaidOut(false);
+    ASSERT_TRUE(panes->Prepare(&surface.dc, outer));
+    EXPECT_LT(p.GetPaneRect().right - p.GetPlotRect().right, withAxis);
+}
+
 TEST_F(PaneSet, PartialRepaintWithoutParametersPaintsWhite) {
     Make(1, false);
     surface.dc.PatBlt(0, 0, 420, 320, BLACKNESS);
