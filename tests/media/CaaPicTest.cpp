@@ -478,3 +478,56 @@ TEST(DrawPicture, PlacesItsFrameInATarget) {
     EXPECT_TRUE(pic.DrawInRect(&canvas.dc, RECT{0, 0, 100, 100}, false, true));
     EXPECT_EQ(canvas.At(50, 50), RGB(255, 255, 255));
 }
+
+TEST(MetafilePicture, PlaysFittedIntoTheTarget) {
+    // A 2:1 enhanced metafile whose whole frame is filled blue.
+    EmfBuilder emf(U_RECTL{0, 0, 199, 99}, U_RECTL{0, 0, 5292, 2646});
+    emf.Add(U_EMRCREATEBRUSHINDIRECT_set(1, logbrush_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
+    emf.Add(U_EMRSELECTOBJECT_set(1));
+    emf.Add(U_EMRSELECTOBJECT_set(0x80000000u | U_NULL_PEN));
+    emf.Add(U_EMRRECTANGLE_set(U_RECTL{0, 0, 201, 101}));
+    CaaPicWMF pic;
+    ASSERT_TRUE(LoadBytes(pic, emf.Finish()));
+    Canvas canvas(100, 100);
+    ASSERT_TRUE(pic.DrawInRect(&canvas.dc, RECT{0, 0, 100, 100}, false, true));
+    EXPECT_EQ(canvas.At(50, 10), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(50, 50), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(50, 90), RGB(255, 255, 255));
+    // The context's state is as it was.
+    EXPECT_EQ(canvas.dc.GetMapMode(), MM_TEXT);
+}
+
+// Damaged copies of good files, made by a fixed sequence of byte changes: every reader must
+// refuse or accept them without reading or writing outside the bytes (run under the
+// sanitizers this shows any stray access).
+TEST(PictureReaders, SurviveDamagedBytes) {
+    const Bytes draw =
+        Concat({DrawHeader(),
+                DrawGroup(Concat({DrawPath(1, 2, 3, 4, 0, -1), DrawTagged(DrawPath(5, 6, 7, 8, -1, -1))})),
+                DrawPath(0, 0, 9, 9, 1, 1)});
+    const Bytes wmf = PlaceableWmf(0, 0, 100, 100, 1440);
+    const Bytes bmp = SolidBmp(3, 2, 3779);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (const Bytes* original : {&draw, &wmf, &bmp}) {
+        for (int round = 0; round < 150; ++round) {
+            Bytes bytes = *original;
+            const int changes = 1 + static_cast<int>(next() % 4);
+            for (int i = 0; i < changes; ++i) {
+                const std::size_t at = next() % bytes.size();
+                bytes[at] = static_cast<std::uint8_t>(next() % 3 == 0 ? 0xFF : next());
+            }
+            if (next() % 5 == 0)
+                bytes.resize(next() % bytes.size());
+            CaaPicAFF a;
+            CaaPicWMF w;
+            CaaPicDIB d;
+            LoadBytes(a, bytes);
+            LoadBytes(w, bytes);
+            LoadBytes(d, bytes);
+        }
+    }
+}

@@ -227,3 +227,31 @@ TEST(WaveOutput, FormatAndSegmentLayout) {
     for (BYTE b : bytes)
         EXPECT_EQ(b, 0);
 }
+
+TEST(WaveSound, DamagedFilesAreReadWithinTheirBytes) {
+    Bytes adpcm = PcmFormat(2, 8000, 4);
+    adpcm[0] = 2;
+    adpcm[16] = 4;
+    adpcm.insert(adpcm.end(), {1, 2, 3, 4});
+    const Bytes originals[] = {
+        Riff({{"fmt ", PcmFormat(1, 8000, 8)}, {"fact", Bytes(4, 0)}, {"data", Samples(11)}}),
+        Riff({{"LIST", Bytes(3, 'x')}, {"fmt ", adpcm}, {"data", Samples(6)}})};
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (const Bytes& original : originals)
+        for (int round = 0; round < 500; ++round) {
+            Bytes bytes = original;
+            for (int i = 0; i < 3; ++i)
+                bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next() % 2 ? 0xFF : next());
+            if (next() % 4 == 0)
+                bytes.resize(next() % bytes.size());
+            CaaSoundWAV sound;
+            if (LoadBytes(sound, bytes)) {
+                EXPECT_GE(sound.FormatSize(), 18);
+                EXPECT_LE(static_cast<std::size_t>(sound.DataSize()), bytes.size());
+            }
+        }
+}
