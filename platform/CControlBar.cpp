@@ -525,6 +525,8 @@ LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CControlBar::OnDestroy() {
     if (m_pDockSite)
         std::erase(m_pDockSite->m_listControlBars, this);
+    // The frame may go before this object does.
+    m_pDockSite = nullptr;
     CWnd::OnDestroy();
 }
 
@@ -550,6 +552,10 @@ public:
             m_action->setChecked(nCheck != 0);
         }
         m_check = nCheck;
+    }
+    void SetText(const char16_t* text) override {
+        if (m_action)
+            m_action->setText(ToQString(text ? text : u""));
     }
     QAction* m_action = nullptr;
     BOOL m_enabled = TRUE;
@@ -689,8 +695,20 @@ void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) c
 void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
     if (nIndex < 0 || nIndex >= GetCount())
         return;
-    m_buttons[static_cast<std::size_t>(nIndex)] = Button{nID, nStyle, iImage};
+    Button& b = m_buttons[static_cast<std::size_t>(nIndex)];
+    b.id = nID;
+    b.style = nStyle;
+    b.image = iImage;
     Rebuild();
+}
+
+void CToolBar::SetButtonText(int nIndex, const char16_t* lpszText) {
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    m_buttons[static_cast<std::size_t>(nIndex)].text = lpszText ? lpszText : u"";
+    QToolBar* bar = ToolBarOf(this);
+    if (bar && nIndex < bar->actions().size())
+        bar->actions()[nIndex]->setText(ToQString(m_buttons[static_cast<std::size_t>(nIndex)].text));
 }
 
 void CToolBar::Rebuild() {
@@ -705,7 +723,7 @@ void CToolBar::Rebuild() {
             bar->addSeparator();
             continue;
         }
-        QAction* action = bar->addAction(QString());
+        QAction* action = bar->addAction(ToQString(b.text));
         char16_t text[256];
         if (LoadStringW(nullptr, b.id, text, 256) > 0) {
             std::u16string tip(text);
@@ -728,6 +746,7 @@ void CToolBar::RefreshIcons() {
     QToolBar* bar = ToolBarOf(this);
     if (!bar)
         return;
+    bar->setToolButtonStyle(m_lists[0] ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     const QList<QAction*> actions = bar->actions();
     for (int i = 0; i < GetCount() && i < actions.size(); ++i) {
         const Button& b = m_buttons[static_cast<std::size_t>(i)];

@@ -138,6 +138,8 @@ public:
     void SetButtonStyle(int nIndex, UINT nStyle);
     void GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const;
     void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
+    // A label shown on the button (buttons of a bar without images show only their labels).
+    void SetButtonText(int nIndex, const char16_t* lpszText);
     CSize GetButtonSize() const { return m_sizeButton; }
 
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
@@ -148,6 +150,7 @@ private:
         UINT id = 0;
         UINT style = 0;
         int image = -1;
+        std::u16string text;
     };
     void Rebuild();
     void RefreshIcons();

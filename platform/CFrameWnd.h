@@ -63,6 +63,9 @@ public:
     void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000);
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
     CControlBar* GetControlBar(UINT nID);
+    // A print preview of one of the frame's views begins (TRUE) or ends (FALSE).
+    virtual void OnSetPreviewMode(BOOL bPreview) { m_bPreviewMode = bPreview; }
+    BOOL m_bPreviewMode = FALSE;
     void GetDockState(CDockState& state) const;
     void SetDockState(const CDockState& state);
     std::vector<CControlBar*> m_listControlBars;

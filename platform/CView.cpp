@@ -61,6 +61,7 @@ const CCommandMap& CView::ClassCommandMap() {
         CCommandMap m(&CWnd::ClassCommandMap());
         m.On(ID_FILE_PRINT, &CView::OnFilePrint);
         m.On(ID_FILE_PRINT_DIRECT, &CView::OnFilePrintDirect);
+        m.On(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview);
         return m;
     }();
     return map;

@@ -8,6 +8,7 @@ class CDC;
 class CDocument;
 class CFrameWnd;
 class CPrintInfo;
+class CPreviewView;
 
 class CView : public CWnd {
 public:
@@ -44,6 +45,10 @@ public:
     // The print commands.
     void OnFilePrint();
     void OnFilePrintDirect();
+    // The preview command shows the pages in a preview frame (platform/CPreviewView.cpp);
+    // views with their own preview class pass it to DoPrintPreview, which owns it after.
+    virtual void OnFilePrintPreview();
+    BOOL DoPrintPreview(CPreviewView* pPreview);
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
