@@ -3,10 +3,11 @@
 #include "platform/CDockState.h"
 #include "platform/CWinApp.h"
 #include "platform/qt/GdiObjectData.h"
-#include "platform/qt/ImageListData.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPixmap>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -562,23 +563,38 @@ public:
     int m_check = -1;
 };
 
-QIcon IconOf(HIMAGELIST const* lists, int image, QSize size) {
+// The image of a list as a picture with its transparency, from the list's strip and mask.
+QPixmap PixmapOf(HIMAGELIST list, int image) {
+    IMAGEINFO info;
+    if (!list || image < 0 || !ImageList_GetImageInfo(list, image, &info))
+        return {};
+    auto colour = GdiLookupBitmap(info.hbmImage);
+    auto mask = GdiLookupBitmap(info.hbmMask);
+    if (!colour)
+        return {};
+    const QRect r(info.rcImage.left, info.rcImage.top, info.rcImage.right - info.rcImage.left,
+                  info.rcImage.bottom - info.rcImage.top);
+    QImage out = colour->image.copy(r).convertToFormat(QImage::Format_ARGB32);
+    if (mask) {
+        const QImage m = mask->image.copy(r);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                if (qGray(m.pixel(x, y)) > 127)
+                    out.setPixel(x, y, 0);
+    }
+    return QPixmap::fromImage(out);
+}
+
+QIcon IconOf(HIMAGELIST const* lists, int image) {
     QIcon icon;
-    auto pixmap = [&](int which) -> QPixmap {
-        HIMAGELIST list = lists[which];
-        if (!list || image < 0 || image >= static_cast<int>(list->images.size()))
-            return {};
-        return QPixmap::fromImage(list->images[static_cast<std::size_t>(image)]);
-    };
-    const QPixmap normal = pixmap(0);
+    const QPixmap normal = PixmapOf(lists[0], image);
     if (normal.isNull())
         return icon;
     icon.addPixmap(normal, QIcon::Normal);
-    if (QPixmap disabled = pixmap(1); !disabled.isNull())
+    if (QPixmap disabled = PixmapOf(lists[1], image); !disabled.isNull())
         icon.addPixmap(disabled, QIcon::Disabled);
-    if (QPixmap hot = pixmap(2); !hot.isNull())
+    if (QPixmap hot = PixmapOf(lists[2], image); !hot.isNull())
         icon.addPixmap(hot, QIcon::Active);
-    (void)size;
     return icon;
 }
 
@@ -635,7 +651,7 @@ BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell) {
 
 BOOL CToolBar::LoadBitmap(UINT nIDResource) {
     CBitmap bitmap;
-    HBITMAP h = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+    HBITMAP h = LoadBitmapW(nullptr, MAKEINTRESOURCE(nIDResource));
     if (!h)
         return FALSE;
     bitmap.Attach(h);
@@ -751,7 +767,7 @@ void CToolBar::RefreshIcons() {
     for (int i = 0; i < GetCount() && i < actions.size(); ++i) {
         const Button& b = m_buttons[static_cast<std::size_t>(i)];
         if (!(b.style & TBBS_SEPARATOR))
-            actions[i]->setIcon(IconOf(m_lists, b.image, QSize(m_sizeImage.cx, m_sizeImage.cy)));
+            actions[i]->setIcon(IconOf(m_lists, b.image));
     }
 }
 

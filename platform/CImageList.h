@@ -1,45 +1,49 @@
-// Image lists: rows of equal-sized images cut from a bitmap strip, with a mask colour that
-// becomes transparent. Tool bars draw their buttons from them.
+// The framework's object over an image list (platform/ImageList.h): it owns the list and
+// deletes it with itself.
 #pragma once
 
 #include "platform/CGdiObject.h"
-#include "platform/Resources.h"
-
-#include <memory>
-
-struct ImageListData;
-using HIMAGELIST = ImageListData*;
-
-constexpr UINT ILC_MASK = 0x0001;
-constexpr UINT ILC_COLOR24 = 0x0018;
-constexpr UINT ILC_COLOR32 = 0x0020;
+#include "platform/ImageList.h"
 
 class CImageList {
 public:
     CImageList() = default;
     CImageList(const CImageList&) = delete;
     CImageList& operator=(const CImageList&) = delete;
-    ~CImageList();
+    ~CImageList() { DeleteImageList(); }
 
-    BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
-    // Cuts the bitmap into images as wide as the list's; pixels of the mask colour become
-    // transparent. Answers the index of the first image added, or -1.
-    int Add(CBitmap* pbmImage, COLORREF crMask);
-    int GetImageCount() const;
-    SIZE GetImageSize() const;
-    BOOL DeleteImageList();
+    BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow) {
+        DeleteImageList();
+        m_hImageList = ImageList_Create(cx, cy, nFlags, nInitial, nGrow);
+        return m_hImageList != nullptr;
+    }
+    // Answers the index of the first image added, or -1.
+    int Add(CBitmap* pbmImage, COLORREF crMask) {
+        return pbmImage ? ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(pbmImage->m_hObject), crMask)
+                        : -1;
+    }
+    int GetImageCount() const { return m_hImageList ? ImageList_GetImageCount(m_hImageList) : 0; }
+    BOOL DeleteImageList() {
+        if (!m_hImageList)
+            return FALSE;
+        ImageList_Destroy(m_hImageList);
+        m_hImageList = nullptr;
+        return TRUE;
+    }
     HIMAGELIST GetSafeHandle() const { return m_hImageList; }
     operator HIMAGELIST() const { return m_hImageList; }
     // Takes over a list made elsewhere (the list is then this object's to delete).
-    BOOL Attach(HIMAGELIST hImageList);
-    HIMAGELIST Detach();
+    BOOL Attach(HIMAGELIST hImageList) {
+        if (m_hImageList)
+            return FALSE;
+        m_hImageList = hImageList;
+        return TRUE;
+    }
+    HIMAGELIST Detach() {
+        HIMAGELIST h = m_hImageList;
+        m_hImageList = nullptr;
+        return h;
+    }
 
     HIMAGELIST m_hImageList = nullptr;
 };
-
-// Draws image `index` at (x, y) of the context.
-BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
-
-// A bitmap resource of the module (BITMAP statements of the resource script); null when
-// there is none.
-HBITMAP LoadBitmap(HINSTANCE hInstance, const char16_t* lpBitmapName);
