@@ -6,6 +6,7 @@
 // dialogs, the low-memory checks and the window that dialogs are placed on.
 #pragma once
 
+#include "framework/CaaBackBuffer.h"
 #include "platform/CWinApp.h"
 
 #include <memory>
@@ -80,6 +81,8 @@ public:
     bool m_bPaletteChanged = false;
     std::u16string m_strSearchClass;
     CWnd* m_pSearchResult = nullptr;
+    // The one off-screen paint buffer that every view borrows while it paints.
+    CaaBackBuffer m_backBuffer;
 
 protected:
     std::unique_ptr<CaaPalette> m_palette;

@@ -5,9 +5,36 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
+namespace {
+
+// The top-level windows that were there when the outermost modal run began. A window made
+// later belongs to a modal run (the run's own dialog, or one it opened), whatever loop runs it.
+struct ModalRuns {
+    int depth = 0;
+    std::vector<HWND> before;
+};
+
+ModalRuns& Runs() {
+    static ModalRuns runs;
+    return runs;
+}
+
+} // namespace
+
 CModalBracket::CModalBracket() : m_app(AfxGetApp()) {
+    ModalRuns& runs = Runs();
+    if (runs.depth++ == 0) {
+        runs.before.clear();
+        EnumWindows(
+            [](HWND h, LPARAM lParam) -> BOOL {
+                reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(h);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&runs.before));
+    }
     if (m_app)
         m_app->BeginModal();
 }
@@ -17,11 +44,28 @@ CModalBracket::~CModalBracket() {
     // inside it); then there is nobody to tell.
     if (m_app && AfxGetApp() == m_app)
         m_app->EndModal();
+    ModalRuns& runs = Runs();
+    if (--runs.depth == 0)
+        runs.before.clear();
 }
 
 BOOL AfxIsWindowModal(HWND hWnd) {
     QWidget* widget = winqt::WidgetOf(hWnd);
-    return widget && widget->window()->isModal();
+    if (!widget)
+        return FALSE;
+    if (widget->window()->isModal())
+        return TRUE;
+    const ModalRuns& runs = Runs();
+    if (runs.depth == 0)
+        return FALSE;
+    // The window's own top-level window: up through parents, not owners.
+    HWND topHandle = hWnd;
+    while (const winqt::WindowRecord* r = winqt::Record(topHandle)) {
+        if (!r->IsChild() || !r->parent)
+            break;
+        topHandle = r->parent;
+    }
+    return std::find(runs.before.begin(), runs.before.end(), topHandle) == runs.before.end();
 }
 
 void CWinApp::BeginModal() {

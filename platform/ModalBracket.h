@@ -22,6 +22,7 @@ private:
     CWinApp* m_app;
 };
 
-// TRUE while the window's top-level window runs modally (blocks the others), so that
-// a window that can run either way (an about box) can tell how it runs now.
+// TRUE while the window's top-level window runs modally, so that a window that can run
+// either way (an about box) can tell how it runs now: a toolkit-modal window, or one made
+// while a modal bracket is up (the run's own window, or one the run opened).
 BOOL AfxIsWindowModal(HWND hWnd);

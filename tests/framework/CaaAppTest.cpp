@@ -134,6 +134,21 @@ TEST_F(AppFixture, ModalRunDisablesOwnedWindowsButNotTheModelessAboutBox) {
     EXPECT_EQ(app.log, (std::vector<std::string>{"enter", "leave", "enter", "leave"}));
 }
 
+TEST_F(AppFixture, AnAboutBoxThatRunsModallyIsNotSpared) {
+    about.DestroyWindow();
+    CModalBracket aboutRun;
+    CaadAbout modalAbout;
+    ASSERT_TRUE(
+        modalAbout.CreateEx(0, nullptr, u"about", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, main.m_hWnd, 0));
+    {
+        // Its link opens inside a further run: the about box waits too.
+        CModalBracket linkOpen;
+        EXPECT_FALSE(modalAbout.IsWindowEnabled());
+    }
+    EXPECT_TRUE(modalAbout.IsWindowEnabled());
+    modalAbout.DestroyWindow();
+}
+
 TEST_F(AppFixture, PromptSaveProposesTheFirstExtensionAndCancelEmptiesThePath) {
     std::vector<FileDialogRequest> requests;
     INT_PTR answer = IDOK;

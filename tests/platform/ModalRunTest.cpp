@@ -136,3 +136,26 @@ TEST_F(ModalFixture, ScreenMessageBoxAnswersTheButtonPressedInsideTheBracket) {
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
     EXPECT_EQ(seen.title, "Logger");
 }
+
+TEST_F(ModalFixture, WindowsMadeDuringAModalRunCountAsModal) {
+    EXPECT_FALSE(AfxIsWindowModal(tool.m_hWnd));
+    {
+        CModalBracket bracket;
+        CWnd dialog;
+        ASSERT_TRUE(
+            dialog.CreateEx(0, nullptr, u"dialog", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, main.m_hWnd, 0));
+        EXPECT_TRUE(AfxIsWindowModal(dialog.m_hWnd));
+        EXPECT_FALSE(AfxIsWindowModal(tool.m_hWnd)); // there before the run
+        {
+            // A run started from the dialog disables it, and gives it back.
+            CModalBracket inner;
+            EXPECT_FALSE(dialog.IsWindowEnabled());
+        }
+        EXPECT_TRUE(dialog.IsWindowEnabled());
+        dialog.DestroyWindow();
+    }
+    CWnd later;
+    ASSERT_TRUE(later.CreateEx(0, nullptr, u"later", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, main.m_hWnd, 0));
+    EXPECT_FALSE(AfxIsWindowModal(later.m_hWnd));
+    later.DestroyWindow();
+}
