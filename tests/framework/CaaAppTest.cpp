@@ -4,8 +4,10 @@
 
 #include "core/CxxFileSpec.h"
 #include "framework/CaaPalette.h"
+#include "framework/CaaUtilities.h"
 #include "framework/ThemeApi.h"
 #include "platform/CDC.h"
+#include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalBracket.h"
 #include "tests/core/MessageBoxRecorder.h"
@@ -22,6 +24,11 @@ class TestApp : public CaaApp {
 public:
     TestApp() : CaaApp(u"Vexlora Analysis") {}
     std::vector<std::string> log;
+    int idleChecks = 0;
+    bool CheckMemoryOnIdle() override {
+        ++idleChecks;
+        return true;
+    }
     void OnEnterModal() override { log.push_back("enter"); }
     void OnLeaveModal() override { log.push_back("leave"); }
 };
@@ -222,4 +229,36 @@ TEST(CaaGlobal, OneInstanceReachableWhileItLives) {
         EXPECT_EQ(global.m_pThemeApi, CaaThemeApi());
     }
     EXPECT_EQ(CaaGlobal::Instance, nullptr);
+}
+
+TEST_F(AppFixture, IdleChecksMemoryOnlyWhenTheFrameworkHasNoMoreWork) {
+    EXPECT_TRUE(app.OnIdle(0));
+    EXPECT_EQ(app.idleChecks, 0);
+    EXPECT_FALSE(app.OnIdle(1));
+    EXPECT_EQ(app.idleChecks, 1);
+}
+
+TEST_F(AppFixture, StartFailsOnLowMemoryAfterTheWarning) {
+    MessageBoxRecorder boxes;
+    LowMemoryMonitor& monitor = LowMemoryMonitor::Instance();
+    auto previous = monitor.SetAllocator([](std::size_t bytes) { return bytes < 0x80000; });
+    monitor.m_lastCheck = GetTickCount() - 20000;
+    monitor.m_level = 0;
+    EXPECT_FALSE(app.CheckMemoryAtStart());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, u"Available memory is low. Save your work and close other applications.");
+    monitor.SetAllocator(previous);
+    monitor.m_lastCheck = GetTickCount() - 20000;
+    EXPECT_TRUE(app.CheckMemoryAtStart());
+}
+
+TEST_F(AppFixture, PaletteChangeRepaintsOnlyWhileTheChangedFlagIsSet) {
+    RECT update{};
+    main.ValidateRect(nullptr);
+    app.GetPalette();
+    app.OnPaletteChanged(&main, &main); // caused by the window itself: nothing to do
+    EXPECT_FALSE(main.GetUpdateRect(&update));
+    app.m_bPaletteChanged = true;
+    app.OnPaletteChanged(&main, &tool);
+    EXPECT_TRUE(main.GetUpdateRect(&update));
 }
