@@ -196,8 +196,12 @@ int CaaGraphPanesTool::PointerFor(const CaaGraphPanesHit& hit, bool busy) {
 void CaaGraphPanesTool::ApplyPointer(int pointer) {
     m_lastPointer = pointer;
     HCURSOR cursor = nullptr;
-    if (pointer >= 0 && pointer < kPointerCount && s_pointerIds[pointer])
-        cursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(s_pointerIds[pointer]));
+    if (pointer >= 0 && pointer < kPointerCount && s_pointerIds[pointer]) {
+        // The resource library's own shapes first, then the program's.
+        for (HINSTANCE module : {AfxGetResourceHandle(), AfxGetInstanceHandle()})
+            if (!cursor && module)
+                cursor = ::LoadCursor(module, MAKEINTRESOURCE(s_pointerIds[pointer]));
+    }
     if (!cursor)
         cursor = ::LoadCursor(nullptr, pointer == kPointerBusy ? IDC_WAIT : IDC_ARROW);
     ::SetCursor(cursor);
