@@ -1,62 +1,15 @@
-// Owner-drawn and custom-drawn controls: the records a control hands to the code that
-// draws it, the button styles and notifications those controls use, and the classic 3-D
-// edge and frame drawing that owner-drawn controls share with the standard ones.
+// Owner-drawn and custom-drawn controls: the custom-drawing records a control hands to the
+// code that draws it, and the classic 3-D edge and frame drawing that owner-drawn controls
+// share with the standard ones.
 #pragma once
 
+#include "platform/WinCtrls.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
 
-// Button styles (the low four bits are the kind).
-constexpr DWORD BS_PUSHBUTTON = 0x0;
-constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
-constexpr DWORD BS_CHECKBOX = 0x2;
-constexpr DWORD BS_AUTOCHECKBOX = 0x3;
-constexpr DWORD BS_RADIOBUTTON = 0x4;
-constexpr DWORD BS_GROUPBOX = 0x7;
-constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
-constexpr DWORD BS_OWNERDRAW = 0xB;
-constexpr DWORD BS_TYPEMASK = 0xF;
-constexpr DWORD BS_BITMAP = 0x80;
-constexpr DWORD BS_FLAT = 0x8000;
-
-// Button notifications (WM_COMMAND high word).
-constexpr WORD BN_CLICKED = 0;
-constexpr WORD BN_DOUBLECLICKED = 5;
-
-// Owner drawing.
-constexpr UINT ODT_MENU = 1;
-constexpr UINT ODT_LISTBOX = 2;
-constexpr UINT ODT_COMBOBOX = 3;
-constexpr UINT ODT_BUTTON = 4;
-constexpr UINT ODT_STATIC = 5;
-
-constexpr UINT ODA_DRAWENTIRE = 0x1;
-constexpr UINT ODA_SELECT = 0x2;
-constexpr UINT ODA_FOCUS = 0x4;
-
-constexpr UINT ODS_SELECTED = 0x1;
-constexpr UINT ODS_GRAYED = 0x2;
-constexpr UINT ODS_DISABLED = 0x4;
-constexpr UINT ODS_CHECKED = 0x8;
-constexpr UINT ODS_FOCUS = 0x10;
-constexpr UINT ODS_DEFAULT = 0x20;
-constexpr UINT ODS_HOTLIGHT = 0x40;
+// Button styles, button notifications and the owner-drawing records come from WinCtrls.h;
+// this state is the one owner-drawn controls add.
 constexpr UINT ODS_INACTIVE = 0x80;
-constexpr UINT ODS_NOACCEL = 0x100;
-constexpr UINT ODS_NOFOCUSRECT = 0x200;
-
-struct DRAWITEMSTRUCT {
-    UINT CtlType = 0;
-    UINT CtlID = 0;
-    UINT itemID = 0;
-    UINT itemAction = 0;
-    UINT itemState = 0;
-    HWND hwndItem = nullptr;
-    HDC hDC = nullptr;
-    RECT rcItem;
-    ULONG_PTR itemData = 0;
-};
-using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 // Custom drawing (NM_CUSTOMDRAW through WM_NOTIFY).
 constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);

@@ -1,0 +1,382 @@
+#include "media/CaaDirDlgNew.h"
+
+#include "framework/CaaApp.h"
+#include "framework/CaaOwnerDrawButton.h"
+#include "media/CaaOnlineDownloader.h"
+#include "media/CaaPicHelpers.h"
+#include "media/CaaPicJPG.h"
+#include "platform/CDC.h"
+#include "platform/CGdiObject.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT kIdList = 25122;
+constexpr UINT kIdTabs = 25121;
+constexpr UINT kIdBlank = 25134;
+constexpr UINT kIdShowAtStart = 25135;
+constexpr UINT kIdCreateFolder = 25136;
+constexpr UINT kIdBrowse = 25137;
+constexpr UINT kIdHelp = 25138;
+constexpr UINT kIdFolderMenu = 57500;
+
+// The controls whose places the layout keeps, in the order of the recorded rectangles.
+constexpr UINT kLaidOut[7] = {kIdBrowse, IDOK, IDCANCEL, kIdTabs, kIdList, kIdShowAtStart, kIdCreateFolder};
+enum { kBrowse, kOk, kCancel, kTabs, kList, kShowAtStart, kCreateFolder };
+
+RECT ItemRect(CWnd& dialog, UINT id) {
+    RECT r{0, 0, 0, 0};
+    if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id))) {
+        item->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+    }
+    return r;
+}
+
+void PlaceItem(CWnd& dialog, UINT id, const RECT& r) {
+    if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id)))
+        item->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void ShowItem(CWnd& dialog, UINT id, bool show) {
+    if (CWnd* item = dialog.GetDlgItem(static_cast<int>(id))) {
+        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+        item->EnableWindow(show);
+    }
+}
+
+// The cell picture until a document's thumbnail is read: a page with a turned-down corner.
+bool DrawPage(CWnd*, CDC* dc, int width, int height, void*) {
+    const int fold = width / 4;
+    const POINT outline[] = {
+        {6, 2}, {width - 6 - fold, 2}, {width - 6, 2 + fold}, {width - 6, height - 2}, {6, height - 2}};
+    CPen pen(PS_SOLID, 1, RGB(128, 128, 128));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CBrush paper(RGB(250, 250, 250));
+    CBrush* oldBrush = dc->SelectObject(&paper);
+    dc->Polygon(outline, 5);
+    const POINT corner[] = {{width - 6 - fold, 2}, {width - 6 - fold, 2 + fold}, {width - 6, 2 + fold}};
+    dc->Polyline(corner, 3);
+    for (int y = 2 + fold + 6; y < height - 8; y += 6) {
+        dc->MoveTo(12, y);
+        dc->LineTo(width - 12, y);
+    }
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+    return true;
+}
+
+} // namespace
+
+// --- the tab control -------------------------------------------------------------------------
+
+void CaaDirTab::Attach(UINT id, CaaDirDlgNew* dialog) {
+    if (m_hWnd)
+        return;
+    m_dialog = dialog;
+    if (CWnd* control = dialog->GetDlgItem(static_cast<int>(id)))
+        SubclassWindow(control->m_hWnd);
+}
+
+void CaaDirTab::OnLButtonDown(UINT flags, CPoint point) {
+    int hit = -1;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        RECT r;
+        if (GetItemRect(i, &r) && point.x >= r.left && point.x < r.right && point.y >= r.top &&
+            point.y < r.bottom)
+            hit = i;
+    }
+    CTabCtrl::OnLButtonDown(flags, point);
+    if (hit >= 0 && m_dialog)
+        m_dialog->TabClicked(hit);
+}
+
+// --- the chooser -------------------------------------------------------------------------------
+
+CaaDirDlgNew::CaaDirDlgNew(CWnd* parent) : CDialog(IDD, parent) {}
+
+CaaDirDlgNew::~CaaDirDlgNew() = default;
+
+const CCommandMap& CaaDirDlgNew::ClassCommandMap() {
+    static const CCommandMap map = [] {
+        CCommandMap m(&CDialog::ClassCommandMap());
+        m.On(kIdList, &CaaDirDlgNew::OnListClicked);
+        m.OnNotify(kIdList, 5, &CaaDirDlgNew::OnListDoubleClicked);
+        m.On(kIdBlank, &CaaDirDlgNew::OnBlank);
+        m.On(kIdBrowse, &CaaDirDlgNew::OnBrowse);
+        m.On(kIdCreateFolder, &CaaDirDlgNew::OnCreateFolder);
+        return m;
+    }();
+    return map;
+}
+
+BOOL CaaDirDlgNew::OnInitDialog() {
+    if (!m_defaultIcon) {
+        PictureRenderer renderer;
+        CaaPicJPG* page = nullptr;
+        if (renderer.Render(page, 48, 48, DrawPage, nullptr, nullptr)) {
+            m_ownIcon.reset(page);
+            m_defaultIcon = page;
+        }
+    }
+    m_browse.SubclassDlgItem(kIdBrowse, this);
+    GetClientRect(&m_client0);
+    for (int i = 0; i < 7; ++i)
+        m_rects0[i] = ItemRect(*this, kLaidOut[i]);
+    m_tab.Attach(kIdTabs, this);
+    ReplaceDlgItem(m_list, kIdList, this, WS_VSCROLL | WS_VISIBLE);
+    CDialog::OnInitDialog();
+
+    if (!m_captionOverride.empty()) {
+        SetWindowText(m_captionOverride);
+    } else {
+        CxxTString words(GetWindowText()), word;
+        if (!words.GetTrimmedField(word, u' ', m_captionWord))
+            word = words;
+        CWinApp* app = AfxGetApp();
+        CxxTString name(app ? app->m_pszAppName : std::u16string());
+        SetWindowText(name.empty() ? word : name + u" - " + word);
+    }
+    if (CaaApp* app = CaaGetApp()) {
+        if (CWnd* main = app->GetMainWindow()) {
+            RECT r;
+            main->GetWindowRect(&r);
+            SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (m_splashAtStart)
+            app->ShowSplash(this);
+    }
+    if (!HasDocumentTabs())
+        PostMessage(WM_COMMAND, MAKEWPARAM(kIdBlank, 0), 0);
+    m_timerRunning = SetTimer(kTimer, kTimerMs) != 0;
+    return TRUE;
+}
+
+void CaaDirDlgNew::ShowFreshList() {
+    m_entries.SetSelection(m_entries.empty() ? -1 : 0);
+    m_list.SetEntries(&m_entries);
+    m_list.EnsureScrollBar();
+    m_list.MeasureEntries();
+    int moved = 0;
+    m_list.Relayout(moved);
+    m_list.ScrollToEntry(0);
+    m_list.Invalidate();
+}
+
+void CaaDirDlgNew::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    if (m_firstExchange) {
+        m_firstExchange = false;
+        if (!m_foldersGiven)
+            InitFolders();
+        BuildTabs();
+        FillEntries();
+        ResetIcons();
+        if (m_relayoutNeeded)
+            LayoutControls();
+        BuildTabItems();
+        m_tab.SetCurSel(m_currentTab);
+        ShowFreshList();
+        m_list.StartFocusTimer();
+    }
+    if (pDX->m_bSaveAndValidate) {
+        m_currentTab = m_tab.GetCurSel();
+        m_savedSelection = m_entries.GetSelection();
+    } else {
+        m_savedSelection = m_entries.GetSelection();
+        if (CWnd* ok = GetDlgItem(IDOK))
+            ok->EnableWindow(m_savedSelection >= 0);
+        ShowItem(*this, kIdShowAtStart, m_options[0] && m_options[1]);
+        ShowItem(*this, kIdCreateFolder, m_options[0] && m_options[2]);
+        ShowItem(*this, kIdBrowse, m_options[6]);
+        if (CWnd* help = GetDlgItem(static_cast<int>(kIdHelp))) {
+            help->SetWindowText(m_helpText);
+            help->ShowWindow(m_helpText.empty() ? SW_HIDE : SW_SHOW);
+        }
+    }
+    DDX_Check(pDX, kIdShowAtStart, m_showAtStart);
+    DDX_Check(pDX, kIdCreateFolder, m_createFolder);
+}
+
+void CaaDirDlgNew::BuildTabItems() {
+    for (int tab = 0; tab < m_tabCount; ++tab) {
+        CxxTString caption = TabCaption(tab);
+        if (tab < m_tab.GetItemCount()) {
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = caption.data();
+            m_tab.SetItem(tab, &item);
+        } else {
+            m_tab.InsertItem(tab, caption.c_str());
+        }
+    }
+    while (m_tab.GetItemCount() > m_tabCount)
+        m_tab.DeleteItem(m_tab.GetItemCount() - 1);
+}
+
+void CaaDirDlgNew::RefreshAll() {
+    UpdateData(TRUE);
+    // An empty grid at once, so the tab answers before its folder is read.
+    QuickFill();
+    if (m_relayoutNeeded)
+        LayoutControls();
+    ShowFreshList();
+    m_list.UpdateWindow();
+    UpdateData(FALSE);
+
+    FillEntries();
+    ResetIcons();
+    if (m_relayoutNeeded)
+        LayoutControls();
+    ShowFreshList();
+    UpdateData(FALSE);
+}
+
+void CaaDirDlgNew::OnTabChanged() {
+    m_folderMenu.clear();
+    RefreshAll();
+}
+
+void CaaDirDlgNew::TabClicked(int index) {
+    if (index == m_currentTab && !m_folderMenu.empty())
+        PostMessage(WM_COMMAND, MAKEWPARAM(kIdFolderMenu, 0), 0);
+}
+
+BOOL CaaDirDlgNew::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->idFrom == kIdTabs && header->code == TCN_SELCHANGE) {
+        OnTabChanged();
+        if (result)
+            *result = 0;
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, result);
+}
+
+void CaaDirDlgNew::TimerStep() {
+    if (!LoadThumbnails())
+        return;
+    const bool measured = m_list.MeasureEntries();
+    int firstMoved = -1;
+    if (m_list.Relayout(firstMoved) || measured)
+        m_list.Invalidate(FALSE);
+    else
+        m_list.Invalidate(FALSE); // a thumbnail arrived: its cell shows it
+}
+
+void CaaDirDlgNew::OnTimer(UINT_PTR id) {
+    if (id != kTimer) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    if (m_currentKind == kOnline && m_downloader && m_downloader->HasNewIndex()) {
+        if (m_onlineFolder)
+            *m_onlineFolder = 0;
+        m_downloader->Stop();
+        m_downloader->AcceptNewIndex();
+        RefreshAll();
+    }
+    TimerStep();
+}
+
+void CaaDirDlgNew::OnDestroy() {
+    if (m_timerRunning)
+        KillTimer(kTimer);
+    m_timerRunning = false;
+    CDialog::OnDestroy();
+}
+
+void CaaDirDlgNew::OnListClicked() {
+    UpdateData(TRUE);
+    UpdateData(FALSE);
+}
+
+void CaaDirDlgNew::OnListDoubleClicked() {
+    OnOK();
+}
+
+void CaaDirDlgNew::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    UpdateData(FALSE);
+    if (Accept() == Choice::Open)
+        EndDialog(IDOK);
+}
+
+void CaaDirDlgNew::OnBlank() {
+    UpdateData(TRUE);
+    UpdateData(FALSE);
+    ChooseNothing();
+    EndDialog(IDOK);
+}
+
+void CaaDirDlgNew::OnBrowse() {
+    UpdateData(TRUE);
+    UpdateData(FALSE);
+    ChooseNothing();
+    EndDialog(kResultBrowse);
+}
+
+void CaaDirDlgNew::OnCreateFolder() {
+    UpdateData(TRUE);
+    if (m_options[3] && m_createFolder) {
+        CxxFileSpec folder;
+        if (folder.SetMyDocumentsPath(m_userFolderTextId))
+            folder.CreateFolders(false);
+        if (m_tabUserDocs < 0) {
+            if (!m_foldersGiven)
+                m_userFolder = folder;
+            m_firstExchange = true;
+        }
+    }
+    UpdateData(FALSE);
+}
+
+void CaaDirDlgNew::OnSize(UINT type, int cx, int cy) {
+    CDialog::OnSize(type, cx, cy);
+    if (m_list.m_hWnd)
+        LayoutControls();
+}
+
+void CaaDirDlgNew::LayoutControls() {
+    RECT client;
+    GetClientRect(&client);
+    const LONG dx = (client.right - client.left) - (m_client0.right - m_client0.left);
+    const LONG dy = (client.bottom - client.top) - (m_client0.bottom - m_client0.top);
+    auto shifted = [](RECT r, LONG x, LONG y) {
+        return RECT{r.left + x, r.top + y, r.right + x, r.bottom + y};
+    };
+
+    // Buttons keep their distances to the right and top edges.
+    for (int i : {kBrowse, kOk, kCancel})
+        PlaceItem(*this, kLaidOut[i], shifted(m_rects0[i], dx, 0));
+    // The tabs and the grid grow with the window.
+    RECT tabs = m_rects0[kTabs];
+    tabs.right += dx;
+    tabs.bottom += dy;
+    PlaceItem(*this, kIdTabs, tabs);
+    RECT list = m_rects0[kList];
+    list.right += dx;
+    list.bottom += dy;
+    RECT help = ItemRect(*this, kIdHelp);
+    const LONG helpHeight = help.bottom - help.top;
+    if (!m_helpText.empty())
+        list.top += helpHeight;
+    PlaceItem(*this, kIdList, list);
+    PlaceItem(*this, kIdHelp,
+              RECT{list.left, m_rects0[kList].top, list.right, m_rects0[kList].top + helpHeight});
+    // The check boxes keep their distances to the right and bottom edges.
+    for (int i : {kShowAtStart, kCreateFolder}) {
+        RECT before = ItemRect(*this, kLaidOut[i]);
+        RECT after = shifted(m_rects0[i], dx, dy);
+        PlaceItem(*this, kLaidOut[i], after);
+        InvalidateRect(&before);
+        InvalidateRect(&after);
+    }
+    int moved = 0;
+    m_list.Relayout(moved);
+    m_list.Invalidate();
+    m_relayoutNeeded = false;
+}

@@ -1,0 +1,86 @@
+// The new-document chooser: the first thing the user sees. Tabs of thumbnail grids of the
+// user's documents, the "New" templates, the sample folders and (when allowed) the online
+// samples; it ends with a document to open, a blank document (OK with no path), or the
+// request for the ordinary file dialog (its "Browse..." button).
+//
+// What it shows and decides lives in CaaDirChooser; this class is its window.
+#pragma once
+
+#include "framework/CwactButton.h"
+#include "media/CaaDirChooser.h"
+#include "media/CaaDirCtrl.h"
+#include "platform/CDialog.h"
+#include "platform/Controls.h"
+
+#include <memory>
+
+class CaaDirDlgNew;
+
+// The chooser's tab control: a click on the tab already shown is still news to the chooser
+// (the online tab then offers its folder menu again).
+class CaaDirTab : public CTabCtrl {
+public:
+    void Attach(UINT id, CaaDirDlgNew* dialog);
+    void OnLButtonDown(UINT flags, CPoint point) override;
+
+private:
+    CaaDirDlgNew* m_dialog = nullptr;
+};
+
+class CaaDirDlgNew : public CDialog, public CaaDirChooser {
+public:
+    static constexpr UINT IDD = 25117;
+    static constexpr UINT_PTR kTimer = 200;
+    static constexpr UINT kTimerMs = 200;
+
+    explicit CaaDirDlgNew(CWnd* parent = nullptr);
+    ~CaaDirDlgNew() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    static const CCommandMap& ClassCommandMap();
+    const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
+
+    void TabClicked(int index);
+    void OnTabChanged();
+    void RefreshAll();
+    // One timer step: a few thumbnails, and the grid laid out again when cells changed.
+    void TimerStep();
+    void LayoutControls();
+
+    // Set by the caller.
+    bool m_splashAtStart = false;
+    // The folders are the caller's (tests); otherwise they come from the data folder.
+    bool m_foldersGiven = false;
+    int m_captionWord = 1;
+    CxxTString m_captionOverride;
+    int m_showAtStart = 1;
+    int m_createFolder = 1;
+
+    CaaDirTab m_tab;
+    CaaDirCtrl m_list;
+    CwactButtonIMGText m_browse;
+
+private:
+    void OnListClicked();
+    void OnListDoubleClicked();
+    void OnBlank();
+    void OnBrowse();
+    void OnCreateFolder();
+    void BuildTabItems();
+    void ShowFreshList();
+
+    // The page picture the cells show until their thumbnails come, when the caller gives none.
+    std::unique_ptr<CaaPic> m_ownIcon;
+    bool m_firstExchange = true;
+    int m_savedSelection = -1;
+    bool m_timerRunning = false;
+    // The layout of the template, taken at initialisation.
+    RECT m_client0{};
+    RECT m_rects0[7]{};
+};

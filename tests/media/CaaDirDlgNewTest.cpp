@@ -1,0 +1,180 @@
+#include "media/CaaDirDlgNew.h"
+
+#include "media/CaaPicHelpers.h"
+#include "media/CaaPicJPG.h"
+#include "platform/CDC.h"
+#include "platform/GdiObjects.h"
+#include "platform/Utf.h"
+#include "platform/WindowCapture.h"
+#include "tests/common/TestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A document's thumbnail: a band of the colour named by the file's first byte.
+bool DrawBand(CWnd*, CDC* dc, int width, int height, void* data) {
+    const COLORREF colour = *static_cast<COLORREF*>(data);
+    dc->FillSolidRect(0, height / 4, width, height / 2, colour);
+    return true;
+}
+
+bool ReadThumb(const CxxTString& path, CaaPic*& picture, bool) {
+    std::vector<unsigned char> bytes = ReadBytes(Utf16ToUtf8(path));
+    if (bytes.empty())
+        return false;
+    COLORREF colour = bytes[0] == 'R'   ? RGB(220, 30, 30)
+                      : bytes[0] == 'G' ? RGB(30, 160, 60)
+                                        : RGB(40, 70, 200);
+    PictureRenderer renderer;
+    CaaPicJPG* jpeg = nullptr;
+    renderer.Render(jpeg, 96, 60, DrawBand, &colour, nullptr);
+    picture = jpeg;
+    return true;
+}
+
+class ChooserDialog : public testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.path();
+        for (const char* folder : {"user", "New", "Samples/Data", "Samples/models", "Samples/Movies"})
+            fs::create_directories(root + "/" + folder);
+        const std::pair<const char*, char> files[] = {
+            {"New/Motion.jsm", 'R'},        {"New/Heat.jsm", 'G'},          {"New/Sound.jsm", 'B'},
+            {"New/Light.jsm", 'R'},         {"New/Pressure.jsm", 'G'},      {"New/Force and motion.jsm", 'B'},
+            {"Samples/intro.jsm", 'R'},     {"Samples/Data/d1.jsm", 'G'},   {"Samples/models/m1.jss", 'B'},
+            {"Samples/Movies/v1.jsm", 'R'}, {"user/my experiment.jsm", 'G'}};
+        for (const auto& [name, colour] : files)
+            WriteBytes(root + "/" + name, {static_cast<unsigned char>(colour)});
+    }
+    void Configure(CaaDirDlgNew& chooser, bool withFolders) {
+        const bool options[7] = {true, false, true, true, true, false, true};
+        std::copy(std::begin(options), std::end(options), chooser.m_options);
+        chooser.m_foldersGiven = true;
+        const std::string base = withFolders ? root : root + "/none";
+        chooser.m_userFolder.SetPath(Utf8ToUtf16(base + "/user"));
+        chooser.m_templateFolder.SetPath(Utf8ToUtf16(base + "/New"));
+        chooser.m_sampleRoot.SetPath(Utf8ToUtf16(base + "/Samples"));
+        for (CxxFileSpec* spec : {&chooser.m_userFolder, &chooser.m_templateFolder, &chooser.m_sampleRoot})
+            spec->UpdateDisplayName();
+        chooser.m_reader = ReadThumb;
+        chooser.m_currentKind = CaaDirChooser::kNew;
+    }
+
+    TempDir dir;
+    std::string root;
+};
+
+// Presses a button of the chooser as soon as it is up.
+class PressingChooser : public CaaDirDlgNew {
+public:
+    UINT press = 0;
+    BOOL OnInitDialog() override {
+        BOOL result = CaaDirDlgNew::OnInitDialog();
+        if (press)
+            PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(press), 0), 0);
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(ChooserDialog, WithoutAnyFolderItEndsAtOnceWithABlankDocument) {
+    CaaDirDlgNew chooser;
+    Configure(chooser, false);
+    EXPECT_EQ(chooser.DoModal(), IDOK);
+    EXPECT_TRUE(chooser.m_resultPath.empty());
+    EXPECT_FALSE(chooser.m_openAsTemplate);
+}
+
+TEST_F(ChooserDialog, BrowseEndsWithItsOwnCode) {
+    PressingChooser chooser;
+    Configure(chooser, true);
+    chooser.press = 25137;
+    EXPECT_EQ(chooser.DoModal(), 25137);
+    EXPECT_TRUE(chooser.m_resultPath.empty());
+    EXPECT_EQ(chooser.m_tabCount, 6); // user, New, Samples itself, Data, models, Movies
+}
+
+TEST_F(ChooserDialog, OkOpensTheSelectedTemplate) {
+    PressingChooser chooser;
+    Configure(chooser, true);
+    chooser.press = IDOK;
+    EXPECT_EQ(chooser.DoModal(), IDOK);
+    // The first cell of the templates, in title order.
+    EXPECT_EQ(Utf16ToUtf8(chooser.m_resultPath), root + "/New/Force and motion.jsm");
+    EXPECT_TRUE(chooser.m_openAsTemplate);
+}
+
+TEST_F(ChooserDialog, LooksRightWithThumbnails) {
+    CaaDirDlgNew chooser;
+    Configure(chooser, true);
+    ASSERT_TRUE(chooser.Create(CaaDirDlgNew::IDD, nullptr));
+    chooser.MoveWindow(0, 0, 720, 520);
+    chooser.ShowWindow(SW_SHOW);
+    for (int tick = 0; tick < 20 && chooser.m_thumbnailsPending; ++tick)
+        chooser.TimerStep();
+    EXPECT_EQ(chooser.m_tab.GetItemCount(), 6);
+    EXPECT_EQ(chooser.m_tab.GetCurSel(), 1);
+    EXPECT_EQ(chooser.m_entries.size(), 6u);
+    for (const CaaDirObj* entry : chooser.m_entries)
+        EXPECT_TRUE(entry->HasPicture());
+    chooser.UpdateWindow();
+    chooser.m_list.UpdateWindow();
+
+    RECT window;
+    chooser.GetWindowRect(&window);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = mem.SelectObject(shot);
+    ASSERT_TRUE(PrintWindow(chooser.m_hWnd, mem.GetSafeHdc(), 0));
+    GdiFlush();
+    // The thumbnails' colours are on screen.
+    int red = 0, green = 0, blue = 0;
+    auto* px = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < w * h; ++i) {
+        const DWORD p = px[i] & 0xFFFFFF;
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        red += r > 180 && g < 80 && b < 80;
+        green += g > 120 && r < 80 && b < 100;
+        blue += b > 160 && r < 80 && g < 110;
+    }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(green, 1000);
+    EXPECT_GT(blue, 1000);
+    // Kept for a person to look at.
+    const std::string out = (fs::current_path() / "chooser-screenshot.bmp").string();
+    std::vector<unsigned char> file(54 + static_cast<std::size_t>(w) * h * 4);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            file[at + k] = static_cast<unsigned char>(v >> (8 * k));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(w));
+    put32(22, static_cast<std::uint32_t>(-h));
+    file[26] = 1;
+    file[28] = 32;
+    std::memcpy(file.data() + 54, bits, static_cast<std::size_t>(w) * h * 4);
+    WriteBytes(out, file);
+    mem.SelectObject(old);
+    DeleteObject(shot);
+    chooser.DestroyWindow();
+}
