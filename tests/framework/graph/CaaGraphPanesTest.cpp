@@ -3,7 +3,11 @@
 #include "framework/graph/CaaGraphPanesTool.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/framework/graph/GraphFixtures.h"
+#include "platform/CMetaFileDC.h"
 #include "platform/CWnd.h"
+#include "platform/MetaFile.h"
+
+#include <cmath>
 
 #include <memory>
 
@@ -417,6 +421,31 @@ TEST_F(Cursor, PrintedCrossHairIsASolidLine) {
     const int gy = p->left.GetTickPosition(4);
     EXPECT_EQ(surface.At(px, gy), RGB(0x7F, 0x7F, 0x7F));
     surface.dc.m_bPrinting = FALSE;
+
+    // A metafile likewise: played back, the line shows in its screen colour and nowhere
+    // combined with what lies under it.
+    CDC reference;
+    reference.CreateIC();
+    const double himetric = 100.0 * reference.GetDeviceCaps(HORZSIZE) / reference.GetDeviceCaps(HORZRES);
+    const RECT frame{0, 0, static_cast<LONG>(std::lround(420 * himetric)),
+                     static_cast<LONG>(std::lround(320 * himetric))};
+    CMetaFileDC mf;
+    ASSERT_TRUE(mf.CreateEnhanced(&reference, nullptr, &frame, nullptr));
+    panes->m_dc.DeleteGdiObjects();
+    ASSERT_TRUE(panes->Draw(&mf, nullptr, outer));
+    HENHMETAFILE emf = mf.CloseEnhanced();
+    ASSERT_NE(emf, nullptr);
+    surface.Clear();
+    const RECT all{0, 0, 420, 320};
+    EXPECT_TRUE(surface.dc.PlayMetaFile(emf, &all));
+    DeleteEnhMetaFile(emf);
+    panes->m_dc.DeleteGdiObjects();
+    int solid = 0;
+    for (int yy = p->GetPlotRect().top + 1; yy < p->GetPlotRect().bottom - 1; ++yy) {
+        EXPECT_NE(surface.At(px, yy), RGB(0x60, 0x60, 0x60)) << yy;
+        solid += surface.At(px, yy) == RGB(0x7F, 0x7F, 0x7F);
+    }
+    EXPECT_GT(solid, (p->GetPlotRect().bottom - p->GetPlotRect().top) / 2);
 }
 
 // --- mouse tools -------------------------------------------------------------------------------
