@@ -1,9 +1,9 @@
-#include "core/CxxArchiveMem.h"
 #include "media/CaaNotes.h"
 #include "media/CaaRichEditCtrl.h"
 #include "platform/Exceptions.h"
 #include "platform/Utf.h"
 #include "tests/common/RichEditSupport.h"
+#include "tests/media/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +11,7 @@
 
 namespace {
 
-std::string Store(CaaNotes& notes) {
-    CxxArchiveMem ar;
-    ar.m_storing = true;
-    notes.Serialize(ar);
-    return std::string(reinterpret_cast<const char*>(ar.GetData()), ar.GetSize());
-}
-
-void Load(const std::string& bytes, CaaNotes& notes) {
-    CxxArchiveMem ar;
-    ar.m_storing = true;
-    ar.RawWrite(bytes.data(), 1, bytes.size());
-    ar.Seek(0);
-    ar.m_storing = false;
-    notes.Serialize(ar);
-}
-
-// The offset just past the class name in a class header: tag, schema, length, name.
-std::size_t AfterClassName(const std::string& bytes, const std::string& name) {
-    const std::string lengthAndName = std::string(1, static_cast<char>(name.size())) + '\0' + name;
-    const std::size_t at = bytes.find(lengthAndName);
-    return at == std::string::npos ? at : at + lengthAndName.size();
-}
-
-std::int32_t Int32At(const std::string& bytes, std::size_t at) {
-    std::int32_t v = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    return v;
-}
-
-void PutInt32(std::string& bytes, std::size_t at, std::int32_t v) {
+void PutInt32(Bytes& bytes, std::size_t at, std::int32_t v) {
     std::memcpy(bytes.data() + at, &v, 4);
 }
 
@@ -48,7 +19,7 @@ void Fill(CaaNotesPage& page, const std::string& bytes) {
     page.Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }
 
-std::string Bytes(const CaaNotesPage* page) {
+std::string PageBytes(const CaaNotesPage* page) {
     return page ? std::string(reinterpret_cast<const char*>(page->GetData()), page->GetSize())
                 : std::string();
 }
@@ -62,21 +33,21 @@ TEST(NotesArchive, MissingPagesAfterTheLastAreNotStored) {
     notes.m_currentPage = 0;
     notes.m_hasText = true;
 
-    const std::string bytes = Store(notes);
+    const Bytes bytes = StoreObject(notes);
     const std::size_t list = AfterClassName(bytes, "CaaNotesPageV");
     ASSERT_NE(list, std::string::npos);
-    EXPECT_EQ(Int32At(bytes, list + 4), 3); // entries
-    EXPECT_EQ(Int32At(bytes, list + 8), 1); // stored references
+    EXPECT_EQ(Get32At(bytes, list + 4), 3); // entries
+    EXPECT_EQ(Get32At(bytes, list + 8), 1); // stored references
     EXPECT_EQ(bytes.back(), 1);             // has text
 
     CaaNotes loaded;
-    Load(bytes, loaded);
+    LoadObject(bytes, loaded);
     ASSERT_EQ(loaded.PageCount(), 3);
-    EXPECT_EQ(Bytes(loaded.GetPage(0)), "{\\rtf1 first}");
+    EXPECT_EQ(PageBytes(loaded.GetPage(0)), "{\\rtf1 first}");
     EXPECT_EQ(loaded.GetPage(1), nullptr);
     EXPECT_EQ(loaded.GetPage(2), nullptr);
     EXPECT_TRUE(loaded.m_hasText);
-    EXPECT_EQ(Store(loaded), bytes);
+    EXPECT_EQ(StoreObject(loaded), bytes);
 
     // A missing page in the middle is a null reference.
     CaaNotes gap;
@@ -84,17 +55,17 @@ TEST(NotesArchive, MissingPagesAfterTheLastAreNotStored) {
     gap.EnsurePage(1);
     Fill(*gap.GetPage(1), "x");
     CaaNotes gapLoaded;
-    Load(Store(gap), gapLoaded);
+    LoadObject(StoreObject(gap), gapLoaded);
     ASSERT_EQ(gapLoaded.PageCount(), 2);
     EXPECT_EQ(gapLoaded.GetPage(0), nullptr);
-    EXPECT_EQ(Bytes(gapLoaded.GetPage(1)), "x");
+    EXPECT_EQ(PageBytes(gapLoaded.GetPage(1)), "x");
 
     // Empty notes: 0, 0, 0 and nothing after them but the current page and the flag.
     CaaNotes empty;
-    const std::string none = Store(empty);
+    const Bytes none = StoreObject(empty);
     const std::size_t at = AfterClassName(none, "CaaNotesPageV");
-    EXPECT_EQ(Int32At(none, at + 4), 0);
-    EXPECT_EQ(Int32At(none, at + 8), 0);
+    EXPECT_EQ(Get32At(none, at + 4), 0);
+    EXPECT_EQ(Get32At(none, at + 8), 0);
     EXPECT_EQ(none.size(), at + 12 + 4 + 1);
 }
 
@@ -105,17 +76,17 @@ TEST(NotesArchive, OlderAndDamagedRecords) {
     Fill(*notes.GetPage(1), "b");
     notes.m_currentPage = 1;
     notes.m_hasText = true;
-    const std::string bytes = Store(notes);
+    const Bytes bytes = StoreObject(notes);
     const std::size_t list = AfterClassName(bytes, "CaaNotesPageV");
     const std::size_t head = AfterClassName(bytes, "CaaNotes");
     ASSERT_NE(head, std::string::npos);
 
     // Version 1 has no flag after the current page.
-    std::string v1 = bytes.substr(0, bytes.size() - 1);
+    Bytes v1(bytes.begin(), bytes.end() - 1);
     v1[head - 8 - 4] = 1; // the schema before the name's length
     CaaNotes old;
     old.m_hasText = true;
-    Load(v1, old);
+    LoadObject(v1, old);
     EXPECT_EQ(old.PageCount(), 2);
     EXPECT_EQ(old.m_currentPage, 1);
     EXPECT_FALSE(old.m_hasText);
@@ -137,31 +108,31 @@ TEST(NotesArchive, OlderAndDamagedRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string damaged = bytes;
+        Bytes damaged = bytes;
         PutInt32(damaged, list + c.offset, c.value);
         CaaNotes target;
         if (c.loads) {
-            Load(damaged, target);
+            LoadObject(damaged, target);
             EXPECT_EQ(target.PageCount(), 2);
         } else {
-            EXPECT_THROW(Load(damaged, target), CException);
+            EXPECT_THROW(LoadObject(damaged, target), CException);
         }
     }
 
     // The current page is kept within the pages, so the window never makes pages for it.
-    std::string wild = bytes;
+    Bytes wild = bytes;
     PutInt32(wild, wild.size() - 5, 2'000'000'000);
     CaaNotes target;
-    Load(wild, target);
+    LoadObject(wild, target);
     EXPECT_EQ(target.m_currentPage, 1);
 
     // A page referred to twice would be owned twice.
     CaaNotes twice;
     twice.EnsurePage(0);
     twice.push_back(twice[0]);
-    std::string shared = Store(twice);
+    Bytes shared = StoreObject(twice);
     twice[1] = nullptr;
-    EXPECT_THROW(Load(shared, target), CException);
+    EXPECT_THROW(LoadObject(shared, target), CException);
 }
 
 TEST(NotesPages, PagesAreMadeInsertedAndDeletedInPlace) {
@@ -175,16 +146,16 @@ TEST(NotesPages, PagesAreMadeInsertedAndDeletedInPlace) {
 
     EXPECT_EQ(notes.InsertPageAfter(3), 4); // after the last: appended
     EXPECT_EQ(notes.InsertPage(0), 0);      // at the front: everything moves up
-    EXPECT_EQ(Bytes(notes.GetPage(1)), "a");
+    EXPECT_EQ(PageBytes(notes.GetPage(1)), "a");
     EXPECT_EQ(notes.InsertPageAfter(-7), 0);
     EXPECT_EQ(notes.InsertPage(99), 7);
     EXPECT_EQ(notes.InsertPageAfter(2), 3);
-    EXPECT_EQ(Bytes(notes.GetPage(2)), "a");
-    EXPECT_EQ(Bytes(notes.GetPage(4)), "b");
+    EXPECT_EQ(PageBytes(notes.GetPage(2)), "a");
+    EXPECT_EQ(PageBytes(notes.GetPage(4)), "b");
     notes.DeletePage(2);
     notes.DeletePage(42);
     EXPECT_EQ(notes.PageCount(), 8);
-    EXPECT_EQ(Bytes(notes.GetPage(3)), "b");
+    EXPECT_EQ(PageBytes(notes.GetPage(3)), "b");
 
     EXPECT_EQ(notes.GetPage(-1), nullptr);
     EXPECT_EQ(notes.GetPage(8), nullptr);
@@ -219,7 +190,7 @@ TEST_F(NotesInControls, PagesMoveBetweenTheNotesAndTheControl) {
     ASSERT_TRUE(notes.ControlToPage(edited));
     EXPECT_EQ(notes.PageCount(), 3);
     EXPECT_EQ(notes.GetPage(0)->GetSize(), 0u);
-    EXPECT_EQ(Bytes(notes.GetPage(2)), StreamOutString(edited, SF_RTF));
+    EXPECT_EQ(PageBytes(notes.GetPage(2)), StreamOutString(edited, SF_RTF));
 
     ASSERT_TRUE(StreamInString(scratch, SF_TEXT, "something"));
     notes.m_currentPage = 2;
@@ -240,7 +211,7 @@ TEST_F(NotesInControls, PagesMoveBetweenTheNotesAndTheControl) {
     EXPECT_EQ(ControlText(locked), u"page one");
     notes.m_currentPage = 0;
     ASSERT_TRUE(notes.ControlToPage(locked));
-    EXPECT_EQ(Bytes(notes.GetPage(0)), Bytes(notes.GetPage(2)));
+    EXPECT_EQ(PageBytes(notes.GetPage(0)), PageBytes(notes.GetPage(2)));
 }
 
 TEST_F(NotesInControls, AnOldPlainTextNoteBecomesARichTextPage) {
@@ -276,7 +247,7 @@ TEST_F(NotesInControls, AnOldPlainTextNoteBecomesARichTextPage) {
     ASSERT_TRUE(notes.EnsurePage(1));
     Fill(*notes.GetPage(1), std::string(500, 'x'));
     ASSERT_TRUE(notes.SetPageFromPlainText(1, u"b"));
-    EXPECT_EQ(Bytes(notes.GetPage(1)), PlainTextToRtf(u"b"));
+    EXPECT_EQ(PageBytes(notes.GetPage(1)), PlainTextToRtf(u"b"));
     EXPECT_FALSE(notes.SetPageFromPlainText(-1, u"b"));
 }
 
@@ -308,7 +279,7 @@ TEST_F(NotesInControls, ObjectsFromOtherDocumentsStayInertAndExact) {
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         ASSERT_TRUE(notes.ControlToPage(edited));
-        const std::string stored = Bytes(notes.GetPage(0));
+        const std::string stored = PageBytes(notes.GetPage(0));
         EXPECT_NE(stored.find(object), std::string::npos) << stored;
         ASSERT_TRUE(notes.PageToControl(edited));
         EXPECT_EQ(ControlText(edited), u"Written Before \uFFFC after.");
@@ -344,9 +315,9 @@ TEST_F(NotesInControls, TheHasTextFlagFollowsThePagesAndTheEditor) {
     CaaRichEditCtrl none;
     EXPECT_TRUE(notes.HasText(none));
     notes.m_currentPage = 1;
-    const std::string before = Bytes(notes.GetPage(1));
+    const std::string before = PageBytes(notes.GetPage(1));
     EXPECT_FALSE(notes.ControlToPage(none));
-    EXPECT_EQ(Bytes(notes.GetPage(1)), before);
+    EXPECT_EQ(PageBytes(notes.GetPage(1)), before);
 }
 
 } // namespace
