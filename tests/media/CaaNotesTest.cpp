@@ -227,7 +227,7 @@ TEST_F(NotesInControls, AnOldPlainTextNoteBecomesARichTextPage) {
     const Case cases[] = {
         {"every kind of line end", u"1\n2\r3\n\r4\r\n", u"1\r2\r3\r\r4\r"},
         {"Windows-1252 letters", u"caf\u00E9 \u20AC5", u"caf\u00E9 \u20AC5"},
-        {"letters the code page lacks", u"\u03A9 and \u65E5", u"\u03A9 and \u65E5"},
+        {"letters the code page lacks", u"\u03A9, \u65E5, \U0001F600", u"\u03A9, \u65E5, \U0001F600"},
         {"what rich text would take for its own", u"C:\\temp\\new {x} \\par", u"C:\\temp\\new {x} \\par"},
         {"nothing", u"", u""},
     };
