@@ -42,6 +42,9 @@ public:
     // The automatic thumbnail: the window drawn by `draw` at the default size, as a JPEG.
     // True when a picture was made; otherwise the thumbnail is left empty.
     bool MakeFromWindow(CaaMediaManager* documentMedia, PictureDrawFunction draw, void* data, CWnd* hide);
+    // Runs the thumbnail dialog; true when the user closed it with OK (the thumbnail then
+    // holds the picture and mark chosen there, else it is unchanged).
+    bool Edit(CaaMediaManager* documentMedia, PictureDrawFunction draw, void* data);
 
     CaaPic* m_picture = nullptr;
     bool m_userSet = false;
