@@ -5,7 +5,9 @@
 
 #include "platform/CControlBar.h"
 #include "platform/CDC.h"
+#include "platform/CDialogBar.h"
 #include "platform/CDocument.h"
+#include "platform/WinCtrls.h"
 #include "platform/CMDIFrameWnd.h"
 #include "platform/CView.h"
 #include "platform/GdiObjects.h"
@@ -183,6 +185,42 @@ TEST(ControlBars, ToolBarButtonsFollowTheCommandRouteAndSendCommands) {
     EXPECT_EQ(reinterpret_cast<HIMAGELIST>(tool.SendMessage(TB_SETDISABLEDIMAGELIST, 0, 0)),
               list.m_hImageList);
     tool.DestroyWindow();
+    main.DestroyWindow();
+}
+
+TEST(ControlBars, DialogBarControlsFromATemplateTalkToTheFrame) {
+    g_log.clear();
+    static const ResDialogItem items[] = {
+        {WC_BUTTONW, u"Go", 0, false, kCmdHandled, 4, 4, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+         0},
+        {WC_BUTTONW, u"Never", 0, false, kCmdNobody, 50, 4, 40, 14, WS_VISIBLE | BS_PUSHBUTTON, 0, 0},
+        {WC_STATICW, u"Label", 0, false, 0xFFFF, 4, 22, 60, 8, WS_VISIBLE | SS_LEFT, 0, 0},
+    };
+    static const ResDialog tmpl = {21193, false,   0, 0,   120,   40, WS_CHILD,        0,     0, nullptr,
+                                   0,     nullptr, 8, 400, false, 0,  u"MS Shell Dlg", items, 3};
+    CMDIFrameWnd main;
+    ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
+    CDialogBar bar;
+    ASSERT_TRUE(bar.CreateIndirect(&main, &tmpl, WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_ANY, 21193));
+    main.ShowWindow(SW_SHOW);
+    Child child(main, "view", CRect(0, 0, 300, 200));
+    RunUntil([&] { return main.MDIGetActive() == &child.frame; }, 2000);
+
+    EXPECT_GT(bar.m_sizeDefault.cx, 120) << "dialog units become pixels";
+    CWnd* go = bar.GetDlgItem(kCmdHandled);
+    CWnd* never = bar.GetDlgItem(kCmdNobody);
+    ASSERT_NE(go, nullptr);
+    ASSERT_NE(never, nullptr);
+    EXPECT_EQ(go->GetWindowText(), u"Go");
+    EXPECT_TRUE(bar.IsVisible());
+    main.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    EXPECT_TRUE(go->IsWindowEnabled());
+    EXPECT_FALSE(never->IsWindowEnabled()) << "a button nobody handles is disabled";
+    EXPECT_TRUE(bar.GetDlgItem(0xFFFF)->IsWindowEnabled()) << "labels are left alone";
+    go->SendMessage(BM_CLICK);
+    RunUntil([] { return !g_log.empty(); }, 2000);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"view handled"}));
+    bar.DestroyWindow();
     main.DestroyWindow();
 }
 
