@@ -491,7 +491,14 @@ TEST_F(RichText, CharacterFormatsChangeOnlyWhatTheMaskNames) {
     EXPECT_TRUE(mask & CFM_FACE);
     EXPECT_TRUE(mask & CFM_SIZE);
 
-    // Automatic colour, raised and lowered text and offsets survive the stream.
+    // Automatic colour, raised and lowered text, offsets and a font's character set
+    // survive the stream.
+    a.SetSel(5, 6);
+    cf = CHARFORMAT2();
+    cf.dwMask = CFM_CHARSET | CFM_FACE;
+    cf.bCharSet = 204;
+    std::copy_n(u"Cyrillic Sans", 13, cf.szFaceName);
+    a.SetSelectionCharFormat(cf);
     a.SetSel(1, 2);
     cf = CHARFORMAT2();
     cf.dwMask = CFM_COLOR | CFM_SUPERSCRIPT;
@@ -514,6 +521,10 @@ TEST_F(RichText, CharacterFormatsChangeOnlyWhatTheMaskNames) {
     EXPECT_EQ(got.yOffset, -60);
     EXPECT_EQ(got.crBackColor, RGB(255, 255, 0));
     EXPECT_FALSE(got.dwEffects & CFE_AUTOBACKCOLOR);
+    b.SetSel(5, 6);
+    b.GetSelectionCharFormat(got);
+    EXPECT_EQ(got.bCharSet, 204);
+    EXPECT_EQ(std::u16string(got.szFaceName), u"Cyrillic Sans");
 
     // The default format is what plain text takes.
     cf = CHARFORMAT2();
