@@ -4,6 +4,7 @@
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactDraw.h"
 #include "platform/CDC.h"
+#include "platform/CDialog.h"
 #include "platform/CWinApp.h"
 #include "platform/ColourDialog.h"
 #include "platform/ModalBracket.h"
@@ -157,4 +158,16 @@ BOOL CaaColorButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
         SetColour(chosen);
     // Not handled here: the parent reads the colour and the picked flag from its own handler.
     return FALSE;
+}
+
+void DDX_ColorButton(CDataExchange* dx, int id, COLORREF& colour) {
+    if (!dx)
+        return;
+    auto* button = dynamic_cast<CaaColorButton*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+    if (!button)
+        return;
+    if (dx->m_bSaveAndValidate)
+        colour = button->GetColour();
+    else
+        button->SetColour(colour);
 }

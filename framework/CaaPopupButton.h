@@ -5,6 +5,7 @@
 #include "framework/CaaOwnerDrawButton.h"
 
 class CDC;
+class CDataExchange;
 
 class CaaPopupButton : public CaaOwnerDrawButton {
 public:
@@ -36,3 +37,6 @@ public:
     // The click runs the colour dialog; the parent then gets the click as well.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
+
+// Dialog data exchange of a colour button: saving reads its colour, loading sets it.
+void DDX_ColorButton(CDataExchange* dx, int id, COLORREF& colour);

@@ -2,6 +2,7 @@
 #include "framework/CaaPopupButton.h"
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactButton.h"
+#include "platform/CDialog.h"
 #include "platform/CWinApp.h"
 #include "platform/Clock.h"
 #include "platform/SysColors.h"
@@ -238,6 +239,16 @@ TEST_F(PictureButtons, ColourButtonClickRunsTheDialogAndStillReachesTheParent) {
     }
     EXPECT_EQ(offered, RGB(1, 2, 3)) << "the dialog starts from the current colour";
     CaaSetColourDialogRunner(previous);
+
+    COLORREF exchanged = 0;
+    CDataExchange save(&main, TRUE);
+    DDX_ColorButton(&save, 1201, exchanged);
+    EXPECT_EQ(exchanged, RGB(9, 8, 7));
+    exchanged = RGB(4, 5, 6);
+    CDataExchange load(&main, FALSE);
+    DDX_ColorButton(&load, 1201, exchanged);
+    EXPECT_EQ(button.GetColour(), RGB(4, 5, 6));
+    button.SetColour(RGB(9, 8, 7));
 
     // The swatch: a black outline around the colour, inside the face.
     Canvas canvas(40, 20);
