@@ -32,6 +32,9 @@ TEST_F(RichTextControl, CreationSetsTheNotesDefaults) {
     CaaRichEditCtrl fresh;
     EXPECT_EQ(fresh.m_streamInFormat, SF_RTF);
     EXPECT_EQ(fresh.m_streamOutFormat, SF_RTF);
+    // Without a window there is nothing to take the callback or hand out its interface.
+    EXPECT_FALSE(fresh.InstallOleCallback());
+    EXPECT_EQ(fresh.GetRichEditOle(), nullptr);
 
     PARAFORMAT2 pf;
     ctrl.GetParaFormat(pf);
@@ -48,6 +51,8 @@ TEST_F(RichTextControl, CreationSetsTheNotesDefaults) {
     EXPECT_EQ(cf.crTextColor, RGB(0, 0, 0));
     EXPECT_EQ(cf.crBackColor, RGB(255, 255, 255));
     EXPECT_EQ(ctrl.GetEventMask() & (ENM_CHANGE | ENM_SELCHANGE), ENM_CHANGE | ENM_SELCHANGE);
+    // Tab and Enter belong to the notes, also inside a dialog.
+    EXPECT_EQ(ctrl.SendMessage(WM_GETDLGCODE), static_cast<LRESULT>(DLGC_WANTALLKEYS));
 
     // Typed text takes the default format.
     ctrl.ReplaceSel(u"typed");
