@@ -329,10 +329,12 @@ CaaDirChooser::Choice CaaDirChooser::Accept(const std::atomic<bool>* cancel) {
         if (!entry->m_file.m_present.load()) {
             if (m_downloader)
                 m_downloader->Stop();
-            if (!entry->m_file.EnsureLocal(cancel)) {
+            if (!FetchSample(entry->m_file, cancel)) {
                 if (m_downloader && m_downloader->m_autoDownload.load())
                     m_downloader->Start();
-                ReportFetchFailure(*entry);
+                // The user who cancelled knows; anything else is told.
+                if (!(cancel && cancel->load()))
+                    ReportFetchFailure(*entry);
                 return Choice::Stay;
             }
         }
@@ -347,6 +349,10 @@ CaaDirChooser::Choice CaaDirChooser::Accept(const std::atomic<bool>* cancel) {
 void CaaDirChooser::ChooseNothing() {
     m_resultPath.clear();
     m_openAsTemplate = false;
+}
+
+bool CaaDirChooser::FetchSample(CaaOnlineFile& file, const std::atomic<bool>* cancel) {
+    return file.EnsureLocal(cancel);
 }
 
 void CaaDirChooser::ReportFetchFailure(const CaaDirObj& entry) {

@@ -113,6 +113,9 @@ public:
 protected:
     // An online sample could not be fetched; the dialog tells the user.
     virtual void ReportFetchFailure(const CaaDirObj& entry);
+    // Fetches a sample the worker does not have yet into the cache; the dialog runs this
+    // where the user can cancel it. True when the sample is there.
+    virtual bool FetchSample(CaaOnlineFile& file, const std::atomic<bool>* cancel);
 
 private:
     void BuildKindFolders(const CxxFileSpec& root, CxxFileSpecVector& folders, bool& rootHasFiles);

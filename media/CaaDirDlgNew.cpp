@@ -8,6 +8,9 @@
 #include "platform/CDC.h"
 #include "platform/CGdiObject.h"
 
+#include "core/CxxThreadMFC.h"
+#include "platform/CWinApp.h"
+
 #include <algorithm>
 
 namespace {
@@ -271,6 +274,8 @@ void CaaDirDlgNew::OnTimer(UINT_PTR id) {
         CDialog::OnTimer(id);
         return;
     }
+    if (m_fetching)
+        return; // the tick only wakes the fetch's wait
     if (m_currentKind == kOnline && m_downloader && m_downloader->HasNewIndex()) {
         if (m_onlineFolder)
             *m_onlineFolder = 0;
@@ -297,11 +302,54 @@ void CaaDirDlgNew::OnListDoubleClicked() {
     OnOK();
 }
 
+bool CaaDirDlgNew::FetchSample(CaaOnlineFile& file, const std::atomic<bool>*) {
+    // The download runs on a worker while the chooser keeps answering; its controls wait,
+    // and Cancel (or Escape) stops the download at once.
+    class Fetch : public CxxThreadMFC {
+    public:
+        ~Fetch() override { Stop(); }
+        int Run() override {
+            m_ok = m_file.EnsureLocal(&m_stopRequested);
+            return 0;
+        }
+        CaaOnlineFile m_file;
+        std::atomic<bool> m_ok{false};
+    } fetch;
+    fetch.m_file = file;
+    const UINT waiting[] = {IDOK, kIdBrowse, kIdTabs, kIdList};
+    for (UINT id : waiting)
+        if (CWnd* item = GetDlgItem(static_cast<int>(id)))
+            item->EnableWindow(FALSE);
+    m_fetching = true;
+    m_fetchCancelled = false;
+    if (fetch.Start())
+        AfxRunMessageLoop([&] { return fetch.WaitForBody(0) || m_fetchCancelled.load() || !m_hWnd; });
+    fetch.Stop();
+    m_fetching = false;
+    for (UINT id : waiting)
+        if (CWnd* item = GetDlgItem(static_cast<int>(id)))
+            item->EnableWindow(TRUE);
+    const bool ok = fetch.m_ok.load() && !m_fetchCancelled.load();
+    if (ok)
+        file.m_present = true;
+    return ok;
+}
+
+void CaaDirDlgNew::OnCancel() {
+    if (m_fetching) {
+        m_fetchCancelled = true;
+        return;
+    }
+    CDialog::OnCancel();
+}
+
 void CaaDirDlgNew::OnOK() {
+    if (m_fetching)
+        return;
     if (!UpdateData(TRUE))
         return;
     UpdateData(FALSE);
-    if (Accept() == Choice::Open)
+    if (Accept(&m_fetchCancelled) == Choice::Open)
         EndDialog(IDOK);
 }
 

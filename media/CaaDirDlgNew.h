@@ -52,6 +52,8 @@ public:
     // One timer step: a few thumbnails, and the grid laid out again when cells changed.
     void TimerStep();
     void LayoutControls();
+    void OnCancel() override;
+    bool IsFetching() const { return m_fetching; }
 
     // Set by the caller.
     bool m_splashAtStart = false;
@@ -66,6 +68,9 @@ public:
     CaaDirCtrl m_list;
     CwactButtonIMGText m_browse;
 
+protected:
+    bool FetchSample(CaaOnlineFile& file, const std::atomic<bool>* cancel) override;
+
 private:
     void OnListClicked();
     void OnListDoubleClicked();
@@ -78,6 +83,9 @@ private:
     // The page picture the cells show until their thumbnails come, when the caller gives none.
     std::unique_ptr<CaaPic> m_ownIcon;
     bool m_firstExchange = true;
+    // A chosen online sample is being fetched; Cancel stops the fetch, not the chooser.
+    bool m_fetching = false;
+    std::atomic<bool> m_fetchCancelled{false};
     int m_savedSelection = -1;
     bool m_timerRunning = false;
     // The layout of the template, taken at initialisation.

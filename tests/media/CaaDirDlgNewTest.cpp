@@ -1,5 +1,6 @@
 #include "media/CaaDirDlgNew.h"
 
+#include "media/CaaOnlineDownloader.h"
 #include "media/CaaPicHelpers.h"
 #include "media/CaaPicJPG.h"
 #include "platform/CDC.h"
@@ -7,7 +8,9 @@
 #include "platform/Utf.h"
 #include "platform/WindowCapture.h"
 #include "tests/common/TestSupport.h"
+#include "tests/core/TestHttpServer.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -176,5 +179,95 @@ TEST_F(ChooserDialog, LooksRightWithThumbnails) {
     WriteBytes(out, file);
     mem.SelectObject(old);
     DeleteObject(shot);
+    chooser.DestroyWindow();
+}
+
+namespace {
+
+// Chooses the online sample at once; cancels its download once the server has the request,
+// then closes.
+class CancellingChooser : public CaaDirDlgNew {
+public:
+    TestHttpServer* server = nullptr;
+    int step = 0;
+    BOOL OnInitDialog() override {
+        BOOL result = CaaDirDlgNew::OnInitDialog();
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        return result;
+    }
+    void OnTimer(UINT_PTR id) override {
+        CaaDirDlgNew::OnTimer(id);
+        if (step == 0 && IsFetching() && server->WaitForRequest("/partial/", 0)) {
+            step = 1;
+            PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        } else if (step == 1 && !IsFetching()) {
+            step = 2;
+            EndDialog(555);
+        }
+    }
+
+protected:
+    void ReportFetchFailure(const CaaDirObj&) override { ++failures; }
+
+public:
+    int failures = 0;
+};
+
+} // namespace
+
+TEST_F(ChooserDialog, AStalledOnlineSampleCostsACancelNotAFrozenWindow) {
+    TempDir cache;
+    SetOnlineCacheRoot(Utf8ToUtf16(cache.path()));
+    TestHttpServer server;
+    server.SetPage("/idx/index.txt",
+                   "uPEXIndex\n1.01\nT\nbig.jsm," + Utf16ToUtf8(server.Url("/partial/100000")) + "\n");
+    CaaOnlineDownloader downloader;
+    downloader.m_autoDownload = false;
+    std::atomic<bool> refresh{true};
+    CaaOnlineIndex index;
+    // The first look fetches the index into the cache; the chooser shows the cached copy.
+    downloader.GetIndex(index, -1, server.Url("/idx/index.txt"), u"", u"upexs", u"index.txt", &refresh);
+
+    CancellingChooser chooser;
+    Configure(chooser, true);
+    chooser.server = &server;
+    chooser.m_onlineAllowed = true;
+    chooser.m_downloader = &downloader;
+    chooser.m_refresh = &refresh;
+    chooser.m_firstAddress = server.Url("/idx/index.txt");
+    chooser.m_subFolder = u"upexs";
+    chooser.m_indexName = u"index.txt";
+    chooser.m_currentKind = CaaDirChooser::kOnline;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(chooser.DoModal(), 555);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(chooser.step, 2);
+    EXPECT_EQ(chooser.failures, 0); // the user cancelled: nothing to report
+    EXPECT_TRUE(chooser.m_resultPath.empty());
+    EXPECT_FALSE(fs::exists(cache.path() + "/Tallowmere/uPEXOnline/upexs/big.jsm"));
+    SetOnlineCacheRoot(u"");
+}
+
+TEST_F(ChooserDialog, ChangingTabsSelectsTheFirstCellAndADoubleClickOpensIt) {
+    CaaDirDlgNew chooser;
+    Configure(chooser, true);
+    ASSERT_TRUE(chooser.Create(CaaDirDlgNew::IDD, nullptr));
+    chooser.m_entries.SetSelection(2);
+    chooser.m_tab.SetCurSel(3); // "Data"
+    NMHDR change{};
+    change.hwndFrom = chooser.m_tab.m_hWnd;
+    change.idFrom = 25121;
+    change.code = TCN_SELCHANGE;
+    chooser.SendMessage(WM_NOTIFY, 25121, reinterpret_cast<LPARAM>(&change));
+    EXPECT_EQ(chooser.m_currentTab, 3);
+    ASSERT_EQ(chooser.m_entries.size(), 1u);
+    EXPECT_EQ(chooser.m_entries.GetSelection(), 0);
+    EXPECT_EQ(chooser.m_entries[0]->m_caption, u"d1.jsm");
+
+    const RECT cell = chooser.m_entries[0]->m_cell;
+    chooser.m_list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON,
+                               MAKELPARAM(static_cast<WORD>(cell.left + 5), static_cast<WORD>(cell.top + 5)));
+    EXPECT_EQ(Utf16ToUtf8(chooser.m_resultPath), root + "/Samples/Data/d1.jsm");
+    EXPECT_TRUE(chooser.m_openAsTemplate);
     chooser.DestroyWindow();
 }
