@@ -1203,7 +1203,8 @@ DWORD CWnd::GetStyle() const {
     if (!r)
         return 0;
     DWORD style = r->style & ~(WS_VISIBLE | WS_DISABLED);
-    if (r->widget && r->widget->isVisible())
+    // A child keeps its own visible bit while its parent is hidden, as on the platform.
+    if (r->widget && (r->IsChild() ? !r->widget->isHidden() : r->widget->isVisible()))
         style |= WS_VISIBLE;
     if (!r->enabled)
         style |= WS_DISABLED;

@@ -1389,6 +1389,9 @@ int GetSystemMetrics(int nIndex) {
         return work.width() + 8;
     case SM_CYMAXIMIZED:
         return work.height() + 8;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK:
+        return 13;
     case SM_CMONITORS:
         return static_cast<int>(QGuiApplication::screens().size());
     default:

@@ -1,0 +1,127 @@
+#include "framework/CaacStatusProgress.h"
+
+#include "platform/CControlBar.h"
+#include "platform/CPaintDC.h"
+#include "platform/CWinApp.h"
+
+#include <algorithm>
+
+BOOL CaacStatusProgress::Create(CStatusBar* pBar, const std::u16string& label) {
+    m_pStatusBar = pBar;
+    m_label = label;
+    m_labelWidth = MeasureLabel(label);
+    RECT rect;
+    ComputeRect(&rect);
+    if (!pBar || !CProgressCtrl::Create(WS_CHILD | PBS_SMOOTH, rect, pBar, m_nControlId))
+        return FALSE;
+    GetWindowRect(&m_placement);
+    pBar->ScreenToClient(&m_placement);
+    SendMessage(PBM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(m_low), static_cast<WORD>(m_high)));
+    SendMessage(PBM_SETSTEP, static_cast<WPARAM>(m_step));
+    SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_pos));
+    return TRUE;
+}
+
+BOOL CaacStatusProgress::ComputeRect(RECT* out) {
+    RECT r{0, 0, 10, 10};
+    if (!m_pStatusBar || !m_pStatusBar->m_hWnd || !m_hWnd) {
+        if (out)
+            *out = r;
+        return FALSE;
+    }
+    RECT pane;
+    m_pStatusBar->GetItemRect(m_pane, &pane);
+    r.right = pane.right;
+    r.left = std::min<LONG>(pane.left + m_labelWidth, pane.right - 50);
+    int d = GetSystemMetrics(SM_CYBORDER);
+    // A border that would take most of a small bar is left out.
+    if (3 * d > r.bottom - r.top)
+        d = 0;
+    r.top = pane.top + d;
+    r.bottom = pane.bottom - d;
+    if (out)
+        *out = r;
+    return TRUE;
+}
+
+void CaacStatusProgress::UpdatePosition() {
+    RECT r;
+    if (!ComputeRect(&r))
+        return;
+    if (r.left == m_placement.left && r.top == m_placement.top && r.right == m_placement.right &&
+        r.bottom == m_placement.bottom)
+        return;
+    m_placement = r;
+    MoveWindow(r, TRUE);
+}
+
+void CaacStatusProgress::SetPosClamped(int pos) {
+    pos = std::clamp(pos, std::min(m_low, m_high), std::max(m_low, m_high));
+    if (pos == m_pos)
+        return;
+    m_pos = pos;
+    if (m_hWnd && m_pStatusBar)
+        SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos));
+}
+
+int CaacStatusProgress::MeasureLabel(const std::u16string& text) {
+    if (!m_pStatusBar || !m_pStatusBar->m_hWnd)
+        return 0;
+    CClientDC dc(m_pStatusBar);
+    if (!dc.GetSafeHdc())
+        return 0;
+    auto font = reinterpret_cast<HGDIOBJ>(m_pStatusBar->SendMessage(WM_GETFONT));
+    HGDIOBJ old = font ? ::SelectObject(dc.GetSafeHdc(), font) : nullptr;
+    int width = dc.GetTextExtent(text).cx;
+    if (old)
+        ::SelectObject(dc.GetSafeHdc(), old);
+    return width;
+}
+
+void CaacStatusProgress::PointAt(int x) {
+    RECT client;
+    GetClientRect(&client);
+    int width = client.right - client.left;
+    m_pointed = width ? static_cast<float>(x - client.left) / static_cast<float>(width) : 0.0f;
+    CWnd* frame = m_pStatusBar ? m_pStatusBar->GetParent() : GetParent();
+    if (frame)
+        frame->SendMessage(WM_COMMAND, m_nCommandId, 0);
+}
+
+void CaacStatusProgress::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (m_interactive) {
+        SetCapture();
+        PointAt(point.x);
+    }
+    CProgressCtrl::OnLButtonDown(nFlags, point);
+}
+
+void CaacStatusProgress::OnLButtonDblClk(UINT nFlags, CPoint point) {
+    OnLButtonDown(nFlags, point);
+}
+
+void CaacStatusProgress::OnMouseMove(UINT nFlags, CPoint point) {
+    if (m_interactive && GetCapture() == this)
+        PointAt(point.x);
+    CProgressCtrl::OnMouseMove(nFlags, point);
+}
+
+void CaacStatusProgress::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_interactive) {
+        if (GetCapture() == this)
+            ReleaseCapture();
+        PointAt(point.x);
+    }
+    CProgressCtrl::OnLButtonUp(nFlags, point);
+}
+
+BOOL CaacStatusProgress::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+    if (m_interactive && m_nCursorId) {
+        CWinApp* app = AfxGetApp();
+        if (HCURSOR cursor = app ? app->LoadCursor(m_nCursorId) : nullptr) {
+            ::SetCursor(cursor);
+            return TRUE;
+        }
+    }
+    return CProgressCtrl::OnSetCursor(pWnd, nHitTest, message);
+}

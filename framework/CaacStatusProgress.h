@@ -1,0 +1,47 @@
+// A progress bar inside one pane of the main window's status bar, right of the pane's label.
+// An interactive bar reports where the user points (as a fraction of its width) to its frame
+// with a command, so that the user can point at a place in a recording.
+#pragma once
+
+#include "platform/Controls.h"
+
+#include <string>
+
+class CStatusBar;
+
+class CaacStatusProgress : public CProgressCtrl {
+public:
+    // False when the control cannot be made; the owner shows it and calls UpdatePosition.
+    BOOL Create(CStatusBar* pBar, const std::u16string& label);
+    // The bar's place in the pane: right of the label, at least 50 pixels wide.
+    BOOL ComputeRect(RECT* out);
+    void UpdatePosition();
+    // The position clamped into the range (either bound may be the lower one); sent to the
+    // control only when it changes.
+    void SetPosClamped(int pos);
+    int MeasureLabel(const std::u16string& text);
+
+    CStatusBar* m_pStatusBar = nullptr;
+    std::u16string m_label;
+    int m_labelWidth = 0;
+    int m_pane = 0;
+    UINT m_nControlId = 1;
+    int m_low = 0;
+    int m_high = 100;
+    int m_step = 1;
+    int m_pos = 1;
+    bool m_interactive = false;
+    UINT m_nCursorId = 0;
+    float m_pointed = 0.0f;
+    UINT m_nCommandId = 0;
+    RECT m_placement{0, 0, 0, 0};
+
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+
+private:
+    void PointAt(int x);
+};
