@@ -12,6 +12,8 @@
 #include "framework/CaadFont.h"
 #include "framework/CwaSplash.h"
 
+#include "tests/framework/ButtonTestSupport.h"
+
 #include "core/CxxFontSpec.h"
 #include "platform/CControlBar.h"
 #include "platform/CFrameWnd.h"
@@ -722,4 +724,50 @@ TEST_F(Fixture, SplashStaysAwayUnlessSwitchedOn) {
     EXPECT_EQ(CwaSplash::s_current, nullptr);
     CwaSplash::s_enabled = false;
     CwaSplash::s_bitmapId = 0;
+}
+
+TEST_F(Fixture, SplashShowsItsPictureCentredUntilItsTimer) {
+    TestBitmaps bitmaps;
+    bitmaps.Add(77, MakeBmp(40, 20, [](int, int) { return RGB(10, 20, 30); }));
+    bitmaps.Install();
+    CwaSplash::s_enabled = true;
+    CwaSplash::s_bitmapId = 77;
+    ShowSplash(&main);
+    CwaSplash* splash = CwaSplash::s_current;
+    ASSERT_NE(splash, nullptr);
+    RECT box;
+    splash->GetWindowRect(&box);
+    EXPECT_EQ(box.right - box.left, 40);
+    EXPECT_EQ(box.bottom - box.top, 20);
+    ShowSplash(&main); // one at a time
+    EXPECT_EQ(CwaSplash::s_current, splash);
+    // Its timer ends it; the object goes with its window.
+    splash->SendMessage(WM_TIMER, 1);
+    EXPECT_EQ(CwaSplash::s_current, nullptr);
+    CwaSplash::s_enabled = false;
+    CwaSplash::s_bitmapId = 0;
+}
+
+namespace {
+const ResMenuItem kMenuItems[] = {
+    {ResMenuItem::kPopup | ResMenuItem::kEnd, 0, 0, 0, 0, u"Context"},
+    {0, 0, 0, 300, 0, u"Copy"},
+    {ResMenuItem::kEnd, 0, 0, 301, 0, u"Paste"},
+};
+const ResMenu kMenus[] = {{500, false, kMenuItems, std::size(kMenuItems)}};
+} // namespace
+
+TEST(PopupMenu, LoadsTheFirstPopupOfAResource) {
+    ResourceModule module;
+    module.menus = kMenus;
+    module.menuCount = 1;
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(&module);
+    CaaPopupMenu menu;
+    ASSERT_TRUE(menu.LoadFromResource(500));
+    EXPECT_EQ(menu.GetMenuItemCount(), 2u);
+    EXPECT_EQ(menu.FindItem(301), 1);
+    EXPECT_FALSE(menu.LoadFromResource(501));
+    EXPECT_EQ(menu.m_hMenu, nullptr);
+    AfxSetResourceHandle(previous);
 }

@@ -1,0 +1,238 @@
+// Controls made with Create: owner-drawn lists, tabs, list views, tips, and the common
+// dialogs answered through their hooks.
+#include "tests/platform/WindowTestSupport.h"
+
+#include "platform/CPrintInfo.h"
+#include "platform/CommonDialogs.h"
+#include "platform/Controls.h"
+#include "platform/DeviceContext.h"
+#include "platform/GdiObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <vector>
+
+namespace {
+
+// A parent that draws owner-drawn items itself and records the notifications it gets.
+class Parent : public CWnd {
+public:
+    std::vector<std::pair<UINT, UINT>> commands; // (id, code)
+    std::vector<UINT> notes;                     // WM_NOTIFY codes
+    std::vector<UINT> measured, drawn;           // item ids
+    bool refuseTabChange = false;
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.emplace_back(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)));
+        return CWnd::OnCommand(wParam, lParam);
+    }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        notes.push_back(header->code);
+        if (header->code == TCN_SELCHANGING && refuseTabChange) {
+            *pResult = TRUE;
+            return TRUE;
+        }
+        return CWnd::OnNotify(wParam, lParam, pResult);
+    }
+    void OnMeasureItem(int, MEASUREITEMSTRUCT* mis) override {
+        measured.push_back(mis->itemID);
+        mis->itemHeight = 30;
+    }
+    void OnDrawItem(int id, DRAWITEMSTRUCT* dis) override {
+        if (dis->CtlType != ODT_LISTBOX) {
+            CWnd::OnDrawItem(id, dis);
+            return;
+        }
+        drawn.push_back(dis->itemID);
+        // The item's colour comes from its data, drawn where the item lies.
+        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(dis->itemData));
+        FillRect(dis->hDC, &dis->rcItem, brush);
+        DeleteObject(brush);
+    }
+    int Count(UINT code) const {
+        int n = 0;
+        for (UINT c : notes)
+            n += c == code;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(Controls, OwnerDrawnListMeasuresAndDrawsThroughTheParent) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 200, 200));
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY, RECT{10, 10, 150, 150},
+                            &parent, 7));
+    list.AddString(reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(RGB(0, 0, 255))));
+    list.AddString(reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(RGB(0, 255, 0))));
+    EXPECT_EQ(list.GetItemData(1), static_cast<DWORD_PTR>(RGB(0, 255, 0)));
+    // The list lays its items out when the loop runs.
+    QImage shot;
+    EXPECT_TRUE(RunUntil([&] {
+        shot = WidgetOfWnd(list)->grab().toImage();
+        return parent.drawn.size() >= 2;
+    }));
+    EXPECT_FALSE(parent.measured.empty());
+    EXPECT_EQ(list.GetItemHeight(0), 30);
+    RECT second;
+    list.GetItemRect(1, &second);
+    EXPECT_EQ(second.bottom - second.top, 30);
+    QColor at = shot.pixelColor((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    EXPECT_EQ(at, QColor(0, 255, 0));
+}
+
+TEST(Controls, TabsAskBeforeTheyChange) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 300, 200));
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &parent, 8));
+    tabs.InsertItem(0, u"One");
+    tabs.InsertItem(1, u"Two");
+    TCITEMW item;
+    item.mask = TCIF_PARAM;
+    item.lParam = 55;
+    tabs.SetItem(1, &item);
+    EXPECT_EQ(tabs.GetItemCount(), 2);
+    tabs.SetCurSel(0);
+    EXPECT_TRUE(parent.notes.empty()); // the program's change tells nothing
+
+    auto* bar = WidgetOfWnd(tabs)->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    parent.refuseTabChange = true;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+    EXPECT_EQ(parent.Count(TCN_SELCHANGE), 0);
+    parent.refuseTabChange = false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    EXPECT_EQ(parent.Count(TCN_SELCHANGE), 1);
+    TCITEMW back;
+    back.mask = TCIF_PARAM;
+    ASSERT_TRUE(tabs.GetItem(1, &back));
+    EXPECT_EQ(back.lParam, 55);
+
+    // The page area lies under the tabs, inside the frame.
+    RECT page{0, 0, 300, 200};
+    tabs.AdjustRect(FALSE, &page);
+    EXPECT_GT(page.top, 10);
+    tabs.AdjustRect(TRUE, &page);
+    EXPECT_EQ(page.top, 0);
+}
+
+TEST(Controls, ListViewReportsColumnsItemsAndSelection) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 300, 200));
+    CListCtrl view;
+    ASSERT_TRUE(
+        view.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, RECT{0, 0, 300, 200}, &parent, 9));
+    view.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    view.InsertColumn(1, u"Unit", LVCFMT_LEFT, 60);
+    EXPECT_EQ(view.InsertItem(0, u"Light"), 0);
+    EXPECT_EQ(view.InsertItem(1, u"Sound"), 1);
+    view.SetItemText(1, 1, u"dB");
+    view.SetItemData(1, 1234);
+    EXPECT_EQ(view.GetItemText(1, 1), u"dB");
+    EXPECT_EQ(view.GetItemData(1), 1234u);
+    EXPECT_EQ(view.GetColumnWidth(0), 100);
+
+    view.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(view.GetNextItem(-1, LVNI_SELECTED), 0);
+    EXPECT_EQ(parent.Count(LVN_ITEMCHANGED), 0);
+
+    auto* tree = static_cast<QTreeWidget*>(WidgetOfWnd(view));
+    QRect row = tree->visualItemRect(tree->topLevelItem(1));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(view.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(view.GetSelectedCount(), 1u);
+    EXPECT_GE(parent.Count(LVN_ITEMCHANGED), 2); // one item lost the selection, one gained it
+    EXPECT_EQ(parent.Count(NM_CLICK), 1);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(parent.Count(NM_DBLCLK), 1);
+
+    view.DeleteItem(0);
+    EXPECT_EQ(view.GetItemCount(), 1);
+    EXPECT_EQ(view.GetItemText(0, 0), u"Sound");
+}
+
+TEST(Controls, ToolTipsFollowTheirTools) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 200, 100));
+    CButton button;
+    ASSERT_TRUE(button.Create(u"Go", WS_CHILD | WS_VISIBLE, RECT{5, 5, 60, 30}, &parent, 11));
+    CToolTipCtrl tips;
+    ASSERT_TRUE(tips.Create(&parent));
+    ASSERT_TRUE(tips.AddTool(&button, u"Starts the recording"));
+    EXPECT_EQ(tips.GetToolCount(), 1);
+    EXPECT_EQ(WidgetOfWnd(button)->toolTip(), QStringLiteral("Starts the recording"));
+    tips.UpdateTipText(u"Stops it", &button);
+    EXPECT_EQ(tips.GetToolText(&button), u"Stops it");
+    tips.Activate(FALSE);
+    EXPECT_TRUE(WidgetOfWnd(button)->toolTip().isEmpty());
+    tips.DelTool(&button);
+    EXPECT_EQ(tips.GetToolCount(), 0);
+}
+
+TEST(CommonDialogs, HooksAnswerAndTheResultsComeBack) {
+    EnsureTestApplication();
+    // Colour: the chosen colour, and the custom colours kept for the next run.
+    ColorDialogHook previousColor = SetColorDialogHook([](CHOOSECOLORW& cc) -> INT_PTR {
+        EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
+        cc.lpCustColors[0] = RGB(9, 9, 9);
+        cc.rgbResult = RGB(200, 100, 50);
+        return IDOK;
+    });
+    CColorDialog colour(RGB(1, 2, 3));
+    EXPECT_EQ(colour.DoModal(), IDOK);
+    EXPECT_EQ(colour.GetColor(), RGB(200, 100, 50));
+    EXPECT_EQ(CColorDialog::GetSavedCustomColors()[0], RGB(9, 9, 9));
+    SetColorDialogHook(previousColor);
+
+    // Page set-up: the paper in the dialog's unit, and OK makes the settings the default.
+    PrinterSettings before = GetDefaultPrinterSettings();
+    PageSetupDialogHook previousPage =
+        SetPageSetupDialogHook([](PAGESETUPDLGW& psd, PrinterSettings& s) -> INT_PTR {
+            EXPECT_EQ(psd.ptPaperSize.x, s.paperWidth * 10); // hundredths of a millimetre
+            s.landscape = true;
+            psd.rtMargin = RECT{1000, 1500, 1000, 1500};
+            return IDOK;
+        });
+    CPageSetupDialog page;
+    EXPECT_EQ(page.DoModal(), IDOK);
+    EXPECT_TRUE(GetDefaultPrinterSettings().landscape);
+    EXPECT_EQ(page.GetPaperSize().cx, before.paperHeight * 10);
+    RECT margins;
+    page.GetMargins(&margins, nullptr);
+    EXPECT_EQ(margins.top, 1500);
+    SetPageSetupDialogHook(previousPage);
+    SetDefaultPrinterSettings(before);
+
+    // Print: a cancelled dialog changes nothing; a range chosen comes back.
+    PrintSetupDialogHook previousPrint =
+        SetPrintSetupDialogHook([](PRINTDLGW& pd, PrinterSettings&) -> INT_PTR {
+            if (pd.nMaxPage == 3)
+                return IDCANCEL;
+            pd.Flags |= PD_PAGENUMS;
+            pd.nFromPage = 2;
+            pd.nToPage = 4;
+            pd.nCopies = 3;
+            return IDOK;
+        });
+    CPrintDialog cancelled(FALSE, PD_ALLPAGES);
+    cancelled.m_pd.nMaxPage = 3;
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    CPrintDialog print(FALSE, PD_ALLPAGES);
+    EXPECT_EQ(print.DoModal(), IDOK);
+    EXPECT_TRUE(print.PrintRange());
+    EXPECT_EQ(print.GetFromPage(), 2);
+    EXPECT_EQ(print.GetToPage(), 4);
+    EXPECT_EQ(print.m_settings.copies, 3);
+    SetPrintSetupDialogHook(previousPrint);
+}
