@@ -5,7 +5,9 @@
 #include "platform/Dib.h"
 #include "platform/ImageList.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 UINT DibColorCount(const BITMAPINFOHEADER* header) {
     if (!header)
@@ -39,8 +41,12 @@ bool CxxBitmap::LoadDibResource(UINT bitmapId, CPalette* palette) {
         HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCE(bitmapId));
         return bitmap && Attach(bitmap);
     }
-    const unsigned char* packed = entry->data + sizeof(BITMAPFILEHEADER);
+    // The packed bitmap sits two bytes past a 4-byte boundary after the file header; the
+    // header records are read in place, so they get an aligned copy.
     const std::size_t size = entry->size - sizeof(BITMAPFILEHEADER);
+    std::vector<std::uint32_t> aligned((size + 3) / 4);
+    std::memcpy(aligned.data(), entry->data + sizeof(BITMAPFILEHEADER), size);
+    const auto* packed = reinterpret_cast<const unsigned char*>(aligned.data());
     DibLayout layout;
     if (!ParseDibHeader(packed, size, layout) || layout.core)
         return false;

@@ -1,5 +1,6 @@
 #include "framework/CaaPopupButton.h"
 
+#include "framework/CaaApp.h"
 #include "framework/CaaPalette.h"
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactDraw.h"
@@ -112,9 +113,8 @@ void CaaPopupButton::DrawFaceDisabled(CDC* dc, const RECT& face) {
 }
 
 void CaaPopupButton::OnPaletteChanged(CWnd* focus) {
-    if (CWnd* main = AfxGetMainWnd(); main && main != this)
-        main->SendMessage(WM_PALETTECHANGED,
-                          reinterpret_cast<WPARAM>(focus ? focus->GetSafeHwnd() : nullptr));
+    if (CaaApp* app = CaaGetApp())
+        app->OnPaletteChanged(this, focus);
 }
 
 // --- CaaColorButton --------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "framework/CwacBitmapButton.h"
 
 #include "core/CxxRuntime.h"
+#include "framework/CaaApp.h"
 #include "framework/CaaPalette.h"
 #include "framework/CwactDraw.h"
 #include "platform/CDC.h"
@@ -405,10 +406,8 @@ void CwacBitmapButton::PaintNormal() {
 }
 
 void CwacBitmapButton::OnPaletteChanged(CWnd* focus) {
-    // The application object answers palette changes for every window.
-    if (CWnd* main = AfxGetMainWnd(); main && main != this)
-        main->SendMessage(WM_PALETTECHANGED,
-                          reinterpret_cast<WPARAM>(focus ? focus->GetSafeHwnd() : nullptr));
+    if (CaaApp* app = CaaGetApp())
+        app->OnPaletteChanged(this, focus);
 }
 
 // --- CwacBitmapButtonRepeater --------------------------------------------------------------------

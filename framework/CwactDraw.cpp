@@ -1,6 +1,7 @@
 #include "framework/CwactDraw.h"
 
 #include "core/CxxBitmap.h"
+#include "framework/CaaApp.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObjects.h"
 #include "platform/SysColors.h"
@@ -34,7 +35,7 @@ void ArrowPlace(const RECT& rect, bool disabled, int& x, int& y, int& n) {
 
 } // namespace
 
-CwactDraw::CwactDraw() : m_api(CaaThemeApi()) {}
+CwactDraw::CwactDraw() : m_api(CaaGlobal::Instance ? CaaGlobal::Instance->m_pThemeApi : CaaThemeApi()) {}
 
 CwactDraw::~CwactDraw() {
     CloseTheme();

@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -63,8 +64,11 @@ QImage DecodeResourcePicture(const ResFileEntry* entry) {
         return {};
     const unsigned char* data = entry->data;
     if (entry->size > sizeof(BITMAPFILEHEADER) && data[0] == 'B' && data[1] == 'M') {
+        const std::size_t size = entry->size - sizeof(BITMAPFILEHEADER);
+        std::vector<std::uint32_t> aligned((size + 3) / 4);
+        std::memcpy(aligned.data(), data + sizeof(BITMAPFILEHEADER), size);
         DibPixels pixels;
-        if (!DecodePackedDib(data + sizeof(BITMAPFILEHEADER), entry->size - sizeof(BITMAPFILEHEADER), pixels))
+        if (!DecodePackedDib(aligned.data(), size, pixels))
             return {};
         QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
         for (int row = 0; row < pixels.height; ++row)
