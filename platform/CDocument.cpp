@@ -1,9 +1,17 @@
 #include "platform/CDocument.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/CArchive.h"
+#include "platform/CDocTemplate.h"
+#include "platform/CFile.h"
+#include "platform/CFrameWnd.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageBox.h"
 #include "platform/CView.h"
 #include "platform/CWinApp.h"
 
 #include <algorithm>
+#include <cerrno>
 
 CDocument::~CDocument() {
     // Views outlive no document: they keep a pointer that must not dangle.
@@ -43,6 +51,8 @@ BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     CCmdTarget* next = GetRouteAfterDocument();
+    if (!next)
+        next = m_pDocTemplate;
     return next && next->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -55,4 +65,108 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
         if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
             view->OnUpdate(pSender, lHint, pHint);
     }
+}
+
+// --- file life ---------------------------------------------------------------------------
+
+namespace {
+
+// The bytes of a save go to a new file that replaces the old one only when complete.
+class ReplacingFile : public CFile {
+public:
+    bool Start(const std::u16string& path) {
+        m_target = path;
+        return m_writer.Open(ToNativePath(path));
+    }
+    void Write(const void* buffer, UINT count) override {
+        if (!m_writer.Write(buffer, count))
+            AfxThrowFileException(CFileException::diskFull, -1, m_target);
+    }
+    void Flush() override {}
+    void Close() override {
+        if (!m_writer.Commit())
+            AfxThrowFileException(CFileException::genericException, -1, m_target);
+    }
+    void Abort() override { m_writer.Abandon(); }
+
+private:
+    AtomicFileWriter m_writer;
+    std::u16string m_target;
+};
+
+void TellFailure(const CException& e) {
+    AfxMessageBox(e.GetErrorMessage().c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+BOOL CDocument::OnNewDocument() {
+    DeleteContents();
+    m_strPathName.clear();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnOpenDocument(const char16_t* lpszPathName) {
+    CFile file;
+    CFileException error;
+    if (!lpszPathName || !file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+        TellFailure(error);
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(TRUE); // a half-read document must not pass for a saved one
+    try {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+        ar.m_strFileName = lpszPathName;
+        Serialize(ar);
+        ar.Close();
+    } catch (const CException& e) {
+        file.Abort();
+        DeleteContents();
+        TellFailure(e);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(const char16_t* lpszPathName) {
+    ReplacingFile file;
+    if (!lpszPathName || !file.Start(lpszPathName)) {
+        TellFailure(CFileException(CFileException::accessDenied, errno, lpszPathName ? lpszPathName : u""));
+        return FALSE;
+    }
+    try {
+        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+        ar.m_strFileName = lpszPathName;
+        Serialize(ar);
+        ar.Close();
+        file.Close();
+    } catch (const CException& e) {
+        file.Abort();
+        TellFailure(e);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::OnCloseDocument() {
+    // The frames go with their views; a frame showing views of other documents stays.
+    const bool autoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE;
+    std::vector<CWnd*> frames;
+    for (CView* view : std::vector<CView*>(m_views))
+        if (CFrameWnd* frame = view->GetParentFrame();
+            frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    for (CWnd* frame : frames)
+        frame->DestroyWindow();
+    DeleteContents();
+    m_bAutoDelete = autoDelete;
+    if (m_pDocTemplate)
+        m_pDocTemplate->RemoveDocument(this);
+    if (m_bAutoDelete)
+        delete this;
 }

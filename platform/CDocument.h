@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CArchive;
+class CDocTemplate;
 class CView;
 
 class CDocument : public CCmdTarget {
@@ -28,6 +30,18 @@ public:
     virtual BOOL IsModified() { return m_bModified; }
     virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
 
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    // File life: a new document, one read from a file, one written to a file (through a new
+    // file that replaces the old one only when complete), and one closed with its windows.
+    // Failures are told to the user and answered FALSE; what was there stays.
+    virtual BOOL OnNewDocument();
+    virtual BOOL OnOpenDocument(const char16_t* lpszPathName);
+    virtual BOOL OnSaveDocument(const char16_t* lpszPathName);
+    virtual void OnCloseDocument();
+    virtual void DeleteContents() {}
+    virtual void Serialize(CArchive&) {}
+    virtual void OnIdle() {}
+
     // The route goes on from a document to its template; a document without one ends it.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // The next target after the document (its template), or null.
@@ -38,4 +52,9 @@ protected:
     std::u16string m_strTitle;
     std::u16string m_strPathName;
     BOOL m_bModified = FALSE;
+    CDocTemplate* m_pDocTemplate = nullptr;
+    friend class CDocTemplate;
+
+public:
+    BOOL m_bAutoDelete = TRUE; // closing deletes the document
 };

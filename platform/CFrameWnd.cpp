@@ -211,6 +211,11 @@ void CFrameWnd::OnClose() {
     DestroyWindow();
 }
 
+void CFrameWnd::PostNcDestroy() {
+    if (m_bAutoDelete)
+        delete this;
+}
+
 void CFrameWnd::OnDestroy() {
     m_pViewActive = nullptr;
     CWnd::OnDestroy();

@@ -69,6 +69,10 @@ public:
     void GetDockState(CDockState& state) const;
     void SetDockState(const CDockState& state);
     std::vector<CControlBar*> m_listControlBars;
+    // Frames made by a document template delete themselves (and the views they own) when
+    // their window goes.
+    BOOL m_bAutoDelete = FALSE;
+    std::vector<std::unique_ptr<CObject>> m_ownedObjects;
 
     HACCEL m_hAccelTable = nullptr;
     BOOL m_bAutoMenuEnable = TRUE;
@@ -80,6 +84,7 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnClose() override;
     void OnDestroy() override;
+    void PostNcDestroy() override;
     // The status line's text: a text (lParam) or the first line of a string (wParam).
     void SetMessageText(WPARAM wParam, LPARAM lParam);
 

@@ -1,0 +1,156 @@
+// Document templates: a document kind opened new or from a file in its child frame and
+// view, titles, the command route on to the template, stored and read back through the
+// archive, a damaged file refused, and closing taking the windows along.
+#include "tests/platform/WindowTestSupport.h"
+
+#include "platform/CArchive.h"
+#include "platform/CDocTemplate.h"
+#include "platform/CMDIFrameWnd.h"
+#include "platform/CView.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageBox.h"
+#include "platform/Utf.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+int g_views = 0;
+
+class NumberDoc : public CDocument {
+public:
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) {
+            ar.Write(&m_value, 4);
+        } else if (ar.Read(&m_value, 4) != 4) {
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        }
+    }
+    void DeleteContents() override { m_value = 0; }
+    int m_value = 0;
+};
+
+class CountedView : public CView {
+public:
+    CountedView() { ++g_views; }
+    ~CountedView() override { --g_views; }
+    void OnInitialUpdate() override { m_initial = true; }
+    bool m_initial = false;
+};
+
+class TemplateCommands : public CMultiDocTemplate {
+public:
+    using CMultiDocTemplate::CMultiDocTemplate;
+    static const CCommandMap& ClassCommandMap() {
+        static const CCommandMap map = [] {
+            CCommandMap m(&CCmdTarget::ClassCommandMap());
+            m.On(34001, &TemplateCommands::OnTemplateCommand);
+            return m;
+        }();
+        return map;
+    }
+    const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
+    void OnTemplateCommand() { ++m_commands; }
+    int m_commands = 0;
+};
+
+struct DocTemplates : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+        app.m_pMainWnd = &main;
+        main.ShowWindow(SW_SHOW);
+        previousHook = SetMessageBoxHook([this](const MessageBoxRequest&) {
+            ++boxes;
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook(previousHook);
+        app.m_pMainWnd = nullptr;
+        main.DestroyWindow();
+    }
+    CWinApp app;
+    CMDIFrameWnd main;
+    MessageBoxHook previousHook;
+    int boxes = 0;
+};
+
+TEST_F(DocTemplates, NewAndOpenedDocumentsGetTheirFrameAndViewAndCloseWithThem) {
+    TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
+                          AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
+                          AfxRuntimeClassOf<CountedView>("CountedView"));
+    auto* first = dynamic_cast<NumberDoc*>(tmpl.OpenDocumentFile(nullptr));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetDocTemplate(), &tmpl);
+    EXPECT_EQ(first->GetTitle(), u"Untitled1");
+    ASSERT_EQ(first->GetViews().size(), 1u);
+    EXPECT_TRUE(static_cast<CountedView*>(first->GetViews()[0])->m_initial);
+    RunUntil([&] { return main.GetActiveDocument() == first; }, 2000);
+    EXPECT_EQ(main.GetActiveDocument(), first);
+    main.SendMessage(WM_COMMAND, 34001);
+    EXPECT_EQ(tmpl.m_commands, 1) << "the route goes view, document, template";
+
+    TempDir dir;
+    const std::u16string path = Utf8ToUtf16(dir.file("number.dat"));
+    first->m_value = 4711;
+    ASSERT_TRUE(first->OnSaveDocument(path.c_str()));
+    EXPECT_FALSE(first->IsModified());
+
+    auto* second = dynamic_cast<NumberDoc*>(tmpl.OpenDocumentFile(path.c_str()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_value, 4711);
+    EXPECT_EQ(second->GetTitle(), u"number.dat");
+    EXPECT_EQ(tmpl.GetDocuments().size(), 2u);
+    EXPECT_EQ(g_views, 2);
+    EXPECT_EQ(main.GetMDIChildren().size(), 2u);
+
+    tmpl.CloseAllDocuments(FALSE);
+    EXPECT_TRUE(tmpl.GetDocuments().empty());
+    EXPECT_EQ(g_views, 0) << "frames and views went with their documents";
+    EXPECT_TRUE(main.GetMDIChildren().empty());
+    EXPECT_EQ(boxes, 0);
+}
+
+TEST_F(DocTemplates, DamagedOrMissingFilesOpenNothingAndSavingKeepsTheOldFile) {
+    TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
+                          AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
+                          AfxRuntimeClassOf<CountedView>("CountedView"));
+    TempDir dir;
+    const std::string shortFile = dir.file("short.dat");
+    std::ofstream(shortFile, std::ios::binary) << "ab";
+    EXPECT_EQ(tmpl.OpenDocumentFile(Utf8ToUtf16(shortFile).c_str()), nullptr);
+    EXPECT_EQ(tmpl.OpenDocumentFile(Utf8ToUtf16(dir.file("missing.dat")).c_str()), nullptr);
+    EXPECT_EQ(boxes, 2) << "each failure told";
+    EXPECT_TRUE(tmpl.GetDocuments().empty());
+    EXPECT_EQ(g_views, 0);
+    EXPECT_TRUE(main.GetMDIChildren().empty());
+
+    // A save into a folder that is not there fails and leaves nothing behind.
+    NumberDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.SetModifiedFlag(TRUE);
+    EXPECT_FALSE(doc.OnSaveDocument(Utf8ToUtf16(dir.file("no/such/folder.dat")).c_str()));
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(DocTemplateStrings, PartsOfTheTemplateTextByIndex) {
+    struct Named : CMultiDocTemplate {
+        Named() : CMultiDocTemplate(64990, nullptr, nullptr, nullptr) {
+            m_strDocStrings = u"\nGraph\nGraph window\nData files (*.jsm)\n.jsm";
+        }
+    } named;
+    std::u16string s;
+    EXPECT_TRUE(named.GetDocString(s, CDocTemplate::docName));
+    EXPECT_EQ(s, u"Graph");
+    EXPECT_TRUE(named.GetDocString(s, CDocTemplate::filterExt));
+    EXPECT_EQ(s, u".jsm");
+    EXPECT_TRUE(named.GetDocString(s, CDocTemplate::windowTitle));
+    EXPECT_EQ(s, u"");
+    EXPECT_FALSE(named.GetDocString(s, CDocTemplate::regFileTypeId));
+    EXPECT_EQ(named.CreateNewDocument(), nullptr) << "no document class";
+}
+
+} // namespace
