@@ -109,12 +109,16 @@ const CCommandMap& CaaDirDlgNew::ClassCommandMap() {
         m.On(kIdBlank, &CaaDirDlgNew::OnBlank);
         m.On(kIdBrowse, &CaaDirDlgNew::OnBrowse);
         m.On(kIdCreateFolder, &CaaDirDlgNew::OnCreateFolder);
+        m.On(kIdFolderMenu, &CaaDirDlgNew::OnTrackFolderMenu);
+        m.OnRange(CaaDirMenu::kFirstId, CaaDirMenu::kLastId, &CaaDirDlgNew::OnFolderMenu);
         return m;
     }();
     return map;
 }
 
 BOOL CaaDirDlgNew::OnInitDialog() {
+    if (!m_onlineFolder)
+        m_onlineFolder = &m_ownOnlineFolder;
     if (!m_defaultIcon) {
         PictureRenderer renderer;
         CaaPicJPG* page = nullptr;
@@ -158,6 +162,7 @@ BOOL CaaDirDlgNew::OnInitDialog() {
 }
 
 void CaaDirDlgNew::ShowFreshList() {
+    m_menu.Fill(m_folderMenu, m_folderMenuChecked);
     m_entries.SetSelection(m_entries.empty() ? -1 : 0);
     m_list.SetEntries(&m_entries);
     m_list.EnsureScrollBar();
@@ -237,14 +242,50 @@ void CaaDirDlgNew::RefreshAll() {
     UpdateData(FALSE);
 }
 
+void CaaDirDlgNew::RememberMenuPlace() {
+    POINT where{0, 0};
+    GetCursorPos(&where);
+    m_menu.SetScreenPosition(where, this);
+}
+
 void CaaDirDlgNew::OnTabChanged() {
+    RememberMenuPlace();
     m_folderMenu.clear();
+    m_menu.Clear();
     RefreshAll();
+    // Changing to the online tab offers its folders at once.
+    if (m_menu.GetCount() > 0)
+        PostMessage(WM_COMMAND, MAKEWPARAM(kIdFolderMenu, 0), 0);
 }
 
 void CaaDirDlgNew::TabClicked(int index) {
-    if (index == m_currentTab && !m_folderMenu.empty())
+    if (index != m_currentTab)
+        return;
+    RememberMenuPlace();
+    if (m_menu.GetCount() > 0)
         PostMessage(WM_COMMAND, MAKEWPARAM(kIdFolderMenu, 0), 0);
+}
+
+void CaaDirDlgNew::OnTrackFolderMenu() {
+    if (m_menu.GetCount() == 0)
+        return;
+    if (!m_menu.HasPlace())
+        RememberMenuPlace();
+    m_menu.Track();
+}
+
+void CaaDirDlgNew::OnFolderMenu(UINT id) {
+    const int item = m_menu.FindItem(id);
+    if (item < 0)
+        return;
+    // Item 0 is "All files".
+    *m_onlineFolder = item - 1;
+    if (m_currentKind == kOnline && m_downloader) {
+        m_downloader->Stop();
+        m_downloader->AcceptNewIndex();
+        RefreshAll();
+    }
+    TimerStep();
 }
 
 BOOL CaaDirDlgNew::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -281,7 +322,10 @@ void CaaDirDlgNew::OnTimer(UINT_PTR id) {
             *m_onlineFolder = 0;
         m_downloader->Stop();
         m_downloader->AcceptNewIndex();
+        m_menu.Clear();
         RefreshAll();
+        if (m_menu.GetCount() > 0)
+            PostMessage(WM_COMMAND, MAKEWPARAM(kIdFolderMenu, 0), 0);
     }
     TimerStep();
 }

@@ -9,6 +9,7 @@
 #include "framework/CwactButton.h"
 #include "media/CaaDirChooser.h"
 #include "media/CaaDirCtrl.h"
+#include "media/CaaDirMenu.h"
 #include "platform/CDialog.h"
 #include "platform/Controls.h"
 
@@ -67,6 +68,7 @@ public:
     CaaDirTab m_tab;
     CaaDirCtrl m_list;
     CwactButtonIMGText m_browse;
+    CaaDirMenu m_menu;
 
 protected:
     bool FetchSample(CaaOnlineFile& file, const std::atomic<bool>* cancel) override;
@@ -77,12 +79,18 @@ private:
     void OnBlank();
     void OnBrowse();
     void OnCreateFolder();
+    void OnTrackFolderMenu();
+    void OnFolderMenu(UINT id);
+    // The menu of the online folders the last fill found, placed at the pointer.
+    void RememberMenuPlace();
     void BuildTabItems();
     void ShowFreshList();
 
     // The page picture the cells show until their thumbnails come, when the caller gives none.
     std::unique_ptr<CaaPic> m_ownIcon;
     bool m_firstExchange = true;
+    // The online folder when the caller keeps none.
+    int m_ownOnlineFolder = -1;
     // A chosen online sample is being fetched; Cancel stops the fetch, not the chooser.
     bool m_fetching = false;
     std::atomic<bool> m_fetchCancelled{false};

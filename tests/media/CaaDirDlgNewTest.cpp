@@ -4,6 +4,7 @@
 #include "media/CaaPicHelpers.h"
 #include "media/CaaPicJPG.h"
 #include "platform/CDC.h"
+#include "platform/CWinApp.h"
 #include "platform/GdiObjects.h"
 #include "platform/Utf.h"
 #include "platform/WindowCapture.h"
@@ -270,4 +271,55 @@ TEST_F(ChooserDialog, ChangingTabsSelectsTheFirstCellAndADoubleClickOpensIt) {
     EXPECT_EQ(Utf16ToUtf8(chooser.m_resultPath), root + "/Samples/Data/d1.jsm");
     EXPECT_TRUE(chooser.m_openAsTemplate);
     chooser.DestroyWindow();
+}
+
+TEST_F(ChooserDialog, OnlineFolderMenuChoosesTheFoldersShown) {
+    TempDir cache;
+    SetOnlineCacheRoot(Utf8ToUtf16(cache.path()));
+    TestHttpServer server;
+    server.SetPage("/idx/index.txt",
+                   "uPEXIndex\n1.01\nT\nintro.jsm,@intro.jsm\n;FOLDER;Motion\nramp.jsm,@ramp.jsm\n"
+                   ";FOLDER;Heat\ncup.jsm,@cup.jsm\n");
+    CaaOnlineDownloader downloader;
+    downloader.m_autoDownload = false;
+    std::atomic<bool> refresh{true};
+    CaaOnlineIndex index;
+    downloader.GetIndex(index, -1, server.Url("/idx/index.txt"), u"", u"upexs", u"index.txt", &refresh);
+
+    CaaDirDlgNew chooser;
+    Configure(chooser, true);
+    chooser.m_onlineAllowed = true;
+    chooser.m_downloader = &downloader;
+    chooser.m_refresh = &refresh;
+    chooser.m_firstAddress = server.Url("/idx/index.txt");
+    chooser.m_subFolder = u"upexs";
+    chooser.m_indexName = u"index.txt";
+    chooser.m_currentKind = CaaDirChooser::kOnline;
+    ASSERT_TRUE(chooser.Create(CaaDirDlgNew::IDD, nullptr));
+    ASSERT_EQ(chooser.m_menu.GetCount(), 3); // All files, Motion, Heat
+    EXPECT_EQ(chooser.m_menu.GetMenuState(CaaDirMenu::kFirstId, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(chooser.m_entries.size(), 3u);
+
+    // The user picks "Heat" from the menu.
+    std::vector<HMENU> shown;
+    MenuTrackHook previous = SetMenuTrackHook([&](HMENU menu, UINT, POINT, HWND) -> UINT {
+        shown.push_back(menu);
+        return CaaDirMenu::kFirstId + 2;
+    });
+    chooser.SendMessage(WM_COMMAND, MAKEWPARAM(57500, 0), 0);
+    SetMenuTrackHook(previous);
+    ASSERT_EQ(shown.size(), 1u);
+    // The choice comes back as a posted command.
+    const auto start = std::chrono::steady_clock::now();
+    AfxRunMessageLoop([&] {
+        return chooser.m_entries.size() == 2 ||
+               std::chrono::steady_clock::now() - start > std::chrono::seconds(5);
+    });
+    std::vector<std::u16string> captions;
+    for (const CaaDirObj* entry : chooser.m_entries)
+        captions.push_back(entry->m_caption);
+    EXPECT_EQ(captions, (std::vector<std::u16string>{u"cup.jsm", u"intro.jsm"}));
+    EXPECT_EQ(chooser.m_menu.GetMenuState(CaaDirMenu::kFirstId + 2, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    chooser.DestroyWindow();
+    SetOnlineCacheRoot(u"");
 }
