@@ -7,8 +7,7 @@
 #include "platform/CDC.h"
 #include "platform/CDialog.h"
 #include "platform/CWinApp.h"
-#include "platform/ColourDialog.h"
-#include "platform/ModalBracket.h"
+#include "platform/CommonDialogs.h"
 #include "platform/SysColors.h"
 
 namespace {
@@ -20,19 +19,7 @@ RECT Inset(const RECT& r, int by) {
     return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
 }
 
-bool RunPlatformColourDialog(CWnd* owner, COLORREF& colour) {
-    return ChooseColourModal(owner ? owner->GetSafeHwnd() : nullptr, &colour) != FALSE;
-}
-
-CaaColourDialogRunner g_runner = &RunPlatformColourDialog;
-
 } // namespace
-
-CaaColourDialogRunner CaaSetColourDialogRunner(CaaColourDialogRunner runner) {
-    CaaColourDialogRunner previous = g_runner;
-    g_runner = runner ? runner : &RunPlatformColourDialog;
-    return previous;
-}
 
 // --- CaaPopupButton --------------------------------------------------------------------------------
 
@@ -149,13 +136,11 @@ BOOL CaaColorButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
     if (message != WM_COMMAND || HIWORD(static_cast<DWORD>(wParam)) != BN_CLICKED ||
         reinterpret_cast<HWND>(lParam) != m_hWnd)
         return CaaPopupButton::OnChildNotify(message, wParam, lParam, result);
-    COLORREF chosen = m_colour;
-    {
-        CModalBracket modal;
-        m_picked = g_runner(GetParent(), chosen);
-    }
+    // The dialog's run is bracketed as every modal run is.
+    CColorDialog dialog(m_colour, CC_ANYCOLOR, GetParent());
+    m_picked = dialog.DoModal() == IDOK;
     if (m_picked)
-        SetColour(chosen);
+        SetColour(dialog.GetColor());
     // Not handled here: the parent reads the colour and the picked flag from its own handler.
     return FALSE;
 }

@@ -20,11 +20,6 @@ public:
     void OnPaletteChanged(CWnd* focus) override;
 };
 
-// Runs the colour dialog: true (and the colour) when it ended with OK. Tests and the
-// program's own dialog layer install theirs; the default one is the platform's.
-using CaaColourDialogRunner = bool (*)(CWnd* owner, COLORREF& colour);
-CaaColourDialogRunner CaaSetColourDialogRunner(CaaColourDialogRunner runner);
-
 class CaaColorButton : public CaaPopupButton {
 public:
     COLORREF m_colour = 0x02000000; // palette-relative black
@@ -34,7 +29,8 @@ public:
     COLORREF GetColour() const { return m_colour; }
     void DrawFace(CDC* dc, const RECT& face, bool pressed) override;
     void DrawFaceDisabled(CDC* dc, const RECT& face) override;
-    // The click runs the colour dialog; the parent then gets the click as well.
+    // The click runs the colour dialog (any colour, starting from the current one); the
+    // parent then gets the click as well.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 

@@ -412,7 +412,9 @@ void CwacBitmapButton::OnPaletteChanged(CWnd* focus) {
 
 // --- CwacBitmapButtonRepeater --------------------------------------------------------------------
 
-CwacBitmapButtonRepeater::CwacBitmapButtonRepeater() : m_timerId(NextRepeatTimerId()) {}
+CwacBitmapButtonRepeater::CwacBitmapButtonRepeater() {
+    m_timer.m_nTimerId = NextRepeatTimerId();
+}
 
 UINT CwacBitmapButtonRepeater::RepeatInterval() {
     if (m_interval != 0)
@@ -428,14 +430,15 @@ UINT CwacBitmapButtonRepeater::RepeatInterval() {
 void CwacBitmapButtonRepeater::StartRepeat() {
     m_count = 0;
     m_pressTime = GetTickCount();
-    m_running = SetTimer(m_timerId, RepeatInterval()) != 0;
+    m_timer.Start(this, RepeatInterval());
     Fire();
 }
 
 void CwacBitmapButtonRepeater::StopRepeat() {
-    if (m_running && m_hWnd)
-        KillTimer(m_timerId);
-    m_running = false;
+    if (m_hWnd)
+        m_timer.Stop(this);
+    else
+        m_timer.m_nRunning = 0;
 }
 
 void CwacBitmapButtonRepeater::Fire() {
@@ -450,7 +453,7 @@ void CwacBitmapButtonRepeater::Fire() {
 void CwacBitmapButtonRepeater::DrawItem(LPDRAWITEMSTRUCT item) {
     CwacBitmapButton::DrawItem(item);
     if (item->itemState & ODS_SELECTED) {
-        if (!m_running)
+        if (!m_timer.IsRunning())
             StartRepeat();
     } else {
         StopRepeat();
@@ -460,7 +463,7 @@ void CwacBitmapButtonRepeater::DrawItem(LPDRAWITEMSTRUCT item) {
 void CwacBitmapButtonRepeater::OnCaptureChanged(CWnd* wnd) {
     CwacBitmapButton::OnCaptureChanged(wnd);
     if (wnd == this) {
-        if (!m_running)
+        if (!m_timer.IsRunning())
             StartRepeat();
     } else {
         StopRepeat();
@@ -468,7 +471,7 @@ void CwacBitmapButtonRepeater::OnCaptureChanged(CWnd* wnd) {
 }
 
 void CwacBitmapButtonRepeater::OnTimer(UINT_PTR id) {
-    if (id != m_timerId) {
+    if (id != m_timer.m_nTimerId) {
         CwacBitmapButton::OnTimer(id);
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "core/CxxBitmap.h"
 #include "framework/CaaOwnerDrawButton.h"
+#include "framework/CaaWndTimer.h"
 
 class CDC;
 
@@ -88,9 +89,9 @@ public:
     // The timer period: the stored interval, or when it is 0 one derived from the keyboard
     // repeat speed.
     UINT RepeatInterval();
-    bool IsRepeating() const { return m_running; }
+    bool IsRepeating() const { return m_timer.IsRunning(); }
 
-    UINT_PTR m_timerId;
+    CaaWndTimer m_timer; // its id is the button's own
     DWORD m_count = 0;
     DWORD m_pressTime = 0;
     UINT m_interval = 15;
@@ -100,7 +101,6 @@ private:
     void StartRepeat();
     void StopRepeat();
     void Fire();
-    bool m_running = false;
 };
 
 // A static picture switching between two bitmaps.

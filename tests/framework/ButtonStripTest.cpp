@@ -5,6 +5,7 @@
 #include "framework/CaaPopupButton.h"
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactButton.h"
+#include "platform/CommonDialogs.h"
 #include "platform/Dib.h"
 #include "platform/SysColors.h"
 #include "tests/framework/ButtonTestSupport.h"
@@ -48,16 +49,12 @@ void SaveBmp(const Canvas& canvas, const std::string& path) {
     out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
 }
 
-bool NoDialog(CWnd*, COLORREF&) {
-    return false;
-}
-
 } // namespace
 
 TEST(ButtonStrip, EveryKindDrawsEachOfItsStates) {
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, u"strip", WS_POPUP, 0, 0, 200, 60, nullptr, 0));
-    auto previousRunner = CaaSetColourDialogRunner(&NoDialog);
+    auto previousHook = SetColorDialogHook([](CHOOSECOLORW&) -> INT_PTR { return IDCANCEL; });
     HIMAGELIST arrows = nullptr;
     CBitmap arrowStrip;
     ASSERT_TRUE(LoadImageListFromBitmap(arrows, arrowStrip, kKeyUp, 1, RGB(192, 192, 192), 96));
@@ -225,6 +222,6 @@ TEST(ButtonStrip, EveryKindDrawsEachOfItsStates) {
 
     ImageList_Destroy(arrows);
     ImageList_Destroy(downs);
-    CaaSetColourDialogRunner(previousRunner);
+    SetColorDialogHook(previousHook);
     parent.DestroyWindow();
 }

@@ -4,6 +4,7 @@
 #include "framework/CwactButton.h"
 #include "platform/CDialog.h"
 #include "platform/CWinApp.h"
+#include "platform/CommonDialogs.h"
 #include "platform/Clock.h"
 #include "platform/SysColors.h"
 #include "tests/framework/ButtonTestSupport.h"
@@ -108,12 +109,12 @@ TEST_F(PictureButtons, RepeaterSendsAtThePressThenEveryTickFromHalfASecond) {
         ASSERT_TRUE(button.IsRepeating());
         for (DWORD t = 15; t <= held; t += 15) {
             g_now = 100000 + t;
-            button.SendMessage(WM_TIMER, button.m_timerId);
+            button.SendMessage(WM_TIMER, button.m_timer.m_nTimerId);
         }
         Release(button);
         EXPECT_FALSE(button.IsRepeating());
         g_now += 15;
-        button.SendMessage(WM_TIMER, button.m_timerId);
+        button.SendMessage(WM_TIMER, button.m_timer.m_nTimerId);
 
         const std::vector<DWORD> times = Times();
         ASSERT_FALSE(times.empty());
@@ -208,14 +209,17 @@ TEST_F(PictureButtons, ColourButtonClickRunsTheDialogAndStillReachesTheParent) {
     CaaColorButton button;
     ASSERT_TRUE(button.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 40, 20}, &main, 1201));
     button.SetColour(RGB(1, 2, 3));
-    static COLORREF offered;
-    static COLORREF answer;
-    static bool ok;
-    auto previous = CaaSetColourDialogRunner([](CWnd*, COLORREF& colour) {
-        offered = colour;
-        if (ok)
-            colour = answer;
-        return ok;
+    COLORREF offered = 0;
+    DWORD flags = 0;
+    COLORREF answer = 0;
+    bool ok = false;
+    auto previous = SetColorDialogHook([&](CHOOSECOLORW& request) -> INT_PTR {
+        offered = request.rgbResult;
+        flags = request.Flags;
+        if (!ok)
+            return IDCANCEL;
+        request.rgbResult = answer;
+        return IDOK;
     });
     bool pickedSeen = true;
     COLORREF colourSeen = 0;
@@ -238,7 +242,8 @@ TEST_F(PictureButtons, ColourButtonClickRunsTheDialogAndStillReachesTheParent) {
         EXPECT_EQ(colourSeen, row.expected);
     }
     EXPECT_EQ(offered, RGB(1, 2, 3)) << "the dialog starts from the current colour";
-    CaaSetColourDialogRunner(previous);
+    EXPECT_TRUE(flags & CC_ANYCOLOR);
+    SetColorDialogHook(previous);
 
     COLORREF exchanged = 0;
     CDataExchange save(&main, TRUE);
