@@ -11,6 +11,7 @@
 #include "platform/CMDIFrameWnd.h"
 #include "platform/CView.h"
 #include "platform/GdiObjects.h"
+#include "platform/WindowPlacement.h"
 #include "resources/resource.h"
 #include "tests/common/TestSupport.h"
 
@@ -126,6 +127,39 @@ TEST(MDIFrame, ActiveChildTakesCommandsAndShowsItsMenu) {
     EXPECT_EQ(main.GetMDIChildren().size(), 2u);
     table.reset();
     graph.reset();
+    main.DestroyWindow();
+}
+
+TEST(MDIFrame, WindowPlacementsOfTheFrameAndItsChildrenRoundTrip) {
+    CMDIFrameWnd main;
+    ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 700)));
+    main.ShowWindow(SW_SHOW);
+    Child graph(main, "graph", CRect(30, 40, 330, 240));
+    Child table(main, "table", CRect(100, 120, 400, 300));
+
+    WINDOWPLACEMENT place;
+    ASSERT_TRUE(GetWindowPlacement(graph.frame.m_hWnd, &place));
+    EXPECT_EQ(place.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(CRect(place.rcNormalPosition), CRect(30, 40, 330, 240)) << "in the MDI area's coordinates";
+
+    graph.frame.MoveWindow(0, 0, 100, 80);
+    WINDOWPLACEMENT maximised = place;
+    maximised.showCmd = SW_SHOWMAXIMIZED;
+    ASSERT_TRUE(SetWindowPlacement(graph.frame.m_hWnd, &maximised));
+    EXPECT_TRUE(graph.frame.IsZoomed());
+    ASSERT_TRUE(SetWindowPlacement(graph.frame.m_hWnd, &place));
+    EXPECT_FALSE(graph.frame.IsZoomed());
+    WINDOWPLACEMENT back;
+    GetWindowPlacement(graph.frame.m_hWnd, &back);
+    EXPECT_EQ(CRect(back.rcNormalPosition), CRect(30, 40, 330, 240));
+
+    WINDOWPLACEMENT top;
+    GetWindowPlacement(main.m_hWnd, &top);
+    top.rcNormalPosition = RECT{50, 60, 850, 660};
+    ASSERT_TRUE(SetWindowPlacement(main.m_hWnd, &top));
+    CRect now;
+    main.GetWindowRect(&now);
+    EXPECT_EQ(now, CRect(50, 60, 850, 660));
     main.DestroyWindow();
 }
 
