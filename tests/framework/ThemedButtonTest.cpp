@@ -321,3 +321,63 @@ TEST(CwactDraw, ImageListsAreCutFromStrips) {
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(strip.GetSafeHandle(), nullptr);
 }
+
+namespace {
+
+// Counts the changes that reach a window.
+class ChangeCounter : public CWnd {
+public:
+    int texts = 0;
+    int enables = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        texts += message == WM_SETTEXT;
+        enables += message == WM_ENABLE;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST_F(ButtonWindows, WindowsChangeOnlyWhenTheirStateDiffers) {
+    ChangeCounter label;
+    ASSERT_TRUE(label.Create(nullptr, u"Run", WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 20}, &parent, 200));
+    SetDlgItemTextIfChanged(&parent, 200, u"Run");
+    EXPECT_EQ(label.texts, 0);
+    SetDlgItemTextIfChanged(&parent, 200, u"run");
+    EXPECT_EQ(label.texts, 1) << "case counts";
+    EXPECT_EQ(label.GetWindowText(), u"run");
+    EXPECT_TRUE(label.GetStyle() & WS_VISIBLE) << "shown again after the change";
+
+    EnableDlgItemIfChanged(&parent, 200, true);
+    EXPECT_EQ(label.enables, 0);
+    EnableDlgItemIfChanged(&parent, 200, false);
+    EnableDlgItemIfChanged(&parent, 200, false);
+    EXPECT_EQ(label.enables, 1);
+    EXPECT_FALSE(label.IsWindowEnabled());
+    SetDlgItemTextIfChanged(&parent, 999, u"nobody"); // no such control: nothing happens
+}
+
+TEST_F(ButtonWindows, ImageButtonsFitAroundTheirImage) {
+    TestBitmaps bitmaps;
+    bitmaps.Add(9001, MakeBmp(32, 16, [](int x, int) { return RGB(0, 0, x); }));
+    bitmaps.Install();
+    HIMAGELIST list = nullptr;
+    CBitmap strip;
+    ASSERT_TRUE(LoadImageListFromBitmap(list, strip, 9001, 2, RGB(255, 0, 255), 96));
+    CwactButtonIMG button;
+    Make(button, u"", RECT{7, 9, 100, 60});
+    button.SetImageList(list, 1);
+    EXPECT_EQ(button.m_imageWidth, 16);
+    for (bool framed : {true, false}) {
+        button.m_drawFrame = framed;
+        button.SizeToImage();
+        RECT r;
+        button.GetWindowRect(&r);
+        parent.ScreenToClient(&r);
+        EXPECT_EQ(r.left, 7);
+        EXPECT_EQ(r.top, 9);
+        EXPECT_EQ(r.right - r.left, framed ? 22 : 16);
+        EXPECT_EQ(r.bottom - r.top, framed ? 22 : 16);
+    }
+    ImageList_Destroy(list);
+}
