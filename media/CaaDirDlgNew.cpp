@@ -97,13 +97,13 @@ void CaaDirTab::OnLButtonDown(UINT flags, CPoint point) {
 
 // --- the chooser -------------------------------------------------------------------------------
 
-CaaDirDlgNew::CaaDirDlgNew(CWnd* parent) : CDialog(IDD, parent) {}
+CaaDirDlgNew::CaaDirDlgNew(CWnd* parent) : CaaDialog(IDD, parent) {}
 
 CaaDirDlgNew::~CaaDirDlgNew() = default;
 
 const CCommandMap& CaaDirDlgNew::ClassCommandMap() {
     static const CCommandMap map = [] {
-        CCommandMap m(&CDialog::ClassCommandMap());
+        CCommandMap m(&CaaDialog::ClassCommandMap());
         m.On(kIdList, &CaaDirDlgNew::OnListClicked);
         m.OnNotify(kIdList, 5, &CaaDirDlgNew::OnListDoubleClicked);
         m.On(kIdBlank, &CaaDirDlgNew::OnBlank);
@@ -133,7 +133,7 @@ BOOL CaaDirDlgNew::OnInitDialog() {
         m_rects0[i] = ItemRect(*this, kLaidOut[i]);
     m_tab.Attach(kIdTabs, this);
     ReplaceDlgItem(m_list, kIdList, this, WS_VSCROLL | WS_VISIBLE);
-    CDialog::OnInitDialog();
+    CaaDialog::OnInitDialog();
 
     if (!m_captionOverride.empty()) {
         SetWindowText(m_captionOverride);
@@ -174,7 +174,7 @@ void CaaDirDlgNew::ShowFreshList() {
 }
 
 void CaaDirDlgNew::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
+    CaaDialog::DoDataExchange(pDX);
     if (m_firstExchange) {
         m_firstExchange = false;
         if (!m_foldersGiven)
@@ -204,8 +204,8 @@ void CaaDirDlgNew::DoDataExchange(CDataExchange* pDX) {
             help->ShowWindow(m_helpText.empty() ? SW_HIDE : SW_SHOW);
         }
     }
-    DDX_Check(pDX, kIdShowAtStart, m_showAtStart);
-    DDX_Check(pDX, kIdCreateFolder, m_createFolder);
+    ::DDX_Check(pDX, kIdShowAtStart, m_showAtStart);
+    ::DDX_Check(pDX, kIdCreateFolder, m_createFolder);
 }
 
 void CaaDirDlgNew::BuildTabItems() {
@@ -296,7 +296,7 @@ BOOL CaaDirDlgNew::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
             *result = 0;
         return TRUE;
     }
-    return CDialog::OnNotify(wParam, lParam, result);
+    return CaaDialog::OnNotify(wParam, lParam, result);
 }
 
 void CaaDirDlgNew::TimerStep() {
@@ -312,7 +312,7 @@ void CaaDirDlgNew::TimerStep() {
 
 void CaaDirDlgNew::OnTimer(UINT_PTR id) {
     if (id != kTimer) {
-        CDialog::OnTimer(id);
+        CaaDialog::OnTimer(id);
         return;
     }
     if (m_fetching)
@@ -334,7 +334,7 @@ void CaaDirDlgNew::OnDestroy() {
     if (m_timerRunning)
         KillTimer(kTimer);
     m_timerRunning = false;
-    CDialog::OnDestroy();
+    CaaDialog::OnDestroy();
 }
 
 void CaaDirDlgNew::OnListClicked() {
@@ -384,7 +384,7 @@ void CaaDirDlgNew::OnCancel() {
         m_fetchCancelled = true;
         return;
     }
-    CDialog::OnCancel();
+    CaaDialog::OnCancel();
 }
 
 void CaaDirDlgNew::OnOK() {
@@ -427,7 +427,7 @@ void CaaDirDlgNew::OnCreateFolder() {
 }
 
 void CaaDirDlgNew::OnSize(UINT type, int cx, int cy) {
-    CDialog::OnSize(type, cx, cy);
+    CaaDialog::OnSize(type, cx, cy);
     if (m_list.m_hWnd)
         LayoutControls();
 }

@@ -10,7 +10,7 @@
 #include "media/CaaDirChooser.h"
 #include "media/CaaDirCtrl.h"
 #include "media/CaaDirMenu.h"
-#include "platform/CDialog.h"
+#include "framework/CaaDialog.h"
 #include "platform/Controls.h"
 
 #include <memory>
@@ -28,7 +28,7 @@ private:
     CaaDirDlgNew* m_dialog = nullptr;
 };
 
-class CaaDirDlgNew : public CDialog, public CaaDirChooser {
+class CaaDirDlgNew : public CaaDialog, public CaaDirChooser {
 public:
     static constexpr UINT IDD = 25117;
     static constexpr UINT_PTR kTimer = 200;

@@ -16,7 +16,7 @@ constexpr UINT kIdHeight = 25133;
 } // namespace
 
 CaaDirDlgThumb::CaaDirDlgThumb(CaaThumbEditor& editor, CaaMediaManager& media, CWnd* parent)
-    : CDialog(IDD, parent), m_editor(editor), m_media(media) {}
+    : CaaDialog(IDD, parent), m_editor(editor), m_media(media) {}
 
 CaaDirDlgThumb::~CaaDirDlgThumb() {
     // The editor frees the pictures it made: the button lets go of its reference first.
@@ -25,7 +25,7 @@ CaaDirDlgThumb::~CaaDirDlgThumb() {
 
 const CCommandMap& CaaDirDlgThumb::ClassCommandMap() {
     static const CCommandMap map = [] {
-        CCommandMap m(&CDialog::ClassCommandMap());
+        CCommandMap m(&CaaDialog::ClassCommandMap());
         m.On(kIdFromWindow, &CaaDirDlgThumb::OnFromWindow);
         m.On(kIdFromFile, &CaaDirDlgThumb::OnFromFile);
         m.On(kIdDefault, &CaaDirDlgThumb::OnDefault);
@@ -43,16 +43,16 @@ BOOL CaaDirDlgThumb::OnInitDialog() {
     ids.itemEnabledIds[0] = static_cast<int>(kIdDefault);
     ids.itemEnabledIds[1] = static_cast<int>(kIdSave);
     m_picture.SubclassDlgItem(this, ids);
-    CDialog::OnInitDialog();
+    CaaDialog::OnInitDialog();
     ShowEditor();
     return TRUE;
 }
 
 void CaaDirDlgThumb::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
+    CaaDialog::DoDataExchange(pDX);
     CaaThumbEditor::ClampSize(m_editor.m_width, m_editor.m_height);
-    DDX_Text(pDX, kIdWidth, m_editor.m_width);
-    DDX_Text(pDX, kIdHeight, m_editor.m_height);
+    ::DDX_Text(pDX, kIdWidth, m_editor.m_width);
+    ::DDX_Text(pDX, kIdHeight, m_editor.m_height);
     CaaThumbEditor::ClampSize(m_editor.m_width, m_editor.m_height);
 }
 

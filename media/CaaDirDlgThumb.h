@@ -5,11 +5,11 @@
 
 #include "media/CaaMediaButton.h"
 #include "media/CaaThumb.h"
-#include "platform/CDialog.h"
+#include "framework/CaaDialog.h"
 
 class CaaMediaManager;
 
-class CaaDirDlgThumb : public CDialog {
+class CaaDirDlgThumb : public CaaDialog {
 public:
     static constexpr UINT IDD = 25120;
 
