@@ -346,11 +346,19 @@ TEST_F(PictureButtons, BuiltStatePicturesCarryFramesArrowsAndAnEmbossedDisabledL
 }
 
 TEST_F(PictureButtons, BitmapStaticTakesTheOneGivenPictureForBothImages) {
-    CWnd placeholder;
+    CWnd before, placeholder, after;
+    ASSERT_TRUE(before.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 5, 5}, &main, 76));
     ASSERT_TRUE(placeholder.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{5, 6, 25, 26}, &main, 77));
+    ASSERT_TRUE(after.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{30, 0, 35, 5}, &main, 78));
     CwacBitmapStatic picture;
     ASSERT_TRUE(picture.SubclassWithBitmaps(&main, 77, 0, kRed8));
     EXPECT_EQ(main.GetDlgItem(77), &picture);
+    EXPECT_EQ(placeholder.GetSafeHwnd(), nullptr);
+    RECT place;
+    picture.GetWindowRect(&place);
+    main.ScreenToClient(&place);
+    EXPECT_EQ(place.left, 5);
+    EXPECT_EQ(place.bottom, 26);
     ASSERT_NE(picture.m_bitmaps[0].GetSafeHandle(), nullptr);
     ASSERT_NE(picture.m_bitmaps[1].GetSafeHandle(), nullptr);
     EXPECT_EQ(picture.GetShownBitmap(), picture.m_bitmaps[0].GetSafeHandle());
@@ -360,4 +368,5 @@ TEST_F(PictureButtons, BitmapStaticTakesTheOneGivenPictureForBothImages) {
     EXPECT_EQ(picture.GetShownBitmap(), picture.m_bitmaps[1].GetSafeHandle());
     EXPECT_TRUE(picture.SubclassWithBitmaps(&main, 78, kRed8, 0)) << "already attached";
     EXPECT_FALSE(CwacBitmapStatic().SubclassWithBitmaps(&main, 79, kRed8, 0)) << "no such control";
+    EXPECT_EQ(main.GetDlgItem(78), &after);
 }
