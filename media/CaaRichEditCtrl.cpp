@@ -3,17 +3,14 @@
 #include "core/CxxFontSpec.h"
 #include "core/CxxRichEdit.h"
 #include "core/CxxTString.h"
+#include "framework/CaadFont.h"
 #include "platform/CDC.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
 constexpr DWORD kStorageMode = STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE;
-
-std::mutex g_fontDialogLock;
-CaaRichEditCtrl::FontDialogFn g_fontDialog;
 
 CLIPFORMAT Registered(const char16_t* name) {
     return static_cast<CLIPFORMAT>(RegisterClipboardFormatW(name));
@@ -216,31 +213,22 @@ BOOL CaaRichEditCtrl::PasteObject(IDataObject* data, CLIPFORMAT, HANDLE) {
     return inserted ? TRUE : FALSE;
 }
 
-void CaaRichEditCtrl::SetFontDialog(FontDialogFn dialog) {
-    std::lock_guard<std::mutex> lock(g_fontDialogLock);
-    g_fontDialog = std::move(dialog);
-}
-
 void CaaRichEditCtrl::ChooseSelectionFont(CWnd* parent) {
-    FontDialogFn dialog;
-    {
-        std::lock_guard<std::mutex> lock(g_fontDialogLock);
-        dialog = g_fontDialog;
-    }
-    if (!dialog || !GetSafeHwnd())
+    if (!GetSafeHwnd())
         return;
     CHARFORMAT2 current;
     current.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     GetSelectionCharFormat(current);
     LOGFONT font;
     CharFormatToLogFont(current, ScreenPixelsPerInch(), font);
-    int pointSize = current.yHeight / 2;
-    const COLORREF previous = current.crTextColor;
-    COLORREF color = previous;
-    if (!dialog(parent, font, pointSize, color))
+    CaadFont dialog(&font, CF_SCREENFONTS | CF_EFFECTS | CF_TTONLY, nullptr, parent);
+    dialog.m_cf.rgbColors = current.crTextColor;
+    if (dialog.DoModal() != IDOK)
         return;
+    LOGFONT chosen;
+    dialog.GetCurrentFont(&chosen);
     CHARFORMAT2 change;
-    LogFontToCharFormat(font, pointSize, color, previous, change);
+    LogFontToCharFormat(chosen, dialog.GetSize(), dialog.GetColor(), current.crTextColor, change);
     SetSelectionCharFormat(change);
 }
 

@@ -7,8 +7,6 @@
 #include "platform/CRichEditCtrl.h"
 #include "platform/WinGdi.h"
 
-#include <functional>
-
 class CaaRichEditCtrl : public CRichEditCtrl {
 public:
     CaaRichEditCtrl();
@@ -25,7 +23,8 @@ public:
     // The control's OLE interface, fetched on first use and kept until released.
     IRichEditOle* GetRichEditOle();
     void ReleaseRichEditOle();
-    // The font dialog for the selection; see RunFontDialog.
+    // The framework's font dialog, starting from the selection's font and colour; on OK
+    // the selection takes what was chosen.
     void ChooseSelectionFont(CWnd* parent);
     // The next object storage, "REOLEStorage0", "REOLEStorage1", ... under one root made on
     // first use; the caller gets one reference.
@@ -33,11 +32,6 @@ public:
     // Inserts the data as an object at the selection and selects it; objects made from data
     // are static pictures here. The format and metafile are not used.
     BOOL PasteObject(IDataObject* data, CLIPFORMAT format, HANDLE metafile);
-
-    // The font dialog that ChooseSelectionFont runs: it starts from the font, point size in
-    // tenths and colour given and answers true on OK with the user's choice in them.
-    using FontDialogFn = std::function<bool(CWnd* parent, LOGFONT& font, int& pointSize, COLORREF& color)>;
-    static void SetFontDialog(FontDialogFn dialog);
 
     // Stream formats used when a page moves into the control and out of it.
     int m_streamInFormat = SF_RTF;

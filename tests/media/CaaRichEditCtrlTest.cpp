@@ -1,5 +1,6 @@
 #include "core/CxxFontSpec.h"
 #include "media/CaaRichEditCtrl.h"
+#include "platform/CommonDialogs.h"
 #include "tests/common/RichEditSupport.h"
 
 #include <gtest/gtest.h>
@@ -258,21 +259,29 @@ TEST_F(RichTextControl, TheFontDialogStartsFromTheSelectionAndChangesIt) {
         StreamInString(ctrl, SF_RTF, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\b bold\\b0  plain}"));
     ctrl.SetSel(0, 4);
     int asked = 0;
-    CaaRichEditCtrl::SetFontDialog([&](CWnd*, LOGFONT& font, int& pointSize, COLORREF& color) {
+    // Puts the hook in place before the test back however the test ends.
+    struct HookGuard {
+        FontDialogHook previous;
+        ~HookGuard() { SetFontDialogHook(std::move(previous)); }
+    };
+    HookGuard guard{SetFontDialogHook([&](CHOOSEFONTW& choice) -> INT_PTR {
         ++asked;
-        EXPECT_EQ(pointSize, 120);
+        LOGFONTW& font = *choice.lpLogFont;
+        EXPECT_EQ(font.lfHeight, -16); // 12 points on the 96 pixels per inch of the test screen
         EXPECT_EQ(font.lfWeight, FW_BOLD);
+        EXPECT_EQ(choice.Flags & (CF_SCREENFONTS | CF_EFFECTS | CF_TTONLY),
+                  CF_SCREENFONTS | CF_EFFECTS | CF_TTONLY);
+        EXPECT_EQ(choice.rgbColors, RGB(0, 0, 0));
         const std::u16string serif = u"Times New Roman";
         std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
         std::copy(serif.begin(), serif.end(), font.lfFaceName);
         font.lfWeight = FW_NORMAL;
         font.lfItalic = 1;
-        pointSize = 180;
-        color = RGB(0, 0, 255);
-        return true;
-    });
+        choice.iPointSize = 180;
+        choice.rgbColors = RGB(0, 0, 255);
+        return IDOK;
+    })};
     ctrl.ChooseSelectionFont(nullptr);
-    CaaRichEditCtrl::SetFontDialog(nullptr);
     EXPECT_EQ(asked, 1);
     const std::vector<TextRun> runs = Runs(ctrl);
     const TextRun* changed = FindRun(runs, u"bold");
@@ -283,6 +292,15 @@ TEST_F(RichTextControl, TheFontDialogStartsFromTheSelectionAndChangesIt) {
     EXPECT_TRUE(changed->italic);
     EXPECT_EQ(changed->color, RGB(0, 0, 255));
     EXPECT_EQ(FindRun(runs, u" plain")->face, u"Arial");
+
+    // Cancelled, nothing changes.
+    SetFontDialogHook([&](CHOOSEFONTW& choice) -> INT_PTR {
+        choice.iPointSize = 400;
+        return IDCANCEL;
+    });
+    ctrl.SetSel(0, -1);
+    ctrl.ChooseSelectionFont(nullptr);
+    EXPECT_EQ(Runs(ctrl), runs);
 }
 
 } // namespace
