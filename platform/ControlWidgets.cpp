@@ -654,6 +654,8 @@ class TextEditWidget : public QPlainTextEdit, public EditCommon {
 public:
     TextEditWidget(DWORD style, QWidget* parent) : QPlainTextEdit(parent), EditCommon(style) {
         setReadOnly(style & ES_READONLY);
+        // In a dialog the tab key moves to the next control, as the platform's edit boxes do.
+        setTabChangesFocus(true);
         if (!(style & WS_BORDER))
             setFrameShape(QFrame::NoFrame);
         setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
@@ -859,9 +861,7 @@ public:
             insertItem(k, arg);
             if (!HasStrings())
                 setItemData(k, static_cast<qulonglong>(lParam), kDataRole);
-            if (currentIndex() >= 0 && k <= currentIndex() && count() > 1) {
-                // The selection stays on its entry.
-            }
+            // The toolkit selects the first entry of an empty list; the platform selects nothing.
             if (count() == 1)
                 setCurrentIndex(-1);
             *result = k;
