@@ -312,6 +312,26 @@ TEST_F(RichEditControl, NotificationsReachTheParentAsTheEventMaskLets) {
     EXPECT_FALSE(target.CanUndo());
 }
 
+TEST_F(RichEditControl, TheFormatRectangleReadsBackAsItWasSet) {
+    // Owners inset the text by reading the rectangle, moving its corner and setting it.
+    RECT r;
+    target.GetRect(&r);
+    EXPECT_LT(r.left, r.right);
+    EXPECT_LT(r.top, r.bottom);
+    const RECT inset{r.left + 2, r.top + 3, r.right - 4, r.bottom - 5};
+    target.SetRect(inset);
+    RECT got;
+    target.GetRect(&got);
+    EXPECT_EQ(got.left, inset.left);
+    EXPECT_EQ(got.top, inset.top);
+    EXPECT_EQ(got.right, inset.right);
+    EXPECT_EQ(got.bottom, inset.bottom);
+    target.SetRect(got);
+    target.GetRect(&r);
+    EXPECT_EQ(r.left, got.left);
+    EXPECT_EQ(r.bottom, got.bottom);
+}
+
 TEST_F(RichEditControl, InterfacesHandedOutHoldReferencesOfTheirOwn) {
     // Each interface asked for is a reference of its own, so releasing it leaves the
     // others usable, and all of them outlive the window.
