@@ -106,13 +106,14 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL b
         pFrame->SetActiveView(view, FALSE);
         view->OnInitialUpdate();
     }
-    std::u16string title = pDoc ? pDoc->GetTitle() : std::u16string();
-    if (!title.empty())
-        pFrame->SetWindowText(title.c_str());
+    pFrame->OnUpdateFrameTitle(TRUE);
     if (bMakeVisible) {
         pFrame->ShowWindow(SW_SHOW);
-        if (auto* child = dynamic_cast<CMDIChildWnd*>(pFrame))
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(pFrame)) {
             child->MDIActivate();
+            if (CMDIFrameWnd* main = child->GetMDIFrame())
+                main->OnUpdateFrameTitle((main->GetStyle() & FWS_ADDTOTITLE) != 0);
+        }
     }
 }
 

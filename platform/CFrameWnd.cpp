@@ -211,6 +211,19 @@ void CFrameWnd::OnClose() {
     DestroyWindow();
 }
 
+void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+    if (!m_hWnd)
+        return;
+    if (m_strTitle.empty())
+        m_strTitle = GetWindowText();
+    std::u16string title = m_strTitle;
+    CDocument* doc = GetActiveDocument();
+    if (bAddToTitle && doc && !doc->GetTitle().empty())
+        title = IsChildFrame() ? doc->GetTitle() : m_strTitle + u" - " + doc->GetTitle();
+    if (GetWindowText() != title)
+        SetWindowText(title.c_str());
+}
+
 void CFrameWnd::PostNcDestroy() {
     if (m_bAutoDelete)
         delete this;

@@ -63,6 +63,10 @@ public:
     void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000);
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
     CControlBar* GetControlBar(UINT nID);
+    // The caption: the frame's own title, with the active document's when the frame has
+    // FWS_ADDTOTITLE (for MDI frames "frame - document").
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    std::u16string m_strTitle; // the frame's own title; empty: taken from the caption first set
     // A print preview of one of the frame's views begins (TRUE) or ends (FALSE).
     virtual void OnSetPreviewMode(BOOL bPreview) { m_bPreviewMode = bPreview; }
     BOOL m_bPreviewMode = FALSE;

@@ -195,6 +195,7 @@ void CMDIFrameWnd::MDISetMenu(HMENU hMenu) {
 
 void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* child) {
     MDISetMenu(child ? child->m_hMenuShared : nullptr);
+    OnUpdateFrameTitle((GetStyle() & FWS_ADDTOTITLE) != 0);
     if (child && child->GetActiveView())
         child->GetActiveView()->OnActivateView(TRUE, child->GetActiveView(), nullptr);
 }

@@ -59,7 +59,8 @@ public:
 
 struct DocTemplates : testing::Test {
     void SetUp() override {
-        ASSERT_TRUE(main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+        ASSERT_TRUE(
+            main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 800, 600)));
         app.m_pMainWnd = &main;
         main.ShowWindow(SW_SHOW);
         previousHook = SetMessageBoxHook([this](const MessageBoxRequest&) {
@@ -90,6 +91,8 @@ TEST_F(DocTemplates, NewAndOpenedDocumentsGetTheirFrameAndViewAndCloseWithThem) 
     EXPECT_TRUE(static_cast<CountedView*>(first->GetViews()[0])->m_initial);
     RunUntil([&] { return main.GetActiveDocument() == first; }, 2000);
     EXPECT_EQ(main.GetActiveDocument(), first);
+    EXPECT_EQ(main.GetWindowText(), u"Main - Untitled1");
+    EXPECT_EQ(first->GetViews()[0]->GetParentFrame()->GetWindowText(), u"Untitled1");
     main.SendMessage(WM_COMMAND, 34001);
     EXPECT_EQ(tmpl.m_commands, 1) << "the route goes view, document, template";
 
@@ -106,6 +109,8 @@ TEST_F(DocTemplates, NewAndOpenedDocumentsGetTheirFrameAndViewAndCloseWithThem) 
     EXPECT_EQ(tmpl.GetDocuments().size(), 2u);
     EXPECT_EQ(g_views, 2);
     EXPECT_EQ(main.GetMDIChildren().size(), 2u);
+    RunUntil([&] { return main.GetWindowText() == u"Main - number.dat"; }, 2000);
+    EXPECT_EQ(main.GetWindowText(), u"Main - number.dat") << "the active document's title";
 
     tmpl.CloseAllDocuments(FALSE);
     EXPECT_TRUE(tmpl.GetDocuments().empty());

@@ -11,6 +11,7 @@
 #include "platform/CMDIFrameWnd.h"
 #include "platform/CView.h"
 #include "platform/GdiObjects.h"
+#include "platform/Profile.h"
 #include "platform/WindowPlacement.h"
 #include "resources/resource.h"
 #include "tests/common/TestSupport.h"
@@ -256,6 +257,36 @@ TEST(ControlBars, DialogBarControlsFromATemplateTalkToTheFrame) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"view handled"}));
     bar.DestroyWindow();
     main.DestroyWindow();
+}
+
+TEST(ControlBars, ResizableBarsKeepTheirSizesInTheProfile) {
+    TempDir dir;
+    const std::string oldPath = AfxGetProfile().GetPath();
+    AfxGetProfile().SetPath(dir.file("profile.ini"));
+    CWinApp app;
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, u"Sizes", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+    CSizingControlBarG bars;
+    ASSERT_TRUE(bars.Create(u"Bars", &frame, CSize(100, 50), TRUE, 7));
+    bars.m_szHorz = CSize(300, 60);
+    bars.m_szVert = CSize(120, 400);
+    bars.m_szFloat = CSize(220, 180);
+    ASSERT_TRUE(bars.SaveState(u"uPEXa"));
+    EXPECT_EQ(static_cast<int>(AfxGetProfile().GetInt(u"uPEXa-SCBar-7", u"sizeVertCY", -1)), 400);
+
+    bars.m_szHorz = bars.m_szVert = bars.m_szFloat = CSize(1, 1);
+    ASSERT_TRUE(bars.LoadState(u"uPEXa"));
+    EXPECT_EQ(bars.m_szHorz, CSize(300, 60));
+    EXPECT_EQ(bars.m_szVert, CSize(120, 400));
+    EXPECT_EQ(bars.m_szFloat, CSize(220, 180));
+    CSizingControlBarG other;
+    ASSERT_TRUE(other.Create(u"Digits", &frame, CSize(90, 40), TRUE, 8));
+    ASSERT_TRUE(other.LoadState(u"uPEXa"));
+    EXPECT_EQ(other.m_szFloat, CSize(90, 40)) << "nothing stored: the sizes stay";
+    bars.DestroyWindow();
+    other.DestroyWindow();
+    frame.DestroyWindow();
+    AfxGetProfile().SetPath(oldPath);
 }
 
 TEST(ControlBars, StatusLineShowsMessagesAndPanesFollowTheirHandlers) {
