@@ -474,9 +474,11 @@ void CControlBar::EnableDocking(DWORD dwDockStyle) {
     dock->setAllowedAreas(AreasOfStyle(m_dwDockStyle));
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
                       QDockWidget::DockWidgetClosable);
-    QObject::connect(dock, &QDockWidget::dockLocationChanged, dock, [this](Qt::DockWidgetArea area) {
-        if (UINT id = DockBarOfArea(area))
-            m_dockContext.m_uMRUDockID = id;
+    const HWND self = m_hWnd;
+    QObject::connect(dock, &QDockWidget::dockLocationChanged, dock, [self](Qt::DockWidgetArea area) {
+        auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandle(self));
+        if (UINT id = DockBarOfArea(area); bar && id)
+            bar->m_dockContext.m_uMRUDockID = id;
     });
 }
 
@@ -524,6 +526,9 @@ LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CControlBar::OnDestroy() {
+    // The dock the bar stood in goes with it, or an empty dock would stay in the frame.
+    if (QDockWidget* dock = DockOf(this))
+        dock->deleteLater();
     if (m_pDockSite)
         std::erase(m_pDockSite->m_listControlBars, this);
     // The frame may go before this object does.

@@ -91,9 +91,15 @@ BOOL CMDIFrameWnd::CreateClient(CMenu*) {
     main->setCentralWidget(area);
     m_hWndMDIClient = AttachWidget(&m_wndMDIClient, area, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST,
                                    u"MDICLIENT", true, false);
-    QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow* sub) {
+    // The area can outlive the frame object by a few events (widgets go later): the frame is
+    // looked up by its handle each time, never kept.
+    const HWND self = m_hWnd;
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [self](QMdiSubWindow* sub) {
+        auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(self));
+        if (!frame)
+            return;
         WindowRecord* rec = sub ? RecordOfWidgetExact(sub) : nullptr;
-        OnChildActivated(rec ? dynamic_cast<CMDIChildWnd*>(rec->wnd) : nullptr);
+        frame->OnChildActivated(rec ? dynamic_cast<CMDIChildWnd*>(rec->wnd) : nullptr);
     });
     return m_hWndMDIClient != nullptr;
 }
