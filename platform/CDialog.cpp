@@ -180,6 +180,8 @@ BOOL CDialog::CreateIndirect(const ResDialog* t, CWnd* pParentWnd) {
         ReportPlacement(*r);
     }
     ::SendMessage(self, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    if (t->style & DS_CENTER)
+        CenterWindow();
 
     std::vector<std::pair<HWND, const ResDialogItem*>> made;
     for (std::size_t k = 0; k < t->count && IsWindow(self); ++k) {

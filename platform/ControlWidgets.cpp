@@ -8,6 +8,7 @@
 #include "platform/CPaintDC.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObjects.h"
+#include "platform/ImageList.h"
 #include "platform/SysColors.h"
 #include "platform/qt/ControlSupport.h"
 #include "platform/qt/DeviceContextPrivate.h"
@@ -409,7 +410,13 @@ public:
         m_text = text;
         update();
     }
+    ~StaticWidget() override {
+        if (m_ownBitmap)
+            DeleteObject(m_ownBitmap);
+    }
     void SetIconId(WORD id) { m_picture = PixmapOfIconResource(id); }
+    // A bitmap loaded for the template goes with the control.
+    void KeepBitmap(HBITMAP bitmap) { m_ownBitmap = bitmap; }
 
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         switch (message) {
@@ -530,6 +537,7 @@ private:
     QPixmap m_picture;
     HBITMAP m_bitmap = nullptr;
     HICON m_icon = nullptr;
+    HBITMAP m_ownBitmap = nullptr;
 };
 
 // ---- Edit boxes ------------------------------------------------------------------------------
@@ -2431,8 +2439,18 @@ void FinishTemplateControl(HWND control, const std::u16string& className, WORD t
     QWidget* w = WidgetOf(control);
     if (!w)
         return;
-    if (auto* s = dynamic_cast<StaticWidget*>(w); s && hasTextId)
-        s->SetIconId(textId);
+    if (auto* s = dynamic_cast<StaticWidget*>(w); s && hasTextId) {
+        WindowRecord* r = Record(control);
+        if (r && (r->style & SS_TYPEMASK) == SS_BITMAP) {
+            // The template names a bitmap resource; the static keeps it for its life.
+            if (HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCE(textId))) {
+                ::SendMessage(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+                s->KeepBitmap(bitmap);
+            }
+        } else {
+            s->SetIconId(textId);
+        }
+    }
     if (auto* spin = dynamic_cast<SpinWidget*>(w))
         spin->FindAutoBuddy();
     (void)className;

@@ -5,18 +5,22 @@
 #include "platform/CDialog.h"
 #include "platform/CPaintDC.h"
 #include "platform/Controls.h"
+#include "platform/Dib.h"
 #include "platform/GdiObjects.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -517,4 +521,59 @@ TEST(DialogResources, MissingTemplateFailsWithoutAWindow) {
     EXPECT_EQ(d.DoModal(), -1);
     EXPECT_FALSE(d.Create(9999));
     EXPECT_EQ(d.m_hWnd, nullptr);
+}
+
+namespace {
+
+std::vector<unsigned char> SolidBmp(int w, int h, COLORREF c) {
+    DibPixels image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(static_cast<std::size_t>(w) * h,
+                        0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    std::vector<BYTE> packed = EncodePackedDib32(image);
+    BITMAPFILEHEADER header;
+    header.bfType = kBitmapFileType;
+    header.bfSize = static_cast<DWORD>(sizeof header + packed.size());
+    header.bfOffBits = static_cast<DWORD>(sizeof header + 40);
+    std::vector<unsigned char> file(sizeof header + packed.size());
+    std::memcpy(file.data(), &header, sizeof header);
+    std::memcpy(file.data() + sizeof header, packed.data(), packed.size());
+    return file;
+}
+
+} // namespace
+
+TEST(DialogTemplates, BitmapStaticsShowTheirResourceAndCentredDialogsCentre) {
+    EnsureTestApplication();
+    static const std::vector<unsigned char> bmp = SolidBmp(12, 10, RGB(0, 128, 255));
+    const ResFileEntry files[] = {{2, 90, bmp.data(), bmp.size()}};
+    const ResDialogItem items[] = {
+        {u"STATIC", u"", 90, true, 1, 4, 4, 20, 20, kChild | SS_BITMAP, 0, 0},
+    };
+    const ResDialog dialogs[] = {{500, true, 0, 0, 60, 40, WS_POPUP | WS_CAPTION | DS_SETFONT | DS_CENTER, 0,
+                                  0, u"", 0, u"", 8, 400, false, 1, u"MS Shell Dlg", items,
+                                  std::size(items)}};
+    ResourceModule module;
+    module.files = files;
+    module.fileCount = 1;
+    module.dialogs = dialogs;
+    module.dialogCount = 1;
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(&module);
+    CDialog d;
+    ASSERT_TRUE(d.CreateIndirect(&dialogs[0], nullptr));
+    CStatic picture;
+    ASSERT_TRUE(picture.SubclassDlgItem(1, &d));
+    EXPECT_NE(picture.GetBitmap(), nullptr);
+    QImage shot = WidgetOfWnd(picture)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(3, 3), QColor(0, 128, 255));
+    // Centred on the screen's work area without an owner.
+    RECT box;
+    d.GetWindowRect(&box);
+    QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR((box.left + box.right) / 2, work.center().x(), 1);
+    picture.UnsubclassWindow();
+    d.DestroyWindow();
+    AfxSetResourceHandle(previous);
 }
