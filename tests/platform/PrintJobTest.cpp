@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -138,6 +141,36 @@ TEST_F(PrintJob, CancelledDialogPrintsNothing) {
     SetPrintDialogHook(nullptr);
     EXPECT_TRUE(view.m_calls.empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(m_dir.file("cancelled.pdf"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintJob, SystemPrintDialogGivesItsChoicesToTheJob) {
+    // The dialog is answered by the test as soon as it shows.
+    auto answer = [](bool accept) {
+        QTimer::singleShot(0, [accept] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QPrintDialog*>(w); dialog && dialog->isVisible()) {
+                    if (accept)
+                        dialog->accept();
+                    else
+                        dialog->reject();
+                }
+        });
+    };
+    CPrintInfo info = Job("dialog.pdf");
+    info.SetMaxPage(4);
+    answer(false);
+    EXPECT_FALSE(ToolkitPrintDialog(info));
+
+    answer(true);
+    ASSERT_TRUE(ToolkitPrintDialog(info));
+    EXPECT_EQ(info.m_printer.outputFile, Utf8ToUtf16(m_dir.file("dialog.pdf")))
+        << "the job's file stays chosen";
+    EXPECT_EQ(info.GetFromPage(), 1u);
+    EXPECT_EQ(info.GetToPage(), 4u);
 }
 
 } // namespace
