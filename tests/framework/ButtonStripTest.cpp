@@ -124,7 +124,7 @@ TEST(ButtonStrip, EveryKindDrawsEachOfItsStates) {
                             return b;
                         },
                         themed});
-        rows.push_back({u"Picture drop-down" + how,
+        rows.push_back({u"Picture menu" + how,
                         [&] {
                             auto b = std::make_unique<CwactButtonPopupBMP>();
                             create(*b, u"");
