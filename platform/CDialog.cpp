@@ -269,6 +269,18 @@ INT_PTR CDialog::DoModal() {
         ShowWindow(SW_SHOW);
     if (made && m_hWnd) {
         HWND self = m_hWnd;
+        // A failure in any window's handler during the run (a control of the program's own
+        // class, say) ends the run as one in the dialog's own handlers does.
+        PushEscapeSink([this] {
+            if (!m_escaped)
+                m_escaped = std::current_exception();
+            m_nModalResult = IDCANCEL;
+            m_bModalDone = true;
+            return true;
+        });
+        struct PopSink {
+            ~PopSink() { PopEscapeSink(); }
+        } popSink;
         AfxRunMessageLoop([this, self] { return m_bModalDone || !IsWindow(self); });
     }
     if (enableOwner && IsWindow(owner)) {

@@ -37,8 +37,8 @@ public:
     ~CDialog() override;
 
     // Modal run: -1 when the template cannot be found or the dialog cannot be made. An
-    // exception that escapes one of the dialog's handlers ends the run and leaves DoModal
-    // after the window is gone and the bracket closed.
+    // exception that escapes a handler during the run (the dialog's or any other window's)
+    // ends the run and leaves DoModal after the window is gone and the bracket closed.
     virtual INT_PTR DoModal();
     // Modeless dialog from a template; shown when the template has WS_VISIBLE.
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);

@@ -210,7 +210,25 @@ bool RequestToolkitDefault(HWND hWnd) {
     return true;
 }
 
+namespace {
+std::vector<std::function<bool()>>& EscapeSinks() {
+    static auto* sinks = new std::vector<std::function<bool()>>;
+    return *sinks;
+}
+} // namespace
+
+void PushEscapeSink(std::function<bool()> sink) {
+    EscapeSinks().push_back(std::move(sink));
+}
+
+void PopEscapeSink() {
+    if (!EscapeSinks().empty())
+        EscapeSinks().pop_back();
+}
+
 void ReportEscapedException() {
+    if (!EscapeSinks().empty() && EscapeSinks().back()())
+        return;
     std::u16string text;
     try {
         throw;

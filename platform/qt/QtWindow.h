@@ -174,6 +174,10 @@ void ForgetWindow(WindowRecord& record);
 void CancelModes();
 // A failure that escaped a handler into the message loop: told to the user, the loop goes on.
 void ReportEscapedException();
+// A modal run may take such failures itself (the innermost first): the sink is called inside
+// the handler of the failure and answers true when it took it.
+void PushEscapeSink(std::function<bool()> sink);
+void PopEscapeSink();
 
 // The menu bar of a top-level window, rebuilt from its menu (frames on the toolkit's main
 // window show it; other windows only keep it).

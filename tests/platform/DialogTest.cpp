@@ -422,6 +422,28 @@ TEST_F(DialogFixture, ExceptionInAHandlerEndsTheRunAndGivesTheWindowsBack) {
     app.m_pMainWnd = nullptr;
 }
 
+// A control of the program's own class whose handler fails.
+class FailingEdit : public CEdit {
+public:
+    void OnChar(UINT, UINT, UINT) override { throw std::runtime_error("cannot take that"); }
+};
+
+TEST_F(DialogFixture, FailureInAControlsHandlerEndsTheRunToo) {
+    SettingsDialog d(Settings{});
+    FailingEdit failing;
+    d.onInit = [&](SettingsDialog& dlg) {
+        failing.SubclassDlgItem(IDC_NAME, &dlg);
+        QTimer::singleShot(0, [&] {
+            QWidget* edit = WidgetOfWnd(failing);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A);
+        });
+    };
+    EXPECT_THROW(d.DoModal(), std::runtime_error);
+    EXPECT_EQ(d.m_hWnd, nullptr);
+    EXPECT_TRUE(boxes.empty()); // the run took it; nobody was told in a box
+}
+
 TEST_F(DialogFixture, ControlsNotifyTheUsersActionsOnly) {
     SettingsDialog d(Settings{});
     ASSERT_TRUE(d.CreateIndirect(&kDialogs[0], nullptr));
