@@ -3,6 +3,7 @@
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactButton.h"
 #include "platform/CDialog.h"
+#include "platform/Resources.h"
 #include "platform/CWinApp.h"
 #include "platform/CommonDialogs.h"
 #include "platform/Clock.h"
@@ -369,4 +370,74 @@ TEST_F(PictureButtons, BitmapStaticTakesTheOneGivenPictureForBothImages) {
     EXPECT_TRUE(picture.SubclassWithBitmaps(&main, 78, kRed8, 0)) << "already attached";
     EXPECT_FALSE(CwacBitmapStatic().SubclassWithBitmaps(&main, 79, kRed8, 0)) << "no such control";
     EXPECT_EQ(main.GetDlgItem(78), &after);
+}
+
+namespace {
+
+// A dialog from a template with an owner-drawn button, as the program's dialogs have them.
+const ResDialogItem kPickerItems[] = {
+    {u"BUTTON", u"Pick", 0, false, 1001, 7, 7, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0,
+     0},
+    {u"BUTTON", u"OK", 0, false, IDOK, 7, 30, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+     0, 0},
+};
+const ResDialog kPicker{4001,
+                        false,
+                        0,
+                        0,
+                        120,
+                        60,
+                        WS_POPUP | WS_CAPTION,
+                        0,
+                        0,
+                        u"Picker",
+                        0,
+                        nullptr,
+                        8,
+                        400,
+                        false,
+                        0,
+                        u"MS Shell Dlg",
+                        kPickerItems,
+                        2};
+
+class PickerDialog : public CDialog {
+public:
+    std::vector<WORD> clicked;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED && lParam)
+            clicked.push_back(LOWORD(static_cast<DWORD>(wParam)));
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST_F(PictureButtons, TemplateButtonsBecomeDrawnButtonsInPlace) {
+    PickerDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(&kPicker, &main));
+    RECT before;
+    dialog.GetDlgItem(1001)->GetWindowRect(&before);
+    dialog.ScreenToClient(&before);
+
+    CwactButtonPopup picker;
+    ASSERT_TRUE(picker.SubclassDlgItem(1001, &dialog));
+    EXPECT_EQ(dialog.GetDlgItem(1001), &picker);
+    EXPECT_EQ(picker.GetWindowText(), u"Pick");
+    RECT after;
+    picker.GetWindowRect(&after);
+    dialog.ScreenToClient(&after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+
+    Press(picker);
+    Release(picker);
+    EXPECT_EQ(dialog.clicked, std::vector<WORD>{1001});
+
+    Canvas canvas(after.right - after.left, after.bottom - after.top);
+    picker.DrawNow(&canvas.dc);
+    EXPECT_GT(canvas.CountOther(RECT{0, 0, canvas.width, canvas.height}, RGB(255, 255, 255)), 50);
+    dialog.DestroyWindow();
 }
