@@ -55,6 +55,10 @@ public:
         FillRect(dis->hDC, &dis->rcItem, brush);
         DeleteObject(brush);
     }
+    std::vector<std::pair<UINT, HWND>> scrolls; // (code, bar)
+    void OnHScroll(UINT code, UINT, CScrollBar* bar) override {
+        scrolls.emplace_back(code, bar ? bar->m_hWnd : nullptr);
+    }
     int Count(UINT code) const {
         int n = 0;
         for (UINT c : notes)
@@ -87,6 +91,47 @@ TEST(Controls, OwnerDrawnListMeasuresAndDrawsThroughTheParent) {
     EXPECT_EQ(second.bottom - second.top, 30);
     QColor at = shot.pixelColor((second.left + second.right) / 2, (second.top + second.bottom) / 2);
     EXPECT_EQ(at, QColor(0, 255, 0));
+}
+
+TEST(Controls, ScrollBarReportsAndKeepsTheProgramsPosition) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 200, 100));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, RECT{0, 0, 160, 16}, &parent, 12));
+    bar.SetScrollRange(0, 10);
+    bar.SetScrollPos(3);
+    auto* widget = WidgetOfWnd(bar);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 4, 8));
+    ASSERT_FALSE(parent.scrolls.empty());
+    EXPECT_EQ(parent.scrolls.front().first, SB_LINEDOWN);
+    EXPECT_EQ(parent.scrolls.front().second, bar.m_hWnd);
+    EXPECT_EQ(bar.GetScrollPos(), 3); // the program moves it, not the click
+    bar.SetScrollPos(50);
+    EXPECT_EQ(bar.GetScrollPos(), 10);
+}
+
+TEST(Controls, MultipleSelectionListsCountTheirSelections) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 200, 200));
+    CListBox list;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL | LBS_SORT, RECT{0, 0, 150, 150}, &parent, 13));
+    for (const char16_t* t : {u"pear", u"Apple", u"fig"})
+        list.AddString(t);
+    std::u16string first;
+    list.GetText(0, first);
+    EXPECT_EQ(first, u"Apple");
+    EXPECT_EQ(list.SetCurSel(1), LB_ERR); // not for multiple selection
+    list.SetSel(0);
+    list.SetSel(2);
+    EXPECT_EQ(list.GetSelCount(), 2);
+    int chosen[3] = {};
+    EXPECT_EQ(list.GetSelItems(3, chosen), 2);
+    EXPECT_EQ(chosen[1], 2);
+    EXPECT_EQ(list.FindString(-1, u"F"), 1);
+    EXPECT_EQ(list.FindStringExact(-1, u"PEAR"), 2);
+    list.SetSel(-1, FALSE);
+    EXPECT_EQ(list.GetSelCount(), 0);
 }
 
 TEST(Controls, TabsAskBeforeTheyChange) {
