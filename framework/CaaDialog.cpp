@@ -11,8 +11,7 @@ CaaDialog::CaaDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, 
 CaaDialog::CaaDialog() = default;
 
 void CaaDialog::DoDataExchange(CDataExchange* pDX) {
-    DialogExchange dx{pDX};
-    ExchangeData(dx);
+    CallDataExchangeHook(pDX);
 }
 
 void CaaDialog::ExchangeData(DialogExchange&) {}

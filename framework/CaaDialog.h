@@ -29,6 +29,11 @@ public:
     BOOL OnInitDialog() override;
     // The exchange hook; nothing here.
     virtual void ExchangeData(DialogExchange& dx);
+    // The exchange body of dialogs without their own: the hook with the exchange object.
+    void CallDataExchangeHook(CDataExchange* pDX) {
+        DialogExchange dx{pDX};
+        ExchangeData(dx);
+    }
 
     // Control operations by id on any window; a missing control makes them do nothing.
     using CWnd::GetDlgItemText;

@@ -419,7 +419,42 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     return CWnd::PreTranslateMessage(pMsg);
 }
 
+namespace {
+// The letter a control's text marks with '&' ("&&" is an ampersand), upper-cased; 0 for none.
+char16_t MnemonicOf(const std::u16string& text) {
+    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+        if (text[k] != u'&')
+            continue;
+        if (text[k + 1] == u'&') {
+            ++k;
+            continue;
+        }
+        char16_t c = text[k + 1];
+        return c < 0x80 ? static_cast<char16_t>(std::toupper(c)) : c;
+    }
+    return 0;
+}
+} // namespace
+
 BOOL CDialog::HandleDialogKey(const MSG& msg) {
+    // Alt and a label's marked letter go to the control after the label (buttons answer
+    // their own letters in the toolkit).
+    if (msg.message == WM_SYSKEYDOWN && msg.wParam >= 'A' && msg.wParam <= 'Z') {
+        for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            WindowRecord* r = Record(h);
+            if (!r || !SameClass(r->className.c_str(), WC_STATICW) || (r->style & SS_NOPREFIX) ||
+                MnemonicOf(r->text) != static_cast<char16_t>(msg.wParam))
+                continue;
+            for (HWND next = ::GetWindow(h, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
+                WindowRecord* n = Record(next);
+                if (n && (n->style & WS_TABSTOP) && n->enabled && n->widget && !n->widget->isHidden()) {
+                    GotoDlgCtrl(FromHandle(next));
+                    return TRUE;
+                }
+            }
+        }
+        return FALSE;
+    }
     if (msg.message != WM_KEYDOWN)
         return FALSE;
     HWND focus = ::GetFocus();

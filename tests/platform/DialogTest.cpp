@@ -389,6 +389,14 @@ TEST_F(DialogFixture, EndCodesKeysAndTheCloseBox) {
          [](SettingsDialog& d) { QTest::keyClick(WidgetOfWnd(*d.GetDlgItem(IDC_NAME)), Qt::Key_Escape); },
          IDCANCEL},
         {"the close box cancels", [](SettingsDialog& d) { d.PostMessage(WM_CLOSE); }, IDCANCEL},
+        {"Alt and a label's letter go to the control after it",
+         [](SettingsDialog& d) {
+             RunUntil([&] { return WidgetOfWnd(d)->isActiveWindow(); });
+             d.GetDlgItem(IDC_COUNT)->SetFocus();
+             QTest::keyClick(WidgetOfWnd(*d.GetDlgItem(IDC_COUNT)), Qt::Key_N, Qt::AltModifier);
+             d.EndDialog(CWnd::GetFocus() == d.GetDlgItem(IDC_NAME) ? 55 : 66);
+         },
+         55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
