@@ -3,7 +3,11 @@
 // PDF the job writes is read back by poppler's tools.
 #include "platform/CDC.h"
 #include "platform/CDocument.h"
+#include "platform/CFrameWnd.h"
+#include "platform/CPreviewView.h"
 #include "platform/CPrintInfo.h"
+#include "platform/CWinApp.h"
+#include "platform/qt/QtWindow.h"
 #include "platform/CView.h"
 #include "platform/Utf.h"
 #include "tests/common/TestSupport.h"
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QTimer>
@@ -171,6 +176,47 @@ TEST_F(PrintJob, SystemPrintDialogGivesItsChoicesToTheJob) {
         << "the job's file stays chosen";
     EXPECT_EQ(info.GetFromPage(), 1u);
     EXPECT_EQ(info.GetToPage(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintJob, PreviewFrameShowsThePagesOnGrey) {
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, u"Data", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
+    PagedView view(2);
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame,
+                            AFX_IDW_PANE_FIRST));
+    frame.SetActiveView(&view);
+    auto* preview = new CPreviewView;
+    ASSERT_TRUE(view.DoPrintPreview(preview));
+    CFrameWnd* previewFrame = preview->GetPreviewFrame();
+    previewFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NUMPAGE);
+    previewFrame->MoveWindow(0, 0, 800, 600);
+    QApplication::processEvents();
+    preview->UpdateWindow();
+
+    QWidget* widget = winqt::WidgetOf(preview->m_hWnd);
+    ASSERT_NE(widget, nullptr);
+    const QImage shot = widget->grab().toImage();
+    winqt::WidgetOf(previewFrame->m_hWnd)->grab().save(QDir::temp().filePath("upex-preview.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(QColor(shot.pixel(2, 2)), QColor(128, 128, 128)) << "the desk around the pages";
+    // Two white pages side by side, each with its page's block near its top-left.
+    const int y = shot.height() / 2;
+    EXPECT_EQ(QColor(shot.pixel(shot.width() / 4, y)), QColor(255, 255, 255));
+    EXPECT_EQ(QColor(shot.pixel(shot.width() * 3 / 4, y)), QColor(255, 255, 255));
+    int dark = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        for (int yy = 0; yy < shot.height() / 3; ++yy)
+            dark += qGray(shot.pixel(x, yy)) < 40;
+    EXPECT_GT(dark, 20) << "the pages' blocks";
+    preview->ClosePreview();
+    for (int i = 0; i < 5; ++i)
+        AfxPumpWaitingMessages();
+    view.DestroyWindow();
+    frame.DestroyWindow();
 }
 
 } // namespace
