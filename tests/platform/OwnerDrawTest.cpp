@@ -3,6 +3,7 @@
 #include "platform/ImageList.h"
 #include "platform/OwnerDraw.h"
 #include "platform/SysColors.h"
+#include "platform/UxTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,49 @@ TEST(OwnerDraw, ImageListsTakeWholeImagesAndKeepAMask) {
     EXPECT_EQ(target.At(5, 1), RGB(0, 0, 255)) << "nothing outside the image";
     EXPECT_FALSE(ImageList_Draw(list, 7, target.dc, 0, 0, ILD_NORMAL));
     EXPECT_TRUE(ImageList_Destroy(list));
+}
+
+TEST(VisualStyles, PartSizesMetricsAndColoursComeFromTheStyle) {
+    HTHEME theme = OpenThemeData(nullptr, u"Button");
+    ASSERT_NE(theme, nullptr);
+    SIZE box{};
+    ASSERT_EQ(GetThemePartSize(theme, nullptr, BP_CHECKBOX, CBS_UNCHECKEDNORMAL, nullptr, TS_TRUE, &box),
+              S_OK);
+    EXPECT_GT(box.cx, 8);
+    EXPECT_GT(box.cy, 8);
+    int border = -1;
+    ASSERT_EQ(GetThemeMetric(theme, nullptr, BP_PUSHBUTTON, PBS_NORMAL, TMT_BORDERSIZE, &border), S_OK);
+    EXPECT_GE(border, 0);
+    EXPECT_EQ(GetThemeMetric(theme, nullptr, BP_PUSHBUTTON, PBS_NORMAL, 1, &border), E_FAIL)
+        << "unknown property";
+
+    COLORREF normal = 0, disabled = 0;
+    ASSERT_EQ(GetThemeColor(theme, BP_PUSHBUTTON, PBS_NORMAL, TMT_TEXTCOLOR, &normal), S_OK);
+    ASSERT_EQ(GetThemeColor(theme, BP_PUSHBUTTON, PBS_DISABLED, TMT_TEXTCOLOR, &disabled), S_OK);
+    EXPECT_EQ(normal, GetSysColor(COLOR_BTNTEXT));
+    EXPECT_NE(normal, disabled);
+    EXPECT_EQ(GetThemeSysColor(theme, COLOR_BTNFACE), GetSysColor(COLOR_BTNFACE));
+
+    // The margins and the content rectangle tell the same.
+    const RECT bounds{10, 10, 110, 40};
+    RECT content;
+    MARGINS margins;
+    ASSERT_EQ(GetThemeBackgroundContentRect(theme, nullptr, BP_PUSHBUTTON, PBS_NORMAL, &bounds, &content),
+              S_OK);
+    ASSERT_EQ(
+        GetThemeMargins(theme, nullptr, BP_PUSHBUTTON, PBS_NORMAL, TMT_CONTENTMARGINS, &bounds, &margins),
+        S_OK);
+    EXPECT_EQ(content.left, bounds.left + margins.cxLeftWidth);
+    EXPECT_EQ(content.right, bounds.right - margins.cxRightWidth);
+    EXPECT_GT(margins.cyTopHeight, 0);
+
+    EXPECT_EQ(CloseThemeData(theme), S_OK);
+    EXPECT_EQ(CloseThemeData(theme), E_INVALIDARG) << "a closed theme is gone";
+    EXPECT_EQ(DrawThemeBackground(theme, nullptr, BP_PUSHBUTTON, PBS_NORMAL, &bounds, nullptr), E_INVALIDARG);
+
+    EnableTheming(FALSE);
+    EXPECT_FALSE(IsThemeActive());
+    EXPECT_EQ(OpenThemeData(nullptr, u"BUTTON"), nullptr);
+    EnableTheming(TRUE);
+    EXPECT_TRUE(IsThemeActive());
 }
