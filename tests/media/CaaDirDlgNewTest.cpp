@@ -323,3 +323,44 @@ TEST_F(ChooserDialog, OnlineFolderMenuChoosesTheFoldersShown) {
     chooser.DestroyWindow();
     SetOnlineCacheRoot(u"");
 }
+
+TEST_F(ChooserDialog, ANewOnlineIndexFromTheWorkerIsShownWithoutReopening) {
+    TempDir cache;
+    SetOnlineCacheRoot(Utf8ToUtf16(cache.path()));
+    TestHttpServer server;
+    server.SetPage("/idx/index.txt", "uPEXIndex\n1.01\nT\nintro.jsm,@intro.jsm\nramp.jsm,@ramp.jsm\n");
+    server.SetPage("/idx/intro.jsm", "R");
+    server.SetPage("/idx/ramp.jsm", "G");
+    CaaOnlineDownloader downloader; // automatic download: the worker fetches everything
+    downloader.m_pauseMs = 0;
+    std::atomic<bool> refresh{true};
+
+    CaaDirDlgNew chooser;
+    Configure(chooser, true);
+    chooser.m_onlineAllowed = true;
+    chooser.m_downloader = &downloader;
+    chooser.m_refresh = &refresh;
+    chooser.m_firstAddress = server.Url("/idx/index.txt");
+    chooser.m_subFolder = u"upexs";
+    chooser.m_indexName = u"index.txt";
+    chooser.m_currentKind = CaaDirChooser::kOnline;
+    ASSERT_TRUE(chooser.Create(CaaDirDlgNew::IDD, nullptr));
+    EXPECT_TRUE(chooser.m_entries.empty()); // nothing cached yet
+
+    // The chooser's timer sees the worker's index, takes it and reads the thumbnails of the
+    // samples as they arrive.
+    const auto start = std::chrono::steady_clock::now();
+    auto shown = [&] {
+        int pictures = 0;
+        for (const CaaDirObj* entry : chooser.m_entries)
+            pictures += entry->HasPicture() && entry->m_picture != chooser.m_defaultIcon;
+        return pictures == 2;
+    };
+    AfxRunMessageLoop(
+        [&] { return shown() || std::chrono::steady_clock::now() - start > std::chrono::seconds(10); });
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(chooser.m_entries.size(), 2u);
+    downloader.Stop();
+    chooser.DestroyWindow();
+    SetOnlineCacheRoot(u"");
+}
