@@ -1,13 +1,6 @@
 #include "platform/CPrintInfo.h"
 
-#include "platform/CWinApp.h"
-#include "platform/CWnd.h"
-#include "platform/qt/QtWindow.h"
-
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrintDialog>
-#include <QPrinter>
+#include "platform/CommonDialogs.h"
 
 #include <algorithm>
 
@@ -51,50 +44,21 @@ const PrinterSettings& GetDefaultPrinterSettings() {
 }
 
 bool ToolkitPrintDialog(CPrintInfo& info) {
-    winqt::EnsureApplication();
-    QPrinter printer(QPrinter::HighResolution);
-    const PrinterSettings& wanted = info.m_printer;
-    if (!wanted.outputFile.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdU16String(wanted.outputFile));
-    } else if (!wanted.printerName.empty()) {
-        printer.setPrinterName(QString::fromStdU16String(wanted.printerName));
-    }
-    printer.setPageOrientation(wanted.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageSize(
-        QPageSize(QSizeF(wanted.paperWidth / 10.0, wanted.paperHeight / 10.0), QPageSize::Millimeter));
-    printer.setCopyCount(std::max(1, wanted.copies));
-
-    QWidget* parent = nullptr;
-    if (CWnd* main = AfxGetMainWnd())
-        if (QWidget* w = winqt::WidgetOf(main->m_hWnd))
-            parent = w->window();
-    QPrintDialog dialog(&printer, parent);
+    // The common print dialog, with its own hook for tests and its modal run.
     const bool known = info.GetMaxPage() != CPrintInfo::kUnknownMaxPage;
-    if (known) {
-        dialog.setMinMax(static_cast<int>(info.GetMinPage()), static_cast<int>(info.GetMaxPage()));
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    } else {
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    }
-    if (dialog.exec() != QDialog::Accepted)
+    DWORD flags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION;
+    if (!known)
+        flags |= PD_NOPAGENUMS;
+    CPrintDialog dialog(FALSE, flags);
+    dialog.m_settings = info.m_printer;
+    dialog.m_pd.nMinPage = static_cast<WORD>(std::min<UINT>(info.GetMinPage(), 0xFFFF));
+    dialog.m_pd.nMaxPage = static_cast<WORD>(std::min<UINT>(info.GetMaxPage(), 0xFFFF));
+    dialog.m_pd.nFromPage = static_cast<WORD>(std::min<UINT>(info.GetFromPage(), 0xFFFF));
+    dialog.m_pd.nToPage = static_cast<WORD>(std::min<UINT>(info.GetToPage(), 0xFFFF));
+    if (dialog.DoModal() != IDOK)
         return false;
-
-    PrinterSettings chosen = wanted;
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        chosen.outputFile = printer.outputFileName().toStdU16String();
-        chosen.printerName.clear();
-    } else {
-        chosen.outputFile.clear();
-        chosen.printerName = printer.printerName().toStdU16String();
-    }
-    chosen.copies = printer.copyCount();
-    chosen.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-    const QSizeF paper = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
-    chosen.paperWidth = static_cast<int>(paper.width() * 10 + 0.5);
-    chosen.paperHeight = static_cast<int>(paper.height() * 10 + 0.5);
-    info.m_printer = chosen;
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0)
-        info.SetPageRange(static_cast<UINT>(printer.fromPage()), static_cast<UINT>(printer.toPage()));
+    info.m_printer = dialog.m_settings;
+    if (dialog.PrintRange())
+        info.SetPageRange(static_cast<UINT>(dialog.GetFromPage()), static_cast<UINT>(dialog.GetToPage()));
     return true;
 }

@@ -51,8 +51,8 @@ using PrintDialogHook = bool (*)(CPrintInfo& info);
 void SetPrintDialogHook(PrintDialogHook hook);
 PrintDialogHook GetPrintDialogHook();
 void SetDefaultPrinterSettings(const PrinterSettings& settings);
-// The system's print dialog (printer or PDF file, page range, copies, paper): a hook the
-// program installs at start-up with SetPrintDialogHook. The job's settings come in as the
-// dialog's first choice; false when the user cancels.
+// The common print dialog (printer or file, page range, copies): a hook the program
+// installs at start-up with SetPrintDialogHook. The job's settings come in as the dialog's
+// first choice; false when the user cancels.
 bool ToolkitPrintDialog(CPrintInfo& info);
 const PrinterSettings& GetDefaultPrinterSettings();
