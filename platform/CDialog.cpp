@@ -265,6 +265,12 @@ INT_PTR CDialog::DoModal() {
             DestroyWindow();
         throw;
     }
+    if (made && m_hWnd && !(GetStyle() & WS_CHILD)) {
+        // The bracket keeps the program's windows from taking messages; the toolkit must also
+        // keep the owner's controls from handling input of their own (a list's item area).
+        if (QWidget* w = WidgetOf(m_hWnd))
+            w->setWindowModality(Qt::WindowModal);
+    }
     if (made && !m_bModalDone && m_hWnd)
         ShowWindow(SW_SHOW);
     if (made && m_hWnd) {

@@ -452,6 +452,37 @@ TEST_F(DialogFixture, FailureInAControlsHandlerEndsTheRunToo) {
     EXPECT_TRUE(boxes.empty()); // the run took it; nobody was told in a box
 }
 
+// While a dialog runs, its owner takes no input, also in the parts of its controls that the
+// toolkit handles alone (a list's item area).
+TEST_F(DialogFixture, OwnerTakesNoInputDuringTheRun) {
+    CWinApp app;
+    RecordingWnd main;
+    main.watch = {WM_COMMAND};
+    ASSERT_TRUE(MakeTopLevel(main, 300, 200));
+    app.m_pMainWnd = &main;
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, RECT{10, 10, 200, 150}, &main, 21));
+    list.AddString(u"one");
+    list.AddString(u"two");
+    auto* widget = static_cast<QListWidget*>(WidgetOfWnd(list));
+    QPoint second =
+        widget->viewport()->mapTo(widget->window(), widget->visualItemRect(widget->item(1)).center());
+    SettingsDialog d(Settings{});
+    d.onInit = [&](SettingsDialog& dlg) {
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(WindowOfWnd(main), Qt::LeftButton, {}, second);
+            dlg.EndDialog(IDCANCEL);
+        });
+    };
+    d.DoModal();
+    EXPECT_EQ(list.GetCurSel(), LB_ERR);
+    EXPECT_EQ(main.Count(WM_COMMAND), 0);
+    // After the run the list answers again.
+    QTest::mouseClick(WindowOfWnd(main), Qt::LeftButton, {}, second);
+    EXPECT_EQ(list.GetCurSel(), 1);
+    app.m_pMainWnd = nullptr;
+}
+
 TEST_F(DialogFixture, ControlsNotifyTheUsersActionsOnly) {
     SettingsDialog d(Settings{});
     ASSERT_TRUE(d.CreateIndirect(&kDialogs[0], nullptr));
