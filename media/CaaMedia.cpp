@@ -9,6 +9,7 @@
 #include "platform/Exceptions.h"
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -331,6 +332,20 @@ void CaaWriteByteBlock(CxxArchive& ar, const void* bytes, UINT count) {
     ar.WriteInt32(static_cast<std::int32_t>(count));
     if (count)
         ar.WriteOrFail(bytes, 1, count);
+}
+
+bool CaaLoadContentBytes(CxxMemFile& memFile, UINT count,
+                         const std::function<bool(std::vector<BYTE>)>& take) {
+    try {
+        std::vector<BYTE> bytes(count);
+        if (count && memFile.Read(bytes.data(), count) != count)
+            return false;
+        return take(std::move(bytes));
+    } catch (const CException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 void CaaReadByteBlock(CxxArchive& ar, std::vector<BYTE>& out) {

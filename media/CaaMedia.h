@@ -15,6 +15,7 @@
 #include "platform/WinDef.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CaaLogicalPalette;
@@ -125,3 +126,8 @@ bool CaaLoadMediaFile(const CxxFileSpec& spec, CxxMemFile& memFile);
 // before anything is allocated.
 void CaaWriteByteBlock(CxxArchive& ar, const void* bytes, UINT count);
 void CaaReadByteBlock(CxxArchive& ar, std::vector<BYTE>& out);
+
+// Reads count bytes from the file's position and hands them to take, for the kinds whose
+// content is its file's bytes as they stand. A short file, exhausted memory or a throwing
+// file or taker make it false rather than escape into the loading caller.
+bool CaaLoadContentBytes(CxxMemFile& memFile, UINT count, const std::function<bool(std::vector<BYTE>)>& take);

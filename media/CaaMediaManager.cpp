@@ -31,12 +31,13 @@ std::int32_t ReadCount(CxxArchive& ar, std::uint64_t minBytes) {
     return n;
 }
 
-template <class T>
-CaaMedia* TryKind(const CxxFileSpec& spec, CxxMemFile& shared) {
+// A new item of the kind, kept when load takes it; a kind that throws is one that failed.
+template <class T, class Load>
+CaaMedia* TryKind(const Load& load) {
     std::unique_ptr<T> candidate;
     try {
         candidate = std::make_unique<T>();
-        if (candidate->LoadFile(spec, &shared))
+        if (load(*candidate))
             return candidate.release();
     } catch (const CException&) {
     } catch (const std::bad_alloc&) {
@@ -44,17 +45,16 @@ CaaMedia* TryKind(const CxxFileSpec& spec, CxxMemFile& shared) {
     return nullptr;
 }
 
-template <class T>
-CaaMedia* TryResource(HMODULE module, UINT id) {
-    std::unique_ptr<T> candidate;
-    try {
-        candidate = std::make_unique<T>();
-        if (candidate->LoadResource(module, id))
-            return candidate.release();
-    } catch (const CException&) {
-    } catch (const std::bad_alloc&) {
-    }
-    return nullptr;
+// The picture kinds that recognise their own content, tried in this order; a bitmap last.
+template <class Load>
+CaaMedia* FirstPictureKind(const Load& load) {
+    if (CaaMedia* m = TryKind<CaaPicAFF>(load))
+        return m;
+    if (CaaMedia* m = TryKind<CaaPicJPG>(load))
+        return m;
+    if (CaaMedia* m = TryKind<CaaPicWMF>(load))
+        return m;
+    return TryKind<CaaPicDIB>(load);
 }
 
 } // namespace
@@ -182,30 +182,19 @@ CaaMedia* CaaMediaManager::CreateFromFile(const CxxFileSpec& spec, bool pictures
     if (!pictures)
         return nullptr;
     CxxMemFile shared;
-    if (CaaMedia* m = TryKind<CaaPicAFF>(spec, shared))
-        return m;
-    if (CaaMedia* m = TryKind<CaaPicJPG>(spec, shared))
-        return m;
-    if (CaaMedia* m = TryKind<CaaPicWMF>(spec, shared))
-        return m;
-    return TryKind<CaaPicDIB>(spec, shared);
+    return FirstPictureKind([&](CaaMedia& candidate) { return candidate.LoadFile(spec, &shared); });
 }
 
 CaaMedia* CaaMediaManager::CreateFromResource(HMODULE module, UINT id, bool pictures) {
     if (!pictures)
         return nullptr;
-    if (CaaMedia* m = TryResource<CaaPicAFF>(module, id))
-        return m;
-    if (CaaMedia* m = TryResource<CaaPicJPG>(module, id))
-        return m;
-    if (CaaMedia* m = TryResource<CaaPicWMF>(module, id))
-        return m;
-    return TryResource<CaaPicDIB>(module, id);
+    return FirstPictureKind([&](CaaMedia& candidate) { return candidate.LoadResource(module, id); });
 }
 
 CaaMedia* CaaMediaManager::AddPictureFile(const CxxFileSpec& spec) {
     CxxMemFile temporary;
-    CaaMedia* picture = TryKind<CaaPicGDIP>(spec, temporary);
+    CaaMedia* picture =
+        TryKind<CaaPicGDIP>([&](CaaMedia& candidate) { return candidate.LoadFile(spec, &temporary); });
     if (!picture)
         return nullptr;
     picture->SetOwner(this);

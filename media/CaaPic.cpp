@@ -39,6 +39,30 @@ void CaaPic::Serialize(CxxArchive& ar) {
     CaaMedia::Serialize(ar);
 }
 
+void CaaPic::SerializeContentBytes(CxxArchive& ar, const std::vector<BYTE>& current,
+                                   const std::function<bool(std::vector<BYTE>)>& take) {
+    if (ar.IsStoring()) {
+        if (GetSaveKind() != kStorageInDocument)
+            return;
+        const std::vector<BYTE>& out = current.empty() ? m_keptBytes : current;
+        CaaWriteByteBlock(ar, out.data(), static_cast<UINT>(out.size()));
+        return;
+    }
+    if (m_storage != kStorageInDocument) {
+        if (!Reload())
+            Clear();
+        return;
+    }
+    std::vector<BYTE> bytes;
+    CaaReadByteBlock(ar, bytes);
+    Clear();
+    if (bytes.empty())
+        return;
+    std::vector<BYTE> copy = bytes;
+    if (!take(std::move(copy)))
+        m_keptBytes = std::move(bytes);
+}
+
 bool CaaPic::Draw(CDC* dc, const RECT& rect, bool useInkFrame) {
     return DrawInRect(dc, rect, useInkFrame, true);
 }

@@ -45,6 +45,14 @@ public:
     // Content read from a document that could not be decoded, kept so that saving the
     // document writes it back unchanged.
     std::vector<BYTE> m_keptBytes;
+
+protected:
+    // The document block of a kind whose content is its file's bytes: written only for
+    // content that travels in the document (the kept bytes when the content did not
+    // read); read back through take, and what take refuses is kept for the next save.
+    // Content stored elsewhere is reloaded from its source instead.
+    void SerializeContentBytes(CxxArchive& ar, const std::vector<BYTE>& current,
+                               const std::function<bool(std::vector<BYTE>)>& take);
 };
 
 // The union of two rectangles (smaller left and top, larger right and bottom).

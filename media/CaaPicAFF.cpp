@@ -5,11 +5,9 @@
 #include "core/CxxMemFile.h"
 #include "media/CaaPicFit.h"
 #include "platform/CDC.h"
-#include "platform/Exceptions.h"
 
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <typeinfo>
 
 namespace {
@@ -290,17 +288,9 @@ void CaaPicAFF::GetExportFilter(CxxTString& out) const {
 }
 
 bool CaaPicAFF::LoadFromMemory(CxxMemFile& memFile, UINT count) {
-    try {
-        Clear();
-        std::vector<BYTE> bytes(count);
-        if (count && memFile.Read(bytes.data(), count) != count)
-            return false;
-        return SetBytes(std::move(bytes));
-    } catch (const CException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    Clear();
+    return CaaLoadContentBytes(memFile, count,
+                               [this](std::vector<BYTE> bytes) { return SetBytes(std::move(bytes)); });
 }
 
 bool CaaPicAFF::SaveToMemFile(CxxMemFile& memFile) {
@@ -343,25 +333,7 @@ bool CaaPicAFF::GetFrameRect(RECT& out, CDC* dc, const RECT& rect, bool useInkFr
 void CaaPicAFF::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     CaaPic::Serialize(ar);
-    if (ar.IsStoring()) {
-        if (GetSaveKind() != kStorageInDocument)
-            return;
-        const std::vector<BYTE>& out = m_bytes.empty() ? m_keptBytes : m_bytes;
-        CaaWriteByteBlock(ar, out.data(), static_cast<UINT>(out.size()));
-        return;
-    }
-    if (m_storage != kStorageInDocument) {
-        if (!Reload())
-            Clear();
-        return;
-    }
-    std::vector<BYTE> bytes;
-    CaaReadByteBlock(ar, bytes);
-    Clear();
-    if (bytes.empty())
-        return;
-    std::vector<BYTE> copy = bytes;
     // Bytes that are no draw file stay with the picture, so that saving writes them back.
-    if (!SetBytes(std::move(copy)))
-        m_keptBytes = std::move(bytes);
+    SerializeContentBytes(ar, m_bytes,
+                          [this](std::vector<BYTE> bytes) { return SetBytes(std::move(bytes)); });
 }

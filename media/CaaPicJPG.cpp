@@ -5,10 +5,8 @@
 #include "core/CxxMemFile.h"
 #include "media/CaaPicFit.h"
 #include "platform/CDC.h"
-#include "platform/Exceptions.h"
 #include "platform/ImageCodec.h"
 
-#include <new>
 #include <typeinfo>
 
 bool IsJpegBytes(const void* bytes, std::size_t size) {
@@ -62,17 +60,9 @@ void CaaPicImageBytes::GetExportFilter(CxxTString& out) const {
 }
 
 bool CaaPicImageBytes::LoadFromMemory(CxxMemFile& memFile, UINT count) {
-    try {
-        Clear();
-        std::vector<BYTE> bytes(count);
-        if (count && memFile.Read(bytes.data(), count) != count)
-            return false;
-        return SetBytes(std::move(bytes));
-    } catch (const CException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    Clear();
+    return CaaLoadContentBytes(memFile, count,
+                               [this](std::vector<BYTE> bytes) { return SetBytes(std::move(bytes)); });
 }
 
 bool CaaPicImageBytes::SaveToMemFile(CxxMemFile& memFile) {
@@ -131,28 +121,9 @@ bool CaaPicImageBytes::GetFrameRect(RECT& out, CDC* dc, const RECT& rect, bool, 
 
 void CaaPicImageBytes::SerializeBytes(CxxArchive& ar) {
     CaaPic::Serialize(ar);
-    if (ar.IsStoring()) {
-        if (GetSaveKind() != kStorageInDocument)
-            return;
-        const std::vector<BYTE>& out = m_bytes.empty() ? m_keptBytes : m_bytes;
-        CaaWriteByteBlock(ar, out.data(), static_cast<UINT>(out.size()));
-        return;
-    }
-    if (m_storage != kStorageInDocument) {
-        if (!Reload())
-            Clear();
-        return;
-    }
-    std::vector<BYTE> bytes;
-    CaaReadByteBlock(ar, bytes);
-    if (bytes.empty()) {
-        Clear();
-        return;
-    }
-    std::vector<BYTE> copy = bytes;
     // Bytes that do not decode stay with the picture, so that saving writes them back.
-    if (!SetBytes(std::move(copy)))
-        m_keptBytes = std::move(bytes);
+    SerializeContentBytes(ar, m_bytes,
+                          [this](std::vector<BYTE> bytes) { return SetBytes(std::move(bytes)); });
 }
 
 CxxDynamic& CaaPicJPG::Creator() {

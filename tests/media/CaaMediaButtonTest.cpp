@@ -5,25 +5,15 @@
 #include "platform/CDC.h"
 #include "platform/CWnd.h"
 #include "platform/OwnerDraw.h"
+#include "tests/media/MediaCanvas.h"
 #include "tests/media/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Canvas {
-public:
-    Canvas(int w, int h) {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(w, h, 1, 32, nullptr);
-        previous = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, w, h, RGB(0, 255, 0));
-    }
-    ~Canvas() { dc.SelectObject(previous); }
-    COLORREF At(int x, int y) const { return dc.GetPixel(x, y) & 0xFFFFFF; }
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* previous = nullptr;
+struct Canvas : MediaCanvas {
+    Canvas(int w, int h) : MediaCanvas(w, h, RGB(0, 255, 0)) {}
 };
 
 CaaPicDIB* RedPicture(int w, int h) {

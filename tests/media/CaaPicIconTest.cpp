@@ -1,6 +1,7 @@
 #include "media/CaaPic.h"
 #include "media/CaaPicIcon.h"
 #include "platform/CDC.h"
+#include "tests/media/MediaCanvas.h"
 #include "tests/media/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,8 @@ public:
     int draws = 0;
 };
 
-class Canvas {
-public:
-    Canvas(int w, int h) {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(w, h, 1, 32, nullptr);
-        previous = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, w, h, RGB(0, 0, 255));
-    }
-    ~Canvas() { dc.SelectObject(previous); }
-    COLORREF At(int x, int y) const { return dc.GetPixel(x, y) & 0xFFFFFF; }
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* previous = nullptr;
+struct Canvas : MediaCanvas {
+    Canvas(int w, int h) : MediaCanvas(w, h, RGB(0, 0, 255)) {}
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "media/CaaPicWMF.h"
 #include "platform/CDC.h"
 #include "tests/common/TestSupport.h"
+#include "tests/media/MediaCanvas.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/platform/EmfBuilder.h"
 
@@ -16,20 +17,9 @@
 
 namespace {
 
-// A memory context over a colour bitmap, filled white.
-class Canvas {
-public:
-    Canvas(int w, int h) {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(w, h, 1, 32, nullptr);
-        previous = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
-    }
-    ~Canvas() { dc.SelectObject(previous); }
-    COLORREF At(int x, int y) const { return dc.GetPixel(x, y) & 0xFFFFFF; }
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* previous = nullptr;
+// A memory canvas filled white.
+struct Canvas : MediaCanvas {
+    Canvas(int w, int h) : MediaCanvas(w, h, RGB(255, 255, 255)) {}
 };
 
 CxxFileSpec Spec(const std::string& path) {
