@@ -174,6 +174,28 @@ void PositionsFor(const CaaGraphOrder* order, int first, int last, int margin, i
         from = to;
 }
 
+// Holds a plotting pass's pen and background on the context. Afterwards the context gets
+// the graph's main pen when there is one, since the drawing after a pass expects it, else
+// the pen it had; the pen must outlive the scope.
+class PassPen {
+public:
+    PassPen(CaaGraphDC* gdc, CPen& pen, COLORREF background)
+        : m_gdc(gdc), m_dc(gdc->GetDC()), m_oldPen(m_dc->SelectObject(&pen)),
+          m_oldBk(m_dc->SetBkColor(background)) {}
+    ~PassPen() {
+        m_dc->SelectObject(m_gdc->m_mainPen.m_hObject ? &m_gdc->m_mainPen : m_oldPen);
+        m_dc->SetBkColor(m_oldBk);
+    }
+    PassPen(const PassPen&) = delete;
+    PassPen& operator=(const PassPen&) = delete;
+
+private:
+    CaaGraphDC* m_gdc;
+    CDC* m_dc;
+    CPen* m_oldPen;
+    COLORREF m_oldBk;
+};
+
 } // namespace
 
 CaaGraphOrder* CaaGraphPlotter::GetPlotOrder(CaaGraphOrder* ownOrder, bool useOwnOrder) const {
@@ -244,11 +266,9 @@ void CaaGraphPlotter::PlotLines(CaaGraphScale* series, CaaGraphOrder* order, con
         return;
     const CaaGraphScaleMinMax xr = bottomScale->GetVisibleRange();
     const CaaGraphScaleMinMax yr = series->GetVisibleRange();
-    CDC* dc = m_dc->GetDC();
     LOGBRUSH brush{BS_SOLID, colour, 0};
     CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
-    CPen* oldPen = dc->SelectObject(&pen);
-    COLORREF oldBk = dc->SetBkColor(series->GetColour());
+    const PassPen pass(m_dc, pen, series->GetColour());
     int from, to;
     PositionsFor(order, first, last, 1, from, to);
     RunLines(
@@ -258,8 +278,6 @@ void CaaGraphPlotter::PlotLines(CaaGraphScale* series, CaaGraphOrder* order, con
             return PlotPoint{item, bottomScale->GetValue(item), series->GetValue(item)};
         },
         *m_bottom, *m_left, xr, yr, first, last);
-    dc->SelectObject(m_dc->m_mainPen.m_hObject ? &m_dc->m_mainPen : oldPen);
-    dc->SetBkColor(oldBk);
 }
 
 void CaaGraphPlotter::PlotMarkers(CaaGraphScale* series, CaaGraphOrder* order, const RECT& visible,
@@ -270,10 +288,8 @@ void CaaGraphPlotter::PlotMarkers(CaaGraphScale* series, CaaGraphOrder* order, c
         return;
     const CaaGraphScaleMinMax xr = bottomScale->GetVisibleRange();
     const CaaGraphScaleMinMax yr = series->GetVisibleRange();
-    CDC* dc = m_dc->GetDC();
     CPen pen(PS_SOLID, 1, colour);
-    CPen* oldPen = dc->SelectObject(&pen);
-    COLORREF oldBk = dc->SetBkColor(series->GetColour());
+    const PassPen pass(m_dc, pen, series->GetColour());
     const CRect box(visible);
     const int marker = MarkerIndex();
     int from, to;
@@ -289,8 +305,6 @@ void CaaGraphPlotter::PlotMarkers(CaaGraphScale* series, CaaGraphOrder* order, c
         if (box.PtInRect(pt))
             m_dc->DrawMarker(pt, marker);
     }
-    dc->SelectObject(m_dc->m_mainPen.m_hObject ? &m_dc->m_mainPen : oldPen);
-    dc->SetBkColor(oldBk);
 }
 
 void CaaGraphPlotter::PlotArrays(int count, const double* x, const double* y, double xMin, double xMax,
@@ -300,19 +314,15 @@ void CaaGraphPlotter::PlotArrays(int count, const double* x, const double* y, do
         return;
     const CaaGraphScaleMinMax xr(xMin, xMax);
     const CaaGraphScaleMinMax yr = series->GetVisibleRange();
-    CDC* dc = m_dc->GetDC();
     LOGBRUSH brush{BS_SOLID, colour, 0};
     CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
-    CPen* oldPen = dc->SelectObject(&pen);
-    COLORREF oldBk = dc->SetBkColor(colour);
+    const PassPen pass(m_dc, pen, colour);
     RunLines(
         m_dc, 0, count,
         [&](int i) {
             return PlotPoint{i, x[i], y[i]};
         },
         *m_bottom, *m_left, xr, yr, 0, kGraphAllItems);
-    dc->SelectObject(m_dc->m_mainPen.m_hObject ? &m_dc->m_mainPen : oldPen);
-    dc->SetBkColor(oldBk);
 }
 
 void CaaGraphPlotter::PlotSpectrumBars(int countLimit, const double* x, const double* y,
@@ -329,8 +339,7 @@ void CaaGraphPlotter::PlotSpectrumBars(int countLimit, const double* x, const do
     CDC* dc = m_dc->GetDC();
     LOGBRUSH brush{BS_SOLID, colour, 0};
     CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
-    CPen* oldPen = dc->SelectObject(&pen);
-    COLORREF oldBk = dc->SetBkColor(series->GetColour());
+    const PassPen pass(m_dc, pen, series->GetColour());
 
     auto present = [&](int i) {
         return !IsGraphMissing(x[i]) && !IsGraphMissing(y[i]) && !std::isnan(x[i]) && !std::isnan(y[i]);
@@ -368,6 +377,4 @@ void CaaGraphPlotter::PlotSpectrumBars(int countLimit, const double* x, const do
         bottom = std::max(py, zero);
     }
     drawColumn();
-    dc->SelectObject(m_dc->m_mainPen.m_hObject ? &m_dc->m_mainPen : oldPen);
-    dc->SetBkColor(oldBk);
 }

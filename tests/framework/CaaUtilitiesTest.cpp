@@ -32,100 +32,41 @@ struct ClockGuard {
 } // namespace
 
 TEST(PicFitTransform, ModesAndAlignments) {
+    // Sources are at screen resolution; the common shapes a wide picture into a square.
+    constexpr RECT kWide{0, 0, 100, 50}, kSquare{0, 0, 200, 200};
+    struct Resolution {
+        double x, y;
+    };
+    constexpr Resolution kScreen{96, 96};
+    struct Expected {
+        double m11, m22, dx, dy;
+    };
     struct Case {
         const char* what;
-        RECT source;
-        double a, b;
-        RECT target;
-        double c, d;
+        RECT source, target;
+        Resolution res;
         UINT mode;
-        double m11, m22, dx, dy;
+        Expected want;
     } cases[] = {
-        {"fit inside, centred", {0, 0, 100, 50}, 96, 96, {0, 0, 200, 200}, 96, 96, 0x2210, 2, 2, 0, 50},
-        {"fit inside, centred across, at the top",
-         {0, 0, 100, 50},
-         96,
-         96,
-         {0, 0, 200, 200},
-         96,
-         96,
-         0x2010,
-         2,
-         2,
-         0,
-         0},
-        {"fill takes the larger factor",
-         {0, 0, 100, 50},
-         96,
-         96,
-         {0, 0, 200, 200},
-         96,
-         96,
-         0x2220,
-         4,
-         4,
-         -100,
-         0},
-        {"stretch fills both axes", {0, 0, 100, 50}, 96, 96, {10, 20, 210, 220}, 96, 96, 0x30, 2, 4, 10, 20},
-        {"natural size at other resolutions",
-         {0, 0, 100, 50},
-         96,
-         96,
-         {0, 0, 500, 500},
-         192,
-         288,
-         0x0000,
-         2,
-         3,
-         0,
-         0},
-        {"right and bottom", {0, 0, 100, 50}, 96, 96, {0, 0, 200, 200}, 96, 96, 0x1110, 2, 2, 0, 100},
-        {"offset source, right edge",
-         {10, 10, 110, 60},
-         96,
-         96,
-         {0, 0, 200, 200},
-         96,
-         96,
-         0x1010,
-         2,
-         2,
-         -20,
-         -20},
-        {"centre average is not truncated",
-         {1, 1, 3, 2},
-         96,
-         96,
-         {0, 0, 7, 7},
-         96,
-         96,
-         0x2210,
-         3.5,
-         3.5,
-         -3,
-         -1.5},
-        {"other fit modes take the vertical factor",
-         {0, 0, 100, 50},
-         96,
-         96,
-         {0, 0, 200, 200},
-         96,
-         96,
-         0x0040,
-         4,
-         4,
-         0,
-         0},
+        {"fit inside, centred", kWide, kSquare, kScreen, 0x2210, {2, 2, 0, 50}},
+        {"fit inside, centred across, at the top", kWide, kSquare, kScreen, 0x2010, {2, 2, 0, 0}},
+        {"fill takes the larger factor", kWide, kSquare, kScreen, 0x2220, {4, 4, -100, 0}},
+        {"stretch fills both axes", kWide, {10, 20, 210, 220}, kScreen, 0x30, {2, 4, 10, 20}},
+        {"natural size at other resolutions", kWide, {0, 0, 500, 500}, {192, 288}, 0x0000, {2, 3, 0, 0}},
+        {"right and bottom", kWide, kSquare, kScreen, 0x1110, {2, 2, 0, 100}},
+        {"offset source, right edge", {10, 10, 110, 60}, kSquare, kScreen, 0x1010, {2, 2, -20, -20}},
+        {"centring is not truncated", {1, 1, 3, 2}, {0, 0, 7, 7}, kScreen, 0x2210, {3.5, 3.5, -3, -1.5}},
+        {"other fit modes take the vertical factor", kWide, kSquare, kScreen, 0x0040, {4, 4, 0, 0}},
     };
     for (const Case& c : cases) {
         PicTransform t;
-        PicFitTransform(c.source, c.a, c.b, c.target, c.c, c.d, c.mode, 1.0, t);
-        EXPECT_DOUBLE_EQ(t.m11, c.m11) << c.what;
-        EXPECT_DOUBLE_EQ(t.m22, c.m22) << c.what;
-        EXPECT_DOUBLE_EQ(t.dx, c.dx) << c.what;
-        EXPECT_DOUBLE_EQ(t.dy, c.dy) << c.what;
-        EXPECT_EQ(t.m12, 0);
-        EXPECT_EQ(t.m21, 0);
+        PicFitTransform(c.source, kScreen.x, kScreen.y, c.target, c.res.x, c.res.y, c.mode, 1.0, t);
+        EXPECT_DOUBLE_EQ(t.m11, c.want.m11) << c.what;
+        EXPECT_DOUBLE_EQ(t.m22, c.want.m22) << c.what;
+        EXPECT_DOUBLE_EQ(t.dx, c.want.dx) << c.what;
+        EXPECT_DOUBLE_EQ(t.dy, c.want.dy) << c.what;
+        EXPECT_EQ(t.m12, 0) << c.what;
+        EXPECT_EQ(t.m21, 0) << c.what;
     }
 
     // The placed rectangle, and a source without size that keeps its natural size.

@@ -1,4 +1,3 @@
-#include "core/CxxMemFile.h"
 #include "media/CaaMediaButton.h"
 #include "media/CaaMediaManager.h"
 #include "media/CaaPicDIB.h"
@@ -18,11 +17,7 @@ struct Canvas : MediaCanvas {
 
 CaaPicDIB* RedPicture(int w, int h) {
     auto* pic = new CaaPicDIB;
-    const Bytes bmp = SolidBmp(w, h, 3779);
-    CxxMemFile mem;
-    mem.Write(bmp.data(), static_cast<UINT>(bmp.size()));
-    mem.Seek(0);
-    pic->LoadFromMemFile(mem);
+    LoadBytes(*pic, SolidBmp(w, h, 3779));
     return pic;
 }
 

@@ -1,4 +1,3 @@
-#include "core/CxxMemFile.h"
 #include "media/CaaMediaManager.h"
 #include "media/CaaPicAFF.h"
 #include "media/CaaPicDIB.h"
@@ -26,14 +25,6 @@ CxxFileSpec Spec(const std::string& path) {
     CxxTString text;
     text.AssignNarrow(path);
     return CxxFileSpec(text);
-}
-
-template <class T>
-bool LoadBytes(T& picture, const Bytes& bytes) {
-    CxxMemFile mem;
-    mem.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    mem.Seek(0);
-    return picture.LoadFromMemFile(mem);
 }
 
 class FramedPic : public CaaPic {

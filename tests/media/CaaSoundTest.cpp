@@ -1,4 +1,3 @@
-#include "core/CxxMemFile.h"
 #include "media/CaaSound.h"
 #include "media/CaaWAVPlayer.h"
 #include "tests/common/TestSupport.h"
@@ -39,14 +38,6 @@ Bytes Riff(std::initializer_list<std::pair<std::string, Bytes>> chunks) {
     const std::uint32_t size = static_cast<std::uint32_t>(b.size() - 8);
     std::memcpy(b.data() + 4, &size, 4);
     return b;
-}
-
-template <class T>
-bool LoadBytes(T& item, const Bytes& bytes) {
-    CxxMemFile mem;
-    mem.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    mem.Seek(0);
-    return item.LoadFromMemFile(mem);
 }
 
 Bytes Samples(std::size_t n) {

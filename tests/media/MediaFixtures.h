@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CxxArchiveMem.h"
+#include "core/CxxMemFile.h"
 #include "tests/common/LittleEndian.h"
 
 #include <cstdint>
@@ -138,6 +139,15 @@ inline std::int32_t Get32At(const Bytes& b, std::size_t at) {
     std::int32_t v = 0;
     std::memcpy(&v, b.data() + at, 4);
     return v;
+}
+
+// Loads a media item from the bytes as a file of them would be read.
+template <class T>
+bool LoadBytes(T& item, const Bytes& bytes) {
+    CxxMemFile mem;
+    mem.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    mem.Seek(0);
+    return item.LoadFromMemFile(mem);
 }
 
 // Storing into memory and reading back.
