@@ -441,6 +441,30 @@ TEST(DrawPicture, DamagedObjectSizesStopTheWalk) {
     }
 }
 
+TEST(DrawPicture, DocumentsCarryTheBytesAndKeepThoseThatAreNoDrawFile) {
+    CaaPicAFF pic;
+    ASSERT_TRUE(LoadBytes(pic, Concat({DrawHeader(), DrawPath(0, 0, 2000, 1000, 0, 0)})));
+    pic.m_storage = kStorageInDocument;
+    const Bytes stored = StoreObject(pic);
+    CaaPicAFF back;
+    LoadObject(stored, back);
+    EXPECT_EQ(back.m_bytes, pic.m_bytes);
+    EXPECT_TRUE(back.m_keptBytes.empty());
+    EXPECT_EQ(back.m_frame.right, 2000);
+    EXPECT_EQ(StoreObject(back), stored);
+
+    // Bytes that are no draw file come back untouched, and an earlier picture's content
+    // does not outlive a load of them.
+    CaaPicAFF odd;
+    odd.m_storage = kStorageInDocument;
+    odd.m_keptBytes = {'D', 'r', 'a', 'x', 1, 2, 3};
+    const Bytes oddStored = StoreObject(odd);
+    LoadObject(oddStored, back);
+    EXPECT_TRUE(back.m_bytes.empty());
+    EXPECT_EQ(back.m_keptBytes, odd.m_keptBytes);
+    EXPECT_EQ(StoreObject(back), oddStored);
+}
+
 TEST(DrawPicture, PlacesItsFrameInATarget) {
     CaaPicAFF pic;
     ASSERT_TRUE(LoadBytes(pic, Concat({DrawHeader(), DrawPath(0, 0, 2000, 1000, 0, 0)})));
