@@ -5,6 +5,7 @@
 #include "core/CxxMemFile.h"
 #include "framework/CaaApp.h"
 #include "framework/CaaPalette.h"
+#include "media/CaaObjectArray.h"
 #include "media/CaaPicAFF.h"
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
@@ -314,28 +315,10 @@ CxxDynamic& CaaMediaArray::Creator() {
 
 void CaaMediaArray::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    if (ar.IsStoring()) {
-        ar.WriteInt32(static_cast<std::int32_t>(capacity()));
-        ar.WriteInt32(static_cast<std::int32_t>(size()));
-        ar.WriteInt32(static_cast<std::int32_t>(size()));
-        for (CaaMedia* item : *this)
-            ArchiveWriteObjectPtr(ar, item);
-        return;
-    }
-    const std::int32_t capacity = ar.ReadInt32();
-    const std::int32_t n = ReadCount(ar, 0);
-    const std::int32_t objects = ReadCount(ar, kMinObjectBytes);
-    if (capacity < 0 || objects > n) {
-        ar.SetError(CxxArchive::kErrorFormat);
-        ar.Raise(CxxArchive::kErrorFormat);
-        return;
-    }
-    // The stored capacity is only a hint: never reserve beyond what the data can fill.
-    reserve(static_cast<std::size_t>(std::min(capacity, n)));
-    clear();
-    resize(static_cast<std::size_t>(n), nullptr);
-    for (std::int32_t i = 0; i < objects; ++i)
-        ArchiveReadObjectPtr(ar, (*this)[static_cast<std::size_t>(i)]);
+    if (ar.IsStoring())
+        CaaWriteObjectArray(ar, *this);
+    else
+        CaaReadObjectArray(ar, *this);
 }
 
 void CaaMediaArray::AddAllTo(CaaMediaManager& manager) {

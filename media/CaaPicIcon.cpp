@@ -2,6 +2,7 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
+#include "media/CaaObjectArray.h"
 #include "media/CaaPic.h"
 #include "platform/GdiObjects.h"
 
@@ -341,26 +342,9 @@ void CaaPicIconArray::ForgetSource(const CaaPic* picture) {
 void CaaPicIconArray::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
-        ar.WriteInt32(static_cast<std::int32_t>(capacity()));
-        ar.WriteInt32(static_cast<std::int32_t>(size()));
-        ar.WriteInt32(static_cast<std::int32_t>(size()));
-        for (CaaPicIcon* icon : *this)
-            ArchiveWriteObjectPtr(ar, icon);
+        CaaWriteObjectArray(ar, *this);
         return;
     }
     DeleteAll();
-    const std::int32_t capacity = ar.ReadInt32();
-    const std::int32_t n = ar.ReadInt32();
-    const std::int32_t objects = ar.ReadInt32();
-    if (capacity < 0 || n < 0 || objects < 0 || objects > n) {
-        ar.SetError(CxxArchive::kErrorFormat);
-        ar.Raise(CxxArchive::kErrorFormat);
-        return;
-    }
-    ar.CheckCount(static_cast<std::uint64_t>(n), 0);
-    ar.CheckCount(static_cast<std::uint64_t>(objects), 2);
-    reserve(static_cast<std::size_t>(std::min(capacity, n)));
-    resize(static_cast<std::size_t>(n), nullptr);
-    for (std::int32_t i = 0; i < objects; ++i)
-        ArchiveReadObjectPtr(ar, (*this)[static_cast<std::size_t>(i)]);
+    CaaReadObjectArray(ar, *this);
 }
