@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CArchive.h"
+#include "platform/CDocManager.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CFile.h"
 #include "platform/CFrameWnd.h"
@@ -153,9 +154,11 @@ BOOL CDocument::OnSaveDocument(const char16_t* lpszPathName) {
 }
 
 void CDocument::OnCloseDocument() {
-    // The frames go with their views; a frame showing views of other documents stays.
-    const bool autoDelete = m_bAutoDelete;
-    m_bAutoDelete = FALSE;
+    // The frames showing the document go with it.
+    // Only documents a template made are deleted: they are the ones on the heap.
+    const BOOL wasAutoDelete = m_bAutoDelete;
+    const bool autoDelete = m_bAutoDelete && m_pDocTemplate;
+    m_bAutoDelete = FALSE; // the frames going below must not close the document again
     std::vector<CWnd*> frames;
     for (CView* view : std::vector<CView*>(m_views))
         if (CFrameWnd* frame = view->GetParentFrame();
@@ -164,9 +167,57 @@ void CDocument::OnCloseDocument() {
     for (CWnd* frame : frames)
         frame->DestroyWindow();
     DeleteContents();
-    m_bAutoDelete = autoDelete;
+    m_bAutoDelete = wasAutoDelete;
     if (m_pDocTemplate)
         m_pDocTemplate->RemoveDocument(this);
-    if (m_bAutoDelete)
+    if (autoDelete)
         delete this;
+}
+
+namespace {
+
+// The frames that show views of the document.
+std::vector<CFrameWnd*> FramesOf(const std::vector<CView*>& views) {
+    std::vector<CFrameWnd*> frames;
+    for (CView* view : views)
+        if (CFrameWnd* frame = view->GetParentFrame();
+            frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    return frames;
+}
+
+} // namespace
+
+BOOL CDocument::CanCloseFrame(CFrameWnd* pFrame) {
+    const std::vector<CFrameWnd*> frames = FramesOf(m_views);
+    const bool last = std::all_of(frames.begin(), frames.end(), [&](CFrameWnd* f) { return f == pFrame; });
+    return !last || SaveModified();
+}
+
+BOOL CDocument::SaveModified() {
+    if (!IsModified())
+        return TRUE;
+    const std::u16string name = m_strPathName.empty() ? m_strTitle : m_strPathName;
+    const std::u16string question = u"Save changes to " + name + u"?";
+    switch (AfxMessageBox(question.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        return FALSE;
+    case IDYES: {
+        std::u16string path = m_strPathName;
+        if (path.empty()) {
+            CDocManager fallback;
+            CWinApp* app = AfxGetApp();
+            CDocManager* manager = app && app->m_pDocManager ? app->m_pDocManager : &fallback;
+            path = m_strTitle;
+            if (!manager->DoPromptFileName(path, AFX_IDS_SAVEFILE, 0, FALSE, m_pDocTemplate))
+                return FALSE;
+        }
+        if (!OnSaveDocument(path.c_str()))
+            return FALSE;
+        SetPathName(path.c_str(), FALSE);
+        return TRUE;
+    }
+    default:
+        return TRUE; // not saved, as the user chose
+    }
 }

@@ -10,6 +10,7 @@
 
 class CArchive;
 class CDocTemplate;
+class CFrameWnd;
 class CView;
 
 class CDocument : public CCmdTarget {
@@ -39,6 +40,10 @@ public:
     virtual BOOL OnSaveDocument(const char16_t* lpszPathName);
     virtual void OnCloseDocument();
     virtual void DeleteContents() {}
+    // Before the last frame of a modified document closes: asks whether to save it. FALSE
+    // (cancel) keeps everything open; a failed save keeps it open too.
+    virtual BOOL SaveModified();
+    virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
     virtual void Serialize(CArchive&) {}
     virtual void OnIdle() {}
 

@@ -208,6 +208,22 @@ void CFrameWnd::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CFrameWnd::OnClose() {
+    // The last frame of a document closes the document (asking to save it first); other
+    // frames just go.
+    CDocument* doc = GetActiveDocument();
+    if (doc && !doc->GetDocTemplate())
+        doc = nullptr; // documents the program keeps itself are its own business
+    if (doc && !doc->CanCloseFrame(this))
+        return;
+    if (doc && doc->m_bAutoDelete) {
+        bool other = false;
+        for (CView* view : doc->GetViews())
+            other = other || view->GetParentFrame() != this;
+        if (!other) {
+            doc->OnCloseDocument();
+            return;
+        }
+    }
     DestroyWindow();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/CMDIFrameWnd.h"
 
+#include "platform/CDocument.h"
 #include "platform/CView.h"
 #include "platform/CWinApp.h"
 #include "platform/qt/QtWindow.h"
@@ -180,6 +181,21 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
     if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CMDIFrameWnd::OnClose() {
+    std::vector<CDocument*> docs;
+    for (CMDIChildWnd* child : GetMDIChildren())
+        if (CDocument* doc = child->GetActiveDocument();
+            doc && std::find(docs.begin(), docs.end(), doc) == docs.end())
+            docs.push_back(doc);
+    for (CDocument* doc : docs)
+        if (doc->GetDocTemplate() && !doc->SaveModified())
+            return;
+    for (CDocument* doc : docs)
+        if (doc->GetDocTemplate())
+            doc->OnCloseDocument();
+    DestroyWindow();
 }
 
 void CMDIFrameWnd::RecalcLayout(BOOL bNotify) {

@@ -45,6 +45,9 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    // Asks to save every modified document shown in the children (a cancel keeps all open),
+    // closes the documents templates made, then the frame.
+    void OnClose() override;
 
 private:
     friend class CMDIChildWnd;

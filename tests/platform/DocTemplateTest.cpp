@@ -65,7 +65,7 @@ struct DocTemplates : testing::Test {
         main.ShowWindow(SW_SHOW);
         previousHook = SetMessageBoxHook([this](const MessageBoxRequest&) {
             ++boxes;
-            return IDOK;
+            return answer;
         });
     }
     void TearDown() override {
@@ -77,6 +77,7 @@ struct DocTemplates : testing::Test {
     CMDIFrameWnd main;
     MessageBoxHook previousHook;
     int boxes = 0;
+    int answer = IDOK;
 };
 
 TEST_F(DocTemplates, NewAndOpenedDocumentsGetTheirFrameAndViewAndCloseWithThem) {
@@ -139,6 +140,52 @@ TEST_F(DocTemplates, DamagedOrMissingFilesOpenNothingAndSavingKeepsTheOldFile) {
     doc.SetModifiedFlag(TRUE);
     EXPECT_FALSE(doc.OnSaveDocument(Utf8ToUtf16(dir.file("no/such/folder.dat")).c_str()));
     EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DocTemplates, ClosingTheLastFrameAsksToSaveAModifiedDocument) {
+    TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
+                          AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
+                          AfxRuntimeClassOf<CountedView>("CountedView"));
+    TempDir dir;
+    const std::u16string path = Utf8ToUtf16(dir.file("kept.dat"));
+    auto* doc = dynamic_cast<NumberDoc*>(tmpl.OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    doc->SetPathName(path.c_str(), FALSE);
+    doc->m_value = 17;
+    doc->SetModifiedFlag(TRUE);
+    CFrameWnd* frame = doc->GetViews()[0]->GetParentFrame();
+
+    answer = IDCANCEL;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(boxes, 1);
+    ASSERT_EQ(tmpl.GetDocuments().size(), 1u) << "cancel keeps the document and its window";
+    EXPECT_EQ(g_views, 1);
+
+    answer = IDYES;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(tmpl.GetDocuments().empty());
+    EXPECT_EQ(g_views, 0);
+    std::ifstream saved(dir.file("kept.dat"), std::ios::binary);
+    int value = 0;
+    saved.read(reinterpret_cast<char*>(&value), 4);
+    EXPECT_EQ(value, 17) << "saved before closing";
+
+    // The main window asks for every document; one cancel keeps everything.
+    auto* first = tmpl.OpenDocumentFile(nullptr);
+    auto* second = tmpl.OpenDocumentFile(nullptr);
+    ASSERT_TRUE(first && second);
+    first->SetModifiedFlag(TRUE);
+    boxes = 0;
+    answer = IDCANCEL;
+    main.SendMessage(WM_CLOSE);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(IsWindow(main.m_hWnd));
+    EXPECT_EQ(tmpl.GetDocuments().size(), 2u);
+    answer = IDNO;
+    main.SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(main.m_hWnd));
+    EXPECT_TRUE(tmpl.GetDocuments().empty());
+    EXPECT_EQ(g_views, 0);
 }
 
 TEST(DocTemplateStrings, PartsOfTheTemplateTextByIndex) {
