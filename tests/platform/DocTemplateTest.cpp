@@ -177,6 +177,7 @@ TEST_F(DocTemplates, ClosingTheLastFrameAsksToSaveAModifiedDocument) {
     first->SetModifiedFlag(TRUE);
     boxes = 0;
     answer = IDCANCEL;
+    app.m_pMainWnd = nullptr; // closing the main window would end the test program's loop
     main.SendMessage(WM_CLOSE);
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(IsWindow(main.m_hWnd));
