@@ -121,15 +121,19 @@ bool OnUserInterfaceThread() {
 
 namespace {
 
+bool BlockedByDisabledWindow(QObject* watched, QEvent* event);
+
 // Watches the whole application for what no single window sees: losing the activation
-// ends a capture, as the platform does when another program takes over.
+// ends a capture, as the platform does when another program takes over; input to the inner
+// parts of toolkit controls (a list's item area, a spin box's arrows), which are no windows
+// of ours, is held back while their top-level window is disabled.
 class ApplicationWatcher : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ApplicationDeactivate && watched == QCoreApplication::instance() &&
             g_capture)
             ReleaseCapture();
-        return false;
+        return BlockedByDisabledWindow(watched, event);
     }
 };
 
@@ -659,6 +663,30 @@ bool AcceptsInput(const WindowRecord* r) {
             return false;
     }
     return true;
+}
+
+// A disabled top-level window only stops taking input at the message level (disabling its
+// widget would disable the windows it owns, which are the toolkit's children of it), so the
+// toolkit's own handling of inner widgets must be held back here.
+bool BlockedByDisabledWindow(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+        break;
+    default:
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    // Windows the toolkit makes for itself (file dialogs, menus) have no record and pass.
+    const WindowRecord* top = RecordOfWidgetExact(widget->window());
+    return top && !top->IsChild() && !top->enabled;
 }
 
 HWND TopLevelOf(const WindowRecord* r) {

@@ -2,6 +2,7 @@
 // run waits, and the message box on screen inside it.
 #include "tests/platform/WindowTestSupport.h"
 
+#include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalBracket.h"
 
@@ -10,7 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <stdexcept>
 #include <string>
@@ -71,6 +74,25 @@ TEST_F(ModalFixture, BracketDisablesOwnedWindowsAndGivesBackExactlyThose) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_TRUE(tool.IsWindowEnabled());
+}
+
+// The toolkit handles clicks in a list's item area by itself; while the tool window is
+// held by a modal run they must not change the selection either.
+TEST_F(ModalFixture, InnerPartsOfControlsInAHeldWindowTakeNoInput) {
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(0, 0, 50, 50), &tool, 100));
+    list.AddString(u"a");
+    list.AddString(u"b");
+    auto* widget = qobject_cast<QListWidget*>(WidgetOfWnd(list));
+    ASSERT_NE(widget, nullptr);
+    const QPoint onB = widget->visualItemRect(widget->item(1)).center();
+    {
+        CModalBracket bracket;
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, onB);
+        EXPECT_EQ(list.GetCurSel(), LB_ERR);
+    }
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, onB);
+    EXPECT_EQ(list.GetCurSel(), 1) << "the run is over: the list takes clicks again";
 }
 
 TEST_F(ModalFixture, BracketWithoutMainWindowOnlyCallsTheHooks) {
