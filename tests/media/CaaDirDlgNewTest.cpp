@@ -12,6 +12,7 @@
 #include "tests/core/TestHttpServer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -160,24 +161,26 @@ TEST_F(ChooserDialog, LooksRightWithThumbnails) {
     EXPECT_GT(red, 1000);
     EXPECT_GT(green, 1000);
     EXPECT_GT(blue, 1000);
-    // Kept for a person to look at.
-    const std::string out = (fs::current_path() / "chooser-screenshot.bmp").string();
-    std::vector<unsigned char> file(54 + static_cast<std::size_t>(w) * h * 4);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            file[at + k] = static_cast<unsigned char>(v >> (8 * k));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(w));
-    put32(22, static_cast<std::uint32_t>(-h));
-    file[26] = 1;
-    file[28] = 32;
-    std::memcpy(file.data() + 54, bits, static_cast<std::size_t>(w) * h * 4);
-    WriteBytes(out, file);
+    // Kept for a person to look at when a folder for pictures is given.
+    if (const char* folder = std::getenv("UPEX_SCREENSHOT_DIR")) {
+        const std::string out = std::string(folder) + "/chooser-screenshot.bmp";
+        std::vector<unsigned char> file(54 + static_cast<std::size_t>(w) * h * 4);
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            for (int k = 0; k < 4; ++k)
+                file[at + k] = static_cast<unsigned char>(v >> (8 * k));
+        };
+        file[0] = 'B';
+        file[1] = 'M';
+        put32(2, static_cast<std::uint32_t>(file.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, static_cast<std::uint32_t>(w));
+        put32(22, static_cast<std::uint32_t>(-h));
+        file[26] = 1;
+        file[28] = 32;
+        std::memcpy(file.data() + 54, bits, static_cast<std::size_t>(w) * h * 4);
+        WriteBytes(out, file);
+    }
     mem.SelectObject(old);
     DeleteObject(shot);
     chooser.DestroyWindow();

@@ -130,8 +130,9 @@ TEST_F(PaneSet, AxisLinesTicksAndGrid) {
         // Labelled ticks are twice as long; a line leaves its last pixel out.
         const int len = figs.IsLabelled(i) ? 2 * t : t;
         EXPECT_EQ(surface.At(L - len + 1, tp), RGB(0, 0, 0)) << i;
-        if (!figs.IsLabelled(i))
+        if (!figs.IsLabelled(i)) {
             EXPECT_EQ(surface.At(L - len, tp), RGB(255, 255, 255)) << i;
+        }
     }
     // The axis line, and grid lines across the plot at labelled (E0) and other (F0) ticks.
     const int mid = (p.GetPlotRect().top + p.GetPlotRect().bottom) / 2;
