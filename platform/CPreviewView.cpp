@@ -216,43 +216,91 @@ void CPreviewView::OnDisplayPageNumber(UINT nPage, UINT nPagesDisplayed) {
 }
 
 void CPreviewView::Refresh() {
-    if (m_hWnd)
+    if (m_hWnd) {
+        if (m_nZoomState == 0) {
+            SetScrollSizes(MM_TEXT, CSize(0, 0));
+            CRect client;
+            GetClientRect(&client);
+            m_fitSize = client.Size();
+        } else {
+            CRect rects[2];
+            CSize total;
+            PageRects(rects, total);
+            SetScrollSizes(MM_TEXT, total);
+        }
         Invalidate(TRUE);
+    }
     if (m_pPreviewFrame && m_pPreviewFrame->m_hWnd)
         m_pPreviewFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
 }
 
-void CPreviewView::OnDraw(CDC* pDC) {
-    CRect client;
-    GetClientRect(&client);
-    pDC->FillSolidRect(&client, RGB(128, 128, 128));
+int CPreviewView::PageRects(CRect rects[2], CSize& total) const {
     const int pageSlots = m_pages[1] ? 2 : 1;
     const int margin = 12;
-    const int slotWidth = (client.Width() - margin * (pageSlots + 1)) / pageSlots;
-    const int slotHeight = client.Height() - 2 * margin;
+    const int slotWidth = (m_fitSize.cx - margin * (pageSlots + 1)) / pageSlots;
+    const int slotHeight = m_fitSize.cy - 2 * margin;
+    total = m_fitSize;
+    int shown = 0;
     for (int i = 0; i < pageSlots; ++i) {
         const CBitmap* page = m_pages[i].get();
         BITMAP bm{};
         if (!page || !page->GetBitmap(&bm) || bm.bmWidth <= 0 || slotWidth <= 0 || slotHeight <= 0)
             continue;
-        // The whole page fits its slot at the first zoom; each zoom step doubles it.
+        // The whole page fits its slot at the first zoom; each zoom step doubles it, and the
+        // pages then stand side by side in a view that scrolls.
         double scale = std::min(static_cast<double>(slotWidth) / bm.bmWidth,
                                 static_cast<double>(slotHeight) / bm.bmHeight);
         scale *= 1 << m_nZoomState;
         const int w = static_cast<int>(bm.bmWidth * scale), h = static_cast<int>(bm.bmHeight * scale);
-        const int x = margin + i * (slotWidth + margin) + std::max(0, (slotWidth - w) / 2);
-        const int y = margin + std::max(0, (slotHeight - h) / 2);
-        pDC->FillSolidRect(x + 4, y + 4, w, h, RGB(64, 64, 64));
+        int x, y;
+        if (m_nZoomState == 0) {
+            x = margin + i * (slotWidth + margin) + std::max(0, (slotWidth - w) / 2);
+            y = margin + std::max(0, (slotHeight - h) / 2);
+        } else {
+            x = margin + i * (w + margin);
+            y = margin;
+        }
+        rects[i] = CRect(x, y, x + w, y + h);
+        total.cx = std::max<LONG>(total.cx, x + w + margin);
+        total.cy = std::max<LONG>(total.cy, y + h + margin);
+        shown = i + 1;
+    }
+    return shown;
+}
+
+void CPreviewView::OnDraw(CDC* pDC) {
+    CRect rects[2];
+    CSize total;
+    const int shown = PageRects(rects, total);
+    CRect client;
+    GetClientRect(&client);
+    const CPoint at = GetScrollPosition();
+    pDC->FillSolidRect(at.x, at.y, std::max<LONG>(total.cx, client.Width() + at.x),
+                       std::max<LONG>(total.cy, client.Height() + at.y), RGB(128, 128, 128));
+    for (int i = 0; i < shown; ++i) {
+        const CBitmap* page = m_pages[i].get();
+        BITMAP bm{};
+        if (!page || !page->GetBitmap(&bm))
+            continue;
+        const CRect& r = rects[i];
+        pDC->FillSolidRect(r.left + 4, r.top + 4, r.Width(), r.Height(), RGB(64, 64, 64));
         CDC source;
         source.CreateCompatibleDC(pDC);
         CBitmap* old = source.SelectObject(const_cast<CBitmap*>(page));
         pDC->SetStretchBltMode(HALFTONE);
-        pDC->StretchBlt(x, y, w, h, &source, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        pDC->StretchBlt(r.left, r.top, r.Width(), r.Height(), &source, 0, 0, bm.bmWidth, bm.bmHeight,
+                        SRCCOPY);
         source.SelectObject(old);
         CBrush black(RGB(0, 0, 0));
-        CRect frame(x - 1, y - 1, x + w + 1, y + h + 1);
+        CRect frame(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
         pDC->FrameRect(&frame, &black);
     }
+}
+
+void CPreviewView::OnSize(UINT nType, int cx, int cy) {
+    if (m_nZoomState == 0)
+        m_fitSize = CSize(cx, cy);
+    CScrollView::OnSize(nType, cx, cy);
 }
 
 void CPreviewView::OnUpdate(CView*, LPARAM, CObject*) {

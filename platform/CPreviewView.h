@@ -7,7 +7,7 @@
 
 #include "platform/CDC.h"
 #include "platform/CPrintInfo.h"
-#include "platform/CView.h"
+#include "platform/CScrollView.h"
 
 #include <memory>
 #include <vector>
@@ -23,7 +23,7 @@ constexpr UINT AFX_ID_PREVIEW_PRINT = 0xE304;
 constexpr UINT AFX_ID_PREVIEW_ZOOMIN = 0xE305;
 constexpr UINT AFX_ID_PREVIEW_ZOOMOUT = 0xE306;
 
-class CPreviewView : public CView {
+class CPreviewView : public CScrollView {
 public:
     CPreviewView();
     ~CPreviewView() override;
@@ -72,11 +72,14 @@ public:
 
 protected:
     void PostNcDestroy() override;
+    void OnSize(UINT nType, int cx, int cy) override;
 
 private:
     friend class CView;
     bool RenderPage(UINT page, CBitmap& out);
     void Refresh();
+    // Where the pages shown stand (in the scrolled view's coordinates) and the whole size.
+    int PageRects(CRect rects[2], CSize& total) const;
 
     CView* m_pPrintView = nullptr;
     CFrameWnd* m_pPreviewFrame = nullptr;
@@ -86,6 +89,7 @@ private:
     UINT m_nPages = 1;
     UINT m_nKnownLastPage = 0;
     int m_nZoomState = 0;
+    CSize m_fitSize; // the client size the whole pages fit at the first zoom
     std::unique_ptr<CBitmap> m_pages[2];
     bool m_begun = false;
 };

@@ -212,6 +212,18 @@ TEST_F(PrintJob, PreviewFrameShowsThePagesOnGrey) {
         for (int yy = 0; yy < shot.height() / 3; ++yy)
             dark += qGray(shot.pixel(x, yy)) < 40;
     EXPECT_GT(dark, 20) << "the pages' blocks";
+
+    // Zoomed in, the pages outgrow the view, which then scrolls over them.
+    previewFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN);
+    previewFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN);
+    CRect client;
+    preview->GetClientRect(&client);
+    EXPECT_GT(preview->GetTotalSize().cy, client.Height() * 3);
+    preview->SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+    EXPECT_GT(preview->GetScrollPosition().y, 0);
+    previewFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMOUT);
+    previewFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMOUT);
+    EXPECT_EQ(preview->GetScrollPosition().y, 0) << "whole pages again: nothing to scroll";
     preview->ClosePreview();
     for (int i = 0; i < 5; ++i)
         AfxPumpWaitingMessages();
