@@ -260,6 +260,12 @@ void CFrameWnd::SetMessageText(WPARAM wParam, LPARAM lParam) {
             text = buffer;
         text = text.substr(0, text.find(u'\n'));
     }
-    if (auto* status = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR)))
+    if (auto* status = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR))) {
         status->SetPaneText(0, text.c_str());
+        return;
+    }
+    // A document window has no status line of its own: the main frame's shows its texts.
+    if (IsChildFrame())
+        if (auto* top = dynamic_cast<CFrameWnd*>(GetTopLevelParent()); top && top != this)
+            top->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }

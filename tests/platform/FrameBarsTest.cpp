@@ -126,6 +126,15 @@ TEST(MDIFrame, ActiveChildTakesCommandsAndShowsItsMenu) {
     EXPECT_FALSE(overlap.IntersectRect(a, b));
     EXPECT_TRUE(client.PtInRect(a.TopLeft()));
     EXPECT_EQ(main.GetMDIChildren().size(), 2u);
+
+    // A document window's status texts show on the main frame's status line.
+    CStatusBar status;
+    ASSERT_TRUE(status.Create(&main));
+    const UINT panes[] = {ID_SEPARATOR};
+    status.SetIndicators(panes, 1);
+    graph->frame.SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(u"Page 3"));
+    EXPECT_EQ(status.GetPaneText(0), u"Page 3");
+    status.DestroyWindow();
     table.reset();
     graph.reset();
     main.DestroyWindow();
