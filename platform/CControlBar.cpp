@@ -145,8 +145,18 @@ QWidget* MakeDock(WindowRecord& r, const CREATESTRUCT& cs, QWidget* parent, bool
     }
     dock->setWidget(content);
     FitTitleBar(dock, tool);
-    QObject::connect(dock, &QDockWidget::topLevelChanged, dock,
-                     [dock, tool](bool) { FitTitleBar(dock, tool); });
+    QObject::connect(dock, &QDockWidget::topLevelChanged, dock, [dock, tool](bool floating) {
+        FitTitleBar(dock, tool);
+        if (auto* bar = qobject_cast<QToolBar*>(dock->widget()); bar && floating)
+            bar->setOrientation(Qt::Horizontal);
+    });
+    if (tool) {
+        // A tool bar on the left or right side stands upright.
+        QObject::connect(dock, &QDockWidget::dockLocationChanged, dock, [dock](Qt::DockWidgetArea area) {
+            if (auto* bar = qobject_cast<QToolBar*>(dock->widget()))
+                bar->setOrientation(Horizontal(area) || dock->isFloating() ? Qt::Horizontal : Qt::Vertical);
+        });
+    }
     return content;
 }
 

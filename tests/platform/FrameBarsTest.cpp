@@ -219,6 +219,13 @@ TEST(ControlBars, ToolBarButtonsFollowTheCommandRouteAndSendCommands) {
     RunUntil([] { return !g_log.empty(); }, 2000);
     EXPECT_EQ(g_log, (std::vector<std::string>{"view handled"}));
 
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    main.EnableDocking(CBRS_ALIGN_ANY);
+    main.DockControlBar(&tool, AFX_IDW_DOCKBAR_LEFT);
+    EXPECT_EQ(bar->orientation(), Qt::Vertical) << "upright on a side";
+    main.FloatControlBar(&tool, CPoint(300, 300));
+    EXPECT_EQ(bar->orientation(), Qt::Horizontal);
+
     // Image lists given and taken back by message, as the tool-bar image sets do.
     CImageList list;
     list.Create(16, 15, ILC_COLOR24 | ILC_MASK, 0, 3);
