@@ -96,7 +96,7 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd*) {
     return frame;
 }
 
-void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible) {
+void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* /*pDoc*/, BOOL bMakeVisible) {
     if (!pFrame)
         return;
     CView* view = nullptr;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QDir>
 #include <QImage>
@@ -358,7 +360,8 @@ TEST(ControlBars, PictureOfTheFrameWithItsBars) {
     QMainWindow* widget = MainWidget(main);
     const QImage shot = widget->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    shot.save(QDir::temp().filePath("upex-frame-bars.png"));
+    if (const char* folder = std::getenv("UPEX_SCREENSHOT_DIR"))
+        shot.save(QDir(folder).filePath("upex-frame-bars.png"));
     // The bars stand around the MDI area: left, right and bottom docks and the tool bar on top.
     CRect frameRect, panelRect, barsRect, digitsRect, toolRect, client;
     main.GetWindowRect(&frameRect);

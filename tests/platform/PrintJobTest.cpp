@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -200,7 +202,8 @@ TEST_F(PrintJob, PreviewFrameShowsThePagesOnGrey) {
     QWidget* widget = winqt::WidgetOf(preview->m_hWnd);
     ASSERT_NE(widget, nullptr);
     const QImage shot = widget->grab().toImage();
-    winqt::WidgetOf(previewFrame->m_hWnd)->grab().save(QDir::temp().filePath("upex-preview.png"));
+    if (const char* folder = std::getenv("UPEX_SCREENSHOT_DIR"))
+        winqt::WidgetOf(previewFrame->m_hWnd)->grab().save(QDir(folder).filePath("upex-preview.png"));
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(QColor(shot.pixel(2, 2)), QColor(128, 128, 128)) << "the desk around the pages";
     // Two white pages side by side, each with its page's block near its top-left.
