@@ -23,7 +23,7 @@ public:
     // Class header, then the text form as one string.
     virtual void Serialize(CxxArchive& ar);
     virtual void WriteProfile(const CxxTString& section, const CxxTString& key) const;
-    // A missing or malformed value leaves the specification as it is.
+    // A missing or malformed value leaves the font as it is.
     virtual void ReadProfile(const CxxTString& section, const CxxTString& key);
     // The process-wide default font and size.
     virtual void Reset();
@@ -32,7 +32,7 @@ public:
 
     // The fifteen values: size, the logical font's numbers and the face name.
     void ToText(CxxTString& out) const;
-    // Answers how many values were read; the specification changes only when all fourteen
+    // Answers how many values were read; the font changes only when all fourteen
     // numbers were (the face name is the rest of the line, cut to 31 characters).
     int FromText(const CxxTString& text);
     // "Face Bold Italic 8 pt", from the string table's words.

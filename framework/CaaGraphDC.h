@@ -31,7 +31,7 @@ public:
 
     // --- set-up and bracketing ---
     // Makes the pens that do not exist yet (solid, one pixel) and, when there is none, the
-    // font from the specification scaled for the DC by the size factor.
+    // font described by the font spec, scaled for the DC by the size factor.
     void CreateObjects(CDC* dc, const CxxFontSpec& font, double sizeFactor);
     bool Begin(CDC* dc);
     void End();

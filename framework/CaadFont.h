@@ -13,6 +13,6 @@ public:
     BOOL OnInitDialog() override;
 };
 
-// Runs the font dialog on the specification, its size converted for the window's device
-// context (the screen's without a window). True, with the specification changed, after OK.
+// Runs the font dialog on the font description, its size converted for the window's device
+// context (the screen's without a window). True, with the description changed, after OK.
 bool ChooseFontSpec(CxxFontSpec& spec, CWnd* pWnd);
