@@ -4,6 +4,7 @@
 #include "media/CaaOnlineDownloader.h"
 #include "media/CaaPic.h"
 #include "platform/Clock.h"
+#include "platform/Icons.h"
 #include "resources/resource.h"
 
 #include <memory>
@@ -29,7 +30,7 @@ CxxTString DisplayName(const CxxFileSpec& spec) {
 
 } // namespace
 
-CaaDirChooser::CaaDirChooser() : m_clock(timeGetTime) {}
+CaaDirChooser::CaaDirChooser() : m_iconId(IDI_DOCUMENT), m_clock(timeGetTime) {}
 
 CaaDirChooser::~CaaDirChooser() {
     m_entries.DeleteAll();
@@ -46,6 +47,13 @@ void CaaDirChooser::InitFolders() {
     m_sampleRoot.UpdateDisplayName();
     m_templateFolder.UpdateDisplayName();
     m_userFolder.UpdateDisplayName();
+    LoadDefaultIcon();
+}
+
+void CaaDirChooser::LoadDefaultIcon() {
+    m_iconHandle = static_cast<HICON>(
+        LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCE(m_iconId), IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR));
+    m_defaultIcon.SetIcon(m_iconHandle);
 }
 
 void CaaDirChooser::BuildKindFolders(const CxxFileSpec& root, CxxFileSpecVector& folders,
@@ -264,7 +272,7 @@ void CaaDirChooser::FillFolderMenu(const CaaOnlineIndex& index, int current) {
 
 void CaaDirChooser::ResetIcons() {
     for (CaaDirObj* entry : m_entries) {
-        entry->SetIcon(m_defaultIcon, false);
+        entry->SetIcon(&m_defaultIcon, false);
         entry->m_thumbnailWanted = true;
     }
     m_thumbnailsPending = true;
@@ -275,7 +283,7 @@ bool CaaDirChooser::LoadThumbnails() {
     if (!m_reader || !m_thumbnailsPending)
         return false;
     auto waiting = [&](const CaaDirObj* entry) {
-        return entry && entry->m_picture == m_defaultIcon && entry->m_thumbnailWanted;
+        return entry && entry->m_picture == &m_defaultIcon && entry->m_thumbnailWanted;
     };
     bool anyWaiting = false;
     for (const CaaDirObj* entry : m_entries)

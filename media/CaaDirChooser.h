@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CxxFileSpec.h"
+#include "media/CaaDirICO.h"
 #include "media/CaaDirObj.h"
 
 #include <atomic>
@@ -40,8 +41,10 @@ public:
     virtual ~CaaDirChooser();
 
     // The sample root, templates and user folders from the program data folder and the
-    // user's documents.
+    // user's documents, and the cells' default icon.
     void InitFolders();
+    // The icon resource m_iconId at 48 by 48 into the default icon.
+    void LoadDefaultIcon();
     // Folders to tabs; chooses the current tab from the current kind and folder name.
     void BuildTabs();
     // The cells of the current tab, without thumbnails yet.
@@ -77,8 +80,8 @@ public:
     const CaaDirTabText* m_tabTexts = nullptr;
     UINT m_userFolderTextId = 2141;
     CaaThumbReader m_reader = nullptr;
-    // Shown in every cell until its thumbnail is read; not owned.
-    CaaPic* m_defaultIcon = nullptr;
+    // The icon resource shown in every cell until its thumbnail is read.
+    UINT m_iconId;
     // Milliseconds since some start; tests give their own clock.
     std::function<DWORD()> m_clock;
 
@@ -93,6 +96,10 @@ public:
     int m_tabUserDocs = -1, m_tabNew = -1, m_tabExtraFirst = -1, m_tabSamplesFirst = -1, m_tabOnline = -1;
     int m_currentKind = kUserDocs;
     CxxTString m_currentFolderName;
+
+    // The default icon: the loaded icon is shared by the program, the picture only borrows it.
+    HICON m_iconHandle = nullptr;
+    CaaDirICO m_defaultIcon;
 
     // The current tab's cells and what is shown around them.
     CaaDirObjV m_entries;

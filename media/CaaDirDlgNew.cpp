@@ -3,8 +3,6 @@
 #include "framework/CaaApp.h"
 #include "framework/CaaOwnerDrawButton.h"
 #include "media/CaaOnlineDownloader.h"
-#include "media/CaaPicHelpers.h"
-#include "media/CaaPicJPG.h"
 #include "platform/CDC.h"
 #include "platform/CGdiObject.h"
 
@@ -47,27 +45,6 @@ void ShowItem(CWnd& dialog, UINT id, bool show) {
         item->ShowWindow(show ? SW_SHOW : SW_HIDE);
         item->EnableWindow(show);
     }
-}
-
-// The cell picture until a document's thumbnail is read: a page with a turned-down corner.
-bool DrawPage(CWnd*, CDC* dc, int width, int height, void*) {
-    const int fold = width / 4;
-    const POINT outline[] = {
-        {6, 2}, {width - 6 - fold, 2}, {width - 6, 2 + fold}, {width - 6, height - 2}, {6, height - 2}};
-    CPen pen(PS_SOLID, 1, RGB(128, 128, 128));
-    CPen* oldPen = dc->SelectObject(&pen);
-    CBrush paper(RGB(250, 250, 250));
-    CBrush* oldBrush = dc->SelectObject(&paper);
-    dc->Polygon(outline, 5);
-    const POINT corner[] = {{width - 6 - fold, 2}, {width - 6 - fold, 2 + fold}, {width - 6, 2 + fold}};
-    dc->Polyline(corner, 3);
-    for (int y = 2 + fold + 6; y < height - 8; y += 6) {
-        dc->MoveTo(12, y);
-        dc->LineTo(width - 12, y);
-    }
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
-    return true;
 }
 
 } // namespace
@@ -119,14 +96,6 @@ const CCommandMap& CaaDirDlgNew::ClassCommandMap() {
 BOOL CaaDirDlgNew::OnInitDialog() {
     if (!m_onlineFolder)
         m_onlineFolder = &m_ownOnlineFolder;
-    if (!m_defaultIcon) {
-        PictureRenderer renderer;
-        CaaPicJPG* page = nullptr;
-        if (renderer.Render(page, 48, 48, DrawPage, nullptr, nullptr)) {
-            m_ownIcon.reset(page);
-            m_defaultIcon = page;
-        }
-    }
     m_browse.SubclassDlgItem(kIdBrowse, this);
     GetClientRect(&m_client0);
     for (int i = 0; i < 7; ++i)
@@ -179,6 +148,8 @@ void CaaDirDlgNew::DoDataExchange(CDataExchange* pDX) {
         m_firstExchange = false;
         if (!m_foldersGiven)
             InitFolders();
+        else
+            LoadDefaultIcon();
         BuildTabs();
         FillEntries();
         ResetIcons();

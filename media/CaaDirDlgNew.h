@@ -86,8 +86,6 @@ private:
     void BuildTabItems();
     void ShowFreshList();
 
-    // The page picture the cells show until their thumbnails come, when the caller gives none.
-    std::unique_ptr<CaaPic> m_ownIcon;
     bool m_firstExchange = true;
     // The online folder when the caller keeps none.
     int m_ownOnlineFolder = -1;

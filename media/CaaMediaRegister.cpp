@@ -1,5 +1,6 @@
 #include "media/CaaMediaRegister.h"
 
+#include "media/CaaDirICO.h"
 #include "media/CaaMediaManager.h"
 #include "media/CaaNotes.h"
 #include "media/CaaPicAFF.h"
@@ -29,4 +30,5 @@ void CaaRegisterMediaClasses() {
     CaaSound::Creator();
     CaaSoundWAV::Creator();
     CaaThumb::Creator();
+    CaaDirICO::Creator();
 }

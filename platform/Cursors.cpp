@@ -16,6 +16,8 @@ struct HCURSOR__ {
     QCursor cursor;
     POINT hotSpot;
     SIZE size;
+    // Icons share the cursors' handles; they are drawn rather than shown as the pointer.
+    bool icon = false;
 };
 
 namespace {
@@ -116,6 +118,21 @@ HCURSOR LoadCursor(HINSTANCE hInstance, const char16_t* lpCursorName) {
 // Loaded cursors are shared, as the platform's loaded cursors are: destroying one is a no-op.
 BOOL DestroyCursor(HCURSOR) {
     return TRUE;
+}
+
+HCURSOR winqt::IconFromImage(const QImage& image) {
+    if (image.isNull())
+        return nullptr;
+    auto* c = new HCURSOR__;
+    c->hotSpot = POINT{image.width() / 2, image.height() / 2};
+    c->size = SIZE{image.width(), image.height()};
+    c->cursor = QCursor(QPixmap::fromImage(image), c->hotSpot.x, c->hotSpot.y);
+    c->icon = true;
+    return c;
+}
+
+bool winqt::IsIconHandle(HCURSOR hCursor) {
+    return hCursor && hCursor->icon;
 }
 
 QPixmap winqt::CursorPixmap(HCURSOR hCursor) {

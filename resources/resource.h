@@ -82,6 +82,8 @@
 #define IDR_ACCEL_MAIN_SPACE 157
 #define IDR_ACCEL_CURSOR_KEYS 158
 #define IDR_ACCEL_SCOPE 159
+// The document icon: the chooser's cells show it until their thumbnails are read
+#define IDI_DOCUMENT 164
 
 // Framework: low-memory warnings
 #define IDS_MEMORY_LOW 25109

@@ -195,6 +195,9 @@ std::u16string FromQString(const QString& text);
 
 // The picture of a cursor or icon (icons share the cursors' handles); null for none.
 class QPixmap CursorPixmap(HCURSOR hCursor);
+// A new icon handle of the picture (its hot spot in the middle); null for a null image.
+HCURSOR IconFromImage(const QImage& image);
+bool IsIconHandle(HCURSOR hCursor);
 
 // The thread that runs the windows (the one that made the application object).
 bool OnUserInterfaceThread();

@@ -186,12 +186,14 @@ TEST_F(ChooserLogic, ThumbnailsArriveAFewAtATimeAndNonDocumentsLeave) {
     EXPECT_EQ(g_reads, 12);
     EXPECT_EQ(ticks, 4); // three ticks of reading, one to find nothing left
     EXPECT_EQ(chooser.m_entries.size(), 12u);
-    int pictures = 0;
+    int pictures = 0, icons = 0;
     for (const CaaDirObj* entry : chooser.m_entries) {
         EXPECT_NE(entry->m_caption, u"notes.txt");
-        pictures += entry->HasPicture();
+        pictures += entry->HasPicture() && entry->m_picture != &chooser.m_defaultIcon;
+        icons += entry->m_picture == &chooser.m_defaultIcon;
     }
     EXPECT_EQ(pictures, 3);
+    EXPECT_EQ(icons, 9) << "documents without a thumbnail keep the icon";
 
     // The clock may wrap around between two reads.
     g_now = 0xFFFFFFF0u;

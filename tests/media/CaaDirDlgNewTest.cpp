@@ -32,6 +32,8 @@ bool ReadThumb(const CxxTString& path, CaaPic*& picture, bool) {
     std::vector<unsigned char> bytes = ReadBytes(Utf16ToUtf8(path));
     if (bytes.empty())
         return false;
+    if (bytes[0] == 'N')
+        return true; // a document without a thumbnail
     COLORREF colour = bytes[0] == 'R'   ? RGB(220, 30, 30)
                       : bytes[0] == 'G' ? RGB(30, 160, 60)
                                         : RGB(40, 70, 200);
@@ -51,8 +53,8 @@ protected:
         const std::pair<const char*, char> files[] = {
             {"New/Motion.jsm", 'R'},        {"New/Heat.jsm", 'G'},          {"New/Sound.jsm", 'B'},
             {"New/Light.jsm", 'R'},         {"New/Pressure.jsm", 'G'},      {"New/Force and motion.jsm", 'B'},
-            {"Samples/intro.jsm", 'R'},     {"Samples/Data/d1.jsm", 'G'},   {"Samples/models/m1.jss", 'B'},
-            {"Samples/Movies/v1.jsm", 'R'}, {"user/my experiment.jsm", 'G'}};
+            {"New/Waves.jsm", 'N'},         {"Samples/intro.jsm", 'R'},     {"Samples/Data/d1.jsm", 'G'},
+            {"Samples/models/m1.jss", 'B'}, {"Samples/Movies/v1.jsm", 'R'}, {"user/my experiment.jsm", 'G'}};
         for (const auto& [name, colour] : files)
             WriteBytes(root + "/" + name, {static_cast<unsigned char>(colour)});
     }
@@ -125,9 +127,13 @@ TEST_F(ChooserDialog, LooksRightWithThumbnails) {
         chooser.TimerStep();
     EXPECT_EQ(chooser.m_tab.GetItemCount(), 6);
     EXPECT_EQ(chooser.m_tab.GetCurSel(), 1);
-    EXPECT_EQ(chooser.m_entries.size(), 6u);
+    ASSERT_EQ(chooser.m_entries.size(), 7u);
     for (const CaaDirObj* entry : chooser.m_entries)
         EXPECT_TRUE(entry->HasPicture());
+    // The document without a thumbnail keeps the program's document icon.
+    EXPECT_EQ(chooser.m_entries[6]->m_caption, u"Waves.jsm");
+    EXPECT_EQ(chooser.m_entries[6]->m_picture, &chooser.m_defaultIcon);
+    EXPECT_NE(chooser.m_defaultIcon.GetIcon(), nullptr);
     chooser.UpdateWindow();
     chooser.m_list.UpdateWindow();
 
@@ -356,7 +362,7 @@ TEST_F(ChooserDialog, ANewOnlineIndexFromTheWorkerIsShownWithoutReopening) {
     auto shown = [&] {
         int pictures = 0;
         for (const CaaDirObj* entry : chooser.m_entries)
-            pictures += entry->HasPicture() && entry->m_picture != chooser.m_defaultIcon;
+            pictures += entry->HasPicture() && entry->m_picture != &chooser.m_defaultIcon;
         return pictures == 2;
     };
     AfxRunMessageLoop(

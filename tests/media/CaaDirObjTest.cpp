@@ -1,6 +1,10 @@
 #include "media/CaaDirObj.h"
 
+#include "media/CaaDirICO.h"
 #include "media/CaaPic.h"
+#include "platform/CWnd.h"
+#include "platform/Icons.h"
+#include "resources/resource.h"
 #include "platform/Utf.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/ChooserCanvas.h"
@@ -235,4 +239,105 @@ TEST_F(ChooserOnlineEntries, OnlineFilesAreAddedOnceAndTakeTheWorkersFlags) {
     EXPECT_TRUE(shown[1]->m_file.m_present.load());
     EXPECT_TRUE(shown[0]->m_file.m_downloading.load());
     shown.SyncDownloadState(nullptr);
+}
+
+namespace {
+
+HICON ProgramIcon(int size) {
+    return static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_DOCUMENT), IMAGE_ICON,
+                                         size, size, LR_DEFAULTCOLOR));
+}
+
+// The box of the pixels that are not white.
+RECT InkBox(CDC& dc, int width, int height) {
+    RECT box{width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dc.GetPixel(x, y) != RGB(255, 255, 255)) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+} // namespace
+
+// Whatever the cell's size and the context's mapping, the icon keeps its own pixel size,
+// centred in the cell's device rectangle, and the context comes back as it was.
+TEST(ChooserIcon, DrawsTheIconAtItsPixelSizeCentredUnderAnyMapping) {
+    HICON icon = ProgramIcon(48);
+    ASSERT_NE(icon, nullptr);
+    CaaDirICO pic;
+    ASSERT_TRUE(pic.SetIcon(icon));
+    EXPECT_EQ(pic.m_iconWidth, 48);
+    EXPECT_EQ(pic.m_iconHeight, 48);
+    EXPECT_EQ(pic.GetScaledWidth(96), 48);
+    EXPECT_EQ(pic.GetScaledHeight(96), 48);
+    EXPECT_GE(pic.m_resX, 96);
+
+    ChooserCanvas drawn(200, 150), expected(200, 150);
+    drawn.dc.SetMapMode(MM_ANISOTROPIC);
+    drawn.dc.SetWindowExt(1, 1);
+    drawn.dc.SetViewportExt(2, 2);
+    drawn.dc.SetViewportOrg(10, 6);
+    // Logical (0, 0, 80, 60) is device (10, 6, 170, 126): the square starts at (66, 42).
+    const RECT cell{0, 0, 80, 60};
+    EXPECT_TRUE(pic.DrawInRect(&drawn.dc, cell, false, true));
+    ASSERT_TRUE(DrawIconEx(expected.dc.GetSafeHdc(), 66, 42, icon, 48, 48, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(drawn.dc.GetMapMode(), MM_ANISOTROPIC);
+    EXPECT_EQ(drawn.dc.GetViewportOrg(), CPoint(10, 6));
+
+    RECT frame;
+    EXPECT_TRUE(pic.GetFrameRect(frame, &drawn.dc, cell, false, true));
+    EXPECT_EQ(frame.left, 28);
+    EXPECT_EQ(frame.top, 18);
+    EXPECT_EQ(frame.right, 52);
+    EXPECT_EQ(frame.bottom, 42);
+
+    // Pixels are read in device units.
+    drawn.dc.SetMapMode(MM_TEXT);
+    drawn.dc.SetViewportOrg(0, 0);
+    const RECT ink = InkBox(drawn.dc, 200, 150);
+    const RECT want = InkBox(expected.dc, 200, 150);
+    EXPECT_EQ(ink.left, want.left);
+    EXPECT_EQ(ink.top, want.top);
+    EXPECT_EQ(ink.right, want.right);
+    EXPECT_EQ(ink.bottom, want.bottom);
+    EXPECT_GT(want.right - want.left, 24) << "the icon has a picture";
+    for (int y = 42; y < 90; y += 3)
+        for (int x = 66; x < 114; x += 3)
+            ASSERT_EQ(drawn.dc.GetPixel(x, y), expected.dc.GetPixel(x, y)) << x << "," << y;
+
+    // The size comes from the icon's own bitmaps.
+    ASSERT_TRUE(pic.SetIcon(ProgramIcon(32)));
+    EXPECT_EQ(pic.m_iconWidth, 32);
+    EXPECT_EQ(pic.m_frame.right, 32);
+}
+
+TEST(ChooserIcon, WithoutAnIconItFillsWithTheBrushAndAnUnreadableIconLeavesNoFrame) {
+    CaaDirICO pic;
+    ASSERT_TRUE(pic.SetIcon(ProgramIcon(48)));
+    EXPECT_FALSE(pic.IsEqual(&pic)) << "icons are never taken for one another";
+    pic.Clear();
+    EXPECT_EQ(pic.GetIcon(), nullptr);
+    EXPECT_EQ(pic.m_iconWidth, 0);
+    EXPECT_EQ(pic.m_frame.right, 0);
+    EXPECT_NE(ProgramIcon(48), nullptr) << "forgetting the icon does not destroy it";
+
+    ChooserCanvas canvas(40, 40);
+    CBrush red(RGB(255, 0, 0));
+    CBrush* old = canvas.dc.SelectObject(&red);
+    EXPECT_TRUE(pic.DrawInRect(&canvas.dc, RECT{5, 5, 15, 15}, false, true));
+    canvas.dc.SelectObject(old);
+    EXPECT_EQ(canvas.dc.GetPixel(10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.dc.GetPixel(20, 20), RGB(255, 255, 255));
+
+    // The system's pointer shapes cannot describe their bitmaps.
+    EXPECT_FALSE(pic.SetIcon(LoadCursor(nullptr, IDC_ARROW)));
+    EXPECT_EQ(pic.m_iconWidth, 48);
+    EXPECT_EQ(pic.m_iconHeight, 48);
+    EXPECT_EQ(pic.m_frame.right, 0);
+    EXPECT_EQ(pic.m_frame.bottom, 0);
 }
