@@ -216,7 +216,7 @@ void CaaDirDlgNew::RefreshAll() {
 void CaaDirDlgNew::RememberMenuPlace() {
     POINT where{0, 0};
     GetCursorPos(&where);
-    m_menu.SetScreenPosition(where, this);
+    m_menu.SetScreenPosition(this, where);
 }
 
 void CaaDirDlgNew::OnTabChanged() {
@@ -246,6 +246,9 @@ void CaaDirDlgNew::OnTrackFolderMenu() {
 }
 
 void CaaDirDlgNew::OnFolderMenu(UINT id) {
+    // Another window's list menu numbers its items in the same range.
+    if (!m_menu.IsTracked())
+        return;
     const int item = m_menu.FindItem(id);
     if (item < 0)
         return;

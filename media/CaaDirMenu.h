@@ -3,13 +3,11 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "platform/CMenu.h"
+#include "framework/CaaPopupMenu.h"
 
 #include <vector>
 
-class CWnd;
-
-class CaaDirMenu : public CMenu {
+class CaaDirMenu : public CaaPopupMenu {
 public:
     // Items are numbered from here on, as every menu built from a list is.
     static constexpr UINT kFirstId = 57000;
@@ -21,18 +19,6 @@ public:
     // "All files" and the folder names; item `checked` gets the check mark. The number of
     // items; 0 (and no menu) for an empty list or when the menu cannot be made.
     int Fill(const std::vector<CxxTString>& items, int checked);
-    void Clear();
-    int GetCount() const { return m_count; }
-    // The item's position for a command of this menu; -1 for other commands.
-    int FindItem(UINT id) const;
-
-    void SetScreenPosition(POINT where, CWnd* owner);
-    bool HasPlace() const { return m_owner != nullptr; }
-    // Shows the menu at the remembered place; the choice reaches the owner as a command.
-    void Track();
-
-private:
-    int m_count = 0;
-    POINT m_where{0, 0};
-    CWnd* m_owner = nullptr;
+    int GetCount() const { return m_hMenu ? static_cast<int>(GetMenuItemCount()) : 0; }
+    bool HasPlace() const { return m_pOwner != nullptr; }
 };

@@ -329,6 +329,18 @@ TEST_F(ChooserDialog, OnlineFolderMenuChoosesTheFoldersShown) {
         captions.push_back(entry->m_caption);
     EXPECT_EQ(captions, (std::vector<std::u16string>{u"cup.jsm", u"intro.jsm"}));
     EXPECT_EQ(chooser.m_menu.GetMenuState(CaaDirMenu::kFirstId + 2, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+
+    // Once another list menu was tracked, a command of the range is that menu's choice.
+    CaaPopupMenu other;
+    ASSERT_TRUE(other.Create());
+    ASSERT_TRUE(other.AppendItem(CaaDirMenu::kFirstId + 1, u"Other"));
+    other.SetScreenPosition(&chooser, POINT{0, 0});
+    previous = SetMenuTrackHook([](HMENU, UINT, POINT, HWND) -> UINT { return 0; });
+    EXPECT_TRUE(other.Track());
+    SetMenuTrackHook(previous);
+    chooser.SendMessage(WM_COMMAND, MAKEWPARAM(CaaDirMenu::kFirstId + 1, 0), 0);
+    EXPECT_EQ(chooser.m_entries.size(), 2u) << "still the Heat folder";
+    EXPECT_EQ(chooser.m_menu.GetMenuState(CaaDirMenu::kFirstId + 2, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
     chooser.DestroyWindow();
     SetOnlineCacheRoot(u"");
 }
