@@ -149,6 +149,27 @@ void OwnerDraw(QPainter& painter, const ControlLink& link, UINT type, UINT itemI
     painter.drawImage(area.topLeft(), image);
 }
 
+// The parent's say on a static text's colours (WM_CTLCOLORSTATIC): it sets the text colour
+// in the DC it is given and answers the background's brush; 0 keeps the standard look, and a
+// hollow brush leaves the parent's background showing.
+void ParentStaticColours(QPainter& painter, const ControlLink& link, const QRect& area, QColor& text) {
+    HWND parent = link.Parent();
+    if (!parent || !link.handle)
+        return;
+    QImage probe(1, 1, QImage::Format_RGB32);
+    HDC dc = CreateImageDC(&probe);
+    SelectControlFont(dc, link.handle);
+    const LRESULT answer = ::SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                         reinterpret_cast<LPARAM>(link.handle));
+    if (answer) {
+        LOGBRUSH brush{};
+        if (GetObjectW(reinterpret_cast<HGDIOBJ>(answer), sizeof brush, &brush) && brush.lbStyle == BS_SOLID)
+            painter.fillRect(area, QColor::fromRgb(ColorToRgb(brush.lbColor, nullptr)));
+        text = QColor::fromRgb(ColorToRgb(dc->GetTextColor(), nullptr));
+    }
+    DeleteDC(dc);
+}
+
 UINT MeasureItem(const ControlLink& link, UINT type, UINT itemId, ULONG_PTR data, UINT defaultHeight) {
     MEASUREITEMSTRUCT mis;
     mis.CtlType = type;
@@ -513,7 +534,12 @@ protected:
         if (m_style & SS_CENTERIMAGE)
             flags = (flags & ~Qt::AlignTop) | Qt::AlignVCenter;
         QString text = (m_style & SS_NOPREFIX) ? m_text : WithoutPrefix(m_text);
-        p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : color(COLOR_GRAYTEXT));
+        QColor ink = palette().color(QPalette::WindowText);
+        if (isEnabled())
+            ParentStaticColours(p, link, r, ink);
+        else
+            ink = color(COLOR_GRAYTEXT);
+        p.setPen(ink);
         p.setFont(font());
         if (m_style & SS_ENDELLIPSIS)
             text = QFontMetrics(font()).elidedText(text, Qt::ElideRight, r.width());

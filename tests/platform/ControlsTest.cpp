@@ -93,6 +93,70 @@ TEST(Controls, OwnerDrawnListMeasuresAndDrawsThroughTheParent) {
     EXPECT_EQ(at, QColor(0, 255, 0));
 }
 
+namespace {
+
+// Colours its static texts as a link: red ink, on yellow or on its own background.
+class ColouringParent : public CWnd {
+public:
+    HBRUSH answer = nullptr;
+    int asked = 0;
+    HWND askedFor = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CTLCOLORSTATIC && answer) {
+            ++asked;
+            askedFor = reinterpret_cast<HWND>(lParam);
+            SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 0, 0));
+            return reinterpret_cast<LRESULT>(answer);
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+int CountPixels(const QImage& image, QColor colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+TEST(Controls, StaticTextTakesTheColoursItsParentGives) {
+    ColouringParent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 200, 100));
+    CStatic text;
+    ASSERT_TRUE(
+        text.Create(u"WWWW MMMM", WS_CHILD | WS_VISIBLE | SS_LEFT, RECT{10, 10, 190, 40}, &parent, 9));
+    const QColor red(255, 0, 0), yellow(255, 255, 0);
+
+    // No answer: the standard look.
+    QImage plain = WidgetOfWnd(text)->grab().toImage();
+    EXPECT_EQ(CountPixels(plain, red), 0);
+    EXPECT_EQ(CountPixels(plain, yellow), 0);
+
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 0));
+    parent.answer = brush;
+    QImage solid = WidgetOfWnd(text)->grab().toImage();
+    EXPECT_GT(parent.asked, 0);
+    EXPECT_EQ(parent.askedFor, text.m_hWnd);
+    EXPECT_GT(CountPixels(solid, yellow), solid.width() * solid.height() / 2);
+    EXPECT_GT(CountPixels(solid, red), 5) << "the ink the parent set";
+
+    // A hollow brush leaves the background alone and still takes the ink.
+    parent.answer = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    QImage hollow = WidgetOfWnd(text)->grab().toImage();
+    EXPECT_EQ(CountPixels(hollow, yellow), 0);
+    EXPECT_GT(CountPixels(hollow, red), 5);
+
+    // A disabled text stays grey whatever the parent says.
+    text.EnableWindow(FALSE);
+    QImage disabled = WidgetOfWnd(text)->grab().toImage();
+    EXPECT_EQ(CountPixels(disabled, red), 0);
+    parent.answer = nullptr;
+    DeleteObject(brush);
+}
+
 TEST(Controls, ScrollBarReportsAndKeepsTheProgramsPosition) {
     Parent parent;
     ASSERT_TRUE(MakeTopLevel(parent, 200, 100));
