@@ -1,32 +1,18 @@
 #include "media/CaadAbout.h"
 
 #include "platform/CDC.h"
-#include "platform/CPaintDC.h"
-#include "platform/CWinApp.h"
-#include "platform/ModalBracket.h"
 #include "platform/DesktopOpener.h"
-#include "platform/WinGdi.h"
-
-#include <algorithm>
+#include "platform/GdiObjects.h"
+#include "platform/ModalBracket.h"
 
 namespace {
 
-constexpr int kWidth = 360;
-constexpr int kHeight = 200;
-constexpr int kMargin = 16;
-constexpr UINT kTextFormat = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+constexpr int kNameId = 25150;
+constexpr int kPublisherId = 25151;
+constexpr int kVersionId = 25152;
+constexpr int kRightsId = 25153;
 
 int g_splashes = 0;
-
-void MakeFont(CFont& font, int height, int weight, bool underline) {
-    LOGFONTW lf{};
-    lf.lfHeight = -height;
-    lf.lfWeight = weight;
-    lf.lfUnderline = underline ? 1 : 0;
-    std::u16string face = u"Tahoma";
-    face.copy(lf.lfFaceName, face.size());
-    font.CreateFontIndirect(&lf);
-}
 
 bool Contains(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -34,12 +20,8 @@ bool Contains(const RECT& r, POINT p) {
 
 } // namespace
 
-CaadAbout::CaadAbout(const CaaAboutRequest& request) : m_request(request) {
-    MakeFont(m_textFont, 12, FW_NORMAL, false);
-    MakeFont(m_titleFont, 16, FW_BOLD, false);
-    MakeFont(m_linkFont, 12, FW_NORMAL, false);
-    MakeFont(m_linkUnderlined, 12, FW_NORMAL, true);
-}
+CaadAbout::CaadAbout(const CaaAboutRequest& request, CWnd* parent)
+    : CaaDialog(request.m_templateId, parent), m_request(request) {}
 
 CaadAbout::~CaadAbout() {
     End();
@@ -49,60 +31,78 @@ int CaadAbout::SplashCount() {
     return g_splashes;
 }
 
-bool CaadAbout::CreateBox(CWnd* parent) {
-    const DWORD style = m_splash ? (WS_POPUP | WS_BORDER) : (WS_POPUP | WS_CAPTION | WS_SYSMENU);
-    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), m_request.m_name.c_str(), style, 0, 0, kWidth, kHeight,
-                  parent ? parent->GetSafeHwnd() : nullptr, 0))
-        return false;
-    // The client area has the box's size whatever the frame takes.
-    CRect client;
-    GetClientRect(&client);
-    CRect outer;
-    GetWindowRect(&outer);
-    MoveWindow(outer.left, outer.top, outer.Width() + kWidth - client.Width(),
-               outer.Height() + kHeight - client.Height(), FALSE);
-    CenterWindow(parent);
-    Layout();
-    return true;
+const CCommandMap& CaadAbout::ClassCommandMap() {
+    static const CCommandMap map = [] {
+        CCommandMap m(&CaaDialog::ClassCommandMap());
+        m.On(kLinkId, &CaadAbout::OpenLink);
+        return m;
+    }();
+    return map;
 }
 
-void CaadAbout::Layout() {
-    CClientDC dc(this);
-    CFont* old = dc.SelectObject(&m_linkFont);
-    const CxxTString& text = m_request.m_linkText.empty() ? m_request.m_linkAddress : m_request.m_linkText;
-    CSize extent = dc.GetTextExtent(text);
-    dc.SelectObject(old);
-    const int width = std::min<int>(extent.cx, kWidth - 2 * kMargin);
-    const int top = 118;
-    m_linkRect = {(kWidth - width) / 2, top, (kWidth - width) / 2 + width, top + extent.cy + 2};
-    m_okRect = {kWidth - kMargin - 80, kHeight - kMargin - 26, kWidth - kMargin, kHeight - kMargin};
+INT_PTR CaadAbout::ShowModal(const CaaAboutRequest& request, CWnd* parent) {
+    CaadAbout box(request, parent);
+    return box.DoModal();
 }
 
 CaadAbout* CaadAbout::ShowSplash(const CaaAboutRequest& request, CWnd* parent) {
-    auto* box = new CaadAbout(request);
+    auto* box = new CaadAbout(request, parent);
     box->m_splash = true;
-    box->m_closing = true; // no close request while it is being made
-    if (!box->CreateBox(parent)) {
+    if (!box->Create(request.m_templateId, parent)) {
         delete box;
         return nullptr;
     }
     ++g_splashes;
-    box->m_timer = box->SetTimer(kSplashTimer, kSplashMs);
-    box->m_closing = false;
     box->SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     box->ShowWindow(SW_SHOWNOACTIVATE);
     box->UpdateWindow();
     return box;
 }
 
-void CaadAbout::ShowModal(const CaaAboutRequest& request, CWnd* parent) {
-    CModalBracket bracket;
-    CaadAbout box(request);
-    if (!box.CreateBox(parent))
-        return;
-    box.ShowWindow(SW_SHOW);
-    box.SetFocus();
-    AfxRunMessageLoop([&box] { return box.m_hWnd == nullptr || !IsWindow(box.m_hWnd); });
+BOOL CaadAbout::Create(UINT templateId, CWnd* parent) {
+    if (!m_splash)
+        return TRUE;
+    m_closing = true; // no close request while it is being made
+    if (!CDialog::Create(templateId, parent))
+        return FALSE;
+    if (m_timer)
+        KillTimer(m_timer);
+    m_timer = SetTimer(kSplashTimer, kSplashMs);
+    m_closing = false;
+    return TRUE;
+}
+
+BOOL CaadAbout::OnInitDialog() {
+    const BOOL result = CaaDialog::OnInitDialog();
+    const std::pair<int, const CxxTString*> texts[] = {
+        {kNameId, &m_request.m_name},       {kPublisherId, &m_request.m_publisher},
+        {kVersionId, &m_request.m_version}, {kRightsId, &m_request.m_rights},
+        {kLinkId, &m_request.m_linkText},   {kAddressId, &m_request.m_linkAddress}};
+    for (const auto& [id, text] : texts) {
+        if (!text->empty())
+            SetDlgItemText(this, id, *text);
+    }
+    if (!m_request.m_name.empty())
+        SetWindowText(u"About " + m_request.m_name);
+    if (m_splash) {
+        if (CWnd* ok = GetDlgItem(IDOK))
+            ok->ShowWindow(SW_HIDE);
+    }
+    return result;
+}
+
+void CaadAbout::OnOK() {
+    if (m_splash)
+        DestroyWindow();
+    else
+        CaaDialog::OnOK();
+}
+
+void CaadAbout::OnCancel() {
+    if (m_splash)
+        DestroyWindow();
+    else
+        CaaDialog::OnCancel();
 }
 
 void CaadAbout::BeginClose() {
@@ -117,7 +117,7 @@ void CaadAbout::BeginClose() {
 }
 
 BOOL CaadAbout::PreTranslateMessage(MSG* msg) {
-    BOOL result = CWnd::PreTranslateMessage(msg);
+    const BOOL result = CaaDialog::PreTranslateMessage(msg);
     if (m_splash && m_hWnd && msg && (msg->hwnd == m_hWnd || IsChild(FromHandle(msg->hwnd)))) {
         switch (msg->message) {
         case WM_LBUTTONDOWN:
@@ -141,58 +141,75 @@ void CaadAbout::OnTimer(UINT_PTR id) {
     if (id == kSplashTimer && m_splash)
         BeginClose();
     else
-        CWnd::OnTimer(id);
+        CaaDialog::OnTimer(id);
+}
+
+LRESULT CaadAbout::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORSTATIC) {
+        CWnd* link = GetDlgItem(kLinkId);
+        if (link && reinterpret_cast<HWND>(lParam) == link->m_hWnd) {
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, kLinkColour);
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        }
+    }
+    return CaaDialog::WindowProc(message, wParam, lParam);
+}
+
+RECT CaadAbout::LinkRect() {
+    RECT r{0, 0, 0, 0};
+    GetDlgItemRect(this, kLinkId, &r);
+    return r;
+}
+
+bool CaadAbout::LinkLit() {
+    CWnd* link = GetDlgItem(kLinkId);
+    return link && m_linkFontTaken && m_linkUnderlined.m_hObject &&
+           reinterpret_cast<HFONT>(link->SendMessage(WM_GETFONT)) == static_cast<HFONT>(m_linkUnderlined);
+}
+
+bool CaadAbout::UpdateLink(POINT point) {
+    CWnd* link = GetDlgItem(kLinkId);
+    if (!link)
+        return false;
+    if (!m_linkFontTaken) {
+        m_linkFontTaken = true;
+        m_linkFontBefore = reinterpret_cast<HFONT>(link->SendMessage(WM_GETFONT));
+        LOGFONTW lf{};
+        if (!m_linkFontBefore || !GetObjectW(m_linkFontBefore, sizeof lf, &lf))
+            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+        m_linkPlain.CreateFontIndirect(&lf);
+        lf.lfUnderline = 1;
+        m_linkUnderlined.CreateFontIndirect(&lf);
+    }
+    const RECT rect = LinkRect();
+    const bool over = Contains(rect, point);
+    CFont& chosen = over ? m_linkUnderlined : m_linkPlain;
+    const auto current = reinterpret_cast<HFONT>(link->SendMessage(WM_GETFONT));
+    if (chosen.m_hObject && static_cast<HFONT>(chosen) != current) {
+        // Only the link is repainted, so the rest of the box does not flicker.
+        link->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(chosen)), TRUE);
+        link->Invalidate();
+        InvalidateRect(&rect, FALSE);
+    }
+    return over;
 }
 
 BOOL CaadAbout::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
     POINT point{};
     GetCursorPos(&point);
     ScreenToClient(&point);
-    const bool over = UpdateLink(point);
-    if (over && hitTest == HTCLIENT) {
+    if (UpdateLink(point)) {
         SetCursor(LoadCursor(nullptr, IDC_HAND));
         return TRUE;
     }
-    return CWnd::OnSetCursor(wnd, hitTest, message);
-}
-
-bool CaadAbout::UpdateLink(POINT point) {
-    const bool over = Contains(m_linkRect, point);
-    if (over != m_linkLit) {
-        // Only the link is repainted, so the rest of the box does not flicker.
-        m_linkLit = over;
-        InvalidateRect(&m_linkRect, FALSE);
-    }
-    return over;
-}
-
-void CaadAbout::OnMouseMove(UINT, CPoint point) {
-    UpdateLink(point);
-}
-
-void CaadAbout::OnLButtonDown(UINT flags, CPoint point) {
-    if (Contains(m_linkRect, point)) {
-        OpenLink();
-        return;
-    }
-    if (!m_splash && Contains(m_okRect, point)) {
-        PostMessage(WM_CLOSE);
-        return;
-    }
-    CWnd::OnLButtonDown(flags, point);
-}
-
-void CaadAbout::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-    if (!m_splash && (key == VK_RETURN || key == VK_ESCAPE)) {
-        PostMessage(WM_CLOSE);
-        return;
-    }
-    CWnd::OnKeyDown(key, repeat, flags);
+    return CaaDialog::OnSetCursor(wnd, hitTest, message);
 }
 
 void CaadAbout::OpenLink() {
-    const CxxTString& address =
-        m_request.m_linkAddress.empty() ? m_request.m_linkText : m_request.m_linkAddress;
+    CxxTString address;
+    GetDlgItemText(this, GetDlgItem(kAddressId) ? kAddressId : kLinkId, address);
     if (address.empty())
         return;
     // The desktop opener gets the address as it stands, as one argument; a failure is not
@@ -201,56 +218,27 @@ void CaadAbout::OpenLink() {
     OpenWithDesktop(address);
 }
 
-void CaadAbout::OnPaint() {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
-    CFont* old = dc.SelectObject(&m_titleFont);
-    RECT line{kMargin, kMargin, kWidth - kMargin, kMargin + 24};
-    dc.DrawText(m_request.m_name, &line, kTextFormat);
-    dc.SelectObject(&m_textFont);
-    const CxxTString version = u"Version " + m_request.m_version;
-    const CxxTString* lines[] = {&m_request.m_publisher, &version, &m_request.m_rights};
-    for (const CxxTString* text : lines) {
-        line.top = line.bottom + 4;
-        line.bottom = line.top + 18;
-        dc.DrawText(*text, &line, kTextFormat);
-    }
-    dc.SelectObject(m_linkLit ? &m_linkUnderlined : &m_linkFont);
-    dc.SetTextColor(kLinkColour);
-    RECT link = m_linkRect;
-    const CxxTString& text = m_request.m_linkText.empty() ? m_request.m_linkAddress : m_request.m_linkText;
-    dc.DrawText(text, &link, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    if (!m_splash) {
-        dc.SelectObject(&m_textFont);
-        dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
-        dc.Draw3dRect(&m_okRect, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-        RECT ok = m_okRect;
-        dc.DrawText(u"OK", &ok, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-    dc.SelectObject(old);
-}
-
-void CaadAbout::OnClose() {
-    DestroyWindow();
-}
-
 void CaadAbout::End() {
-    if (m_ended)
-        return;
-    m_ended = true;
     m_closing = true;
     if (m_timer && m_hWnd)
         KillTimer(m_timer);
     m_timer = 0;
+    if (m_linkFontTaken) {
+        // The control gets its own font back before the copies go.
+        if (m_hWnd) {
+            if (CWnd* link = GetDlgItem(kLinkId))
+                link->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFontBefore), FALSE);
+        }
+        m_linkFontTaken = false;
+        m_linkFontBefore = nullptr;
+    }
+    m_linkPlain.DeleteObject();
+    m_linkUnderlined.DeleteObject();
 }
 
 void CaadAbout::OnDestroy() {
     End();
-    CWnd::OnDestroy();
+    CaaDialog::OnDestroy();
 }
 
 void CaadAbout::PostNcDestroy() {
@@ -259,5 +247,5 @@ void CaadAbout::PostNcDestroy() {
         delete this;
         return;
     }
-    CWnd::PostNcDestroy();
+    CaaDialog::PostNcDestroy();
 }

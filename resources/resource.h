@@ -129,3 +129,13 @@
 #define IDC_THUMB_FROM_WINDOW 25128
 #define IDC_THUMB_WIDTH 25132
 #define IDC_THUMB_HEIGHT 25133
+
+// Media and chooser: the about box's template and controls (the link notifies clicks; the
+// hidden text beside it holds the address it opens)
+#define IDD_ABOUTBOX 22
+#define IDC_ABOUT_LINK 25147
+#define IDC_ABOUT_ADDRESS 25148
+#define IDC_ABOUT_NAME 25150
+#define IDC_ABOUT_PUBLISHER 25151
+#define IDC_ABOUT_VERSION 25152
+#define IDC_ABOUT_RIGHTS 25153
