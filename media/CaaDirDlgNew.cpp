@@ -5,6 +5,7 @@
 #include "media/CaaOnlineDownloader.h"
 #include "platform/CDC.h"
 #include "platform/CGdiObject.h"
+#include "platform/SysColors.h"
 
 #include "core/CxxThreadMFC.h"
 #include "platform/CWinApp.h"
@@ -177,6 +178,19 @@ void CaaDirDlgNew::DoDataExchange(CDataExchange* pDX) {
     }
     ::DDX_Check(pDX, kIdShowAtStart, m_showAtStart);
     ::DDX_Check(pDX, kIdCreateFolder, m_createFolder);
+}
+
+LRESULT CaaDirDlgNew::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLORSTATIC) {
+        CWnd* help = GetDlgItem(static_cast<int>(kIdHelp));
+        if (help && reinterpret_cast<HWND>(lParam) == help->m_hWnd) {
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_INFOBK));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_INFOBK));
+        }
+    }
+    return CaaDialog::WindowProc(message, wParam, lParam);
 }
 
 void CaaDirDlgNew::BuildTabItems() {

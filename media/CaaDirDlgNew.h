@@ -44,6 +44,8 @@ public:
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The help text above the list reads as a tip: the system's tooltip colours.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 

@@ -6,6 +6,7 @@
 #include "platform/CDC.h"
 #include "platform/CWinApp.h"
 #include "platform/GdiObjects.h"
+#include "platform/SysColors.h"
 #include "platform/Utf.h"
 #include "platform/WindowCapture.h"
 #include "tests/common/TestSupport.h"
@@ -120,6 +121,10 @@ TEST_F(ChooserDialog, OkOpensTheSelectedTemplate) {
 TEST_F(ChooserDialog, LooksRightWithThumbnails) {
     CaaDirDlgNew chooser;
     Configure(chooser, true);
+    const CxxTString help = u"Select a template to start from.";
+    const CaaDirTabText texts[] = {{CaaDirChooser::kNew, nullptr, nullptr, &help},
+                                   {0, nullptr, nullptr, nullptr}};
+    chooser.m_tabTexts = texts;
     ASSERT_TRUE(chooser.Create(CaaDirDlgNew::IDD, nullptr));
     chooser.MoveWindow(0, 0, 720, 520);
     chooser.ShowWindow(SW_SHOW);
@@ -167,6 +172,20 @@ TEST_F(ChooserDialog, LooksRightWithThumbnails) {
     EXPECT_GT(red, 1000);
     EXPECT_GT(green, 1000);
     EXPECT_GT(blue, 1000);
+    // The help text above the list, on the tooltip background.
+    RECT helpRect;
+    ASSERT_TRUE(CaaDialog::GetDlgItemRect(&chooser, 25138, &helpRect));
+    ASSERT_TRUE(chooser.GetDlgItem(25138)->IsWindowVisible());
+    POINT origin{0, 0};
+    chooser.ClientToScreen(&origin);
+    const int dx = origin.x - window.left, dy = origin.y - window.top;
+    const COLORREF tip = GetSysColor(COLOR_INFOBK);
+    const DWORD tipPixel = (GetRValue(tip) << 16) | (GetGValue(tip) << 8) | GetBValue(tip);
+    int tipPixels = 0;
+    for (int y = helpRect.top + dy; y < helpRect.bottom + dy; ++y)
+        for (int x = helpRect.left + dx; x < helpRect.right + dx; ++x)
+            tipPixels += (px[y * w + x] & 0xFFFFFF) == tipPixel;
+    EXPECT_GT(tipPixels, (helpRect.right - helpRect.left) * (helpRect.bottom - helpRect.top) / 2);
     // Kept for a person to look at when a folder for pictures is given.
     if (const char* folder = std::getenv("UPEX_SCREENSHOT_DIR")) {
         const std::string out = std::string(folder) + "/chooser-screenshot.bmp";
