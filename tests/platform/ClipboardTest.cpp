@@ -1,6 +1,6 @@
 // The clipboard: what the program gives reaches the desktop's clipboard in the types other
 // programs read, and what other programs give comes back in the program's formats.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/CMetaFileDC.h"
 #include "platform/Clipboard.h"

@@ -1,7 +1,7 @@
 // Commands: tables with single ids and ranges, the route view, document, frame, application,
 // update handlers on menu items, and accelerator keys, on a frame built from the resource
 // script's menu and accelerator tables.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/Accelerators.h"
 #include "platform/CDocument.h"

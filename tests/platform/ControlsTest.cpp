@@ -1,6 +1,6 @@
 // Controls made with Create: owner-drawn lists, tabs, list views, tips, and the common
 // dialogs answered through their hooks.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/CPrintInfo.h"
 #include "platform/CommonDialogs.h"

@@ -1,6 +1,6 @@
 // Dialogs from templates: layout in dialog units, the controls and their notifications,
 // data exchange with a record, the modal run and its keys.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/CDialog.h"
 #include "platform/CPaintDC.h"

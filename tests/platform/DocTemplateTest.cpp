@@ -1,7 +1,7 @@
 // Document templates: a document kind opened new or from a file in its child frame and
 // view, titles, the command route on to the template, stored and read back through the
 // archive, a damaged file refused, and closing taking the windows along.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/CArchive.h"
 #include "platform/CDocTemplate.h"

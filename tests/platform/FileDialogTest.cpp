@@ -1,6 +1,6 @@
 // File dialogs on screen: the toolkit's own dialog (the headless platform has no other),
 // driven the way a user would, and the hook that answers instead of it.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/DesktopOpener.h"
 #include "platform/FileDialog.h"

@@ -1,7 +1,7 @@
 // The multiple-document frame with its bars: child frames in the MDI area with the command
 // route through the active one and its menu, the tool bar's buttons and their states, the
 // status line, and a picture of the whole frame to look at.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/CControlBar.h"
 #include "platform/CDC.h"

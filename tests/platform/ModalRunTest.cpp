@@ -1,6 +1,6 @@
 // Modal runs: the bracket that disables the main window's other top-level windows while a
 // run waits, and the message box on screen inside it.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"

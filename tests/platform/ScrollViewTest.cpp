@@ -1,4 +1,4 @@
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include "platform/CDC.h"
 #include "platform/CFrameWnd.h"

@@ -3,7 +3,7 @@
 #include "platform/CDC.h"
 #include "platform/CPaintDC.h"
 #include "platform/GdiObjects.h"
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Mouse, keyboard, capture, timers and the queue of the window layer under the offscreen
 // platform, with input made the way the toolkit's own tests make it.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 

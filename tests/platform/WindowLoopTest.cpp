@@ -1,6 +1,6 @@
 // The message loop: idle processing, posted and sent messages across threads, painting and
 // the order of destruction.
-#include "tests/platform/WindowTestSupport.h"
+#include "platform/qt/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
