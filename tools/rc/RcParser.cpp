@@ -474,23 +474,7 @@ private:
     }
 
     // One operand of a style list: a value with + - & but without | (which Style takes).
-    std::int64_t StyleTerm() {
-        std::int64_t v = Term();
-        for (;;) {
-            if (IsPunct("+")) {
-                Advance();
-                v += Term();
-            } else if (IsPunct("-")) {
-                Advance();
-                v -= Term();
-            } else if (IsPunct("&")) {
-                Advance();
-                v &= Term();
-            } else {
-                return v;
-            }
-        }
-    }
+    std::int64_t StyleTerm() { return Expr(false); }
 
     bool AtItemEnd() const { return !IsPunct(","); }
 
@@ -942,8 +926,8 @@ private:
         return a;
     }
 
-    // expr := term (('+'|'-'|'|'|'&') term)*
-    std::int64_t Expr() {
+    // expr := term (('+'|'-'|'|'|'&') term)*; without '|' where a caller gives it its own meaning.
+    std::int64_t Expr(bool withOr = true) {
         std::int64_t v = Term();
         for (;;) {
             if (IsPunct("+")) {
@@ -952,7 +936,7 @@ private:
             } else if (IsPunct("-")) {
                 Advance();
                 v -= Term();
-            } else if (IsPunct("|")) {
+            } else if (withOr && IsPunct("|")) {
                 Advance();
                 v |= Term();
             } else if (IsPunct("&")) {
