@@ -1344,27 +1344,6 @@ private:
 
 // ---- Scroll bars and sliders -----------------------------------------------------------------
 
-UINT ScrollCodeOf(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-        return SB_LINEDOWN;
-    case QAbstractSlider::SliderSingleStepSub:
-        return SB_LINEUP;
-    case QAbstractSlider::SliderPageStepAdd:
-        return SB_PAGEDOWN;
-    case QAbstractSlider::SliderPageStepSub:
-        return SB_PAGEUP;
-    case QAbstractSlider::SliderToMinimum:
-        return SB_TOP;
-    case QAbstractSlider::SliderToMaximum:
-        return SB_BOTTOM;
-    case QAbstractSlider::SliderMove:
-        return SB_THUMBTRACK;
-    default:
-        return SB_ENDSCROLL;
-    }
-}
-
 // A scroll bar control only reports; the program moves the thumb (as on the platform),
 // except while the user drags it.
 class ScrollBarWidget : public QScrollBar, public ControlImpl {
@@ -1375,7 +1354,7 @@ public:
         connect(this, &QAbstractSlider::actionTriggered, [this](int action) {
             if (action == QAbstractSlider::SliderNoAction)
                 return;
-            UINT code = ScrollCodeOf(action);
+            UINT code = ScrollCodeOfSliderAction(action);
             int dragged = sliderPosition();
             setSliderPosition(m_pos);
             link.Scroll(orientation() == Qt::Vertical, code, code == SB_THUMBTRACK ? dragged : m_pos);
@@ -1495,7 +1474,7 @@ public:
         connect(this, &QAbstractSlider::actionTriggered, [this](int action) {
             if (action == QAbstractSlider::SliderNoAction)
                 return;
-            UINT code = ScrollCodeOf(action);
+            UINT code = ScrollCodeOfSliderAction(action);
             setValue(sliderPosition());
             link.Scroll(m_vertical, code, code == SB_THUMBTRACK ? sliderPosition() : 0);
             if (code != SB_THUMBTRACK)

@@ -295,7 +295,9 @@ void ApplyScrollState(ScrollBarState& s) {
     s.bar->setVisible(s.shown);
 }
 
-UINT CodeOfAction(int action) {
+} // namespace
+
+UINT ScrollCodeOfSliderAction(int action) {
     switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
         return SB_LINEDOWN;
@@ -315,8 +317,6 @@ UINT CodeOfAction(int action) {
         return SB_ENDSCROLL;
     }
 }
-
-} // namespace
 
 ScrollBarState& ScrollState(WindowRecord& record, bool vertical) {
     return vertical ? record.vert : record.horz;
@@ -365,7 +365,7 @@ void MakeScrollBar(WindowRecord& record, bool vertical) {
         if (!r)
             return;
         ScrollBarState& st = ScrollState(*r, vertical);
-        UINT code = CodeOfAction(action);
+        UINT code = ScrollCodeOfSliderAction(action);
         int pos = bar->sliderPosition();
         if (code == SB_THUMBTRACK) {
             st.tracking = true;

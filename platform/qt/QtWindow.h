@@ -153,6 +153,9 @@ std::vector<HWND> AllHandles();
 bool IsLiveHandle(HWND hWnd);
 ScrollBarState& ScrollState(WindowRecord& record, bool vertical);
 BOOL SetScrollInfoOf(WindowRecord& record, bool vertical, const SCROLLINFO& info, BOOL redraw);
+// The scroll code a toolkit slider action stands for (window scroll bars, scroll-bar controls
+// and sliders all send the same codes).
+UINT ScrollCodeOfSliderAction(int action);
 // Sends WM_VSCROLL or WM_HSCROLL for the window's own scroll bar.
 void SendScroll(HWND handle, bool vertical, UINT code, int pos);
 // Reports a changed place or size (WM_WINDOWPOSCHANGED, then WM_MOVE and WM_SIZE).
