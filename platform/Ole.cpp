@@ -27,60 +27,22 @@ const IID IID_IViewObject{0x55504508, 0, 0, {0x55, 0x50, 0x45, 0x58, 0, 0, 0, 8}
 
 namespace {
 
-class MemoryLockBytes : public ILockBytes {
+class MemoryLockBytes : public CountedInterface<ILockBytes, IID_ILockBytes> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ILockBytes) {
-            *out = static_cast<ILockBytes*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     ULONG Size() const override { return 0; }
 
 private:
-    virtual ~MemoryLockBytes() = default;
-    ULONG m_refs = 1;
+    ~MemoryLockBytes() override = default;
 };
 
 // A storage is a tree of named elements. Children hold a reference to their parent's tree
 // only through their own reference count: destroying an element drops the parent's
 // reference, and the child lives on while someone else holds it.
-class MemoryStorage : public IStorage {
+class MemoryStorage : public CountedInterface<IStorage, IID_IStorage> {
 public:
     explicit MemoryStorage(ILockBytes* lockBytes) : m_lockBytes(lockBytes) {
         if (m_lockBytes)
             m_lockBytes->AddRef();
-    }
-
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStorage) {
-            *out = static_cast<IStorage*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HRESULT CreateStorage(LPCWSTR name, DWORD mode, DWORD, DWORD, IStorage** storage) override {
@@ -125,7 +87,7 @@ public:
     }
 
 private:
-    virtual ~MemoryStorage() {
+    ~MemoryStorage() override {
         for (auto& e : m_elements)
             e.second->Release();
         if (m_lockBytes)
@@ -140,7 +102,6 @@ private:
         return m_elements.end();
     }
 
-    ULONG m_refs = 1;
     ILockBytes* m_lockBytes;
     std::vector<std::pair<std::u16string, MemoryStorage*>> m_elements;
 };
@@ -213,29 +174,6 @@ void MemoryDataObject::SetData(CLIPFORMAT format, std::string bytes) {
         }
     }
     m_formats.emplace_back(format, std::move(bytes));
-}
-
-HRESULT MemoryDataObject::QueryInterface(REFIID riid, void** out) {
-    if (!out)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDataObject) {
-        *out = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG MemoryDataObject::AddRef() {
-    return ++m_refs;
-}
-
-ULONG MemoryDataObject::Release() {
-    ULONG left = --m_refs;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HRESULT MemoryDataObject::QueryGetData(FORMATETC* format) {

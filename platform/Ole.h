@@ -66,6 +66,36 @@ protected:
     ~IUnknown() = default;
 };
 
+// One interface with its reference count: one reference at birth, gone with the last.
+template <class Interface, const IID& kInterfaceId>
+class CountedInterface : public Interface {
+public:
+    HRESULT QueryInterface(REFIID riid, void** out) override {
+        if (!out)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == kInterfaceId) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~CountedInterface() = default;
+
+private:
+    ULONG m_refs = 1;
+};
+
 // --- structured storage ----------------------------------------------------------------------
 constexpr DWORD STGM_READ = 0x00000000;
 constexpr DWORD STGM_WRITE = 0x00000001;
@@ -143,7 +173,7 @@ protected:
 };
 
 // A data object holding its formats in memory. It starts with one reference.
-class MemoryDataObject : public IDataObject {
+class MemoryDataObject : public CountedInterface<IDataObject, IID_IDataObject> {
 public:
     MemoryDataObject() = default;
     MemoryDataObject(const MemoryDataObject&) = delete;
@@ -151,16 +181,12 @@ public:
 
     void SetData(CLIPFORMAT format, std::string bytes);
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT QueryGetData(FORMATETC* format) override;
     HRESULT GetDataBytes(CLIPFORMAT format, std::string& bytes) override;
     std::vector<CLIPFORMAT> Formats() override;
 
 private:
-    virtual ~MemoryDataObject() = default;
-    ULONG m_refs = 1;
+    ~MemoryDataObject() override = default;
     std::vector<std::pair<CLIPFORMAT, std::string>> m_formats;
 };
 

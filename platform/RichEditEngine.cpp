@@ -23,46 +23,12 @@ namespace richedit {
 
 // --- the OLE side of the widget ----------------------------------------------------------------
 
-namespace {
-
-// One interface with its reference count: one reference at birth, gone with the last.
-template <class Interface, const IID& kInterfaceId>
-class Counted : public Interface {
-public:
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == kInterfaceId) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Counted() = default;
-
-private:
-    ULONG m_refs = 1;
-};
-
-} // namespace
-
 // The site and the OLE interface are handed out with references and may outlive the
 // widget; once it is gone they answer as a control without a window would.
-class RichEditWidget::SiteImpl : public Counted<IOleClientSite, IID_IOleClientSite> {};
+class RichEditWidget::SiteImpl : public CountedInterface<IOleClientSite, IID_IOleClientSite> {};
 
 // The widget holds the first reference of each.
-class RichEditWidget::OleImpl : public Counted<IRichEditOle, IID_IRichEditOle> {
+class RichEditWidget::OleImpl : public CountedInterface<IRichEditOle, IID_IRichEditOle> {
 public:
     explicit OleImpl(RichEditWidget* w) : m_w(w) {}
     void Detach() { m_w = nullptr; }
