@@ -2,7 +2,7 @@
 // a 1000 x 600 screen image. A frame is 16.7 ms; a trace must cost a small part of it.
 #include "core/CxxFontSpec.h"
 #include "framework/CaaGraphDC.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 #include "platform/qt/QtDrawing.h"
 
 #include <benchmark/benchmark.h>

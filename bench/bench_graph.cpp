@@ -8,7 +8,7 @@
 #include "framework/graph/CaaGraphParam.h"
 #include "framework/graph/CaaGraphPlot.h"
 #include "framework/graph/CaaGraphScale.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <benchmark/benchmark.h>
 

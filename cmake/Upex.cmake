@@ -1,21 +1,33 @@
-# One static library per source folder. Sources are picked up by glob so that
-# adding a class means adding its two files, nothing else.
+# One library per source folder. Sources are picked up by glob so that adding a class
+# means adding its two files, nothing else.
 #
-# upex_library(<target> [PIC] [DEPS <libs>...])
+# upex_library(<target> [SHARED|OBJECT] [DEPS <libs>...] [PRIVATE_DEPS <libs>...]
+#              [EXCLUDE <regex>...])
+#
+# The libraries that the program and its drivers both use are SHARED, so that a process
+# holds one platform state (application object, window registry, hooks, clock, profile)
+# however many driver libraries it loads. OBJECT libraries are the parts of a shared one.
 function(upex_library target)
-    cmake_parse_arguments(ARG "PIC" "" "DEPS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "SHARED;OBJECT" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     foreach(ex IN LISTS ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX ${ex})
     endforeach()
-    add_library(${target} STATIC ${sources} ${headers})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    if(ARG_PIC)
-        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(ARG_SHARED)
+        set(kind SHARED)
+    elseif(ARG_OBJECT)
+        set(kind OBJECT)
+    else()
+        set(kind STATIC)
     endif()
+    add_library(${target} ${kind} ${sources} ${headers})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     if(ARG_DEPS)
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    endif()
+    if(ARG_PRIVATE_DEPS)
+        target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_DEPS})
     endif()
 endfunction()
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CxxDynamic.h"
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "core/CxxArchiveMFC.h"
 
-#include "platform/CArchive.h"
-#include "platform/Exceptions.h"
+#include "platform/system/CArchive.h"
+#include "platform/base/Exceptions.h"
 
 #include <limits>
 

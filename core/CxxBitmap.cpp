@@ -1,9 +1,9 @@
 #include "core/CxxBitmap.h"
 
-#include "platform/CPaintDC.h"
-#include "platform/DeviceContext.h"
-#include "platform/Dib.h"
-#include "platform/ImageList.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/ImageList.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 // palette.
 #pragma once
 
-#include "platform/CGdiObject.h"
+#include "platform/gdi/CGdiObject.h"
 
 class CxxBitmap : public CBitmap {
 public:

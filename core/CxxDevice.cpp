@@ -1,6 +1,6 @@
 #include "core/CxxDevice.h"
 
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,9 +5,9 @@
 // and closes it at exit.
 #pragma once
 
-#include "platform/SerialPort.h"
-#include "platform/SetupApi.h"
-#include "platform/Threads.h"
+#include "platform/system/SerialPort.h"
+#include "platform/system/SetupApi.h"
+#include "platform/system/Threads.h"
 
 #include <atomic>
 #include <string_view>

@@ -3,9 +3,9 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxGlobal.h"
-#include "platform/CFile.h"
-#include "platform/Paths.h"
-#include "platform/Utf.h"
+#include "platform/system/CFile.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Utf.h"
 #include "resources/resource.h"
 
 #include <algorithm>

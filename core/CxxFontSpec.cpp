@@ -2,8 +2,8 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
-#include "platform/CDC.h"
-#include "platform/Profile.h"
+#include "platform/gdi/CDC.h"
+#include "platform/system/Profile.h"
 #include "resources/resource.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "platform/WinGdi.h"
+#include "platform/base/WinGdi.h"
 
 class CxxArchive;
 class CxxDynamic;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/CxxMsg.h"
-#include "platform/MessageBox.h"
+#include "platform/windows/MessageBox.h"
 
 class CWnd;
 

@@ -4,9 +4,9 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxRuntime.h"
-#include "platform/AtomicFile.h"
-#include "platform/CFile.h"
-#include "platform/Exceptions.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/CFile.h"
+#include "platform/base/Exceptions.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // the size and position are exactly what the writes made them.
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 #include <cstddef>
 

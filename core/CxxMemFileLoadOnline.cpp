@@ -3,9 +3,9 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxMemFile.h"
 #include "core/CxxRuntime.h"
-#include "platform/Clock.h"
-#include "platform/HttpDownload.h"
-#include "platform/Utf.h"
+#include "platform/system/Clock.h"
+#include "platform/system/HttpDownload.h"
+#include "platform/system/Utf.h"
 
 #include <limits>
 

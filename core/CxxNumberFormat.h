@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "core/CxxResourceStrings.h"
 
-#include "platform/CFile.h"
-#include "platform/CodePage.h"
-#include "platform/Paths.h"
-#include "platform/SharedLibrary.h"
+#include "platform/system/CFile.h"
+#include "platform/system/CodePage.h"
+#include "platform/system/Paths.h"
+#include "platform/system/SharedLibrary.h"
 
 #include <algorithm>
 #include <atomic>

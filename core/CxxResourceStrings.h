@@ -4,7 +4,7 @@
 // resources) by another language's.
 #pragma once
 
-#include "platform/Resources.h"
+#include "platform/system/Resources.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 // control's contents in from memory and out into memory.
 #pragma once
 
-#include "platform/CRichEditCtrl.h"
-#include "platform/WinGdi.h"
+#include "platform/richedit/CRichEditCtrl.h"
+#include "platform/base/WinGdi.h"
 
 class CxxMemFile;
 

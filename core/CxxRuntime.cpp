@@ -2,7 +2,7 @@
 
 #include "core/CxxDevice.h"
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 #include <algorithm>
 #include <atomic>

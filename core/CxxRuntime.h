@@ -3,7 +3,7 @@
 // makes one failed allocation recoverable, tick arithmetic and bounded text copies.
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 #include <cstddef>
 

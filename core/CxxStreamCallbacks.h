@@ -3,7 +3,7 @@
 // writer serves files, archives and memory files alike.
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 struct StreamCallbacks {
     // Passed back to both functions (a file, a CxxFileLink, ...).

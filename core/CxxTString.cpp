@@ -2,8 +2,8 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
-#include "platform/CaseFold.h"
-#include "platform/Resources.h"
+#include "platform/system/CaseFold.h"
+#include "platform/system/Resources.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // case-insensitive comparison, numbers, string-table texts, the archive string form).
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 #include <concepts>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxMemFile.h"
 #include "core/CxxMemFileLoadOnline.h"
-#include "platform/AtomicFile.h"
-#include "platform/CFile.h"
-#include "platform/Exceptions.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/CFile.h"
+#include "platform/base/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "platform/CodePage.h"
-#include "platform/GlobalMemory.h"
+#include "platform/system/CodePage.h"
+#include "platform/system/GlobalMemory.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "core/CxxThreadMFC.h"
 
-#include "platform/Threads.h"
+#include "platform/system/Threads.h"
 
 #include <exception>
 

@@ -9,7 +9,7 @@
 // bodies that use only what the base holds.
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 #include <atomic>
 #include <memory>

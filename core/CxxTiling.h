@@ -2,7 +2,7 @@
 // that follows its present shape, size and place, and never less than a minimum size.
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 // On entry each of the n rectangles holds where its window is now; on return where it goes
 // inside `area`. The order of the pointers may change. Empty and inverted rectangles (a

@@ -1,8 +1,8 @@
 #include "core/DibHelpers.h"
 
-#include "platform/CFile.h"
-#include "platform/Exceptions.h"
-#include "platform/AtomicFile.h"
+#include "platform/system/CFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/system/AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "core/CxxStreamCallbacks.h"
-#include "platform/Dib.h"
-#include "platform/GdiObjects.h"
-#include "platform/GlobalMemory.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/system/GlobalMemory.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "core/MetafileRecord.h"
 
-#include "platform/CDC.h"
-#include "platform/MetaFileDC.h"
+#include "platform/gdi/CDC.h"
+#include "platform/metafile/MetaFileDC.h"
 
 #include <cmath>
 #include <cstring>

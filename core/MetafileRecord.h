@@ -3,8 +3,8 @@
 // functions that load, save, compare and play it.
 #pragma once
 
-#include "platform/GlobalMemory.h"
-#include "platform/MetaFile.h"
+#include "platform/system/GlobalMemory.h"
+#include "platform/metafile/MetaFile.h"
 
 #include <cstddef>
 #include <cstdint>

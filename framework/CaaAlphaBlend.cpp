@@ -1,6 +1,6 @@
 #include "framework/CaaAlphaBlend.h"
 
-#include "platform/GdiObjects.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // brightness: black is fully transparent, white fully opaque. A tint colours the shape.
 #pragma once
 
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 class CaaAlphaBlend {
 public:

@@ -6,11 +6,11 @@
 #include "framework/CaaPalette.h"
 #include "framework/CaaUtilities.h"
 #include "framework/ThemeApi.h"
-#include "platform/CDC.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalBracket.h"
-#include "platform/Paths.h"
+#include "platform/gdi/CDC.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/ModalBracket.h"
+#include "platform/system/Paths.h"
 
 #include <cxxabi.h>
 

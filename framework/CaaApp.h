@@ -7,7 +7,7 @@
 #pragma once
 
 #include "framework/CaaBackBuffer.h"
-#include "platform/CWinApp.h"
+#include "platform/windows/CWinApp.h"
 
 #include <memory>
 #include <string>

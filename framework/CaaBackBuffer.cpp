@@ -1,7 +1,7 @@
 #include "framework/CaaBackBuffer.h"
 
 #include "framework/CaaPalette.h"
-#include "platform/CView.h"
+#include "platform/docview/CView.h"
 
 CaaBackBuffer::~CaaBackBuffer() = default;
 

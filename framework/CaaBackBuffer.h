@@ -4,7 +4,7 @@
 // Printing and print preview draw straight to their context.
 #pragma once
 
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <memory>
 

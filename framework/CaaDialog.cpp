@@ -2,7 +2,7 @@
 
 #include "core/CxxNumberFormat.h"
 #include "framework/CaaApp.h"
-#include "platform/Monitors.h"
+#include "platform/windows/Monitors.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "platform/CDialog.h"
+#include "platform/controls/CDialog.h"
 
 // What the exchange hook gets: the framework's exchange object, whose direction flag tells
 // whether controls are read (true) or shown (false) and whose window holds the controls.

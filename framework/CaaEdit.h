@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "platform/Controls.h"
+#include "platform/controls/Controls.h"
 
 class CaaEdit : public CEdit {
 public:

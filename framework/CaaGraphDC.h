@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 class CxxFontSpec;
 

@@ -2,8 +2,8 @@
 // swap panels of controls in and out of view. The members are collected once, at Attach.
 #pragma once
 
-#include "platform/CObject.h"
-#include "platform/CWnd.h"
+#include "platform/base/CObject.h"
+#include "platform/windows/CWnd.h"
 
 class CaaGroup : public CObject {
 public:

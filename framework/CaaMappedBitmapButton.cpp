@@ -1,8 +1,8 @@
 #include "framework/CaaMappedBitmapButton.h"
 
-#include "platform/CDC.h"
-#include "platform/CWinApp.h"
-#include "platform/ImageList.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/gdi/ImageList.h"
 
 // --- CaaComRpt -------------------------------------------------------------------------------------
 

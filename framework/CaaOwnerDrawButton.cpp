@@ -1,8 +1,8 @@
 #include "framework/CaaOwnerDrawButton.h"
 
-#include "platform/CDC.h"
-#include "platform/CPaintDC.h"
-#include "platform/SysColors.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/gdi/SysColors.h"
 
 BOOL CaaOwnerDrawButton::Create(const char16_t* caption, DWORD style, const RECT& rect, CWnd* parent,
                                 UINT id) {

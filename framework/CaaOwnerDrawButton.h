@@ -7,8 +7,8 @@
 // plain push button is drawn unless the button answers CDRF_SKIPDEFAULT.
 #pragma once
 
-#include "platform/CWnd.h"
-#include "platform/OwnerDraw.h"
+#include "platform/windows/CWnd.h"
+#include "platform/gdi/OwnerDraw.h"
 
 class CDC;
 

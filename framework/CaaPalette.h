@@ -6,9 +6,9 @@
 // keep their colours where a palette device shows them.
 #pragma once
 
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
-#include "platform/CObject.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/base/CObject.h"
 
 #include <cstdint>
 

@@ -4,11 +4,11 @@
 #include "framework/CaaPalette.h"
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactDraw.h"
-#include "platform/CDC.h"
-#include "platform/CDialog.h"
-#include "platform/CWinApp.h"
-#include "platform/CommonDialogs.h"
-#include "platform/SysColors.h"
+#include "platform/gdi/CDC.h"
+#include "platform/controls/CDialog.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/controls/CommonDialogs.h"
+#include "platform/gdi/SysColors.h"
 
 namespace {
 

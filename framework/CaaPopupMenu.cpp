@@ -1,7 +1,7 @@
 #include "framework/CaaPopupMenu.h"
 
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // menu may have produced the command).
 #pragma once
 
-#include "platform/CMenu.h"
+#include "platform/windows/CMenu.h"
 
 class CBitmap;
 class CDC;

@@ -1,8 +1,8 @@
 #include "framework/CaaPreview.h"
 
 #include "core/CxxTString.h"
-#include "platform/CFrameWnd.h"
-#include "platform/CWinApp.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/windows/CWinApp.h"
 
 const CCommandMap& CaaPreview::ClassCommandMap() {
     static const CCommandMap map = [] {

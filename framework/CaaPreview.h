@@ -4,7 +4,7 @@
 // being previewed, so that frame's own print handling runs.
 #pragma once
 
-#include "platform/CPreviewView.h"
+#include "platform/docview/CPreviewView.h"
 
 class CaaPreview : public CPreviewView {
 public:

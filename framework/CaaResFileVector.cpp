@@ -1,8 +1,8 @@
 #include "framework/CaaResFileVector.h"
 
-#include "platform/DesktopOpener.h"
-#include "platform/FileDialog.h"
-#include "platform/ModalBracket.h"
+#include "platform/system/DesktopOpener.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/windows/ModalBracket.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 
 #include "core/CxxFileSpec.h"
 #include "core/CxxSID.h"
-#include "platform/CDocManager.h"
+#include "platform/docview/CDocManager.h"
 
 #include <string_view>
 

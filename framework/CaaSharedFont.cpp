@@ -1,7 +1,7 @@
 #include "framework/CaaSharedFont.h"
 
-#include "platform/CWnd.h"
-#include "platform/GdiObjects.h"
+#include "platform/windows/CWnd.h"
+#include "platform/gdi/GdiObjects.h"
 
 CaaSharedFont::~CaaSharedFont() {
     DeleteFont();

@@ -3,7 +3,7 @@
 // the system's fonts, say).
 #pragma once
 
-#include "platform/CGdiObject.h"
+#include "platform/gdi/CGdiObject.h"
 
 class CWnd;
 

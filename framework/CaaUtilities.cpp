@@ -2,12 +2,12 @@
 
 #include "core/CxxFileLink.h"
 #include "core/CxxGlobal.h"
-#include "platform/CFile.h"
-#include "platform/CWinApp.h"
-#include "platform/CaseFold.h"
-#include "platform/Clock.h"
-#include "platform/Paths.h"
-#include "platform/Utf.h"
+#include "platform/system/CFile.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/system/CaseFold.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Utf.h"
 #include "resources/resource.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // cursor and the nudge that wakes idle processing.
 #pragma once
 
-#include "platform/GlobalMemory.h"
-#include "platform/Resources.h"
-#include "platform/WinUser.h"
+#include "platform/system/GlobalMemory.h"
+#include "platform/system/Resources.h"
+#include "platform/base/WinUser.h"
 
 #include <cstddef>
 #include <functional>

@@ -2,9 +2,9 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
-#include "platform/CDockState.h"
-#include "platform/CWnd.h"
-#include "platform/Exceptions.h"
+#include "platform/docview/CDockState.h"
+#include "platform/windows/CWnd.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

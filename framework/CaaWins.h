@@ -4,7 +4,7 @@
 // fills them when a document is saved and applies them when one is opened.
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "framework/CaaWndTimer.h"
 
-#include "platform/CWnd.h"
+#include "platform/windows/CWnd.h"
 
 UINT_PTR CaaWndTimer::Start(CWnd* pWnd, UINT nElapse) {
     Stop(pWnd);

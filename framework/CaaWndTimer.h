@@ -1,7 +1,7 @@
 // A window timer that knows whether it runs; starting it again restarts it.
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 class CWnd;
 

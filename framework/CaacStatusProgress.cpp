@@ -1,8 +1,8 @@
 #include "framework/CaacStatusProgress.h"
 
-#include "platform/CControlBar.h"
-#include "platform/CPaintDC.h"
-#include "platform/CWinApp.h"
+#include "platform/docview/CControlBar.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/windows/CWinApp.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // with a command, so that the user can point at a place in a recording.
 #pragma once
 
-#include "platform/Controls.h"
+#include "platform/controls/Controls.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "core/CxxFontSpec.h"
 #include "framework/CaaDialog.h"
-#include "platform/CPaintDC.h"
-#include "platform/CWinApp.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/windows/CWinApp.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // size in tenths of a point.
 #pragma once
 
-#include "platform/CommonDialogs.h"
+#include "platform/controls/CommonDialogs.h"
 
 class CxxFontSpec;
 

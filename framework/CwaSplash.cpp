@@ -1,8 +1,8 @@
 #include "framework/CwaSplash.h"
 
-#include "platform/ImageList.h"
-#include "platform/CPaintDC.h"
-#include "platform/CWinApp.h"
+#include "platform/gdi/ImageList.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/windows/CWinApp.h"
 
 bool CwaSplash::s_enabled = false;
 UINT CwaSplash::s_bitmapId = 0;

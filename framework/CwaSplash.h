@@ -1,8 +1,8 @@
 // The picture shown centred for three seconds at start when the application asks for it.
 #pragma once
 
-#include "platform/CGdiObject.h"
-#include "platform/CWnd.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/windows/CWnd.h"
 
 class CwaSplash : public CWnd {
 public:

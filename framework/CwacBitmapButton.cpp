@@ -4,12 +4,12 @@
 #include "framework/CaaApp.h"
 #include "framework/CaaPalette.h"
 #include "framework/CwactDraw.h"
-#include "platform/CDC.h"
-#include "platform/CPaintDC.h"
-#include "platform/CWinApp.h"
-#include "platform/Clock.h"
-#include "platform/GdiObjects.h"
-#include "platform/SysColors.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/system/Clock.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/SysColors.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "framework/CwactButton.h"
 
-#include "platform/SysColors.h"
+#include "platform/gdi/SysColors.h"
 
 #include <algorithm>
 

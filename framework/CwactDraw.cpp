@@ -2,9 +2,9 @@
 
 #include "core/CxxBitmap.h"
 #include "framework/CaaApp.h"
-#include "platform/DeviceContext.h"
-#include "platform/GdiObjects.h"
-#include "platform/SysColors.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/SysColors.h"
 
 #include <climits>
 

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "framework/ThemeApi.h"
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
-#include "platform/CWnd.h"
-#include "platform/ImageList.h"
-#include "platform/OwnerDraw.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/windows/CWnd.h"
+#include "platform/gdi/ImageList.h"
+#include "platform/gdi/OwnerDraw.h"
 
 #include <string>
 

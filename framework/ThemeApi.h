@@ -4,7 +4,7 @@
 // call the library only through the wrappers.
 #pragma once
 
-#include "platform/UxTheme.h"
+#include "platform/gdi/UxTheme.h"
 
 struct ThemeApi {
     ThemeLibrary* library = nullptr;

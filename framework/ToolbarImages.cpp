@@ -1,6 +1,6 @@
 #include "framework/ToolbarImages.h"
 
-#include "platform/CWnd.h"
+#include "platform/windows/CWnd.h"
 
 namespace {
 

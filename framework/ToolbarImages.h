@@ -3,7 +3,7 @@
 // kept and given back when detached.
 #pragma once
 
-#include "platform/CImageList.h"
+#include "platform/gdi/CImageList.h"
 
 #include <memory>
 

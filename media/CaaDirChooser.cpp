@@ -3,8 +3,8 @@
 #include "core/CxxRuntime.h"
 #include "media/CaaOnlineDownloader.h"
 #include "media/CaaPic.h"
-#include "platform/Clock.h"
-#include "platform/Icons.h"
+#include "platform/system/Clock.h"
+#include "platform/gdi/Icons.h"
 #include "resources/resource.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "media/CaaDirCtrl.h"
 
 #include "media/CaaDirObj.h"
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
-#include "platform/CPaintDC.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/windows/CPaintDC.h"
 
 #include <algorithm>
 #include <vector>

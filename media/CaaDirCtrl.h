@@ -6,7 +6,7 @@
 // left to right), and the scroll position is a row number.
 #pragma once
 
-#include "platform/CWnd.h"
+#include "platform/windows/CWnd.h"
 
 class CaaDirObjV;
 

@@ -3,12 +3,12 @@
 #include "framework/CaaApp.h"
 #include "framework/CaaOwnerDrawButton.h"
 #include "media/CaaOnlineDownloader.h"
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
-#include "platform/SysColors.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/gdi/SysColors.h"
 
 #include "core/CxxThreadMFC.h"
-#include "platform/CWinApp.h"
+#include "platform/windows/CWinApp.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "media/CaaDirCtrl.h"
 #include "media/CaaDirMenu.h"
 #include "framework/CaaDialog.h"
-#include "platform/Controls.h"
+#include "platform/controls/Controls.h"
 
 #include <memory>
 

@@ -3,10 +3,10 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "media/CaaPicFit.h"
-#include "platform/CDC.h"
-#include "platform/CPaintDC.h"
-#include "platform/GdiObjects.h"
-#include "platform/Icons.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Icons.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "media/CaaPic.h"
-#include "platform/WinUser.h"
+#include "platform/base/WinUser.h"
 
 class CaaDirICO : public CaaPic {
 public:

@@ -1,8 +1,8 @@
 #include "media/CaaDirObj.h"
 
 #include "media/CaaPic.h"
-#include "platform/CDC.h"
-#include "platform/WinGdi.h"
+#include "platform/gdi/CDC.h"
+#include "platform/base/WinGdi.h"
 
 #include <algorithm>
 #include <memory>

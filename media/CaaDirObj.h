@@ -6,7 +6,7 @@
 #pragma once
 
 #include "media/CaaOnlineIndex.h"
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 #include <vector>
 

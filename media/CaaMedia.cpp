@@ -5,8 +5,8 @@
 #include "core/CxxMemFile.h"
 #include "framework/CaaApp.h"
 #include "media/CaaMediaManager.h"
-#include "platform/CDC.h"
-#include "platform/Exceptions.h"
+#include "platform/gdi/CDC.h"
+#include "platform/base/Exceptions.h"
 
 #include <filesystem>
 #include <new>

@@ -11,8 +11,8 @@
 
 #include "core/CxxFileSpec.h"
 #include "core/CxxTString.h"
-#include "platform/Resources.h"
-#include "platform/WinDef.h"
+#include "platform/system/Resources.h"
+#include "platform/base/WinDef.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "media/CaaMediaManager.h"
 #include "media/CaaPic.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 namespace {
 

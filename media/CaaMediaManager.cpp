@@ -10,7 +10,7 @@
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
 #include "media/CaaPicWMF.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <algorithm>
 #include <memory>

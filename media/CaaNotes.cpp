@@ -4,7 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxRichEdit.h"
 #include "media/CaaRichEditCtrl.h"
-#include "platform/CodePage.h"
+#include "platform/system/CodePage.h"
 
 #include <algorithm>
 #include <new>

@@ -3,7 +3,7 @@
 #include "core/CxxMemFile.h"
 #include "core/CxxMemFileLoadOnline.h"
 #include "core/CxxTextFile.h"
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxMemFile.h"
 #include "media/CaaPicFit.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,9 +7,9 @@
 #include "core/DibHelpers.h"
 #include "framework/CaaPalette.h"
 #include "media/CaaPicFit.h"
-#include "platform/CDC.h"
-#include "platform/Dib.h"
-#include "platform/WinUser.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/Dib.h"
+#include "platform/base/WinUser.h"
 
 #include <cstring>
 

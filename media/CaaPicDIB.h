@@ -4,7 +4,7 @@
 #pragma once
 
 #include "media/CaaPic.h"
-#include "platform/GlobalMemory.h"
+#include "platform/system/GlobalMemory.h"
 
 class CaaPicDIB : public CaaPic {
 public:

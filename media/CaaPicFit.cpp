@@ -1,6 +1,6 @@
 #include "media/CaaPicFit.h"
 
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 namespace CaaFit {
 

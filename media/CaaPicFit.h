@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/CaaUtilities.h"
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 class CDC;
 

@@ -4,10 +4,10 @@
 #include "core/DibHelpers.h"
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
-#include "platform/CDC.h"
-#include "platform/Exceptions.h"
-#include "platform/GdiObjects.h"
-#include "platform/ImageCodec.h"
+#include "platform/gdi/CDC.h"
+#include "platform/base/Exceptions.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/ImageCodec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // into JPEG bytes, and a record that owns one moveable global memory block.
 #pragma once
 
-#include "platform/Dib.h"
-#include "platform/GlobalMemory.h"
+#include "platform/gdi/Dib.h"
+#include "platform/system/GlobalMemory.h"
 
 #include <cstdint>
 #include <string>

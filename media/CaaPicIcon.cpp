@@ -4,7 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "media/CaaObjectArray.h"
 #include "media/CaaPic.h"
-#include "platform/GdiObjects.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
 

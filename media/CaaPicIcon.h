@@ -8,8 +8,8 @@
 // black that the source paints stay opaque.
 #pragma once
 
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxMemFile.h"
 #include "media/CaaPicFit.h"
-#include "platform/CDC.h"
-#include "platform/Exceptions.h"
+#include "platform/gdi/CDC.h"
+#include "platform/base/Exceptions.h"
 
 #include <new>
 

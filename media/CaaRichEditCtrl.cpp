@@ -4,7 +4,7 @@
 #include "core/CxxRichEdit.h"
 #include "core/CxxTString.h"
 #include "framework/CaadFont.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <algorithm>
 

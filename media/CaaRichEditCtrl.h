@@ -4,8 +4,8 @@
 // of it. User-interface thread only.
 #pragma once
 
-#include "platform/CRichEditCtrl.h"
-#include "platform/WinGdi.h"
+#include "platform/richedit/CRichEditCtrl.h"
+#include "platform/base/WinGdi.h"
 
 class CaaRichEditCtrl : public CRichEditCtrl {
 public:

@@ -3,7 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxMemFile.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 // and sizes, which the signal generator's wave-file writer uses, work as described.
 #pragma once
 
-#include "platform/WinDef.h"
-#include "platform/WinUser.h"
+#include "platform/base/WinDef.h"
+#include "platform/base/WinUser.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "media/CaadAbout.h"
 
-#include "platform/CDC.h"
-#include "platform/DesktopOpener.h"
-#include "platform/GdiObjects.h"
-#include "platform/ModalBracket.h"
+#include "platform/gdi/CDC.h"
+#include "platform/system/DesktopOpener.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/windows/ModalBracket.h"
 
 namespace {
 

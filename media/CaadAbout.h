@@ -10,7 +10,7 @@
 
 #include "core/CxxTString.h"
 #include "framework/CaaDialog.h"
-#include "platform/CGdiObject.h"
+#include "platform/gdi/CGdiObject.h"
 
 // What the application hands over for both ways of showing the box. Empty texts leave the
 // template's own.

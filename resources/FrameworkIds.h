@@ -1,5 +1,5 @@
 // The framework's own command and string ids, for the resource script only (C++ code takes
-// them from platform/CWinApp.h, where they are constants).
+// them from platform/windows/CWinApp.h, where they are constants).
 #define ID_FILE_NEW 57600
 #define ID_FILE_OPEN 57601
 #define ID_FILE_CLOSE 57602

@@ -2,6 +2,6 @@
 // program) hands it to the platform layer as the main module.
 #pragma once
 
-#include "platform/Resources.h"
+#include "platform/system/Resources.h"
 
 HINSTANCE UpexMainResources();

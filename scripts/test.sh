@@ -13,6 +13,7 @@ build=${UPEX_BUILD_DIR:-$root/build}
 asan=${UPEX_ASAN_DIR:-$root/build-asan}
 
 bash scripts/check-format.sh
+bash scripts/check-layers.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"

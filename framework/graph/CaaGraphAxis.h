@@ -4,7 +4,7 @@
 // be checked without a device.
 #pragma once
 
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 class CaaGraphDC;
 class CaaGraphParam;

@@ -9,7 +9,7 @@
 #include "framework/graph/CaaGraphPanesTool.h"
 #include "framework/graph/CaaGraphParam.h"
 #include "framework/graph/CaaGraphScale.h"
-#include "platform/WinUser.h"
+#include "platform/base/WinUser.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // it; printers and metafiles get an ordinary solid line in the colour it shows on screen.
 #pragma once
 
-#include "platform/AfxTypes.h"
+#include "platform/base/AfxTypes.h"
 
 class CxxArchive;
 class CxxDynamic;

@@ -3,9 +3,9 @@
 #include "framework/graph/CaaGraphAxis.h"
 #include "framework/graph/CaaGraphPanes.h"
 #include "framework/graph/CaaGraphScale.h"
-#include "platform/CWnd.h"
-#include "platform/Resources.h"
-#include "platform/WinUser.h"
+#include "platform/windows/CWnd.h"
+#include "platform/system/Resources.h"
+#include "platform/base/WinUser.h"
 
 UINT CaaGraphPanesTool::s_pointerIds[kPointerCount] = {};
 

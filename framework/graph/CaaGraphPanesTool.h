@@ -5,7 +5,7 @@
 // an axis; and the base of cursor tools.
 #pragma once
 
-#include "platform/AfxTypes.h"
+#include "platform/base/AfxTypes.h"
 
 class CWnd;
 class CaaGraphAxis;

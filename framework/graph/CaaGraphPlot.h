@@ -4,7 +4,7 @@
 // already begun.
 #pragma once
 
-#include "platform/AfxTypes.h"
+#include "platform/base/AfxTypes.h"
 
 class CaaGraphAxis;
 class CaaGraphDC;

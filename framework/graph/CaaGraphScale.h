@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "platform/WinDef.h"
+#include "platform/base/WinDef.h"
 
 class CxxArchive;
 class CxxDynamic;

@@ -3,7 +3,7 @@
 // the DC's mapping, clipping and recording like every other drawing.
 #pragma once
 
-#include "platform/WinGdi.h"
+#include "platform/base/WinGdi.h"
 
 #include <QImage>
 

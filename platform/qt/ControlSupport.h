@@ -1,7 +1,7 @@
 // What the dialogs need of the control widgets beyond their messages.
 #pragma once
 
-#include "platform/WinUser.h"
+#include "platform/base/WinUser.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The state and raster machinery behind DeviceContext, shared by its source files.
 #pragma once
 
-#include "platform/DeviceContext.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/qt/GdiObjectData.h"
 
 #include <QFont>

@@ -2,7 +2,7 @@
 // objects by shared pointer, so an object deleted while selected stays valid for them.
 #pragma once
 
-#include "platform/WinGdi.h"
+#include "platform/base/WinGdi.h"
 
 #include <QImage>
 #include <QRegion>

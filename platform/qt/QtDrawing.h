@@ -13,7 +13,7 @@
 // another format.
 #pragma once
 
-#include "platform/WinGdi.h"
+#include "platform/base/WinGdi.h"
 
 #include <QImage>
 #include <QRegion>

@@ -3,8 +3,8 @@
 // own kinds (controls, frames, dialogs) on it. Nothing outside platform/ includes this.
 #pragma once
 
-#include "platform/CWnd.h"
-#include "platform/WinGdi.h"
+#include "platform/windows/CWnd.h"
+#include "platform/base/WinGdi.h"
 
 #include <QImage>
 #include <QPointer>

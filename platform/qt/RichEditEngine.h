@@ -3,8 +3,8 @@
 // rich-edit window and hands it the messages the program sends.
 #pragma once
 
-#include "platform/Ole.h"
-#include "platform/RichEdit.h"
+#include "platform/richedit/Ole.h"
+#include "platform/base/RichEdit.h"
 #include "platform/qt/RichText.h"
 
 #include <QTextEdit>

@@ -2,8 +2,8 @@
 // a bounded wait on the message loop.
 #pragma once
 
-#include "platform/CWinApp.h"
-#include "platform/CWnd.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/CWnd.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "tests/common/RichEditSupport.h"
 
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // from strings, and the control's text as runs of one format and paragraphs.
 #pragma once
 
-#include "platform/CRichEditCtrl.h"
+#include "platform/richedit/CRichEditCtrl.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "core/CxxBitmap.h"
 
-#include "platform/CDC.h"
-#include "platform/SysColors.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/SysColors.h"
 
 #include <gtest/gtest.h>
 

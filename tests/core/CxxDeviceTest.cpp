@@ -1,6 +1,6 @@
 #include "core/CxxDevice.h"
-#include "platform/DeviceList.h"
-#include "platform/Utf.h"
+#include "platform/system/DeviceList.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

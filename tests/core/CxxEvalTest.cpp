@@ -1,8 +1,8 @@
 #include "core/CxxArchive.h"
 #include "core/CxxEval.h"
 #include "core/CxxGlobal.h"
-#include "platform/Resources.h"
-#include "platform/Utf.h"
+#include "platform/system/Resources.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/VectorArchive.h"
 

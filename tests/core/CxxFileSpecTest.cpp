@@ -1,6 +1,6 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxGlobal.h"
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 #include "resources/resource.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/MessageBoxRecorder.h"

@@ -1,7 +1,7 @@
 #include "core/CxxFontSpec.h"
 
-#include "platform/CDC.h"
-#include "platform/Profile.h"
+#include "platform/gdi/CDC.h"
+#include "platform/system/Profile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/VectorArchive.h"
 

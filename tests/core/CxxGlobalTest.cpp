@@ -1,9 +1,9 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxResourceStrings.h"
 #include "core/CxxRuntime.h"
-#include "platform/CFile.h"
-#include "platform/Clock.h"
-#include "platform/Paths.h"
+#include "platform/system/CFile.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
 #include "resources/resource.h"
 #include "tests/core/MessageBoxRecorder.h"
 

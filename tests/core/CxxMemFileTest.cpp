@@ -2,7 +2,7 @@
 #include "core/CxxFileLink.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxMemFile.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

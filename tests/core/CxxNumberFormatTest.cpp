@@ -1,7 +1,7 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
-#include "platform/Resources.h"
-#include "platform/Utf.h"
+#include "platform/system/Resources.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxSID.h"
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/VectorArchive.h"
 

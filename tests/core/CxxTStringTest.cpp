@@ -1,6 +1,6 @@
 #include "core/CxxTString.h"
 #include "core/CxxArchive.h"
-#include "platform/Resources.h"
+#include "platform/system/Resources.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/VectorArchive.h"
 

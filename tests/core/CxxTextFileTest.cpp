@@ -1,6 +1,6 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxTextFile.h"
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/DibHelpers.h"
-#include "platform/Dib.h"
-#include "platform/Utf.h"
+#include "platform/gdi/Dib.h"
+#include "platform/system/Utf.h"
 #include "tests/common/LittleEndian.h"
 #include "tests/common/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Records every message box shown while it lives and answers with a chosen button.
 #pragma once
 
-#include "platform/MessageBox.h"
+#include "platform/windows/MessageBox.h"
 
 #include <vector>
 

@@ -1,12 +1,9 @@
 #include "core/MetafileRecord.h"
-#include "platform/CDC.h"
-#include "platform/qt/QtDrawing.h"
+#include "platform/gdi/CDC.h"
 #include "tests/common/LittleEndian.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QImage>
 
 #include <cstring>
 
@@ -254,15 +251,20 @@ TEST(MetafileRecord, PlaysIntoARectangleAndKeepsTheContext) {
     const Bytes file = PlaceableWithWindow();
     MetafileRecord r;
     ASSERT_TRUE(SetMetafileBits(r, static_cast<UINT>(file.size()), file.data()));
-    QImage image(220, 120, QImage::Format_RGB32);
-    image.fill(0xFFFFFFFF);
     CDC dc;
-    dc.Attach(CreateImageDC(&image));
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(220, 120, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 220, 120, RGB(255, 255, 255));
     dc.SetTextColor(RGB(1, 2, 3));
     EXPECT_TRUE(PlayMetafileRecord(r, &dc, nullptr, RECT{10, 10, 210, 110}));
     EXPECT_EQ(dc.GetMapMode(), MM_TEXT);
     EXPECT_EQ(dc.GetTextColor(), RGB(1, 2, 3));
-    auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+    auto at = [&](int x, int y) {
+        COLORREF c = dc.GetPixel(x, y);
+        return static_cast<unsigned>(RGB(GetBValue(c), GetGValue(c), GetRValue(c)));
+    };
     EXPECT_EQ(at(12, 12), 0xFF0000u);
     EXPECT_EQ(at(108, 108), 0xFF0000u);
     EXPECT_EQ(at(112, 60), 0xFFFFFFu);
@@ -271,4 +273,5 @@ TEST(MetafileRecord, PlaysIntoARectangleAndKeepsTheContext) {
     MetafileRecord empty;
     EXPECT_TRUE(PlayMetafileRecord(empty, &dc, nullptr, RECT{0, 0, 10, 10}));
     EXPECT_EQ(at(5, 5), 0xFFFFFFu);
+    dc.SelectObject(old);
 }

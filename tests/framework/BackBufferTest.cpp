@@ -1,10 +1,10 @@
 #include "framework/CaaAlphaBlend.h"
 #include "framework/CaaBackBuffer.h"
 
-#include "platform/CView.h"
-#include "platform/GdiObjects.h"
-#include "platform/PrinterDC.h"
-#include "platform/Utf.h"
+#include "platform/docview/CView.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PrinterDC.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

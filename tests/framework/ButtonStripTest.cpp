@@ -5,9 +5,9 @@
 #include "framework/CaaPopupButton.h"
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactButton.h"
-#include "platform/CommonDialogs.h"
-#include "platform/Dib.h"
-#include "platform/SysColors.h"
+#include "platform/controls/CommonDialogs.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/SysColors.h"
 #include "tests/framework/ButtonTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "framework/ThemeApi.h"
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
-#include "platform/Dib.h"
-#include "platform/GdiObjects.h"
-#include "platform/Resources.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/system/Resources.h"
 
 #include <cstring>
 #include <functional>

@@ -6,10 +6,10 @@
 #include "framework/CaaPalette.h"
 #include "framework/CaaUtilities.h"
 #include "framework/ThemeApi.h"
-#include "platform/CDC.h"
-#include "platform/Clock.h"
-#include "platform/FileDialog.h"
-#include "platform/ModalBracket.h"
+#include "platform/gdi/CDC.h"
+#include "platform/system/Clock.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/windows/ModalBracket.h"
 #include "tests/core/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>

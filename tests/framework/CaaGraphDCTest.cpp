@@ -2,7 +2,7 @@
 
 #include "core/CxxFontSpec.h"
 #include "framework/CaaPalette.h"
-#include "platform/PrinterDC.h"
+#include "platform/gdi/PrinterDC.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "framework/CaaResFileVector.h"
 
 #include "core/CxxGlobal.h"
-#include "platform/CWinApp.h"
-#include "platform/DesktopOpener.h"
-#include "platform/FileDialog.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/system/DesktopOpener.h"
+#include "platform/controls/FileDialog.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

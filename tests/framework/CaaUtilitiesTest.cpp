@@ -3,9 +3,9 @@
 #include "framework/CaaUtilities.h"
 
 #include "core/CxxFileLink.h"
-#include "platform/CWinApp.h"
-#include "platform/Clock.h"
-#include "platform/Paths.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
 #include "resources/resource.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/MessageBoxRecorder.h"

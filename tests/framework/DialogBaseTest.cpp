@@ -15,10 +15,10 @@
 #include "tests/framework/ButtonTestSupport.h"
 
 #include "core/CxxFontSpec.h"
-#include "platform/CControlBar.h"
-#include "platform/CFrameWnd.h"
-#include "platform/CWinApp.h"
-#include "platform/Monitors.h"
+#include "platform/docview/CControlBar.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/Monitors.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // does through a document file.
 #include "framework/CaaWins.h"
 
-#include "platform/CControlBar.h"
-#include "platform/CDockState.h"
-#include "platform/CMDIFrameWnd.h"
-#include "platform/CWinApp.h"
+#include "platform/docview/CControlBar.h"
+#include "platform/docview/CDockState.h"
+#include "platform/docview/CMDIFrameWnd.h"
+#include "platform/windows/CWinApp.h"
 #include "tests/core/VectorArchive.h"
 
 #include <gtest/gtest.h>

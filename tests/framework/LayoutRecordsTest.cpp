@@ -1,8 +1,8 @@
 #include "framework/CaaWins.h"
 
 #include "core/CxxArchiveMem.h"
-#include "platform/CDockState.h"
-#include "platform/CWnd.h"
+#include "platform/docview/CDockState.h"
+#include "platform/windows/CWnd.h"
 #include "tests/common/LittleEndian.h"
 #include "tests/core/VectorArchive.h"
 

@@ -2,12 +2,12 @@
 #include "framework/CaaPopupButton.h"
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactButton.h"
-#include "platform/CDialog.h"
-#include "platform/Resources.h"
-#include "platform/CWinApp.h"
-#include "platform/CommonDialogs.h"
-#include "platform/Clock.h"
-#include "platform/SysColors.h"
+#include "platform/controls/CDialog.h"
+#include "platform/system/Resources.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/controls/CommonDialogs.h"
+#include "platform/system/Clock.h"
+#include "platform/gdi/SysColors.h"
 #include "tests/framework/ButtonTestSupport.h"
 
 #include <gtest/gtest.h>

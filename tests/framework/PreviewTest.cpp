@@ -3,11 +3,11 @@
 // the frame of the view being previewed.
 #include "framework/CaaPreview.h"
 
-#include "platform/CControlBar.h"
-#include "platform/CDocument.h"
-#include "platform/CFrameWnd.h"
-#include "platform/CWinApp.h"
-#include "platform/Utf.h"
+#include "platform/docview/CControlBar.h"
+#include "platform/docview/CDocument.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "framework/CwactButton.h"
 #include "framework/CwactDraw.h"
 #include "framework/ThemeApi.h"
-#include "platform/SysColors.h"
+#include "platform/gdi/SysColors.h"
 #include "tests/framework/ButtonTestSupport.h"
 
 #include <gtest/gtest.h>

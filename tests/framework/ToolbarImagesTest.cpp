@@ -1,7 +1,7 @@
 #include "framework/ToolbarImages.h"
 
-#include "platform/CControlBar.h"
-#include "platform/CDC.h"
+#include "platform/docview/CControlBar.h"
+#include "platform/gdi/CDC.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>

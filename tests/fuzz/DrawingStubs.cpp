@@ -1,8 +1,8 @@
 // The picture readers share their sources with functions that draw, which the fuzzer never
 // calls; these stand in for the drawing layer so that it need not be built with the fuzzer
 // (which is also why the fuzzer leaves out the vptr check, which would want its classes).
-#include "platform/CDC.h"
-#include "platform/MetaFileDC.h"
+#include "platform/gdi/CDC.h"
+#include "platform/metafile/MetaFileDC.h"
 
 #include <cstdlib>
 

@@ -4,9 +4,9 @@
 //   cmake --build build --target picture_fuzzer && build/bin/picture_fuzzer tests/core/data
 #include "core/DibHelpers.h"
 #include "core/MetafileRecord.h"
-#include "platform/Dib.h"
-#include "platform/MetaFile.h"
-#include "platform/MetafileSink.h"
+#include "platform/gdi/Dib.h"
+#include "platform/metafile/MetaFile.h"
+#include "platform/metafile/MetafileSink.h"
 
 #include <algorithm>
 #include <cstddef>

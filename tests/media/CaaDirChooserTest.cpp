@@ -2,7 +2,7 @@
 
 #include "media/CaaOnlineDownloader.h"
 #include "media/CaaPic.h"
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/TestHttpServer.h"
 #include "tests/media/OnlineCacheFixture.h"

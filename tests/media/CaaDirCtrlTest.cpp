@@ -1,7 +1,7 @@
 #include "media/CaaDirCtrl.h"
 
 #include "media/CaaDirObj.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <gtest/gtest.h>
 

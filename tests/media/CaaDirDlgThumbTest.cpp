@@ -3,9 +3,9 @@
 #include "media/CaaMedia.h"
 #include "media/CaaMediaManager.h"
 #include "media/CaaPicJPG.h"
-#include "platform/CDC.h"
-#include "platform/FileDialog.h"
-#include "platform/Utf.h"
+#include "platform/gdi/CDC.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/MediaFixtures.h"
 

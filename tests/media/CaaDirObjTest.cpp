@@ -2,10 +2,10 @@
 
 #include "media/CaaDirICO.h"
 #include "media/CaaPic.h"
-#include "platform/CWnd.h"
-#include "platform/Icons.h"
+#include "platform/windows/CWnd.h"
+#include "platform/gdi/Icons.h"
 #include "resources/resource.h"
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/ChooserCanvas.h"
 #include "tests/media/OnlineCacheFixture.h"

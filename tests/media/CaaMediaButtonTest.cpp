@@ -1,9 +1,9 @@
 #include "media/CaaMediaButton.h"
 #include "media/CaaMediaManager.h"
 #include "media/CaaPicDIB.h"
-#include "platform/CDC.h"
-#include "platform/CWnd.h"
-#include "platform/OwnerDraw.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CWnd.h"
+#include "platform/gdi/OwnerDraw.h"
 #include "tests/media/MediaCanvas.h"
 #include "tests/media/MediaFixtures.h"
 

@@ -5,7 +5,7 @@
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
 #include "media/CaaPicWMF.h"
-#include "platform/FileDialog.h"
+#include "platform/controls/FileDialog.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/MediaFixtures.h"
 

@@ -1,7 +1,7 @@
 #include "media/CaaNotes.h"
 #include "media/CaaRichEditCtrl.h"
-#include "platform/Exceptions.h"
-#include "platform/Utf.h"
+#include "platform/base/Exceptions.h"
+#include "platform/system/Utf.h"
 #include "tests/common/RichEditSupport.h"
 #include "tests/media/MediaFixtures.h"
 

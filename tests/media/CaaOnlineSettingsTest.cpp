@@ -1,6 +1,6 @@
 #include "media/CaaOnlineSettings.h"
 
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

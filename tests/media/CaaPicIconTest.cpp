@@ -1,6 +1,6 @@
 #include "media/CaaPic.h"
 #include "media/CaaPicIcon.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 #include "tests/media/MediaCanvas.h"
 #include "tests/media/MediaFixtures.h"
 

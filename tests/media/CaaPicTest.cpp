@@ -4,7 +4,7 @@
 #include "media/CaaPicHelpers.h"
 #include "media/CaaPicJPG.h"
 #include "media/CaaPicWMF.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/MediaCanvas.h"
 #include "tests/media/MediaFixtures.h"

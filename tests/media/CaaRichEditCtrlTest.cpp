@@ -1,6 +1,6 @@
 #include "core/CxxFontSpec.h"
 #include "media/CaaRichEditCtrl.h"
-#include "platform/CommonDialogs.h"
+#include "platform/controls/CommonDialogs.h"
 #include "tests/common/RichEditSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "media/CaaMediaManager.h"
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
-#include "platform/CDC.h"
-#include "platform/CWnd.h"
-#include "platform/Exceptions.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CWnd.h"
+#include "platform/base/Exceptions.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/MediaFixtures.h"
 

@@ -1,10 +1,10 @@
 #include "media/CaadAbout.h"
 
-#include "platform/CWinApp.h"
-#include "platform/DesktopOpener.h"
-#include "platform/CDC.h"
-#include "platform/GdiObjects.h"
-#include "platform/WindowCapture.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/system/DesktopOpener.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/windows/WindowCapture.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

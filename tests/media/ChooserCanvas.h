@@ -1,9 +1,9 @@
 // A 32-bit memory canvas with a known font, for the chooser's drawing and measuring tests.
 #pragma once
 
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
-#include "platform/WinGdi.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/base/WinGdi.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a picture or a button leaves untouched can be told from what it drew.
 #pragma once
 
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 class MediaCanvas {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "media/CaaOnlineIndex.h"
-#include "platform/Utf.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

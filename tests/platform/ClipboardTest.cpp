@@ -2,9 +2,9 @@
 // programs read, and what other programs give comes back in the program's formats.
 #include "platform/qt/WindowTestSupport.h"
 
-#include "platform/CMetaFileDC.h"
-#include "platform/Clipboard.h"
-#include "platform/MetaFile.h"
+#include "platform/metafile/CMetaFileDC.h"
+#include "platform/windows/Clipboard.h"
+#include "platform/metafile/MetaFile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // script's menu and accelerator tables.
 #include "platform/qt/WindowTestSupport.h"
 
-#include "platform/Accelerators.h"
-#include "platform/CDocument.h"
-#include "platform/CFrameWnd.h"
-#include "platform/CView.h"
+#include "platform/windows/Accelerators.h"
+#include "platform/docview/CDocument.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/docview/CView.h"
 #include "resources/resource.h"
 #include "tests/common/TestSupport.h"
 

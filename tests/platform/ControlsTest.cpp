@@ -2,11 +2,11 @@
 // dialogs answered through their hooks.
 #include "platform/qt/WindowTestSupport.h"
 
-#include "platform/CPrintInfo.h"
-#include "platform/CommonDialogs.h"
-#include "platform/Controls.h"
-#include "platform/DeviceContext.h"
-#include "platform/GdiObjects.h"
+#include "platform/docview/CPrintInfo.h"
+#include "platform/controls/CommonDialogs.h"
+#include "platform/controls/Controls.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // data exchange with a record, the modal run and its keys.
 #include "platform/qt/WindowTestSupport.h"
 
-#include "platform/CDialog.h"
-#include "platform/CPaintDC.h"
-#include "platform/Controls.h"
-#include "platform/Dib.h"
-#include "platform/GdiObjects.h"
-#include "platform/MessageBox.h"
+#include "platform/controls/CDialog.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/controls/Controls.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/windows/MessageBox.h"
 
 #include <gtest/gtest.h>
 

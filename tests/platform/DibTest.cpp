@@ -1,4 +1,4 @@
-#include "platform/Dib.h"
+#include "platform/gdi/Dib.h"
 
 #include "tests/common/LittleEndian.h"
 

@@ -3,13 +3,13 @@
 // archive, a damaged file refused, and closing taking the windows along.
 #include "platform/qt/WindowTestSupport.h"
 
-#include "platform/CArchive.h"
-#include "platform/CDocTemplate.h"
-#include "platform/CMDIFrameWnd.h"
-#include "platform/CView.h"
-#include "platform/Exceptions.h"
-#include "platform/MessageBox.h"
-#include "platform/Utf.h"
+#include "platform/system/CArchive.h"
+#include "platform/docview/CDocTemplate.h"
+#include "platform/docview/CMDIFrameWnd.h"
+#include "platform/docview/CView.h"
+#include "platform/base/Exceptions.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Formatted text: what DrawText hands to the context's text output for each flag.
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The graphics-interface rules the program's drawing relies on, checked pixel by pixel on
 // screen images and memory bitmaps.
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 #include "platform/qt/QtDrawing.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // driven the way a user would, and the hook that answers instead of it.
 #include "platform/qt/WindowTestSupport.h"
 
-#include "platform/DesktopOpener.h"
-#include "platform/FileDialog.h"
+#include "platform/system/DesktopOpener.h"
+#include "platform/controls/FileDialog.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // GDI objects by handle and their wrappers: selection, deletion, stale handles, stock
 // objects, colours, fonts and their faces.
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Icons of the resource script: the picture of the asked size chosen from an icon file,
 // drawn with its transparency, and taken apart into colour and mask bitmaps.
-#include "platform/CDC.h"
-#include "platform/CWnd.h"
-#include "platform/GdiObjects.h"
-#include "platform/Icons.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CWnd.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Icons.h"
 #include "platform/qt/QtDrawing.h"
 
 #include <gtest/gtest.h>

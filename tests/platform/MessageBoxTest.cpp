@@ -1,5 +1,5 @@
-#include "platform/AfxTypes.h"
-#include "platform/MessageBox.h"
+#include "platform/base/AfxTypes.h"
+#include "platform/windows/MessageBox.h"
 
 #include <gtest/gtest.h>
 

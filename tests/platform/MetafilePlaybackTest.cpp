@@ -1,11 +1,11 @@
 // Recording pictures through the metafile DC and playing metafiles back: against direct
 // drawing, against an independent reader of the files we write, and with records of the
 // kinds other programs write.
-#include "platform/CDC.h"
-#include "platform/CMetaFileDC.h"
-#include "platform/Dib.h"
-#include "platform/MetaFileDC.h"
-#include "platform/Utf.h"
+#include "platform/gdi/CDC.h"
+#include "platform/metafile/CMetaFileDC.h"
+#include "platform/gdi/Dib.h"
+#include "platform/metafile/MetaFileDC.h"
+#include "platform/system/Utf.h"
 #include "platform/qt/QtDrawing.h"
 #include "tests/common/TestSupport.h"
 #include "tests/platform/EmfBuilder.h"

@@ -1,5 +1,5 @@
-#include "platform/Dib.h"
-#include "platform/MetafileSink.h"
+#include "platform/gdi/Dib.h"
+#include "platform/metafile/MetafileSink.h"
 #include "tests/platform/EmfBuilder.h"
 
 #include "tests/common/LittleEndian.h"

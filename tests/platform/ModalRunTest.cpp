@@ -2,9 +2,9 @@
 // run waits, and the message box on screen inside it.
 #include "platform/qt/WindowTestSupport.h"
 
-#include "platform/Controls.h"
-#include "platform/MessageBox.h"
-#include "platform/ModalBracket.h"
+#include "platform/controls/Controls.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/ModalBracket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
-#include "platform/ImageList.h"
-#include "platform/OwnerDraw.h"
-#include "platform/SysColors.h"
-#include "platform/UxTheme.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/gdi/ImageList.h"
+#include "platform/gdi/OwnerDraw.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/gdi/UxTheme.h"
 
 #include <gtest/gtest.h>
 

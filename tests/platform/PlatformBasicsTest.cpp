@@ -1,8 +1,8 @@
-#include "platform/CArchive.h"
-#include "platform/CFile.h"
-#include "platform/Exceptions.h"
-#include "platform/Resources.h"
-#include "platform/Utf.h"
+#include "platform/system/CArchive.h"
+#include "platform/system/CFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/system/Resources.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

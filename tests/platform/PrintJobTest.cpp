@@ -1,15 +1,15 @@
 // The print loop of views: pages asked of the view one by one through the printer DC, with
 // the page count, a chosen range, and the one-page rule of views that give no count. The
 // PDF the job writes is read back by poppler's tools.
-#include "platform/CDC.h"
-#include "platform/CDocument.h"
-#include "platform/CFrameWnd.h"
-#include "platform/CPreviewView.h"
-#include "platform/CPrintInfo.h"
-#include "platform/CWinApp.h"
+#include "platform/gdi/CDC.h"
+#include "platform/docview/CDocument.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/docview/CPreviewView.h"
+#include "platform/docview/CPrintInfo.h"
+#include "platform/windows/CWinApp.h"
 #include "platform/qt/QtWindow.h"
-#include "platform/CView.h"
-#include "platform/Utf.h"
+#include "platform/docview/CView.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // A printed page checked by an independent reader: the PDF the printer DC writes is
 // rendered by poppler's pdftoppm, and the ink must be where the page was drawn.
-#include "platform/CDC.h"
-#include "platform/PrinterDC.h"
-#include "platform/Utf.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/PrinterDC.h"
+#include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

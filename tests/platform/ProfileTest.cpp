@@ -1,5 +1,5 @@
-#include "platform/AtomicFile.h"
-#include "platform/Profile.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Profile.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The rich-edit control as its owners use it: the OLE callback's say over pastes, objects
 // and storage, the clipboard, read-only state and notifications.
-#include "platform/CDC.h"
-#include "platform/CGdiObject.h"
-#include "platform/CRichEditCtrl.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/richedit/CRichEditCtrl.h"
 #include "tests/common/RichEditSupport.h"
 #include "tests/common/TestSupport.h"
 #include "tests/platform/EmfBuilder.h"

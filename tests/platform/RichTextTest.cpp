@@ -1,8 +1,8 @@
 // The RTF reader and writer behind the rich-edit control, checked against streams from an
 // independent writer (pandoc), hand-written streams for what pandoc does not emit, and an
 // independent reader (unrtf) of what we write.
-#include "platform/CRichEditCtrl.h"
-#include "platform/Utf.h"
+#include "platform/richedit/CRichEditCtrl.h"
+#include "platform/system/Utf.h"
 #include "tests/common/RichEditSupport.h"
 #include "tests/common/TestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "platform/qt/WindowTestSupport.h"
 
-#include "platform/CDC.h"
-#include "platform/CFrameWnd.h"
-#include "platform/CPaintDC.h"
-#include "platform/CScrollView.h"
+#include "platform/gdi/CDC.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/docview/CScrollView.h"
 
 #include <gtest/gtest.h>
 

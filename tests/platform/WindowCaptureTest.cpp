@@ -1,8 +1,8 @@
-#include "platform/WindowCapture.h"
+#include "platform/windows/WindowCapture.h"
 
-#include "platform/CDC.h"
-#include "platform/CPaintDC.h"
-#include "platform/GdiObjects.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/qt/WindowTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/CPaintDC.h"
-#include "platform/GdiObjects.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <QImage>
 

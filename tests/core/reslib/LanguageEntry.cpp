@@ -1,5 +1,5 @@
 // The entry point through which the program finds a resource library's string table.
-#include "platform/Resources.h"
+#include "platform/system/Resources.h"
 
 HINSTANCE TestLanguageResources();
 

@@ -3,9 +3,9 @@
 #include "framework/graph/CaaGraphPanesTool.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/framework/graph/GraphFixtures.h"
-#include "platform/CMetaFileDC.h"
-#include "platform/CWnd.h"
-#include "platform/MetaFile.h"
+#include "platform/metafile/CMetaFileDC.h"
+#include "platform/windows/CWnd.h"
+#include "platform/metafile/MetaFile.h"
 
 #include <cmath>
 

@@ -56,7 +56,7 @@ private:
 #include "framework/graph/CaaGraphCursor.h"
 #include "framework/graph/CaaGraphPanes.h"
 #include "framework/graph/CaaGraphParam.h"
-#include "platform/CDC.h"
+#include "platform/gdi/CDC.h"
 
 #include <algorithm>
 

@@ -1,0 +1,1076 @@
+#include "platform/docview/CControlBar.h"
+
+#include "platform/docview/CDockState.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/qt/GdiObjectData.h"
+#include "platform/qt/QtWindow.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QPixmap>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+using namespace winqt;
+
+namespace {
+
+const char16_t kDockBarClass[] = u"UpexDockBar";
+const char16_t kToolBarClass[] = u"UpexToolBar";
+const char16_t kStatusBarClass[] = u"UpexStatusBar";
+
+QMainWindow* MainOf(const CWnd* frame) {
+    WindowRecord* r = frame ? RecordOf(frame) : nullptr;
+    return r ? qobject_cast<QMainWindow*>(r->widget.data()) : nullptr;
+}
+
+QDockWidget* DockOf(const CWnd* bar) {
+    QWidget* w = bar ? WidgetOf(bar->m_hWnd) : nullptr;
+    return w ? qobject_cast<QDockWidget*>(w->parentWidget()) : nullptr;
+}
+
+Qt::DockWidgetArea AreaOfDockBar(UINT id) {
+    switch (id) {
+    case AFX_IDW_DOCKBAR_TOP:
+        return Qt::TopDockWidgetArea;
+    case AFX_IDW_DOCKBAR_LEFT:
+        return Qt::LeftDockWidgetArea;
+    case AFX_IDW_DOCKBAR_RIGHT:
+        return Qt::RightDockWidgetArea;
+    case AFX_IDW_DOCKBAR_BOTTOM:
+        return Qt::BottomDockWidgetArea;
+    default:
+        return Qt::NoDockWidgetArea;
+    }
+}
+
+UINT DockBarOfArea(Qt::DockWidgetArea area) {
+    switch (area) {
+    case Qt::TopDockWidgetArea:
+        return AFX_IDW_DOCKBAR_TOP;
+    case Qt::LeftDockWidgetArea:
+        return AFX_IDW_DOCKBAR_LEFT;
+    case Qt::RightDockWidgetArea:
+        return AFX_IDW_DOCKBAR_RIGHT;
+    case Qt::BottomDockWidgetArea:
+        return AFX_IDW_DOCKBAR_BOTTOM;
+    default:
+        return 0;
+    }
+}
+
+DWORD AlignOfDockBar(UINT id) {
+    switch (id) {
+    case AFX_IDW_DOCKBAR_TOP:
+        return CBRS_ALIGN_TOP;
+    case AFX_IDW_DOCKBAR_LEFT:
+        return CBRS_ALIGN_LEFT;
+    case AFX_IDW_DOCKBAR_RIGHT:
+        return CBRS_ALIGN_RIGHT;
+    case AFX_IDW_DOCKBAR_BOTTOM:
+        return CBRS_ALIGN_BOTTOM;
+    default:
+        return 0;
+    }
+}
+
+UINT DockBarOfAlign(DWORD style) {
+    if (style & CBRS_ALIGN_TOP)
+        return AFX_IDW_DOCKBAR_TOP;
+    if (style & CBRS_ALIGN_BOTTOM)
+        return AFX_IDW_DOCKBAR_BOTTOM;
+    if (style & CBRS_ALIGN_LEFT)
+        return AFX_IDW_DOCKBAR_LEFT;
+    if (style & CBRS_ALIGN_RIGHT)
+        return AFX_IDW_DOCKBAR_RIGHT;
+    return AFX_IDW_DOCKBAR_TOP;
+}
+
+Qt::DockWidgetAreas AreasOfStyle(DWORD style) {
+    Qt::DockWidgetAreas areas;
+    if (style & CBRS_ALIGN_TOP)
+        areas |= Qt::TopDockWidgetArea;
+    if (style & CBRS_ALIGN_BOTTOM)
+        areas |= Qt::BottomDockWidgetArea;
+    if (style & CBRS_ALIGN_LEFT)
+        areas |= Qt::LeftDockWidgetArea;
+    if (style & CBRS_ALIGN_RIGHT)
+        areas |= Qt::RightDockWidgetArea;
+    return areas;
+}
+
+bool Horizontal(Qt::DockWidgetArea area) {
+    return area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+}
+
+// Docked bars show no caption of their own (as bars on a frame's edge do); floating ones
+// show the toolkit's, in their small frame.
+void FitTitleBar(QDockWidget* dock, bool hideWhenDocked) {
+    if (!hideWhenDocked)
+        return;
+    if (dock->isFloating()) {
+        if (QWidget* custom = dock->titleBarWidget()) {
+            dock->setTitleBarWidget(nullptr);
+            custom->deleteLater();
+        }
+    } else if (!dock->titleBarWidget()) {
+        dock->setTitleBarWidget(new QWidget(dock));
+    }
+}
+
+QWidget* MakeDock(WindowRecord& r, const CREATESTRUCT& cs, QWidget* parent, bool tool) {
+    auto* main = qobject_cast<QMainWindow*>(parent);
+    if (!main)
+        return nullptr;
+    auto* dock = new QDockWidget(ToQString(cs.lpszName ? cs.lpszName : u""), main);
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setObjectName(QString("bar%1").arg(static_cast<UINT>(cs.hMenu)));
+    QWidget* content;
+    if (tool) {
+        auto* bar = new QToolBar(dock);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        content = bar;
+        r.selfPainting = true;
+    } else {
+        content = new PlatformWidget(dock);
+    }
+    dock->setWidget(content);
+    FitTitleBar(dock, tool);
+    QObject::connect(dock, &QDockWidget::topLevelChanged, dock, [dock, tool](bool floating) {
+        FitTitleBar(dock, tool);
+        if (auto* bar = qobject_cast<QToolBar*>(dock->widget()); bar && floating)
+            bar->setOrientation(Qt::Horizontal);
+    });
+    if (tool) {
+        // A tool bar on the left or right side stands upright.
+        QObject::connect(dock, &QDockWidget::dockLocationChanged, dock, [dock](Qt::DockWidgetArea area) {
+            if (auto* bar = qobject_cast<QToolBar*>(dock->widget()))
+                bar->setOrientation(Horizontal(area) || dock->isFloating() ? Qt::Horizontal : Qt::Vertical);
+        });
+    }
+    return content;
+}
+
+void RegisterBarClasses() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterWidgetFactory(kDockBarClass, [](WindowRecord& r, const CREATESTRUCT& cs, QWidget* parent) {
+        return MakeDock(r, cs, parent, false);
+    });
+    RegisterWidgetFactory(kToolBarClass, [](WindowRecord& r, const CREATESTRUCT& cs, QWidget* parent) {
+        return MakeDock(r, cs, parent, true);
+    });
+    RegisterWidgetFactory(kStatusBarClass,
+                          [](WindowRecord& r, const CREATESTRUCT&, QWidget* parent) -> QWidget* {
+                              auto* main = qobject_cast<QMainWindow*>(parent);
+                              if (!main)
+                                  return nullptr;
+                              auto* bar = new QStatusBar(main);
+                              bar->setSizeGripEnabled(true);
+                              main->setStatusBar(bar);
+                              r.selfPainting = true;
+                              return bar;
+                          });
+}
+
+// What the frame remembers of the dock state it was last given, and how the bars stood
+// right after: while they still stand so, the frame hands that state back as it was, so a
+// state read from a document is written back unchanged even where the toolkit laid the
+// bars out in its own way.
+struct DockMemo {
+    using Signature = std::vector<std::tuple<UINT, bool, bool, UINT, int, int>>;
+    CDockState state;
+    Signature signature;
+};
+
+DockMemo::Signature SignatureOf(const std::vector<CControlBar*>& bars) {
+    DockMemo::Signature s;
+    for (CControlBar* bar : bars) {
+        QDockWidget* dock = DockOf(bar);
+        if (!dock || !bar->m_pDockContext)
+            continue;
+        auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
+        const bool floating = dock->isFloating();
+        const QPoint at = floating ? dock->pos() : QPoint();
+        s.emplace_back(bar->GetDlgCtrlID(), floating, dock->isHidden(),
+                       main && !floating ? DockBarOfArea(main->dockWidgetArea(dock)) : 0, at.x(), at.y());
+    }
+    return s;
+}
+
+// Stored dock states do not keep the dock-bar flag: dock bars are known by their ids.
+bool IsDockBarRecord(const CControlBarInfo& info) {
+    return info.m_bDockBar ||
+           (info.m_nBarID >= AFX_IDW_DOCKBAR_TOP && info.m_nBarID <= AFX_IDW_DOCKBAR_FLOAT);
+}
+
+void CopyState(const CDockState& from, CDockState& to) {
+    to.Clear();
+    to.SetScreenSize(from.GetScreenSize());
+    for (const auto& info : from.m_arrBarInfo)
+        *to.Add() = *info;
+}
+
+} // namespace
+
+// --- the frame's side of docking ---------------------------------------------------------
+
+void CFrameWnd::EnableDocking(DWORD dwDockStyle) {
+    for (UINT id :
+         {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_RIGHT}) {
+        if ((dwDockStyle & AlignOfDockBar(id)) &&
+            std::find(m_dockBarOrder.begin(), m_dockBarOrder.end(), id) == m_dockBarOrder.end())
+            m_dockBarOrder.push_back(id);
+    }
+    if (QMainWindow* main = MainOf(this))
+        main->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID) {
+    for (CControlBar* bar : m_listControlBars)
+        if (static_cast<UINT>(bar->GetDlgCtrlID()) == nID)
+            return bar;
+    return nullptr;
+}
+
+void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, const RECT* lpRect) {
+    QMainWindow* main = MainOf(this);
+    QDockWidget* dock = DockOf(pBar);
+    if (!main || !dock)
+        return;
+    if (nDockBarID == 0) {
+        for (UINT id : m_dockBarOrder)
+            if (pBar->m_dwDockStyle & AlignOfDockBar(id)) {
+                nDockBarID = id;
+                break;
+            }
+    }
+    const Qt::DockWidgetArea area = AreaOfDockBar(nDockBarID);
+    if (area == Qt::NoDockWidgetArea)
+        return;
+    dock->setFloating(false);
+    main->addDockWidget(area, dock, Horizontal(area) ? Qt::Horizontal : Qt::Vertical);
+    if (pBar->m_pDockContext) {
+        pBar->m_pDockContext->m_uMRUDockID = nDockBarID;
+        if (lpRect)
+            pBar->m_pDockContext->m_rectMRUDockPos = *lpRect;
+    }
+    pBar->m_dwStyle = (pBar->m_dwStyle & ~CBRS_ALIGN_ANY) | AlignOfDockBar(nDockBarID);
+    if (auto* sizing = dynamic_cast<CSizingControlBar*>(pBar))
+        sizing->ApplySizes();
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle) {
+    QDockWidget* dock = DockOf(pBar);
+    if (!dock)
+        return;
+    dock->setFloating(true);
+    dock->move(point.x, point.y);
+    if (auto* sizing = dynamic_cast<CSizingControlBar*>(pBar))
+        dock->resize(sizing->m_szFloat.cx, sizing->m_szFloat.cy);
+    if (pBar->m_pDockContext) {
+        pBar->m_pDockContext->m_ptMRUFloatPos = point;
+        pBar->m_pDockContext->m_dwMRUFloatStyle = dwStyle & CBRS_ALIGN_ANY;
+    }
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL) {
+    if (QDockWidget* dock = DockOf(pBar))
+        dock->setVisible(bShow != FALSE);
+    else if (QWidget* w = pBar ? WidgetOf(pBar->m_hWnd) : nullptr)
+        w->setVisible(bShow != FALSE);
+}
+
+void CFrameWnd::GetDockState(CDockState& state) const {
+    if (auto memo = std::static_pointer_cast<DockMemo>(m_dockMemo);
+        memo && memo->signature == SignatureOf(m_listControlBars)) {
+        CopyState(memo->state, state);
+        return;
+    }
+    state.Clear();
+    QMainWindow* main = MainOf(this);
+    if (!main)
+        return;
+    const std::vector<UINT> order = m_dockBarOrder.empty()
+                                        ? std::vector<UINT>{AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT,
+                                                            AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_RIGHT}
+                                        : m_dockBarOrder;
+    // One record per dock bar with the bars it holds, row by row, each row ended by 0.
+    for (UINT dockBar : order) {
+        const Qt::DockWidgetArea area = AreaOfDockBar(dockBar);
+        struct Placed {
+            int across, along;
+            UINT id;
+        };
+        std::vector<Placed> placed;
+        for (CControlBar* bar : m_listControlBars) {
+            QDockWidget* dock = DockOf(bar);
+            if (!dock || !bar->m_pDockContext || dock->isFloating() || main->dockWidgetArea(dock) != area)
+                continue;
+            const QRect g = dock->geometry();
+            placed.push_back(Horizontal(area)
+                                 ? Placed{g.top(), g.left(), static_cast<UINT>(bar->GetDlgCtrlID())}
+                                 : Placed{g.left(), g.top(), static_cast<UINT>(bar->GetDlgCtrlID())});
+        }
+        std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return std::tie(a.across, a.along) < std::tie(b.across, b.along);
+        });
+        CControlBarInfo& info = *state.Add();
+        info.m_nBarID = dockBar;
+        info.m_bDockBar = TRUE;
+        info.m_bVisible = TRUE;
+        info.m_bHorz = Horizontal(area);
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            if (i > 0 && placed[i].across != placed[i - 1].across)
+                info.m_arrBarID.push_back(0);
+            info.m_arrBarID.push_back(static_cast<int>(placed[i].id));
+        }
+        if (!placed.empty())
+            info.m_arrBarID.push_back(0);
+    }
+    for (CControlBar* bar : m_listControlBars) {
+        QDockWidget* dock = DockOf(bar);
+        if (!dock || !bar->m_pDockContext)
+            continue;
+        CControlBarInfo& info = *state.Add();
+        info.m_nBarID = static_cast<UINT>(bar->GetDlgCtrlID());
+        info.m_bVisible = !dock->isHidden();
+        info.m_bFloating = dock->isFloating();
+        const QRect g = dock->isFloating() ? dock->frameGeometry() : dock->geometry();
+        info.m_bHorz = dock->isFloating() ? g.width() >= g.height() : Horizontal(main->dockWidgetArea(dock));
+        info.m_pointPos = POINT{g.left(), g.top()};
+        info.m_bDocking = TRUE;
+        const CControlBar::DockContext& mru = *bar->m_pDockContext;
+        info.m_uMRUDockID = dock->isFloating() ? mru.m_uMRUDockID : DockBarOfArea(main->dockWidgetArea(dock));
+        info.m_rectMRUDockPos = dock->isFloating() ? mru.m_rectMRUDockPos
+                                                   : CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+        info.m_dwMRUFloatStyle = mru.m_dwMRUFloatStyle;
+        info.m_ptMRUFloatPos = dock->isFloating() ? CPoint(g.left(), g.top()) : mru.m_ptMRUFloatPos;
+    }
+}
+
+void CFrameWnd::SetDockState(const CDockState& state) {
+    QMainWindow* main = MainOf(this);
+    if (!main)
+        return;
+    // Bars first: where they float and whether they show, and their remembered places.
+    for (const auto& info : state.m_arrBarInfo) {
+        if (IsDockBarRecord(*info))
+            continue;
+        CControlBar* bar = GetControlBar(info->m_nBarID);
+        QDockWidget* dock = DockOf(bar);
+        if (!dock || !bar->m_pDockContext)
+            continue;
+        if (info->m_bDocking) {
+            bar->m_pDockContext->m_uMRUDockID = info->m_uMRUDockID;
+            bar->m_pDockContext->m_rectMRUDockPos = info->m_rectMRUDockPos;
+            bar->m_pDockContext->m_dwMRUFloatStyle = info->m_dwMRUFloatStyle;
+            bar->m_pDockContext->m_ptMRUFloatPos = info->m_ptMRUFloatPos;
+        }
+        if (info->m_bFloating)
+            FloatControlBar(bar, CPoint(info->m_pointPos.x, info->m_pointPos.y),
+                            info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
+    }
+    // Then each dock bar takes its bars in order: along the side within a row, a new row
+    // beside the previous one.
+    for (const auto& info : state.m_arrBarInfo) {
+        if (!IsDockBarRecord(*info))
+            continue;
+        const Qt::DockWidgetArea area = AreaOfDockBar(info->m_nBarID);
+        if (area == Qt::NoDockWidgetArea)
+            continue;
+        const Qt::Orientation along = Horizontal(area) ? Qt::Horizontal : Qt::Vertical;
+        const Qt::Orientation across = Horizontal(area) ? Qt::Vertical : Qt::Horizontal;
+        QDockWidget* previous = nullptr;
+        QDockWidget* rowFirst = nullptr;
+        bool newRow = false;
+        for (int id : info->m_arrBarID) {
+            if (id == 0) {
+                newRow = true;
+                continue;
+            }
+            CControlBar* bar = GetControlBar(static_cast<UINT>(id));
+            QDockWidget* dock = DockOf(bar);
+            if (!dock)
+                continue;
+            const CControlBarInfo* own = nullptr;
+            for (const auto& other : state.m_arrBarInfo)
+                if (!IsDockBarRecord(*other) && other->m_nBarID == static_cast<UINT>(id))
+                    own = other.get();
+            if (own && own->m_bFloating)
+                continue;
+            dock->setFloating(false);
+            if (!previous) {
+                main->addDockWidget(area, dock, along);
+                rowFirst = dock;
+            } else if (newRow) {
+                main->splitDockWidget(rowFirst, dock, across);
+                rowFirst = dock;
+            } else {
+                main->splitDockWidget(previous, dock, along);
+            }
+            previous = dock;
+            newRow = false;
+            bar->m_dwStyle = (bar->m_dwStyle & ~CBRS_ALIGN_ANY) | AlignOfDockBar(info->m_nBarID);
+            if (auto* sizing = dynamic_cast<CSizingControlBar*>(bar))
+                sizing->ApplySizes();
+        }
+    }
+    for (const auto& info : state.m_arrBarInfo) {
+        if (IsDockBarRecord(*info))
+            continue;
+        if (CControlBar* bar = GetControlBar(info->m_nBarID); bar && bar->m_pDockContext)
+            ShowControlBar(bar, info->m_bVisible, FALSE);
+    }
+    auto memo = std::make_shared<DockMemo>();
+    CopyState(state, memo->state);
+    memo->signature = SignatureOf(m_listControlBars);
+    m_dockMemo = memo;
+}
+
+// --- bars ------------------------------------------------------------------------------
+
+CControlBar::CControlBar() = default;
+
+CControlBar::~CControlBar() {
+    if (m_pDockSite)
+        std::erase(m_pDockSite->m_listControlBars, this);
+}
+
+BOOL CControlBar::CreateBar(CWnd* pParentWnd, DWORD dwStyle, UINT nID, Kind kind, const char16_t* title) {
+    auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd);
+    QMainWindow* main = MainOf(frame);
+    if (!frame || !main)
+        return FALSE;
+    RegisterBarClasses();
+    m_dwStyle = dwStyle & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_FLOAT_MULTI |
+                           CBRS_SIZE_DYNAMIC | CBRS_SIZE_FIXED | CBRS_GRIPPER);
+    m_pDockSite = frame;
+    const char16_t* cls = kind == Kind::Tool     ? kToolBarClass
+                          : kind == Kind::Status ? kStatusBarClass
+                                                 : kDockBarClass;
+    if (!CWnd::CreateEx(0, cls, title, WS_CHILD | (dwStyle & WS_VISIBLE), 0, 0, 0, 0, frame->m_hWnd, nID))
+        return FALSE;
+    frame->m_listControlBars.push_back(this);
+    if (QDockWidget* dock = DockOf(this)) {
+        const Qt::DockWidgetArea area = AreaOfDockBar(DockBarOfAlign(m_dwStyle));
+        main->addDockWidget(area, dock, Horizontal(area) ? Qt::Horizontal : Qt::Vertical);
+        dock->setVisible((dwStyle & WS_VISIBLE) != 0);
+    }
+    return TRUE;
+}
+
+void CControlBar::EnableDocking(DWORD dwDockStyle) {
+    m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+    QDockWidget* dock = DockOf(this);
+    if (!dock)
+        return;
+    if (!m_dwDockStyle) {
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        return;
+    }
+    m_pDockContext = &m_dockContext;
+    dock->setAllowedAreas(AreasOfStyle(m_dwDockStyle));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                      QDockWidget::DockWidgetClosable);
+    const HWND self = m_hWnd;
+    QObject::connect(dock, &QDockWidget::dockLocationChanged, dock, [self](Qt::DockWidgetArea area) {
+        auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandle(self));
+        if (UINT id = DockBarOfArea(area); bar && id)
+            bar->m_dockContext.m_uMRUDockID = id;
+    });
+}
+
+BOOL CControlBar::IsFloating() const {
+    QDockWidget* dock = DockOf(this);
+    return dock && dock->isFloating();
+}
+
+BOOL CControlBar::IsVisible() const {
+    if (QDockWidget* dock = DockOf(this))
+        return !dock->isHidden();
+    QWidget* w = WidgetOf(m_hWnd);
+    return w && !w->isHidden();
+}
+
+UINT CControlBar::GetDockBarID() const {
+    QDockWidget* dock = DockOf(this);
+    auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (!dock || !main)
+        return 0;
+    if (dock->isFloating())
+        return AFX_IDW_DOCKBAR_FLOAT;
+    return DockBarOfArea(main->dockWidgetArea(dock));
+}
+
+BOOL CControlBar::GetFloatingRect(RECT* rect) const {
+    QDockWidget* dock = DockOf(this);
+    if (!dock || !dock->isFloating() || !rect)
+        return FALSE;
+    const QRect g = dock->frameGeometry();
+    *rect = RECT{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+    return TRUE;
+}
+
+void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
+
+LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_IDLEUPDATECMDUI) {
+        // Command states come from the frame that owns the bar, through its active child.
+        if (CFrameWnd* frame = m_pDockSite; frame && IsVisible())
+            OnUpdateCmdUI(frame->GetActiveFrame(), static_cast<BOOL>(wParam));
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CControlBar::OnDestroy() {
+    // The dock the bar stood in goes with it, or an empty dock would stay in the frame.
+    if (QDockWidget* dock = DockOf(this))
+        dock->deleteLater();
+    if (m_pDockSite)
+        std::erase(m_pDockSite->m_listControlBars, this);
+    // The frame may go before this object does.
+    m_pDockSite = nullptr;
+    CWnd::OnDestroy();
+}
+
+// --- tool bar ----------------------------------------------------------------------------
+
+namespace {
+
+QToolBar* ToolBarOf(const CWnd* bar) {
+    return qobject_cast<QToolBar*>(WidgetOf(bar->m_hWnd));
+}
+
+class CToolCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override {
+        m_bEnableChanged = TRUE;
+        if (m_action)
+            m_action->setEnabled(bOn != FALSE);
+        m_enabled = bOn;
+    }
+    void SetCheck(int nCheck) override {
+        if (m_action) {
+            m_action->setCheckable(true);
+            m_action->setChecked(nCheck != 0);
+        }
+        m_check = nCheck;
+    }
+    void SetText(const char16_t* text) override {
+        if (m_action)
+            m_action->setText(ToQString(text ? text : u""));
+    }
+    QAction* m_action = nullptr;
+    BOOL m_enabled = TRUE;
+    int m_check = -1;
+};
+
+// The image of a list as a picture with its transparency, from the list's strip and mask.
+QPixmap PixmapOf(HIMAGELIST list, int image) {
+    IMAGEINFO info;
+    if (!list || image < 0 || !ImageList_GetImageInfo(list, image, &info))
+        return {};
+    auto colour = GdiLookupBitmap(info.hbmImage);
+    auto mask = GdiLookupBitmap(info.hbmMask);
+    if (!colour)
+        return {};
+    const QRect r(info.rcImage.left, info.rcImage.top, info.rcImage.right - info.rcImage.left,
+                  info.rcImage.bottom - info.rcImage.top);
+    QImage out = colour->image.copy(r).convertToFormat(QImage::Format_ARGB32);
+    if (mask) {
+        const QImage m = mask->image.copy(r);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                if (qGray(m.pixel(x, y)) > 127)
+                    out.setPixel(x, y, 0);
+    }
+    return QPixmap::fromImage(out);
+}
+
+QIcon IconOf(HIMAGELIST const* lists, int image) {
+    QIcon icon;
+    const QPixmap normal = PixmapOf(lists[0], image);
+    if (normal.isNull())
+        return icon;
+    icon.addPixmap(normal, QIcon::Normal);
+    if (QPixmap disabled = PixmapOf(lists[1], image); !disabled.isNull())
+        icon.addPixmap(disabled, QIcon::Disabled);
+    if (QPixmap hot = PixmapOf(lists[2], image); !hot.isNull())
+        icon.addPixmap(hot, QIcon::Active);
+    return icon;
+}
+
+} // namespace
+
+CToolBar::~CToolBar() = default;
+
+BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+    return CreateBar(pParentWnd, dwStyle, nID, Kind::Tool);
+}
+
+BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID) {
+    return CreateBar(pParentWnd, dwStyle, nID, Kind::Tool);
+}
+
+BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
+    m_buttons.clear();
+    int image = 0;
+    for (int i = 0; i < nIDCount; ++i) {
+        Button b;
+        b.id = lpIDArray ? lpIDArray[i] : 0;
+        b.style = b.id == ID_SEPARATOR ? TBBS_SEPARATOR : TBBS_BUTTON;
+        b.image = b.id == ID_SEPARATOR ? -1 : image++;
+        m_buttons.push_back(b);
+    }
+    Rebuild();
+    return TRUE;
+}
+
+void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
+    m_sizeButton = CSize(sizeButton.cx, sizeButton.cy);
+    m_sizeImage = CSize(sizeImage.cx, sizeImage.cy);
+    if (QToolBar* bar = ToolBarOf(this))
+        bar->setIconSize(QSize(m_sizeImage.cx, m_sizeImage.cy));
+    Rebuild();
+}
+
+BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell) {
+    CBitmap* bitmap = CBitmap::FromHandle(hbmImageWell);
+    BITMAP bm{};
+    if (!bitmap || !bitmap->GetBitmap(&bm) || m_sizeImage.cx <= 0)
+        return FALSE;
+    // The strip's top-left pixel is its background, as the common controls take it.
+    COLORREF background = CLR_INVALID;
+    if (auto data = GdiLookupBitmap(hbmImageWell); data && !data->image.isNull())
+        background = RgbToColor(data->image.pixel(0, 0));
+    if (!m_ownImages.Create(m_sizeImage.cx, bm.bmHeight, ILC_COLOR24 | ILC_MASK, 0, 0) ||
+        m_ownImages.Add(bitmap, background) < 0)
+        return FALSE;
+    m_lists[0] = m_ownImages.GetSafeHandle();
+    RefreshIcons();
+    return TRUE;
+}
+
+BOOL CToolBar::LoadBitmap(UINT nIDResource) {
+    CBitmap bitmap;
+    HBITMAP h = LoadBitmapW(nullptr, MAKEINTRESOURCE(nIDResource));
+    if (!h)
+        return FALSE;
+    bitmap.Attach(h);
+    return SetBitmap(h);
+}
+
+UINT CToolBar::GetItemID(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<std::size_t>(nIndex)].id : 0;
+}
+
+int CToolBar::CommandToIndex(UINT nIDFind) const {
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_buttons[static_cast<std::size_t>(i)].id == nIDFind)
+            return i;
+    return -1;
+}
+
+void CToolBar::GetItemRect(int nIndex, RECT* lpRect) const {
+    *lpRect = RECT{};
+    QToolBar* bar = ToolBarOf(this);
+    if (!bar || nIndex < 0 || nIndex >= GetCount())
+        return;
+    const QList<QAction*> actions = bar->actions();
+    if (nIndex >= actions.size())
+        return;
+    if (QWidget* w = bar->widgetForAction(actions[nIndex])) {
+        const QRect g = w->geometry();
+        *lpRect = RECT{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+    }
+}
+
+UINT CToolBar::GetButtonStyle(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<std::size_t>(nIndex)].style : 0;
+}
+
+void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    m_buttons[static_cast<std::size_t>(nIndex)].style = nStyle;
+    QToolBar* bar = ToolBarOf(this);
+    if (!bar || nIndex >= bar->actions().size())
+        return;
+    QAction* action = bar->actions()[nIndex];
+    action->setEnabled(!(nStyle & TBBS_DISABLED));
+    if (nStyle & (TBBS_CHECKBOX | TBBS_CHECKED)) {
+        action->setCheckable(true);
+        action->setChecked((nStyle & TBBS_CHECKED) != 0);
+    }
+}
+
+void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const {
+    nID = GetItemID(nIndex);
+    nStyle = GetButtonStyle(nIndex);
+    iImage = nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<std::size_t>(nIndex)].image : -1;
+}
+
+void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    Button& b = m_buttons[static_cast<std::size_t>(nIndex)];
+    b.id = nID;
+    b.style = nStyle;
+    b.image = iImage;
+    Rebuild();
+}
+
+void CToolBar::SetButtonText(int nIndex, const char16_t* lpszText) {
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    m_buttons[static_cast<std::size_t>(nIndex)].text = lpszText ? lpszText : u"";
+    QToolBar* bar = ToolBarOf(this);
+    if (bar && nIndex < bar->actions().size())
+        bar->actions()[nIndex]->setText(ToQString(m_buttons[static_cast<std::size_t>(nIndex)].text));
+}
+
+void CToolBar::Rebuild() {
+    QToolBar* bar = ToolBarOf(this);
+    if (!bar)
+        return;
+    bar->clear();
+    bar->setIconSize(QSize(m_sizeImage.cx, m_sizeImage.cy));
+    const HWND owner = m_pDockSite ? m_pDockSite->m_hWnd : nullptr;
+    for (const Button& b : m_buttons) {
+        if (b.style & TBBS_SEPARATOR) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = bar->addAction(ToQString(b.text));
+        char16_t text[256];
+        if (LoadStringW(nullptr, b.id, text, 256) > 0) {
+            std::u16string tip(text);
+            if (auto nl = tip.find(u'\n'); nl != std::u16string::npos)
+                tip = tip.substr(nl + 1);
+            action->setToolTip(ToQString(tip));
+        }
+        const UINT id = b.id;
+        QObject::connect(action, &QAction::triggered, bar, [owner, id] {
+            if (CWnd* frame = CWnd::FromHandle(owner))
+                frame->PostMessage(WM_COMMAND, id, 0);
+        });
+        if (b.style & TBBS_DISABLED)
+            action->setEnabled(false);
+    }
+    RefreshIcons();
+}
+
+void CToolBar::RefreshIcons() {
+    QToolBar* bar = ToolBarOf(this);
+    if (!bar)
+        return;
+    bar->setToolButtonStyle(m_lists[0] ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+    const QList<QAction*> actions = bar->actions();
+    for (int i = 0; i < GetCount() && i < actions.size(); ++i) {
+        const Button& b = m_buttons[static_cast<std::size_t>(i)];
+        if (!(b.style & TBBS_SEPARATOR))
+            actions[i]->setIcon(IconOf(m_lists, b.image));
+    }
+}
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+    QToolBar* bar = ToolBarOf(this);
+    if (!bar || !pTarget)
+        return;
+    const QList<QAction*> actions = bar->actions();
+    for (int i = 0; i < GetCount() && i < actions.size(); ++i) {
+        Button& b = m_buttons[static_cast<std::size_t>(i)];
+        if (b.style & TBBS_SEPARATOR)
+            continue;
+        CToolCmdUI state;
+        state.m_nID = b.id;
+        state.m_nIndex = static_cast<UINT>(i);
+        state.m_nIndexMax = static_cast<UINT>(GetCount());
+        state.m_pOther = this;
+        state.m_action = actions[i];
+        state.DoUpdate(pTarget, bDisableIfNoHndler);
+        b.style = (b.style & ~TBBS_DISABLED) | (state.m_enabled ? 0 : TBBS_DISABLED);
+        if (state.m_check >= 0)
+            b.style = (b.style & ~TBBS_CHECKED) | (state.m_check ? TBBS_CHECKED : 0);
+    }
+}
+
+LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    int which = -1;
+    switch (message) {
+    case TB_SETIMAGELIST:
+        which = 0;
+        break;
+    case TB_SETDISABLEDIMAGELIST:
+        which = 1;
+        break;
+    case TB_SETHOTIMAGELIST:
+        which = 2;
+        break;
+    case TB_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(m_lists[0]);
+    default:
+        return CControlBar::WindowProc(message, wParam, lParam);
+    }
+    HIMAGELIST previous = m_lists[which];
+    m_lists[which] = reinterpret_cast<HIMAGELIST>(lParam);
+    RefreshIcons();
+    return reinterpret_cast<LRESULT>(previous);
+}
+
+// --- status bar --------------------------------------------------------------------------
+
+namespace {
+
+QStatusBar* StatusOf(const CWnd* bar) {
+    return qobject_cast<QStatusBar*>(WidgetOf(bar->m_hWnd));
+}
+
+class CStatusCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override {
+        m_bEnableChanged = TRUE;
+        UINT style = m_bar->GetPaneStyle(static_cast<int>(m_nIndex));
+        m_bar->SetPaneStyle(static_cast<int>(m_nIndex), bOn ? style & ~SBPS_DISABLED : style | SBPS_DISABLED);
+    }
+    void SetText(const char16_t* text) override { m_bar->SetPaneText(static_cast<int>(m_nIndex), text); }
+    void SetCheck(int nCheck) override {
+        UINT style = m_bar->GetPaneStyle(static_cast<int>(m_nIndex));
+        m_bar->SetPaneStyle(static_cast<int>(m_nIndex), nCheck ? style | SBPS_POPOUT : style & ~SBPS_POPOUT);
+    }
+    CStatusBar* m_bar = nullptr;
+};
+
+} // namespace
+
+CStatusBar::~CStatusBar() = default;
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+    return CreateBar(pParentWnd, dwStyle, nID, Kind::Status);
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+    m_panes.clear();
+    QStatusBar* bar = StatusOf(this);
+    const QFontMetrics metrics(bar ? bar->font() : QFont());
+    for (int i = 0; i < nIDCount; ++i) {
+        Pane p;
+        p.id = lpIDArray ? lpIDArray[i] : 0;
+        if (p.id != ID_SEPARATOR) {
+            char16_t text[256];
+            if (LoadStringW(nullptr, p.id, text, 256) <= 0)
+                return FALSE;
+            p.text = text;
+            p.width = metrics.horizontalAdvance(ToQString(p.text));
+        } else if (i == 0) {
+            p.style = SBPS_NOBORDERS | SBPS_STRETCH;
+        }
+        m_panes.push_back(p);
+    }
+    Rebuild();
+    return TRUE;
+}
+
+int CStatusBar::CommandToIndex(UINT nIDFind) const {
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_panes[static_cast<std::size_t>(i)].id == nIDFind)
+            return i;
+    return -1;
+}
+
+UINT CStatusBar::GetItemID(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<std::size_t>(nIndex)].id : 0;
+}
+
+void CStatusBar::GetItemRect(int nIndex, RECT* lpRect) const {
+    *lpRect = RECT{};
+    QStatusBar* bar = StatusOf(this);
+    if (!bar || nIndex < 0 || nIndex >= GetCount())
+        return;
+    const auto labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel* label : labels)
+        if (label->property("pane").toInt() == nIndex) {
+            const QRect g = label->geometry();
+            *lpRect = RECT{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+        }
+}
+
+BOOL CStatusBar::SetPaneText(int nIndex, const char16_t* lpszNewText, BOOL) {
+    if (nIndex < 0 || nIndex >= GetCount())
+        return FALSE;
+    m_panes[static_cast<std::size_t>(nIndex)].text = lpszNewText ? lpszNewText : u"";
+    Show(nIndex);
+    return TRUE;
+}
+
+std::u16string CStatusBar::GetPaneText(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<std::size_t>(nIndex)].text
+                                              : std::u16string();
+}
+
+void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth) {
+    if (nIndex < 0 || nIndex >= GetCount())
+        return;
+    Pane& p = m_panes[static_cast<std::size_t>(nIndex)];
+    p.id = nID;
+    p.style = nStyle;
+    p.width = cxWidth;
+    Show(nIndex);
+}
+
+void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const {
+    nID = GetItemID(nIndex);
+    nStyle = GetPaneStyle(nIndex);
+    cxWidth = nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<std::size_t>(nIndex)].width : 0;
+}
+
+UINT CStatusBar::GetPaneStyle(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<std::size_t>(nIndex)].style : 0;
+}
+
+void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle) {
+    if (nIndex < 0 || nIndex >= GetCount() || m_panes[static_cast<std::size_t>(nIndex)].style == nStyle)
+        return;
+    m_panes[static_cast<std::size_t>(nIndex)].style = nStyle;
+    Show(nIndex);
+}
+
+void CStatusBar::Rebuild() {
+    QStatusBar* bar = StatusOf(this);
+    if (!bar)
+        return;
+    for (QLabel* label : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        bar->removeWidget(label);
+        label->deleteLater();
+    }
+    for (int i = 0; i < GetCount(); ++i) {
+        auto* label = new QLabel(bar);
+        label->setProperty("pane", i);
+        const bool stretch = (m_panes[static_cast<std::size_t>(i)].style & SBPS_STRETCH) != 0;
+        if (stretch)
+            bar->addWidget(label, 1);
+        else
+            bar->addPermanentWidget(label);
+        Show(i);
+    }
+}
+
+void CStatusBar::Show(int index) {
+    QStatusBar* bar = StatusOf(this);
+    if (!bar)
+        return;
+    const Pane& p = m_panes[static_cast<std::size_t>(index)];
+    for (QLabel* label : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->property("pane").toInt() != index)
+            continue;
+        // A disabled pane shows no text, as the platform's status bar does.
+        label->setText((p.style & SBPS_DISABLED) ? QString() : ToQString(p.text));
+        if (!(p.style & SBPS_STRETCH))
+            label->setMinimumWidth(p.width + 8);
+        label->setFrameShape((p.style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
+        label->setFrameShadow((p.style & SBPS_POPOUT) ? QFrame::Raised : QFrame::Sunken);
+    }
+}
+
+void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+    if (!pTarget)
+        return;
+    for (int i = 0; i < GetCount(); ++i) {
+        const UINT id = m_panes[static_cast<std::size_t>(i)].id;
+        if (id == ID_SEPARATOR)
+            continue;
+        CStatusCmdUI state;
+        state.m_bar = this;
+        state.m_nID = id;
+        state.m_nIndex = static_cast<UINT>(i);
+        state.m_nIndexMax = static_cast<UINT>(GetCount());
+        state.m_pOther = this;
+        // Panes are shown by default: no handler does not mean disabled.
+        state.DoUpdate(pTarget, FALSE);
+    }
+    (void)bDisableIfNoHndler;
+}
+
+// --- resizable docking bar -----------------------------------------------------------------
+
+CSizingControlBar::~CSizingControlBar() = default;
+
+BOOL CSizingControlBar::Create(const char16_t* lpszWindowName, CWnd* pParentWnd, CSize sizeDefault, BOOL,
+                               UINT nID, DWORD dwStyle) {
+    m_szHorz = m_szVert = m_szFloat = sizeDefault;
+    if (!CreateBar(pParentWnd, dwStyle, nID, Kind::Docking, lpszWindowName))
+        return FALSE;
+    ApplySizes();
+    return TRUE;
+}
+
+namespace {
+
+std::u16string SizingSection(const char16_t* profileName, int id) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "-SCBar-%d", id);
+    std::u16string section = profileName ? profileName : u"";
+    for (const char* c = buffer; *c; ++c)
+        section.push_back(static_cast<char16_t>(*c));
+    return section;
+}
+
+} // namespace
+
+BOOL CSizingControlBar::LoadState(const char16_t* lpszProfileName) {
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return FALSE;
+    const std::u16string section = SizingSection(lpszProfileName, GetDlgCtrlID());
+    auto get = [&](const char16_t* entry, LONG fallback) {
+        return static_cast<LONG>(static_cast<int>(app->GetProfileInt(section.c_str(), entry, fallback)));
+    };
+    m_szHorz = CSize(get(u"sizeHorzCX", m_szHorz.cx), get(u"sizeHorzCY", m_szHorz.cy));
+    m_szVert = CSize(get(u"sizeVertCX", m_szVert.cx), get(u"sizeVertCY", m_szVert.cy));
+    m_szFloat = CSize(get(u"sizeFloatCX", m_szFloat.cx), get(u"sizeFloatCY", m_szFloat.cy));
+    ApplySizes();
+    return TRUE;
+}
+
+BOOL CSizingControlBar::SaveState(const char16_t* lpszProfileName) {
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return FALSE;
+    const std::u16string section = SizingSection(lpszProfileName, GetDlgCtrlID());
+    const std::pair<const char16_t*, LONG> values[] = {
+        {u"sizeHorzCX", m_szHorz.cx}, {u"sizeHorzCY", m_szHorz.cy},   {u"sizeVertCX", m_szVert.cx},
+        {u"sizeVertCY", m_szVert.cy}, {u"sizeFloatCX", m_szFloat.cx}, {u"sizeFloatCY", m_szFloat.cy}};
+    bool ok = true;
+    for (const auto& [entry, value] : values)
+        ok = app->WriteProfileInt(section.c_str(), entry, value) && ok;
+    return ok;
+}
+
+void CSizingControlBar::ApplySizes() {
+    QDockWidget* dock = DockOf(this);
+    auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (!dock || !main)
+        return;
+    if (dock->isFloating()) {
+        dock->resize(m_szFloat.cx, m_szFloat.cy);
+        return;
+    }
+    const Qt::DockWidgetArea area = main->dockWidgetArea(dock);
+    if (Horizontal(area))
+        main->resizeDocks({dock}, {m_szHorz.cy}, Qt::Vertical);
+    else
+        main->resizeDocks({dock}, {m_szVert.cx}, Qt::Horizontal);
+}

@@ -1,0 +1,27 @@
+// The document manager: the framework's keeper of the document templates and of the file
+// prompt that the Open and Save As commands run.
+#pragma once
+
+#include "platform/base/AfxTypes.h"
+
+#include <string>
+
+class CDocTemplate;
+
+class CDocManager {
+public:
+    CDocManager() = default;
+    virtual ~CDocManager() = default;
+    CDocManager(const CDocManager&) = delete;
+    CDocManager& operator=(const CDocManager&) = delete;
+
+    // Runs the open or save dialog with the title of the string id and the flags given
+    // (added to hiding the read-only box and, for saving, asking before overwriting).
+    // fileName comes in as the first name and goes out as the chosen path; FALSE after
+    // Cancel, with fileName unchanged.
+    virtual BOOL DoPromptFileName(std::u16string& fileName, UINT nIDSTitle, DWORD lFlags,
+                                  BOOL bOpenFileDialog, CDocTemplate* pTemplate);
+
+    // The filter the prompt offers; every file here, document kinds add their own.
+    virtual std::u16string GetPromptFilter(CDocTemplate* pTemplate);
+};

@@ -1,0 +1,295 @@
+#include "platform/docview/CMDIFrameWnd.h"
+
+#include "platform/docview/CDocument.h"
+#include "platform/docview/CView.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/qt/QtWindow.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QIcon>
+
+#include <algorithm>
+
+using namespace winqt;
+
+namespace {
+
+const char16_t kMDIChildClass[] = u"UpexMDIChild";
+
+QMdiArea* AreaOf(HWND client) {
+    return qobject_cast<QMdiArea*>(WidgetOf(client));
+}
+
+QMdiSubWindow* SubOf(const CWnd* child) {
+    WindowRecord* r = child ? RecordOf(child) : nullptr;
+    return r ? qobject_cast<QMdiSubWindow*>(r->widget.data()) : nullptr;
+}
+
+// Child frames are the MDI area's own sub-windows, so the area tiles, cascades, maximises
+// and activates them its way; the frame's client area is the sub-window's content.
+void RegisterChildClass() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterWidgetFactory(kMDIChildClass,
+                          [](WindowRecord& r, const CREATESTRUCT& cs, QWidget* parent) -> QWidget* {
+                              auto* area = qobject_cast<QMdiArea*>(parent);
+                              if (!area)
+                                  return nullptr;
+                              auto* sub = new QMdiSubWindow;
+                              sub->setAttribute(Qt::WA_DeleteOnClose, false);
+                              sub->setWindowTitle(ToQString(cs.lpszName ? cs.lpszName : u""));
+                              // Document windows carry no toolkit icon of their own.
+                              QPixmap blank(16, 16);
+                              blank.fill(Qt::transparent);
+                              sub->setWindowIcon(QIcon(blank));
+                              area->addSubWindow(sub);
+                              r.selfPainting = true;
+                              r.passAll = true;
+                              r.classStyle = CS_DBLCLKS;
+                              QPointer<QMdiSubWindow> guard(sub);
+                              r.clientRect = [guard] {
+                                  if (!guard)
+                                      return QRect();
+                                  if (QWidget* content = guard->widget())
+                                      return content->geometry();
+                                  return guard->contentsRect();
+                              };
+                              return sub;
+                          });
+}
+
+} // namespace
+
+// --- the main frame ----------------------------------------------------------------------
+
+CMDIFrameWnd::~CMDIFrameWnd() = default;
+
+BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, void* pContext) {
+    return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+}
+
+int CMDIFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    return CreateClient() ? 0 : -1;
+}
+
+BOOL CMDIFrameWnd::CreateClient(CMenu*) {
+    if (m_hWndMDIClient)
+        return TRUE;
+    WindowRecord* r = Record(m_hWnd);
+    auto* main = r ? qobject_cast<QMainWindow*>(r->widget.data()) : nullptr;
+    if (!main)
+        return FALSE;
+    auto* area = new QMdiArea(main);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setActivationOrder(QMdiArea::StackingOrder);
+    main->setCentralWidget(area);
+    m_hWndMDIClient = AttachWidget(&m_wndMDIClient, area, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST,
+                                   u"MDICLIENT", true, false);
+    // The area can outlive the frame object by a few events (widgets go later): the frame is
+    // looked up by its handle each time, never kept.
+    const HWND self = m_hWnd;
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [self](QMdiSubWindow* sub) {
+        auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(self));
+        if (!frame)
+            return;
+        WindowRecord* rec = sub ? RecordOfWidgetExact(sub) : nullptr;
+        frame->OnChildActivated(rec ? dynamic_cast<CMDIChildWnd*>(rec->wnd) : nullptr);
+    });
+    return m_hWndMDIClient != nullptr;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
+    QMdiArea* area = AreaOf(m_hWndMDIClient);
+    QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+    if (!sub && area && !area->subWindowList().isEmpty())
+        sub = area->currentSubWindow();
+    WindowRecord* rec = sub ? RecordOfWidgetExact(sub) : nullptr;
+    auto* child = rec ? dynamic_cast<CMDIChildWnd*>(rec->wnd) : nullptr;
+    if (pbMaximized)
+        *pbMaximized = sub && sub->isMaximized();
+    return child;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
+    QMdiArea* area = AreaOf(m_hWndMDIClient);
+    if (QMdiSubWindow* sub = SubOf(pWndActivate); area && sub)
+        area->setActiveSubWindow(sub);
+}
+
+void CMDIFrameWnd::MDINext() {
+    if (QMdiArea* area = AreaOf(m_hWndMDIClient))
+        area->activateNextSubWindow();
+}
+
+void CMDIFrameWnd::MDIPrev() {
+    if (QMdiArea* area = AreaOf(m_hWndMDIClient))
+        area->activatePreviousSubWindow();
+}
+
+void CMDIFrameWnd::MDIMaximize(CWnd* pWnd) {
+    if (QMdiSubWindow* sub = SubOf(pWnd))
+        sub->showMaximized();
+}
+
+void CMDIFrameWnd::MDIRestore(CWnd* pWnd) {
+    if (QMdiSubWindow* sub = SubOf(pWnd))
+        sub->showNormal();
+}
+
+void CMDIFrameWnd::MDICascade() {
+    if (QMdiArea* area = AreaOf(m_hWndMDIClient))
+        area->cascadeSubWindows();
+}
+
+void CMDIFrameWnd::MDITile() {
+    if (QMdiArea* area = AreaOf(m_hWndMDIClient))
+        area->tileSubWindows();
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetMDIChildren() const {
+    std::vector<CMDIChildWnd*> children;
+    QMdiArea* area = AreaOf(m_hWndMDIClient);
+    if (!area)
+        return children;
+    const auto list = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        WindowRecord* rec = RecordOfWidgetExact(*it);
+        if (auto* child = rec ? dynamic_cast<CMDIChildWnd*>(rec->wnd) : nullptr)
+            children.push_back(child);
+    }
+    return children;
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument() {
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveDocument() : CFrameWnd::GetActiveDocument();
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CMDIFrameWnd::OnClose() {
+    std::vector<CDocument*> docs;
+    for (CMDIChildWnd* child : GetMDIChildren())
+        if (CDocument* doc = child->GetActiveDocument();
+            doc && std::find(docs.begin(), docs.end(), doc) == docs.end())
+            docs.push_back(doc);
+    for (CDocument* doc : docs)
+        if (doc->GetDocTemplate() && !doc->SaveModified())
+            return;
+    for (CDocument* doc : docs)
+        if (doc->GetDocTemplate())
+            doc->OnCloseDocument();
+    DestroyWindow();
+}
+
+void CMDIFrameWnd::RecalcLayout(BOOL bNotify) {
+    // The MDI area is the central widget from the start; bars lay themselves out around it.
+    (void)bNotify;
+}
+
+void CMDIFrameWnd::MDISetMenu(HMENU hMenu) {
+    WindowRecord* r = Record(m_hWnd);
+    if (!r)
+        return;
+    HMENU shown = hMenu ? hMenu : m_menu.m_hMenu;
+    if (r->menu == shown)
+        return;
+    r->menu = shown;
+    m_hMenuShown = shown;
+    ApplyMenuBar(*r);
+}
+
+void CMDIFrameWnd::OnChildActivated(CMDIChildWnd* child) {
+    MDISetMenu(child ? child->m_hMenuShared : nullptr);
+    OnUpdateFrameTitle((GetStyle() & FWS_ADDTOTITLE) != 0);
+    if (child && child->GetActiveView())
+        child->GetActiveView()->OnActivateView(TRUE, child->GetActiveView(), nullptr);
+}
+
+// --- child frames --------------------------------------------------------------------------
+
+CMDIChildWnd::~CMDIChildWnd() = default;
+
+BOOL CMDIChildWnd::Create(const char16_t* lpszClassName, const char16_t* lpszWindowName, DWORD dwStyle,
+                          const RECT& rect, CMDIFrameWnd* pParentWnd, void* pContext) {
+    if (!pParentWnd) {
+        CWinApp* app = AfxGetApp();
+        pParentWnd = app ? dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd) : nullptr;
+    }
+    if (!pParentWnd || !pParentWnd->m_hWndMDIClient)
+        return FALSE;
+    RegisterChildClass();
+    m_pMDIFrame = pParentWnd;
+    const bool visible = (dwStyle & WS_VISIBLE) != 0;
+    if (!CFrameWnd::Create(lpszClassName ? lpszClassName : kMDIChildClass, lpszWindowName,
+                           (dwStyle | WS_CHILD) & ~WS_VISIBLE, rect, &pParentWnd->m_wndMDIClient, nullptr, 0,
+                           pContext))
+        return FALSE;
+    if (visible) {
+        ShowWindow((dwStyle & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+        MDIActivate();
+    }
+    return TRUE;
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
+    return m_pMDIFrame;
+}
+
+void CMDIChildWnd::MDIActivate() {
+    if (m_pMDIFrame)
+        m_pMDIFrame->MDIActivate(this);
+}
+
+void CMDIChildWnd::MDIDestroy() {
+    DestroyWindow();
+}
+
+void CMDIChildWnd::MDIMaximize() {
+    if (m_pMDIFrame)
+        m_pMDIFrame->MDIMaximize(this);
+}
+
+void CMDIChildWnd::MDIRestore() {
+    if (m_pMDIFrame)
+        m_pMDIFrame->MDIRestore(this);
+}
+
+void CMDIChildWnd::RecalcLayout(BOOL) {
+    QMdiSubWindow* sub = SubOf(this);
+    CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
+    QWidget* view = pane ? WidgetOf(pane->m_hWnd) : nullptr;
+    if (sub && view && sub->widget() != view) {
+        const bool visible = !view->isHidden();
+        sub->setWidget(view);
+        view->setVisible(visible);
+    }
+}
+
+void CMDIChildWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
+    CFrameWnd::SetActiveView(pViewNew, bNotify);
+}
+
+void CMDIChildWnd::OnDestroy() {
+    CMDIFrameWnd* frame = m_pMDIFrame;
+    CFrameWnd::OnDestroy();
+    // The frame's own menu comes back when the last child goes.
+    if (frame && frame->GetMDIChildren().size() <= 1 && frame->MDIGetActive() == this)
+        frame->MDISetMenu(nullptr);
+}

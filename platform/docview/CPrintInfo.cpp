@@ -1,0 +1,64 @@
+#include "platform/docview/CPrintInfo.h"
+
+#include "platform/controls/CommonDialogs.h"
+
+#include <algorithm>
+
+namespace {
+
+PrintDialogHook g_printDialog = nullptr;
+
+PrinterSettings& DefaultSettings() {
+    static PrinterSettings settings;
+    return settings;
+}
+
+} // namespace
+
+UINT CPrintInfo::GetFromPage() const {
+    if (m_nFromPage == 0)
+        return m_nMinPage;
+    return std::clamp(m_nFromPage, m_nMinPage, std::max(m_nMinPage, m_nMaxPage));
+}
+
+UINT CPrintInfo::GetToPage() const {
+    if (m_nToPage == 0)
+        return m_nMaxPage;
+    return std::clamp(m_nToPage, GetFromPage(), std::max(GetFromPage(), m_nMaxPage));
+}
+
+void SetPrintDialogHook(PrintDialogHook hook) {
+    g_printDialog = hook;
+}
+
+PrintDialogHook GetPrintDialogHook() {
+    return g_printDialog;
+}
+
+void SetDefaultPrinterSettings(const PrinterSettings& settings) {
+    DefaultSettings() = settings;
+}
+
+const PrinterSettings& GetDefaultPrinterSettings() {
+    return DefaultSettings();
+}
+
+bool ToolkitPrintDialog(CPrintInfo& info) {
+    // The common print dialog, with its own hook for tests and its modal run.
+    const bool known = info.GetMaxPage() != CPrintInfo::kUnknownMaxPage;
+    DWORD flags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION;
+    if (!known)
+        flags |= PD_NOPAGENUMS;
+    CPrintDialog dialog(FALSE, flags);
+    dialog.m_settings = info.m_printer;
+    dialog.m_pd.nMinPage = static_cast<WORD>(std::min<UINT>(info.GetMinPage(), 0xFFFF));
+    dialog.m_pd.nMaxPage = static_cast<WORD>(std::min<UINT>(info.GetMaxPage(), 0xFFFF));
+    dialog.m_pd.nFromPage = static_cast<WORD>(std::min<UINT>(info.GetFromPage(), 0xFFFF));
+    dialog.m_pd.nToPage = static_cast<WORD>(std::min<UINT>(info.GetToPage(), 0xFFFF));
+    if (dialog.DoModal() != IDOK)
+        return false;
+    info.m_printer = dialog.m_settings;
+    if (dialog.PrintRange())
+        info.SetPageRange(static_cast<UINT>(dialog.GetFromPage()), static_cast<UINT>(dialog.GetToPage()));
+    return true;
+}

@@ -1,0 +1,261 @@
+#include "platform/gdi/Dib.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+DWORD Load32(const BYTE* p) {
+    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
+}
+WORD Load16(const BYTE* p) {
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
+
+bool KnownInfoHeaderSize(DWORD size) {
+    // 40 is the information header; 52 and 56 add colour masks, 108 and 124 colour spaces.
+    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// One colour channel of a bit-field pixel, scaled to 0..255.
+struct Channel {
+    unsigned shift = 0;
+    std::uint64_t max = 0;
+    DWORD mask = 0;
+    explicit Channel(DWORD m) : mask(m) {
+        if (m) {
+            shift = static_cast<unsigned>(std::countr_zero(m));
+            max = (std::uint64_t(1) << (32 - std::countl_zero(m >> shift))) - 1;
+        }
+    }
+    std::uint32_t Get(DWORD pixel) const {
+        if (!max)
+            return 0;
+        const std::uint64_t v = ((pixel & mask) >> shift) & max;
+        return static_cast<std::uint32_t>((v * 255 + max / 2) / max);
+    }
+};
+
+void PutRle(DibPixels& out, const std::vector<std::uint32_t>& palette, int x, int y, unsigned index) {
+    if (x < 0 || y < 0 || x >= out.width || y >= out.height)
+        return;
+    out.pixels[static_cast<std::size_t>(out.height - 1 - y) * out.width + x] =
+        index < palette.size() ? palette[index] : 0xFF000000u;
+}
+
+// RLE rows run from the bottom; escapes end a line, end the bitmap, or move the position.
+void DecodeRle(const BYTE* b, std::size_t n, bool four, const std::vector<std::uint32_t>& palette,
+               DibPixels& out) {
+    int x = 0, y = 0;
+    std::size_t i = 0;
+    while (i + 1 < n && y < out.height) {
+        const unsigned count = b[i], value = b[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (unsigned k = 0; k < count; ++k, ++x)
+                PutRle(out, palette, x, y, four ? ((k & 1) ? (value & 15) : (value >> 4)) : value);
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (i + 1 >= n)
+                break;
+            x += b[i];
+            y += b[i + 1];
+            i += 2;
+        } else {
+            const std::size_t bytes = four ? (value + 1) / 2 : value;
+            if (bytes > n - i)
+                break;
+            for (unsigned k = 0; k < value; ++k, ++x) {
+                const BYTE v = b[i + (four ? k / 2 : k)];
+                PutRle(out, palette, x, y, four ? ((k & 1) ? (v & 15) : (v >> 4)) : v);
+            }
+            i += (bytes + 1) & ~std::size_t(1);
+        }
+    }
+}
+
+} // namespace
+
+bool ParseDibHeader(const void* data, std::size_t size, DibLayout& layout, bool headerOnly) {
+    layout = DibLayout{};
+    const auto* p = static_cast<const BYTE*>(data);
+    if (!p || size < 4)
+        return false;
+    const DWORD hs = Load32(p);
+    std::int64_t width = 0, height = 0;
+    DWORD clrUsed = 0;
+    if (hs == 12) {
+        if (size < 12)
+            return false;
+        layout.core = true;
+        width = Load16(p + 4);
+        height = Load16(p + 6);
+        layout.bitCount = Load16(p + 10);
+    } else if (KnownInfoHeaderSize(hs)) {
+        if (size < hs)
+            return false;
+        width = static_cast<LONG>(Load32(p + 4));
+        height = static_cast<LONG>(Load32(p + 8));
+        layout.bitCount = Load16(p + 14);
+        layout.compression = Load32(p + 16);
+        layout.sizeImage = Load32(p + 20);
+        clrUsed = Load32(p + 32);
+        if (layout.compression == BI_BITFIELDS) {
+            if (hs == 40) {
+                layout.maskBytes = 12;
+                if (size < 52 && !headerOnly)
+                    return false;
+                if (size >= 52)
+                    for (int k = 0; k < 3; ++k)
+                        layout.masks[k] = Load32(p + 40 + 4 * k);
+            } else {
+                for (int k = 0; k < (hs >= 56 ? 4 : 3); ++k)
+                    layout.masks[k] = Load32(p + 40 + 4 * k);
+            }
+        }
+    } else {
+        return false;
+    }
+    layout.headerSize = hs;
+    switch (layout.bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return false;
+    }
+    if (width < 0 || height == INT32_MIN)
+        return false;
+    layout.topDown = height < 0;
+    layout.width = static_cast<std::int32_t>(width);
+    layout.height = static_cast<std::int32_t>(height < 0 ? -height : height);
+    const std::uint64_t maxColors = layout.bitCount <= 8 ? (1u << layout.bitCount) : 256u;
+    if (clrUsed > maxColors)
+        return false;
+    layout.colors = clrUsed ? clrUsed : (layout.bitCount <= 8 ? (1u << layout.bitCount) : 0u);
+    layout.tableBytes = layout.maskBytes + std::size_t(layout.colors) * (layout.core ? 3 : 4);
+    layout.imageBytes = DibStride(layout.width, layout.bitCount) * static_cast<std::uint64_t>(layout.height);
+    if (layout.imageBytes > kMaxDibImageBytes ||
+        static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height) > kMaxDibPixels)
+        return false;
+    if (!headerOnly && size - hs < layout.tableBytes)
+        return false;
+    return true;
+}
+
+bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std::size_t bitsSize, UINT usage,
+               DibPixels& out) {
+    out = DibPixels{};
+    DibLayout l;
+    if (usage != DIB_RGB_COLORS || !ParseDibHeader(info, infoSize, l) || l.width == 0 || l.height == 0 ||
+        !bitsData)
+        return false;
+    const bool rle = l.compression == BI_RLE8 || l.compression == BI_RLE4;
+    if (rle) {
+        if (l.topDown || l.bitCount != (l.compression == BI_RLE8 ? 8u : 4u))
+            return false;
+    } else if (l.compression == BI_BITFIELDS) {
+        if (l.bitCount != 16 && l.bitCount != 32)
+            return false;
+    } else if (l.compression != BI_RGB) {
+        return false;
+    }
+    const auto* bits = static_cast<const BYTE*>(bitsData);
+    if (!rle && bitsSize < l.imageBytes)
+        return false;
+
+    const BYTE* table = static_cast<const BYTE*>(info) + l.headerSize + l.maskBytes;
+    std::vector<std::uint32_t> palette(l.colors);
+    for (unsigned k = 0; k < l.colors; ++k) {
+        const BYTE* e = table + std::size_t(k) * (l.core ? 3 : 4);
+        palette[k] = 0xFF000000u | (std::uint32_t(e[2]) << 16) | (std::uint32_t(e[1]) << 8) | e[0];
+    }
+
+    out.width = l.width;
+    out.height = l.height;
+    const std::uint32_t fill = palette.empty() ? 0xFF000000u : palette[0];
+    out.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), fill);
+    if (rle) {
+        DecodeRle(bits, bitsSize, l.compression == BI_RLE4, palette, out);
+        return true;
+    }
+
+    DWORD masks[3] = {l.masks[0], l.masks[1], l.masks[2]};
+    if (l.compression == BI_RGB) {
+        masks[0] = l.bitCount == 16 ? 0x7C00 : 0xFF0000;
+        masks[1] = l.bitCount == 16 ? 0x03E0 : 0x00FF00;
+        masks[2] = l.bitCount == 16 ? 0x001F : 0x0000FF;
+    }
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+    const std::size_t rowBytes = static_cast<std::size_t>(DibStride(l.width, l.bitCount));
+    for (int r = 0; r < l.height; ++r) {
+        const BYTE* row = bits + rowBytes * r;
+        std::uint32_t* dst =
+            out.pixels.data() + static_cast<std::size_t>(l.topDown ? r : l.height - 1 - r) * l.width;
+        for (int x = 0; x < l.width; ++x) {
+            std::uint32_t px;
+            switch (l.bitCount) {
+            case 1:
+            case 4:
+            case 8: {
+                const unsigned bitPos = unsigned(x) * l.bitCount;
+                const unsigned byte = row[bitPos / 8];
+                const unsigned index = (byte >> (8 - l.bitCount - bitPos % 8)) & ((1u << l.bitCount) - 1);
+                px = index < palette.size() ? palette[index] : 0xFF000000u;
+                break;
+            }
+            case 24: {
+                const BYTE* s = row + std::size_t(x) * 3;
+                px = 0xFF000000u | (std::uint32_t(s[2]) << 16) | (std::uint32_t(s[1]) << 8) | s[0];
+                break;
+            }
+            default: {
+                const DWORD v =
+                    l.bitCount == 16 ? Load16(row + std::size_t(x) * 2) : Load32(row + std::size_t(x) * 4);
+                px = 0xFF000000u | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
+                break;
+            }
+            }
+            dst[x] = px;
+        }
+    }
+    return true;
+}
+
+bool DecodePackedDib(const void* dib, std::size_t size, DibPixels& out) {
+    DibLayout l;
+    if (!ParseDibHeader(dib, size, l))
+        return false;
+    const std::size_t offset = l.headerSize + l.tableBytes;
+    return DecodeDib(dib, size, static_cast<const BYTE*>(dib) + offset, size - offset, DIB_RGB_COLORS, out);
+}
+
+std::vector<BYTE> EncodePackedDib32(const DibPixels& image) {
+    BITMAPINFOHEADER h;
+    h.biWidth = image.width;
+    h.biHeight = image.height;
+    h.biBitCount = 32;
+    h.biSizeImage = static_cast<DWORD>(std::size_t(image.width) * image.height * 4);
+    std::vector<BYTE> out(sizeof h + h.biSizeImage);
+    std::memcpy(out.data(), &h, sizeof h);
+    BYTE* p = out.data() + sizeof h;
+    for (int y = image.height - 1; y >= 0; --y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t c = image.At(x, y);
+            *p++ = static_cast<BYTE>(c);
+            *p++ = static_cast<BYTE>(c >> 8);
+            *p++ = static_cast<BYTE>(c >> 16);
+            *p++ = 0;
+        }
+    return out;
+}

@@ -1,0 +1,60 @@
+#include "platform/system/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+namespace {
+std::atomic<MillisecondClock> g_clock{nullptr};
+std::mutex g_timerLock;
+ThreadTimerService* g_timers = nullptr;
+} // namespace
+
+DWORD timeGetTime() {
+    if (MillisecondClock clock = g_clock.load())
+        return clock();
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+DWORD GetTickCount() {
+    return timeGetTime();
+}
+
+MillisecondClock SetMillisecondClock(MillisecondClock clock) {
+    return g_clock.exchange(clock);
+}
+
+MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT size) {
+    if (!caps || size < sizeof(TIMECAPS))
+        return TIMERR_NOCANDO;
+    caps->wPeriodMin = 1;
+    caps->wPeriodMax = 1000000;
+    return TIMERR_NOERROR;
+}
+
+MMRESULT timeBeginPeriod(UINT period) {
+    return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR;
+}
+
+MMRESULT timeEndPeriod(UINT period) {
+    return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR;
+}
+
+ThreadTimerService* SetThreadTimerService(ThreadTimerService* service) {
+    std::lock_guard<std::mutex> guard(g_timerLock);
+    ThreadTimerService* previous = g_timers;
+    g_timers = service;
+    return previous;
+}
+
+UINT_PTR StartThreadTimer(UINT periodMs, std::function<void()> callback) {
+    std::lock_guard<std::mutex> guard(g_timerLock);
+    return g_timers ? g_timers->Start(periodMs, std::move(callback)) : 0;
+}
+
+void StopThreadTimer(UINT_PTR id) {
+    std::lock_guard<std::mutex> guard(g_timerLock);
+    if (g_timers && id)
+        g_timers->Stop(id);
+}

@@ -1,0 +1,714 @@
+#include "platform/windows/CMenu.h"
+
+#include "platform/qt/QtWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+using namespace winqt;
+
+namespace {
+
+// Type bits of an item (the MF_ bits that describe what it is, not its state).
+constexpr UINT kTypeBits = MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_MENUBARBREAK | MF_MENUBREAK |
+                           MF_RIGHTJUSTIFY | MFT_RADIOCHECK | MF_POPUP;
+constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT | MF_HILITE;
+
+struct MenuItem {
+    UINT type = 0;
+    UINT state = 0;
+    UINT_PTR id = 0;
+    std::u16string text;
+    HMENU popup = nullptr;
+    ULONG_PTR data = 0;
+};
+
+} // namespace
+
+struct HMENU__ {
+    std::vector<MenuItem> items;
+    bool popup = false;
+    CMenu* object = nullptr;     // the object attached to it, if any
+    std::unique_ptr<CMenu> kept; // the object FromHandle made for it
+    QPointer<QMenu> shown;       // the toolkit menu showing it
+    HWND shownOwner = nullptr;
+};
+
+struct MenuAccess {
+    static void MarkKept(CMenu* m) { m->m_kept = true; }
+};
+
+namespace {
+
+std::set<HMENU>& LiveMenus() {
+    static auto* live = new std::set<HMENU>;
+    return *live;
+}
+
+HMENU NewMenu(bool popup) {
+    auto* m = new HMENU__;
+    m->popup = popup;
+    LiveMenus().insert(m);
+    return m;
+}
+
+bool Live(HMENU m) {
+    return m && LiveMenus().count(m);
+}
+
+// The menu and position of an item, also inside popups when searched by command.
+bool FindItem(HMENU menu, UINT item, UINT flags, HMENU* owner, std::size_t* pos) {
+    if (!Live(menu))
+        return false;
+    if (flags & MF_BYPOSITION) {
+        if (item >= menu->items.size())
+            return false;
+        *owner = menu;
+        *pos = item;
+        return true;
+    }
+    for (std::size_t k = 0; k < menu->items.size(); ++k) {
+        const MenuItem& it = menu->items[k];
+        if (!(it.type & MF_POPUP) && !(it.type & MF_SEPARATOR) && it.id == item) {
+            *owner = menu;
+            *pos = k;
+            return true;
+        }
+    }
+    for (const MenuItem& it : menu->items) {
+        if ((it.type & MF_POPUP) && FindItem(it.popup, item, flags, owner, pos))
+            return true;
+    }
+    return false;
+}
+
+MenuItem MakeItem(UINT flags, UINT_PTR id, const char16_t* text) {
+    MenuItem item;
+    item.type = flags & kTypeBits;
+    item.state = flags & kStateBits;
+    if (flags & MF_POPUP) {
+        item.popup = reinterpret_cast<HMENU>(id);
+        if (Live(item.popup))
+            item.popup->popup = true;
+        item.id = 0;
+    } else {
+        item.id = id;
+    }
+    // Owner-drawn and bitmap items carry a value where other items carry their text.
+    if (flags & (MF_OWNERDRAW | MF_BITMAP))
+        item.data = reinterpret_cast<ULONG_PTR>(text);
+    else if (text && !(flags & MF_SEPARATOR))
+        item.text = text;
+    return item;
+}
+
+void DestroyTree(HMENU m) {
+    if (!Live(m))
+        return;
+    LiveMenus().erase(m);
+    for (MenuItem& it : m->items)
+        if (it.type & MF_POPUP)
+            DestroyTree(it.popup);
+    if (m->object)
+        m->object->m_hMenu = nullptr;
+    if (m->shown)
+        m->shown->deleteLater();
+    delete m;
+}
+
+// Rebuilds what shows a menu after a change, so that an open or visible menu is current.
+void Refresh(HMENU m);
+
+// One level of a menu template: its items up to the one marked as the level's last, each
+// popup followed by its own level.
+void ReadLevel(const ResMenu& res, std::size_t& k, HMENU into) {
+    while (k < res.count) {
+        const ResMenuItem& ri = res.items[k++];
+        MenuItem item;
+        item.type = ri.type & ~MF_POPUP;
+        item.state = ri.state;
+        item.text = ri.text && !(ri.type & MF_SEPARATOR) ? ri.text : u"";
+        item.id = ri.id;
+        if (ri.flags & ResMenuItem::kPopup) {
+            item.type |= MF_POPUP;
+            item.popup = NewMenu(true);
+            item.id = 0;
+            into->items.push_back(item);
+            ReadLevel(res, k, item.popup);
+        } else {
+            into->items.push_back(item);
+        }
+        if (ri.flags & ResMenuItem::kEnd)
+            return;
+    }
+}
+
+HMENU BuildFromResource(const ResMenu& res) {
+    HMENU root = NewMenu(false);
+    std::size_t k = 0;
+    ReadLevel(res, k, root);
+    return root;
+}
+
+bool g_tracking = false; // a popup answers through TrackPopupMenu, not by a command
+
+MenuTrackHook& TrackHook() {
+    static MenuTrackHook hook;
+    return hook;
+}
+
+} // namespace
+
+// ---- Handles ---------------------------------------------------------------------------------
+
+HMENU CreateMenu() {
+    return NewMenu(false);
+}
+
+HMENU CreatePopupMenu() {
+    return NewMenu(true);
+}
+
+HMENU LoadMenu(HINSTANCE hInstance, const char16_t* lpMenuName) {
+    if (!IS_INTRESOURCE(lpMenuName))
+        return nullptr;
+    const ResMenu* res = FindMenuResource(hInstance, RESOURCE_ID(lpMenuName));
+    return res ? BuildFromResource(*res) : nullptr;
+}
+
+BOOL DestroyMenu(HMENU hMenu) {
+    if (!Live(hMenu))
+        return FALSE;
+    DestroyTree(hMenu);
+    return TRUE;
+}
+
+BOOL IsMenu(HMENU hMenu) {
+    return Live(hMenu) ? TRUE : FALSE;
+}
+
+HMENU GetSubMenu(HMENU hMenu, int nPos) {
+    if (!Live(hMenu) || nPos < 0 || static_cast<std::size_t>(nPos) >= hMenu->items.size())
+        return nullptr;
+    const MenuItem& it = hMenu->items[static_cast<std::size_t>(nPos)];
+    return (it.type & MF_POPUP) ? it.popup : nullptr;
+}
+
+int GetMenuItemCount(HMENU hMenu) {
+    return Live(hMenu) ? static_cast<int>(hMenu->items.size()) : -1;
+}
+
+MenuTrackHook SetMenuTrackHook(MenuTrackHook hook) {
+    MenuTrackHook old = std::move(TrackHook());
+    TrackHook() = std::move(hook);
+    return old;
+}
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
+    if (!Live(hMenu) || !IsWindow(hWnd))
+        return FALSE;
+    CancelModes();
+    // The owner prepares the menu (update handlers) before it shows.
+    SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(0, 0));
+    if (!Live(hMenu))
+        return FALSE;
+    UINT chosen = 0;
+    if (TrackHook()) {
+        chosen = TrackHook()(hMenu, uFlags, POINT{x, y}, hWnd);
+    } else if (QMenu* menu = ToolkitMenu(hMenu, hWnd)) {
+        g_tracking = true;
+        struct Reset {
+            ~Reset() { g_tracking = false; }
+        } reset;
+        QAction* action = menu->exec(QPoint(x, y));
+        if (action)
+            chosen = action->data().toUInt();
+    }
+    if (uFlags & TPM_RETURNCMD)
+        return static_cast<BOOL>(chosen);
+    if (chosen && IsWindow(hWnd))
+        PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+    return TRUE;
+}
+
+// ---- The toolkit side ------------------------------------------------------------------------
+
+namespace {
+
+void Fill(QMenu* qmenu, HMENU m, HWND owner);
+
+QString MenuText(const MenuItem& it) {
+    return ToQString(it.text);
+}
+
+void ApplyState(QAction* a, const MenuItem& it) {
+    a->setText(MenuText(it));
+    a->setEnabled(!(it.state & (MF_GRAYED | MF_DISABLED)));
+    if (it.type & MF_POPUP)
+        return;
+    a->setData(static_cast<uint>(it.id));
+    a->setCheckable((it.state & MF_CHECKED) || (it.type & MFT_RADIOCHECK));
+    a->setChecked(it.state & MF_CHECKED);
+    QFont f = a->font();
+    f.setBold(it.state & MF_DEFAULT);
+    a->setFont(f);
+}
+
+// Whether the toolkit menu still has the menu's shape (same kinds of items, same popups), so
+// that its actions can be updated in place and stay the same objects.
+bool SameShape(QMenu* qmenu, HMENU m) {
+    const QList<QAction*> actions = qmenu->actions();
+    if (static_cast<std::size_t>(actions.size()) != m->items.size())
+        return false;
+    for (std::size_t k = 0; k < m->items.size(); ++k) {
+        const MenuItem& it = m->items[k];
+        QAction* a = actions[static_cast<qsizetype>(k)];
+        if (static_cast<bool>(it.type & MF_SEPARATOR) != a->isSeparator())
+            return false;
+        if (it.type & MF_POPUP) {
+            if (!Live(it.popup) || !it.popup->shown || a->menu() != it.popup->shown)
+                return false;
+        } else if (a->menu()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Fill(QMenu* qmenu, HMENU m, HWND owner) {
+    m->shownOwner = owner;
+    if (SameShape(qmenu, m)) {
+        const QList<QAction*> actions = qmenu->actions();
+        for (std::size_t k = 0; k < m->items.size(); ++k) {
+            const MenuItem& it = m->items[k];
+            if (it.type & MF_SEPARATOR)
+                continue;
+            if (it.type & MF_POPUP)
+                ToolkitMenu(it.popup, owner);
+            ApplyState(actions[static_cast<qsizetype>(k)], it);
+        }
+        return;
+    }
+    qmenu->clear();
+    QActionGroup* radio = nullptr;
+    for (std::size_t k = 0; k < m->items.size(); ++k) {
+        const MenuItem& it = m->items[k];
+        if (it.type & MF_SEPARATOR) {
+            qmenu->addSeparator();
+            radio = nullptr;
+            continue;
+        }
+        if (it.type & MF_POPUP) {
+            QMenu* sub = ToolkitMenu(it.popup, owner);
+            if (!sub)
+                continue;
+            ApplyState(qmenu->addMenu(sub), it);
+            continue;
+        }
+        QAction* a = qmenu->addAction(MenuText(it));
+        ApplyState(a, it);
+        if (it.type & MFT_RADIOCHECK) {
+            if (!radio)
+                radio = new QActionGroup(qmenu);
+            radio->addAction(a);
+        } else {
+            radio = nullptr;
+        }
+        // The id and the owner are read when the item is chosen: both may change meanwhile.
+        QObject::connect(a, &QAction::triggered, a, [m, a] {
+            if (g_tracking || !Live(m))
+                return;
+            PostMessage(m->shownOwner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a->data().toUInt()), 0), 0);
+        });
+    }
+}
+
+void Refresh(HMENU m) {
+    if (!Live(m))
+        return;
+    if (m->shown && m->shown->isVisible())
+        Fill(m->shown, m, m->shownOwner);
+}
+
+} // namespace
+
+namespace winqt {
+
+QMenu* ToolkitMenu(HMENU hMenu, HWND owner) {
+    if (!Live(hMenu))
+        return nullptr;
+    if (!hMenu->shown) {
+        auto* qmenu = new QMenu;
+        hMenu->shown = qmenu;
+        QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [hMenu, qmenu] {
+            if (!Live(hMenu) || hMenu->shown != qmenu)
+                return;
+            HWND to = hMenu->shownOwner;
+            // Update handlers of the popup's items run in the owner before it shows.
+            if (IsWindow(to)) {
+                SendMessage(to, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
+            }
+            if (Live(hMenu) && hMenu->shown == qmenu)
+                Fill(qmenu, hMenu, to);
+        });
+    }
+    hMenu->shownOwner = owner;
+    Fill(hMenu->shown, hMenu, owner);
+    return hMenu->shown;
+}
+
+void ApplyMenuBar(WindowRecord& record) {
+    auto* main = qobject_cast<QMainWindow*>(record.widget.data());
+    if (!main)
+        return;
+    HMENU m = record.menu;
+    if (!Live(m)) {
+        main->setMenuBar(nullptr);
+        return;
+    }
+    QMenuBar* bar = main->menuBar();
+    bar->clear();
+    HWND owner = record.handle;
+    for (const MenuItem& it : m->items) {
+        if (it.type & MF_SEPARATOR)
+            continue;
+        if (it.type & MF_POPUP) {
+            QMenu* sub = ToolkitMenu(it.popup, owner);
+            if (!sub)
+                continue;
+            sub->setTitle(MenuText(it));
+            QAction* a = bar->addMenu(sub);
+            a->setEnabled(!(it.state & (MF_GRAYED | MF_DISABLED)));
+            continue;
+        }
+        QAction* a = bar->addAction(MenuText(it));
+        a->setEnabled(!(it.state & (MF_GRAYED | MF_DISABLED)));
+        UINT_PTR id = it.id;
+        QObject::connect(a, &QAction::triggered, a, [id, owner] {
+            PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+        });
+    }
+    bar->setVisible(true);
+}
+
+} // namespace winqt
+
+// ---- CMenu -----------------------------------------------------------------------------------
+
+CMenu::~CMenu() {
+    if (m_kept)
+        return;
+    if (Live(m_hMenu) && m_hMenu->object == this)
+        DestroyTree(m_hMenu);
+}
+
+CMenu* CMenu::FromHandle(HMENU hMenu) {
+    if (!Live(hMenu))
+        return nullptr;
+    if (hMenu->object)
+        return hMenu->object;
+    if (!hMenu->kept) {
+        hMenu->kept = std::make_unique<CMenu>();
+        MenuAccess::MarkKept(hMenu->kept.get());
+        hMenu->kept->m_hMenu = hMenu;
+    }
+    return hMenu->kept.get();
+}
+
+BOOL CMenu::Attach(HMENU hMenu) {
+    if (!Live(hMenu) || m_hMenu)
+        return FALSE;
+    m_hMenu = hMenu;
+    hMenu->object = this;
+    return TRUE;
+}
+
+HMENU CMenu::Detach() {
+    HMENU m = m_hMenu;
+    if (Live(m) && m->object == this)
+        m->object = nullptr;
+    m_hMenu = nullptr;
+    return m;
+}
+
+BOOL CMenu::CreateMenu() {
+    return Attach(::CreateMenu());
+}
+
+BOOL CMenu::CreatePopupMenu() {
+    return Attach(::CreatePopupMenu());
+}
+
+BOOL CMenu::LoadMenu(UINT nIDResource) {
+    return LoadMenu(MAKEINTRESOURCE(nIDResource));
+}
+
+BOOL CMenu::LoadMenu(const char16_t* lpszResourceName) {
+    HMENU m = ::LoadMenu(nullptr, lpszResourceName);
+    if (!m)
+        return FALSE;
+    if (!Attach(m)) {
+        ::DestroyMenu(m);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CMenu::DestroyMenu() {
+    HMENU m = Detach();
+    return ::DestroyMenu(m);
+}
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char16_t* lpszNewItem) {
+    if (!Live(m_hMenu))
+        return FALSE;
+    m_hMenu->items.push_back(MakeItem(nFlags, nIDNewItem, lpszNewItem));
+    Refresh(m_hMenu);
+    return TRUE;
+}
+
+BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const char16_t* lpszNewItem) {
+    if (!Live(m_hMenu))
+        return FALSE;
+    HMENU into = m_hMenu;
+    std::size_t pos = 0;
+    if (nFlags & MF_BYPOSITION) {
+        pos = std::min<std::size_t>(nPosition, into->items.size()); // -1 appends
+    } else if (!FindItem(m_hMenu, nPosition, MF_BYCOMMAND, &into, &pos)) {
+        return FALSE;
+    }
+    into->items.insert(into->items.begin() + static_cast<std::ptrdiff_t>(pos),
+                       MakeItem(nFlags & ~MF_BYPOSITION, nIDNewItem, lpszNewItem));
+    Refresh(into);
+    return TRUE;
+}
+
+BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const char16_t* lpszNewItem) {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nPosition, nFlags & MF_BYPOSITION, &into, &pos))
+        return FALSE;
+    MenuItem& it = into->items[pos];
+    HMENU oldPopup = (it.type & MF_POPUP) ? it.popup : nullptr;
+    it = MakeItem(nFlags & ~MF_BYPOSITION, nIDNewItem, lpszNewItem);
+    // A popup replaced by something else is destroyed, as the platform does.
+    if (oldPopup && it.popup != oldPopup)
+        DestroyTree(oldPopup);
+    Refresh(into);
+    return TRUE;
+}
+
+BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags) {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nPosition, nFlags & MF_BYPOSITION, &into, &pos))
+        return FALSE;
+    into->items.erase(into->items.begin() + static_cast<std::ptrdiff_t>(pos));
+    Refresh(into);
+    return TRUE;
+}
+
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags) {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nPosition, nFlags & MF_BYPOSITION, &into, &pos))
+        return FALSE;
+    HMENU popup = (into->items[pos].type & MF_POPUP) ? into->items[pos].popup : nullptr;
+    into->items.erase(into->items.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (popup)
+        DestroyTree(popup);
+    Refresh(into);
+    return TRUE;
+}
+
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nIDEnableItem, nEnable & MF_BYPOSITION, &into, &pos))
+        return static_cast<UINT>(-1);
+    MenuItem& it = into->items[pos];
+    UINT old = it.state & (MF_GRAYED | MF_DISABLED);
+    it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (nEnable & (MF_GRAYED | MF_DISABLED));
+    if (old != (it.state & (MF_GRAYED | MF_DISABLED)))
+        Refresh(into);
+    return old;
+}
+
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nIDCheckItem, nCheck & MF_BYPOSITION, &into, &pos))
+        return static_cast<UINT>(-1);
+    MenuItem& it = into->items[pos];
+    UINT old = it.state & MF_CHECKED;
+    it.state = (it.state & ~MF_CHECKED) | (nCheck & MF_CHECKED);
+    if (old != (it.state & MF_CHECKED))
+        Refresh(into);
+    return old;
+}
+
+BOOL CMenu::CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags) {
+    if (!Live(m_hMenu))
+        return FALSE;
+    bool found = false;
+    if (nFlags & MF_BYPOSITION) {
+        for (UINT p = nIDFirst; p <= nIDLast && p < m_hMenu->items.size(); ++p) {
+            MenuItem& it = m_hMenu->items[p];
+            bool on = p == nIDItem;
+            found |= on;
+            it.type |= on ? MFT_RADIOCHECK : 0;
+            it.state = on ? (it.state | MF_CHECKED) : (it.state & ~MF_CHECKED);
+        }
+        Refresh(m_hMenu);
+        return found;
+    }
+    for (UINT id = nIDFirst; id <= nIDLast; ++id) {
+        HMENU into = nullptr;
+        std::size_t pos = 0;
+        if (!FindItem(m_hMenu, id, MF_BYCOMMAND, &into, &pos))
+            continue;
+        MenuItem& it = into->items[pos];
+        bool on = id == nIDItem;
+        found |= on;
+        if (on)
+            it.type |= MFT_RADIOCHECK;
+        it.state = on ? (it.state | MF_CHECKED) : (it.state & ~MF_CHECKED);
+        Refresh(into);
+    }
+    return found;
+}
+
+BOOL CMenu::SetDefaultItem(UINT uItem, BOOL fByPos) {
+    if (!Live(m_hMenu))
+        return FALSE;
+    for (MenuItem& it : m_hMenu->items)
+        it.state &= ~MF_DEFAULT;
+    if (uItem == static_cast<UINT>(-1))
+        return TRUE;
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, uItem, fByPos ? MF_BYPOSITION : MF_BYCOMMAND, &into, &pos))
+        return FALSE;
+    into->items[pos].state |= MF_DEFAULT;
+    Refresh(into);
+    return TRUE;
+}
+
+UINT CMenu::GetMenuItemCount() const {
+    return Live(m_hMenu) ? static_cast<UINT>(m_hMenu->items.size()) : static_cast<UINT>(-1);
+}
+
+UINT CMenu::GetMenuItemID(int nPos) const {
+    if (!Live(m_hMenu) || nPos < 0 || static_cast<std::size_t>(nPos) >= m_hMenu->items.size())
+        return static_cast<UINT>(-1);
+    const MenuItem& it = m_hMenu->items[static_cast<std::size_t>(nPos)];
+    if (it.type & MF_POPUP)
+        return static_cast<UINT>(-1);
+    return static_cast<UINT>(it.id);
+}
+
+UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nID, nFlags & MF_BYPOSITION, &into, &pos))
+        return static_cast<UINT>(-1);
+    const MenuItem& it = into->items[pos];
+    UINT state = it.state | it.type;
+    if (it.type & MF_POPUP)
+        state |= static_cast<UINT>(Live(it.popup) ? it.popup->items.size() : 0) << 8;
+    return state;
+}
+
+int CMenu::GetMenuString(UINT nIDItem, char16_t* lpString, int nMaxCount, UINT nFlags) const {
+    std::u16string text = GetMenuString(nIDItem, nFlags);
+    if (!lpString || nMaxCount <= 0)
+        return static_cast<int>(text.size());
+    std::size_t n = std::min(text.size(), static_cast<std::size_t>(nMaxCount - 1));
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), lpString);
+    lpString[n] = 0;
+    return static_cast<int>(n);
+}
+
+std::u16string CMenu::GetMenuString(UINT nIDItem, UINT nFlags) const {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nIDItem, nFlags & MF_BYPOSITION, &into, &pos))
+        return {};
+    return into->items[pos].text;
+}
+
+CMenu* CMenu::GetSubMenu(int nPos) const {
+    return FromHandle(::GetSubMenu(m_hMenu, nPos));
+}
+
+ULONG_PTR CMenu::GetItemData(UINT nItem, BOOL fByPos) const {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nItem, fByPos ? MF_BYPOSITION : MF_BYCOMMAND, &into, &pos))
+        return 0;
+    return into->items[pos].data;
+}
+
+BOOL CMenu::SetItemData(UINT nItem, ULONG_PTR data, BOOL fByPos) {
+    HMENU into = nullptr;
+    std::size_t pos = 0;
+    if (!FindItem(m_hMenu, nItem, fByPos ? MF_BYPOSITION : MF_BYCOMMAND, &into, &pos))
+        return FALSE;
+    into->items[pos].data = data;
+    return TRUE;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const RECT* lpRect) {
+    return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd ? pWnd->m_hWnd : nullptr, lpRect);
+}
+
+void CMenu::SetItemRadio(UINT nPos, BOOL bOn) {
+    if (!Live(m_hMenu) || nPos >= m_hMenu->items.size())
+        return;
+    MenuItem& it = m_hMenu->items[nPos];
+    it.type |= MFT_RADIOCHECK;
+    it.state = bOn ? (it.state | MF_CHECKED) : (it.state & ~MF_CHECKED);
+    Refresh(m_hMenu);
+}
+
+void CMenu::SetItemText(UINT nPos, const char16_t* text) {
+    if (!Live(m_hMenu) || nPos >= m_hMenu->items.size())
+        return;
+    MenuItem& it = m_hMenu->items[nPos];
+    std::u16string next = text ? text : u"";
+    if (it.text == next)
+        return;
+    it.text = next;
+    Refresh(m_hMenu);
+}
+
+// ---- Menus of windows ----------------------------------------------------------------------
+
+CMenu* CWnd::GetMenu() const {
+    WindowRecord* r = Record(m_hWnd);
+    return r ? CMenu::FromHandle(r->menu) : nullptr;
+}
+
+BOOL CWnd::SetMenu(CMenu* pMenu) {
+    WindowRecord* r = Record(m_hWnd);
+    if (!r || r->IsChild())
+        return FALSE;
+    r->menu = pMenu ? pMenu->m_hMenu : nullptr;
+    ApplyMenuBar(*r);
+    return TRUE;
+}
+
+void CWnd::DrawMenuBar() {
+    if (WindowRecord* r = Record(m_hWnd))
+        ApplyMenuBar(*r);
+}

@@ -1,0 +1,45 @@
+#include "platform/windows/MessageBox.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_lock;
+MessageBoxHook& Hook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+} // namespace
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    MessageBoxHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+int DefaultMessageBoxAnswer(UINT type) {
+    static const int first[] = {IDOK, IDOK, IDABORT, IDYES, IDYES, IDRETRY};
+    static const int second[] = {IDOK, IDCANCEL, IDRETRY, IDNO, IDNO, IDCANCEL};
+    static const int third[] = {IDOK, IDCANCEL, IDIGNORE, IDCANCEL, IDNO, IDCANCEL};
+    UINT kind = type & MB_TYPEMASK;
+    if (kind > 5)
+        kind = 0;
+    switch (type & MB_DEFMASK) {
+    case MB_DEFBUTTON2:
+        return second[kind];
+    case MB_DEFBUTTON3:
+        return third[kind];
+    default:
+        return first[kind];
+    }
+}
+
+int MessageBoxW(CWnd* owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        hook = Hook();
+    }
+    MessageBoxRequest request{owner, text, caption, type};
+    return hook ? hook(request) : DefaultMessageBoxAnswer(type);
+}

@@ -1,0 +1,114 @@
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/ModalBracket.h"
+#include "platform/qt/QtWindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonSpec> ButtonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {
+            {QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int ShowOnThisThread(const MessageBoxRequest& request) {
+    QWidget* parent = nullptr;
+    if (request.owner && request.owner->m_hWnd) {
+        if (QWidget* w = winqt::WidgetOf(request.owner->m_hWnd))
+            parent = w->window();
+    }
+    std::u16string caption = request.caption;
+    if (caption.empty()) {
+        if (CWinApp* app = AfxGetApp())
+            caption = app->m_pszAppName;
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdU16String(caption));
+    box.setText(QString::fromStdU16String(request.text));
+    box.setIcon(IconOf(request.type));
+    box.setWindowModality(Qt::ApplicationModal);
+
+    const std::vector<ButtonSpec> buttons = ButtonsOf(request.type);
+    QMessageBox::StandardButtons all;
+    for (const ButtonSpec& b : buttons)
+        all |= b.button;
+    box.setStandardButtons(all);
+    std::size_t defaultIndex = ((request.type & MB_DEFMASK) >> 8);
+    if (defaultIndex >= buttons.size())
+        defaultIndex = 0;
+    box.setDefaultButton(buttons[defaultIndex].button);
+    // Escape means Cancel where there is one; boxes without Cancel (Yes/No, Abort/Retry/
+    // Ignore) cannot be dismissed without an answer.
+    for (const ButtonSpec& b : buttons) {
+        if (b.answer == IDCANCEL || (buttons.size() == 1 && b.answer == IDOK))
+            box.setEscapeButton(b.button);
+    }
+
+    CModalBracket bracket;
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const ButtonSpec& b : buttons) {
+        if (clicked && clicked == box.button(b.button))
+            return b.answer;
+    }
+    // Closed without a button: the answer Cancel gives, or the default one.
+    for (const ButtonSpec& b : buttons) {
+        if (b.answer == IDCANCEL)
+            return IDCANCEL;
+    }
+    return buttons[defaultIndex].answer;
+}
+
+} // namespace
+
+int ShowScreenMessageBox(const MessageBoxRequest& request) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app))
+        return DefaultMessageBoxAnswer(request.type);
+    if (QThread::currentThread() == app->thread())
+        return ShowOnThisThread(request);
+    int answer = DefaultMessageBoxAnswer(request.type);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ShowOnThisThread(request); }, Qt::BlockingQueuedConnection);
+    return answer;
+}

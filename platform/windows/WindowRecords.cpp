@@ -1,0 +1,452 @@
+// The records behind window handles, the plain window's widget, painting into the backing
+// image and the window's own scroll bars.
+#include "platform/qt/QtWindow.h"
+
+#include "platform/gdi/SysColors.h"
+#include "platform/system/Utf.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace winqt {
+
+namespace {
+
+struct Registry {
+    std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> records; // by handle, in creation order
+    std::unordered_map<const QWidget*, HWND> byWidget;
+    std::uintptr_t next = 0x10000; // handles never come back, and never look like HWND_TOP & co.
+};
+
+Registry& Reg() {
+    static auto* registry = new Registry;
+    return *registry;
+}
+
+// Handles that live, readable from any thread (IsWindow).
+std::mutex g_liveLock;
+std::unordered_set<std::uintptr_t>& Live() {
+    static auto* live = new std::unordered_set<std::uintptr_t>;
+    return *live;
+}
+
+std::uintptr_t Key(HWND h) {
+    return reinterpret_cast<std::uintptr_t>(h);
+}
+
+} // namespace
+
+WindowRecord* Record(HWND hWnd) {
+    if (!hWnd)
+        return nullptr;
+    auto& records = Reg().records;
+    auto it = records.find(Key(hWnd));
+    return it == records.end() ? nullptr : it->second.get();
+}
+
+WindowRecord* RecordOf(const CWnd* wnd) {
+    return wnd ? Record(wnd->m_hWnd) : nullptr;
+}
+
+WindowRecord* RecordOfWidget(const QWidget* widget) {
+    auto& byWidget = Reg().byWidget;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        auto it = byWidget.find(w);
+        if (it != byWidget.end())
+            return Record(it->second);
+    }
+    return nullptr;
+}
+
+WindowRecord* RecordOfWidgetExact(const QWidget* widget) {
+    auto& byWidget = Reg().byWidget;
+    auto it = byWidget.find(widget);
+    return it == byWidget.end() ? nullptr : Record(it->second);
+}
+
+QWidget* WidgetOf(HWND hWnd) {
+    WindowRecord* r = Record(hWnd);
+    return r ? r->widget.data() : nullptr;
+}
+
+bool IsLiveHandle(HWND hWnd) {
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    return Live().count(Key(hWnd)) != 0;
+}
+
+WindowRecord& NewRecord(CWnd* wnd) {
+    Registry& reg = Reg();
+    auto record = std::make_unique<WindowRecord>();
+    record->handle = reinterpret_cast<HWND>(reg.next++);
+    record->wnd = wnd;
+    WindowRecord& r = *record;
+    reg.records.emplace(Key(r.handle), std::move(record));
+    {
+        std::lock_guard<std::mutex> guard(g_liveLock);
+        Live().insert(Key(r.handle));
+    }
+    return r;
+}
+
+void BindWidget(WindowRecord& record, QWidget* widget) {
+    record.widget = widget;
+    Reg().byWidget[widget] = record.handle;
+}
+
+void UnbindWidget(WindowRecord& record) {
+    if (record.widget)
+        Reg().byWidget.erase(record.widget.data());
+}
+
+namespace {
+std::vector<HWND>& ZOrder() {
+    static auto* order = new std::vector<HWND>;
+    return *order;
+}
+} // namespace
+
+void DeleteRecord(HWND hWnd) {
+    Registry& reg = Reg();
+    auto it = reg.records.find(Key(hWnd));
+    if (it == reg.records.end())
+        return;
+    for (auto w = reg.byWidget.begin(); w != reg.byWidget.end();) {
+        if (w->second == hWnd)
+            w = reg.byWidget.erase(w);
+        else
+            ++w;
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_liveLock);
+        Live().erase(Key(hWnd));
+    }
+    std::vector<HWND>& order = ZOrder();
+    order.erase(std::remove(order.begin(), order.end(), hWnd), order.end());
+    reg.records.erase(it);
+}
+
+std::vector<HWND> TopLevelZOrder() {
+    std::vector<HWND>& order = ZOrder();
+    order.erase(std::remove_if(order.begin(), order.end(), [](HWND h) { return !Record(h); }), order.end());
+    return order;
+}
+
+void RaiseTopLevel(HWND hWnd) {
+    std::vector<HWND>& order = ZOrder();
+    order.erase(std::remove(order.begin(), order.end(), hWnd), order.end());
+    order.insert(order.begin(), hWnd);
+}
+
+void LowerTopLevel(HWND hWnd) {
+    std::vector<HWND>& order = ZOrder();
+    order.erase(std::remove(order.begin(), order.end(), hWnd), order.end());
+    order.push_back(hWnd);
+}
+
+std::vector<HWND> AllHandles() {
+    std::vector<HWND> handles;
+    for (const auto& [key, record] : Reg().records)
+        handles.push_back(record->handle);
+    return handles;
+}
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString ToQString(const char16_t* text) {
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+std::u16string FromQString(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
+}
+
+// ---- Plain windows -------------------------------------------------------------------
+
+PlatformWidget::PlatformWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PlatformWidget::paintEvent(QPaintEvent* event) {
+    WindowRecord* record = RecordOfWidgetExact(this);
+    if (!record)
+        return;
+    // What is about to be shown must be current: pending painting runs first.
+    if (!record->invalid.isEmpty() && !record->painting && !record->redrawOff)
+        PaintNow(*record);
+    record = RecordOfWidgetExact(this);
+    if (!record)
+        return;
+    QPainter painter(this);
+    const QRect client = record->ClientRectInWidget();
+    painter.setClipRegion(event->region());
+    if (record->backing)
+        painter.drawImage(client.topLeft(), *record->backing);
+    // Borders (WS_BORDER, client edge) are drawn in the frame around the client area.
+    if (client.topLeft() != QPoint(0, 0)) {
+        painter.setClipRegion(event->region().subtracted(QRegion(client)));
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+QRect WindowRecord::ClientRectInWidget() const {
+    if (!widget)
+        return {};
+    if (clientRect)
+        return clientRect();
+    QRect r = widget->rect();
+    if (!native) {
+        int border = (style & WS_BORDER) || (exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) ? 1 : 0;
+        if (exStyle & WS_EX_CLIENTEDGE)
+            border = 2;
+        r.adjust(border, border, -border, -border);
+    }
+    int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (vert.shown)
+        r.setRight(r.right() - extent);
+    if (horz.shown)
+        r.setBottom(r.bottom() - extent);
+    if (r.width() < 0)
+        r.setWidth(0);
+    if (r.height() < 0)
+        r.setHeight(0);
+    return r;
+}
+
+void EnsureBackingImage(WindowRecord& record) {
+    if (record.selfPainting || !record.widget)
+        return;
+    QSize size = record.ClientRectInWidget().size().expandedTo(QSize(0, 0));
+    if (record.backing && record.backing->size() == size)
+        return;
+    // A new image each time: DCs on the old one keep it until they are released.
+    auto image = std::make_shared<QImage>(size, QImage::Format_RGB32);
+    if (!image->isNull()) {
+        COLORREF c = BrushPaintColour(record.background);
+        if (c == CLR_INVALID)
+            c = RGB(255, 255, 255);
+        image->fill(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+        if (record.backing && !record.backing->isNull()) {
+            QPainter p(image.get());
+            p.drawImage(0, 0, *record.backing);
+        }
+    }
+    record.backing = image;
+}
+
+void ShowBackingArea(WindowRecord& record, const QRect& area) {
+    if (record.widget && !record.redrawOff)
+        record.widget->update(area.translated(record.ClientOrigin()));
+}
+
+void PaintNow(WindowRecord& record) {
+    if (record.selfPainting || record.painting || record.invalid.isEmpty() || record.destroying)
+        return;
+    HWND handle = record.handle;
+    record.painting = true;
+    QRect area = record.invalid.boundingRect();
+    Deliver(record, WM_PAINT, 0, 0);
+    // A handler that never validated would be asked again and again; what it left is shown.
+    if (WindowRecord* r = Record(handle)) {
+        r->painting = false;
+        if (!r->invalid.isEmpty()) {
+            r->invalid = QRegion();
+            r->eraseNeeded = false;
+        }
+        ShowBackingArea(*r, area);
+    }
+}
+
+// ---- Scroll bars ---------------------------------------------------------------------
+
+void SendScroll(HWND handle, bool vertical, UINT code, int pos);
+
+namespace {
+
+void ApplyScrollState(ScrollBarState& s) {
+    if (!s.bar)
+        return;
+    const SCROLLINFO& i = s.info;
+    int page = static_cast<int>(i.nPage);
+    int maxPos = i.nMax - std::max(page - 1, 0);
+    QSignalBlocker block(s.bar);
+    s.bar->setRange(i.nMin, std::max(i.nMin, maxPos));
+    s.bar->setPageStep(std::max(page, 1));
+    s.bar->setSingleStep(1);
+    if (!s.tracking)
+        s.bar->setSliderPosition(i.nPos);
+    s.bar->setValue(i.nPos);
+    s.bar->setEnabled(s.enabled && maxPos > i.nMin);
+    s.bar->setVisible(s.shown);
+}
+
+} // namespace
+
+UINT ScrollCodeOfSliderAction(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+        return SB_THUMBTRACK;
+    default:
+        return SB_ENDSCROLL;
+    }
+}
+
+ScrollBarState& ScrollState(WindowRecord& record, bool vertical) {
+    return vertical ? record.vert : record.horz;
+}
+
+// Releasing the mouse over the bar ends a scroll, whatever part was pressed.
+class ScrollEndFilter : public QObject {
+public:
+    ScrollEndFilter(HWND handle, bool vertical, QObject* parent)
+        : QObject(parent), m_handle(handle), m_vertical(vertical) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // After the bar's own handling of the release (which reports a dragged thumb's end).
+        if (event->type() == QEvent::MouseButtonRelease) {
+            HWND handle = m_handle;
+            bool vertical = m_vertical;
+            QMetaObject::invokeMethod(
+                this,
+                [handle, vertical] {
+                    if (Record(handle))
+                        SendScroll(handle, vertical, SB_ENDSCROLL, 0);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    HWND m_handle;
+    bool m_vertical;
+};
+
+// The window owns the position: a click on an arrow asks for a new position with
+// WM_VSCROLL/WM_HSCROLL and the thumb moves only when the program sets it.
+void MakeScrollBar(WindowRecord& record, bool vertical) {
+    ScrollBarState& s = ScrollState(record, vertical);
+    if (s.bar || !record.widget)
+        return;
+    auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, record.widget);
+    bar->setFocusPolicy(Qt::NoFocus);
+    s.bar = bar;
+    HWND handle = record.handle;
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [handle, vertical, bar](int action) {
+        WindowRecord* r = Record(handle);
+        if (!r)
+            return;
+        ScrollBarState& st = ScrollState(*r, vertical);
+        UINT code = ScrollCodeOfSliderAction(action);
+        int pos = bar->sliderPosition();
+        if (code == SB_THUMBTRACK) {
+            st.tracking = true;
+            st.info.nTrackPos = pos;
+        } else {
+            // Undo the toolkit's own step; the program decides.
+            bar->setSliderPosition(st.info.nPos);
+            pos = 0;
+        }
+        SendScroll(handle, vertical, code, pos);
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [handle, vertical, bar] {
+        WindowRecord* r = Record(handle);
+        if (!r)
+            return;
+        ScrollBarState& st = ScrollState(*r, vertical);
+        int pos = bar->sliderPosition();
+        st.info.nTrackPos = pos;
+        SendScroll(handle, vertical, SB_THUMBPOSITION, pos);
+        if ((r = Record(handle))) {
+            ScrollBarState& after = ScrollState(*r, vertical);
+            after.tracking = false;
+            ApplyScrollState(after);
+        }
+    });
+    bar->installEventFilter(new ScrollEndFilter(handle, vertical, bar));
+}
+
+void LayoutNonClient(WindowRecord& record) {
+    if (!record.widget || record.native)
+        return;
+    bool wantV = (record.style & WS_VSCROLL) != 0;
+    bool wantH = (record.style & WS_HSCROLL) != 0;
+    if (wantV)
+        MakeScrollBar(record, true);
+    if (wantH)
+        MakeScrollBar(record, false);
+    record.vert.shown = wantV;
+    record.horz.shown = wantH;
+    QRect client = record.ClientRectInWidget();
+    int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (record.vert.bar) {
+        record.vert.bar->setGeometry(client.right() + 1, client.top(), extent, client.height());
+        ApplyScrollState(record.vert);
+        record.vert.bar->raise();
+    }
+    if (record.horz.bar) {
+        record.horz.bar->setGeometry(client.left(), client.bottom() + 1, client.width(), extent);
+        ApplyScrollState(record.horz);
+        record.horz.bar->raise();
+    }
+    EnsureBackingImage(record);
+}
+
+// SetScrollInfo: a bar that has nothing to scroll is hidden, or shown disabled with
+// SIF_DISABLENOSCROLL, as the platform does; hiding or showing it changes the style bit.
+BOOL SetScrollInfoOf(WindowRecord& record, bool vertical, const SCROLLINFO& in, BOOL redraw) {
+    ScrollBarState& s = ScrollState(record, vertical);
+    SCROLLINFO& i = s.info;
+    if (in.fMask & SIF_RANGE) {
+        i.nMin = in.nMin;
+        i.nMax = std::max(in.nMin, in.nMax);
+    }
+    if (in.fMask & SIF_PAGE)
+        i.nPage = std::min<UINT>(in.nPage, static_cast<UINT>(i.nMax - i.nMin + 1));
+    if (in.fMask & SIF_POS)
+        i.nPos = in.nPos;
+    int maxPos = i.nMax - std::max(static_cast<int>(i.nPage) - 1, 0);
+    i.nPos = std::clamp(i.nPos, i.nMin, std::max(i.nMin, maxPos));
+    bool canScroll = maxPos > i.nMin;
+    if (in.fMask & (SIF_RANGE | SIF_PAGE)) {
+        DWORD bit = vertical ? WS_VSCROLL : WS_HSCROLL;
+        if (canScroll || (in.fMask & SIF_DISABLENOSCROLL))
+            record.style |= bit;
+        else
+            record.style &= ~bit;
+    }
+    LayoutNonClient(record);
+    if (redraw && s.bar)
+        s.bar->update();
+    return i.nPos;
+}
+
+} // namespace winqt
