@@ -22,6 +22,9 @@ HINSTANCE AfxGetResourceHandle() {
 void AfxSetResourceHandle(HINSTANCE module) {
     g_resource.store(module);
 }
+HINSTANCE AfxExchangeResourceHandle(HINSTANCE module) {
+    return g_resource.exchange(module);
+}
 
 const char16_t* FindStringResource(HINSTANCE module, UINT id, UINT* length) {
     if (!module || !module->strings)

@@ -112,6 +112,24 @@ HINSTANCE AfxGetInstanceHandle();
 void AfxSetInstanceHandle(HINSTANCE module);
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
+// Sets the current resource module and answers the one set before (null when none was set,
+// unlike AfxGetResourceHandle, which then answers the main module).
+HINSTANCE AfxExchangeResourceHandle(HINSTANCE module);
+
+// A library that keeps resources of its own (an interface driver) shares the program's
+// platform state but not its resources: each call into it switches its module in for the
+// length of the call and back when the call returns or throws, so its string table and
+// templates are found first during the call and never after it.
+class ResourceModuleScope {
+public:
+    explicit ResourceModuleScope(HINSTANCE module) : m_previous(AfxExchangeResourceHandle(module)) {}
+    ResourceModuleScope(const ResourceModuleScope&) = delete;
+    ResourceModuleScope& operator=(const ResourceModuleScope&) = delete;
+    ~ResourceModuleScope() { AfxExchangeResourceHandle(m_previous); }
+
+private:
+    HINSTANCE m_previous;
+};
 
 // The text of a string-table id in a module, or null when the module has none.
 const char16_t* FindStringResource(HINSTANCE module, UINT id, UINT* length);

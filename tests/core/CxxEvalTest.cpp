@@ -22,16 +22,18 @@
 namespace {
 std::atomic<long> g_allocations{0};
 }
-void* operator new(std::size_t size) {
+// Kept out of line: inlined into a caller, the compiler pairs the program's new with the
+// library's free and warns about a mismatch that is none.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 #endif
