@@ -62,10 +62,8 @@ void CxxArchiveMFC::ReadOrFail(void* buffer, std::size_t elementSize, std::size_
         if (got < want)
             break;
     }
-    if (done < total) {
-        m_error = kErrorFormat;
-        Raise(kErrorFormat);
-    }
+    if (done < total)
+        Fail(kErrorFormat);
 }
 
 void CxxArchiveMFC::WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) {
@@ -79,25 +77,7 @@ void CxxArchiveMFC::WriteOrFail(const void* buffer, std::size_t elementSize, std
 }
 
 void CxxArchiveMFC::Raise(int code) {
-    const std::u16string& name = m_archive.m_strFileName;
-    switch (code) {
-    case kErrorMemory:
-        AfxThrowMemoryException();
-    case kErrorFormat:
-        AfxThrowFileException(CFileException::genericException, -1, name);
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        AfxThrowArchiveException(CArchiveException::badIndex, name);
-    case kErrorSchema:
-        AfxThrowArchiveException(CArchiveException::badSchema, name);
-    case kErrorBadClass:
-        AfxThrowArchiveException(CArchiveException::badClass, name);
-    default:
-        AfxThrowArchiveException(CArchiveException::genericException, name);
-    }
+    CxxThrowArchiveError(code, m_archive.m_strFileName);
 }
 
 std::uint64_t CxxArchiveMFC::BytesLeft() const {

@@ -921,16 +921,8 @@ bool CxxEval::PostfixIsValid() const {
 
 void CxxEval::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    if (ar.IsStoring()) {
-        m_tokens.Serialize(ar);
-        m_postfix.Serialize(ar);
-        ar.WriteByte(m_radians ? 1 : 0);
-        m_text.Write(ar);
-    } else {
-        m_tokens.Serialize(ar);
-        m_postfix.Serialize(ar);
-        m_radians = ar.ReadByte() != 0;
-        m_text.Read(ar);
+    ar.Exchange(m_tokens, m_postfix, m_radians, m_text);
+    if (ar.IsLoading()) {
         const bool valid = PostfixIsValid();
         Classify();
         // A damaged list loads as a formula that cannot be computed (the document still
