@@ -1,6 +1,7 @@
 #include "core/CxxArchive.h"
 
 #include "core/CxxTString.h"
+#include "platform/base/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +43,34 @@ std::size_t CxxArchive::RawWrite(const void*, std::size_t, std::size_t count) {
 }
 void CxxArchive::ReadOrFail(void*, std::size_t, std::size_t) {}
 void CxxArchive::WriteOrFail(const void*, std::size_t, std::size_t) {}
-void CxxArchive::Raise(int) {}
+void CxxArchive::Raise(int code) {
+    CxxThrowArchiveError(code);
+}
+
+void CxxArchive::Fail(int code) {
+    m_error = code;
+    Raise(code);
+    // An override that returned would let the caller read on in a broken stream.
+    CxxThrowArchiveError(code);
+}
+
+void CxxThrowArchiveError(int code, const std::u16string& fileName) {
+    switch (code) {
+    case CxxArchive::kErrorMemory:
+        AfxThrowMemoryException();
+    case CxxArchive::kErrorFormat:
+        AfxThrowFileException(CFileException::genericException, -1, fileName);
+    case CxxArchive::kErrorSchema:
+        AfxThrowArchiveException(CArchiveException::badSchema, fileName);
+    case CxxArchive::kErrorBadClass:
+        AfxThrowArchiveException(CArchiveException::badClass, fileName);
+    default:
+        // Every reference that leads nowhere (codes 4 to 8) is a bad index.
+        if (code >= CxxArchive::kErrorBadObject && code <= CxxArchive::kErrorNotClass)
+            AfxThrowArchiveException(CArchiveException::badIndex, fileName);
+        AfxThrowArchiveException(CArchiveException::genericException, fileName);
+    }
+}
 std::uint64_t CxxArchive::BytesLeft() const {
     return UINT64_MAX;
 }
@@ -105,6 +133,9 @@ void CxxArchive::WriteTString(const CxxTString& s) {
 }
 void CxxArchive::ReadTString(CxxTString& s) {
     s.Read(*this);
+}
+void CxxArchive::Exchange(CxxTString& s) {
+    m_storing ? s.Write(*this) : s.Read(*this);
 }
 CxxArchive& operator<<(CxxArchive& ar, const CxxTString& v) {
     v.Write(ar);
@@ -176,27 +207,20 @@ std::uint32_t CxxArchive::ReadStringLength(bool& utf16) {
 }
 
 void CxxArchive::CheckBytesLeft(std::uint64_t bytes) {
-    if (IsLoading() && bytes > BytesLeft()) {
-        m_error = kErrorFormat;
-        Raise(kErrorFormat);
-    }
+    if (IsLoading() && bytes > BytesLeft())
+        Fail(kErrorFormat);
 }
 
 void CxxArchive::CheckCount(std::uint64_t count, std::uint64_t minBytes) {
     if (!IsLoading())
         return;
     if (minBytes == 0) {
-        if (count > kMaxEmptyEntries) {
-            m_error = kErrorFormat;
-            Raise(kErrorFormat);
-        }
+        if (count > kMaxEmptyEntries)
+            Fail(kErrorFormat);
         return;
     }
-    if (count > UINT64_MAX / minBytes) {
-        m_error = kErrorFormat;
-        Raise(kErrorFormat);
-        return;
-    }
+    if (count > UINT64_MAX / minBytes)
+        Fail(kErrorFormat);
     CheckBytesLeft(count * minBytes);
 }
 
@@ -310,11 +334,8 @@ int CxxArchive::SerializeClass(CxxDynamic& creator) {
     if (m_storing) {
         if (m_store->count(&creator) == 0) {
             std::uint32_t index;
-            if (!WriteClassHeader(creator) || !AddStored(&creator, index)) {
-                m_error = kErrorFormat;
-                Raise(m_error);
-                return 0;
-            }
+            if (!WriteClassHeader(creator) || !AddStored(&creator, index))
+                Fail(kErrorFormat);
         }
         return creator.GetCurrentVersion();
     }
@@ -323,26 +344,16 @@ int CxxArchive::SerializeClass(CxxDynamic& creator) {
         version = RecordedVersion(creator);
     } else {
         CxxDynamic* found = nullptr;
-        if (!ReadClassHeader(found, version)) {
-            Raise(m_error);
-            return 0;
-        }
-        if (found != &creator) {
-            m_error = kErrorFormat;
-            Raise(m_error);
-            return 0;
-        }
+        if (!ReadClassHeader(found, version))
+            Fail(m_error);
+        if (found != &creator)
+            Fail(kErrorFormat);
         if (!RecordClassVersion(creator, version) ||
-            !AppendLoaded(LoadEntry{nullptr, &creator, nullptr, true})) {
-            Raise(m_error);
-            return 0;
-        }
+            !AppendLoaded(LoadEntry{nullptr, &creator, nullptr, true}))
+            Fail(m_error);
     }
-    if (version < creator.GetLowestVersion() || version > creator.GetCurrentVersion()) {
-        m_error = kErrorSchema;
-        Raise(m_error);
-        return 0;
-    }
+    if (version < creator.GetLowestVersion() || version > creator.GetCurrentVersion())
+        Fail(kErrorSchema);
     return version;
 }
 
@@ -466,25 +477,22 @@ bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info) {
         m_error = kErrorTooDeep;
         return false;
     }
-    void* created = creator->Create();
+    CxxCreatedObject created = creator->CreateOwned();
     if (!created)
         return false;
     // In the table before its data, so that references inside its own data resolve.
-    if (!AppendLoaded(LoadEntry{created, creator, nullptr, false})) {
-        creator->Destroy(created);
+    if (!AppendLoaded(LoadEntry{created.get(), creator, nullptr, false}))
         return false;
-    }
     ++m_depth;
     try {
-        creator->Serialize(*this, created);
+        creator->Serialize(*this, created.get());
     } catch (...) {
         --m_depth;
-        ForgetLoaded(created);
-        creator->Destroy(created);
+        ForgetLoaded(created.get());
         throw;
     }
     --m_depth;
-    object = created;
+    object = created.release();
     if (info) {
         info->creator = creator;
         info->isNew = true;

@@ -7,15 +7,22 @@
 #include "core/CxxDynamic.h"
 #include "platform/base/WinDef.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 class CxxTString;
+
+// The framework's exception for an archive error code: a memory exception, a file
+// exception for a damaged stream, an archive exception (bad index, bad schema, bad class,
+// generic) for the rest. `fileName` names the file in the exception when there is one.
+[[noreturn]] void CxxThrowArchiveError(int code, const std::u16string& fileName = {});
 
 // What ReadObject knows of the object it handed out: its class (objects created by the
 // archive), or the thrower of its static type (objects registered by value).
@@ -60,8 +67,12 @@ public:
     virtual std::size_t RawWrite(const void* buffer, std::size_t elementSize, std::size_t count);
     virtual void ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count);
     virtual void WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count);
-    // Turns an error code into the derived archive's exception; the base returns.
+    // Turns an error code into the derived archive's exception; it must not return. The
+    // base throws the framework's exception for the code (see CxxThrowArchiveError).
     virtual void Raise(int code);
+    // The one way out of a failed read or write: records the code in the error field and
+    // raises it, so that no caller can forget either half or carry on after it.
+    [[noreturn]] void Fail(int code);
     // Bytes that can still be read, or UINT64_MAX when the transport cannot tell.
     virtual std::uint64_t BytesLeft() const;
 
@@ -119,6 +130,40 @@ public:
     void ReadSwapped(void* buffer, std::size_t elementSize, std::size_t count);
     // n raw bytes and a terminating zero after them (the buffer holds n + 1).
     bool ReadChars(char* buffer, std::size_t n);
+
+    // --- one layout for both directions ----------------------------------------------
+    // Reads the fields when loading and writes them when storing, in the order given: a
+    // class whose stored layout is the same both ways names its fields once, so load and
+    // store cannot drift apart. Each field keeps the stored form of its type (bool and
+    // BYTE one byte, RECT four int32, a string its length-prefixed form, an object with
+    // its own Serialize through that); a type without one does not compile.
+    void Exchange(std::int32_t& v) { m_storing ? WriteInt32(v) : void(v = ReadInt32()); }
+    void Exchange(std::uint32_t& v) { m_storing ? WriteUInt32(v) : void(v = ReadUInt32()); }
+    void Exchange(std::uint16_t& v) { m_storing ? WriteUInt16(v) : void(v = ReadUInt16()); }
+    void Exchange(std::uint8_t& v) { m_storing ? WriteByte(v) : void(v = ReadByte()); }
+    void Exchange(double& v) { m_storing ? WriteDouble(v) : void(v = ReadDouble()); }
+    void Exchange(bool& v) { m_storing ? WriteBool(v) : void(v = ReadBool()); }
+    void Exchange(RECT& v) { m_storing ? WriteRect(v) : void(v = ReadRect()); }
+    void Exchange(CxxTString& v);
+    template <class T>
+    requires requires(T& object, CxxArchive& ar) { object.Serialize(ar); }
+    void Exchange(T& object) { object.Serialize(*this); }
+    template <class T, std::size_t N>
+    void Exchange(T (&items)[N]) {
+        for (T& item : items)
+            Exchange(item);
+    }
+    template <class T, std::size_t N>
+    void Exchange(std::array<T, N>& items) {
+        for (T& item : items)
+            Exchange(item);
+    }
+    template <class First, class Second, class... Rest>
+    void Exchange(First& first, Second& second, Rest&... rest) {
+        Exchange(first);
+        Exchange(second);
+        (Exchange(rest), ...);
+    }
 
     // The length prefix of the string form (with or without the UTF-16 marker).
     void WriteStringLength(std::uint32_t length, bool utf16);
@@ -229,10 +274,8 @@ void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer, bool* isNew) {
         *isNew = false;
     void* raw = nullptr;
     CxxReadObjectInfo info;
-    if (!ar.ReadObject(raw, &info)) {
-        ar.Raise(ar.GetError());
-        return;
-    }
+    if (!ar.ReadObject(raw, &info))
+        ar.Fail(ar.GetError());
     if (!raw)
         return;
     CxxUpcastKey key{info.creator ? static_cast<const void*>(info.creator)
@@ -261,9 +304,7 @@ void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer, bool* isNew) {
             ar.ForgetLoaded(raw);
             info.creator->Destroy(raw);
         }
-        ar.SetError(CxxArchive::kErrorBadClass);
-        ar.Raise(CxxArchive::kErrorBadClass);
-        return;
+        ar.Fail(CxxArchive::kErrorBadClass);
     }
     pointer = reinterpret_cast<T*>(static_cast<char*>(raw) + offset);
     if (isNew)
@@ -273,6 +314,19 @@ void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer, bool* isNew) {
 template <class T>
 void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer) {
     ArchiveReadObjectPtr(ar, pointer, static_cast<bool*>(nullptr));
+}
+
+// Reads a pointer that the reader will own: null, or an object of class T new to the
+// stream. A reference to an object read earlier would give that object a second owner,
+// so it fails the stream as damaged.
+template <class T>
+std::unique_ptr<T> ArchiveReadOwnedPtr(CxxArchive& ar) {
+    T* pointer = nullptr;
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, pointer, &isNew);
+    if (pointer && !isNew)
+        ar.Fail(CxxArchive::kErrorFormat);
+    return std::unique_ptr<T>(pointer);
 }
 
 inline CxxArchive& operator<<(CxxArchive& ar, std::int32_t v) {

@@ -16,43 +16,9 @@ CxxArchiveMFC::CxxArchiveMFC(CArchive& archive) : m_archive(archive) {
 
 CxxArchiveMFC::~CxxArchiveMFC() = default;
 
-std::size_t CxxArchiveMFC::RawRead(void* buffer, std::size_t elementSize, std::size_t count) {
-    if (elementSize == 0)
-        return count;
-    std::size_t total = elementSize * count;
-    std::size_t done = 0;
-    try {
-        auto* p = static_cast<char*>(buffer);
-        while (done < total) {
-            UINT want = static_cast<UINT>(std::min(kPiece, total - done));
-            UINT got = m_archive.Read(p + done, want);
-            done += got;
-            if (got < want)
-                break;
-        }
-    } catch (const CException&) {
-        return 0;
-    }
-    return done / elementSize;
-}
-
-std::size_t CxxArchiveMFC::RawWrite(const void* buffer, std::size_t elementSize, std::size_t count) {
-    std::size_t total = elementSize * count;
-    try {
-        auto* p = static_cast<const char*>(buffer);
-        for (std::size_t done = 0; done < total;) {
-            UINT n = static_cast<UINT>(std::min(kPiece, total - done));
-            m_archive.Write(p + done, n);
-            done += n;
-        }
-    } catch (const CException&) {
-        return 0;
-    }
-    return count;
-}
-
-void CxxArchiveMFC::ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) {
-    std::size_t total = elementSize * count;
+// The two transfers in pieces; the framework's exceptions pass through. The Raw calls
+// turn them into a short count, the OrFail calls let them end the load or save.
+std::size_t CxxArchiveMFC::ReadBytes(void* buffer, std::size_t total) {
     auto* p = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < total) {
@@ -62,14 +28,10 @@ void CxxArchiveMFC::ReadOrFail(void* buffer, std::size_t elementSize, std::size_
         if (got < want)
             break;
     }
-    if (done < total) {
-        m_error = kErrorFormat;
-        Raise(kErrorFormat);
-    }
+    return done;
 }
 
-void CxxArchiveMFC::WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) {
-    std::size_t total = elementSize * count;
+void CxxArchiveMFC::WriteBytes(const void* buffer, std::size_t total) {
     auto* p = static_cast<const char*>(buffer);
     for (std::size_t done = 0; done < total;) {
         UINT n = static_cast<UINT>(std::min(kPiece, total - done));
@@ -78,26 +40,37 @@ void CxxArchiveMFC::WriteOrFail(const void* buffer, std::size_t elementSize, std
     }
 }
 
-void CxxArchiveMFC::Raise(int code) {
-    const std::u16string& name = m_archive.m_strFileName;
-    switch (code) {
-    case kErrorMemory:
-        AfxThrowMemoryException();
-    case kErrorFormat:
-        AfxThrowFileException(CFileException::genericException, -1, name);
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        AfxThrowArchiveException(CArchiveException::badIndex, name);
-    case kErrorSchema:
-        AfxThrowArchiveException(CArchiveException::badSchema, name);
-    case kErrorBadClass:
-        AfxThrowArchiveException(CArchiveException::badClass, name);
-    default:
-        AfxThrowArchiveException(CArchiveException::genericException, name);
+std::size_t CxxArchiveMFC::RawRead(void* buffer, std::size_t elementSize, std::size_t count) {
+    if (elementSize == 0)
+        return count;
+    try {
+        return ReadBytes(buffer, elementSize * count) / elementSize;
+    } catch (const CException&) {
+        return 0;
     }
+}
+
+std::size_t CxxArchiveMFC::RawWrite(const void* buffer, std::size_t elementSize, std::size_t count) {
+    try {
+        WriteBytes(buffer, elementSize * count);
+    } catch (const CException&) {
+        return 0;
+    }
+    return count;
+}
+
+void CxxArchiveMFC::ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) {
+    const std::size_t total = elementSize * count;
+    if (ReadBytes(buffer, total) < total)
+        Fail(kErrorFormat);
+}
+
+void CxxArchiveMFC::WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) {
+    WriteBytes(buffer, elementSize * count);
+}
+
+void CxxArchiveMFC::Raise(int code) {
+    CxxThrowArchiveError(code, m_archive.m_strFileName);
 }
 
 std::uint64_t CxxArchiveMFC::BytesLeft() const {

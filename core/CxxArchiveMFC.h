@@ -22,5 +22,8 @@ public:
     CArchive& GetFrameworkArchive() const { return m_archive; }
 
 private:
+    std::size_t ReadBytes(void* buffer, std::size_t total);
+    void WriteBytes(const void* buffer, std::size_t total);
+
     CArchive& m_archive;
 };

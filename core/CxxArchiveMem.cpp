@@ -103,40 +103,15 @@ std::size_t CxxArchiveMem::RawRead(void* buffer, std::size_t elementSize, std::s
 }
 
 void CxxArchiveMem::ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) {
-    if (RawRead(buffer, elementSize, count) != count) {
-        // Data that ends early is a damaged stream, reported as such rather than as a
-        // lack of memory.
-        m_error = kErrorFormat;
-        Raise(kErrorFormat);
-    }
+    // Data that ends early is a damaged stream, reported as such rather than as a lack of
+    // memory.
+    if (RawRead(buffer, elementSize, count) != count)
+        Fail(kErrorFormat);
 }
 
 void CxxArchiveMem::WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) {
-    if (RawWrite(buffer, elementSize, count) != count) {
-        m_error = kErrorMemory;
-        Raise(kErrorMemory);
-    }
-}
-
-void CxxArchiveMem::Raise(int code) {
-    switch (code) {
-    case kErrorMemory:
-        AfxThrowMemoryException();
-    case kErrorFormat:
-        AfxThrowFileException(CFileException::genericException);
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        AfxThrowArchiveException(CArchiveException::badIndex);
-    case kErrorSchema:
-        AfxThrowArchiveException(CArchiveException::badSchema);
-    case kErrorBadClass:
-        AfxThrowArchiveException(CArchiveException::badClass);
-    default:
-        AfxThrowArchiveException(CArchiveException::genericException);
-    }
+    if (RawWrite(buffer, elementSize, count) != count)
+        Fail(kErrorMemory);
 }
 
 std::uint64_t CxxArchiveMem::BytesLeft() const {

@@ -23,9 +23,6 @@ public:
     std::size_t RawWrite(const void* buffer, std::size_t elementSize, std::size_t count) override;
     void ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) override;
     void WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) override;
-    // 2 memory exception; 3 file exception; 4-8 bad index; 9 bad schema; 10 bad class;
-    // anything else the generic archive exception.
-    [[noreturn]] void Raise(int code) override;
     std::uint64_t BytesLeft() const override;
 
     // Frees the block and zeroes capacity, size and position.

@@ -5,10 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
 class CxxArchive;
+class CxxDynamic;
+
+// Deletes an object through the creator that made it.
+struct CxxDynamicDeleter {
+    const CxxDynamic* creator = nullptr;
+    void operator()(void* object) const;
+};
+// An object made by a creator, owned until it is handed over with release().
+using CxxCreatedObject = std::unique_ptr<void, CxxDynamicDeleter>;
 
 // The stored name and version bounds of every persistent class of the document format.
 struct CxxClassVersion {
@@ -35,6 +45,9 @@ public:
     virtual void Serialize(CxxArchive& ar, void* object) const = 0;
     // Deletes an object that Create made.
     virtual void Destroy(void* object) const = 0;
+    // Create, with the new object held until the caller hands it over; null when memory
+    // runs out.
+    CxxCreatedObject CreateOwned() const { return CxxCreatedObject(Create(), CxxDynamicDeleter{this}); }
     // Throws the object as a pointer to its own class, so that a catch clause for a
     // base class pointer can tell whether the object is one (see CxxArchive's pointer
     // helpers, which use it to refuse objects of the wrong class).
@@ -58,6 +71,11 @@ private:
     std::string m_linkedClass;
     std::string m_linkedType;
 };
+
+inline void CxxDynamicDeleter::operator()(void* object) const {
+    if (object)
+        creator->Destroy(object);
+}
 
 // Creator of one persistent class T (default constructible, with Serialize(CxxArchive&)).
 template <class T>

@@ -4,19 +4,32 @@
 #include "core/CxxDynamic.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-bool g_keywordsDone = false;
+// The keyword table is built by the first parse on any thread and read without a lock
+// afterwards; the flag publishes it. A new language rebuilds it, so a once-only flag would
+// not do.
+std::atomic<bool> g_keywordsDone{false};
+
+std::mutex& KeywordsLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 // The generator formulas have always used: a 32-bit linear congruence whose top bits give
-// 0 to 32767, so rand/32767 stays within 0 to 1 whatever the C library's range.
-std::uint32_t g_randState = 1;
+// 0 to 32767, so rand/32767 stays within 0 to 1 whatever the C library's range. Each
+// thread draws its own sequence from the same start: formulas computed on several threads
+// neither race on the state nor take numbers out of each other's sequence, and a thread's
+// results do not depend on what the others computed.
+thread_local std::uint32_t t_randState = 1;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
@@ -29,12 +42,12 @@ bool IsWhole(double v) {
 } // namespace
 
 int CxxRand() {
-    g_randState = g_randState * 214013u + 2531011u;
-    return static_cast<int>((g_randState >> 16) & 0x7FFF);
+    t_randState = t_randState * 214013u + 2531011u;
+    return static_cast<int>((t_randState >> 16) & 0x7FFF);
 }
 
 void CxxSRand(unsigned seed) {
-    g_randState = seed;
+    t_randState = seed;
 }
 
 CxxDynamic& CxxEval::Creator() {
@@ -42,19 +55,23 @@ CxxDynamic& CxxEval::Creator() {
 }
 
 bool CxxEval::InitKeywords() {
-    if (g_keywordsDone)
+    if (g_keywordsDone.load(std::memory_order_acquire))
+        return true;
+    std::lock_guard<std::mutex> guard(KeywordsLock());
+    if (g_keywordsDone.load(std::memory_order_relaxed))
         return true;
     try {
-        g_keywordsDone = CxxEvalLoadSymbols();
+        g_keywordsDone.store(CxxEvalLoadSymbols(), std::memory_order_release);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    return g_keywordsDone;
+    return g_keywordsDone.load(std::memory_order_relaxed);
 }
 
 void CxxEval::ResetKeywords() {
+    std::lock_guard<std::mutex> guard(KeywordsLock());
+    g_keywordsDone.store(false, std::memory_order_relaxed);
     CxxEvalForgetSymbols();
-    g_keywordsDone = false;
 }
 
 // --- small parts of both parses -------------------------------------------------------------
@@ -921,16 +938,8 @@ bool CxxEval::PostfixIsValid() const {
 
 void CxxEval::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    if (ar.IsStoring()) {
-        m_tokens.Serialize(ar);
-        m_postfix.Serialize(ar);
-        ar.WriteByte(m_radians ? 1 : 0);
-        m_text.Write(ar);
-    } else {
-        m_tokens.Serialize(ar);
-        m_postfix.Serialize(ar);
-        m_radians = ar.ReadByte() != 0;
-        m_text.Read(ar);
+    ar.Exchange(m_tokens, m_postfix, m_radians, m_text);
+    if (ar.IsLoading()) {
         const bool valid = PostfixIsValid();
         Classify();
         // A damaged list loads as a formula that cannot be computed (the document still

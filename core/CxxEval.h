@@ -24,7 +24,9 @@ enum EvalError : std::int32_t {
     kEvalErrorBracket = -7, // missing closing bracket
 };
 
-// The formulas' random numbers: 0 to 32767, the same sequence on every platform.
+// The formulas' random numbers: 0 to 32767, the same sequence on every platform. The state
+// is the calling thread's: every thread starts the sequence from seed 1, and CxxSRand
+// restarts the calling thread's only.
 int CxxRand();
 void CxxSRand(unsigned seed);
 
@@ -50,10 +52,13 @@ public:
     // Back to empty; the angle unit stays.
     virtual void Clear();
 
-    // Builds the symbol texts and the keyword table once per process.
+    // Builds the symbol texts and the keyword table once per process; safe to call from
+    // several threads at once (one builds, the others wait for it). After it, the table is
+    // only read, and formulas may be parsed and computed on any thread.
     static bool InitKeywords();
     // Forgets them, so that the next InitKeywords reads the string table again (after a
     // language library has been loaded). Derived evaluators must add their words again.
+    // Only while no formula is being parsed, as are additions to the table.
     static void ResetKeywords();
     static CxxDynamic& Creator();
 

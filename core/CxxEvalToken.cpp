@@ -29,40 +29,6 @@ char16_t FirstChar(const CxxTString& s) {
     return s.empty() ? char16_t(0) : s[0];
 }
 
-// Reads an owned extra. A reference to an object read earlier would give one extra two
-// owners, so only a new object of the right class is taken; anything else is a damaged
-// stream.
-void ReadOwnedExtra(CxxArchive& ar, std::unique_ptr<CxxEvalTokenExtra>& extra) {
-    extra.reset();
-    void* raw = nullptr;
-    CxxReadObjectInfo info;
-    if (!ar.ReadObject(raw, &info)) {
-        ar.Raise(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
-        return;
-    }
-    if (!raw)
-        return;
-    if (!info.isNew || !info.creator) {
-        ar.SetError(CxxArchive::kErrorFormat);
-        ar.Raise(CxxArchive::kErrorFormat);
-        return;
-    }
-    CxxEvalTokenExtra* typed = nullptr;
-    try {
-        info.creator->ThrowTyped(raw);
-    } catch (CxxEvalTokenExtra* p) {
-        typed = p;
-    } catch (...) {
-    }
-    if (!typed) {
-        info.creator->Destroy(raw);
-        ar.SetError(CxxArchive::kErrorBadClass);
-        ar.Raise(CxxArchive::kErrorBadClass);
-        return;
-    }
-    extra.reset(typed);
-}
-
 } // namespace
 
 // --- CxxEvalTokenExtra ------------------------------------------------------------------------
@@ -96,20 +62,11 @@ void CxxEvalToken::Assign(const CxxEvalToken& other) {
 
 void CxxEvalToken::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
+    ar.Exchange(kind, value, text, first, second);
     if (ar.IsStoring()) {
-        ar.WriteInt32(kind);
-        ar.WriteDouble(value);
-        text.Write(ar);
-        ar.WriteInt32(first);
-        ar.WriteInt32(second);
         ArchiveWriteObjectPtr(ar, extra.get());
     } else {
-        kind = ar.ReadInt32();
-        value = ar.ReadDouble();
-        text.Read(ar);
-        first = ar.ReadInt32();
-        second = ar.ReadInt32();
-        ReadOwnedExtra(ar, extra);
+        extra = ArchiveReadOwnedPtr<CxxEvalTokenExtra>(ar);
         usedAsArithmeticOperand = false;
         usedAsLogicOperand = false;
     }

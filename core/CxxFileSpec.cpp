@@ -137,13 +137,9 @@ CxxDynamic& CxxFileSpec::Creator() {
 
 void CxxFileSpec::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    if (ar.IsStoring()) {
-        m_path.Write(ar);
-    } else {
-        CxxTString path;
-        path.Read(ar);
-        m_path.assign(path, 0, CutLength(path, kMaxPath));
-    }
+    ar.Exchange(m_path);
+    if (ar.IsLoading())
+        m_path.resize(CutLength(m_path, kMaxPath));
 }
 
 void CxxFileSpec::ConstructEmpty() {

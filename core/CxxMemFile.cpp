@@ -151,11 +151,8 @@ void CxxMemFile::Serialize(CxxArchive& ar) {
     UINT size = ar.ReadUInt32();
     ar.CheckBytesLeft(size);
     if (size) {
-        if (!SetSize(size)) {
-            ar.SetError(CxxArchive::kErrorMemory);
-            ar.Raise(CxxArchive::kErrorMemory);
-            return;
-        }
+        if (!SetSize(size))
+            ar.Fail(CxxArchive::kErrorMemory);
         ar.ReadOrFail(m_block, 1, size);
     }
     m_position = 0;

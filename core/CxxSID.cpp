@@ -169,34 +169,8 @@ void CxxSIDCol::Clear() {
 
 void CxxSIDCol::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    m_values.Serialize(ar);
-    if (ar.IsStoring()) {
-        for (const CxxTString* s : {&m_name, &m_units, &m_description, &m_maximum, &m_minimum})
-            s->Write(ar);
-        ar.WriteBool(m_textColumn);
-        ar.WriteInt32(m_setting1);
-        for (double v : m_settingValues)
-            ar.WriteDouble(v);
-        ar.WriteBool(m_settingFlag1);
-        ar.WriteInt32(m_setting2);
-        for (double v : m_settingValues2)
-            ar.WriteDouble(v);
-        ar.WriteBool(m_timeColumn);
-        ar.WriteBool(m_settingFlag2);
-    } else {
-        for (CxxTString* s : {&m_name, &m_units, &m_description, &m_maximum, &m_minimum})
-            s->Read(ar);
-        m_textColumn = ar.ReadBool();
-        m_setting1 = ar.ReadInt32();
-        for (double& v : m_settingValues)
-            v = ar.ReadDouble();
-        m_settingFlag1 = ar.ReadBool();
-        m_setting2 = ar.ReadInt32();
-        for (double& v : m_settingValues2)
-            v = ar.ReadDouble();
-        m_timeColumn = ar.ReadBool();
-        m_settingFlag2 = ar.ReadBool();
-    }
+    ar.Exchange(m_values, m_name, m_units, m_description, m_maximum, m_minimum, m_textColumn, m_setting1,
+                m_settingValues, m_settingFlag1, m_setting2, m_settingValues2, m_timeColumn, m_settingFlag2);
 }
 
 void CxxSIDCol::WriteHeaderLines(CxxTStringStream& stream, int index) const {
@@ -390,32 +364,15 @@ bool CxxSID::ReadCsvFileByMessage(UINT id) {
 
 void CxxSID::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    m_columns.Serialize(ar);
-    CxxTString* headers[] = {&m_title,     &m_fileDescription, &m_comment,  &m_startTime,
-                             &m_startDate, &m_stopTime,        &m_stopDate, &m_interval};
+    ar.Exchange(m_columns, m_title, m_fileDescription, m_comment, m_startTime, m_startDate, m_stopTime,
+                m_stopDate, m_interval, m_setting1, m_setting2, m_setting3, m_setting4, m_settingValue,
+                m_setting5, m_setting6, m_settingFlag1, m_settingFlag2);
+    // The start is stored as calendar fields, and read back through the range check.
     if (ar.IsStoring()) {
-        for (const CxxTString* s : headers)
-            s->Write(ar);
-        for (std::int32_t v : {m_setting1, m_setting2, m_setting3, m_setting4})
-            ar.WriteInt32(v);
-        ar.WriteDouble(m_settingValue);
-        ar.WriteInt32(m_setting5);
-        ar.WriteInt32(m_setting6);
-        ar.WriteBool(m_settingFlag1);
-        ar.WriteBool(m_settingFlag2);
         for (int v : {m_start.tm_year + 1900, m_start.tm_mon + 1, m_start.tm_mday, m_start.tm_hour,
                       m_start.tm_min, m_start.tm_sec, m_start.tm_isdst})
             ar.WriteInt32(v);
     } else {
-        for (CxxTString* s : headers)
-            s->Read(ar);
-        for (std::int32_t* v : {&m_setting1, &m_setting2, &m_setting3, &m_setting4})
-            *v = ar.ReadInt32();
-        m_settingValue = ar.ReadDouble();
-        m_setting5 = ar.ReadInt32();
-        m_setting6 = ar.ReadInt32();
-        m_settingFlag1 = ar.ReadBool();
-        m_settingFlag2 = ar.ReadBool();
         std::int32_t t[7];
         for (auto& v : t)
             v = ar.ReadInt32();

@@ -698,7 +698,7 @@ void CxxTStringVector::Serialize(CxxArchive& ar) {
         std::uint32_t count = ar.ReadUInt32();
         std::uint32_t used = ar.ReadUInt32();
         if (used > count)
-            ar.Raise(CxxArchive::kErrorFormat);
+            ar.Fail(CxxArchive::kErrorFormat);
         ar.CheckCount(count - used, 0);
         ar.CheckCount(used, 4);
         clear();

@@ -107,22 +107,9 @@ CxxDynamic& CaaMedia::Creator() {
 
 void CaaMedia::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
-    if (ar.IsStoring()) {
-        ar.WriteUInt32(m_type);
-        ar.WriteInt32(m_storage);
-        m_file.Serialize(ar);
-        ar.WriteUInt32(m_resourceId);
-        ar.WriteInt32(m_refCount);
-        ar.WriteInt32(m_retired);
-        return;
-    }
-    m_type = ar.ReadUInt32();
-    m_storage = ar.ReadInt32();
-    m_file.Serialize(ar);
-    m_resourceId = ar.ReadUInt32();
-    m_refCount = ar.ReadInt32();
-    m_retired = ar.ReadInt32();
-    CaaMediaTranslateFolders(*this, version);
+    ar.Exchange(m_type, m_storage, m_file, m_resourceId, m_refCount, m_retired);
+    if (ar.IsLoading())
+        CaaMediaTranslateFolders(*this, version);
 }
 
 CaaPic* CaaMedia::GetPicture() {
@@ -351,11 +338,8 @@ bool CaaLoadContentBytes(CxxMemFile& memFile, UINT count,
 void CaaReadByteBlock(CxxArchive& ar, std::vector<BYTE>& out) {
     out.clear();
     const std::int32_t n = ar.ReadInt32();
-    if (n < 0) {
-        ar.SetError(CxxArchive::kErrorFormat);
-        ar.Raise(CxxArchive::kErrorFormat);
-        return;
-    }
+    if (n < 0)
+        ar.Fail(CxxArchive::kErrorFormat);
     ar.CheckBytesLeft(static_cast<std::uint64_t>(n));
     out.resize(static_cast<std::size_t>(n));
     if (n)

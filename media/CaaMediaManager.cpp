@@ -3,9 +3,9 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxMemFile.h"
+#include "core/CxxOwningArray.h"
 #include "framework/CaaApp.h"
 #include "framework/CaaPalette.h"
-#include "media/CaaObjectArray.h"
 #include "media/CaaPicAFF.h"
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
@@ -23,23 +23,19 @@ constexpr std::uint64_t kMinObjectBytes = 2;
 
 std::int32_t ReadCount(CxxArchive& ar, std::uint64_t minBytes) {
     const std::int32_t n = ar.ReadInt32();
-    if (n < 0) {
-        ar.SetError(CxxArchive::kErrorFormat);
-        ar.Raise(CxxArchive::kErrorFormat);
-        return 0;
-    }
+    if (n < 0)
+        ar.Fail(CxxArchive::kErrorFormat);
     ar.CheckCount(static_cast<std::uint64_t>(n), minBytes);
     return n;
 }
 
 // A new item of the kind, kept when load takes it; a kind that throws is one that failed.
 template <class T, class Load>
-CaaMedia* TryKind(const Load& load) {
-    std::unique_ptr<T> candidate;
+std::unique_ptr<CaaMedia> TryKind(const Load& load) {
     try {
-        candidate = std::make_unique<T>();
+        auto candidate = std::make_unique<T>();
         if (load(*candidate))
-            return candidate.release();
+            return candidate;
     } catch (const CException&) {
     } catch (const std::bad_alloc&) {
     }
@@ -48,12 +44,12 @@ CaaMedia* TryKind(const Load& load) {
 
 // The picture kinds that recognise their own content, tried in this order; a bitmap last.
 template <class Load>
-CaaMedia* FirstPictureKind(const Load& load) {
-    if (CaaMedia* m = TryKind<CaaPicAFF>(load))
+std::unique_ptr<CaaMedia> FirstPictureKind(const Load& load) {
+    if (auto m = TryKind<CaaPicAFF>(load))
         return m;
-    if (CaaMedia* m = TryKind<CaaPicJPG>(load))
+    if (auto m = TryKind<CaaPicJPG>(load))
         return m;
-    if (CaaMedia* m = TryKind<CaaPicWMF>(load))
+    if (auto m = TryKind<CaaPicWMF>(load))
         return m;
     return TryKind<CaaPicDIB>(load);
 }
@@ -183,31 +179,24 @@ CaaMedia* CaaMediaManager::CreateFromFile(const CxxFileSpec& spec, bool pictures
     if (!pictures)
         return nullptr;
     CxxMemFile shared;
-    return FirstPictureKind([&](CaaMedia& candidate) { return candidate.LoadFile(spec, &shared); });
+    return FirstPictureKind([&](CaaMedia& candidate) { return candidate.LoadFile(spec, &shared); }).release();
 }
 
 CaaMedia* CaaMediaManager::CreateFromResource(HMODULE module, UINT id, bool pictures) {
     if (!pictures)
         return nullptr;
-    return FirstPictureKind([&](CaaMedia& candidate) { return candidate.LoadResource(module, id); });
+    return FirstPictureKind([&](CaaMedia& candidate) { return candidate.LoadResource(module, id); })
+        .release();
 }
 
 CaaMedia* CaaMediaManager::AddPictureFile(const CxxFileSpec& spec) {
     CxxMemFile temporary;
-    CaaMedia* picture =
-        TryKind<CaaPicGDIP>([&](CaaMedia& candidate) { return candidate.LoadFile(spec, &temporary); });
-    if (!picture)
-        return nullptr;
-    picture->SetOwner(this);
-    return AddMerged(picture);
+    return AddMerged(
+        TryKind<CaaPicGDIP>([&](CaaMedia& candidate) { return candidate.LoadFile(spec, &temporary); }));
 }
 
 CaaMedia* CaaMediaManager::CreateAndAdd(const CxxFileSpec& spec, bool pictures, bool sounds) {
-    CaaMedia* item = CreateFromFile(spec, pictures, sounds);
-    if (!item)
-        return nullptr;
-    item->SetOwner(this);
-    return AddMerged(item);
+    return AddMerged(std::unique_ptr<CaaMedia>(CreateFromFile(spec, pictures, sounds)));
 }
 
 void CaaMediaManager::ImportFilter(bool pictures, bool sounds, CxxTString& out) {
@@ -235,16 +224,24 @@ CaaMedia* CaaMediaManager::ImportMedia(CWnd* parent, bool pictures, bool sounds)
 }
 
 CaaMedia* CaaMediaManager::Add(CaaMedia* item) {
+    return Add(std::unique_ptr<CaaMedia>(item));
+}
+
+CaaMedia* CaaMediaManager::Add(std::unique_ptr<CaaMedia> item) {
     if (!item)
         return nullptr;
     item->SetOwner(this);
+    return Append(std::move(item));
+}
+
+CaaMedia* CaaMediaManager::Append(std::unique_ptr<CaaMedia> item) {
+    // Should the list fail to grow, the item goes with the owner here.
     try {
-        m_list.push_back(item);
+        m_list.push_back(item.get());
     } catch (const std::bad_alloc&) {
-        delete item;
         return nullptr;
     }
-    return item;
+    return item.release();
 }
 
 void CaaMediaManager::Adopt(CaaMedia* item) {
@@ -255,24 +252,18 @@ void CaaMediaManager::Adopt(CaaMedia* item) {
         m_list.push_back(item);
 }
 
-CaaMedia* CaaMediaManager::AddMerged(CaaMedia* item) {
+CaaMedia* CaaMediaManager::AddMerged(std::unique_ptr<CaaMedia> item) {
     if (!item)
         return nullptr;
-    if (IsListed(item))
-        return item;
-    if (CaaMedia* existing = FindEqual(item)) {
+    if (IsListed(item.get()))
+        return item.release();
+    item->SetOwner(this);
+    if (CaaMedia* existing = FindEqual(item.get())) {
         if (existing->m_file.IsEmpty())
             existing->m_file = item->m_file;
-        delete item;
         return existing;
     }
-    try {
-        m_list.push_back(item);
-    } catch (const std::bad_alloc&) {
-        delete item;
-        return nullptr;
-    }
-    return item;
+    return Append(std::move(item));
 }
 
 CaaMedia* CaaMediaManager::FindEqual(const CaaMedia* item) const {
@@ -316,9 +307,9 @@ CxxDynamic& CaaMediaArray::Creator() {
 void CaaMediaArray::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     if (ar.IsStoring())
-        CaaWriteObjectArray(ar, *this);
+        CxxWriteObjectArray(ar, *this);
     else
-        CaaReadObjectArray(ar, *this);
+        CxxReadObjectArray(ar, *this);
 }
 
 void CaaMediaArray::AddAllTo(CaaMediaManager& manager) {

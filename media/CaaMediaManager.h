@@ -10,6 +10,7 @@
 #include "media/CaaMedia.h"
 
 #include <list>
+#include <memory>
 #include <vector>
 
 class CaaLogicalPalette;
@@ -50,18 +51,21 @@ public:
     virtual void OnCollectColours(CaaLogicalPalette& palette);
     virtual void AddColours(CaaLogicalPalette& palette);
     // Tries the picture kinds in turn (draw file, JPEG, metafile, bitmap) on one read of
-    // the file; null when pictures are not allowed or no kind reads it.
+    // the file; null when pictures are not allowed or no kind reads it. The new item is
+    // the caller's.
     virtual CaaMedia* CreateFromFile(const CxxFileSpec& spec, bool pictures, bool sounds);
     virtual CaaMedia* CreateFromResource(HMODULE module, UINT id, bool pictures);
 
     CaaMedia* AddPictureFile(const CxxFileSpec& spec);
     CaaMedia* CreateAndAdd(const CxxFileSpec& spec, bool pictures, bool sounds);
     CaaMedia* ImportMedia(CWnd* parent, bool pictures, bool sounds);
+    // Takes the item (deleted when it cannot be listed); null then.
     CaaMedia* Add(CaaMedia* item);
+    CaaMedia* Add(std::unique_ptr<CaaMedia> item);
     void Adopt(CaaMedia* item);
     // The listed item that shows the same content (the new one is deleted), else the new
     // item appended.
-    CaaMedia* AddMerged(CaaMedia* item);
+    CaaMedia* AddMerged(std::unique_ptr<CaaMedia> item);
     CaaMedia* FindEqual(const CaaMedia* item) const;
     CaaMedia* Remove(CaaMedia* item);
     // Deletes every unreferenced item after telling the others to forget it.
@@ -74,6 +78,8 @@ public:
 
 protected:
     bool IsListed(const CaaMedia* item) const;
+    // Lists an item that is not listed yet.
+    CaaMedia* Append(std::unique_ptr<CaaMedia> item);
     void DeleteUnusedWhere(bool (*match)(const CaaMedia*, std::uint32_t), std::uint32_t type);
 };
 

@@ -7,6 +7,7 @@
 #include "platform/system/CodePage.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <set>
 
@@ -68,11 +69,8 @@ void CaaNotesPageV::Serialize(CxxArchive& ar) {
     const std::int32_t reserved = ar.ReadInt32();
     const std::int32_t count = ar.ReadInt32();
     const std::int32_t stored = ar.ReadInt32();
-    if (reserved < 0 || count < 0 || stored < 0 || stored > count) {
-        ar.SetError(CxxArchive::kErrorFormat);
-        ar.Raise(CxxArchive::kErrorFormat);
-        return;
-    }
+    if (reserved < 0 || count < 0 || stored < 0 || stored > count)
+        ar.Fail(CxxArchive::kErrorFormat);
     // The pages stored each take a reference; the missing ones after them take nothing.
     ar.CheckCount(static_cast<std::uint64_t>(stored), kMinReferenceBytes);
     ar.CheckCount(static_cast<std::uint64_t>(count - stored), 0);
@@ -83,9 +81,7 @@ void CaaNotesPageV::Serialize(CxxArchive& ar) {
             count, std::min<std::int64_t>(reserved, std::int64_t(count) + kSpareEntries))));
         resize(static_cast<std::size_t>(count), nullptr);
     } catch (const std::bad_alloc&) {
-        ar.SetError(CxxArchive::kErrorMemory);
-        ar.Raise(CxxArchive::kErrorMemory);
-        return;
+        ar.Fail(CxxArchive::kErrorMemory);
     }
     std::set<CaaNotesPage*> seen;
     for (std::int32_t i = 0; i < stored; ++i) {
@@ -96,11 +92,8 @@ void CaaNotesPageV::Serialize(CxxArchive& ar) {
         if (!page)
             continue;
         // A page belongs to one entry: a second reference to it is damage, not a copy.
-        if (!seen.insert(page).second) {
-            ar.SetError(CxxArchive::kErrorFormat);
-            ar.Raise(CxxArchive::kErrorFormat);
-            return;
-        }
+        if (!seen.insert(page).second)
+            ar.Fail(CxxArchive::kErrorFormat);
         (*this)[static_cast<std::size_t>(i)] = page;
     }
 }
@@ -147,18 +140,13 @@ int CaaNotes::AddPage() {
 }
 
 int CaaNotes::InsertPage(int index) {
-    CaaNotesPage* page = nullptr;
+    index = std::clamp(index, 0, PageCount());
     try {
-        page = new CaaNotesPage();
-        if (index >= PageCount()) {
-            push_back(page);
-            return PageCount() - 1;
-        }
-        index = std::max(index, 0);
-        insert(begin() + index, page);
+        auto page = std::make_unique<CaaNotesPage>();
+        insert(begin() + index, page.get());
+        page.release();
         return index;
     } catch (...) {
-        delete page;
         return -1;
     }
 }

@@ -201,10 +201,8 @@ void CaaPicDIB::Serialize(CxxArchive& ar) {
         if (GetSaveKind() != kStorageInDocument)
             return;
         ar.WriteInt32(m_block ? 1 : 0);
-        if (m_block && !WriteDibThroughCallbacks(callbacks, m_block)) {
-            ar.SetError(CxxArchive::kErrorFormat);
-            ar.Raise(CxxArchive::kErrorFormat);
-        }
+        if (m_block && !WriteDibThroughCallbacks(callbacks, m_block))
+            ar.Fail(CxxArchive::kErrorFormat);
         return;
     }
     if (m_storage != kStorageInDocument) {
@@ -218,8 +216,6 @@ void CaaPicDIB::Serialize(CxxArchive& ar) {
         return;
     // The embedded file has no length of its own: a bitmap that cannot be read leaves the
     // stream at an unknown place, so it ends the load.
-    if (flag != 1 || !SetDib(ReadDibThroughCallbacks(callbacks))) {
-        ar.SetError(CxxArchive::kErrorFormat);
-        ar.Raise(CxxArchive::kErrorFormat);
-    }
+    if (flag != 1 || !SetDib(ReadDibThroughCallbacks(callbacks)))
+        ar.Fail(CxxArchive::kErrorFormat);
 }

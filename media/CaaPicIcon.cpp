@@ -2,7 +2,6 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
-#include "media/CaaObjectArray.h"
 #include "media/CaaPic.h"
 #include "platform/gdi/GdiObjects.h"
 
@@ -318,19 +317,14 @@ void CaaPicIcon::Serialize(CxxArchive& ar) {
     m_dirty = true;
 }
 
-CaaPicIconArray::~CaaPicIconArray() {
-    DeleteAll();
-}
+CaaPicIconArray::~CaaPicIconArray() = default;
 
 CxxDynamic& CaaPicIconArray::Creator() {
     return CxxDynamicCreator<CaaPicIconArray>::Instance("CaaPicIconArray");
 }
 
 void CaaPicIconArray::DeleteAll() {
-    while (!empty()) {
-        delete back();
-        pop_back();
-    }
+    clear();
 }
 
 void CaaPicIconArray::ForgetSource(const CaaPic* picture) {
@@ -341,10 +335,8 @@ void CaaPicIconArray::ForgetSource(const CaaPic* picture) {
 
 void CaaPicIconArray::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    if (ar.IsStoring()) {
-        CaaWriteObjectArray(ar, *this);
-        return;
-    }
-    DeleteAll();
-    CaaReadObjectArray(ar, *this);
+    if (ar.IsStoring())
+        WriteTo(ar);
+    else
+        ReadFrom(ar);
 }

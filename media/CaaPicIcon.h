@@ -8,6 +8,7 @@
 // black that the source paints stay opaque.
 #pragma once
 
+#include "core/CxxOwningArray.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 
@@ -74,7 +75,7 @@ private:
 };
 
 // One icon per movie frame or object; entries owned, may be null.
-class CaaPicIconArray : public std::vector<CaaPicIcon*> {
+class CaaPicIconArray : public CxxOwningArray<CaaPicIcon> {
 public:
     CaaPicIconArray() = default;
     CaaPicIconArray(const CaaPicIconArray&) = delete;

@@ -279,9 +279,7 @@ void CaaSoundWAV::Serialize(CxxArchive& ar) {
     const std::int32_t dataSize = ar.ReadInt32();
     if (formatSize < 0 || dataSize < 0 ||
         (formatSize > 0 && formatSize < static_cast<int>(kFormatRecordBytes))) {
-        ar.SetError(CxxArchive::kErrorFormat);
-        ar.Raise(CxxArchive::kErrorFormat);
-        return;
+        ar.Fail(CxxArchive::kErrorFormat);
     }
     ar.CheckBytesLeft(std::uint64_t(formatSize) + std::uint64_t(dataSize));
     std::vector<BYTE> format(static_cast<std::size_t>(formatSize));

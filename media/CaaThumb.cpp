@@ -9,35 +9,35 @@
 #include "media/CaaPicWMF.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // An empty picture of the kind a stored tag names; null for any other tag (no picture).
-CaaPic* PictureForTag(std::uint32_t tag) {
+std::unique_ptr<CaaPic> PictureForTag(std::uint32_t tag) {
     switch (tag) {
     case kMediaTagJPG:
-        return new CaaPicJPG;
+        return std::make_unique<CaaPicJPG>();
     case kMediaTagDIB:
-        return new CaaPicDIB;
+        return std::make_unique<CaaPicDIB>();
     case kMediaTagWMF:
-        return new CaaPicWMF;
+        return std::make_unique<CaaPicWMF>();
     case kMediaTagAFF:
-        return new CaaPicAFF;
+        return std::make_unique<CaaPicAFF>();
     default:
         return nullptr;
     }
 }
 
 // Reads the picture that follows a tag; null and `failed` when it does not read.
-CaaPic* ReadPicture(CxxArchive& ar, std::uint32_t tag, bool& failed) {
+std::unique_ptr<CaaPic> ReadPicture(CxxArchive& ar, std::uint32_t tag, bool& failed) {
     failed = false;
-    CaaPic* picture = PictureForTag(tag);
+    std::unique_ptr<CaaPic> picture = PictureForTag(tag);
     if (!picture)
         return nullptr;
     try {
         picture->Serialize(ar);
     } catch (...) {
-        delete picture;
         failed = true;
         return nullptr;
     }
@@ -81,21 +81,18 @@ void CaaThumb::Load(CxxArchive& ar) {
         bool userSet = ar.ReadByte() != 0;
         const std::uint32_t tag = ar.ReadUInt32();
         bool failed = false;
-        SetPicture(ReadPicture(ar, tag, failed));
+        SetPicture(ReadPicture(ar, tag, failed).release());
         m_userSet = m_picture ? userSet : false;
         if (failed)
-            ar.Raise(CxxArchive::kErrorFormat);
+            ar.Fail(CxxArchive::kErrorFormat);
         return;
     }
     // The first version had no mark: any stored picture was the user's.
     const std::uint32_t tag = ar.ReadUInt32();
-    CaaPic* picture = PictureForTag(tag);
-    if (picture) {
-        std::unique_ptr<CaaPic> guard(picture);
+    std::unique_ptr<CaaPic> picture = PictureForTag(tag);
+    if (picture)
         picture->Serialize(ar); // a failure passes on as it is
-        guard.release();
-    }
-    SetPicture(picture);
+    SetPicture(picture.release());
     m_userSet = m_picture != nullptr;
 }
 

@@ -292,3 +292,22 @@ END
         << source;
     EXPECT_NE(source.find(".dialogCount = 2"), std::string::npos);
 }
+
+// String bodies are UTF-8 between the escapes; anything else stops the build rather than
+// putting replacement characters into the program's texts.
+TEST(RcParser, StringBodiesDecodeUtf8AroundEscapes) {
+    struct Case {
+        std::string body;
+        std::u16string text;
+    } good[] = {
+        {"caf\xC3\xA9", u"caf\u00E9"},
+        {"\xE2\x82\xAC\\n\xF0\x9F\x98\x80", u"\u20AC\n\U0001F600"}, // a pair of surrogates
+        {"a\"\"b\\x41\xC3\xA9", u"a\"bA\u00E9"},
+        {"\xEF\xBF\xBD", u"\uFFFD"}, // a replacement character written as such is text
+        {"", u""},
+    };
+    for (const Case& c : good)
+        EXPECT_EQ(DecodeRcString(c.body), c.text) << c.body;
+    for (const char* bad : {"\xE9t\xE9", "\xC3", "\xC3\\n", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xFF"})
+        EXPECT_THROW(DecodeRcString(bad), RcError) << bad;
+}

@@ -1,8 +1,11 @@
 #include "RcParser.h"
 
+#include "platform/system/Utf.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -19,14 +22,16 @@ std::string ReadFile(const std::string& path) {
     return s;
 }
 
-void AppendCodePoint(std::u16string& out, char32_t c) {
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-        out += static_cast<char16_t>(c);
-    }
+// Plain text of a string literal, through the platform's decoder. That one turns bytes
+// that are no UTF-8 into U+FFFD, so text that does not come back unchanged was not UTF-8:
+// a script is refused rather than built with replacement characters in it.
+void AppendUtf8(std::u16string& out, std::string_view text) {
+    if (text.empty())
+        return;
+    std::u16string decoded = Utf8ToUtf16(text);
+    if (Utf16ToUtf8(decoded) != text)
+        throw RcError("string is not UTF-8");
+    out += decoded;
 }
 
 enum class Tok { End, Ident, Number, String, Punct, Directive };
@@ -189,15 +194,20 @@ std::string Trim(const std::string& s) {
 
 std::u16string DecodeRcString(const std::string& body) {
     std::u16string out;
+    std::size_t run = 0; // where the plain bytes not yet decoded begin
+    auto flush = [&](std::size_t end) { AppendUtf8(out, std::string_view(body).substr(run, end - run)); };
     std::size_t i = 0;
     while (i < body.size()) {
         unsigned char c = static_cast<unsigned char>(body[i]);
         if (c == '"' && i + 1 < body.size() && body[i + 1] == '"') {
+            flush(i);
             out += u'"';
             i += 2;
+            run = i;
             continue;
         }
         if (c == '\\' && i + 1 < body.size()) {
+            flush(i);
             char e = body[i + 1];
             i += 2;
             switch (e) {
@@ -249,37 +259,12 @@ std::u16string DecodeRcString(const std::string& body) {
                 }
                 break;
             }
+            run = i;
             continue;
         }
-        // UTF-8 sequence
-        char32_t cp;
-        std::size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            throw RcError("string is not UTF-8");
-        }
-        if (i + len > body.size())
-            throw RcError("string is not UTF-8");
-        for (std::size_t k = 1; k < len; ++k) {
-            unsigned char cb = static_cast<unsigned char>(body[i + k]);
-            if ((cb & 0xC0) != 0x80)
-                throw RcError("string is not UTF-8");
-            cp = (cp << 6) | (cb & 0x3F);
-        }
-        AppendCodePoint(out, cp);
-        i += len;
+        ++i;
     }
+    flush(body.size());
     return out;
 }
 
