@@ -15,6 +15,7 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -63,6 +64,12 @@ QRegion Combine(const QRegion& current, const QRegion& r, int mode, bool& ok) {
         ok = false;
         return current;
     }
+}
+
+// The handle of a selected object, null when none is selected.
+template <class T>
+HGDIOBJ HandleOf(const std::shared_ptr<T>& object) {
+    return object ? object->handle : nullptr;
 }
 
 } // namespace
@@ -326,8 +333,7 @@ void DeviceContextPrivate::RecomputeExtents() {
 int DeviceContext::SetMapMode(int mode) {
     if (mode < MM_TEXT || mode > MM_ANISOTROPIC)
         return 0;
-    int old = d->a.mapMode;
-    d->a.mapMode = mode;
+    const int old = std::exchange(d->a.mapMode, mode);
     d->RecomputeExtents();
     return old;
 }
@@ -451,21 +457,12 @@ HGDIOBJ DeviceContext::SelectObject(HGDIOBJ handle) {
     if (!object)
         return nullptr;
     switch (object->type) {
-    case OBJ_PEN: {
-        HGDIOBJ old = d->a.pen ? d->a.pen->handle : nullptr;
-        d->a.pen = std::static_pointer_cast<GdiPenData>(object);
-        return old;
-    }
-    case OBJ_BRUSH: {
-        HGDIOBJ old = d->a.brush ? d->a.brush->handle : nullptr;
-        d->a.brush = std::static_pointer_cast<GdiBrushData>(object);
-        return old;
-    }
-    case OBJ_FONT: {
-        HGDIOBJ old = d->a.font ? d->a.font->handle : nullptr;
-        d->a.font = std::static_pointer_cast<GdiFontData>(object);
-        return old;
-    }
+    case OBJ_PEN:
+        return HandleOf(std::exchange(d->a.pen, std::static_pointer_cast<GdiPenData>(object)));
+    case OBJ_BRUSH:
+        return HandleOf(std::exchange(d->a.brush, std::static_pointer_cast<GdiBrushData>(object)));
+    case OBJ_FONT:
+        return HandleOf(std::exchange(d->a.font, std::static_pointer_cast<GdiFontData>(object)));
     case OBJ_BITMAP: {
         if (d->kind != Kind::Memory)
             return nullptr;
@@ -475,7 +472,7 @@ HGDIOBJ DeviceContext::SelectObject(HGDIOBJ handle) {
         // A bitmap is drawn on by one memory context at a time.
         if (bm->selectedIn && bm->selectedIn != this)
             return nullptr;
-        HGDIOBJ old = d->a.bitmap ? d->a.bitmap->handle : nullptr;
+        HGDIOBJ old = HandleOf(d->a.bitmap);
         d->BitmapLeaves(d->a.bitmap);
         d->a.bitmap = bm;
         d->BitmapEnters(bm);
@@ -493,15 +490,15 @@ HGDIOBJ DeviceContext::GetCurrentObject(UINT type) const {
     switch (type) {
     case OBJ_PEN:
     case OBJ_EXTPEN:
-        return d->a.pen ? d->a.pen->handle : nullptr;
+        return HandleOf(d->a.pen);
     case OBJ_BRUSH:
-        return d->a.brush ? d->a.brush->handle : nullptr;
+        return HandleOf(d->a.brush);
     case OBJ_FONT:
-        return d->a.font ? d->a.font->handle : nullptr;
+        return HandleOf(d->a.font);
     case OBJ_PAL:
-        return d->a.palette ? d->a.palette->handle : nullptr;
+        return HandleOf(d->a.palette);
     case OBJ_BITMAP:
-        return d->a.bitmap ? d->a.bitmap->handle : nullptr;
+        return HandleOf(d->a.bitmap);
     default:
         return nullptr;
     }
@@ -511,9 +508,7 @@ HPALETTE DeviceContext::SelectPalette(HPALETTE palette, BOOL) {
     auto pal = GdiLookupPalette(palette);
     if (!pal)
         return nullptr;
-    HPALETTE old = d->a.palette ? static_cast<HPALETTE>(d->a.palette->handle) : nullptr;
-    d->a.palette = pal;
-    return old;
+    return static_cast<HPALETTE>(HandleOf(std::exchange(d->a.palette, pal)));
 }
 
 UINT DeviceContext::RealizePalette() {
@@ -521,15 +516,11 @@ UINT DeviceContext::RealizePalette() {
 }
 
 COLORREF DeviceContext::SetDCBrushColor(COLORREF color) {
-    COLORREF old = d->a.dcBrushColor;
-    d->a.dcBrushColor = color;
-    return old;
+    return std::exchange(d->a.dcBrushColor, color);
 }
 
 COLORREF DeviceContext::SetDCPenColor(COLORREF color) {
-    COLORREF old = d->a.dcPenColor;
-    d->a.dcPenColor = color;
-    return old;
+    return std::exchange(d->a.dcPenColor, color);
 }
 
 COLORREF DeviceContext::GetDCBrushColor() const {
@@ -543,59 +534,43 @@ COLORREF DeviceContext::GetDCPenColor() const {
 // --- attributes ------------------------------------------------------------------------------
 
 COLORREF DeviceContext::SetTextColor(COLORREF color) {
-    COLORREF old = d->a.textColor;
-    d->a.textColor = color;
-    return old;
+    return std::exchange(d->a.textColor, color);
 }
 
 COLORREF DeviceContext::SetBkColor(COLORREF color) {
-    COLORREF old = d->a.bkColor;
-    d->a.bkColor = color;
-    return old;
+    return std::exchange(d->a.bkColor, color);
 }
 
 int DeviceContext::SetBkMode(int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE)
         return 0;
-    int old = d->a.bkMode;
-    d->a.bkMode = mode;
-    return old;
+    return std::exchange(d->a.bkMode, mode);
 }
 
 int DeviceContext::SetROP2(int mode) {
     if (mode < R2_BLACK || mode > R2_WHITE)
         return 0;
-    int old = d->a.rop2;
-    d->a.rop2 = mode;
-    return old;
+    return std::exchange(d->a.rop2, mode);
 }
 
 UINT DeviceContext::SetTextAlign(UINT align) {
-    UINT old = d->a.textAlign;
-    d->a.textAlign = align & TA_MASK;
-    return old;
+    return std::exchange(d->a.textAlign, align & TA_MASK);
 }
 
 int DeviceContext::SetStretchBltMode(int mode) {
     if (mode < BLACKONWHITE || mode > HALFTONE)
         return 0;
-    int old = d->a.stretchMode;
-    d->a.stretchMode = mode;
-    return old;
+    return std::exchange(d->a.stretchMode, mode);
 }
 
 int DeviceContext::SetPolyFillMode(int mode) {
     if (mode != ALTERNATE && mode != WINDING)
         return 0;
-    int old = d->a.polyFillMode;
-    d->a.polyFillMode = mode;
-    return old;
+    return std::exchange(d->a.polyFillMode, mode);
 }
 
 int DeviceContext::SetTextCharacterExtra(int extra) {
-    int old = d->a.charExtra;
-    d->a.charExtra = extra;
-    return old;
+    return std::exchange(d->a.charExtra, extra);
 }
 
 BOOL DeviceContext::SetBrushOrgEx(int x, int y, POINT* old) {
