@@ -5,6 +5,7 @@
 #include "platform/base/Exceptions.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -70,7 +71,7 @@ std::size_t CheckMetaFile(const BYTE* data, std::size_t size) {
             return 0;
         const WORD function = Load16(data + offset + 4);
         offset += static_cast<std::size_t>(recordSize);
-        if (function == 0)
+        if (function == META_EOF)
             break;
     }
     return offset;
@@ -102,14 +103,14 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
     const std::size_t length = CheckEnhMetaFile(data, size);
     if (!length)
         return nullptr;
-    auto* emf = new (std::nothrow) EnhMetaFileObject;
+    std::unique_ptr<EnhMetaFileObject> emf(new (std::nothrow) EnhMetaFileObject);
     if (!emf)
         return nullptr;
     emf->bytes.assign(data, data + length);
     // A file cut short at its end-of-file record says so in its header.
     const DWORD n = static_cast<DWORD>(length);
     std::memcpy(emf->bytes.data() + 48, &n, 4);
-    return emf;
+    return emf.release();
 }
 
 UINT GetEnhMetaFileBits(HENHMETAFILE emf, UINT size, BYTE* buffer) {
@@ -178,13 +179,13 @@ HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) {
     const std::size_t length = CheckMetaFile(data, size);
     if (!length)
         return nullptr;
-    auto* mf = new (std::nothrow) MetaFileObject;
+    std::unique_ptr<MetaFileObject> mf(new (std::nothrow) MetaFileObject);
     if (!mf)
         return nullptr;
     mf->bytes.assign(data, data + length);
     const DWORD words = static_cast<DWORD>(length / 2);
     std::memcpy(mf->bytes.data() + 6, &words, 4);
-    return mf;
+    return mf.release();
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE mf, UINT size, void* buffer) {
