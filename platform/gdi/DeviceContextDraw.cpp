@@ -380,30 +380,31 @@ QRegion DeviceRegion(const DeviceContextPrivate& d, const QRegion& logical) {
     return t.map(logical).translated(o);
 }
 
-} // namespace
-
-BOOL DeviceContext::FillRect(const RECT* rect, HBRUSH brushHandle) {
+// FillRect and FrameRect: the part of a logical rectangle that `part` takes of its device
+// rectangle, filled with the brush in copy mode.
+template <class Part>
+BOOL FillRectPart(DeviceContextPrivate& d, const RECT* rect, HBRUSH brushHandle, Part part) {
     auto brush = GdiLookupBrush(brushHandle);
     if (!rect || !brush)
         return FALSE;
-    QRect r = d->DeviceRect(rect->left, rect->top, rect->right, rect->bottom);
-    if (r.isEmpty() || !d->CanDraw())
+    QRect r = d.DeviceRect(rect->left, rect->top, rect->right, rect->bottom);
+    if (r.isEmpty() || !d.CanDraw())
         return TRUE;
-    FillDeviceRegion(*d, QRegion(r), d->SamplerFor(brush.get()), R2_COPYPEN);
+    FillDeviceRegion(d, part(r), d.SamplerFor(brush.get()), R2_COPYPEN);
     return TRUE;
 }
 
+} // namespace
+
+BOOL DeviceContext::FillRect(const RECT* rect, HBRUSH brushHandle) {
+    return FillRectPart(*d, rect, brushHandle, [](const QRect& r) { return QRegion(r); });
+}
+
 BOOL DeviceContext::FrameRect(const RECT* rect, HBRUSH brushHandle) {
-    auto brush = GdiLookupBrush(brushHandle);
-    if (!rect || !brush)
-        return FALSE;
-    QRect r = d->DeviceRect(rect->left, rect->top, rect->right, rect->bottom);
-    if (r.isEmpty() || !d->CanDraw())
-        return TRUE;
-    int bw = std::max(1, d->DeviceLength(1, false)), bh = std::max(1, d->DeviceLength(1, true));
-    QRegion frame = QRegion(r) - QRegion(r.adjusted(bw, bh, -bw, -bh));
-    FillDeviceRegion(*d, frame, d->SamplerFor(brush.get()), R2_COPYPEN);
-    return TRUE;
+    return FillRectPart(*d, rect, brushHandle, [this](const QRect& r) {
+        int bw = std::max(1, d->DeviceLength(1, false)), bh = std::max(1, d->DeviceLength(1, true));
+        return QRegion(r) - QRegion(r.adjusted(bw, bh, -bw, -bh));
+    });
 }
 
 BOOL DeviceContext::InvertRect(const RECT* rect) {

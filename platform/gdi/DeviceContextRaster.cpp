@@ -359,6 +359,14 @@ bool PathMask(const QPainterPath& path, const QPen* pen, Qt::FillRule rule, cons
     return true;
 }
 
+// Copy-mode fills and strokes go straight onto the image through the painter, which needs
+// the clip only when it is less than the whole image.
+void ClipToSurface(QPainter& p, const DeviceContextPrivate& d, const QImage& img) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (!(d.clipRects.size() == 1 && d.clipBounds == img.rect()))
+        p.setClipRegion(d.effectiveClip);
+}
+
 } // namespace
 
 void DeviceContextPrivate::FillPath(const QPainterPath& path, Qt::FillRule rule, const BrushSampler& brush,
@@ -389,9 +397,7 @@ void DeviceContextPrivate::FillPath(const QPainterPath& path, Qt::FillRule rule,
     EnsureClip();
     if (brush.mode == BrushSampler::Solid && rop2 == R2_COPYPEN && !Mono()) {
         QPainter p(img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (!(clipRects.size() == 1 && clipBounds == img->rect()))
-            p.setClipRegion(effectiveClip);
+        ClipToSurface(p, *this, *img);
         QPainterPath filled = path;
         filled.setFillRule(rule);
         p.fillPath(filled, QColor(brush.color));
@@ -469,9 +475,7 @@ void DeviceContextPrivate::StrokePath(const QPainterPath& path, bool) {
     pen.setColor(QColor(PenRgb()));
     if (a.rop2 == R2_COPYPEN && !Mono()) {
         QPainter p(img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (!(clipRects.size() == 1 && clipBounds == img->rect()))
-            p.setClipRegion(effectiveClip);
+        ClipToSurface(p, *this, *img);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawPath(shifted);
