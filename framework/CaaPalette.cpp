@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -248,20 +248,17 @@ void CaaLogicalPalette::AddEntry(PALETTEENTRY colour, DWORD weight) {
     const bool wasEmpty = IsEmpty();
     if (m_sortMode != kByColour)
         Sort(kByColour);
-    CaaLPItem* item = nullptr;
     try {
-        item = new CaaLPItem(colour, weight);
+        auto item = std::make_unique<CaaLPItem>(colour, weight);
         INT_PTR index = 0;
         if (CaaLPItem* found = FindOrNear(*item, index)) {
             found->AddWeight(weight);
-            delete item;
         } else {
-            InsertAt(index, item);
+            InsertAt(index, item.get());
+            item.release(); // the array owns it now
         }
-        item = nullptr;
     } catch (...) {
-        delete item; // the palette stays as it was before this colour
-        return;
+        return; // the palette stays as it was before this colour
     }
     if (wasEmpty) {
         // The system's own colours are always kept.
@@ -303,7 +300,7 @@ void CaaLogicalPalette::Reduce(INT_PTR limit) {
     ComputeNearest();
     Sort(kByImportance);
     while (GetSize() > limit && GetSize() > 0) {
-        CaaLPItem* removed = Item(GetSize() - 1);
+        std::unique_ptr<CaaLPItem> removed(Item(GetSize() - 1));
         RemoveAt(GetSize() - 1);
         CaaLPItem* nearest = removed->m_nearest;
         INT_PTR at = -1;
@@ -318,10 +315,9 @@ void CaaLogicalPalette::Reduce(INT_PTR limit) {
         }
         for (INT_PTR i = 0; i < GetSize(); ++i) {
             CaaLPItem* item = Item(i);
-            if (item != nearest && item->m_nearest == removed)
+            if (item != nearest && item->m_nearest == removed.get())
                 Reposition(i);
         }
-        delete removed;
     }
 }
 

@@ -23,7 +23,7 @@ bool IsOneOf(int mode, std::initializer_list<int> modes) {
 
 // Modes that read the left scale's pointer height whatever series is selected.
 bool IsPointerMode(int mode) {
-    return (mode >= 3 && mode <= 7) || mode == 10;
+    return (mode >= kToolZoom && mode <= kToolZone) || mode == kToolVariable;
 }
 
 double ClampInto(double v, const CaaGraphScaleMinMax& r) {
@@ -271,17 +271,18 @@ bool CaaGraphPanesCurData::Differs(const CaaGraphPanesCurDataPosition& a,
                                    const CaaGraphPanesCurDataPosition& b) const {
     const int m = m_mode;
     const bool itemOrRead = a.m_item != b.m_item || a.m_read != b.m_read;
-    if (IsOneOf(m, {1, 2, 9, 10, 1024}))
+    if (IsOneOf(m, {kToolCursor, kToolGradient, kToolEnd, kToolVariable, kToolReadings}))
         return itemOrRead;
-    if (m == 3 || m == 7)
+    if (m == kToolZoom || m == kToolZone)
         return a.m_refs[0] != b.m_refs[0] || a.m_item != b.m_item || a.m_pointer != b.m_pointer;
-    if (m == 4)
+    if (m == kToolXReading)
         return a.m_x != b.m_x;
-    if (m == 5 || m == 6)
+    if (m == kToolXYReading || m == kToolFree)
         return a.m_x != b.m_x || a.m_pointer != b.m_pointer;
-    if (IsOneOf(m, {16, 32, 64, 80, 128, 144, 256, 512, 1040, 4096, 4112}))
+    if (IsOneOf(m, {kToolInterval, kToolRatio, kToolArea, kToolArea2, kToolChange, kToolChange2, kToolRate,
+                    kToolAverage, kToolReadings2, kToolSteps, kToolSteps2}))
         return itemOrRead || a.m_item2 != b.m_item2;
-    if (IsOneOf(m, {48, 272, 528}))
+    if (IsOneOf(m, {kToolRatio2, kToolRate2, kToolAverage2}))
         return itemOrRead || a.m_item2 != b.m_item2 || (ReadsSelectedSeries() && a.m_pointer != b.m_pointer);
     if (m == kToolDifference || m == kToolDifference2)
         return itemOrRead || a.m_scale != b.m_scale || a.m_read2 != b.m_read2;
@@ -315,7 +316,7 @@ void CaaGraphPanesCurData::SaveAndDeactivate() {
 void CaaGraphPanesCurData::RestoreState() {
     Deactivate();
     const int mode = m_savedMode;
-    m_savedMode = 0;
+    m_savedMode = kToolOff;
     if (mode == kToolEnd)
         return;
     m_mode = mode;
@@ -381,6 +382,30 @@ bool CanCombine(CDC* dc) {
     return technology != DT_RASPRINTER && technology != DT_METAFILE;
 }
 
+// Draws `draw` with the cross-hair's pen, clipped to the pane, the drawing context begun;
+// the main pen is selected again afterwards.
+template <class F>
+void DrawWithCursorPen(CaaGraphPane& pane, CDC* dc, F draw) {
+    CaaGraphDC* gdc = pane.GetGraphDC();
+    const bool combine = CanCombine(dc);
+    CPen solid;
+    if (combine) {
+        gdc->BeginXor();
+    } else {
+        // The colour the cross-hair shows over the background on screen.
+        COLORREF shown = (gdc->m_cursorColour ^ gdc->m_backgroundColour) & 0x00FFFFFF;
+        solid.CreatePen(PS_SOLID, 1, shown ? (shown | 0x02000000) : gdc->m_foregroundColour);
+        dc->SelectObject(&solid);
+    }
+    int saved = gdc->SaveClip(pane.GetPaneRect());
+    draw();
+    gdc->RestoreClip(saved);
+    if (combine)
+        gdc->EndXor();
+    else
+        dc->SelectObject(&gdc->m_mainPen);
+}
+
 } // namespace
 
 void CaaGraphPanesCursor::DrawCross(const CaaGraphPanesCurDataPosition& position) {
@@ -394,10 +419,10 @@ void CaaGraphPanesCursor::DrawCross(const CaaGraphPanesCurDataPosition& position
         return;
     double x, y;
     const int mode = m_data->m_mode;
-    if (mode == 1 || mode == kToolEnd || mode == kToolReadings) {
+    if (mode == kToolCursor || mode == kToolEnd || mode == kToolReadings) {
         x = bottom->GetValue(position.m_item);
         y = position.m_read;
-    } else if (mode == 5) {
+    } else if (mode == kToolXYReading) {
         x = position.m_x;
         y = position.m_pointer;
     } else {
@@ -433,23 +458,7 @@ bool CaaGraphPanesCursor::WithXor(CDC* dc, F draw) {
         gdc->End();
         return false;
     }
-    const bool combine = CanCombine(dc);
-    CPen solid;
-    if (combine) {
-        gdc->BeginXor();
-    } else {
-        // The colour the cross-hair shows over the background on screen.
-        COLORREF shown = (gdc->m_cursorColour ^ gdc->m_backgroundColour) & 0x00FFFFFF;
-        solid.CreatePen(PS_SOLID, 1, shown ? (shown | 0x02000000) : gdc->m_foregroundColour);
-        dc->SelectObject(&solid);
-    }
-    int saved = gdc->SaveClip(m_pane->GetPaneRect());
-    draw();
-    gdc->RestoreClip(saved);
-    if (combine)
-        gdc->EndXor();
-    else
-        dc->SelectObject(&gdc->m_mainPen);
+    DrawWithCursorPen(*m_pane, dc, draw);
     gdc->End();
     return true;
 }
@@ -477,7 +486,9 @@ bool CaaGraphPanesCursor::Move(CDC* dc, const CaaGraphPanesCurDataPosition& from
     if (!m_data)
         return false;
     const int m = m_data->m_mode;
-    if (!((m >= 1 && m <= 7) || IsOneOf(m, {9, 10, 128, 144, 256, 272, 512, 528, 1024, 1040})))
+    if (!((m >= kToolCursor && m <= kToolZone) ||
+          IsOneOf(m, {kToolEnd, kToolVariable, kToolChange, kToolChange2, kToolRate, kToolRate2, kToolAverage,
+                      kToolAverage2, kToolReadings, kToolReadings2})))
         return true;
     if (!WithXor(dc, [&] {
             if (m_shown)
@@ -492,24 +503,7 @@ bool CaaGraphPanesCursor::Move(CDC* dc, const CaaGraphPanesCurDataPosition& from
 void CaaGraphPanesCursor::Redraw() {
     if (!m_pane || !m_data || !m_data->m_shown)
         return;
-    CaaGraphDC* gdc = m_pane->GetGraphDC();
-    CDC* dc = gdc->GetDC();
-    const bool combine = CanCombine(dc);
-    CPen solid;
-    if (combine) {
-        gdc->BeginXor();
-    } else {
-        COLORREF shown = (gdc->m_cursorColour ^ gdc->m_backgroundColour) & 0x00FFFFFF;
-        solid.CreatePen(PS_SOLID, 1, shown ? (shown | 0x02000000) : gdc->m_foregroundColour);
-        dc->SelectObject(&solid);
-    }
-    int saved = gdc->SaveClip(m_pane->GetPaneRect());
-    DrawCross(m_data->m_position);
-    gdc->RestoreClip(saved);
-    if (combine)
-        gdc->EndXor();
-    else
-        dc->SelectObject(&gdc->m_mainPen);
+    DrawWithCursorPen(*m_pane, m_pane->GetGraphDC()->GetDC(), [&] { DrawCross(m_data->m_position); });
 }
 
 void CaaGraphPanesCursor::RedrawIfShown() {

@@ -16,16 +16,37 @@ class CaaGraphScale;
 class CaaGraph;
 class CDC;
 
-// Cursor modes the library itself distinguishes; the engine defines the rest.
+// The cursor's tool modes. The interval bit combines with one analysis tool from ratio to
+// steps: their "2" forms are the same tools with the interval shown as well. The engine
+// defines further modes of its own.
 enum ToolMode {
     kToolOff = 0,
-    kToolFree = 6,
-    kToolEnd = 9,
+    kToolCursor = 1,    // readings at one point
+    kToolGradient = 2,  // gradient at one point
+    kToolZoom = 3,      // zoom rectangle
+    kToolXReading = 4,  // a vertical line at a free x value
+    kToolXYReading = 5, // reading at a free point
+    kToolFree = 6,      // a caption placed freely on the graph
+    kToolZone = 7,      // zone rectangle
+    kToolEnd = 9,       // refused: setting it only ends the current mode
+    kToolVariable = 10, // a model variable drawn with the mouse
+    kToolInterval = 16,
+    kToolRatio = 32,
+    kToolRatio2 = kToolRatio | kToolInterval,
+    kToolArea = 64,
+    kToolArea2 = kToolArea | kToolInterval,
+    kToolChange = 128,
+    kToolChange2 = kToolChange | kToolInterval,
+    kToolRate = 256,
+    kToolRate2 = kToolRate | kToolInterval,
+    kToolAverage = 512,
+    kToolAverage2 = kToolAverage | kToolInterval,
     kToolReadings = 1024,
+    kToolReadings2 = kToolReadings | kToolInterval,
     kToolDifference = 2048,
-    kToolDifference2 = 2064,
+    kToolDifference2 = kToolDifference | kToolInterval,
     kToolSteps = 4096,
-    kToolSteps2 = 4112,
+    kToolSteps2 = kToolSteps | kToolInterval,
 };
 
 class CaaGraphPanesCurDataPosition {
@@ -105,7 +126,7 @@ public:
     CaaGraphPanesCurDataPosition m_position;
     bool m_active = false;
     bool m_shown = false;
-    int m_savedMode = 0;
+    int m_savedMode = kToolOff;
     CaaGraphPanesCurDataPosition m_savedPosition;
     bool m_savedExtraSwitch = false;
     double m_savedExtraValue = 0;

@@ -5,6 +5,7 @@
 #include "platform/base/Exceptions.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -70,7 +71,7 @@ std::size_t CheckMetaFile(const BYTE* data, std::size_t size) {
             return 0;
         const WORD function = Load16(data + offset + 4);
         offset += static_cast<std::size_t>(recordSize);
-        if (function == 0)
+        if (function == META_EOF)
             break;
     }
     return offset;
@@ -96,20 +97,25 @@ const BYTE* DataOf(const std::vector<BYTE>* bytes, UINT* size) {
     return bytes ? bytes->data() : nullptr;
 }
 
+// A handle over a copy of the `length` checked bytes. A file cut short at its end-of-file
+// record says so in its header: the 32-bit size at `sizeOffset` becomes the copy's length
+// in `unit`-byte units.
+template <class Object>
+Object* NewHandle(const BYTE* data, std::size_t length, std::size_t sizeOffset, std::size_t unit) {
+    std::unique_ptr<Object> object(new (std::nothrow) Object);
+    if (!object)
+        return nullptr;
+    object->bytes.assign(data, data + length);
+    const DWORD size = static_cast<DWORD>(length / unit);
+    std::memcpy(object->bytes.data() + sizeOffset, &size, 4);
+    return object.release();
+}
+
 } // namespace
 
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
     const std::size_t length = CheckEnhMetaFile(data, size);
-    if (!length)
-        return nullptr;
-    auto* emf = new (std::nothrow) EnhMetaFileObject;
-    if (!emf)
-        return nullptr;
-    emf->bytes.assign(data, data + length);
-    // A file cut short at its end-of-file record says so in its header.
-    const DWORD n = static_cast<DWORD>(length);
-    std::memcpy(emf->bytes.data() + 48, &n, 4);
-    return emf;
+    return length ? NewHandle<EnhMetaFileObject>(data, length, 48, 1) : nullptr;
 }
 
 UINT GetEnhMetaFileBits(HENHMETAFILE emf, UINT size, BYTE* buffer) {
@@ -176,15 +182,7 @@ HENHMETAFILE GetEnhMetaFileW(LPCWSTR fileName) {
 
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) {
     const std::size_t length = CheckMetaFile(data, size);
-    if (!length)
-        return nullptr;
-    auto* mf = new (std::nothrow) MetaFileObject;
-    if (!mf)
-        return nullptr;
-    mf->bytes.assign(data, data + length);
-    const DWORD words = static_cast<DWORD>(length / 2);
-    std::memcpy(mf->bytes.data() + 6, &words, 4);
-    return mf;
+    return length ? NewHandle<MetaFileObject>(data, length, 6, 2) : nullptr;
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE mf, UINT size, void* buffer) {

@@ -728,26 +728,30 @@ RECT WmfRect(Record& r, std::uint64_t at) {
 
 // Records of two 16-bit values, stored y first.
 const PairRecord kWmfPairs[] = {
-    {0x020B, &MetafileSink::SetWindowOrg},    {0x020C, &MetafileSink::SetWindowExt},
-    {0x020D, &MetafileSink::SetViewportOrg},  {0x020E, &MetafileSink::SetViewportExt},
-    {0x020F, &MetafileSink::OffsetWindowOrg}, {0x0211, &MetafileSink::OffsetViewportOrg},
-    {0x0213, &MetafileSink::LineTo},          {0x0214, &MetafileSink::MoveTo},
-    {0x0220, &MetafileSink::OffsetClipRgn},
+    {META_SETWINDOWORG, &MetafileSink::SetWindowOrg},
+    {META_SETWINDOWEXT, &MetafileSink::SetWindowExt},
+    {META_SETVIEWPORTORG, &MetafileSink::SetViewportOrg},
+    {META_SETVIEWPORTEXT, &MetafileSink::SetViewportExt},
+    {META_OFFSETWINDOWORG, &MetafileSink::OffsetWindowOrg},
+    {META_OFFSETVIEWPORTORG, &MetafileSink::OffsetViewportOrg},
+    {META_LINETO, &MetafileSink::LineTo},
+    {META_MOVETO, &MetafileSink::MoveTo},
+    {META_OFFSETCLIPRGN, &MetafileSink::OffsetClipRgn},
 };
 
 // Records of one 16-bit value, and the two of one colour.
 const ValueRecord kWmfValues[] = {
-    {0x0102, [](MetafileSink& s, DWORD v) { s.SetBkMode(static_cast<int>(v)); }},
-    {0x0103, [](MetafileSink& s, DWORD v) { s.SetMapMode(static_cast<int>(v)); }},
-    {0x0104, [](MetafileSink& s, DWORD v) { s.SetROP2(static_cast<int>(v)); }},
-    {0x0106, [](MetafileSink& s, DWORD v) { s.SetPolyFillMode(static_cast<int>(v)); }},
-    {0x0107, [](MetafileSink& s, DWORD v) { s.SetStretchBltMode(static_cast<int>(v)); }},
-    {0x0108, [](MetafileSink& s, DWORD v) { s.SetTextCharacterExtra(static_cast<SHORT>(v)); }},
-    {0x012E, [](MetafileSink& s, DWORD v) { s.SetTextAlign(v); }},
+    {META_SETBKMODE, [](MetafileSink& s, DWORD v) { s.SetBkMode(static_cast<int>(v)); }},
+    {META_SETMAPMODE, [](MetafileSink& s, DWORD v) { s.SetMapMode(static_cast<int>(v)); }},
+    {META_SETROP2, [](MetafileSink& s, DWORD v) { s.SetROP2(static_cast<int>(v)); }},
+    {META_SETPOLYFILLMODE, [](MetafileSink& s, DWORD v) { s.SetPolyFillMode(static_cast<int>(v)); }},
+    {META_SETSTRETCHBLTMODE, [](MetafileSink& s, DWORD v) { s.SetStretchBltMode(static_cast<int>(v)); }},
+    {META_SETTEXTCHAREXTRA, [](MetafileSink& s, DWORD v) { s.SetTextCharacterExtra(static_cast<SHORT>(v)); }},
+    {META_SETTEXTALIGN, [](MetafileSink& s, DWORD v) { s.SetTextAlign(v); }},
 };
 const ValueRecord kWmfColors[] = {
-    {0x0201, [](MetafileSink& s, DWORD v) { s.SetBkColor(v); }},
-    {0x0209, [](MetafileSink& s, DWORD v) { s.SetTextColor(v); }},
+    {META_SETBKCOLOR, [](MetafileSink& s, DWORD v) { s.SetBkColor(v); }},
+    {META_SETTEXTCOLOR, [](MetafileSink& s, DWORD v) { s.SetTextColor(v); }},
 };
 
 void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink& sink) {
@@ -774,99 +778,99 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             return;
         }
     switch (function) {
-    case 0x0000:
+    case META_EOF:
         sink.EndOfFile();
         return;
-    case 0x0410:
-    case 0x0412: {
+    case META_SCALEWINDOWEXT:
+    case META_SCALEVIEWPORTEXT: {
         const LONG yDen = r.I16(p), yNum = r.I16(p + 2), xDen = r.I16(p + 4), xNum = r.I16(p + 6);
         if (!r.ok())
             return;
-        if (function == 0x0410)
+        if (function == META_SCALEWINDOWEXT)
             sink.ScaleWindowExt(xNum, xDen, yNum, yDen);
         else
             sink.ScaleViewportExt(xNum, xDen, yNum, yDen);
         return;
     }
-    case 0x0415:
-    case 0x0416:
-    case 0x0418:
-    case 0x041B: {
+    case META_EXCLUDECLIPRECT:
+    case META_INTERSECTCLIPRECT:
+    case META_ELLIPSE:
+    case META_RECTANGLE: {
         const RECT rc = WmfRect(r, p);
         if (!r.ok())
             return;
-        if (function == 0x0415)
+        if (function == META_EXCLUDECLIPRECT)
             sink.ExcludeClipRect(rc);
-        else if (function == 0x0416)
+        else if (function == META_INTERSECTCLIPRECT)
             sink.IntersectClipRect(rc);
-        else if (function == 0x0418)
+        else if (function == META_ELLIPSE)
             sink.Ellipse(rc);
         else
             sink.Rectangle(rc);
         return;
     }
-    case 0x061C: {
+    case META_ROUNDRECT: {
         const LONG cy = r.I16(p), cx = r.I16(p + 2);
         const RECT rc = WmfRect(r, p + 4);
         if (r.ok())
             sink.RoundRect(rc, cx, cy);
         return;
     }
-    case 0x0817:
-    case 0x081A:
-    case 0x0830: {
+    case META_ARC:
+    case META_PIE:
+    case META_CHORD: {
         const POINT end{r.I16(p + 2), r.I16(p)};
         const POINT start{r.I16(p + 6), r.I16(p + 4)};
         const RECT rc = WmfRect(r, p + 8);
         if (!r.ok())
             return;
-        if (function == 0x0817)
+        if (function == META_ARC)
             sink.Arc(rc, start, end);
-        else if (function == 0x081A)
+        else if (function == META_PIE)
             sink.Pie(rc, start, end);
         else
             sink.Chord(rc, start, end);
         return;
     }
-    case 0x041F: {
+    case META_SETPIXEL: {
         const COLORREF c = r.U32(p);
         const LONG y = r.I16(p + 4), x = r.I16(p + 6);
         if (r.ok())
             sink.SetPixel(x, y, c);
         return;
     }
-    case 0x0419:
-    case 0x0548: {
-        const WORD mode = function == 0x0548 ? r.U16(p) : 0;
-        const std::uint64_t q = function == 0x0548 ? p + 2 : p;
+    case META_FLOODFILL:
+    case META_EXTFLOODFILL: {
+        const WORD mode = function == META_EXTFLOODFILL ? r.U16(p) : 0;
+        const std::uint64_t q = function == META_EXTFLOODFILL ? p + 2 : p;
         const COLORREF c = r.U32(q);
         const LONG y = r.I16(q + 4), x = r.I16(q + 6);
         if (r.ok())
             sink.ExtFloodFill(x, y, c, mode);
         return;
     }
-    case 0x001E:
+    case META_SAVEDC:
         sink.SaveDC();
         return;
-    case 0x0127: {
+    case META_RESTOREDC: {
         const LONG saved = r.I16(p);
         if (r.ok())
             sink.RestoreDC(saved);
         return;
     }
-    case 0x0324:
-    case 0x0325: {
+    case META_POLYGON:
+    case META_POLYLINE: {
         const WORD count = r.U16(p);
         const auto points = Points16(r, p + 2, count);
         if (!r.ok())
             return;
-        if (function == 0x0324)
+        if (function == META_POLYGON)
             sink.Polygon(points);
         else
             sink.Polyline(points);
         return;
     }
-    case 0x0538: {
+    case META_POLYPOLYGON: {
         const WORD polys = r.U16(p);
         if (!r.ok() || !r.Has(p + 2, std::uint64_t(polys) * 2))
             return;
@@ -879,7 +883,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             sink.PolyPolygon(points, counts);
         return;
     }
-    case 0x0521: {
+    case META_TEXTOUT: {
         const WORD length = r.U16(p);
         const BYTE* s = r.Span(p + 2, length);
         const std::uint64_t after = p + 2 + ((std::uint64_t(length) + 1) & ~std::uint64_t(1));
@@ -891,7 +895,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
         sink.ExtTextOut(text);
         return;
     }
-    case 0x0A32: {
+    case META_EXTTEXTOUT: {
         MfText text;
         text.reference = POINT{r.I16(p + 2), r.I16(p)};
         const WORD length = r.U16(p + 4);
@@ -915,7 +919,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
         sink.ExtTextOut(text);
         return;
     }
-    case 0x012D: {
+    case META_SELECTOBJECT: {
         const WORD slot = r.U16(p);
         if (!r.ok())
             return;
@@ -926,7 +930,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             sink.SelectObject(slot);
         return;
     }
-    case 0x01F0: {
+    case META_DELETEOBJECT: {
         const WORD slot = r.U16(p);
         if (!r.ok() || objects.KindOf(slot) == WmfObjects::kFree)
             return;
@@ -935,7 +939,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
         sink.DeleteObject(slot);
         return;
     }
-    case 0x012C: {
+    case META_SELECTCLIPREGION: {
         const WORD slot = r.U16(p);
         if (!r.ok())
             return;
@@ -945,28 +949,28 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             sink.SelectClipRegion(nullptr, RGN_COPY);
         return;
     }
-    case 0x0228:
-    case 0x0429:
-    case 0x012A:
-    case 0x012B: {
+    case META_FILLREGION:
+    case META_FRAMEREGION:
+    case META_INVERTREGION:
+    case META_PAINTREGION: {
         const WORD region = r.U16(p);
-        const WORD brush = function == 0x0228 || function == 0x0429 ? r.U16(p + 2) : 0;
+        const WORD brush = function == META_FILLREGION || function == META_FRAMEREGION ? r.U16(p + 2) : 0;
         if (!r.ok() || objects.KindOf(region) != WmfObjects::kRegion)
             return;
         const auto& rects = objects.regions[region];
-        if (function == 0x0228)
+        if (function == META_FILLREGION)
             sink.FillRegion(rects, brush);
-        else if (function == 0x0429) {
+        else if (function == META_FRAMEREGION) {
             const LONG cy = r.I16(p + 4), cx = r.I16(p + 6);
             if (r.ok())
                 sink.FrameRegion(rects, brush, cx, cy);
-        } else if (function == 0x012A)
+        } else if (function == META_INVERTREGION)
             sink.InvertRegion(rects);
         else
             sink.PaintRegion(rects);
         return;
     }
-    case 0x02FA: {
+    case META_CREATEPENINDIRECT: {
         MfPen pen;
         pen.style = r.U16(p);
         pen.width = r.I16(p + 2);
@@ -978,7 +982,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             sink.CreatePen(static_cast<UINT>(slot), pen);
         return;
     }
-    case 0x02FC: {
+    case META_CREATEBRUSHINDIRECT: {
         MfBrush brush;
         brush.style = r.U16(p);
         brush.color = r.U32(p + 2);
@@ -990,10 +994,10 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             sink.CreateBrush(static_cast<UINT>(slot), brush);
         return;
     }
-    case 0x0142:
-    case 0x01F9: {
+    case META_DIBCREATEPATTERNBRUSH:
+    case META_CREATEPATTERNBRUSH: {
         MfBrush brush;
-        if (function == 0x0142) {
+        if (function == META_DIBCREATEPATTERNBRUSH) {
             const WORD usage = r.U16(p + 2);
             brush.style = BS_DIBPATTERNPT;
             brush.pattern = PackedDibAt(r, p + 4, usage);
@@ -1006,7 +1010,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             sink.CreateBrush(static_cast<UINT>(slot), brush);
         return;
     }
-    case 0x02FB: {
+    case META_CREATEFONTINDIRECT: {
         LOGFONTW f;
         f.lfHeight = r.I16(p);
         f.lfWidth = r.I16(p + 2);
@@ -1036,7 +1040,7 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             sink.CreateFont(static_cast<UINT>(slot), f);
         return;
     }
-    case 0x06FF: {
+    case META_CREATEREGION: {
         std::vector<RECT> rects;
         if (!WmfRegion(r, p, rects))
             return;
@@ -1047,13 +1051,13 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
         sink.CreateOther(static_cast<UINT>(slot));
         return;
     }
-    case 0x00F7: {
+    case META_CREATEPALETTE: {
         const int slot = objects.Add(WmfObjects::kOther);
         if (slot >= 0)
             sink.CreateOther(static_cast<UINT>(slot));
         return;
     }
-    case 0x061D: {
+    case META_PATBLT: {
         MfBlt blt;
         blt.rop = r.U32(p);
         blt.cyDest = r.I16(p + 4);
@@ -1064,15 +1068,16 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
             sink.Blt(blt);
         return;
     }
-    case 0x0922:
-    case 0x0940:
-    case 0x0B23:
-    case 0x0B41: {
+    case META_BITBLT:
+    case META_DIBBITBLT:
+    case META_STRETCHBLT:
+    case META_DIBSTRETCHBLT: {
         // Without a bitmap the record carries one reserved word more and acts as a
         // pattern blit. The old device-dependent bitmap form is not drawn.
-        const bool stretch = function == 0x0B23 || function == 0x0B41;
+        const bool stretch = function == META_STRETCHBLT || function == META_DIBSTRETCHBLT;
+        // A function's high byte counts the parameter words of its form without a bitmap.
         const bool noBitmap = r.size() / 2 == std::size_t(function >> 8) + 3;
-        if (!noBitmap && (function == 0x0922 || function == 0x0B23))
+        if (!noBitmap && (function == META_BITBLT || function == META_STRETCHBLT))
             return;
         MfBlt blt;
         blt.rop = r.U32(p);
@@ -1103,12 +1108,12 @@ void DecodeWmfRecord(WORD function, Record& r, WmfObjects& objects, MetafileSink
         sink.Blt(blt);
         return;
     }
-    case 0x0F43:
-    case 0x0D33: {
+    case META_STRETCHDIB:
+    case META_SETDIBTODEV: {
         MfBlt blt;
         UINT usage;
         std::uint64_t q;
-        if (function == 0x0F43) {
+        if (function == META_STRETCHDIB) {
             blt.rop = r.U32(p);
             usage = r.U16(p + 4);
             blt.cySrc = r.I16(p + 6);
@@ -1204,7 +1209,7 @@ bool DecodeMetaFile(const void* data, std::size_t size, MetafileSink& sink) {
         Record record(d + offset, static_cast<std::size_t>(bytes));
         DecodeWmfRecord(function, record, objects, sink);
         offset += static_cast<std::size_t>(bytes);
-        if (function == 0)
+        if (function == META_EOF)
             break;
     }
     return true;
