@@ -119,9 +119,7 @@ LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lP
 }
 
 CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
-    std::vector<HWND> items;
-    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-        items.push_back(h);
+    std::vector<HWND> items = ChildrenOf(m_hWnd);
     if (items.empty())
         return nullptr;
     auto takesTab = [](HWND h) {

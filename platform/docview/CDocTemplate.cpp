@@ -7,6 +7,7 @@
 #include "platform/windows/CWinApp.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
@@ -47,19 +48,23 @@ BOOL CDocTemplate::GetDocString(std::u16string& rString, DocStringIndex index) c
 }
 
 CDocument* CDocTemplate::CreateNewDocument() {
-    auto* doc = m_pDocClass ? dynamic_cast<CDocument*>(m_pDocClass->CreateObject()) : nullptr;
-    if (doc)
-        AddDocument(doc);
+    std::unique_ptr<CObject> made(m_pDocClass ? m_pDocClass->CreateObject() : nullptr);
+    auto* doc = dynamic_cast<CDocument*>(made.get());
+    if (!doc)
+        return nullptr;
+    // The caller owns the new document; the template keeps it in its list until it closes.
+    made.release();
+    AddDocument(doc);
     return doc;
 }
 
 CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd*) {
-    CObject* made = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
-    auto* frame = dynamic_cast<CFrameWnd*>(made);
-    if (!frame) {
-        delete made;
+    // The new frame and view are ours until the frame's window takes them over (it deletes
+    // itself and the views it owns when it goes).
+    std::unique_ptr<CObject> made(m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr);
+    auto* frame = dynamic_cast<CFrameWnd*>(made.get());
+    if (!frame)
         return nullptr;
-    }
     std::u16string title;
     GetDocString(title, docName);
     BOOL created;
@@ -70,27 +75,23 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd*) {
     } else {
         created = frame->Create(nullptr, title.c_str(), WS_OVERLAPPEDWINDOW);
     }
-    if (!created) {
-        delete frame;
+    if (!created)
         return nullptr;
-    }
-    CObject* madeView = m_pViewClass ? m_pViewClass->CreateObject() : nullptr;
-    auto* view = dynamic_cast<CView*>(madeView);
+    std::unique_ptr<CObject> madeView(m_pViewClass ? m_pViewClass->CreateObject() : nullptr);
+    auto* view = dynamic_cast<CView*>(madeView.get());
     if (!view) {
-        delete madeView;
         frame->DestroyWindow();
-        delete frame;
         return nullptr;
     }
     view->SetDocument(pDoc);
     if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame,
                       AFX_IDW_PANE_FIRST)) {
-        delete view;
+        madeView.reset();
         frame->DestroyWindow();
-        delete frame;
         return nullptr;
     }
-    frame->m_ownedObjects.emplace_back(view);
+    frame->m_ownedObjects.push_back(std::move(madeView));
+    made.release();
     frame->m_bAutoDelete = TRUE;
     frame->RecalcLayout();
     return frame;

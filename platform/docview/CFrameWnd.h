@@ -9,6 +9,7 @@
 // frame, main frame, application.
 #pragma once
 
+#include "platform/windows/CCmdUI.h"
 #include "platform/windows/CMenu.h"
 #include "platform/windows/CWnd.h"
 

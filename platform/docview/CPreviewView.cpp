@@ -74,11 +74,11 @@ BOOL CView::DoPrintPreview(CPreviewView* pPreview) {
     if (notified)
         notified->GetWindowRect(&place);
 
-    auto* frame = new PreviewFrame;
-    if (!frame->Create(nullptr, u"Print Preview", WS_OVERLAPPEDWINDOW, place)) {
-        delete frame;
+    auto made = std::make_unique<PreviewFrame>();
+    if (!made->Create(nullptr, u"Print Preview", WS_OVERLAPPEDWINDOW, place))
         return FALSE;
-    }
+    // From here the frame's window owns it: it deletes itself when it goes.
+    PreviewFrame* frame = made.release();
     CPreviewView* preview = owned.get();
     frame->m_view = std::move(owned);
     preview->m_pPreviewFrame = frame;

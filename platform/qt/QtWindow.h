@@ -63,9 +63,14 @@ struct WindowRecord {
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT id = 0;
+    // Set through LinkParent and LinkOwner, which keep the lists below.
     HWND parent = nullptr; // child windows
     HWND owner = nullptr;  // top-level windows
-    HMENU menu = nullptr;  // top-level windows with a menu bar
+    // The windows whose parent or owner this is, in creation order: GetWindow, GetDlgItem,
+    // the dialog's tab walk and destruction go by these instead of every window there is.
+    std::vector<HWND> children;
+    std::vector<HWND> owned;
+    HMENU menu = nullptr; // top-level windows with a menu bar
     std::u16string text;
     bool enabled = true;
     int destroying = 0;
@@ -142,13 +147,25 @@ void DispatchQueued(MSG& msg);
 // Re-lays out the scroll bars and client area after a style or size change.
 void LayoutNonClient(WindowRecord& record);
 
-// The registry of records (user-interface thread).
+// The registry of records (user-interface thread only; debug builds assert it).
 WindowRecord* RecordOfWidgetExact(const QWidget* widget);
 WindowRecord& NewRecord(CWnd* wnd);
 void BindWidget(WindowRecord& record, QWidget* widget);
 void UnbindWidget(WindowRecord& record);
 void DeleteRecord(HWND hWnd);
 std::vector<HWND> AllHandles();
+// The family of windows. A child's place among its siblings is its place in creation order,
+// whatever its parent was then.
+void LinkParent(WindowRecord& record, HWND parent);
+void LinkOwner(WindowRecord& record, HWND owner);
+// The live child windows of a window, in creation order.
+std::vector<HWND> ChildrenOf(HWND parent);
+// The live top-level windows a window owns, in creation order.
+std::vector<HWND> OwnedBy(HWND owner);
+// The first child window with the id (GetDlgItem), or null.
+HWND ChildWithId(HWND parent, UINT id);
+// The next (or previous) live sibling of a child window, or null.
+HWND NextChild(HWND child, bool forward);
 // Readable from any thread.
 bool IsLiveHandle(HWND hWnd);
 ScrollBarState& ScrollState(WindowRecord& record, bool vertical);
@@ -190,6 +207,14 @@ class QMenu* ToolkitMenu(HMENU hMenu, HWND owner);
 
 // The exit code of the quit message, ending the quit state.
 int TakeQuitCode();
+
+// Rectangles: the platform's right and bottom edges lie outside, the toolkit's inside.
+inline QRect ToQRect(const RECT& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+inline RECT ToRECT(const QRect& r) {
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 // Conversion of texts.
 QString ToQString(const std::u16string& text);

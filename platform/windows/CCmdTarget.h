@@ -1,7 +1,8 @@
 // Command targets and command routing. A command is a number (a menu item, an accelerator,
 // a bar button); a target answers it through its class's command table, and routing passes
 // it along view, document, frame and application until one target takes it. Update
-// handlers get a CCmdUI and enable, check or relabel what shows the command.
+// handlers get a CCmdUI (platform/windows/CCmdUI.h) and enable, check or relabel what shows
+// the command.
 //
 // Each class with commands builds its table once in plain C++:
 //
@@ -165,50 +166,4 @@ public:
 protected:
     // Calls the handler of a table entry; false when a CommandEx handler declined.
     BOOL DispatchEntry(const CCommandMap::Entry& entry, UINT nID, void* pExtra);
-};
-
-// What shows a command (a menu item, a bar button, a control): update handlers set its state
-// through this object, and DoUpdate asks the route for one.
-class CCmdUI {
-public:
-    CCmdUI() = default;
-    virtual ~CCmdUI() = default;
-
-    virtual void Enable(BOOL bOn = TRUE);
-    virtual void SetCheck(int nCheck = 1); // 0 clear, 1 checked, 2 indeterminate
-    virtual void SetRadio(BOOL bOn = TRUE);
-    virtual void SetText(const char16_t* text);
-    void SetText(const std::u16string& text) { SetText(text.c_str()); }
-    // The handler did not decide: the route goes on to the next target.
-    void ContinueRouting() { m_bContinueRouting = TRUE; }
-
-    // Asks the target's route for an update; without a handler the item is disabled when
-    // bDisableIfNoHndler is set and nobody on the route handles the command itself.
-    BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
-
-    UINT m_nID = 0;
-    UINT m_nIndex = 0;           // position in the menu or bar
-    CMenu* m_pMenu = nullptr;    // the menu of a menu item
-    CMenu* m_pSubMenu = nullptr; // the popup of a popup item
-    CWnd* m_pOther = nullptr;    // the bar or control otherwise
-    UINT m_nIndexMax = 0;
-    BOOL m_bEnableChanged = FALSE;
-    BOOL m_bContinueRouting = FALSE;
-};
-
-// Records what the update handlers decided without touching anything on screen; used before
-// a command runs, to refuse a command whose handler disables it.
-class CTestCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL bOn = TRUE) override {
-        m_bEnabled = bOn;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int nCheck = 1) override { m_nCheck = nCheck; }
-    void SetRadio(BOOL bOn = TRUE) override { m_nCheck = bOn ? 1 : 0; }
-    void SetText(const char16_t* text) override { m_text = text ? text : u""; }
-
-    BOOL m_bEnabled = TRUE;
-    int m_nCheck = -1;
-    std::u16string m_text;
 };

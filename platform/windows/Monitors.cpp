@@ -30,10 +30,6 @@ int PrimaryIndex() {
     return k >= 0 ? k : (screens.isEmpty() ? -1 : 0);
 }
 
-RECT ToRECT(const QRect& r) {
-    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
 HMONITOR FromRect(const QRect& area, DWORD flags) {
     EnsureApplication();
     const auto screens = QGuiApplication::screens();

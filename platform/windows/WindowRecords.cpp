@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,10 +24,13 @@ namespace {
 struct Registry {
     std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> records; // by handle, in creation order
     std::unordered_map<const QWidget*, HWND> byWidget;
+    std::vector<HWND> zOrder;      // top-level windows, the most recently raised first
     std::uintptr_t next = 0x10000; // handles never come back, and never look like HWND_TOP & co.
 };
 
 Registry& Reg() {
+    // The records belong to the interface thread; other threads ask IsLiveHandle or post.
+    assert(!QCoreApplication::instance() || OnUserInterfaceThread());
     static auto* registry = new Registry;
     return *registry;
 }
@@ -107,11 +111,102 @@ void UnbindWidget(WindowRecord& record) {
 }
 
 namespace {
+
 std::vector<HWND>& ZOrder() {
-    static auto* order = new std::vector<HWND>;
-    return *order;
+    return Reg().zOrder;
 }
+
+// Handles grow with creation, so a list kept sorted by handle is in creation order.
+bool Earlier(HWND a, HWND b) {
+    return Key(a) < Key(b);
+}
+
+void InsertInOrder(std::vector<HWND>& list, HWND h) {
+    auto at = std::lower_bound(list.begin(), list.end(), h, Earlier);
+    if (at == list.end() || *at != h)
+        list.insert(at, h);
+}
+
+void EraseFrom(std::vector<HWND>& list, HWND h) {
+    auto at = std::lower_bound(list.begin(), list.end(), h, Earlier);
+    if (at != list.end() && *at == h)
+        list.erase(at);
+}
+
+// A window's place in the family lists: moves it from the list of its old parent (or owner)
+// to the new one's.
+using FamilyList = std::vector<HWND> WindowRecord::*;
+void Relink(WindowRecord& record, HWND WindowRecord::*link, FamilyList list, HWND to) {
+    if (WindowRecord* old = Record(record.*link))
+        EraseFrom(old->*list, record.handle);
+    record.*link = to;
+    if (WindowRecord* now = Record(to))
+        InsertInOrder(now->*list, record.handle);
+}
+
+// The windows of a family list that live and still are (or still are not) child windows: a
+// style change can take a window out of its family without a new parent or owner.
+std::vector<HWND> LiveMembers(HWND family, FamilyList list, bool children) {
+    std::vector<HWND> live;
+    if (WindowRecord* f = Record(family)) {
+        for (HWND h : f->*list)
+            if (WindowRecord* r = Record(h); r && r->IsChild() == children)
+                live.push_back(h);
+    }
+    return live;
+}
+
 } // namespace
+
+void LinkParent(WindowRecord& record, HWND parent) {
+    Relink(record, &WindowRecord::parent, &WindowRecord::children, parent);
+}
+
+void LinkOwner(WindowRecord& record, HWND owner) {
+    Relink(record, &WindowRecord::owner, &WindowRecord::owned, owner);
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+    return LiveMembers(parent, &WindowRecord::children, true);
+}
+
+std::vector<HWND> OwnedBy(HWND owner) {
+    return LiveMembers(owner, &WindowRecord::owned, false);
+}
+
+HWND ChildWithId(HWND parent, UINT id) {
+    if (WindowRecord* p = Record(parent)) {
+        for (HWND h : p->children)
+            if (WindowRecord* r = Record(h); r && r->IsChild() && r->id == id)
+                return h;
+    }
+    return nullptr;
+}
+
+HWND NextChild(HWND child, bool forward) {
+    WindowRecord* r = Record(child);
+    WindowRecord* p = r ? Record(r->parent) : nullptr;
+    if (!p)
+        return nullptr;
+    const std::vector<HWND>& list = p->children;
+    auto at = std::lower_bound(list.begin(), list.end(), child, Earlier);
+    if (at == list.end() || *at != child)
+        return nullptr;
+    auto live = [](HWND h) {
+        WindowRecord* s = Record(h);
+        return s && s->IsChild();
+    };
+    if (forward) {
+        for (auto k = at + 1; k != list.end(); ++k)
+            if (live(*k))
+                return *k;
+    } else {
+        for (auto k = at; k != list.begin();)
+            if (live(*--k))
+                return *k;
+    }
+    return nullptr;
+}
 
 void DeleteRecord(HWND hWnd) {
     Registry& reg = Reg();
@@ -130,6 +225,11 @@ void DeleteRecord(HWND hWnd) {
     }
     std::vector<HWND>& order = ZOrder();
     order.erase(std::remove(order.begin(), order.end(), hWnd), order.end());
+    WindowRecord& r = *it->second;
+    if (WindowRecord* p = Record(r.parent))
+        EraseFrom(p->children, hWnd);
+    if (WindowRecord* o = Record(r.owner))
+        EraseFrom(o->owned, hWnd);
     reg.records.erase(it);
 }
 

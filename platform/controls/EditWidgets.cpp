@@ -1,0 +1,225 @@
+// Single-line and multi-line edit boxes. Both answer the same edit messages through one
+// handler; each kind supplies the few primitives its toolkit widget differs in.
+#include "platform/qt/ControlWidgets.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include <algorithm>
+
+using namespace winqt;
+using namespace winqt::controls;
+
+namespace {
+
+// ---- Edit boxes ------------------------------------------------------------------------------
+
+// What both kinds of edit box share: the limit, number-only input, the notifications and the
+// edit messages, answered once over the few primitives in which the two toolkit widgets differ.
+class EditCommon : public ControlImpl {
+public:
+    explicit EditCommon(DWORD style) : m_style(style) {}
+    bool FilterChar(WPARAM wParam) {
+        char16_t c = static_cast<char16_t>(wParam);
+        if ((m_style & ES_NUMBER) && c >= 0x20 && !(c >= u'0' && c <= u'9')) {
+            MessageBeep(0xFFFFFFFF);
+            return true;
+        }
+        return false;
+    }
+    void Changed() {
+        if (m_quiet)
+            return;
+        link.Command(EN_UPDATE);
+        link.Command(EN_CHANGE);
+    }
+    bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        switch (message) {
+        case WM_CHAR:
+            return FilterChar(wParam);
+        case EM_LIMITTEXT:
+            m_limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
+            LimitChanged();
+            *result = 0;
+            return true;
+        case EM_GETLIMITTEXT:
+            *result = m_limit;
+            return true;
+        case EM_SETSEL: {
+            int len = TextLength();
+            int start = static_cast<int>(wParam), end = static_cast<int>(lParam);
+            if (start < 0) {
+                ClearSelection();
+            } else {
+                if (end < 0 || end > len)
+                    end = len;
+                Select(std::min(start, len), end);
+            }
+            *result = 0;
+            return true;
+        }
+        case EM_GETSEL: {
+            auto [start, end] = Selection();
+            WriteSelection(wParam, lParam, start, end);
+            *result = MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end));
+            return true;
+        }
+        case EM_REPLACESEL:
+            ReplaceSelection(Q(reinterpret_cast<const char16_t*>(lParam)));
+            *result = 0;
+            return true;
+        case EM_SETREADONLY:
+            SetReadOnly(wParam != 0);
+            if (WindowRecord* r = link.Rec())
+                r->style = wParam ? (r->style | ES_READONLY) : (r->style & ~ES_READONLY);
+            *result = TRUE;
+            return true;
+        case EM_GETLINECOUNT:
+            *result = LineCount();
+            return true;
+        case EM_GETMODIFY:
+            *result = Modified();
+            return true;
+        case EM_SETMODIFY:
+            SetModified(wParam != 0);
+            *result = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+    DWORD m_style;
+    bool m_quiet = false;
+    UINT m_limit = 30000;
+
+protected:
+    virtual void LimitChanged() {}
+    virtual int TextLength() const = 0;
+    virtual void ClearSelection() = 0;
+    // The anchor at start, the caret at end (start and end within the text).
+    virtual void Select(int start, int end) = 0;
+    virtual std::pair<int, int> Selection() const = 0;
+    virtual void ReplaceSelection(const QString& text) = 0;
+    virtual void SetReadOnly(bool readOnly) = 0;
+    virtual int LineCount() const = 0;
+    virtual bool Modified() const = 0;
+    virtual void SetModified(bool modified) = 0;
+};
+
+class LineEditWidget : public QLineEdit, public EditCommon {
+public:
+    LineEditWidget(DWORD style, QWidget* parent) : QLineEdit(parent), EditCommon(style) {
+        setFrame((style & WS_BORDER) != 0);
+        setReadOnly(style & ES_READONLY);
+        if (style & ES_PASSWORD)
+            setEchoMode(QLineEdit::Password);
+        setAlignment((style & 3) == ES_CENTER  ? Qt::AlignHCenter | Qt::AlignVCenter
+                     : (style & 3) == ES_RIGHT ? Qt::AlignRight | Qt::AlignVCenter
+                                               : Qt::AlignLeft | Qt::AlignVCenter);
+        setMaxLength(static_cast<int>(m_limit));
+        connect(this, &QLineEdit::textChanged, [this] { Changed(); });
+    }
+    QString Text() const override { return text(); }
+    void SetText(const QString& t) override {
+        setText(t);
+        setModified(false);
+    }
+
+protected:
+    void LimitChanged() override { setMaxLength(static_cast<int>(std::min<UINT>(m_limit, 0x7FFFFFFE))); }
+    int TextLength() const override { return static_cast<int>(text().size()); }
+    void ClearSelection() override { deselect(); }
+    void Select(int start, int end) override { setSelection(std::min(start, end), std::abs(end - start)); }
+    std::pair<int, int> Selection() const override {
+        if (hasSelectedText())
+            return {selectionStart(), selectionEnd()};
+        return {cursorPosition(), cursorPosition()};
+    }
+    void ReplaceSelection(const QString& t) override { insert(t); }
+    void SetReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+    int LineCount() const override { return 1; }
+    bool Modified() const override { return isModified(); }
+    void SetModified(bool modified) override { setModified(modified); }
+
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        link.Command(EN_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QLineEdit::focusOutEvent(e);
+        link.Command(EN_KILLFOCUS);
+    }
+};
+
+class TextEditWidget : public QPlainTextEdit, public EditCommon {
+public:
+    TextEditWidget(DWORD style, QWidget* parent) : QPlainTextEdit(parent), EditCommon(style) {
+        setReadOnly(style & ES_READONLY);
+        // In a dialog the tab key moves to the next control, as the platform's edit boxes do.
+        setTabChangesFocus(true);
+        if (!(style & WS_BORDER))
+            setFrameShape(QFrame::NoFrame);
+        setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        connect(this, &QPlainTextEdit::textChanged, [this] { Changed(); });
+    }
+    // The platform's multi-line text ends lines with CR LF.
+    QString Text() const override { return toPlainText().replace(u'\n', QStringLiteral("\r\n")); }
+    void SetText(const QString& t) override {
+        QString plain = t;
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        setPlainText(plain);
+        document()->setModified(false);
+    }
+
+protected:
+    int TextLength() const override { return static_cast<int>(document()->characterCount()) - 1; }
+    void ClearSelection() override {
+        QTextCursor c = textCursor();
+        c.clearSelection();
+        setTextCursor(c);
+    }
+    void Select(int start, int end) override {
+        QTextCursor c = textCursor();
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        setTextCursor(c);
+    }
+    std::pair<int, int> Selection() const override {
+        QTextCursor c = textCursor();
+        return {c.selectionStart(), c.selectionEnd()};
+    }
+    void ReplaceSelection(const QString& t) override {
+        insertPlainText(QString(t).replace(QStringLiteral("\r\n"), "\n"));
+    }
+    void SetReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+    int LineCount() const override { return document()->blockCount(); }
+    bool Modified() const override { return document()->isModified(); }
+    void SetModified(bool modified) override { document()->setModified(modified); }
+
+    void focusInEvent(QFocusEvent* e) override {
+        QPlainTextEdit::focusInEvent(e);
+        link.Command(EN_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QPlainTextEdit::focusOutEvent(e);
+        link.Command(EN_KILLFOCUS);
+    }
+};
+
+} // namespace
+
+namespace winqt::controls {
+
+void RegisterEdits() {
+    Register(WC_EDITW, [](DWORD style, QWidget* parent) -> std::pair<QWidget*, ControlImpl*> {
+        if (style & ES_MULTILINE)
+            return Made(new TextEditWidget(style, parent));
+        return Made(new LineEditWidget(style, parent));
+    });
+}
+
+} // namespace winqt::controls
