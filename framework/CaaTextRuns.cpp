@@ -1,5 +1,7 @@
 #include "framework/CaaTextRuns.h"
 
+#include "platform/gdi/FontGlyphs.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -207,4 +209,16 @@ void CaaXMark(CDC& dc, POINT p, SIZE h, POINT* points, DWORD* counts) {
     counts[0] = 2;
     counts[1] = 2;
     dc.PolyPolyline(points, counts, 2);
+}
+
+bool FontHasGlyphs(CDC* dc, const CxxTString& text) {
+    if (!dc)
+        return false;
+    if (text.empty())
+        return true;
+    std::vector<WORD> glyphs(text.size());
+    if (GetGlyphIndicesW(dc->m_hAttribDC, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+        return false;
+    return std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; });
 }

@@ -37,3 +37,7 @@ BOOL CaaAxisLabel(CDC& dc, bool vertical, bool draw, bool raise, int x, int y, c
 // An X of two diagonal strokes with the given half size, one multi-polyline call; the
 // caller lends the scratch points (4) and counts (2).
 void CaaXMark(CDC& dc, POINT point, SIZE half, POINT* points, DWORD* counts);
+
+// True when every character of the text has a glyph in the DC's font itself (no fallback
+// font counts); an empty text is shown trivially.
+bool FontHasGlyphs(CDC* dc, const CxxTString& text);
