@@ -102,7 +102,8 @@ bool ImageCodecDecode(const void* data, std::size_t size, DibPixels& out) {
     return true;
 }
 
-bool ImageCodecEncodeJpeg(const DibPixels& image, int quality, std::vector<unsigned char>& out) {
+namespace {
+bool Encode(const DibPixels& image, const char* format, int quality, std::vector<unsigned char>& out) {
     out.clear();
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * image.height)
@@ -116,12 +117,22 @@ bool ImageCodecEncodeJpeg(const DibPixels& image, int quality, std::vector<unsig
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
     if (!writer.write(q))
         return false;
     out.assign(bytes.begin(), bytes.end());
     return !out.empty();
+}
+} // namespace
+
+bool ImageCodecEncodeJpeg(const DibPixels& image, int quality, std::vector<unsigned char>& out) {
+    return Encode(image, "jpeg", quality, out);
+}
+
+bool ImageCodecEncodePng(const DibPixels& image, std::vector<unsigned char>& out) {
+    return Encode(image, "png", -1, out);
 }
 
 std::string ImageCodecExtension(const std::string& format) {

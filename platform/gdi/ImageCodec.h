@@ -26,5 +26,7 @@ bool ImageCodecProbe(const void* data, std::size_t size, ImageCodecInfo& info);
 bool ImageCodecDecode(const void* data, std::size_t size, DibPixels& out);
 // JPEG file bytes of the pixels at a quality of 0 to 100, marked as 96 dots per inch.
 bool ImageCodecEncodeJpeg(const DibPixels& image, int quality, std::vector<unsigned char>& out);
+// PNG file bytes of the pixels (pictures written for people to look at).
+bool ImageCodecEncodePng(const DibPixels& image, std::vector<unsigned char>& out);
 // The conventional file extension of a reader's format name ("jpeg" gives "jpg").
 std::string ImageCodecExtension(const std::string& format);

@@ -13,62 +13,6 @@
 
 namespace {
 
-// An uncompressed PNG (stored deflate blocks): enough for a picture to look at.
-std::vector<unsigned char> EncodePng(const Surface& s) {
-    auto crc = [](const unsigned char* p, std::size_t n, std::uint32_t c = 0xFFFFFFFFu) {
-        for (std::size_t i = 0; i < n; ++i) {
-            c ^= p[i];
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return c;
-    };
-    auto be32 = [](std::vector<unsigned char>& v, std::uint32_t x) {
-        for (int k = 3; k >= 0; --k)
-            v.push_back(static_cast<unsigned char>(x >> (8 * k)));
-    };
-    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        std::vector<unsigned char> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        out.insert(out.end(), body.begin(), body.end());
-        be32(out, crc(body.data(), body.size()) ^ 0xFFFFFFFFu);
-    };
-    std::vector<unsigned char> ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(s.width));
-    be32(ihdr, static_cast<std::uint32_t>(s.height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    std::vector<unsigned char> raw;
-    for (int y = 0; y < s.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < s.width; ++x) {
-            const COLORREF c = s.At(x, y);
-            raw.insert(raw.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-        }
-    }
-    std::vector<unsigned char> z = {0x78, 0x01};
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw)
-        a = (a + c) % 65521, b = (b + a) % 65521;
-    for (std::size_t at = 0; at < raw.size() || at == 0;) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        z.push_back(at + n == raw.size() ? 1 : 0);
-        z.insert(z.end(), {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                           static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8)});
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-        if (n == 0)
-            break;
-    }
-    be32(z, (b << 16) | a);
-    chunk("IDAT", z);
-    chunk("IEND", {});
-    return out;
-}
-
 class Eval : public FormulaEvaluator {
 public:
     Eval& Add(std::int32_t kind, const CxxTString& text) {
@@ -137,7 +81,7 @@ TEST(FormulaPictures, WrittenWhenAsked) {
             st.DrawFormulaText(&s.dc, r, true, u"Level", &change, nullptr);
         }
         s.dc.SelectObject(old);
-        WriteBytes(std::string(dir) + "/" + pic.file, EncodePng(s));
+        WriteBytes(std::string(dir) + "/" + pic.file, s.Png());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/CxxFontSpec.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/ImageCodec.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,6 +48,17 @@ struct Surface {
         std::vector<unsigned char> bytes(static_cast<std::size_t>(width) * height * 4);
         bitmap.GetBitmapBits(static_cast<DWORD>(bytes.size()), bytes.data());
         return bytes;
+    }
+    // The picture as PNG file bytes, for people to look at.
+    std::vector<unsigned char> Png() const {
+        DibPixels pixels;
+        pixels.width = width;
+        pixels.height = height;
+        pixels.pixels.resize(static_cast<std::size_t>(width) * height);
+        bitmap.GetBitmapBits(static_cast<DWORD>(pixels.pixels.size() * 4), pixels.pixels.data());
+        std::vector<unsigned char> png;
+        ImageCodecEncodePng(pixels, png);
+        return png;
     }
 };
 
