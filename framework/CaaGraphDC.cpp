@@ -2,10 +2,10 @@
 
 #include "core/CxxFontSpec.h"
 #include "framework/CaaPalette.h"
+#include "framework/CaaTextRuns.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 GraphUnitFormatFn GraphUnitFormatHook = nullptr;
 
@@ -23,33 +23,6 @@ int TwipsToPixels(int dpi, int twips) {
     // Single precision, as the stored layouts were computed.
     const float product = static_cast<float>(dpi) * static_cast<float>(twips);
     return static_cast<int>(std::floor(product / 1440.0f + 0.5f));
-}
-
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// Where the run starting at `from` ends: a normal run stops before a digit or a minus
-// that a digit follows; an exponent run takes the digits and such minus signs.
-std::size_t RunEnd(const CxxTString& s, std::size_t from, bool exponent) {
-    std::size_t i = from;
-    auto startsExponent = [&](std::size_t k) {
-        return IsDigit(s[k]) || (s[k] == u'-' && k + 1 < s.size() && IsDigit(s[k + 1]));
-    };
-    while (i < s.size() && startsExponent(i) == exponent)
-        ++i;
-    return i;
-}
-
-// A character at a time, surrogate pairs kept together.
-std::vector<CxxTString> Characters(const CxxTString& text) {
-    std::vector<CxxTString> out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::size_t n = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) ? 2 : 1;
-        out.emplace_back(text.substr(i, n));
-        i += n - 1;
-    }
-    return out;
 }
 
 } // namespace
@@ -176,13 +149,7 @@ int CaaGraphDC::GetFigureHeight() const {
 }
 
 bool CaaGraphDC::CanRotateText() const {
-    if (!m_pDC)
-        return false;
-    TEXTMETRICW tm;
-    m_pDC->GetTextMetrics(&tm);
-    if (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR))
-        return true;
-    return (m_pDC->GetDeviceCaps(TEXTCAPS) & TC_OP_CHARACTER) != 0;
+    return m_pDC && CaaCanRotateText(*m_pDC);
 }
 
 SIZE CaaGraphDC::GetMarkerSize(int index) const {
@@ -196,10 +163,7 @@ int CaaGraphDC::GetLineWidth(int index) const {
 // --- text ------------------------------------------------------------------------------------
 
 CFont* CaaGraphDC::CurrentFont() const {
-    // Selecting a stock font hands back the one in use; it goes straight back in.
-    CGdiObject* current = m_pDC->SelectStockObject(DEVICE_DEFAULT_FONT);
-    m_pDC->SelectObject(current);
-    return static_cast<CFont*>(current);
+    return CaaCurrentFont(*m_pDC);
 }
 
 BOOL CaaGraphDC::DrawPlainText(int x, int y, const CxxTString& text) {
@@ -211,20 +175,7 @@ CSize CaaGraphDC::MeasurePlainText(const CxxTString& text) const {
 }
 
 BOOL CaaGraphDC::Stacked(bool draw, int x, int y, const CxxTString& text, CSize* extent) const {
-    BOOL ok = TRUE;
-    CSize total;
-    const bool upwards = (m_pDC->GetTextAlign() & TA_BOTTOM) != 0;
-    for (const CxxTString& c : Characters(text)) {
-        CSize e = m_pDC->GetTextExtent(c);
-        if (draw && !m_pDC->TextOut(x, y, c))
-            ok = FALSE;
-        y += upwards ? -e.cy : e.cy;
-        total.cx = std::max(total.cx, e.cx);
-        total.cy += e.cy;
-    }
-    if (extent)
-        *extent = total;
-    return ok;
+    return CaaStackedText(*m_pDC, draw, x, y, text, extent);
 }
 
 BOOL CaaGraphDC::DrawStackedText(int x, int y, const CxxTString& text) {
@@ -239,28 +190,7 @@ CSize CaaGraphDC::MeasureStackedText(const CxxTString& text) const {
 }
 
 BOOL CaaGraphDC::Rotated(bool draw, int x, int y, const CxxTString& text, CSize* extent) const {
-    if (!CanRotateText())
-        return Stacked(draw, x, y, text, extent);
-    LOGFONTW lf{};
-    CFont* current = CurrentFont();
-    if (current)
-        current->GetLogFont(&lf);
-    lf.lfEscapement = 900;
-    lf.lfOrientation = 900;
-    lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-    lf.lfClipPrecision |= CLIP_LH_ANGLES;
-    CFont rotated;
-    CFont* previous = nullptr;
-    if (rotated.CreateFontIndirect(&lf))
-        previous = m_pDC->SelectObject(&rotated);
-    BOOL ok = TRUE;
-    if (draw)
-        ok = m_pDC->TextOut(x, y, text);
-    if (extent)
-        *extent = m_pDC->GetTextExtent(text);
-    if (previous)
-        m_pDC->SelectObject(previous);
-    return ok;
+    return CaaRotatedText(*m_pDC, draw, x, y, text, extent);
 }
 
 BOOL CaaGraphDC::DrawVerticalText(int x, int y, const CxxTString& text) {
@@ -274,57 +204,19 @@ CSize CaaGraphDC::MeasureVerticalText(const CxxTString& text) const {
     return e;
 }
 
+// Raised exponents unless the engine's unit check says the text is no unit of its table.
+static bool RaiseExponents(const CxxTString& text) {
+    return !GraphUnitFormatHook || GraphUnitFormatHook(text.c_str(), nullptr) != 0;
+}
+
 BOOL CaaGraphDC::UnitText(bool vertical, int x, int y, const CxxTString& text, SIZE* extent,
                           bool draw) const {
     if (!m_pDC)
         return FALSE;
-    const int oldMode = draw ? m_pDC->SetBkMode(TRANSPARENT) : 0;
-    BOOL ok = TRUE;
-    CSize total;
-    auto piece = [&](int px, int py, const CxxTString& s, CSize& e) -> BOOL {
-        if (vertical)
-            return Rotated(draw, px, py, s, &e);
-        e = m_pDC->GetTextExtent(s);
-        return draw ? m_pDC->TextOut(px, py, s) : TRUE;
-    };
-    if (GraphUnitFormatHook && GraphUnitFormatHook(text.c_str(), nullptr) == 0) {
-        ok = piece(x, y, text, total);
-    } else {
-        LOGFONTW lf{};
-        if (CFont* current = CurrentFont())
-            current->GetLogFont(&lf);
-        lf.lfHeight = lf.lfHeight * 3 / 4;
-        lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-        lf.lfQuality = DEFAULT_QUALITY;
-        CFont small;
-        const bool haveSmall = small.CreateFontIndirect(&lf) != FALSE;
-        bool exponent = false;
-        for (std::size_t at = 0; at < text.size(); exponent = !exponent) {
-            const std::size_t end = RunEnd(text, at, exponent);
-            if (end > at) {
-                const CxxTString run = text.substr(at, end - at);
-                CFont* previous = nullptr;
-                if (exponent && haveSmall)
-                    previous = m_pDC->SelectObject(&small);
-                CSize e;
-                if (!piece(x, y, run, e))
-                    ok = FALSE;
-                if (previous)
-                    m_pDC->SelectObject(previous);
-                total.cx += e.cx + 1;
-                total.cy = std::max(total.cy, e.cy);
-                if (vertical)
-                    y -= e.cx + 1;
-                else
-                    x += e.cx + 1;
-            }
-            at = end;
-        }
-    }
-    if (draw)
-        m_pDC->SetBkMode(oldMode);
+    CSize e;
+    BOOL ok = CaaUnitText(*m_pDC, vertical, draw, RaiseExponents(text), x, y, text, &e);
     if (extent)
-        *extent = total;
+        *extent = e;
     return ok;
 }
 
@@ -340,56 +232,7 @@ BOOL CaaGraphDC::Label(bool vertical, bool draw, int x, int y, const CxxTString&
                        const CxxTString& units, int style, CSize* extent) const {
     if (!m_pDC)
         return FALSE;
-    const int oldMode = draw ? m_pDC->SetBkMode(TRANSPARENT) : 0;
-    BOOL ok = TRUE;
-    CSize total;
-    auto add = [&](const CSize& e) {
-        total.cx += e.cx;
-        total.cy = std::max<LONG>(total.cy, e.cy < 1 ? 0 : e.cy);
-        if (vertical)
-            y -= e.cx;
-        else
-            x += e.cx;
-    };
-    auto plain = [&](const CxxTString& s) {
-        CSize e;
-        if (vertical) {
-            if (!Rotated(draw, x, y, s, &e))
-                ok = FALSE;
-        } else {
-            e = m_pDC->GetTextExtent(s);
-            if (draw && !m_pDC->TextOut(x, y, s))
-                ok = FALSE;
-        }
-        add(e);
-    };
-    auto unit = [&]() {
-        SIZE e{};
-        if (!UnitText(vertical, x, y, units, &e, draw))
-            ok = FALSE;
-        add(CSize(e));
-    };
-    if (name.empty()) {
-        unit();
-    } else if (units.empty()) {
-        plain(name);
-    } else if (style == 1) {
-        plain(CxxFormat(u"%s (", name));
-        unit();
-        plain(u")");
-    } else if (style == 2) {
-        plain(CxxFormat(u"%s / ", name));
-        unit();
-    } else {
-        plain(name);
-        plain(vertical ? u"  " : u" ");
-        unit();
-    }
-    if (draw)
-        m_pDC->SetBkMode(oldMode);
-    if (extent)
-        *extent = total;
-    return ok;
+    return CaaAxisLabel(*m_pDC, vertical, draw, RaiseExponents(units), x, y, name, units, style, extent);
 }
 
 BOOL CaaGraphDC::DrawAxisLabel(int x, int y, const CxxTString& name, const CxxTString& units, int style) {
@@ -443,10 +286,5 @@ void CaaGraphDC::DrawMarker(POINT p, int index) {
         DrawDot(p, m_markerSizes[0]);
         return;
     }
-    const SIZE h = GetMarkerSize(index);
-    m_cross[0] = POINT{p.x - h.cx, p.y - h.cy};
-    m_cross[1] = POINT{p.x + h.cx + 1, p.y + h.cy + 1};
-    m_cross[2] = POINT{p.x - h.cx, p.y + h.cy};
-    m_cross[3] = POINT{p.x + h.cx + 1, p.y - h.cy - 1};
-    m_pDC->PolyPolyline(m_cross, m_crossCounts, 2);
+    CaaXMark(*m_pDC, p, GetMarkerSize(index), m_cross, m_crossCounts);
 }

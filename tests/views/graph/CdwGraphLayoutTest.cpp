@@ -141,7 +141,7 @@ TEST_F(LayoutBench, HitTestClassifiesBandsAxisZonesFooterAndCaptions) {
     const RECT& footer = w.graph.GetFooterRect();
     EXPECT_EQ(hit((plot.left + plot.right) / 2, footer.bottom - 2).code, 1);
     // Beside the left axis line: its band; further out the numbers, then the title.
-    const int line = pane.LeftAxis().GetPosition(), mid = (plot.top + plot.bottom) / 2 + 20;
+    const int line = pane.LeftAxis().GetPosition(), mid = plot.top + 5; // above the moved x band
     EXPECT_EQ(hit(line - 1, mid).code, 3);
     CdwGraphHit numbers = hit(line - 2 * pane.GetTickLength() - 2, mid);
     EXPECT_EQ(numbers.code, 6);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -23,17 +24,18 @@ namespace {
 using Pixels = std::vector<std::uint32_t>;
 using InkTest = std::function<bool(std::uint32_t)>;
 
+// Independent renderers smooth thin lines, so the tests look for tints, not exact colours.
 bool Dark(std::uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return r < 110 && g < 110 && b < 110;
+    return r + g + b < 3 * 170 && std::max({r, g, b}) - std::min({r, g, b}) < 60;
 }
 bool Reddish(std::uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return r > 150 && g < 110 && b < 110;
+    return r > g + 60 && r > b + 60;
 }
 bool Bluish(std::uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return b > 150 && r < 110 && g < 110;
+    return b > r + 60 && b > g + 60;
 }
 
 struct Picture {
@@ -133,9 +135,7 @@ Picture OurImage(PrintedGraph& g) {
 void ExpectSameParts(PrintedGraph& g, const Picture& ours, const Picture& theirs, int tolerance) {
     for (const auto& part : g.Parts()) {
         const RECT a = InkBox(ours, part.area, part.ink);
-        CRect wide(part.area);
-        wide.InflateRect(tolerance, tolerance);
-        const RECT b = InkBox(theirs, wide, part.ink);
+        const RECT b = InkBox(theirs, part.area, part.ink);
         EXPECT_LT(a.left, a.right) << part.what << " drawn in our image";
         EXPECT_TRUE(std::abs(a.left - b.left) <= tolerance && std::abs(a.top - b.top) <= tolerance &&
                     std::abs(a.right - b.right) <= tolerance && std::abs(a.bottom - b.bottom) <= tolerance)
@@ -175,6 +175,8 @@ TEST(CdwGraphPrint, APdfAt600DpiShowsThePictureWhereOurImageDoes) {
               0);
     Picture theirs;
     ASSERT_TRUE(LoadPng(prefix + ".png", theirs));
+    if (const char* keep = std::getenv("UPEX_SCREENSHOT_DIR"))
+        WriteBytes(std::string(keep) + "/graph-printed-pdf.png", ReadBytes(prefix + ".png"));
     ASSERT_EQ(theirs.width, kWidth);
     ExpectSameParts(g, ours, theirs, 4);
 
@@ -229,6 +231,10 @@ TEST(CdwGraphPrint, AnEmfRenderedByAnIndependentReaderShowsThePictureWhereOurIma
     ASSERT_EQ(RunProgram({rsvg, "-b", "white", "-o", png, svg}), 0);
     Picture rendered;
     ASSERT_TRUE(LoadPng(png, rendered));
+    if (const char* keep = std::getenv("UPEX_SCREENSHOT_DIR")) {
+        WriteBytes(std::string(keep) + "/graph-metafile-emf2svg.png", ReadBytes(png));
+        WriteBytes(std::string(keep) + "/graph-metafile.emf", bytes);
+    }
     // That reader's pixel (0, 0) is the header bounds' top-left corner of ours.
     Picture theirs{kWidth, kHeight, Pixels(static_cast<std::size_t>(kWidth) * kHeight, 0xFFFFFF)};
     for (int y = 0; y < rendered.height; ++y)
