@@ -1,0 +1,102 @@
+// One pane of the Graph window's picture: three axes around a plot area, and inside it the
+// zone band, the grid, the traces of the pane's channels in the graph's point and line
+// style, the channels' fitted or smoothed lines and the captions. It also draws only a
+// range of new items, and tells which rectangle a change of one item disturbs, which keeps
+// live logging cheap.
+#pragma once
+
+#include "views/graph/CdwAxis.h"
+
+class CdwGraphDC;
+
+class CdwGraphPane {
+public:
+    CdwGraphPane() = default;
+    virtual ~CdwGraphPane() = default;
+    CdwGraphPane(const CdwGraphPane&) = delete;
+    CdwGraphPane& operator=(const CdwGraphPane&) = delete;
+
+    void SetDC(CdwGraphDC* dc) { m_dc = dc; }
+    void SetIndex(int index) { m_index = index; }
+    int GetIndex() const { return m_index; }
+    void Attach(CdwGraphPart* graphPart, CdwCursor* cursor);
+    void RefreshAxes();
+
+    // --- layout (DC begun) -------------------------------------------------------------------
+    void MeasureMargins();
+    RECT GetMargins() const { return m_margins; }
+    void SetMargins(const RECT& margins) { m_margins = margins; }
+    void SetRect(const RECT& paneRect);
+    void PlaceAxes();
+
+    // --- drawing (DC begun) ------------------------------------------------------------------
+    // Everything, for printing and pictures.
+    void DrawAll();
+    // What meets the update rectangle, on screen.
+    void Paint(const RECT& update);
+    // The traces of items first ... last only.
+    void DrawItems(int first, int last);
+    // The rectangle a change of one item disturbs, over the channels the pane draws.
+    bool GetItemRect(int item, RECT& rect);
+    bool GetChannelItemRect(CdwChannel* channel, int item, RECT& rect);
+    // The caption whose box holds the point, else the nearest whose box centre lies within
+    // 3 pixels; null when none.
+    CdwCaption* CaptionAt(POINT point);
+
+    // The channels whose traces the pane draws, in drawing order.
+    std::vector<CdwChannel*> DrawnChannels() const;
+    CdwChannel* GetXChannel() const { return m_xAxis.GetChannel(); }
+    // The order the traces walk; painting (and partial drawing) follows the recording order
+    // while a live update draws new items directly.
+    CdwOrder* TraceOrder(bool painting) const;
+
+    const CdwAxis& LeftAxis() const { return m_leftAxis; }
+    const CdwAxis& RightAxis() const { return m_rightAxis; }
+    const CdwAxis& XAxis() const { return m_xAxis; }
+    CdwAxis& LeftAxis() { return m_leftAxis; }
+    CdwAxis& XAxis() { return m_xAxis; }
+    const RECT& PaneRect() const { return m_paneRect; }
+    const RECT& PlotRect() const { return m_plotRect; }
+    const RECT& LeftBand() const { return m_leftBand; }
+    const RECT& XBand() const { return m_xBand; }
+    const RECT& RightBand() const { return m_rightBand; }
+    int GetTickLength() const { return m_tickLength; }
+
+    // Many positions on one pixel column are drawn as one stroke per column, and a mark
+    // once per pixel position; tests switch it off to compare with item-by-item drawing.
+    static bool s_denseTraces;
+
+private:
+    struct CaptionBox;
+    int PaneCount() const;
+    int Layout() const;
+    bool IsStacked() const;
+    void DrawZone(const RECT* limit);
+    void DrawGrid();
+    void DrawAxes(const RECT* update);
+    void DrawTraces(const RECT& clip, int first, int last, bool painting);
+    void DrawChannel(CdwChannel* channel, CdwOrder* order, const RECT& clip, int first, int last,
+                     bool painting);
+    void DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& clip, COLORREF colour, int first,
+                   int last);
+    void DrawDataLine(CdwChannel* channel, CdwOrder* order, COLORREF colour, int width, int first, int last,
+                      const std::vector<double>* perPosition);
+    void DrawChannelLine(CdwChannel* channel, CdwOrder* order, COLORREF lineColour, int first, int last,
+                         bool painting);
+    void DrawCaptions();
+    bool PlaceCaption(const CdwCaption* caption, CaptionBox& box) const;
+    CdwLine* PaneLine(CdwChannel* channel) const;
+
+    CdwGraphDC* m_dc = nullptr;
+    CdwGraphPart* m_graphPart = nullptr;
+    CdwCursor* m_cursor = nullptr;
+    int m_index = 0;
+    CdwAxis m_leftAxis, m_rightAxis, m_xAxis;
+    RECT m_margins{};
+    RECT m_paneRect{};
+    RECT m_plotRect{};
+    RECT m_drawPlotRect{};
+    RECT m_leftBand{}, m_xBand{}, m_rightBand{};
+    int m_tickLength = 2;
+    bool m_overlayShown = false;
+};

@@ -1,0 +1,481 @@
+// The traces of a pane: marks, the data line and the channels' lines, walked over the
+// positions of an order.
+#include "views/common/CdwDC.h"
+#include "views/graph/CdwGraphPane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+bool CdwGraphPane::s_denseTraces = true;
+
+namespace {
+
+constexpr COLORREF kBlack = 0x02000000;
+
+// Receives the moves, segments and dots of a line. Segments that stay on one pixel column
+// are held back and drawn as at most three vertical strokes covering the same pixels, and
+// segments are handed to the DC as polylines, so that a million items across a thousand
+// columns cost a few thousand points in one call.
+//
+// Item by item, the vertical segments of a column cover every pixel between its lowest and
+// highest point except, possibly, the last point: a segment leaves out its end pixel, and
+// the last point stays uncovered exactly when it is a new extreme (or repeats an uncovered
+// last point). The collapsed strokes leave the same pixel out.
+class LineSink {
+public:
+    LineSink(CdwDC* dc, bool dense) : m_gdc(dc), m_dc(dc->GetDC()), m_dense(dense) {}
+    ~LineSink() { Finish(); }
+    LineSink(const LineSink&) = delete;
+    LineSink& operator=(const LineSink&) = delete;
+
+    void MoveTo(int x, int y) {
+        FlushColumn();
+        FlushPolyline();
+        m_points.push_back(POINT{x, y});
+        Open(x, y);
+    }
+    void LineTo(int x, int y) {
+        if (m_open && x == m_column) {
+            if (y > m_hi) {
+                m_hi = y;
+                m_lastUncovered = true;
+            } else if (y < m_lo) {
+                m_lo = y;
+                m_lastUncovered = true;
+            } else if (y != m_last) {
+                m_lastUncovered = false;
+            }
+            m_last = y;
+            return;
+        }
+        FlushColumn();
+        m_points.push_back(POINT{x, y});
+        if (!m_dense)
+            FlushPolyline(), m_points.push_back(POINT{x, y});
+        Open(x, y);
+    }
+    // A dot of one pixel in the background colour; what is held back is drawn first so that
+    // the order of drawing (and so the colour where they meet) stays the walk's.
+    void Dot(POINT p) {
+        FlushColumn();
+        const POINT at = m_points.empty() ? p : m_points.back();
+        FlushPolyline();
+        m_gdc->FillDot(p, m_gdc->GetWidth(0));
+        m_points.push_back(at);
+    }
+    void Finish() {
+        FlushColumn();
+        FlushPolyline();
+    }
+    // The column being held: its lowest and highest point and where it ends.
+    bool InColumn(int x) const { return m_open && x == m_column; }
+
+private:
+    void Open(int x, int y) {
+        if (!m_dense)
+            return;
+        m_open = true;
+        m_column = x;
+        m_first = m_lo = m_hi = m_last = y;
+        m_lastUncovered = true;
+    }
+    void To(int& at, int y) {
+        if (y != at) {
+            m_points.push_back(POINT{m_column, y});
+            at = y;
+        }
+    }
+    void FlushColumn() {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_lo == m_hi)
+            return;
+        int at = m_first;
+        if (m_lastUncovered) {
+            To(at, m_last == m_hi ? m_lo : m_hi);
+            To(at, m_last);
+        } else if (m_last == m_hi) {
+            To(at, m_hi);
+            To(at, m_lo);
+            To(at, m_hi);
+        } else if (m_last == m_lo) {
+            To(at, m_lo);
+            To(at, m_hi);
+            To(at, m_lo);
+        } else {
+            To(at, m_lo);
+            To(at, m_hi);
+            To(at, m_last);
+        }
+    }
+    void FlushPolyline() {
+        if (m_points.size() >= 2)
+            m_dc->Polyline(m_points.data(), static_cast<int>(m_points.size()));
+        m_points.clear();
+    }
+
+    CdwDC* m_gdc;
+    CDC* m_dc;
+    bool m_dense;
+    std::vector<POINT> m_points;
+    bool m_open = false;
+    int m_column = 0, m_first = 0, m_lo = 0, m_hi = 0, m_last = 0;
+    bool m_lastUncovered = true;
+};
+
+// A value range as the inside test reads it, whichever way round the scale runs.
+struct Span {
+    double lo, hi;
+    Span(double a, double b) : lo(std::min(a, b)), hi(std::max(a, b)) {}
+    bool Contains(double v) const { return v >= lo && v <= hi; }
+};
+
+// One point of a walk: its item (for the requested range) and values.
+struct WalkPoint {
+    int item;
+    double x, y;
+};
+
+// The data-line rules over any source of points (positions from, ..., to - 1): missing
+// values lift the pen leaving a dot at the run's end, a run starts with a dot, points
+// outside the ranges are joined but get no starting dot, and only segments touching an item
+// in [first, last] are drawn. `skip` may jump over a block of positions that all lie on the
+// column the pen is on, handing its extremes to the sink; it answers the positions taken.
+template <class Source, class Skip>
+void WalkLine(LineSink& out, int from, int to, Source source, Skip skip, const CdwPixelMap& mx,
+              const CdwPixelMap& my, const Span& xr, const Span& yr, int first, int last) {
+    auto inRange = [&](int item) { return item >= first && item <= last; };
+    bool down = false;
+    POINT prev{};
+    int prevItem = 0;
+    for (int pos = from; pos < to; ++pos) {
+        if (down) {
+            if (int taken = skip(pos, prev, prevItem); taken > 0) {
+                pos += taken - 1;
+                continue;
+            }
+        }
+        const WalkPoint p = source(pos);
+        if (IsNoGraphValue(p.x) || IsNoGraphValue(p.y)) {
+            if (down && inRange(prevItem))
+                out.Dot(prev);
+            down = false;
+            continue;
+        }
+        const POINT pt{mx.MapValid(p.x), my.MapValid(p.y)};
+        const bool inside = xr.Contains(p.x) && yr.Contains(p.y);
+        if (!down) {
+            if (inside && inRange(p.item))
+                out.Dot(pt);
+            out.MoveTo(pt.x, pt.y);
+        } else if (inRange(p.item) || inRange(prevItem)) {
+            out.LineTo(pt.x, pt.y);
+        } else {
+            out.MoveTo(pt.x, pt.y);
+        }
+        down = true;
+        prev = pt;
+        prevItem = p.item;
+    }
+    if (down && inRange(prevItem))
+        out.Dot(prev);
+    out.Finish();
+}
+
+auto NoSkip = [](int, POINT&, int&) { return 0; };
+
+// A pen for one pass, with the background colour the dots take; both are put back after.
+class PassPen {
+public:
+    PassPen(CDC* dc, CPen& pen, COLORREF background)
+        : m_dc(dc), m_oldPen(dc->SelectObject(&pen)), m_oldBk(dc->SetBkColor(background)) {}
+    ~PassPen() {
+        m_dc->SelectObject(m_oldPen);
+        m_dc->SetBkColor(m_oldBk);
+    }
+    PassPen(const PassPen&) = delete;
+    PassPen& operator=(const PassPen&) = delete;
+
+private:
+    CDC* m_dc;
+    CPen* m_oldPen;
+    COLORREF m_oldBk;
+};
+
+// Positions of an order that take part in drawing items first ... last: in the order of
+// recording only the items themselves and one on either side (earlier and later ones only
+// move the pen, and never get a dot); in other orders all of them.
+void PositionsFor(const CdwOrder* order, int first, int last, int margin, int& from, int& to) {
+    const int n = order->GetSize();
+    from = 0;
+    to = n;
+    if (!order->IsRecordingOrder())
+        return;
+    from = static_cast<int>(std::clamp<long long>(static_cast<long long>(first) - margin, 0, n));
+    to = static_cast<int>(std::clamp<long long>(static_cast<long long>(last) + margin + 1, 0, n));
+    if (from > to)
+        from = to;
+}
+
+} // namespace
+
+CdwLine* CdwGraphPane::PaneLine(CdwChannel* channel) const {
+    // Panes 0 and 2 show a channel's second line object, pane 1 its third.
+    return channel->GetLine(m_index == 1 ? 2 : 1);
+}
+
+CdwOrder* CdwGraphPane::TraceOrder(bool painting) const {
+    if (!m_graphPart || !m_graphPart->doc)
+        return nullptr;
+    CdwChannel* itemChannel = m_graphPart->doc->GetItemChannel();
+    CdwOrder* recording = itemChannel ? itemChannel->GetOrder() : nullptr;
+    CdwChannel* x = GetXChannel();
+    if (m_graphPart->param.joinByTime || !x || (painting && m_graphPart->IsItemMode()))
+        return recording;
+    return x->GetOrder();
+}
+
+std::vector<CdwChannel*> CdwGraphPane::DrawnChannels() const {
+    std::vector<CdwChannel*> out;
+    if (!m_graphPart)
+        return out;
+    const CdwGraphParam& p = m_graphPart->param;
+    CdwChannel* x = GetXChannel();
+    auto add = [&](CdwChannel* c) {
+        if (c && c->IsShown() && c != x)
+            out.push_back(c);
+    };
+    if (Layout() == 0) {
+        if (m_graphPart->doc)
+            for (CdwChannel* c : m_graphPart->doc->GetChannels())
+                add(c);
+    } else {
+        add(p.LeftChannel(m_index));
+        if (p.HasRightAxis())
+            add(p.RightChannel(m_index));
+    }
+    return out;
+}
+
+void CdwGraphPane::DrawTraces(const RECT& clip, int first, int last, bool painting) {
+    CdwOrder* order = TraceOrder(painting);
+    if (!order || !GetXChannel())
+        return;
+    for (CdwChannel* c : DrawnChannels())
+        DrawChannel(c, order, clip, first, last, painting);
+}
+
+void CdwGraphPane::DrawChannel(CdwChannel* channel, CdwOrder* order, const RECT& clip, int first, int last,
+                               bool painting) {
+    const CdwGraphParam& p = m_graphPart->param;
+    const int t = std::clamp(p.pointSize, 0, 2);
+    RECT marks = clip;
+    const SIZE m = m_dc->GetMarkMargin(t + 1);
+    marks.left -= m.cx;
+    marks.top -= m.cy;
+    marks.right += m.cx;
+    marks.bottom += m.cy;
+    const COLORREF c = channel->GetColour();
+    if (!p.joinPoints) {
+        DrawMarks(channel, order, marks, c, first, last);
+        DrawChannelLine(channel, order, c, first, last, painting);
+        return;
+    }
+    switch (p.joinStyle) {
+    case 0:
+        DrawChannelLine(channel, order, c, first, last, painting);
+        break;
+    case 1:
+        DrawMarks(channel, order, marks, c, first, last);
+        DrawChannelLine(channel, order, c, first, last, painting);
+        break;
+    case 2:
+        DrawChannelLine(channel, order, kBlack, first, last, painting);
+        DrawMarks(channel, order, marks, c, first, last);
+        break;
+    case 3:
+        DrawMarks(channel, order, marks, kBlack, first, last);
+        DrawChannelLine(channel, order, c, first, last, painting);
+        break;
+    default:
+        break;
+    }
+}
+
+void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& clip, COLORREF colour,
+                             int first, int last) {
+    CdwChannel* xc = GetXChannel();
+    CDC* dc = m_dc->GetDC();
+    CPen pen(PS_SOLID, 1, colour);
+    const PassPen pass(dc, pen, channel->GetColour());
+    const CdwScale &xs = xc->GetScale(), &ys = channel->GetScale();
+    const Span xr(xs.shownMin, xs.shownMax), yr(ys.shownMin, ys.shownMax);
+    const CdwPixelMap mx = m_xAxis.PixelMap(xs.shownMin, xs.shownMax);
+    const CdwPixelMap my = m_leftAxis.PixelMap(ys.shownMin, ys.shownMax);
+    const int index = std::clamp(m_graphPart->param.pointSize, 0, 2) + 1;
+    // A mark drawn again on the same pixel position changes nothing: remember where marks
+    // stand in the clip rectangle and draw each once.
+    const int w = std::max<int>(0, clip.right - clip.left), h = std::max<int>(0, clip.bottom - clip.top);
+    std::vector<bool> drawn(s_denseTraces ? static_cast<std::size_t>(w) * h : 0);
+    int from, to;
+    PositionsFor(order, first, last, 0, from, to);
+    const bool recording = order->IsRecordingOrder();
+    for (int pos = from; pos < to; ++pos) {
+        const int item = recording ? pos : order->ItemAtPosition(pos);
+        if (item < first || item > last)
+            continue;
+        const double x = xc->GetValue(item), y = channel->GetValue(item);
+        if (IsNoGraphValue(x) || IsNoGraphValue(y) || !xr.Contains(x) || !yr.Contains(y))
+            continue;
+        const POINT pt{mx.MapValid(x), my.MapValid(y)};
+        if (pt.x < clip.left || pt.x >= clip.right || pt.y < clip.top || pt.y >= clip.bottom)
+            continue;
+        if (s_denseTraces) {
+            const std::size_t at = static_cast<std::size_t>(pt.y - clip.top) * w + (pt.x - clip.left);
+            if (drawn[at])
+                continue;
+            drawn[at] = true;
+        }
+        m_dc->DrawPointMark(pt, index);
+    }
+}
+
+void CdwGraphPane::DrawDataLine(CdwChannel* channel, CdwOrder* order, COLORREF colour, int width, int first,
+                                int last, const std::vector<double>* perPosition) {
+    CdwChannel* xc = GetXChannel();
+    CDC* dc = m_dc->GetDC();
+    LOGBRUSH brush{BS_SOLID, colour, 0};
+    CPen pen(PS_GEOMETRIC | PS_SOLID, width, &brush);
+    const PassPen pass(dc, pen, channel->GetColour());
+    const CdwScale &xs = xc->GetScale(), &ys = channel->GetScale();
+    const Span xr(xs.shownMin, xs.shownMax), yr(ys.shownMin, ys.shownMax);
+    const CdwPixelMap mx = m_xAxis.PixelMap(xs.shownMin, xs.shownMax);
+    const CdwPixelMap my = m_leftAxis.PixelMap(ys.shownMin, ys.shownMax);
+    int from, to;
+    PositionsFor(order, first, last, 1, from, to);
+    const bool recording = order->IsRecordingOrder();
+    LineSink out(m_dc, s_denseTraces);
+    if (perPosition) {
+        // A line's value per order position, as many as both have.
+        to = std::min<int>(to, static_cast<int>(perPosition->size()));
+        WalkLine(
+            out, from, to,
+            [&](int pos) {
+                const int item = recording ? pos : order->ItemAtPosition(pos);
+                return WalkPoint{item, xc->GetValue(item), (*perPosition)[static_cast<std::size_t>(pos)]};
+            },
+            NoSkip, mx, my, xr, yr, first, last);
+        return;
+    }
+    auto source = [&](int pos) {
+        const int item = recording ? pos : order->ItemAtPosition(pos);
+        return WalkPoint{item, xc->GetValue(item), channel->GetValue(item)};
+    };
+    if (!recording || !s_denseTraces) {
+        WalkLine(out, from, to, source, NoSkip, mx, my, xr, yr, first, last);
+        return;
+    }
+    // In the order of recording a whole block of items whose x values all fall on the
+    // column the pen stands on needs only its first and last point and its extremes: with
+    // the pen down every one of its segments is drawn, and its last point is covered by the
+    // segment or dot that follows (its item lies in the requested range).
+    constexpr int B = CdwChannel::kBlockItems;
+    auto skip = [&](int pos, POINT& prev, int& prevItem) -> int {
+        if (pos % B != 0 || pos + B > to || pos < first || pos + B - 1 > last)
+            return 0;
+        CdwBlockSummary bx, by;
+        if (!xc->GetBlockSummary(pos / B, bx) || !channel->GetBlockSummary(pos / B, by) || bx.invalid ||
+            by.invalid)
+            return 0;
+        const int column = mx.MapValid(bx.min);
+        if (column != prev.x || mx.MapValid(bx.max) != column)
+            return 0;
+        const int yFirst = my.MapValid(channel->GetValue(pos));
+        const double lastValue = channel->GetValue(pos + B - 1);
+        const int yLast = my.MapValid(lastValue);
+        out.LineTo(column, yFirst);
+        out.LineTo(column, my.MapValid(by.min));
+        out.LineTo(column, my.MapValid(by.max));
+        out.LineTo(column, yLast);
+        prev = POINT{column, yLast};
+        prevItem = pos + B - 1;
+        return B;
+    };
+    WalkLine(out, from, to, source, skip, mx, my, xr, yr, first, last);
+}
+
+void CdwGraphPane::DrawChannelLine(CdwChannel* channel, CdwOrder* order, COLORREF lineColour, int first,
+                                   int last, bool painting) {
+    const CdwGraphParam& p = m_graphPart->param;
+    const int t = std::clamp(p.pointSize, 0, 2);
+    const int width = m_dc->GetLineWidthMax(t + 1);
+    CdwChannel* xc = GetXChannel();
+    CdwLine* line = painting && m_graphPart->IsItemMode() ? nullptr : PaneLine(channel);
+    const int kind = line && line->Prepare(xc, p.lineFollow) ? line->GetKind() : 0;
+    if (kind != 4 && p.joinPoints)
+        DrawDataLine(channel, order, lineColour, width, first, last, nullptr);
+    if (kind == 1 || kind == 2) {
+        CdwLine* xLine = xc->GetLine(0);
+        if (!xLine)
+            return;
+        const std::vector<double>& xs = xLine->GetSamples();
+        const std::vector<double>& ys = line->GetSamples();
+        const int n = static_cast<int>(std::min(xs.size(), ys.size()));
+        CDC* dc = m_dc->GetDC();
+        LOGBRUSH brush{BS_SOLID, channel->GetColour(), 0};
+        CPen pen(PS_GEOMETRIC | PS_SOLID, m_dc->GetLineWidthMax(1), &brush);
+        const PassPen pass(dc, pen, channel->GetColour());
+        const CdwScale &xsc = xc->GetScale(), &ysc = channel->GetScale();
+        LineSink out(m_dc, s_denseTraces);
+        WalkLine(
+            out, 0, n,
+            [&](int i) {
+                return WalkPoint{i, xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]};
+            },
+            NoSkip, m_xAxis.PixelMap(xsc.shownMin, xsc.shownMax),
+            m_leftAxis.PixelMap(ysc.shownMin, ysc.shownMax), Span(xsc.shownMin, xsc.shownMax),
+            Span(ysc.shownMin, ysc.shownMax), 0, kdwAllItems);
+    } else if (kind == 3) {
+        DrawDataLine(channel, order, channel->GetColour(), m_dc->GetLineWidthMax(1), first, last,
+                     &line->GetSamples());
+    } else if (kind == 4 && p.joinPoints) {
+        // The data points and the line's samples merged in ascending x into one polyline.
+        CdwLine* xLine = xc->GetLine(0);
+        const std::vector<double> empty;
+        const std::vector<double>& sx = xLine ? xLine->GetSamples() : empty;
+        const std::vector<double>& sy = line->GetSamples();
+        const std::size_t ns = std::min(sx.size(), sy.size());
+        const CdwScale &xsc = xc->GetScale(), &ysc = channel->GetScale();
+        const Span xr(xsc.shownMin, xsc.shownMax);
+        const CdwPixelMap mx = m_xAxis.PixelMap(xsc.shownMin, xsc.shownMax);
+        const CdwPixelMap my = m_leftAxis.PixelMap(ysc.shownMin, ysc.shownMax);
+        std::vector<POINT> pts;
+        std::size_t s = 0;
+        auto take = [&](double x, double y) {
+            if (IsNoGraphValue(y) || IsNoGraphValue(x) || !xr.Contains(x))
+                return;
+            pts.push_back(POINT{mx.MapValid(x), my.MapValid(y)});
+        };
+        for (int pos = 0; pos < order->GetSize(); ++pos) {
+            const int item = order->ItemAtPosition(pos);
+            const double x = xc->GetValue(item);
+            while (s < ns && !(x < sx[s]))
+                take(sx[s], sy[s]), ++s;
+            take(x, channel->GetValue(item));
+        }
+        while (s < ns)
+            take(sx[s], sy[s]), ++s;
+        if (pts.empty())
+            return;
+        CDC* dc = m_dc->GetDC();
+        LOGBRUSH brush{BS_SOLID, lineColour, 0};
+        CPen pen(PS_GEOMETRIC | PS_SOLID, width, &brush);
+        const PassPen pass(dc, pen, channel->GetColour());
+        if (pts.size() >= 2)
+            dc->Polyline(pts.data(), static_cast<int>(pts.size()));
+        m_dc->FillDot(pts.front(), m_dc->GetWidth(0));
+        m_dc->FillDot(pts.back(), m_dc->GetWidth(0));
+    }
+}

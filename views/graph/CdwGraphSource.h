@@ -1,0 +1,183 @@
+// What the Graph window's picture reads of the engine: channels with their scales, orders
+// and line objects, the graph part's parameters and live-update state, the captions, the
+// cursor and the document fields the picture needs. They are narrow interfaces and plain
+// records so that the drawing does not wait for the engine and can be tested with tables
+// of values; the engine's objects are handed to the picture through adapters of these.
+#pragma once
+
+#include "core/CxxTString.h"
+#include "platform/base/WinDef.h"
+
+#include <cmath>
+#include <vector>
+
+class CxxFontSpec;
+
+// Item values the channels answer for no value and for a failed evaluation.
+inline constexpr double kdwMissingValue = -999999.0;
+inline constexpr double kdwFailedValue = -999999.9;
+// The whole item range of a drawing pass.
+inline constexpr int kdwAllItems = 2147483647;
+
+// A value that has no place on a graph: the two marks, and anything not finite (a division
+// by zero in a formula must not become a pixel).
+inline bool IsNoGraphValue(double v) {
+    return v == kdwMissingValue || v == kdwFailedValue || !std::isfinite(v);
+}
+
+// A channel's scale as the axes read it: the shown range, the factor by which tick values
+// are divided, up to 31 ticks in factor units with the first labelled tick and the label
+// step, and the zone range.
+struct CdwScale {
+    static constexpr int kMaxTicks = 31;
+    double shownMin = 0.0;
+    double shownMax = 1.0;
+    double factor = 1.0;
+    int tickCount = 0;
+    double ticks[kMaxTicks] = {};
+    int firstLabelled = 0;
+    int labelStep = 1;
+    bool zoneSet = false;
+    double zoneMin = 0.0;
+    double zoneMax = 0.0;
+};
+
+// Positions of a channel's items in display order. The order of recording is the identity.
+class CdwOrder {
+public:
+    virtual ~CdwOrder() = default;
+    virtual int GetSize() const = 0;
+    // -1 when the position lies outside the order.
+    virtual int ItemAtPosition(int position) const = 0;
+    virtual int PositionOfItem(int item) const = 0;
+    // True when position and item are one, so a walk over some items can start near them.
+    virtual bool IsRecordingOrder() const { return false; }
+};
+
+// A channel's fitted or smoothed line, prepared by the analysis for the pane's x channel.
+// Kinds: 0 nothing, 1 and 2 a curve of samples, 3 a value per order position, 4 samples
+// merged with the data points.
+class CdwLine {
+public:
+    virtual ~CdwLine() = default;
+    virtual bool Prepare(class CdwChannel* xChannel, bool lineFollow) = 0;
+    virtual int GetKind() const = 0;
+    virtual const std::vector<double>& GetSamples() const = 0;
+};
+
+// Extremes of the valid values of a block of consecutive items, kept by a channel as its
+// data arrive, so that a long trace can be drawn without visiting every item.
+struct CdwBlockSummary {
+    double min = 0.0;
+    double max = 0.0;
+    // Items of the block without a graph value.
+    int invalid = 0;
+};
+
+class CdwChannel {
+public:
+    // Items per block of CdwBlockSummary.
+    static constexpr int kBlockItems = 64;
+
+    virtual ~CdwChannel() = default;
+    virtual double GetValue(int item) const = 0;
+    virtual int GetItemCount() const = 0;
+    // The summary of items [block * kBlockItems, (block + 1) * kBlockItems); false when the
+    // channel keeps none for that block (a block not yet complete, or no summaries at all).
+    virtual bool GetBlockSummary(int, CdwBlockSummary&) const { return false; }
+    virtual bool IsShown() const = 0;
+    virtual COLORREF GetColour() const = 0;
+    virtual CxxTString GetName() const = 0;
+    virtual CxxTString GetUnits() const = 0;
+    virtual CdwScale& GetScale() = 0;
+    // Lets the scale recompute its factor and ticks for its shown range.
+    virtual void UpdateScaleFigures() {}
+    // The tick number text of a tick value (in factor units).
+    virtual CxxTString FormatTick(double tick) const = 0;
+    // "x1000", "x0.001", "x10^n" or empty for a factor of 1.
+    virtual CxxTString GetFactorText() const = 0;
+    // Items sorted by this channel's values; null when it cannot be built.
+    virtual CdwOrder* GetOrder() = 0;
+    // Line objects 0 to 2; null when the channel has none.
+    virtual CdwLine* GetLine(int) { return nullptr; }
+};
+
+// Where a caption stands in one pane, as fractions of the pane's axes (y upwards).
+struct CdwCaptionPlace {
+    double anchorX = 0, anchorY = 0;
+    double cornerX = 0, cornerY = 0;
+    double sizeX = 0, sizeY = 0;
+};
+
+class CdwCaption {
+public:
+    virtual ~CdwCaption() = default;
+    // 18 model, 19 graph, 27 chart.
+    virtual int GetKind() const = 0;
+    // Whether the caption is shown in the pane described, and where.
+    virtual bool PlaceInPane(int paneCount, bool hasRightAxis, int paneIndex, CdwChannel* left,
+                             CdwChannel* right, CdwChannel* x, CdwCaptionPlace& place) const = 0;
+    virtual bool HasPointer() const = 0;
+    virtual CxxTString GetText() const = 0;
+    // The font height the drawing chose last time, kept by the caption.
+    virtual int GetFontHeight() const = 0;
+    virtual void SetFontHeight(int height) = 0;
+};
+
+// The graph's parameters. Slots: left y 0-2, right y 3-5, x 6-8, one per pane.
+struct CdwGraphParam {
+    CxxTString title;
+    int format = 1;
+    bool joinPoints = true;
+    int joinStyle = 0;
+    int pointSize = 0;
+    bool joinByTime = false;
+    bool showLabels = true;
+    bool showScales = true;
+    bool showGrid = false;
+    bool lineFollow = false;
+    int layout = 0;
+    CdwChannel* slots[9] = {};
+    int activePane = 0;
+
+    CdwChannel* LeftChannel(int pane) const { return slots[pane]; }
+    CdwChannel* RightChannel(int pane) const { return slots[3 + pane]; }
+    CdwChannel* XChannel(int pane) const { return slots[6 + pane]; }
+    bool HasRightAxis() const { return format == 2 || format == 4; }
+};
+
+// The document fields the picture reads.
+class CdwGraphDoc {
+public:
+    virtual ~CdwGraphDoc() = default;
+    // The system's channel list, in list order.
+    virtual const std::vector<CdwChannel*>& GetChannels() const = 0;
+    // The item channel; its order is the order of recording.
+    virtual CdwChannel* GetItemChannel() const = 0;
+    virtual bool GetZoneFlag() const = 0;
+    virtual std::vector<CdwCaption*> GetCaptions() const = 0;
+    virtual CxxTString GetFooterText() const = 0;
+    // 0 "name unit", 1 "name (unit)", 2 "name / unit".
+    virtual int GetUnitLabelStyle() const = 0;
+    virtual const CxxFontSpec& GetGraphFont() const = 0;
+};
+
+// The graph part: parameters, live-update state and its document. A live update that is
+// active draws new items directly (item mode) unless its mode flag asks for invalidated
+// regions (region mode).
+struct CdwGraphPart {
+    CdwGraphParam param;
+    bool updateActive = false;
+    bool updateRegionMode = false;
+    CdwGraphDoc* doc = nullptr;
+
+    bool IsItemMode() const { return updateActive && !updateRegionMode; }
+};
+
+// The document's cursor as the picture sees it: the caption being placed is not drawn
+// with the others.
+class CdwCursor {
+public:
+    virtual ~CdwCursor() = default;
+    virtual const CdwCaption* GetPlacingCaption() const { return nullptr; }
+};
