@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build=build
 out="$PWD/$build/screenshots"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 3 --target views_tests
+cmake --build "$build" -j "$(nproc)" --target views_tests
 mkdir -p "$out"
-UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen "$build/bin/views_tests" --gtest_filter='*Screenshot*'
+UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'
 ls -1 "$out"
