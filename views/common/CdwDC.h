@@ -122,7 +122,7 @@ public:
     CdwGraphDC() = default;
     ~CdwGraphDC() override;
 
-    // The font from the spec scaled for the DC, and every pen that does not exist yet.
+    // The font of the font specification scaled for the DC, and every pen that does not exist yet.
     void CreateObjects(CDC* dc, const CxxFontSpec& fontSpec);
     void DeleteObjects();
     // False when realising the application palette remapped colours: skip the pass.
