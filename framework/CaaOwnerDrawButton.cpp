@@ -2,6 +2,7 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/windows/CPaintDC.h"
+#include "platform/windows/ControlStandIn.h"
 #include "platform/gdi/SysColors.h"
 
 BOOL CaaOwnerDrawButton::Create(const char16_t* caption, DWORD style, const RECT& rect, CWnd* parent,
@@ -21,9 +22,16 @@ BOOL ReplaceDlgItem(CWnd& replacement, UINT id, CWnd* parent, DWORD addStyle) {
     const std::u16string text = old->GetWindowText();
     const DWORD style = old->GetStyle();
     const DWORD exStyle = old->GetExStyle();
+    const std::u16string className = old->GetClassName();
+    // The dialog gave the control its font; the replacement draws and measures with it.
+    const WPARAM font = static_cast<WPARAM>(::SendMessage(old->m_hWnd, WM_GETFONT, 0, 0));
     old->DestroyWindow();
-    return replacement.CreateEx(exStyle, nullptr, text.c_str(), style | addStyle | WS_CHILD, rect, parent,
-                                id);
+    if (!replacement.CreateEx(exStyle, nullptr, text.c_str(), style | addStyle | WS_CHILD, rect, parent, id))
+        return FALSE;
+    KeepClassNameOf(replacement.m_hWnd, className.c_str());
+    if (font)
+        ::SendMessage(replacement.m_hWnd, WM_SETFONT, font, FALSE);
+    return TRUE;
 }
 
 BOOL CaaOwnerDrawButton::SubclassDlgItem(UINT id, CWnd* parent) {

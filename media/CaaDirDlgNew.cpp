@@ -22,6 +22,7 @@ constexpr UINT kIdCreateFolder = 25136;
 constexpr UINT kIdBrowse = 25137;
 constexpr UINT kIdHelp = 25138;
 constexpr UINT kIdFolderMenu = 57500;
+constexpr UINT kIdBrowseBitmap = 25142;
 
 // The controls whose places the layout keeps, in the order of the recorded rectangles.
 constexpr UINT kLaidOut[7] = {kIdBrowse, IDOK, IDCANCEL, kIdTabs, kIdList, kIdShowAtStart, kIdCreateFolder};
@@ -77,7 +78,10 @@ void CaaDirTab::OnLButtonDown(UINT flags, CPoint point) {
 
 CaaDirDlgNew::CaaDirDlgNew(CWnd* parent) : CaaDialog(IDD, parent) {}
 
-CaaDirDlgNew::~CaaDirDlgNew() = default;
+CaaDirDlgNew::~CaaDirDlgNew() {
+    if (m_browseImages)
+        ImageList_Destroy(m_browseImages);
+}
 
 const CCommandMap& CaaDirDlgNew::ClassCommandMap() {
     static const CCommandMap map = [] {
@@ -98,6 +102,10 @@ BOOL CaaDirDlgNew::OnInitDialog() {
     if (!m_onlineFolder)
         m_onlineFolder = &m_ownOnlineFolder;
     m_browse.SubclassDlgItem(kIdBrowse, this);
+    // The picture's face colour lets the button show through.
+    if (!m_browseImages &&
+        LoadImageListFromBitmap(m_browseImages, m_browseBitmap, kIdBrowseBitmap, 1, RGB(192, 192, 192), 0))
+        m_browse.SetImage(m_browseImages, 0);
     GetClientRect(&m_client0);
     for (int i = 0; i < 7; ++i)
         m_rects0[i] = ItemRect(*this, kLaidOut[i]);

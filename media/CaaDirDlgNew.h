@@ -69,6 +69,9 @@ public:
 
     CaaDirTab m_tab;
     CaaDirCtrl m_list;
+    // The Browse button's picture (a folder beside its text) and the list that holds it.
+    CBitmap m_browseBitmap;
+    HIMAGELIST m_browseImages = nullptr;
     CwactButtonIMGText m_browse;
     CaaDirMenu m_menu;
 

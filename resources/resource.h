@@ -92,6 +92,8 @@
 // Bitmaps: the Key bar's scroll arrows (loaded with the button colours mapped)
 #define IDB_KEY_UP 21250
 #define IDB_KEY_DOWN 21251
+// The chooser's Browse button: a folder beside its text
+#define IDB_CHOOSER_BROWSE 25142
 
 // Media and chooser: the online samples' cache names and settings' defaults
 #define IDS_ONLINE_CACHE_FIRST 2137

@@ -11,7 +11,11 @@ import sys
 
 BLACK = (0, 0, 0)
 FACE = (192, 192, 192)
+SHADOW = (128, 128, 128)
 WHITE = (255, 255, 255)
+
+# Pictures drawn by hand: one letter a pixel.
+LETTERS = {".": FACE, "K": BLACK, "G": SHADOW, "W": WHITE}
 
 
 def write_bmp(path, pixels):
@@ -53,12 +57,39 @@ def arrow(size, down):
     return pixels
 
 
+def from_letters(rows):
+    return [[LETTERS[c] for c in row] for row in rows]
+
+
+def open_folder():
+    """The chooser's Browse button: an open folder, its flap tipped towards the viewer."""
+    return from_letters([
+        "................",
+        "................",
+        "................",
+        ".KKKK...........",
+        "KWWWWK..........",
+        "KWGGGWKKKKKKK...",
+        "KWG.........K...",
+        "KWG...KKKKKKKKKK",
+        "KWG..KWWWWWWWWGK",
+        "KWG.KWWWWWWWWGK.",
+        "KWGKWWWWWWWWWGK.",
+        "KWKWWWWWWWWWGK..",
+        "KKWWWWWWWWWWGK..",
+        "KKKKKKKKKKKKKK..",
+        "................",
+        "................",
+    ])
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
     os.makedirs(os.path.join(folder, "bitmaps"), exist_ok=True)
     pictures = {
         "KeyUp16.bmp": arrow(16, False),
         "KeyDown16.bmp": arrow(16, True),
+        "Browse16.bmp": open_folder(),
     }
     for name, pixels in pictures.items():
         write_bmp(os.path.join(folder, "bitmaps", name), pixels)

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <vector>
@@ -175,13 +177,74 @@ protected:
 
     void paintEvent(QPaintEvent* event) override {
         if (ButtonType(m_style) != BS_OWNERDRAW) {
-            Base::paintEvent(event);
+            if (m_style & BS_MULTILINE)
+                PaintWrapped();
+            else
+                Base::paintEvent(event);
             return;
         }
         QPainter painter(this);
         UINT state = (this->isDown() ? ODS_SELECTED : 0) | (this->hasFocus() ? ODS_FOCUS : 0) |
                      (this->isEnabled() ? 0 : ODS_DISABLED);
         OwnerDraw(painter, link, ODT_BUTTON, 0, ODA_DRAWENTIRE, state, this->rect(), 0);
+    }
+
+    // The toolkit's buttons keep their text on one line: the button is drawn without it, and
+    // the text wrapped into the place the style gives the label.
+    void PaintWrapped() {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        const QString text = option.text;
+        option.text.clear();
+        QStyle::ControlElement element = QStyle::CE_PushButton;
+        QStyle::SubElement label = QStyle::SE_PushButtonContents;
+        int align = Qt::AlignHCenter;
+        if constexpr (std::is_same_v<Base, QCheckBox>) {
+            element = QStyle::CE_CheckBox;
+            label = QStyle::SE_CheckBoxContents;
+            align = Qt::AlignLeft;
+        } else if constexpr (std::is_same_v<Base, QRadioButton>) {
+            element = QStyle::CE_RadioButton;
+            label = QStyle::SE_RadioButtonContents;
+            align = Qt::AlignLeft;
+        }
+        switch (m_style & BS_CENTER) {
+        case BS_LEFT:
+            align = Qt::AlignLeft;
+            break;
+        case BS_RIGHT:
+            align = Qt::AlignRight;
+            break;
+        case BS_CENTER:
+            align = Qt::AlignHCenter;
+            break;
+        default:
+            break;
+        }
+        switch (m_style & BS_VCENTER) {
+        case BS_TOP:
+            align |= Qt::AlignTop;
+            break;
+        case BS_BOTTOM:
+            align |= Qt::AlignBottom;
+            break;
+        default:
+            align |= Qt::AlignVCenter;
+            break;
+        }
+        painter.drawControl(element, option);
+        QRect place = this->style()->subElementRect(label, &option, this);
+        if constexpr (std::is_same_v<Base, QPushButton>) {
+            const int margin = this->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
+            place.adjust(margin, 0, -margin, 0);
+            if (this->isDown())
+                place.translate(this->style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                                this->style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+        }
+        painter.drawItemText(place, align | Qt::TextWordWrap | Qt::TextShowMnemonic, option.palette,
+                             this->isEnabled(), text,
+                             std::is_same_v<Base, QPushButton> ? QPalette::ButtonText : QPalette::WindowText);
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {

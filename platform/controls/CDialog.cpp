@@ -486,10 +486,12 @@ BOOL CDialog::HandleDialogKey(const MSG& msg) {
         return FALSE;
     UINT id = m_defId;
     HWND button = nullptr;
-    // A focused push button is the one Enter presses.
+    // A focused push button is the one Enter presses. An owner-drawn button is no push button
+    // to the keys (the program draws lists and pictures that way): Enter there goes to the
+    // default button.
     if (f && f->parent == m_hWnd && SameClass(f->className.c_str(), WC_BUTTONW)) {
         DWORD type = f->style & BS_TYPEMASK;
-        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW) {
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
             id = f->id;
             button = focus;
         }

@@ -1,6 +1,7 @@
 // Windows: their classes, creation and destruction, and their family (parent, owner,
 // children and siblings). Messages, placement and painting have their own sources.
 #include "platform/windows/CWnd.h"
+#include "platform/windows/ControlStandIn.h"
 
 #include "platform/gdi/SysColors.h"
 #include "platform/qt/QtWindow.h"
@@ -453,6 +454,14 @@ int GetClassName(HWND hWnd, char16_t* buffer, int maxCount) {
     std::copy(r->className.begin(), r->className.begin() + static_cast<std::ptrdiff_t>(n), buffer);
     buffer[n] = 0;
     return static_cast<int>(n);
+}
+
+BOOL KeepClassNameOf(HWND hWnd, const char16_t* className) {
+    WindowRecord* r = Record(hWnd);
+    if (!r || !className || !*className)
+        return FALSE;
+    r->className = className;
+    return TRUE;
 }
 
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {

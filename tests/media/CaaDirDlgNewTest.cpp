@@ -12,6 +12,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/core/TestHttpServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,48 @@ TEST_F(ChooserDialog, OkOpensTheSelectedTemplate) {
     EXPECT_TRUE(chooser.m_openAsTemplate);
 }
 
+// The Browse button and the grid are the program's own windows in the places of the
+// template's buttons: they keep the dialog's font and answer as the buttons they replace;
+// Browse has its picture.
+TEST_F(ChooserDialog, BrowseAndTheGridKeepTheTemplatesFontAndClass) {
+    CaaDirDlgNew chooser;
+    Configure(chooser, true);
+    ASSERT_TRUE(chooser.Create(CaaDirDlgNew::IDD, nullptr));
+    const LRESULT dialogFont = chooser.SendMessage(WM_GETFONT, 0, 0);
+    ASSERT_NE(dialogFont, 0);
+    ASSERT_EQ(chooser.GetDlgItem(IDOK)->SendMessage(WM_GETFONT, 0, 0), dialogFont);
+    for (int id : {25137, 25122}) {
+        SCOPED_TRACE(id);
+        CWnd* item = chooser.GetDlgItem(id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->SendMessage(WM_GETFONT, 0, 0), dialogFont);
+        // Class names are compared without regard to case, as the system does.
+        std::u16string name = item->GetClassName();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; });
+        EXPECT_EQ(name, u"BUTTON");
+    }
+    EXPECT_EQ(chooser.GetDlgItem(25137), &chooser.m_browse);
+    // Browse shows its folder beside the text.
+    ASSERT_NE(chooser.m_browse.m_list, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(chooser.m_browse.m_list), 1);
+    IMAGEINFO image;
+    ASSERT_TRUE(ImageList_GetImageInfo(chooser.m_browse.m_list, chooser.m_browse.m_index, &image));
+    EXPECT_EQ(image.rcImage.right - image.rcImage.left, 16);
+    EXPECT_EQ(image.rcImage.bottom - image.rcImage.top, 16);
+    EXPECT_EQ(chooser.GetDlgItem(25122), &chooser.m_list);
+    // Enter in the grid still opens the selected document: an owner-drawn button is no push
+    // button to the dialog's keys, so the default button takes it.
+    chooser.m_list.SetFocus();
+    MSG enter{};
+    enter.hwnd = chooser.m_list.m_hWnd;
+    enter.message = WM_KEYDOWN;
+    enter.wParam = VK_RETURN;
+    EXPECT_TRUE(chooser.PreTranslateMessage(&enter));
+    EXPECT_EQ(Utf16ToUtf8(chooser.m_resultPath), root + "/New/Force and motion.jsm");
+    chooser.DestroyWindow();
+}
+
 TEST_F(ChooserDialog, LooksRightWithThumbnails) {
     CaaDirDlgNew chooser;
     Configure(chooser, true);
@@ -159,9 +202,17 @@ TEST_F(ChooserDialog, LooksRightWithThumbnails) {
     HGDIOBJ old = mem.SelectObject(shot);
     ASSERT_TRUE(PrintWindow(chooser.m_hWnd, mem.GetSafeHdc(), 0));
     GdiFlush();
+    auto* px = static_cast<const DWORD*>(bits);
+    // The picture is the whole window, frame included: no unpainted (black) strip at its
+    // right and bottom edges.
+    int unpaintedEdge = 0;
+    for (int x = 0; x < w; ++x)
+        unpaintedEdge += (px[(h - 1) * w + x] & 0xFFFFFF) == 0;
+    for (int y = 0; y < h; ++y)
+        unpaintedEdge += (px[y * w + w - 1] & 0xFFFFFF) == 0;
+    EXPECT_EQ(unpaintedEdge, 0);
     // The thumbnails' colours are on screen.
     int red = 0, green = 0, blue = 0;
-    auto* px = static_cast<const DWORD*>(bits);
     for (int i = 0; i < w * h; ++i) {
         const DWORD p = px[i] & 0xFFFFFF;
         const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;

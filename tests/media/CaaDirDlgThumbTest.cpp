@@ -97,3 +97,19 @@ TEST(ThumbnailDialogRun, DefaultAfterAPictureFileLeavesTheMarkOff) {
     EXPECT_EQ(PixelWidth(thumb.m_picture), 285);
     EXPECT_FALSE(thumb.m_userSet);
 }
+
+TEST(ThumbnailDialogRun, ThePictureKeepsTheDialogsFontAndItsButtonClass) {
+    CaaThumb thumb;
+    CaaMediaManager local;
+    CaaThumbEditor editor(thumb);
+    editor.m_draw = DrawGrey;
+    CaaDirDlgThumb dialog(editor, local);
+    ASSERT_TRUE(dialog.Create(CaaDirDlgThumb::IDD, nullptr));
+    const LRESULT dialogFont = dialog.SendMessage(WM_GETFONT, 0, 0);
+    ASSERT_NE(dialogFont, 0);
+    CWnd* picture = dialog.GetDlgItem(25124);
+    ASSERT_EQ(picture, &dialog.m_picture);
+    EXPECT_EQ(picture->SendMessage(WM_GETFONT, 0, 0), dialogFont);
+    EXPECT_EQ(picture->GetClassName(), u"Button");
+    dialog.DestroyWindow();
+}

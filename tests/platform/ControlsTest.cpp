@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -344,4 +345,57 @@ TEST(CommonDialogs, HooksAnswerAndTheResultsComeBack) {
     EXPECT_EQ(print.GetToPage(), 4);
     EXPECT_EQ(print.m_settings.copies, 3);
     SetPrintSetupDialogHook(previousPrint);
+}
+
+namespace {
+
+// The height of the rows that hold dark ink right of `fromX`, inside the button's frame.
+int InkHeight(const QImage& image, int fromX) {
+    constexpr int kFrame = 5;
+    int first = -1, last = -1;
+    for (int y = kFrame; y < image.height() - kFrame; ++y) {
+        bool ink = false;
+        for (int x = std::max(fromX, kFrame); x < image.width() - kFrame && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 90;
+        if (ink) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace
+
+// A caption too long for its box wraps over the lines the box has when the button asks for
+// it, and stays on one line otherwise.
+TEST(Controls, MultilineButtonsWrapTheirText) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 300, 200));
+    struct Case {
+        const char* name;
+        DWORD type;
+        int fromX; // left of the text: past the check mark
+    };
+    const Case cases[] = {{"check box", BS_AUTOCHECKBOX, 20},
+                          {"radio button", BS_AUTORADIOBUTTON, 20},
+                          {"push button", BS_PUSHBUTTON, 4}};
+    UINT id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool multiline : {true, false}) {
+            CButton button;
+            const DWORD style = WS_CHILD | WS_VISIBLE | c.type | (multiline ? BS_MULTILINE : 0);
+            ASSERT_TRUE(
+                button.Create(u"Create folder in My Documents", style, RECT{10, 10, 100, 60}, &parent, ++id));
+            QWidget* widget = WidgetOfWnd(button);
+            const int line = widget->fontMetrics().height();
+            const int ink = InkHeight(widget->grab().toImage(), c.fromX);
+            if (multiline)
+                EXPECT_GT(ink, line * 3 / 2);
+            else
+                EXPECT_LE(ink, line);
+            button.DestroyWindow();
+        }
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Paints its client area in one colour.
@@ -55,6 +57,117 @@ TEST(WindowCapture, APictureOfAWindowHoldsItsChildren) {
     EXPECT_FALSE(PrintWindow(nullptr, mem.GetSafeHdc(), 0));
     mem.SelectObject(old);
     DeleteObject(shot);
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
+namespace {
+
+// A 32-bit top-down picture of a given size, first filled with a colour no window uses.
+class Shot {
+public:
+    static constexpr DWORD kUnpainted = 0x010203;
+    Shot(int width, int height) : w(width), h(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* raw = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+        bits = static_cast<DWORD*>(raw);
+        std::fill(bits, bits + w * h, kUnpainted);
+        dc.CreateCompatibleDC(nullptr);
+        old = dc.SelectObject(bitmap);
+    }
+    ~Shot() {
+        dc.SelectObject(old);
+        DeleteObject(bitmap);
+    }
+    DWORD At(int x, int y) {
+        GdiFlush();
+        return bits[y * w + x] & 0xFFFFFF;
+    }
+    int w, h;
+    CDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    DWORD* bits = nullptr;
+};
+
+} // namespace
+
+// The whole window is the size of its window rectangle, the client where the screen shows
+// it inside the frame; PW_CLIENTONLY is the client area alone.
+TEST(WindowCapture, TheWholeWindowHoldsItsFrameAndTheClientOnlyFlagLeavesItOut) {
+    SolidWnd top(RGB(200, 0, 0));
+    ASSERT_TRUE(MakeTopLevel(top, 160, 100, AfxRegisterWndClass(0)));
+    top.SetWindowText(u"Captured");
+    top.UpdateWindow();
+    RECT window, client;
+    top.GetWindowRect(&window);
+    top.GetClientRect(&client);
+    POINT origin{0, 0};
+    top.ClientToScreen(&origin);
+    const int dx = origin.x - window.left, dy = origin.y - window.top;
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    constexpr DWORD kRed = 0xC80000;
+
+    Shot whole(w, h);
+    ASSERT_TRUE(PrintWindow(top.m_hWnd, whole.dc.GetSafeHdc(), 0));
+    EXPECT_EQ(whole.At(dx, dy), kRed);
+    EXPECT_EQ(whole.At(dx + client.right - 1, dy + client.bottom - 1), kRed);
+    // Nothing of the picture is left unpainted: no strip where the frame is.
+    int unpainted = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            unpainted += whole.At(x, y) == Shot::kUnpainted;
+    EXPECT_EQ(unpainted, 0);
+    if (dx > 0 && dy > 0) {
+        EXPECT_NE(whole.At(dx - 1, dy), kRed);
+        EXPECT_NE(whole.At(dx, dy - 1), kRed);
+        EXPECT_NE(whole.At(w - 1, h - 1), kRed);
+    }
+
+    Shot inside(w, h);
+    ASSERT_TRUE(PrintWindow(top.m_hWnd, inside.dc.GetSafeHdc(), PW_CLIENTONLY));
+    EXPECT_EQ(inside.At(0, 0), kRed);
+    EXPECT_EQ(inside.At(client.right - 1, client.bottom - 1), kRed);
+    if (client.right < w) {
+        EXPECT_EQ(inside.At(client.right, 0), Shot::kUnpainted);
+    }
+    if (client.bottom < h) {
+        EXPECT_EQ(inside.At(0, client.bottom), Shot::kUnpainted);
+    }
+    top.DestroyWindow();
+}
+
+// A child's borders and scroll bars are part of the window, not of its client area.
+TEST(WindowCapture, AChildsClientAreaLeavesOutItsBorderAndScrollBar) {
+    SolidWnd top(RGB(200, 0, 0));
+    SolidWnd child(RGB(0, 0, 200));
+    ASSERT_TRUE(MakeTopLevel(top, 160, 120, AfxRegisterWndClass(0)));
+    ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL,
+                             CRect(10, 10, 110, 90), &top, 1));
+    child.UpdateWindow();
+    RECT client;
+    child.GetClientRect(&client);
+    ASSERT_LT(client.right, 99);
+    constexpr DWORD kBlue = 0x0000C8;
+
+    Shot whole(100, 80);
+    ASSERT_TRUE(PrintWindow(child.m_hWnd, whole.dc.GetSafeHdc(), 0));
+    EXPECT_NE(whole.At(0, 0), kBlue);   // the border
+    EXPECT_NE(whole.At(98, 40), kBlue); // the scroll bar
+    EXPECT_EQ(whole.At(1, 1), kBlue);
+
+    Shot inside(100, 80);
+    ASSERT_TRUE(PrintWindow(child.m_hWnd, inside.dc.GetSafeHdc(), PW_CLIENTONLY));
+    EXPECT_EQ(inside.At(0, 0), kBlue);
+    EXPECT_EQ(inside.At(client.right - 1, client.bottom - 1), kBlue);
+    EXPECT_EQ(inside.At(client.right, 0), Shot::kUnpainted);
     child.DestroyWindow();
     top.DestroyWindow();
 }
