@@ -48,6 +48,22 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name of a new file for the target without its random part. A target's name may be
+// as long as the folder takes, so it is cut to leave room for the mark and the random part.
+std::string TempPrefix(const std::string& target) {
+    constexpr std::size_t kMaxName = NAME_MAX - (sizeof kTempMark - 1) - kTempRandom;
+    std::string name = NameOf(target);
+    if (name.size() > kMaxName)
+        name.resize(kMaxName);
+    return name + kTempMark;
+}
+
+std::string TempPath(const std::string& target, const std::string& random) {
+    const std::size_t slash = target.rfind('/');
+    return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + TempPrefix(target) +
+           random;
+}
+
 // Whether `path` still names the open file: a cleaner may have taken a new file in the
 // moment between its creation and its lock.
 bool StillNamed(int fd, const std::string& path) {
@@ -64,7 +80,7 @@ void RemoveStaleTemporaries(const std::string& target) {
     if (!dir)
         return;
     const int folder = ::dirfd(dir);
-    const std::string prefix = NameOf(target) + kTempMark;
+    const std::string prefix = TempPrefix(target);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() != prefix.size() + kTempRandom || name.compare(0, prefix.size(), prefix) != 0)
@@ -104,7 +120,7 @@ void AtomicFileWriter::SetUnnamedTemporaries(bool use) {
 
 bool AtomicFileWriter::OpenNamed() {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = m_target + kTempMark + std::string(kTempRandom, 'X');
+        std::string temp = TempPath(m_target, std::string(kTempRandom, 'X'));
         int fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0)
             return false;
@@ -125,7 +141,7 @@ bool AtomicFileWriter::GiveName() {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = m_target + kTempMark + RandomSuffix();
+        std::string temp = TempPath(m_target, RandomSuffix());
         if (::linkat(m_fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0 ||
             ::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             m_temp = temp;

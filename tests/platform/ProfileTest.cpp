@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -201,6 +202,20 @@ TEST(AtomicFile, AKilledSaveLeavesNothingBehind) {
         ASSERT_TRUE(slow.Commit());
         EXPECT_EQ(ReadText(path), "slow");
         EXPECT_EQ(OthersIn(dir.path(), {"doc.sid"}), std::vector<std::string>{"other.sid.new-Ab12Cd"});
+    }
+    AtomicFileWriter::SetUnnamedTemporaries(true);
+}
+
+TEST(AtomicFile, TheLongestNameTheFolderTakesIsSaved) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed new files" : "named new files");
+        AtomicFileWriter::SetUnnamedTemporaries(unnamed);
+        TempDir dir;
+        const std::string name(NAME_MAX, 'n');
+        ASSERT_TRUE(WriteFileAtomically(dir.file(name), "one", 3));
+        ASSERT_TRUE(WriteFileAtomically(dir.file(name), "two", 3));
+        EXPECT_EQ(ReadText(dir.file(name)), "two");
+        EXPECT_TRUE(OthersIn(dir.path(), {name}).empty());
     }
     AtomicFileWriter::SetUnnamedTemporaries(true);
 }
