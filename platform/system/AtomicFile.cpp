@@ -67,10 +67,10 @@ std::string TempPath(const std::string& target, const std::string& random) {
 // Whether `path` still names the open file: a cleaner may have taken a new file in the
 // moment between its creation and its lock.
 bool StillNamed(int fd, const std::string& path) {
-    struct stat open {
-    }, named{};
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
+    struct stat held = {};
+    struct stat named = {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 // Removes the `<target>.new-XXXXXX` files that a killed save left. A writer holds a lock
@@ -88,15 +88,27 @@ void RemoveStaleTemporaries(const std::string& target) {
         int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat open {
-        }, named{};
-        if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        struct stat held = {};
+        struct stat named = {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            open.st_dev == named.st_dev && open.st_ino == named.st_ino)
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
             ::unlinkat(folder, name.c_str(), 0);
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// A replaced file keeps its permissions; a new one gets the usual ones for the umask.
+void TakeTargetMode(int fd, const std::string& target) {
+    struct stat st = {};
+    if (::stat(target.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
 }
 
 std::string RandomSuffix() {
@@ -153,6 +165,8 @@ bool AtomicFileWriter::GiveName() {
     const int unnamed = m_fd;
     m_fd = -1;
     bool ok = OpenNamed();
+    if (ok)
+        TakeTargetMode(m_fd, m_target);
     char buffer[65536];
     for (off_t at = 0; ok;) {
         ssize_t n = ::pread(unnamed, buffer, sizeof buffer, at);
@@ -184,15 +198,7 @@ bool AtomicFileWriter::Open(const std::string& nativePath) {
         m_temp.clear();
         return false;
     }
-    // A replaced file keeps its permissions; a new one gets the usual ones for the umask.
-    struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0) {
-        ::fchmod(m_fd, st.st_mode & 07777);
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(m_fd, 0666 & ~mask);
-    }
+    TakeTargetMode(m_fd, m_target);
     return true;
 }
 
