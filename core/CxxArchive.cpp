@@ -405,7 +405,7 @@ bool CxxArchive::WriteObject(const void* object, const char* typeName) {
     return true;
 }
 
-bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info) {
+bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info, ClassFilter accepts) {
     object = nullptr;
     if (info)
         *info = CxxReadObjectInfo{};
@@ -438,6 +438,10 @@ bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info) {
         const LoadEntry& e = (*m_load)[index];
         if (e.isClass || !e.pointer) {
             m_error = kErrorNotObject;
+            return false;
+        }
+        if (accepts && e.creator && !accepts(*e.creator)) {
+            m_error = kErrorBadClass;
             return false;
         }
         object = e.pointer;
@@ -473,6 +477,11 @@ bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info) {
         creator = e.creator;
     }
 
+    // Refused on its header: nothing of another class is made, nor its data read.
+    if (accepts && !accepts(*creator)) {
+        m_error = kErrorBadClass;
+        return false;
+    }
     if (m_depth >= kMaxDepth) {
         m_error = kErrorTooDeep;
         return false;

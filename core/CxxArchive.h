@@ -83,8 +83,11 @@ public:
     // Writes the tag and, for a new object, its class and data. `object` is the address
     // of the most-derived object; `typeName` is its type's name.
     bool WriteObject(const void* object, const char* typeName);
-    // Reads an object: null, an earlier one, or a new one owned by the caller.
-    bool ReadObject(void*& object, CxxReadObjectInfo* info = nullptr);
+    // Reads an object: null, an earlier one, or a new one owned by the caller. `accepts`
+    // (when given) judges the class named by the object's tag or header before anything is
+    // made or read: a class it refuses fails the read with kErrorBadClass.
+    using ClassFilter = bool (*)(const CxxDynamic& creator);
+    bool ReadObject(void*& object, CxxReadObjectInfo* info = nullptr, ClassFilter accepts = nullptr);
     bool RegisterObject(const void* object);
     bool SeekToClass(const char* className);
 
@@ -263,6 +266,26 @@ bool ArchiveRegisterObject(CxxArchive& ar, T* object) {
                              [](void* p) { throw static_cast<T*>(p); });
 }
 
+// Whether objects the creator makes are T's, asked of the class alone: the creator throws a
+// null pointer of its class, which a handler for T* catches only when T is an accessible,
+// unambiguous base. A refusal is cached; the offset of an accepted class needs an object.
+template <class T>
+bool CxxClassIsA(const CxxDynamic& creator) {
+    CxxUpcastKey key{&creator, &typeid(T)};
+    bool isA = false;
+    std::ptrdiff_t offset = 0;
+    if (CxxLookupUpcast(key, isA, offset))
+        return isA;
+    try {
+        creator.ThrowTyped(nullptr);
+    } catch (T*) {
+        return true;
+    } catch (...) {
+    }
+    CxxStoreUpcast(key, false, 0);
+    return false;
+}
+
 // Reads a pointer of declared class T. The object read must be a T; anything else, and
 // any failure of the object read, raises the archive's error: the stream cannot be read
 // on after a failed object. `isNew` (when given) tells whether the object was created by
@@ -274,7 +297,7 @@ void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer, bool* isNew) {
         *isNew = false;
     void* raw = nullptr;
     CxxReadObjectInfo info;
-    if (!ar.ReadObject(raw, &info))
+    if (!ar.ReadObject(raw, &info, &CxxClassIsA<T>))
         ar.Fail(ar.GetError());
     if (!raw)
         return;

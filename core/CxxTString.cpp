@@ -700,7 +700,8 @@ void CxxTStringVector::Serialize(CxxArchive& ar) {
         if (used > count)
             ar.Fail(CxxArchive::kErrorFormat);
         ar.CheckCount(count - used, 0);
-        ar.CheckCount(used, 4);
+        // The shortest stored string is its one length byte (an empty 8-bit string).
+        ar.CheckCount(used, 1);
         clear();
         for (std::uint32_t i = 0; i < used; ++i) {
             CxxTString s;

@@ -245,8 +245,7 @@ void CaaDirChooser::FillEntries() {
             CaaOnlineIndex index;
             m_downloader->Stop();
             const int current = m_onlineFolder ? *m_onlineFolder : -1;
-            bool available = m_downloader->GetIndex(index, current, m_firstAddress, m_secondAddress,
-                                                    m_subFolder, m_indexName, m_refresh);
+            bool available = GetOnlineIndex(index, current);
             FillFolderMenu(index, current);
             onlineShown = available && m_entries.AddOnlineIndex(index);
         }
@@ -357,6 +356,11 @@ CaaDirChooser::Choice CaaDirChooser::Accept(const std::atomic<bool>* cancel) {
 void CaaDirChooser::ChooseNothing() {
     m_resultPath.clear();
     m_openAsTemplate = false;
+}
+
+bool CaaDirChooser::GetOnlineIndex(CaaOnlineIndex& index, int currentFolder) {
+    return m_downloader->GetIndex(index, currentFolder, m_firstAddress, m_secondAddress, m_subFolder,
+                                  m_indexName, m_refresh);
 }
 
 bool CaaDirChooser::FetchSample(CaaOnlineFile& file, const std::atomic<bool>* cancel) {

@@ -123,6 +123,9 @@ protected:
     // Fetches a sample the worker does not have yet into the cache; the dialog runs this
     // where the user can cancel it. True when the sample is there.
     virtual bool FetchSample(CaaOnlineFile& file, const std::atomic<bool>* cancel);
+    // Asks the downloader for the index of the Online tab; without automatic download that
+    // waits for the web, which the dialog lets the user cancel. True when one is available.
+    virtual bool GetOnlineIndex(CaaOnlineIndex& index, int currentFolder);
 
 private:
     void BuildKindFolders(const CxxFileSpec& root, CxxFileSpecVector& folders, bool& rootHasFiles);

@@ -342,37 +342,60 @@ void CaaDirDlgNew::OnListDoubleClicked() {
     OnOK();
 }
 
-bool CaaDirDlgNew::FetchSample(CaaOnlineFile& file, const std::atomic<bool>*) {
-    // The download runs on a worker while the chooser keeps answering; its controls wait,
-    // and Cancel (or Escape) stops the download at once.
-    class Fetch : public CxxThreadMFC {
+bool CaaDirDlgNew::WaitForWorker(const std::function<void(const std::atomic<bool>* cancel)>& job) {
+    class Worker : public CxxThreadMFC {
     public:
-        ~Fetch() override { Stop(); }
+        explicit Worker(const std::function<void(const std::atomic<bool>*)>& job) : m_job(job) {}
+        ~Worker() override { Stop(); }
         int Run() override {
-            m_ok = m_file.EnsureLocal(&m_stopRequested);
+            m_job(&m_stopRequested);
             return 0;
         }
-        CaaOnlineFile m_file;
-        std::atomic<bool> m_ok{false};
-    } fetch;
-    fetch.m_file = file;
+        const std::function<void(const std::atomic<bool>*)>& m_job;
+    } worker(job);
+    // Shown before the wait, so that a fill during initialisation can be cancelled too;
+    // the timer's ticks wake the wait when the worker ends.
+    if (!IsWindowVisible())
+        ShowWindow(SW_SHOW);
+    if (!m_timerRunning)
+        m_timerRunning = SetTimer(kTimer, kTimerMs) != 0;
     const UINT waiting[] = {IDOK, kIdBrowse, kIdTabs, kIdList};
     for (UINT id : waiting)
         if (CWnd* item = GetDlgItem(static_cast<int>(id)))
             item->EnableWindow(FALSE);
     m_fetching = true;
     m_fetchCancelled = false;
-    if (fetch.Start())
-        AfxRunMessageLoop([&] { return fetch.WaitForBody(0) || m_fetchCancelled.load() || !m_hWnd; });
-    fetch.Stop();
+    const bool started = worker.Start();
+    if (started)
+        AfxRunMessageLoop([&] { return worker.WaitForBody(0) || m_fetchCancelled.load() || !m_hWnd; });
+    worker.Stop();
     m_fetching = false;
     for (UINT id : waiting)
         if (CWnd* item = GetDlgItem(static_cast<int>(id)))
             item->EnableWindow(TRUE);
-    const bool ok = fetch.m_ok.load() && !m_fetchCancelled.load();
-    if (ok)
+    return started && !m_fetchCancelled.load();
+}
+
+bool CaaDirDlgNew::FetchSample(CaaOnlineFile& file, const std::atomic<bool>*) {
+    CaaOnlineFile copy = file;
+    std::atomic<bool> ok{false};
+    const bool finished =
+        WaitForWorker([&](const std::atomic<bool>* cancel) { ok = copy.EnsureLocal(cancel); });
+    if (finished && ok.load())
         file.m_present = true;
-    return ok;
+    return finished && ok.load();
+}
+
+bool CaaDirDlgNew::GetOnlineIndex(CaaOnlineIndex& index, int currentFolder) {
+    // With automatic download the worker fetches the web index; the answer is at once.
+    if (m_downloader->m_autoDownload.load())
+        return CaaDirChooser::GetOnlineIndex(index, currentFolder);
+    std::atomic<bool> available{false};
+    WaitForWorker([&](const std::atomic<bool>* cancel) {
+        available = m_downloader->GetIndex(index, currentFolder, m_firstAddress, m_secondAddress, m_subFolder,
+                                           m_indexName, m_refresh, cancel);
+    });
+    return available.load();
 }
 
 void CaaDirDlgNew::OnCancel() {

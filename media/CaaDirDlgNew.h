@@ -13,6 +13,8 @@
 #include "framework/CaaDialog.h"
 #include "platform/controls/Controls.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class CaaDirDlgNew;
@@ -77,6 +79,7 @@ public:
 
 protected:
     bool FetchSample(CaaOnlineFile& file, const std::atomic<bool>* cancel) override;
+    bool GetOnlineIndex(CaaOnlineIndex& index, int currentFolder) override;
 
 private:
     void OnListClicked();
@@ -90,11 +93,16 @@ private:
     void RememberMenuPlace();
     void BuildTabItems();
     void ShowFreshList();
+    // Runs the job on a worker while the chooser keeps answering; its controls wait, and
+    // Cancel (or Escape) raises the job's cancel flag and ends the wait at once. False when
+    // the user cancelled or the worker could not start.
+    bool WaitForWorker(const std::function<void(const std::atomic<bool>* cancel)>& job);
 
     bool m_firstExchange = true;
     // The online folder when the caller keeps none.
     int m_ownOnlineFolder = -1;
-    // A chosen online sample is being fetched; Cancel stops the fetch, not the chooser.
+    // The web index or a chosen online sample is being fetched; Cancel stops the fetch,
+    // not the chooser.
     bool m_fetching = false;
     std::atomic<bool> m_fetchCancelled{false};
     int m_savedSelection = -1;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -76,11 +77,16 @@ void CaaMediaList::Serialize(CxxArchive& ar) {
         return;
     }
     const std::int32_t n = ReadCount(ar, kMinObjectBytes);
+    std::unordered_set<const CaaMedia*> seen;
     for (std::int32_t i = 0; i < n; ++i) {
         CaaMedia* item = nullptr;
         ArchiveReadObjectPtr(ar, item);
-        if (item)
-            push_back(item);
+        if (!item)
+            continue;
+        // The list owns its items: a second entry for one would have it deleted twice.
+        if (!seen.insert(item).second)
+            ar.Fail(CxxArchive::kErrorFormat);
+        push_back(item);
     }
 }
 

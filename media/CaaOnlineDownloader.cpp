@@ -62,8 +62,8 @@ bool CaaOnlineDownloader::GetIndex(CaaOnlineIndex& out, int currentFolder, std::
 
     CxxFileSpec copy;
     CxxTStringStream text;
-    bool localRead =
-        LocalOnlineIndexPath(copy, m_firstAddress, m_subFolder, m_indexName) && ReadTextFileUtf8(text, copy);
+    bool localRead = LocalOnlineIndexPath(copy, m_firstAddress, m_subFolder, m_indexName) &&
+                     ReadOnlineIndexText(text, copy);
     if (localRead)
         localRead = m_localIndex.Parse(text, m_firstAddress.c_str(), m_subFolder) &&
                     out.Parse(text, m_firstAddress.c_str(), m_subFolder);
@@ -170,7 +170,7 @@ void CleanOnlineCache(std::u16string_view firstAddress, std::u16string_view /*se
     CxxTStringStream text;
     CaaOnlineIndex index;
     CxxTString address(firstAddress);
-    if (!LocalOnlineIndexPath(copy, address, subFolder, indexName) || !ReadTextFileUtf8(text, copy) ||
+    if (!LocalOnlineIndexPath(copy, address, subFolder, indexName) || !ReadOnlineIndexText(text, copy) ||
         !index.Parse(text, address.c_str(), subFolder))
         return;
     index.m_files.DeleteLocalFiles();

@@ -6,6 +6,7 @@
 #include "platform/system/Utf.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -77,6 +78,32 @@ bool HasPrefixNoCase(std::u16string_view text, std::u16string_view prefix) {
     return CxxTString(text.substr(0, prefix.size())).EqualsNoCase(prefix);
 }
 
+// The index's bytes with every line that holds a NUL emptied (its line end stays, so the
+// header keeps its place): the text converters end a text at its first NUL, and a NUL
+// is to spoil its own line only.
+std::string BlankLinesWithNul(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t start = 0;;) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view line = bytes.substr(start, end - start);
+        if (line.find('\0') == std::string_view::npos)
+            out.append(line);
+        if (end == bytes.size())
+            return out;
+        out.push_back(bytes[end]);
+        start = end + 1;
+    }
+}
+
+bool IndexBytesToStream(CxxTStringStream& out, std::string_view bytes) {
+    const std::string clean = BlankLinesWithNul(bytes);
+    CxxStringStream narrow(clean);
+    return NarrowStreamToWideStream(out, narrow, CP_UTF8);
+}
+
 bool DownloadToMemFile(CxxMemFile& mem, std::u16string_view address, const std::atomic<bool>* cancel,
                        std::uint64_t cap) {
     if (!IsWebAddress(address))
@@ -89,12 +116,14 @@ bool DownloadToMemFile(CxxMemFile& mem, std::u16string_view address, const std::
 // --- names and the cache -------------------------------------------------------------------
 
 bool IsSafeOnlineName(std::u16string_view name) {
-    if (name.empty() || name.size() > 255 || name == u"." || name == u"..")
+    if (name.empty() || name.size() > kMaxOnlineNameBytes || name == u"." || name == u"..")
         return false;
     for (char16_t c : name)
         if (c < 0x20 || c == 0x7F || c == u'/' || c == u'\\' || c == u':')
             return false;
-    return true;
+    // The file system counts the bytes of the stored form: a longer name could be listed
+    // but never stored.
+    return Utf16ToUtf8(name).size() <= kMaxOnlineNameBytes;
 }
 
 bool IsWebAddress(std::u16string_view address) {
@@ -209,7 +238,35 @@ bool CaaOnlineFile::SetInCache(std::u16string_view address, std::u16string_view 
 }
 
 bool CaaOnlineFile::IsLocal() const {
-    return m_localPath.Exists();
+    // Only a regular file that the cache's own folders hold counts: a link planted in the
+    // cache, or a folder of it that is one, could stand for anything.
+    CxxTString base;
+    {
+        std::lock_guard<std::mutex> guard(Names().lock);
+        base = Names().root.empty() ? UserCacheFolder() : Names().root;
+        if (!base.empty())
+            base = Join(Join(base, Names().first), Names().second);
+    }
+    if (base.empty() || m_localPath.IsEmpty())
+        return false;
+    const fs::path root(CxxFileSpec(base).GetNativePath());
+    const fs::path relative = fs::path(m_localPath.GetNativePath()).lexically_relative(root);
+    const std::size_t parts = static_cast<std::size_t>(std::distance(relative.begin(), relative.end()));
+    if (parts == 0)
+        return false;
+    fs::path at = root;
+    std::size_t i = 0;
+    for (const fs::path& part : relative) {
+        if (part == "." || part == ".." || part.empty())
+            return false;
+        at /= part;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0)
+            return false;
+        if (++i < parts ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+            return false;
+    }
+    return true;
 }
 
 bool CaaOnlineFile::DownloadNow(const std::atomic<bool>* cancel) {
@@ -227,7 +284,8 @@ bool CaaOnlineFile::DownloadText(CxxTStringStream& out, const std::atomic<bool>*
     CxxMemFile mem;
     if (!DownloadToMemFile(mem, m_address, cancel, kOnlineIndexMaxBytes))
         return false;
-    return MemFileToWideStream(out, mem, CP_UTF8);
+    return IndexBytesToStream(out,
+                              std::string_view(reinterpret_cast<const char*>(mem.GetData()), mem.GetSize()));
 }
 
 bool CaaOnlineFile::SaveText(CxxTStringStream& in) const {
@@ -320,7 +378,8 @@ bool CaaOnlineIndex::Parse(CxxTStringStream& text, const char16_t* address, std:
         CxxTString line;
         while (ReadWideLine(text, line)) {
             line.Trim();
-            if (line.empty())
+            // Text after a NUL is nobody's: the line is bad, the next one is read.
+            if (line.empty() || line.find(u'\0') != CxxTString::npos)
                 continue;
             if (line.front() == u'@' && (sitePrefix.empty() || !line.Contains(sitePrefix))) {
                 base = CxxTString(line.substr(1));
@@ -358,6 +417,11 @@ bool CaaOnlineIndex::Parse(CxxTStringStream& text, const char16_t* address, std:
 }
 
 // --- the index's local copy ----------------------------------------------------------------
+
+bool ReadOnlineIndexText(CxxTStringStream& out, const CxxFileSpec& file) {
+    CxxStringStream bytes;
+    return ReadFileToNarrowStream(bytes, file) && IndexBytesToStream(out, bytes.str());
+}
 
 bool LocalOnlineIndexPath(CxxFileSpec& out, std::u16string_view address, std::u16string_view subFolder,
                           std::u16string_view indexName) {

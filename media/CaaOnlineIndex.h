@@ -18,6 +18,7 @@
 #include "core/CxxTString.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -113,8 +114,10 @@ bool OnlineCacheFolder(CxxTString& out, std::u16string_view subFolder);
 bool EnsureOnlineCacheFolders(std::u16string_view subFolder);
 // True when the path, with every link and "..", resolves to a place inside root/first/second.
 bool IsInsideOnlineCache(const CxxFileSpec& path);
+// The longest file name the file systems take, in bytes of its UTF-8 form.
+constexpr std::size_t kMaxOnlineNameBytes = 255;
 // One plain path component: not empty, not "." or "..", no '/', '\\', ':' or control
-// characters, at most 255 units.
+// characters, at most kMaxOnlineNameBytes in UTF-8.
 bool IsSafeOnlineName(std::u16string_view name);
 // http:// or https:// (without regard to case).
 bool IsWebAddress(std::u16string_view address);
@@ -122,6 +125,9 @@ bool IsWebAddress(std::u16string_view address);
 // The part of a base line ("@...") that marks the maker's own site; such a line is no base.
 void SetOnlineSitePrefix(std::u16string_view prefix);
 
+// Reads an index text from a file (the cached copy) as the web's is read: UTF-8, and a
+// line that holds a NUL is read as an empty line.
+bool ReadOnlineIndexText(CxxTStringStream& out, const CxxFileSpec& file);
 bool LocalOnlineIndexPath(CxxFileSpec& out, std::u16string_view address, std::u16string_view subFolder,
                           std::u16string_view indexName);
 bool DownloadOnlineIndex(CxxTStringStream& out, CxxFileSpec& localCopy, std::u16string_view address,

@@ -1,6 +1,11 @@
 // Replacing a file without ever leaving a half-written one behind: the bytes go to a new
 // file beside the target, which takes the target's name only once it is complete and on
 // disk. A crash or a full disk in the middle leaves the old file as it was.
+//
+// Nor is the new file left behind by a save killed half-way: it has no name until it is
+// complete (an unnamed file of the target's folder), and where the folder cannot make one
+// it is named `<target>.new-XXXXXX`, and such files that no save holds any more are
+// removed by the next save of the same target.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +31,14 @@ public:
     void Abandon();
     bool IsOpen() const { return m_fd >= 0; }
 
+    // For tests: whether new files start unnamed where the folder can make them (the
+    // default), or always with a name as on folders that cannot.
+    static void SetUnnamedTemporaries(bool use);
+
 private:
+    bool OpenNamed();
+    bool GiveName();
+
     int m_fd = -1;
     bool m_failed = false;
     std::string m_target;

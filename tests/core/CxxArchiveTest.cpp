@@ -19,7 +19,9 @@ namespace {
 // derived node reached through a second base (so the pointer must be adjusted), and an
 // unrelated class.
 struct Node {
+    Node() { ++made; }
     virtual ~Node() { delete child; }
+    static inline int made = 0;
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
     std::int32_t value = 0;
@@ -246,6 +248,39 @@ TEST(CxxArchive, PointersMustBeOfTheirDeclaredClass) {
         EXPECT_EQ(e.code, CxxArchive::kErrorBadClass);
     }
     EXPECT_EQ(wrong, nullptr);
+}
+
+TEST(CxxArchive, AnotherClassIsRefusedOnItsHeader) {
+    // Node objects read through an Other pointer, named by a new class header and by a
+    // reference to a class read before; their data is cut short, so reading any of it
+    // would end in a format error rather than the bad class.
+    const auto firstNode = Bytes({0xFF, 0xFF}) + Header(1, "TestNode") + Bytes({7, 0, 0, 0, 0, 0});
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        int objectsBefore; // well-formed Nodes read through Node pointers first
+    } cases[] = {
+        {"new class", Bytes({0xFF, 0xFF}) + Header(1, "TestNode") + Bytes({7}), 0},
+        {"class reference", firstNode + Bytes({0x01, 0x80, 7}), 1},
+    };
+    for (const auto& c : cases) {
+        VectorArchive in(c.bytes);
+        for (int i = 0; i < c.objectsBefore; ++i) {
+            Node* n = nullptr;
+            ArchiveReadObjectPtr(in, n);
+            delete n;
+        }
+        const int madeBefore = Node::made;
+        Other* o = nullptr;
+        try {
+            ArchiveReadObjectPtr(in, o);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const ArchiveRaised& e) {
+            EXPECT_EQ(e.code, CxxArchive::kErrorBadClass) << c.what;
+        }
+        EXPECT_EQ(Node::made, madeBefore) << c.what << ": an object of the refused class was made";
+        EXPECT_EQ(o, nullptr);
+    }
 }
 
 TEST(CxxArchive, ReferencesAndTagErrors) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -310,6 +311,21 @@ TEST(CxxTStringVector, TrailingEmptyEntriesAreNotStoredButComeBack) {
     CxxTStringVector back{u"old"};
     back.Serialize(in);
     EXPECT_EQ(back, v);
+}
+
+TEST(CxxTStringVector, EightBitEntriesReadToTheLastByte) {
+    // As another program writes it, in the 8-bit string form: the data ends with the last
+    // stored string, whose length byte is all there is of it.
+    std::vector<unsigned char> bytes{0xFF, 0xFF, 0x01, 0x00, 0x10, 0x00};
+    for (char c : std::string("CxxTStringVector"))
+        bytes.push_back(static_cast<unsigned char>(c));
+    for (int b : {4, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 0x00, 0x01, int('Q'), 0x00})
+        bytes.push_back(static_cast<unsigned char>(b));
+    VectorArchive in(bytes);
+    std::unique_ptr<CxxTStringVector> v = ArchiveReadOwnedPtr<CxxTStringVector>(in);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(*v, (CxxTStringVector{u"", u"Q", u"", u""}));
+    EXPECT_EQ(in.BytesLeft(), 0u);
 }
 
 TEST(CxxTStringVector, DamagedCountsAreRefusedWithoutAllocating) {

@@ -328,6 +328,59 @@ TEST_F(ChooserDialog, AStalledOnlineSampleCostsACancelNotAFrozenWindow) {
     SetOnlineCacheRoot(u"");
 }
 
+namespace {
+
+// Opens on the Online tab while the web index stalls; cancels the wait once the server has
+// the request, then closes. A wait that ended without a fetch the user could cancel (the
+// window was frozen meanwhile) closes with another code.
+class IndexCancellingChooser : public CaaDirDlgNew {
+public:
+    TestHttpServer* server = nullptr;
+    int step = 0;
+    void OnTimer(UINT_PTR id) override {
+        CaaDirDlgNew::OnTimer(id);
+        const bool asked = server->WaitForRequest("/hang", 0);
+        if (step == 0 && asked && IsFetching()) {
+            step = 1;
+            PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        } else if (step == 1 && !IsFetching()) {
+            step = 2;
+            EndDialog(555);
+        } else if (step == 0 && asked) {
+            EndDialog(666);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ChooserDialog, AStalledOnlineIndexCostsACancelNotAFrozenWindow) {
+    TempDir cache;
+    SetOnlineCacheRoot(Utf8ToUtf16(cache.path()));
+    TestHttpServer server;
+    CaaOnlineDownloader downloader;
+    downloader.m_autoDownload = false;
+    std::atomic<bool> refresh{true};
+
+    IndexCancellingChooser chooser;
+    Configure(chooser, true);
+    chooser.server = &server;
+    chooser.m_onlineAllowed = true;
+    chooser.m_downloader = &downloader;
+    chooser.m_refresh = &refresh;
+    chooser.m_firstAddress = server.Url("/hang");
+    chooser.m_subFolder = u"upexs";
+    chooser.m_indexName = u"index.txt";
+    chooser.m_currentKind = CaaDirChooser::kOnline;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(chooser.DoModal(), 555);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(chooser.step, 2);
+    EXPECT_TRUE(chooser.m_entries.empty());
+    EXPECT_TRUE(chooser.m_resultPath.empty());
+    SetOnlineCacheRoot(u"");
+}
+
 TEST_F(ChooserDialog, ChangingTabsSelectsTheFirstCellAndADoubleClickOpensIt) {
     CaaDirDlgNew chooser;
     Configure(chooser, true);

@@ -5,6 +5,7 @@
 #include "media/CaaPicDIB.h"
 #include "media/CaaPicJPG.h"
 #include "media/CaaPicWMF.h"
+#include "platform/base/Exceptions.h"
 #include "platform/controls/FileDialog.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/MediaFixtures.h"
@@ -315,6 +316,27 @@ TEST(MediaManager, CountsFromTheArchiveAreChecked) {
         CaaMediaManager back;
         EXPECT_ANY_THROW(LoadObject(bytes, back)) << count;
     }
+}
+
+TEST(MediaManager, AnItemListedTwiceIsAFormatError) {
+    // Written from a list that names its one item twice: the second entry is a reference
+    // back to the first.
+    CaaMediaManager manager;
+    auto* item = new CaaPicWMF;
+    item->m_storage = kStorageDataFolder;
+    item->m_file.SetPath(u"nowhere.wmf");
+    manager.m_list.push_back(item);
+    manager.m_list.push_back(item);
+    const Bytes bytes = StoreObject(manager);
+    manager.m_list.pop_back();
+    manager.DeleteUnreferenced();
+
+    CaaMediaManager back;
+    ASSERT_THROW(LoadObject(bytes, back), CFileException);
+    // The item read before the repeat stays listed once, for the usual clean-up.
+    ASSERT_EQ(back.m_list.size(), 1u);
+    back.DeleteUnreferenced();
+    EXPECT_TRUE(back.m_list.empty());
 }
 
 TEST(MediaArray, ANullMiddleEntryRoundTrips) {

@@ -1,8 +1,12 @@
 #include "media/CaaOnlineIndex.h"
 
+#include "media/CaaOnlineDownloader.h"
+
 #include "tests/common/TestSupport.h"
+#include "tests/core/TestHttpServer.h"
 #include "tests/media/OnlineCacheFixture.h"
 
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -162,6 +166,70 @@ TEST_F(OnlineIndexTest, NothingIsWrittenOrDeletedOutsideTheCache) {
     EXPECT_FALSE(fs::exists(CacheFolder() + "/copy"));
     CxxTStringStream out;
     EXPECT_FALSE(local.DownloadText(out, nullptr));
+}
+
+TEST_F(OnlineIndexTest, NamesLongerThanTheFileSystemTakesAreDropped) {
+    // 255 bytes is the longest file name; a non-ASCII letter takes two of them in UTF-8.
+    const std::u16string tooLong(200, u'\u00E9');
+    const std::u16string longest = std::u16string(127, u'\u00E9') + u"k";
+    CaaOnlineIndex index;
+    ASSERT_TRUE(Parse(index, u"uPEXIndex\n1.01\nT\n" + tooLong + u",http://h/1\n" + longest +
+                                 u",http://h/2\n;FOLDER;" + tooLong + u"\nstillroot,http://h/3\n"));
+    ASSERT_EQ(index.m_files.size(), 2u);
+    EXPECT_EQ(index.m_files[0].m_address, u"http://h/2");
+    EXPECT_EQ(index.m_files[1].m_address, u"http://h/3");
+    EXPECT_TRUE(index.m_folders.empty());
+    // Every name the index keeps can be stored.
+    CxxTStringStream text(u"payload");
+    EXPECT_TRUE(index.m_files[0].SaveText(text));
+    EXPECT_TRUE(index.m_files[0].IsLocal());
+}
+
+TEST_F(OnlineIndexTest, ALineWithANulIsSkippedAlone) {
+    using namespace std::string_literals;
+    TestHttpServer server;
+    server.SetPage("/idx/index.txt", "uPEXIndex\n1.01\nT\na,@a\nb\0c,@b\nd,@d\0x\r\n@http://evil/\0\n"
+                                     ";FOLDER;M\0\ne,@e\n"s);
+    CaaOnlineDownloader downloader;
+    downloader.m_autoDownload = false;
+    std::atomic<bool> refresh{true};
+    const std::u16string address = server.Url("/idx/index.txt");
+    const std::u16string base = address.substr(0, address.rfind(u'/') + 1);
+    // The first look reads the web's text, the second the cached copy of it.
+    CaaOnlineIndex fromCache;
+    ASSERT_TRUE(downloader.GetIndex(fromCache, -1, address, u"", u"upexs", u"index.txt", &refresh));
+    ASSERT_NE(downloader.CurrentIndex(), nullptr);
+    const CaaOnlineIndex fromWeb = *downloader.CurrentIndex();
+    refresh = false;
+    ASSERT_TRUE(downloader.GetIndex(fromCache, -1, address, u"", u"upexs", u"index.txt", &refresh));
+    for (const CaaOnlineIndex* index : {&fromWeb, const_cast<const CaaOnlineIndex*>(&fromCache)}) {
+        SCOPED_TRACE(index == &fromWeb ? "from the web" : "from the cache");
+        ASSERT_EQ(index->m_files.size(), 2u);
+        EXPECT_EQ(index->m_files[0].m_address, base + u"a");
+        EXPECT_EQ(index->m_files[1].m_address, base + u"e");
+        EXPECT_TRUE(index->m_folders.empty());
+    }
+}
+
+TEST_F(OnlineIndexTest, OnlyARegularFileOfTheCacheIsADownloadedSample) {
+    fs::create_directories(CacheFolder() + "/real");
+    fs::create_directories(Outside());
+    WriteBytes(Outside() + "/elsewhere", {'x'});
+    WriteBytes(CacheFolder() + "/stored", {'s'});
+    WriteBytes(CacheFolder() + "/real/inner", {'i'});
+    fs::create_symlink(Outside() + "/elsewhere", CacheFolder() + "/planted");
+    fs::create_symlink(CacheFolder() + "/stored", CacheFolder() + "/alias");
+    fs::create_symlink(Outside(), CacheFolder() + "/Linked");
+    fs::create_symlink(CacheFolder() + "/real", CacheFolder() + "/Alias");
+    fs::create_directories(CacheFolder() + "/folder");
+    CaaOnlineIndex index;
+    ASSERT_TRUE(Parse(index, u"uPEXIndex\n1.01\nT\nstored,http://h/1\nplanted,http://h/2\nalias,http://h/3\n"
+                             u"folder,http://h/4\nmissing,http://h/5\n;FOLDER;Linked\nelsewhere,http://h/6\n"
+                             u";FOLDER;Alias\ninner,http://h/7\n;FOLDER;real\ninner,http://h/8\n"));
+    ASSERT_EQ(index.m_files.size(), 8u);
+    const bool local[] = {true, false, false, false, false, false, false, true};
+    for (std::size_t i = 0; i < index.m_files.size(); ++i)
+        EXPECT_EQ(index.m_files[i].IsLocal(), local[i]) << Native(index.m_files[i]);
 }
 
 TEST_F(OnlineIndexTest, RetitledIndexEmptiesTheCacheOfBothEditions) {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 std::string ReadText(const std::string& path) {
@@ -149,4 +154,68 @@ TEST(AtomicFile, ReplacesOnlyOnCommit) {
     ASSERT_TRUE(WriteFileAtomically(dir.file("link"), "new", 3));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
     EXPECT_EQ(ReadText(path), "new");
+}
+
+// The files of a folder other than those named.
+std::vector<std::string> OthersIn(const std::string& folder, std::initializer_list<std::string> known) {
+    std::vector<std::string> others;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            others.push_back(name);
+    }
+    return others;
+}
+
+TEST(AtomicFile, AKilledSaveLeavesNothingBehind) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed new files" : "named new files");
+        AtomicFileWriter::SetUnnamedTemporaries(unnamed);
+        TempDir dir;
+        const std::string path = dir.file("doc.sid");
+        WriteText(path, "old");
+        // What a save killed before its rename leaves, and a file of another target.
+        WriteText(dir.file("doc.sid.new-Ab12Cd"), "half");
+        WriteText(dir.file("other.sid.new-Ab12Cd"), "not ours");
+
+        // A save killed half-way: the writer's process ends without commit or clean-up.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFileWriter killed;
+            if (!killed.Open(path) || !killed.Write("partial", 7))
+                ::_exit(1);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ReadText(path), "old");
+
+        // A save in progress keeps its new file through another save of the same target.
+        AtomicFileWriter slow;
+        ASSERT_TRUE(slow.Open(path));
+        ASSERT_TRUE(slow.Write("slow", 4));
+        ASSERT_TRUE(WriteFileAtomically(path, "new", 3));
+        EXPECT_EQ(ReadText(path), "new");
+        EXPECT_EQ(OthersIn(dir.path(), {"doc.sid"}).size(), unnamed ? 1u : 2u);
+        ASSERT_TRUE(slow.Commit());
+        EXPECT_EQ(ReadText(path), "slow");
+        EXPECT_EQ(OthersIn(dir.path(), {"doc.sid"}), std::vector<std::string>{"other.sid.new-Ab12Cd"});
+    }
+    AtomicFileWriter::SetUnnamedTemporaries(true);
+}
+
+TEST(AtomicFile, TheLongestNameTheFolderTakesIsSaved) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed new files" : "named new files");
+        AtomicFileWriter::SetUnnamedTemporaries(unnamed);
+        TempDir dir;
+        const std::string name(NAME_MAX, 'n');
+        ASSERT_TRUE(WriteFileAtomically(dir.file(name), "one", 3));
+        ASSERT_TRUE(WriteFileAtomically(dir.file(name), "two", 3));
+        EXPECT_EQ(ReadText(dir.file(name)), "two");
+        EXPECT_TRUE(OthersIn(dir.path(), {name}).empty());
+    }
+    AtomicFileWriter::SetUnnamedTemporaries(true);
 }
