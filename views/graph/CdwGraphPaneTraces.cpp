@@ -239,20 +239,42 @@ public:
         : m_left(area.left), m_top(area.top), m_width(std::max<int>(0, area.right - area.left)),
           m_height(std::max<int>(0, area.bottom - area.top)), m_half(half),
           m_words((m_height + 2 * half + 63) / 64), m_bits(static_cast<std::size_t>(m_width) * m_words),
-          m_used(static_cast<std::size_t>(m_width)) {}
+          m_used(static_cast<std::size_t>(m_width)), m_rows(static_cast<std::size_t>(m_height)) {}
 
     bool HasColumn(int x) const { return x >= m_left && x - m_left < m_width; }
-    void Add(int x, int y) {
+    bool HasRows(int lo, int hi) const { return lo >= m_top && hi - m_top < m_height; }
+    // Values of one column that the caller knows map into rows lo ... hi of the field
+    // without being clamped: MapValid's arithmetic without its checks. They go to a byte per
+    // row first, plain stores that do not wait on each other as setting bits in one word
+    // would, and are packed into the column's bits when another column comes.
+    void AddInRows(int x, const double* values, int count, const CdwPixelMap& map, int lo, int hi) {
+        const int c = x - m_left;
+        if (c != m_pending) {
+            Flush();
+            m_pending = c;
+            m_pendingLo = lo - m_top;
+            m_pendingHi = hi - m_top;
+        } else {
+            m_pendingLo = std::min(m_pendingLo, lo - m_top);
+            m_pendingHi = std::max(m_pendingHi, hi - m_top);
+        }
+        const double min = map.min, scale = map.scale, start = map.start;
+        std::uint8_t* rows = m_rows.data();
+        for (int i = 0; i < count; ++i)
+            rows[static_cast<int>((values[i] - min) * scale + start) - m_top] = 1;
+    }
+    [[gnu::always_inline]] void Add(int x, int y) {
         const unsigned c = static_cast<unsigned>(x - m_left), r = static_cast<unsigned>(y - m_top);
         if (c >= static_cast<unsigned>(m_width) || r >= static_cast<unsigned>(m_height))
             return;
         const unsigned row = r + static_cast<unsigned>(m_half);
         m_bits[c * m_words + row / 64] |= std::uint64_t{1} << (row % 64);
-        m_used[c] = true;
+        m_used[c] = 1;
     }
     // Every position once, column by column.
     template <class F>
-    void ForEach(F f) const {
+    void ForEach(F f) {
+        Flush();
         for (int c = 0; c < m_width; ++c) {
             if (!m_used[static_cast<std::size_t>(c)])
                 continue;
@@ -267,7 +289,8 @@ public:
     // The X marks of the field's half size at every position, as one set of vertical
     // runs. Column x + d of the X at (x, y) holds rows y - d and y + d, which is what the
     // DC's two diagonal strokes of CaaXMark put down for 45-degree lines.
-    void DrawXUnion(CDC* dc) const {
+    void DrawXUnion(CDC* dc) {
+        Flush();
         const int h = m_half, columns = m_width + 2 * h;
         std::vector<std::uint64_t> uni(static_cast<std::size_t>(columns) * m_words);
         std::vector<char> touched(static_cast<std::size_t>(columns));
@@ -305,6 +328,24 @@ public:
     }
 
 private:
+    // The column gathered in bytes, into its bits; the bytes are left clear.
+    void Flush() {
+        if (m_pending < 0)
+            return;
+        std::uint64_t* col = &m_bits[static_cast<std::size_t>(m_pending) * m_words];
+        for (int r = m_pendingLo; r <= m_pendingHi;) {
+            const int word = (r + m_half) / 64;
+            const int end = std::min(m_pendingHi, word * 64 + 63 - m_half);
+            std::uint64_t bits = 0;
+            for (int k = r; k <= end; ++k)
+                bits |= std::uint64_t{m_rows[static_cast<std::size_t>(k)]} << ((k + m_half) % 64);
+            col[word] |= bits;
+            std::fill(m_rows.begin() + r, m_rows.begin() + end + 1, std::uint8_t{0});
+            r = end + 1;
+        }
+        m_used[static_cast<std::size_t>(m_pending)] = 1;
+        m_pending = -1;
+    }
     // dst |= src moved by `shift` rows (downwards when positive).
     void OrShifted(std::uint64_t* dst, const std::uint64_t* src, int shift) const {
         const int n = m_words;
@@ -342,7 +383,10 @@ private:
 
     int m_left, m_top, m_width, m_height, m_half, m_words;
     std::vector<std::uint64_t> m_bits;
-    std::vector<bool> m_used;
+    std::vector<char> m_used;
+    // The column being gathered in bytes, and its rows so far.
+    std::vector<std::uint8_t> m_rows;
+    int m_pending = -1, m_pendingLo = 0, m_pendingHi = 0;
 };
 
 } // namespace
@@ -466,9 +510,10 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
     MarkField field(clip, asRuns ? half.cx : 0);
     constexpr int B = CdwChannel::kBlockItems;
     for (int pos = from; pos < to; ++pos) {
-        // In the order of recording a whole block whose x values fall on one column and
-        // whose values all lie in the ranges needs only its y values mapped; one whose y
-        // values span at most two rows needs not be read at all (both extremes are items).
+        // In the order of recording a whole block without missing values and inside the
+        // ranges makes a mark of every item, so it is read a block at a time; when its x
+        // values fall on one column only its y values are mapped, and when those span at
+        // most two rows it is not read at all (both extremes are items of it).
         if (recording && pos % B == 0 && pos + B <= to && pos >= first && pos + B - 1 <= last) {
             CdwBlockSummary bx, by;
             if (xc->GetBlockSummary(pos / B, bx) && channel->GetBlockSummary(pos / B, by) &&
@@ -478,17 +523,32 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                 if (mx.MapValid(bx.max) == column) {
                     if (field.HasColumn(column)) {
                         const int a = my.MapValid(by.min), b = my.MapValid(by.max);
-                        if (std::abs(b - a) <= 1) {
+                        const int lo = std::min(a, b), hi = std::max(a, b);
+                        if (hi - lo <= 1) {
                             field.Add(column, a);
                             field.Add(column, b);
                         } else {
-                            for (int i = pos; i < pos + B; ++i)
-                                field.Add(column, my.MapValid(channel->GetValue(i)));
+                            double values[B];
+                            channel->GetValues(pos, B, values);
+                            // Mapping is monotonic, so every value lands between the rows
+                            // of the extremes; held off the device limits, none is clamped.
+                            if (field.HasRows(lo, hi) && lo > -kdwPixelLimit && hi < kdwPixelLimit)
+                                field.AddInRows(column, values, B, my, lo, hi);
+                            else
+                                for (double v : values)
+                                    field.Add(column, my.MapValid(v));
                         }
                     }
-                    pos += B - 1;
-                    continue;
+                } else {
+                    // Across columns: every item is a mark, read a block at a time.
+                    double xs[B], ys[B];
+                    xc->GetValues(pos, B, xs);
+                    channel->GetValues(pos, B, ys);
+                    for (int i = 0; i < B; ++i)
+                        field.Add(mx.MapValid(xs[i]), my.MapValid(ys[i]));
                 }
+                pos += B - 1;
+                continue;
             }
         }
         const int item = recording ? pos : order->ItemAtPosition(pos);
