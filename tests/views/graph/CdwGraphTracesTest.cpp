@@ -356,6 +356,26 @@ TEST_F(TraceBench, MarksGatheredByColumnGiveThePixelsOfOneMarkPerItem) {
     }
 }
 
+// Where one-pixel strokes may not land as they are (here a mapping mode other than text,
+// though of scale one), each gathered position gets its own mark, once.
+TEST_F(TraceBench, MarksOnADCThatTakesNoRunsAreDrawnOncePerPosition) {
+    Build(NoisySeries(30000, 9), 0, 10);
+    w.part.param.format = 0;
+    w.part.param.joinPoints = false;
+    Surface s(600, 350);
+    s.dc.SetMapMode(MM_ANISOTROPIC);
+    s.dc.SetWindowExt(1, 1);
+    s.dc.SetViewportExt(1, 1);
+    for (int size = 0; size <= 2; ++size) {
+        w.part.param.pointSize = size;
+        CdwGraphPane::s_denseTraces = true;
+        const auto gathered = Draw(s);
+        CdwGraphPane::s_denseTraces = false;
+        EXPECT_EQ(CountDifferences(gathered, Draw(s)), 0) << "size " << size;
+    }
+    EXPECT_EQ(s.dc.GetMapMode(), MM_ANISOTROPIC);
+}
+
 // Drawing items a..b in the order of recording walks from one before a to one after b; the
 // same items walked through the whole order must give the same pixels.
 TEST_F(TraceBench, DrawItemsInRecordingOrderDrawsWhatTheWholeWalkDraws) {
