@@ -541,11 +541,11 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                     }
                 } else {
                     // Across columns: every item is a mark, read a block at a time.
-                    double xs[B], ys[B];
-                    xc->GetValues(pos, B, xs);
-                    channel->GetValues(pos, B, ys);
+                    double xv[B], yv[B];
+                    xc->GetValues(pos, B, xv);
+                    channel->GetValues(pos, B, yv);
                     for (int i = 0; i < B; ++i)
-                        field.Add(mx.MapValid(xs[i]), my.MapValid(ys[i]));
+                        field.Add(mx.MapValid(xv[i]), my.MapValid(yv[i]));
                 }
                 pos += B - 1;
                 continue;
