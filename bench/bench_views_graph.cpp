@@ -39,6 +39,13 @@ public:
                    ? m_values[static_cast<std::size_t>(item)]
                    : kdwMissingValue;
     }
+    void GetValues(int first, int count, double* out) const override {
+        const long long n = static_cast<long long>(m_values.size());
+        for (int i = 0; i < count; ++i) {
+            const long long item = static_cast<long long>(first) + i;
+            out[i] = item >= 0 && item < n ? m_values[static_cast<std::size_t>(item)] : kdwMissingValue;
+        }
+    }
     int GetItemCount() const override { return static_cast<int>(m_values.size()); }
     bool GetBlockSummary(int block, CdwBlockSummary& out) const override {
         if (block < 0 || (block + 1) * static_cast<std::size_t>(kBlockItems) > m_values.size())

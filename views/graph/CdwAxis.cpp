@@ -34,20 +34,6 @@ int CdwPixelMap::operator()(double value) const {
     return MapValid(value);
 }
 
-int CdwPixelMap::MapValid(double value) const {
-    if (flat)
-        return start;
-    // Held at the device limits, a value far off keeps the direction of a line towards it.
-    return CdwAxis::ClampPixel((value - min) * scale + start);
-}
-
-int CdwAxis::ClampPixel(double pixel) {
-    if (std::isnan(pixel))
-        return kdwNoPixel;
-    return static_cast<int>(
-        std::clamp(pixel, -static_cast<double>(kdwPixelLimit), static_cast<double>(kdwPixelLimit)));
-}
-
 int CdwAxis::MapToPixel(double value, double min, double max, int start, int length) {
     return CdwPixelMap(min, max, start, length)(value);
 }

@@ -6,6 +6,9 @@
 
 #include "views/graph/CdwGraphSource.h"
 
+#include <algorithm>
+#include <cmath>
+
 class CdwGraphDC;
 
 // Pixels computed from values stay within what the device coordinates can hold.
@@ -18,7 +21,7 @@ struct CdwPixelMap {
     CdwPixelMap(double min, double max, int start, int length);
     int operator()(double value) const;
     // The pixel of a value known to be a graph value, for tight loops.
-    int MapValid(double value) const;
+    inline int MapValid(double value) const;
 
     double min, scale;
     int start;
@@ -37,7 +40,7 @@ public:
 
     // --- arithmetic of plain values ----------------------------------------------------------
     // A double pixel held to the device limits and truncated; NaN gives the no-pixel mark.
-    static int ClampPixel(double pixel);
+    static inline int ClampPixel(double pixel);
     // The pixel of `value` in [min, max] mapped onto start ... start + length: missing or
     // failed values give the no-pixel mark, values far outside are held to the values at
     // the device limits first, and a range of zero width puts everything at the start.
@@ -116,3 +119,18 @@ private:
     int m_labelBand = 0;
     int m_tickPixels[CdwScale::kMaxTicks] = {};
 };
+
+// Inline: the traces map every item of a long recording through it.
+inline int CdwAxis::ClampPixel(double pixel) {
+    if (std::isnan(pixel))
+        return kdwNoPixel;
+    return static_cast<int>(
+        std::clamp(pixel, -static_cast<double>(kdwPixelLimit), static_cast<double>(kdwPixelLimit)));
+}
+
+inline int CdwPixelMap::MapValid(double value) const {
+    if (flat)
+        return start;
+    // Held at the device limits, a value far off keeps the direction of a line towards it.
+    return CdwAxis::ClampPixel((value - min) * scale + start);
+}

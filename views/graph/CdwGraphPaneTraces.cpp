@@ -4,7 +4,10 @@
 #include "views/graph/CdwGraphPane.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 bool CdwGraphPane::s_denseTraces = true;
@@ -219,6 +222,173 @@ void PositionsFor(const CdwOrder* order, int first, int last, int margin, int& f
         from = to;
 }
 
+// Whether one-pixel strokes land on the DC's own pixels as they are, each pixel set once
+// to the pen's colour: a raster surface in device units, copying the pen. Then marks may
+// be drawn as the runs of their union and give the same pixels.
+bool DrawsThinLinesExactly(CDC* dc) {
+    return !dc->IsPrinting() && dc->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY &&
+           dc->GetMapMode() == MM_TEXT && dc->GetROP2() == R2_COPYPEN;
+}
+
+// The pixel positions of one pass's marks inside an area, a bit per column and row.
+// With a half size, columns keep that many spare rows above and below so that the union of
+// X marks of that half size can be built by shifting them.
+class MarkField {
+public:
+    MarkField(const RECT& area, int half)
+        : m_left(area.left), m_top(area.top), m_width(std::max<int>(0, area.right - area.left)),
+          m_height(std::max<int>(0, area.bottom - area.top)), m_half(half),
+          m_words((m_height + 2 * half + 63) / 64), m_bits(static_cast<std::size_t>(m_width) * m_words),
+          m_used(static_cast<std::size_t>(m_width)), m_rows(static_cast<std::size_t>(m_height)) {}
+
+    bool HasColumn(int x) const { return x >= m_left && x - m_left < m_width; }
+    bool HasRows(int lo, int hi) const { return lo >= m_top && hi - m_top < m_height; }
+    // Values of one column that the caller knows map into rows lo ... hi of the field
+    // without being clamped: MapValid's arithmetic without its checks. They go to a byte per
+    // row first, plain stores that do not wait on each other as setting bits in one word
+    // would, and are packed into the column's bits when another column comes.
+    void AddInRows(int x, const double* values, int count, const CdwPixelMap& map, int lo, int hi) {
+        const int c = x - m_left;
+        if (c != m_pending) {
+            Flush();
+            m_pending = c;
+            m_pendingLo = lo - m_top;
+            m_pendingHi = hi - m_top;
+        } else {
+            m_pendingLo = std::min(m_pendingLo, lo - m_top);
+            m_pendingHi = std::max(m_pendingHi, hi - m_top);
+        }
+        const double min = map.min, scale = map.scale, start = map.start;
+        std::uint8_t* rows = m_rows.data();
+        for (int i = 0; i < count; ++i)
+            rows[static_cast<int>((values[i] - min) * scale + start) - m_top] = 1;
+    }
+    [[gnu::always_inline]] void Add(int x, int y) {
+        const unsigned c = static_cast<unsigned>(x - m_left), r = static_cast<unsigned>(y - m_top);
+        if (c >= static_cast<unsigned>(m_width) || r >= static_cast<unsigned>(m_height))
+            return;
+        const unsigned row = r + static_cast<unsigned>(m_half);
+        m_bits[c * m_words + row / 64] |= std::uint64_t{1} << (row % 64);
+        m_used[c] = 1;
+    }
+    // Every position once, column by column.
+    template <class F>
+    void ForEach(F f) {
+        Flush();
+        for (int c = 0; c < m_width; ++c) {
+            if (!m_used[static_cast<std::size_t>(c)])
+                continue;
+            const std::uint64_t* col = &m_bits[static_cast<std::size_t>(c) * m_words];
+            for (int w = 0; w < m_words; ++w)
+                for (std::uint64_t v = col[w]; v; v &= v - 1) {
+                    const int row = w * 64 + std::countr_zero(v);
+                    f(POINT{m_left + c, m_top + row - m_half});
+                }
+        }
+    }
+    // The X marks of the field's half size at every position, as one set of vertical
+    // runs. Column x + d of the X at (x, y) holds rows y - d and y + d, which is what the
+    // DC's two diagonal strokes of CaaXMark put down for 45-degree lines.
+    void DrawXUnion(CDC* dc) {
+        Flush();
+        const int h = m_half, columns = m_width + 2 * h;
+        std::vector<std::uint64_t> uni(static_cast<std::size_t>(columns) * m_words);
+        std::vector<char> touched(static_cast<std::size_t>(columns));
+        for (int c = 0; c < m_width; ++c) {
+            if (!m_used[static_cast<std::size_t>(c)])
+                continue;
+            const std::uint64_t* src = &m_bits[static_cast<std::size_t>(c) * m_words];
+            for (int d = -h; d <= h; ++d) {
+                const std::size_t u = static_cast<std::size_t>(c + h + d);
+                std::uint64_t* dst = &uni[u * m_words];
+                OrShifted(dst, src, d);
+                if (d != 0)
+                    OrShifted(dst, src, -d);
+                touched[u] = 1;
+            }
+        }
+        std::vector<POINT> points;
+        std::vector<DWORD> counts;
+        const int rows = m_words * 64;
+        for (int u = 0; u < columns; ++u) {
+            if (!touched[static_cast<std::size_t>(u)])
+                continue;
+            const std::uint64_t* col = &uni[static_cast<std::size_t>(u) * m_words];
+            const int x = m_left - h + u;
+            for (int r = NextBit(col, 0, true); r < rows; r = NextBit(col, r, true)) {
+                const int end = NextBit(col, r, false);
+                points.push_back(POINT{x, m_top - h + r});
+                points.push_back(POINT{x, m_top - h + end});
+                counts.push_back(2);
+                r = end;
+            }
+        }
+        if (!counts.empty())
+            dc->PolyPolyline(points.data(), counts.data(), static_cast<int>(counts.size()));
+    }
+
+private:
+    // The column gathered in bytes, into its bits; the bytes are left clear.
+    void Flush() {
+        if (m_pending < 0)
+            return;
+        std::uint64_t* col = &m_bits[static_cast<std::size_t>(m_pending) * m_words];
+        for (int r = m_pendingLo; r <= m_pendingHi;) {
+            const int word = (r + m_half) / 64;
+            const int end = std::min(m_pendingHi, word * 64 + 63 - m_half);
+            std::uint64_t bits = 0;
+            for (int k = r; k <= end; ++k)
+                bits |= std::uint64_t{m_rows[static_cast<std::size_t>(k)]} << ((k + m_half) % 64);
+            col[word] |= bits;
+            std::fill(m_rows.begin() + r, m_rows.begin() + end + 1, std::uint8_t{0});
+            r = end + 1;
+        }
+        m_used[static_cast<std::size_t>(m_pending)] = 1;
+        m_pending = -1;
+    }
+    // dst |= src moved by `shift` rows (downwards when positive).
+    void OrShifted(std::uint64_t* dst, const std::uint64_t* src, int shift) const {
+        const int n = m_words;
+        const int q = std::abs(shift) / 64, r = std::abs(shift) % 64;
+        if (shift >= 0) {
+            for (int i = n - 1; i >= q; --i) {
+                std::uint64_t v = src[i - q] << r;
+                if (r && i - q - 1 >= 0)
+                    v |= src[i - q - 1] >> (64 - r);
+                dst[i] |= v;
+            }
+        } else {
+            for (int i = 0; i + q < n; ++i) {
+                std::uint64_t v = src[i + q] >> r;
+                if (r && i + q + 1 < n)
+                    v |= src[i + q + 1] << (64 - r);
+                dst[i] |= v;
+            }
+        }
+    }
+    // The first row at or after `from` whose bit is `set`; the column's row count if none.
+    int NextBit(const std::uint64_t* col, int from, bool set) const {
+        const int rows = m_words * 64;
+        if (from >= rows)
+            return rows;
+        int w = from / 64;
+        std::uint64_t v = (set ? col[w] : ~col[w]) & (~std::uint64_t{0} << (from % 64));
+        while (!v) {
+            if (++w >= m_words)
+                return rows;
+            v = set ? col[w] : ~col[w];
+        }
+        return w * 64 + std::countr_zero(v);
+    }
+
+    int m_left, m_top, m_width, m_height, m_half, m_words;
+    std::vector<std::uint64_t> m_bits;
+    std::vector<char> m_used;
+    // The column being gathered in bytes, and its rows so far.
+    std::vector<std::uint8_t> m_rows;
+    int m_pending = -1, m_pendingLo = 0, m_pendingHi = 0;
+};
+
 } // namespace
 
 CdwLine* CdwGraphPane::PaneLine(CdwChannel* channel) const {
@@ -315,31 +485,84 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
     const CdwPixelMap mx = m_xAxis.PixelMap(xs.shownMin, xs.shownMax);
     const CdwPixelMap my = m_leftAxis.PixelMap(ys.shownMin, ys.shownMax);
     const int index = std::clamp(m_graphPart->param.pointSize, 0, 2) + 1;
-    // A mark drawn again on the same pixel position changes nothing: remember where marks
-    // stand in the clip rectangle and draw each once.
-    const int w = std::max<int>(0, clip.right - clip.left), h = std::max<int>(0, clip.bottom - clip.top);
-    std::vector<bool> drawn(s_denseTraces ? static_cast<std::size_t>(w) * h : 0);
     int from, to;
     PositionsFor(order, first, last, 0, from, to);
     const bool recording = order->IsRecordingOrder();
+    if (!s_denseTraces) {
+        for (int pos = from; pos < to; ++pos) {
+            const int item = recording ? pos : order->ItemAtPosition(pos);
+            if (item < first || item > last)
+                continue;
+            const double x = xc->GetValue(item), y = channel->GetValue(item);
+            if (IsNoGraphValue(x) || IsNoGraphValue(y) || !xr.Contains(x) || !yr.Contains(y))
+                continue;
+            const POINT pt{mx.MapValid(x), my.MapValid(y)};
+            if (pt.x < clip.left || pt.x >= clip.right || pt.y < clip.top || pt.y >= clip.bottom)
+                continue;
+            m_dc->DrawPointMark(pt, index);
+        }
+        return;
+    }
+    // A mark drawn again on the same pixel position changes nothing: the positions are
+    // gathered first and each drawn once.
+    const SIZE half = m_dc->GetWidth(index);
+    const bool asRuns = half.cx == half.cy && DrawsThinLinesExactly(dc);
+    MarkField field(clip, asRuns ? half.cx : 0);
+    constexpr int B = CdwChannel::kBlockItems;
     for (int pos = from; pos < to; ++pos) {
+        // In the order of recording a whole block without missing values and inside the
+        // ranges makes a mark of every item, so it is read a block at a time; when its x
+        // values fall on one column only its y values are mapped, and when those span at
+        // most two rows it is not read at all (both extremes are items of it).
+        if (recording && pos % B == 0 && pos + B <= to && pos >= first && pos + B - 1 <= last) {
+            CdwBlockSummary bx, by;
+            if (xc->GetBlockSummary(pos / B, bx) && channel->GetBlockSummary(pos / B, by) &&
+                bx.invalid == 0 && by.invalid == 0 && xr.Contains(bx.min) && xr.Contains(bx.max) &&
+                yr.Contains(by.min) && yr.Contains(by.max)) {
+                const int column = mx.MapValid(bx.min);
+                if (mx.MapValid(bx.max) == column) {
+                    if (field.HasColumn(column)) {
+                        const int a = my.MapValid(by.min), b = my.MapValid(by.max);
+                        const int lo = std::min(a, b), hi = std::max(a, b);
+                        if (hi - lo <= 1) {
+                            field.Add(column, a);
+                            field.Add(column, b);
+                        } else {
+                            double values[B];
+                            channel->GetValues(pos, B, values);
+                            // Mapping is monotonic, so every value lands between the rows
+                            // of the extremes; held off the device limits, none is clamped.
+                            if (field.HasRows(lo, hi) && lo > -kdwPixelLimit && hi < kdwPixelLimit)
+                                field.AddInRows(column, values, B, my, lo, hi);
+                            else
+                                for (double v : values)
+                                    field.Add(column, my.MapValid(v));
+                        }
+                    }
+                } else {
+                    // Across columns: every item is a mark, read a block at a time.
+                    double xv[B], yv[B];
+                    xc->GetValues(pos, B, xv);
+                    channel->GetValues(pos, B, yv);
+                    for (int i = 0; i < B; ++i)
+                        field.Add(mx.MapValid(xv[i]), my.MapValid(yv[i]));
+                }
+                pos += B - 1;
+                continue;
+            }
+        }
         const int item = recording ? pos : order->ItemAtPosition(pos);
         if (item < first || item > last)
             continue;
         const double x = xc->GetValue(item), y = channel->GetValue(item);
         if (IsNoGraphValue(x) || IsNoGraphValue(y) || !xr.Contains(x) || !yr.Contains(y))
             continue;
-        const POINT pt{mx.MapValid(x), my.MapValid(y)};
-        if (pt.x < clip.left || pt.x >= clip.right || pt.y < clip.top || pt.y >= clip.bottom)
-            continue;
-        if (s_denseTraces) {
-            const std::size_t at = static_cast<std::size_t>(pt.y - clip.top) * w + (pt.x - clip.left);
-            if (drawn[at])
-                continue;
-            drawn[at] = true;
-        }
-        m_dc->DrawPointMark(pt, index);
+        field.Add(mx.MapValid(x), my.MapValid(y));
     }
+    if (asRuns)
+        field.DrawXUnion(dc);
+    else
+        field.ForEach([&](POINT pt) { m_dc->DrawPointMark(pt, index); });
 }
 
 void CdwGraphPane::DrawDataLine(CdwChannel* channel, CdwOrder* order, COLORREF colour, int width, int first,

@@ -81,6 +81,12 @@ public:
 
     virtual ~CdwChannel() = default;
     virtual double GetValue(int item) const = 0;
+    // Items first ... first + count - 1 into `out`, for loops over whole blocks of a long
+    // recording; channels that keep their values in one array answer with one copy.
+    virtual void GetValues(int first, int count, double* out) const {
+        for (int i = 0; i < count; ++i)
+            out[i] = GetValue(first + i);
+    }
     virtual int GetItemCount() const = 0;
     // The summary of items [block * kBlockItems, (block + 1) * kBlockItems); false when the
     // channel keeps none for that block (a block not yet complete, or no summaries at all).

@@ -237,7 +237,8 @@ struct DenseCase {
 TEST_F(TraceBench, ADenseNoisySeriesDrawsTheSamePixelsByColumnAsItemByItem) {
     Build(NoisySeries(100000, 7), 0, 10);
     w.part.param.format = 0;
-    const DenseCase cases[] = {{0, 0, true}, {1, 0, true}, {0, 1, true}, {1, 2, true}, {0, 0, false}};
+    const DenseCase cases[] = {{0, 0, true}, {1, 0, true}, {0, 1, true}, {1, 2, true},
+                               {2, 1, true}, {2, 3, true}, {0, 0, false}};
     for (const auto& c : cases) {
         w.part.param.pointSize = c.pointSize;
         w.part.param.joinStyle = c.joinStyle;
@@ -261,6 +262,118 @@ TEST_F(TraceBench, ADenseNoisySeriesDrawsTheSamePixelsByColumnAsItemByItem) {
             EXPECT_EQ(CountDifferences(d, s.Bits()), 0) << a << "-" << b;
         }
     }
+}
+
+// Flat stretches with a little noise, from a fraction of a row to a few rows wide, so that
+// whole blocks stay within one, two or three rows; some stretches alternate between two
+// values two rows apart, and now and then a step makes a block span many rows.
+std::vector<double> SteppedSeries(int n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> jitter(-0.5, 0.5);
+    const double widths[] = {0.004, 0.03, 0.07, 0.15};
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int stretch = i / 233;
+        const double level = 1 + (i / 700) % 9 + (stretch % 2) * 0.4;
+        v[static_cast<std::size_t>(i)] =
+            stretch % 5 == 4 ? level + (i % 2) * 0.06 : level + widths[stretch % 4] * jitter(random);
+    }
+    return v;
+}
+
+// Noise around the bottom and top of the scale, crossing both now and then.
+std::vector<double> EdgeSeries(int n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 0.15);
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = ((i / 5000) % 2 ? 9.9 : 0.1) + noise(random);
+    return v;
+}
+
+struct MarkCase {
+    const char* name;
+    std::vector<double> (*series)(int, unsigned);
+    double lo, hi;     // the y scale
+    double xFrom, xTo; // the shown part of the x range, as fractions of it
+    // Items in bursts of 256 at one time, the bursts a few pixels apart: a column's marks
+    // then show without their neighbours' covering them.
+    bool bursts = false;
+};
+
+// Marks gathered per pixel column (blocks read whole, columns drawn as the runs of the
+// union of their marks) give the pixels of one mark drawn per item, at every point size,
+// with flat and noisy blocks, marks over the plot's edges, a reversed scale and a scrolled
+// x range, for the whole picture and for new items drawn onto it.
+TEST_F(TraceBench, MarksGatheredByColumnGiveThePixelsOfOneMarkPerItem) {
+    constexpr int n = 60000;
+    const MarkCase cases[] = {
+        {"noisy", NoisySeries, 0, 10, 0, 1},          {"stepped", SteppedSeries, 0, 10, 0, 1},
+        {"edges", EdgeSeries, 0, 10, 0, 1},           {"reversed", NoisySeries, 10, 0, 0, 1},
+        {"scrolled", NoisySeries, 0, 10, 0.3, 0.55},  {"beyond the top", SteppedSeries, 0, 6, 0, 1},
+        {"bursts", SteppedSeries, 0, 10, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        GraphWorld g;
+        g.SetTimes(n);
+        if (c.bursts) {
+            std::vector<double> t(n);
+            for (int i = 0; i < n; ++i)
+                t[static_cast<std::size_t>(i)] = i / 256;
+            g.time.SetValues(std::move(t));
+        }
+        const double last = g.time.GetValue(n - 1);
+        g.time.SetRange(c.xFrom * last, c.xTo * last);
+        FakeChannel& ch = g.AddChannel(u"Voltage", u"V", kRed, c.lo, c.hi);
+        ch.SetValues(c.series(n, 5));
+        g.part.param.slots[0] = &ch;
+        g.part.param.format = 0;
+        g.part.param.joinPoints = false;
+        g.Attach();
+        Surface s(700, 400);
+        s.Clear();
+        const auto blank = s.Bits();
+        auto draw = [&](bool whole) {
+            s.Clear();
+            if (whole)
+                EXPECT_TRUE(g.graph.DrawAll(&s.dc, nullptr, RECT{0, 0, s.width, s.height}));
+            else
+                g.graph.DrawItems(&s.dc, 20000, 40031);
+            return s.Bits();
+        };
+        for (int size = 0; size <= 2; ++size) {
+            g.part.param.pointSize = size;
+            draw(true); // lays the picture out for DrawItems
+            for (bool whole : {true, false}) {
+                CdwGraphPane::s_denseTraces = true;
+                const auto gathered = draw(whole);
+                CdwGraphPane::s_denseTraces = false;
+                const auto walk = draw(whole);
+                EXPECT_EQ(CountDifferences(gathered, walk), 0) << c.name << " size " << size << " " << whole;
+                EXPECT_NE(CountDifferences(blank, walk), 0) << c.name << " size " << size << " " << whole;
+            }
+        }
+    }
+}
+
+// Where one-pixel strokes may not land as they are (here a mapping mode other than text,
+// though of scale one), each gathered position gets its own mark, once.
+TEST_F(TraceBench, MarksOnADCThatTakesNoRunsAreDrawnOncePerPosition) {
+    Build(NoisySeries(30000, 9), 0, 10);
+    w.part.param.format = 0;
+    w.part.param.joinPoints = false;
+    Surface s(600, 350);
+    s.dc.SetMapMode(MM_ANISOTROPIC);
+    s.dc.SetWindowExt(1, 1);
+    s.dc.SetViewportExt(1, 1);
+    for (int size = 0; size <= 2; ++size) {
+        w.part.param.pointSize = size;
+        CdwGraphPane::s_denseTraces = true;
+        const auto gathered = Draw(s);
+        CdwGraphPane::s_denseTraces = false;
+        EXPECT_EQ(CountDifferences(gathered, Draw(s)), 0) << "size " << size;
+    }
+    EXPECT_EQ(s.dc.GetMapMode(), MM_ANISOTROPIC);
 }
 
 // Drawing items a..b in the order of recording walks from one before a to one after b; the
@@ -307,6 +420,13 @@ TEST_F(TraceBench, TheBenchmarkChannelDrawsTheSamePixelsBothWays) {
     const auto dense = Draw(s);
     CdwGraphPane::s_denseTraces = false;
     EXPECT_EQ(CountDifferences(dense, Draw(s)), 0);
+    // And with marks on the line in a 1000 x 600 graph.
+    w.part.param.joinStyle = 1;
+    Surface m(1000, 600);
+    CdwGraphPane::s_denseTraces = true;
+    const auto marked = Draw(m);
+    CdwGraphPane::s_denseTraces = false;
+    EXPECT_EQ(CountDifferences(marked, Draw(m)), 0);
 }
 
 } // namespace
