@@ -430,3 +430,165 @@ TEST(MetafileRecording, HeaderFromWhatWasDrawnAndFileCopy) {
     ASSERT_TRUE(unwritable.CreateEnhanced(nullptr, bad.c_str(), nullptr, nullptr));
     EXPECT_EQ(unwritable.CloseEnhanced(), nullptr);
 }
+
+namespace {
+
+// The record types of a metafile between its header and its end-of-file record.
+std::vector<std::uint32_t> RecordTypes(HENHMETAFILE emf) {
+    const Bytes bytes = EmfBytes(emf);
+    std::vector<std::uint32_t> types;
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + 4, 4);
+    for (std::size_t at = size; at + 8 <= bytes.size(); at += size) {
+        std::uint32_t type = 0;
+        std::memcpy(&type, bytes.data() + at, 4);
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (type == U_EMR_EOF || size < 8)
+            break;
+        types.push_back(type);
+    }
+    return types;
+}
+
+// A memory context holding a 16 x 16 bitmap: red left half, blue right half.
+struct SourceBitmap {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    SourceBitmap() {
+        CDC screen;
+        screen.CreateIC();
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(16, 16, 1, 32, nullptr);
+        old = dc.SelectObject(&bitmap);
+        const RECT left{0, 0, 8, 16}, right{8, 0, 16, 16};
+        dc.FillSolidRect(&left, RGB(255, 0, 0));
+        dc.FillSolidRect(&right, RGB(0, 0, 255));
+    }
+    ~SourceBitmap() { dc.SelectObject(old); }
+};
+
+} // namespace
+
+TEST(MetafileRecording, EveryCallIsRecordedOnce) {
+    SourceBitmap source;
+    const POINT triangle[3] = {{10, 10}, {60, 15}, {30, 50}};
+    struct Case {
+        const char* what;
+        std::function<void(CDC&)> draw;
+        std::vector<std::uint32_t> records;
+    };
+    const Case cases[] = {
+        {"Polygon", [&](CDC& dc) { dc.Polygon(triangle, 3); }, {U_EMR_POLYGON}},
+        {"PolyPolygon",
+         [&](CDC& dc) {
+             const INT counts[1] = {3};
+             dc.PolyPolygon(triangle, counts, 1);
+         },
+         {U_EMR_POLYPOLYGON}},
+        {"Rectangle", [](CDC& dc) { dc.Rectangle(5, 5, 40, 30); }, {U_EMR_RECTANGLE}},
+        {"RoundRect", [](CDC& dc) { dc.RoundRect(5, 5, 40, 30, 6, 6); }, {U_EMR_ROUNDRECT}},
+        {"Ellipse", [](CDC& dc) { dc.Ellipse(5, 5, 40, 30); }, {U_EMR_ELLIPSE}},
+        {"Arc", [](CDC& dc) { dc.Arc(5, 5, 40, 30, 40, 15, 5, 15); }, {U_EMR_ARC}},
+        {"Pie", [](CDC& dc) { dc.Pie(5, 5, 40, 30, 40, 15, 5, 15); }, {U_EMR_PIE}},
+        {"Chord", [](CDC& dc) { dc.Chord(5, 5, 40, 30, 40, 15, 5, 15); }, {U_EMR_CHORD}},
+        {"LineTo", [](CDC& dc) { dc.LineTo(30, 30); }, {U_EMR_LINETO}},
+        {"Polyline", [&](CDC& dc) { dc.Polyline(triangle, 3); }, {U_EMR_POLYLINE}},
+        {"PatBlt", [](CDC& dc) { dc.PatBlt(5, 5, 20, 20, PATINVERT); }, {U_EMR_BITBLT}},
+        {"BitBlt",
+         [&](CDC& dc) { dc.BitBlt(5, 5, 16, 16, &source.dc, 0, 0, SRCINVERT); },
+         {U_EMR_STRETCHDIBITS}},
+        {"BitBlt without source",
+         [](CDC& dc) { dc.BitBlt(5, 5, 16, 16, nullptr, 0, 0, DSTINVERT); },
+         {U_EMR_BITBLT}},
+        {"StretchBlt",
+         [&](CDC& dc) { dc.StretchBlt(5, 5, 32, 32, &source.dc, 0, 0, 16, 16, SRCCOPY); },
+         {U_EMR_STRETCHDIBITS}},
+        {"StretchBlt without source",
+         [&](CDC& dc) { dc.StretchBlt(5, 5, 32, 32, &source.dc, 0, 0, 16, 16, PATCOPY); },
+         {U_EMR_STRETCHDIBITS}},
+        {"InvertRect",
+         [](CDC& dc) {
+             const RECT r{5, 5, 20, 20};
+             dc.InvertRect(&r);
+         },
+         {U_EMR_INVERTRGN}},
+        {"TextOut", [](CDC& dc) { dc.TextOut(5, 5, std::u16string(u"Ab")); }, {U_EMR_EXTTEXTOUTW}},
+        {"FillSolidRect",
+         [](CDC& dc) { dc.FillSolidRect(5, 5, 10, 10, RGB(1, 2, 3)); },
+         {U_EMR_SETBKCOLOR, U_EMR_EXTTEXTOUTW}},
+        {"DrawText",
+         [](CDC& dc) {
+             RECT r{0, 0, 200, 40};
+             dc.DrawText(std::u16string(u"One"), &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+         },
+         // The alignment it needs, the line, the alignment back.
+         {U_EMR_SETTEXTALIGN, U_EMR_EXTTEXTOUTW, U_EMR_SETTEXTALIGN}},
+        {"OffsetWindowOrg", [](CDC& dc) { dc.OffsetWindowOrg(3, 4); }, {U_EMR_SETWINDOWORGEX}},
+        {"OffsetViewportOrg", [](CDC& dc) { dc.OffsetViewportOrg(3, 4); }, {U_EMR_SETVIEWPORTORGEX}},
+        {"ScaleWindowExt",
+         [](CDC& dc) {
+             dc.SetMapMode(MM_ANISOTROPIC);
+             dc.ScaleWindowExt(2, 1, 2, 1);
+         },
+         {U_EMR_SETMAPMODE, U_EMR_SCALEWINDOWEXTEX}},
+        {"ScaleViewportExt",
+         [](CDC& dc) {
+             dc.SetMapMode(MM_ANISOTROPIC);
+             dc.ScaleViewportExt(2, 1, 2, 1);
+         },
+         {U_EMR_SETMAPMODE, U_EMR_SCALEVIEWPORTEXTEX}},
+    };
+    for (const Case& c : cases) {
+        CMetaFileDC mf;
+        ASSERT_TRUE(mf.CreateEnhanced(nullptr, nullptr, nullptr, nullptr));
+        c.draw(mf);
+        HENHMETAFILE emf = mf.CloseEnhanced();
+        ASSERT_NE(emf, nullptr) << c.what;
+        EXPECT_EQ(RecordTypes(emf), c.records) << c.what;
+        ENHMETAHEADER h;
+        GetEnhMetaFileHeader(emf, sizeof h, &h);
+        EXPECT_EQ(h.nRecords, c.records.size() + 2) << c.what;
+        DeleteEnhMetaFile(emf);
+    }
+}
+
+TEST(MetafileRecording, InvertingDrawingPlaysBackAsDrawn) {
+    SourceBitmap source;
+    // Every call here inverts what is under it; recorded twice, a call would undo itself.
+    auto draw = [&](CDC& dc) {
+        const POINT star[5] = {{50, 5}, {80, 90}, {5, 35}, {95, 35}, {20, 90}};
+        dc.SetROP2(R2_NOT);
+        dc.SelectStockObject(BLACK_BRUSH);
+        dc.Polygon(star, 5);
+        dc.Rectangle(10, 60, 45, 95);
+        dc.SetROP2(R2_COPYPEN);
+        dc.BitBlt(60, 60, 16, 16, &source.dc, 0, 0, SRCINVERT);
+        dc.StretchBlt(60, 10, 32, 16, &source.dc, 0, 0, 16, 16, SRCINVERT);
+        dc.PatBlt(0, 0, 30, 30, DSTINVERT);
+    };
+    Canvas direct(100, 100);
+    draw(direct.dc);
+    CDC reference;
+    reference.CreateIC();
+    const double himetricPerPixel =
+        100.0 * reference.GetDeviceCaps(HORZSIZE) / reference.GetDeviceCaps(HORZRES);
+    const LONG side = static_cast<LONG>(std::lround(100 * himetricPerPixel));
+    const RECT frame{0, 0, side, side};
+    CMetaFileDC mf;
+    ASSERT_TRUE(mf.CreateEnhanced(&reference, nullptr, &frame, nullptr));
+    draw(mf);
+    HENHMETAFILE emf = mf.CloseEnhanced();
+    ASSERT_NE(emf, nullptr);
+    Canvas played(100, 100);
+    const RECT all{0, 0, 100, 100};
+    EXPECT_TRUE(PlayEnhMetaFile(played.dc.m_hDC, emf, &all));
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            differing += direct.image.pixel(x, y) != played.image.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // The drawing inverted something: white would mean every call cancelled itself.
+    EXPECT_NE(direct.image.pixel(50, 20), 0xFFFFFFFFu);
+    DeleteEnhMetaFile(emf);
+}
