@@ -592,3 +592,121 @@ TEST(MetafileRecording, InvertingDrawingPlaysBackAsDrawn) {
     EXPECT_NE(direct.image.pixel(50, 20), 0xFFFFFFFFu);
     DeleteEnhMetaFile(emf);
 }
+
+namespace {
+
+long StatusKb(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0)
+            value = std::strtol(line + n + 1, nullptr, 10);
+    std::fclose(f);
+    return value;
+}
+
+// How far the resident memory rose above where it was while `run` ran, in kB; -1 where the
+// system cannot tell (the peak is reset through clear_refs).
+long PeakGrowthKb(const std::function<void()>& run) {
+    const long before = StatusKb("VmRSS:");
+    std::FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+    const bool canReset = reset && std::fputs("5", reset) >= 0;
+    if (reset)
+        std::fclose(reset);
+    run();
+    return canReset && before >= 0 ? StatusKb("VmHWM:") - before : -1;
+}
+
+// A record with a 2 x 2 green bitmap (24 bits, rows from the bottom), its fields then set
+// to what the case asks.
+Bytes GreenBitmapRecord(std::uint32_t type, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy,
+                        std::int32_t xSrc, std::int32_t ySrc, std::int32_t cxSrc, std::int32_t cySrc) {
+    U_BITMAPINFO info{};
+    info.bmiHeader = bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 0, 0, 0, 0);
+    char bits[16] = {0, char(200), 0, 0, char(200), 0, 0, 0, 0, char(200), 0, 0, char(200), 0, 0, 0};
+    const U_RECTL none{0, 0, -1, -1};
+    char* r = nullptr;
+    if (type == U_EMR_STRETCHDIBITS)
+        r = U_EMRSTRETCHDIBITS_set(none, point32_set(x, y), point32_set(cx, cy), point32_set(xSrc, ySrc),
+                                   point32_set(cxSrc, cySrc), U_DIB_RGB_COLORS, U_SRCCOPY, &info, 16, bits);
+    else if (type == U_EMR_SETDIBITSTODEVICE)
+        r = U_EMRSETDIBITSTODEVICE_set(none, point32_set(x, y), point32_set(xSrc, ySrc),
+                                       point32_set(cxSrc, cySrc), U_DIB_RGB_COLORS, 0, 2, &info, 16, bits);
+    else
+        r = U_EMRSTRETCHBLT_set(none, point32_set(x, y), point32_set(cx, cy), point32_set(xSrc, ySrc),
+                                point32_set(cxSrc, cySrc), xform_set(1, 0, 0, 1, 0, 0),
+                                colorref3_set(0, 0, 0), U_DIB_RGB_COLORS, U_SRCCOPY, &info, 16, bits);
+    std::uint32_t size;
+    std::memcpy(&size, r + 4, 4);
+    Bytes record(r, r + size);
+    std::free(r);
+    return record;
+}
+
+} // namespace
+
+TEST(MetafilePlayback, HostileBitmapRecordsDrawOnlyWhatIsThere) {
+    constexpr std::int32_t kMax = 0x7FFFFFFF, kMin = -0x7FFFFFFF - 1;
+    struct Case {
+        const char* what;
+        Bytes record;
+        COLORREF at15; // the pixel (15, 15), inside the bitmap's destination in the sane case
+    };
+    const COLORREF green = RGB(0, 200, 0), white = RGB(255, 255, 255);
+    Bytes damagedHeader = GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 10, 10, 0, 0, 2, 2);
+    {
+        // A bitmap that claims to be 30000 pixels square, with 16 bytes of bits.
+        std::uint32_t offBmi;
+        std::memcpy(&offBmi, damagedHeader.data() + offsetof(U_EMRSTRETCHDIBITS, offBmiSrc), 4);
+        const std::int32_t side = 30000;
+        std::memcpy(damagedHeader.data() + offBmi + 4, &side, 4);
+        std::memcpy(damagedHeader.data() + offBmi + 8, &side, 4);
+    }
+    const Case cases[] = {
+        {"sane", GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 10, 10, 0, 0, 2, 2), green},
+        // Copying the asked-for source whole would take 6.4 GB.
+        {"source far beyond the bitmap",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 80, 80, 0, 0, 40000, 40000), white},
+        {"source offset plus extent past int",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 80, 80, kMax - 4, kMax - 4, kMax, kMax), white},
+        {"negative source extremes",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 80, 80, kMin, kMin, kMin + 1, kMin + 1), white},
+        // Scaled whole before clipping, the destination would be many gigabytes.
+        {"destination far beyond the device",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, -(1 << 30), -(1 << 30), kMax, kMax, 0, 0, 2, 2), green},
+        {"mirrored destination far beyond the device",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, 1 << 30, 1 << 30, kMin + 1, kMin + 1, 0, 0, 2, 2), green},
+        {"bitmap header larger than its bits", damagedHeader, white},
+        {"set to device past int",
+         GreenBitmapRecord(U_EMR_SETDIBITSTODEVICE, 10, 10, 0, 0, kMax - 1, kMax - 1, kMax, kMax), white},
+        {"stretch blit with huge source",
+         GreenBitmapRecord(U_EMR_STRETCHBLT, 10, 10, 80, 80, -20000, -20000, 40000, 40000), white},
+        {"stretch blit with huge destination",
+         GreenBitmapRecord(U_EMR_STRETCHBLT, -(1 << 30), -(1 << 30), kMax, kMax, 0, 0, 2, 2), green},
+    };
+    for (const Case& c : cases) {
+        EmfBuilder b;
+        b.AddRaw(c.record);
+        b.Add(U_EMRCREATEBRUSHINDIRECT_set(1, logbrush_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
+        b.Add(U_EMRSELECTOBJECT_set(1));
+        b.Add(U_EMRRECTANGLE_set(U_RECTL{40, 40, 80, 80}));
+        const Bytes bytes = b.Finish();
+        EXPECT_LT(bytes.size(), 400u) << c.what;
+        HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+        ASSERT_NE(emf, nullptr) << c.what;
+        Canvas canvas(100, 100);
+        const RECT all{0, 0, 100, 100};
+        const long growth = PeakGrowthKb([&] { EXPECT_TRUE(PlayEnhMetaFile(canvas.dc.m_hDC, emf, &all)); });
+        if (growth >= 0) {
+            EXPECT_LT(growth, 64 * 1024) << c.what;
+        }
+        EXPECT_EQ(PixelAt(canvas.image, 15, 15), c.at15) << c.what;
+        // The damaged record does not end the playback.
+        EXPECT_EQ(PixelAt(canvas.image, 60, 60), RGB(0, 0, 255)) << c.what;
+        DeleteEnhMetaFile(emf);
+    }
+}
