@@ -18,8 +18,13 @@ struct DestArea {
     bool flipY = false;
 };
 
+// A corner's coordinate plus an extent, kept in the range of int (the device then clamps it).
+int FarCorner(int at, int extent) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(at) + extent, INT32_MIN, INT32_MAX));
+}
+
 bool MapArea(const DeviceContextPrivate& d, int x, int y, int w, int h, DestArea& out) {
-    QPoint p1 = d.ToDevice(x, y), p2 = d.ToDevice(x + w, y + h);
+    QPoint p1 = d.ToDevice(x, y), p2 = d.ToDevice(FarCorner(x, w), FarCorner(y, h));
     // A negative extent runs from the given pixel backwards: (3, -4) covers pixels 3 to 0,
     // mirrored, as the interface has it.
     out.flipX = p2.x() < p1.x();
@@ -97,8 +102,11 @@ AxisMap MapAxis(int dstStart, int dstLength, std::int64_t srcStart, std::int64_t
 // destination: the source is cut to the image and the destination to `visible` before any
 // pixel is copied, so the work and memory follow what is drawn, never what was asked for.
 // `drawn` is where the part goes; false when nothing is drawn or no image could be made.
+// `pixels` says how the image's 32-bit pixels are read (and the part is made in it): with
+// their fourth byte as alpha for alpha blends.
 bool SampleSource(const QImage& image, const SourceArea& src, const QRect& dst, bool dstFlipX, bool dstFlipY,
-                  const QRect& visible, bool smooth, QRect& drawn, QImage& out) {
+                  const QRect& visible, bool smooth, QRect& drawn, QImage& out,
+                  QImage::Format pixels = QImage::Format_RGB32) {
     const QRect area = dst & visible;
     if (area.isEmpty() || image.isNull() || src.width <= 0 || src.height <= 0)
         return false;
@@ -111,9 +119,11 @@ bool SampleSource(const QImage& image, const SourceArea& src, const QRect& dst, 
         return false;
     drawn = QRect(cols.first, rows.first, static_cast<int>(cols.source.size()),
                   static_cast<int>(rows.source.size()));
-    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                           ? image
-                           : image.convertToFormat(QImage::Format_RGB32);
+    QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                     ? image
+                     : image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.format() != pixels)
+        rgb = QImage(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), pixels);
     if (smooth) {
         // Filtered from the source pixels the drawn part covers.
         const auto [x0, x1] = std::minmax_element(cols.source.begin(), cols.source.end());
@@ -123,10 +133,10 @@ bool SampleSource(const QImage& image, const SourceArea& src, const QRect& dst, 
             return false;
         part =
             part.mirrored(flipX, flipY).scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        out = part.convertToFormat(QImage::Format_RGB32);
+        out = part.convertToFormat(pixels);
         return !out.isNull() && out.size() == drawn.size();
     }
-    out = QImage(drawn.size(), QImage::Format_RGB32);
+    out = QImage(drawn.size(), pixels);
     if (out.isNull())
         return false;
     for (int y = 0; y < drawn.height(); ++y) {
@@ -139,6 +149,17 @@ bool SampleSource(const QImage& image, const SourceArea& src, const QRect& dst, 
     return true;
 }
 
+SourceArea WholeSource(const DestArea& area) {
+    SourceArea s;
+    s.left = area.rect.left();
+    s.top = area.rect.top();
+    s.width = area.rect.width();
+    s.height = area.rect.height();
+    s.flipX = area.flipX;
+    s.flipY = area.flipY;
+    return s;
+}
+
 // Source pixels in the destination's colours, mirrored and stretched to the visible part of
 // the destination (`drawn`).
 bool PrepareSource(const DeviceContextPrivate& dst, const DeviceContextPrivate& src, const DestArea& srcArea,
@@ -146,13 +167,7 @@ bool PrepareSource(const DeviceContextPrivate& dst, const DeviceContextPrivate& 
     QImage* image = src.Surface(false);
     if (!image)
         return false;
-    SourceArea area;
-    area.left = srcArea.rect.left();
-    area.top = srcArea.rect.top();
-    area.width = srcArea.rect.width();
-    area.height = srcArea.rect.height();
-    area.flipX = srcArea.flipX;
-    area.flipY = srcArea.flipY;
+    const SourceArea area = WholeSource(srcArea);
     dst.EnsureClip();
     const bool smooth = dst.a.stretchMode == HALFTONE && !dst.Mono() && !src.Mono();
     QImage part;
@@ -336,10 +351,12 @@ BOOL DeviceContext::TransparentBlt(int x, int y, int width, int height, HDC sour
         return TRUE;
     if (!d->CanDraw())
         return TRUE;
-    QImage* simg = s->Surface(false);
-    QImage part = simg->copy(src.rect).convertToFormat(QImage::Format_RGB32);
-    if (part.size() != dst.rect.size())
-        part = part.scaled(dst.rect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    d->EnsureClip();
+    QRect drawn;
+    QImage part;
+    if (!SampleSource(*s->Surface(false), WholeSource(src), dst.rect, dst.flipX, dst.flipY, d->clipBounds,
+                      false, drawn, part))
+        return TRUE;
     const QRgb key = s->Rgb(transparent) & 0xFFFFFF;
     // The key is compared in the source's colours; what stays is converted as any blit.
     QImage converted = part;
@@ -354,20 +371,19 @@ BOOL DeviceContext::TransparentBlt(int x, int y, int width, int height, HDC sour
         }
         page->save();
         d->PreparePagePainter(*page);
-        page->drawImage(dst.rect, masked);
+        page->drawImage(drawn, masked);
         page->restore();
         return TRUE;
     }
     QImage* img = d->Surface();
-    d->EnsureClip();
     for (const QRect& c : d->clipRects) {
-        QRect r = c & dst.rect;
+        QRect r = c & drawn;
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(yy));
-            const QRgb* keyRow = reinterpret_cast<const QRgb*>(part.constScanLine(yy - dst.rect.top()));
-            const QRgb* srcRow = reinterpret_cast<const QRgb*>(converted.constScanLine(yy - dst.rect.top()));
+            const QRgb* keyRow = reinterpret_cast<const QRgb*>(part.constScanLine(yy - drawn.top()));
+            const QRgb* srcRow = reinterpret_cast<const QRgb*>(converted.constScanLine(yy - drawn.top()));
             for (int xx = r.left(); xx <= r.right(); ++xx) {
-                int sx = xx - dst.rect.left();
+                int sx = xx - drawn.left();
                 if ((keyRow[sx] & 0xFFFFFF) != key)
                     row[xx] = srcRow[sx] | 0xFF000000u;
             }
@@ -385,16 +401,17 @@ BOOL DeviceContext::AlphaBlend(int x, int y, int width, int height, HDC source, 
     DestArea dst, src;
     if (!MapArea(*d, x, y, width, height, dst) || !MapArea(*s, xSrc, ySrc, widthSrc, heightSrc, src))
         return TRUE;
-    if (!src.rect.intersects(s->Surface(false)->rect()) || !d->CanDraw())
+    if (!d->CanDraw())
         return TRUE;
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
     // The source's fourth byte is its alpha (premultiplied), as a 32-bit DIB section holds it.
-    QImage part = s->Surface(false)->copy(src.rect);
-    QImage premul(reinterpret_cast<const uchar*>(part.constBits()), part.width(), part.height(),
-                  part.bytesPerLine(), perPixel ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    premul = premul.copy();
-    if (premul.size() != dst.rect.size())
-        premul = premul.scaled(dst.rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    d->EnsureClip();
+    QRect drawn;
+    QImage premul;
+    if (!SampleSource(*s->Surface(false), WholeSource(src), dst.rect, dst.flipX, dst.flipY, d->clipBounds,
+                      true, drawn, premul,
+                      perPixel ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32))
+        return TRUE;
     if (premul.format() != QImage::Format_ARGB32_Premultiplied)
         premul = premul.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const unsigned sca = blend.SourceConstantAlpha;
@@ -402,19 +419,19 @@ BOOL DeviceContext::AlphaBlend(int x, int y, int width, int height, HDC source, 
         page->save();
         d->PreparePagePainter(*page);
         page->setOpacity(sca / 255.0);
-        page->drawImage(dst.rect, premul);
+        page->drawImage(drawn, premul);
         page->restore();
         return TRUE;
     }
     QImage* img = d->Surface();
     d->EnsureClip();
     for (const QRect& c : d->clipRects) {
-        QRect r = c & dst.rect;
+        QRect r = c & drawn;
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(yy));
-            const QRgb* srow = reinterpret_cast<const QRgb*>(premul.constScanLine(yy - dst.rect.top()));
+            const QRgb* srow = reinterpret_cast<const QRgb*>(premul.constScanLine(yy - drawn.top()));
             for (int xx = r.left(); xx <= r.right(); ++xx) {
-                QRgb sp = srow[xx - dst.rect.left()], dp = row[xx];
+                QRgb sp = srow[xx - drawn.left()], dp = row[xx];
                 unsigned sa = perPixel ? qAlpha(sp) : 255u;
                 unsigned fa = sa * sca / 255u; // effective source alpha
                 auto ch = [&](unsigned sc, unsigned dc) {

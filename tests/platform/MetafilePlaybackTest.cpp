@@ -710,3 +710,48 @@ TEST(MetafilePlayback, HostileBitmapRecordsDrawOnlyWhatIsThere) {
         DeleteEnhMetaFile(emf);
     }
 }
+
+TEST(HostileBlits, ExtremeAreasDrawOnlyTheVisiblePart) {
+    SourceBitmap source; // 16 x 16: red left half, blue right half
+    constexpr int kMax = 0x7FFFFFFF;
+    const int far = -(1 << 30);
+    BLENDFUNCTION opaque{AC_SRC_OVER, 0, 255, 0};
+    const COLORREF white = RGB(255, 255, 255), blue = RGB(0, 0, 255);
+    struct Case {
+        const char* what;
+        std::function<void(CDC&)> draw;
+        COLORREF at50; // the pixel (50, 50)
+    };
+    // A destination of two thousand million pixels each way has its middle on the canvas,
+    // which the source's right half feeds; a source of 40000 pixels from the corner feeds
+    // no visible pixel from the bitmap.
+    const Case cases[] = {
+        {"stretch to a huge destination",
+         [&](CDC& dc) { dc.StretchBlt(far, far, kMax, kMax, &source.dc, 0, 0, 16, 16, SRCCOPY); }, blue},
+        {"stretch from a huge source",
+         [&](CDC& dc) { dc.StretchBlt(0, 0, 100, 100, &source.dc, 0, 0, 40000, 40000, SRCCOPY); }, white},
+        {"source offset past int",
+         [&](CDC& dc) { dc.StretchBlt(0, 0, 100, 100, &source.dc, kMax - 4, kMax - 4, kMax, kMax, SRCCOPY); },
+         white},
+        {"blit from an offset past int",
+         [&](CDC& dc) { dc.BitBlt(0, 0, 100, 100, &source.dc, kMax - 4, 0, SRCCOPY); }, white},
+        {"transparent blit to a huge destination",
+         [&](CDC& dc) { dc.TransparentBlt(far, far, kMax, kMax, &source.dc, 0, 0, 16, 16, RGB(255, 0, 0)); },
+         blue},
+        {"transparent blit from a huge source",
+         [&](CDC& dc) { dc.TransparentBlt(0, 0, 100, 100, &source.dc, 0, 0, 40000, 40000, RGB(255, 0, 0)); },
+         white},
+        {"alpha blend to a huge destination",
+         [&](CDC& dc) { dc.AlphaBlend(far, far, kMax, kMax, &source.dc, 0, 0, 16, 16, opaque); }, blue},
+        {"alpha blend from a huge source",
+         [&](CDC& dc) { dc.AlphaBlend(0, 0, 100, 100, &source.dc, 0, 0, 40000, 40000, opaque); }, white},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(100, 100);
+        const long growth = PeakGrowthKb([&] { c.draw(canvas.dc); });
+        if (growth >= 0) {
+            EXPECT_LT(growth, 64 * 1024) << c.what;
+        }
+        EXPECT_EQ(PixelAt(canvas.image, 50, 50), c.at50) << c.what;
+    }
+}
