@@ -3,6 +3,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/metafile/MetaFileDC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -153,13 +154,15 @@ bool SetMetafileBits(MetafileRecord& record, UINT size, const void* data) {
         record.enhHeader = CopyEnhMetafileHeader(record.enhMetafile);
         ok = record.enhHeader != nullptr;
     } else if (record.kind == kMetafilePlaceable) {
-        // The Windows metafile's own size decides its length; it must lie within the bytes
-        // given.
-        const std::uint64_t bytes = std::uint64_t(record.header.mtSize) * 2;
-        if (bytes <= size - sizeof(PlaceableMetafileHeader))
-            record.metafile =
-                SetMetaFileBitsEx(static_cast<UINT>(bytes), p + sizeof(PlaceableMetafileHeader));
+        // The Windows metafile's own size decides its length, cut to the bytes given: a
+        // common writer's mistake counts the placeable header in it too.
+        const std::uint64_t bytes = std::min<std::uint64_t>(std::uint64_t(record.header.mtSize) * 2,
+                                                            size - sizeof(PlaceableMetafileHeader));
+        record.metafile = SetMetaFileBitsEx(static_cast<UINT>(bytes), p + sizeof(PlaceableMetafileHeader));
         ok = record.metafile != nullptr;
+        // The header tells what the handle holds.
+        if (ok)
+            std::memcpy(&record.header, MetaFileData(record.metafile, nullptr), sizeof record.header);
     }
     if (!ok) {
         FreeMetafile(record);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -16,8 +18,13 @@ struct DestArea {
     bool flipY = false;
 };
 
+// A corner's coordinate plus an extent, kept in the range of int (the device then clamps it).
+int FarCorner(int at, int extent) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(at) + extent, INT32_MIN, INT32_MAX));
+}
+
 bool MapArea(const DeviceContextPrivate& d, int x, int y, int w, int h, DestArea& out) {
-    QPoint p1 = d.ToDevice(x, y), p2 = d.ToDevice(x + w, y + h);
+    QPoint p1 = d.ToDevice(x, y), p2 = d.ToDevice(FarCorner(x, w), FarCorner(y, h));
     // A negative extent runs from the given pixel backwards: (3, -4) covers pixels 3 to 0,
     // mirrored, as the interface has it.
     out.flipX = p2.x() < p1.x();
@@ -51,27 +58,122 @@ void ConvertForDestination(const DeviceContextPrivate& dst, const DeviceContextP
     }
 }
 
-// Source pixels in the destination's colours, mirrored and stretched to the destination.
+// A source rectangle of an image, in 64 bits: callers' offsets plus extents may pass the
+// range of int.
+struct SourceArea {
+    std::int64_t left = 0, top = 0, width = 0, height = 0;
+    bool flipX = false, flipY = false;
+};
+
+// The destination pixels of one axis that are both visible and fed by a pixel inside the
+// image, and the image pixel of each (nearest to the destination pixel's centre). The fed
+// pixels are one run, as the mapping is monotonic.
+struct AxisMap {
+    int first = 0;
+    std::vector<int> source;
+};
+
+AxisMap MapAxis(int dstStart, int dstLength, std::int64_t srcStart, std::int64_t srcLength, bool flip,
+                int imageLength, int visibleStart, int visibleEnd) {
+    AxisMap map;
+    if (dstLength <= 0 || srcLength <= 0)
+        return map;
+    const double step = static_cast<double>(srcLength) / dstLength;
+    for (int i = visibleStart; i < visibleEnd; ++i) {
+        const std::int64_t k = static_cast<std::int64_t>(i) - dstStart;
+        std::int64_t u = static_cast<std::int64_t>(std::floor((static_cast<double>(k) + 0.5) * step));
+        u = std::clamp<std::int64_t>(u, 0, srcLength - 1);
+        if (flip)
+            u = srcLength - 1 - u;
+        const std::int64_t at = srcStart + u;
+        if (at < 0 || at >= imageLength) {
+            if (!map.source.empty())
+                break;
+            continue;
+        }
+        if (map.source.empty())
+            map.first = i;
+        map.source.push_back(static_cast<int>(at));
+    }
+    return map;
+}
+
+// The part of `image` that a stretch from `src` to `dst` puts on the visible pixels of the
+// destination: the source is cut to the image and the destination to `visible` before any
+// pixel is copied, so the work and memory follow what is drawn, never what was asked for.
+// `drawn` is where the part goes; false when nothing is drawn or no image could be made.
+// `pixels` says how the image's 32-bit pixels are read (and the part is made in it): with
+// their fourth byte as alpha for alpha blends.
+bool SampleSource(const QImage& image, const SourceArea& src, const QRect& dst, bool dstFlipX, bool dstFlipY,
+                  const QRect& visible, bool smooth, QRect& drawn, QImage& out,
+                  QImage::Format pixels = QImage::Format_RGB32) {
+    const QRect area = dst & visible;
+    if (area.isEmpty() || image.isNull() || src.width <= 0 || src.height <= 0)
+        return false;
+    const bool flipX = src.flipX != dstFlipX, flipY = src.flipY != dstFlipY;
+    const AxisMap cols = MapAxis(dst.left(), dst.width(), src.left, src.width, flipX, image.width(),
+                                 area.left(), area.left() + area.width());
+    const AxisMap rows = MapAxis(dst.top(), dst.height(), src.top, src.height, flipY, image.height(),
+                                 area.top(), area.top() + area.height());
+    if (cols.source.empty() || rows.source.empty())
+        return false;
+    drawn = QRect(cols.first, rows.first, static_cast<int>(cols.source.size()),
+                  static_cast<int>(rows.source.size()));
+    QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                     ? image
+                     : image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.format() != pixels)
+        rgb = QImage(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), pixels);
+    if (smooth) {
+        // Filtered from the source pixels the drawn part covers.
+        const auto [x0, x1] = std::minmax_element(cols.source.begin(), cols.source.end());
+        const auto [y0, y1] = std::minmax_element(rows.source.begin(), rows.source.end());
+        QImage part = rgb.copy(QRect(QPoint(*x0, *y0), QPoint(*x1, *y1)));
+        if (part.isNull())
+            return false;
+        part =
+            part.mirrored(flipX, flipY).scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        out = part.convertToFormat(pixels);
+        return !out.isNull() && out.size() == drawn.size();
+    }
+    out = QImage(drawn.size(), pixels);
+    if (out.isNull())
+        return false;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const QRgb* from =
+            reinterpret_cast<const QRgb*>(rgb.constScanLine(rows.source[static_cast<std::size_t>(y)]));
+        QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            to[x] = from[cols.source[static_cast<std::size_t>(x)]];
+    }
+    return true;
+}
+
+SourceArea WholeSource(const DestArea& area) {
+    SourceArea s;
+    s.left = area.rect.left();
+    s.top = area.rect.top();
+    s.width = area.rect.width();
+    s.height = area.rect.height();
+    s.flipX = area.flipX;
+    s.flipY = area.flipY;
+    return s;
+}
+
+// Source pixels in the destination's colours, mirrored and stretched to the visible part of
+// the destination (`drawn`).
 bool PrepareSource(const DeviceContextPrivate& dst, const DeviceContextPrivate& src, const DestArea& srcArea,
-                   const DestArea& dstArea, QImage& out) {
+                   const DestArea& dstArea, QRect& drawn, QImage& out) {
     QImage* image = src.Surface(false);
     if (!image)
         return false;
-    QImage part = image->copy(srcArea.rect);
-    if (part.isNull())
+    const SourceArea area = WholeSource(srcArea);
+    dst.EnsureClip();
+    const bool smooth = dst.a.stretchMode == HALFTONE && !dst.Mono() && !src.Mono();
+    QImage part;
+    if (!SampleSource(*image, area, dstArea.rect, dstArea.flipX, dstArea.flipY, dst.clipBounds, smooth, drawn,
+                      part))
         return false;
-    if (part.format() != QImage::Format_RGB32)
-        part = part.convertToFormat(QImage::Format_RGB32);
-    const bool flipX = srcArea.flipX != dstArea.flipX, flipY = srcArea.flipY != dstArea.flipY;
-    if (flipX || flipY)
-        part = part.mirrored(flipX, flipY);
-    if (part.size() != dstArea.rect.size()) {
-        const bool smooth = dst.a.stretchMode == HALFTONE && !dst.Mono() && !src.Mono();
-        part = part.scaled(dstArea.rect.size(), Qt::IgnoreAspectRatio,
-                           smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-        if (part.format() != QImage::Format_RGB32)
-            part = part.convertToFormat(QImage::Format_RGB32);
-    }
     ConvertForDestination(dst, src, part);
     out = part;
     return true;
@@ -185,6 +287,8 @@ void PageBlit(DeviceContextPrivate& d, QPainter& p, const QRect& dest, const QIm
 }
 
 void Blit(DeviceContextPrivate& d, const QRect& dest, const QImage* src, unsigned code) {
+    if (src && (src->isNull() || src->size() != dest.size()))
+        return; // no image could be made for it
     if (d.Raster())
         RasterBlit(d, dest, src, code);
     else if (QPainter* page = d.PagePainter())
@@ -231,9 +335,9 @@ BOOL DeviceContext::StretchBlt(int x, int y, int width, int height, HDC source, 
     if (!d->CanDraw())
         return TRUE;
     QImage prepared;
-    if (!PrepareSource(*d, *s, src, dst, prepared))
-        return FALSE;
-    Blit(*d, dst.rect, &prepared, code);
+    QRect drawn;
+    if (PrepareSource(*d, *s, src, dst, drawn, prepared))
+        Blit(*d, drawn, &prepared, code);
     return TRUE;
 }
 
@@ -247,10 +351,12 @@ BOOL DeviceContext::TransparentBlt(int x, int y, int width, int height, HDC sour
         return TRUE;
     if (!d->CanDraw())
         return TRUE;
-    QImage* simg = s->Surface(false);
-    QImage part = simg->copy(src.rect).convertToFormat(QImage::Format_RGB32);
-    if (part.size() != dst.rect.size())
-        part = part.scaled(dst.rect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    d->EnsureClip();
+    QRect drawn;
+    QImage part;
+    if (!SampleSource(*s->Surface(false), WholeSource(src), dst.rect, dst.flipX, dst.flipY, d->clipBounds,
+                      false, drawn, part))
+        return TRUE;
     const QRgb key = s->Rgb(transparent) & 0xFFFFFF;
     // The key is compared in the source's colours; what stays is converted as any blit.
     QImage converted = part;
@@ -265,20 +371,19 @@ BOOL DeviceContext::TransparentBlt(int x, int y, int width, int height, HDC sour
         }
         page->save();
         d->PreparePagePainter(*page);
-        page->drawImage(dst.rect, masked);
+        page->drawImage(drawn, masked);
         page->restore();
         return TRUE;
     }
     QImage* img = d->Surface();
-    d->EnsureClip();
     for (const QRect& c : d->clipRects) {
-        QRect r = c & dst.rect;
+        QRect r = c & drawn;
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(yy));
-            const QRgb* keyRow = reinterpret_cast<const QRgb*>(part.constScanLine(yy - dst.rect.top()));
-            const QRgb* srcRow = reinterpret_cast<const QRgb*>(converted.constScanLine(yy - dst.rect.top()));
+            const QRgb* keyRow = reinterpret_cast<const QRgb*>(part.constScanLine(yy - drawn.top()));
+            const QRgb* srcRow = reinterpret_cast<const QRgb*>(converted.constScanLine(yy - drawn.top()));
             for (int xx = r.left(); xx <= r.right(); ++xx) {
-                int sx = xx - dst.rect.left();
+                int sx = xx - drawn.left();
                 if ((keyRow[sx] & 0xFFFFFF) != key)
                     row[xx] = srcRow[sx] | 0xFF000000u;
             }
@@ -296,16 +401,17 @@ BOOL DeviceContext::AlphaBlend(int x, int y, int width, int height, HDC source, 
     DestArea dst, src;
     if (!MapArea(*d, x, y, width, height, dst) || !MapArea(*s, xSrc, ySrc, widthSrc, heightSrc, src))
         return TRUE;
-    if (!src.rect.intersects(s->Surface(false)->rect()) || !d->CanDraw())
+    if (!d->CanDraw())
         return TRUE;
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
     // The source's fourth byte is its alpha (premultiplied), as a 32-bit DIB section holds it.
-    QImage part = s->Surface(false)->copy(src.rect);
-    QImage premul(reinterpret_cast<const uchar*>(part.constBits()), part.width(), part.height(),
-                  part.bytesPerLine(), perPixel ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    premul = premul.copy();
-    if (premul.size() != dst.rect.size())
-        premul = premul.scaled(dst.rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    d->EnsureClip();
+    QRect drawn;
+    QImage premul;
+    if (!SampleSource(*s->Surface(false), WholeSource(src), dst.rect, dst.flipX, dst.flipY, d->clipBounds,
+                      true, drawn, premul,
+                      perPixel ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32))
+        return TRUE;
     if (premul.format() != QImage::Format_ARGB32_Premultiplied)
         premul = premul.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const unsigned sca = blend.SourceConstantAlpha;
@@ -313,19 +419,19 @@ BOOL DeviceContext::AlphaBlend(int x, int y, int width, int height, HDC source, 
         page->save();
         d->PreparePagePainter(*page);
         page->setOpacity(sca / 255.0);
-        page->drawImage(dst.rect, premul);
+        page->drawImage(drawn, premul);
         page->restore();
         return TRUE;
     }
     QImage* img = d->Surface();
     d->EnsureClip();
     for (const QRect& c : d->clipRects) {
-        QRect r = c & dst.rect;
+        QRect r = c & drawn;
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(yy));
-            const QRgb* srow = reinterpret_cast<const QRgb*>(premul.constScanLine(yy - dst.rect.top()));
+            const QRgb* srow = reinterpret_cast<const QRgb*>(premul.constScanLine(yy - drawn.top()));
             for (int xx = r.left(); xx <= r.right(); ++xx) {
-                QRgb sp = srow[xx - dst.rect.left()], dp = row[xx];
+                QRgb sp = srow[xx - drawn.left()], dp = row[xx];
                 unsigned sa = perPixel ? qAlpha(sp) : 255u;
                 unsigned fa = sa * sca / 255u; // effective source alpha
                 auto ch = [&](unsigned sc, unsigned dc) {
@@ -354,29 +460,29 @@ int DeviceContext::StretchDIBits(int x, int y, int width, int height, int xSrc, 
     QImage decoded;
     if (!DecodeDib(info, usage, bits, static_cast<std::size_t>(-1), decoded, d->a.palette.get()))
         return 0;
-    const int dibHeight = decoded.height();
+    const std::int64_t dibHeight = decoded.height();
     // Source rectangles of bottom-up DIBs count from the bottom row.
-    int top = info->bmiHeader.biHeight > 0 ? dibHeight - ySrc - heightSrc : ySrc;
-    DestArea src;
-    src.rect = QRect(std::min(xSrc, xSrc + widthSrc), std::min(top, top + heightSrc), std::abs(widthSrc),
-                     std::abs(heightSrc));
+    const std::int64_t top = info->bmiHeader.biHeight > 0
+                                 ? dibHeight - ySrc - static_cast<std::int64_t>(heightSrc)
+                                 : static_cast<std::int64_t>(ySrc);
+    SourceArea src;
+    src.left = std::min<std::int64_t>(xSrc, static_cast<std::int64_t>(xSrc) + widthSrc);
+    src.top = std::min<std::int64_t>(top, top + heightSrc);
+    src.width = std::abs(static_cast<std::int64_t>(widthSrc));
+    src.height = std::abs(static_cast<std::int64_t>(heightSrc));
     src.flipX = widthSrc < 0;
     src.flipY = heightSrc < 0;
     DestArea dst;
-    if (!MapArea(*d, x, y, width, height, dst) || src.rect.isEmpty())
+    if (!MapArea(*d, x, y, width, height, dst) || src.width == 0 || src.height == 0)
         return 0;
     if (!d->CanDraw())
         return std::abs(heightSrc);
-    QImage part = decoded.copy(src.rect);
-    const bool flipX = src.flipX != dst.flipX, flipY = src.flipY != dst.flipY;
-    if (flipX || flipY)
-        part = part.mirrored(flipX, flipY);
-    if (part.size() != dst.rect.size()) {
-        const bool smooth = d->a.stretchMode == HALFTONE && !d->Mono();
-        part = part.scaled(dst.rect.size(), Qt::IgnoreAspectRatio,
-                           smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-        part = part.convertToFormat(QImage::Format_RGB32);
-    }
+    d->EnsureClip();
+    const bool smooth = d->a.stretchMode == HALFTONE && !d->Mono();
+    QRect drawn;
+    QImage part;
+    if (!SampleSource(decoded, src, dst.rect, dst.flipX, dst.flipY, d->clipBounds, smooth, drawn, part))
+        return std::abs(heightSrc);
     if (d->Mono()) {
         for (int yy = 0; yy < part.height(); ++yy) {
             QRgb* row = reinterpret_cast<QRgb*>(part.scanLine(yy));
@@ -384,7 +490,7 @@ int DeviceContext::StretchDIBits(int x, int y, int width, int height, int xSrc, 
                 row[xx] = MonoOf(row[xx]);
         }
     }
-    Blit(*d, dst.rect, &part, RopCode(rop));
+    Blit(*d, drawn, &part, RopCode(rop));
     return std::abs(heightSrc);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gdi/Dib.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -36,24 +37,32 @@ struct Channel {
     }
 };
 
-void PutRle(DibPixels& out, const std::vector<std::uint32_t>& palette, int x, int y, unsigned index) {
-    if (x < 0 || y < 0 || x >= out.width || y >= out.height)
-        return;
-    out.pixels[static_cast<std::size_t>(out.height - 1 - y) * out.width + x] =
-        index < palette.size() ? palette[index] : 0xFF000000u;
-}
+} // namespace
 
-// RLE rows run from the bottom; escapes end a line, end the bitmap, or move the position.
-void DecodeRle(const BYTE* b, std::size_t n, bool four, const std::vector<std::uint32_t>& palette,
-               DibPixels& out) {
-    int x = 0, y = 0;
+void DecodeRleIndices(const void* data, std::size_t n, bool four, int width, int height,
+                      std::vector<BYTE>& indices) {
+    indices.assign(
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)), 0);
+    if (!data || width <= 0 || height <= 0)
+        return;
+    const auto* b = static_cast<const BYTE*>(data);
+    // The position stays within the line (a run past its end is cut there) and the rows
+    // counted from the bottom stop at the image's top, so no sum can grow without bound.
+    std::int64_t x = 0, y = 0;
+    auto put = [&](std::int64_t at, unsigned index) {
+        if (at < width)
+            indices[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(at)] = static_cast<BYTE>(index);
+    };
+    auto advance = [&](std::int64_t by) { x = std::min<std::int64_t>(x + by, width); };
     std::size_t i = 0;
-    while (i + 1 < n && y < out.height) {
+    while (i + 1 < n && y < height) {
         const unsigned count = b[i], value = b[i + 1];
         i += 2;
         if (count > 0) {
-            for (unsigned k = 0; k < count; ++k, ++x)
-                PutRle(out, palette, x, y, four ? ((k & 1) ? (value & 15) : (value >> 4)) : value);
+            for (unsigned k = 0; k < count && x + k < width; ++k)
+                put(x + k, four ? ((k & 1) ? (value & 15) : (value >> 4)) : value);
+            advance(count);
             continue;
         }
         if (value == 0) {
@@ -64,23 +73,22 @@ void DecodeRle(const BYTE* b, std::size_t n, bool four, const std::vector<std::u
         } else if (value == 2) {
             if (i + 1 >= n)
                 break;
-            x += b[i];
+            advance(b[i]);
             y += b[i + 1];
             i += 2;
         } else {
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             if (bytes > n - i)
                 break;
-            for (unsigned k = 0; k < value; ++k, ++x) {
+            for (unsigned k = 0; k < value && x + k < width; ++k) {
                 const BYTE v = b[i + (four ? k / 2 : k)];
-                PutRle(out, palette, x, y, four ? ((k & 1) ? (v & 15) : (v >> 4)) : v);
+                put(x + k, four ? ((k & 1) ? (v & 15) : (v >> 4)) : v);
             }
+            advance(value);
             i += (bytes + 1) & ~std::size_t(1);
         }
     }
 }
-
-} // namespace
 
 bool ParseDibHeader(const void* data, std::size_t size, DibLayout& layout, bool headerOnly) {
     layout = DibLayout{};
@@ -186,7 +194,10 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
     const std::uint32_t fill = palette.empty() ? 0xFF000000u : palette[0];
     out.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), fill);
     if (rle) {
-        DecodeRle(bits, bitsSize, l.compression == BI_RLE4, palette, out);
+        std::vector<BYTE> indices;
+        DecodeRleIndices(bits, bitsSize, l.compression == BI_RLE4, l.width, l.height, indices);
+        for (std::size_t k = 0; k < indices.size(); ++k)
+            out.pixels[k] = indices[k] < palette.size() ? palette[indices[k]] : 0xFF000000u;
         return true;
     }
 

@@ -91,5 +91,11 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bits, std::si
 // The same for a packed bitmap: header, colour table and bits in one run of bytes.
 bool DecodePackedDib(const void* dib, std::size_t size, DibPixels& out);
 
+// Run-length-encoded bits (BI_RLE8, or BI_RLE4 when `four`; size bytes) as one colour-table
+// index per pixel, rows from the top. Runs past the end of a line are cut there, moves past
+// the image end the decoding, and pixels the data never reaches are index 0.
+void DecodeRleIndices(const void* bits, std::size_t size, bool four, int width, int height,
+                      std::vector<BYTE>& indices);
+
 // A packed 32-bit bitmap (40-byte header, rows from the bottom) of the given pixels.
 std::vector<BYTE> EncodePackedDib32(const DibPixels& image);

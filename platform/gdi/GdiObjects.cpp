@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Dib.h"
 #include "platform/qt/GdiObjectData.h"
 
 #include <algorithm>
@@ -465,7 +466,11 @@ bool DecodeDib(const BITMAPINFO* info, UINT usage, const void* bitsPtr, std::siz
     if (!info || !bitsPtr)
         return false;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (!ValidDibHeader(h))
+    // Run-length-encoded bitmaps are drawn as well as read: rows from the bottom only, their
+    // stored size telling how many bytes of runs there are.
+    const bool rle = (h.biCompression == BI_RLE8 && h.biBitCount == 8) ||
+                     (h.biCompression == BI_RLE4 && h.biBitCount == 4);
+    if (rle ? h.biSize < 40 || h.biWidth <= 0 || h.biHeight <= 0 || h.biPlanes != 1 : !ValidDibHeader(h))
         return false;
     const int w = h.biWidth;
     const int hgt = h.biHeight < 0 ? -h.biHeight : h.biHeight;
@@ -473,8 +478,14 @@ bool DecodeDib(const BITMAPINFO* info, UINT usage, const void* bitsPtr, std::siz
         return false;
     const bool topDown = h.biHeight < 0;
     const std::size_t stride = static_cast<std::size_t>(DibRowBytes(w, h.biBitCount));
-    if (bitsBytes != static_cast<std::size_t>(-1) && stride * hgt > bitsBytes)
+    if (!rle && bitsBytes != static_cast<std::size_t>(-1) && stride * hgt > bitsBytes)
         return false;
+    std::size_t runBytes = 0;
+    if (rle) {
+        runBytes = h.biSizeImage ? std::min<std::size_t>(h.biSizeImage, bitsBytes) : bitsBytes;
+        if (runBytes == static_cast<std::size_t>(-1))
+            return false; // neither the header nor the caller says where the runs end
+    }
     const unsigned char* colorBytes = reinterpret_cast<const unsigned char*>(info) + h.biSize;
     DWORD masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
     if (h.biBitCount == 16)
@@ -498,6 +509,17 @@ bool DecodeDib(const BITMAPINFO* info, UINT usage, const void* bitsPtr, std::siz
         return false;
     const unsigned char* bits = static_cast<const unsigned char*>(bitsPtr);
     auto lookup = [&](std::size_t i) { return i < table.size() ? table[i] : 0xFF000000u; };
+    if (rle) {
+        std::vector<BYTE> indices;
+        DecodeRleIndices(bits, runBytes, h.biCompression == BI_RLE4, w, hgt, indices);
+        for (int y = 0; y < hgt; ++y) {
+            QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+            const BYTE* src = indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            for (int x = 0; x < w; ++x)
+                dst[x] = lookup(src[x]);
+        }
+        return true;
+    }
     for (int y = 0; y < hgt; ++y) {
         const unsigned char* src = bits + stride * static_cast<std::size_t>(topDown ? y : hgt - 1 - y);
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));

@@ -177,6 +177,9 @@ public:
 
     // --- objects ---------------------------------------------------------------------------
     HGDIOBJ SelectObject(HGDIOBJ object) override {
+        const Call call(m_depth);
+        if (Nested())
+            return DeviceContext::SelectObject(object);
         const DWORD type = ::GetObjectType(object);
         if (type == OBJ_REGION) {
             RecordClip(static_cast<HRGN>(object), RGN_COPY);
@@ -198,60 +201,74 @@ public:
 
     // --- attributes ------------------------------------------------------------------------
     COLORREF SetTextColor(COLORREF color) override {
+        const Call call(m_depth);
         Add(U_EMRSETTEXTCOLOR_set(Color(color)));
         return DeviceContext::SetTextColor(color);
     }
     COLORREF SetBkColor(COLORREF color) override {
+        const Call call(m_depth);
         Add(U_EMRSETBKCOLOR_set(Color(color)));
         return DeviceContext::SetBkColor(color);
     }
     int SetBkMode(int mode) override {
+        const Call call(m_depth);
         Add(U_EMRSETBKMODE_set(static_cast<std::uint32_t>(mode)));
         return DeviceContext::SetBkMode(mode);
     }
     int SetROP2(int mode) override {
+        const Call call(m_depth);
         Add(U_EMRSETROP2_set(static_cast<std::uint32_t>(mode)));
         return DeviceContext::SetROP2(mode);
     }
     UINT SetTextAlign(UINT align) override {
+        const Call call(m_depth);
         Add(U_EMRSETTEXTALIGN_set(align));
         return DeviceContext::SetTextAlign(align);
     }
     int SetStretchBltMode(int mode) override {
+        const Call call(m_depth);
         Add(U_EMRSETSTRETCHBLTMODE_set(static_cast<std::uint32_t>(mode)));
         return DeviceContext::SetStretchBltMode(mode);
     }
     int SetPolyFillMode(int mode) override {
+        const Call call(m_depth);
         Add(U_EMRSETPOLYFILLMODE_set(static_cast<std::uint32_t>(mode)));
         return DeviceContext::SetPolyFillMode(mode);
     }
     BOOL SetBrushOrgEx(int x, int y, POINT* old) override {
+        const Call call(m_depth);
         Add(U_EMRSETBRUSHORGEX_set(Pt(x, y)));
         return DeviceContext::SetBrushOrgEx(x, y, old);
     }
 
     // --- mapping ---------------------------------------------------------------------------
     int SetMapMode(int mode) override {
+        const Call call(m_depth);
         Add(U_EMRSETMAPMODE_set(static_cast<std::uint32_t>(mode)));
         return DeviceContext::SetMapMode(mode);
     }
     BOOL SetWindowOrgEx(int x, int y, POINT* old) override {
+        const Call call(m_depth);
         Add(U_EMRSETWINDOWORGEX_set(Pt(x, y)));
         return DeviceContext::SetWindowOrgEx(x, y, old);
     }
     BOOL SetWindowExtEx(int x, int y, SIZE* old) override {
+        const Call call(m_depth);
         Add(U_EMRSETWINDOWEXTEX_set(sizel_set(x, y)));
         return DeviceContext::SetWindowExtEx(x, y, old);
     }
     BOOL SetViewportOrgEx(int x, int y, POINT* old) override {
+        const Call call(m_depth);
         Add(U_EMRSETVIEWPORTORGEX_set(Pt(x, y)));
         return DeviceContext::SetViewportOrgEx(x, y, old);
     }
     BOOL SetViewportExtEx(int x, int y, SIZE* old) override {
+        const Call call(m_depth);
         Add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(x, y)));
         return DeviceContext::SetViewportExtEx(x, y, old);
     }
     BOOL OffsetWindowOrgEx(int dx, int dy, POINT* old) override {
+        const Call call(m_depth);
         POINT o;
         const BOOL ok = DeviceContext::OffsetWindowOrgEx(dx, dy, &o);
         if (ok) {
@@ -263,6 +280,7 @@ public:
         return ok;
     }
     BOOL OffsetViewportOrgEx(int dx, int dy, POINT* old) override {
+        const Call call(m_depth);
         POINT o;
         const BOOL ok = DeviceContext::OffsetViewportOrgEx(dx, dy, &o);
         if (ok) {
@@ -274,20 +292,24 @@ public:
         return ok;
     }
     BOOL ScaleViewportExtEx(int xNum, int xDenom, int yNum, int yDenom, SIZE* old) override {
+        const Call call(m_depth);
         Add(U_EMRSCALEVIEWPORTEXTEX_set(xNum, xDenom, yNum, yDenom));
         return DeviceContext::ScaleViewportExtEx(xNum, xDenom, yNum, yDenom, old);
     }
     BOOL ScaleWindowExtEx(int xNum, int xDenom, int yNum, int yDenom, SIZE* old) override {
+        const Call call(m_depth);
         Add(U_EMRSCALEWINDOWEXTEX_set(xNum, xDenom, yNum, yDenom));
         return DeviceContext::ScaleWindowExtEx(xNum, xDenom, yNum, yDenom, old);
     }
 
     // --- saved states and clipping ---------------------------------------------------------------
     int SaveDC() override {
+        const Call call(m_depth);
         Add(U_EMRSAVEDC_set());
         return DeviceContext::SaveDC();
     }
     BOOL RestoreDC(int saved) override {
+        const Call call(m_depth);
         // The record counts back from the newest state, whatever form the call used.
         int relative = saved;
         if (saved > 0) {
@@ -301,28 +323,34 @@ public:
         return ok;
     }
     int SelectClipRgn(HRGN region, int mode) override {
+        const Call call(m_depth);
         RecordClip(region, mode);
         return DeviceContext::SelectClipRgn(region, mode);
     }
     int IntersectClipRect(int left, int top, int right, int bottom) override {
+        const Call call(m_depth);
         Add(U_EMRINTERSECTCLIPRECT_set(U_RECTL{left, top, right, bottom}));
         return DeviceContext::IntersectClipRect(left, top, right, bottom);
     }
     int ExcludeClipRect(int left, int top, int right, int bottom) override {
+        const Call call(m_depth);
         Add(U_EMREXCLUDECLIPRECT_set(U_RECTL{left, top, right, bottom}));
         return DeviceContext::ExcludeClipRect(left, top, right, bottom);
     }
     int OffsetClipRgn(int dx, int dy) override {
+        const Call call(m_depth);
         Add(U_EMROFFSETCLIPRGN_set(Pt(dx, dy)));
         return DeviceContext::OffsetClipRgn(dx, dy);
     }
 
     // --- lines and shapes ------------------------------------------------------------------
     BOOL MoveToEx(int x, int y, POINT* old) override {
+        const Call call(m_depth);
         Add(U_EMRMOVETOEX_set(Pt(x, y)));
         return DeviceContext::MoveToEx(x, y, old);
     }
     BOOL LineTo(int x, int y) override {
+        const Call call(m_depth);
         POINT from;
         GetCurrentPositionEx(&from);
         const POINT pts[2] = {from, {x, y}};
@@ -331,12 +359,14 @@ public:
         return DeviceContext::LineTo(x, y);
     }
     BOOL Polyline(const POINT* points, int count) override {
+        const Call call(m_depth);
         if (count >= 2)
             Add(U_EMRPOLYLINE_set(Touch(points, count, true), static_cast<std::uint32_t>(count),
                                   Points(points, count)));
         return DeviceContext::Polyline(points, count);
     }
     BOOL PolylineTo(const POINT* points, DWORD count) override {
+        const Call call(m_depth);
         if (count) {
             std::vector<POINT> all(1);
             GetCurrentPositionEx(&all[0]);
@@ -347,6 +377,7 @@ public:
         return DeviceContext::PolylineTo(points, count);
     }
     BOOL PolyPolyline(const POINT* points, const DWORD* counts, DWORD polylines) override {
+        const Call call(m_depth);
         std::uint64_t total = 0;
         for (DWORD i = 0; i < polylines; ++i)
             total += counts[i];
@@ -359,12 +390,14 @@ public:
         return DeviceContext::PolyPolyline(points, counts, polylines);
     }
     BOOL Polygon(const POINT* points, int count) override {
+        const Call call(m_depth);
         if (count >= 2)
             Add(U_EMRPOLYGON_set(Touch(points, count, true), static_cast<std::uint32_t>(count),
                                  Points(points, count)));
         return DeviceContext::Polygon(points, count);
     }
     BOOL PolyPolygon(const POINT* points, const INT* counts, int polygons) override {
+        const Call call(m_depth);
         std::uint64_t total = 0;
         for (int i = 0; i < polygons; ++i)
             total += static_cast<std::uint32_t>(std::max(0, counts[i]));
@@ -377,31 +410,37 @@ public:
         return DeviceContext::PolyPolygon(points, counts, polygons);
     }
     BOOL Rectangle(int left, int top, int right, int bottom) override {
+        const Call call(m_depth);
         TouchRect(left, top, right, bottom, true);
         Add(U_EMRRECTANGLE_set(U_RECTL{left, top, right, bottom}));
         return DeviceContext::Rectangle(left, top, right, bottom);
     }
     BOOL RoundRect(int left, int top, int right, int bottom, int width, int height) override {
+        const Call call(m_depth);
         TouchRect(left, top, right, bottom, true);
         Add(U_EMRROUNDRECT_set(U_RECTL{left, top, right, bottom}, sizel_set(width, height)));
         return DeviceContext::RoundRect(left, top, right, bottom, width, height);
     }
     BOOL Ellipse(int left, int top, int right, int bottom) override {
+        const Call call(m_depth);
         TouchRect(left, top, right, bottom, true);
         Add(U_EMRELLIPSE_set(U_RECTL{left, top, right, bottom}));
         return DeviceContext::Ellipse(left, top, right, bottom);
     }
     BOOL Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) override {
+        const Call call(m_depth);
         TouchRect(left, top, right, bottom, true);
         Add(U_EMRARC_set(U_RECTL{left, top, right, bottom}, Pt(xs, ys), Pt(xe, ye)));
         return DeviceContext::Arc(left, top, right, bottom, xs, ys, xe, ye);
     }
     BOOL Pie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) override {
+        const Call call(m_depth);
         TouchRect(left, top, right, bottom, true);
         Add(U_EMRPIE_set(U_RECTL{left, top, right, bottom}, Pt(xs, ys), Pt(xe, ye)));
         return DeviceContext::Pie(left, top, right, bottom, xs, ys, xe, ye);
     }
     BOOL Chord(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) override {
+        const Call call(m_depth);
         TouchRect(left, top, right, bottom, true);
         Add(U_EMRCHORD_set(U_RECTL{left, top, right, bottom}, Pt(xs, ys), Pt(xe, ye)));
         return DeviceContext::Chord(left, top, right, bottom, xs, ys, xe, ye);
@@ -409,55 +448,66 @@ public:
 
     // --- fills -----------------------------------------------------------------------------
     BOOL FillRect(const RECT* rect, HBRUSH brush) override {
+        const Call call(m_depth);
         if (rect)
             RecordRegionFill(U_EMR_FILLRGN, {*rect}, brush);
         return DeviceContext::FillRect(rect, brush);
     }
     BOOL FrameRect(const RECT* rect, HBRUSH brush) override {
+        const Call call(m_depth);
         if (rect)
             RecordRegionFill(U_EMR_FRAMERGN, {*rect}, brush);
         return DeviceContext::FrameRect(rect, brush);
     }
     BOOL InvertRect(const RECT* rect) override {
+        const Call call(m_depth);
         if (rect)
             RecordRegionFill(U_EMR_INVERTRGN, {*rect}, nullptr);
         return DeviceContext::InvertRect(rect);
     }
     BOOL FillRgn(HRGN region, HBRUSH brush) override {
+        const Call call(m_depth);
         RecordRegionFill(U_EMR_FILLRGN, LogicalRects(region), brush);
         return DeviceContext::FillRgn(region, brush);
     }
     BOOL FrameRgn(HRGN region, HBRUSH brush, int width, int height) override {
+        const Call call(m_depth);
         RecordRegionFill(U_EMR_FRAMERGN, LogicalRects(region), brush, width, height);
         return DeviceContext::FrameRgn(region, brush, width, height);
     }
     BOOL InvertRgn(HRGN region) override {
+        const Call call(m_depth);
         RecordRegionFill(U_EMR_INVERTRGN, LogicalRects(region), nullptr);
         return DeviceContext::InvertRgn(region);
     }
     BOOL PaintRgn(HRGN region) override {
+        const Call call(m_depth);
         RecordRegionFill(U_EMR_PAINTRGN, LogicalRects(region), nullptr);
         return DeviceContext::PaintRgn(region);
     }
 
     // --- bits ------------------------------------------------------------------------------
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop) override {
+        const Call call(m_depth);
         TouchRect(x, y, x + width, y + height, false);
         Add(U_EMRBITBLT_set(LastBounds(), Pt(x, y), Pt(width, height), Pt(0, 0), xform_set(1, 0, 0, 1, 0, 0),
                             colorref3_set(0, 0, 0), U_DIB_RGB_COLORS, rop, nullptr, 0, nullptr));
         return DeviceContext::PatBlt(x, y, width, height, rop);
     }
     BOOL BitBlt(int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop) override {
+        const Call call(m_depth);
         RecordBlt(x, y, width, height, source, xSrc, ySrc, width, height, rop);
         return DeviceContext::BitBlt(x, y, width, height, source, xSrc, ySrc, rop);
     }
     BOOL StretchBlt(int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int widthSrc,
                     int heightSrc, DWORD rop) override {
+        const Call call(m_depth);
         RecordBlt(x, y, width, height, source, xSrc, ySrc, widthSrc, heightSrc, rop);
         return DeviceContext::StretchBlt(x, y, width, height, source, xSrc, ySrc, widthSrc, heightSrc, rop);
     }
     BOOL TransparentBlt(int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int widthSrc,
                         int heightSrc, UINT transparent) override {
+        const Call call(m_depth);
         // Recorded as a plain copy: the transparent colour's pixels come out in that colour.
         RecordBlt(x, y, width, height, source, xSrc, ySrc, widthSrc, heightSrc, SRCCOPY);
         return DeviceContext::TransparentBlt(x, y, width, height, source, xSrc, ySrc, widthSrc, heightSrc,
@@ -465,11 +515,13 @@ public:
     }
     BOOL AlphaBlend(int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int widthSrc,
                     int heightSrc, BLENDFUNCTION blend) override {
+        const Call call(m_depth);
         RecordBlt(x, y, width, height, source, xSrc, ySrc, widthSrc, heightSrc, SRCCOPY);
         return DeviceContext::AlphaBlend(x, y, width, height, source, xSrc, ySrc, widthSrc, heightSrc, blend);
     }
     int StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int widthSrc, int heightSrc,
                       const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) override {
+        const Call call(m_depth);
         RecordDib dib;
         if (usage == DIB_RGB_COLORS && MakeRecordDib(info, bits, dib)) {
             TouchRect(x, y, x + width, y + height, false);
@@ -482,6 +534,7 @@ public:
                                             usage, rop);
     }
     COLORREF SetPixel(int x, int y, COLORREF color) override {
+        const Call call(m_depth);
         TouchRect(x, y, x + 1, y + 1, false);
         Add(U_EMRSETPIXELV_set(Pt(x, y), Color(color)));
         return DeviceContext::SetPixel(x, y, color);
@@ -490,6 +543,7 @@ public:
     // --- text ------------------------------------------------------------------------------
     BOOL ExtTextOutW(int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count,
                      const INT* dx) override {
+        const Call call(m_depth);
         RecordText(x, y, options, rect, text, count, dx);
         return DeviceContext::ExtTextOutW(x, y, options, rect, text, count, dx);
     }
@@ -500,10 +554,31 @@ private:
         std::vector<std::uint8_t> description;
     };
 
+    // The base context carries out some calls through others of its own (Polygon through
+    // PolyPolygon, BitBlt through StretchBlt or PatBlt, offsets and scales of the mapping
+    // through its setters). Only the call made on this context is a record: recorded again
+    // from inside, a shape drawn with an inverting mix would be drawn twice on playback and
+    // cancel itself out.
+    class Call {
+    public:
+        explicit Call(int& depth) : m_depth(depth) { ++m_depth; }
+        ~Call() { --m_depth; }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+    private:
+        int& m_depth;
+    };
+    bool Nested() const { return m_depth > 1; }
+
     // Appends a record made by a U_EMR..._set function, which it frees.
     void Add(char* record) {
         if (!record)
             return;
+        if (Nested()) {
+            std::free(record);
+            return;
+        }
         std::uint32_t size;
         std::memcpy(&size, record + 4, 4);
         m_records.insert(m_records.end(), record, record + size);
@@ -585,6 +660,8 @@ private:
     }
 
     void RecordClip(HRGN region, int mode) {
+        if (Nested())
+            return;
         if (!region) {
             const std::uint32_t reset[4] = {U_EMR_EXTSELECTCLIPRGN, 16, 0,
                                             static_cast<std::uint32_t>(RGN_COPY)};
@@ -597,6 +674,8 @@ private:
     }
 
     void AddRaw(const void* bytes, std::size_t size) {
+        if (Nested())
+            return;
         const auto* p = static_cast<const std::uint8_t*>(bytes);
         m_records.insert(m_records.end(), p, p + size);
         ++m_recordCount;
@@ -604,6 +683,8 @@ private:
 
     void RecordRegionFill(std::uint32_t type, const std::vector<RECT>& rects, HBRUSH brush, int width = 1,
                           int height = 1) {
+        if (Nested())
+            return;
         if (rects.empty())
             return;
         for (const RECT& r : rects)
@@ -639,6 +720,8 @@ private:
 
     void RecordBlt(int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int widthSrc,
                    int heightSrc, DWORD rop) {
+        if (Nested())
+            return;
         TouchRect(x, y, x + width, y + height, false);
         HBITMAP bitmap = source ? static_cast<HBITMAP>(source->GetCurrentObject(OBJ_BITMAP)) : nullptr;
         BITMAP bm{};
@@ -683,6 +766,8 @@ private:
 
     void RecordText(int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count,
                     const INT* dx) {
+        if (Nested())
+            return;
         // Advances are always stored, so a reader without our fonts still places each
         // character where we did.
         std::vector<std::uint32_t> advances(count);
@@ -732,8 +817,12 @@ private:
                 TouchRect(rect->left, rect->top, rect->right, rect->bottom, false);
             bounds = m_last;
         }
+        // An output of no text (an opaque fill) is a record all the same: the builder wants
+        // its arrays even when they are empty.
         std::vector<std::uint16_t> chars(text, text + count);
-        char* emrtext = emrtext_set(Pt(x, y), count, 2, chars.empty() ? nullptr : chars.data(),
+        chars.reserve(1);
+        advances.reserve(1);
+        char* emrtext = emrtext_set(Pt(x, y), count, 2, chars.data(),
                                     options & ~static_cast<UINT>(U_ETO_NO_RECT), clip, advances.data());
         if (!emrtext)
             return;
@@ -885,6 +974,7 @@ private:
 
     std::vector<std::uint8_t> m_records;
     std::uint32_t m_recordCount = 0;
+    int m_depth = 0;
     std::vector<bool> m_slots;
     std::map<HGDIOBJ, Cached> m_cache;
     RECT m_frame{};

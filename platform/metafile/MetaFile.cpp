@@ -4,6 +4,7 @@
 #include "platform/system/CFile.h"
 #include "platform/base/Exceptions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -59,8 +60,11 @@ std::size_t CheckMetaFile(const BYTE* data, std::size_t size) {
     const WORD type = Load16(data);
     if ((type != 1 && type != 2) || Load16(data + 2) != sizeof(METAHEADER) / 2)
         return 0;
-    const std::uint64_t total = std::uint64_t(Load32(data + 6)) * 2;
-    if (total > size || total < sizeof(METAHEADER))
+    // Writers often count more words than they write (the placeable header among them):
+    // what is there is read, as far as its records are whole.
+    const std::uint64_t total =
+        std::min<std::uint64_t>(std::uint64_t(Load32(data + 6)) * 2, size & ~std::size_t(1));
+    if (total < sizeof(METAHEADER))
         return 0;
     std::size_t offset = sizeof(METAHEADER);
     while (offset < total) {
@@ -98,8 +102,8 @@ const BYTE* DataOf(const std::vector<BYTE>* bytes, UINT* size) {
 }
 
 // A handle over a copy of the `length` checked bytes. A file cut short at its end-of-file
-// record says so in its header: the 32-bit size at `sizeOffset` becomes the copy's length
-// in `unit`-byte units.
+// record, or one whose header counted more than it held, says so in its header: the 32-bit
+// size at `sizeOffset` becomes the copy's length in `unit`-byte units.
 template <class Object>
 Object* NewHandle(const BYTE* data, std::size_t length, std::size_t sizeOffset, std::size_t unit) {
     std::unique_ptr<Object> object(new (std::nothrow) Object);

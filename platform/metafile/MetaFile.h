@@ -151,7 +151,9 @@ HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE emf, LPCWSTR fileName);
 HENHMETAFILE GetEnhMetaFileW(LPCWSTR fileName);
 
 // Windows metafiles without the placeable header: a handle is made only from bytes whose
-// header is valid, whose mtSize fits in the bytes given and whose records stay inside it.
+// header is valid and whose records stay inside mtSize and the bytes given. A size that
+// counts more than the bytes given is cut to them (the handle's header says what it holds);
+// a record cut short is refused.
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data);
 UINT GetMetaFileBitsEx(HMETAFILE mf, UINT size, void* buffer);
 BOOL DeleteMetaFile(HMETAFILE mf);

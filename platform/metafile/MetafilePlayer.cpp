@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -588,12 +589,20 @@ public:
         info.bmiHeader.biHeight = -pixels.height;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        // Source rectangles are measured from the bitmap's top-left here.
-        const LONG height = pixels.height;
-        LONG ySrc = b.ySrc;
+        // Source rectangles are measured from the bitmap's top-left here, in 64 bits: a
+        // record's offset and extent may each be anything. A source that misses the bitmap
+        // draws nothing.
+        std::int64_t ySrc = b.ySrc;
         if (b.sourceFromFirstRow && !IsTopDown(b.source))
-            ySrc = height - b.ySrc - b.cySrc;
-        m_dc->StretchDIBits(dx0, dy0, dx1 - dx0, dy1 - dy0, b.xSrc, ySrc, b.cxSrc, b.cySrc,
+            ySrc = std::int64_t(pixels.height) - b.ySrc - b.cySrc;
+        const std::int64_t x0s = std::min<std::int64_t>(b.xSrc, std::int64_t(b.xSrc) + b.cxSrc),
+                           y0s = std::min<std::int64_t>(ySrc, ySrc + b.cySrc);
+        const std::int64_t x1s = x0s + std::abs(std::int64_t(b.cxSrc)),
+                           y1s = y0s + std::abs(std::int64_t(b.cySrc));
+        if (x1s <= 0 || y1s <= 0 || x0s >= pixels.width || y0s >= pixels.height || ySrc < INT32_MIN ||
+            ySrc > INT32_MAX)
+            return;
+        m_dc->StretchDIBits(dx0, dy0, dx1 - dx0, dy1 - dy0, b.xSrc, static_cast<int>(ySrc), b.cxSrc, b.cySrc,
                             pixels.pixels.data(), &info, DIB_RGB_COLORS, b.rop);
     }
 

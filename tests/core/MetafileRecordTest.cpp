@@ -190,8 +190,7 @@ TEST(MetafileRecord, MalformedDataIsRefused) {
                            zeroRecord,
                            garbage,
                            Fixture("claims-more.emf"),
-                           Fixture("zero-size-record.emf"),
-                           Fixture("claims-more.wmf")};
+                           Fixture("zero-size-record.emf")};
     int i = 0;
     for (const Bytes& data : cases) {
         MetafileRecord r;
@@ -274,4 +273,40 @@ TEST(MetafileRecord, PlaysIntoARectangleAndKeepsTheContext) {
     EXPECT_TRUE(PlayMetafileRecord(empty, &dc, nullptr, RECT{0, 0, 10, 10}));
     EXPECT_EQ(at(5, 5), 0xFFFFFFu);
     dc.SelectObject(old);
+}
+
+TEST(MetafileRecord, HeaderCountingMoreWordsThanPresentPlaysWhatIsThere) {
+    // The common mistake: the Windows metafile's size counts the placeable header too.
+    Bytes overcounted = PlaceableWithWindow();
+    const DWORD present = static_cast<DWORD>((overcounted.size() - 22) / 2), claimed = present + 11;
+    std::memcpy(overcounted.data() + 22 + 6, &claimed, 4);
+    MetafileRecord r;
+    ASSERT_TRUE(SetMetafileBits(r, static_cast<UINT>(overcounted.size()), overcounted.data()));
+    const DWORD words = r.header.mtSize;
+    EXPECT_EQ(words, present);
+    EXPECT_EQ(GetMetafileBitsSize(r), overcounted.size());
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(220, 120, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 220, 120, RGB(255, 255, 255));
+    EXPECT_TRUE(PlayMetafileRecord(r, &dc, nullptr, RECT{10, 10, 210, 110}));
+    EXPECT_EQ(dc.GetPixel(60, 60), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(160, 60), RGB(255, 255, 255));
+    dc.SelectObject(old);
+
+    // Only an end record, and a size of 5000 words.
+    const Bytes endOnly = Fixture("claims-more.wmf");
+    MetafileRecord e;
+    EXPECT_TRUE(SetMetafileBits(e, static_cast<UINT>(endOnly.size()), endOnly.data()));
+
+    // A record cut short is refused all the same, whatever the header counted.
+    for (std::size_t cut : {2u, 7u}) {
+        Bytes shortened = overcounted;
+        shortened.resize(shortened.size() - cut);
+        MetafileRecord s;
+        EXPECT_FALSE(SetMetafileBits(s, static_cast<UINT>(shortened.size()), shortened.data())) << cut;
+        EXPECT_TRUE(MetafileIsEmpty(s)) << cut;
+    }
 }

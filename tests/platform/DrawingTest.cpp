@@ -560,4 +560,65 @@ TEST(Blits, StretchDIBitsReadsBottomUpRowsAndItsColourTable) {
     EXPECT_EQ(c.At(3, 3), RGB(0x30, 0x20, 0x10));
 }
 
+TEST(Blits, RunLengthEncodedBitmapsDraw) {
+    // 4 x 3, rows from the bottom: a run of six red pixels that is cut at the line's end (the
+    // next line starts fresh), an absolute run green, blue, green, and a move far past the
+    // image's top that ends it. Colour 0 (white) where nothing was set.
+    const std::vector<BYTE> rle8 = {6, 1, 0, 0, 0, 3, 2, 3, 2, 0, 0, 0, 0, 2, 1, 200, 4, 1, 0, 1};
+    const std::vector<BYTE> rle4 = {6, 0x11, 0, 0, 0, 3, 0x23, 0x20, 0, 0, 0, 2, 1, 200, 4, 0x11, 0, 1};
+    const COLORREF w = RGB(255, 255, 255), r = RGB(255, 0, 0), g = RGB(0, 255, 0), b = RGB(0, 0, 255);
+    const COLORREF expected[3][4] = {{w, w, w, w}, {g, b, g, w}, {r, r, r, r}};
+    struct Case {
+        const char* what;
+        DWORD compression;
+        WORD bits;
+        const std::vector<BYTE>* data;
+        bool throughBitmap; // made into a bitmap first, then copied
+    };
+    const Case cases[] = {
+        {"RLE8 drawn", BI_RLE8, 8, &rle8, false},
+        {"RLE4 drawn", BI_RLE4, 4, &rle4, false},
+        {"RLE8 made into a bitmap", BI_RLE8, 8, &rle8, true},
+    };
+    for (const Case& k : cases) {
+        struct {
+            BITMAPINFOHEADER h;
+            RGBQUAD colours[4];
+        } info;
+        info.h.biWidth = 4;
+        info.h.biHeight = 3;
+        info.h.biBitCount = k.bits;
+        info.h.biCompression = k.compression;
+        info.h.biSizeImage = static_cast<DWORD>(k.data->size());
+        info.h.biClrUsed = 4;
+        info.colours[0] = RGBQUAD{255, 255, 255, 0};
+        info.colours[1] = RGBQUAD{0, 0, 255, 0};
+        info.colours[2] = RGBQUAD{0, 255, 0, 0};
+        info.colours[3] = RGBQUAD{255, 0, 0, 0};
+        const auto* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
+        Canvas c(6, 5, 0xFF000000);
+        if (k.throughBitmap) {
+            HBITMAP bitmap =
+                CreateDIBitmap(c.dc.m_hDC, &info.h, CBM_INIT, k.data->data(), bmi, DIB_RGB_COLORS);
+            ASSERT_NE(bitmap, nullptr) << k.what;
+            CDC memory;
+            memory.CreateCompatibleDC(&c.dc);
+            HGDIOBJ old = memory.SelectObject(bitmap);
+            c.dc.BitBlt(0, 0, 4, 3, &memory, 0, 0, SRCCOPY);
+            memory.SelectObject(old);
+            DeleteObject(bitmap);
+        } else {
+            EXPECT_EQ(
+                c.dc.StretchDIBits(0, 0, 4, 3, 0, 0, 4, 3, k.data->data(), bmi, DIB_RGB_COLORS, SRCCOPY), 3)
+                << k.what;
+        }
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(c.At(x, y), expected[y][x]) << k.what << " at " << x << ", " << y;
+        // Nothing outside the bitmap's place.
+        EXPECT_EQ(c.At(4, 0), kBlack) << k.what;
+        EXPECT_EQ(c.At(0, 3), kBlack) << k.what;
+    }
+}
+
 } // namespace

@@ -430,3 +430,328 @@ TEST(MetafileRecording, HeaderFromWhatWasDrawnAndFileCopy) {
     ASSERT_TRUE(unwritable.CreateEnhanced(nullptr, bad.c_str(), nullptr, nullptr));
     EXPECT_EQ(unwritable.CloseEnhanced(), nullptr);
 }
+
+namespace {
+
+// The record types of a metafile between its header and its end-of-file record.
+std::vector<std::uint32_t> RecordTypes(HENHMETAFILE emf) {
+    const Bytes bytes = EmfBytes(emf);
+    std::vector<std::uint32_t> types;
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + 4, 4);
+    for (std::size_t at = size; at + 8 <= bytes.size(); at += size) {
+        std::uint32_t type = 0;
+        std::memcpy(&type, bytes.data() + at, 4);
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (type == U_EMR_EOF || size < 8)
+            break;
+        types.push_back(type);
+    }
+    return types;
+}
+
+// A memory context holding a 16 x 16 bitmap: red left half, blue right half.
+struct SourceBitmap {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    SourceBitmap() {
+        CDC screen;
+        screen.CreateIC();
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(16, 16, 1, 32, nullptr);
+        old = dc.SelectObject(&bitmap);
+        const RECT left{0, 0, 8, 16}, right{8, 0, 16, 16};
+        dc.FillSolidRect(&left, RGB(255, 0, 0));
+        dc.FillSolidRect(&right, RGB(0, 0, 255));
+    }
+    ~SourceBitmap() { dc.SelectObject(old); }
+};
+
+} // namespace
+
+TEST(MetafileRecording, EveryCallIsRecordedOnce) {
+    SourceBitmap source;
+    const POINT triangle[3] = {{10, 10}, {60, 15}, {30, 50}};
+    struct Case {
+        const char* what;
+        std::function<void(CDC&)> draw;
+        std::vector<std::uint32_t> records;
+    };
+    const Case cases[] = {
+        {"Polygon", [&](CDC& dc) { dc.Polygon(triangle, 3); }, {U_EMR_POLYGON}},
+        {"PolyPolygon",
+         [&](CDC& dc) {
+             const INT counts[1] = {3};
+             dc.PolyPolygon(triangle, counts, 1);
+         },
+         {U_EMR_POLYPOLYGON}},
+        {"Rectangle", [](CDC& dc) { dc.Rectangle(5, 5, 40, 30); }, {U_EMR_RECTANGLE}},
+        {"RoundRect", [](CDC& dc) { dc.RoundRect(5, 5, 40, 30, 6, 6); }, {U_EMR_ROUNDRECT}},
+        {"Ellipse", [](CDC& dc) { dc.Ellipse(5, 5, 40, 30); }, {U_EMR_ELLIPSE}},
+        {"Arc", [](CDC& dc) { dc.Arc(5, 5, 40, 30, 40, 15, 5, 15); }, {U_EMR_ARC}},
+        {"Pie", [](CDC& dc) { dc.Pie(5, 5, 40, 30, 40, 15, 5, 15); }, {U_EMR_PIE}},
+        {"Chord", [](CDC& dc) { dc.Chord(5, 5, 40, 30, 40, 15, 5, 15); }, {U_EMR_CHORD}},
+        {"LineTo", [](CDC& dc) { dc.LineTo(30, 30); }, {U_EMR_LINETO}},
+        {"Polyline", [&](CDC& dc) { dc.Polyline(triangle, 3); }, {U_EMR_POLYLINE}},
+        {"PatBlt", [](CDC& dc) { dc.PatBlt(5, 5, 20, 20, PATINVERT); }, {U_EMR_BITBLT}},
+        {"BitBlt",
+         [&](CDC& dc) { dc.BitBlt(5, 5, 16, 16, &source.dc, 0, 0, SRCINVERT); },
+         {U_EMR_STRETCHDIBITS}},
+        {"BitBlt without source",
+         [](CDC& dc) { dc.BitBlt(5, 5, 16, 16, nullptr, 0, 0, DSTINVERT); },
+         {U_EMR_BITBLT}},
+        {"StretchBlt",
+         [&](CDC& dc) { dc.StretchBlt(5, 5, 32, 32, &source.dc, 0, 0, 16, 16, SRCCOPY); },
+         {U_EMR_STRETCHDIBITS}},
+        {"StretchBlt without source",
+         [&](CDC& dc) { dc.StretchBlt(5, 5, 32, 32, &source.dc, 0, 0, 16, 16, PATCOPY); },
+         {U_EMR_STRETCHDIBITS}},
+        {"InvertRect",
+         [](CDC& dc) {
+             const RECT r{5, 5, 20, 20};
+             dc.InvertRect(&r);
+         },
+         {U_EMR_INVERTRGN}},
+        {"TextOut", [](CDC& dc) { dc.TextOut(5, 5, std::u16string(u"Ab")); }, {U_EMR_EXTTEXTOUTW}},
+        {"FillSolidRect",
+         [](CDC& dc) { dc.FillSolidRect(5, 5, 10, 10, RGB(1, 2, 3)); },
+         {U_EMR_SETBKCOLOR, U_EMR_EXTTEXTOUTW}},
+        {"DrawText",
+         [](CDC& dc) {
+             RECT r{0, 0, 200, 40};
+             dc.DrawText(std::u16string(u"One"), &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+         },
+         // The alignment it needs, the line, the alignment back.
+         {U_EMR_SETTEXTALIGN, U_EMR_EXTTEXTOUTW, U_EMR_SETTEXTALIGN}},
+        {"OffsetWindowOrg", [](CDC& dc) { dc.OffsetWindowOrg(3, 4); }, {U_EMR_SETWINDOWORGEX}},
+        {"OffsetViewportOrg", [](CDC& dc) { dc.OffsetViewportOrg(3, 4); }, {U_EMR_SETVIEWPORTORGEX}},
+        {"ScaleWindowExt",
+         [](CDC& dc) {
+             dc.SetMapMode(MM_ANISOTROPIC);
+             dc.ScaleWindowExt(2, 1, 2, 1);
+         },
+         {U_EMR_SETMAPMODE, U_EMR_SCALEWINDOWEXTEX}},
+        {"ScaleViewportExt",
+         [](CDC& dc) {
+             dc.SetMapMode(MM_ANISOTROPIC);
+             dc.ScaleViewportExt(2, 1, 2, 1);
+         },
+         {U_EMR_SETMAPMODE, U_EMR_SCALEVIEWPORTEXTEX}},
+    };
+    for (const Case& c : cases) {
+        CMetaFileDC mf;
+        ASSERT_TRUE(mf.CreateEnhanced(nullptr, nullptr, nullptr, nullptr));
+        c.draw(mf);
+        HENHMETAFILE emf = mf.CloseEnhanced();
+        ASSERT_NE(emf, nullptr) << c.what;
+        EXPECT_EQ(RecordTypes(emf), c.records) << c.what;
+        ENHMETAHEADER h;
+        GetEnhMetaFileHeader(emf, sizeof h, &h);
+        EXPECT_EQ(h.nRecords, c.records.size() + 2) << c.what;
+        DeleteEnhMetaFile(emf);
+    }
+}
+
+TEST(MetafileRecording, InvertingDrawingPlaysBackAsDrawn) {
+    SourceBitmap source;
+    // Every call here inverts what is under it; recorded twice, a call would undo itself.
+    auto draw = [&](CDC& dc) {
+        const POINT star[5] = {{50, 5}, {80, 90}, {5, 35}, {95, 35}, {20, 90}};
+        dc.SetROP2(R2_NOT);
+        dc.SelectStockObject(BLACK_BRUSH);
+        dc.Polygon(star, 5);
+        dc.Rectangle(10, 60, 45, 95);
+        dc.SetROP2(R2_COPYPEN);
+        dc.BitBlt(60, 60, 16, 16, &source.dc, 0, 0, SRCINVERT);
+        dc.StretchBlt(60, 10, 32, 16, &source.dc, 0, 0, 16, 16, SRCINVERT);
+        dc.PatBlt(0, 0, 30, 30, DSTINVERT);
+    };
+    Canvas direct(100, 100);
+    draw(direct.dc);
+    CDC reference;
+    reference.CreateIC();
+    const double himetricPerPixel =
+        100.0 * reference.GetDeviceCaps(HORZSIZE) / reference.GetDeviceCaps(HORZRES);
+    const LONG side = static_cast<LONG>(std::lround(100 * himetricPerPixel));
+    const RECT frame{0, 0, side, side};
+    CMetaFileDC mf;
+    ASSERT_TRUE(mf.CreateEnhanced(&reference, nullptr, &frame, nullptr));
+    draw(mf);
+    HENHMETAFILE emf = mf.CloseEnhanced();
+    ASSERT_NE(emf, nullptr);
+    Canvas played(100, 100);
+    const RECT all{0, 0, 100, 100};
+    EXPECT_TRUE(PlayEnhMetaFile(played.dc.m_hDC, emf, &all));
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            differing += direct.image.pixel(x, y) != played.image.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // The drawing inverted something: white would mean every call cancelled itself.
+    EXPECT_NE(direct.image.pixel(50, 20), 0xFFFFFFFFu);
+    DeleteEnhMetaFile(emf);
+}
+
+namespace {
+
+long StatusKb(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0)
+            value = std::strtol(line + n + 1, nullptr, 10);
+    std::fclose(f);
+    return value;
+}
+
+// How far the resident memory rose above where it was while `run` ran, in kB; -1 where the
+// system cannot tell (the peak is reset through clear_refs).
+long PeakGrowthKb(const std::function<void()>& run) {
+    const long before = StatusKb("VmRSS:");
+    std::FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+    const bool canReset = reset && std::fputs("5", reset) >= 0;
+    if (reset)
+        std::fclose(reset);
+    run();
+    return canReset && before >= 0 ? StatusKb("VmHWM:") - before : -1;
+}
+
+// A record with a 2 x 2 green bitmap (24 bits, rows from the bottom), its fields then set
+// to what the case asks.
+Bytes GreenBitmapRecord(std::uint32_t type, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy,
+                        std::int32_t xSrc, std::int32_t ySrc, std::int32_t cxSrc, std::int32_t cySrc) {
+    U_BITMAPINFO info{};
+    info.bmiHeader = bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, 16, 0, 0, 0, 0);
+    char bits[16] = {0, char(200), 0, 0, char(200), 0, 0, 0, 0, char(200), 0, 0, char(200), 0, 0, 0};
+    const U_RECTL none{0, 0, -1, -1};
+    char* r = nullptr;
+    if (type == U_EMR_STRETCHDIBITS)
+        r = U_EMRSTRETCHDIBITS_set(none, point32_set(x, y), point32_set(cx, cy), point32_set(xSrc, ySrc),
+                                   point32_set(cxSrc, cySrc), U_DIB_RGB_COLORS, U_SRCCOPY, &info, 16, bits);
+    else if (type == U_EMR_SETDIBITSTODEVICE)
+        r = U_EMRSETDIBITSTODEVICE_set(none, point32_set(x, y), point32_set(xSrc, ySrc),
+                                       point32_set(cxSrc, cySrc), U_DIB_RGB_COLORS, 0, 2, &info, 16, bits);
+    else
+        r = U_EMRSTRETCHBLT_set(none, point32_set(x, y), point32_set(cx, cy), point32_set(xSrc, ySrc),
+                                point32_set(cxSrc, cySrc), xform_set(1, 0, 0, 1, 0, 0),
+                                colorref3_set(0, 0, 0), U_DIB_RGB_COLORS, U_SRCCOPY, &info, 16, bits);
+    std::uint32_t size;
+    std::memcpy(&size, r + 4, 4);
+    Bytes record(r, r + size);
+    std::free(r);
+    return record;
+}
+
+} // namespace
+
+TEST(MetafilePlayback, HostileBitmapRecordsDrawOnlyWhatIsThere) {
+    constexpr std::int32_t kMax = 0x7FFFFFFF, kMin = -0x7FFFFFFF - 1;
+    struct Case {
+        const char* what;
+        Bytes record;
+        COLORREF at15; // the pixel (15, 15), inside the bitmap's destination in the sane case
+    };
+    const COLORREF green = RGB(0, 200, 0), white = RGB(255, 255, 255);
+    Bytes damagedHeader = GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 10, 10, 0, 0, 2, 2);
+    {
+        // A bitmap that claims to be 30000 pixels square, with 16 bytes of bits.
+        std::uint32_t offBmi;
+        std::memcpy(&offBmi, damagedHeader.data() + offsetof(U_EMRSTRETCHDIBITS, offBmiSrc), 4);
+        const std::int32_t side = 30000;
+        std::memcpy(damagedHeader.data() + offBmi + 4, &side, 4);
+        std::memcpy(damagedHeader.data() + offBmi + 8, &side, 4);
+    }
+    const Case cases[] = {
+        {"sane", GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 10, 10, 0, 0, 2, 2), green},
+        // Copying the asked-for source whole would take 6.4 GB.
+        {"source far beyond the bitmap",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 80, 80, 0, 0, 40000, 40000), white},
+        {"source offset plus extent past int",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 80, 80, kMax - 4, kMax - 4, kMax, kMax), white},
+        {"negative source extremes",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, 10, 10, 80, 80, kMin, kMin, kMin + 1, kMin + 1), white},
+        // Scaled whole before clipping, the destination would be many gigabytes.
+        {"destination far beyond the device",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, -(1 << 30), -(1 << 30), kMax, kMax, 0, 0, 2, 2), green},
+        {"mirrored destination far beyond the device",
+         GreenBitmapRecord(U_EMR_STRETCHDIBITS, 1 << 30, 1 << 30, kMin + 1, kMin + 1, 0, 0, 2, 2), green},
+        {"bitmap header larger than its bits", damagedHeader, white},
+        {"set to device past int",
+         GreenBitmapRecord(U_EMR_SETDIBITSTODEVICE, 10, 10, 0, 0, kMax - 1, kMax - 1, kMax, kMax), white},
+        {"stretch blit with huge source",
+         GreenBitmapRecord(U_EMR_STRETCHBLT, 10, 10, 80, 80, -20000, -20000, 40000, 40000), white},
+        {"stretch blit with huge destination",
+         GreenBitmapRecord(U_EMR_STRETCHBLT, -(1 << 30), -(1 << 30), kMax, kMax, 0, 0, 2, 2), green},
+    };
+    for (const Case& c : cases) {
+        EmfBuilder b;
+        b.AddRaw(c.record);
+        b.Add(U_EMRCREATEBRUSHINDIRECT_set(1, logbrush_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
+        b.Add(U_EMRSELECTOBJECT_set(1));
+        b.Add(U_EMRRECTANGLE_set(U_RECTL{40, 40, 80, 80}));
+        const Bytes bytes = b.Finish();
+        EXPECT_LT(bytes.size(), 400u) << c.what;
+        HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+        ASSERT_NE(emf, nullptr) << c.what;
+        Canvas canvas(100, 100);
+        const RECT all{0, 0, 100, 100};
+        const long growth = PeakGrowthKb([&] { EXPECT_TRUE(PlayEnhMetaFile(canvas.dc.m_hDC, emf, &all)); });
+        if (growth >= 0) {
+            EXPECT_LT(growth, 64 * 1024) << c.what;
+        }
+        EXPECT_EQ(PixelAt(canvas.image, 15, 15), c.at15) << c.what;
+        // The damaged record does not end the playback.
+        EXPECT_EQ(PixelAt(canvas.image, 60, 60), RGB(0, 0, 255)) << c.what;
+        DeleteEnhMetaFile(emf);
+    }
+}
+
+TEST(HostileBlits, ExtremeAreasDrawOnlyTheVisiblePart) {
+    SourceBitmap source; // 16 x 16: red left half, blue right half
+    constexpr int kMax = 0x7FFFFFFF;
+    const int far = -(1 << 30);
+    BLENDFUNCTION opaque{AC_SRC_OVER, 0, 255, 0};
+    const COLORREF white = RGB(255, 255, 255), blue = RGB(0, 0, 255);
+    struct Case {
+        const char* what;
+        std::function<void(CDC&)> draw;
+        COLORREF at50; // the pixel (50, 50)
+    };
+    // A destination of two thousand million pixels each way has its middle on the canvas,
+    // which the source's right half feeds; a source of 40000 pixels from the corner feeds
+    // no visible pixel from the bitmap.
+    const Case cases[] = {
+        {"stretch to a huge destination",
+         [&](CDC& dc) { dc.StretchBlt(far, far, kMax, kMax, &source.dc, 0, 0, 16, 16, SRCCOPY); }, blue},
+        {"stretch from a huge source",
+         [&](CDC& dc) { dc.StretchBlt(0, 0, 100, 100, &source.dc, 0, 0, 40000, 40000, SRCCOPY); }, white},
+        {"source offset past int",
+         [&](CDC& dc) { dc.StretchBlt(0, 0, 100, 100, &source.dc, kMax - 4, kMax - 4, kMax, kMax, SRCCOPY); },
+         white},
+        {"blit from an offset past int",
+         [&](CDC& dc) { dc.BitBlt(0, 0, 100, 100, &source.dc, kMax - 4, 0, SRCCOPY); }, white},
+        {"transparent blit to a huge destination",
+         [&](CDC& dc) { dc.TransparentBlt(far, far, kMax, kMax, &source.dc, 0, 0, 16, 16, RGB(255, 0, 0)); },
+         blue},
+        {"transparent blit from a huge source",
+         [&](CDC& dc) { dc.TransparentBlt(0, 0, 100, 100, &source.dc, 0, 0, 40000, 40000, RGB(255, 0, 0)); },
+         white},
+        {"alpha blend to a huge destination",
+         [&](CDC& dc) { dc.AlphaBlend(far, far, kMax, kMax, &source.dc, 0, 0, 16, 16, opaque); }, blue},
+        {"alpha blend from a huge source",
+         [&](CDC& dc) { dc.AlphaBlend(0, 0, 100, 100, &source.dc, 0, 0, 40000, 40000, opaque); }, white},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(100, 100);
+        const long growth = PeakGrowthKb([&] { c.draw(canvas.dc); });
+        if (growth >= 0) {
+            EXPECT_LT(growth, 64 * 1024) << c.what;
+        }
+        EXPECT_EQ(PixelAt(canvas.image, 50, 50), c.at50) << c.what;
+    }
+}
