@@ -2,6 +2,7 @@
 # Installs what is needed, builds everything and runs the tests; then builds the
 # toolkit-neutral layers with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # their tests again, under the German locale (the one run that keeps the environment's).
+# Last, every fuzz target once over its seeds and reproducers (built with clang).
 # CI is set here, so a test whose outside checking program is missing fails rather than
 # skips. Exits non-zero on any failure.
 set -euo pipefail
@@ -34,5 +35,13 @@ if [ "${UPEX_SKIP_SANITIZERS:-0}" != 1 ]; then
     seen=$(grep -ho 'Tests run in the locale "[^"]*"' "$asan/Testing/Temporary/LastTest.log" | sort -u)
     echo "test.sh: sanitizer run: ${seen:-no locale reported}"
     [ "$seen" = 'Tests run in the locale "de_DE.UTF-8"' ] || { echo "test.sh: not run under de_DE.UTF-8" >&2; exit 1; }
+fi
+
+if [ "${UPEX_SKIP_FUZZ:-0}" != 1 ]; then
+    # Every fuzz target once over its seeds and the saved reproducers: a regression run, no
+    # new fuzzing (scripts/fuzz.sh TARGET SECONDS runs a campaign).
+    start=$SECONDS
+    bash scripts/fuzz.sh --regress
+    echo "test.sh: fuzz regression run took $((SECONDS - start)) s"
 fi
 echo "test.sh: all passed"
