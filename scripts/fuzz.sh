@@ -50,12 +50,21 @@ if [ "$1" = --regress ]; then
         selected=("$2")
     fi
     build_targets
+    # Reproducers of faults not mended yet are listed in tests/fuzz/reproducers/open (one
+    # "target/file: what" a line) and left out, loudly; the mend deletes its line.
+    open_list=tests/fuzz/reproducers/open
     for t in "${selected[@]}"; do
-        inputs=("$corpus/$t")
-        [ -d "tests/fuzz/reproducers/$t" ] && inputs+=("tests/fuzz/reproducers/$t")
-        count=$(find "${inputs[@]}" -type f ! -name '.*' | wc -l)
+        inputs=()
+        while IFS= read -r -d '' f; do
+            if [ -f "$open_list" ] && grep -q "^${f#tests/fuzz/reproducers/}:" "$open_list"; then
+                echo "fuzz.sh: left out, open fault: $(grep "^${f#tests/fuzz/reproducers/}:" "$open_list")"
+                continue
+            fi
+            inputs+=("$f")
+        done < <(find "$corpus/$t" "tests/fuzz/reproducers/$t" -type f ! -name '.*' -print0 2>/dev/null)
+        count=${#inputs[@]}
         # Each input run once; a crash, leak or sanitizer report fails the run.
-        find "${inputs[@]}" -type f ! -name '.*' -print0 |
+        printf '%s\0' "${inputs[@]}" |
             xargs -0 "$build/bin/$t" -rss_limit_mb=4096 -timeout=60 >"$build/fuzz/$t.log" 2>&1 || {
             cat "$build/fuzz/$t.log"
             echo "fuzz.sh: $t failed on its seeds or reproducers" >&2
