@@ -1,11 +1,16 @@
 // Writes the seed corpora of the fuzz targets with the project's own writers, so that the
 // fuzzers start from files of the shapes the program makes:
-//   fuzz_seeds <folder>    makes <folder>/<target>/<seed> for every target
+//   fuzz_seeds <folder> [<reproducers>]
+// makes <folder>/<target>/<seed> for every target, and with a second folder also the
+// damaged files of known faults that the writers can be made to write (they were saved
+// under tests/fuzz/reproducers from there).
 #include "core/CxxArchiveMem.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxEval.h"
 #include "core/CxxSID.h"
 #include "core/DibHelpers.h"
+#include "media/CaaMediaManager.h"
+#include "media/CaaSound.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/metafile/MetaFile.h"
@@ -57,6 +62,31 @@ void ArchiveSeeds() {
             std::fprintf(stderr, "fuzz_seeds: %s cannot be stored default-made\n", creator->GetClassName());
         }
     }
+}
+
+// A media list with two items; and, as a reproducer, the list naming one item twice (the
+// second a back-reference to the first), the shape of a damaged document.
+void MediaListSeeds(const char* reproducers) {
+    CaaMediaManager manager;
+    manager.m_list.push_back(new CaaSoundWAV);
+    manager.m_list.push_back(new CaaSoundWAV);
+    auto store = [&manager] {
+        CxxArchiveMem ar;
+        ar.m_storing = true;
+        ar.WriteObject(&manager, CaaMediaManager::Creator().GetTypeName());
+        return std::string(reinterpret_cast<const char*>(ar.GetData()), ar.GetSize());
+    };
+    Seed("archive_fuzzer", "CaaMediaManager-two-sounds", store());
+    if (!reproducers)
+        return;
+    CaaMedia* second = manager.m_list.back();
+    manager.m_list.back() = manager.m_list.front();
+    const std::string twice = store();
+    manager.m_list.back() = second;
+    const fs::path saved = g_root;
+    g_root = reproducers;
+    Seed("archive_fuzzer", "media-list-item-twice", twice);
+    g_root = saved;
 }
 
 // --- RTF: what the control's writer makes of formatted text ---------------------------------
@@ -260,13 +290,14 @@ void OnlineIndexSeeds() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder> [<reproducers>]\n");
         return 2;
     }
     g_root = argv[1];
     FuzzStartOnce();
     ArchiveSeeds();
+    MediaListSeeds(argc == 3 ? argv[2] : nullptr);
     RtfSeeds();
     DibSeeds();
     MetafileSeeds();
