@@ -46,7 +46,8 @@ bool UnderCi();
 bool HaveProgram(const std::string& path, const char* what);
 
 // Finds an outside checking program as FindProgram does, into `var`; without it the calling
-// test (or SetUp) is skipped, or fails under CI. Use it where the whole test needs the tool.
+// test (or SetUp) is skipped, or fails under CI. Use it where the whole test needs the tool;
+// in a helper function it only returns from the helper, so the test checks IsSkipped() after.
 #define UPEX_REQUIRE_PROGRAM(var, ...)                                                                       \
     [[maybe_unused]] const std::string var = FindProgram({__VA_ARGS__});                                     \
     if (var.empty()) {                                                                                       \

@@ -349,6 +349,8 @@ TEST_F(RichText, PandocStreamKeepsItsTextRunsAndParagraphs) {
     EXPECT_NE(ours.find("HYPERLINK \"http://example.com/lab?a=1&b=2\""), std::string::npos);
     std::vector<std::string> links;
     ExpectUnrtfReadsTheSame(ours, Runs(a), &links);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ASSERT_EQ(links.size(), 1u);
     EXPECT_NE(links[0].find("http://example.com/lab?a=1&b=2"), std::string::npos) << links[0];
 }
