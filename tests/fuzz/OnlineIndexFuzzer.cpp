@@ -7,19 +7,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
 
+// The cache root, made once and removed at exit (held on the heap, so that it outlives the
+// destructors of statics when the exit handler runs).
 const std::string& CacheRoot() {
-    static const std::string root = [] {
-        std::string pattern = "/tmp/upex-fuzz-index-XXXXXX";
-        if (!mkdtemp(pattern.data()))
+    static const std::string* root = [] {
+        auto* made = new std::string("/tmp/upex-fuzz-index-XXXXXX");
+        if (!mkdtemp(made->data()))
             std::abort();
-        SetOnlineCacheRoot(Utf8ToUtf16(pattern));
-        return pattern;
+        SetOnlineCacheRoot(Utf8ToUtf16(*made));
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(CacheRoot(), ignored);
+        });
+        return made;
     }();
-    return root;
+    return *root;
 }
 
 } // namespace
