@@ -15,6 +15,8 @@ packages=(
     python3
     # Independent writer and reader of RTF for the rich-text tests.
     pandoc unrtf
+    # The fuzz targets (tests/fuzz, scripts/fuzz.sh) are built with clang and libFuzzer.
+    clang
 )
 
 missing=()
@@ -32,6 +34,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     "${sudo_cmd[@]}" apt-get update -qq
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# libFuzzer's runtime comes in a package of its own, named after clang's major version, that
+# clang only recommends.
+clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+if [ -n "$clang_major" ] && ! compgen -G "/usr/lib/llvm-$clang_major/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
+    echo "install-deps: installing libclang-rt-$clang_major-dev"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "libclang-rt-$clang_major-dev" >/dev/null
 fi
 
 # Number conversions must not follow the process locale; the tests prove it under a

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs the tests; then builds the
-# toolkit-neutral layers with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs their tests again. Exits non-zero on any failure.
+# toolkit-neutral layers with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# their tests again, under the German locale (the one run that keeps the environment's).
+# Last, every fuzz target once over its seeds and reproducers (built with clang).
+# CI is set here, so a test whose outside checking program is missing fails rather than
+# skips. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/install-deps.sh
+export CI=${CI:-1}
 
 jobs=${UPEX_JOBS:-$(nproc)}
 build=${UPEX_BUILD_DIR:-$root/build}
@@ -25,6 +29,19 @@ if [ "${UPEX_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUPEX_SANITIZE=ON -DUPEX_BENCHMARKS=OFF >/dev/null
     cmake --build "$asan" -j "$jobs" --target "${sanitized_tests[@]}"
     regex=$(IFS='|'; echo "^(${sanitized_tests[*]})\$")
-    ctest --test-dir "$asan" --output-on-failure -j "$jobs" -R "$regex"
+    # This run is also the one under a user's locale: German writes numbers with a decimal
+    # comma, and the test main keeps the environment's locale instead of forcing "C".
+    LC_ALL=de_DE.UTF-8 UPEX_TEST_KEEP_LOCALE=1 ctest --test-dir "$asan" --output-on-failure -j "$jobs" -R "$regex"
+    seen=$(grep -ho 'Tests run in the locale "[^"]*"' "$asan/Testing/Temporary/LastTest.log" | sort -u)
+    echo "test.sh: sanitizer run: ${seen:-no locale reported}"
+    [ "$seen" = 'Tests run in the locale "de_DE.UTF-8"' ] || { echo "test.sh: not run under de_DE.UTF-8" >&2; exit 1; }
+fi
+
+if [ "${UPEX_SKIP_FUZZ:-0}" != 1 ]; then
+    # Every fuzz target once over its seeds and the saved reproducers: a regression run, no
+    # new fuzzing (scripts/fuzz.sh TARGET SECONDS runs a campaign).
+    start=$SECONDS
+    bash scripts/fuzz.sh --regress
+    echo "test.sh: fuzz regression run took $((SECONDS - start)) s"
 fi
 echo "test.sh: all passed"

@@ -1,7 +1,10 @@
 #include "tests/common/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +56,21 @@ std::string FindProgram(const std::vector<std::string>& names) {
                 return path;
         }
     return {};
+}
+
+bool UnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci;
+}
+
+bool HaveProgram(const std::string& path, const char* what) {
+    if (!path.empty())
+        return true;
+    if (UnderCi())
+        ADD_FAILURE() << "missing under CI: " << what << " (scripts/install-deps.sh installs it)";
+    else
+        std::printf("note: %s is not installed; its check is left out\n", what);
+    return false;
 }
 
 int RunProgram(const std::vector<std::string>& argv, std::string* output) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -707,7 +708,10 @@ TEST(CxxEvalTest, AgreesWithAnIndependentEvaluator) {
             EXPECT_EQ(o.error, kEvalErrorDomain);
             continue;
         }
-        double want = std::stod(expected);
+        // Python writes its numbers the same way whatever the locale; so must they be read.
+        double want = 0;
+        const auto [end, err] = std::from_chars(expected.data(), expected.data() + expected.size(), want);
+        ASSERT_TRUE(err == std::errc() && end == expected.data() + expected.size()) << expected;
         EXPECT_LE(std::fabs(o.value - want), 1e-12 * std::max(std::fabs(want), std::fabs(o.value)));
         ++compared;
     }

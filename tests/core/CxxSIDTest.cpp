@@ -178,8 +178,8 @@ TEST(CxxSIDTest, SIDTextReadsBackAsRows) {
     EXPECT_EQ(sid.m_columns[1].m_values[10], CxxTString(u"22.0"));
 }
 
-std::string ReadWithPython(const std::string& path) {
-    std::string command = "python3 '" + std::string(UPEX_TEST_SOURCE_DIR) + "/read_csv.py' '" + path + "'";
+std::string ReadWithPython(const std::string& python, const std::string& path) {
+    std::string command = python + " '" + std::string(UPEX_TEST_SOURCE_DIR) + "/read_csv.py' '" + path + "'";
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p)
@@ -194,6 +194,7 @@ std::string ReadWithPython(const std::string& path) {
 
 // A CSV we write is read by another program's reader into the cells we wrote, and by ours.
 TEST(CxxSIDTest, CsvReadsBackElsewhereAndHere) {
+    UPEX_REQUIRE_PROGRAM(python, "python3");
     CxxSID sid;
     sid.SetSize(3, 3);
     sid.m_columns[0].m_timeColumn = true;
@@ -219,7 +220,7 @@ TEST(CxxSIDTest, CsvReadsBackElsewhereAndHere) {
                                        u"s\x1fm\x1f\x1e");
     for (auto& row : cells)
         expected += Utf16ToUtf8(std::u16string(row[0]) + u"\x1f" + row[1] + u"\x1f" + row[2] + u"\x1e");
-    EXPECT_EQ(ReadWithPython(path), expected);
+    EXPECT_EQ(ReadWithPython(python, path), expected);
 
     CxxSID back;
     CxxTStringStream in(csv);

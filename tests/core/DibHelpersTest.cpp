@@ -254,9 +254,7 @@ TEST(DibFiles, MalformedFilesAreRefused) {
 }
 
 TEST(DibFiles, BitmapsFromAnIndependentToolReadIntoTheSamePixels) {
-    const std::string convert = FindProgram({"convert-im6.q16", "convert-im6", "magick", "convert"});
-    if (convert.empty())
-        GTEST_SKIP() << "ImageMagick is not installed";
+    UPEX_REQUIRE_PROGRAM(convert, "convert-im6.q16", "convert-im6", "magick", "convert");
     TempDir dir;
     const int w = 7, h = 5;
     Bytes ppm;

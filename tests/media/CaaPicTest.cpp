@@ -36,11 +36,6 @@ public:
     RECT shape{0, 0, 50, 50};
 };
 
-// ImageMagick writes the image files that stand for other programs' pictures.
-std::string Convert() {
-    return FindProgram({"convert"});
-}
-
 } // namespace
 
 TEST(PictureBase, ScaledSizesTakeEdgesOutward) {
@@ -242,9 +237,8 @@ TEST(BitmapPicture, TransparentDrawingDropsTheCornerColour) {
 // --- image files -------------------------------------------------------------------------------
 
 TEST(ImagePicture, JpegAndOtherImagesKeepTheirBytes) {
-    const std::string convert = Convert();
-    if (convert.empty())
-        GTEST_SKIP() << "ImageMagick is not installed";
+    // ImageMagick writes the image files that stand for other programs' pictures.
+    UPEX_REQUIRE_PROGRAM(convert, "convert");
     TempDir dir;
     ASSERT_EQ(RunProgram({convert, "-size", "40x20", "xc:blue", "-units", "PixelsPerInch", "-density", "72",
                           dir.file("a72.jpg")}),
@@ -346,7 +340,7 @@ TEST(PictureRenderer, RendersAJpegOthersCanRead) {
         // Exactly the encoded bytes: the file ends with the end-of-image marker.
         EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
         EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
-        if (!identify.empty()) {
+        if (HaveProgram(identify, "identify (ImageMagick)")) {
             TempDir dir;
             WriteBytes(dir.file("t.jpg"), bytes);
             std::string report;

@@ -65,7 +65,7 @@ TEST(WaveSound, SavedPcmFileHasFmtFactAndDataChunksAndReadsElsewhere) {
     EXPECT_EQ(Get32At(file, 4), static_cast<std::int32_t>(file.size() - 8));
 
     const std::string python = FindProgram({"python3"});
-    if (!python.empty()) {
+    if (HaveProgram(python, "python3")) {
         std::string report;
         ASSERT_EQ(
             RunProgram({python, "-c",

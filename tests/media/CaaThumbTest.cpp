@@ -126,9 +126,7 @@ TEST(Thumbnail, AutomaticPictureIsAJpegOfTheWindowThatOthersRead) {
     EXPECT_TRUE(documentMedia.m_list.empty());
     const Bytes jpeg = static_cast<CaaPicJPG*>(thumb.m_picture)->GetBytes();
 
-    const std::string identify = FindProgram({"identify"});
-    if (identify.empty())
-        GTEST_SKIP() << "no independent JPEG reader on this machine";
+    UPEX_REQUIRE_PROGRAM(identify, "identify");
     TempDir dir;
     WriteBytes(dir.file("thumb.jpg"), jpeg);
     std::string report;

@@ -165,10 +165,8 @@ TEST(MetafileRecording, PlaybackMatchesDirectDrawing) {
 }
 
 TEST(MetafileRecording, FilesOpenInAnIndependentReader) {
-    const std::string emf2svg = FindProgram({"emf2svg-conv"});
-    const std::string rsvg = FindProgram({"rsvg-convert"});
-    if (emf2svg.empty() || rsvg.empty())
-        GTEST_SKIP() << "emf2svg-conv or rsvg-convert is not installed";
+    UPEX_REQUIRE_PROGRAM(emf2svg, "emf2svg-conv");
+    UPEX_REQUIRE_PROGRAM(rsvg, "rsvg-convert");
     TempDir dir;
     HENHMETAFILE emf = RecordScene();
     ASSERT_NE(emf, nullptr);

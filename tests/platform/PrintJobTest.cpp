@@ -24,7 +24,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <vector>
 
@@ -77,9 +76,8 @@ public:
 class PrintJob : public testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable("pdfinfo").isEmpty() ||
-            QStandardPaths::findExecutable("pdftoppm").isEmpty())
-            GTEST_SKIP() << "poppler's tools are not installed (scripts/install-deps.sh installs them)";
+        UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
+        UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
     }
     CPrintInfo Job(const char* name) {
         CPrintInfo info;

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +26,8 @@ bool RunTool(const QString& program, const QStringList& args, QString* output = 
 }
 
 TEST(PrinterDC, OnePagePdfShowsItsInkWhereItWasDrawn) {
-    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
-        GTEST_SKIP() << "pdftoppm is not installed (scripts/install-deps.sh installs it)";
+    UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
+    UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
     TempDir dir;
     const std::string pdf = dir.file("page.pdf");
     PrinterSettings settings;

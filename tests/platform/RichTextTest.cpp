@@ -178,8 +178,7 @@ void ExpectUnrtfReadsTheSame(const std::string& rtf, const std::vector<TextRun>&
                              std::vector<std::string>* links = nullptr) {
     TempDir dir;
     WriteBytes(dir.file("ours.rtf"), std::vector<unsigned char>(rtf.begin(), rtf.end()));
-    const std::string unrtf = FindProgram({"unrtf"});
-    ASSERT_FALSE(unrtf.empty()) << "unrtf is a test dependency (scripts/install-deps.sh)";
+    UPEX_REQUIRE_PROGRAM(unrtf, "unrtf");
     std::string html;
     ASSERT_EQ(RunProgram({unrtf, "--nopict", "--html", dir.file("ours.rtf")}, &html), 0);
     std::vector<std::string> seenLinks;
@@ -280,8 +279,7 @@ protected:
 };
 
 TEST_F(RichText, PandocStreamKeepsItsTextRunsAndParagraphs) {
-    const std::string pandoc = FindProgram({"pandoc"});
-    ASSERT_FALSE(pandoc.empty()) << "pandoc is a test dependency (scripts/install-deps.sh)";
+    UPEX_REQUIRE_PROGRAM(pandoc, "pandoc");
     TempDir dir;
     ASSERT_EQ(RunProgram({pandoc, "-s", "-f", "markdown", "-t", "rtf", kData + "notes.md", "-o",
                           dir.file("notes.rtf")}),
@@ -351,6 +349,8 @@ TEST_F(RichText, PandocStreamKeepsItsTextRunsAndParagraphs) {
     EXPECT_NE(ours.find("HYPERLINK \"http://example.com/lab?a=1&b=2\""), std::string::npos);
     std::vector<std::string> links;
     ExpectUnrtfReadsTheSame(ours, Runs(a), &links);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ASSERT_EQ(links.size(), 1u);
     EXPECT_NE(links[0].find("http://example.com/lab?a=1&b=2"), std::string::npos) << links[0];
 }

@@ -144,9 +144,7 @@ void ExpectSameParts(PrintedGraph& g, const Picture& ours, const Picture& theirs
 }
 
 TEST(CdwGraphPrint, APdfAt600DpiShowsThePictureWhereOurImageDoes) {
-    const std::string pdftoppm = FindProgram({"pdftoppm"});
-    if (pdftoppm.empty())
-        GTEST_SKIP() << "pdftoppm is not installed (scripts/install-deps.sh installs it)";
+    UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
     PrintedGraph g;
     const Picture ours = OurImage(g);
     const auto parts = g.Parts();
@@ -198,10 +196,8 @@ TEST(CdwGraphPrint, APdfAt600DpiShowsThePictureWhereOurImageDoes) {
 }
 
 TEST(CdwGraphPrint, AnEmfRenderedByAnIndependentReaderShowsThePictureWhereOurImageDoes) {
-    const std::string emf2svg = FindProgram({"emf2svg-conv"});
-    const std::string rsvg = FindProgram({"rsvg-convert"});
-    if (emf2svg.empty() || rsvg.empty())
-        GTEST_SKIP() << "emf2svg-conv or rsvg-convert is not installed";
+    UPEX_REQUIRE_PROGRAM(emf2svg, "emf2svg-conv");
+    UPEX_REQUIRE_PROGRAM(rsvg, "rsvg-convert");
     PrintedGraph g;
     const Picture ours = OurImage(g);
 

@@ -1,14 +1,19 @@
-// Feeds arbitrary bytes to every reader of picture data: BMP files and packed bitmaps,
-// enhanced and placeable metafiles, and the record decoders with a sink that decodes every
-// bitmap a record carries. Built with libFuzzer and the sanitizers when clang is present:
-//   cmake --build build --target picture_fuzzer && build/bin/picture_fuzzer tests/core/data
+// Feeds arbitrary bytes to every reader of bitmap data: BMP files and packed bitmaps (a
+// bitmap that reads is drawn as the picture code draws it), and the metafile record
+// decoders with a sink that decodes every bitmap a record carries.
+// Seeds: bitmaps of every depth and metafiles the project wrote (fuzz_seeds).
 #include "core/DibHelpers.h"
 #include "core/MetafileRecord.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Dib.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/metafile/MetaFile.h"
 #include "platform/metafile/MetafileSink.h"
+#include "platform/system/GlobalMemory.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,9 +59,24 @@ public:
     }
 };
 
+// Draws a packed bitmap the reader accepted onto a small memory context.
+void DrawPacked(const BYTE* packed) {
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(packed);
+    const BYTE* bits = packed + info->bmiHeader.biSize + DibColorTableSize(packed);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 48, 48);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    StretchDIBits(dc, 0, 0, 48, 48, 0, 0, info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight), bits,
+                  info, DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzStartOnce();
     const UINT n = static_cast<UINT>(std::min<std::size_t>(size, 0xFFFFFFFFu));
 
     Source source{data, size};
@@ -67,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BITMAPINFOHEADER info;
         GetDibInfo(block, info);
         DibPixels pixels;
-        DecodePackedDib(GlobalLock(block), GlobalSize(block), pixels);
+        const auto* packed = static_cast<const BYTE*>(GlobalLock(block));
+        DecodePackedDib(packed, GlobalSize(block), pixels);
+        DrawPacked(packed);
         GlobalUnlock(block);
         GlobalFree(block);
     }
