@@ -78,15 +78,26 @@ void CaaMediaList::Serialize(CxxArchive& ar) {
     }
     const std::int32_t n = ReadCount(ar, kMinObjectBytes);
     std::unordered_set<const CaaMedia*> seen;
-    for (std::int32_t i = 0; i < n; ++i) {
-        CaaMedia* item = nullptr;
-        ArchiveReadObjectPtr(ar, item);
-        if (!item)
-            continue;
-        // The list owns its items: a second entry for one would have it deleted twice.
-        if (!seen.insert(item).second)
-            ar.Fail(CxxArchive::kErrorFormat);
-        push_back(item);
+    const std::size_t before = size();
+    try {
+        for (std::int32_t i = 0; i < n; ++i) {
+            CaaMedia* item = nullptr;
+            ArchiveReadObjectPtr(ar, item);
+            if (!item)
+                continue;
+            // The list owns its items: a second entry for one would have it deleted twice.
+            if (!seen.insert(item).second)
+                ar.Fail(CxxArchive::kErrorFormat);
+            push_back(item);
+        }
+    } catch (...) {
+        // The stream is unusable after a failed read, so nobody will purge what this read
+        // listed: the items it made go with it.
+        while (size() > before) {
+            delete back();
+            pop_back();
+        }
+        throw;
     }
 }
 

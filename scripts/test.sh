@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs the tests; then builds the
-# toolkit-neutral layers with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# their tests again, under the German locale (the one run that keeps the environment's).
-# Last, every fuzz target once over its seeds and reproducers (built with clang).
+# Installs what is needed, builds everything and runs the tests; then builds the libraries
+# again with clang, AddressSanitizer and UndefinedBehaviorSanitizer, runs the core and
+# platform tests there under the German locale (the one run that keeps the environment's),
+# and runs every fuzz target of that build once over its seeds and reproducers.
 # CI is set here, so a test whose outside checking program is missing fails rather than
 # skips. Exits non-zero on any failure.
 set -euo pipefail
@@ -14,7 +14,6 @@ export CI=${CI:-1}
 
 jobs=${UPEX_JOBS:-$(nproc)}
 build=${UPEX_BUILD_DIR:-$root/build}
-asan=${UPEX_ASAN_DIR:-$root/build-asan}
 
 bash scripts/check-format.sh
 bash scripts/check-layers.sh
@@ -23,16 +22,22 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
+# One clang build serves the sanitizer run and the fuzz targets: every library is built
+# with AddressSanitizer and UndefinedBehaviorSanitizer (and fuzzing coverage), which costs
+# one build where two separate ones cost twice.
+fuzzbuild=${UPEX_FUZZ_DIR:-$root/build-fuzz}
+export UPEX_FUZZ_DIR=$fuzzbuild
 if [ "${UPEX_SKIP_SANITIZERS:-0}" != 1 ]; then
     # Only the libraries below the windows and their tests run under the sanitizers.
     sanitized_tests=(core_tests platform_tests)
-    cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUPEX_SANITIZE=ON -DUPEX_BENCHMARKS=OFF >/dev/null
-    cmake --build "$asan" -j "$jobs" --target "${sanitized_tests[@]}"
+    cmake -S . -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DUPEX_FUZZ=ON -DUPEX_BENCHMARKS=OFF >/dev/null
+    cmake --build "$fuzzbuild" -j "$jobs" --target "${sanitized_tests[@]}" fuzz_targets
     regex=$(IFS='|'; echo "^(${sanitized_tests[*]})\$")
     # This run is also the one under a user's locale: German writes numbers with a decimal
     # comma, and the test main keeps the environment's locale instead of forcing "C".
-    LC_ALL=de_DE.UTF-8 UPEX_TEST_KEEP_LOCALE=1 ctest --test-dir "$asan" --output-on-failure -j "$jobs" -R "$regex"
-    seen=$(grep -ho 'Tests run in the locale "[^"]*"' "$asan/Testing/Temporary/LastTest.log" | sort -u)
+    LC_ALL=de_DE.UTF-8 UPEX_TEST_KEEP_LOCALE=1 ctest --test-dir "$fuzzbuild" --output-on-failure -j "$jobs" -R "$regex"
+    seen=$(grep -ho 'Tests run in the locale "[^"]*"' "$fuzzbuild/Testing/Temporary/LastTest.log" | sort -u)
     echo "test.sh: sanitizer run: ${seen:-no locale reported}"
     [ "$seen" = 'Tests run in the locale "de_DE.UTF-8"' ] || { echo "test.sh: not run under de_DE.UTF-8" >&2; exit 1; }
 fi

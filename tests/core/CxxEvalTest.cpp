@@ -18,7 +18,12 @@
 
 // Counting allocations: formula channels evaluate millions of items, so evaluation must not
 // allocate. The sanitizer build keeps its own allocator (and its checks) instead.
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UPEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(UPEX_ADDRESS_SANITIZER)
 #define UPEX_COUNT_ALLOCATIONS 1
 namespace {
 std::atomic<long> g_allocations{0};

@@ -333,9 +333,8 @@ TEST(MediaManager, AnItemListedTwiceIsAFormatError) {
 
     CaaMediaManager back;
     ASSERT_THROW(LoadObject(bytes, back), CFileException);
-    // The item read before the repeat stays listed once, for the usual clean-up.
-    ASSERT_EQ(back.m_list.size(), 1u);
-    back.DeleteUnreferenced();
+    // What the failed read made went with it (the sanitizer run sees no leak), and nothing
+    // is left for a clean-up to delete twice.
     EXPECT_TRUE(back.m_list.empty());
 }
 
