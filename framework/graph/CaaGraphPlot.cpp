@@ -2,6 +2,7 @@
 
 #include "core/CxxRuntime.h"
 #include "framework/CaaGraphDC.h"
+#include "framework/graph/CaaColumnStroke.h"
 #include "framework/graph/CaaGraphAxis.h"
 #include "framework/graph/CaaGraphOrder.h"
 #include "framework/graph/CaaGraphParam.h"
@@ -17,14 +18,8 @@ namespace {
 
 constexpr COLORREF kBlack = 0x02000000;
 
-// Issues the moves and line segments of a plotted line. Consecutive segments that stay on
-// one pixel column are held back and drawn as at most three vertical segments covering the
-// same pixels, so that a million items across a thousand columns cost a few thousand lines.
-//
-// Item by item, the segments of a column cover every pixel between the lowest and highest
-// point except, possibly, the last point itself: GDI leaves out the end pixel of a segment,
-// and the last point stays uncovered exactly when it is a new extreme (or repeats an
-// uncovered last point). The collapsed segments are ordered to leave the same pixel out.
+// Issues the moves and line segments of a plotted line, collapsing the segments that stay
+// on one pixel column (CaaColumnStroke).
 class LineEmitter {
 public:
     LineEmitter(CDC* dc, bool collapse) : m_dc(dc), m_collapse(collapse) {}
@@ -36,17 +31,8 @@ public:
         Open(x, y);
     }
     void LineTo(int x, int y) {
-        if (m_open && x == m_column) {
-            if (y > m_hi) {
-                m_hi = y;
-                m_lastUncovered = true;
-            } else if (y < m_lo) {
-                m_lo = y;
-                m_lastUncovered = true;
-            } else if (y != m_last) {
-                m_lastUncovered = false;
-            }
-            m_last = y;
+        if (m_column.Holds(x)) {
+            m_column.Add(y);
             return;
         }
         Flush();
@@ -54,51 +40,18 @@ public:
         Open(x, y);
     }
     void Flush() {
-        if (!m_open)
-            return;
-        m_open = false;
-        int at = m_first;
-        auto to = [&](int y) {
-            if (y != at) {
-                m_dc->LineTo(m_column, y);
-                at = y;
-            }
-        };
-        if (m_lo == m_hi)
-            return;
-        if (m_lastUncovered) {
-            to(m_last == m_hi ? m_lo : m_hi);
-            to(m_last);
-        } else if (m_last == m_hi) {
-            to(m_hi);
-            to(m_lo);
-            to(m_hi);
-        } else if (m_last == m_lo) {
-            to(m_lo);
-            to(m_hi);
-            to(m_lo);
-        } else {
-            to(m_lo);
-            to(m_hi);
-            to(m_last);
-        }
+        m_column.Close([this](int x, int y) { m_dc->LineTo(x, y); });
     }
 
 private:
     void Open(int x, int y) {
-        if (!m_collapse)
-            return;
-        m_open = true;
-        m_column = x;
-        m_first = m_lo = m_hi = m_last = y;
-        m_lastUncovered = true;
+        if (m_collapse)
+            m_column.Open(x, y);
     }
 
     CDC* m_dc;
     bool m_collapse;
-    bool m_open = false;
-    int m_column = 0, m_first = 0, m_lo = 0, m_hi = 0, m_last = 0;
-    bool m_lastUncovered = true;
+    CaaColumnStroke m_column;
 };
 
 struct PlotPoint {

@@ -1,5 +1,6 @@
 // The traces of a pane: marks, the data line and the channels' lines, walked over the
 // positions of an order.
+#include "framework/graph/CaaColumnStroke.h"
 #include "views/common/CdwDC.h"
 #include "views/graph/CdwGraphPane.h"
 
@@ -17,14 +18,8 @@ namespace {
 constexpr COLORREF kBlack = 0x02000000;
 
 // Receives the moves, segments and dots of a line. Segments that stay on one pixel column
-// are held back and drawn as at most three vertical strokes covering the same pixels, and
-// segments are handed to the DC as polylines, so that a million items across a thousand
-// columns cost a few thousand points in one call.
-//
-// Item by item, the vertical segments of a column cover every pixel between its lowest and
-// highest point except, possibly, the last point: a segment leaves out its end pixel, and
-// the last point stays uncovered exactly when it is a new extreme (or repeats an uncovered
-// last point). The collapsed strokes leave the same pixel out.
+// are collapsed (CaaColumnStroke), and segments are handed to the DC as polylines, so that
+// a million items across a thousand columns cost a few thousand points in one call.
 class LineSink {
 public:
     LineSink(CdwDC* dc, bool dense) : m_gdc(dc), m_dc(dc->GetDC()), m_dense(dense) {}
@@ -39,17 +34,8 @@ public:
         Open(x, y);
     }
     void LineTo(int x, int y) {
-        if (m_open && x == m_column) {
-            if (y > m_hi) {
-                m_hi = y;
-                m_lastUncovered = true;
-            } else if (y < m_lo) {
-                m_lo = y;
-                m_lastUncovered = true;
-            } else if (y != m_last) {
-                m_lastUncovered = false;
-            }
-            m_last = y;
+        if (m_column.Holds(x)) {
+            m_column.Add(y);
             return;
         }
         FlushColumn();
@@ -72,46 +58,15 @@ public:
         FlushPolyline();
     }
     // The column being held: its lowest and highest point and where it ends.
-    bool InColumn(int x) const { return m_open && x == m_column; }
+    bool InColumn(int x) const { return m_column.Holds(x); }
 
 private:
     void Open(int x, int y) {
-        if (!m_dense)
-            return;
-        m_open = true;
-        m_column = x;
-        m_first = m_lo = m_hi = m_last = y;
-        m_lastUncovered = true;
-    }
-    void To(int& at, int y) {
-        if (y != at) {
-            m_points.push_back(POINT{m_column, y});
-            at = y;
-        }
+        if (m_dense)
+            m_column.Open(x, y);
     }
     void FlushColumn() {
-        if (!m_open)
-            return;
-        m_open = false;
-        if (m_lo == m_hi)
-            return;
-        int at = m_first;
-        if (m_lastUncovered) {
-            To(at, m_last == m_hi ? m_lo : m_hi);
-            To(at, m_last);
-        } else if (m_last == m_hi) {
-            To(at, m_hi);
-            To(at, m_lo);
-            To(at, m_hi);
-        } else if (m_last == m_lo) {
-            To(at, m_lo);
-            To(at, m_hi);
-            To(at, m_lo);
-        } else {
-            To(at, m_lo);
-            To(at, m_hi);
-            To(at, m_last);
-        }
+        m_column.Close([this](int x, int y) { m_points.push_back(POINT{x, y}); });
     }
     void FlushPolyline() {
         if (m_points.size() >= 2)
@@ -123,9 +78,7 @@ private:
     CDC* m_dc;
     bool m_dense;
     std::vector<POINT> m_points;
-    bool m_open = false;
-    int m_column = 0, m_first = 0, m_lo = 0, m_hi = 0, m_last = 0;
-    bool m_lastUncovered = true;
+    CaaColumnStroke m_column;
 };
 
 // A value range as the inside test reads it, whichever way round the scale runs.
