@@ -39,20 +39,11 @@ void CdwGraph::Attach(CdwGraphPart* graphPart, CdwCursor* cursor) {
 }
 
 int CdwGraph::LayoutCode() const {
-    const int layout = m_graphPart ? m_graphPart->param.layout : 0;
-    return layout >= 0 && layout <= 3 ? layout : 0;
+    return m_graphPart ? m_graphPart->param.LayoutCode() : 0;
 }
 
 int CdwGraph::GetPaneCount() const {
-    switch (LayoutCode()) {
-    case 1:
-    case 3:
-        return 2;
-    case 2:
-        return 3;
-    default:
-        return 1;
-    }
+    return m_graphPart ? m_graphPart->param.PaneCount() : 1;
 }
 
 bool CdwGraph::NeedsLayout(const RECT& rect) {

@@ -150,6 +150,20 @@ struct CdwGraphParam {
     CdwChannel* RightChannel(int pane) const { return slots[3 + pane]; }
     CdwChannel* XChannel(int pane) const { return slots[6 + pane]; }
     bool HasRightAxis() const { return format == 2 || format == 4; }
+    // The pane layout drawn: 0 one pane, 1 two stacked, 2 three stacked, 3 two side by
+    // side; any other stored code draws as 0.
+    int LayoutCode() const { return layout >= 0 && layout <= 3 ? layout : 0; }
+    int PaneCount() const {
+        switch (LayoutCode()) {
+        case 1:
+        case 3:
+            return 2;
+        case 2:
+            return 3;
+        default:
+            return 1;
+        }
+    }
 };
 
 // The document fields the picture reads.
