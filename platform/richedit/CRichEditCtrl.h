@@ -62,7 +62,7 @@ public:
 
 protected:
     // Called before the control takes a window made elsewhere (a dialog's control).
-    virtual void PreSubclassWindow();
+    void PreSubclassWindow() override;
 
 private:
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
