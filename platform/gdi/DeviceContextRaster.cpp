@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // --- colours, pens and brushes ----------------------------------------------------------------
 
@@ -163,21 +164,6 @@ const std::vector<int>& StylePattern(UINT style) {
     }
 }
 
-bool StyleOn(const std::vector<int>& pattern, int position) {
-    if (pattern.empty())
-        return true;
-    int period = 0;
-    for (int v : pattern)
-        period += v;
-    int p = position % period;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (p < pattern[i])
-            return (i % 2) == 0;
-        p -= pattern[i];
-    }
-    return true;
-}
-
 } // namespace
 
 void DeviceContextPrivate::ThinSegment(QPoint from, QPoint to) {
@@ -235,32 +221,93 @@ void DeviceContextPrivate::ThinSegment(QPoint from, QPoint to) {
     const QRgb back = SurfaceRgb(a.bkColor);
     const bool opaqueGaps = a.bkMode == OPAQUE;
     const int rop = a.rop2;
-    uchar* bits = img->bits();
-    const qsizetype stride = img->bytesPerLine();
+    QRgb* const base = reinterpret_cast<QRgb*>(img->bits());
+    const qsizetype strideWords = img->bytesPerLine() / qsizetype(sizeof(QRgb));
     const bool simpleClip = clipRects.size() == 1;
+    const int clipL = clipBounds.left(), clipT = clipBounds.top();
+    const int clipR = clipBounds.right(), clipB = clipBounds.bottom();
+
+    // Style runs as a table over one period, so a dashed pen costs a lookup per pixel.
+    int period = 0;
+    bool onTable[64] = {};
+    for (std::size_t k = 0, at = 0; k < pattern.size(); ++k)
+        for (int n = 0; n < pattern[k]; ++n, ++at, ++period)
+            onTable[at] = (k % 2) == 0;
 
     // Minor coordinate at step i: minor0 + sMinor * round(i * dMinor / dMajor), halves up.
-    const std::int64_t twoMajor = 2 * dMajor;
-    std::int64_t num = 2 * iStart * dMinor + dMajor;
-    std::int64_t q = num / twoMajor, r = num % twoMajor;
-    for (std::int64_t i = iStart; i <= iEnd; ++i) {
-        int mj = major0 + static_cast<int>(sMajor * i);
-        int mn = minor0 + static_cast<int>(sMinor * q);
-        int x = xMajor ? mj : mn, y = xMajor ? mn : mj;
-        bool inside = simpleClip ? clipBounds.contains(x, y) : InClip(x, y);
-        if (inside) {
-            bool on = StyleOn(pattern, startStyle + static_cast<int>(i % 1000000));
-            if (on || opaqueGaps) {
-                QRgb* px = reinterpret_cast<QRgb*>(bits + stride * y) + x;
-                *px = 0xFF000000u | (ApplyRop2(rop, on ? pen : back, *px) & 0x00FFFFFFu);
+    const std::int64_t twoMajor = 2 * dMajor, twoMinor = 2 * dMinor;
+    const std::int64_t num = 2 * iStart * dMinor + dMajor;
+    const std::int64_t q0 = num / twoMajor, r0 = num % twoMajor;
+    const int mj0 = major0 + static_cast<int>(sMajor * iStart);
+    const int mn0 = minor0 + static_cast<int>(sMinor * q0);
+    const int x0 = xMajor ? mj0 : mn0, y0 = xMajor ? mn0 : mj0;
+    // Steps along the major axis and on a minor carry, in coordinates and in pixel offsets.
+    const int majX = xMajor ? sMajor : 0, majY = xMajor ? 0 : sMajor;
+    const int minX = xMajor ? 0 : sMinor, minY = xMajor ? sMinor : 0;
+    const qsizetype majOff = majX + qsizetype(majY) * strideWords;
+    const qsizetype minOff = minX + qsizetype(minY) * strideWords;
+
+    // One loop per pen kind, clip kind and common raster operation, so the per-pixel work
+    // is a bounds test and a store.
+    auto walk = [&](auto solidTag, auto simpleTag, auto ropTag) {
+        constexpr bool solid = decltype(solidTag)::value;
+        constexpr bool simple = decltype(simpleTag)::value;
+        constexpr int fixedRop = decltype(ropTag)::value;
+        const QRgb penBits = pen & 0x00FFFFFFu, backBits = back & 0x00FFFFFFu;
+        int x = x0, y = y0;
+        qsizetype off = qsizetype(y0) * strideWords + x0;
+        std::int64_t r = r0;
+        for (std::int64_t i = iStart; i <= iEnd; ++i) {
+            bool inside = x >= clipL && x <= clipR && y >= clipT && y <= clipB;
+            if constexpr (!simple)
+                inside = inside && InClip(x, y);
+            if (inside) {
+                bool on = true;
+                if constexpr (!solid) {
+                    const int p = (startStyle + static_cast<int>(i % 1000000)) % period;
+                    on = p < 0 || onTable[p];
+                }
+                if (solid || on || opaqueGaps) {
+                    QRgb& px = base[off];
+                    const QRgb c = on ? penBits : backBits;
+                    if constexpr (fixedRop == R2_COPYPEN)
+                        px = 0xFF000000u | c;
+                    else if constexpr (fixedRop == R2_XORPEN)
+                        px = 0xFF000000u | ((c ^ px) & 0x00FFFFFFu);
+                    else
+                        px = 0xFF000000u | (ApplyRop2(rop, on ? pen : back, px) & 0x00FFFFFFu);
+                }
+            }
+            x += majX;
+            y += majY;
+            off += majOff;
+            r += twoMinor;
+            if (r >= twoMajor) {
+                r -= twoMajor;
+                x += minX;
+                y += minY;
+                off += minOff;
             }
         }
-        r += 2 * dMinor;
-        if (r >= twoMajor) {
-            r -= twoMajor;
-            ++q;
-        }
-    }
+    };
+    auto withRop = [&](auto solidTag, auto simpleTag) {
+        if (rop == R2_COPYPEN)
+            walk(solidTag, simpleTag, std::integral_constant<int, R2_COPYPEN>{});
+        else if (rop == R2_XORPEN)
+            walk(solidTag, simpleTag, std::integral_constant<int, R2_XORPEN>{});
+        else
+            walk(solidTag, simpleTag, std::integral_constant<int, -1>{});
+    };
+    auto withClip = [&](auto solidTag) {
+        if (simpleClip)
+            withRop(solidTag, std::true_type{});
+        else
+            withRop(solidTag, std::false_type{});
+    };
+    if (period == 0)
+        withClip(std::true_type{});
+    else
+        withClip(std::false_type{});
 }
 
 void DeviceContextPrivate::ThinPolyline(const std::vector<QPoint>& points, bool closed) {

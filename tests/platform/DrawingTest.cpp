@@ -192,6 +192,62 @@ TEST(RasterModes, XorPixelsAreTheExclusiveOrOfPenAndPicture) {
         EXPECT_EQ(c.image.pixel(x, 1) & 0xFFFFFF, (before.pixel(x, 1) ^ 0x123456) & 0xFFFFFF);
 }
 
+// Clipping a thin line must change exactly what masking the unclipped line would: the walk
+// skips the steps outside the clip, and must neither lose the style phase nor touch a pixel
+// in a hole of the region, whatever the raster operation.
+TEST(Clipping, ThinLineUnderARegionEqualsTheUnclippedLineMasked) {
+    struct Line {
+        POINT from, to;
+    };
+    const Line lines[] = {
+        {{-3000, 5}, {4000, 60}}, {{70, -900}, {10, 900}}, {{79, 59}, {0, 0}},
+        {{2, 50}, {77, 50}},      {{40, 2}, {40, 58}},     {{5, 58}, {75, 3}},
+    };
+    struct Pen {
+        int style, bkMode, rop;
+    };
+    const Pen pens[] = {
+        {PS_SOLID, OPAQUE, R2_COPYPEN},   {PS_SOLID, TRANSPARENT, R2_XORPEN},
+        {PS_DOT, TRANSPARENT, R2_XORPEN}, {PS_DASHDOT, OPAQUE, R2_COPYPEN},
+        {PS_DASH, OPAQUE, R2_NOT},        {PS_SOLID, OPAQUE, R2_MASKPEN},
+    };
+    CRgn ellipse, box, hole, ring;
+    ellipse.CreateEllipticRgn(8, 6, 72, 54);
+    box.CreateRectRgn(20, 15, 60, 45);
+    hole.CreateRectRgn(25, 20, 55, 40);
+    ring.CreateRectRgn(10, 10, 70, 50);
+    ring.CombineRgn(&ring, &hole, RGN_DIFF);
+    CRgn* regions[] = {&ellipse, &box, &ring};
+
+    for (CRgn* region : regions)
+        for (const Pen& p : pens)
+            for (const Line& line : lines) {
+                Canvas clipped(80, 60), plain(80, 60);
+                FillPicture(clipped.image);
+                FillPicture(plain.image);
+                const QImage before = plain.image.copy();
+                CPen pen(p.style, 1, RGB(0x12, 0xA4, 0x56));
+                clipped.dc.SelectClipRgn(region);
+                for (Canvas* c : {&clipped, &plain}) {
+                    c->dc.SelectObject(&pen);
+                    c->dc.SetBkMode(p.bkMode);
+                    c->dc.SetBkColor(RGB(200, 10, 90));
+                    c->dc.SetROP2(p.rop);
+                    c->dc.MoveTo(line.from.x, line.from.y);
+                    c->dc.LineTo(line.to.x, line.to.y);
+                }
+                int wrong = 0;
+                for (int y = 0; y < 60; ++y)
+                    for (int x = 0; x < 80; ++x) {
+                        const QRgb want =
+                            region->PtInRegion(x, y) ? plain.image.pixel(x, y) : before.pixel(x, y);
+                        wrong += clipped.image.pixel(x, y) != want;
+                    }
+                EXPECT_EQ(wrong, 0) << "style " << p.style << " rop " << p.rop << " line (" << line.from.x
+                                    << "," << line.from.y << ")-(" << line.to.x << "," << line.to.y << ")";
+            }
+}
+
 TEST(Text, TopAlignedTextHasNoInkAboveItsPointAndBaselineTextSitsAbove) {
     Canvas c(200, 80);
     CFont font;
