@@ -3,6 +3,7 @@
 #include "views/common/FormulaStyle.h"
 
 #include "tests/common/TestSupport.h"
+#include "tests/views/common/FakeFormulaEvaluator.h"
 #include "tests/views/common/ViewsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,25 +14,14 @@
 
 namespace {
 
-class Eval : public FormulaEvaluator {
-public:
-    Eval& Add(std::int32_t kind, const CxxTString& text) {
-        CxxEvalToken t;
-        t.kind = kind;
-        t.text = text;
-        tokens.push_back(t);
-        return *this;
+// The pictures name every reference by its own text and word rules with the prefix and
+// "becomes" bytes set.
+struct Eval : FakeEval {
+    Eval() {
+        name.clear();
+        flags[0] = 1;
+        flags[1] = 1;
     }
-    const CxxEvalTokenV& GetTokens() const override { return tokens; }
-    bool IsChangeFormula() const override { return change; }
-    void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override {
-        prefix = 1, becomes = 1, suffix = 0;
-    }
-    CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override {
-        return token.kind >= 1000 && token.kind <= 1004 ? token.text : CxxTString();
-    }
-    CxxEvalTokenV tokens;
-    bool change = false;
 };
 
 TEST(FormulaPictures, WrittenWhenAsked) {

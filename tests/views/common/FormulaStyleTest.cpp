@@ -2,6 +2,7 @@
 
 #include "framework/CaaTextRuns.h"
 
+#include "tests/views/common/FakeFormulaEvaluator.h"
 #include "tests/views/common/ViewsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,33 +12,6 @@
 #include <string>
 
 namespace {
-
-// The engine's evaluator as the painter sees it: tokens, change flag, wording bytes and a
-// name for every reference.
-class FakeEval : public FormulaEvaluator {
-public:
-    FakeEval& Add(std::int32_t kind, const CxxTString& text) {
-        CxxEvalToken t;
-        t.kind = kind;
-        t.text = text;
-        tokens.push_back(t);
-        return *this;
-    }
-    const CxxEvalTokenV& GetTokens() const override { return tokens; }
-    bool IsChangeFormula() const override { return change; }
-    void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override {
-        prefix = flags[0];
-        becomes = flags[1];
-        suffix = flags[2];
-    }
-    CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override {
-        return token.kind >= 1000 && token.kind <= 1004 ? CxxTString(u"Speed") : CxxTString();
-    }
-
-    CxxEvalTokenV tokens;
-    bool change = false;
-    BYTE flags[3]{};
-};
 
 struct Painter {
     Surface s{600, 200};
