@@ -1,0 +1,3 @@
+#include "engine/document/CjeEngine.h"
+
+void RegisterEngineDocumentClasses() {}
