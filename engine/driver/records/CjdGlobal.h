@@ -18,6 +18,10 @@ public:
     // A warning box with the message's text; a driver library puts its own prompt here.
     virtual void Warning(UINT messageId, int value = 0);
 
+    // The nesting of the program's guided set-up steps, during which drivers must not prompt
+    // the user (host service 8). The engine globals keep the count; elsewhere it is 0.
+    virtual int32_t GetQuietDepth() const { return 0; }
+
     // The global object as the driver layer's, or null when there is none or it is
     // another kind of global object.
     static CjdGlobal* Get();
