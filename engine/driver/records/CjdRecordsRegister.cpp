@@ -1,7 +1,16 @@
 #include "engine/driver/records/CjdRecordsRegister.h"
 
+#include "engine/driver/records/CjdRealV.h"
 #include "engine/driver/records/CjdSensor.h"
+#include "engine/driver/records/CjdTimeBase.h"
+#include "engine/driver/records/CjdTimespan.h"
 
 void RegisterDriverRecordsClasses() {
     CjdSensor::Creator();
+    CjdTimespan::Creator();
+    CjdItemV::Creator();
+    CjdRealV::Creator();
+    CjdTickV::Creator();
+    CjdRealVV::Creator();
+    CjdTimeBase::Creator();
 }
