@@ -1,7 +1,10 @@
 #include "engine/driver/records/CjdRecordsRegister.h"
 
+#include "engine/driver/records/CjdControl.h"
+#include "engine/driver/records/CjdDate.h"
 #include "engine/driver/records/CjdRealV.h"
 #include "engine/driver/records/CjdSensor.h"
+#include "engine/driver/records/CjdStart.h"
 #include "engine/driver/records/CjdTimeBase.h"
 #include "engine/driver/records/CjdTimespan.h"
 
@@ -13,4 +16,8 @@ void RegisterDriverRecordsClasses() {
     CjdTickV::Creator();
     CjdRealVV::Creator();
     CjdTimeBase::Creator();
+    CjdStart::Creator();
+    CjdCondition::Creator();
+    CjdControl::Creator();
+    CjdDate::Creator();
 }
