@@ -227,6 +227,16 @@ IdentifyScanRecord* InitIdentifyScanRecord(IdentifyScanRecord* r) {
     return r;
 }
 
+ScopeFrameRecord* InitScopeFrame(ScopeFrameRecord* r) {
+    r->timeStep = 0;
+    r->timeUnit = -1000000;
+    r->inputCount = 0;
+    r->firstIndex = 0;
+    r->count = 0;
+    r->sweepLength = 1001;
+    return r;
+}
+
 bool SameSensorInfo(const SensorInfoRecord& a, const SensorInfoRecord& b) {
     const SensorBlock& x = a.sensor;
     const SensorBlock& y = b.sensor;

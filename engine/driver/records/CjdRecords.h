@@ -366,6 +366,23 @@ struct IdentifyScanRecord {
     PortRecord foundPorts[kSlots];
 };
 
+// One scope sweep, or part of one, as a driver delivers it through host service 7. The points
+// of a record start at index 0 of its arrays; firstIndex says where they belong in the sweep.
+struct ScopeFrameRecord {
+    static constexpr int kPoints = 10001;
+    double values0[kPoints];
+    double values1[kPoints];
+    std::int32_t times[kPoints]; // in timeUnit
+    std::int32_t timeStep;
+    std::int32_t timeUnit;
+    std::uint8_t inputCount; // 1 or 2
+    std::uint8_t padding1[3];
+    std::int32_t firstIndex; // 0 opens a new sweep
+    std::int32_t count;
+    std::int32_t sweepLength;
+    std::int32_t padding2;
+};
+
 // --- the layout, checked ------------------------------------------------------------------------
 
 #define UPEX_RECORD_AT(type, field, offset)                                                                  \
@@ -549,6 +566,17 @@ UPEX_RECORD_AT(IdentifyScanRecord, foundCount, 45064);
 UPEX_RECORD_AT(IdentifyScanRecord, found, 45068);
 UPEX_RECORD_AT(IdentifyScanRecord, foundPorts, 621580);
 
+UPEX_RECORD_SIZE(ScopeFrameRecord, 200048);
+UPEX_RECORD_AT(ScopeFrameRecord, values0, 0);
+UPEX_RECORD_AT(ScopeFrameRecord, values1, 80008);
+UPEX_RECORD_AT(ScopeFrameRecord, times, 160016);
+UPEX_RECORD_AT(ScopeFrameRecord, timeStep, 200020);
+UPEX_RECORD_AT(ScopeFrameRecord, timeUnit, 200024);
+UPEX_RECORD_AT(ScopeFrameRecord, inputCount, 200028);
+UPEX_RECORD_AT(ScopeFrameRecord, firstIndex, 200032);
+UPEX_RECORD_AT(ScopeFrameRecord, count, 200036);
+UPEX_RECORD_AT(ScopeFrameRecord, sweepLength, 200040);
+
 #undef UPEX_RECORD_AT
 #undef UPEX_RECORD_SIZE
 
@@ -582,6 +610,9 @@ ScopeSetupRecord* InitScopeSetupRecord(ScopeSetupRecord* record);
 FaceSessionRecord* ClearSessionWords(FaceSessionRecord* record);
 FaceSessionRecord* InitFaceSessionRecord(FaceSessionRecord* record);
 IdentifyScanRecord* InitIdentifyScanRecord(IdentifyScanRecord* record);
+// The header only (time step 0, microseconds, no inputs, first index 0, no points, sweeps of
+// 1001 points); the arrays are left as they are.
+ScopeFrameRecord* InitScopeFrame(ScopeFrameRecord* record);
 
 // --- operations ---------------------------------------------------------------------------------
 

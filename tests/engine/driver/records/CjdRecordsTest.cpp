@@ -54,6 +54,7 @@ TEST(DriverRecords, EverySizeAndOffsetIsTheBoundarysLayout) {
         {"ScopeSetupRecord", sizeof(ScopeSetupRecord), 1504},
         {"FaceSessionRecord", sizeof(FaceSessionRecord), 1744},
         {"IdentifyScanRecord", sizeof(IdentifyScanRecord), 665612},
+        {"ScopeFrameRecord", sizeof(ScopeFrameRecord), 200048},
     };
     for (const auto& s : sizes)
         EXPECT_EQ(s.at, s.expected) << s.name;
@@ -170,6 +171,14 @@ TEST(DriverRecords, EverySizeAndOffsetIsTheBoundarysLayout) {
         {"IdentifyScanRecord.foundCount", FoundAt(&IdentifyScanRecord::foundCount), 45064},
         {"IdentifyScanRecord.found", FoundAt(&IdentifyScanRecord::found), 45068},
         {"IdentifyScanRecord.foundPorts", FoundAt(&IdentifyScanRecord::foundPorts), 621580},
+        {"ScopeFrameRecord.values1", FoundAt(&ScopeFrameRecord::values1), 80008},
+        {"ScopeFrameRecord.times", FoundAt(&ScopeFrameRecord::times), 160016},
+        {"ScopeFrameRecord.timeStep", FoundAt(&ScopeFrameRecord::timeStep), 200020},
+        {"ScopeFrameRecord.timeUnit", FoundAt(&ScopeFrameRecord::timeUnit), 200024},
+        {"ScopeFrameRecord.inputCount", FoundAt(&ScopeFrameRecord::inputCount), 200028},
+        {"ScopeFrameRecord.firstIndex", FoundAt(&ScopeFrameRecord::firstIndex), 200032},
+        {"ScopeFrameRecord.count", FoundAt(&ScopeFrameRecord::count), 200036},
+        {"ScopeFrameRecord.sweepLength", FoundAt(&ScopeFrameRecord::sweepLength), 200040},
     };
     for (const auto& f : offsets)
         EXPECT_EQ(f.at, f.expected) << f.name;
@@ -258,6 +267,14 @@ TEST(DriverRecords, InitialisersGiveTheDescribedRecords) {
     EXPECT_EQ(session->scope.waveMin, -1.0);
     EXPECT_EQ(session->scope.inputNumber2, 1);
     EXPECT_EQ(session->scope.input2.input.number, -1);
+
+    auto frame = std::make_unique<ScopeFrameRecord>();
+    frame->values0[0] = 3.5;
+    InitScopeFrame(frame.get());
+    EXPECT_EQ(frame->timeUnit, -1000000);
+    EXPECT_EQ(frame->sweepLength, 1001);
+    EXPECT_EQ(frame->count, 0);
+    EXPECT_EQ(frame->values0[0], 3.5);
 
     auto sensors = std::make_unique<InputSensorsRecord>();
     InitInputSensorsRecord(sensors.get());
