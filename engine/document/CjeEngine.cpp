@@ -1,3 +1,7 @@
 #include "engine/document/CjeEngine.h"
 
-void RegisterEngineDocumentClasses() {}
+#include "engine/document/CjeDocRoot.h"
+
+void RegisterEngineDocumentClasses() {
+    CjeDocRoot::Creator();
+}
