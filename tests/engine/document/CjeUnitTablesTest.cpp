@@ -1,5 +1,6 @@
 #include "engine/document/CjeUnitTables.h"
 
+#include "core/CxxRuntime.h"
 #include "engine/document/CjeTextTable.h"
 #include "platform/system/Utf.h"
 #include "tests/engine/document/CjeUnitTablesTestSupport.h"
@@ -57,6 +58,14 @@ TEST_F(UnitTables, FileFormsReadAsTheSameRows) {
         EXPECT_EQ(ClassRows(), expected);
     }
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(UnitTables, ShippedNamesAreFoundWhateverTheirCase) {
+    folder.Write("gclass.csv", "1,speed\n");
+    folder.Write("Gunit.Csv", "10,m/s,speed,\n");
+    ASSERT_TRUE(LoadSensorClassTable());
+    ASSERT_TRUE(LoadUnitTable());
+    EXPECT_TRUE(IsKnownUnitInClass(u"m/s", u"speed"));
 }
 
 TEST_F(UnitTables, RowsEndAtTheirLineAndSurplusFieldsStartANewRow) {
@@ -184,6 +193,16 @@ TEST_F(UnitTables, AMissingFileShowsItsPathAndLeavesTheTableEmpty) {
     EXPECT_EQ(boxes.boxes[0].type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_TRUE(UnitTable().IsEmpty());
     EXPECT_FALSE(IsKnownUnitInClass(u"m/s", u""));
+
+    // No memory for the block: the same report, nothing kept.
+    folder.Write("GUNIT.CSV", "10,m/s,,\n");
+    boxes.boxes.clear();
+    BlockAllocator previous = SetBlockAllocator({[](std::size_t) -> void* { return nullptr; }, [](void*) {}});
+    EXPECT_FALSE(LoadUnitTable());
+    SetBlockAllocator(previous);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, u"Could not read file '" + folder.Path("GUNIT.CSV") + u"'");
+    EXPECT_TRUE(UnitTable().IsEmpty());
 
     // A failed reload drops the table it had.
     EXPECT_TRUE(IsSensorClass(u"speed"));
