@@ -8,6 +8,7 @@
 
 void RegisterEngineDocumentClasses() {
     CjeDocRoot::Creator();
+    CjeChRoot::Creator();
     CjeSOB::Creator();
     CjeSOBList::Creator();
     CjeChannelList::Creator();

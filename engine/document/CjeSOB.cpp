@@ -104,6 +104,9 @@ CjeSOB* CjeSOB::GetRuleTarget() {
     return nullptr;
 }
 
+void CjeSOB::ApplyEvalMode(bool) {}
+void CjeSOB::ApplyAngleMode(bool) {}
+
 // --- simple answers -------------------------------------------------------------------------------
 
 void CjeSOB::SetDoc(CjeDoc* doc) {

@@ -143,6 +143,10 @@ public:
     virtual bool IsOpenGroup() const;
     // The object a rule acts on; null for every other object and for rules without one.
     virtual CjeSOB* GetRuleTarget();
+    // The system part's names-or-symbols and degrees-or-radians modes, which formulae pass
+    // to their evaluator and rules and actions keep; other objects ignore them.
+    virtual void ApplyEvalMode(bool useNames);
+    virtual void ApplyAngleMode(bool angleMode);
 
     // --- non-virtual operations ---------------------------------------------------------------
     // The object the Model window shows for this one: the outermost closed group around it.

@@ -358,10 +358,16 @@ bool CjeSys::SetTimeUnit(int unit) {
 
 void CjeSys::SetEvalMode(bool useNames) {
     m_useNames = useNames;
+    for (CjeSOBList* list : {&m_formulae, &m_rules, &m_actions})
+        for (CjeSOB* object : *list)
+            object->ApplyEvalMode(useNames);
 }
 
 void CjeSys::SetAngleMode(bool angleMode) {
     m_angleMode = angleMode;
+    for (CjeSOBList* list : {&m_formulae, &m_rules})
+        for (CjeSOB* object : *list)
+            object->ApplyAngleMode(angleMode);
 }
 
 void CjeSys::SetZone(CjeChannel* first, CjeChannel* second, int, double, int, double) {

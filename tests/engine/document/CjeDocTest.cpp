@@ -424,3 +424,103 @@ TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
         EXPECT_FALSE(doc.Tick()); // nothing changed since
     }
 }
+
+TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
+    CjeDoc doc;
+    auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10, true));
+    automatic->m_automatic = true;
+    auto* kept = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    ASSERT_TRUE(doc.SetItemCount(10));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(doc.RecordItem(i));
+    EXPECT_EQ(kept->GetItemCount(), 10);
+
+    doc.DeleteItem(10); // beyond the items: ignored
+    EXPECT_EQ(doc.GetItemCount(), 10);
+    doc.DeleteItem(3);
+    EXPECT_EQ(doc.GetItemCount(), 9);
+    EXPECT_EQ(kept->GetItemCount(), 9);
+    EXPECT_FALSE(doc.DeleteFirstItems(9));
+    EXPECT_FALSE(doc.DeleteFirstItems(-1));
+    EXPECT_TRUE(doc.DeleteFirstItems(4));
+    EXPECT_EQ(doc.GetItemCount(), 5);
+    EXPECT_EQ(doc.GetItemsRecorded(), 5);
+
+    EventLog().clear();
+    doc.CompactRecording();
+    EXPECT_EQ(kept->GetItemCount(), 3);
+    EXPECT_EQ(HintsOf(kHintCompactBegin).size(), 18u);
+    EXPECT_EQ(HintsOf(kHintCompactEnd).size(), 18u);
+
+    doc.ClearData();
+    EXPECT_EQ(doc.GetItemCount(), 0);
+    EXPECT_EQ(doc.GetCapacity(), 0);
+    EXPECT_EQ(doc.GetItemsRecorded(), 0);
+    EXPECT_FALSE(doc.HasData());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(kept->GetItemCount(), 0);
+    EXPECT_FALSE(doc.GetSys()->GetAll().Contains(automatic));
+    EXPECT_TRUE(doc.GetSys()->GetAll().Contains(kept));
+}
+
+TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
+    CjeSetDocumentMode(0);
+    CjeDoc doc;
+    EventLog().clear();
+    ASSERT_TRUE(doc.InitNewDocument());
+    EXPECT_EQ(doc.GetMode(), 0);
+    EXPECT_EQ(doc.GetActiveLogger(), &doc.GetSenser());
+    ASSERT_NE(doc.GetSys()->GetItemChannel(), nullptr);
+    ASSERT_NE(doc.GetSys()->GetTimeChannel(), nullptr);
+    EXPECT_EQ(HintsOf(kHintNewDocument).size(), 18u);
+    EXPECT_FALSE(doc.IsModified());
+    CjeSetDocumentMode(2);
+
+    doc.m_recalcDone = false;
+    EventLog().clear();
+    doc.ResetContents();
+    EXPECT_TRUE(doc.GetSys()->GetAll().IsEmpty());
+    EXPECT_EQ(doc.GetSys()->GetItemChannel(), nullptr);
+    EXPECT_TRUE(doc.m_recalcDone);
+    EXPECT_FALSE(doc.m_recalcSuspended);
+    EXPECT_EQ(EventLog().front(), "media 6");
+    EXPECT_EQ(EventLog().back(), "modeldata 7");
+}
+
+TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
+    struct Scope : CjeScopePart {
+        void StartFromStopped() override { Log("scope start stopped"); }
+        void RestartCapture() override { Log("scope restart"); }
+        void Reset() override { Log("scope reset"); }
+    };
+    struct Logger : CjeLoggerPart {
+        void Start() override { Log("logger start"); }
+        void Stop() override { Log("logger stop"); }
+        void StartReplay() override { Log("logger replay"); }
+        void StopReplay() override { Log("logger stop replay"); }
+    };
+    CjeDocPartCreators creators;
+    creators.scope = [] { return std::make_unique<Scope>(); };
+    creators.modeller = [] { return std::make_unique<Logger>(); };
+    PartCreators scoped(std::move(creators));
+    CjeDoc doc;
+    struct Case {
+        int scopeState;
+        bool replay;
+        const char* start;
+        const char* stop;
+    };
+    for (const Case& c :
+         {Case{0, false, "logger start", "logger stop"}, Case{1, false, "scope start stopped", "scope reset"},
+          Case{2, false, "scope restart", "scope reset"}, Case{3, false, nullptr, "scope reset"},
+          Case{2, true, "logger replay", "logger stop replay"}}) {
+        doc.GetScope().m_state = c.scopeState;
+        doc.GetModeller().m_replayArmed = c.replay;
+        EventLog().clear();
+        doc.Start();
+        EXPECT_EQ(EventLog(), c.start ? std::vector<std::string>{c.start} : std::vector<std::string>{});
+        EventLog().clear();
+        doc.Stop();
+        EXPECT_EQ(EventLog(), std::vector<std::string>{c.stop});
+    }
+}

@@ -149,3 +149,38 @@ TEST(CjeSOBList, PrepareReplayStopsAtTheFirstRefusalOrException) {
     EXPECT_TRUE(m.list.PrepareReplay(0, length));
     EXPECT_EQ(length, 5);
 }
+
+TEST(CjeSOBList, ChannelListsHoldChannelsOnlyAndRefuseOthersFromAFile) {
+    CjeChannelList channels;
+    TestSOB plain;
+    TestChannel channel;
+    channels.Append(&plain);
+    channels.Append(&channel);
+    EXPECT_EQ(channels.Count(), 1);
+
+    // A stored list whose member is no channel.
+    CjeSOB stranger;
+    CjeSOBList list;
+    list.Append(&stranger);
+    VectorArchive out(true);
+    out.SerializeClass(CjeChannelList::Creator());
+    list.Serialize(out);
+    VectorArchive in(out.bytes);
+    CjeChannelList back;
+    EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+    EXPECT_TRUE(back.IsEmpty());
+}
+
+TEST(CjeSOBList, AStoredListMustNameTheDocumentItBelongsTo) {
+    CjeDoc doc, other;
+    CjeSOBList list;
+    list.SetDoc(&doc);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &doc);
+    list.Serialize(out);
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &doc);
+    CjeSOBList back;
+    back.SetDoc(&other);
+    EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+}

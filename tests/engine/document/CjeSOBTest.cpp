@@ -195,3 +195,50 @@ TEST(CjeSOB, TheShownAncestorIsTheOutermostClosedGroupAndCyclesEnd) {
     CjeSOB* shown = object.FindShownAncestor();
     EXPECT_TRUE(shown == &inner || shown == &outer);
 }
+
+TEST(CjeSOB, AStoredDocumentMustBeTheDocumentBeingRead) {
+    CjeDoc doc;
+    TestSOB stored;
+    stored.SetDoc(&doc);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &doc);
+    stored.Serialize(out);
+    {
+        VectorArchive in(out.bytes);
+        ArchiveRegisterObject(in, &doc);
+        CjeDoc::ReadingScope scope(&doc);
+        TestSOB back;
+        back.Serialize(in);
+        EXPECT_EQ(back.GetDoc(), &doc);
+    }
+    {
+        // The reference names a document, but not the one being read.
+        CjeDoc other;
+        VectorArchive in(out.bytes);
+        ArchiveRegisterObject(in, &doc);
+        CjeDoc::ReadingScope scope(&other);
+        TestSOB back;
+        EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+    }
+    {
+        VectorArchive in(out.bytes);
+        ArchiveRegisterObject(in, &doc);
+        TestSOB back; // read outside any document
+        EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+    }
+}
+
+TEST(CjeSOB, AGroupCycleInADocumentEndsAfterAsManyStepsAsObjects) {
+    FactoryDoubles factory;
+    CjeDoc doc;
+    auto* a = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20, true));
+    auto* b = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20, true));
+    auto* object = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(15, true));
+    a->m_open = false;
+    b->m_open = false;
+    object->SetGroup(a);
+    a->SetGroup(b);
+    b->SetGroup(a);
+    CjeSOB* shown = object->FindShownAncestor();
+    EXPECT_TRUE(shown == a || shown == b);
+}

@@ -258,3 +258,97 @@ TEST(CjeSysNamer, PlaceholdersNameObjectsByMasterListPosition) {
     EXPECT_EQ(namer.FindChannel(u"_99_", 0), nullptr);
     EXPECT_EQ(namer.FindChannel(u"_x_", 0), nullptr);
 }
+
+TEST_F(SysTest, ChannelsKeepTheirDisplayOrder) {
+    TestChannel* calc = Channel(6);
+    TestChannel* sensor = Channel(5);
+    TestChannel* timing = Channel(12);
+    TestChannel* time = Channel(3);
+    TestChannel* item = Channel(2);
+    std::vector<CjeSOB*> channels(Sys().GetChannels().begin(), Sys().GetChannels().end());
+    EXPECT_EQ(channels, (std::vector<CjeSOB*>{item, time, sensor, timing, calc}));
+    EXPECT_LT(item->CompareOrder(time), 0);
+    EXPECT_GT(calc->CompareOrder(sensor), 0);
+    EXPECT_LT(sensor->CompareOrder(timing), 0); // one group: order of creation
+    EXPECT_EQ(calc->CompareOrder(calc), 0);
+
+    Sys().GetChannels().InsertSorted(sensor);
+    EXPECT_EQ(Sys().GetChannels().Count(), 5);
+
+    CjeChannelList other;
+    other.SetDoc(&m_doc);
+    for (CjeChannel* c : {calc, item, timing, sensor})
+        other.Append(c);
+    other.SortByDisplayList();
+    EXPECT_EQ(std::vector<CjeSOB*>(other.begin(), other.end()),
+              (std::vector<CjeSOB*>{item, sensor, timing, calc}));
+}
+
+TEST_F(SysTest, HintsRecalculateAsTheirTableSays) {
+    TestChannel* channel = Channel(5);
+    ASSERT_TRUE(m_doc.SetItemCount(1));
+    channel->m_log = true;
+    auto recalculations = [&](int hint, bool pending) {
+        m_doc.m_recalcPending = pending;
+        EventLog().clear();
+        m_doc.DispatchHint(nullptr, hint, nullptr);
+        int starts = 0;
+        for (const std::string& e : EventLog())
+            starts += e.rfind("start", 0) == 0;
+        return starts;
+    };
+    for (int hint : {30, 31, 60, 61, 63, 65, 71}) {
+        EXPECT_EQ(recalculations(hint, false), 0) << hint;
+        EXPECT_EQ(recalculations(hint, true), 1) << hint;
+        EXPECT_FALSE(m_doc.m_recalcPending);
+    }
+    for (int hint : {34, 35, 36, 40, 58, 82, 84, 98, 99, 109, 127})
+        EXPECT_EQ(recalculations(hint, false), 1) << hint;
+    for (int hint : {24, 38, 57, 102})
+        EXPECT_EQ(recalculations(hint, true), 0) << hint;
+}
+
+TEST_F(SysTest, ShowingAndHidingAnnounceTheNewState) {
+    struct Listener : CjeDocRoot {};
+    TestChannel* channel = Channel(5);
+    m_doc.m_modified = false;
+    Sys().ToggleShown(channel);
+    EXPECT_FALSE(channel->m_shown);
+    EXPECT_FALSE(channel->m_displayed);
+    EXPECT_TRUE(m_doc.IsModified());
+    Sys().ToggleShown(channel);
+    EXPECT_TRUE(channel->m_shown);
+}
+
+TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
+    FactoryDoubles factory;
+    struct Choosy : CjeLoggerPart {
+        bool UsesObject(const CjeSOB* object) const override { return object->GetKind() != 12; }
+    };
+    CjeDocPartCreators creators;
+    creators.modeller = [] { return std::make_unique<Choosy>(); };
+    PartCreators scoped(std::move(creators));
+    CjeDoc doc;
+    CjeSys& sys = *doc.GetSys();
+    CjeSOB* timing = sys.CreateSOB(12, true);
+    CjeSOB* sensor = sys.CreateSOB(5, true);
+    doc.SetModified(); // hint 28 refiles
+    EXPECT_FALSE(timing->m_inUse);
+    EXPECT_TRUE(sys.GetAll().Contains(timing));
+    EXPECT_TRUE(sys.GetChannels().Contains(timing));
+    EXPECT_FALSE(sys.GetNumeric().Contains(timing));
+    EXPECT_FALSE(sys.GetEvaluation().Contains(timing));
+    EXPECT_TRUE(sys.GetNumeric().Contains(sensor));
+}
+
+TEST_F(SysTest, DeletingEverythingAndRemovingCaptions) {
+    Channel(5);
+    for (int kind : {18, 19, 27, 15})
+        Sys().CreateSOB(kind, true);
+    Sys().RemoveAllCaptions();
+    EXPECT_EQ(Sys().GetAll().Count(), 2);
+    Sys().DeleteAllObjects();
+    EXPECT_TRUE(Sys().GetAll().IsEmpty());
+    EXPECT_TRUE(Sys().GetChannels().IsEmpty());
+    EXPECT_TRUE(Sys().GetEvaluation().IsEmpty());
+}
