@@ -225,6 +225,7 @@
 #define IDS_DRV_FALLS_BY 3727
 #define IDS_DRV_OFF 3728
 #define IDS_DRV_ON 3730
+
 // Engine globals: table files, the program's language, interface and driver messages
 #define IDS_TIMESPAN_LIST_ERROR 10137
 #define IDS_TIMESPAN_LIST_FALLBACK 10138
