@@ -1,6 +1,7 @@
 #include "engine/document/CjeGlobal.h"
 
 #include "engine/document/CjeUnitTables.h"
+#include "engine/driver/records/CjdHostCallback.h"
 #include "framework/CaaGraphDC.h"
 #include "resources/resource.h"
 
@@ -76,6 +77,33 @@ CjeGlobal::~CjeGlobal() {
         g_hooks.releaseTimingCatalogue();
 }
 
+namespace {
+// The drivers ask the same tables as the program's own labels, through the host callback.
+class EngineHostTables final : public CjdHostTables {
+public:
+    bool GetSensorClassName(std::int32_t code, CxxTString& out) override {
+        return ::GetSensorClassName(code, out);
+    }
+    bool SensorClassIndex(const CxxTString& name, std::int32_t& code) override {
+        return ::SensorClassIndex(name, code);
+    }
+    bool IsSensorClass(const CxxTString& name) override { return ::IsSensorClass(name); }
+    bool SensorClassText(const CxxTString& name, CxxTString& out) override {
+        return ::SensorClassText(name, out);
+    }
+    bool UnitTableLookup(std::int32_t& code, const CxxTString& unit, const CxxTString& className) override {
+        return ::UnitTableLookup(code, unit, className);
+    }
+    bool TranslateUnit(const CxxTString& unit, const CxxTString& className, CxxTString& out) override {
+        return ::TranslateUnit(unit, className, out);
+    }
+    bool IsKnownUnitInClass(const CxxTString& unit, const CxxTString& className) override {
+        return ::IsKnownUnitInClass(unit, className);
+    }
+};
+EngineHostTables g_hostTables;
+} // namespace
+
 bool CjeGlobal::Init() {
     if (!CjdGlobal::Start())
         return false;
@@ -88,12 +116,15 @@ bool CjeGlobal::Init() {
     if (!LoadUnitTable())
         return false;
     GraphUnitFormatHook = &GraphUnitFormat;
+    SetHostTables(&g_hostTables);
     m_profile.m_user.m_fonts.ResetDefaults();
     return true;
 }
 
 void CjeGlobal::Exit() {
     GraphUnitFormatHook = nullptr;
+    if (GetHostTables() == &g_hostTables)
+        SetHostTables(nullptr);
     FreeSensorClassTable();
     FreeUnitTable();
     CxxGlobal::Shutdown();

@@ -42,7 +42,9 @@ public:
     // start, the timing catalogue, the formula texts, the sensor-class table, the unit
     // table, the graph drawing's unit hook, the profile's fonts.
     virtual bool Init();
-    // Removes the unit hook and frees both tables, then the core's shutdown.
+    // Once the tables are loaded they also answer the drivers' host services.
+    // Removes the unit hook and the drivers' table services and frees both tables, then the
+    // core's shutdown.
     virtual void Exit();
     // The face's link poll.
     void Tick() override;
@@ -57,7 +59,7 @@ public:
     bool IsFast() const { return m_fast; }
     void SetFast(bool fast) { m_fast = fast; }
     // Nesting of the guided set-up steps; while above 0 the drivers must not prompt.
-    std::int32_t GetQuietDepth() const { return m_quietDepth; }
+    std::int32_t GetQuietDepth() const override { return m_quietDepth; }
     void SetQuietDepth(std::int32_t depth) { m_quietDepth = depth; }
 
     // Error boxes of the interface work; each answers 0. The timespan fallback is a

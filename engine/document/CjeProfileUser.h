@@ -4,17 +4,9 @@
 
 #include "core/CxxTString.h"
 #include "engine/document/CjeProfileFonts.h"
+#include "engine/driver/records/CjdTimespan.h"
 
 #include <cstdint>
-
-// Stands in for the driver records' timespan, which keeps itself in a profile section that
-// its owner names, until that class is built; it holds nothing yet.
-class CjeProfileTimespan {
-public:
-    void ResetBlock() {}
-    void LoadFromProfile(const CxxTString& /*section*/) {}
-    void SaveToProfile(const CxxTString& /*section*/) const {}
-};
 
 class CjeProfileUser {
 public:
@@ -34,7 +26,7 @@ public:
     void Reset();
 
     CjeProfileFonts m_fonts;
-    CjeProfileTimespan m_timespan;
+    CjdTimespan m_timespan;
     // How names and units join in labels: 0 two blanks, 1 parentheses, 2 a slash.
     std::int32_t m_label = kDefaultLabel;
     std::int32_t m_scopeMaxItems = kDefaultScopeMaxItems;

@@ -1,6 +1,7 @@
 #include "engine/document/CjeGlobal.h"
 
 #include "engine/document/CjeTextTable.h"
+#include "engine/driver/records/CjdHostCallback.h"
 #include "framework/CaaGraphDC.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Utf.h"
@@ -96,6 +97,12 @@ TEST_F(EngineGlobal, InitRunsItsStepsInOrderAndExitUndoesThem) {
         EXPECT_EQ(heading.m_size, 120);
         EXPECT_EQ(heading.m_defaultSize, 120);
 
+        // A driver asks the same tables through the host callback.
+        HostServiceRecord record{};
+        record.textB = u"MASS";
+        EXPECT_EQ(HostCallback(1, &record, 0, 0), 0);
+        EXPECT_EQ(record.number, 2);
+
         global.Tick();
         EXPECT_TRUE(global.RediscoverDrivers());
         EXPECT_EQ(log.calls.back(), "discover");
@@ -103,6 +110,8 @@ TEST_F(EngineGlobal, InitRunsItsStepsInOrderAndExitUndoesThem) {
 
         global.Exit();
         EXPECT_EQ(GraphUnitFormatHook, nullptr);
+        EXPECT_EQ(GetHostTables(), nullptr);
+        EXPECT_NE(HostCallback(1, &record, 0, 0) & 0x8000, 0);
         EXPECT_TRUE(SensorClassTable().IsEmpty());
         EXPECT_TRUE(UnitTable().IsEmpty());
     }

@@ -81,6 +81,8 @@ TEST_F(ProfileFile, UserSaveThenLoadRestoresEveryValueAndResetTheDefaults) {
     saved.m_label = 2;
     saved.m_toolbarSize = 4;
     saved.m_scopeMaxItems = 5000;
+    ASSERT_TRUE(saved.m_timespan.SetByItemPeriod(-1000, 250, 41));
+    saved.m_timespan.m_block.axisMax = 0.5;
     for (int i = 0; i < CjeProfileFonts::kFontCount; ++i) {
         CxxFontSpec& font = saved.m_fonts.GetFont(i);
         font.m_size = 90 + 10 * i;
@@ -96,6 +98,9 @@ TEST_F(ProfileFile, UserSaveThenLoadRestoresEveryValueAndResetTheDefaults) {
     EXPECT_EQ(loaded.m_label, 2);
     EXPECT_EQ(loaded.m_toolbarSize, 4);
     EXPECT_EQ(loaded.m_scopeMaxItems, 5000);
+    EXPECT_TRUE(Profile().HasEntry(u"Timespan", u"ItemPeriod"));
+    EXPECT_TRUE(loaded.m_timespan.Equals(saved.m_timespan));
+    EXPECT_EQ(loaded.m_timespan.m_block.axisMax, 0.5);
     for (int i = 0; i < CjeProfileFonts::kFontCount; ++i)
         EXPECT_EQ(FontText(loaded.m_fonts.GetFont(i)), FontText(saved.m_fonts.GetFont(i))) << i;
 
@@ -104,6 +109,7 @@ TEST_F(ProfileFile, UserSaveThenLoadRestoresEveryValueAndResetTheDefaults) {
     EXPECT_EQ(loaded.m_label, 1);
     EXPECT_EQ(loaded.m_toolbarSize, 1);
     EXPECT_EQ(loaded.m_scopeMaxItems, 1001);
+    EXPECT_TRUE(loaded.m_timespan.Equals(fresh.m_timespan));
     for (int i = 0; i < CjeProfileFonts::kFontCount; ++i)
         EXPECT_EQ(FontText(loaded.m_fonts.GetFont(i)), FontText(fresh.m_fonts.GetFont(i))) << i;
     const CxxFontSpec& heading = loaded.m_fonts.GetFont(CjeProfileFonts::kChartHeading);
