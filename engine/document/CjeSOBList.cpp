@@ -54,9 +54,14 @@ void CjeSOBList::ReadMembers(CxxArchive& ar) {
     ar.CheckCount(static_cast<std::uint64_t>(count), 2);
     for (std::int32_t i = 0; i < count; ++i) {
         CjeSOB* object = nullptr;
-        ArchiveReadObjectPtr(ar, object);
-        if (!object || !Accepts(object))
+        bool isNew = false;
+        ArchiveReadObjectPtr(ar, object, &isNew);
+        if (!object || !Accepts(object)) {
+            // A refused object that this list brought in belongs to nobody.
+            if (isNew)
+                delete object;
             ar.Fail(CxxArchive::kErrorFormat);
+        }
         m_members.push_back(object);
     }
 }

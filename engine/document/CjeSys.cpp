@@ -9,6 +9,7 @@
 #include "engine/document/CjeSOBFactory.h"
 #include "engine/document/CjeUpdateHint.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -573,8 +574,10 @@ void CjeSys::Serialize(CxxArchive& ar) {
         if (version <= 2)
             m_numeric.CopyFrom(m_columns);
     }
-    if (ar.IsLoading())
+    if (ar.IsLoading()) {
+        DropOrphans(ar);
         m_order.CopyFrom(m_all);
+    }
 
     if (ar.IsStoring()) {
         WriteRef(ar, m_itemChannel);
@@ -615,6 +618,34 @@ void CjeSys::Serialize(CxxArchive& ar) {
         SetStartDate(date[0], date[1], date[2], date[3], date[4], date[5], date[6]);
     }
     RebuildEvalLists();
+}
+
+void CjeSys::DropOrphans(CxxArchive& ar) {
+    // Only the master list owns objects: one that a damaged file mentions first (and only)
+    // in another list would belong to nobody.
+    std::vector<CjeSOB*> orphans;
+    for (CjeSOBList* list :
+         {static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules, &m_actions,
+          static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+          static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+          static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+          static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation})
+        for (CjeSOB* object : *list)
+            if (!m_all.Contains(object) && std::find(orphans.begin(), orphans.end(), object) == orphans.end())
+                orphans.push_back(object);
+    if (orphans.empty())
+        return;
+    for (CjeSOB* orphan : orphans) {
+        for (CjeSOBList* list :
+             {static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules,
+              &m_actions, static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+              static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+              static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+              static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation})
+            list->Remove(orphan);
+        delete orphan;
+    }
+    ar.Fail(CxxArchive::kErrorFormat);
 }
 
 void CjeSys::LoadTrailer(CxxArchive& ar, int kind) {

@@ -99,6 +99,7 @@ public:
 
 private:
     void PlaceInEvaluation(CjeSOB* object);
+    void DropOrphans(CxxArchive& ar);
     void FileByKind(CjeSOB* object, bool refile);
     void ForgetChannelPointers(const CjeSOB* object);
     std::uint32_t LeastUsed(const CjeChannel* channel, bool skip, std::uint32_t skipped) const;

@@ -352,3 +352,69 @@ TEST_F(SysTest, DeletingEverythingAndRemovingCaptions) {
     EXPECT_TRUE(Sys().GetChannels().IsEmpty());
     EXPECT_TRUE(Sys().GetEvaluation().IsEmpty());
 }
+
+TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
+    StoredChannel::Creator();
+    CjeDoc source;
+    CjeSys& sys = *source.GetSys();
+    auto* kept = new StoredChannel;
+    kept->SetKind(5);
+    kept->SetDoc(&source);
+    sys.AddSOB(kept, false);
+    auto* stray = new StoredChannel;
+    stray->SetKind(5);
+    stray->SetDoc(&source);
+    sys.AddSOB(stray, false);
+    sys.GetAll().Remove(stray); // as a damaged file would have it
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &source);
+    sys.Serialize(out);
+    sys.RemoveSOB(stray, false);
+    delete stray;
+
+    CjeDoc target;
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &target);
+    CjeDoc::ReadingScope scope(&target);
+    EXPECT_THROW(target.GetSys()->Serialize(in), ArchiveRaised);
+    // The object the master list holds is the target's to destroy; the stray one is gone.
+    EXPECT_EQ(target.GetSys()->GetAll().Count(), 1);
+    EXPECT_EQ(target.GetSys()->GetChannels().Count(), 1);
+}
+
+TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
+    StoredChannel::Creator();
+    CjeDoc source;
+    CjeSys& sys = *source.GetSys();
+    for (int kind : {2, 3, 5}) {
+        auto* c = new StoredChannel;
+        c->SetKind(kind);
+        c->SetDoc(&source);
+        sys.AddSOB(c, false);
+    }
+    sys.m_useNames = true;
+    sys.m_storedValue = 9;
+    sys.SetStartDate(2012, 2, 29, 13, 14, 15, 0);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &source);
+    sys.Serialize(out);
+
+    CjeDoc target;
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &target);
+    CjeDoc::ReadingScope scope(&target);
+    target.GetSys()->Serialize(in);
+    CjeSys& back = *target.GetSys();
+    EXPECT_EQ(back.GetAll().Count(), 3);
+    EXPECT_EQ(back.GetChannels().Count(), 3);
+    EXPECT_EQ(back.GetNumeric().Count(), 3);
+    EXPECT_EQ(back.GetValues().Count(), 1);
+    EXPECT_EQ(back.GetItemChannel(), back.GetAll().GetAt(0));
+    EXPECT_EQ(back.GetTimeChannel(), back.GetAll().GetAt(1));
+    EXPECT_EQ(back.m_storedValue, 9);
+    EXPECT_TRUE(back.m_useNames);
+    EXPECT_EQ(back.GetStartDate().tm_mday, 29);
+    EXPECT_EQ(back.GetStartDate().tm_sec, 15);
+    EXPECT_EQ(back.GetEvaluation().Count(), 3);
+    EXPECT_EQ(back.GetOrder().Count(), 3);
+}
