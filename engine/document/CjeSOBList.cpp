@@ -80,7 +80,7 @@ void CjeSOBList::UnmarkAllReferences() {
     ForEach(*this, [](CjeSOB* o) { o->UnmarkReferences(); });
 }
 
-// --- look-ups ---------------------------------------------------------------------------------------
+// --- look-ups ---
 
 int CjeSOBList::IndexOf(const CjeSOB* object) const {
     int i = 0;
@@ -152,7 +152,7 @@ bool CjeSOBList::AnyUsesMedia(CaaMedia* media) const {
     return false;
 }
 
-// --- changes --------------------------------------------------------------------------------------------
+// --- changes ---
 
 void CjeSOBList::Append(CjeSOB* object) {
     if (Accepts(object))
@@ -243,7 +243,7 @@ bool CjeSOBList::SetChanged(bool value) {
     return any;
 }
 
-// --- names of new objects ---------------------------------------------------------------------------------
+// --- names of new objects ---
 
 bool CjeSOBList::UsesSymbol(const CxxTString& symbol, const CjeSOB* except) const {
     for (CjeSOB* member : m_members)
@@ -322,8 +322,7 @@ void CjeSOBList::MakeUniqueNameAndSymbolFor(CxxTString& symbol, CxxTString& name
     }
 }
 
-// --- broadcasts
-// -----------------------------------------------------------------------------------------------
+// --- broadcasts ---
 
 void CjeSOBList::NotifyPrepareItem(int item) {
     ForEach(*this, [&](CjeSOB* o) { o->PrepareItem(item); });

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace {
@@ -96,7 +97,7 @@ bool CjeSys::IsChannelKind(int kind) {
     }
 }
 
-// --- factory and filing -------------------------------------------------------------------------------
+// --- factory and filing ---
 
 CjeSOB* CjeSys::CreateSOB(int kind, bool file) {
     CjeSOB* object = CjeMakeSOB(kind);
@@ -316,7 +317,7 @@ int CjeSys::FindReferenceTarget(CjeSOB* target, int mode, int& flags) {
     return m_all.FindReferenceDepth(target, mode, flags);
 }
 
-// --- edits ----------------------------------------------------------------------------------------------
+// --- edits ---
 
 void CjeSys::EditConstants() {
     if (!CjeRunConstantsDialog(*this) || !m_doc)
@@ -353,7 +354,11 @@ void CjeSys::ToggleShown(CjeSOB* object) {
 bool CjeSys::SetTimeUnit(int unit) {
     if (!m_timeChannel || m_timeChannel->GetTimeUnit() == unit)
         return false;
+    const int previous = m_timeChannel->GetTimeUnit();
     m_timeChannel->ApplyTimeUnit(unit);
+    for (CjeSOB* object : m_all)
+        if (object->GetKind() == 19)
+            object->ConvertTimeUnit(previous, unit);
     return true;
 }
 
@@ -392,7 +397,10 @@ void CjeSys::SetStartDate(int year, int month, int day, int hour, int minute, in
     FormatWeekdayTime(m_startDate, m_startText);
 }
 
-void CjeSys::UpdateItemChannel() {}
+void CjeSys::UpdateItemChannel() {
+    if (m_itemChannel)
+        m_itemChannel->UpdateModelPicture();
+}
 
 void CjeSys::DeleteAllObjects() {
     m_channels.ClearAllItems();
@@ -422,7 +430,7 @@ void CjeSys::RemoveAllCaptions() {
     }
 }
 
-// --- duplication ------------------------------------------------------------------------------------------
+// --- duplication ---
 
 CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool copyColour, bool uniqueName) {
     if (!source)
@@ -480,8 +488,51 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
     return copy;
 }
 
-// --- colours
-// --------------------------------------------------------------------------------------------------
+bool CjeSys::DuplicateChannels(const CjeChannelList& list, bool copyName, bool copyColour, bool uniqueName) {
+    std::vector<CjeChannel*> made;
+    try {
+        CjeSOB* firstVariable = nullptr;
+        for (CjeSOB* object : m_channels)
+            if (IsVariableKind(object->GetKind())) {
+                firstVariable = object;
+                break;
+            }
+        const std::vector<CjeSOB*> sources(list.begin(), list.end());
+        for (CjeSOB* object : sources) {
+            auto* source = static_cast<CjeChannel*>(object);
+            if (!source->HasItems())
+                continue;
+            CjeChannel* copy = DuplicateAsVariable(source, copyName, copyColour, uniqueName);
+            if (!copy)
+                throw std::bad_alloc();
+            made.push_back(copy);
+            copy->m_automatic = true;
+            // The copies stand together in front of the variables the user made.
+            m_channels.Remove(copy);
+            if (firstVariable)
+                m_channels.InsertBefore(copy, firstVariable);
+            else
+                m_channels.Append(copy);
+        }
+    } catch (...) {
+        for (CjeChannel* copy : made) {
+            RemoveSOB(copy, false);
+            delete copy;
+        }
+        return false;
+    }
+    if (made.empty())
+        return true;
+    RebuildSortedLists();
+    RebuildEvalLists();
+    if (m_doc) {
+        m_doc->SetModified();
+        m_doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+    }
+    return true;
+}
+
+// --- colours ---
 
 std::uint32_t CjeSys::GetColour(int index) {
     const int i = ((index % 8) + 8) % 8;
@@ -528,8 +579,7 @@ std::uint32_t CjeSys::LeastUsedColourExcept(const CjeChannel* channel, std::uint
     return LeastUsed(channel, true, colour);
 }
 
-// --- archive
-// ------------------------------------------------------------------------------------------------------
+// --- archive ---
 
 void CjeSys::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
@@ -653,8 +703,7 @@ void CjeSys::LoadTrailer(CxxArchive& ar, int kind) {
     m_all.SerializeLegacy(ar, kind);
 }
 
-// --- hints
-// ------------------------------------------------------------------------------------------------------------
+// --- hints ---
 
 void CjeSys::OnUpdate(const void*, int hint, void* object) {
     auto* sob = static_cast<CjeSOB*>(object);
@@ -709,6 +758,10 @@ void CjeSys::OnUpdate(const void*, int hint, void* object) {
         }
         break;
     case kHintModellerChanged:
+        if (m_timeChannel)
+            m_timeChannel->ApplyModellerScale();
+        if (m_itemChannel)
+            m_itemChannel->ApplyModellerScale();
         UpdateItemChannel();
         RebuildEvalLists();
         if (m_doc)

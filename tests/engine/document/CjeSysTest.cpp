@@ -418,3 +418,60 @@ TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
     EXPECT_EQ(back.GetEvaluation().Count(), 3);
     EXPECT_EQ(back.GetOrder().Count(), 3);
 }
+
+TEST_F(SysTest, ChannelCopiesStandBeforeTheVariablesAndFailWhole) {
+    TestChannel* userVariable = Channel(10, u"v");
+    TestChannel* withData = Channel(5, u"s");
+    withData->AddItemAlways(0);
+    withData->AddItemAlways(1);
+    TestChannel* empty = Channel(5, u"e");
+    CjeChannelList sources;
+    sources.SetDoc(&m_doc);
+    sources.Append(withData);
+    sources.Append(empty);
+    EventLog().clear();
+    ASSERT_TRUE(Sys().DuplicateChannels(sources, true, true, true));
+    ASSERT_EQ(Sys().GetAll().Count(), 4);
+    CjeSOB* copy = Sys().GetAll().GetAt(3);
+    EXPECT_TRUE(copy->m_automatic);
+    EXPECT_EQ(copy->GetKind(), 10);
+    EXPECT_EQ(Sys().GetChannels().IndexOf(copy) + 1, Sys().GetChannels().IndexOf(userVariable));
+    EXPECT_EQ(static_cast<CjeChannel*>(copy)->GetItemCount(), 2);
+
+    // The second copy cannot be made: the first is taken back too.
+    TestChannel* more = Channel(5, u"m");
+    more->AddItemAlways(0);
+    sources.Append(more);
+    static int s_made = 0;
+    s_made = 0;
+    CjeSOBCreator previous;
+    CjeRegisterSOBKind(
+        10, [] { return ++s_made > 1 ? nullptr : static_cast<CjeSOB*>(new TestChannel); }, &previous);
+    const int before = Sys().GetAll().Count();
+    EXPECT_FALSE(Sys().DuplicateChannels(sources, true, true, true));
+    EXPECT_EQ(Sys().GetAll().Count(), before);
+    CjeRegisterSOBKind(10, previous);
+}
+
+TEST_F(SysTest, TimeCaptionsFollowTheTimeUnit) {
+    struct Caption : TestSOB {
+        Caption() : TestSOB({18, 19, 27}) {}
+        void ConvertTimeUnit(int from, int to) override {
+            Log("caption " + std::to_string(m_kind) + " " + std::to_string(from) + " to " +
+                std::to_string(to));
+        }
+    };
+    CjeSOBCreator previous19, previous18;
+    CjeRegisterSOBKind(
+        19, [] { return static_cast<CjeSOB*>(new Caption); }, &previous19);
+    CjeRegisterSOBKind(
+        18, [] { return static_cast<CjeSOB*>(new Caption); }, &previous18);
+    Sys().CreateSOB(19, true);
+    Sys().CreateSOB(18, true);
+    ASSERT_TRUE(Sys().HasItemAndTime());
+    EventLog().clear();
+    EXPECT_TRUE(Sys().SetTimeUnit(-1000));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"caption 19 1 to -1000"}));
+    CjeRegisterSOBKind(19, previous19);
+    CjeRegisterSOBKind(18, previous18);
+}
