@@ -35,6 +35,8 @@ public:
     // Display order: item channel, time channel, sensors and timing, calculated and the
     // rest; within a group the order of creation (the master list).
     virtual int CompareOrder(CjeChannel* other);
+    // A channel that refers to the other comes after it; otherwise the display order.
+    virtual int CompareEvaluationOrder(CjeChannel* other);
     // Positions in the system part's display-ordered channel list.
     virtual int CompareListOrder(CjeChannel* other);
     virtual bool HasItems() { return m_itemCount != m_firstItem; }

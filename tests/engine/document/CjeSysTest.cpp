@@ -271,6 +271,11 @@ TEST_F(SysTest, ChannelsKeepTheirDisplayOrder) {
     EXPECT_GT(calc->CompareOrder(sensor), 0);
     EXPECT_LT(sensor->CompareOrder(timing), 0); // one group: order of creation
     EXPECT_EQ(calc->CompareOrder(calc), 0);
+    calc->m_refs = {sensor};
+    EXPECT_EQ(calc->CompareEvaluationOrder(sensor), 1);
+    EXPECT_EQ(sensor->CompareEvaluationOrder(calc), -1);
+    EXPECT_LT(item->CompareEvaluationOrder(time), 0);
+    calc->m_refs.clear();
 
     Sys().GetChannels().InsertSorted(sensor);
     EXPECT_EQ(Sys().GetChannels().Count(), 5);
