@@ -85,6 +85,18 @@ int CjeChannel::CompareOrder(CjeChannel* other) {
     return sys ? sys->GetAll().ComparePositions(this, other) : 0;
 }
 
+int CjeChannel::CompareEvaluationOrder(CjeChannel* other) {
+    if (other == this)
+        return 0;
+    int flags = 0;
+    if (References(other, 5, flags) != 0)
+        return 1;
+    flags = 0;
+    if (other->References(this, 5, flags) != 0)
+        return -1;
+    return CompareOrder(other);
+}
+
 int CjeChannel::CompareListOrder(CjeChannel* other) {
     CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
     return sys ? sys->GetChannels().ComparePositions(this, other) : 0;

@@ -9,7 +9,7 @@ class CjeChannel : public CjeSOB {
 public:
     CjeChannel() = default;
 
-    // --- shared slots the channel answers ----------------------------------------------------
+    // --- shared slots the channel answers ---
     const CxxTString& GetName() override { return m_name; }
     const CxxTString& GetUnits() override { return m_units; }
     const CxxTString& GetSymbol() override { return m_symbol; }
@@ -27,7 +27,7 @@ public:
     void Compact() override;
     void DeleteFirst(int count) override;
 
-    // --- the channel's own slots --------------------------------------------------------------
+    // --- the channel's own slots ---
     virtual void SetFirstItem(int item) { m_firstItem = item; }
     virtual void SetItemCount(int count) { m_itemCount = count; }
     virtual double GetValue(int item) { return static_cast<double>(item); }
@@ -35,6 +35,8 @@ public:
     // Display order: item channel, time channel, sensors and timing, calculated and the
     // rest; within a group the order of creation (the master list).
     virtual int CompareOrder(CjeChannel* other);
+    // A channel that refers to the other comes after it; otherwise the display order.
+    virtual int CompareEvaluationOrder(CjeChannel* other);
     // Positions in the system part's display-ordered channel list.
     virtual int CompareListOrder(CjeChannel* other);
     virtual bool HasItems() { return m_itemCount != m_firstItem; }
@@ -44,6 +46,13 @@ public:
     virtual void ApplyTimeUnit(int) {}
     // The items a time channel's timespan covers (its no-limit count when that is set).
     virtual int GetTimespanItemCount() { return 0; }
+    // The time channel takes the interface's timespan nearest its own; false when the
+    // interface offers none.
+    virtual bool LoadDefaultTimespan() { return false; }
+    // The item channel refreshes the picture the Model window shows of it.
+    virtual void UpdateModelPicture() {}
+    // The item and time channels take their scale from the modeller's stepping channel.
+    virtual void ApplyModellerScale() {}
 
     int GetFirstItem() const { return m_firstItem; }
     int GetItemCount() const { return m_itemCount; }

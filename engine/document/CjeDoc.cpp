@@ -131,7 +131,7 @@ void CjeDoc::MarkChangedUnlessReplaying() {
     m_modified = true;
 }
 
-// --- items and capacity ------------------------------------------------------------------------------
+// --- items and capacity ---
 
 bool CjeDoc::SetItemCount(int n) {
     if (n < 0)
@@ -255,7 +255,7 @@ void CjeDoc::ClearData() {
     }
 }
 
-// --- recording -------------------------------------------------------------------------------------------
+// --- recording ---
 
 bool CjeDoc::RecordItem(int n) {
     if (n < 0)
@@ -341,8 +341,7 @@ void CjeDoc::CompactRecording() {
     UpdateAllViews(this, kHintCompactEnd, nullptr);
 }
 
-// --- mode and loggers
-// ----------------------------------------------------------------------------------------
+// --- mode and loggers ---
 
 void CjeDoc::SelectLogger() {
     switch (m_mode) {
@@ -449,8 +448,7 @@ void CjeDoc::Pause2() {
         m_activeLogger->Pause2();
 }
 
-// --- ticks and notification
-// ----------------------------------------------------------------------------------
+// --- ticks and notification ---
 
 bool CjeDoc::Tick() {
     if (m_activeLogger->GetState() != 0) {
@@ -502,8 +500,7 @@ void CjeDoc::SetModified() {
     UpdateAllViews(nullptr, kHintModified, nullptr);
 }
 
-// --- questions
-// ---------------------------------------------------------------------------------------------------
+// --- questions ---
 
 bool CjeDoc::ConfirmDataLoss(int reason) {
     CxxMsg& messages = CxxMessages();
@@ -547,12 +544,13 @@ bool CjeDoc::ConfirmDiscardData() {
     return !m_hasData || ConfirmDataLoss(0);
 }
 
-// --- interface changes and document life
-// --------------------------------------------------------------------
+// --- interface changes and document life ---
 
 void CjeDoc::ClearForInterfaceChange() {
     StopLoggers();
     ClearData();
+    if (CjeChannel* time = m_sys->GetTimeChannel())
+        time->LoadDefaultTimespan();
     m_modified = true;
     UpdateAllViews(nullptr, kHintClearedForInterface, nullptr);
 }

@@ -27,7 +27,7 @@ public:
     // refuses to store or read an incomplete document.
     virtual void Serialize(CxxArchive& ar);
 
-    // --- items and capacity ------------------------------------------------------------------
+    // --- items and capacity ---
     bool SetItemCount(int n);
     bool EnsureItemCount(int n);
     // Grows the channels' room to at least n in steps of `step`; a grow that fails is
@@ -39,12 +39,12 @@ public:
     bool DeleteFirstItems(int n);
     void ClearData();
 
-    // --- recording ------------------------------------------------------------------------------
+    // --- recording ---
     bool RecordItem(int n);
     void Recalculate(bool askToRun);
     void CompactRecording();
 
-    // --- mode and loggers -----------------------------------------------------------------------
+    // --- mode and loggers ---
     void SelectLogger();
     bool SetLoggerMode(int newMode);
     bool PrepareLoggers();
@@ -57,17 +57,17 @@ public:
     void Pause();
     void Pause2();
 
-    // --- ticks and notification -------------------------------------------------------------------
+    // --- ticks and notification ---
     bool Tick();
     void UpdateAllViews(const void* sender, int hint, void* object);
     void DispatchHint(const void* sender, int hint, void* object);
     void SetModified();
 
-    // --- questions ------------------------------------------------------------------------------------
+    // --- questions ---
     bool ConfirmDataLoss(int reason);
     bool ConfirmDiscardData();
 
-    // --- interface changes and document life ----------------------------------------------------------
+    // --- interface changes and document life ---
     void ClearForInterfaceChange();
     void ClearForNewSensors();
     void ClearForCalibrationChange();
@@ -76,7 +76,7 @@ public:
     void AfterPathChange();
     void ResetContents();
 
-    // --- parts ------------------------------------------------------------------------------------------
+    // --- parts ---
     CjeMediaPart& GetMedia() { return *m_media; }
     CjeDocRoot& GetFace() { return *m_face; }
     CjeLoggerPart& GetTimer() { return *m_timer; }
@@ -100,7 +100,7 @@ public:
     CjeScopePart& GetScope() { return *m_scope; }
     CjeLoggerPart* GetActiveLogger() const { return m_activeLogger; }
 
-    // --- fields -------------------------------------------------------------------------------------------
+    // --- fields ---
     int GetMode() const { return m_mode; }
     int GetCapacity() const { return m_capacity; }
     int GetItemCount() const { return m_itemCount; }

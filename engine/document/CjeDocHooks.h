@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <ctime>
 
-// --- user profile ----------------------------------------------------------------------
+// --- user profile ---
 // The profile's "Label" value of section "Option" (default 1) and the document mode of
 // section "Document" (default 2). Until the engine's profile feeds them, a process-wide
 // value with those defaults stands in.
@@ -27,14 +27,14 @@ void CjeSetDocumentMode(int mode);
 // The stand-in's own values, for tests that need a style other than the default.
 void CjeSetStandInLabelStyle(int style);
 
-// --- interface face ----------------------------------------------------------------------
+// --- interface face ---
 // True while the face is busy and its session record says that it streams; redraw
 // throttles thin out their updates then. False until a face is installed.
 using CjeFaceStreamingQuery = bool (*)();
 CjeFaceStreamingQuery CjeSetFaceStreamingQuery(CjeFaceStreamingQuery query);
 bool CjeFaceIsStreaming();
 
-// --- calendar clock ----------------------------------------------------------------------
+// --- calendar clock ---
 // Seconds since 1970 (the start date of a recording and the seed of the formulas'
 // generator are taken from it); null restores the system's clock.
 using CjeCalendarClock = std::int64_t (*)();
@@ -43,7 +43,7 @@ std::int64_t CjeCalendarNow();
 // The calendar time as broken-down local time.
 std::tm CjeLocalTime(std::int64_t seconds);
 
-// --- questions to the user ---------------------------------------------------------------
+// --- questions to the user ---
 // The data-loss question: four texts in, the choice out (1 continue, 2 save, 0 none).
 struct CjeDataLossQuestion {
     CxxTString statement;

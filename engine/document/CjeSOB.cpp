@@ -45,7 +45,7 @@ void CjeSOB::SetVisual(std::unique_ptr<CjeVisualObject> visual) {
     m_visual = std::move(visual);
 }
 
-// --- archive ------------------------------------------------------------------------------------
+// --- archive ---
 
 void CjeSOB::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
@@ -106,8 +106,9 @@ CjeSOB* CjeSOB::GetRuleTarget() {
 
 void CjeSOB::ApplyEvalMode(bool) {}
 void CjeSOB::ApplyAngleMode(bool) {}
+void CjeSOB::ConvertTimeUnit(int, int) {}
 
-// --- simple answers -------------------------------------------------------------------------------
+// --- simple answers ---
 
 void CjeSOB::SetDoc(CjeDoc* doc) {
     m_doc = doc;
@@ -170,7 +171,7 @@ void CjeSOB::DropReference(CjeSOB* object) {
         m_group = nullptr;
 }
 
-// --- labels ---------------------------------------------------------------------------------------
+// --- labels ---
 
 void CjeSOB::ComposeLabel(CxxTString& out, const CxxTString& prefix, const CxxTString& name,
                           const CxxTString& qualifier, int style) {
@@ -332,7 +333,7 @@ CxxTString& CjeSOB::DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool u
     return text;
 }
 
-// --- run events -------------------------------------------------------------------------------------
+// --- run events ---
 
 void CjeSOB::PrepareItem(int) {}
 void CjeSOB::SaveMonitorValues() {}
@@ -415,7 +416,7 @@ void CjeSOB::ReplayItem(int item) {
     StepItem(item);
 }
 
-// --- item events and operations ---------------------------------------------------------------------
+// --- item events and operations ---
 
 void CjeSOB::NotifyItem(int) {}
 void CjeSOB::ClearItems() {}
@@ -428,7 +429,7 @@ void CjeSOB::Truncate(int) {}
 void CjeSOB::Compact() {}
 void CjeSOB::DeleteFirst(int) {}
 
-// --- helpers ------------------------------------------------------------------------------------------
+// --- helpers ---
 
 CjeSOB* CjeSOB::FindShownAncestor() {
     // A damaged file can make groups contain one another; no real chain is longer than the

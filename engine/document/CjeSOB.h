@@ -27,7 +27,7 @@ public:
     CjeSOB(const CjeSOB&) = delete;
     CjeSOB& operator=(const CjeSOB&) = delete;
 
-    // --- slots 0-17 ------------------------------------------------------------------------
+    // --- slots 0-17 ---
     virtual ~CjeSOB();
     virtual void Serialize(CxxArchive& ar);
     virtual void SerializeLegacy(CxxArchive& ar, int subversion);
@@ -48,7 +48,7 @@ public:
     virtual const CxxTString& GetFourthText();
     virtual bool TestArgument(void* argument);
 
-    // --- slots 18-52 -----------------------------------------------------------------------
+    // --- slots 18-52 ---
     // 0 when this object does not refer to the target, else the length of the reference
     // chain; role bits are ORed into flags. Mode bits: 1 follow indirect references, 2 stop
     // at marked objects, 4 ignore the first operand, 8 ignore the second.
@@ -89,7 +89,7 @@ public:
     virtual void CollectReferences(CjeSOBList& list, int mode);
     virtual CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useName);
 
-    // --- slots 53-84: run events -------------------------------------------------------------
+    // --- slots 53-84: run events ---
     virtual void PrepareItem(int item);
     virtual void SaveMonitorValues();
     virtual void RestoreMonitorValues();
@@ -123,7 +123,7 @@ public:
     virtual void BeginReplay(int item);
     virtual void ReplayItem(int item);
 
-    // --- slots 85-94: item events and operations ------------------------------------------------
+    // --- slots 85-94: item events and operations ---
     virtual void NotifyItem(int item);
     virtual void ClearItems();
     virtual void Reserve(int count);
@@ -135,7 +135,7 @@ public:
     virtual void Compact();
     virtual void DeleteFirst(int count);
 
-    // --- beyond the shared slots ---------------------------------------------------------------
+    // --- beyond the shared slots ---
     // Whether a kind code read from a file fits the class; a kind its class cannot be
     // would file the object into another kind's lists.
     virtual bool AcceptsKind(int kind) const;
@@ -147,8 +147,10 @@ public:
     // to their evaluator and rules and actions keep; other objects ignore them.
     virtual void ApplyEvalMode(bool useNames);
     virtual void ApplyAngleMode(bool angleMode);
+    // A caption placed on a time axis moves its position from one time unit to another.
+    virtual void ConvertTimeUnit(int from, int to);
 
-    // --- non-virtual operations ---------------------------------------------------------------
+    // --- non-virtual operations ---
     // The object the Model window shows for this one: the outermost closed group around it.
     CjeSOB* FindShownAncestor();
     // Joins a name and a qualifier by the label style (0 "%s  %s", 2 "%s / %s", any other

@@ -54,9 +54,14 @@ void CjeSOBList::ReadMembers(CxxArchive& ar) {
     ar.CheckCount(static_cast<std::uint64_t>(count), 2);
     for (std::int32_t i = 0; i < count; ++i) {
         CjeSOB* object = nullptr;
-        ArchiveReadObjectPtr(ar, object);
-        if (!object || !Accepts(object))
+        bool isNew = false;
+        ArchiveReadObjectPtr(ar, object, &isNew);
+        if (!object || !Accepts(object)) {
+            // A refused object that this list brought in belongs to nobody.
+            if (isNew)
+                delete object;
             ar.Fail(CxxArchive::kErrorFormat);
+        }
         m_members.push_back(object);
     }
 }
@@ -75,7 +80,7 @@ void CjeSOBList::UnmarkAllReferences() {
     ForEach(*this, [](CjeSOB* o) { o->UnmarkReferences(); });
 }
 
-// --- look-ups ---------------------------------------------------------------------------------------
+// --- look-ups ---
 
 int CjeSOBList::IndexOf(const CjeSOB* object) const {
     int i = 0;
@@ -147,7 +152,7 @@ bool CjeSOBList::AnyUsesMedia(CaaMedia* media) const {
     return false;
 }
 
-// --- changes --------------------------------------------------------------------------------------------
+// --- changes ---
 
 void CjeSOBList::Append(CjeSOB* object) {
     if (Accepts(object))
@@ -238,7 +243,7 @@ bool CjeSOBList::SetChanged(bool value) {
     return any;
 }
 
-// --- names of new objects ---------------------------------------------------------------------------------
+// --- names of new objects ---
 
 bool CjeSOBList::UsesSymbol(const CxxTString& symbol, const CjeSOB* except) const {
     for (CjeSOB* member : m_members)
@@ -317,8 +322,7 @@ void CjeSOBList::MakeUniqueNameAndSymbolFor(CxxTString& symbol, CxxTString& name
     }
 }
 
-// --- broadcasts
-// -----------------------------------------------------------------------------------------------
+// --- broadcasts ---
 
 void CjeSOBList::NotifyPrepareItem(int item) {
     ForEach(*this, [&](CjeSOB* o) { o->PrepareItem(item); });

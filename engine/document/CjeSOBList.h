@@ -37,7 +37,7 @@ public:
     void SetDoc(CjeDoc* doc) { m_doc = doc; }
     CjeDoc* GetDoc() const { return m_doc; }
 
-    // --- look-ups ----------------------------------------------------------------------------
+    // --- look-ups ---
     const_iterator begin() const { return m_members.begin(); }
     const_iterator end() const { return m_members.end(); }
     int Count() const { return static_cast<int>(m_members.size()); }
@@ -54,7 +54,7 @@ public:
     int FindReferenceDepth(CjeSOB* target, int mode, int& flags) const;
     bool AnyUsesMedia(CaaMedia* media) const;
 
-    // --- changes ---------------------------------------------------------------------------------
+    // --- changes ---
     void Append(CjeSOB* object);
     void Prepend(CjeSOB* object);
     // Inserts in front of `before`, or appends when `before` is no member.
@@ -73,7 +73,7 @@ public:
     // Sets every member's changed byte; true when any was different before.
     bool SetChanged(bool value);
 
-    // --- names of new objects -----------------------------------------------------------------
+    // --- names of new objects ---
     // The first combination of `letters` that no member uses as its symbol: single letters,
     // then pairs, then triples and so on, the first letter varying slowest.
     void PickFreeSymbol(CxxTString& symbol, const CxxTString& letters) const;
@@ -82,7 +82,7 @@ public:
     void MakeUniqueNameAndSymbolFor(CxxTString& symbol, CxxTString& name, const CjeSOB* owner,
                                     const CxxTString& oldSymbol, const CxxTString& oldName) const;
 
-    // --- broadcasts of the run events ----------------------------------------------------------
+    // --- broadcasts of the run events ---
     void NotifyPrepareItem(int item);
     void NotifyMonitorStart();
     void NotifyMonitorLive();

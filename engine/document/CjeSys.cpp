@@ -9,8 +9,10 @@
 #include "engine/document/CjeSOBFactory.h"
 #include "engine/document/CjeUpdateHint.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace {
@@ -95,7 +97,7 @@ bool CjeSys::IsChannelKind(int kind) {
     }
 }
 
-// --- factory and filing -------------------------------------------------------------------------------
+// --- factory and filing ---
 
 CjeSOB* CjeSys::CreateSOB(int kind, bool file) {
     CjeSOB* object = CjeMakeSOB(kind);
@@ -315,7 +317,7 @@ int CjeSys::FindReferenceTarget(CjeSOB* target, int mode, int& flags) {
     return m_all.FindReferenceDepth(target, mode, flags);
 }
 
-// --- edits ----------------------------------------------------------------------------------------------
+// --- edits ---
 
 void CjeSys::EditConstants() {
     if (!CjeRunConstantsDialog(*this) || !m_doc)
@@ -352,7 +354,11 @@ void CjeSys::ToggleShown(CjeSOB* object) {
 bool CjeSys::SetTimeUnit(int unit) {
     if (!m_timeChannel || m_timeChannel->GetTimeUnit() == unit)
         return false;
+    const int previous = m_timeChannel->GetTimeUnit();
     m_timeChannel->ApplyTimeUnit(unit);
+    for (CjeSOB* object : m_all)
+        if (object->GetKind() == 19)
+            object->ConvertTimeUnit(previous, unit);
     return true;
 }
 
@@ -391,7 +397,10 @@ void CjeSys::SetStartDate(int year, int month, int day, int hour, int minute, in
     FormatWeekdayTime(m_startDate, m_startText);
 }
 
-void CjeSys::UpdateItemChannel() {}
+void CjeSys::UpdateItemChannel() {
+    if (m_itemChannel)
+        m_itemChannel->UpdateModelPicture();
+}
 
 void CjeSys::DeleteAllObjects() {
     m_channels.ClearAllItems();
@@ -421,7 +430,7 @@ void CjeSys::RemoveAllCaptions() {
     }
 }
 
-// --- duplication ------------------------------------------------------------------------------------------
+// --- duplication ---
 
 CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool copyColour, bool uniqueName) {
     if (!source)
@@ -479,8 +488,51 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
     return copy;
 }
 
-// --- colours
-// --------------------------------------------------------------------------------------------------
+bool CjeSys::DuplicateChannels(const CjeChannelList& list, bool copyName, bool copyColour, bool uniqueName) {
+    std::vector<CjeChannel*> made;
+    try {
+        CjeSOB* firstVariable = nullptr;
+        for (CjeSOB* object : m_channels)
+            if (IsVariableKind(object->GetKind())) {
+                firstVariable = object;
+                break;
+            }
+        const std::vector<CjeSOB*> sources(list.begin(), list.end());
+        for (CjeSOB* object : sources) {
+            auto* source = static_cast<CjeChannel*>(object);
+            if (!source->HasItems())
+                continue;
+            CjeChannel* copy = DuplicateAsVariable(source, copyName, copyColour, uniqueName);
+            if (!copy)
+                throw std::bad_alloc();
+            made.push_back(copy);
+            copy->m_automatic = true;
+            // The copies stand together in front of the variables the user made.
+            m_channels.Remove(copy);
+            if (firstVariable)
+                m_channels.InsertBefore(copy, firstVariable);
+            else
+                m_channels.Append(copy);
+        }
+    } catch (...) {
+        for (CjeChannel* copy : made) {
+            RemoveSOB(copy, false);
+            delete copy;
+        }
+        return false;
+    }
+    if (made.empty())
+        return true;
+    RebuildSortedLists();
+    RebuildEvalLists();
+    if (m_doc) {
+        m_doc->SetModified();
+        m_doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+    }
+    return true;
+}
+
+// --- colours ---
 
 std::uint32_t CjeSys::GetColour(int index) {
     const int i = ((index % 8) + 8) % 8;
@@ -527,8 +579,7 @@ std::uint32_t CjeSys::LeastUsedColourExcept(const CjeChannel* channel, std::uint
     return LeastUsed(channel, true, colour);
 }
 
-// --- archive
-// ------------------------------------------------------------------------------------------------------
+// --- archive ---
 
 void CjeSys::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
@@ -573,8 +624,10 @@ void CjeSys::Serialize(CxxArchive& ar) {
         if (version <= 2)
             m_numeric.CopyFrom(m_columns);
     }
-    if (ar.IsLoading())
+    if (ar.IsLoading()) {
+        DropOrphans(ar);
         m_order.CopyFrom(m_all);
+    }
 
     if (ar.IsStoring()) {
         WriteRef(ar, m_itemChannel);
@@ -617,13 +670,40 @@ void CjeSys::Serialize(CxxArchive& ar) {
     RebuildEvalLists();
 }
 
+void CjeSys::DropOrphans(CxxArchive& ar) {
+    // Only the master list owns objects: one that a damaged file mentions first (and only)
+    // in another list would belong to nobody.
+    std::vector<CjeSOB*> orphans;
+    for (CjeSOBList* list :
+         {static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules, &m_actions,
+          static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+          static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+          static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+          static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation})
+        for (CjeSOB* object : *list)
+            if (!m_all.Contains(object) && std::find(orphans.begin(), orphans.end(), object) == orphans.end())
+                orphans.push_back(object);
+    if (orphans.empty())
+        return;
+    for (CjeSOB* orphan : orphans) {
+        for (CjeSOBList* list :
+             {static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules,
+              &m_actions, static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+              static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+              static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+              static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation})
+            list->Remove(orphan);
+        delete orphan;
+    }
+    ar.Fail(CxxArchive::kErrorFormat);
+}
+
 void CjeSys::LoadTrailer(CxxArchive& ar, int kind) {
     ar.SerializeClass(Creator());
     m_all.SerializeLegacy(ar, kind);
 }
 
-// --- hints
-// ------------------------------------------------------------------------------------------------------------
+// --- hints ---
 
 void CjeSys::OnUpdate(const void*, int hint, void* object) {
     auto* sob = static_cast<CjeSOB*>(object);
@@ -678,6 +758,10 @@ void CjeSys::OnUpdate(const void*, int hint, void* object) {
         }
         break;
     case kHintModellerChanged:
+        if (m_timeChannel)
+            m_timeChannel->ApplyModellerScale();
+        if (m_itemChannel)
+            m_itemChannel->ApplyModellerScale();
         UpdateItemChannel();
         RebuildEvalLists();
         if (m_doc)

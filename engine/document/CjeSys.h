@@ -30,7 +30,7 @@ public:
     static bool IsChannelKind(int kind);
     static bool IsTimeKind(int kind) { return kind == 3 || kind == 4; }
 
-    // --- factory and filing ----------------------------------------------------------------
+    // --- factory and filing ---
     CjeSOB* CreateSOB(int kind, bool file);
     CjeChannel* CreateItemChannel();
     CjeChannel* CreateTimeChannel();
@@ -43,7 +43,7 @@ public:
     bool HasItemAndTime();
     int FindReferenceTarget(CjeSOB* target, int mode, int& flags);
 
-    // --- edits -----------------------------------------------------------------------------
+    // --- edits ---
     void EditConstants();
     void EditChannels();
     void ToggleShown(CjeSOB* object);
@@ -60,16 +60,19 @@ public:
     void ResetChannelStates();
     void RemoveAllCaptions();
 
-    // --- duplication -------------------------------------------------------------------------
+    // --- duplication ---
     // A variable (kind 10) with the channel's values; null when anything fails.
     CjeChannel* DuplicateAsVariable(CjeChannel* source, bool copyName, bool copyColour, bool uniqueName);
+    // Automatic variable copies of every channel of the list that holds data, placed in
+    // front of the first variable; false (and none kept) when one cannot be made.
+    bool DuplicateChannels(const CjeChannelList& list, bool copyName, bool copyColour, bool uniqueName);
 
-    // --- colours ------------------------------------------------------------------------------
+    // --- colours ---
     static std::uint32_t GetColour(int index);
     std::uint32_t LeastUsedColour(const CjeChannel* channel) const;
     std::uint32_t LeastUsedColourExcept(const CjeChannel* channel, std::uint32_t colour) const;
 
-    // --- lists and fields -----------------------------------------------------------------------
+    // --- lists and fields ---
     CjeSOBList& GetAll() { return m_all; }
     CjeChannelList& GetChannels() { return m_channels; }
     CjeSOBList& GetConstants() { return m_constants; }
@@ -99,6 +102,7 @@ public:
 
 private:
     void PlaceInEvaluation(CjeSOB* object);
+    void DropOrphans(CxxArchive& ar);
     void FileByKind(CjeSOB* object, bool refile);
     void ForgetChannelPointers(const CjeSOB* object);
     std::uint32_t LeastUsed(const CjeChannel* channel, bool skip, std::uint32_t skipped) const;

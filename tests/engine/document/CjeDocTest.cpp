@@ -131,10 +131,10 @@ TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel
                                         "modeldata", "graph", "table", "chart", "cursor", "monitor", "panel",
                                         "bars", "digits", "dialog", "modeldata"}));
 
-    auto* other = doc.GetSys()->CreateSOB(5, true);
+    TestChannel other; // not in the document
     for (int hint : {kHintObjectDeleted, kHintTimeChannelWithdrawn, kHintObjectRemoved}) {
         doc.SetContextChannel(channel);
-        doc.DispatchHint(nullptr, hint, other);
+        doc.DispatchHint(nullptr, hint, &other);
         EXPECT_EQ(doc.GetContextChannel(), channel)
             << "another object leaves the context channel, hint " << hint;
     }

@@ -55,11 +55,13 @@ TEST(CjeSOBList, UniqueNamesCountOnFromTheFirstFreeNumber) {
     m.list.MakeUniqueName(name);
     EXPECT_EQ(name, u"Data3");
 
-    CxxTString symbol = u"C";
-    name = u"Free";
-    m.list.MakeUniqueNameAndSymbol(symbol, name, nullptr);
-    EXPECT_EQ(symbol, u"C1");
-    EXPECT_EQ(name, u"Free1");
+    // Numbering starts at 1 even when the plain symbol and name are free.
+    CjeSOBList empty;
+    CxxTString symbol = u"A";
+    name = u"Data";
+    empty.MakeUniqueNameAndSymbol(symbol, name, nullptr);
+    EXPECT_EQ(symbol, u"A1");
+    EXPECT_EQ(name, u"Data1");
     TestSOB* owner = m.Add(u"A1", u"X");
     m.Add(u"Q", u"Data1");
     symbol = u"A";

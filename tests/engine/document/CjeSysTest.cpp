@@ -271,6 +271,11 @@ TEST_F(SysTest, ChannelsKeepTheirDisplayOrder) {
     EXPECT_GT(calc->CompareOrder(sensor), 0);
     EXPECT_LT(sensor->CompareOrder(timing), 0); // one group: order of creation
     EXPECT_EQ(calc->CompareOrder(calc), 0);
+    calc->m_refs = {sensor};
+    EXPECT_EQ(calc->CompareEvaluationOrder(sensor), 1);
+    EXPECT_EQ(sensor->CompareEvaluationOrder(calc), -1);
+    EXPECT_LT(item->CompareEvaluationOrder(time), 0);
+    calc->m_refs.clear();
 
     Sys().GetChannels().InsertSorted(sensor);
     EXPECT_EQ(Sys().GetChannels().Count(), 5);
@@ -351,4 +356,127 @@ TEST_F(SysTest, DeletingEverythingAndRemovingCaptions) {
     EXPECT_TRUE(Sys().GetAll().IsEmpty());
     EXPECT_TRUE(Sys().GetChannels().IsEmpty());
     EXPECT_TRUE(Sys().GetEvaluation().IsEmpty());
+}
+
+TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
+    StoredChannel::Creator();
+    CjeDoc source;
+    CjeSys& sys = *source.GetSys();
+    auto* kept = new StoredChannel;
+    kept->SetKind(5);
+    kept->SetDoc(&source);
+    sys.AddSOB(kept, false);
+    auto* stray = new StoredChannel;
+    stray->SetKind(5);
+    stray->SetDoc(&source);
+    sys.AddSOB(stray, false);
+    sys.GetAll().Remove(stray); // as a damaged file would have it
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &source);
+    sys.Serialize(out);
+    sys.RemoveSOB(stray, false);
+    delete stray;
+
+    CjeDoc target;
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &target);
+    CjeDoc::ReadingScope scope(&target);
+    EXPECT_THROW(target.GetSys()->Serialize(in), ArchiveRaised);
+    // The object the master list holds is the target's to destroy; the stray one is gone.
+    EXPECT_EQ(target.GetSys()->GetAll().Count(), 1);
+    EXPECT_EQ(target.GetSys()->GetChannels().Count(), 1);
+}
+
+TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
+    StoredChannel::Creator();
+    CjeDoc source;
+    CjeSys& sys = *source.GetSys();
+    for (int kind : {2, 3, 5}) {
+        auto* c = new StoredChannel;
+        c->SetKind(kind);
+        c->SetDoc(&source);
+        sys.AddSOB(c, false);
+    }
+    sys.m_useNames = true;
+    sys.m_storedValue = 9;
+    sys.SetStartDate(2012, 2, 29, 13, 14, 15, 0);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &source);
+    sys.Serialize(out);
+
+    CjeDoc target;
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &target);
+    CjeDoc::ReadingScope scope(&target);
+    target.GetSys()->Serialize(in);
+    CjeSys& back = *target.GetSys();
+    EXPECT_EQ(back.GetAll().Count(), 3);
+    EXPECT_EQ(back.GetChannels().Count(), 3);
+    EXPECT_EQ(back.GetNumeric().Count(), 3);
+    EXPECT_EQ(back.GetValues().Count(), 1);
+    EXPECT_EQ(back.GetItemChannel(), back.GetAll().GetAt(0));
+    EXPECT_EQ(back.GetTimeChannel(), back.GetAll().GetAt(1));
+    EXPECT_EQ(back.m_storedValue, 9);
+    EXPECT_TRUE(back.m_useNames);
+    EXPECT_EQ(back.GetStartDate().tm_mday, 29);
+    EXPECT_EQ(back.GetStartDate().tm_sec, 15);
+    EXPECT_EQ(back.GetEvaluation().Count(), 3);
+    EXPECT_EQ(back.GetOrder().Count(), 3);
+}
+
+TEST_F(SysTest, ChannelCopiesStandBeforeTheVariablesAndFailWhole) {
+    TestChannel* userVariable = Channel(10, u"v");
+    TestChannel* withData = Channel(5, u"s");
+    withData->AddItemAlways(0);
+    withData->AddItemAlways(1);
+    TestChannel* empty = Channel(5, u"e");
+    CjeChannelList sources;
+    sources.SetDoc(&m_doc);
+    sources.Append(withData);
+    sources.Append(empty);
+    EventLog().clear();
+    ASSERT_TRUE(Sys().DuplicateChannels(sources, true, true, true));
+    ASSERT_EQ(Sys().GetAll().Count(), 4);
+    CjeSOB* copy = Sys().GetAll().GetAt(3);
+    EXPECT_TRUE(copy->m_automatic);
+    EXPECT_EQ(copy->GetKind(), 10);
+    EXPECT_EQ(Sys().GetChannels().IndexOf(copy) + 1, Sys().GetChannels().IndexOf(userVariable));
+    EXPECT_EQ(static_cast<CjeChannel*>(copy)->GetItemCount(), 2);
+
+    // The second copy cannot be made: the first is taken back too.
+    TestChannel* more = Channel(5, u"m");
+    more->AddItemAlways(0);
+    sources.Append(more);
+    static int s_made = 0;
+    s_made = 0;
+    CjeSOBCreator previous;
+    CjeRegisterSOBKind(
+        10, [] { return ++s_made > 1 ? nullptr : static_cast<CjeSOB*>(new TestChannel); }, &previous);
+    const int before = Sys().GetAll().Count();
+    EXPECT_FALSE(Sys().DuplicateChannels(sources, true, true, true));
+    EXPECT_EQ(Sys().GetAll().Count(), before);
+    CjeRegisterSOBKind(10, previous);
+}
+
+TEST_F(SysTest, TimeCaptionsFollowTheTimeUnit) {
+    struct Caption : TestSOB {
+        Caption() : TestSOB({18, 19, 27}) {}
+        void ConvertTimeUnit(int from, int to) override {
+            Log("caption " + std::to_string(m_kind) + " " + std::to_string(from) + " to " +
+                std::to_string(to));
+        }
+    };
+    CjeSOBCreator previous19, previous18;
+    CjeRegisterSOBKind(
+        19, [] { return static_cast<CjeSOB*>(new Caption); }, &previous19);
+    CjeRegisterSOBKind(
+        18, [] { return static_cast<CjeSOB*>(new Caption); }, &previous18);
+    Sys().CreateSOB(19, true);
+    Sys().CreateSOB(18, true);
+    ASSERT_TRUE(Sys().HasItemAndTime());
+    EventLog().clear();
+    EXPECT_TRUE(Sys().SetTimeUnit(-1000));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"caption 19 1 to -1000"}));
+    CjeRegisterSOBKind(19, previous19);
+    CjeRegisterSOBKind(18, previous18);
 }
