@@ -772,7 +772,7 @@ bool CjdFace::PrepareStreamFor(void* run) {
 namespace {
 
 // The part of StartStream after the connection; false leaves the face disconnected.
-bool BeginStreamWorker(CjdFace& face, void* run) {
+bool BeginStreamWorker(CjdFace& face, void* run, std::unique_lock<std::recursive_mutex>& lock) {
     if (!face.PrepareStream(run)) {
         face.Disconnect();
         return false;
@@ -785,7 +785,9 @@ bool BeginStreamWorker(CjdFace& face, void* run) {
             face.scope.running = true;
             return true;
         }
+        lock.unlock();
         face.scope.Stop();
+        lock.lock();
     }
     face.Disconnect();
     return false;
@@ -793,22 +795,27 @@ bool BeginStreamWorker(CjdFace& face, void* run) {
 
 } // namespace
 
+// The stream commands take the face lock themselves: it must be free while the worker is
+// being stopped, since the worker's last step needs it.
 bool CjdFace::StartStream(void* run) {
+    std::unique_lock<std::recursive_mutex> lock(m_lock);
     if (!Connect())
         return false;
-    return BeginStreamWorker(*this, run);
+    return BeginStreamWorker(*this, run, lock);
 }
 
 bool CjdFace::RestartStream(void* run) {
     CjdxWaitCursor wait;
     scope.Stop();
+    std::unique_lock<std::recursive_mutex> lock(m_lock);
     EndStream(run);
-    return BeginStreamWorker(*this, run);
+    return BeginStreamWorker(*this, run, lock);
 }
 
 bool CjdFace::StopStream(void* run) {
     CjdxWaitCursor wait;
     scope.Stop();
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     EndStream(run);
     Disconnect();
     return true;

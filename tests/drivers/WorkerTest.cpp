@@ -168,3 +168,50 @@ TEST(ScopeWorker, TheDefaultFaceDoesNotStream) {
     EXPECT_EQ(face.state.load(), CjdFace::kClosed);
     EXPECT_FALSE(face.scope.HasThread());
 }
+
+namespace {
+
+class StreamFace : public StreamingFace {
+public:
+    bool PrepareStream(void*) override { return true; }
+    bool BeginStream(void*) override { return beginOk; }
+    bool EndStream(void*) override {
+        ++ends;
+        return true;
+    }
+    bool StreamBegin(CjdScope*) override { return true; }
+    bool StreamEnd(CjdScope*) override {
+        ++streamEnds;
+        return true;
+    }
+    bool beginOk = true;
+    int ends = 0;
+    std::atomic<int> streamEnds{0};
+};
+
+} // namespace
+
+TEST(ScopeWorker, AStreamRunsFromStartToStop) {
+    StreamFace face;
+    face.scope.period = 2;
+    face.scope.steps = true;
+    FaceSessionRecord run;
+    InitFaceSessionRecord(&run);
+    ASSERT_TRUE(face.StartStream(&run));
+    EXPECT_EQ(face.state.load(), CjdFace::kStream);
+    ASSERT_TRUE(WaitFor([&] { return face.streamSteps.load() >= 3; }));
+    EXPECT_TRUE(face.Poll(&run)) << "polls report the running stream";
+    ASSERT_TRUE(face.RestartStream(&run));
+    EXPECT_EQ(face.ends, 1);
+    EXPECT_EQ(face.streamEnds.load(), 1);
+    ASSERT_TRUE(face.StopStream(&run));
+    EXPECT_EQ(face.state.load(), CjdFace::kClosed);
+    EXPECT_EQ(face.streamEnds.load(), 2);
+
+    // A stream that cannot begin stops its worker (which ends under the face lock) and
+    // leaves the face closed.
+    face.beginOk = false;
+    EXPECT_FALSE(face.StartStream(&run));
+    EXPECT_EQ(face.state.load(), CjdFace::kClosed);
+    EXPECT_FALSE(face.scope.m_scopeActive.load());
+}
