@@ -1,6 +1,7 @@
 // The entry point of a driver library built from the base, loaded as the program loads a
 // driver: through dlopen, reaching it only by its exported name.
 #include "engine/driver/records/CjdRecords.h"
+#include "platform/system/Resources.h"
 #include "platform/system/SharedLibrary.h"
 #include "tests/drivers/example/ScriptedDriverProbe.h"
 
@@ -146,7 +147,9 @@ TEST_F(DriverEntry, ResultsCarryTheOperationsCode) {
     script.code = 0;
     EXPECT_EQ(Script(script), 0x8000);
     script.action = DriverScript::kThrow;
+    const HINSTANCE before = AfxGetResourceHandle();
     EXPECT_EQ(Script(script), DriverResult::kException);
+    EXPECT_EQ(AfxGetResourceHandle(), before) << "the caller's resources are back after a throw";
     // The guard was released on the way out of the exception.
     script.action = DriverScript::kNothing;
     EXPECT_EQ(Script(script), 0);
