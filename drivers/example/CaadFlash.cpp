@@ -6,7 +6,20 @@
 
 namespace {
 CaadFlash* g_flash = nullptr;
-}
+
+// The window's code goes with the library: a prompt still showing when the library is
+// unloaded is closed first.
+struct FlashAtUnload {
+    ~FlashAtUnload() {
+        if (!g_flash)
+            return;
+        if (g_flash->m_hWnd)
+            g_flash->DestroyWindow();
+        else
+            delete g_flash;
+    }
+} g_flashAtUnload;
+} // namespace
 
 CaadFlash::CaadFlash() = default;
 

@@ -204,3 +204,27 @@ TEST_F(DriverEntry, ANestedCommandIsRefusedExceptThePolls) {
     EXPECT_EQ(Script(script), 0);
     EXPECT_EQ(script.hostAnswer, DriverResult::kNotBound);
 }
+
+TEST_F(DriverEntry, IdentificationThroughTheEntryPoint) {
+    ASSERT_EQ(Open(), 0);
+    InputSensorsRecord sensors;
+    InitInputSensorsRecord(&sensors);
+    sensors.mode = 7;
+    ASSERT_EQ(Call(DriverCommand::kAutoIdentifyStart, &sensors), 0);
+    FaceSessionRecord session;
+    InitFaceSessionRecord(&session);
+    EXPECT_EQ(Call(DriverCommand::kPollLink, &session), 0) << "answered at once while identifying";
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Call(DriverCommand::kAutoIdentifyPoll, &sensors), 0);
+    EXPECT_EQ(Call(DriverCommand::kAutoIdentifyEnd, &sensors), 0);
+    EXPECT_EQ(sensors.interfaceStatus & 0x7f, 3);
+
+    // Identification during a run would end it: refused with code 6.
+    session.regime.timespan.itemUnit = -100;
+    session.regime.timespan.itemPeriod = 10;
+    ASSERT_EQ(Call(DriverCommand::kStartLogging, &session), 0);
+    EXPECT_EQ(Call(DriverCommand::kAutoIdentifyStart, &sensors), 0x8000 | 6);
+    EXPECT_EQ(Call(DriverCommand::kTimedStop, &session), 0);
+    EXPECT_EQ(Call(DriverCommand::kAutoIdentifyStart, &sensors), 0);
+    EXPECT_EQ(Call(DriverCommand::kAutoIdentifyEnd, &sensors), 0);
+}
