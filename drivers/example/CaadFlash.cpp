@@ -39,7 +39,11 @@ bool CaadFlash::Show(const DriverPromptRequest& request) {
     level = request.level;
     text = request.text;
     if (!m_hWnd) {
-        ResourceModuleScope resources(CjdxGlobal::Get().GetResources());
+        // The driver's own template when it has one, else the base's.
+        HINSTANCE module = CjdxGlobal::Get().GetResources();
+        if (!FindDialogResource(module, kTemplate))
+            module = DriverBaseResources();
+        ResourceModuleScope resources(module);
         if (!Create(kTemplate, nullptr))
             return false;
     }

@@ -69,6 +69,11 @@ CxxTString CjdxGlobal::GetText(UINT id) const {
     UINT length = 0;
     if (const char16_t* text = FindStringResource(m_resources, id, &length))
         return CxxTString(text, length);
+    // A driver with a table of its own still has the base's texts.
+    if (m_resources != DriverBaseResources()) {
+        if (const char16_t* text = FindStringResource(DriverBaseResources(), id, &length))
+            return CxxTString(text, length);
+    }
     return CxxFormat(u"!%u!", id);
 }
 

@@ -44,8 +44,8 @@ public:
     // unless a driver replaces it before start-up.
     HINSTANCE GetResources() const { return m_resources; }
     void SetResources(HINSTANCE module) { m_resources = module; }
-    // A text of the library's own table (never the program's cache of the same number);
-    // "!<id>!" when it has none.
+    // A text of the library's own table, or of the base's when a driver's own table lacks it
+    // (never the program's cache of the same number); "!<id>!" when neither has it.
     CxxTString GetText(UINT id) const;
 
     // The folder every relative data-file name of the library is resolved against, ending
