@@ -188,11 +188,6 @@ bool IsForced(std::int32_t code) {
 
 } // namespace
 
-bool IsDispatching() {
-    // Reading the flag without setting it needs C++20's test().
-    return g_dispatching.test();
-}
-
 std::int32_t DispatchDriverCommand(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) {
     if (g_dispatching.test_and_set())
         return (code == 115 || code == 139) ? DriverResult::kSuccess : DriverResult::kNotBound;

@@ -10,5 +10,3 @@
 // 115 and 139), without a driver, without an open face for a face command, or for a code it
 // does not know; else lastResult, with 0x8000 when the operation failed.
 std::int32_t DispatchDriverCommand(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b);
-// Whether a command is being dispatched (tests reach the guard through a scripted face).
-bool IsDispatching();
