@@ -1,0 +1,19 @@
+// What the tests and the scripted test driver share: the script record that command 114
+// hands to the scripted face, telling it what to do during that command.
+#pragma once
+
+#include <cstdint>
+
+struct DriverScript {
+    enum Action : std::int32_t {
+        kNothing = 0,
+        kCallHost = 1,    // asks the host (service 9) while the command is being dispatched
+        kThrow = 2,       // leaves the operation with an exception
+        kFail = 3,        // returns false with `code` as lastResult
+        kSucceedCode = 4, // returns true with `code` as lastResult
+        kRefuseInput = 5, // input 2 refuses the records of later 111 commands (`code` 1), or not (0)
+    };
+    std::int32_t action = kNothing;
+    std::int32_t code = 0;
+    std::int32_t hostAnswer = 0; // what the host callback answered
+};
