@@ -1,3 +1,9 @@
 #include "engine/document/CjeEngine.h"
 
-void RegisterEngineDocumentClasses() {}
+#include "engine/document/CjeDocRoot.h"
+#include "engine/document/CjeOption.h"
+
+void RegisterEngineDocumentClasses() {
+    CjeDocRoot::Creator();
+    RegisterEngineOptionClasses();
+}

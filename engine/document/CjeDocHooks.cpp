@@ -1,0 +1,127 @@
+#include "engine/document/CjeDocHooks.h"
+
+namespace {
+
+int g_standInLabelStyle = 1;
+int g_standInDocumentMode = 2;
+
+int StandInLabelStyle() {
+    return g_standInLabelStyle;
+}
+int StandInDocumentMode() {
+    return g_standInDocumentMode;
+}
+void StandInSetDocumentMode(int mode) {
+    g_standInDocumentMode = mode;
+}
+
+CjeProfileAccess g_profile{&StandInLabelStyle, &StandInDocumentMode, &StandInSetDocumentMode};
+CjeFaceStreamingQuery g_faceStreaming = nullptr;
+CjeCalendarClock g_calendar = nullptr;
+CjeDataLossDialog g_dataLoss = nullptr;
+CjeRecalcDialog g_recalc = nullptr;
+CjeSysDialog g_constants = nullptr;
+CjeSysDialog g_channels = nullptr;
+
+} // namespace
+
+CjeProfileAccess CjeSetProfileAccess(const CjeProfileAccess& access) {
+    const CjeProfileAccess previous = g_profile;
+    g_profile.labelStyle = access.labelStyle ? access.labelStyle : &StandInLabelStyle;
+    g_profile.documentMode = access.documentMode ? access.documentMode : &StandInDocumentMode;
+    g_profile.setDocumentMode = access.setDocumentMode ? access.setDocumentMode : &StandInSetDocumentMode;
+    return previous;
+}
+
+int CjeLabelStyle() {
+    return g_profile.labelStyle();
+}
+
+int CjeDocumentMode() {
+    return g_profile.documentMode();
+}
+
+void CjeSetDocumentMode(int mode) {
+    g_profile.setDocumentMode(mode);
+}
+
+void CjeSetStandInLabelStyle(int style) {
+    g_standInLabelStyle = style;
+}
+
+CjeFaceStreamingQuery CjeSetFaceStreamingQuery(CjeFaceStreamingQuery query) {
+    const CjeFaceStreamingQuery previous = g_faceStreaming;
+    g_faceStreaming = query;
+    return previous;
+}
+
+bool CjeFaceIsStreaming() {
+    return g_faceStreaming && g_faceStreaming();
+}
+
+CjeCalendarClock CjeSetCalendarClock(CjeCalendarClock clock) {
+    const CjeCalendarClock previous = g_calendar;
+    g_calendar = clock;
+    return previous;
+}
+
+std::int64_t CjeCalendarNow() {
+    return g_calendar ? g_calendar() : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::tm CjeLocalTime(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm out{};
+    if (!localtime_r(&t, &out))
+        out = std::tm{};
+    return out;
+}
+
+CjeDataLossDialog CjeSetDataLossDialog(CjeDataLossDialog dialog) {
+    const CjeDataLossDialog previous = g_dataLoss;
+    g_dataLoss = dialog;
+    return previous;
+}
+
+bool CjeRunDataLossDialog(CjeDataLossQuestion& question) {
+    question.choice = 0;
+    // Without a dialog nobody can agree to lose data.
+    if (!g_dataLoss)
+        return false;
+    if (!g_dataLoss(question)) {
+        question.choice = 0;
+        return false;
+    }
+    return question.choice == 1 || question.choice == 2;
+}
+
+CjeRecalcDialog CjeSetRecalcDialog(CjeRecalcDialog dialog) {
+    const CjeRecalcDialog previous = g_recalc;
+    g_recalc = dialog;
+    return previous;
+}
+
+void CjeRunRecalcDialog(CjeRecalcAnswers& answers) {
+    if (g_recalc)
+        g_recalc(answers);
+}
+
+CjeSysDialog CjeSetConstantsDialog(CjeSysDialog dialog) {
+    const CjeSysDialog previous = g_constants;
+    g_constants = dialog;
+    return previous;
+}
+
+CjeSysDialog CjeSetChannelsDialog(CjeSysDialog dialog) {
+    const CjeSysDialog previous = g_channels;
+    g_channels = dialog;
+    return previous;
+}
+
+bool CjeRunConstantsDialog(CjeSys& sys) {
+    return g_constants && g_constants(sys);
+}
+
+bool CjeRunChannelsDialog(CjeSys& sys) {
+    return g_channels && g_channels(sys);
+}

@@ -1,0 +1,75 @@
+// What the engine document needs from above the engine and from services that other
+// parts of the engine provide later: the user's label style and document mode, the
+// interface face's streaming state, the calendar clock and the questions it asks the
+// user. Each is one replaceable function; the application (or the engine global once it
+// holds the profile and the face) installs the real one, tests install recording doubles.
+#pragma once
+
+#include "core/CxxTString.h"
+
+#include <cstdint>
+#include <ctime>
+
+// --- user profile ----------------------------------------------------------------------
+// The profile's "Label" value of section "Option" (default 1) and the document mode of
+// section "Document" (default 2). Until the engine's profile feeds them, a process-wide
+// value with those defaults stands in.
+struct CjeProfileAccess {
+    int (*labelStyle)() = nullptr;
+    int (*documentMode)() = nullptr;
+    void (*setDocumentMode)(int mode) = nullptr;
+};
+// Installs the access; members left null keep the stand-in. Returns the previous access.
+CjeProfileAccess CjeSetProfileAccess(const CjeProfileAccess& access);
+int CjeLabelStyle();
+int CjeDocumentMode();
+void CjeSetDocumentMode(int mode);
+// The stand-in's own values, for tests that need a style other than the default.
+void CjeSetStandInLabelStyle(int style);
+
+// --- interface face ----------------------------------------------------------------------
+// True while the face is busy and its session record says that it streams; redraw
+// throttles thin out their updates then. False until a face is installed.
+using CjeFaceStreamingQuery = bool (*)();
+CjeFaceStreamingQuery CjeSetFaceStreamingQuery(CjeFaceStreamingQuery query);
+bool CjeFaceIsStreaming();
+
+// --- calendar clock ----------------------------------------------------------------------
+// Seconds since 1970 (the start date of a recording and the seed of the formulas'
+// generator are taken from it); null restores the system's clock.
+using CjeCalendarClock = std::int64_t (*)();
+CjeCalendarClock CjeSetCalendarClock(CjeCalendarClock clock);
+std::int64_t CjeCalendarNow();
+// The calendar time as broken-down local time.
+std::tm CjeLocalTime(std::int64_t seconds);
+
+// --- questions to the user ---------------------------------------------------------------
+// The data-loss question: four texts in, the choice out (1 continue, 2 save, 0 none).
+struct CjeDataLossQuestion {
+    CxxTString statement;
+    CxxTString question;
+    CxxTString firstButton;
+    CxxTString secondButton;
+    int choice = 0;
+};
+// Runs the question; true when it closed with a choice (the choice is then 1 or 2).
+using CjeDataLossDialog = bool (*)(CjeDataLossQuestion& question);
+CjeDataLossDialog CjeSetDataLossDialog(CjeDataLossDialog dialog);
+bool CjeRunDataLossDialog(CjeDataLossQuestion& question);
+
+// The "Re-calculation" question: whether to recalculate, and not to ask again.
+struct CjeRecalcAnswers {
+    bool recalculate = false;
+    bool dontAskAgain = false;
+};
+using CjeRecalcDialog = void (*)(CjeRecalcAnswers& answers);
+CjeRecalcDialog CjeSetRecalcDialog(CjeRecalcDialog dialog);
+void CjeRunRecalcDialog(CjeRecalcAnswers& answers);
+
+// The constants and channels list dialogs, run on the system part; true on OK.
+class CjeSys;
+using CjeSysDialog = bool (*)(CjeSys& sys);
+CjeSysDialog CjeSetConstantsDialog(CjeSysDialog dialog);
+CjeSysDialog CjeSetChannelsDialog(CjeSysDialog dialog);
+bool CjeRunConstantsDialog(CjeSys& sys);
+bool CjeRunChannelsDialog(CjeSys& sys);

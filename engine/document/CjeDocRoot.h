@@ -1,0 +1,34 @@
+// The bases of the engine document's parts: CjeDocRoot for the parts the document owns
+// (they get the document's update hints), CjeChRoot for the parts a channel owns (told of
+// changes by their channel). Both only remember their owner and store it as a reference.
+#pragma once
+
+class CjeChannel;
+class CjeDoc;
+class CxxArchive;
+class CxxDynamic;
+
+class CjeDocRoot {
+public:
+    CjeDocRoot() = default;
+    CjeDocRoot(const CjeDocRoot&) = delete;
+    CjeDocRoot& operator=(const CjeDocRoot&) = delete;
+    virtual ~CjeDocRoot();
+
+    virtual void SetDoc(CjeDoc* doc);
+    // Class version, then the document as a reference. A part is read inside its own
+    // document, so the reference must name that document; anything else is damage.
+    virtual void Serialize(CxxArchive& ar);
+    virtual void OnUpdate(const void* sender, int hint, void* object);
+
+    CjeDoc* GetDoc() const { return m_doc; }
+    static CxxDynamic& Creator();
+
+protected:
+    CjeDoc* m_doc = nullptr;
+};
+
+// Writes the document as an object reference, or reads one that must resolve to
+// `expected` (the document a part belongs to, or the document being read); a reference to
+// anything else, a document object of its own included, fails the archive as damaged.
+void CjeExchangeDocReference(CxxArchive& ar, CjeDoc*& doc, CjeDoc* expected);

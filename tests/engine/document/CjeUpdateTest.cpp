@@ -1,0 +1,152 @@
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeUpdate.h"
+#include "platform/system/Clock.h"
+#include "tests/core/VectorArchive.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool g_streaming = false;
+bool Streaming() {
+    return g_streaming;
+}
+
+DWORD g_now = 1000;
+DWORD Now() {
+    return g_now;
+}
+
+class FaceAndClock : public testing::Test {
+protected:
+    void SetUp() override {
+        m_face = CjeSetFaceStreamingQuery(&Streaming);
+        m_clock = SetMillisecondClock(&Now);
+    }
+    void TearDown() override {
+        CjeSetFaceStreamingQuery(m_face);
+        SetMillisecondClock(m_clock);
+        g_streaming = false;
+    }
+    CjeFaceStreamingQuery m_face = nullptr;
+    MillisecondClock m_clock = nullptr;
+};
+
+std::vector<int> DueCalls(CjeUpdate& update, int calls) {
+    std::vector<int> due;
+    for (int i = 1; i <= calls; ++i)
+        if (update.IsDue())
+            due.push_back(i);
+    return due;
+}
+
+} // namespace
+
+TEST(IsRedrawHint, AcceptsExactlyTheRebuildingHints) {
+    std::vector<int> expected = {0, 1, 3, 71, 98, 99, 108, 109, 112};
+    for (int h = 8; h <= 23; ++h)
+        expected.push_back(h);
+    for (int h = 29; h <= 36; ++h)
+        expected.push_back(h);
+    for (int h = 58; h <= 66; ++h)
+        expected.push_back(h);
+    for (int h = 74; h <= 80; ++h)
+        expected.push_back(h);
+    for (int h = 82; h <= 84; ++h)
+        expected.push_back(h);
+    for (int h = -5; h <= 300; ++h) {
+        const bool want = std::find(expected.begin(), expected.end(), h) != expected.end();
+        EXPECT_EQ(IsRedrawHint(h), want) << "hint " << h;
+    }
+    for (int h : {2, 24, 131, 30003})
+        EXPECT_FALSE(IsRedrawHint(h)) << "hint " << h;
+}
+
+TEST_F(FaceAndClock, ThrottleIsDueEveryFourthCallOnlyWhileTheFaceStreams) {
+    CjeUpdate update;
+    update.Init(100, 4, false);
+    g_streaming = true;
+    EXPECT_EQ(DueCalls(update, 12), (std::vector<int>{4, 8, 12}));
+    EXPECT_EQ(update.m_totalCount, 12);
+
+    g_streaming = false;
+    EXPECT_EQ(DueCalls(update, 3), (std::vector<int>{1, 2, 3}));
+
+    g_streaming = true;
+    update.Init(100, 4, true);
+    EXPECT_EQ(DueCalls(update, 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(update.m_totalCount, 0);
+    EXPECT_TRUE(update.m_active);
+    EXPECT_EQ(update.m_period, 100);
+}
+
+TEST_F(FaceAndClock, ElapsedMeasuresFromTheLastCallAndKeepsTheLargest) {
+    CjeUpdate update;
+    update.Init(100, 4, false);
+    g_now = 0xFFFFFFF0u; // across the clock's wrap
+    update.IsDue();
+    g_now = 0x10;
+    EXPECT_EQ(update.Elapsed(), 0x20u);
+    g_now = 0x15;
+    EXPECT_EQ(update.Elapsed(), 0x25u);
+    update.IsDue();
+    g_now = 0x16;
+    EXPECT_EQ(update.Elapsed(), 1u);
+    EXPECT_EQ(update.m_maxElapsed, 0x25u);
+    update.ClearActive();
+    EXPECT_FALSE(update.m_active);
+}
+
+TEST(CjeDocRoot, StoresItsDocumentAsAReferenceToTheDocumentBeingRead) {
+    CjeDoc doc;
+    CjeDocRoot part;
+    part.SetDoc(&doc);
+    VectorArchive out(true);
+    ASSERT_TRUE(ArchiveRegisterObject(out, &doc));
+    part.Serialize(out);
+
+    {
+        VectorArchive in(out.bytes);
+        ASSERT_TRUE(ArchiveRegisterObject(in, &doc));
+        CjeDocRoot back;
+        back.SetDoc(&doc);
+        back.Serialize(in);
+        EXPECT_EQ(back.GetDoc(), &doc);
+    }
+    {
+        // A part read for another document than the one its reference names is damage.
+        CjeDoc other;
+        VectorArchive in(out.bytes);
+        ASSERT_TRUE(ArchiveRegisterObject(in, &doc));
+        CjeDocRoot back;
+        back.SetDoc(&other);
+        EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+    }
+    {
+        // Not attached: the reference must name the document being read.
+        VectorArchive in(out.bytes);
+        ASSERT_TRUE(ArchiveRegisterObject(in, &doc));
+        CjeDocRoot back;
+        CjeDoc::ReadingScope scope(&doc);
+        back.Serialize(in);
+        EXPECT_EQ(back.GetDoc(), &doc);
+    }
+}
+
+TEST(CjeDocRoot, RefusesAPartWhoseReferenceIsAnotherObject) {
+    // The reference slot holds a second copy of a part instead of a back-reference.
+    CjeDoc doc;
+    CjeDocRoot inner;
+    VectorArchive innerOut(true);
+    ArchiveWriteObjectPtr(innerOut, &inner);
+    CjeDocRoot outer;
+    VectorArchive out(true);
+    out.SerializeClass(CjeDocRoot::Creator());
+    out.bytes.insert(out.bytes.end(), innerOut.bytes.begin(), innerOut.bytes.end());
+
+    VectorArchive in(out.bytes);
+    CjeDocRoot back;
+    back.SetDoc(&doc);
+    EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+}
