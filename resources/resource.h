@@ -263,3 +263,5 @@
 // Shares the "%" string of IDS_DRV_PERCENT.
 #define IDS_DEFAULT_UNIT 24108
 #define IDS_PROGRAM_LANGUAGE 24193
+// Interface drivers: the folder the driver libraries are found in
+#define IDS_DRIVERS_FOLDER 10100
