@@ -43,9 +43,12 @@ bool CjeDriverBase::GetProc(const char* name, void*& out) const {
     return out != nullptr;
 }
 
-bool CjeDriverBase::Connect(CjeFaceSpec& spec) {
+bool CjeDriverBase::Connect(CjeFaceSpec& spec, bool* loaded) {
     Close();
-    if (!Load(spec.m_driverFile, spec.m_handshake))
+    const bool bound = Load(spec.m_driverFile, spec.m_handshake);
+    if (loaded)
+        *loaded = bound;
+    if (!bound)
         return false;
     if (Open(spec.m_faceInfo, spec.m_port))
         return true;

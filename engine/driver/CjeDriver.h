@@ -35,8 +35,9 @@ public:
     bool Shutdown() const { return Command(DriverCommand::kShutDown); }
     bool Identify(IdentifyScanRecord& scan) const { return Command(DriverCommand::kScanForFaces, &scan); }
     // Closes what was open, loads the spec's library and opens its interface; a failed
-    // open (the failure bit) unloads the library again.
-    bool Connect(CjeFaceSpec& spec);
+    // open (the failure bit) unloads the library again. `loaded` (when given) tells whether
+    // the library itself could be loaded, that is whether an open was tried.
+    bool Connect(CjeFaceSpec& spec, bool* loaded = nullptr);
 
     // Any command, its result stored as lastResult; true on 0.
     bool Command(std::int32_t code, void* p = nullptr, std::intptr_t a = 0, std::intptr_t b = 0) const {
@@ -72,9 +73,15 @@ public:
     // The run commands with the session record (117-125, 129, 141-144, 146).
     bool Session(std::int32_t code, FaceSessionRecord& session) const { return Command(code, &session); }
     bool TimingStop() const { return Command(DriverCommand::kTimingStop); }
-    bool OptionsDialog(LoggingRegimeRecord& regime) const { return Command(DriverCommand::kOptionsDialog, &regime); }
-    bool RemoteSetup(RemoteRegimeRecord& record) const { return Command(DriverCommand::kRemoteSetup, &record); }
-    bool IdentifyInput(InputIdentifyRecord& record) const { return Command(DriverCommand::kIdentifyInput, &record); }
+    bool OptionsDialog(LoggingRegimeRecord& regime) const {
+        return Command(DriverCommand::kOptionsDialog, &regime);
+    }
+    bool RemoteSetup(RemoteRegimeRecord& record) const {
+        return Command(DriverCommand::kRemoteSetup, &record);
+    }
+    bool IdentifyInput(InputIdentifyRecord& record) const {
+        return Command(DriverCommand::kIdentifyInput, &record);
+    }
     // 137, 138 and 139.
     bool AutoIdentify(std::int32_t code, InputSensorsRecord& record) const { return Command(code, &record); }
     bool ScopeReady(FaceSessionRecord& session, std::int32_t ready) const {

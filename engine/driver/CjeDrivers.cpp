@@ -39,7 +39,8 @@ bool ReadPorts(const CjeDriverBase& driver, CjeFaceInfo& face) {
         PortRecord port;
         std::memset(&port, 0, sizeof port);
         InitPortRecord(&port);
-        if (!driver.Command(DriverCommand::kDescribePort, &face.m_record, reinterpret_cast<std::intptr_t>(&port), i))
+        if (!driver.Command(DriverCommand::kDescribePort, &face.m_record,
+                            reinterpret_cast<std::intptr_t>(&port), i))
             return true;
         port.name[std::size(port.name) - 1] = 0;
         CjdPort entry;
@@ -331,8 +332,8 @@ int CjeDrivers::FindFaceIndex(const FaceInfoRecord& faceInfo) const {
     return -1;
 }
 
-bool CjeDrivers::GetFaceSpecWithPort(CjeFaceSpec& spec, CjdPortVector** outPorts, int faceIndex, int portIndex,
-                                     bool presentOnly) {
+bool CjeDrivers::GetFaceSpecWithPort(CjeFaceSpec& spec, CjdPortVector** outPorts, int faceIndex,
+                                     int portIndex, bool presentOnly) {
     if (faceIndex < 0 || faceIndex >= GetFaceCount())
         return false;
     CjeFaceInfo& face = GetFaceInfoAt(faceIndex);

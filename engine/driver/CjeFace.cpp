@@ -90,12 +90,17 @@ bool CjeFace::ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser) {
 
 bool CjeFace::Connect() {
     m_inputsRead = false;
-    if (!m_driver.Connect(m_spec)) {
-        // Nothing is open: the inputs cannot be read, and the user is told why the open
-        // failed rather than that the inputs could not be read.
+    bool loaded = false;
+    if (!m_driver.Connect(m_spec, &loaded)) {
+        // Nothing is open, so there are no inputs to read: the old list stays. A driver that
+        // refused the open says why; one that could not be loaded has no inputs to give.
         m_connected = false;
         const CjdGlobal* global = CjdGlobal::Get();
-        CjeGlobal::ReportInterfaceError(global ? (global->GetLastResult() & DriverResult::kErrorMask) : 0);
+        if (loaded)
+            CjeGlobal::ReportInterfaceError(global ? (global->GetLastResult() & DriverResult::kErrorMask)
+                                                   : 0);
+        else
+            CjeGlobal::ReportInputsError();
         return false;
     }
     m_connected = true;

@@ -229,7 +229,8 @@ bool CjeFace::ReadDefaultCalibration(const CjdInput& input, double out[6]) {
     std::memset(&block, 0, sizeof block);
     input.GetSensorBlock(block);
     const bool ok = m_driver.CompleteSensor(block, input.GetNumber());
-    const double numbers[6] = {block.sig1, block.axis1, block.sig0, block.axis0, block.rangeMax, block.rangeMin};
+    const double numbers[6] = {block.sig1,  block.axis1,    block.sig0,
+                               block.axis0, block.rangeMax, block.rangeMin};
     std::copy(numbers, numbers + 6, out);
     return ok;
 }

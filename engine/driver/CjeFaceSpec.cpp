@@ -61,7 +61,8 @@ void CjeFaceSpec::WriteToProfile() const {
 
 void CjeFaceSpec::LoadFromProfile() {
     CProfile& profile = AfxGetProfile();
-    m_faceInfo.interfaceId = static_cast<std::int32_t>(profile.GetInt(kSection, u"ID", m_faceInfo.interfaceId));
+    m_faceInfo.interfaceId =
+        static_cast<std::int32_t>(profile.GetInt(kSection, u"ID", m_faceInfo.interfaceId));
     m_faceInfo.version = static_cast<std::int32_t>(profile.GetInt(kSection, u"Version", m_faceInfo.version));
     SetRecordText(m_port.name, profile.GetString(kSection, u"Port", GetPortName()));
     m_port.kind = static_cast<std::int32_t>(profile.GetInt(kSection, u"PortType", m_port.kind));

@@ -37,4 +37,3 @@ public:
     PortRecord m_port;
     bool m_prompt = false;
 };
-
