@@ -41,27 +41,7 @@ LoggingRegimeRecord NewRegime() {
     return regime;
 }
 
-// A face connected through the test driver "Face", with the application and dialogs doubled.
-class Face : public testing::Test {
-protected:
-    Face() {
-        layer.SetApp(&host, &host);
-        face.m_spec.m_driverFile = fake.File();
-        SetRecordText(face.m_spec.m_port.name, u"P0");
-    }
-    void ConnectFresh() {
-        EXPECT_TRUE(face.Connect());
-        fake.ForgetCalls();
-        boxes.texts.clear();
-    }
-
-    CjeGlobal global;
-    BoxRecorder boxes;
-    FakeDriver fake{"Face"};
-    CjeInterface layer;
-    CjeFace& face = layer.m_face;
-    FaceHostDouble host;
-};
+class Face : public FaceFixture {};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/CxxFileSpec.h"
 #include "engine/document/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
+#include "engine/driver/CjeInterface.h"
 #include "platform/system/SharedLibrary.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/engine/driver/fixture/FakeDriverState.h"
@@ -123,4 +124,26 @@ public:
     bool calibrationAnswer = false;
     std::function<void(CjeInputs&)> editInputs;
     std::function<void()> onInputs;
+};
+
+// A face connected through the test driver "Face", with the application and dialogs doubled.
+class FaceFixture : public testing::Test {
+protected:
+    FaceFixture() {
+        layer.SetApp(&host, &host);
+        face.m_spec.m_driverFile = fake.File();
+        SetRecordText(face.m_spec.m_port.name, std::u16string(u"P0"));
+    }
+    void ConnectFresh() {
+        EXPECT_TRUE(face.Connect());
+        fake.ForgetCalls();
+        boxes.texts.clear();
+    }
+
+    CjeGlobal global;
+    BoxRecorder boxes;
+    FakeDriver fake{"Face"};
+    CjeInterface layer;
+    CjeFace& face = layer.m_face;
+    FaceHostDouble host;
 };
