@@ -265,3 +265,24 @@
 #define IDS_PROGRAM_LANGUAGE 24193
 // Interface drivers: the folder the driver libraries are found in
 #define IDS_DRIVERS_FOLDER 10100
+
+// Engine document: names and symbols of new objects, the data-loss question and the
+// model language's depends-upon sentence
+#define IDS_CHANNEL_SYMBOLS 10160
+#define IDS_NEW_CHANNEL_NAME 10162
+#define IDS_CONSTANT_SYMBOLS 10163
+#define IDS_NEW_CONSTANT_NAME 10164
+#define IDS_LOSS_TABLE_COLUMNS 10584
+#define IDS_LOSS_SELECTED_ROWS 10585
+#define IDS_LOSS_ALL_DATA 10712
+#define IDS_LOSS_SAVE_OR_CONTINUE 10713
+#define IDS_LOSS_CONTINUE 10714
+#define IDS_LOSS_EXIT 10715
+#define IDS_LOSS_SAVE_OR_EXIT 10716
+#define IDS_LOSS_ALL_DATA_EXIT 10717
+#define IDS_LOSS_SAVE 10718
+#define IDS_OVERLAY_COPY_FAILED 10719
+#define IDS_LOSS_CALCULATED_DATA 10720
+#define IDS_LOSS_SOME_DATA 10737
+#define IDS_DEPENDS_UPON 10942
+#define IDS_DEPENDS_AND 10943

@@ -1,7 +1,19 @@
-// The engine document: the parts of one open document, its items and logging mode, and
-// the dispatch of update hints to the parts.
+// The engine document: one per open document, embedded in the framework document. It
+// owns the document's parts (made in a fixed order, destroyed in the reverse order), knows
+// how many items the channels hold, holds the logging mode and the active logger, records
+// the items the loggers hand over, recalculates the model and announces every change as
+// an update hint.
 #pragma once
 
+#include "engine/document/CjeDocParts.h"
+#include "engine/document/CjeUpdateHint.h"
+
+#include <cstdint>
+#include <memory>
+
+class CjeChannel;
+class CjeSOBList;
+class CjeSys;
 class CxxArchive;
 
 class CjeDoc {
@@ -11,7 +23,113 @@ public:
     CjeDoc& operator=(const CjeDoc&) = delete;
     virtual ~CjeDoc();
 
+    // The stored layout belongs to the document archive; until it is in place this only
+    // refuses to store or read an incomplete document.
     virtual void Serialize(CxxArchive& ar);
+
+    // --- items and capacity ------------------------------------------------------------------
+    bool SetItemCount(int n);
+    bool EnsureItemCount(int n);
+    // Grows the channels' room to at least n in steps of `step`; a grow that fails is
+    // retried one item less at a time down to n.
+    bool Reserve(int n, int step);
+    bool SetCapacity(int n);
+    void DeleteItem(int index);
+    void ClearItemValues(int index);
+    bool DeleteFirstItems(int n);
+    void ClearData();
+
+    // --- recording ------------------------------------------------------------------------------
+    bool RecordItem(int n);
+    void Recalculate(bool askToRun);
+    void CompactRecording();
+
+    // --- mode and loggers -----------------------------------------------------------------------
+    void SelectLogger();
+    bool SetLoggerMode(int newMode);
+    bool PrepareLoggers();
+    void ForwardHintToLoggers(const void* sender, int hint, void* object);
+    void StopLoggers();
+    void Start();
+    void Stop();
+    void Test();
+    void Step();
+    void Pause();
+    void Pause2();
+
+    // --- ticks and notification -------------------------------------------------------------------
+    bool Tick();
+    void UpdateAllViews(const void* sender, int hint, void* object);
+    void DispatchHint(const void* sender, int hint, void* object);
+    void SetModified();
+
+    // --- questions ------------------------------------------------------------------------------------
+    bool ConfirmDataLoss(int reason);
+    bool ConfirmDiscardData();
+
+    // --- interface changes and document life ----------------------------------------------------------
+    void ClearForInterfaceChange();
+    void ClearForNewSensors();
+    void ClearForCalibrationChange();
+    bool InitNewDocument();
+    void AfterOpen();
+    void AfterPathChange();
+    void ResetContents();
+
+    // --- parts ------------------------------------------------------------------------------------------
+    CjeMediaPart& GetMedia() { return *m_media; }
+    CjeDocRoot& GetFace() { return *m_face; }
+    CjeLoggerPart& GetTimer() { return *m_timer; }
+    CjeLoggerPart& GetSenser() { return *m_senser; }
+    CjeLoggerPart& GetModeller() { return *m_modeller; }
+    CjeSys* GetSys() { return m_sys.get(); }
+    CjeMonitorPart& GetMonitor() { return *m_monitor; }
+    CjeCursorPart& GetCursor() { return *m_cursor; }
+    CjeGraphPart& GetGraph() { return *m_graph; }
+    CjeTablePart& GetTable() { return *m_table; }
+    CjeChartPart& GetChart() { return *m_chart; }
+    CjeDocRoot& GetPanel() { return *m_panel; }
+    CjeDocRoot& GetBars() { return *m_bars; }
+    CjeDocRoot& GetDigits() { return *m_digits; }
+    CjeModelDataPart& GetModelData() { return *m_modelData; }
+    CjeDialogPart& GetDialog() { return *m_dialog; }
+    CjeDocRoot& GetSave() { return *m_save; }
+    CjeDocRoot& GetOptions() { return *m_options; }
+    CjeDocRoot& GetNotes() { return *m_notes; }
+    CjeMoviePart& GetMovie() { return *m_movie; }
+    CjeScopePart& GetScope() { return *m_scope; }
+    CjeLoggerPart* GetActiveLogger() const { return m_activeLogger; }
+
+    // --- fields -------------------------------------------------------------------------------------------
+    int GetMode() const { return m_mode; }
+    int GetCapacity() const { return m_capacity; }
+    int GetItemCount() const { return m_itemCount; }
+    int GetItemsRecorded() const { return m_itemsRecorded; }
+    CjeChannel* GetContextChannel() const { return m_contextChannel; }
+    void SetContextChannel(CjeChannel* channel) { m_contextChannel = channel; }
+    CjeDocOwner* GetOwner() const { return m_owner; }
+    void SetOwner(CjeDocOwner* owner) { m_owner = owner; }
+    bool IsModified() const { return m_modified; }
+    bool HasData() const { return m_hasData; }
+    void SetPauseLogging(bool on);
+    void SetHideLogging(bool on);
+
+    std::int32_t m_mode = 2;
+    bool m_reservedFlagA = false;
+    bool m_reservedFlagB = false;
+    bool m_overlay = false;
+    bool m_pauseLogging = false;
+    bool m_hideLogging = false;
+    bool m_recalcPending = false;
+    bool m_recalcDone = true;
+    bool m_modified = false;
+    bool m_hasData = false;
+    bool m_recalcAsk = false;
+    bool m_recalcDontAsk = false;
+    bool m_recalcSuspended = false;
+    std::int32_t m_variableWizardPage = 2;
+    bool m_variableWizardOption = false;
+    std::int32_t m_ruleEditorChoice = 1;
 
     // The document whose stored form is being read, for the objects the archive creates
     // on the way: their stored document reference must name it.
@@ -26,4 +144,44 @@ public:
     private:
         CjeDoc* m_previous;
     };
+
+    // The engine-wide value the model view keeps between documents; cleared by every new
+    // engine document.
+    static int s_modelScratch;
+
+private:
+    bool IsReplaying() const;
+    void MarkChangedUnlessReplaying();
+
+    std::unique_ptr<CjeMediaPart> m_media;
+    std::unique_ptr<CjeDocRoot> m_face;
+    std::unique_ptr<CjeLoggerPart> m_timer;
+    std::unique_ptr<CjeLoggerPart> m_senser;
+    std::unique_ptr<CjeLoggerPart> m_modeller;
+    std::unique_ptr<CjeSys> m_sys;
+    std::unique_ptr<CjeMonitorPart> m_monitor;
+    std::unique_ptr<CjeCursorPart> m_cursor;
+    std::unique_ptr<CjeGraphPart> m_graph;
+    std::unique_ptr<CjeTablePart> m_table;
+    std::unique_ptr<CjeChartPart> m_chart;
+    std::unique_ptr<CjeDocRoot> m_panel;
+    std::unique_ptr<CjeDocRoot> m_bars;
+    std::unique_ptr<CjeDocRoot> m_digits;
+    std::unique_ptr<CjeModelDataPart> m_modelData;
+    std::unique_ptr<CjeDialogPart> m_dialog;
+    std::unique_ptr<CjeDocRoot> m_save;
+    std::unique_ptr<CjeDocRoot> m_options;
+    std::unique_ptr<CjeDocRoot> m_notes;
+    std::unique_ptr<CjeMoviePart> m_movie;
+    std::unique_ptr<CjeScopePart> m_scope;
+
+    CjeLoggerPart* m_activeLogger = nullptr;
+    CjeChannel* m_contextChannel = nullptr;
+    CjeDocOwner* m_owner = nullptr;
+    std::int32_t m_capacity = 0;
+    std::int32_t m_itemCount = 0;
+    std::int32_t m_itemsRecorded = 0;
 };
+
+// The system part's master list of a document; null without a document.
+CjeSOBList* CjeMasterList(CjeDoc* doc);

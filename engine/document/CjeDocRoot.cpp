@@ -1,6 +1,7 @@
 #include "engine/document/CjeDocRoot.h"
 
 #include "core/CxxArchive.h"
+#include "engine/document/CjeChannel.h"
 #include "engine/document/CjeDoc.h"
 
 namespace {
@@ -52,3 +53,31 @@ void CjeDocRoot::Serialize(CxxArchive& ar) {
 }
 
 void CjeDocRoot::OnUpdate(const void*, int, void*) {}
+
+CjeChRoot::~CjeChRoot() = default;
+
+CxxDynamic& CjeChRoot::Creator() {
+    return CxxDynamicCreator<CjeChRoot>::Instance("CjeChRoot");
+}
+
+void CjeChRoot::SetChannel(CjeChannel* channel) {
+    m_channel = channel;
+}
+
+void CjeChRoot::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        WriteReference(ar, m_channel);
+        return;
+    }
+    CjeChannel* read = nullptr;
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, read, &isNew);
+    if (read && isNew) {
+        delete read;
+        ar.Fail(CxxArchive::kErrorFormat);
+    }
+    if (m_channel && read != m_channel)
+        ar.Fail(CxxArchive::kErrorFormat);
+    m_channel = read;
+}

@@ -28,6 +28,25 @@ protected:
     CjeDoc* m_doc = nullptr;
 };
 
+class CjeChRoot {
+public:
+    CjeChRoot() = default;
+    CjeChRoot(const CjeChRoot&) = delete;
+    CjeChRoot& operator=(const CjeChRoot&) = delete;
+    virtual ~CjeChRoot();
+
+    virtual void SetChannel(CjeChannel* channel);
+    // Class version, then the channel as a reference; once attached, the reference must
+    // name the channel it belongs to.
+    virtual void Serialize(CxxArchive& ar);
+
+    CjeChannel* GetChannel() const { return m_channel; }
+    static CxxDynamic& Creator();
+
+protected:
+    CjeChannel* m_channel = nullptr;
+};
+
 // Writes the document as an object reference, or reads one that must resolve to
 // `expected` (the document a part belongs to, or the document being read); a reference to
 // anything else, a document object of its own included, fails the archive as damaged.

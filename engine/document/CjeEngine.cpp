@@ -1,9 +1,18 @@
 #include "engine/document/CjeEngine.h"
 
+#include "engine/document/CjeChannelList.h"
 #include "engine/document/CjeDocRoot.h"
 #include "engine/document/CjeOption.h"
+#include "engine/document/CjeSOB.h"
+#include "engine/document/CjeSOBList.h"
+#include "engine/document/CjeSys.h"
 
 void RegisterEngineDocumentClasses() {
     CjeDocRoot::Creator();
+    CjeChRoot::Creator();
+    CjeSOB::Creator();
+    CjeSOBList::Creator();
+    CjeChannelList::Creator();
+    CjeSys::Creator();
     RegisterEngineOptionClasses();
 }

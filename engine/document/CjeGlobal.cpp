@@ -7,6 +7,8 @@
 namespace {
 
 CjeGlobalHooks g_hooks;
+// The profile the documents' profile access reads: the newest engine global's.
+CjeProfile* g_profileOwner = nullptr;
 
 // The codes that drivers report and the messages shown for them.
 struct InterfaceError {
@@ -58,9 +60,18 @@ int ShowError(UINT message) {
 
 } // namespace
 
-CjeGlobal::CjeGlobal() = default;
+CjeGlobal::CjeGlobal() : m_previousProfileOwner(g_profileOwner) {
+    g_profileOwner = &m_profile;
+    CjeProfileAccess access;
+    access.labelStyle = [] { return static_cast<int>(g_profileOwner->m_user.m_label); };
+    access.documentMode = [] { return static_cast<int>(g_profileOwner->m_auto.m_documentMode); };
+    access.setDocumentMode = [](int mode) { g_profileOwner->m_auto.m_documentMode = mode; };
+    m_previousProfileAccess = CjeSetProfileAccess(access);
+}
 
 CjeGlobal::~CjeGlobal() {
+    CjeSetProfileAccess(m_previousProfileAccess);
+    g_profileOwner = m_previousProfileOwner;
     if (g_hooks.releaseTimingCatalogue)
         g_hooks.releaseTimingCatalogue();
 }

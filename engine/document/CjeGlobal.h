@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/CjeDocHooks.h"
 #include "engine/document/CjeProfile.h"
 #include "engine/driver/records/CjdGlobal.h"
 
@@ -28,6 +29,8 @@ struct CjeGlobalHooks {
 
 class CjeGlobal : public CjdGlobal {
 public:
+    // The documents' label style and logging mode are this profile's from construction to
+    // destruction.
     CjeGlobal();
     ~CjeGlobal() override;
 
@@ -77,6 +80,8 @@ public:
 
 private:
     CjeProfile m_profile;
+    CjeProfileAccess m_previousProfileAccess;
+    CjeProfile* m_previousProfileOwner;
     bool m_fast = false;
     std::int32_t m_quietDepth = 0;
 };

@@ -1,0 +1,187 @@
+// The parts of the engine document that are made above the engine (model-view data, the
+// framework document) or by later parts of the engine (loggers, scope, monitor, cursors,
+// graph, chart, table, dialogs, movies), reduced to what the document and its system part
+// call. Each is a class with neutral answers, so that a plain object of it stands in a
+// slot until the real part is installed through the document's part creators.
+#pragma once
+
+#include "engine/document/CjeDocRoot.h"
+#include "media/CaaMediaManager.h"
+
+#include <functional>
+#include <memory>
+
+class CjeChannel;
+class CjeSOB;
+class CjeSys;
+class CxxArchive;
+
+// The Model window's box of one model object, owned by the object.
+class CjeVisualObject {
+public:
+    virtual ~CjeVisualObject() = default;
+    virtual void Serialize(CxxArchive& ar) = 0;
+};
+
+// The framework document that embeds the engine document.
+class CjeDocOwner {
+public:
+    virtual ~CjeDocOwner() = default;
+    // The framework document's own broadcast: the engine document's parts, then the views.
+    virtual void UpdateAllViews(const void* sender, int hint, void* object) = 0;
+    // The views alone.
+    virtual void UpdateViews(const void* sender, int hint, void* object) = 0;
+    // Writes a copy of the whole document to a file the user chooses; false on Cancel or
+    // failure.
+    virtual bool SaveCopyAs() = 0;
+};
+
+// The media list: a media manager that is also a document part.
+class CjeMediaPart : public CaaMediaManager {
+public:
+    virtual void SetDoc(CjeDoc* doc) { m_doc = doc; }
+    virtual void OnUpdate(const void*, int, void*) {}
+    virtual bool InitNewDocument() { return true; }
+    // Deletes every item: the document's reset, and before the parts are destroyed.
+    virtual void Empty();
+    CjeDoc* GetDoc() const { return m_doc; }
+
+protected:
+    CjeDoc* m_doc = nullptr;
+};
+
+class CjeLoggerPart : public CjeDocRoot {
+public:
+    // 0 idle, 1-3 running.
+    virtual int GetState() const { return m_state; }
+    // Virtual logging from stored data is armed: the document then leaves its has-data
+    // and modified marks alone.
+    virtual bool IsReplayArmed() const { return m_replayArmed; }
+    virtual int GetItemsDone() const { return m_itemsDone; }
+
+    virtual void ItemCountSet(int) {}
+    virtual void Reserve(int) {}
+    virtual void ItemDeleted(int) {}
+    virtual void ItemDeletedAlt(int) {}
+    virtual void ItemsRemoved(int) {}
+    virtual void ClearItems() {}
+    virtual void GetDatum(int) {}
+    virtual bool PrepareForDocument() { return true; }
+    virtual void CancelReplay() { m_replayArmed = false; }
+    virtual void StartReplay() {}
+    virtual void StopReplay() {}
+    virtual void Start() {}
+    virtual void Stop() {}
+    virtual void Test() {}
+    virtual void Step() {}
+    virtual void Pause() {}
+    virtual void Pause2() {}
+    virtual void ReplayTick() {}
+    virtual void Poll() {}
+    virtual void ReservedEmpty33() {}
+    // The modeller's start of a model run, when a recalculation is refused.
+    virtual void BeginRun() {}
+    // Whether the logger's channel list takes the channel.
+    virtual bool IsChannelUsable(const CjeChannel*) const { return true; }
+    // Whether the logger's mode uses the object (a model object's in-use mark).
+    virtual bool UsesObject(const CjeSOB*) const { return true; }
+
+    int m_state = 0;
+    bool m_replayArmed = false;
+    int m_itemsDone = 0;
+};
+
+class CjeScopePart : public CjeDocRoot {
+public:
+    // 0 idle, 1 stopped, 2 ready, 3 capturing.
+    virtual int GetState() const { return m_state; }
+    virtual void StartFromStopped() {}
+    virtual void RestartCapture() {}
+    virtual void Reset() {}
+    int m_state = 0;
+};
+
+class CjeCursorPart : public CjeDocRoot {
+public:
+    virtual void Clear() {}
+};
+
+class CjeMonitorPart : public CjeDocRoot {
+public:
+    virtual bool ResetRate() { return true; }
+};
+
+class CjeGraphPart : public CjeDocRoot {
+public:
+    virtual bool InitNewDocument() { return true; }
+    // The graph parameters' two x channels of the join lines and the smooth-join flag.
+    virtual void GetJoinChannels(CjeChannel*& first, CjeChannel*& second, bool& smooth) const {
+        first = second = nullptr;
+        smooth = false;
+    }
+    virtual void ClearZoomFlag() {}
+    virtual void ValidateParams() {}
+};
+
+class CjeTablePart : public CjeDocRoot {
+public:
+    virtual bool InitNewDocument() { return true; }
+    virtual void Reset() {}
+    virtual void AddColumn(CjeSOB*) {}
+};
+
+class CjeChartPart : public CjeDocRoot {
+public:
+    virtual bool InitNewDocument() { return true; }
+};
+
+class CjeDialogPart : public CjeDocRoot {
+public:
+    virtual void CloseWindows() {}
+};
+
+class CjeMoviePart : public CjeDocRoot {
+public:
+    virtual bool InitNewDocument() { return true; }
+    virtual void Reset() {}
+};
+
+class CjeModelDataPart : public CjeDocRoot {
+public:
+    // Makes the visual object of a new model object.
+    virtual void CreateVOB(CjeSOB*) {}
+    // Puts the object's visual object into the drawing, or takes it out.
+    virtual void ShowVOB(CjeSOB*, bool) {}
+    virtual void HideVOB(CjeSOB*, bool) {}
+};
+
+// How the document makes its parts. A creator left empty makes the neutral stand-in;
+// the application installs the real ones at start-up, tests their doubles.
+struct CjeDocPartCreators {
+    template <class T>
+    using Make = std::function<std::unique_ptr<T>()>;
+    Make<CjeMediaPart> media;
+    Make<CjeDocRoot> face;
+    Make<CjeLoggerPart> timer;
+    Make<CjeLoggerPart> senser;
+    Make<CjeLoggerPart> modeller;
+    Make<CjeSys> sys;
+    Make<CjeMonitorPart> monitor;
+    Make<CjeCursorPart> cursor;
+    Make<CjeGraphPart> graph;
+    Make<CjeTablePart> table;
+    Make<CjeChartPart> chart;
+    Make<CjeDocRoot> panel;
+    Make<CjeDocRoot> bars;
+    Make<CjeDocRoot> digits;
+    Make<CjeModelDataPart> modelData;
+    Make<CjeDialogPart> dialog;
+    Make<CjeDocRoot> save;
+    Make<CjeDocRoot> options;
+    Make<CjeDocRoot> notes;
+    Make<CjeMoviePart> movie;
+    Make<CjeScopePart> scope;
+};
+// Installs the creators for documents made from now on; returns the previous ones.
+CjeDocPartCreators CjeSetDocPartCreators(CjeDocPartCreators creators);
+const CjeDocPartCreators& CjeGetDocPartCreators();

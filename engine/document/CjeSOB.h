@@ -1,0 +1,191 @@
+// The base of every model object of the engine document (channels, constants, formulae,
+// rules, actions, groups, captions, model graphs and bars): its kind code and document,
+// the visual object the Model window draws for it, a few state bytes, its group, and the
+// one large virtual interface through which the document, the lists, the loggers and the
+// views talk to any model object. The base answers neutrally (false, 0, -999999, empty).
+#pragma once
+
+#include "core/CxxTString.h"
+
+#include <cstdint>
+#include <memory>
+
+class CaaMedia;
+class CjeDoc;
+class CjeSOBList;
+class CjeSOBNamer;
+class CjeVisualObject;
+class CxxArchive;
+class CxxDynamic;
+
+// The value that stands for a missing value.
+constexpr double kCjeMissing = -999999.0;
+
+class CjeSOB {
+public:
+    CjeSOB();
+    CjeSOB(const CjeSOB&) = delete;
+    CjeSOB& operator=(const CjeSOB&) = delete;
+
+    // --- slots 0-17 ------------------------------------------------------------------------
+    virtual ~CjeSOB();
+    virtual void Serialize(CxxArchive& ar);
+    virtual void SerializeLegacy(CxxArchive& ar, int subversion);
+    virtual void SetDoc(CjeDoc* doc);
+    virtual bool CanRemove();
+    virtual bool IsChanged();
+    virtual bool IsBusy();
+    virtual bool IsMarked();
+    virtual const CxxTString& GetName();
+    virtual const CxxTString& GetUnits();
+    virtual const CxxTString& GetSymbol();
+    virtual CxxTString& CopySymbol(CxxTString& text);
+    virtual int GetBitmapId();
+    virtual int GetBitmapIdFor(int variant);
+    // The text that stands for the object in formulae and sentences.
+    virtual CxxTString GetLabel(CjeSOBNamer* namer, bool useName);
+    virtual const CxxTString& GetNameOrSymbol(bool useName);
+    virtual const CxxTString& GetFourthText();
+    virtual bool TestArgument(void* argument);
+
+    // --- slots 18-52 -----------------------------------------------------------------------
+    // 0 when this object does not refer to the target, else the length of the reference
+    // chain; role bits are ORed into flags. Mode bits: 1 follow indirect references, 2 stop
+    // at marked objects, 4 ignore the first operand, 8 ignore the second.
+    virtual int References(CjeSOB* target, int mode, int& flags);
+    virtual void MarkReferences();
+    virtual void UnmarkReferences();
+    virtual bool UsesObject(CjeSOB* object);
+    virtual void DropReference(CjeSOB* object);
+    virtual CxxTString& GetFullLabel(CxxTString& text);
+    virtual void GetLabels(CxxTString& label, CxxTString& labelWithoutUnits, CxxTString& units);
+    virtual CxxTString& GetLabelWithoutUnits(CxxTString& text);
+    virtual CxxTString& GetValueLabel(CxxTString& text);
+    virtual CxxTString& GetValueText(CxxTString& text);
+    virtual bool IsOfKindFamily();
+    virtual bool HasValue();
+    virtual bool IsVariable();
+    virtual bool IsRule();
+    virtual bool IsAction();
+    // Announces the deletion (hint 18) through the document, then destroys the object.
+    virtual void Delete();
+    virtual void Remove();
+    virtual void InitNew();
+    virtual bool CanEditInPlace();
+    virtual bool HasEditor();
+    virtual bool EditAt(int item);
+    virtual bool CanStepModel();
+    virtual bool CanSetValue();
+    virtual double StepValue(int direction, int decimals, bool scaled);
+    virtual bool CanSetValueGuarded();
+    virtual double SetValueFromSlider(int position, int low, int high);
+    virtual int GetSliderRange(int& low, int& high, int& position);
+    virtual bool CanStepDecimals();
+    virtual bool StepDecimals(bool up);
+    virtual bool RefreshActive();
+    virtual void ResetOrder();
+    virtual bool UsesMedia(CaaMedia* media);
+    virtual void DropMedia(CaaMedia* media);
+    virtual void CollectReferences(CjeSOBList& list, int mode);
+    virtual CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useName);
+
+    // --- slots 53-84: run events -------------------------------------------------------------
+    virtual void PrepareItem(int item);
+    virtual void SaveMonitorValues();
+    virtual void RestoreMonitorValues();
+    virtual void BeginSample();
+    virtual int EndSample();
+    virtual void EndLogging(int count);
+    virtual void RecomputeAll(int count);
+    virtual void BeginRecalculate(int count);
+    virtual void RecalculateItem(int item);
+    virtual void BeginRun(int item);
+    virtual void StepItem(int item);
+    virtual void BeginTiming(int item);
+    virtual void TimingItem(int item);
+    virtual void BeginSensing(int item);
+    virtual void SensingItem(int item);
+    virtual void BeginSensingTimed(int item);
+    virtual void BeginSensingSnapshot(int item);
+    virtual void BeginSensingLive(int item);
+    virtual void SensingItemTimed(int item);
+    virtual void SensingItemSnapshot(int item);
+    virtual void SensingItemLive(int item);
+    virtual void BeginModel(int item);
+    virtual void ModelItem(int item);
+    virtual void BeginModel1(int item);
+    virtual void BeginModel2(int item);
+    virtual void BeginModel3(int item);
+    virtual void ModelItem1(int item);
+    virtual void ModelItem2(int item);
+    virtual void ModelItem3(int item);
+    virtual bool PrepareReplay(int argument, int& length);
+    virtual void BeginReplay(int item);
+    virtual void ReplayItem(int item);
+
+    // --- slots 85-94: item events and operations ------------------------------------------------
+    virtual void NotifyItem(int item);
+    virtual void ClearItems();
+    virtual void Reserve(int count);
+    virtual void AddItem(int item);
+    virtual void AddItemAlways(int item);
+    virtual void DeleteItem(int item);
+    virtual void ClearItemValue(int item);
+    virtual void Truncate(int count);
+    virtual void Compact();
+    virtual void DeleteFirst(int count);
+
+    // --- beyond the shared slots ---------------------------------------------------------------
+    // Whether a kind code read from a file fits the class; a kind its class cannot be
+    // would file the object into another kind's lists.
+    virtual bool AcceptsKind(int kind) const;
+    // A group's open flag; objects that are no group count as open.
+    virtual bool IsOpenGroup() const;
+    // The object a rule acts on; null for every other object and for rules without one.
+    virtual CjeSOB* GetRuleTarget();
+    // The system part's names-or-symbols and degrees-or-radians modes, which formulae pass
+    // to their evaluator and rules and actions keep; other objects ignore them.
+    virtual void ApplyEvalMode(bool useNames);
+    virtual void ApplyAngleMode(bool angleMode);
+
+    // --- non-virtual operations ---------------------------------------------------------------
+    // The object the Model window shows for this one: the outermost closed group around it.
+    CjeSOB* FindShownAncestor();
+    // Joins a name and a qualifier by the label style (0 "%s  %s", 2 "%s / %s", any other
+    // "%s (%s)"), then puts the prefix in front with " : ". Empty parts are left out.
+    static void ComposeLabel(CxxTString& out, const CxxTString& prefix, const CxxTString& name,
+                             const CxxTString& qualifier, int style);
+    // One operand's part of References for rules, actions and range channels.
+    static int ReferenceThrough(CjeSOB* operand, bool first, int roleFlags, CjeSOB* target, int mode,
+                                int& result);
+    static int LiveCount();
+    static CxxDynamic& Creator();
+
+    int GetKind() const { return m_kind; }
+    void SetKind(int kind) { m_kind = kind; }
+    CjeDoc* GetDoc() const { return m_doc; }
+    CjeSOB* GetGroup() const { return m_group; }
+    void SetGroup(CjeSOB* group) { m_group = group; }
+    CjeVisualObject* GetVisual() const { return m_visual.get(); }
+    void SetVisual(std::unique_ptr<CjeVisualObject> visual);
+    bool IsItemOrTimeChannel() const { return m_kind >= 2 && m_kind <= 4; }
+    bool IsTimeChannel() const { return m_kind == 3 || m_kind == 4; }
+    bool IsItemChannel() const { return m_kind == 2; }
+
+    // The state bytes, public as the lists and the system part set them.
+    bool m_spare = true;
+    bool m_inUse = true;
+    bool m_changed = false;
+    bool m_busy = false;
+    bool m_marked = false;
+    bool m_automatic = false;
+
+protected:
+    // The shared empty text of the base's text operations.
+    static const CxxTString& EmptyText();
+
+    std::int32_t m_kind = 0;
+    CjeDoc* m_doc = nullptr;
+    std::unique_ptr<CjeVisualObject> m_visual;
+    CjeSOB* m_group = nullptr;
+};

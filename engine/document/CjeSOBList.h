@@ -1,0 +1,117 @@
+// A list of model-object pointers in a meaningful order (evaluation, display and
+// comparison order): look-ups by name, symbol and position, free symbols and unique
+// names for new objects, and the broadcasts of the run events to every member. A list
+// never owns its members; the system part deletes objects through CjeSOB::Delete.
+#pragma once
+
+#include "core/CxxTString.h"
+
+#include <list>
+
+class CaaMedia;
+class CjeDoc;
+class CjeSOB;
+class CxxArchive;
+class CxxDynamic;
+
+class CjeSOBList {
+public:
+    using Members = std::list<CjeSOB*>;
+    using const_iterator = Members::const_iterator;
+
+    CjeSOBList() = default;
+    CjeSOBList(const CjeSOBList&) = delete;
+    CjeSOBList& operator=(const CjeSOBList&) = delete;
+    virtual ~CjeSOBList();
+    // Class version, the document as a reference, the count and the members as object
+    // references: the first list that mentions an object carries it in full.
+    virtual void Serialize(CxxArchive& ar);
+    virtual void SerializeLegacy(CxxArchive& ar, int subversion);
+    virtual void MarkAllReferences();
+    virtual void UnmarkAllReferences();
+    // Whether the list may hold the object (a channel list holds channels only).
+    virtual bool Accepts(const CjeSOB* object) const;
+
+    static CxxDynamic& Creator();
+
+    void SetDoc(CjeDoc* doc) { m_doc = doc; }
+    CjeDoc* GetDoc() const { return m_doc; }
+
+    // --- look-ups ----------------------------------------------------------------------------
+    const_iterator begin() const { return m_members.begin(); }
+    const_iterator end() const { return m_members.end(); }
+    int Count() const { return static_cast<int>(m_members.size()); }
+    bool IsEmpty() const { return m_members.empty(); }
+    bool Contains(const CjeSOB* object) const { return IndexOf(object) >= 0; }
+    int IndexOf(const CjeSOB* object) const;
+    CjeSOB* GetAt(int position) const;
+    CjeSOB* First() const { return m_members.empty() ? nullptr : m_members.front(); }
+    bool FindBySymbol(const CxxTString& text, CjeSOB*& found) const;
+    bool FindByName(const CxxTString& text, CjeSOB*& found) const;
+    // 0 for the same object or when neither is a member; -1 when a comes first, else 1.
+    int ComparePositions(const CjeSOB* a, const CjeSOB* b) const;
+    // The shortest positive reference chain of any member to the target, 0 when none.
+    int FindReferenceDepth(CjeSOB* target, int mode, int& flags) const;
+    bool AnyUsesMedia(CaaMedia* media) const;
+
+    // --- changes ---------------------------------------------------------------------------------
+    void Append(CjeSOB* object);
+    void Prepend(CjeSOB* object);
+    // Inserts in front of `before`, or appends when `before` is no member.
+    void InsertBefore(CjeSOB* object, const CjeSOB* before);
+    // Inserts right after `after`, or prepends when `after` is no member.
+    void InsertAfter(CjeSOB* object, const CjeSOB* after);
+    void AddUnique(CjeSOB* object);
+    void Remove(const CjeSOB* object);
+    void RemoveAll() { m_members.clear(); }
+    void MoveBefore(CjeSOB* object, const CjeSOB* before);
+    void CopyFrom(const CjeSOBList& other);
+    void DeleteAutomatic();
+    void DeleteAll();
+    void DropReferenceAll(CjeSOB* object);
+    void DropMediaAll(CaaMedia* media);
+    // Sets every member's changed byte; true when any was different before.
+    bool SetChanged(bool value);
+
+    // --- names of new objects -----------------------------------------------------------------
+    // The first combination of `letters` that no member uses as its symbol: single letters,
+    // then pairs, then triples and so on, the first letter varying slowest.
+    void PickFreeSymbol(CxxTString& symbol, const CxxTString& letters) const;
+    void MakeUniqueName(CxxTString& name) const;
+    void MakeUniqueNameAndSymbol(CxxTString& symbol, CxxTString& name, const CjeSOB* except) const;
+    void MakeUniqueNameAndSymbolFor(CxxTString& symbol, CxxTString& name, const CjeSOB* owner,
+                                    const CxxTString& oldSymbol, const CxxTString& oldName) const;
+
+    // --- broadcasts of the run events ----------------------------------------------------------
+    void NotifyPrepareItem(int item);
+    void NotifyMonitorStart();
+    void NotifyMonitorLive();
+    void NotifySampleBegin();
+    void NotifySampleEnd();
+    void NotifyLoggingEnd(int count);
+    void NotifyRecalculateStart(int count);
+    void NotifyRecalculateItem(int item);
+    void NotifyTimingItem(int item);
+    void NotifySensingItem(int item);
+    void NotifySnapshotItem(int item);
+    void NotifyLiveItem(int item);
+    void NotifyModelStart(int item);
+    void NotifyModelItem(int item);
+    void NotifyReplayStart(int item);
+    void NotifyReplayItem(int item);
+    void AddItemAll(int item);
+    void ClearItemValueAll(int item);
+    void CompactAll();
+    void DeleteFirstAll(int count);
+    void ResetOrderAll();
+    // False at the first member that answers false or throws.
+    bool PrepareReplay(int argument, int& length);
+
+protected:
+    void ReadMembers(CxxArchive& ar);
+    bool UsesSymbol(const CxxTString& symbol, const CjeSOB* except) const;
+    bool UsesName(const CxxTString& name, const CjeSOB* except) const;
+
+    Members m_members;
+    CjeDoc* m_doc = nullptr;
+};

@@ -1,0 +1,526 @@
+#include "core/CxxEval.h"
+#include "core/CxxGlobal.h"
+#include "engine/document/CjeDoc.h"
+#include "platform/system/Clock.h"
+#include "resources/resource.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kPartNames[] = {"media",     "face",   "timer", "senser",  "modeller", "sys",   "monitor",
+                                  "cursor",    "graph",  "table", "chart",   "panel",    "bars",  "digits",
+                                  "modeldata", "dialog", "save",  "options", "notes",    "movie", "scope"};
+
+class TestSys : public LoggedPart<CjeSys> {
+public:
+    TestSys() : LoggedPart("sys") { m_logHints = true; }
+};
+
+// Every slot gets a logging double.
+CjeDocPartCreators LoggingCreators() {
+    CjeDocPartCreators c;
+    c.media = [] { return std::make_unique<TestMedia>(); };
+    c.face = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("face"); };
+    c.timer = [] { return std::make_unique<TestLogger>("timer"); };
+    c.senser = [] { return std::make_unique<TestLogger>("senser"); };
+    c.modeller = [] { return std::make_unique<TestLogger>("modeller"); };
+    c.sys = [] { return std::make_unique<TestSys>(); };
+    c.monitor = [] { return std::make_unique<LoggedPart<CjeMonitorPart>>("monitor"); };
+    c.cursor = [] { return std::make_unique<LoggedPart<CjeCursorPart>>("cursor"); };
+    c.graph = [] { return std::make_unique<LoggedPart<CjeGraphPart>>("graph"); };
+    c.table = [] { return std::make_unique<LoggedPart<CjeTablePart>>("table"); };
+    c.chart = [] { return std::make_unique<LoggedPart<CjeChartPart>>("chart"); };
+    c.panel = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("panel"); };
+    c.bars = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("bars"); };
+    c.digits = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("digits"); };
+    c.modelData = [] { return std::make_unique<LoggedPart<CjeModelDataPart>>("modeldata"); };
+    c.dialog = [] { return std::make_unique<LoggedPart<CjeDialogPart>>("dialog"); };
+    c.save = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("save"); };
+    c.options = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("options"); };
+    c.notes = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("notes"); };
+    c.movie = [] { return std::make_unique<LoggedPart<CjeMoviePart>>("movie"); };
+    c.scope = [] { return std::make_unique<LoggedPart<CjeScopePart>>("scope"); };
+    return c;
+}
+
+std::vector<std::string> Prefixed(const std::string& prefix, std::vector<std::string> names) {
+    for (std::string& n : names)
+        n = prefix + " " + n;
+    return names;
+}
+
+std::vector<std::string> Starting(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& e : EventLog())
+        if (e.rfind(prefix, 0) == 0)
+            out.push_back(e);
+    return out;
+}
+
+// Events that are hints (a part name, a blank and a number).
+std::vector<std::string> HintsOf(int hint) {
+    std::vector<std::string> out;
+    const std::string suffix = " " + std::to_string(hint);
+    for (const std::string& e : EventLog())
+        if (e.size() > suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            e.find(' ') == e.size() - suffix.size())
+            out.push_back(e.substr(0, e.find(' ')));
+    return out;
+}
+
+class RecordingOwner : public CjeDocOwner {
+public:
+    void UpdateAllViews(const void* sender, int hint, void* object) override {
+        Log("owner " + std::to_string(hint));
+        m_doc->DispatchHint(sender, hint, object);
+        Log("views " + std::to_string(hint));
+    }
+    void UpdateViews(const void*, int hint, void*) override { Log("views " + std::to_string(hint)); }
+    bool SaveCopyAs() override {
+        Log("save copy");
+        return m_saveResult;
+    }
+    CjeDoc* m_doc = nullptr;
+    bool m_saveResult = true;
+};
+
+class DocTest : public testing::Test {
+protected:
+    void SetUp() override { EventLog().clear(); }
+    void TearDown() override { EventLog().clear(); }
+    TestLogger& Logger(CjeLoggerPart& part) { return static_cast<TestLogger&>(part); }
+    FactoryDoubles m_factory;
+    PartCreators m_creators{LoggingCreators()};
+};
+
+} // namespace
+
+TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
+    {
+        CjeDoc doc;
+        std::vector<std::string> names(std::begin(kPartNames), std::end(kPartNames));
+        EXPECT_EQ(Starting("make"), Prefixed("make", names));
+        EXPECT_EQ(
+            Starting("attach"),
+            Prefixed("attach", {"media", "timer",   "senser", "modeller", "sys",       "monitor", "graph",
+                                "table", "chart",   "cursor", "panel",    "bars",      "digits",  "dialog",
+                                "save",  "options", "notes",  "movie",    "modeldata", "scope"}));
+        EXPECT_EQ(doc.GetActiveLogger(), &doc.GetModeller()); // mode 2 after construction
+        EventLog().clear();
+    }
+    std::vector<std::string> reversed(std::rbegin(kPartNames), std::rend(kPartNames));
+    std::vector<std::string> expected = {"empty media"};
+    for (const std::string& e : Prefixed("destroy", reversed))
+        expected.push_back(e);
+    EXPECT_EQ(EventLog(), expected);
+}
+
+TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel) {
+    CjeDoc doc;
+    auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
+    ASSERT_NE(channel, nullptr);
+    doc.SetContextChannel(channel);
+    EventLog().clear();
+    doc.DispatchHint(nullptr, kHintScalesChanged, nullptr);
+    EXPECT_EQ(HintsOf(kHintScalesChanged),
+              (std::vector<std::string>{"media", "timer", "senser", "modeller", "scope", "sys", "movie",
+                                        "modeldata", "graph", "table", "chart", "cursor", "monitor", "panel",
+                                        "bars", "digits", "dialog", "modeldata"}));
+
+    auto* other = doc.GetSys()->CreateSOB(5, true);
+    for (int hint : {kHintObjectDeleted, kHintTimeChannelWithdrawn, kHintObjectRemoved}) {
+        doc.SetContextChannel(channel);
+        doc.DispatchHint(nullptr, hint, other);
+        EXPECT_EQ(doc.GetContextChannel(), channel)
+            << "another object leaves the context channel, hint " << hint;
+    }
+    // The context channel is gone before the first part (the media list) hears of it.
+    doc.SetContextChannel(channel);
+    EventLog().clear();
+    channel->Delete();
+    EXPECT_EQ(Starting("context"), (std::vector<std::string>{"context cleared"}));
+    EXPECT_EQ(doc.GetContextChannel(), nullptr);
+    EXPECT_FALSE(doc.GetSys()->GetAll().Contains(channel));
+}
+
+TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
+    RecordingOwner owner;
+    CjeDoc doc;
+    owner.m_doc = &doc;
+    doc.SetOwner(&owner);
+    static std::int64_t s_now = 1'000'000'000;
+    CjeCalendarClock previous = CjeSetCalendarClock([] { return s_now; });
+
+    EventLog().clear();
+    ASSERT_TRUE(doc.RecordItem(0));
+    EXPECT_EQ(std::mktime(const_cast<std::tm*>(&doc.GetSys()->GetStartDate())), s_now);
+    auto at = [](const std::string& e) {
+        auto it = std::find(EventLog().begin(), EventLog().end(), e);
+        return it - EventLog().begin();
+    };
+    EXPECT_LT(at("owner 128"), at("views 128"));
+    EXPECT_LT(at("views 128"), at("sys 102"));
+    EXPECT_TRUE(HintsOf(kHintItemOverwrite).empty());
+    EXPECT_EQ(doc.GetCapacity(), 100);
+    EXPECT_EQ(doc.GetItemCount(), 1);
+    EXPECT_TRUE(doc.HasData());
+    EXPECT_TRUE(doc.IsModified());
+
+    // Into a document of 3 items, item 5 makes 6 items and overwrites nothing.
+    ASSERT_TRUE(doc.SetItemCount(3));
+    EventLog().clear();
+    ASSERT_TRUE(doc.RecordItem(5));
+    EXPECT_EQ(doc.GetItemCount(), 6);
+    EXPECT_EQ(doc.GetItemsRecorded(), 6);
+    EXPECT_TRUE(HintsOf(kHintItemOverwrite).empty());
+
+    // Recording item 1 again announces it before the logger's values are taken.
+    EventLog().clear();
+    ASSERT_TRUE(doc.RecordItem(1));
+    EXPECT_LT(at("sys 101"), at("modeller datum 1"));
+    EXPECT_LT(at("modeller datum 1"), at("sys 102"));
+
+    // The capacity keeps one free slot: item 99 grows it to 200.
+    ASSERT_TRUE(doc.RecordItem(98));
+    EXPECT_EQ(doc.GetCapacity(), 100);
+    ASSERT_TRUE(doc.RecordItem(99));
+    EXPECT_EQ(doc.GetCapacity(), 200);
+    CjeSetCalendarClock(previous);
+}
+
+TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
+    CjeDoc doc;
+    Logger(doc.GetTimer()).m_reserveLimit = 150;
+    ASSERT_TRUE(doc.SetItemCount(100)); // wants 200, settles on the 150 the logger allows
+    EXPECT_EQ(doc.GetCapacity(), 150);
+    EXPECT_FALSE(doc.SetItemCount(150)); // 151 is beyond what can be had
+    EXPECT_EQ(doc.GetItemCount(), 100);
+    EXPECT_EQ(doc.GetCapacity(), 150);
+
+    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    channel->AddItemAlways(99);
+    ASSERT_TRUE(doc.RecordItem(99));
+    EXPECT_EQ(doc.GetItemsRecorded(), 100);
+    ASSERT_TRUE(doc.SetCapacity(40));
+    EXPECT_EQ(doc.GetItemCount(), 40);
+    EXPECT_EQ(doc.GetItemsRecorded(), 40);
+    EXPECT_EQ(channel->GetItemCount(), 40);
+    ASSERT_TRUE(doc.SetItemCount(10));
+    EXPECT_EQ(doc.GetItemsRecorded(), 10);
+}
+
+TEST_F(DocTest, ReplayLeavesHasDataAndModifiedAlone) {
+    CjeDoc doc;
+    doc.GetModeller().m_replayArmed = true;
+    struct Step {
+        const char* name;
+        std::function<void(CjeDoc&)> run;
+    };
+    const Step steps[] = {
+        {"SetItemCount", [](CjeDoc& d) { d.SetItemCount(5); }},
+        {"DeleteItem", [](CjeDoc& d) { d.DeleteItem(0); }},
+        {"ClearData", [](CjeDoc& d) { d.ClearData(); }},
+        {"RecordItem", [](CjeDoc& d) { d.RecordItem(0); }},
+    };
+    for (bool before : {false, true})
+        for (const Step& step : steps) {
+            doc.m_hasData = before;
+            doc.m_modified = before;
+            doc.SetItemCount(doc.GetItemCount() + 3);
+            doc.m_hasData = before;
+            doc.m_modified = before;
+            step.run(doc);
+            EXPECT_EQ(doc.HasData(), before) << step.name;
+            EXPECT_EQ(doc.IsModified(), before) << step.name;
+        }
+}
+
+TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
+    CjeDoc doc;
+    struct Vetoing : CjeDocRoot {
+        bool veto = true;
+        void OnUpdate(const void*, int hint, void* object) override {
+            Log("mode hint " + std::to_string(hint));
+            if (hint == kHintModeChangeRequested)
+                static_cast<CjeModeChange*>(object)->veto = veto;
+        }
+    };
+    // The panel slot hears every hint; swap in one that vetoes.
+    CjeDocPartCreators creators = LoggingCreators();
+    auto* vetoing = new Vetoing;
+    creators.panel = [vetoing] { return std::unique_ptr<CjeDocRoot>(vetoing); };
+    PartCreators scoped(std::move(creators));
+    CjeDoc vetoed;
+    CjeSetDocumentMode(2);
+    EventLog().clear();
+    EXPECT_FALSE(vetoed.SetLoggerMode(0));
+    EXPECT_EQ(vetoed.GetMode(), 2);
+    EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetModeller());
+    EXPECT_EQ(Starting("mode hint"), (std::vector<std::string>{"mode hint 25"}));
+    EXPECT_EQ(CjeDocumentMode(), 2);
+
+    vetoing->veto = false;
+    EventLog().clear();
+    EXPECT_TRUE(vetoed.SetLoggerMode(1));
+    EXPECT_EQ(Starting("mode hint"),
+              (std::vector<std::string>{"mode hint 25", "mode hint 26", "mode hint 27"}));
+    EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetTimer());
+    EXPECT_TRUE(vetoed.IsModified());
+    EXPECT_EQ(CjeDocumentMode(), 1);
+    EXPECT_FALSE(vetoed.SetLoggerMode(7)); // no logger for it
+    EXPECT_EQ(vetoed.GetMode(), 1);
+    CjeSetDocumentMode(2);
+}
+
+namespace {
+DWORD g_clock = 0;
+DWORD StepClock() {
+    return g_clock;
+}
+class CountingGlobal : public CxxGlobal {
+public:
+    void Tick() override { Log("global tick"); }
+};
+int g_recalcQuestions = 0;
+} // namespace
+
+TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenItems) {
+    CountingGlobal global;
+    MillisecondClock previousClock = SetMillisecondClock(&StepClock);
+    CjeDoc doc;
+    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    ASSERT_TRUE(doc.SetItemCount(2));
+    ASSERT_TRUE(doc.RecordItem(1));
+    channel->m_log = true;
+    EventLog().clear();
+    doc.Recalculate(false);
+    std::vector<std::string> run;
+    for (const std::string& e : EventLog())
+        if (e.rfind("start", 0) == 0 || e.rfind("item", 0) == 0 || e.rfind("add", 0) == 0 || e == "monitor" ||
+            e.rfind("end", 0) == 0)
+            run.push_back(e);
+    EXPECT_EQ(run, (std::vector<std::string>{"start 2", "item 0", "add 0", "monitor", "item 1", "add 1",
+                                             "monitor", "end 2"}));
+
+    // 30 items: the global tick runs after items 9, 19 and 29 only when more than 8 ms passed.
+    channel->m_log = false;
+    ASSERT_TRUE(doc.SetItemCount(30));
+    doc.RecordItem(29);
+    struct Clocked : TestChannel {
+        void RecalculateItem(int item) override {
+            if (item == 5 || item == 25)
+                g_clock += 9;
+            if (item == 15)
+                g_clock += 8;
+        }
+    };
+    EventLog().clear();
+    auto* clocked = new Clocked;
+    clocked->SetKind(5);
+    doc.GetSys()->AddSOB(clocked, false);
+    doc.GetSys()->RebuildEvalLists();
+    doc.Recalculate(false);
+    EXPECT_EQ(Starting("global tick").size(), 2u);
+    SetMillisecondClock(previousClock);
+}
+
+TEST_F(DocTest, OnlyModellingAsksTheRecalculationQuestion) {
+    CjeRecalcDialog previous = CjeSetRecalcDialog([](CjeRecalcAnswers& a) {
+        ++g_recalcQuestions;
+        a.recalculate = false;
+        a.dontAskAgain = false;
+    });
+    for (int mode : {2, 3}) {
+        CjeDoc doc;
+        doc.m_mode = mode;
+        doc.SelectLogger();
+        EXPECT_EQ(doc.GetActiveLogger(), &doc.GetModeller());
+        doc.m_recalcAsk = true;
+        g_recalcQuestions = 0;
+        EventLog().clear();
+        doc.Recalculate(true);
+        EXPECT_EQ(g_recalcQuestions, mode == 2 ? 1 : 0) << "mode " << mode;
+        EXPECT_EQ(Starting("modeller begin run").size(), mode == 2 ? 1u : 0u);
+    }
+    CjeSetRecalcDialog(previous);
+}
+
+namespace {
+CjeDataLossQuestion g_asked;
+int g_choice = 0;
+bool AnswerLoss(CjeDataLossQuestion& q) {
+    g_asked = q;
+    q.choice = g_choice;
+    return g_choice != 0;
+}
+} // namespace
+
+TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
+    CjeDataLossDialog previous = CjeSetDataLossDialog(&AnswerLoss);
+    RecordingOwner owner;
+    CjeDoc doc;
+    owner.m_doc = &doc;
+    doc.SetOwner(&owner);
+    CxxMsg& m = CxxMessages();
+
+    g_choice = 1;
+    EXPECT_TRUE(doc.ConfirmDataLoss(2));
+    EXPECT_EQ(g_asked.statement, m.GetText(IDS_LOSS_ALL_DATA_EXIT));
+    EXPECT_EQ(g_asked.question, u"Do you wish to save or exit?");
+    EXPECT_EQ(g_asked.firstButton, u"Save");
+    EXPECT_EQ(g_asked.secondButton, u"Exit");
+
+    struct Case {
+        int reason;
+        const char16_t* statement;
+    };
+    for (const Case& c :
+         {Case{0, u"All the current data will be deleted."}, Case{1, u"Selected rows will be deleted"},
+          Case{3, u"Some of the current data will be deleted."},
+          Case{6, u"All table columns will be deleted."},
+          Case{7, u"All the calculated data will be deleted."},
+          Case{9, u"All the current data will be deleted."}}) {
+        doc.ConfirmDataLoss(c.reason);
+        EXPECT_EQ(g_asked.statement, c.statement) << c.reason;
+        EXPECT_EQ(g_asked.question, u"Do you wish to save or continue?");
+        EXPECT_EQ(g_asked.secondButton, u"Continue");
+    }
+
+    g_choice = 2;
+    owner.m_saveResult = false;
+    EXPECT_FALSE(doc.ConfirmDataLoss(2));
+    owner.m_saveResult = true;
+    EXPECT_TRUE(doc.ConfirmDataLoss(2));
+    g_choice = 0;
+    EXPECT_FALSE(doc.ConfirmDataLoss(0));
+    EXPECT_TRUE(doc.ConfirmDiscardData()); // nothing to lose
+    CjeSetDataLossDialog(previous);
+}
+
+TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
+    CjeDoc doc;
+    auto* channel = doc.GetSys()->CreateSOB(5, true);
+    struct Case {
+        int state;
+        bool replay;
+        int hint;
+        bool marks;
+    };
+    for (const Case& c : {Case{1, false, kHintRunningTick, false}, Case{0, true, kHintIdleTick, false},
+                          Case{0, false, kHintIdleTick, true}}) {
+        doc.GetModeller().m_state = c.state;
+        doc.GetModeller().m_replayArmed = c.replay;
+        doc.m_modified = false;
+        channel->m_changed = true;
+        EventLog().clear();
+        EXPECT_TRUE(doc.Tick());
+        EXPECT_EQ(HintsOf(c.hint).size(), 18u);
+        EXPECT_EQ(doc.IsModified(), c.marks);
+        EXPECT_FALSE(channel->m_changed);
+        EXPECT_FALSE(doc.Tick()); // nothing changed since
+    }
+}
+
+TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
+    CjeDoc doc;
+    auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10, true));
+    automatic->m_automatic = true;
+    auto* kept = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    ASSERT_TRUE(doc.SetItemCount(10));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(doc.RecordItem(i));
+    EXPECT_EQ(kept->GetItemCount(), 10);
+
+    doc.DeleteItem(10); // beyond the items: ignored
+    EXPECT_EQ(doc.GetItemCount(), 10);
+    doc.DeleteItem(3);
+    EXPECT_EQ(doc.GetItemCount(), 9);
+    EXPECT_EQ(kept->GetItemCount(), 9);
+    EXPECT_FALSE(doc.DeleteFirstItems(9));
+    EXPECT_FALSE(doc.DeleteFirstItems(-1));
+    EXPECT_TRUE(doc.DeleteFirstItems(4));
+    EXPECT_EQ(doc.GetItemCount(), 5);
+    EXPECT_EQ(doc.GetItemsRecorded(), 5);
+
+    EventLog().clear();
+    doc.CompactRecording();
+    EXPECT_EQ(kept->GetItemCount(), 3);
+    EXPECT_EQ(HintsOf(kHintCompactBegin).size(), 18u);
+    EXPECT_EQ(HintsOf(kHintCompactEnd).size(), 18u);
+
+    doc.ClearData();
+    EXPECT_EQ(doc.GetItemCount(), 0);
+    EXPECT_EQ(doc.GetCapacity(), 0);
+    EXPECT_EQ(doc.GetItemsRecorded(), 0);
+    EXPECT_FALSE(doc.HasData());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(kept->GetItemCount(), 0);
+    EXPECT_FALSE(doc.GetSys()->GetAll().Contains(automatic));
+    EXPECT_TRUE(doc.GetSys()->GetAll().Contains(kept));
+}
+
+TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
+    CjeSetDocumentMode(0);
+    CjeDoc doc;
+    EventLog().clear();
+    ASSERT_TRUE(doc.InitNewDocument());
+    EXPECT_EQ(doc.GetMode(), 0);
+    EXPECT_EQ(doc.GetActiveLogger(), &doc.GetSenser());
+    ASSERT_NE(doc.GetSys()->GetItemChannel(), nullptr);
+    ASSERT_NE(doc.GetSys()->GetTimeChannel(), nullptr);
+    EXPECT_EQ(HintsOf(kHintNewDocument).size(), 18u);
+    EXPECT_FALSE(doc.IsModified());
+    CjeSetDocumentMode(2);
+
+    doc.m_recalcDone = false;
+    EventLog().clear();
+    doc.ResetContents();
+    EXPECT_TRUE(doc.GetSys()->GetAll().IsEmpty());
+    EXPECT_EQ(doc.GetSys()->GetItemChannel(), nullptr);
+    EXPECT_TRUE(doc.m_recalcDone);
+    EXPECT_FALSE(doc.m_recalcSuspended);
+    EXPECT_EQ(EventLog().front(), "media 6");
+    EXPECT_EQ(EventLog().back(), "modeldata 7");
+}
+
+TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
+    struct Scope : CjeScopePart {
+        void StartFromStopped() override { Log("scope start stopped"); }
+        void RestartCapture() override { Log("scope restart"); }
+        void Reset() override { Log("scope reset"); }
+    };
+    struct Logger : CjeLoggerPart {
+        void Start() override { Log("logger start"); }
+        void Stop() override { Log("logger stop"); }
+        void StartReplay() override { Log("logger replay"); }
+        void StopReplay() override { Log("logger stop replay"); }
+    };
+    CjeDocPartCreators creators;
+    creators.scope = [] { return std::make_unique<Scope>(); };
+    creators.modeller = [] { return std::make_unique<Logger>(); };
+    PartCreators scoped(std::move(creators));
+    CjeDoc doc;
+    struct Case {
+        int scopeState;
+        bool replay;
+        const char* start;
+        const char* stop;
+    };
+    for (const Case& c :
+         {Case{0, false, "logger start", "logger stop"}, Case{1, false, "scope start stopped", "scope reset"},
+          Case{2, false, "scope restart", "scope reset"}, Case{3, false, nullptr, "scope reset"},
+          Case{2, true, "logger replay", "logger stop replay"}}) {
+        doc.GetScope().m_state = c.scopeState;
+        doc.GetModeller().m_replayArmed = c.replay;
+        EventLog().clear();
+        doc.Start();
+        EXPECT_EQ(EventLog(), c.start ? std::vector<std::string>{c.start} : std::vector<std::string>{});
+        EventLog().clear();
+        doc.Stop();
+        EXPECT_EQ(EventLog(), std::vector<std::string>{c.stop});
+    }
+}

@@ -1,0 +1,186 @@
+#include "engine/document/CjeSOBList.h"
+#include "tests/core/VectorArchive.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Objects owned by the test, filed in a list in order.
+struct Members {
+    std::vector<std::unique_ptr<TestSOB>> objects;
+    CjeSOBList list;
+    TestSOB* Add(const std::u16string& symbol, const std::u16string& name = u"") {
+        objects.push_back(std::make_unique<TestSOB>());
+        objects.back()->m_symbol = symbol;
+        objects.back()->m_name = name;
+        list.Append(objects.back().get());
+        return objects.back().get();
+    }
+};
+
+} // namespace
+
+TEST(CjeSOBList, PickFreeSymbolNeverHandsOutASymbolInUse) {
+    const CxxTString letters = u"ABCDEFGHKMPQRW";
+    Members m;
+    CxxTString symbol;
+    m.list.PickFreeSymbol(symbol, letters);
+    EXPECT_EQ(symbol, u"A");
+    m.Add(u"A");
+    m.list.PickFreeSymbol(symbol, letters);
+    EXPECT_EQ(symbol, u"B");
+    for (char16_t c : letters.substr(1))
+        m.Add(std::u16string(1, c));
+    m.list.PickFreeSymbol(symbol, letters);
+    EXPECT_EQ(symbol, u"AA");
+    for (char16_t first : letters)
+        for (char16_t second : letters)
+            m.Add(std::u16string{first, second});
+    EXPECT_EQ(m.list.Count(), 210);
+    m.list.PickFreeSymbol(symbol, letters);
+    EXPECT_EQ(symbol, u"AAA");
+}
+
+TEST(CjeSOBList, UniqueNamesCountOnFromTheFirstFreeNumber) {
+    Members m;
+    CxxTString name = u"Other";
+    m.list.MakeUniqueName(name);
+    EXPECT_EQ(name, u"Other");
+    m.Add(u"A", u"Data");
+    m.Add(u"B", u"Data2");
+    name = u"Data";
+    m.list.MakeUniqueName(name);
+    EXPECT_EQ(name, u"Data3");
+
+    CxxTString symbol = u"C";
+    name = u"Free";
+    m.list.MakeUniqueNameAndSymbol(symbol, name, nullptr);
+    EXPECT_EQ(symbol, u"C1");
+    EXPECT_EQ(name, u"Free1");
+    TestSOB* owner = m.Add(u"A1", u"X");
+    m.Add(u"Q", u"Data1");
+    symbol = u"A";
+    name = u"Data";
+    m.list.MakeUniqueNameAndSymbol(symbol, name, nullptr);
+    EXPECT_EQ(symbol, u"A3"); // A1 and Data2 are taken
+    EXPECT_EQ(name, u"Data3");
+    // The object being renamed does not count against itself.
+    symbol = u"A";
+    name = u"Y";
+    m.list.MakeUniqueNameAndSymbol(symbol, name, owner);
+    EXPECT_EQ(symbol, u"A1");
+    symbol = u"A";
+    name = u"Y";
+    m.list.MakeUniqueNameAndSymbolFor(symbol, name, owner, u"A1", u"");
+    EXPECT_EQ(symbol, u"A2"); // the old symbol is skipped
+}
+
+TEST(CjeSOBList, PositionsAndAutomaticDeletion) {
+    Members m;
+    TestSOB* a = m.Add(u"A");
+    TestSOB* b = m.Add(u"B");
+    TestSOB stranger;
+    EXPECT_EQ(m.list.ComparePositions(a, b), -1);
+    EXPECT_EQ(m.list.ComparePositions(b, a), 1);
+    EXPECT_EQ(m.list.ComparePositions(&stranger, &stranger), 0);
+    EXPECT_EQ(m.list.ComparePositions(a, &stranger), -1);
+
+    // Automatic members go, unless they refuse removal; Delete destroys them itself.
+    CjeSOBList list;
+    auto* removable = new TestChannel;
+    removable->m_automatic = true;
+    auto* kept = new TestChannel;
+    kept->m_automatic = true;
+    kept->m_canRemove = false;
+    auto* manual = new TestChannel;
+    list.Append(removable);
+    list.Append(kept);
+    list.Append(manual);
+    list.DeleteAutomatic();
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.First(), kept);
+    list.DeleteAll();
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(CjeSOBList, AnObjectInTwoListsIsStoredOnceAndThenReferred) {
+    CjeSOB shared;
+    CjeSOBList first, second;
+    first.Append(&shared);
+    second.Append(&shared);
+    VectorArchive out(true);
+    first.Serialize(out);
+    const std::size_t afterFirst = out.bytes.size();
+    second.Serialize(out);
+    // The second list holds a short back-reference, not the object again.
+    EXPECT_LT(out.bytes.size() - afterFirst, afterFirst);
+
+    VectorArchive in(out.bytes);
+    CjeSOBList readFirst, readSecond;
+    readFirst.Serialize(in);
+    readSecond.Serialize(in);
+    ASSERT_EQ(readFirst.Count(), 1);
+    EXPECT_EQ(readFirst.First(), readSecond.First());
+    delete readFirst.First();
+}
+
+TEST(CjeSOBList, PrepareReplayStopsAtTheFirstRefusalOrException) {
+    for (int failing : {0, 1}) {
+        Members m;
+        TestSOB* a = m.Add(u"A", u"a");
+        TestSOB* b = m.Add(u"B", u"b");
+        m.Add(u"C", u"c");
+        (void)a;
+        if (failing == 0)
+            b->m_answer = false;
+        else
+            b->m_throw = true;
+        EventLog().clear();
+        int length = 0;
+        EXPECT_FALSE(m.list.PrepareReplay(0, length));
+        EXPECT_EQ(EventLog(), (std::vector<std::string>{"prepare a", "prepare b"}));
+    }
+    Members m;
+    m.Add(u"A", u"a");
+    int length = 0;
+    EXPECT_TRUE(m.list.PrepareReplay(0, length));
+    EXPECT_EQ(length, 5);
+}
+
+TEST(CjeSOBList, ChannelListsHoldChannelsOnlyAndRefuseOthersFromAFile) {
+    CjeChannelList channels;
+    TestSOB plain;
+    TestChannel channel;
+    channels.Append(&plain);
+    channels.Append(&channel);
+    EXPECT_EQ(channels.Count(), 1);
+
+    // A stored list whose member is no channel.
+    CjeSOB stranger;
+    CjeSOBList list;
+    list.Append(&stranger);
+    VectorArchive out(true);
+    out.SerializeClass(CjeChannelList::Creator());
+    list.Serialize(out);
+    VectorArchive in(out.bytes);
+    CjeChannelList back;
+    EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+    EXPECT_TRUE(back.IsEmpty());
+}
+
+TEST(CjeSOBList, AStoredListMustNameTheDocumentItBelongsTo) {
+    CjeDoc doc, other;
+    CjeSOBList list;
+    list.SetDoc(&doc);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &doc);
+    list.Serialize(out);
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &doc);
+    CjeSOBList back;
+    back.SetDoc(&other);
+    EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+}

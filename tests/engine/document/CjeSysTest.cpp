@@ -1,0 +1,354 @@
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeSysNamer.h"
+#include "tests/core/VectorArchive.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SysTest : public testing::Test {
+protected:
+    void SetUp() override { EventLog().clear(); }
+    CjeSys& Sys() { return *m_doc.GetSys(); }
+    TestChannel* Channel(int kind, const char16_t* name = nullptr) {
+        auto* c = static_cast<TestChannel*>(Sys().CreateSOB(kind, true));
+        if (c && name)
+            c->SetName(name);
+        return c;
+    }
+    std::vector<CjeSOB*> Evaluation() { return {Sys().GetEvaluation().begin(), Sys().GetEvaluation().end()}; }
+    FactoryDoubles m_factory;
+    CjeDoc m_doc;
+};
+
+} // namespace
+
+TEST_F(SysTest, TheFactoryMakesAndFilesEveryKind) {
+    struct Lists {
+        bool channels, columns, numeric, values, variables, analog, timing, constants, formulae, groups,
+            rules, actions, evaluation;
+    };
+    auto lists = [&](int kind) -> Lists {
+        const bool ch = CjeSys::IsChannelKind(kind);
+        const bool column = ch;
+        const bool numeric = ch && kind != 11;
+        return {ch,
+                column,
+                numeric,
+                numeric && kind >= 5,
+                kind == 10,
+                kind == 5,
+                kind == 12 || kind == 13,
+                kind == 14,
+                kind == 15,
+                kind == 20,
+                kind == 23,
+                kind == 26,
+                numeric || kind == 23 || kind == 26};
+    };
+    for (int kind = 0; kind <= 28; ++kind) {
+        CjeDoc doc;
+        CjeSys& sys = *doc.GetSys();
+        CjeSOB* object = sys.CreateSOB(kind, true);
+        const bool made = kind >= 2 && kind <= 27 && kind != 21 && kind != 22;
+        ASSERT_EQ(object != nullptr, made) << "kind " << kind;
+        if (!made)
+            continue;
+        EXPECT_EQ(object->GetKind(), kind);
+        EXPECT_EQ(object->GetDoc(), &doc);
+        EXPECT_EQ(dynamic_cast<CjeChannel*>(object) != nullptr, CjeSys::IsChannelKind(kind)) << kind;
+        const Lists want = lists(kind);
+        EXPECT_TRUE(sys.GetAll().Contains(object));
+        EXPECT_TRUE(sys.GetOrder().Contains(object));
+        EXPECT_EQ(sys.GetChannels().Contains(object), want.channels) << kind;
+        EXPECT_EQ(sys.GetColumns().Contains(object), want.columns) << kind;
+        EXPECT_EQ(sys.GetNumeric().Contains(object), want.numeric) << kind;
+        EXPECT_EQ(sys.GetValues().Contains(object), want.values) << kind;
+        EXPECT_EQ(sys.GetVariables().Contains(object), want.variables) << kind;
+        EXPECT_EQ(sys.GetAnalog().Contains(object), want.analog) << kind;
+        EXPECT_EQ(sys.GetTiming().Contains(object), want.timing) << kind;
+        EXPECT_EQ(sys.GetConstants().Contains(object), want.constants) << kind;
+        EXPECT_EQ(sys.GetFormulae().Contains(object), want.formulae) << kind;
+        EXPECT_EQ(sys.GetGroups().Contains(object), want.groups) << kind;
+        EXPECT_EQ(sys.GetRules().Contains(object), want.rules) << kind;
+        EXPECT_EQ(sys.GetActions().Contains(object), want.actions) << kind;
+        EXPECT_EQ(sys.GetEvaluation().Contains(object), want.evaluation) << kind;
+        EXPECT_EQ(sys.GetItemChannel() == object, kind == 2);
+        EXPECT_EQ(sys.GetTimeChannel() == object, kind == 3 || kind == 4);
+    }
+}
+
+TEST_F(SysTest, VariablesFollowWhatTheyDependOnAndRulesFollowTheirTargets) {
+    TestChannel* a = Channel(10, u"a");
+    TestChannel* b = Channel(10, u"b");
+    TestChannel* c = Channel(10, u"c");
+    a->m_refs = {b};
+    b->m_refs = {c};
+    TestChannel* sensor = Channel(5);
+    auto* rule1 = static_cast<TestSOB*>(Sys().CreateSOB(23, true));
+    auto* rule2 = static_cast<TestSOB*>(Sys().CreateSOB(23, true));
+    auto* free1 = static_cast<TestSOB*>(Sys().CreateSOB(23, true));
+    auto* free2 = static_cast<TestSOB*>(Sys().CreateSOB(23, true));
+    auto* action = Sys().CreateSOB(26, true);
+    rule1->m_target = b;
+    rule2->m_target = b;
+    Sys().RebuildEvalLists();
+    EXPECT_EQ(Evaluation(), (std::vector<CjeSOB*>{free2, free1, sensor, c, b, rule1, rule2, a, action}));
+    // A cycle ends.
+    c->m_refs = {a};
+    Sys().RebuildEvalLists();
+    EXPECT_EQ(Sys().GetEvaluation().Count(), 9);
+}
+
+TEST_F(SysTest, DuplicatesTakeTheNextFreeNumber) {
+    TestChannel* data2 = Channel(5, u"Data2");
+    data2->SetValue(0, 1.5);
+    data2->AddItemAlways(0);
+    CjeChannel* copy = Sys().DuplicateAsVariable(data2, true, true, true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName(), u"Data3");
+    EXPECT_EQ(copy->GetKind(), 10);
+    EXPECT_EQ(copy->GetValue(0), 1.5);
+    EXPECT_EQ(copy->m_colour, data2->m_colour);
+    EXPECT_TRUE(Sys().GetVariables().Contains(copy));
+
+    TestChannel* data = Channel(5, u"Data");
+    // "Data2" is still taken by the first channel.
+    data2->SetName(u"Other");
+    CjeChannel* second = Sys().DuplicateAsVariable(data, true, false, true);
+    EXPECT_EQ(second->GetName(), u"Data2");
+}
+
+TEST_F(SysTest, ColoursGoToTheLeastUsedEntry) {
+    EXPECT_EQ(Sys().LeastUsedColour(nullptr), 0x020032E6u);
+    TestChannel* first = Channel(5);
+    EXPECT_EQ(static_cast<std::uint32_t>(first->m_colour), 0x020032E6u);
+    TestChannel* second = Channel(5);
+    EXPECT_EQ(static_cast<std::uint32_t>(second->m_colour), CjeSys::GetColour(1));
+    EXPECT_EQ(Sys().LeastUsedColourExcept(nullptr, CjeSys::GetColour(2)), CjeSys::GetColour(3));
+    EXPECT_EQ(CjeSys::GetColour(9), CjeSys::GetColour(1));
+    // New channels get symbols and names in turn.
+    EXPECT_EQ(first->GetSymbol(), u"A");
+    EXPECT_EQ(first->GetName(), u"Data");
+    EXPECT_EQ(second->GetSymbol(), u"B");
+    EXPECT_EQ(second->GetName(), u"Data2");
+}
+
+TEST_F(SysTest, TimeUnitsAndDeletionHints) {
+    EXPECT_FALSE(Sys().SetTimeUnit(60)); // no time channel
+    ASSERT_TRUE(Sys().HasItemAndTime());
+    auto* time = static_cast<TestChannel*>(Sys().GetTimeChannel());
+    EventLog().clear();
+    EXPECT_FALSE(Sys().SetTimeUnit(1));
+    EXPECT_TRUE(Sys().SetTimeUnit(60));
+    EXPECT_EQ(time->GetTimeUnit(), 60);
+
+    CjeChannel* item = Sys().GetItemChannel();
+    TestChannel* user = Channel(10);
+    user->SetGroup(item); // stands for any reference to the deleted object
+    item->Delete();
+    EXPECT_EQ(Sys().GetItemChannel(), nullptr);
+    EXPECT_EQ(user->GetGroup(), nullptr);
+    for (CjeSOBList* list :
+         {&Sys().GetAll(), static_cast<CjeSOBList*>(&Sys().GetChannels()),
+          static_cast<CjeSOBList*>(&Sys().GetColumns()), &Sys().GetEvaluation(), &Sys().GetOrder()})
+        EXPECT_FALSE(list->Contains(item));
+    time->Delete();
+    EXPECT_EQ(Sys().GetTimeChannel(), nullptr);
+}
+
+namespace {
+
+class StoredChannel : public TestChannel {
+public:
+    void Serialize(CxxArchive& ar) override {
+        ar.SerializeClass(Creator());
+        CjeSOB::Serialize(ar);
+    }
+    static CxxDynamic& Creator() {
+        static CxxDynamicCreator<StoredChannel> creator("StoredChannel", 1, 1);
+        return creator;
+    }
+};
+
+} // namespace
+
+TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
+    StoredChannel::Creator();
+    CjeDoc source;
+    CjeSys& sys = *source.GetSys();
+    auto* number = new StoredChannel;
+    number->SetKind(5);
+    number->SetDoc(&source);
+    sys.AddSOB(number, false);
+    auto* text = new StoredChannel;
+    text->SetKind(11);
+    text->SetDoc(&source);
+    sys.AddSOB(text, false);
+    ASSERT_FALSE(sys.GetNumeric().Contains(text));
+
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &source);
+    out.SerializeClass(CjeSys::Creator());
+    out.bytes[0] = 2; // the class header's version
+    sys.CjeDocRoot::Serialize(out);
+    CjeChannelList legacy;
+    legacy.SetDoc(&source);
+    for (CjeSOBList* list :
+         {&sys.GetAll(), static_cast<CjeSOBList*>(&sys.GetChannels()), &sys.GetConstants(),
+          &sys.GetFormulae(), static_cast<CjeSOBList*>(&sys.GetColumns()),
+          static_cast<CjeSOBList*>(&sys.GetValues()), static_cast<CjeSOBList*>(&sys.GetVariables()),
+          static_cast<CjeSOBList*>(&sys.GetAnalog()), static_cast<CjeSOBList*>(&sys.GetTiming()),
+          static_cast<CjeSOBList*>(&legacy)})
+        list->Serialize(out);
+    ArchiveWriteObjectPtr(out, static_cast<CjeChannel*>(nullptr));
+    ArchiveWriteObjectPtr(out, static_cast<CjeChannel*>(nullptr));
+    out.WriteBool(false);
+    ArchiveWriteObjectPtr(out, static_cast<CjeChannel*>(nullptr));
+    ArchiveWriteObjectPtr(out, static_cast<CjeChannel*>(nullptr));
+    out.WriteInt32(1);
+    out.WriteBool(true);
+    out.WriteBool(true);
+    for (int v : {2010, 5, 6, 7, 8, 9, 0})
+        out.WriteInt32(v);
+
+    CjeDoc target;
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &target);
+    CjeDoc::ReadingScope scope(&target);
+    try {
+        target.GetSys()->Serialize(in);
+    } catch (const ArchiveRaised& e) {
+        std::string dump;
+        for (std::size_t i = 0; i < std::min<std::size_t>(in.bytes.size(), 120); ++i)
+            dump += (in.bytes[i] >= 32 && in.bytes[i] < 127) ? char(in.bytes[i]) : '.';
+        FAIL() << "archive error " << e.code << " at " << in.pos << " " << dump;
+    }
+    CjeSys& back = *target.GetSys();
+    EXPECT_EQ(back.GetAll().Count(), 2);
+    EXPECT_EQ(back.GetNumeric().Count(), 2); // the text channel too
+    EXPECT_EQ(back.GetStartDate().tm_year, 110);
+    EXPECT_TRUE(back.m_useNames);
+    EXPECT_EQ(back.GetAll().First()->GetDoc(), &target);
+}
+
+TEST(CjeSysNamer, PlaceholdersNameObjectsByMasterListPosition) {
+    FactoryDoubles factory;
+    CjeDoc doc;
+    CjeSys& sys = *doc.GetSys();
+    CjeSOB* first = sys.CreateSOB(5, true);
+    CjeSOB* constant = sys.CreateSOB(14, true);
+    auto* channel = static_cast<CjeChannel*>(sys.CreateSOB(5, true));
+    channel->SetName(u"Speed");
+    (void)first;
+    CjeSysNamer namer(&sys);
+    EXPECT_EQ(namer.GetName(channel), u"Speed");
+    EXPECT_EQ(namer.FindChannel(u"Speed", CjeSOBNamer::kByName), channel);
+    namer.SetPlaceholderMode(true);
+    EXPECT_TRUE(namer.GetPlaceholderMode());
+    const CxxTString one = namer.GetName(channel);
+    const CxxTString two = namer.GetLabel(constant);
+    EXPECT_EQ(one, u"_2_");
+    EXPECT_EQ(two, u"_1_"); // both texts stay valid
+    EXPECT_EQ(namer.FindChannel(u"_2_", 0), channel);
+    EXPECT_EQ(namer.FindChannel(u"_1_", 0), nullptr); // a constant is no channel
+    EXPECT_EQ(namer.FindConstant(u"_1_", 0), constant);
+    EXPECT_EQ(namer.FindConstant(u"_2_", 0), nullptr);
+    EXPECT_EQ(namer.FindChannel(u"_99_", 0), nullptr);
+    EXPECT_EQ(namer.FindChannel(u"_x_", 0), nullptr);
+}
+
+TEST_F(SysTest, ChannelsKeepTheirDisplayOrder) {
+    TestChannel* calc = Channel(6);
+    TestChannel* sensor = Channel(5);
+    TestChannel* timing = Channel(12);
+    TestChannel* time = Channel(3);
+    TestChannel* item = Channel(2);
+    std::vector<CjeSOB*> channels(Sys().GetChannels().begin(), Sys().GetChannels().end());
+    EXPECT_EQ(channels, (std::vector<CjeSOB*>{item, time, sensor, timing, calc}));
+    EXPECT_LT(item->CompareOrder(time), 0);
+    EXPECT_GT(calc->CompareOrder(sensor), 0);
+    EXPECT_LT(sensor->CompareOrder(timing), 0); // one group: order of creation
+    EXPECT_EQ(calc->CompareOrder(calc), 0);
+
+    Sys().GetChannels().InsertSorted(sensor);
+    EXPECT_EQ(Sys().GetChannels().Count(), 5);
+
+    CjeChannelList other;
+    other.SetDoc(&m_doc);
+    for (CjeChannel* c : {calc, item, timing, sensor})
+        other.Append(c);
+    other.SortByDisplayList();
+    EXPECT_EQ(std::vector<CjeSOB*>(other.begin(), other.end()),
+              (std::vector<CjeSOB*>{item, sensor, timing, calc}));
+}
+
+TEST_F(SysTest, HintsRecalculateAsTheirTableSays) {
+    TestChannel* channel = Channel(5);
+    ASSERT_TRUE(m_doc.SetItemCount(1));
+    channel->m_log = true;
+    auto recalculations = [&](int hint, bool pending) {
+        m_doc.m_recalcPending = pending;
+        EventLog().clear();
+        m_doc.DispatchHint(nullptr, hint, nullptr);
+        int starts = 0;
+        for (const std::string& e : EventLog())
+            starts += e.rfind("start", 0) == 0;
+        return starts;
+    };
+    for (int hint : {30, 31, 60, 61, 63, 65, 71}) {
+        EXPECT_EQ(recalculations(hint, false), 0) << hint;
+        EXPECT_EQ(recalculations(hint, true), 1) << hint;
+        EXPECT_FALSE(m_doc.m_recalcPending);
+    }
+    for (int hint : {34, 35, 36, 40, 58, 82, 84, 98, 99, 109, 127})
+        EXPECT_EQ(recalculations(hint, false), 1) << hint;
+    for (int hint : {24, 38, 57, 102})
+        EXPECT_EQ(recalculations(hint, true), 0) << hint;
+}
+
+TEST_F(SysTest, ShowingAndHidingAnnounceTheNewState) {
+    struct Listener : CjeDocRoot {};
+    TestChannel* channel = Channel(5);
+    m_doc.m_modified = false;
+    Sys().ToggleShown(channel);
+    EXPECT_FALSE(channel->m_shown);
+    EXPECT_FALSE(channel->m_displayed);
+    EXPECT_TRUE(m_doc.IsModified());
+    Sys().ToggleShown(channel);
+    EXPECT_TRUE(channel->m_shown);
+}
+
+TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
+    FactoryDoubles factory;
+    struct Choosy : CjeLoggerPart {
+        bool UsesObject(const CjeSOB* object) const override { return object->GetKind() != 12; }
+    };
+    CjeDocPartCreators creators;
+    creators.modeller = [] { return std::make_unique<Choosy>(); };
+    PartCreators scoped(std::move(creators));
+    CjeDoc doc;
+    CjeSys& sys = *doc.GetSys();
+    CjeSOB* timing = sys.CreateSOB(12, true);
+    CjeSOB* sensor = sys.CreateSOB(5, true);
+    doc.SetModified(); // hint 28 refiles
+    EXPECT_FALSE(timing->m_inUse);
+    EXPECT_TRUE(sys.GetAll().Contains(timing));
+    EXPECT_TRUE(sys.GetChannels().Contains(timing));
+    EXPECT_FALSE(sys.GetNumeric().Contains(timing));
+    EXPECT_FALSE(sys.GetEvaluation().Contains(timing));
+    EXPECT_TRUE(sys.GetNumeric().Contains(sensor));
+}
+
+TEST_F(SysTest, DeletingEverythingAndRemovingCaptions) {
+    Channel(5);
+    for (int kind : {18, 19, 27, 15})
+        Sys().CreateSOB(kind, true);
+    Sys().RemoveAllCaptions();
+    EXPECT_EQ(Sys().GetAll().Count(), 2);
+    Sys().DeleteAllObjects();
+    EXPECT_TRUE(Sys().GetAll().IsEmpty());
+    EXPECT_TRUE(Sys().GetChannels().IsEmpty());
+    EXPECT_TRUE(Sys().GetEvaluation().IsEmpty());
+}

@@ -1,0 +1,197 @@
+// Doubles for the engine document's tests: parts that record what happens to them, and
+// model objects whose kinds, references and failures a test chooses.
+#pragma once
+
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeDocParts.h"
+#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/CjeSys.h"
+#include "platform/system/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// One log for every double of a test.
+inline std::vector<std::string>& EventLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+inline void Log(const std::string& event) {
+    EventLog().push_back(event);
+}
+
+// A part of any slot that logs its making, attaching, hints and destruction.
+template <class Base>
+class LoggedPart : public Base {
+public:
+    explicit LoggedPart(std::string name) : m_name(std::move(name)) { Log("make " + m_name); }
+    ~LoggedPart() override { Log("destroy " + m_name); }
+    void SetDoc(CjeDoc* doc) override {
+        Log("attach " + m_name);
+        Base::SetDoc(doc);
+    }
+    void OnUpdate(const void* sender, int hint, void* object) override {
+        if (m_logHints)
+            Log(m_name + " " + std::to_string(hint));
+        Base::OnUpdate(sender, hint, object);
+    }
+    std::string m_name;
+    bool m_logHints = true;
+};
+
+// A logger whose state, replay and failures the test sets.
+class TestLogger : public LoggedPart<CjeLoggerPart> {
+public:
+    using LoggedPart::LoggedPart;
+    void GetDatum(int item) override { Log(m_name + " datum " + std::to_string(item)); }
+    void Reserve(int n) override {
+        if (n > m_reserveLimit)
+            throw std::bad_alloc();
+    }
+    void BeginRun() override { Log(m_name + " begin run"); }
+    void Poll() override { Log(m_name + " poll"); }
+    int m_reserveLimit = 1 << 30;
+};
+
+class TestMedia : public CjeMediaPart {
+public:
+    TestMedia() { Log("make media"); }
+    ~TestMedia() override { Log("destroy media"); }
+    void SetDoc(CjeDoc* doc) override {
+        Log("attach media");
+        CjeMediaPart::SetDoc(doc);
+    }
+    void OnUpdate(const void*, int hint, void*) override {
+        Log("media " + std::to_string(hint));
+        if (hint == kHintObjectDeleted && m_doc)
+            Log(m_doc->GetContextChannel() ? "context still set" : "context cleared");
+    }
+    void Empty() override {
+        Log("empty media");
+        CjeMediaPart::Empty();
+    }
+};
+
+// A model object of chosen kinds that refers to chosen objects.
+class TestSOB : public CjeSOB {
+public:
+    explicit TestSOB(std::set<int> kinds = {0}) : m_kinds(std::move(kinds)) {}
+    bool AcceptsKind(int kind) const override { return m_kinds.count(kind) > 0; }
+    int References(CjeSOB* target, int, int&) override {
+        for (CjeSOB* r : m_refs)
+            if (r == target)
+                return 1;
+        return 0;
+    }
+    const CxxTString& GetName() override { return m_name; }
+    const CxxTString& GetSymbol() override { return m_symbol; }
+    bool IsOpenGroup() const override { return m_open; }
+    bool IsRule() override { return m_kind == 23; }
+    CjeSOB* GetRuleTarget() override { return m_target; }
+    bool PrepareReplay(int, int& length) override {
+        Log("prepare " + Utf16ToUtf8(m_name));
+        if (m_throw)
+            throw std::runtime_error("replay");
+        length = std::max(length, 5);
+        return m_answer;
+    }
+    std::set<int> m_kinds;
+    std::vector<CjeSOB*> m_refs;
+    CxxTString m_name;
+    CxxTString m_symbol;
+    bool m_open = true;
+    bool m_answer = true;
+    bool m_throw = false;
+    CjeSOB* m_target = nullptr;
+};
+
+// A channel that logs its run events and can refer to other objects.
+class TestChannel : public CjeChannel {
+public:
+    TestChannel() { m_liveValue = 1.0; }
+    int References(CjeSOB* target, int, int&) override {
+        for (CjeSOB* r : m_refs)
+            if (r == target)
+                return 1;
+        return 0;
+    }
+    void Reserve(int n) override {
+        if (n > m_reserveLimit)
+            throw std::bad_alloc();
+    }
+    bool CanRemove() override { return m_canRemove; }
+    double GetValue(int item) override { return m_values.count(item) ? m_values[item] : kCjeMissing; }
+    void SetValue(int item, double value) override { m_values[item] = value; }
+    int GetTimeUnit() override { return m_timeUnit; }
+    void ApplyTimeUnit(int unit) override { m_timeUnit = unit; }
+    void BeginRecalculate(int count) override {
+        if (m_log)
+            Log("start " + std::to_string(count));
+    }
+    void RecalculateItem(int item) override {
+        if (m_log)
+            Log("item " + std::to_string(item));
+    }
+    void AddItem(int item) override {
+        if (m_log)
+            Log("add " + std::to_string(item));
+        CjeChannel::AddItem(item);
+    }
+    void SaveMonitorValues() override {
+        if (m_log)
+            Log("monitor");
+    }
+    void EndLogging(int count) override {
+        if (m_log)
+            Log("end " + std::to_string(count));
+    }
+    std::vector<CjeSOB*> m_refs;
+    std::map<int, double> m_values;
+    int m_reserveLimit = 1 << 30;
+    int m_timeUnit = 1;
+    bool m_canRemove = true;
+    bool m_log = false;
+};
+
+// Registers doubles for every kind that has a class (channels for the channel kinds) and
+// restores the factory afterwards.
+class FactoryDoubles {
+public:
+    FactoryDoubles() {
+        for (int kind = 2; kind <= 27; ++kind) {
+            CjeSOBCreator creator;
+            if (CjeSys::IsChannelKind(kind))
+                creator = [] { return new TestChannel; };
+            else
+                creator = [kind] { return new TestSOB({kind}); };
+            CjeSOBCreator previous;
+            if (CjeRegisterSOBKind(kind, creator, &previous))
+                m_previous[kind] = previous;
+        }
+    }
+    ~FactoryDoubles() {
+        for (auto& [kind, creator] : m_previous)
+            CjeRegisterSOBKind(kind, creator);
+    }
+
+private:
+    std::map<int, CjeSOBCreator> m_previous;
+};
+
+// Replaces the document's part creators for the life of the object.
+class PartCreators {
+public:
+    explicit PartCreators(CjeDocPartCreators creators)
+        : m_previous(CjeSetDocPartCreators(std::move(creators))) {}
+    ~PartCreators() { CjeSetDocPartCreators(std::move(m_previous)); }
+
+private:
+    CjeDocPartCreators m_previous;
+};
