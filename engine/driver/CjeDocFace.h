@@ -3,6 +3,7 @@
 // is stored or loaded.
 #pragma once
 
+#include "engine/document/CjeDocRoot.h"
 #include "engine/driver/CjeFaceSpec.h"
 #include "engine/driver/CjeInput.h"
 
@@ -26,4 +27,14 @@ public:
 
     CjeFaceSpec m_spec;
     CjeInputs m_inputs;
+};
+
+// The interface part in the engine document's place for it: the document's part creators
+// make one of these, and the document stores the part in the interface part's own form
+// (no document reference), receiving no hints.
+class CjeDocFacePart : public CjeDocRoot {
+public:
+    void Serialize(CxxArchive& ar) override { m_face.Serialize(ar); }
+
+    CjeDocFace m_face;
 };

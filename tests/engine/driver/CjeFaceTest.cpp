@@ -329,4 +329,17 @@ TEST_F(Face, TheDocumentsPartTakesTheFacesStateWhenStoredAndLoaded) {
     loaded.Serialize(ar);
     EXPECT_EQ(loaded.m_inputs.size(), 3u);
     EXPECT_EQ(loaded.m_spec.m_driverFile.GetNativePath(), fake.File().GetNativePath());
+
+    // In the document's place for it the part keeps its own form.
+    face.m_inputs.resize(2);
+    CxxArchiveMem partArchive;
+    partArchive.m_storing = true;
+    CjeDocFacePart part;
+    part.Serialize(partArchive);
+    partArchive.m_storing = false;
+    partArchive.Seek(0);
+    face.m_inputs.resize(6);
+    CjeDocFace plain;
+    plain.Serialize(partArchive);
+    EXPECT_EQ(plain.m_inputs.size(), 2u);
 }
