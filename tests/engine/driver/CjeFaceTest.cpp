@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -122,6 +123,47 @@ TEST_F(Face, ScopeStreamFailuresAndTheFrameSink) {
 
     // Once stopped, sweeps find no sink and the driver hears of the failure.
     EXPECT_TRUE(face.ScopeStop());
+    EXPECT_TRUE(DriverResult::IsFailure(fake.DeliverFrame()));
+    EXPECT_EQ(sink.frames, 1);
+}
+
+// A sink that holds each sweep until the test lets it go.
+class HoldingSink : public ScopeFrameSink {
+public:
+    bool OnFrame(const ScopeFrameRecord&) override {
+        inside = true;
+        while (!release)
+            std::this_thread::yield();
+        ++frames;
+        return true;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> frames{0};
+};
+
+TEST_F(Face, ScopeStopWaitsForTheSweepOnItsWayToTheOldSink) {
+    ConnectFresh();
+    HoldingSink sink;
+    ScopeSetupRecord scope = NewScopeRecord();
+    ASSERT_TRUE(face.ExchangeRecord(scope, &sink));
+    std::thread streaming([&] { fake.DeliverFrame(); });
+    while (!sink.inside)
+        std::this_thread::yield();
+    std::atomic<bool> stopped{false};
+    std::thread stopping([&] {
+        face.ScopeStop();
+        stopped = true;
+    });
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_FALSE(stopped) << "ScopeStop returned while a sweep was in the sink";
+        std::this_thread::yield();
+    }
+    sink.release = true;
+    stopping.join();
+    streaming.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(sink.frames, 1);
     EXPECT_TRUE(DriverResult::IsFailure(fake.DeliverFrame()));
     EXPECT_EQ(sink.frames, 1);
 }

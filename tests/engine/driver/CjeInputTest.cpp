@@ -1,6 +1,10 @@
 #include "core/CxxArchiveMem.h"
 #include "engine/driver/CjeInput.h"
 
+#include "core/CxxFileSpec.h"
+#include "engine/document/CjeUnitTables.h"
+#include "tests/common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -128,4 +132,37 @@ TEST(CjeInputs, ListArchiveSetsTheCountAndRefusesDamage) {
         EXPECT_ANY_THROW(read.Serialize(ar)) << count;
         EXPECT_EQ(read.size(), 1u);
     }
+}
+
+TEST(CjeSensor, OrdersByTheEngineTablesAndFallsBackToTexts) {
+    TempDir dir;
+    const CxxTString previous = CxxFileSpec::GetProgramDataFolder();
+    CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(dir.path() + "/"));
+    auto write = [&](const char* name, const std::string& text) {
+        WriteBytes(dir.file(name), std::vector<unsigned char>(text.begin(), text.end()));
+    };
+    write("GCLASS.CSV", "1,temperature\n2,light\n");
+    write("GUNIT.CSV", "5,lux,light,ENG\n3,degC,temperature,ENG\n");
+    ASSERT_TRUE(LoadSensorClassTable());
+    ASSERT_TRUE(LoadUnitTable());
+
+    CjeSensor light;
+    light.SetClassKeyword(u"light");
+    light.SetUnit(u"lux");
+    CjeSensor heat;
+    heat.SetClassKeyword(u"temperature");
+    heat.SetUnit(u"degC");
+    // Table order: temperature (1) before light (2); units by their codes.
+    EXPECT_EQ(light.CompareByClass(heat, true), 1);
+    EXPECT_EQ(heat.CompareByClass(light, true), -1);
+    EXPECT_EQ(light.CompareByUnits(heat, true), 1);
+    // As texts: "degC" < "lux", and classes without regard to case.
+    EXPECT_EQ(light.CompareByUnits(heat, false), 1);
+    CjeSensor other;
+    other.SetClassKeyword(u"Pressure");
+    EXPECT_EQ(light.CompareByClass(other, true), -1);
+
+    FreeSensorClassTable();
+    FreeUnitTable();
+    CxxFileSpec::SetProgramDataFolder(previous);
 }
