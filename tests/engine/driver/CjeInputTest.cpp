@@ -87,6 +87,32 @@ TEST(CjeInput, LabelsAndSensorRecords) {
     EXPECT_EQ(std::memcmp(&in, &cloned, sizeof in), 0);
 }
 
+TEST(CjeInput, AChosenSensorBringsItsCodeSelectionAndCalibration) {
+    CjeInput input;
+    SensorInfoRecord chosen;
+    std::memset(&chosen, 0, sizeof chosen);
+    input.FillSensorInfo(chosen);
+    chosen.sensor.code1 = 5;
+    chosen.sensor.code3 = 7;
+    chosen.sensor.code2 = 3;
+    chosen.sensor.sig1 = 50;
+    chosen.sensor.axis1 = 20;
+    chosen.input.selected = 1;
+    EXPECT_TRUE(input.ApplySensorChoice(chosen));
+    EXPECT_TRUE(input.IsSelected());
+    EXPECT_EQ(input.GetSensorCode1(), 5);
+    EXPECT_EQ(input.GetSensorCode2(), 3);
+    EXPECT_EQ(input.GetSensorCode3(), 7);
+    SensorCalibration numbers;
+    input.GetSensorCalibration(numbers);
+    EXPECT_EQ(numbers.sig1, 50);
+    EXPECT_EQ(numbers.axis1, 20);
+
+    // Without a code the input cannot stay selected by its own check.
+    EXPECT_TRUE(input.SetSensorCodeChecked(SensorCode{}));
+    EXPECT_FALSE(input.IsSelected());
+}
+
 TEST(CjeInputs, SetReadingsChangesOnlyTheInputsThatHaveOne) {
     InputReading buffer[10];
     for (int i = 0; i < 10; ++i)
