@@ -532,6 +532,10 @@ void CjeDrivers::CollectFound(CjeDriverInfo& driver) {
 
 void CjeDrivers::ReleaseAll() {
     m_pass.store(-1, std::memory_order_release);
+    // A worker told to stop between steps leaves the driver of the next step acquired; it
+    // is given back here, or its library would stay loaded for the rest of the run.
+    if (m_scanDriver)
+        m_scanDriver->Release();
     m_scanDriver = nullptr;
     for (auto& driver : m_drivers)
         driver->UnloadIfUnused();

@@ -175,6 +175,15 @@ TEST_F(DriverList, ScanWithoutFindAllStopsAfterTheFirstFind) {
     EXPECT_EQ(drivers.GetFaceInfoAt(face).m_record.interfaceId, 21);
 }
 
+TEST_F(DriverList, StoppingAScanBetweenStepsUnloadsTheDriverItWaitedFor) {
+    ASSERT_TRUE(drivers.AddDriverFile(FakeDriverFile("Plain2")));
+    ASSERT_TRUE(drivers.StartIdentify());
+    EXPECT_TRUE(drivers.GetDriverAt(0).IsLoaded());
+    drivers.ReleaseAll();
+    EXPECT_FALSE(drivers.GetDriverAt(0).IsLoaded());
+    EXPECT_EQ(drivers.GetDriverAt(0).m_loadCount, 0);
+}
+
 TEST_F(DriverList, ScanOnAWorkerWhileTheInterfaceThreadWatchesItsProgress) {
     FakeDriver first("Plain2");
     FakeDriver second("Face");
