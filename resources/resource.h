@@ -262,6 +262,8 @@
 #define IDS_SCOPE_NOT_SUPPORTED 11212
 #define IDS_UNKNOWN_SENSOR_CLASS 24100
 #define IDS_PROGRAM_LANGUAGE 24193
+// Interface drivers: the folder the driver libraries are found in
+#define IDS_DRIVERS_FOLDER 10100
 
 // Engine document: names and symbols of new objects, the data-loss question and the
 // model language's depends-upon sentence
