@@ -56,7 +56,10 @@ void CjeInterface::SetApp(CjeFaceApp* app, CjeFaceDialogs* dialogs) {
     CjeFaceContext context;
     context.drivers = &m_drivers;
     context.defaultSpec = &m_defaultSpec;
-    context.defaultTimespan = &m_defaultTimespan;
+    // The user's default timespan lives in the engine globals' profile; without them (tests,
+    // a driver probe) the interface keeps one of its own.
+    CjeGlobal* global = CjeGlobal::Get();
+    context.defaultTimespan = global ? &global->GetProfile()->m_user.m_timespan : &m_defaultTimespan;
     context.app = app;
     context.dialogs = dialogs;
     m_face.SetContext(context);

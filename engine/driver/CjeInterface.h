@@ -17,14 +17,15 @@ public:
     CjeInterface& operator=(const CjeInterface&) = delete;
     ~CjeInterface();
 
-    // The application and its dialogs (either may be null).
+    // The application and its dialogs (either may be null). The engine globals, when there
+    // are any, must outlive the interface layer: the face reads their profile's timespan.
     void SetApp(CjeFaceApp* app, CjeFaceDialogs* dialogs);
 
     static CjeInterface* Get();
 
     CjeDrivers m_drivers;
     CjeFaceSpec m_defaultSpec;
-    // Stands in for the profile's default timespan until the profile keeps one.
+    // The default timespan while there are no engine globals, whose profile keeps the user's.
     CjdTimespan m_defaultTimespan;
     CjeFace m_face;
 

@@ -112,7 +112,9 @@ TEST_F(FaceSensors, AutomaticIdentificationRefusalsReportTheirReason) {
 TEST_F(FaceSensors, TimespanListsFromTheDriverOrTheStandardList) {
     DataFolder data;
     ConnectFresh();
-    layer.m_defaultTimespan.m_block.noLimit = 1;
+    // The user's default timespan, which the lists take their no-limit choice from, is the
+    // one the engine globals' profile keeps.
+    global.GetProfile()->m_user.m_timespan.m_block.noLimit = 1;
     CjdTimespanList list;
 
     struct Case {
