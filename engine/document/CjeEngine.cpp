@@ -2,7 +2,10 @@
 
 #include "engine/document/CjeChannelList.h"
 #include "engine/document/CjeDocRoot.h"
+#include "engine/document/CjeLine.h"
+#include "engine/document/CjeMonitorSlot.h"
 #include "engine/document/CjeOption.h"
+#include "engine/document/CjeScale.h"
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
@@ -15,4 +18,14 @@ void RegisterEngineDocumentClasses() {
     CjeChannelList::Creator();
     CjeSys::Creator();
     RegisterEngineOptionClasses();
+    // The parts a channel holds by value.
+    CjeMinMaxReal::Creator();
+    CjeMinMaxItem::Creator();
+    CjeMinMaxNum::Creator();
+    CjeScaleFigs::Creator();
+    CjeScale::Creator();
+    CjeMonitorValue::Creator();
+    CjeMonitorSlot::Creator();
+    CjeFunction::Creator();
+    CjeLine::Creator();
 }
