@@ -9,6 +9,7 @@
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjrSceneSource.h"
 
 void RegisterEngineDocumentClasses() {
     CjeDocRoot::Creator();
@@ -28,4 +29,5 @@ void RegisterEngineDocumentClasses() {
     CjeMonitorSlot::Creator();
     CjeFunction::Creator();
     CjeLine::Creator();
+    CjrSceneSource::Creator();
 }
