@@ -1,8 +1,11 @@
 #include "engine/document/CjeEngine.h"
 
+#include "engine/document/CjeChData.h"
 #include "engine/document/CjeChannelList.h"
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDocRoot.h"
 #include "engine/document/CjeOption.h"
+#include "engine/document/CjeOrder.h"
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
@@ -14,5 +17,12 @@ void RegisterEngineDocumentClasses() {
     CjeSOBList::Creator();
     CjeChannelList::Creator();
     CjeSys::Creator();
+    CjeChDataReal::Creator();
+    CjeChDataByte::Creator();
+    CjeChDataItem::Creator();
+    CjeChDataTick::Creator();
+    CjeChDataString::Creator();
+    CjeOrder::Creator();
+    CjeChannelReal::Creator();
     RegisterEngineOptionClasses();
 }
