@@ -5,12 +5,25 @@
 #include "engine/document/CjeSys.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+
+CjeChannel::CjeChannel() {
+    m_order.SetChannel(this);
+}
+
 bool CjeChannel::AcceptsKind(int kind) const {
     return (kind >= 2 && kind <= 13) || kind == 16 || kind == 17 || kind == 21 || kind == 22;
 }
 
 bool CjeChannel::IsLiveValid() const {
     return m_liveValue != kCjeMissing && m_liveValue != -999999.9;
+}
+
+bool CjeChannel::SetLiveValue(double value) {
+    const bool changed = value != m_liveValue;
+    m_liveValue = value;
+    m_changed = m_changed || changed;
+    return changed;
 }
 
 void CjeChannel::InitNew() {
@@ -28,17 +41,27 @@ void CjeChannel::InitNew() {
 
 void CjeChannel::ClearItems() {
     m_itemCount = 0;
+    m_order.Clear();
 }
 
-void CjeChannel::Reserve(int) {}
+void CjeChannel::Reserve(int count) {
+    m_order.Reserve(count);
+}
 
 void CjeChannel::AddItem(int item) {
-    if (!IsLiveValid())
-        return;
-    AddItemAlways(item);
+    if (IsLiveValid())
+        ExtendTo(item);
+    m_order.Refresh(item);
 }
 
 void CjeChannel::AddItemAlways(int item) {
+    ExtendTo(item);
+    m_order.Refresh(item);
+}
+
+void CjeChannel::ExtendTo(int item) {
+    if (item < 0)
+        return;
     if (m_itemCount <= item)
         m_itemCount = item + 1;
     if (m_firstItem > item)
@@ -48,19 +71,70 @@ void CjeChannel::AddItemAlways(int item) {
 void CjeChannel::DeleteItem(int item) {
     if (item >= 0 && item < m_itemCount)
         --m_itemCount;
+    m_order.Invalidate();
 }
 
 void CjeChannel::Truncate(int count) {
     if (count < m_itemCount)
-        m_itemCount = count;
+        m_itemCount = std::max(count, 0);
+    m_order.Invalidate();
 }
 
 void CjeChannel::Compact() {
+    // The stores keep every second item, so the first item halves with them.
     m_itemCount = (m_itemCount + 1) / 2;
+    m_firstItem = (m_firstItem + 1) / 2;
+    m_order.Invalidate();
 }
 
 void CjeChannel::DeleteFirst(int count) {
-    m_itemCount -= count;
+    if (count > 0) {
+        // The stores move the remaining items down, the first item with them.
+        m_itemCount = std::max(m_itemCount - count, 0);
+        m_firstItem = std::max(m_firstItem - count, 0);
+    }
+    m_order.Invalidate();
+}
+
+bool CjeChannel::EraseFrom(int item) {
+    if (item < m_itemCount)
+        m_itemCount = std::max(item, 0);
+    m_order.Invalidate();
+    return false;
+}
+
+void CjeChannel::ResetOrder() {
+    m_order.Invalidate();
+}
+
+CjeOrder& CjeChannel::GetValidOrder() {
+    if (!m_order.IsValid())
+        m_order.Rebuild();
+    return m_order;
+}
+
+void CjeChannel::GetDisplayedRange(double& minimum, double& maximum) {
+    minimum = kCjeMissing;
+    maximum = kCjeMissing;
+}
+
+int CjeChannel::CompareItems(int a, int b, bool ascending) {
+    const double va = GetValue(a);
+    const double vb = GetValue(b);
+    const bool sa = CjeIsSentinel(va);
+    const bool sb = CjeIsSentinel(vb);
+    if (sa && !sb)
+        return 1;
+    if (!sa && sb)
+        return -1;
+    if (!sa) {
+        const double d = va - vb;
+        if (d > 0)
+            return ascending ? 1 : -1;
+        if (d < 0)
+            return ascending ? -1 : 1;
+    }
+    return a > b ? 1 : -1;
 }
 
 int CjeChannel::DisplayGroup(int kind) {

@@ -1,10 +1,13 @@
 #include "engine/document/CjeEngine.h"
 
+#include "engine/document/CjeChData.h"
 #include "engine/document/CjeChannelList.h"
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDocRoot.h"
 #include "engine/document/CjeLine.h"
 #include "engine/document/CjeMonitorSlot.h"
 #include "engine/document/CjeOption.h"
+#include "engine/document/CjeOrder.h"
 #include "engine/document/CjeScale.h"
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
@@ -18,6 +21,13 @@ void RegisterEngineDocumentClasses() {
     CjeSOBList::Creator();
     CjeChannelList::Creator();
     CjeSys::Creator();
+    CjeChDataReal::Creator();
+    CjeChDataByte::Creator();
+    CjeChDataItem::Creator();
+    CjeChDataTick::Creator();
+    CjeChDataString::Creator();
+    CjeOrder::Creator();
+    CjeChannelReal::Creator();
     RegisterEngineOptionClasses();
     // The parts a channel holds by value.
     CjeMinMaxReal::Creator();
