@@ -75,9 +75,12 @@ void CjeChannel::DeleteItem(int item) {
 }
 
 void CjeChannel::Truncate(int count) {
-    if (count < m_itemCount)
+    // The document sizes every channel before each recorded item: only a cut changes the
+    // order, and growing must not cost the incremental path its validity.
+    if (count < m_itemCount) {
         m_itemCount = std::max(count, 0);
-    m_order.Invalidate();
+        m_order.Invalidate();
+    }
 }
 
 void CjeChannel::Compact() {
