@@ -4,11 +4,15 @@
 #include "engine/document/CjeChannelList.h"
 #include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDocRoot.h"
+#include "engine/document/CjeLine.h"
+#include "engine/document/CjeMonitorSlot.h"
 #include "engine/document/CjeOption.h"
 #include "engine/document/CjeOrder.h"
+#include "engine/document/CjeScale.h"
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjrSceneSource.h"
 
 void RegisterEngineDocumentClasses() {
     CjeDocRoot::Creator();
@@ -25,4 +29,15 @@ void RegisterEngineDocumentClasses() {
     CjeOrder::Creator();
     CjeChannelReal::Creator();
     RegisterEngineOptionClasses();
+    // The parts a channel holds by value.
+    CjeMinMaxReal::Creator();
+    CjeMinMaxItem::Creator();
+    CjeMinMaxNum::Creator();
+    CjeScaleFigs::Creator();
+    CjeScale::Creator();
+    CjeMonitorValue::Creator();
+    CjeMonitorSlot::Creator();
+    CjeFunction::Creator();
+    CjeLine::Creator();
+    CjrSceneSource::Creator();
 }
