@@ -288,3 +288,7 @@
 #define IDS_SCALE_FACTOR_THOUSAND 10769
 #define IDS_SCALE_FACTOR_THOUSANDTH 10770
 #define IDS_SCALE_FACTOR_POWER 10771
+
+// Channel values as text: the sentinels' texts
+#define IDS_VALUE_INVALID 10346
+#define IDS_VALUE_NO_DATA 10768

@@ -95,7 +95,8 @@ void CjeOrder::Reserve(int count) {
         m_sortedPositionOf.reserve(n);
         m_visiblePositionOf.reserve(n);
     }
-    m_valid = false;
+    // Room changes nothing in the contents: a valid order stays valid, so that the
+    // document's reserving in steps while recording keeps the incremental path.
 }
 
 void CjeOrder::Rebuild() {
@@ -192,8 +193,9 @@ void CjeOrder::Refresh(int item) {
         m_valid = false;
         return;
     }
-    if (m_identity &&
-        m_sortedItems[static_cast<std::size_t>(m_sortedPositionOf[static_cast<std::size_t>(item)])] != item)
+    // Whatever moved an item away from its own position ends the identity; a move that
+    // restores it is left to the next rebuild to notice.
+    if (m_identity && m_sortedPositionOf[static_cast<std::size_t>(item)] != item)
         m_identity = false;
     UpdateOwnerPositionRange();
 }
