@@ -9,9 +9,11 @@
 #include "engine/document/CjeOption.h"
 #include "engine/document/CjeOrder.h"
 #include "engine/document/CjeScale.h"
+#include "engine/document/CjeSceneSource.h"
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeTableColumn.h"
 #include "engine/document/CjrSceneSource.h"
 
 void RegisterEngineDocumentClasses() {
@@ -27,6 +29,8 @@ void RegisterEngineDocumentClasses() {
     CjeChDataTick::Creator();
     CjeChDataString::Creator();
     CjeOrder::Creator();
+    CjeChannel::Creator();
+    CjeSpan::Creator();
     CjeChannelReal::Creator();
     RegisterEngineOptionClasses();
     // The parts a channel holds by value.
@@ -40,4 +44,6 @@ void RegisterEngineDocumentClasses() {
     CjeFunction::Creator();
     CjeLine::Creator();
     CjrSceneSource::Creator();
+    CjeSceneSource::Creator();
+    CjeTableColumn::Creator();
 }
