@@ -77,6 +77,8 @@ CjeChannel::CjeChannel() {
     m_order.SetChannel(this);
     for (CjeLine& line : m_lines)
         line.SetChannel(this);
+    m_sceneSource.SetChannel(this);
+    m_tableColumn.SetChannel(this);
     SetLiveValue(kCjeMissing);
     SetReferenceValue(kCjeMissing);
     SaveMonitorValues();
@@ -141,7 +143,7 @@ void CjeChannel::Serialize(CxxArchive& ar) {
             line.Invalidate();
         if (version <= 7)
             m_colour = TranslateLegacyColour(m_colour, version);
-        AttachSceneSource();
+        m_sceneSource.SetChannel(this);
         // A channel stored in the middle of a state that only a run holds starts idle.
         if (m_state == 2)
             m_state = 0;
@@ -204,9 +206,6 @@ void CjeChannel::CopySecondLineToThird() {
     m_lines[2].points.clear();
     m_lines[2].valid = false;
 }
-
-void CjeChannel::SerializeTableColumn(CxxArchive&) {}
-void CjeChannel::SerializeSceneSource(CxxArchive&) {}
 
 // --- references and media ---
 

@@ -9,6 +9,8 @@
 #include "engine/document/CjeOrder.h"
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeScale.h"
+#include "engine/document/CjeSceneSource.h"
+#include "engine/document/CjeTableColumn.h"
 
 #include <array>
 #include <cstdint>
@@ -227,6 +229,8 @@ public:
     CjeMonitorSlot& GetMonitorSlot() { return m_monitor; }
     CjeLine& GetLine(int index) { return m_lines[static_cast<std::size_t>(index)]; }
     const CjeSpan& GetSpan() const { return m_span; }
+    CjeSceneSource& GetSceneSource() { return m_sceneSource; }
+    CjeTableColumn& GetTableColumn() { return m_tableColumn; }
 
     int GetFirstItem() const { return m_firstItem; }
     int GetItemCount() const { return m_itemCount; }
@@ -260,11 +264,9 @@ protected:
     void ReadMedia(CxxArchive& ar);
     // The third line takes the settings of the second (layouts that stored one line).
     void CopySecondLineToThird();
-    // The part the Table shows of the channel and the values movie scenes read; stored in
-    // the channel's layout at their places.
-    virtual void SerializeTableColumn(CxxArchive& ar);
-    virtual void SerializeSceneSource(CxxArchive& ar);
-    virtual void AttachSceneSource() {}
+    // The parts the Table and the movie scenes read; stored at their places in the layout.
+    void SerializeTableColumn(CxxArchive& ar) { m_tableColumn.Serialize(ar); }
+    void SerializeSceneSource(CxxArchive& ar) { m_sceneSource.Serialize(ar); }
 
     CxxTString m_name;
     CxxTString m_units;
@@ -276,6 +278,8 @@ protected:
     std::int32_t m_itemCount = 0;
     CjeOrder m_order;
     std::array<CjeLine, 3> m_lines;
+    CjeSceneSource m_sceneSource;
+    CjeTableColumn m_tableColumn;
     // The version this channel was read with (legacy trailer), and the live value that
     // BeginSample remembered.
     int m_storedVersion = 10;

@@ -29,6 +29,8 @@ void RegisterEngineDocumentClasses() {
     CjeChDataTick::Creator();
     CjeChDataString::Creator();
     CjeOrder::Creator();
+    CjeChannel::Creator();
+    CjeSpan::Creator();
     CjeChannelReal::Creator();
     RegisterEngineOptionClasses();
     // The parts a channel holds by value.
