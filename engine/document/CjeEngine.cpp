@@ -13,7 +13,9 @@
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeTable.h"
 #include "engine/document/CjeTableColumn.h"
+#include "engine/document/CjeItemData.h"
 #include "engine/document/CjrSceneSource.h"
 
 void RegisterEngineDocumentClasses() {
@@ -46,4 +48,10 @@ void RegisterEngineDocumentClasses() {
     CjrSceneSource::Creator();
     CjeSceneSource::Creator();
     CjeTableColumn::Creator();
+    CjeTableColumns::Creator();
+    CjeTableItem::Creator();
+    CjeTableItems::Creator();
+    CjeTableOrder::Creator();
+    CjeItemData::Creator();
+    CjeTable::Creator();
 }
