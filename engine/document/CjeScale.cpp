@@ -59,6 +59,9 @@ void CjeScale::Recompute() {
     m_ascendingShown = m_shown.Ascending();
     UpdateFactor();
     ComputeTicks(m_ticks, m_shown, m_factor);
+    // The channel's order follows the direction of the shown range.
+    if (m_channel)
+        m_channel->RefreshShownRange();
 }
 
 void CjeScale::UpdateFactor() {

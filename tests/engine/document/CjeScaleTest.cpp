@@ -122,6 +122,19 @@ TEST(CjeScale, RecomputeTakesTheFactorFromTheDefaultRangeAndTheChannelsDecimals)
     EXPECT_EQ(scale.GetFactor(), 1);
 }
 
+TEST(CjeScale, EveryRecomputeTellsTheChannel) {
+    struct Counting : TestChannel {
+        void RefreshShownRange() override { ++refreshes; }
+        int refreshes = 0;
+    } channel;
+    CjeScale scale;
+    scale.SetChannel(&channel);
+    scale.SetRange(CjeMinMaxReal(100, 0));
+    scale.ApplyRanges(true);
+    scale.ScaleRanges(2, 1);
+    EXPECT_EQ(channel.refreshes, 3);
+}
+
 TEST(CjeScale, RangeSettersKeepTheLowerRangesFollowing) {
     CjeScale scale;
     // The default range narrows: normal and zoom follow, and the shown range with them.
