@@ -1,5 +1,6 @@
 #include "engine/document/CjeTable.h"
 
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeItemData.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
@@ -195,4 +196,28 @@ TEST_F(TableTest, ARecordingSetsUpTheThrottle) {
     EXPECT_TRUE(Table().GetUpdate().m_active);
     m_doc.UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
     EXPECT_FALSE(Table().GetUpdate().m_active);
+}
+
+TEST_F(TableTest, AColumnListNamingUnknownChannelsIsRefusedWithoutLeftovers) {
+    // A column whose channel is not in the stream yet, and a count the bytes cannot hold.
+    CjeChannelReal stranger;
+    CjeTableColumn column;
+    column.SetChannel(&stranger);
+    VectorArchive out(true);
+    WriteHeader(out, "CjeTableColumns", 1);
+    out.WriteInt32(1);
+    out.WriteInt32(1);
+    ArchiveWriteObjectPtr(out, &column);
+    VectorArchive in(out.bytes);
+    CjeTableColumns columns;
+    EXPECT_THROW(columns.Serialize(in), ArchiveRaised);
+    EXPECT_EQ(columns.Count(), 0);
+
+    VectorArchive big(true);
+    WriteHeader(big, "CjeTableColumns", 2);
+    big.WriteBool(false);
+    big.WriteInt32(INT32_MIN);
+    big.WriteInt32(1 << 30);
+    VectorArchive bigIn(big.bytes);
+    EXPECT_THROW(columns.Serialize(bigIn), ArchiveRaised);
 }
