@@ -104,11 +104,18 @@ public:
 class CjeCursorPart : public CjeDocRoot {
 public:
     virtual void Clear() {}
+    // The item of the first cursor position; -1 while no cursor is placed.
+    virtual int GetCursorItem() { return -1; }
 };
 
 class CjeMonitorPart : public CjeDocRoot {
 public:
     virtual bool ResetRate() { return true; }
+    // Who feeds the monitor, which is also where every scene source takes its value from:
+    // 0 nobody (the model's initial values), 1 a logging run (live values), 2 the cursor.
+    virtual int GetSource() { return 0; }
+    // The flag the display parts pass to their redraw throttles.
+    virtual bool GetDisplayFlag() { return true; }
 };
 
 class CjeGraphPart : public CjeDocRoot {

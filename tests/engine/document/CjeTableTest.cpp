@@ -1,0 +1,223 @@
+#include "engine/document/CjeTable.h"
+
+#include "engine/document/CjeChannelReal.h"
+#include "engine/document/CjeItemData.h"
+#include "tests/core/VectorArchive.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// The item channel as the Table sees it: a channel that holds the rows.
+class RowChannel : public TestChannel, public CjeItemDataOwner {
+public:
+    CjeItemData& GetItemData() override { return m_rows; }
+    CjeItemData m_rows;
+};
+
+class TableTest : public testing::Test {
+protected:
+    TableTest()
+        : m_parts([] {
+              CjeDocPartCreators c;
+              c.table = [] { return std::make_unique<CjeTable>(); };
+              return c;
+          }()) {}
+
+    CjeTable& Table() { return static_cast<CjeTable&>(m_doc.GetTable()); }
+    CjeSys& Sys() { return *m_doc.GetSys(); }
+    TestChannel* Channel() { return static_cast<TestChannel*>(Sys().CreateSOB(10, true)); }
+    RowChannel* ItemChannel(int rows) {
+        CjeSOBCreator previous;
+        CjeRegisterSOBKind(
+            2, [] { return new RowChannel; }, &previous);
+        auto* item = static_cast<RowChannel*>(Sys().CreateItemChannel());
+        CjeRegisterSOBKind(2, previous);
+        item->m_rows.SetItemCount(rows);
+        return item;
+    }
+    std::vector<CjeChannel*> Shown() {
+        std::vector<CjeChannel*> channels;
+        for (int i = 0; i < Table().GetColumns().Count(); ++i)
+            channels.push_back(Table().GetColumns().At(i)->GetChannel());
+        return channels;
+    }
+
+    FactoryDoubles m_factory;
+    PartCreators m_parts;
+    CjeDoc m_doc;
+};
+
+void WriteHeader(CxxArchive& ar, const char* name, int version) {
+    ar.WriteUInt16(static_cast<std::uint16_t>(version));
+    ar.WriteUInt16(static_cast<std::uint16_t>(std::strlen(name)));
+    ar.WriteOrFail(name, 1, std::strlen(name));
+}
+
+} // namespace
+
+TEST_F(TableTest, ColumnsFollowTheChannelListAndTheCompactFlag) {
+    TestChannel* a = Channel();
+    TestChannel* b = Channel();
+    EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{a, b})) << "each new channel gets its column at once";
+    Table().InitNew();
+    EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{a, b}));
+
+    a->m_displayed = false;
+    b->m_displayed = false;
+    m_doc.UpdateAllViews(nullptr, kHintTableCompacted, nullptr);
+    EXPECT_TRUE(Table().GetColumns().m_compact);
+    EXPECT_TRUE(Shown().empty()) << "compact with no displayed channel leaves no column";
+    b->m_displayed = true;
+    Table().RebuildColumns();
+    EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{b}));
+    m_doc.UpdateAllViews(nullptr, kHintTableCompacted, nullptr);
+    EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{a, b})) << "compact/expand twice restores every column";
+}
+
+TEST_F(TableTest, TheCursorStaysOnARealCell) {
+    Channel();
+    Table().InitNew();
+    // One column and no item channel: the cursor ends on column 1 (column 0 is never
+    // current) and row 0.
+    Table().m_currentColumn = 5;
+    Table().m_currentRow = 7;
+    EXPECT_TRUE(Table().ClampCursor());
+    EXPECT_EQ(Table().m_currentColumn, 1);
+    EXPECT_EQ(Table().m_currentRow, 0);
+    EXPECT_FALSE(Table().ClampCursor());
+
+    RowChannel* item = ItemChannel(4);
+    Channel();
+    Table().RebuildColumns();
+    ASSERT_EQ(Table().GetColumns().Count(), 3);
+    ASSERT_EQ(Table().GetItemData(), &item->m_rows);
+    Table().m_currentColumn = 9;
+    Table().m_currentRow = 9;
+    Table().ClampCursor();
+    EXPECT_EQ(Table().m_currentColumn, 2);
+    EXPECT_EQ(Table().m_currentRow, 3);
+    item->m_rows.SetRowFilter(1);
+    m_doc.UpdateAllViews(nullptr, kHintRowsDeleted, nullptr);
+    EXPECT_EQ(Table().m_currentRow, 0);
+    Table().m_currentColumn = 2;
+    m_doc.UpdateAllViews(nullptr, kHintTableRows, nullptr);
+    EXPECT_EQ(Table().m_currentColumn, 1);
+}
+
+TEST_F(TableTest, DeletingTheCurrentColumnsChannelRebuildsAndClampsOnTheNextHint) {
+    TestChannel* a = Channel();
+    TestChannel* b = Channel();
+    TestChannel* c = Channel();
+    Table().InitNew();
+    Table().m_currentColumn = 2;
+    c->Delete();
+    EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{a, b}));
+    EXPECT_EQ(Table().m_currentColumn, 2) << "kept until the next clamping hint";
+    m_doc.UpdateAllViews(nullptr, kHintLastItemDeleted, nullptr);
+    EXPECT_EQ(Table().m_currentColumn, 1);
+    Table().RemoveColumn(a);
+    EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{b}));
+}
+
+TEST_F(TableTest, StoresColumnsAndCursorAndReadsTheChannelsOwnColumns) {
+    TestChannel* a = Channel();
+    TestChannel* b = Channel();
+    Table().InitNew();
+    Table().m_currentColumn = 2;
+    Table().m_currentRow = 5;
+    Table().AddPair(a, 3);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &m_doc);
+    ArchiveRegisterObject(out, static_cast<CjeChannel*>(a));
+    ArchiveRegisterObject(out, static_cast<CjeChannel*>(b));
+    Table().Serialize(out);
+
+    CjeTable read;
+    read.SetDoc(&m_doc);
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &m_doc);
+    ArchiveRegisterObject(in, static_cast<CjeChannel*>(a));
+    ArchiveRegisterObject(in, static_cast<CjeChannel*>(b));
+    read.Serialize(in);
+    EXPECT_EQ(in.pos, in.bytes.size());
+    ASSERT_EQ(read.GetColumns().Count(), 2);
+    EXPECT_EQ(read.GetColumns().At(0), &a->GetTableColumn());
+    EXPECT_EQ(read.GetColumns().At(1), &b->GetTableColumn());
+    EXPECT_EQ(read.m_currentColumn, 2);
+    EXPECT_EQ(read.m_currentRow, 5);
+    EXPECT_FALSE(read.HasPair(a, 3)) << "highlighted cells are not stored";
+    EXPECT_TRUE(Table().HasPair(a, 3));
+    EXPECT_FALSE(Table().HasPair(b, 3));
+}
+
+TEST_F(TableTest, AVersionOneColumnListMapsEachColumnToItsChannels) {
+    TestChannel* a = Channel();
+    TestChannel* b = Channel();
+    // Columns of their own, as old files stored them, naming the channels.
+    CjeTableColumn first, second;
+    first.SetChannel(b);
+    second.SetChannel(a);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, static_cast<CjeChannel*>(a));
+    ArchiveRegisterObject(out, static_cast<CjeChannel*>(b));
+    int classPlace = 0;
+    ArchiveRegisterObject(out, &classPlace);
+    WriteHeader(out, "CjeTableColumns", 1);
+    out.WriteInt32(4);
+    out.WriteInt32(2);
+    ArchiveWriteObjectPtr(out, &first);
+    ArchiveWriteObjectPtr(out, &second);
+
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, static_cast<CjeChannel*>(a));
+    ArchiveRegisterObject(in, static_cast<CjeChannel*>(b));
+    CjeTableColumns columns;
+    columns.m_compact = true;
+    columns.Serialize(in);
+    EXPECT_EQ(in.pos, in.bytes.size());
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns.At(0), &b->GetTableColumn());
+    EXPECT_EQ(columns.At(1), &a->GetTableColumn());
+    EXPECT_TRUE(columns.m_compact) << "version 1 holds no compact flag";
+}
+
+TEST_F(TableTest, ARecordingSetsUpTheThrottle) {
+    CjeLoggerPart* logger = m_doc.GetActiveLogger();
+    ASSERT_NE(logger, nullptr);
+    logger->m_itemsDone = 12;
+    m_doc.UpdateAllViews(nullptr, kHintLoggerStarted, nullptr);
+    EXPECT_EQ(Table().GetUpdate().m_ownerValue, 12);
+    EXPECT_EQ(Table().GetUpdate().m_period, 100);
+    EXPECT_EQ(Table().GetUpdate().m_everyN, 4);
+    EXPECT_TRUE(Table().GetUpdate().m_active);
+    m_doc.UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
+    EXPECT_FALSE(Table().GetUpdate().m_active);
+}
+
+TEST_F(TableTest, AColumnListNamingUnknownChannelsIsRefusedWithoutLeftovers) {
+    // A column whose channel is not in the stream yet, and a count the bytes cannot hold.
+    CjeChannelReal stranger;
+    CjeTableColumn column;
+    column.SetChannel(&stranger);
+    VectorArchive out(true);
+    WriteHeader(out, "CjeTableColumns", 1);
+    out.WriteInt32(1);
+    out.WriteInt32(1);
+    ArchiveWriteObjectPtr(out, &column);
+    VectorArchive in(out.bytes);
+    CjeTableColumns columns;
+    EXPECT_THROW(columns.Serialize(in), ArchiveRaised);
+    EXPECT_EQ(columns.Count(), 0);
+
+    VectorArchive big(true);
+    WriteHeader(big, "CjeTableColumns", 2);
+    big.WriteBool(false);
+    big.WriteInt32(INT32_MIN);
+    big.WriteInt32(1 << 30);
+    VectorArchive bigIn(big.bytes);
+    EXPECT_THROW(columns.Serialize(bigIn), ArchiveRaised);
+}
