@@ -283,3 +283,12 @@
 #define IDS_LOSS_SOME_DATA 10737
 #define IDS_DEPENDS_UPON 10942
 #define IDS_DEPENDS_AND 10943
+
+// Axis scales: display factor captions
+#define IDS_SCALE_FACTOR_THOUSAND 10769
+#define IDS_SCALE_FACTOR_THOUSANDTH 10770
+#define IDS_SCALE_FACTOR_POWER 10771
+
+// Channel values as text: the sentinels' texts
+#define IDS_VALUE_INVALID 10346
+#define IDS_VALUE_NO_DATA 10768

@@ -1,23 +1,116 @@
 // The base of every channel: a named data column with units, symbol, decimals and colour,
-// and the range of items that hold data. The base holds no values of its own: its value
-// at an item is the item number; the real stores live in the channel classes.
+// its axis scale, item order, three graph lines, live (monitor) values during a run, and
+// the range of items that hold data. The base holds no values of its own: its value at an
+// item is the item number; the real stores live in the channel classes.
 #pragma once
 
+#include "engine/document/CjeLine.h"
+#include "engine/document/CjeMonitorSlot.h"
+#include "engine/document/CjeOrder.h"
 #include "engine/document/CjeSOB.h"
+#include "engine/document/CjeScale.h"
+#include "engine/document/CjeSceneSource.h"
+#include "engine/document/CjeTableColumn.h"
+
+#include <array>
+#include <cstdint>
+
+class CjeChannel;
+
+// The value of a failed evaluation; with kCjeMissing the two sentinels, compared exactly.
+constexpr double kCjeFailed = -999999.9;
+inline bool CjeIsSentinel(double v) {
+    return v == kCjeMissing || v == kCjeFailed;
+}
+
+// A channel's linear map from item numbers to values: item i has the value
+// origin + ScaleByRatio(i x step, numerator, denominator).
+class CjeSpan {
+public:
+    CjeSpan() = default;
+    virtual ~CjeSpan() = default;
+    CjeSpan(const CjeSpan&) = default;
+    CjeSpan& operator=(const CjeSpan&) = default;
+
+    virtual void Serialize(CxxArchive& ar);
+    static CxxDynamic& Creator();
+
+    bool operator==(const CjeSpan& other) const;
+    double ValueAt(int item) const;
+
+    std::int32_t numerator = 1;
+    std::int32_t denominator = 1;
+    double origin = 0.0;
+    double step = 1.0;
+    // The items the span covers: a model run's length when this is the stepping channel.
+    std::int32_t itemCount = 101;
+    CxxTString originText = u"0";
+    CxxTString stepText = u"1";
+};
+
+// What a channel asks of the analysis monitor. Until the monitor is built a stand-in
+// answers: no slot texts, the channel's own units, factor texts shown.
+struct CjeMonitorAccess {
+    // The monitor's first (1) or second (2) slot text.
+    CxxTString (*slotText)(CjeDoc* doc, int slot) = nullptr;
+    // The units the monitor shows for the channel.
+    CxxTString (*slotUnits)(CjeChannel* channel) = nullptr;
+    // False while the monitor analyses a ratio, which has no display factor.
+    bool (*showsFactorTexts)(CjeDoc* doc) = nullptr;
+};
+// Installs the access; members left null keep the stand-in. Returns the previous access.
+CjeMonitorAccess CjeSetMonitorAccess(const CjeMonitorAccess& access);
+
+// One unit of the last decimal place added (direction -1) or taken off (+1), rounded to
+// that many places; a sentinel counts as 0.
+double RoundForDisplay(double value, int direction, int decimals);
 
 class CjeChannel : public CjeSOB {
 public:
-    CjeChannel() = default;
+    CjeChannel();
+    ~CjeChannel() override;
+
+    static CxxDynamic& Creator();
+    // The version of the channel layout read last; the channel classes' readers ask it.
+    static int GetReadVersion();
 
     // --- shared slots the channel answers ---
+    void Serialize(CxxArchive& ar) override;
+    // Media item and comment of channels stored before version 7 (the legacy trailer).
+    void SerializeLegacy(CxxArchive& ar, int subversion) override;
     const CxxTString& GetName() override { return m_name; }
     const CxxTString& GetUnits() override { return m_units; }
     const CxxTString& GetSymbol() override { return m_symbol; }
+    bool UsesObject(CjeSOB* object) override;
+    void DropReference(CjeSOB* object) override;
+    CxxTString& GetValueLabel(CxxTString& text) override;
+    // While a logger runs the live value (with the factor text), otherwise the span's origin.
+    CxxTString& GetValueText(CxxTString& text) override;
+    using CjeSOB::GetValueText;
     bool HasValue() override { return true; }
     // Symbol, name and colour of a new channel, and room for the document's items.
     void InitNew() override;
+    double StepValue(int direction, int decimals, bool scaled) override;
+    double SetValueFromSlider(int position, int low, int high) override;
+    int GetSliderRange(int& low, int& high, int& position) override;
+    bool CanStepDecimals() override;
+    bool StepDecimals(bool up) override;
+    void ResetOrder() override;
+    bool UsesMedia(CaaMedia* media) override;
+    void DropMedia(CaaMedia* media) override;
     bool AcceptsKind(int kind) const override;
 
+    // --- run events ---
+    void PrepareItem(int item) override;
+    void SaveMonitorValues() override;
+    void RestoreMonitorValues() override;
+    void BeginSample() override;
+    int EndSample() override;
+    void BeginRecalculate(int count) override;
+    void BeginRun(int item) override;
+    void StepItem(int item) override;
+
+    // --- item operations ---
     void ClearItems() override;
     void Reserve(int count) override;
     void AddItem(int item) override;
@@ -28,10 +121,36 @@ public:
     void DeleteFirst(int count) override;
 
     // --- the channel's own slots ---
+    virtual CxxTString& GetMonitorLabel(CxxTString& text);
+    virtual CxxTString& GetMonitorLabel2(CxxTString& text);
+    virtual bool GetAxisLabels(CxxTString& label, CxxTString& labelWithoutUnits, CxxTString& units,
+                               CxxTString& factorText);
+    virtual bool GetMonitorAxisLabels(CxxTString& label, CxxTString& labelWithoutUnits, CxxTString& units,
+                                      CxxTString& factorText);
+    virtual void SetSpan(const CjeSpan& span, bool apply);
+    virtual bool SpanEquals(const CjeSpan& span) { return m_span == span; }
+    // The scale's automatic and shown ranges from this span over the source's item count.
+    virtual void SetScaleFromTimespan(CjeChannel* source);
     virtual void SetFirstItem(int item) { m_firstItem = item; }
     virtual void SetItemCount(int count) { m_itemCount = count; }
     virtual double GetValue(int item) { return static_cast<double>(item); }
     virtual void SetValue(int, double) {}
+    virtual CxxTString& GetValueText(int item, CxxTString& text);
+    virtual CxxTString& GetValueTextOrEmpty(int item, CxxTString& text);
+    virtual bool CanBeSteppingChannel() { return false; }
+    virtual bool GetUsesStoredValues() { return false; }
+    virtual void SetUsesStoredValues(bool) {}
+    virtual CxxTString& GetFactorText(CxxTString& text);
+    // The value in display units, as the scale writes axis numbers.
+    virtual CxxTString& FormatScaled(CxxTString& text, double value);
+    virtual CxxTString& GetNameUnitsLabel(CxxTString& text);
+    virtual CxxTString& GetNameUnitsLabelStyle(CxxTString& text, bool parentheses);
+    // A value in a field of 10 with the channel's decimals and the shown separator, divided
+    // by the display factor when scaled; the sentinels give "no data" and "invalid", false.
+    virtual bool FormatValue(CxxTString& text, double value, bool scaled);
+    // The same with an empty text for the sentinels.
+    virtual bool FormatValueOrEmpty(CxxTString& text, double value, bool scaled);
+    virtual int MaxValueTextLength(double a, double b, bool scaled);
     // Display order: item channel, time channel, sensors and timing, calculated and the
     // rest; within a group the order of creation (the master list).
     virtual int CompareOrder(CjeChannel* other);
@@ -39,8 +158,51 @@ public:
     virtual int CompareEvaluationOrder(CjeChannel* other);
     // Positions in the system part's display-ordered channel list.
     virtual int CompareListOrder(CjeChannel* other);
-    virtual bool HasItems() { return m_itemCount != m_firstItem; }
+
+    // --- live values ---
+    virtual double GetLiveValue() { return m_monitor.reading.value; }
+    virtual bool GetLiveFlag() { return m_monitor.reading.extraFlag; }
+    virtual double GetReferenceValue() { return m_monitor.firstValue.value; }
+    // Live minus reference; a sentinel on either side is passed on, an overflow fails.
+    virtual double GetLiveChange();
+    virtual bool SetLiveValue(double value);
+    virtual void SetLiveFlag(bool flag) { m_monitor.reading.extraFlag = flag; }
+    virtual bool SetReferenceValue(double value);
+    virtual void SetReferenceFlag(bool flag) { m_monitor.firstValue.extraFlag = flag; }
+    virtual void SetLiveAndReference(double live, double reference);
+    virtual void StepLiveValue(double value);
+    virtual void StepLiveValueFlagged(double value);
+
     virtual int GetMaxItems() { return 2147483647; }
+    virtual bool EraseFrom(int item);
+    virtual bool HasItems() { return m_itemCount != m_firstItem; }
+    // Sorting items: by value in the direction asked, the sentinels after every real value,
+    // equal values by item number. Never a strict weak order (an item against itself gives
+    // -1): sort with it only through CjeOrder.
+    virtual int CompareItems(int a, int b, bool ascending);
+    virtual double GetDefaultValue() { return kCjeMissing; }
+    virtual void GetEmptyRange(CjeMinMaxReal& range) { range.Set(kCjeMissing, kCjeMissing); }
+    virtual bool CheckRangeLimits(CjeMinMaxReal&) { return true; }
+    virtual void ApplyFiguresToScale(CjeScale& scale);
+    virtual void RefreshShownRange();
+    // The step the spin buttons move a value to: one significant digit, from 10^-decimals
+    // to 10^(10 - decimals).
+    virtual double RoundToFigures(double value, int direction, int decimals);
+    virtual double RoundValue(double value, int direction, int decimals, bool scaled);
+    virtual CxxTString& GetExportName(CxxTString& text);
+    virtual CxxTString& GetExportUnits(CxxTString& text);
+    virtual CxxTString& GetExportMaximum(CxxTString& text);
+    virtual CxxTString& GetExportMinimum(CxxTString& text);
+    virtual CxxTString& GetExportValue(int item, CxxTString& text);
+    // For files: '.' always, never divided by the factor; a sentinel gives an empty text.
+    virtual bool FormatValueFull(CxxTString& text, double value);
+
+    // --- beyond the slots ---
+    // Whether CompareItems orders by GetValue alone, as the base does; a class that compares
+    // otherwise answers false so that the order sorts through its comparison.
+    virtual bool OrdersByValue() { return true; }
+    // The item channel answers whether the Table hides an item's row.
+    virtual bool IsRowHidden(int) { return false; }
     // The unit of a time channel's values (TimeUnit); 0 for channels that hold no times.
     virtual int GetTimeUnit() { return 0; }
     virtual void ApplyTimeUnit(int) {}
@@ -54,14 +216,30 @@ public:
     // The item and time channels take their scale from the modeller's stepping channel.
     virtual void ApplyModellerScale() {}
 
+    // The monitor slot's range and its texts, as a run shows them.
+    void SetMonitorRange(CjeMonitorSlot& slot, double low, double high, bool scaled);
+    // Value at b minus value at a; -999999 when either is a sentinel.
+    double ValueDifference(int a, int b);
+    // The range the channel's axis draws (its scale's shown range).
+    void GetDisplayedRange(double& minimum, double& maximum);
+    CjeOrder& GetOrder() { return m_order; }
+    // The order, rebuilt first when it is out of date.
+    CjeOrder& GetValidOrder();
+    CjeScale& GetScale() { return m_scale; }
+    CjeMonitorSlot& GetMonitorSlot() { return m_monitor; }
+    CjeLine& GetLine(int index) { return m_lines[static_cast<std::size_t>(index)]; }
+    const CjeSpan& GetSpan() const { return m_span; }
+    CjeSceneSource& GetSceneSource() { return m_sceneSource; }
+    CjeTableColumn& GetTableColumn() { return m_tableColumn; }
+
     int GetFirstItem() const { return m_firstItem; }
     int GetItemCount() const { return m_itemCount; }
     void SetName(const CxxTString& name) { m_name = name; }
     void SetUnits(const CxxTString& units) { m_units = units; }
     void SetSymbol(const CxxTString& symbol) { m_symbol = symbol; }
     // The live value during a run; an item is added only while it is a number.
-    void SetLive(double value) { m_liveValue = value; }
-    bool IsLiveValid() const;
+    void SetLive(double value) { SetLiveValue(value); }
+    bool IsLiveValid() const { return m_monitor.reading.textValid; }
 
     // The display group of a kind code (lower groups come first).
     static int DisplayGroup(int kind);
@@ -76,10 +254,34 @@ public:
     CaaMedia* m_media = nullptr;
 
 protected:
+    // Takes the item into the range of items that hold data.
+    void ExtendTo(int item);
+    // The lines that fit the channel's data must be computed again.
+    void InvalidateDataLines();
+    void InvalidateLines();
+    // The channel's fields after its lines (the last step of every layout).
+    void SerializeFields(CxxArchive& ar, int version, bool withMedia, bool withState);
+    void ReadMedia(CxxArchive& ar);
+    // The third line takes the settings of the second (layouts that stored one line).
+    void CopySecondLineToThird();
+    // The parts the Table and the movie scenes read; stored at their places in the layout.
+    void SerializeTableColumn(CxxArchive& ar) { m_tableColumn.Serialize(ar); }
+    void SerializeSceneSource(CxxArchive& ar) { m_sceneSource.Serialize(ar); }
+
     CxxTString m_name;
     CxxTString m_units;
     CxxTString m_symbol;
+    CjeSpan m_span;
+    CjeMonitorSlot m_monitor;
+    CjeScale m_scale;
     std::int32_t m_firstItem = 0;
     std::int32_t m_itemCount = 0;
-    double m_liveValue = kCjeMissing;
+    CjeOrder m_order;
+    std::array<CjeLine, 3> m_lines;
+    CjeSceneSource m_sceneSource;
+    CjeTableColumn m_tableColumn;
+    // The version this channel was read with (legacy trailer), and the live value that
+    // BeginSample remembered.
+    int m_storedVersion = 10;
+    double m_sampleValue = kCjeMissing;
 };

@@ -1,11 +1,20 @@
 #include "engine/document/CjeEngine.h"
 
+#include "engine/document/CjeChData.h"
 #include "engine/document/CjeChannelList.h"
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDocRoot.h"
+#include "engine/document/CjeLine.h"
+#include "engine/document/CjeMonitorSlot.h"
 #include "engine/document/CjeOption.h"
+#include "engine/document/CjeOrder.h"
+#include "engine/document/CjeScale.h"
+#include "engine/document/CjeSceneSource.h"
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeTableColumn.h"
+#include "engine/document/CjrSceneSource.h"
 
 void RegisterEngineDocumentClasses() {
     CjeDocRoot::Creator();
@@ -14,5 +23,27 @@ void RegisterEngineDocumentClasses() {
     CjeSOBList::Creator();
     CjeChannelList::Creator();
     CjeSys::Creator();
+    CjeChDataReal::Creator();
+    CjeChDataByte::Creator();
+    CjeChDataItem::Creator();
+    CjeChDataTick::Creator();
+    CjeChDataString::Creator();
+    CjeOrder::Creator();
+    CjeChannel::Creator();
+    CjeSpan::Creator();
+    CjeChannelReal::Creator();
     RegisterEngineOptionClasses();
+    // The parts a channel holds by value.
+    CjeMinMaxReal::Creator();
+    CjeMinMaxItem::Creator();
+    CjeMinMaxNum::Creator();
+    CjeScaleFigs::Creator();
+    CjeScale::Creator();
+    CjeMonitorValue::Creator();
+    CjeMonitorSlot::Creator();
+    CjeFunction::Creator();
+    CjeLine::Creator();
+    CjrSceneSource::Creator();
+    CjeSceneSource::Creator();
+    CjeTableColumn::Creator();
 }

@@ -133,7 +133,7 @@ public:
 // A channel that logs its run events and can refer to other objects.
 class TestChannel : public CjeChannel {
 public:
-    TestChannel() { m_liveValue = 1.0; }
+    TestChannel() { SetLive(1.0); }
     int References(CjeSOB* target, int, int&) override {
         for (CjeSOB* r : m_refs)
             if (r == target)

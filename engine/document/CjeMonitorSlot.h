@@ -1,0 +1,52 @@
+// One channel's place on the analysis monitor's board: a display range with its texts and
+// four value records, of which the monitor sets the reading and the channel keeps saved
+// copies of the reading and of the first value while a run or a cursor borrows them.
+#pragma once
+
+#include "core/CxxTString.h"
+#include "engine/document/CjeDocRoot.h"
+
+#include <cstdint>
+
+class CjeMonitorValue {
+public:
+    CjeMonitorValue() = default;
+    virtual ~CjeMonitorValue() = default;
+    CjeMonitorValue(const CjeMonitorValue&) = default;
+    CjeMonitorValue& operator=(const CjeMonitorValue&) = default;
+
+    virtual void Serialize(CxxArchive& ar);
+    static CxxDynamic& Creator();
+
+    std::int32_t tag = 0;
+    double value = 0;
+    CxxTString text;
+    // The text shows a number, not "no data" or "invalid".
+    bool textValid = false;
+    bool changed = false;
+    bool extraFlag = false;
+};
+
+class CjeMonitorSlot : public CjeChRoot {
+public:
+    CjeMonitorSlot() = default;
+    ~CjeMonitorSlot() override;
+    // Copies every field, not the channel the slot belongs to.
+    CjeMonitorSlot& operator=(const CjeMonitorSlot& other);
+
+    // From version 2 on the slot stands in the archive's object table, so that the
+    // monitor's references to it resolve; older slots get their saved copies made up.
+    void Serialize(CxxArchive& ar) override;
+    static CxxDynamic& Creator();
+
+    bool shown = false;
+    double rangeLow = 0;
+    double rangeHigh = 0;
+    CxxTString lowText;
+    CxxTString highText;
+    std::int32_t slotTag = 1;
+    CjeMonitorValue firstValue;
+    CjeMonitorValue reading;
+    CjeMonitorValue thirdValue;
+    CjeMonitorValue fourthValue;
+};

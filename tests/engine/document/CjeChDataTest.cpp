@@ -1,0 +1,253 @@
+#include "engine/document/CjeChData.h"
+
+#include "tests/engine/document/ChannelArchiveBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+using namespace channel_bytes;
+
+constexpr double m = -999999.0;
+
+template <class Store>
+Bytes Write(Store& store) {
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    store.Serialize(ar);
+    return Stored(ar);
+}
+
+template <class Store>
+void Read(const Bytes& bytes, Store& store) {
+    CxxArchiveMem ar;
+    LoadInto(ar, bytes);
+    store.Serialize(ar);
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+}
+
+Bytes RealHeads(std::int32_t capacity, std::int32_t size, std::int32_t stored, int version = 2) {
+    Bytes b;
+    Header(b, version, "CjeChDataReal");
+    Put32(b, static_cast<std::uint32_t>(capacity));
+    Put32(b, static_cast<std::uint32_t>(size));
+    Put32(b, static_cast<std::uint32_t>(stored));
+    return b;
+}
+
+TEST(CjeChData, StoreOperationsKeepTheMissingValueInPlace) {
+    CjeChDataReal v;
+    v.assign({0, 1, 2, 3, 4});
+    v.Compact();
+    EXPECT_EQ(v, (std::vector<double>{0, 2, 4, m, m}));
+
+    v.assign({0, 1, 2, 3});
+    v.DropFirst(2);
+    EXPECT_EQ(v, (std::vector<double>{2, 3}));
+    v.DropFirst(3); // more than it holds: nothing
+    v.DropFirst(-1);
+    EXPECT_EQ(v, (std::vector<double>{2, 3}));
+
+    v.assign({1, 2, 3});
+    v.RemoveAt(3);
+    v.RemoveAt(-1);
+    v.RemoveAt(1);
+    EXPECT_EQ(v, (std::vector<double>{1, 3}));
+
+    v.assign({1, 2, 3});
+    v.ClearFrom(-5);
+    EXPECT_EQ(v, (std::vector<double>{m, m, m}));
+
+    v.assign({1, 2});
+    EXPECT_EQ(v.Get(-1), m);
+    EXPECT_EQ(v.Get(2), m);
+    v.Set(2, 7);
+    v.Set(-1, 7);
+    EXPECT_EQ(v, (std::vector<double>{1, 2}));
+
+    for (std::size_t n : {0u, 1u}) {
+        CjeChDataTick ticks;
+        ticks.assign(n, 5);
+        ticks.Compact();
+        EXPECT_EQ(ticks.size(), n);
+        if (n) {
+            EXPECT_EQ(ticks[0], 5);
+        }
+    }
+    CjeChDataString texts;
+    texts.assign({u"a", u"b", u"c"});
+    texts.Compact();
+    EXPECT_EQ(texts, (std::vector<CxxTString>{u"a", u"c", u""}));
+}
+
+TEST(CjeChData, RealStoreLeavesTrailingSentinelsUnwritten) {
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        std::int32_t stored;
+        std::vector<double> readBack;
+    } cases[] = {
+        {"missing at the end", {1, 2, m, m, m}, 2, {1, 2, m, m, m}},
+        {"a failed value at the end reads back missing", {1, -999999.9}, 1, {1, m}},
+        {"a sentinel inside is kept", {m, 3, -999999.9, 4}, 4, {m, 3, -999999.9, 4}},
+        {"nothing but missing", {m, m}, 0, {m, m}},
+        {"empty", {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CjeChDataReal v;
+        v.reserve(8);
+        v.assign(c.values.begin(), c.values.end());
+        Bytes expected = RealHeads(static_cast<std::int32_t>(v.capacity()),
+                                   static_cast<std::int32_t>(c.values.size()), c.stored);
+        for (std::int32_t i = 0; i < c.stored; ++i)
+            PutDouble(expected, c.values[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(Write(v), expected);
+        CjeChDataReal back;
+        back.assign({9, 9, 9, 9, 9, 9, 9});
+        Read(expected, back);
+        EXPECT_EQ(back, c.readBack);
+    }
+}
+
+TEST(CjeChData, RealStoreReadsTheFirstLayout) {
+    Bytes b;
+    Header(b, 1, "CjeChDataReal");
+    Put32(b, 3);
+    for (double v : {1.5, m, 2.5})
+        PutDouble(b, v);
+    CjeChDataReal v;
+    Read(b, v);
+    EXPECT_EQ(v, (std::vector<double>{1.5, m, 2.5}));
+}
+
+TEST(CjeChData, SavingWithDataWritesOnlyTheIncludedItems) {
+    CjeChDataReal v;
+    v.assign({1, 2, 3, 4, m});
+    struct Case {
+        const char* what;
+        std::function<bool(int)> test;
+        std::vector<double> written;
+    } cases[] = {
+        {"no item included", [](int) { return false; }, {}},
+        {"every item", [](int) { return true; }, {1, 2, 3, 4}},
+        {"the middle", [](int item) { return item == 1 || item == 2; }, {m, 2, 3}},
+        {"the missing last item", [](int item) { return item == 0 || item == 4; }, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CxxArchiveMem ar;
+        ar.m_storing = true;
+        v.SerializeWithData(ar, c.test);
+        Bytes expected = RealHeads(static_cast<std::int32_t>(v.capacity()), 5,
+                                   static_cast<std::int32_t>(c.written.size()));
+        for (double x : c.written)
+            PutDouble(expected, x);
+        EXPECT_EQ(Stored(ar), expected);
+        CjeChDataReal back;
+        Read(expected, back);
+        ASSERT_EQ(back.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(back[i], i < c.written.size() ? c.written[i] : m) << i;
+    }
+}
+
+TEST(CjeChData, OtherStoresRoundTripInTheirOwnForms) {
+    CjeChDataTick ticks;
+    ticks.assign({7, INT32_MIN, 9, INT32_MIN, INT32_MIN});
+    Bytes b = Write(ticks);
+    EXPECT_EQ(b.size(), 4 + 13 + 12 + 3 * 4u); // header, three heads, three ticks
+    CjeChDataTick ticksBack;
+    Read(b, ticksBack);
+    EXPECT_EQ(ticksBack, ticks);
+
+    CjeChDataString texts;
+    texts.assign({u"x", u"", u"yz", u"", u""});
+    CjeChDataString textsBack;
+    Read(Write(texts), textsBack);
+    EXPECT_EQ(textsBack, texts);
+
+    CjeChDataByte flags;
+    flags.assign({1, 0, 2});
+    CjeChDataByte flagsBack;
+    Read(Write(flags), flagsBack);
+    EXPECT_EQ(flagsBack, flags);
+
+    CjeChDataItem items;
+    items.assign({3, INT32_MIN, -4});
+    CjeChDataItem itemsBack;
+    Read(Write(items), itemsBack);
+    EXPECT_EQ(itemsBack, items);
+
+    // The first forms store every element.
+    Bytes oldTicks;
+    Header(oldTicks, 1, "CjeChDataTick");
+    Put32(oldTicks, 2);
+    Put32(oldTicks, 11);
+    Put32(oldTicks, 0x80000000u);
+    CjeChDataTick oldBack;
+    Read(oldTicks, oldBack);
+    EXPECT_EQ(oldBack, (std::vector<std::int32_t>{11, INT32_MIN}));
+
+    Bytes oldTexts;
+    Header(oldTexts, 1, "CjeChDataString");
+    Put32(oldTexts, 2);
+    PutText(oldTexts, u"p");
+    PutText(oldTexts, u"");
+    CjeChDataString oldTextsBack;
+    Read(oldTexts, oldTextsBack);
+    EXPECT_EQ(oldTextsBack, (std::vector<CxxTString>{u"p", u""}));
+}
+
+TEST(CjeChData, HostileCountsAreRefusedWithoutALargeAllocation) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } refused[] = {
+        {"n above size", RealHeads(4, 1, 2)},
+        {"a negative size", RealHeads(4, -1, 0)},
+        {"a negative n", RealHeads(4, 2, -1)},
+        {"a capacity of 2^31", RealHeads(INT32_MIN, 1, 0)},
+        {"more values claimed than bytes follow", RealHeads(4, 1000000, 1000000)},
+        {"a huge size of missing values", RealHeads(0, INT32_MAX, 0)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        CjeChDataReal v;
+        v.assign({1, 2});
+        CxxArchiveMem ar;
+        LoadInto(ar, c.bytes);
+        EXPECT_ANY_THROW(v.Serialize(ar));
+        EXPECT_EQ(v, (std::vector<double>{1, 2})) << "a refused read leaves the store as it was";
+    }
+
+    // A capacity is only a hint: never allocated beyond what is read.
+    Bytes hint = RealHeads(INT32_MAX, 2, 1);
+    PutDouble(hint, 5);
+    CjeChDataReal v;
+    Read(hint, v);
+    EXPECT_EQ(v, (std::vector<double>{5, m}));
+    EXPECT_LT(v.capacity(), 1000u);
+
+    Bytes texts;
+    Header(texts, 2, "CjeChDataString");
+    Put32(texts, 0x7FFFFFFF);
+    Put32(texts, 0x7FFFFFFF);
+    Put32(texts, 0x7FFFFFFF);
+    CjeChDataString s;
+    CxxArchiveMem ar;
+    LoadInto(ar, texts);
+    EXPECT_ANY_THROW(s.Serialize(ar));
+
+    Bytes items;
+    Header(items, 1, "CjeChDataItem");
+    Put32(items, 0x40000000);
+    CjeChDataItem i;
+    CxxArchiveMem ar2;
+    LoadInto(ar2, items);
+    EXPECT_ANY_THROW(i.Serialize(ar2));
+}
+
+} // namespace

@@ -1,0 +1,468 @@
+#include "engine/document/CjeChannel.h"
+
+#include "engine/document/CjeChannelReal.h"
+#include "engine/document/CjeVersionClass.h"
+#include "tests/engine/document/ChannelArchiveBytes.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using namespace channel_bytes;
+
+constexpr double m = -999999.0;
+constexpr double f = -999999.9;
+
+// A real channel with the given values as its items 0 .. n-1.
+void Fill(CjeChannelReal& channel, const std::vector<double>& values) {
+    const int n = static_cast<int>(values.size());
+    channel.ClearItems();
+    channel.Truncate(n);
+    for (int i = 0; i < n; ++i)
+        channel.SetValue(i, values[static_cast<std::size_t>(i)]);
+    channel.SetItemCount(n);
+}
+
+std::vector<double> Values(CjeChannelReal& channel) {
+    return {channel.GetValues().begin(), channel.GetValues().end()};
+}
+
+// The parts of the layout that other classes write, reachable for the fixtures.
+class FixtureChannel : public CjeChannelReal {
+public:
+    using CjeChannel::SerializeSceneSource;
+    using CjeChannel::SerializeTableColumn;
+};
+
+TEST(CjeChannel, NewChannelsTakeTheNextSymbolAndNameAndTheDocumentsItems) {
+    CjeSOBCreator previous;
+    CjeRegisterSOBKind(
+        5, [] { return new CjeChannelReal; }, &previous);
+    {
+        CjeDoc doc;
+        ASSERT_TRUE(doc.SetItemCount(7));
+        auto* a = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+        auto* b = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->GetSymbol(), u"A");
+        EXPECT_EQ(a->GetName(), u"Data");
+        EXPECT_EQ(b->GetSymbol(), u"B");
+        EXPECT_EQ(b->GetName(), u"Data2");
+        EXPECT_EQ(a->GetValues().size(), 7u);
+        EXPECT_GE(a->GetCapacity(), 7);
+        EXPECT_EQ(a->GetItemCount(), 0);
+    }
+    CjeRegisterSOBKind(5, previous);
+}
+
+TEST(CjeChannel, ItemOperationsKeepValuesCountAndFirstItemInStep) {
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        int first;
+        void (*operation)(CjeChannelReal&);
+        std::vector<double> valuesAfter;
+        int countAfter;
+        int firstAfter;
+    } cases[] = {
+        {"compact of 5", {0, 1, 2, 3, 4}, 2, [](CjeChannelReal& c) { c.Compact(); }, {0, 2, 4, m, m}, 3, 1},
+        {"compact of 4", {0, 1, 2, 3}, 0, [](CjeChannelReal& c) { c.Compact(); }, {0, 2, m, m}, 2, 0},
+        {"compact of 1", {5}, 0, [](CjeChannelReal& c) { c.Compact(); }, {5}, 1, 0},
+        {"compact of 0", {}, 0, [](CjeChannelReal& c) { c.Compact(); }, {}, 0, 0},
+        {"delete first 2", {0, 1, 2, 3}, 1, [](CjeChannelReal& c) { c.DeleteFirst(2); }, {2, 3}, 2, 0},
+        {"delete first 3 of 5",
+         {0, 1, 2, 3, 4},
+         4,
+         [](CjeChannelReal& c) { c.DeleteFirst(3); },
+         {3, 4},
+         2,
+         1},
+        {"delete first beyond the data", {0, 1}, 0, [](CjeChannelReal& c) { c.DeleteFirst(9); }, {}, 0, 0},
+        {"delete one item", {0, 1, 2}, 0, [](CjeChannelReal& c) { c.DeleteItem(1); }, {0, 2}, 2, 0},
+        {"delete beyond the count", {0, 1}, 0, [](CjeChannelReal& c) { c.DeleteItem(5); }, {0, 1}, 2, 0},
+        {"erase from 1", {0, 1, 2}, 0, [](CjeChannelReal& c) { c.EraseFrom(1); }, {0, m, m}, 1, 0},
+        {"truncate to 1", {0, 1, 2}, 0, [](CjeChannelReal& c) { c.Truncate(1); }, {0}, 1, 0},
+        {"truncate below zero", {0, 1}, 0, [](CjeChannelReal& c) { c.Truncate(-3); }, {}, 0, 0},
+        {"cleared", {0, 1}, 0, [](CjeChannelReal& c) { c.ClearItems(); }, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CjeChannelReal channel;
+        Fill(channel, c.values);
+        channel.SetFirstItem(c.first);
+        c.operation(channel);
+        EXPECT_EQ(Values(channel), c.valuesAfter);
+        EXPECT_EQ(channel.GetItemCount(), c.countAfter);
+        EXPECT_EQ(channel.GetFirstItem(), c.firstAfter);
+    }
+}
+
+TEST(CjeChannel, AnItemIsAddedOnlyForALiveValue) {
+    struct Case {
+        double live;
+        int count;
+    } cases[] = {{2.5, 8}, {m, 5}, {f, 5}};
+    for (const Case& c : cases) {
+        CjeChannelReal channel;
+        Fill(channel, {0, 1, 2, 3, 4});
+        channel.Truncate(10);
+        channel.SetLive(c.live);
+        channel.AddItem(7);
+        EXPECT_EQ(channel.GetItemCount(), c.count) << c.live;
+        EXPECT_EQ(channel.GetValue(7), c.live);
+        channel.AddItemAlways(8);
+        EXPECT_EQ(channel.GetItemCount(), 9);
+    }
+    CjeChannelReal channel;
+    Fill(channel, {1, 2});
+    EXPECT_EQ(channel.GetValue(-1), m);
+    EXPECT_EQ(channel.GetValue(2), m);
+    channel.SetValue(2, 9);
+    channel.SetValue(-1, 9);
+    EXPECT_EQ(Values(channel), (std::vector<double>{1, 2}));
+}
+
+TEST(CjeChannel, LiveValuesFollowTheItemsOfARun) {
+    struct Case {
+        double live, reference, change;
+    } cases[] = {
+        {5, 3, 2}, {5, m, m}, {m, 3, m}, {f, m, f}, {5, f, f}, {1e308, -1e308, f},
+    };
+    for (const Case& c : cases) {
+        CjeChannelReal channel;
+        channel.SetLiveAndReference(c.live, c.reference);
+        EXPECT_EQ(channel.GetLiveChange(), c.change) << c.live << " " << c.reference;
+    }
+
+    CjeChannelReal channel;
+    Fill(channel, {10, 20, 30, 40});
+    channel.m_changed = false;
+    channel.BeginRun(2);
+    EXPECT_EQ(channel.GetLiveValue(), 20);
+    EXPECT_EQ(channel.GetReferenceValue(), 10);
+    EXPECT_TRUE(channel.m_changed);
+    channel.StepItem(2);
+    EXPECT_EQ(channel.GetLiveValue(), 30);
+    EXPECT_EQ(channel.GetReferenceValue(), 20) << "the saved live value becomes the reference";
+    EXPECT_TRUE(channel.IsLiveValid());
+
+    channel.BeginSample();
+    EXPECT_EQ(channel.EndSample(), 0);
+    channel.BeginSample();
+    channel.SetLiveValue(31);
+    channel.m_changed = false;
+    EXPECT_EQ(channel.EndSample(), 1);
+    EXPECT_TRUE(channel.m_changed);
+
+    channel.SaveMonitorValues();
+    channel.SetLiveValue(m);
+    EXPECT_FALSE(channel.IsLiveValid());
+    channel.RestoreMonitorValues();
+    EXPECT_EQ(channel.GetLiveValue(), 31);
+
+    CjeChannelReal replay;
+    Fill(replay, {4, 5, m});
+    int length = 0;
+    EXPECT_TRUE(replay.PrepareReplay(0, length));
+    EXPECT_EQ(length, 2);
+    replay.ReplayItem(1);
+    EXPECT_EQ(replay.GetLiveValue(), 5);
+}
+
+TEST(CjeChannel, SliderMapsTheAutomaticRangeAndNeverLeavesIt) {
+    CjeChannelReal channel;
+    channel.GetScale().SetDefaultRange(CjeMinMaxReal(0, 50));
+    EXPECT_EQ(channel.SetValueFromSlider(25, 0, 100), 37.5);
+    EXPECT_TRUE(channel.GetLiveFlag());
+    int low = -1, high = -1, position = -1;
+    EXPECT_EQ(channel.GetSliderRange(low, high, position), 75);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 100);
+    EXPECT_EQ(position, 25);
+
+    struct Case {
+        double live;
+        int value;
+    } cases[] = {{1e300, 100}, {-1e300, 0}, {m, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const Case& c : cases) {
+        channel.SetLiveValue(c.live);
+        EXPECT_EQ(channel.GetSliderRange(low, high, position), c.value) << c.live;
+        EXPECT_EQ(position, 100 - c.value);
+    }
+
+    // Ranges without width map to their start.
+    EXPECT_EQ(channel.SetValueFromSlider(3, 5, 5), 0);
+    channel.GetScale().SetDefaultRange(CjeMinMaxReal(7, 7));
+    channel.SetLiveValue(9);
+    EXPECT_EQ(channel.GetSliderRange(low, high, position), 0);
+}
+
+// --- archive -------------------------------------------------------------------------
+
+// A channel whose fields all differ from their defaults, so that a field read into the
+// wrong place shows.
+void Distinct(CjeChannelReal& c) {
+    c.SetKind(5);
+    c.SetName(u"Temp");
+    c.SetUnits(u"K");
+    c.SetSymbol(u"T");
+    c.m_comment = u"probe";
+    c.m_decimals = 3;
+    c.m_colour = 0x02336699;
+    c.m_style = 4;
+    c.m_state = 3;
+    c.m_shown = false;
+    for (int i = 0; i < 3; ++i)
+        c.GetLine(i).function.a = 10 + i;
+    Fill(c, {1, 2, 3});
+    c.SetFirstItem(1);
+}
+
+struct Layout {
+    int version;
+    std::int32_t versionClass;
+    bool threeLines;
+    bool sceneSource;
+    bool media;
+    bool state;
+};
+
+// A channel's stored form of an older version, written field by field from the layout
+// tables with the parts' own writers.
+Bytes OldChannel(FixtureChannel& c, const Layout& layout, std::int32_t stateValue = 3) {
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ArchiveRegisterObject(ar, &c);
+    ar.SerializeClass(CjeChannel::Creator());
+    const std::size_t versionAt = 0;
+    c.CjeSOB::Serialize(ar);
+    c.GetMonitorSlot().Serialize(ar);
+    c.GetScale().Serialize(ar);
+    c.GetOrder().Serialize(ar);
+    CjeSpan span = c.GetSpan();
+    span.Serialize(ar);
+    c.SerializeTableColumn(ar);
+    if (layout.threeLines) {
+        for (int i = 0; i < 3; ++i)
+            c.GetLine(i).Serialize(ar);
+    } else {
+        c.GetLine(1).Serialize(ar);
+    }
+    if (layout.sceneSource)
+        c.SerializeSceneSource(ar);
+    CjeDoc* noDoc = nullptr;
+    CjeExchangeDocReference(ar, noDoc, nullptr);
+    ar.WriteBool(c.m_shown);
+    ar.WriteBool(c.m_displayed);
+    ar.WriteTString(c.GetName());
+    ar.WriteTString(c.GetUnits());
+    ar.WriteTString(c.GetSymbol());
+    ar.WriteInt32(c.m_decimals);
+    ar.WriteInt32(c.m_colour);
+    ar.WriteInt32(c.m_style);
+    ar.WriteInt32(c.GetFirstItem());
+    ar.WriteInt32(c.GetItemCount());
+    if (layout.media) {
+        ArchiveWriteObjectPtr(ar, static_cast<CaaMedia*>(nullptr));
+        ar.WriteTString(c.m_comment);
+        if (layout.state)
+            ar.WriteInt32(stateValue);
+    }
+    Bytes b = Stored(ar);
+    b[versionAt] = static_cast<std::uint8_t>(layout.version);
+    return b;
+}
+
+void ReadChannel(const Bytes& bytes, CjeChannelReal& into) {
+    CxxArchiveMem ar;
+    LoadInto(ar, bytes);
+    ArchiveRegisterObject(ar, &into);
+    into.CjeChannel::Serialize(ar);
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+}
+
+class ChannelArchive : public testing::Test {
+protected:
+    ~ChannelArchive() override { SetVersionClass(kCurrentVersionClass); }
+};
+
+TEST_F(ChannelArchive, TheCurrentLayoutRoundTripsByteForByte) {
+    CjeChannelReal c;
+    Distinct(c);
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ArchiveRegisterObject(ar, &c);
+    c.Serialize(ar);
+    const Bytes first = Stored(ar);
+
+    CjeChannelReal back;
+    CxxArchiveMem in;
+    LoadInto(in, first);
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_EQ(back.GetName(), u"Temp");
+    EXPECT_EQ(back.m_comment, u"probe");
+    EXPECT_EQ(back.m_state, 3);
+    EXPECT_EQ(back.GetFirstItem(), 1);
+    EXPECT_EQ(back.GetItemCount(), 3);
+    EXPECT_EQ(back.GetLine(2).function.a, 12);
+    EXPECT_EQ(Values(back), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(CjeChannel::GetReadVersion(), 10);
+
+    CxxArchiveMem again;
+    again.m_storing = true;
+    ArchiveRegisterObject(again, &back);
+    back.Serialize(again);
+    EXPECT_EQ(Stored(again), first);
+}
+
+TEST_F(ChannelArchive, OlderVersionsReadTheirOwnLayouts) {
+    const std::int32_t v1 = kCurrentVersionClass;
+    const std::int32_t v9 = kOlderVersionClass;
+    struct Case {
+        const char* what;
+        Layout layout;
+        std::int32_t storedColour;
+        std::int32_t colour;
+        int state;
+        bool threeLinesRead;
+        const char16_t* comment;
+    } cases[] = {
+        {"9: three lines, no scene source",
+         {9, v1, true, false, true, true},
+         0x02336699,
+         0x02336699,
+         3,
+         true,
+         u"probe"},
+        {"8 under class 1: three lines, no state",
+         {8, v1, true, false, true, false},
+         1,
+         1,
+         0,
+         true,
+         u"probe"},
+        {"8 under class 9: one line, scene source and state",
+         {8, v9, false, true, true, true},
+         1,
+         1,
+         3,
+         false,
+         u"probe"},
+        {"7 under class 9: the version-6 colours",
+         {7, v9, false, false, true, true},
+         0x020084E7,
+         static_cast<std::int32_t>(CjeSys::GetColour(7)),
+         3,
+         false,
+         u"probe"},
+        {"6: one line, no media, comment or state",
+         {6, v1, false, false, false, false},
+         0x02E700CE,
+         static_cast<std::int32_t>(CjeSys::GetColour(3)),
+         0,
+         false,
+         u""},
+        {"5: its own colours",
+         {5, v1, false, false, false, false},
+         0x02336699,
+         static_cast<std::int32_t>(CjeSys::GetColour(4)),
+         0,
+         false,
+         u""},
+        {"4 keeps a colour of the later palettes",
+         {4, v1, false, false, false, false},
+         0x02336699,
+         0x02336699,
+         0,
+         false,
+         u""},
+        {"4 translates its own",
+         {4, v1, false, false, false, false},
+         0x02000080,
+         static_cast<std::int32_t>(CjeSys::GetColour(4)),
+         0,
+         false,
+         u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetVersionClass(c.layout.versionClass);
+        FixtureChannel proto;
+        Distinct(proto);
+        proto.m_colour = c.storedColour;
+        const Bytes bytes = OldChannel(proto, c.layout);
+        CjeChannelReal back;
+        back.m_comment = u"left over";
+        ReadChannel(bytes, back);
+        EXPECT_EQ(CjeChannel::GetReadVersion(), c.layout.version);
+        EXPECT_EQ(back.m_colour, c.colour);
+        EXPECT_EQ(back.m_state, c.state);
+        EXPECT_EQ(back.m_comment, c.comment);
+        EXPECT_EQ(back.GetName(), u"Temp");
+        EXPECT_EQ(back.GetItemCount(), 3);
+        EXPECT_EQ(back.GetLine(1).function.a, 11);
+        EXPECT_EQ(back.GetLine(0).function.a, c.threeLinesRead ? 10 : 1);
+        EXPECT_EQ(back.GetLine(2).function.a, c.threeLinesRead ? 12 : 11)
+            << "the third line copies the second";
+        EXPECT_FALSE(back.GetLine(2).valid);
+    }
+}
+
+TEST_F(ChannelArchive, StateAndCountsAreCheckedOnReading) {
+    FixtureChannel proto;
+    Distinct(proto);
+    const Layout current{10, kCurrentVersionClass, true, true, true, true};
+
+    CjeChannelReal back;
+    ReadChannel(OldChannel(proto, current, 2), back);
+    EXPECT_EQ(back.m_state, 0) << "a stored state 2 starts idle";
+
+    proto.SetItemCount(-4);
+    CxxArchiveMem ar;
+    LoadInto(ar, OldChannel(proto, current));
+    CjeChannelReal refused;
+    ArchiveRegisterObject(ar, &refused);
+    EXPECT_ANY_THROW(refused.CjeChannel::Serialize(ar));
+}
+
+TEST_F(ChannelArchive, AFirstLayoutRealChannelCountsItsStoredValues) {
+    CjeChannelReal c;
+    Distinct(c);
+    c.SetItemCount(1);
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ArchiveRegisterObject(ar, &c);
+    c.Serialize(ar);
+    Bytes b = Stored(ar);
+    b[0] = 1; // the real channel's own class version
+
+    CjeChannelReal back;
+    CxxArchiveMem in;
+    LoadInto(in, b);
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(back.GetItemCount(), 3);
+}
+
+TEST(CjeChannel, SavingWithDataKeepsTheChannelAndOnlyTheSavedItems) {
+    CjeChannelReal c;
+    Distinct(c);
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ArchiveRegisterObject(ar, &c);
+    c.SerializeWithData(ar, [](int) { return false; });
+    CjeChannelReal back;
+    CxxArchiveMem in;
+    LoadInto(in, Stored(ar));
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(back.GetName(), u"Temp");
+    EXPECT_EQ(Values(back), (std::vector<double>{m, m, m}));
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "engine/document/CjeOrder.h"
+
+#include "engine/document/CjeChannelReal.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double m = -999999.0;
+constexpr double f = -999999.9;
+
+// A real channel whose items hold the values.
+void Fill(CjeChannelReal& channel, const std::vector<double>& values) {
+    const int n = static_cast<int>(values.size());
+    channel.ClearItems();
+    channel.Truncate(n);
+    for (int i = 0; i < n; ++i)
+        channel.SetValue(i, values[static_cast<std::size_t>(i)]);
+    channel.SetItemCount(n);
+    channel.ResetOrder();
+}
+
+TEST(CjeOrder, AnEmptyChannelAnswersEveryLookUp) {
+    CjeChannelReal channel;
+    CjeOrder& order = channel.GetValidOrder();
+    EXPECT_TRUE(order.IsValid());
+    EXPECT_EQ(order.FindPosition(3), 0);
+    EXPECT_EQ(order.FindFirstAtOrAfter(3), 0);
+    EXPECT_EQ(order.FindLastAtOrBefore(3), -1);
+    int first = 4, last = 5;
+    EXPECT_FALSE(order.FindRange(0, 10, first, last));
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(last, 5);
+    int item = 2;
+    double value = 1;
+    EXPECT_FALSE(order.FindNearestValid(&channel, item, value));
+    EXPECT_EQ(order.ClampPosition(7), 0);
+    EXPECT_EQ(order.ItemAtPosition(0), -1);
+    EXPECT_EQ(order.ValueAt(0, &channel), m);
+}
+
+TEST(CjeOrder, SortsByValueWithSentinelsLastAndTiesByItem) {
+    CjeChannelReal channel;
+    Fill(channel, {3, m, 1, 3, f, 2, m});
+    CjeOrder& order = channel.GetValidOrder();
+    EXPECT_EQ(order.GetSortedItems(), (std::vector<std::int32_t>{2, 5, 0, 3, 1, 4, 6}));
+    EXPECT_EQ(order.GetVisibleItems(), order.GetSortedItems());
+    EXPECT_FALSE(order.IsIdentity());
+    EXPECT_EQ(order.VisiblePositionOf(3), 3);
+    EXPECT_EQ(order.SortedItemAt(6), 6);
+    EXPECT_EQ(order.SortedItemAt(7), -1);
+
+    Fill(channel, {1, 2, 2, m});
+    EXPECT_TRUE(channel.GetValidOrder().IsIdentity());
+}
+
+TEST(CjeOrder, FindPositionTakesTheNearestAndTheEarlierOnATie) {
+    CjeChannelReal channel;
+    Fill(channel, {20, 0, 10, m});
+    CjeOrder& order = channel.GetValidOrder();
+    struct Case {
+        double x;
+        int position;
+    } cases[] = {{5, 0},
+                 {6, 1},
+                 {15, 1},
+                 {-5, 0},
+                 {10, 1},
+                 {m, 0},
+                 // beyond every value: the last position, sentinels included
+                 {25, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(order.FindPosition(c.x), c.position) << c.x;
+}
+
+// The binary searches against a plain scan, over every kind of position the values give.
+TEST(CjeOrder, StretchEndsMatchAPlainScan) {
+    CjeChannelReal channel;
+    std::vector<double> values;
+    for (int i = 0; i < 37; ++i)
+        values.push_back((i * 7) % 37 / 2); // pairs of equal values
+    values.push_back(m);
+    values.push_back(f);
+    Fill(channel, values);
+    CjeOrder& order = channel.GetValidOrder();
+    const int count = order.GetVisibleCount();
+    for (double x = -2; x <= 20; x += 0.5) {
+        int first = 0;
+        while (first < count && order.ValueAt(first, &channel) != m && order.ValueAt(first, &channel) != f &&
+               order.ValueAt(first, &channel) < x)
+            ++first;
+        int last = count - 1;
+        while (last >= 0 && (order.ValueAt(last, &channel) == m || order.ValueAt(last, &channel) == f ||
+                             order.ValueAt(last, &channel) > x))
+            --last;
+        EXPECT_EQ(order.FindFirstAtOrAfter(x), first) << x;
+        EXPECT_EQ(order.FindLastAtOrBefore(x), last) << x;
+    }
+}
+
+TEST(CjeOrder, FindRangeNarrowsFromItsHints) {
+    CjeChannelReal channel;
+    Fill(channel, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, m});
+    CjeOrder& order = channel.GetValidOrder();
+    struct Case {
+        const char* what;
+        double a, b;
+        int first, last; // hints in, positions out
+        bool found;
+        int wantFirst, wantLast;
+    } cases[] = {
+        {"no hints", 2.5, 6.5, -1, -1, true, 3, 6},
+        {"bounds either way round", 6.5, 2.5, -1, 99, true, 3, 6},
+        {"hints beyond the answer", 2, 6, 9, 0, true, 2, 6},
+        {"exact single value", 4, 4, 0, 10, true, 4, 4},
+        {"nothing inside", 20, 30, 1, 2, false, 1, 2},
+        {"between two values", 4.2, 4.8, 1, 2, false, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int first = c.first, last = c.last;
+        EXPECT_EQ(order.FindRange(c.a, c.b, first, last), c.found);
+        EXPECT_EQ(first, c.wantFirst);
+        EXPECT_EQ(last, c.wantLast);
+    }
+}
+
+TEST(CjeOrder, NearestValidLooksForwardBeforeBackward) {
+    CjeChannelReal x;
+    Fill(x, {0, 1, 2, 3, 4});
+    CjeChannelReal y;
+    Fill(y, {4, m, 6, m, m});
+    CjeOrder& order = x.GetValidOrder();
+
+    int item = 1;
+    double value = 0;
+    ASSERT_TRUE(order.FindNearestValid(&y, item, value));
+    EXPECT_EQ(item, 2);
+    EXPECT_EQ(value, 6);
+
+    item = 4;
+    ASSERT_TRUE(order.FindNearestValid(&y, item, value));
+    EXPECT_EQ(item, 2);
+
+    // An item outside the order starts at the position of its value.
+    item = -1;
+    ASSERT_TRUE(order.FindNearestValid(&y, item, value));
+    EXPECT_EQ(item, 0);
+
+    CjeChannelReal none;
+    Fill(none, {m, m, m, m, m});
+    item = 3;
+    EXPECT_FALSE(order.FindNearestValid(&none, item, value));
+    EXPECT_EQ(item, 3);
+}
+
+// The incrementally kept order must always be the one a rebuild would give.
+TEST(CjeOrder, IncrementalStepsMatchAFreshRebuild) {
+    std::mt19937 random(19);
+    for (int round = 0; round < 4; ++round) {
+        CjeChannelReal channel;
+        channel.Reserve(100);
+        channel.GetValidOrder();
+        for (int step = 0; step < 600; ++step) {
+            const int count = channel.GetItemCount();
+            const int what = static_cast<int>(random() % 10);
+            double v = static_cast<double>(random() % 12); // many equal values
+            if (random() % 9 == 0)
+                v = (random() % 2) ? m : f;
+            // Mostly appends, some changes of earlier values; appends of a missing value
+            // through the tested path leave the item out.
+            int item =
+                (what < 6 || count == 0) ? count : static_cast<int>(random() % static_cast<unsigned>(count));
+            channel.Truncate(std::max(count, item + 1));
+            channel.SetLive(v);
+            if (what == 9) {
+                channel.SetValue(item, v);
+                channel.AddItemAlways(item);
+            } else {
+                channel.AddItem(item);
+            }
+            ASSERT_TRUE(channel.GetOrder().IsValid()) << "step " << step;
+
+            CjeOrder fresh;
+            fresh.SetChannel(&channel);
+            fresh.Rebuild();
+            ASSERT_EQ(channel.GetOrder().GetSortedItems(), fresh.GetSortedItems()) << "step " << step;
+            ASSERT_EQ(channel.GetOrder().GetVisibleItems(), fresh.GetVisibleItems()) << "step " << step;
+            for (int i = 0; i < channel.GetItemCount(); ++i)
+                ASSERT_EQ(channel.GetOrder().VisiblePositionOf(i), fresh.VisiblePositionOf(i));
+            ASSERT_EQ(channel.GetOrder().GetPositionRangeStored().min, fresh.GetPositionRangeStored().min);
+            ASSERT_EQ(channel.GetOrder().GetPositionRangeStored().max, fresh.GetPositionRangeStored().max);
+        }
+        EXPECT_GT(channel.GetItemCount(), 100);
+    }
+}
+
+TEST(CjeOrder, WholesaleChangesLeaveTheOrderToBeRebuilt) {
+    CjeChannelReal channel;
+    Fill(channel, {5, 4, 3, 2});
+    struct Case {
+        const char* what;
+        void (*change)(CjeChannelReal&);
+        bool stillValid;
+    } cases[] = {
+        {"cut", [](CjeChannelReal& c) { c.Truncate(2); }, false},
+        {"grown store", [](CjeChannelReal& c) { c.Truncate(9); }, true},
+        {"room", [](CjeChannelReal& c) { c.Reserve(500); }, true},
+        {"deleted item", [](CjeChannelReal& c) { c.DeleteItem(1); }, false},
+        {"compacted", [](CjeChannelReal& c) { c.Compact(); }, false},
+        {"first items gone", [](CjeChannelReal& c) { c.DeleteFirst(1); }, false},
+        {"erased", [](CjeChannelReal& c) { c.EraseFrom(1); }, false},
+        {"an item skipped", [](CjeChannelReal& c) { c.SetLive(1), c.Truncate(8), c.AddItem(6); }, false},
+        {"cleared", [](CjeChannelReal& c) { c.ClearItems(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(channel, {5, 4, 3, 2});
+        channel.GetValidOrder();
+        c.change(channel);
+        EXPECT_EQ(channel.GetOrder().IsValid(), c.stillValid);
+        // Whatever happened, the next reader sees the order of the values as they are now.
+        CjeOrder& order = channel.GetValidOrder();
+        EXPECT_EQ(order.GetSortedCount(), channel.GetItemCount());
+        for (int p = 1; p < order.GetSortedCount(); ++p)
+            EXPECT_LT(channel.CompareItems(order.SortedItemAt(p - 1), order.SortedItemAt(p), true), 0);
+    }
+}
+
+} // namespace
