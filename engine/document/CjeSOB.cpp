@@ -121,7 +121,6 @@ bool CjeSOB::FitScaleIfFlagged() {
 
 void CjeSOB::SetScaleLimitsFromItems(CjeChannel*, CjeChannel*, int, double, int, double) {}
 void CjeSOB::ClearZoneMark() {}
-void CjeSOB::ToggleMonitorShown() {}
 void CjeSOB::SetTexts(const CxxTString&, const CxxTString&, const CxxTString&) {}
 
 double CjeSOB::GetConstantValue() {
@@ -129,11 +128,6 @@ double CjeSOB::GetConstantValue() {
 }
 
 void CjeSOB::SetConstantValue(double, const CxxTString&) {}
-CxxTString& CjeSOB::GetItemValueText(int, CxxTString& text) {
-    text.clear();
-    return text;
-}
-
 void CjeSOB::SetText(int, const CxxTString&) {}
 
 int CjeSOB::GetRangeMark(int) {

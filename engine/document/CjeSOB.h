@@ -167,8 +167,6 @@ public:
     virtual void SetScaleLimitsFromItems(CjeChannel* channelA, CjeChannel* channelB, int itemA, double valueA,
                                          int itemB, double valueB);
     virtual void ClearZoneMark();
-    // The monitor slot's shown flag, toggled with the channel's shown flags.
-    virtual void ToggleMonitorShown();
 
     // What the duplicates of the system part take over beyond the common texts and looks.
     // The texts of an object that is no channel (a constant).
@@ -177,8 +175,6 @@ public:
     virtual double GetConstantValue();
     // A constant takes its value and the text it shows for it.
     virtual void SetConstantValue(double value, const CxxTString& text);
-    // The text of an item's value as a channel shows it; empty for objects without values.
-    virtual CxxTString& GetItemValueText(int item, CxxTString& text);
     // A text channel stores the text of one item.
     virtual void SetText(int item, const CxxTString& text);
     // A range channel: its range marks by item (0 outside), the channel its ranges work on

@@ -58,11 +58,14 @@ void CopyTexts(CjeSOB& source, CjeSOB& copy) {
     }
 }
 
-// What a channel duplicate takes over besides its texts.
-void CopyLooks(const CjeChannel& source, CjeChannel& copy, bool colour) {
+// What a channel duplicate takes over besides its texts. The span is copied as it stands:
+// applying it would replace the scale just copied.
+void CopyLooks(CjeChannel& source, CjeChannel& copy, bool colour) {
     copy.m_decimals = std::clamp(source.m_decimals, 0, 4);
     if (colour)
         copy.m_colour = source.m_colour;
+    copy.GetScale() = source.GetScale();
+    copy.SetSpan(source.GetSpan(), false);
 }
 
 template <class T>
@@ -370,7 +373,7 @@ void CjeSys::ToggleShown(CjeSOB* object) {
         return;
     channel->m_shown = !channel->m_shown;
     channel->m_displayed = !channel->m_displayed;
-    channel->ToggleMonitorShown();
+    channel->GetMonitorSlot().shown = !channel->GetMonitorSlot().shown;
     RebuildSortedLists();
     RebuildEvalLists();
     if (!m_doc)
@@ -539,7 +542,7 @@ CjeChannel* CjeSys::DuplicateAsText(CjeChannel* source) {
         CopyLooks(*source, *copy, true);
         CxxTString text;
         for (int item = source->GetFirstItem(); item < source->GetItemCount(); ++item) {
-            copy->SetText(item, source->GetItemValueText(item, text));
+            copy->SetText(item, source->GetValueText(item, text));
             copy->AddItemAlways(item);
         }
     } catch (...) {

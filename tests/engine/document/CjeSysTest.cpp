@@ -529,10 +529,11 @@ TEST_F(SysTest, TheZoneSetsEveryScaleWithItsOwnPairLastAndClearsEveryMark) {
 
 TEST_F(SysTest, ShowingAChannelTogglesItsMonitorFlagWithTheShownFlags) {
     TestChannel* channel = Channel(5);
+    channel->GetMonitorSlot().shown = true;
     Sys().ToggleShown(channel);
-    EXPECT_FALSE(channel->m_monitorShown);
+    EXPECT_FALSE(channel->GetMonitorSlot().shown);
     Sys().ToggleShown(channel);
-    EXPECT_TRUE(channel->m_monitorShown);
+    EXPECT_TRUE(channel->GetMonitorSlot().shown);
 }
 
 namespace {
@@ -570,9 +571,15 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     range->m_decimals = 7;
     range->m_colour = 0x02123456;
     range->m_marks = {{1, 1}, {2, 3}};
-    range->m_values = {{0, 1.0}, {1, 2.0}, {2, 5.0}};
+    range->m_values = {{0, 1.0}, {1, 2.5}, {2, 5.0}};
     for (int item = 0; item < 3; ++item)
         range->AddItemAlways(item);
+    range->GetScale().SetNormalRange(CjeMinMaxReal(-3, 12));
+    CjeSpan span;
+    span.origin = 4;
+    span.step = 0.5;
+    span.stepText = u"0.5";
+    range->SetSpan(span, false);
 
     struct Case {
         const char* what;
@@ -583,6 +590,8 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     const Case cases[] = {
         {"range", 17, kHintChannelCreated, [&] { return sys.DuplicateAsRange(range, data); }},
         {"text", 11, kHintChannelCreated, [&] { return sys.DuplicateAsText(range); }},
+        {"variable", 10, kHintChannelCreated,
+         [&] { return sys.DuplicateAsVariable(range, true, true, false); }},
     };
     for (const Case& c : cases) {
         EventLog().clear();
@@ -596,6 +605,9 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
         EXPECT_EQ(copy->GetSymbol(), u"T") << c.what;
         EXPECT_EQ(copy->m_decimals, 4) << c.what;
         EXPECT_EQ(copy->m_colour, 0x02123456) << c.what;
+        EXPECT_EQ(copy->GetScale().GetNormalRange().min, -3) << c.what;
+        EXPECT_EQ(copy->GetScale().GetNormalRange().max, 12) << c.what;
+        EXPECT_TRUE(copy->SpanEquals(span)) << c.what;
         EXPECT_TRUE(doc.IsModified()) << c.what;
         EXPECT_EQ(HintsHeard(), (std::vector<std::string>{"monitor 28", "monitor " + std::to_string(c.hint)}))
             << c.what;
@@ -607,8 +619,16 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     EXPECT_EQ(rangeCopy->m_marks, range->m_marks);
 
     auto* textCopy = static_cast<TestChannel*>(sys.GetAll().GetAt(3));
-    EXPECT_EQ(textCopy->m_texts, (std::map<int, CxxTString>{{0, u"v1"}, {1, u"v2"}, {2, u"v5"}}));
+    // Each item's value as the source shows it.
+    ASSERT_EQ(textCopy->m_texts.size(), 3u);
+    CxxTString text;
+    for (int item = 0; item < 3; ++item)
+        EXPECT_EQ(textCopy->m_texts[item], range->GetValueText(item, text)) << item;
+    EXPECT_FALSE(textCopy->m_texts[1].empty());
     EXPECT_EQ(textCopy->GetItemCount(), 3);
+
+    auto* variableCopy = static_cast<TestChannel*>(sys.GetAll().GetAt(4));
+    EXPECT_EQ(variableCopy->m_values, range->m_values);
 
     // A constant takes the texts and the value; no decimals or colour pass to it.
     auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14, true));

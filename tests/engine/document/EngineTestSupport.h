@@ -189,10 +189,6 @@ public:
                  std::to_string(static_cast<int>(valueB)));
     }
     void ClearZoneMark() override { LogScale("zone cleared"); }
-    void ToggleMonitorShown() override { m_monitorShown = !m_monitorShown; }
-    CxxTString& GetItemValueText(int item, CxxTString& text) override {
-        return text = Utf8ToUtf16("v" + std::to_string(static_cast<int>(GetValue(item))));
-    }
     void SetText(int item, const CxxTString& text) override {
         if (m_throwOnText)
             throw std::bad_alloc();
@@ -221,7 +217,6 @@ public:
     CjeSOB* m_rangeData = nullptr;
     int m_input = -1;
     bool m_refit = false;
-    bool m_monitorShown = true;
     bool m_logScales = false;
     bool m_throwOnText = false;
     int m_reserveLimit = 1 << 30;
