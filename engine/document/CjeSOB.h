@@ -154,8 +154,7 @@ public:
     virtual int GetInputIndex() const;
 
     // A channel's share of the operations the channel lists run over all their channels.
-    // The answers here are neutral; the channel classes give them once their scales, lines
-    // and monitor slots exist.
+    // The answers here are neutral; each channel class gives its own from its scale and lines.
     // Prepares the join lines against the graph's two x channels.
     virtual void PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth);
     // Normal view shows the automatic range again.
