@@ -55,6 +55,34 @@ void CjeChannelList::TruncateAll(int count) {
         c->Truncate(count);
 }
 
+void CjeChannelList::PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth) {
+    for (CjeChannel* c : Channels(*this))
+        c->PrepareJoinLines(xChannel1, xChannel2, smooth);
+}
+
+void CjeChannelList::ResetToAutomatic() {
+    for (CjeChannel* c : Channels(*this))
+        c->ResetScaleToAutomatic();
+}
+
+void CjeChannelList::SetLimitsFromItems(CjeChannel* channelA, CjeChannel* channelB, int itemA, double valueA,
+                                        int itemB, double valueB) {
+    for (CjeChannel* c : Channels(*this))
+        if (c != channelA && c != channelB)
+            c->SetScaleLimitsFromItems(channelA, channelB, itemA, valueA, itemB, valueB);
+    if (channelB)
+        channelB->SetScaleLimitsFromItems(channelA, channelB, itemA, valueA, itemB, valueB);
+    if (channelA && channelA != channelB)
+        channelA->SetScaleLimitsFromItems(channelA, channelB, itemA, valueA, itemB, valueB);
+}
+
+bool CjeChannelList::FitFlaggedScales() {
+    bool fitted = false;
+    for (CjeChannel* c : Channels(*this))
+        fitted = c->FitScaleIfFlagged() || fitted;
+    return fitted;
+}
+
 void CjeChannelList::InsertSorted(CjeChannel* channel) {
     if (!channel || Contains(channel))
         return;

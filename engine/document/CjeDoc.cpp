@@ -328,6 +328,8 @@ void CjeDoc::Recalculate(bool askToRun) {
         }
     }
     evaluation.NotifyLoggingEnd(count);
+    if (m_sys->GetNumeric().FitFlaggedScales())
+        UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
     MarkChangedUnlessReplaying();
     if (m_activeLogger->GetState() != 0)
         evaluation.NotifyPrepareItem(m_activeLogger->GetItemsDone());
@@ -483,6 +485,13 @@ void CjeDoc::DispatchHint(const void* sender, int hint, void* object) {
     if ((hint == kHintObjectDeleted || hint == kHintTimeChannelWithdrawn || hint == kHintObjectRemoved) &&
         object && object == static_cast<CjeSOB*>(m_contextChannel))
         m_contextChannel = nullptr;
+    if (hint == kHintAxisChannelChanged) {
+        CjeChannel* first = nullptr;
+        CjeChannel* second = nullptr;
+        bool smooth = false;
+        m_graph->GetJoinChannels(first, second, smooth);
+        m_sys->GetNumeric().PrepareJoinLines(first, second, smooth);
+    }
     m_media->OnUpdate(sender, hint, object);
     ForwardHintToLoggers(sender, hint, object);
     for (CjeDocRoot* part :
@@ -560,6 +569,7 @@ void CjeDoc::ClearForNewSensors() {
     ClearData();
     m_modified = true;
     UpdateAllViews(nullptr, kHintClearedForSensors, nullptr);
+    m_sys->GetNumeric().ResetToAutomatic();
     m_graph->ClearZoomFlag();
     m_graph->ValidateParams();
     UpdateAllViews(nullptr, kHintZoomReset, nullptr);

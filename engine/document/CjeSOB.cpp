@@ -108,6 +108,35 @@ void CjeSOB::ApplyEvalMode(bool) {}
 void CjeSOB::ApplyAngleMode(bool) {}
 void CjeSOB::ConvertTimeUnit(int, int) {}
 
+int CjeSOB::GetInputIndex() const {
+    return -1;
+}
+
+void CjeSOB::PrepareJoinLines(CjeChannel*, CjeChannel*, bool) {}
+void CjeSOB::ResetScaleToAutomatic() {}
+
+bool CjeSOB::FitScaleIfFlagged() {
+    return false;
+}
+
+void CjeSOB::SetScaleLimitsFromItems(CjeChannel*, CjeChannel*, int, double, int, double) {}
+void CjeSOB::ClearZoneMark() {}
+void CjeSOB::SetTexts(const CxxTString&, const CxxTString&, const CxxTString&) {}
+
+double CjeSOB::GetConstantValue() {
+    return kCjeMissing;
+}
+
+void CjeSOB::SetConstantValue(double, const CxxTString&) {}
+void CjeSOB::SetText(int, const CxxTString&) {}
+
+int CjeSOB::GetRangeMark(int) {
+    return 0;
+}
+
+void CjeSOB::SetRangeMark(int, int) {}
+void CjeSOB::TakeRangeSetup(CjeSOB*, CjeSOB*) {}
+
 // --- simple answers ---
 
 void CjeSOB::SetDoc(CjeDoc* doc) {

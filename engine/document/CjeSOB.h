@@ -11,6 +11,7 @@
 #include <memory>
 
 class CaaMedia;
+class CjeChannel;
 class CjeDoc;
 class CjeSOBList;
 class CjeSOBNamer;
@@ -149,6 +150,37 @@ public:
     virtual void ApplyAngleMode(bool angleMode);
     // A caption placed on a time axis moves its position from one time unit to another.
     virtual void ConvertTimeUnit(int from, int to);
+    // The interface input an analog channel reads; -1 for every other object.
+    virtual int GetInputIndex() const;
+
+    // A channel's share of the operations the channel lists run over all their channels.
+    // The answers here are neutral; each channel class gives its own from its scale and lines.
+    // Prepares the join lines against the graph's two x channels.
+    virtual void PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth);
+    // Normal view shows the automatic range again.
+    virtual void ResetScaleToAutomatic();
+    // Fits the scale to the data when the refit mark is set and clears the mark; true when
+    // it fitted.
+    virtual bool FitScaleIfFlagged();
+    // The scale's item and value limits from a pair of channels between two items.
+    virtual void SetScaleLimitsFromItems(CjeChannel* channelA, CjeChannel* channelB, int itemA, double valueA,
+                                         int itemB, double valueB);
+    virtual void ClearZoneMark();
+
+    // What the duplicates of the system part take over beyond the common texts and looks.
+    // The texts of an object that is no channel (a constant).
+    virtual void SetTexts(const CxxTString& name, const CxxTString& units, const CxxTString& symbol);
+    // The value a constant made from this object holds; missing for objects without one.
+    virtual double GetConstantValue();
+    // A constant takes its value and the text it shows for it.
+    virtual void SetConstantValue(double value, const CxxTString& text);
+    // A text channel stores the text of one item.
+    virtual void SetText(int item, const CxxTString& text);
+    // A range channel: its range marks by item (0 outside), the channel its ranges work on
+    // and its time base, which a copy takes over from another range channel.
+    virtual int GetRangeMark(int item);
+    virtual void SetRangeMark(int item, int mark);
+    virtual void TakeRangeSetup(CjeSOB* from, CjeSOB* data);
 
     // --- non-virtual operations ---
     // The object the Model window shows for this one: the outermost closed group around it.

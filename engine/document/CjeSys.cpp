@@ -47,6 +47,27 @@ bool IsValueKind(int kind) {
     return IsNumericKind(kind) && kind >= 5;
 }
 
+// The texts every duplicate takes from its source.
+void CopyTexts(CjeSOB& source, CjeSOB& copy) {
+    if (auto* to = dynamic_cast<CjeChannel*>(&copy)) {
+        to->SetName(source.GetName());
+        to->SetUnits(source.GetUnits());
+        to->SetSymbol(source.GetSymbol());
+    } else {
+        copy.SetTexts(source.GetName(), source.GetUnits(), source.GetSymbol());
+    }
+}
+
+// What a channel duplicate takes over besides its texts. The span is copied as it stands:
+// applying it would replace the scale just copied.
+void CopyLooks(CjeChannel& source, CjeChannel& copy, bool colour) {
+    copy.m_decimals = std::clamp(source.m_decimals, 0, 4);
+    if (colour)
+        copy.m_colour = source.m_colour;
+    copy.GetScale() = source.GetScale();
+    copy.SetSpan(source.GetSpan(), false);
+}
+
 template <class T>
 void WriteRef(CxxArchive& ar, T* pointer) {
     if (!ArchiveWriteObjectPtr(ar, pointer))
@@ -313,6 +334,15 @@ bool CjeSys::HasItemAndTime() {
     return m_itemChannel && m_timeChannel;
 }
 
+CjeChannel* CjeSys::FindAnalogByInput(int input) const {
+    if (input < 0)
+        return nullptr;
+    for (CjeSOB* object : m_analog)
+        if (object->GetInputIndex() == input)
+            return static_cast<CjeChannel*>(object);
+    return nullptr;
+}
+
 int CjeSys::FindReferenceTarget(CjeSOB* target, int mode, int& flags) {
     return m_all.FindReferenceDepth(target, mode, flags);
 }
@@ -343,6 +373,7 @@ void CjeSys::ToggleShown(CjeSOB* object) {
         return;
     channel->m_shown = !channel->m_shown;
     channel->m_displayed = !channel->m_displayed;
+    channel->GetMonitorSlot().shown = !channel->GetMonitorSlot().shown;
     RebuildSortedLists();
     RebuildEvalLists();
     if (!m_doc)
@@ -376,15 +407,19 @@ void CjeSys::SetAngleMode(bool angleMode) {
             object->ApplyAngleMode(angleMode);
 }
 
-void CjeSys::SetZone(CjeChannel* first, CjeChannel* second, int, double, int, double) {
+void CjeSys::SetZone(CjeChannel* first, CjeChannel* second, int itemA, double valueA, int itemB,
+                     double valueB) {
     m_zoneActive = true;
     // The archive writes them in this order.
     m_zoneChannelA = second;
     m_zoneChannelB = first;
+    m_channels.SetLimitsFromItems(first, second, itemA, valueA, itemB, valueB);
 }
 
 void CjeSys::ClearZone() {
     m_zoneActive = false;
+    for (CjeSOB* channel : m_channels)
+        channel->ClearZoneMark();
 }
 
 void CjeSys::SetStartDateNow() {
@@ -432,6 +467,92 @@ void CjeSys::RemoveAllCaptions() {
 
 // --- duplication ---
 
+void CjeSys::Discard(CjeSOB* copy) {
+    if (!copy)
+        return;
+    if (m_doc) {
+        // The table part and the model-view data made their share of it already.
+        copy->Delete();
+        return;
+    }
+    RemoveSOB(copy, false);
+    delete copy;
+}
+
+void CjeSys::AnnounceCopy(CjeSOB* copy, int hint) {
+    if (!m_doc)
+        return;
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, hint, copy);
+}
+
+CjeSOB* CjeSys::DuplicateAsConstant(CjeSOB* source) {
+    if (!source)
+        return nullptr;
+    CjeSOB* copy = nullptr;
+    try {
+        copy = CreateSOB(14, true);
+        if (!copy)
+            return nullptr;
+        CopyTexts(*source, *copy);
+        CxxTString text;
+        source->GetValueText(text);
+        copy->SetConstantValue(source->GetConstantValue(), text);
+    } catch (...) {
+        Discard(copy);
+        return nullptr;
+    }
+    AnnounceCopy(copy, kHintConstantCreated);
+    return copy;
+}
+
+CjeChannel* CjeSys::DuplicateAsRange(CjeChannel* source, CjeChannel* data) {
+    // Only a range channel has the marks and the time base a range copy is made of.
+    if (!source || (source->GetKind() != 16 && source->GetKind() != 17))
+        return nullptr;
+    CjeChannel* copy = nullptr;
+    try {
+        copy = static_cast<CjeChannel*>(CreateSOB(source->GetKind(), true));
+        if (!copy)
+            return nullptr;
+        CopyTexts(*source, *copy);
+        CopyLooks(*source, *copy, true);
+        copy->TakeRangeSetup(source, data);
+        // The marks cover the document's items, whatever range of them holds values.
+        const int items = std::max(m_doc ? m_doc->GetItemCount() : 0, source->GetItemCount());
+        for (int item = 0; item < items; ++item)
+            copy->SetRangeMark(item, source->GetRangeMark(item));
+    } catch (...) {
+        Discard(copy);
+        return nullptr;
+    }
+    AnnounceCopy(copy, kHintChannelCreated);
+    return copy;
+}
+
+CjeChannel* CjeSys::DuplicateAsText(CjeChannel* source) {
+    if (!source)
+        return nullptr;
+    CjeChannel* copy = nullptr;
+    try {
+        copy = static_cast<CjeChannel*>(CreateSOB(11, true));
+        if (!copy)
+            return nullptr;
+        CopyTexts(*source, *copy);
+        CopyLooks(*source, *copy, true);
+        CxxTString text;
+        for (int item = source->GetFirstItem(); item < source->GetItemCount(); ++item) {
+            copy->SetText(item, source->GetValueText(item, text));
+            copy->AddItemAlways(item);
+        }
+    } catch (...) {
+        Discard(copy);
+        return nullptr;
+    }
+    AnnounceCopy(copy, kHintChannelCreated);
+    return copy;
+}
+
 CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool copyColour, bool uniqueName) {
     if (!source)
         return nullptr;
@@ -445,9 +566,7 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
             copy->SetSymbol(source->GetSymbol());
         }
         copy->SetUnits(source->GetUnits());
-        copy->m_decimals = std::clamp(source->m_decimals, 0, 4);
-        if (copyColour)
-            copy->m_colour = source->m_colour;
+        CopyLooks(*source, *copy, copyColour);
         if (uniqueName) {
             // The name without its trailing whole number, then the first free number from 2.
             CxxTString base = copy->GetName();
@@ -475,16 +594,10 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
             copy->AddItemAlways(item);
         }
     } catch (...) {
-        if (copy) {
-            RemoveSOB(copy, false);
-            delete copy;
-        }
+        Discard(copy);
         return nullptr;
     }
-    if (m_doc) {
-        m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintChannelCreated, copy);
-    }
+    AnnounceCopy(copy, kHintChannelCreated);
     return copy;
 }
 
@@ -515,10 +628,8 @@ bool CjeSys::DuplicateChannels(const CjeChannelList& list, bool copyName, bool c
                 m_channels.Append(copy);
         }
     } catch (...) {
-        for (CjeChannel* copy : made) {
-            RemoveSOB(copy, false);
-            delete copy;
-        }
+        for (CjeChannel* copy : made)
+            Discard(copy);
         return false;
     }
     if (made.empty())

@@ -41,6 +41,8 @@ public:
     void RebuildSortedLists();
     void RebuildEvalLists();
     bool HasItemAndTime();
+    // The analog channel bound to an interface input, or null.
+    CjeChannel* FindAnalogByInput(int input) const;
     int FindReferenceTarget(CjeSOB* target, int mode, int& flags);
 
     // --- edits ---
@@ -50,7 +52,7 @@ public:
     bool SetTimeUnit(int unit);
     void SetEvalMode(bool useNames);
     void SetAngleMode(bool angleMode);
-    // The zone between two channels; the scales take their limits from it once they exist.
+    // The zone between two channels; every channel's scale takes its limits from it.
     void SetZone(CjeChannel* first, CjeChannel* second, int itemA, double valueA, int itemB, double valueB);
     void ClearZone();
     void SetStartDateNow();
@@ -61,6 +63,15 @@ public:
     void RemoveAllCaptions();
 
     // --- duplication ---
+    // Each makes its copy through the factory and files it; when anything fails the copy is
+    // deleted again and the result is null.
+    // A constant with the object's texts and value.
+    CjeSOB* DuplicateAsConstant(CjeSOB* source);
+    // A range channel of the source's kind working on `data`, with the source's time base
+    // and range marks.
+    CjeChannel* DuplicateAsRange(CjeChannel* source, CjeChannel* data);
+    // A text channel holding each item's value as text.
+    CjeChannel* DuplicateAsText(CjeChannel* source);
     // A variable (kind 10) with the channel's values; null when anything fails.
     CjeChannel* DuplicateAsVariable(CjeChannel* source, bool copyName, bool copyColour, bool uniqueName);
     // Automatic variable copies of every channel of the list that holds data, placed in
@@ -102,6 +113,9 @@ public:
 
 private:
     void PlaceInEvaluation(CjeSOB* object);
+    // Takes a half-made duplicate out again, telling the parts that already know of it.
+    void Discard(CjeSOB* copy);
+    void AnnounceCopy(CjeSOB* copy, int hint);
     void DropOrphans(CxxArchive& ar);
     void FileByKind(CjeSOB* object, bool refile);
     void ForgetChannelPointers(const CjeSOB* object);

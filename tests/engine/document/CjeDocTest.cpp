@@ -524,3 +524,102 @@ TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
         EXPECT_EQ(EventLog(), std::vector<std::string>{c.stop});
     }
 }
+
+namespace {
+
+// A graph whose parameters hold two x channels for the join lines.
+class JoinGraph : public LoggedPart<CjeGraphPart> {
+public:
+    JoinGraph() : LoggedPart("graph") {}
+    void GetJoinChannels(CjeChannel*& first, CjeChannel*& second, bool& smooth) const override {
+        first = m_first;
+        second = m_second;
+        smooth = m_smooth;
+    }
+    CjeChannel* m_first = nullptr;
+    CjeChannel* m_second = nullptr;
+    bool m_smooth = false;
+};
+
+TestChannel* ScaledChannel(CjeDoc& doc, int kind, const char16_t* name) {
+    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+    channel->SetName(name);
+    channel->m_logScales = true;
+    return channel;
+}
+
+} // namespace
+
+TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeThePartsHearIt) {
+    CjeDocPartCreators creators = LoggingCreators();
+    creators.graph = [] { return std::make_unique<JoinGraph>(); };
+    PartCreators joined(std::move(creators));
+    CjeDoc doc;
+    TestChannel* time = ScaledChannel(doc, 3, u"time");
+    TestChannel* sensor = ScaledChannel(doc, 5, u"sensor");
+    ScaledChannel(doc, 11, u"notes"); // text: not in the numeric list
+    auto& graph = static_cast<JoinGraph&>(doc.GetGraph());
+    graph.m_first = time;
+    graph.m_second = sensor;
+    graph.m_smooth = true;
+    EventLog().clear();
+    doc.UpdateAllViews(nullptr, kHintAxisChannelChanged, nullptr);
+    ASSERT_GE(EventLog().size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(EventLog().begin(), EventLog().begin() + 3),
+              (std::vector<std::string>{"time join time sensor smooth", "sensor join time sensor smooth",
+                                        "media 57"}));
+
+    graph.m_second = nullptr;
+    graph.m_smooth = false;
+    EventLog().clear();
+    doc.DispatchHint(nullptr, kHintAxisChannelChanged, nullptr);
+    EXPECT_EQ(EventLog().front(), "time join time - simple");
+    // Other hints leave the lines alone.
+    EventLog().clear();
+    doc.DispatchHint(nullptr, kHintAxisChannelsSet, nullptr);
+    EXPECT_TRUE(Starting("time join").empty());
+}
+
+TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirHints) {
+    CjeDoc doc;
+    ScaledChannel(doc, 3, u"time");
+    ScaledChannel(doc, 5, u"sensor");
+    ScaledChannel(doc, 11, u"notes");
+    EventLog().clear();
+    doc.ClearForNewSensors();
+    std::vector<std::string> seen;
+    for (const std::string& e : EventLog())
+        if (e == "sys 9" || e == "sys 124" || e.find("automatic") != std::string::npos)
+            seen.push_back(e);
+    EXPECT_EQ(seen, (std::vector<std::string>{"sys 9", "time automatic", "sensor automatic", "sys 124"}));
+}
+
+TEST_F(DocTest, RecalculationAnnouncesRefittedScalesOnlyWhenOneWasFitted) {
+    CjeDoc doc;
+    ScaledChannel(doc, 3, u"time");
+    TestChannel* first = ScaledChannel(doc, 5, u"first");
+    TestChannel* second = ScaledChannel(doc, 10, u"second");
+    ScaledChannel(doc, 11, u"notes");
+    ASSERT_TRUE(doc.SetItemCount(2));
+    struct Case {
+        bool firstFlagged, secondFlagged;
+        std::vector<std::string> fits;
+        size_t hints;
+    };
+    // Every flagged scale is fitted, also after one reported a change.
+    for (const Case& c : {Case{false, false, {"time no fit", "first no fit", "second no fit"}, 0},
+                          Case{true, true, {"time no fit", "first fit", "second fit"}, 1},
+                          Case{false, true, {"time no fit", "first no fit", "second fit"}, 1}}) {
+        first->m_refit = c.firstFlagged;
+        second->m_refit = c.secondFlagged;
+        EventLog().clear();
+        doc.Recalculate(false);
+        std::vector<std::string> fits;
+        for (const std::string& e : EventLog())
+            if (e.find("fit") != std::string::npos)
+                fits.push_back(e);
+        EXPECT_EQ(fits, c.fits);
+        EXPECT_EQ(HintsOf(kHintScalesChanged).size(), c.hints * 18u);
+        EXPECT_FALSE(first->m_refit || second->m_refit);
+    }
+}

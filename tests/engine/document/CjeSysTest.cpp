@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class SysTest : public testing::Test {
@@ -479,4 +482,227 @@ TEST_F(SysTest, TimeCaptionsFollowTheTimeUnit) {
     EXPECT_EQ(EventLog(), (std::vector<std::string>{"caption 19 1 to -1000"}));
     CjeRegisterSOBKind(19, previous19);
     CjeRegisterSOBKind(18, previous18);
+}
+
+TEST_F(SysTest, AnalogChannelsAreFoundByTheirInput) {
+    TestChannel* first = Channel(5, u"first");
+    first->m_input = 0;
+    TestChannel* third = Channel(5, u"third");
+    third->m_input = 3;
+    TestChannel* unbound = Channel(5, u"unbound");
+    // Only the analog list counts, whatever another channel answers.
+    TestChannel* variable = Channel(10, u"variable");
+    variable->m_input = 1;
+    EXPECT_EQ(Sys().FindAnalogByInput(0), first);
+    EXPECT_EQ(Sys().FindAnalogByInput(3), third);
+    EXPECT_EQ(Sys().FindAnalogByInput(1), nullptr);
+    EXPECT_EQ(Sys().FindAnalogByInput(7), nullptr);
+    // A channel without input never answers for one.
+    EXPECT_EQ(unbound->GetInputIndex(), -1);
+    EXPECT_EQ(Sys().FindAnalogByInput(-1), nullptr);
+    third->Delete();
+    EXPECT_EQ(Sys().FindAnalogByInput(3), nullptr);
+}
+
+TEST_F(SysTest, TheZoneSetsEveryScaleWithItsOwnPairLastAndClearsEveryMark) {
+    TestChannel* a = Channel(5, u"a");
+    TestChannel* b = Channel(5, u"b");
+    TestChannel* c = Channel(10, u"c");
+    TestChannel* text = Channel(11, u"t");
+    for (TestChannel* channel : {a, b, c, text})
+        channel->m_logScales = true;
+    EventLog().clear();
+    Sys().SetZone(a, b, 2, 10, 8, 40);
+    EXPECT_TRUE(Sys().m_zoneActive);
+    EXPECT_EQ(Sys().m_zoneChannelA, b);
+    EXPECT_EQ(Sys().m_zoneChannelB, a);
+    // The pair's own channels derive their limits after every other: second, then first.
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"c limits a b 2 10 8 40", "t limits a b 2 10 8 40",
+                                                    "b limits a b 2 10 8 40", "a limits a b 2 10 8 40"}));
+
+    EventLog().clear();
+    Sys().ClearZone();
+    EXPECT_FALSE(Sys().m_zoneActive);
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"a zone cleared", "b zone cleared", "c zone cleared",
+                                                    "t zone cleared"}));
+}
+
+TEST_F(SysTest, ShowingAChannelTogglesItsMonitorFlagWithTheShownFlags) {
+    TestChannel* channel = Channel(5);
+    channel->GetMonitorSlot().shown = true;
+    Sys().ToggleShown(channel);
+    EXPECT_FALSE(channel->GetMonitorSlot().shown);
+    Sys().ToggleShown(channel);
+    EXPECT_TRUE(channel->GetMonitorSlot().shown);
+}
+
+namespace {
+
+// Hints the document broadcasts, as a part hears them.
+class HintCounter : public LoggedPart<CjeMonitorPart> {
+public:
+    HintCounter() : LoggedPart("monitor") {}
+};
+
+std::vector<std::string> HintsHeard() {
+    std::vector<std::string> out;
+    for (const std::string& e : EventLog())
+        if (e.rfind("monitor ", 0) == 0)
+            out.push_back(e);
+    return out;
+}
+
+} // namespace
+
+TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
+    FactoryDoubles factory;
+    CjeDocPartCreators creators;
+    creators.monitor = [] { return std::make_unique<HintCounter>(); };
+    PartCreators installed(creators);
+    CjeDoc doc;
+    CjeSys& sys = *doc.GetSys();
+    ASSERT_TRUE(doc.SetItemCount(4));
+
+    auto* range = static_cast<TestChannel*>(sys.CreateSOB(17, true));
+    auto* data = static_cast<TestChannel*>(sys.CreateSOB(5, true));
+    range->SetName(u"Total");
+    range->SetUnits(u"g");
+    range->SetSymbol(u"T");
+    range->m_decimals = 7;
+    range->m_colour = 0x02123456;
+    range->m_marks = {{1, 1}, {2, 3}};
+    range->m_values = {{0, 1.0}, {1, 2.5}, {2, 5.0}};
+    for (int item = 0; item < 3; ++item)
+        range->AddItemAlways(item);
+    range->GetScale().SetNormalRange(CjeMinMaxReal(-3, 12));
+    CjeSpan span;
+    span.origin = 4;
+    span.step = 0.5;
+    span.stepText = u"0.5";
+    range->SetSpan(span, false);
+
+    struct Case {
+        const char* what;
+        int kind;
+        int hint;
+        std::function<CjeSOB*()> make;
+    };
+    const Case cases[] = {
+        {"range", 17, kHintChannelCreated, [&] { return sys.DuplicateAsRange(range, data); }},
+        {"text", 11, kHintChannelCreated, [&] { return sys.DuplicateAsText(range); }},
+        {"variable", 10, kHintChannelCreated,
+         [&] { return sys.DuplicateAsVariable(range, true, true, false); }},
+    };
+    for (const Case& c : cases) {
+        EventLog().clear();
+        doc.m_modified = false;
+        auto* copy = dynamic_cast<TestChannel*>(c.make());
+        ASSERT_NE(copy, nullptr) << c.what;
+        EXPECT_EQ(copy->GetKind(), c.kind) << c.what;
+        EXPECT_TRUE(sys.GetAll().Contains(copy)) << c.what;
+        EXPECT_EQ(copy->GetName(), u"Total") << c.what;
+        EXPECT_EQ(copy->GetUnits(), u"g") << c.what;
+        EXPECT_EQ(copy->GetSymbol(), u"T") << c.what;
+        EXPECT_EQ(copy->m_decimals, 4) << c.what;
+        EXPECT_EQ(copy->m_colour, 0x02123456) << c.what;
+        EXPECT_EQ(copy->GetScale().GetNormalRange().min, -3) << c.what;
+        EXPECT_EQ(copy->GetScale().GetNormalRange().max, 12) << c.what;
+        EXPECT_TRUE(copy->SpanEquals(span)) << c.what;
+        EXPECT_TRUE(doc.IsModified()) << c.what;
+        EXPECT_EQ(HintsHeard(), (std::vector<std::string>{"monitor 28", "monitor " + std::to_string(c.hint)}))
+            << c.what;
+    }
+
+    auto* rangeCopy = static_cast<TestChannel*>(sys.GetAll().GetAt(2));
+    EXPECT_EQ(rangeCopy->m_rangeFrom, range);
+    EXPECT_EQ(rangeCopy->m_rangeData, data);
+    EXPECT_EQ(rangeCopy->m_marks, range->m_marks);
+
+    auto* textCopy = static_cast<TestChannel*>(sys.GetAll().GetAt(3));
+    // Each item's value as the source shows it.
+    ASSERT_EQ(textCopy->m_texts.size(), 3u);
+    CxxTString text;
+    for (int item = 0; item < 3; ++item)
+        EXPECT_EQ(textCopy->m_texts[item], range->GetValueText(item, text)) << item;
+    EXPECT_FALSE(textCopy->m_texts[1].empty());
+    EXPECT_EQ(textCopy->GetItemCount(), 3);
+
+    auto* variableCopy = static_cast<TestChannel*>(sys.GetAll().GetAt(4));
+    EXPECT_EQ(variableCopy->m_values, range->m_values);
+
+    // A constant takes the texts and the value; no decimals or colour pass to it.
+    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14, true));
+    constant->SetTexts(u"g", u"m/s2", u"a");
+    constant->m_value = 9.81;
+    constant->m_valueText = u"9.81";
+    EventLog().clear();
+    auto* copy = static_cast<TestSOB*>(sys.DuplicateAsConstant(constant));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetKind(), 14);
+    EXPECT_TRUE(sys.GetConstants().Contains(copy));
+    EXPECT_EQ(copy->GetName(), u"g");
+    EXPECT_EQ(copy->GetUnits(), u"m/s2");
+    EXPECT_EQ(copy->GetSymbol(), u"a");
+    EXPECT_EQ(copy->m_value, 9.81);
+    EXPECT_EQ(copy->m_valueText, u"9.81");
+    EXPECT_EQ(HintsHeard(), (std::vector<std::string>{"monitor 28", "monitor 76"}));
+}
+
+TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
+    FactoryDoubles factory;
+    CjeDocPartCreators creators;
+    creators.monitor = [] { return std::make_unique<HintCounter>(); };
+    PartCreators installed(creators);
+    CjeDoc doc;
+    CjeSys& sys = *doc.GetSys();
+    auto* source = static_cast<TestChannel*>(sys.CreateSOB(5, true));
+    source->AddItemAlways(0);
+    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14, true));
+    auto* notRange = static_cast<TestChannel*>(sys.CreateSOB(10, true));
+
+    CjeSOBCreator previousText, previousConstant;
+    CjeRegisterSOBKind(
+        11,
+        [] {
+            auto* c = new TestChannel;
+            c->m_throwOnText = true;
+            return static_cast<CjeSOB*>(c);
+        },
+        &previousText);
+    CjeRegisterSOBKind(
+        14,
+        [] {
+            auto* c = new TestSOB({14});
+            c->m_throwOnValue = true;
+            return static_cast<CjeSOB*>(c);
+        },
+        &previousConstant);
+    const int before = sys.GetAll().Count();
+    struct Case {
+        const char* what;
+        bool madeFirst;
+        std::function<CjeSOB*()> make;
+    };
+    const Case cases[] = {
+        {"text", true, [&] { return sys.DuplicateAsText(source); }},
+        {"constant", true, [&] { return sys.DuplicateAsConstant(constant); }},
+        // Only a range channel has marks to copy: nothing is made at all.
+        {"range from a variable", false, [&] { return sys.DuplicateAsRange(notRange, source); }},
+        {"nothing", false, [&] { return sys.DuplicateAsText(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        EventLog().clear();
+        doc.m_modified = false;
+        EXPECT_EQ(c.make(), nullptr) << c.what;
+        EXPECT_EQ(sys.GetAll().Count(), before) << c.what;
+        EXPECT_EQ(sys.GetColumns().Count() + sys.GetConstants().Count(), 3) << c.what;
+        // The parts that heard of a half-made copy hear that it is gone; nothing is
+        // announced as made and the document stays unmodified.
+        const std::vector<std::string> expected =
+            c.madeFirst ? std::vector<std::string>{"monitor 18"} : std::vector<std::string>{};
+        EXPECT_EQ(HintsHeard(), expected) << c.what;
+        EXPECT_FALSE(doc.IsModified()) << c.what;
+    }
+    CjeRegisterSOBKind(11, previousText);
+    CjeRegisterSOBKind(14, previousConstant);
 }

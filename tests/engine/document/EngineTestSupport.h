@@ -102,10 +102,28 @@ public:
         length = std::max(length, 5);
         return m_answer;
     }
+    const CxxTString& GetUnits() override { return m_units; }
+    void SetTexts(const CxxTString& name, const CxxTString& units, const CxxTString& symbol) override {
+        m_name = name;
+        m_units = units;
+        m_symbol = symbol;
+    }
+    double GetConstantValue() override { return m_value; }
+    CxxTString& GetValueText(CxxTString& text) override { return text = m_valueText; }
+    void SetConstantValue(double value, const CxxTString& text) override {
+        if (m_throwOnValue)
+            throw std::bad_alloc();
+        m_value = value;
+        m_valueText = text;
+    }
     std::set<int> m_kinds;
     std::vector<CjeSOB*> m_refs;
     CxxTString m_name;
+    CxxTString m_units;
     CxxTString m_symbol;
+    double m_value = kCjeMissing;
+    CxxTString m_valueText;
+    bool m_throwOnValue = false;
     bool m_open = true;
     bool m_answer = true;
     bool m_throw = false;
@@ -152,8 +170,55 @@ public:
         if (m_log)
             Log("end " + std::to_string(count));
     }
+    // The channel-level shares of the list operations log with the channel's name.
+    int GetInputIndex() const override { return m_input; }
+    void PrepareJoinLines(CjeChannel* x1, CjeChannel* x2, bool smooth) override {
+        LogScale("join " + NameOf(x1) + " " + NameOf(x2) + (smooth ? " smooth" : " simple"));
+    }
+    void ResetScaleToAutomatic() override { LogScale("automatic"); }
+    bool FitScaleIfFlagged() override {
+        LogScale(m_refit ? "fit" : "no fit");
+        const bool fitted = m_refit;
+        m_refit = false;
+        return fitted;
+    }
+    void SetScaleLimitsFromItems(CjeChannel* a, CjeChannel* b, int itemA, double valueA, int itemB,
+                                 double valueB) override {
+        LogScale("limits " + NameOf(a) + " " + NameOf(b) + " " + std::to_string(itemA) + " " +
+                 std::to_string(static_cast<int>(valueA)) + " " + std::to_string(itemB) + " " +
+                 std::to_string(static_cast<int>(valueB)));
+    }
+    void ClearZoneMark() override { LogScale("zone cleared"); }
+    void SetText(int item, const CxxTString& text) override {
+        if (m_throwOnText)
+            throw std::bad_alloc();
+        m_texts[item] = text;
+    }
+    int GetRangeMark(int item) override { return m_marks.count(item) ? m_marks[item] : 0; }
+    void SetRangeMark(int item, int mark) override {
+        if (mark != 0)
+            m_marks[item] = mark;
+    }
+    void TakeRangeSetup(CjeSOB* from, CjeSOB* data) override {
+        m_rangeFrom = from;
+        m_rangeData = data;
+    }
+    static std::string NameOf(CjeSOB* object) { return object ? Utf16ToUtf8(object->GetName()) : "-"; }
+    void LogScale(const std::string& event) {
+        if (m_logScales)
+            Log(Utf16ToUtf8(m_name) + " " + event);
+    }
+
     std::vector<CjeSOB*> m_refs;
     std::map<int, double> m_values;
+    std::map<int, CxxTString> m_texts;
+    std::map<int, int> m_marks;
+    CjeSOB* m_rangeFrom = nullptr;
+    CjeSOB* m_rangeData = nullptr;
+    int m_input = -1;
+    bool m_refit = false;
+    bool m_logScales = false;
+    bool m_throwOnText = false;
     int m_reserveLimit = 1 << 30;
     int m_timeUnit = 1;
     bool m_canRemove = true;
