@@ -336,8 +336,8 @@ void CjeChannel::SetSpan(const CjeSpan& span, bool apply) {
 void CjeChannel::SetScaleFromTimespan(CjeChannel* source) {
     if (!source)
         return;
-    const int n = source->m_span.itemCount;
-    CjeMinMaxReal range(m_span.origin, m_span.origin + ScaleByRatio((n - 1) * m_span.step, m_span.numerator,
+    const double last = static_cast<double>(source->m_span.itemCount) - 1;
+    CjeMinMaxReal range(m_span.origin, m_span.origin + ScaleByRatio(last * m_span.step, m_span.numerator,
                                                                     m_span.denominator));
     range.MakeAscending();
     m_scale.SetDefaultRange(range);
@@ -428,7 +428,8 @@ void CjeChannel::AddItemAlways(int item) {
 }
 
 void CjeChannel::ExtendTo(int item) {
-    if (item < 0)
+    // One past the item must still be a count.
+    if (item < 0 || item >= GetMaxItems())
         return;
     if (m_itemCount <= item)
         m_itemCount = item + 1;
@@ -454,8 +455,8 @@ void CjeChannel::Truncate(int count) {
 
 void CjeChannel::Compact() {
     // The stores keep every second item, so the first item halves with them.
-    m_itemCount = (m_itemCount + 1) / 2;
-    m_firstItem = (m_firstItem + 1) / 2;
+    m_itemCount = m_itemCount / 2 + m_itemCount % 2;
+    m_firstItem = m_firstItem / 2 + m_firstItem % 2;
     m_order.Invalidate();
     InvalidateDataLines();
 }

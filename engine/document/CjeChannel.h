@@ -18,9 +18,9 @@
 class CjeChannel;
 
 // The value of a failed evaluation; with kCjeMissing the two sentinels, compared exactly.
-constexpr double kCjeFailed = -999999.9;
+constexpr double kCjeFailed = kCjeFailedValue;
 inline bool CjeIsSentinel(double v) {
-    return v == kCjeMissing || v == kCjeFailed;
+    return CjeIsMark(v);
 }
 
 // A channel's linear map from item numbers to values: item i has the value

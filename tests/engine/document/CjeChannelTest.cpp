@@ -116,6 +116,17 @@ TEST(CjeChannel, AnItemIsAddedOnlyForALiveValue) {
         channel.AddItemAlways(8);
         EXPECT_EQ(channel.GetItemCount(), 9);
     }
+    // Counts at the limit neither overflow nor go negative.
+    CjeChannel plain;
+    plain.SetItemCount(INT32_MAX);
+    plain.SetFirstItem(INT32_MAX);
+    plain.Compact();
+    EXPECT_EQ(plain.GetItemCount(), 1073741824);
+    EXPECT_EQ(plain.GetFirstItem(), 1073741824);
+    plain.SetLive(1);
+    plain.AddItem(INT32_MAX);
+    EXPECT_EQ(plain.GetItemCount(), 1073741824);
+
     CjeChannelReal channel;
     Fill(channel, {1, 2});
     EXPECT_EQ(channel.GetValue(-1), m);
@@ -421,6 +432,24 @@ TEST_F(ChannelArchive, StateAndCountsAreCheckedOnReading) {
     CjeChannelReal back;
     ReadChannel(OldChannel(proto, current, 2), back);
     EXPECT_EQ(back.m_state, 0) << "a stored state 2 starts idle";
+
+    // A real channel claiming items beyond its stored values holds only those.
+    CjeChannelReal claims;
+    Distinct(claims);
+    claims.SetItemCount(1000000);
+    claims.SetFirstItem(2000000);
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, &claims);
+    claims.Serialize(out);
+    CjeChannelReal repaired;
+    CxxArchiveMem in;
+    LoadInto(in, Stored(out));
+    ArchiveRegisterObject(in, &repaired);
+    repaired.Serialize(in);
+    EXPECT_EQ(repaired.GetItemCount(), 3);
+    EXPECT_EQ(repaired.GetFirstItem(), 3);
+    EXPECT_EQ(repaired.GetValidOrder().GetSortedCount(), 3);
 
     proto.SetItemCount(-4);
     CxxArchiveMem ar;
