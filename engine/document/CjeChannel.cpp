@@ -569,6 +569,15 @@ void CjeChannel::SetMonitorRange(CjeMonitorSlot& slot, double low, double high, 
     FormatValue(slot.highText, high, scaled);
 }
 
+void CjeChannel::SetMonitorRangeMissing(CjeMonitorSlot& slot, bool scaled) {
+    SetMonitorRange(slot, kCjeMissing, kCjeMissing, scaled);
+}
+
+void CjeChannel::SetMonitorRangeSymmetric(CjeMonitorSlot& slot, bool scaled) {
+    const double width = m_scale.GetShownRange().max - m_scale.GetShownRange().min;
+    SetMonitorRange(slot, -width, width, scaled);
+}
+
 // --- run events ---
 
 void CjeChannel::PrepareItem(int item) {

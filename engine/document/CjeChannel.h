@@ -218,6 +218,10 @@ public:
 
     // The monitor slot's range and its texts, as a run shows them.
     void SetMonitorRange(CjeMonitorSlot& slot, double low, double high, bool scaled);
+    // The slot's range unset (both bounds missing), or symmetric about 0 with the width of
+    // the shown range.
+    void SetMonitorRangeMissing(CjeMonitorSlot& slot, bool scaled);
+    void SetMonitorRangeSymmetric(CjeMonitorSlot& slot, bool scaled);
     // Value at b minus value at a; -999999 when either is a sentinel.
     double ValueDifference(int a, int b);
     // The range the channel's axis draws (its scale's shown range).

@@ -136,6 +136,28 @@ TEST(CjeChannel, AnItemIsAddedOnlyForALiveValue) {
     EXPECT_EQ(Values(channel), (std::vector<double>{1, 2}));
 }
 
+// The value text follows the live value only while the document's logger runs.
+void CjeReplayCheck(CjeChannelReal& channel) {
+    CjeDoc doc;
+    doc.SelectLogger();
+    CjeLoggerPart* logger = doc.GetActiveLogger();
+    ASSERT_NE(logger, nullptr);
+    channel.SetDoc(&doc);
+    CjeSpan span = channel.GetSpan();
+    span.originText = u"7";
+    channel.SetSpan(span, false);
+    channel.SetLiveValue(31);
+    CxxTString text;
+    EXPECT_EQ(channel.GetValueText(text), u"7");
+    logger->m_state = 1;
+    EXPECT_EQ(channel.GetValueText(text), u"31.0");
+    channel.SetName(u"T");
+    channel.SetUnits(u"K");
+    EXPECT_EQ(channel.GetValueLabel(text), u"T = 31.0 K");
+    logger->m_state = 0;
+    channel.SetDoc(nullptr);
+}
+
 TEST(CjeChannel, LiveValuesFollowTheItemsOfARun) {
     struct Case {
         double live, reference, change;
@@ -173,6 +195,16 @@ TEST(CjeChannel, LiveValuesFollowTheItemsOfARun) {
     EXPECT_FALSE(channel.IsLiveValid());
     channel.RestoreMonitorValues();
     EXPECT_EQ(channel.GetLiveValue(), 31);
+
+    // The monitor's range texts, and the value text a running logger shows.
+    channel.GetScale().SetRange(CjeMinMaxReal(2, 5));
+    channel.SetMonitorRangeSymmetric(channel.GetMonitorSlot(), false);
+    EXPECT_EQ(channel.GetMonitorSlot().rangeLow, -3);
+    EXPECT_EQ(channel.GetMonitorSlot().highText, u"3.0");
+    channel.SetMonitorRangeMissing(channel.GetMonitorSlot(), false);
+    EXPECT_EQ(channel.GetMonitorSlot().lowText, u"no data");
+
+    CjeReplayCheck(channel);
 
     CjeChannelReal replay;
     Fill(replay, {4, 5, m});

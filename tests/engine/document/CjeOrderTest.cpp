@@ -77,6 +77,20 @@ TEST(CjeOrder, FindPositionTakesTheNearestAndTheEarlierOnATie) {
         EXPECT_EQ(order.FindPosition(c.x), c.position) << c.x;
 }
 
+TEST(CjeOrder, NormalisedValuesFollowTheDisplayedRange) {
+    CjeChannelReal channel;
+    Fill(channel, {20, 0, 10, m});
+    CjeOrder& order = channel.GetValidOrder();
+    channel.GetScale().SetRange(CjeMinMaxReal(0, 40));
+    EXPECT_EQ(order.NormalisedValueAt(1, &channel), 0.25);
+    EXPECT_EQ(order.NormalisedValueAt(3, &channel), m) << "a sentinel passes";
+    EXPECT_EQ(order.NormalisedValueAt(9, &channel), m) << "outside the order";
+    EXPECT_EQ(order.FindNormalised(0.3), 1) << "12 is nearest to 10";
+    EXPECT_EQ(order.FindNormalised(m), 0);
+    channel.GetScale().SetRange(CjeMinMaxReal(5, 5));
+    EXPECT_EQ(order.NormalisedValueAt(2, &channel), 0) << "a range without width maps to its start";
+}
+
 // The binary searches against a plain scan, over every kind of position the values give.
 TEST(CjeOrder, StretchEndsMatchAPlainScan) {
     CjeChannelReal channel;
