@@ -119,7 +119,7 @@ void CjeChannel::Serialize(CxxArchive& ar) {
             line.Serialize(ar);
         if (ar.IsStoring() || version >= 10)
             SerializeSceneSource(ar);
-        SerializeFields(ar, version, true, true);
+        SerializeFields(ar, true, true);
     } else if (version >= 7) {
         const bool olderClass = GetVersionClass() == kOlderVersionClass;
         if (olderClass) {
@@ -131,11 +131,11 @@ void CjeChannel::Serialize(CxxArchive& ar) {
             for (CjeLine& line : m_lines)
                 line.Serialize(ar);
         }
-        SerializeFields(ar, version, true, olderClass);
+        SerializeFields(ar, true, olderClass);
     } else {
         m_lines[1].Serialize(ar);
         CopySecondLineToThird();
-        SerializeFields(ar, version, false, false);
+        SerializeFields(ar, false, false);
     }
 
     if (ar.IsLoading()) {
@@ -150,7 +150,7 @@ void CjeChannel::Serialize(CxxArchive& ar) {
     }
 }
 
-void CjeChannel::SerializeFields(CxxArchive& ar, int, bool withMedia, bool withState) {
+void CjeChannel::SerializeFields(CxxArchive& ar, bool withMedia, bool withState) {
     CjeExchangeDocReference(ar, m_doc, m_doc ? m_doc : CjeDoc::BeingRead());
     ar.Exchange(m_shown, m_displayed, m_name, m_units, m_symbol, m_decimals, m_colour, m_style, m_firstItem,
                 m_itemCount);

@@ -264,7 +264,7 @@ protected:
     void InvalidateDataLines();
     void InvalidateLines();
     // The channel's fields after its lines (the last step of every layout).
-    void SerializeFields(CxxArchive& ar, int version, bool withMedia, bool withState);
+    void SerializeFields(CxxArchive& ar, bool withMedia, bool withState);
     void ReadMedia(CxxArchive& ar);
     // The third line takes the settings of the second (layouts that stored one line).
     void CopySecondLineToThird();

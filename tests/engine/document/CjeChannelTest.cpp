@@ -456,6 +456,31 @@ TEST_F(ChannelArchive, OlderVersionsReadTheirOwnLayouts) {
     }
 }
 
+TEST_F(ChannelArchive, EarlyChannelsTakeMediaAndCommentFromTheLegacyTrailer) {
+    FixtureChannel proto;
+    Distinct(proto);
+    CjeChannelReal back;
+    ReadChannel(OldChannel(proto, {6, kCurrentVersionClass, false, false, false, false}), back);
+    for (int subversion : {1, 2}) {
+        Bytes trailer;
+        Header(trailer, 3, "CjeSOB");
+        Put16(trailer, 0); // no media item
+        if (subversion >= 2)
+            PutText(trailer, u"note");
+        CxxArchiveMem ar;
+        LoadInto(ar, trailer);
+        back.SerializeLegacy(ar, subversion);
+        EXPECT_EQ(ar.BytesLeft(), 0u);
+        EXPECT_EQ(back.m_comment, subversion >= 2 ? u"note" : u"");
+    }
+    // A channel of the later layouts has nothing in the trailer.
+    CjeChannelReal current;
+    Distinct(current);
+    CxxArchiveMem empty;
+    current.SerializeLegacy(empty, 2);
+    EXPECT_EQ(current.m_comment, u"probe");
+}
+
 TEST_F(ChannelArchive, StateAndCountsAreCheckedOnReading) {
     FixtureChannel proto;
     Distinct(proto);
