@@ -119,7 +119,7 @@ void CjeChannel::Serialize(CxxArchive& ar) {
             line.Serialize(ar);
         if (ar.IsStoring() || version >= 10)
             SerializeSceneSource(ar);
-        SerializeFields(ar, version, true, true);
+        SerializeFields(ar, true, true);
     } else if (version >= 7) {
         const bool olderClass = GetVersionClass() == kOlderVersionClass;
         if (olderClass) {
@@ -131,11 +131,11 @@ void CjeChannel::Serialize(CxxArchive& ar) {
             for (CjeLine& line : m_lines)
                 line.Serialize(ar);
         }
-        SerializeFields(ar, version, true, olderClass);
+        SerializeFields(ar, true, olderClass);
     } else {
         m_lines[1].Serialize(ar);
         CopySecondLineToThird();
-        SerializeFields(ar, version, false, false);
+        SerializeFields(ar, false, false);
     }
 
     if (ar.IsLoading()) {
@@ -150,7 +150,7 @@ void CjeChannel::Serialize(CxxArchive& ar) {
     }
 }
 
-void CjeChannel::SerializeFields(CxxArchive& ar, int, bool withMedia, bool withState) {
+void CjeChannel::SerializeFields(CxxArchive& ar, bool withMedia, bool withState) {
     CjeExchangeDocReference(ar, m_doc, m_doc ? m_doc : CjeDoc::BeingRead());
     ar.Exchange(m_shown, m_displayed, m_name, m_units, m_symbol, m_decimals, m_colour, m_style, m_firstItem,
                 m_itemCount);
@@ -336,8 +336,8 @@ void CjeChannel::SetSpan(const CjeSpan& span, bool apply) {
 void CjeChannel::SetScaleFromTimespan(CjeChannel* source) {
     if (!source)
         return;
-    const int n = source->m_span.itemCount;
-    CjeMinMaxReal range(m_span.origin, m_span.origin + ScaleByRatio((n - 1) * m_span.step, m_span.numerator,
+    const double last = static_cast<double>(source->m_span.itemCount) - 1;
+    CjeMinMaxReal range(m_span.origin, m_span.origin + ScaleByRatio(last * m_span.step, m_span.numerator,
                                                                     m_span.denominator));
     range.MakeAscending();
     m_scale.SetDefaultRange(range);
@@ -428,7 +428,8 @@ void CjeChannel::AddItemAlways(int item) {
 }
 
 void CjeChannel::ExtendTo(int item) {
-    if (item < 0)
+    // One past the item must still be a count.
+    if (item < 0 || item >= GetMaxItems())
         return;
     if (m_itemCount <= item)
         m_itemCount = item + 1;
@@ -454,8 +455,8 @@ void CjeChannel::Truncate(int count) {
 
 void CjeChannel::Compact() {
     // The stores keep every second item, so the first item halves with them.
-    m_itemCount = (m_itemCount + 1) / 2;
-    m_firstItem = (m_firstItem + 1) / 2;
+    m_itemCount = m_itemCount / 2 + m_itemCount % 2;
+    m_firstItem = m_firstItem / 2 + m_firstItem % 2;
     m_order.Invalidate();
     InvalidateDataLines();
 }
@@ -566,6 +567,15 @@ void CjeChannel::SetMonitorRange(CjeMonitorSlot& slot, double low, double high, 
     slot.rangeHigh = high;
     FormatValue(slot.lowText, low, scaled);
     FormatValue(slot.highText, high, scaled);
+}
+
+void CjeChannel::SetMonitorRangeMissing(CjeMonitorSlot& slot, bool scaled) {
+    SetMonitorRange(slot, kCjeMissing, kCjeMissing, scaled);
+}
+
+void CjeChannel::SetMonitorRangeSymmetric(CjeMonitorSlot& slot, bool scaled) {
+    const double width = m_scale.GetShownRange().max - m_scale.GetShownRange().min;
+    SetMonitorRange(slot, -width, width, scaled);
 }
 
 // --- run events ---

@@ -18,9 +18,9 @@
 class CjeChannel;
 
 // The value of a failed evaluation; with kCjeMissing the two sentinels, compared exactly.
-constexpr double kCjeFailed = -999999.9;
+constexpr double kCjeFailed = kCjeFailedValue;
 inline bool CjeIsSentinel(double v) {
-    return v == kCjeMissing || v == kCjeFailed;
+    return CjeIsMark(v);
 }
 
 // A channel's linear map from item numbers to values: item i has the value
@@ -218,6 +218,10 @@ public:
 
     // The monitor slot's range and its texts, as a run shows them.
     void SetMonitorRange(CjeMonitorSlot& slot, double low, double high, bool scaled);
+    // The slot's range unset (both bounds missing), or symmetric about 0 with the width of
+    // the shown range.
+    void SetMonitorRangeMissing(CjeMonitorSlot& slot, bool scaled);
+    void SetMonitorRangeSymmetric(CjeMonitorSlot& slot, bool scaled);
     // Value at b minus value at a; -999999 when either is a sentinel.
     double ValueDifference(int a, int b);
     // The range the channel's axis draws (its scale's shown range).
@@ -260,7 +264,7 @@ protected:
     void InvalidateDataLines();
     void InvalidateLines();
     // The channel's fields after its lines (the last step of every layout).
-    void SerializeFields(CxxArchive& ar, int version, bool withMedia, bool withState);
+    void SerializeFields(CxxArchive& ar, bool withMedia, bool withState);
     void ReadMedia(CxxArchive& ar);
     // The third line takes the settings of the second (layouts that stored one line).
     void CopySecondLineToThird();

@@ -90,7 +90,12 @@ int CjeChannel::CompareItems(int a, int b, bool ascending) {
 }
 
 double CjeChannel::RoundToFigures(double value, int direction, int decimals) {
+    const double lowest = PowerOfTen(-decimals);
+    const double highest = PowerOfTen(10 - decimals);
     double c = RoundDecimalsByMode(value, decimals, kRoundNearest);
+    // No step leads out of the range, and the exponent must stay an integer.
+    if (!std::isfinite(c))
+        return c > 0 ? highest : lowest;
     int e = c > 0 ? static_cast<int>(CjeTolerantFloor(std::log10(c))) : -decimals;
     double h = std::floor(c / PowerOfTen(e) + 0.5);
     if (direction == -1) {
@@ -108,8 +113,6 @@ double CjeChannel::RoundToFigures(double value, int direction, int decimals) {
         }
         c = h * PowerOfTen(e);
     }
-    const double lowest = PowerOfTen(-decimals);
-    const double highest = PowerOfTen(10 - decimals);
     if (!(c >= lowest))
         return lowest;
     return std::min(c, highest);

@@ -16,9 +16,18 @@ void CjeChannelReal::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeChannel::Serialize(ar);
     m_values.Serialize(ar);
+    if (!ar.IsLoading())
+        return;
     // The first layout kept no item range: every stored value is an item.
-    if (ar.IsLoading() && version < 2)
-        SetItemCount(static_cast<int>(m_values.size()));
+    const int stored = static_cast<int>(m_values.size());
+    if (version < 2)
+        SetItemCount(stored);
+    // The document sizes every store to its item count, so items beyond the store are
+    // damage; they would only make the order sort items that hold nothing.
+    if (m_itemCount > stored)
+        m_itemCount = stored;
+    if (m_firstItem > m_itemCount)
+        m_firstItem = m_itemCount;
 }
 
 void CjeChannelReal::SerializeWithData(CxxArchive& ar, const std::function<bool(int item)>& isItemSaved) {

@@ -216,9 +216,17 @@ bool CjeOrder::MoveItem(std::vector<std::int32_t>& order, std::vector<std::int32
     if (i < 0 || i >= n || order[static_cast<std::size_t>(i)] != item)
         return false;
 
+    const bool ascending = m_ascending;
+    // Most steps leave the item where it is (a recording appends in time order): its
+    // neighbours tell without a search.
+    auto before = [&](int p) {
+        return m_channel->CompareItems(order[static_cast<std::size_t>(p)], item, ascending) < 0;
+    };
+    if ((i == 0 || before(i - 1)) && (i == n - 1 || !before(i + 1)))
+        return true;
+
     // The place among the other n - 1 entries: the first that sorts after the item by
     // the same comparison as a rebuild, so that both give the same order.
-    const bool ascending = m_ascending;
     auto at = [&](int j) { return order[static_cast<std::size_t>(j < i ? j : j + 1)]; };
     int lo = 0;
     int hi = n - 1;

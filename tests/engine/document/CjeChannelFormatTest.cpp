@@ -107,9 +107,20 @@ TEST(CjeChannelFormat, RoundToFiguresStepsThroughOneDigitValues) {
         int direction, decimals;
         double result;
     } cases[] = {
-        {0.7, -1, 2, 0.8},  {9, -1, 2, 10},    {1, 1, 2, 0.9},   {0, 0, 2, 0.01},
-        {0.3, 0, 2, 0.3},   {20, 1, 0, 10},    {10, 1, 0, 9},    {0.01, 1, 2, 0.01},
-        {9e9, -1, 0, 1e10}, {5e12, 0, 2, 1e8}, {-4, -1, 1, 0.1},
+        {0.7, -1, 2, 0.8},
+        {9, -1, 2, 10},
+        {1, 1, 2, 0.9},
+        {0, 0, 2, 0.01},
+        {0.3, 0, 2, 0.3},
+        {20, 1, 0, 10},
+        {10, 1, 0, 9},
+        {0.01, 1, 2, 0.01},
+        {9e9, -1, 0, 1e10},
+        {5e12, 0, 2, 1e8},
+        {-4, -1, 1, 0.1},
+        {HUGE_VAL, 1, 2, 1e8},
+        {-HUGE_VAL, -1, 2, 0.01},
+        {std::nan(""), 0, 2, 0.01},
     };
     for (const Case& k : cases) {
         const double r = c.RoundToFigures(k.value, k.direction, k.decimals);

@@ -116,6 +116,17 @@ TEST(CjeChannel, AnItemIsAddedOnlyForALiveValue) {
         channel.AddItemAlways(8);
         EXPECT_EQ(channel.GetItemCount(), 9);
     }
+    // Counts at the limit neither overflow nor go negative.
+    CjeChannel plain;
+    plain.SetItemCount(INT32_MAX);
+    plain.SetFirstItem(INT32_MAX);
+    plain.Compact();
+    EXPECT_EQ(plain.GetItemCount(), 1073741824);
+    EXPECT_EQ(plain.GetFirstItem(), 1073741824);
+    plain.SetLive(1);
+    plain.AddItem(INT32_MAX);
+    EXPECT_EQ(plain.GetItemCount(), 1073741824);
+
     CjeChannelReal channel;
     Fill(channel, {1, 2});
     EXPECT_EQ(channel.GetValue(-1), m);
@@ -123,6 +134,28 @@ TEST(CjeChannel, AnItemIsAddedOnlyForALiveValue) {
     channel.SetValue(2, 9);
     channel.SetValue(-1, 9);
     EXPECT_EQ(Values(channel), (std::vector<double>{1, 2}));
+}
+
+// The value text follows the live value only while the document's logger runs.
+void CjeReplayCheck(CjeChannelReal& channel) {
+    CjeDoc doc;
+    doc.SelectLogger();
+    CjeLoggerPart* logger = doc.GetActiveLogger();
+    ASSERT_NE(logger, nullptr);
+    channel.SetDoc(&doc);
+    CjeSpan span = channel.GetSpan();
+    span.originText = u"7";
+    channel.SetSpan(span, false);
+    channel.SetLiveValue(31);
+    CxxTString text;
+    EXPECT_EQ(channel.GetValueText(text), u"7");
+    logger->m_state = 1;
+    EXPECT_EQ(channel.GetValueText(text), u"31.0");
+    channel.SetName(u"T");
+    channel.SetUnits(u"K");
+    EXPECT_EQ(channel.GetValueLabel(text), u"T = 31.0 K");
+    logger->m_state = 0;
+    channel.SetDoc(nullptr);
 }
 
 TEST(CjeChannel, LiveValuesFollowTheItemsOfARun) {
@@ -162,6 +195,16 @@ TEST(CjeChannel, LiveValuesFollowTheItemsOfARun) {
     EXPECT_FALSE(channel.IsLiveValid());
     channel.RestoreMonitorValues();
     EXPECT_EQ(channel.GetLiveValue(), 31);
+
+    // The monitor's range texts, and the value text a running logger shows.
+    channel.GetScale().SetRange(CjeMinMaxReal(2, 5));
+    channel.SetMonitorRangeSymmetric(channel.GetMonitorSlot(), false);
+    EXPECT_EQ(channel.GetMonitorSlot().rangeLow, -3);
+    EXPECT_EQ(channel.GetMonitorSlot().highText, u"3.0");
+    channel.SetMonitorRangeMissing(channel.GetMonitorSlot(), false);
+    EXPECT_EQ(channel.GetMonitorSlot().lowText, u"no data");
+
+    CjeReplayCheck(channel);
 
     CjeChannelReal replay;
     Fill(replay, {4, 5, m});
@@ -413,6 +456,31 @@ TEST_F(ChannelArchive, OlderVersionsReadTheirOwnLayouts) {
     }
 }
 
+TEST_F(ChannelArchive, EarlyChannelsTakeMediaAndCommentFromTheLegacyTrailer) {
+    FixtureChannel proto;
+    Distinct(proto);
+    CjeChannelReal back;
+    ReadChannel(OldChannel(proto, {6, kCurrentVersionClass, false, false, false, false}), back);
+    for (int subversion : {1, 2}) {
+        Bytes trailer;
+        Header(trailer, 3, "CjeSOB");
+        Put16(trailer, 0); // no media item
+        if (subversion >= 2)
+            PutText(trailer, u"note");
+        CxxArchiveMem ar;
+        LoadInto(ar, trailer);
+        back.SerializeLegacy(ar, subversion);
+        EXPECT_EQ(ar.BytesLeft(), 0u);
+        EXPECT_EQ(back.m_comment, subversion >= 2 ? u"note" : u"");
+    }
+    // A channel of the later layouts has nothing in the trailer.
+    CjeChannelReal current;
+    Distinct(current);
+    CxxArchiveMem empty;
+    current.SerializeLegacy(empty, 2);
+    EXPECT_EQ(current.m_comment, u"probe");
+}
+
 TEST_F(ChannelArchive, StateAndCountsAreCheckedOnReading) {
     FixtureChannel proto;
     Distinct(proto);
@@ -421,6 +489,24 @@ TEST_F(ChannelArchive, StateAndCountsAreCheckedOnReading) {
     CjeChannelReal back;
     ReadChannel(OldChannel(proto, current, 2), back);
     EXPECT_EQ(back.m_state, 0) << "a stored state 2 starts idle";
+
+    // A real channel claiming items beyond its stored values holds only those.
+    CjeChannelReal claims;
+    Distinct(claims);
+    claims.SetItemCount(1000000);
+    claims.SetFirstItem(2000000);
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, &claims);
+    claims.Serialize(out);
+    CjeChannelReal repaired;
+    CxxArchiveMem in;
+    LoadInto(in, Stored(out));
+    ArchiveRegisterObject(in, &repaired);
+    repaired.Serialize(in);
+    EXPECT_EQ(repaired.GetItemCount(), 3);
+    EXPECT_EQ(repaired.GetFirstItem(), 3);
+    EXPECT_EQ(repaired.GetValidOrder().GetSortedCount(), 3);
 
     proto.SetItemCount(-4);
     CxxArchiveMem ar;

@@ -1,6 +1,7 @@
 #include "engine/document/CjeOrder.h"
 
 #include "engine/document/CjeChannelReal.h"
+#include "tests/engine/document/ChannelArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,20 @@ TEST(CjeOrder, FindPositionTakesTheNearestAndTheEarlierOnATie) {
                  {25, 3}};
     for (const Case& c : cases)
         EXPECT_EQ(order.FindPosition(c.x), c.position) << c.x;
+}
+
+TEST(CjeOrder, NormalisedValuesFollowTheDisplayedRange) {
+    CjeChannelReal channel;
+    Fill(channel, {20, 0, 10, m});
+    CjeOrder& order = channel.GetValidOrder();
+    channel.GetScale().SetRange(CjeMinMaxReal(0, 40));
+    EXPECT_EQ(order.NormalisedValueAt(1, &channel), 0.25);
+    EXPECT_EQ(order.NormalisedValueAt(3, &channel), m) << "a sentinel passes";
+    EXPECT_EQ(order.NormalisedValueAt(9, &channel), m) << "outside the order";
+    EXPECT_EQ(order.FindNormalised(0.3), 1) << "12 is nearest to 10";
+    EXPECT_EQ(order.FindNormalised(m), 0);
+    channel.GetScale().SetRange(CjeMinMaxReal(5, 5));
+    EXPECT_EQ(order.NormalisedValueAt(2, &channel), 0) << "a range without width maps to its start";
 }
 
 // The binary searches against a plain scan, over every kind of position the values give.
@@ -227,6 +242,46 @@ TEST(CjeOrder, WholesaleChangesLeaveTheOrderToBeRebuilt) {
         EXPECT_EQ(order.GetSortedCount(), channel.GetItemCount());
         for (int p = 1; p < order.GetSortedCount(); ++p)
             EXPECT_LT(channel.CompareItems(order.SortedItemAt(p - 1), order.SortedItemAt(p), true), 0);
+    }
+}
+
+// Only the reserved count is stored, and it is never allocated on reading.
+TEST(CjeOrder, TheStoredCountIsAHintAndTheContentsAreRebuilt) {
+    using namespace channel_bytes;
+    CjeChannelReal channel;
+    Fill(channel, {3, 1, 2});
+    channel.Reserve(40);
+    channel.GetValidOrder();
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ArchiveRegisterObject(ar, &channel);
+    channel.GetOrder().Serialize(ar);
+    Bytes bytes = Stored(ar);
+    ASSERT_GE(bytes.size(), 4u);
+    const std::size_t countAt = bytes.size() - 4;
+    EXPECT_GE(bytes[countAt], 40);
+
+    struct Case {
+        std::uint32_t count;
+        bool refused;
+    } cases[] = {{0x7FFFFFFFu, false}, {0x80000000u, true}, {0u, false}};
+    for (const Case& c : cases) {
+        Bytes b(bytes.begin(), bytes.begin() + static_cast<long>(countAt));
+        Put32(b, c.count);
+        CjeChannelReal back;
+        Fill(back, {3, 1, 2});
+        back.GetValidOrder();
+        CxxArchiveMem in;
+        LoadInto(in, b);
+        ArchiveRegisterObject(in, &back);
+        if (c.refused) {
+            EXPECT_ANY_THROW(back.GetOrder().Serialize(in)) << c.count;
+            continue;
+        }
+        back.GetOrder().Serialize(in);
+        EXPECT_FALSE(back.GetOrder().IsValid());
+        EXPECT_LT(back.GetOrder().GetSortedItems().capacity(), 1000u);
+        EXPECT_EQ(back.GetValidOrder().GetSortedItems(), (std::vector<std::int32_t>{1, 2, 0}));
     }
 }
 
