@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
+#include <vector>
 
 bool CaaGraphPlotter::s_collapseColumns = true;
 
@@ -18,40 +20,16 @@ namespace {
 
 constexpr COLORREF kBlack = 0x02000000;
 
-// Issues the moves and line segments of a plotted line, collapsing the segments that stay
-// on one pixel column (CaaColumnStroke).
+// Issues the moves and line segments of a plotted line one by one.
 class LineEmitter {
 public:
-    LineEmitter(CDC* dc, bool collapse) : m_dc(dc), m_collapse(collapse) {}
-    ~LineEmitter() { Flush(); }
+    explicit LineEmitter(CDC* dc) : m_dc(dc) {}
 
-    void MoveTo(int x, int y) {
-        Flush();
-        m_dc->MoveTo(x, y);
-        Open(x, y);
-    }
-    void LineTo(int x, int y) {
-        if (m_column.Holds(x)) {
-            m_column.Add(y);
-            return;
-        }
-        Flush();
-        m_dc->LineTo(x, y);
-        Open(x, y);
-    }
-    void Flush() {
-        m_column.Close([this](int x, int y) { m_dc->LineTo(x, y); });
-    }
+    void MoveTo(int x, int y) { m_dc->MoveTo(x, y); }
+    void LineTo(int x, int y) { m_dc->LineTo(x, y); }
 
 private:
-    void Open(int x, int y) {
-        if (m_collapse)
-            m_column.Open(x, y);
-    }
-
     CDC* m_dc;
-    bool m_collapse;
-    CaaColumnStroke m_column;
 };
 
 struct PlotPoint {
@@ -59,32 +37,35 @@ struct PlotPoint {
     double x, y;
 };
 
+bool IsPlotted(double v) {
+    return !IsGraphMissing(v) && !std::isnan(v);
+}
+
 // The line rules over any source of points: runs are broken by missing values, a run's
 // ends get a dot, points outside the ranges are joined but get no dot, and only segments
-// touching an item in [first, last] are drawn.
+// touching an item in [first, last] are drawn. Every point goes through the pixel maps and
+// every segment to the context on its own: the plain form the dense one must match.
 template <class Source>
-void RunLines(CaaGraphDC* gdc, int from, int to, Source source, const CaaGraphAxis& bottom,
-              const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr, const CaaGraphScaleMinMax& yr,
-              int first, int last) {
+void RunLinesItemByItem(CaaGraphDC* gdc, int from, int to, Source source, const CaaGraphAxis& bottom,
+                        const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr,
+                        const CaaGraphScaleMinMax& yr, int first, int last) {
     CDC* dc = gdc->GetDC();
     const SIZE dotSize = gdc->GetMarkerSize(0);
-    LineEmitter out(dc, CaaGraphPlotter::s_collapseColumns);
+    LineEmitter out(dc);
     auto inRange = [&](int item) { return item >= first && item <= last; };
     const CaaGraphPixelMap toX = bottom.PixelMapOf(xr), toY = left.PixelMapOf(yr);
     bool running = false, lastInside = false;
     POINT lastPoint{};
     int lastItem = 0;
     auto endRun = [&] {
-        if (lastInside && inRange(lastItem)) {
-            out.Flush();
+        if (lastInside && inRange(lastItem))
             gdc->DrawDot(lastPoint, dotSize);
-        }
         out.MoveTo(lastPoint.x, lastPoint.y);
         running = false;
     };
     for (int pos = from; pos < to; ++pos) {
         PlotPoint p = source(pos);
-        if (IsGraphMissing(p.x) || IsGraphMissing(p.y) || std::isnan(p.x) || std::isnan(p.y)) {
+        if (!IsPlotted(p.x) || !IsPlotted(p.y)) {
             if (running)
                 endRun();
             continue;
@@ -92,10 +73,8 @@ void RunLines(CaaGraphDC* gdc, int from, int to, Source source, const CaaGraphAx
         POINT pt{toX(p.x), toY(p.y)};
         const bool inside = xr.Contains(p.x) && yr.Contains(p.y);
         if (!running) {
-            if (inside && inRange(p.item)) {
-                out.Flush();
+            if (inside && inRange(p.item))
                 gdc->DrawDot(pt, dotSize);
-            }
             out.MoveTo(pt.x, pt.y);
         } else if (inRange(p.item) || inRange(lastItem)) {
             out.LineTo(pt.x, pt.y);
@@ -109,17 +88,360 @@ void RunLines(CaaGraphDC* gdc, int from, int to, Source source, const CaaGraphAx
     }
     if (running)
         endRun();
+}
+
+// --- dense lines -----------------------------------------------------------------------------
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// A closed interval of keys, empty while a > b.
+struct KeyBand {
+    double a = kInfinity, b = -kInfinity;
+    bool Holds(double k) const { return k >= a && k <= b; }
+    void Extend(double k) {
+        a = std::min(a, k);
+        b = std::max(b, k);
+    }
+};
+
+// One axis's pixel map seen through keys: the value itself, or its negation where the
+// pixels run against the values, so that a larger key never lands on a smaller pixel. The
+// map is monotonic, so every key between two keys on one pixel lands on that pixel too:
+// values are compared as keys, and only those no known pair encloses are mapped.
+class KeyedPixels {
+public:
+    explicit KeyedPixels(const CaaGraphPixelMap& map)
+        : m_map(map), m_flat(map.width == 0.0 || !std::isfinite(map.width)),
+          m_sign(!m_flat && (map.length < 0) != (map.width < 0) ? -1.0 : 1.0),
+          m_pixelAtLeast(map(Key(-kInfinity))), m_pixelAtMost(map(Key(kInfinity))) {}
+
+    double Key(double value) const { return value * m_sign; }
+    int Pixel(double value) const { return m_map(value); }
+
+    // Keys that land on pixel p, from key k known to land there, widened to nearly the
+    // whole pixel: the two values just inside its edges are mapped and kept if they land on
+    // it, and a pixel at the end of the map's reach holds every key beyond.
+    KeyBand BandOf(int p, double k) const {
+        KeyBand band;
+        band.Extend(k);
+        if (m_flat) {
+            band.a = -kInfinity;
+            band.b = kInfinity;
+            return band;
+        }
+        for (double edge : {p - 0.5 + kEdge, p + 0.5 - kEdge}) {
+            const double value = m_map.min + (edge - m_map.start) * m_map.width / m_map.length;
+            if (m_map(value) == p)
+                band.Extend(Key(value));
+        }
+        if (p == m_pixelAtMost)
+            band.b = kInfinity;
+        if (p == m_pixelAtLeast)
+            band.a = -kInfinity;
+        return band;
+    }
+
+private:
+    // How far inside a pixel's edges its band starts: keys closer to an edge than this are
+    // mapped, whatever rounding the inverse has.
+    static constexpr double kEdge = 1.0 / 256;
+
+    const CaaGraphPixelMap& m_map;
+    bool m_flat;
+    double m_sign;
+    // The pixels of the least and the greatest key, where the map's reach ends.
+    int m_pixelAtLeast, m_pixelAtMost;
+};
+
+// The segment ends that stay on one pixel column, followed by their keys: a value is
+// mapped only when the keys already seen on the column leave its pixel open, and the
+// column stroke (CaaColumnStroke) receives only the ends that change what it will draw.
+//
+// The stroke needs the lowest and highest pixel, whether the last end is one of them and,
+// at the close, the last pixel. An end strictly between the two extremes is handed over as
+// lo + 1, which changes the stroke the same way, and the last such end is mapped at the close.
+class KeyedColumn {
+public:
+    explicit KeyedColumn(const KeyedPixels& map) : m_map(map) {}
+
+    void Open(int x, int y, double key) {
+        m_open = true;
+        m_stroke.Open(x, y);
+        m_lo = m_hi = y;
+        m_loKeys = m_hiKeys = m_map.BandOf(y, key);
+        m_aboveLo = kInfinity;
+        m_belowHi = -kInfinity;
+        m_last = kAtHi;
+        m_pending = false;
+    }
+    bool Holds(int x) const { return m_stroke.Holds(x); }
+    bool IsOpen() const { return m_open; }
+    int Lo() const { return m_lo; }
+    int Hi() const { return m_hi; }
+
+    void Add(double key, double value) {
+        if (m_last == kAtHi ? m_hiKeys.Holds(key) : m_last == kAtLo && m_loKeys.Holds(key))
+            return; // the last pixel again
+        if (key >= m_aboveLo && key <= m_belowHi) {
+            if (m_last != kBetween) {
+                m_stroke.Add(m_lo + 1);
+                m_last = kBetween;
+            }
+            m_pending = true;
+            m_pendingValue = value;
+            return;
+        }
+        if (m_hiKeys.Holds(key)) {
+            m_stroke.Add(m_hi);
+            m_last = kAtHi;
+            m_pending = false;
+            return;
+        }
+        if (m_loKeys.Holds(key)) {
+            m_stroke.Add(m_lo);
+            m_last = kAtLo;
+            m_pending = false;
+            return;
+        }
+        const int p = m_map.Pixel(value);
+        m_stroke.Add(p);
+        m_pending = false;
+        if (p > m_hi) {
+            m_belowHi = std::max(m_belowHi, m_hiKeys.b);
+            m_hi = p;
+            m_hiKeys = KeyBand{key, key};
+        } else if (p < m_lo) {
+            m_aboveLo = std::min(m_aboveLo, m_loKeys.a);
+            m_lo = p;
+            m_loKeys = KeyBand{key, key};
+        }
+        if (p == m_hi)
+            m_hiKeys.Extend(key);
+        if (p == m_lo)
+            m_loKeys.Extend(key);
+        if (p > m_lo)
+            m_aboveLo = std::min(m_aboveLo, key);
+        if (p < m_hi)
+            m_belowHi = std::max(m_belowHi, key);
+        m_last = p == m_hi ? kAtHi : p == m_lo ? kAtLo : kBetween;
+        m_lastPixel = p;
+    }
+
+    int LastPixel() {
+        Settle();
+        return m_last == kAtHi ? m_hi : m_last == kAtLo ? m_lo : m_lastPixel;
+    }
+
+    template <class To>
+    void Close(To&& to) {
+        Settle();
+        m_stroke.Close(to);
+        m_open = false;
+    }
+
+private:
+    enum Last { kAtLo, kAtHi, kBetween };
+
+    void Settle() {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        m_lastPixel = m_map.Pixel(m_pendingValue);
+        m_stroke.Add(m_lastPixel);
+    }
+
+    const KeyedPixels& m_map;
+    CaaColumnStroke m_stroke;
+    int m_lo = 0, m_hi = 0, m_lastPixel = 0;
+    // Keys known to land on the lowest and highest pixel; the least key known to land above
+    // the lowest and the greatest known to land below the highest.
+    KeyBand m_loKeys, m_hiKeys;
+    double m_aboveLo = kInfinity, m_belowHi = -kInfinity;
+    Last m_last = kAtHi;
+    bool m_open = false, m_pending = false;
+    double m_pendingValue = 0.0;
+};
+
+// Gathers the segments of a line and hands them to the context in one call, so that a pass
+// costs one painter rather than one per segment.
+//
+// A pen of one pixel leaves out the end of each segment: a column is drawn as the strokes
+// of CaaColumnStroke, and the line as polylines from one move to the next. A wider pen
+// copying in device pixels covers both ends of a segment with a round cap, so the segments
+// of one column make a single stroke from its lowest to its highest point, and every
+// segment is handed over on its own. Under another raster operation, where overlapping
+// segments would combine differently, the segments go one by one as before.
+class SegmentSink {
+public:
+    SegmentSink(CDC* dc, const KeyedPixels& toY, int penWidth)
+        : m_dc(dc), m_copy(dc->GetROP2() == R2_COPYPEN),
+          m_apart(m_copy && penWidth > 1 && dc->GetMapMode() == MM_TEXT), m_column(toY) {
+        m_points.reserve(4096);
+    }
+    SegmentSink(const SegmentSink&) = delete;
+    SegmentSink& operator=(const SegmentSink&) = delete;
+
+    void MoveTo(POINT p, double key) {
+        CloseColumn();
+        if (!m_apart) {
+            Draw();
+            m_points.assign(1, p);
+        }
+        m_at = p;
+        m_column.Open(p.x, p.y, key);
+    }
+    void LineTo(POINT p, double key) {
+        CloseColumn();
+        if (m_apart)
+            m_points.push_back(m_at);
+        m_points.push_back(p);
+        m_at = p;
+        m_column.Open(p.x, p.y, key);
+    }
+    void AddOnColumn(double key, double value) { m_column.Add(key, value); }
+    int LastY() { return m_column.LastPixel(); }
+    // Draws everything held, before something else is drawn over it.
+    void Flush() {
+        CloseColumn();
+        Draw();
+    }
+
+private:
+    void CloseColumn() {
+        if (!m_column.IsOpen())
+            return;
+        m_at.y = m_column.LastPixel();
+        if (!m_apart) {
+            m_column.Close([this](int x, int y) { m_points.push_back(POINT{x, y}); });
+            return;
+        }
+        if (m_column.Lo() < m_column.Hi()) {
+            m_points.push_back(POINT{m_at.x, m_column.Lo()});
+            m_points.push_back(POINT{m_at.x, m_column.Hi()});
+        }
+        m_column.Close([](int, int) {});
+    }
+    void Draw() {
+        if (m_apart) {
+            if (!m_points.empty()) {
+                m_counts.assign(m_points.size() / 2, 2);
+                m_dc->PolyPolyline(m_points.data(), m_counts.data(), static_cast<int>(m_counts.size()));
+            }
+            m_points.clear();
+            m_dc->MoveTo(m_at);
+            return;
+        }
+        if (m_points.empty())
+            return;
+        m_dc->MoveTo(m_points.front());
+        const int rest = static_cast<int>(m_points.size()) - 1;
+        if (rest > 0 && m_copy)
+            m_dc->PolylineTo(m_points.data() + 1, rest);
+        else
+            for (int i = 1; i <= rest; ++i)
+                m_dc->LineTo(m_points[static_cast<std::size_t>(i)]);
+        m_points.assign(1, m_points.back());
+    }
+
+    CDC* m_dc;
+    bool m_copy, m_apart;
+    // The polyline being gathered, or the ends of the segments held apart.
+    std::vector<POINT> m_points;
+    std::vector<DWORD> m_counts;
+    POINT m_at{}; // where the pen is
+    KeyedColumn m_column;
+};
+
+// The same line rules, with the points that stay on the pixel column of the one before
+// decimated in value space: their x values are compared with the keys known to land on
+// the column, their y values go to the column (KeyedColumn), and only a point that opens
+// a column or a run is mapped whole.
+template <class Source>
+void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, Source source, const CaaGraphAxis& bottom,
+                   const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr, const CaaGraphScaleMinMax& yr,
+                   int first, int last) {
+    const SIZE dotSize = gdc->GetMarkerSize(0);
+    const CaaGraphPixelMap mapX = bottom.PixelMapOf(xr), mapY = left.PixelMapOf(yr);
+    const KeyedPixels toX(mapX), toY(mapY);
+    SegmentSink out(gdc->GetDC(), toY, penWidth);
+    auto inRange = [&](int item) { return item >= first && item <= last; };
+    bool running = false;
+    int lastItem = 0, column = 0;
+    double lastX = 0.0, lastY = 0.0;
+    KeyBand columnKeys; // x keys that land on `column`, the pixel column of the last point
+    auto endRun = [&] {
+        const POINT lastPoint{column, out.LastY()};
+        if (xr.Contains(lastX) && yr.Contains(lastY) && inRange(lastItem)) {
+            out.Flush();
+            gdc->DrawDot(lastPoint, dotSize);
+        }
+        out.MoveTo(lastPoint, toY.Key(lastY));
+        running = false;
+    };
+    for (int pos = from; pos < to; ++pos) {
+        const PlotPoint p = source(pos);
+        if (!IsPlotted(p.x) || !IsPlotted(p.y)) {
+            if (running)
+                endRun();
+            continue;
+        }
+        const double kx = toX.Key(p.x);
+        if (running && (inRange(p.item) || inRange(lastItem))) {
+            int px = column;
+            if (!columnKeys.Holds(kx)) {
+                px = toX.Pixel(p.x);
+                if (px == column)
+                    columnKeys.Extend(kx);
+            }
+            if (px == column) {
+                out.AddOnColumn(toY.Key(p.y), p.y);
+            } else {
+                out.LineTo(POINT{px, toY.Pixel(p.y)}, toY.Key(p.y));
+                column = px;
+                columnKeys = toX.BandOf(px, kx);
+            }
+        } else {
+            const POINT pt{toX.Pixel(p.x), toY.Pixel(p.y)};
+            if (!running && xr.Contains(p.x) && yr.Contains(p.y) && inRange(p.item)) {
+                out.Flush();
+                gdc->DrawDot(pt, dotSize);
+            }
+            out.MoveTo(pt, toY.Key(p.y));
+            column = pt.x;
+            columnKeys = toX.BandOf(pt.x, kx);
+        }
+        running = true;
+        lastItem = p.item;
+        lastX = p.x;
+        lastY = p.y;
+    }
+    if (running)
+        endRun();
     out.Flush();
+}
+
+template <class Source>
+void RunLines(CaaGraphDC* gdc, int penWidth, int from, int to, Source source, const CaaGraphAxis& bottom,
+              const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr, const CaaGraphScaleMinMax& yr,
+              int first, int last) {
+    if (CaaGraphPlotter::s_collapseColumns)
+        RunLinesDense(gdc, penWidth, from, to, source, bottom, left, xr, yr, first, last);
+    else
+        RunLinesItemByItem(gdc, from, to, source, bottom, left, xr, yr, first, last);
 }
 
 // The positions whose items can take part in plotting [first, last]. In the identity order
 // item and position are one, so only the items next to the range need visiting: earlier
 // and later ones only move the pen and never get a dot. Other orders are walked whole.
+bool IsIdentityOrder(const CaaGraphOrder* order) {
+    return typeid(*order) == typeid(CaaGraphItemOrder);
+}
+
 void PositionsFor(const CaaGraphOrder* order, int first, int last, int margin, int& from, int& to) {
     const int n = order->GetPositionCount();
     from = 0;
     to = n;
-    if (typeid(*order) != typeid(CaaGraphItemOrder))
+    if (!IsIdentityOrder(order))
         return;
     from = static_cast<int>(std::clamp<long long>(static_cast<long long>(first) - margin, 0, n));
     to = static_cast<int>(std::clamp<long long>(static_cast<long long>(last) + margin + 1, 0, n));
@@ -219,13 +541,23 @@ void CaaGraphPlotter::PlotLines(CaaGraphScale* series, CaaGraphOrder* order, con
         return;
     const CaaGraphScaleMinMax xr = bottomScale->GetVisibleRange();
     const CaaGraphScaleMinMax yr = series->GetVisibleRange();
+    const int width = PenWidth();
     LOGBRUSH brush{BS_SOLID, colour, 0};
-    CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
+    CPen pen(PS_GEOMETRIC | PS_SOLID, width, &brush);
     const PassPen pass(m_dc, pen, series->GetColour());
     int from, to;
     PositionsFor(order, first, last, 1, from, to);
+    if (IsIdentityOrder(order)) {
+        RunLines(
+            m_dc, width, from, to,
+            [&](int item) {
+                return PlotPoint{item, bottomScale->GetValue(item), series->GetValue(item)};
+            },
+            *m_bottom, *m_left, xr, yr, first, last);
+        return;
+    }
     RunLines(
-        m_dc, from, to,
+        m_dc, width, from, to,
         [&](int pos) {
             int item = order->ItemAtPosition(pos);
             return PlotPoint{item, bottomScale->GetValue(item), series->GetValue(item)};
@@ -267,11 +599,12 @@ void CaaGraphPlotter::PlotArrays(int count, const double* x, const double* y, do
         return;
     const CaaGraphScaleMinMax xr(xMin, xMax);
     const CaaGraphScaleMinMax yr = series->GetVisibleRange();
+    const int width = PenWidth();
     LOGBRUSH brush{BS_SOLID, colour, 0};
-    CPen pen(PS_GEOMETRIC | PS_SOLID, PenWidth(), &brush);
+    CPen pen(PS_GEOMETRIC | PS_SOLID, width, &brush);
     const PassPen pass(m_dc, pen, colour);
     RunLines(
-        m_dc, 0, count,
+        m_dc, width, 0, count,
         [&](int i) {
             return PlotPoint{i, x[i], y[i]};
         },
