@@ -9,7 +9,9 @@
 #include "framework/graph/CaaGraphScale.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <typeinfo>
 #include <vector>
@@ -37,6 +39,67 @@ struct PlotPoint {
     double x, y;
 };
 
+// Points of positions pos ... pos + count - 1, read a block at a time.
+constexpr int kBlockPoints = 512;
+struct PointBlock {
+    int item[kBlockPoints];
+    double x[kBlockPoints], y[kBlockPoints];
+};
+
+// The sources of plotted points: the items of the identity order (item and position are
+// one), the items of any other order, and two arrays.
+class IdentitySource {
+public:
+    IdentitySource(const CaaGraphScale* x, const CaaGraphScale* y) : m_x(x), m_y(y) {}
+    PlotPoint At(int pos) const { return PlotPoint{pos, m_x->GetValue(pos), m_y->GetValue(pos)}; }
+    void Fill(int pos, int count, PointBlock& block) const {
+        for (int i = 0; i < count; ++i)
+            block.item[i] = pos + i;
+        m_x->GetValues(pos, count, block.x);
+        m_y->GetValues(pos, count, block.y);
+    }
+
+private:
+    const CaaGraphScale *m_x, *m_y;
+};
+
+class OrderSource {
+public:
+    OrderSource(const CaaGraphOrder* order, const CaaGraphScale* x, const CaaGraphScale* y)
+        : m_order(order), m_x(x), m_y(y) {}
+    PlotPoint At(int pos) const {
+        const int item = m_order->ItemAtPosition(pos);
+        return PlotPoint{item, m_x->GetValue(item), m_y->GetValue(item)};
+    }
+    void Fill(int pos, int count, PointBlock& block) const {
+        for (int i = 0; i < count; ++i) {
+            const PlotPoint p = At(pos + i);
+            block.item[i] = p.item;
+            block.x[i] = p.x;
+            block.y[i] = p.y;
+        }
+    }
+
+private:
+    const CaaGraphOrder* m_order;
+    const CaaGraphScale *m_x, *m_y;
+};
+
+class ArraySource {
+public:
+    ArraySource(const double* x, const double* y) : m_x(x), m_y(y) {}
+    PlotPoint At(int i) const { return PlotPoint{i, m_x[i], m_y[i]}; }
+    void Fill(int pos, int count, PointBlock& block) const {
+        for (int i = 0; i < count; ++i)
+            block.item[i] = pos + i;
+        std::copy_n(m_x + pos, count, block.x);
+        std::copy_n(m_y + pos, count, block.y);
+    }
+
+private:
+    const double *m_x, *m_y;
+};
+
 bool IsPlotted(double v) {
     return !IsGraphMissing(v) && !std::isnan(v);
 }
@@ -46,7 +109,7 @@ bool IsPlotted(double v) {
 // touching an item in [first, last] are drawn. Every point goes through the pixel maps and
 // every segment to the context on its own: the plain form the dense one must match.
 template <class Source>
-void RunLinesItemByItem(CaaGraphDC* gdc, int from, int to, Source source, const CaaGraphAxis& bottom,
+void RunLinesItemByItem(CaaGraphDC* gdc, int from, int to, const Source& source, const CaaGraphAxis& bottom,
                         const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr,
                         const CaaGraphScaleMinMax& yr, int first, int last) {
     CDC* dc = gdc->GetDC();
@@ -64,7 +127,7 @@ void RunLinesItemByItem(CaaGraphDC* gdc, int from, int to, Source source, const 
         running = false;
     };
     for (int pos = from; pos < to; ++pos) {
-        PlotPoint p = source(pos);
+        PlotPoint p = source.At(pos);
         if (!IsPlotted(p.x) || !IsPlotted(p.y)) {
             if (running)
                 endRun();
@@ -94,9 +157,10 @@ void RunLinesItemByItem(CaaGraphDC* gdc, int from, int to, Source source, const 
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// A closed interval of keys, empty while a > b.
+// A closed interval of keys, empty while a > b; exact when it holds every key of its pixel.
 struct KeyBand {
     double a = kInfinity, b = -kInfinity;
+    bool exact = false;
     bool Holds(double k) const { return k >= a && k <= b; }
     void Extend(double k) {
         a = std::min(a, k);
@@ -104,34 +168,80 @@ struct KeyBand {
     }
 };
 
+// Doubles as ordered integers, so that the keys between two keys can be halved.
+std::int64_t OrderOf(double d) {
+    const auto bits = std::bit_cast<std::int64_t>(d);
+    return bits >= 0 ? bits : -(bits & std::numeric_limits<std::int64_t>::max());
+}
+double DoubleOf(std::int64_t order) {
+    return order >= 0 ? std::bit_cast<double>(order)
+                      : std::bit_cast<double>(-order | std::numeric_limits<std::int64_t>::min());
+}
+
 // One axis's pixel map seen through keys: the value itself, or its negation where the
 // pixels run against the values, so that a larger key never lands on a smaller pixel. The
 // map is monotonic, so every key between two keys on one pixel lands on that pixel too:
 // values are compared as keys, and only those no known pair encloses are mapped.
+//
+// Around the pane the map keeps, as they are asked for, the least key of each pixel: found
+// by mapping, they give a pixel's keys exactly, and the pixel of a key near a known one
+// by a few comparisons.
 class KeyedPixels {
 public:
     explicit KeyedPixels(const CaaGraphPixelMap& map)
         : m_map(map), m_flat(map.width == 0.0 || !std::isfinite(map.width)),
           m_sign(!m_flat && (map.length < 0) != (map.width < 0) ? -1.0 : 1.0),
-          m_pixelAtLeast(map(Key(-kInfinity))), m_pixelAtMost(map(Key(kInfinity))) {}
+          m_pixelAtLeast(map.MapPlotted(Key(-kInfinity))), m_pixelAtMost(map.MapPlotted(Key(kInfinity))) {
+        if (m_flat)
+            return;
+        const int end = map.start + map.length;
+        m_first = std::max(std::min(map.start, end) - kMargin, m_pixelAtLeast + 1);
+        m_last = std::min(std::max(map.start, end) + kMargin, m_pixelAtMost);
+        if (m_first <= m_last)
+            m_least.assign(static_cast<std::size_t>(m_last - m_first + 1), kUnknown);
+    }
 
     double Key(double value) const { return value * m_sign; }
-    int Pixel(double value) const { return m_map(value); }
+    // The pixel of a value that is neither missing nor undefined.
+    int Pixel(double value) const { return m_map.MapPlotted(value); }
 
-    // Keys that land on pixel p, from key k known to land there, widened to nearly the
-    // whole pixel: the two values just inside its edges are mapped and kept if they land on
-    // it, and a pixel at the end of the map's reach holds every key beyond.
-    KeyBand BandOf(int p, double k) const {
+    // The pixel of a key, looked for from pixel `near`; `value` is the key's value.
+    int PixelFrom(int near, double key, double value) {
+        if (!Known(near) || !Known(near + 1))
+            return Pixel(value);
+        int p = near;
+        while (key >= Least(p + 1)) {
+            if (!Known(++p + 1))
+                return Pixel(value);
+        }
+        while (key < Least(p)) {
+            if (!Known(--p))
+                return Pixel(value);
+        }
+        return p;
+    }
+
+    // Keys that land on pixel p, from key k known to land there: all of them near the pane;
+    // elsewhere nearly the whole pixel, the values just inside its edges mapped and kept if
+    // they land on it, and a pixel at the end of the map's reach holds every key beyond.
+    KeyBand BandOf(int p, double k) {
         KeyBand band;
         band.Extend(k);
         if (m_flat) {
             band.a = -kInfinity;
             band.b = kInfinity;
+            band.exact = true;
+            return band;
+        }
+        if (Known(p) && Known(p + 1)) {
+            band.a = Least(p);
+            band.b = std::nextafter(Least(p + 1), -kInfinity);
+            band.exact = true;
             return band;
         }
         for (double edge : {p - 0.5 + kEdge, p + 0.5 - kEdge}) {
             const double value = m_map.min + (edge - m_map.start) * m_map.width / m_map.length;
-            if (m_map(value) == p)
+            if (!std::isnan(value) && Pixel(value) == p)
                 band.Extend(Key(value));
         }
         if (p == m_pixelAtMost)
@@ -145,16 +255,65 @@ private:
     // How far inside a pixel's edges its band starts: keys closer to an edge than this are
     // mapped, whatever rounding the inverse has.
     static constexpr double kEdge = 1.0 / 256;
+    // Pixels kept beyond the pane.
+    static constexpr int kMargin = 64;
+    static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+    bool Known(int p) const { return p >= m_first && p <= m_last; }
+    double Least(int p) {
+        double& least = m_least[static_cast<std::size_t>(p - m_first)];
+        if (std::isnan(least))
+            least = FindLeast(p);
+        return least;
+    }
+    // The least key whose pixel is p or beyond. Pixels past the least key's are reached by
+    // some key (the table starts after it and ends at the greatest key's), so the search
+    // brackets the edge from the key the inverse map gives, and halves the bracket.
+    double FindLeast(int p) const {
+        auto reaches = [&](std::int64_t order) { return Pixel(Key(DoubleOf(order))) >= p; };
+        const std::int64_t least = OrderOf(-kInfinity), most = OrderOf(kInfinity);
+        const double guess = Key(m_map.min + (p - 0.5 - m_map.start) * m_map.width / m_map.length);
+        const std::int64_t start = std::isnan(guess) ? 0 : OrderOf(guess);
+        std::int64_t below, above; // below does not reach p, above does
+        std::int64_t step = 1;
+        if (reaches(start)) {
+            above = start;
+            for (;;) {
+                below = above > least + step ? above - step : least;
+                if (!reaches(below))
+                    break;
+                above = below;
+                step *= 2;
+            }
+        } else {
+            below = start;
+            for (;;) {
+                above = below < most - step ? below + step : most;
+                if (reaches(above))
+                    break;
+                below = above;
+                step *= 2;
+            }
+        }
+        while (above - below > 1) {
+            const std::int64_t middle = below + (above - below) / 2;
+            (reaches(middle) ? above : below) = middle;
+        }
+        return DoubleOf(above);
+    }
 
     const CaaGraphPixelMap& m_map;
     bool m_flat;
     double m_sign;
     // The pixels of the least and the greatest key, where the map's reach ends.
     int m_pixelAtLeast, m_pixelAtMost;
+    // The least key of each pixel m_first ... m_last, found when first asked for.
+    int m_first = 0, m_last = -1;
+    std::vector<double> m_least;
 };
 
 // The segment ends that stay on one pixel column, followed by their keys: a value is
-// mapped only when the keys already seen on the column leave its pixel open, and the
+// mapped only when the keys already known on the column leave its pixel open, and the
 // column stroke (CaaColumnStroke) receives only the ends that change what it will draw.
 //
 // The stroke needs the lowest and highest pixel, whether the last end is one of them and,
@@ -162,7 +321,7 @@ private:
 // lo + 1, which changes the stroke the same way, and the last such end is mapped at the close.
 class KeyedColumn {
 public:
-    explicit KeyedColumn(const KeyedPixels& map) : m_map(map) {}
+    explicit KeyedColumn(KeyedPixels& map) : m_map(map) {}
 
     void Open(int x, int y, double key) {
         m_open = true;
@@ -171,60 +330,27 @@ public:
         m_loKeys = m_hiKeys = m_map.BandOf(y, key);
         m_aboveLo = kInfinity;
         m_belowHi = -kInfinity;
+        Tighten();
         m_last = kAtHi;
         m_pending = false;
     }
-    bool Holds(int x) const { return m_stroke.Holds(x); }
     bool IsOpen() const { return m_open; }
     int Lo() const { return m_lo; }
     int Hi() const { return m_hi; }
 
-    void Add(double key, double value) {
-        if (m_last == kAtHi ? m_hiKeys.Holds(key) : m_last == kAtLo && m_loKeys.Holds(key))
-            return; // the last pixel again
+    [[gnu::always_inline]] void Add(double key, double value) {
+        // Most ends of a crowded column fall strictly between its extremes.
         if (key >= m_aboveLo && key <= m_belowHi) {
             if (m_last != kBetween) {
                 m_stroke.Add(m_lo + 1);
                 m_last = kBetween;
             }
             m_pending = true;
+            m_pendingKey = key;
             m_pendingValue = value;
             return;
         }
-        if (m_hiKeys.Holds(key)) {
-            m_stroke.Add(m_hi);
-            m_last = kAtHi;
-            m_pending = false;
-            return;
-        }
-        if (m_loKeys.Holds(key)) {
-            m_stroke.Add(m_lo);
-            m_last = kAtLo;
-            m_pending = false;
-            return;
-        }
-        const int p = m_map.Pixel(value);
-        m_stroke.Add(p);
-        m_pending = false;
-        if (p > m_hi) {
-            m_belowHi = std::max(m_belowHi, m_hiKeys.b);
-            m_hi = p;
-            m_hiKeys = KeyBand{key, key};
-        } else if (p < m_lo) {
-            m_aboveLo = std::min(m_aboveLo, m_loKeys.a);
-            m_lo = p;
-            m_loKeys = KeyBand{key, key};
-        }
-        if (p == m_hi)
-            m_hiKeys.Extend(key);
-        if (p == m_lo)
-            m_loKeys.Extend(key);
-        if (p > m_lo)
-            m_aboveLo = std::min(m_aboveLo, key);
-        if (p < m_hi)
-            m_belowHi = std::max(m_belowHi, key);
-        m_last = p == m_hi ? kAtHi : p == m_lo ? kAtLo : kBetween;
-        m_lastPixel = p;
+        AddAtEdge(key, value);
     }
 
     int LastPixel() {
@@ -242,15 +368,65 @@ public:
 private:
     enum Last { kAtLo, kAtHi, kBetween };
 
+    // An end on or beyond an extreme, or between keys not known yet.
+    [[gnu::noinline]] void AddAtEdge(double key, double value) {
+        if (m_last == kAtHi ? m_hiKeys.Holds(key) : m_last == kAtLo && m_loKeys.Holds(key))
+            return; // the last pixel again
+        if (m_hiKeys.Holds(key)) {
+            m_stroke.Add(m_hi);
+            m_last = kAtHi;
+            m_pending = false;
+            return;
+        }
+        if (m_loKeys.Holds(key)) {
+            m_stroke.Add(m_lo);
+            m_last = kAtLo;
+            m_pending = false;
+            return;
+        }
+        const int p = m_map.PixelFrom(key > m_hiKeys.b ? m_hi : m_lo, key, value);
+        m_stroke.Add(p);
+        m_pending = false;
+        if (p > m_hi) {
+            m_belowHi = std::max(m_belowHi, m_hiKeys.b);
+            m_hi = p;
+            m_hiKeys = m_map.BandOf(p, key);
+        } else if (p < m_lo) {
+            m_aboveLo = std::min(m_aboveLo, m_loKeys.a);
+            m_lo = p;
+            m_loKeys = m_map.BandOf(p, key);
+        }
+        if (p == m_hi)
+            m_hiKeys.Extend(key);
+        if (p == m_lo)
+            m_loKeys.Extend(key);
+        if (p > m_lo)
+            m_aboveLo = std::min(m_aboveLo, key);
+        if (p < m_hi)
+            m_belowHi = std::max(m_belowHi, key);
+        Tighten();
+        m_last = p == m_hi ? kAtHi : p == m_lo ? kAtLo : kBetween;
+        m_lastPixel = p;
+    }
+
+    // Every key below an exact band of the highest pixel lands below it, and every key above
+    // one of the lowest lands above that.
+    void Tighten() {
+        if (m_hiKeys.exact)
+            m_belowHi = std::max(m_belowHi, std::nextafter(m_hiKeys.a, -kInfinity));
+        if (m_loKeys.exact)
+            m_aboveLo = std::min(m_aboveLo, std::nextafter(m_loKeys.b, kInfinity));
+    }
+
     void Settle() {
         if (!m_pending)
             return;
         m_pending = false;
-        m_lastPixel = m_map.Pixel(m_pendingValue);
+        m_lastPixel = m_map.PixelFrom(m_lo + 1, m_pendingKey, m_pendingValue);
         m_stroke.Add(m_lastPixel);
     }
 
-    const KeyedPixels& m_map;
+    KeyedPixels& m_map;
     CaaColumnStroke m_stroke;
     int m_lo = 0, m_hi = 0, m_lastPixel = 0;
     // Keys known to land on the lowest and highest pixel; the least key known to land above
@@ -259,7 +435,7 @@ private:
     double m_aboveLo = kInfinity, m_belowHi = -kInfinity;
     Last m_last = kAtHi;
     bool m_open = false, m_pending = false;
-    double m_pendingValue = 0.0;
+    double m_pendingKey = 0.0, m_pendingValue = 0.0;
 };
 
 // Gathers the segments of a line and hands them to the context in one call, so that a pass
@@ -273,7 +449,7 @@ private:
 // segments would combine differently, the segments go one by one as before.
 class SegmentSink {
 public:
-    SegmentSink(CDC* dc, const KeyedPixels& toY, int penWidth)
+    SegmentSink(CDC* dc, KeyedPixels& toY, int penWidth)
         : m_dc(dc), m_copy(dc->GetROP2() == R2_COPYPEN),
           m_apart(m_copy && penWidth > 1 && dc->GetMapMode() == MM_TEXT), m_column(toY) {
         m_points.reserve(4096);
@@ -357,12 +533,12 @@ private:
 // the column, their y values go to the column (KeyedColumn), and only a point that opens
 // a column or a run is mapped whole.
 template <class Source>
-void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, Source source, const CaaGraphAxis& bottom,
-                   const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr, const CaaGraphScaleMinMax& yr,
-                   int first, int last) {
+void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, const Source& source,
+                   const CaaGraphAxis& bottom, const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr,
+                   const CaaGraphScaleMinMax& yr, int first, int last) {
     const SIZE dotSize = gdc->GetMarkerSize(0);
     const CaaGraphPixelMap mapX = bottom.PixelMapOf(xr), mapY = left.PixelMapOf(yr);
-    const KeyedPixels toX(mapX), toY(mapY);
+    KeyedPixels toX(mapX), toY(mapY);
     SegmentSink out(gdc->GetDC(), toY, penWidth);
     auto inRange = [&](int item) { return item >= first && item <= last; };
     bool running = false;
@@ -378,42 +554,52 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, Source sourc
         out.MoveTo(lastPoint, toY.Key(lastY));
         running = false;
     };
-    for (int pos = from; pos < to; ++pos) {
-        const PlotPoint p = source(pos);
-        if (!IsPlotted(p.x) || !IsPlotted(p.y)) {
-            if (running)
-                endRun();
-            continue;
-        }
-        const double kx = toX.Key(p.x);
-        if (running && (inRange(p.item) || inRange(lastItem))) {
-            int px = column;
-            if (!columnKeys.Holds(kx)) {
-                px = toX.Pixel(p.x);
-                if (px == column)
-                    columnKeys.Extend(kx);
-            }
-            if (px == column) {
+    PointBlock block;
+    for (int start = from; start < to; start += kBlockPoints) {
+        const int count = std::min(kBlockPoints, to - start);
+        source.Fill(start, count, block);
+        for (int i = 0; i < count; ++i) {
+            const PlotPoint p{block.item[i], block.x[i], block.y[i]};
+            const double kx = toX.Key(p.x);
+            // The common case first: a point on the column of the one before.
+            if (running && columnKeys.Holds(kx) && !IsGraphMissing(p.x) && IsPlotted(p.y) &&
+                (inRange(p.item) || inRange(lastItem))) {
                 out.AddOnColumn(toY.Key(p.y), p.y);
+                lastItem = p.item;
+                lastX = p.x;
+                lastY = p.y;
+                continue;
+            }
+            if (!IsPlotted(p.x) || !IsPlotted(p.y)) {
+                if (running)
+                    endRun();
+                continue;
+            }
+            if (running && (inRange(p.item) || inRange(lastItem))) {
+                const int px = toX.PixelFrom(column, kx, p.x);
+                if (px == column) {
+                    columnKeys.Extend(kx);
+                    out.AddOnColumn(toY.Key(p.y), p.y);
+                } else {
+                    out.LineTo(POINT{px, toY.Pixel(p.y)}, toY.Key(p.y));
+                    column = px;
+                    columnKeys = toX.BandOf(px, kx);
+                }
             } else {
-                out.LineTo(POINT{px, toY.Pixel(p.y)}, toY.Key(p.y));
-                column = px;
-                columnKeys = toX.BandOf(px, kx);
+                const POINT pt{toX.Pixel(p.x), toY.Pixel(p.y)};
+                if (!running && xr.Contains(p.x) && yr.Contains(p.y) && inRange(p.item)) {
+                    out.Flush();
+                    gdc->DrawDot(pt, dotSize);
+                }
+                out.MoveTo(pt, toY.Key(p.y));
+                column = pt.x;
+                columnKeys = toX.BandOf(pt.x, kx);
             }
-        } else {
-            const POINT pt{toX.Pixel(p.x), toY.Pixel(p.y)};
-            if (!running && xr.Contains(p.x) && yr.Contains(p.y) && inRange(p.item)) {
-                out.Flush();
-                gdc->DrawDot(pt, dotSize);
-            }
-            out.MoveTo(pt, toY.Key(p.y));
-            column = pt.x;
-            columnKeys = toX.BandOf(pt.x, kx);
+            running = true;
+            lastItem = p.item;
+            lastX = p.x;
+            lastY = p.y;
         }
-        running = true;
-        lastItem = p.item;
-        lastX = p.x;
-        lastY = p.y;
     }
     if (running)
         endRun();
@@ -421,9 +607,9 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, Source sourc
 }
 
 template <class Source>
-void RunLines(CaaGraphDC* gdc, int penWidth, int from, int to, Source source, const CaaGraphAxis& bottom,
-              const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr, const CaaGraphScaleMinMax& yr,
-              int first, int last) {
+void RunLines(CaaGraphDC* gdc, int penWidth, int from, int to, const Source& source,
+              const CaaGraphAxis& bottom, const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr,
+              const CaaGraphScaleMinMax& yr, int first, int last) {
     if (CaaGraphPlotter::s_collapseColumns)
         RunLinesDense(gdc, penWidth, from, to, source, bottom, left, xr, yr, first, last);
     else
@@ -547,22 +733,12 @@ void CaaGraphPlotter::PlotLines(CaaGraphScale* series, CaaGraphOrder* order, con
     const PassPen pass(m_dc, pen, series->GetColour());
     int from, to;
     PositionsFor(order, first, last, 1, from, to);
-    if (IsIdentityOrder(order)) {
-        RunLines(
-            m_dc, width, from, to,
-            [&](int item) {
-                return PlotPoint{item, bottomScale->GetValue(item), series->GetValue(item)};
-            },
-            *m_bottom, *m_left, xr, yr, first, last);
-        return;
-    }
-    RunLines(
-        m_dc, width, from, to,
-        [&](int pos) {
-            int item = order->ItemAtPosition(pos);
-            return PlotPoint{item, bottomScale->GetValue(item), series->GetValue(item)};
-        },
-        *m_bottom, *m_left, xr, yr, first, last);
+    if (IsIdentityOrder(order))
+        RunLines(m_dc, width, from, to, IdentitySource(bottomScale, series), *m_bottom, *m_left, xr, yr,
+                 first, last);
+    else
+        RunLines(m_dc, width, from, to, OrderSource(order, bottomScale, series), *m_bottom, *m_left, xr, yr,
+                 first, last);
 }
 
 void CaaGraphPlotter::PlotMarkers(CaaGraphScale* series, CaaGraphOrder* order, const RECT& visible,
@@ -603,12 +779,7 @@ void CaaGraphPlotter::PlotArrays(int count, const double* x, const double* y, do
     LOGBRUSH brush{BS_SOLID, colour, 0};
     CPen pen(PS_GEOMETRIC | PS_SOLID, width, &brush);
     const PassPen pass(m_dc, pen, colour);
-    RunLines(
-        m_dc, width, 0, count,
-        [&](int i) {
-            return PlotPoint{i, x[i], y[i]};
-        },
-        *m_bottom, *m_left, xr, yr, 0, kGraphAllItems);
+    RunLines(m_dc, width, 0, count, ArraySource(x, y), *m_bottom, *m_left, xr, yr, 0, kGraphAllItems);
 }
 
 void CaaGraphPlotter::PlotSpectrumBars(int countLimit, const double* x, const double* y,
