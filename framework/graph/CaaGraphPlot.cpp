@@ -58,6 +58,9 @@ public:
         m_x->GetValues(pos, count, block.x);
         m_y->GetValues(pos, count, block.y);
     }
+    static bool AllInRange(const PointBlock& block, int count, int first, int last) {
+        return block.item[0] >= first && block.item[count - 1] <= last;
+    }
 
 private:
     const CaaGraphScale *m_x, *m_y;
@@ -79,6 +82,12 @@ public:
             block.y[i] = p.y;
         }
     }
+    static bool AllInRange(const PointBlock& block, int count, int first, int last) {
+        bool all = true;
+        for (int i = 0; i < count; ++i)
+            all &= block.item[i] >= first && block.item[i] <= last;
+        return all;
+    }
 
 private:
     const CaaGraphOrder* m_order;
@@ -95,13 +104,16 @@ public:
         std::copy_n(m_x + pos, count, block.x);
         std::copy_n(m_y + pos, count, block.y);
     }
+    static bool AllInRange(const PointBlock& block, int count, int first, int last) {
+        return IdentitySource::AllInRange(block, count, first, last);
+    }
 
 private:
     const double *m_x, *m_y;
 };
 
 bool IsPlotted(double v) {
-    return !IsGraphMissing(v) && !std::isnan(v);
+    return !IsGraphMissing(v) & !std::isnan(v);
 }
 
 // The line rules over any source of points: runs are broken by missing values, a run's
@@ -177,6 +189,13 @@ double DoubleOf(std::int64_t order) {
     return order >= 0 ? std::bit_cast<double>(order)
                       : std::bit_cast<double>(-order | std::numeric_limits<std::int64_t>::min());
 }
+// The next key below and above a finite key.
+double KeyBelow(double k) {
+    return DoubleOf(OrderOf(k) - 1);
+}
+double KeyAbove(double k) {
+    return DoubleOf(OrderOf(k) + 1);
+}
 
 // One axis's pixel map seen through keys: the value itself, or its negation where the
 // pixels run against the values, so that a larger key never lands on a smaller pixel. The
@@ -202,6 +221,7 @@ public:
     }
 
     double Key(double value) const { return value * m_sign; }
+    double Sign() const { return m_sign; }
     // The pixel of a value that is neither missing nor undefined.
     int Pixel(double value) const { return m_map.MapPlotted(value); }
 
@@ -235,7 +255,7 @@ public:
         }
         if (Known(p) && Known(p + 1)) {
             band.a = Least(p);
-            band.b = std::nextafter(Least(p + 1), -kInfinity);
+            band.b = KeyBelow(Least(p + 1));
             band.exact = true;
             return band;
         }
@@ -260,16 +280,16 @@ private:
     static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
     bool Known(int p) const { return p >= m_first && p <= m_last; }
-    double Least(int p) {
+    [[gnu::always_inline]] double Least(int p) {
         double& least = m_least[static_cast<std::size_t>(p - m_first)];
-        if (std::isnan(least))
+        if (std::isnan(least)) [[unlikely]]
             least = FindLeast(p);
         return least;
     }
     // The least key whose pixel is p or beyond. Pixels past the least key's are reached by
     // some key (the table starts after it and ends at the greatest key's), so the search
     // brackets the edge from the key the inverse map gives, and halves the bracket.
-    double FindLeast(int p) const {
+    [[gnu::noinline]] double FindLeast(int p) const {
         auto reaches = [&](std::int64_t order) { return Pixel(Key(DoubleOf(order))) >= p; };
         const std::int64_t least = OrderOf(-kInfinity), most = OrderOf(kInfinity);
         const double guess = Key(m_map.min + (p - 0.5 - m_map.start) * m_map.width / m_map.length);
@@ -340,17 +360,24 @@ public:
 
     [[gnu::always_inline]] void Add(double key, double value) {
         // Most ends of a crowded column fall strictly between its extremes.
-        if (key >= m_aboveLo && key <= m_belowHi) {
-            if (m_last != kBetween) {
-                m_stroke.Add(m_lo + 1);
-                m_last = kBetween;
-            }
-            m_pending = true;
-            m_pendingKey = key;
-            m_pendingValue = value;
-            return;
+        if (IsBetween(key))
+            AddBetween(key, value);
+        else
+            AddAtEdge(key, value);
+    }
+    // Keys from AboveLo() to BelowHi() land strictly between the extremes.
+    double AboveLo() const { return m_aboveLo; }
+    double BelowHi() const { return m_belowHi; }
+    bool IsBetween(double key) const { return key >= m_aboveLo && key <= m_belowHi; }
+    // An end strictly between the extremes; of several in a row only the last one counts.
+    void AddBetween(double key, double value) {
+        if (m_last != kBetween) {
+            m_stroke.Add(m_lo + 1);
+            m_last = kBetween;
         }
-        AddAtEdge(key, value);
+        m_pending = true;
+        m_pendingKey = key;
+        m_pendingValue = value;
     }
 
     int LastPixel() {
@@ -412,10 +439,10 @@ private:
     // Every key below an exact band of the highest pixel lands below it, and every key above
     // one of the lowest lands above that.
     void Tighten() {
-        if (m_hiKeys.exact)
-            m_belowHi = std::max(m_belowHi, std::nextafter(m_hiKeys.a, -kInfinity));
-        if (m_loKeys.exact)
-            m_aboveLo = std::min(m_aboveLo, std::nextafter(m_loKeys.b, kInfinity));
+        if (m_hiKeys.exact && m_hiKeys.a > -kInfinity)
+            m_belowHi = std::max(m_belowHi, KeyBelow(m_hiKeys.a));
+        if (m_loKeys.exact && m_loKeys.b < kInfinity)
+            m_aboveLo = std::min(m_aboveLo, KeyAbove(m_loKeys.b));
     }
 
     void Settle() {
@@ -437,6 +464,16 @@ private:
     bool m_open = false, m_pending = false;
     double m_pendingKey = 0.0, m_pendingValue = 0.0;
 };
+
+// The values between two keys, lowest first.
+void ValuesOf(const KeyedPixels& map, double a, double b, double& lo, double& hi) {
+    lo = map.Key(map.Sign() > 0 ? a : b);
+    hi = map.Key(map.Sign() > 0 ? b : a);
+}
+
+bool HoldsMissing(double lo, double hi) {
+    return (kGraphMissing >= lo && kGraphMissing <= hi) || (kGraphFailed >= lo && kGraphFailed <= hi);
+}
 
 // Gathers the segments of a line and hands them to the context in one call, so that a pass
 // costs one painter rather than one per segment.
@@ -475,6 +512,7 @@ public:
         m_column.Open(p.x, p.y, key);
     }
     void AddOnColumn(double key, double value) { m_column.Add(key, value); }
+    KeyedColumn& Column() { return m_column; }
     int LastY() { return m_column.LastPixel(); }
     // Draws everything held, before something else is drawn over it.
     void Flush() {
@@ -554,11 +592,41 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, const Source
         out.MoveTo(lastPoint, toY.Key(lastY));
         running = false;
     };
+    // The points from i on that stay on the column and strictly between its extremes: with
+    // the pen down, their segments are all drawn, and only the last one's value matters.
+    // The bounds are turned into values, and a missing value's mark inside them (a column
+    // or a pixel row around -999999) leaves the points to the general steps.
     PointBlock block;
+    auto alongColumn = [&](int i, int count) {
+        double xa, xb, ya, yb;
+        ValuesOf(toX, columnKeys.a, columnKeys.b, xa, xb);
+        ValuesOf(toY, out.Column().AboveLo(), out.Column().BelowHi(), ya, yb);
+        if (HoldsMissing(xa, xb) || HoldsMissing(ya, yb))
+            return i;
+        const double *xs = block.x, *ys = block.y;
+        int j = i;
+        while (j < count && xs[j] >= xa && xs[j] <= xb && ys[j] >= ya && ys[j] <= yb)
+            ++j;
+        return j;
+    };
     for (int start = from; start < to; start += kBlockPoints) {
         const int count = std::min(kBlockPoints, to - start);
         source.Fill(start, count, block);
+        // Only a block whose items all lie in the range may take the shortcut.
+        const bool inside = source.AllInRange(block, count, first, last);
         for (int i = 0; i < count; ++i) {
+            if (inside && running) {
+                const int end = alongColumn(i, count);
+                if (end > i) {
+                    const int k = end - 1;
+                    out.Column().AddBetween(toY.Key(block.y[k]), block.y[k]);
+                    lastItem = block.item[k];
+                    lastX = block.x[k];
+                    lastY = block.y[k];
+                    if ((i = end) == count)
+                        break;
+                }
+            }
             const PlotPoint p{block.item[i], block.x[i], block.y[i]};
             const double kx = toX.Key(p.x);
             // The common case first: a point on the column of the one before.
