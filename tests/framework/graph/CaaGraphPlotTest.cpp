@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 
 namespace {
@@ -197,6 +200,148 @@ TEST_F(PlotBench, ShortcutsDrawTheSamePixelsAsItemByItem) {
         EXPECT_GT(std::count(images[0].begin(), images[0].end(), kRedPixel), 5);
         EXPECT_TRUE(images[0] == images[1]);
         gdc.End();
+    }
+}
+
+// Dense drawing decides most points by comparing values with the values each pixel starts
+// at; these cases put points on those starts, beyond the pane and the device's reach, around
+// the missing-value marks, on axes running either way and on ranges of no width, and walk
+// them in the identity order, in another order and from arrays.
+TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    using Fill = std::function<void(int i, std::mt19937& rng, double& x, double& y)>;
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Case {
+        const char* name;
+        Fill fill;
+        double xMin, xMax, yMin, yMax;
+        int bottomStart, bottomEnd, leftStart, leftEnd;
+        int first = 0, last = kGraphAllItems;
+    };
+    const int n = 6000;
+    const Case cases[] = {
+        // Values on the pixels' edges, every 1/8 from 1/16 (80 rows for 10 units), and a
+        // few representable values either side of them.
+        {"edges",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = (1 + static_cast<int>(unit(rng) * 70)) / 8.0 + 1.0 / 16;
+             for (int steps = static_cast<int>(rng() % 7) - 3; steps != 0; steps += steps < 0 ? 1 : -1)
+                 y = std::nextafter(y, steps < 0 ? -kInf : kInf);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
+        // Far out of the pane, out of the device's reach, infinite, and on the margin of
+        // the pixels kept around the pane.
+        {"far",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             const double r = unit(rng);
+             y = r < 0.05  ? (r < 0.02 ? kInf : -kInf)
+                 : r < 0.1 ? (r < 0.07 ? 1e300 : -1e300)
+                 : r < 0.3 ? -8 - 4 * unit(rng) * unit(rng)
+                 : r < 0.4 ? 18 + unit(rng)
+                           : 5 + 4 * std::sin(i * 0.01) + unit(rng);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
+        // Both axes reversed, a slow swing with a fast ripple.
+        {"reversed",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = 5 + 4 * std::sin(i * 0.002) + std::sin(i * 0.37) + 0.1 * unit(rng);
+         },
+         0, n - 1, 10, 0, 250, 10, 10, 90},
+        // The y range around the missing-value marks, with a mark closing every other
+        // column, between values above and below it: the line breaks there.
+        {"marks",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             const int column = i / 25, k = i % 25;
+             x = column * (n - 1) / 240.0 + k * 1e-3;
+             const double around[] = {-2, 2, -1, 1, 0.5, -0.5};
+             if (column % 2 == 1)
+                 y = -999998.2 + 0.05 * (k % 3);
+             else if (k == 24)
+                 y = column % 4 == 0 ? kGraphMissing : kGraphFailed;
+             else
+                 y = -999999.0 + 0.05 * around[k % 6] + 0.001 * unit(rng);
+         },
+         0, n - 1, -1000000, -999998, 10, 250, 90, 10},
+        // x not in order, so columns change at almost every point.
+        {"scattered",
+         [&](int, std::mt19937& rng, double& x, double& y) {
+             x = unit(rng) * (n - 1);
+             y = unit(rng) * 10;
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
+        // A range of no width puts every value on its axis's start.
+        {"flat y",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = unit(rng) * 10;
+         },
+         0, n - 1, 3, 3, 10, 250, 90, 10},
+        {"flat x",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = 5 + 4 * std::sin(i * 0.01) + unit(rng);
+         },
+         40, 40, 0, 10, 10, 250, 90, 10},
+        // Large offsets leave few distinct values, many pixels apart.
+        {"offset",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = 1e9 + i * 1e-6;
+             y = 1e12 + std::round(unit(rng) * 1e4) * 1e-4;
+         },
+         1e9, 1e9 + (n - 1) * 1e-6, 1e12, 1e12 + 1, 10, 250, 90, 10},
+        // A partial range in the middle of crowded columns.
+        {"partial",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = 5 + 4 * std::sin(i * 0.003) + 2 * unit(rng);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10, 3001, 7777},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(11);
+        xs.values.resize(n);
+        ys.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            c.fill(i, rng, xs.values[i], ys.values[i]);
+        DirectedOrder walked(n, 0);
+        for (int width = 1; width <= 3; ++width) {
+            SCOPED_TRACE(testing::Message() << c.name << ", width " << width);
+            gdc.CreateObjects(&surface.dc, GraphTestFont(), 1.0);
+            ASSERT_TRUE(gdc.Begin(&surface.dc));
+            xs.SetVisibleRangeValues(c.xMin, c.xMax);
+            ys.SetVisibleRangeValues(c.yMin, c.yMax);
+            order.m_count = n;
+            left.SetScale(&ys);
+            bottom.SetScale(&xs);
+            bottom.SetOrientation(CaaGraphAxis::kBottom);
+            left.LayoutWithExtent(RECT{0, 0, 10, 100}, c.leftStart, c.leftEnd, 9, 2, 10);
+            bottom.LayoutWithExtent(RECT{0, 90, 260, 100}, c.bottomStart, c.bottomEnd, 90, 2, 10);
+            params.m_lineWidth = width;
+            auto draw = [&](bool dense, auto plot) {
+                CaaGraphPlotter::s_collapseColumns = dense;
+                surface.Clear();
+                plot();
+                return surface.Pixels();
+            };
+            auto lines = [&](CaaGraphOrder* o) {
+                return [&, o] { Plotter().PlotLines(&ys, o, Visible(), kRed, c.first, c.last); };
+            };
+            const std::vector<COLORREF> reference = draw(false, lines(&walked));
+            EXPECT_GT(std::count(reference.begin(), reference.end(), kRedPixel), 20);
+            EXPECT_TRUE(draw(true, lines(&order)) == reference) << "identity order";
+            EXPECT_TRUE(draw(true, lines(&walked)) == reference) << "another order";
+            if (c.first == 0) {
+                auto arrays = [&] {
+                    Plotter().PlotArrays(n, xs.values.data(), ys.values.data(), c.xMin, c.xMax, &ys,
+                                         Visible(), kRed);
+                };
+                EXPECT_TRUE(draw(true, arrays) == draw(false, arrays)) << "arrays";
+            }
+            gdc.End();
+        }
     }
 }
 
