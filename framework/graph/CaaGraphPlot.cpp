@@ -22,18 +22,6 @@ namespace {
 
 constexpr COLORREF kBlack = 0x02000000;
 
-// Issues the moves and line segments of a plotted line one by one.
-class LineEmitter {
-public:
-    explicit LineEmitter(CDC* dc) : m_dc(dc) {}
-
-    void MoveTo(int x, int y) { m_dc->MoveTo(x, y); }
-    void LineTo(int x, int y) { m_dc->LineTo(x, y); }
-
-private:
-    CDC* m_dc;
-};
-
 struct PlotPoint {
     int item;
     double x, y;
@@ -126,7 +114,6 @@ void RunLinesItemByItem(CaaGraphDC* gdc, int from, int to, const Source& source,
                         const CaaGraphScaleMinMax& yr, int first, int last) {
     CDC* dc = gdc->GetDC();
     const SIZE dotSize = gdc->GetMarkerSize(0);
-    LineEmitter out(dc);
     auto inRange = [&](int item) { return item >= first && item <= last; };
     const CaaGraphPixelMap toX = bottom.PixelMapOf(xr), toY = left.PixelMapOf(yr);
     bool running = false, lastInside = false;
@@ -135,7 +122,7 @@ void RunLinesItemByItem(CaaGraphDC* gdc, int from, int to, const Source& source,
     auto endRun = [&] {
         if (lastInside && inRange(lastItem))
             gdc->DrawDot(lastPoint, dotSize);
-        out.MoveTo(lastPoint.x, lastPoint.y);
+        dc->MoveTo(lastPoint.x, lastPoint.y);
         running = false;
     };
     for (int pos = from; pos < to; ++pos) {
@@ -150,11 +137,11 @@ void RunLinesItemByItem(CaaGraphDC* gdc, int from, int to, const Source& source,
         if (!running) {
             if (inside && inRange(p.item))
                 gdc->DrawDot(pt, dotSize);
-            out.MoveTo(pt.x, pt.y);
+            dc->MoveTo(pt.x, pt.y);
         } else if (inRange(p.item) || inRange(lastItem)) {
-            out.LineTo(pt.x, pt.y);
+            dc->LineTo(pt.x, pt.y);
         } else {
-            out.MoveTo(pt.x, pt.y);
+            dc->MoveTo(pt.x, pt.y);
         }
         running = true;
         lastInside = inside;
@@ -280,6 +267,10 @@ private:
     static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
     bool Known(int p) const { return p >= m_first && p <= m_last; }
+    // Steps through the ordered keys grow no further than their span needs.
+    static std::int64_t Doubled(std::int64_t step) {
+        return step < (std::int64_t{1} << 61) ? step * 2 : step;
+    }
     [[gnu::always_inline]] double Least(int p) {
         double& least = m_least[static_cast<std::size_t>(p - m_first)];
         if (std::isnan(least)) [[unlikely]]
@@ -303,7 +294,7 @@ private:
                 if (!reaches(below))
                     break;
                 above = below;
-                step *= 2;
+                step = Doubled(step);
             }
         } else {
             below = start;
@@ -312,11 +303,15 @@ private:
                 if (reaches(above))
                     break;
                 below = above;
-                step *= 2;
+                step = Doubled(step);
             }
         }
-        while (above - below > 1) {
-            const std::int64_t middle = below + (above - below) / 2;
+        // The orders span more than an int64 holds: their gap is taken unsigned.
+        for (;;) {
+            const std::uint64_t gap = static_cast<std::uint64_t>(above) - static_cast<std::uint64_t>(below);
+            if (gap <= 1)
+                break;
+            const auto middle = static_cast<std::int64_t>(static_cast<std::uint64_t>(below) + gap / 2);
             (reaches(middle) ? above : below) = middle;
         }
         return DoubleOf(above);

@@ -292,6 +292,13 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
              y = 1e12 + std::round(unit(rng) * 1e4) * 1e-4;
          },
          1e9, 1e9 + (n - 1) * 1e-6, 1e12, 1e12 + 1, 10, 250, 90, 10},
+        // Ranges of values near the largest doubles, and values of every size.
+        {"huge",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = -1e305 + i * (2e305 / (n - 1));
+             y = (unit(rng) < 0.5 ? -1 : 1) * std::ldexp(unit(rng), static_cast<int>(rng() % 1030));
+         },
+         -1e305, 1e305, -1e305, 1e305, 10, 250, 90, 10},
         // A partial range in the middle of crowded columns.
         {"partial",
          [&](int i, std::mt19937& rng, double& x, double& y) {
