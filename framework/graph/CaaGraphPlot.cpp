@@ -375,6 +375,44 @@ public:
         m_pendingValue = value;
     }
 
+    // The keys a run of ends may take without changing the extremes, and those of the last
+    // end's pixel: such a run changes the stroke only by whether an end left that pixel
+    // (then the last end so far is covered) and by where the run ends. Where the extremes'
+    // keys are not all known, the run keeps strictly between them.
+    void GetSpan(double& lo, double& hi, double& lastLo, double& lastHi) const {
+        lastLo = kInfinity;
+        lastHi = -kInfinity;
+        if (!m_loKeys.exact || !m_hiKeys.exact) {
+            lo = m_aboveLo;
+            hi = m_belowHi;
+            return;
+        }
+        lo = m_loKeys.a;
+        hi = m_hiKeys.b;
+        if (m_last != kBetween) {
+            const KeyBand& at = m_last == kAtHi ? m_hiKeys : m_loKeys;
+            lastLo = at.a;
+            lastHi = at.b;
+        }
+    }
+    void AddRun(bool strayed, double key, double value) {
+        if (strayed && m_last != kBetween) {
+            // A visit to the other extreme leaves the stroke as any other pixel would.
+            const bool atHi = m_last == kAtHi;
+            m_stroke.Add(atHi ? m_lo : m_hi);
+            m_last = atHi ? kAtLo : kAtHi;
+        }
+        if (m_hiKeys.Holds(key) || m_loKeys.Holds(key)) {
+            const Last at = m_hiKeys.Holds(key) ? kAtHi : kAtLo;
+            if (m_last != at)
+                m_stroke.Add(at == kAtHi ? m_hi : m_lo);
+            m_last = at;
+            m_pending = false;
+            return;
+        }
+        AddBetween(key, value);
+    }
+
     int LastPixel() {
         Settle();
         return m_last == kAtHi ? m_hi : m_last == kAtLo ? m_lo : m_lastPixel;
@@ -587,21 +625,27 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, const Source
         out.MoveTo(lastPoint, toY.Key(lastY));
         running = false;
     };
-    // The points from i on that stay on the column and strictly between its extremes: with
-    // the pen down, their segments are all drawn, and only the last one's value matters.
-    // The bounds are turned into values, and a missing value's mark inside them (a column
-    // or a pixel row around -999999) leaves the points to the general steps.
+    // The points from i on that stay on the column within its extremes (KeyedColumn::GetSpan):
+    // with the pen down their segments are all drawn, and they are passed over by comparing
+    // values. A missing value's mark among those values (a column or a row of pixels around
+    // -999999) leaves the points to the general steps.
     PointBlock block;
     auto alongColumn = [&](int i, int count) {
-        double xa, xb, ya, yb;
+        double spanLo, spanHi, lastLo, lastHi;
+        out.Column().GetSpan(spanLo, spanHi, lastLo, lastHi);
+        double xa, xb, ya, yb, la, lb;
         ValuesOf(toX, columnKeys.a, columnKeys.b, xa, xb);
-        ValuesOf(toY, out.Column().AboveLo(), out.Column().BelowHi(), ya, yb);
+        ValuesOf(toY, spanLo, spanHi, ya, yb);
+        ValuesOf(toY, lastLo, lastHi, la, lb);
         if (HoldsMissing(xa, xb) || HoldsMissing(ya, yb))
             return i;
         const double *xs = block.x, *ys = block.y;
         int j = i;
-        while (j < count && xs[j] >= xa && xs[j] <= xb && ys[j] >= ya && ys[j] <= yb)
-            ++j;
+        bool strayed = false;
+        for (; j < count && xs[j] >= xa && xs[j] <= xb && ys[j] >= ya && ys[j] <= yb; ++j)
+            strayed |= !(ys[j] >= la && ys[j] <= lb);
+        if (j > i)
+            out.Column().AddRun(strayed, toY.Key(ys[j - 1]), ys[j - 1]);
         return j;
     };
     for (int start = from; start < to; start += kBlockPoints) {
@@ -614,7 +658,6 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, const Source
                 const int end = alongColumn(i, count);
                 if (end > i) {
                     const int k = end - 1;
-                    out.Column().AddBetween(toY.Key(block.y[k]), block.y[k]);
                     lastItem = block.item[k];
                     lastX = block.x[k];
                     lastY = block.y[k];

@@ -352,4 +352,53 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
     }
 }
 
+// Where a crowded column ends at a break in the line and its last point gets no dot, its
+// last pixel shows whether the column's strokes leave it out as item-by-item drawing does:
+// that depends on every pixel visited since it became an extreme. The sequences run on rows
+// near the pane, whose pixels' values are all known, and on rows far above it, whose are not.
+TEST_F(PlotBench, ColumnsEndingAtABreakLeaveOutTheSamePixel) {
+    const std::vector<int> sequences[] = {
+        {50, 45, 50, 45},     {50, 45, 45},         {50, 45, 48, 45},     {50, 45, 55, 48, 55},
+        {50, 55, 45, 50, 45}, {50, 45, 55, 45, 45}, {50, 44, 56, 50, 50}, {50, 45, 47, 46, 45},
+        {50, 50, 45, 46, 45}, {50, 55, 54, 55},     {50, 45, 55, 50, 48}, {50, 46, 45, 46, 45},
+        {50, 45, 45, 45},     {50, 55, 55, 55, 55},
+    };
+    // The value range 0 ... 10 takes rows 99 to 95, 0.4 rows a unit: row r holds values
+    // from (98.5 - r) / 0.4 to (99.5 - r) / 0.4. A row's later visits land near its edges,
+    // by turns, where only mapping tells their row.
+    auto value = [](int row, double at = 0) { return (99 - row + at) / 0.4; };
+    for (int shift : {0, -30}) {
+        for (const auto& rows : sequences) {
+            for (int width = 1; width <= 2; ++width) {
+                SCOPED_TRACE(testing::Message() << "shift " << shift << ", width " << width << ", rows "
+                                                << testing::PrintToString(rows));
+                std::vector<double> x, y;
+                int visits[100] = {};
+                for (int r : rows) {
+                    const double at[] = {0, 0.499, -0.499};
+                    x.push_back(0);
+                    y.push_back(value(r + shift, at[visits[r]++ % 3]));
+                }
+                // The break, and a point further on so that a line follows it.
+                x.insert(x.end(), {0, 10, 11});
+                y.insert(y.end(), {kGraphMissing, value(40 + shift), value(40 + shift)});
+                Build(2, 1);
+                bottom.LayoutWithExtent(RECT{0, 90, 260, 100}, 10, 110, 90, 2, 10);
+                left.LayoutWithExtent(RECT{0, 0, 10, 100}, 99, 95, 9, 2, 10);
+                params.m_lineWidth = width;
+                std::vector<COLORREF> images[2];
+                for (int dense = 0; dense < 2; ++dense) {
+                    CaaGraphPlotter::s_collapseColumns = dense == 1;
+                    surface.Clear();
+                    Plotter().PlotArrays(static_cast<int>(x.size()), x.data(), y.data(), 0, 10, &ys,
+                                         Visible(), kRed);
+                    images[dense] = surface.Pixels();
+                }
+                EXPECT_TRUE(images[0] == images[1]);
+                gdc.End();
+            }
+        }
+    }
+}
+
 } // namespace
