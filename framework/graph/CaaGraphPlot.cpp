@@ -521,7 +521,7 @@ class SegmentSink {
 public:
     SegmentSink(CDC* dc, KeyedPixels& toY, int penWidth)
         : m_dc(dc), m_copy(dc->GetROP2() == R2_COPYPEN),
-          m_apart(m_copy && penWidth > 1 && dc->GetMapMode() == MM_TEXT), m_column(toY) {
+          m_apart(m_copy && penWidth > 1 && dc->GetMapMode() == MM_TEXT), m_width(penWidth), m_column(toY) {
         m_points.reserve(4096);
     }
     SegmentSink(const SegmentSink&) = delete;
@@ -538,9 +538,11 @@ public:
     }
     void LineTo(POINT p, double key) {
         CloseColumn();
-        if (m_apart)
-            m_points.push_back(m_at);
-        m_points.push_back(p);
+        if (m_apart) {
+            m_entry = Entry{true, m_at, p, m_closedLo, m_closedHi};
+        } else {
+            m_points.push_back(p);
+        }
         m_at = p;
         m_column.Open(p.x, p.y, key);
     }
@@ -562,11 +564,32 @@ private:
             m_column.Close([this](int x, int y) { m_points.push_back(POINT{x, y}); });
             return;
         }
-        if (m_column.Lo() < m_column.Hi()) {
-            m_points.push_back(POINT{m_at.x, m_column.Lo()});
-            m_points.push_back(POINT{m_at.x, m_column.Hi()});
+        const int lo = m_column.Lo(), hi = m_column.Hi();
+        if (m_entry.held && !IsCovered(m_entry, lo, hi)) {
+            m_points.push_back(m_entry.from);
+            m_points.push_back(m_entry.to);
         }
+        m_entry.held = false;
+        if (lo < hi) {
+            m_points.push_back(POINT{m_at.x, lo});
+            m_points.push_back(POINT{m_at.x, hi});
+        }
+        m_closedLo = lo;
+        m_closedHi = hi;
         m_column.Close([](int, int) {});
+    }
+    // The segment into a column from the one before, from the rows lo ... hi of that one.
+    struct Entry {
+        bool held;
+        POINT from, to;
+        int lo, hi;
+    };
+    // A segment between neighbouring columns whose ends both lie at least a pen's width
+    // inside the rows both columns' strokes span lies within those two strokes.
+    bool IsCovered(const Entry& e, int lo, int hi) const {
+        const int top = std::max(e.lo, lo) + m_width, bottom = std::min(e.hi, hi) - m_width;
+        return std::abs(e.to.x - e.from.x) == 1 && e.from.y >= top && e.from.y <= bottom && e.to.y >= top &&
+               e.to.y <= bottom;
     }
     void Draw() {
         if (m_apart) {
@@ -592,6 +615,9 @@ private:
 
     CDC* m_dc;
     bool m_copy, m_apart;
+    int m_width;
+    Entry m_entry{};
+    int m_closedLo = 0, m_closedHi = 0; // the rows of the column closed last
     // The polyline being gathered, or the ends of the segments held apart.
     std::vector<POINT> m_points;
     std::vector<DWORD> m_counts;

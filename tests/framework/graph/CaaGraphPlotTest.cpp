@@ -265,6 +265,13 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
                  y = -999999.0 + 0.05 * around[k % 6] + 0.001 * unit(rng);
          },
          0, n - 1, -1000000, -999998, 10, 250, 90, 10},
+        // Crowded columns three pixels apart, joined across the empty ones.
+        {"spaced",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = (i / 75) * 3 * (n - 1) / 240.0;
+             y = 5 + 3 * std::sin(i * 0.01) + 2 * unit(rng);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
         // x not in order, so columns change at almost every point.
         {"scattered",
          [&](int, std::mt19937& rng, double& x, double& y) {
