@@ -100,7 +100,8 @@ void PlotRedraw1M_project(benchmark::State& state) {
     CaaGraphPlotter plotter(&pane.gdc, &pane.params, &pane.left, &pane.bottom);
     const RECT visible{0, 0, kWidth, kHeight};
     for (auto _ : state) {
-        pane.dc.PatBlt(0, 0, kWidth, kHeight, WHITENESS);
+        // Cleared as the graph's panes clear their area.
+        pane.dc.FillSolidRect(0, 0, kWidth, kHeight, 0x02FFFFFF);
         plotter.PlotScaleSeries(&pane.y, &pane.order, visible, 0, kGraphAllItems);
     }
     state.SetItemsProcessed(state.iterations() * kItems);
