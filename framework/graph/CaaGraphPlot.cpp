@@ -519,8 +519,8 @@ bool HoldsMissing(double lo, double hi) {
 // segments would combine differently, the segments go one by one as before.
 class SegmentSink {
 public:
-    SegmentSink(CDC* dc, KeyedPixels& toY, int penWidth)
-        : m_dc(dc), m_copy(dc->GetROP2() == R2_COPYPEN),
+    SegmentSink(CDC* dc, KeyedPixels& toY, int penWidth, COLORREF colour)
+        : m_dc(dc), m_colour(colour), m_copy(dc->GetROP2() == R2_COPYPEN),
           m_apart(m_copy && penWidth > 1 && dc->GetMapMode() == MM_TEXT), m_width(penWidth), m_column(toY) {
         m_points.reserve(4096);
     }
@@ -553,6 +553,12 @@ public:
     void Flush() {
         CloseColumn();
         Draw();
+    }
+    // A dot in the line's own colour may go before the segments held: copying one colour,
+    // the order of drawing makes no difference.
+    void BeforeDot(COLORREF dot) {
+        if (!(m_copy && dot == m_colour))
+            Flush();
     }
 
 private:
@@ -614,6 +620,7 @@ private:
     }
 
     CDC* m_dc;
+    COLORREF m_colour;
     bool m_copy, m_apart;
     int m_width;
     Entry m_entry{};
@@ -630,13 +637,14 @@ private:
 // the column, their y values go to the column (KeyedColumn), and only a point that opens
 // a column or a run is mapped whole.
 template <class Source>
-void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, const Source& source,
+void RunLinesDense(CaaGraphDC* gdc, int penWidth, COLORREF colour, int from, int to, const Source& source,
                    const CaaGraphAxis& bottom, const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr,
                    const CaaGraphScaleMinMax& yr, int first, int last) {
     const SIZE dotSize = gdc->GetMarkerSize(0);
     const CaaGraphPixelMap mapX = bottom.PixelMapOf(xr), mapY = left.PixelMapOf(yr);
     KeyedPixels toX(mapX), toY(mapY);
-    SegmentSink out(gdc->GetDC(), toY, penWidth);
+    SegmentSink out(gdc->GetDC(), toY, penWidth, colour);
+    const COLORREF dotColour = gdc->GetDC()->GetBkColor();
     auto inRange = [&](int item) { return item >= first && item <= last; };
     bool running = false;
     int lastItem = 0, column = 0;
@@ -645,7 +653,7 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, const Source
     auto endRun = [&] {
         const POINT lastPoint{column, out.LastY()};
         if (xr.Contains(lastX) && yr.Contains(lastY) && inRange(lastItem)) {
-            out.Flush();
+            out.BeforeDot(dotColour);
             gdc->DrawDot(lastPoint, dotSize);
         }
         out.MoveTo(lastPoint, toY.Key(lastY));
@@ -720,7 +728,7 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, const Source
             } else {
                 const POINT pt{toX.Pixel(p.x), toY.Pixel(p.y)};
                 if (!running && xr.Contains(p.x) && yr.Contains(p.y) && inRange(p.item)) {
-                    out.Flush();
+                    out.BeforeDot(dotColour);
                     gdc->DrawDot(pt, dotSize);
                 }
                 out.MoveTo(pt, toY.Key(p.y));
@@ -739,11 +747,11 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, int from, int to, const Source
 }
 
 template <class Source>
-void RunLines(CaaGraphDC* gdc, int penWidth, int from, int to, const Source& source,
+void RunLines(CaaGraphDC* gdc, int penWidth, COLORREF colour, int from, int to, const Source& source,
               const CaaGraphAxis& bottom, const CaaGraphAxis& left, const CaaGraphScaleMinMax& xr,
               const CaaGraphScaleMinMax& yr, int first, int last) {
     if (CaaGraphPlotter::s_collapseColumns)
-        RunLinesDense(gdc, penWidth, from, to, source, bottom, left, xr, yr, first, last);
+        RunLinesDense(gdc, penWidth, colour, from, to, source, bottom, left, xr, yr, first, last);
     else
         RunLinesItemByItem(gdc, from, to, source, bottom, left, xr, yr, first, last);
 }
@@ -866,11 +874,11 @@ void CaaGraphPlotter::PlotLines(CaaGraphScale* series, CaaGraphOrder* order, con
     int from, to;
     PositionsFor(order, first, last, 1, from, to);
     if (IsIdentityOrder(order))
-        RunLines(m_dc, width, from, to, IdentitySource(bottomScale, series), *m_bottom, *m_left, xr, yr,
-                 first, last);
+        RunLines(m_dc, width, colour, from, to, IdentitySource(bottomScale, series), *m_bottom, *m_left, xr,
+                 yr, first, last);
     else
-        RunLines(m_dc, width, from, to, OrderSource(order, bottomScale, series), *m_bottom, *m_left, xr, yr,
-                 first, last);
+        RunLines(m_dc, width, colour, from, to, OrderSource(order, bottomScale, series), *m_bottom, *m_left,
+                 xr, yr, first, last);
 }
 
 void CaaGraphPlotter::PlotMarkers(CaaGraphScale* series, CaaGraphOrder* order, const RECT& visible,
@@ -911,7 +919,7 @@ void CaaGraphPlotter::PlotArrays(int count, const double* x, const double* y, do
     LOGBRUSH brush{BS_SOLID, colour, 0};
     CPen pen(PS_GEOMETRIC | PS_SOLID, width, &brush);
     const PassPen pass(m_dc, pen, colour);
-    RunLines(m_dc, width, 0, count, ArraySource(x, y), *m_bottom, *m_left, xr, yr, 0, kGraphAllItems);
+    RunLines(m_dc, width, colour, 0, count, ArraySource(x, y), *m_bottom, *m_left, xr, yr, 0, kGraphAllItems);
 }
 
 void CaaGraphPlotter::PlotSpectrumBars(int countLimit, const double* x, const double* y,

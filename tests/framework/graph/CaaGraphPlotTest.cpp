@@ -340,13 +340,16 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
                 plot();
                 return surface.Pixels();
             };
-            auto lines = [&](CaaGraphOrder* o) {
-                return [&, o] { Plotter().PlotLines(&ys, o, Visible(), kRed, c.first, c.last); };
+            auto lines = [&](CaaGraphOrder* o, COLORREF colour = kRed) {
+                return [&, o, colour] { Plotter().PlotLines(&ys, o, Visible(), colour, c.first, c.last); };
             };
             const std::vector<COLORREF> reference = draw(false, lines(&walked));
             EXPECT_GT(std::count(reference.begin(), reference.end(), kRedPixel), 20);
             EXPECT_TRUE(draw(true, lines(&order)) == reference) << "identity order";
             EXPECT_TRUE(draw(true, lines(&walked)) == reference) << "another order";
+            // A black line with the series' red dots: where they meet, the later one shows.
+            EXPECT_TRUE(draw(true, lines(&order, 0x02000000)) == draw(false, lines(&walked, 0x02000000)))
+                << "black line";
             if (c.first == 0) {
                 auto arrays = [&] {
                     Plotter().PlotArrays(n, xs.values.data(), ys.values.data(), c.xMin, c.xMax, &ys,
