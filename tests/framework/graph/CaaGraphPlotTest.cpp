@@ -411,4 +411,36 @@ TEST_F(PlotBench, ColumnsEndingAtABreakLeaveOutTheSamePixel) {
     }
 }
 
+// Series too short or ranges too odd to form a column draw as item by item does, and
+// nothing when there is nothing to draw.
+TEST_F(PlotBench, ShortSeriesAndOddRangesDrawAsItemByItem) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct {
+        std::vector<double> values;
+        int first, last;
+        bool ink;
+    } cases[] = {
+        {{}, 0, kGraphAllItems, false},    {{5}, 0, kGraphAllItems, true},
+        {{5, 5}, 0, kGraphAllItems, true}, {{nan, kGraphMissing, kGraphFailed}, 0, kGraphAllItems, false},
+        {{1, 9, 2, 8}, 3, 1, false},       {{1, 9, 2, 8}, 7, kGraphAllItems, false},
+        {{1, 9, 2, 8}, -5, -1, false},     {{1, 9, 2, 8}, 3, kGraphAllItems, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.values) + " " + std::to_string(c.first));
+        ys.values = c.values;
+        Build(static_cast<int>(c.values.size()), 20);
+        std::vector<COLORREF> images[2];
+        for (int dense = 0; dense < 2; ++dense) {
+            CaaGraphPlotter::s_collapseColumns = dense == 1;
+            surface.Clear();
+            Plotter().PlotLines(&ys, &order, Visible(), kRed, c.first, c.last);
+            images[dense] = surface.Pixels();
+        }
+        EXPECT_TRUE(images[0] == images[1]);
+        EXPECT_EQ(std::count(images[1].begin(), images[1].end(), kRedPixel) > 0, c.ink);
+        gdc.End();
+        ys.values.clear();
+    }
+}
+
 } // namespace
