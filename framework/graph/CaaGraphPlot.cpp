@@ -101,7 +101,7 @@ private:
 };
 
 bool IsPlotted(double v) {
-    return !IsGraphMissing(v) & !std::isnan(v);
+    return !IsGraphMissing(v) && !std::isnan(v);
 }
 
 // The line rules over any source of points: runs are broken by missing values, a run's
