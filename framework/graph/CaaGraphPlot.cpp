@@ -576,13 +576,28 @@ private:
             m_points.push_back(m_entry.to);
         }
         m_entry.held = false;
-        if (lo < hi) {
-            m_points.push_back(POINT{m_at.x, lo});
-            m_points.push_back(POINT{m_at.x, hi});
-        }
+        if (lo < hi)
+            AddStroke(m_at.x, lo, hi);
         m_closedLo = lo;
         m_closedHi = hi;
         m_column.Close([](int, int) {});
+    }
+    // A column's stroke from row lo down to row hi. Runs broken by missing values put
+    // strokes one after another on the same column: one that shares a row with the stroke
+    // held last makes one stroke with it, as the segments of one column do.
+    void AddStroke(int x, int lo, int hi) {
+        const std::size_t n = m_points.size();
+        if (n >= 2 && m_strokeEnd == n) {
+            POINT &top = m_points[n - 2], &bottom = m_points[n - 1];
+            if (top.x == x && lo <= bottom.y && hi >= top.y) {
+                top.y = std::min(top.y, lo);
+                bottom.y = std::max(bottom.y, hi);
+                return;
+            }
+        }
+        m_points.push_back(POINT{x, lo});
+        m_points.push_back(POINT{x, hi});
+        m_strokeEnd = m_points.size();
     }
     // The segment into a column from the one before, from the rows lo ... hi of that one.
     struct Entry {
@@ -604,6 +619,7 @@ private:
                 m_dc->PolyPolyline(m_points.data(), m_counts.data(), static_cast<int>(m_counts.size()));
             }
             m_points.clear();
+            m_strokeEnd = 0;
             m_dc->MoveTo(m_at);
             return;
         }
@@ -625,6 +641,7 @@ private:
     int m_width;
     Entry m_entry{};
     int m_closedLo = 0, m_closedHi = 0; // the rows of the column closed last
+    std::size_t m_strokeEnd = 0;        // m_points' size when its last two were a stroke
     // The polyline being gathered, or the ends of the segments held apart.
     std::vector<POINT> m_points;
     std::vector<DWORD> m_counts;

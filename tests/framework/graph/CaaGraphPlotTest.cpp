@@ -272,6 +272,15 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
              y = 5 + 3 * std::sin(i * 0.01) + 2 * unit(rng);
          },
          0, n - 1, 0, 10, 10, 250, 90, 10},
+        // Columns five pixels apart, each broken by a missing value between rows 40 to 50
+        // and rows 53 to 60: the two strokes stay apart.
+        {"split",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             const int column = i / 25, k = i % 25;
+             x = column * 5 * (n - 1) / 240.0;
+             y = k < 12 ? 5 + 1.25 * unit(rng) : k == 12 ? kGraphMissing : 3.75 + 0.875 * unit(rng);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
         // x not in order, so columns change at almost every point.
         {"scattered",
          [&](int, std::mt19937& rng, double& x, double& y) {
