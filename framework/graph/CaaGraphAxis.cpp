@@ -30,6 +30,10 @@ CaaGraphPixelMap::CaaGraphPixelMap(double min_, double max_, int pixelStart, int
 int CaaGraphPixelMap::operator()(double value) const {
     if (IsGraphMissing(value) || std::isnan(value))
         return kGraphNoPixel;
+    return MapPlotted(value);
+}
+
+int CaaGraphPixelMap::MapPlotted(double value) const {
     if (width == 0.0 || !std::isfinite(width))
         return start;
     value = std::clamp(value, lo, hi);

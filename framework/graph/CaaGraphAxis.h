@@ -21,6 +21,9 @@ inline constexpr int kGraphNoPixel = static_cast<int>(0x80000000u);
 struct CaaGraphPixelMap {
     CaaGraphPixelMap(double min, double max, int pixelStart, int signedLength);
     int operator()(double value) const;
+    // The same for a value that is neither missing nor undefined; over those the map never
+    // decreases, or never increases, as the value grows.
+    int MapPlotted(double value) const;
 
     double min, width, lo, hi;
     int start, length;

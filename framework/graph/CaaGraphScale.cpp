@@ -176,6 +176,11 @@ void CaaGraphScaleMinMax::Serialize(CxxArchive& ar) {
     }
 }
 
+void CaaGraphScale::GetValues(int first, int count, double* out) const {
+    for (int i = 0; i < count; ++i)
+        out[i] = GetValue(first + i);
+}
+
 bool CaaGraphScaleMinMax::Contains(double x) const {
     return m_min <= m_max ? (x >= m_min && x <= m_max) : (x >= m_max && x <= m_min);
 }

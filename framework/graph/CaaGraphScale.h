@@ -116,6 +116,9 @@ public:
     virtual CaaGraphOrder* GetItemOrder() const { return nullptr; }
     virtual COLORREF GetColour() const { return 0; }
     virtual double GetValue(int) const { return 0.0; }
+    // The values of items first ... first + count - 1, in that order: one call for a run of
+    // items, which a scale over an array answers with a copy.
+    virtual void GetValues(int first, int count, double* out) const;
     virtual int GetValueCount() const { return 0; }
     virtual void GetName(CxxTString& text) const { text.clear(); }
     virtual void GetUnits(CxxTString& text) const { text.clear(); }

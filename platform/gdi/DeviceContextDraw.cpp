@@ -15,6 +15,36 @@
 
 namespace {
 
+// A wide solid pen with round ends and joins copying onto a colour raster: every segment
+// may be stroked on its own, straight onto the image, since the round caps make the round
+// joins and copying makes the union.
+bool StrokesSegmentsApart(const DeviceContextPrivate& d) {
+    const bool roundEnds = (d.a.pen->style & PS_ENDCAP_MASK) == PS_ENDCAP_ROUND &&
+                           (d.a.pen->style & PS_JOIN_MASK) == PS_JOIN_ROUND;
+    return d.Raster() && d.a.rop2 == R2_COPYPEN && !d.Mono() && roundEnds && d.a.pen->LineStyle() == PS_SOLID;
+}
+
+void AddSegments(std::vector<QLineF>& lines, const QPoint* pts, std::size_t count, bool closed) {
+    for (std::size_t i = 1; i < count; ++i)
+        lines.emplace_back(QPointF(pts[i - 1]) + QPointF(0.5, 0.5), QPointF(pts[i]) + QPointF(0.5, 0.5));
+    if (closed && count > 1)
+        lines.emplace_back(QPointF(pts[count - 1]) + QPointF(0.5, 0.5), QPointF(pts[0]) + QPointF(0.5, 0.5));
+}
+
+// Segment by segment through one painter: stroking short segments is far cheaper than
+// stroking one long path.
+void StrokeSegmentsApart(DeviceContextPrivate& d, const std::vector<QLineF>& lines) {
+    QImage* img = d.Surface();
+    d.EnsureClip();
+    QPainter p(img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (!(d.clipRects.size() == 1 && d.clipBounds == img->rect()))
+        p.setClipRegion(d.effectiveClip);
+    p.setPen(d.PagePen());
+    p.setBrush(Qt::NoBrush);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
 void DrawDeviceLines(DeviceContextPrivate& d, const std::vector<QPoint>& pts, bool closed) {
     if (d.PenIsNull() || pts.size() < 2)
         return;
@@ -24,28 +54,11 @@ void DrawDeviceLines(DeviceContextPrivate& d, const std::vector<QPoint>& pts, bo
     }
     if (!d.CanDraw())
         return;
-    const bool roundEnds = (d.a.pen->style & PS_ENDCAP_MASK) == PS_ENDCAP_ROUND &&
-                           (d.a.pen->style & PS_JOIN_MASK) == PS_JOIN_ROUND;
-    if (d.Raster() && d.a.rop2 == R2_COPYPEN && !d.Mono() && roundEnds && d.a.pen->LineStyle() == PS_SOLID) {
-        // Copy mode needs no coverage mask: the painter strokes straight onto the image.
-        QImage* img = d.Surface();
-        d.EnsureClip();
-        QPainter p(img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (!(d.clipRects.size() == 1 && d.clipBounds == img->rect()))
-            p.setClipRegion(d.effectiveClip);
-        p.setPen(d.PagePen());
-        p.setBrush(Qt::NoBrush);
-        // Segment by segment: the round caps make the round joins, and stroking short
-        // segments is far cheaper than stroking one long path.
+    if (StrokesSegmentsApart(d)) {
         std::vector<QLineF> lines;
         lines.reserve(pts.size());
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            lines.emplace_back(QPointF(pts[i - 1]) + QPointF(0.5, 0.5), QPointF(pts[i]) + QPointF(0.5, 0.5));
-        if (closed)
-            lines.emplace_back(QPointF(pts.back()) + QPointF(0.5, 0.5),
-                               QPointF(pts.front()) + QPointF(0.5, 0.5));
-        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        AddSegments(lines, pts.data(), pts.size(), closed);
+        StrokeSegmentsApart(d, lines);
         return;
     }
     if (d.Raster() || d.PagePainter()) {
@@ -117,6 +130,23 @@ BOOL DeviceContext::PolylineTo(const POINT* points, DWORD count) {
 BOOL DeviceContext::PolyPolyline(const POINT* points, const DWORD* counts, DWORD polylines) {
     if (!points || !counts)
         return FALSE;
+    // Where the segments are stroked apart anyway, all polylines share one painter.
+    if (!d->PenIsNull() && d->PenDeviceWidth() > 1 && StrokesSegmentsApart(*d) &&
+        std::all_of(counts, counts + polylines, [](DWORD n) { return n >= 2; })) {
+        std::vector<QLineF> lines;
+        std::size_t total = 0;
+        for (DWORD i = 0; i < polylines; ++i)
+            total += counts[i];
+        lines.reserve(total);
+        const std::vector<QPoint> pts = DevicePoints(*d, points, total);
+        std::size_t offset = 0;
+        for (DWORD i = 0; i < polylines; ++i) {
+            AddSegments(lines, pts.data() + offset, counts[i], false);
+            offset += counts[i];
+        }
+        StrokeSegmentsApart(*d, lines);
+        return TRUE;
+    }
     std::size_t offset = 0;
     for (DWORD i = 0; i < polylines; ++i) {
         if (counts[i] < 2)

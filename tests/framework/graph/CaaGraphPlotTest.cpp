@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 
 namespace {
@@ -197,6 +200,255 @@ TEST_F(PlotBench, ShortcutsDrawTheSamePixelsAsItemByItem) {
         EXPECT_GT(std::count(images[0].begin(), images[0].end(), kRedPixel), 5);
         EXPECT_TRUE(images[0] == images[1]);
         gdc.End();
+    }
+}
+
+// Dense drawing decides most points by comparing values with the values each pixel starts
+// at; these cases put points on those starts, beyond the pane and the device's reach, around
+// the missing-value marks, on axes running either way and on ranges of no width, and walk
+// them in the identity order, in another order and from arrays.
+TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    using Fill = std::function<void(int i, std::mt19937& rng, double& x, double& y)>;
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Case {
+        const char* name;
+        Fill fill;
+        double xMin, xMax, yMin, yMax;
+        int bottomStart, bottomEnd, leftStart, leftEnd;
+        int first = 0, last = kGraphAllItems;
+    };
+    const int n = 6000;
+    const Case cases[] = {
+        // Values on the pixels' edges, every 1/8 from 1/16 (80 rows for 10 units), and a
+        // few representable values either side of them.
+        {"edges",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = (1 + static_cast<int>(unit(rng) * 70)) / 8.0 + 1.0 / 16;
+             for (int steps = static_cast<int>(rng() % 7) - 3; steps != 0; steps += steps < 0 ? 1 : -1)
+                 y = std::nextafter(y, steps < 0 ? -kInf : kInf);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
+        // Far out of the pane, out of the device's reach, infinite, and on the margin of
+        // the pixels kept around the pane.
+        {"far",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             const double r = unit(rng);
+             y = r < 0.05  ? (r < 0.02 ? kInf : -kInf)
+                 : r < 0.1 ? (r < 0.07 ? 1e300 : -1e300)
+                 : r < 0.3 ? -8 - 4 * unit(rng) * unit(rng)
+                 : r < 0.4 ? 18 + unit(rng)
+                           : 5 + 4 * std::sin(i * 0.01) + unit(rng);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
+        // Both axes reversed, a slow swing with a fast ripple.
+        {"reversed",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = 5 + 4 * std::sin(i * 0.002) + std::sin(i * 0.37) + 0.1 * unit(rng);
+         },
+         0, n - 1, 10, 0, 250, 10, 10, 90},
+        // The y range around the missing-value marks, with a mark closing every other
+        // column, between values above and below it: the line breaks there.
+        {"marks",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             const int column = i / 25, k = i % 25;
+             x = column * (n - 1) / 240.0 + k * 1e-3;
+             const double around[] = {-2, 2, -1, 1, 0.5, -0.5};
+             if (column % 2 == 1)
+                 y = -999998.2 + 0.05 * (k % 3);
+             else if (k == 24)
+                 y = column % 4 == 0 ? kGraphMissing : kGraphFailed;
+             else
+                 y = -999999.0 + 0.05 * around[k % 6] + 0.001 * unit(rng);
+         },
+         0, n - 1, -1000000, -999998, 10, 250, 90, 10},
+        // Crowded columns three pixels apart, joined across the empty ones.
+        {"spaced",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = (i / 75) * 3 * (n - 1) / 240.0;
+             y = 5 + 3 * std::sin(i * 0.01) + 2 * unit(rng);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
+        // Columns five pixels apart, each broken by a missing value between rows 40 to 50
+        // and rows 53 to 60: the two strokes stay apart.
+        {"split",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             const int column = i / 25, k = i % 25;
+             x = column * 5 * (n - 1) / 240.0;
+             y = k < 12 ? 5 + 1.25 * unit(rng) : k == 12 ? kGraphMissing : 3.75 + 0.875 * unit(rng);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
+        // x not in order, so columns change at almost every point.
+        {"scattered",
+         [&](int, std::mt19937& rng, double& x, double& y) {
+             x = unit(rng) * (n - 1);
+             y = unit(rng) * 10;
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
+        // A range of no width puts every value on its axis's start.
+        {"flat y",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = unit(rng) * 10;
+         },
+         0, n - 1, 3, 3, 10, 250, 90, 10},
+        {"flat x",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = 5 + 4 * std::sin(i * 0.01) + unit(rng);
+         },
+         40, 40, 0, 10, 10, 250, 90, 10},
+        // Large offsets leave few distinct values, many pixels apart.
+        {"offset",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = 1e9 + i * 1e-6;
+             y = 1e12 + std::round(unit(rng) * 1e4) * 1e-4;
+         },
+         1e9, 1e9 + (n - 1) * 1e-6, 1e12, 1e12 + 1, 10, 250, 90, 10},
+        // Ranges of values near the largest doubles, and values of every size.
+        {"huge",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = -1e305 + i * (2e305 / (n - 1));
+             y = (unit(rng) < 0.5 ? -1 : 1) * std::ldexp(unit(rng), static_cast<int>(rng() % 1030));
+         },
+         -1e305, 1e305, -1e305, 1e305, 10, 250, 90, 10},
+        // A partial range in the middle of crowded columns.
+        {"partial",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = i;
+             y = 5 + 4 * std::sin(i * 0.003) + 2 * unit(rng);
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10, 3001, 7777},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(11);
+        xs.values.resize(n);
+        ys.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            c.fill(i, rng, xs.values[i], ys.values[i]);
+        DirectedOrder walked(n, 0);
+        for (int width = 1; width <= 3; ++width) {
+            SCOPED_TRACE(testing::Message() << c.name << ", width " << width);
+            gdc.CreateObjects(&surface.dc, GraphTestFont(), 1.0);
+            ASSERT_TRUE(gdc.Begin(&surface.dc));
+            xs.SetVisibleRangeValues(c.xMin, c.xMax);
+            ys.SetVisibleRangeValues(c.yMin, c.yMax);
+            order.m_count = n;
+            left.SetScale(&ys);
+            bottom.SetScale(&xs);
+            bottom.SetOrientation(CaaGraphAxis::kBottom);
+            left.LayoutWithExtent(RECT{0, 0, 10, 100}, c.leftStart, c.leftEnd, 9, 2, 10);
+            bottom.LayoutWithExtent(RECT{0, 90, 260, 100}, c.bottomStart, c.bottomEnd, 90, 2, 10);
+            params.m_lineWidth = width;
+            auto draw = [&](bool dense, auto plot) {
+                CaaGraphPlotter::s_collapseColumns = dense;
+                surface.Clear();
+                plot();
+                return surface.Pixels();
+            };
+            auto lines = [&](CaaGraphOrder* o, COLORREF colour = kRed) {
+                return [&, o, colour] { Plotter().PlotLines(&ys, o, Visible(), colour, c.first, c.last); };
+            };
+            const std::vector<COLORREF> reference = draw(false, lines(&walked));
+            EXPECT_GT(std::count(reference.begin(), reference.end(), kRedPixel), 20);
+            EXPECT_TRUE(draw(true, lines(&order)) == reference) << "identity order";
+            EXPECT_TRUE(draw(true, lines(&walked)) == reference) << "another order";
+            // A black line with the series' red dots: where they meet, the later one shows.
+            EXPECT_TRUE(draw(true, lines(&order, 0x02000000)) == draw(false, lines(&walked, 0x02000000)))
+                << "black line";
+            if (c.first == 0) {
+                auto arrays = [&] {
+                    Plotter().PlotArrays(n, xs.values.data(), ys.values.data(), c.xMin, c.xMax, &ys,
+                                         Visible(), kRed);
+                };
+                EXPECT_TRUE(draw(true, arrays) == draw(false, arrays)) << "arrays";
+            }
+            gdc.End();
+        }
+    }
+}
+
+// Where a crowded column ends at a break in the line and its last point gets no dot, its
+// last pixel shows whether the column's strokes leave it out as item-by-item drawing does:
+// that depends on every pixel visited since it became an extreme. The sequences run on rows
+// near the pane, whose pixels' values are all known, and on rows far above it, whose are not.
+TEST_F(PlotBench, ColumnsEndingAtABreakLeaveOutTheSamePixel) {
+    const std::vector<int> sequences[] = {
+        {50, 45, 50, 45},     {50, 45, 45},         {50, 45, 48, 45},     {50, 45, 55, 48, 55},
+        {50, 55, 45, 50, 45}, {50, 45, 55, 45, 45}, {50, 44, 56, 50, 50}, {50, 45, 47, 46, 45},
+        {50, 50, 45, 46, 45}, {50, 55, 54, 55},     {50, 45, 55, 50, 48}, {50, 46, 45, 46, 45},
+        {50, 45, 45, 45},     {50, 55, 55, 55, 55},
+    };
+    // The value range 0 ... 10 takes rows 99 to 95, 0.4 rows a unit: row r holds values
+    // from (98.5 - r) / 0.4 to (99.5 - r) / 0.4. A row's later visits land near its edges,
+    // by turns, where only mapping tells their row.
+    auto value = [](int row, double at = 0) { return (99 - row + at) / 0.4; };
+    for (int shift : {0, -30}) {
+        for (const auto& rows : sequences) {
+            for (int width = 1; width <= 2; ++width) {
+                SCOPED_TRACE(testing::Message() << "shift " << shift << ", width " << width << ", rows "
+                                                << testing::PrintToString(rows));
+                std::vector<double> x, y;
+                int visits[100] = {};
+                for (int r : rows) {
+                    const double at[] = {0, 0.499, -0.499};
+                    x.push_back(0);
+                    y.push_back(value(r + shift, at[visits[r]++ % 3]));
+                }
+                // The break, and a point further on so that a line follows it.
+                x.insert(x.end(), {0, 10, 11});
+                y.insert(y.end(), {kGraphMissing, value(40 + shift), value(40 + shift)});
+                Build(2, 1);
+                bottom.LayoutWithExtent(RECT{0, 90, 260, 100}, 10, 110, 90, 2, 10);
+                left.LayoutWithExtent(RECT{0, 0, 10, 100}, 99, 95, 9, 2, 10);
+                params.m_lineWidth = width;
+                std::vector<COLORREF> images[2];
+                for (int dense = 0; dense < 2; ++dense) {
+                    CaaGraphPlotter::s_collapseColumns = dense == 1;
+                    surface.Clear();
+                    Plotter().PlotArrays(static_cast<int>(x.size()), x.data(), y.data(), 0, 10, &ys,
+                                         Visible(), kRed);
+                    images[dense] = surface.Pixels();
+                }
+                EXPECT_TRUE(images[0] == images[1]);
+                gdc.End();
+            }
+        }
+    }
+}
+
+// Series too short or ranges too odd to form a column draw as item by item does, and
+// nothing when there is nothing to draw.
+TEST_F(PlotBench, ShortSeriesAndOddRangesDrawAsItemByItem) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct {
+        std::vector<double> values;
+        int first, last;
+        bool ink;
+    } cases[] = {
+        {{}, 0, kGraphAllItems, false},    {{5}, 0, kGraphAllItems, true},
+        {{5, 5}, 0, kGraphAllItems, true}, {{nan, kGraphMissing, kGraphFailed}, 0, kGraphAllItems, false},
+        {{1, 9, 2, 8}, 3, 1, false},       {{1, 9, 2, 8}, 7, kGraphAllItems, false},
+        {{1, 9, 2, 8}, -5, -1, false},     {{1, 9, 2, 8}, 3, kGraphAllItems, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.values) + " " + std::to_string(c.first));
+        ys.values = c.values;
+        Build(static_cast<int>(c.values.size()), 20);
+        std::vector<COLORREF> images[2];
+        for (int dense = 0; dense < 2; ++dense) {
+            CaaGraphPlotter::s_collapseColumns = dense == 1;
+            surface.Clear();
+            Plotter().PlotLines(&ys, &order, Visible(), kRed, c.first, c.last);
+            images[dense] = surface.Pixels();
+        }
+        EXPECT_TRUE(images[0] == images[1]);
+        EXPECT_EQ(std::count(images[1].begin(), images[1].end(), kRedPixel) > 0, c.ink);
+        gdc.End();
+        ys.values.clear();
     }
 }
 
