@@ -17,12 +17,6 @@
 
 class CjeChannel;
 
-// The value of a failed evaluation; with kCjeMissing the two sentinels, compared exactly.
-constexpr double kCjeFailed = kCjeFailedValue;
-inline bool CjeIsSentinel(double v) {
-    return CjeIsMark(v);
-}
-
 // A channel's linear map from item numbers to values: item i has the value
 // origin + ScaleByRatio(i x step, numerator, denominator).
 class CjeSpan {

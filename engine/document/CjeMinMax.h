@@ -3,18 +3,12 @@
 // integers. Operations that take a value in let the missing and failed marks through.
 #pragma once
 
+#include "engine/document/CjeSentinels.h"
+
 #include <cstdint>
 
 class CxxArchive;
 class CxxDynamic;
-
-// The marks of a missing value and of a failed evaluation, compared exactly and never
-// computed (-999999.9 has no exact binary form, so arithmetic could miss it).
-inline constexpr double kCjeMissingValue = -999999.0;
-inline constexpr double kCjeFailedValue = -999999.9;
-inline bool CjeIsMark(double v) {
-    return v == kCjeMissingValue || v == kCjeFailedValue;
-}
 
 // Floor and ceiling that forgive the last digits of a computed quotient: the floor takes
 // the ceiling when x lies within 0.00001 below it, the ceiling the floor when x lies within
@@ -72,8 +66,8 @@ public:
 
     static CxxDynamic& Creator();
 
-    double min = kCjeMissingValue;
-    double max = kCjeMissingValue;
+    double min = kCjeMissing;
+    double max = kCjeMissing;
 };
 
 // True when x lies outside the closed interval between the bounds, in either order.

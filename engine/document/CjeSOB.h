@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/CjeSentinels.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,9 +19,6 @@ class CjeSOBNamer;
 class CjeVisualObject;
 class CxxArchive;
 class CxxDynamic;
-
-// The value that stands for a missing value.
-constexpr double kCjeMissing = -999999.0;
 
 class CjeSOB {
 public:
