@@ -18,12 +18,12 @@ bool CjdInput::ReadIdentity(SensorCode& code) {
 bool CjdInput::ApplyIdentity(const SensorCode& code) {
     if (code.code1 == 0 && code.code2 == 0 && code.code3 == 0)
         return false;
-    m_sensor.SetCode(code);
+    GetSensor().SetCode(code);
     return true;
 }
 
 bool CjdInput::ReadSensorRecord(const SensorInfoRecord& record) {
-    m_sensor.SetBlock(record.sensor);
+    GetSensor().SetBlock(record.sensor);
     m_inUse = record.input.selected != 0;
     return true;
 }
@@ -36,13 +36,13 @@ bool CjdInput::ReadSensorRecord2(const SensorInfoRecord& record) {
     calibration.axis0 = record.sensor.axis0;
     calibration.rangeMax = record.sensor.rangeMax;
     calibration.rangeMin = record.sensor.rangeMin;
-    m_sensor.SetCalibration(calibration);
+    GetSensor().SetCalibration(calibration);
     return true;
 }
 
 void CjdInput::WriteSensorRecord(SensorInfoRecord& record) const {
     InitSensorInfoRecord(&record);
-    m_sensor.GetBlock(record.sensor);
+    GetSensor().GetBlock(record.sensor);
     record.input.selected = m_inUse ? 1 : 0;
     record.input.number = m_index;
     WriteReading(record.input.reading);
@@ -51,6 +51,6 @@ void CjdInput::WriteSensorRecord(SensorInfoRecord& record) const {
 void CjdInput::WriteReading(InputReading& reading) const {
     InitInputReading(&reading);
     reading.raw = m_raw;
-    reading.fraction = m_sensor.FractionOfRaw(m_raw);
-    reading.value = m_sensor.ValueOfRaw(m_raw);
+    reading.fraction = GetSensor().FractionOfRaw(m_raw);
+    reading.value = GetSensor().ValueOfRaw(m_raw);
 }

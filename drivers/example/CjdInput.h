@@ -41,6 +41,9 @@ public:
     // Raw reading, fraction of full scale and value by the sensor's calibration.
     virtual void WriteReading(InputReading& reading) const;
     virtual CjdInput* Clone() const = 0;
+    // The input's sensor: the one below unless a face's inputs embed a sensor of their own.
+    virtual CjdSensor& GetSensor() { return m_sensor; }
+    virtual const CjdSensor& GetSensor() const { return m_sensor; }
 
     CjdSensor m_sensor;
 
