@@ -225,7 +225,6 @@
 #define IDS_DRV_FALLS_BY 3727
 #define IDS_DRV_OFF 3728
 #define IDS_DRV_ON 3730
-
 // Engine globals: table files, the program's language, interface and driver messages
 #define IDS_TIMESPAN_LIST_ERROR 10137
 #define IDS_TIMESPAN_LIST_FALLBACK 10138
@@ -261,7 +260,11 @@
 #define IDS_TIMESPAN_TOO_FAST 11205
 #define IDS_SCOPE_NOT_SUPPORTED 11212
 #define IDS_UNKNOWN_SENSOR_CLASS 24100
+// Shares the "%" string of IDS_DRV_PERCENT.
+#define IDS_DEFAULT_UNIT 24108
 #define IDS_PROGRAM_LANGUAGE 24193
+// Interface drivers: the folder the driver libraries are found in
+#define IDS_DRIVERS_FOLDER 10100
 
 // Engine document: names and symbols of new objects, the data-loss question and the
 // model language's depends-upon sentence

@@ -62,7 +62,7 @@ bool NoneSampleCallback() {
     CjdInputArray* inputs = face->GetInputs();
     for (int made = 0; made < n; ++made) {
         for (int k = 0; k < inputs->Count(); ++k) {
-            CjdInput* input = inputs->InputAt(k);
+            CjdxInput* input = inputs->InputAt(k);
             std::int32_t raw = -1;
             if (!input || !input->ReadSample(raw)) {
                 SuspendSampling();
@@ -125,23 +125,23 @@ bool CjdnoneSensor::IdentifyFromCode() {
 // --- inputs ------------------------------------------------------------------------------------
 
 bool CjdnoneInput::ReadSample(std::int32_t& raw) {
-    raw = m_noneSensor.RawOfValue(ExampleData().NextValue(m_index));
+    raw = m_noneSensor.RawOfValue(ExampleData().NextValue(GetIndex()));
     return true;
 }
 
 bool CjdnoneInput::ApplyIdentity(const SensorCode& code) {
-    const bool applied = CjdInput::ApplyIdentity(code);
+    const bool applied = CjdxInput::ApplyIdentity(code);
     if (applied)
         m_noneSensor.IdentifyFromCode();
-    SetInUse(m_index < 2);
+    SetInUse(GetIndex() < 2);
     return applied;
 }
 
-CjdInput* CjdnoneInput::Clone() const {
+CjdxInput* CjdnoneInput::Clone() const {
     return new CjdnoneInput(*this);
 }
 
-CjdInput* CjdnoneInputArray::InputAt(int index) {
+CjdxInput* CjdnoneInputArray::InputAt(int index) {
     if (index < 0 || index >= kSlots)
         return nullptr;
     return &inputs[static_cast<std::size_t>(index)];

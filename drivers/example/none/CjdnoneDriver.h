@@ -8,7 +8,7 @@
 
 #include "core/CxxFileSpec.h"
 #include "drivers/example/CjdFace.h"
-#include "drivers/example/CjdInput.h"
+#include "drivers/example/CjdxInput.h"
 #include "drivers/example/CjdInputArray.h"
 #include "drivers/example/CjdxDriver.h"
 #include "engine/driver/records/CjdSensor.h"
@@ -38,16 +38,16 @@ public:
     bool IdentifyFromCode();
 };
 
-class CjdnoneInput : public CjdInput {
+class CjdnoneInput : public CjdxInput {
 public:
     // The next value of the example column with this input's index, as a raw reading of
     // its sensor (-1 where the column has no value); true.
     bool ReadSample(std::int32_t& raw) override;
     // The sensor the code names, in use exactly when the input is one of the first two.
     bool ApplyIdentity(const SensorCode& code) override;
-    CjdInput* Clone() const override;
-    CjdSensor& GetSensor() override { return m_noneSensor; }
-    const CjdSensor& GetSensor() const override { return m_noneSensor; }
+    CjdxInput* Clone() const override;
+    CjdSensor* GetSensor() override { return &m_noneSensor; }
+    const CjdSensor* GetSensorForReading() const override { return &m_noneSensor; }
 
     CjdnoneSensor m_noneSensor;
 };
@@ -57,7 +57,7 @@ public:
     static constexpr int kSlots = 8;
 
     int Count() const override { return count; }
-    CjdInput* InputAt(int index) override;
+    CjdxInput* InputAt(int index) override;
     // Every input reset; the first two then in use, as an example has at least two columns
     // worth showing.
     bool Reset() override;

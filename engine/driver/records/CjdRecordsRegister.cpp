@@ -2,10 +2,13 @@
 
 #include "engine/driver/records/CjdControl.h"
 #include "engine/driver/records/CjdDate.h"
+#include "engine/driver/records/CjdInput.h"
 #include "engine/driver/records/CjdRealV.h"
+#include "engine/driver/records/CjdRemote.h"
 #include "engine/driver/records/CjdSensor.h"
 #include "engine/driver/records/CjdStart.h"
 #include "engine/driver/records/CjdTimeBase.h"
+#include "engine/driver/records/CjdTimer.h"
 #include "engine/driver/records/CjdTimespan.h"
 
 void RegisterDriverRecordsClasses() {
@@ -20,4 +23,12 @@ void RegisterDriverRecordsClasses() {
     CjdCondition::Creator();
     CjdControl::Creator();
     CjdDate::Creator();
+    CjdInput::Creator();
+    CjdInputV::Creator();
+    CjdTimerTime::Creator();
+    CjdTimerEvent::Creator();
+    CjdTimerEventV::Creator();
+    CjdTimerSetup::Creator();
+    CjdRemoteInputs::Creator();
+    CjdRemote::Creator();
 }

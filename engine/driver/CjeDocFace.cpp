@@ -1,0 +1,27 @@
+#include "engine/driver/CjeDocFace.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "engine/driver/CjeFace.h"
+
+CxxDynamic& CjeDocFace::Creator() {
+    return CxxDynamicCreator<CjeDocFace>::Instance("CjeDocFace");
+}
+
+CjeDocFace::~CjeDocFace() {
+    m_inputs.clear();
+}
+
+void CjeDocFace::CopyFromFace() {
+    if (CjeFace* face = GetInterfaceLink()) {
+        m_spec = face->m_spec;
+        m_inputs = face->m_inputs;
+    }
+}
+
+void CjeDocFace::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    CopyFromFace();
+    m_spec.Serialize(ar);
+    m_inputs.Serialize(ar);
+}

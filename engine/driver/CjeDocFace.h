@@ -1,0 +1,40 @@
+// The document's interface part: the specification and inputs of the interface the
+// document was recorded with. It is a snapshot taken from the face each time the document
+// is stored or loaded.
+#pragma once
+
+#include "engine/document/CjeDocRoot.h"
+#include "engine/driver/CjeFaceSpec.h"
+#include "engine/driver/CjeInput.h"
+
+class CxxArchive;
+class CxxDynamic;
+
+class CjeDocFace {
+public:
+    CjeDocFace() = default;
+    CjeDocFace(const CjeDocFace&) = delete;
+    CjeDocFace& operator=(const CjeDocFace&) = delete;
+    virtual ~CjeDocFace();
+
+    // Class version; the face's state is copied in first, loading too, so that what the
+    // archive does not hold comes from the face.
+    virtual void Serialize(CxxArchive& ar);
+    static CxxDynamic& Creator();
+
+    // spec and inputs := the face's (nothing changes when no face is up).
+    void CopyFromFace();
+
+    CjeFaceSpec m_spec;
+    CjeInputs m_inputs;
+};
+
+// The interface part in the engine document's place for it: the document's part creators
+// make one of these, and the document stores the part in the interface part's own form
+// (no document reference), receiving no hints.
+class CjeDocFacePart : public CjeDocRoot {
+public:
+    void Serialize(CxxArchive& ar) override { m_face.Serialize(ar); }
+
+    CjeDocFace m_face;
+};

@@ -1,0 +1,13 @@
+#include "engine/driver/CjeDriverRegister.h"
+
+#include "engine/driver/CjeDocFace.h"
+#include "engine/driver/CjeFaceSpec.h"
+#include "engine/driver/CjeInput.h"
+#include "engine/driver/records/CjdRecordsRegister.h"
+
+void RegisterEngineDriverClasses() {
+    RegisterDriverRecordsClasses();
+    CjeFaceSpec::Creator();
+    CjeInputs::Creator();
+    CjeDocFace::Creator();
+}

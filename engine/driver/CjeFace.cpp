@@ -1,0 +1,330 @@
+#include "engine/driver/CjeFace.h"
+
+#include "engine/document/CjeGlobal.h"
+#include "engine/driver/CjeDrivers.h"
+#include "engine/driver/ScopeFrameSink.h"
+
+#include <cstring>
+#include <new>
+#include <thread>
+
+CjeFace::CjeFace() {
+    std::memset(&m_runRecord, 0, sizeof m_runRecord);
+    std::memset(&m_inputSensors, 0, sizeof m_inputSensors);
+    InitFaceSessionRecord(&m_runRecord);
+    m_runRecord.readingCount = 0;
+    m_runRecord.readingBuffer = nullptr;
+    InitInputSensorsRecord(&m_inputSensors);
+}
+
+CjeFace::~CjeFace() {
+    DropFrameSink();
+    m_runRecord.readingBuffer = nullptr;
+    m_readingBuffer.reset();
+    m_inputs.clear();
+    m_driver.Unload();
+}
+
+// --- connection ---------------------------------------------------------------------------------
+
+bool CjeFace::ConnectAtStart(bool allowPrompt) {
+    CjeFaceSpec spec = m_context.defaultSpec ? *m_context.defaultSpec : CjeFaceSpec();
+    bool prompt = allowPrompt && spec.m_prompt;
+    bool selected = false;
+    if (m_context.drivers)
+        selected = m_context.drivers->SelectFaceSpec(spec);
+    else
+        InitFaceInfoRecord(&spec.m_faceInfo);
+    if (!selected) {
+        CjeGlobal::ReportDriverMissing(spec.GetInterfaceName());
+        spec = m_spec;
+        prompt = true;
+    }
+    bool accepted = false;
+    if (prompt)
+        ChooseInterface(spec, accepted, false);
+    if (accepted && m_context.defaultSpec)
+        *m_context.defaultSpec = spec;
+    m_spec = spec;
+    m_inputsRead = false;
+    m_connected = false;
+    Connect();
+    NotifyInterfaceChanged();
+    return true;
+}
+
+void CjeFace::ChooseAndConnect() {
+    if (m_busy)
+        return;
+    CjeFaceSpec spec = m_spec;
+    bool accepted = false;
+    if (!ChooseInterface(spec, accepted, true) || !ConfirmDataLoss())
+        return;
+    if (accepted && m_context.defaultSpec)
+        *m_context.defaultSpec = spec;
+    m_spec = spec;
+    m_inputsRead = false;
+    m_connected = false;
+    Connect();
+    NotifyInterfaceChanged();
+}
+
+bool CjeFace::ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser) {
+    if (!m_context.dialogs)
+        return false;
+    // The dialog edits a copy, so that a Cancel leaves the caller's specification as it was
+    // whatever the dialog did to it meanwhile.
+    CjeFaceSpec edited = spec;
+    InterfaceChoiceRequest request;
+    request.spec = &edited;
+    request.byUser = byUser ? 1 : 0;
+    request.prompt = spec.m_prompt ? 1 : 0;
+    request.accepted = 0;
+    if (!m_context.dialogs->RunFace(request))
+        return false;
+    spec = edited;
+    spec.m_prompt = request.prompt != 0;
+    accepted = request.accepted != 0;
+    return true;
+}
+
+bool CjeFace::Connect() {
+    m_inputsRead = false;
+    bool loaded = false;
+    if (!m_driver.Connect(m_spec, &loaded)) {
+        // Nothing is open, so there are no inputs to read: the old list stays. A driver that
+        // refused the open says why; one that could not be loaded has no inputs to give.
+        m_connected = false;
+        const CjdGlobal* global = CjdGlobal::Get();
+        if (loaded)
+            CjeGlobal::ReportInterfaceError(global ? (global->GetLastResult() & DriverResult::kErrorMask)
+                                                   : 0);
+        else
+            CjeGlobal::ReportInputsError();
+        return false;
+    }
+    m_connected = true;
+    return ReadInputSensors(m_inputs);
+}
+
+void CjeFace::Disconnect() {
+    m_driver.Shutdown();
+    m_driver.Unload();
+    m_connected = false;
+    m_inputsRead = false;
+}
+
+bool CjeFace::ConfirmDataLoss() {
+    return !m_context.app || m_context.app->ConfirmDataLossInAllDocs();
+}
+
+void CjeFace::NotifyInterfaceChanged() {
+    if (m_context.app)
+        m_context.app->NotifyAllDocsInterface();
+}
+
+void CjeFace::SetBusy(bool busy, bool fast) {
+    m_busy = busy;
+    if (fast)
+        if (CjeGlobal* global = CjeGlobal::Get())
+            global->SetFast(true);
+}
+
+// --- run commands -------------------------------------------------------------------------------
+
+bool CjeFace::SessionCommand(std::int32_t code) {
+    // The buffer's address is the face's own: whatever a driver left in the record, the
+    // next command sees the buffer that the face owns.
+    m_runRecord.readingBuffer = m_readingBuffer.get();
+    return m_driver.Session(code, m_runRecord);
+}
+
+void CjeFace::SetReadingsFromBuffer() {
+    if (!m_readingBuffer)
+        return;
+    const std::int32_t reported = m_runRecord.readingCount;
+    const std::int32_t count = reported < m_readingCapacity ? reported : m_readingCapacity;
+    m_inputs.SetReadings(m_readingBuffer.get(), count);
+}
+
+bool CjeFace::StartSensing(const CjdTimespan& timespan, std::int32_t mode) {
+    TimespanBlock block;
+    std::memcpy(&block, &timespan.m_block, sizeof block);
+    return m_driver.CheckTimespan(block, mode);
+}
+
+bool CjeFace::StopSensing() {
+    SetBusy(false, false);
+    return SessionCommand(DriverCommand::kTimedStop);
+}
+
+bool CjeFace::ReadSensingData() {
+    if (!SessionCommand(DriverCommand::kTimedRead))
+        return false;
+    SetReadingsFromBuffer();
+    return true;
+}
+
+bool CjeFace::StartRecordingNow() {
+    if (!m_busy)
+        return false;
+    return SessionCommand(DriverCommand::kTimedBeginNow);
+}
+
+bool CjeFace::StartLiveValues(const LoggingRegimeRecord& regime) {
+    if (m_busy)
+        return false;
+    std::memcpy(&m_runRecord.regime, &regime, sizeof regime);
+    m_runRecord.state = 0;
+    if (!SessionCommand(DriverCommand::kLiveStart))
+        return false;
+    m_runRecord.readingBuffer = nullptr;
+    m_readingBuffer.reset();
+    m_readingCapacity = 0;
+    const std::int32_t count = m_runRecord.readingCount;
+    if (count >= 0 && count <= kMaxReadings) {
+        try {
+            m_readingBuffer.reset(new InputReading[static_cast<std::size_t>(count)]);
+            for (std::int32_t i = 0; i < count; ++i)
+                InitInputReading(&m_readingBuffer[static_cast<std::size_t>(i)]);
+            m_readingCapacity = count;
+        } catch (const std::bad_alloc&) {
+            m_readingBuffer.reset();
+        }
+    }
+    m_runRecord.readingBuffer = m_readingBuffer.get();
+    if (!m_readingBuffer) {
+        StopLiveValues();
+        return false;
+    }
+    SetBusy(true, true);
+    return true;
+}
+
+bool CjeFace::StopLiveValues() {
+    SetBusy(false, false);
+    return SessionCommand(DriverCommand::kLiveStop);
+}
+
+bool CjeFace::ReadLiveValues() {
+    if (!SessionCommand(DriverCommand::kLiveRead))
+        return false;
+    SetReadingsFromBuffer();
+    return true;
+}
+
+bool CjeFace::StopSnapshot() {
+    SetBusy(false, false);
+    return SessionCommand(DriverCommand::kSnapshotStop);
+}
+
+bool CjeFace::ReadSnapshot() {
+    if (!SessionCommand(DriverCommand::kSnapshotRead))
+        return false;
+    SetReadingsFromBuffer();
+    return true;
+}
+
+bool CjeFace::StopTiming() {
+    if (!m_driver.TimingStop())
+        return false;
+    SetBusy(false, false);
+    return true;
+}
+
+bool CjeFace::ReadTimerEvents() {
+    return SessionCommand(DriverCommand::kTimingRead);
+}
+
+bool CjeFace::SetUpRemoteLogging(RemoteRegimeRecord& record) {
+    if (m_busy)
+        return false;
+    return m_driver.RemoteSetup(record);
+}
+
+bool CjeFace::PollLink() {
+    m_runRecord.readingBuffer = m_readingBuffer.get();
+    return m_driver.PollLink(m_runRecord);
+}
+
+// --- scope stream -------------------------------------------------------------------------------
+
+bool CjeFace::ScopeCommand(std::int32_t code, ScopeSetupRecord& record, bool copyBack) {
+    std::memcpy(&m_runRecord.scope, &record, sizeof record);
+    if (!SessionCommand(code))
+        return false;
+    if (copyBack)
+        std::memcpy(&record, &m_runRecord.scope, sizeof record);
+    return true;
+}
+
+bool CjeFace::ScopePrepare(ScopeSetupRecord& record) {
+    if (m_busy)
+        return false;
+    return ScopeCommand(DriverCommand::kScopePrepare, record, true);
+}
+
+bool CjeFace::ScopeSetReady(ScopeSetupRecord& record, std::int32_t ready) {
+    if (m_busy)
+        return false;
+    std::memcpy(&m_runRecord.scope, &record, sizeof record);
+    m_runRecord.readingBuffer = m_readingBuffer.get();
+    if (!m_driver.ScopeReady(m_runRecord, ready))
+        return false;
+    std::memcpy(&record, &m_runRecord.scope, sizeof record);
+    return true;
+}
+
+bool CjeFace::ExchangeRecord(ScopeSetupRecord& record, ScopeFrameSink* sink) {
+    if (m_busy)
+        return false;
+    m_frameSink.store(sink);
+    if (!ScopeCommand(DriverCommand::kScopeBegin, record, true))
+        return false;
+    SetBusy(true, true);
+    return true;
+}
+
+bool CjeFace::ScopeRestart(ScopeSetupRecord& record) {
+    if (ScopeCommand(DriverCommand::kScopeRestart, record, true))
+        return true;
+    SetBusy(false, false);
+    return false;
+}
+
+bool CjeFace::ScopeStop() {
+    SetBusy(false, false);
+    DropFrameSink();
+    return SessionCommand(DriverCommand::kScopeStop);
+}
+
+bool CjeFace::ScopeApply(ScopeSetupRecord& record) {
+    return ScopeCommand(DriverCommand::kScopeApply, record, false);
+}
+
+void CjeFace::DropFrameSink() {
+    m_frameSink.store(nullptr);
+    // A frame that read the old sink before it was dropped may still be in its hands; the
+    // scope may free the sink once this returns.
+    while (m_forwarding.load() != 0)
+        std::this_thread::yield();
+}
+
+bool CjeFace::ForwardScopeFrame(std::int32_t /*service*/, const void* record, std::intptr_t /*a*/,
+                                std::intptr_t /*b*/) {
+    // Counted before the sink is read, so that DropFrameSink either sees this frame on its
+    // way or this frame sees no sink.
+    struct Counted {
+        std::atomic<int>& count;
+        explicit Counted(std::atomic<int>& c) : count(c) { count.fetch_add(1); }
+        ~Counted() { count.fetch_sub(1); }
+    } counted(m_forwarding);
+    ScopeFrameSink* sink = m_frameSink.load();
+    if (!sink || !record)
+        return false;
+    return sink->OnFrame(*static_cast<const ScopeFrameRecord*>(record));
+}
+
+bool CjeFace::FrameReceiver::ForwardFrame(const void* frameRecord) {
+    return m_face.ForwardScopeFrame(HostService::kScopeFrame, frameRecord, 0, 0);
+}

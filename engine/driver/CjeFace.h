@@ -1,0 +1,209 @@
+// The program's one live connection to an interface box: the connected specification, the
+// loaded driver, the inputs it reported, the busy mark of live values and scope streams,
+// and every command that reaches the open interface. The loggers, the scope, the engine
+// tick and the set-up dialogs call it instead of the driver.
+//
+// What the face asks of the application (the data-loss question and the notices to every
+// open document) and the dialogs it runs are small interfaces set by the application; tests
+// set recording doubles. Without them every document agrees, nobody is told and every
+// dialog is cancelled.
+#pragma once
+
+#include "engine/driver/CjeDriver.h"
+#include "engine/driver/CjeFaceSpec.h"
+#include "engine/driver/CjeInput.h"
+#include "engine/driver/records/CjdHostCallback.h"
+#include "engine/driver/records/CjdRecords.h"
+#include "engine/driver/records/CjdTimespan.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CjdSenList;
+class CjeDrivers;
+class CjeFace;
+class ScopeFrameSink;
+
+// The interface dialog's request: the specification to edit, who asked (1 the Interface
+// command, 0 start-up), the prompt flag in and out, and whether a choice was accepted.
+struct InterfaceChoiceRequest {
+    CjeFaceSpec* spec = nullptr;
+    std::uint8_t byUser = 0;
+    std::uint8_t prompt = 0;
+    std::uint8_t accepted = 0;
+};
+
+// The input dialog's request: who asked, the kind of recording (0 sensing, 1 scope, 2 fast
+// block sensing) and the input list it edits.
+struct InputSensorsRequest {
+    std::uint8_t caller = 0;
+    std::int32_t kind = 0;
+    CjeInputs* inputs = nullptr;
+};
+
+// The calibration dialog's request.
+struct CalibrationRequest {
+    CjeFace* face = nullptr;
+    std::int32_t mode = 1;
+};
+
+// The application's side.
+class CjeFaceApp {
+public:
+    virtual ~CjeFaceApp() = default;
+    // True when every open document may lose its data.
+    virtual bool ConfirmDataLossInAllDocs() = 0;
+    // Each open document clears itself for the new interface (hint 8), for the inputs' new
+    // sensors (hints 9 and 124), or for a new calibration (hint 10).
+    virtual void NotifyAllDocsInterface() = 0;
+    virtual void NotifyAllDocsInputs() = 0;
+    virtual void NotifyAllDocsCalibration() = 0;
+};
+
+// The dialogs that the face runs; each answers true on OK.
+class CjeFaceDialogs {
+public:
+    virtual ~CjeFaceDialogs() = default;
+    // The "Interface" dialog: on OK writes the chosen specification and sets accepted and
+    // prompt.
+    virtual bool RunFace(InterfaceChoiceRequest& request) = 0;
+    // The "Input sensors" dialog: on OK the request's list holds the chosen sensors.
+    virtual bool RunInputs(InputSensorsRequest& request) = 0;
+    // The "Sensor calibration" dialog.
+    virtual bool RunCalibration(CalibrationRequest& request) = 0;
+};
+
+// What the face reaches beyond itself: the driver list, the profile's default
+// specification and default timespan, the application and the dialogs. Any may be null.
+struct CjeFaceContext {
+    CjeDrivers* drivers = nullptr;
+    CjeFaceSpec* defaultSpec = nullptr;
+    const CjdTimespan* defaultTimespan = nullptr;
+    CjeFaceApp* app = nullptr;
+    CjeFaceDialogs* dialogs = nullptr;
+};
+
+class CjeFace {
+public:
+    // Live values report at most this many readings: one per input of any interface made.
+    static constexpr std::int32_t kMaxReadings = 4096;
+    // Record arrays are refused beyond this many entries, as an allocation that cannot be
+    // had would be.
+    static constexpr std::int32_t kMaxListEntries = 65536;
+
+    CjeFace();
+    CjeFace(const CjeFace&) = delete;
+    CjeFace& operator=(const CjeFace&) = delete;
+    // Frees the reading buffer and unloads the driver without shutting it down; returns once
+    // no frame is being forwarded.
+    virtual ~CjeFace();
+
+    void SetContext(const CjeFaceContext& context) { m_context = context; }
+    const CjeFaceContext& GetContext() const { return m_context; }
+
+    // --- connection -----------------------------------------------------------------------------
+    bool ConnectAtStart(bool allowPrompt);
+    void ChooseAndConnect();
+    bool ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser);
+    // Connects to the face's spec. Only an interface that opened counts as connected; a
+    // failed open shows the interface error of its result and keeps the old inputs.
+    bool Connect();
+    void Disconnect();
+    bool ConfirmDataLoss();
+    void NotifyInterfaceChanged();
+
+    // --- state ----------------------------------------------------------------------------------
+    void SetBusy(bool busy, bool fast);
+    bool IsBusy() const { return m_busy; }
+    bool IsConnected() const { return m_connected; }
+    bool IsInputsRead() const { return m_inputsRead; }
+    // The redraw throttle's question: busy and the driver says that it streams.
+    bool IsStreaming() const { return m_busy && m_runRecord.streaming > 0; }
+
+    // --- run commands ---------------------------------------------------------------------------
+    bool StartSensing(const CjdTimespan& timespan, std::int32_t mode);
+    bool StopSensing();
+    bool ReadSensingData();
+    bool StartRecordingNow();
+    bool StartLiveValues(const LoggingRegimeRecord& regime);
+    bool StopLiveValues();
+    bool ReadLiveValues();
+    bool StopSnapshot();
+    bool ReadSnapshot();
+    bool StopTiming();
+    bool ReadTimerEvents();
+    bool SetUpRemoteLogging(RemoteRegimeRecord& record);
+    bool PollLink();
+
+    // --- scope stream ---------------------------------------------------------------------------
+    bool ScopePrepare(ScopeSetupRecord& record);
+    bool ScopeSetReady(ScopeSetupRecord& record, std::int32_t ready);
+    bool ExchangeRecord(ScopeSetupRecord& record, ScopeFrameSink* sink);
+    bool ScopeRestart(ScopeSetupRecord& record);
+    bool ScopeStop();
+    bool ScopeApply(ScopeSetupRecord& record);
+    // Host service 7, on the driver's streaming thread.
+    bool ForwardScopeFrame(std::int32_t service, const void* record, std::intptr_t a, std::intptr_t b);
+    // The receiver to install for host service 7.
+    CjdHostFrames& GetFrameReceiver() { return m_frames; }
+
+    // --- input sensors, calibration, identification and lists ----------------------------------
+    bool ReadInputSensors(CjeInputs& list);
+    bool SendInputSensors(CjeInputs& list);
+    bool SetCalibration(CjeInputs& list);
+    bool RescanInputs();
+    bool EnsureInputsRead(bool force);
+    bool ChangeInputSensor(std::uint8_t callerByte, std::int32_t kind);
+    void Calibrate();
+    bool ReadInputList(std::int32_t kind, CjeInputs& list, bool force);
+    bool ReadSensorList(std::int32_t kind, CjdSenList& list, std::int32_t input);
+    bool ReadDefaultCalibration(const CjdInput& input, double out[6]);
+    bool IdentifyInputSensor(InputIdentifyRecord& record);
+    bool CanAutoIdentify();
+    bool StartAutoIdentify(std::uint8_t mode);
+    bool StopAutoIdentify();
+    bool PollAutoIdentify();
+    bool ApplyIdentifiedSensors();
+    bool ReadTimespanList(CjdTimespanList& list);
+    bool SetScopeInputSensors(const CjeInputs& scopeInputs, int first, int second);
+    bool MarkScopeInputs(int first, int second);
+
+    CjeFaceSpec m_spec;
+    CjeDriver m_driver;
+    CjeInputs m_inputs;
+    FaceSessionRecord m_runRecord;
+    InputSensorsRecord m_inputSensors;
+
+private:
+    class FrameReceiver : public CjdHostFrames {
+    public:
+        explicit FrameReceiver(CjeFace& face) : m_face(face) {}
+        bool ForwardFrame(const void* frameRecord) override;
+
+    private:
+        CjeFace& m_face;
+    };
+
+    bool SessionCommand(std::int32_t code);
+    void SetReadingsFromBuffer();
+    bool ScopeCommand(std::int32_t code, ScopeSetupRecord& record, bool copyBack);
+    // Drops the frame sink and waits until no frame is on its way to the old one.
+    void DropFrameSink();
+    void SelectOnly(int first, int second);
+
+    CjeFaceContext m_context;
+    bool m_busy = false;
+    bool m_connected = false;
+    bool m_inputsRead = false;
+    std::unique_ptr<InputReading[]> m_readingBuffer;
+    // How many readings the buffer holds, whatever the driver writes into the count later.
+    std::int32_t m_readingCapacity = 0;
+    std::atomic<ScopeFrameSink*> m_frameSink{nullptr};
+    std::atomic<int> m_forwarding{0};
+    FrameReceiver m_frames{*this};
+};
+
+// The face of the engine globals, the one every part of the program reaches; null when no
+// interface layer is up.
+CjeFace* GetInterfaceLink();

@@ -1,0 +1,39 @@
+// Names one interface connection: the driver library, the words its handshake returned,
+// the interface type and the port, and whether to ask for the interface at start. The face,
+// the profile's default and every document hold one.
+#pragma once
+
+#include "core/CxxFileSpec.h"
+#include "engine/driver/records/CjdRecords.h"
+
+class CxxArchive;
+class CxxDynamic;
+
+class CjeFaceSpec {
+public:
+    // The example-data interface on no port, no driver, prompt off.
+    CjeFaceSpec();
+    CjeFaceSpec(const CjeFaceSpec& other);
+    CjeFaceSpec& operator=(const CjeFaceSpec& other);
+    virtual ~CjeFaceSpec();
+
+    // Version 2: interface ID, version, port name, port kind and number, prompt. Loading
+    // version 1 gives port kind 1 and number 0. Nothing else is stored: the driver path and
+    // handshake stay as they were.
+    virtual void Serialize(CxxArchive& ar);
+    static CxxDynamic& Creator();
+
+    // The "Interface" section of the profile.
+    void WriteToProfile() const;
+    // Reads that section back; values missing from it keep what is set now.
+    void LoadFromProfile();
+
+    CxxTString GetInterfaceName() const { return CxxTString(RecordText(m_faceInfo.name)); }
+    CxxTString GetPortName() const { return CxxTString(RecordText(m_port.name)); }
+
+    CxxFileSpec m_driverFile;
+    DriverHandshakeRecord m_handshake;
+    FaceInfoRecord m_faceInfo;
+    PortRecord m_port;
+    bool m_prompt = false;
+};

@@ -1,0 +1,71 @@
+#include "engine/driver/CjeInterface.h"
+
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeProfileAuto.h"
+#include "engine/driver/records/CjdHostCallback.h"
+
+namespace {
+CjeInterface* g_current = nullptr;
+
+void PollLink() {
+    if (g_current)
+        g_current->m_face.PollLink();
+}
+
+void DiscoverDrivers() {
+    if (g_current)
+        g_current->m_drivers.Discover();
+}
+
+void InterfaceProfile(bool storing) {
+    if (!g_current)
+        return;
+    if (storing)
+        g_current->m_defaultSpec.WriteToProfile();
+    else
+        g_current->m_defaultSpec.LoadFromProfile();
+}
+
+bool FaceIsStreaming() {
+    return g_current && g_current->m_face.IsStreaming();
+}
+
+void Install(CjeInterface* layer) {
+    g_current = layer;
+    CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
+    hooks.pollLink = layer ? &PollLink : nullptr;
+    hooks.discoverDrivers = layer ? &DiscoverDrivers : nullptr;
+    CjeGlobal::SetHooks(hooks);
+    CjeProfileAuto::SetInterfaceProfileHook(layer ? &InterfaceProfile : nullptr);
+    CjeSetFaceStreamingQuery(layer ? &FaceIsStreaming : nullptr);
+    SetHostFrames(layer ? &layer->m_face.GetFrameReceiver() : nullptr);
+}
+} // namespace
+
+CjeInterface::CjeInterface() : m_previous(g_current) {
+    SetApp(nullptr, nullptr);
+    Install(this);
+}
+
+CjeInterface::~CjeInterface() {
+    Install(m_previous);
+}
+
+void CjeInterface::SetApp(CjeFaceApp* app, CjeFaceDialogs* dialogs) {
+    CjeFaceContext context;
+    context.drivers = &m_drivers;
+    context.defaultSpec = &m_defaultSpec;
+    context.defaultTimespan = &m_defaultTimespan;
+    context.app = app;
+    context.dialogs = dialogs;
+    m_face.SetContext(context);
+}
+
+CjeInterface* CjeInterface::Get() {
+    return g_current;
+}
+
+CjeFace* GetInterfaceLink() {
+    return g_current ? &g_current->m_face : nullptr;
+}

@@ -1,0 +1,33 @@
+// The interface layer as the engine globals hold it for the whole run: the driver list,
+// the profile's default specification and default timespan, and the face. While one is up
+// it is what GetInterfaceLink() answers, the engine tick polls its link, rediscovery fills
+// its driver list, the profile's "Interface" section reads and writes its default, and the
+// drivers' scope sweeps reach its face.
+#pragma once
+
+#include "engine/driver/CjeDrivers.h"
+#include "engine/driver/CjeFace.h"
+#include "engine/driver/CjeFaceSpec.h"
+#include "engine/driver/records/CjdTimespan.h"
+
+class CjeInterface {
+public:
+    CjeInterface();
+    CjeInterface(const CjeInterface&) = delete;
+    CjeInterface& operator=(const CjeInterface&) = delete;
+    ~CjeInterface();
+
+    // The application and its dialogs (either may be null).
+    void SetApp(CjeFaceApp* app, CjeFaceDialogs* dialogs);
+
+    static CjeInterface* Get();
+
+    CjeDrivers m_drivers;
+    CjeFaceSpec m_defaultSpec;
+    // Stands in for the profile's default timespan until the profile keeps one.
+    CjdTimespan m_defaultTimespan;
+    CjeFace m_face;
+
+private:
+    CjeInterface* m_previous = nullptr;
+};

@@ -1,0 +1,387 @@
+#include "engine/driver/CjeFace.h"
+
+#include "core/CxxArchiveMem.h"
+#include "engine/driver/CjeDocFace.h"
+#include "engine/driver/CjeInterface.h"
+#include "engine/driver/ScopeFrameSink.h"
+#include "platform/system/Profile.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/driver/DriverTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+class RecordingSink : public ScopeFrameSink {
+public:
+    bool OnFrame(const ScopeFrameRecord& record) override {
+        lastValue = record.values0[0];
+        ++frames;
+        return true;
+    }
+    std::atomic<int> frames{0};
+    double lastValue = 0;
+};
+
+ScopeSetupRecord NewScopeRecord() {
+    ScopeSetupRecord record;
+    std::memset(&record, 0, sizeof record);
+    InitScopeSetupRecord(&record);
+    record.triggerDelay = 1;
+    return record;
+}
+
+LoggingRegimeRecord NewRegime() {
+    LoggingRegimeRecord regime;
+    std::memset(&regime, 0, sizeof regime);
+    InitLoggingRegime(&regime);
+    return regime;
+}
+
+class Face : public FaceFixture {};
+
+} // namespace
+
+TEST_F(Face, ConnectReadsTheInputsOnlyWhenTheOpenSucceeded) {
+    fake->result[DriverCommand::kOpenFace] = 5;
+    EXPECT_TRUE(face.Connect());
+    EXPECT_TRUE(face.IsConnected());
+    EXPECT_TRUE(face.m_driver.IsLoaded());
+    ASSERT_EQ(face.m_inputs.size(), 3u);
+    EXPECT_EQ(face.m_inputs[0].GetSensorName(), u"Light");
+    EXPECT_TRUE(boxes.texts.empty());
+
+    fake->result[DriverCommand::kOpenFace] = 0x8006;
+    fake->inputCount = 1;
+    EXPECT_FALSE(face.Connect());
+    EXPECT_FALSE(face.IsConnected());
+    EXPECT_FALSE(face.m_driver.IsLoaded());
+    EXPECT_EQ(face.m_inputs.size(), 3u);
+    EXPECT_EQ(boxes.texts, (std::vector<std::u16string>{u"The link to the interface has been lost."}));
+    face.m_spec.m_faceInfo.interfaceId = 40;
+    EXPECT_FALSE(face.CanAutoIdentify());
+}
+
+TEST_F(Face, BusyRulesOfLiveValuesScopeStreamsAndRecordingStarts) {
+    ConnectFresh();
+    global.SetFast(false);
+    EXPECT_FALSE(face.StartRecordingNow());
+    EXPECT_EQ(fake.Count(DriverCommand::kTimedBeginNow), 0);
+
+    ScopeSetupRecord scope = NewScopeRecord();
+    RecordingSink sink;
+    ASSERT_TRUE(face.ExchangeRecord(scope, &sink));
+    EXPECT_TRUE(face.IsBusy());
+    EXPECT_TRUE(global.IsFast());
+    EXPECT_EQ(scope.triggerDelay, 77);
+    EXPECT_FALSE(face.StartLiveValues(NewRegime()));
+    EXPECT_EQ(fake.Count(DriverCommand::kLiveStart), 0);
+    EXPECT_TRUE(face.StartRecordingNow());
+    EXPECT_EQ(fake.Count(DriverCommand::kTimedBeginNow), 1);
+
+    // Any stop command clears the mark, whichever run set it.
+    EXPECT_TRUE(face.StopSensing());
+    EXPECT_FALSE(face.IsBusy());
+    ASSERT_TRUE(face.StartLiveValues(NewRegime()));
+    EXPECT_TRUE(face.IsBusy());
+    EXPECT_TRUE(face.StartRecordingNow());
+    EXPECT_EQ(fake.Count(DriverCommand::kTimedBeginNow), 2);
+    RemoteRegimeRecord remote;
+    std::memset(&remote, 0, sizeof remote);
+    EXPECT_FALSE(face.SetUpRemoteLogging(remote));
+    EXPECT_EQ(fake.Count(DriverCommand::kRemoteSetup), 0);
+    EXPECT_TRUE(face.StopLiveValues());
+    EXPECT_FALSE(face.IsBusy());
+}
+
+TEST_F(Face, ScopeStreamFailuresAndTheFrameSink) {
+    ConnectFresh();
+    RecordingSink sink;
+    ScopeSetupRecord scope = NewScopeRecord();
+    fake->result[DriverCommand::kScopeBegin] = 0x8001;
+    EXPECT_FALSE(face.ExchangeRecord(scope, &sink));
+    EXPECT_FALSE(face.IsBusy());
+    EXPECT_EQ(scope.triggerDelay, 1);
+    // The sink stays set after the failure: a sweep delivered now still reaches it.
+    EXPECT_EQ(fake.DeliverFrame(), 0);
+    EXPECT_EQ(sink.frames, 1);
+    EXPECT_EQ(sink.lastValue, 1.5);
+
+    fake->result[DriverCommand::kScopeBegin] = 0;
+    ASSERT_TRUE(face.ExchangeRecord(scope, &sink));
+    fake->result[DriverCommand::kScopeRestart] = 0x8001;
+    EXPECT_FALSE(face.ScopeRestart(scope));
+    EXPECT_FALSE(face.IsBusy());
+
+    ScopeSetupRecord applied = NewScopeRecord();
+    EXPECT_TRUE(face.ScopeApply(applied));
+    EXPECT_EQ(applied.triggerDelay, 1);
+
+    // Once stopped, sweeps find no sink and the driver hears of the failure.
+    EXPECT_TRUE(face.ScopeStop());
+    EXPECT_TRUE(DriverResult::IsFailure(fake.DeliverFrame()));
+    EXPECT_EQ(sink.frames, 1);
+}
+
+// A sink that holds each sweep until the test lets it go.
+class HoldingSink : public ScopeFrameSink {
+public:
+    bool OnFrame(const ScopeFrameRecord&) override {
+        inside = true;
+        while (!release)
+            std::this_thread::yield();
+        ++frames;
+        return true;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> frames{0};
+};
+
+TEST_F(Face, ScopeStopWaitsForTheSweepOnItsWayToTheOldSink) {
+    ConnectFresh();
+    HoldingSink sink;
+    ScopeSetupRecord scope = NewScopeRecord();
+    ASSERT_TRUE(face.ExchangeRecord(scope, &sink));
+    std::thread streaming([&] { fake.DeliverFrame(); });
+    while (!sink.inside)
+        std::this_thread::yield();
+    std::atomic<bool> stopped{false};
+    std::thread stopping([&] {
+        face.ScopeStop();
+        stopped = true;
+    });
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_FALSE(stopped) << "ScopeStop returned while a sweep was in the sink";
+        std::this_thread::yield();
+    }
+    sink.release = true;
+    stopping.join();
+    streaming.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(sink.frames, 1);
+    EXPECT_TRUE(DriverResult::IsFailure(fake.DeliverFrame()));
+    EXPECT_EQ(sink.frames, 1);
+}
+
+TEST_F(Face, LinkPollKeepsThePreviousResultForTheErrorMessage) {
+    ConnectFresh();
+    fake->result[DriverCommand::kLiveRead] = 0x8005;
+    EXPECT_FALSE(face.ReadLiveValues());
+    fake->result[DriverCommand::kPollLink] = 0x8006;
+    EXPECT_FALSE(face.PollLink());
+    CjeGlobal::ReportInterfaceError(global.GetLastResult() & DriverResult::kErrorMask);
+    EXPECT_EQ(boxes.texts, (std::vector<std::u16string>{u"Sorry! Could not link to the interface."}));
+    // The engine tick polls the same way.
+    fake.ForgetCalls();
+    global.Tick();
+    EXPECT_EQ(fake.Calls(), (std::vector<std::int32_t>{DriverCommand::kPollLink}));
+}
+
+TEST_F(Face, ReadingsBeforeAnyLiveValuesCopyNothing) {
+    ConnectFresh();
+    const std::int32_t before = face.m_inputs[0].GetRaw();
+    EXPECT_TRUE(face.ReadSnapshot());
+    EXPECT_EQ(fake->seenReadingCount, 0);
+    EXPECT_EQ(fake->seenBufferNull, 1);
+    EXPECT_EQ(face.m_inputs[0].GetRaw(), before);
+    EXPECT_TRUE(face.ReadSensingData());
+}
+
+TEST_F(Face, ReadingCountsFromTheDriverNeverReachPastTheBuffer) {
+    ConnectFresh();
+    // Two readings at the start, then the driver claims a thousand.
+    fake->readingCount = 2;
+    fake->rawBase = 500;
+    ASSERT_TRUE(face.StartLiveValues(NewRegime()));
+    fake->laterReadingCount = 1000;
+    EXPECT_TRUE(face.ReadLiveValues());
+    EXPECT_TRUE(face.ReadLiveValues());
+    EXPECT_EQ(face.m_inputs[0].GetRaw(), 500);
+    EXPECT_EQ(face.m_inputs[1].GetRaw(), 501);
+    EXPECT_EQ(face.m_inputs[2].GetRaw(), 102);
+    EXPECT_TRUE(face.StopLiveValues());
+
+    // Counts that no interface has fail the start and stop the driver's live values; an
+    // empty buffer still counts as one.
+    struct Case {
+        std::int32_t count;
+        bool starts;
+    };
+    for (const Case& c : {Case{-1, false}, Case{4097, false}, Case{0, true}, Case{4096, true}}) {
+        fake->readingCount = c.count;
+        fake->laterReadingCount = -1;
+        fake.ForgetCalls();
+        EXPECT_EQ(face.StartLiveValues(NewRegime()), c.starts) << c.count;
+        EXPECT_EQ(face.IsBusy(), c.starts) << c.count;
+        if (!c.starts) {
+            EXPECT_EQ(fake.Count(DriverCommand::kLiveStop), 1) << c.count;
+        }
+        face.StopLiveValues();
+    }
+}
+
+TEST_F(Face, ListCountsRaisedOnTheSecondCallTakeOnlyWhatWasAllocated) {
+    ConnectFresh();
+    fake->secondCount = 1000;
+    CjeInputs inputs;
+    EXPECT_TRUE(face.ReadInputSensors(inputs));
+    EXPECT_EQ(inputs.size(), 3u);
+    CjeInputs offered;
+    EXPECT_TRUE(face.ReadInputList(0, offered, true));
+    EXPECT_EQ(offered.size(), 2u);
+    CjdSenList sensors;
+    EXPECT_TRUE(face.ReadSensorList(0, sensors, -1));
+    ASSERT_EQ(sensors.size(), 2u);
+    EXPECT_EQ(sensors[1].GetCode1(), 21);
+    CjdTimespanList timespans;
+    EXPECT_TRUE(face.ReadTimespanList(timespans));
+    EXPECT_EQ(timespans.size(), 2u);
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST(FaceSpec, ArchiveKeepsTheConnectionAndLeavesTheDriverAlone) {
+    CjeFaceSpec spec;
+    spec.m_faceInfo.interfaceId = 40;
+    spec.m_faceInfo.version = 3;
+    SetRecordText(spec.m_port.name, u"/dev/ttyUSB1");
+    spec.m_port.kind = 1;
+    spec.m_port.number = 1;
+    spec.m_prompt = true;
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    spec.Serialize(ar);
+    ar.m_storing = false;
+    ar.Seek(0);
+    CjeFaceSpec back;
+    back.m_driverFile.SetPath(u"/kept.so");
+    back.m_handshake.flags = 3;
+    back.Serialize(ar);
+    EXPECT_EQ(back.m_faceInfo.interfaceId, 40);
+    EXPECT_EQ(back.m_faceInfo.version, 3);
+    EXPECT_EQ(back.GetPortName(), u"/dev/ttyUSB1");
+    EXPECT_EQ(back.m_port.kind, 1);
+    EXPECT_EQ(back.m_port.number, 1);
+    EXPECT_TRUE(back.m_prompt);
+    EXPECT_EQ(back.m_driverFile.GetPath(), u"/kept.so");
+    EXPECT_EQ(back.m_handshake.flags, 3);
+
+    // Version 1 has no port kind or number.
+    CxxArchiveMem old;
+    old.m_storing = true;
+    old.WriteUInt16(1);
+    old.WriteUInt16(11);
+    old.WriteOrFail("CjeFaceSpec", 1, 11);
+    old.WriteInt32(21);
+    old.WriteInt32(2);
+    old.WriteTString(CxxTString(u"COM3"));
+    old.WriteByte(0);
+    old.m_storing = false;
+    old.Seek(0);
+    back.m_port.kind = 9;
+    back.m_port.number = 9;
+    back.Serialize(old);
+    EXPECT_EQ(back.m_faceInfo.interfaceId, 21);
+    EXPECT_EQ(back.GetPortName(), u"COM3");
+    EXPECT_EQ(back.m_port.kind, 1);
+    EXPECT_EQ(back.m_port.number, 0);
+    EXPECT_FALSE(back.m_prompt);
+}
+
+TEST_F(Face, TheChoiceWrittenAtExitIsReadAndConnectedAtTheNextStart) {
+    TempDir dir;
+    const std::string previous = AfxGetProfile().GetPath();
+    AfxGetProfile().SetPath(dir.file("uPEXa.ini"));
+    ASSERT_TRUE(layer.m_drivers.AddDriverFile(fake.File()));
+    layer.m_defaultSpec.m_faceInfo.interfaceId = 40;
+    SetRecordText(layer.m_defaultSpec.m_port.name, u"P1");
+    CjeProfileAuto().Save();
+
+    CjeInterface next;
+    next.SetApp(&host, &host);
+    ASSERT_TRUE(next.m_drivers.AddDriverFile(fake.File()));
+    CjeProfileAuto().Load();
+    EXPECT_EQ(next.m_defaultSpec.m_faceInfo.interfaceId, 40);
+    EXPECT_TRUE(next.m_face.ConnectAtStart(true));
+    EXPECT_TRUE(next.m_face.IsConnected());
+    EXPECT_EQ(next.m_face.m_spec.GetPortName(), u"P1");
+    EXPECT_EQ(next.m_face.m_spec.m_driverFile.GetNativePath(), fake.File().GetNativePath());
+    EXPECT_EQ(host.events, (std::vector<std::string>{"interface"}));
+    AfxGetProfile().SetPath(previous);
+}
+
+TEST_F(Face, StartWithoutDriversTellsAndAsksEvenWithoutPrompting) {
+    face.m_spec = CjeFaceSpec();
+    EXPECT_TRUE(face.ConnectAtStart(false));
+    EXPECT_EQ(boxes.texts, (std::vector<std::u16string>{u"The driver for '' is not installed.",
+                                                        u"Could not read the interface inputs."}));
+    ASSERT_EQ(host.faceRequests.size(), 1u);
+    EXPECT_EQ(host.faceRequests[0].byUser, 0);
+    EXPECT_FALSE(face.IsConnected());
+    EXPECT_EQ(host.events.back(), "interface");
+}
+
+TEST_F(Face, AnUnknownDefaultIsReplacedByTheFirstTypeWithAPort) {
+    ASSERT_TRUE(layer.m_drivers.AddDriverFile(fake.File()));
+    layer.m_defaultSpec.m_faceInfo.interfaceId = 99;
+    EXPECT_TRUE(face.ConnectAtStart(true));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(host.faceRequests.empty());
+    EXPECT_EQ(face.m_spec.m_faceInfo.interfaceId, 40);
+    EXPECT_EQ(face.m_spec.GetPortName(), u"P0");
+    EXPECT_TRUE(face.IsConnected());
+}
+
+TEST_F(Face, ChoosingAnotherInterfaceNeedsTheDocumentsConsent) {
+    ASSERT_TRUE(layer.m_drivers.AddDriverFile(fake.File()));
+    CjeFaceSpec chosen;
+    ASSERT_TRUE(layer.m_drivers.GetFaceSpecWithPort(chosen, nullptr, 0, 1, false));
+    host.chosen = &chosen;
+    host.faceAnswer = true;
+    host.confirm = false;
+    face.ChooseAndConnect();
+    EXPECT_FALSE(face.IsConnected());
+    EXPECT_EQ(face.m_spec.GetPortName(), u"P0");
+
+    host.confirm = true;
+    face.ChooseAndConnect();
+    EXPECT_TRUE(face.IsConnected());
+    EXPECT_EQ(face.m_spec.GetPortName(), u"P1");
+    EXPECT_EQ(layer.m_defaultSpec.GetPortName(), u"P1");
+    EXPECT_EQ(host.faceRequests.back().byUser, 1);
+}
+
+TEST_F(Face, TheDocumentsPartTakesTheFacesStateWhenStoredAndLoaded) {
+    ConnectFresh();
+    CjeDocFace stored;
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    stored.Serialize(ar);
+    EXPECT_EQ(stored.m_inputs.size(), 3u);
+
+    // Loaded while the face has one input more: the archive's list wins.
+    face.m_inputs.resize(4);
+    ar.m_storing = false;
+    ar.Seek(0);
+    CjeDocFace loaded;
+    loaded.Serialize(ar);
+    EXPECT_EQ(loaded.m_inputs.size(), 3u);
+    EXPECT_EQ(loaded.m_spec.m_driverFile.GetNativePath(), fake.File().GetNativePath());
+
+    // In the document's place for it the part keeps its own form.
+    face.m_inputs.resize(2);
+    CxxArchiveMem partArchive;
+    partArchive.m_storing = true;
+    CjeDocFacePart part;
+    part.Serialize(partArchive);
+    partArchive.m_storing = false;
+    partArchive.Seek(0);
+    face.m_inputs.resize(6);
+    CjeDocFace plain;
+    plain.Serialize(partArchive);
+    EXPECT_EQ(plain.m_inputs.size(), 2u);
+}
