@@ -72,6 +72,7 @@ TEST_F(ExampleFace, ARowListNamesThePortsAndAnyOtherListIsIgnored) {
     std::filesystem::create_directory_symlink(k.Data() + "/Data/sub", k.Data() + "/Data/linked");
     ASSERT_TRUE(k.Load());
     EXPECT_EQ(AllPortNames(k), (Names{u"a.csv", u"b.csv", u"sub\\c.csv"}));
+    EXPECT_EQ(FirstLiveValue(k, u"b.csv"), 2) << "the ignored list does not choose the file either";
 }
 
 TEST_F(ExampleFace, APortPlaysTheFileItsRowNames) {
@@ -79,6 +80,16 @@ TEST_F(ExampleFace, APortPlaysTheFileItsRowNames) {
     ASSERT_TRUE(k.Load());
     EXPECT_EQ(FirstLiveValue(k, u"second"), 3) << "names and file paths compare without regard to case";
     EXPECT_EQ(FirstLiveValue(k, u"Last"), 2);
+    k.Unload();
+
+    // A display name longer than a port holds is offered cut, and the cut name still finds it.
+    const std::string longName(90, 'L');
+    k.Write("DATA.CSV", "First,a.csv\n" + longName + ",b.csv\n");
+    ASSERT_TRUE(k.Load());
+    std::u16string offered;
+    ASSERT_EQ(k.PortName(1, offered), 0);
+    EXPECT_EQ(offered, std::u16string(79, u'L'));
+    EXPECT_EQ(FirstLiveValue(k, offered), 2);
 }
 
 TEST_F(ExampleFace, AnUnknownPortNameFallsBackToTheLastRowsFirstColumnThenTheFirstFile) {
@@ -102,6 +113,18 @@ TEST_F(ExampleFace, AnExampleThatDoesNotReadFailsTheStartWithCode5) {
     k.Write("Data/a.csv", "1,2\n3\n");
     ASSERT_TRUE(k.Load());
     EXPECT_EQ(k.Open(u"a.csv"), 6) << "the port opens; the failed look at the file is kept as its code";
+    std::int32_t started = 0;
+    FirstLiveValue(k, u"a.csv", &started);
+    EXPECT_EQ(started, DriverResult::kFailure | 5);
+}
+
+TEST(ExampleFaceWithoutExamples, WithNoExampleLeftTheStartFailsWithCode5) {
+    ManualClock clock;
+    KrevaneCopy k;
+    k.Write("Data/a.csv", "1\n");
+    ASSERT_TRUE(k.Load());
+    EXPECT_EQ(FirstLiveValue(k, u"a.csv"), 1);
+    std::filesystem::remove(k.Data() + "/Data/a.csv");
     std::int32_t started = 0;
     FirstLiveValue(k, u"a.csv", &started);
     EXPECT_EQ(started, DriverResult::kFailure | 5);
