@@ -129,9 +129,17 @@ bool CjdnoneInput::ReadSample(std::int32_t& raw) {
     return true;
 }
 
+bool CjdnoneInput::ReadIdentity(SensorCode& code) {
+    m_noneSensor.GetCode(code);
+    return true;
+}
+
 bool CjdnoneInput::ApplyIdentity(const SensorCode& code) {
-    const bool applied = CjdxInput::ApplyIdentity(code);
-    if (applied)
+    // An input that was never given a sensor reports the empty code: there is nothing to
+    // look up and nothing wrong, so it keeps the sensor it has.
+    const bool empty = code.code1 == 0 && code.code2 == 0 && code.code3 == 0;
+    const bool applied = empty || CjdxInput::ApplyIdentity(code);
+    if (applied && !empty)
         m_noneSensor.IdentifyFromCode();
     SetInUse(GetIndex() < 2);
     return applied;

@@ -43,6 +43,8 @@ public:
     // The next value of the example column with this input's index, as a raw reading of
     // its sensor (-1 where the column has no value); true.
     bool ReadSample(std::int32_t& raw) override;
+    // No sensor is plugged in: the input reports the code of the sensor it was given.
+    bool ReadIdentity(SensorCode& code) override;
     // The sensor the code names, in use exactly when the input is one of the first two.
     bool ApplyIdentity(const SensorCode& code) override;
     CjdxInput* Clone() const override;

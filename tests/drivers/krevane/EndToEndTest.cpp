@@ -114,6 +114,10 @@ TEST(EndToEnd, EveryShippedExamplePlaysItsFirstRowThroughTheDriverLayer) {
             }
             ASSERT_TRUE(face.SendInputSensors(face.m_inputs));
             EXPECT_EQ(face.m_inputs[0].GetSensorName(), example.sensor0) << "the driver kept the choice";
+            CjeInputs offered;
+            ASSERT_TRUE(face.ReadInputList(0, offered, true)) << "the inputs as the sensor dialog reads them";
+            ASSERT_GE(offered.size(), 2u);
+            EXPECT_EQ(offered[1].GetSensorName(), example.sensor1);
 
             LoggingRegimeRecord regime;
             std::memset(&regime, 0, sizeof regime);
