@@ -2,6 +2,7 @@
 // the build tree, connects to each example as the user would, gives inputs 0 and 1 sensors
 // from the driver's own list and reads live values.
 #include "core/CxxFileSpec.h"
+#include "core/CxxNumberFormat.h"
 #include "engine/document/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
@@ -37,7 +38,7 @@ std::vector<double> FirstRow(const std::string& file) {
     std::istringstream fields(line);
     std::string field;
     while (std::getline(fields, field, ','))
-        values.push_back(std::stod(field));
+        values.push_back(TextToDouble(CxxTString().AssignNarrow(field))); // whatever the locale
     return values;
 }
 
