@@ -855,7 +855,7 @@ bool CjdFace::StreamStep(CjdScope*) {
 
 // --- inputs -----------------------------------------------------------------------------------
 
-CjdInput* CjdFace::InputAt(int index) {
+CjdxInput* CjdFace::InputAt(int index) {
     CjdInputArray* inputs = GetInputs();
     return inputs ? inputs->InputAt(index) : nullptr;
 }

@@ -21,7 +21,7 @@
 #include <deque>
 #include <mutex>
 
-class CjdInput;
+class CjdxInput;
 class CjdInputArray;
 
 // One light-gate event as the run record carries it.
@@ -152,7 +152,7 @@ public:
     virtual bool TimerOperation4(const std::int32_t* request);
     virtual CjdInputArray* GetInputs() = 0;
     virtual CjdInputArray* GetInputs2() = 0;
-    virtual CjdInput* InputAt(int index);
+    virtual CjdxInput* InputAt(int index);
     virtual bool ReadInputsNow(InputReading* buffer);
     virtual bool Reserved103(int a, int b, int c);
 

@@ -18,7 +18,7 @@ void CheckCount(std::int32_t count, int limit) {
 
 bool CjdInputArray::Reset() {
     for (int i = 0; i < Count(); ++i) {
-        if (CjdInput* input = InputAt(i)) {
+        if (CjdxInput* input = InputAt(i)) {
             input->Reset();
             input->SetIndex(i);
         }
@@ -29,7 +29,7 @@ bool CjdInputArray::Reset() {
 bool CjdInputArray::ReadIdentitiesInto(SensorCode* entries, int n) {
     bool all = true;
     for (int i = 0; i < n; ++i) {
-        CjdInput* input = InputAt(i);
+        CjdxInput* input = InputAt(i);
         if (!input || !input->ReadIdentity(entries[i]))
             all = false;
     }
@@ -45,7 +45,7 @@ bool CjdInputArray::IdentifyAll() {
     const bool read = ReadIdentities(entries.data());
     bool applied = true;
     for (int i = 0; i < Count(); ++i) {
-        CjdInput* input = InputAt(i);
+        CjdxInput* input = InputAt(i);
         if (!input || !input->ApplyIdentity(entries[static_cast<std::size_t>(i)]))
             applied = false;
     }
@@ -69,14 +69,14 @@ bool CjdInputArray::IdentifyInto(SensorInfoRecord* records, std::int32_t* count)
     const bool read = ReadIdentities(entries.data());
     bool applied = true;
     for (int i = 0; i < n; ++i) {
-        CjdInput* input = InputAt(i);
+        CjdxInput* input = InputAt(i);
         if (!input) {
             applied = false;
             InitSensorInfoRecord(&records[i]);
             continue;
         }
         // A copy takes the identity, so the inputs keep the sensors the host chose.
-        std::unique_ptr<CjdInput> copy(input->Clone());
+        std::unique_ptr<CjdxInput> copy(input->Clone());
         if (!copy->ApplyIdentity(entries[static_cast<std::size_t>(i)]))
             applied = false;
         copy->WriteSensorRecord(records[i]);
@@ -97,7 +97,7 @@ bool CjdInputArray::ReadFromCurrentSample(InputReading* readings) {
     std::vector<SampleEntry> sample(static_cast<std::size_t>(GetSampleEngine().ring.channels));
     const bool copied = ReadCurrentSample(sample.data());
     for (int i = 0; i < n; ++i) {
-        CjdInput* input = InputAt(i);
+        CjdxInput* input = InputAt(i);
         if (!input)
             continue;
         if (input->IsInUse()) {
@@ -112,7 +112,7 @@ bool CjdInputArray::ReadFromCurrentSample(InputReading* readings) {
 bool CjdInputArray::ReadDirect(InputReading* readings) {
     bool all = true;
     for (int i = 0; i < Count(); ++i) {
-        CjdInput* input = InputAt(i);
+        CjdxInput* input = InputAt(i);
         if (!input || !input->IsInUse())
             continue;
         std::int32_t raw = -1;
@@ -130,7 +130,7 @@ bool CjdInputArray::ApplySensorRecords(const SensorInfoRecord* records, int coun
     const int n = count < Count() ? count : Count();
     bool all = true;
     for (int i = 0; i < n; ++i) {
-        CjdInput* input = InputAt(i);
+        CjdxInput* input = InputAt(i);
         if (!input || !input->ReadSensorRecord(records[i]))
             all = false;
     }
@@ -143,7 +143,7 @@ bool CjdInputArray::UpdateSensorRecords(const SensorInfoRecord* records, int cou
     const int n = count < Count() ? count : Count();
     bool all = true;
     for (int i = 0; i < n; ++i) {
-        CjdInput* input = InputAt(i);
+        CjdxInput* input = InputAt(i);
         if (!input || !input->ReadSensorRecord2(records[i]))
             all = false;
     }
@@ -159,7 +159,7 @@ bool CjdInputArray::GetInputRecords(SensorInfoRecord* records, std::int32_t* cou
     }
     CheckCount(*count, Count());
     for (int i = 0; i < *count; ++i) {
-        if (CjdInput* input = InputAt(i))
+        if (CjdxInput* input = InputAt(i))
             input->WriteSensorRecord(records[i]);
         else
             InitSensorInfoRecord(&records[i]);
@@ -171,7 +171,7 @@ bool CjdInputArray::ReadLogged(InputReading* readings) {
     std::vector<SampleEntry> sample(static_cast<std::size_t>(GetSampleEngine().ring.channels));
     const bool had = PopLoggedSample(sample.data());
     for (int i = 0; i < Count(); ++i) {
-        CjdInput* input = InputAt(i);
+        CjdxInput* input = InputAt(i);
         if (!input || !input->IsInUse())
             continue;
         const bool have = had && i < static_cast<int>(sample.size());

@@ -2,7 +2,7 @@
 // the host chose, identification of the sensors plugged in, and readings made from samples.
 #pragma once
 
-#include "drivers/example/CjdInput.h"
+#include "drivers/example/CjdxInput.h"
 #include "engine/driver/records/CjdRecords.h"
 #include "engine/driver/records/CjdRoot.h"
 
@@ -13,8 +13,8 @@ public:
     virtual int Count() const = 0;
     virtual int Count2() const { return Count(); }
     // The input with that index; null outside 0 ... Count - 1.
-    virtual CjdInput* InputAt(int index) = 0;
-    virtual CjdInput* InputAt2(int index) { return InputAt(index); }
+    virtual CjdxInput* InputAt(int index) = 0;
+    virtual CjdxInput* InputAt2(int index) { return InputAt(index); }
 
     // Every input reset and given its index; true.
     virtual bool Reset();

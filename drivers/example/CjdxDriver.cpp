@@ -30,7 +30,10 @@ bool CjdxDriver::Handshake(DriverHandshakeRecord* record) {
     return true;
 }
 
-bool CjdxDriver::GetFaceInfo(FaceInfoRecord*, int) {
+bool CjdxDriver::GetFaceInfo(FaceInfoRecord* info, int type) {
+    // -1 asks for the interface that is open.
+    if (type == -1 && m_openFace && info)
+        return m_openFace->Describe(info);
     return false;
 }
 

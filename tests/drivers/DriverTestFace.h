@@ -24,7 +24,7 @@ struct ManualClock {
     MillisecondClock m_previous;
 };
 
-class TestInput : public CjdInput {
+class TestInput : public CjdxInput {
 public:
     bool ReadSample(std::int32_t& raw) override {
         ++reads;
@@ -36,7 +36,7 @@ public:
         code = identity;
         return identityOk;
     }
-    CjdInput* Clone() const override { return new TestInput(*this); }
+    CjdxInput* Clone() const override { return new TestInput(*this); }
 
     std::int32_t nextRaw = 100;
     bool readOk = true;
@@ -49,7 +49,7 @@ public:
 class TestInputs : public CjdInputArray {
 public:
     int Count() const override { return 4; }
-    CjdInput* InputAt(int index) override {
+    CjdxInput* InputAt(int index) override {
         return index >= 0 && index < 4 ? &inputs[static_cast<std::size_t>(index)] : nullptr;
     }
     std::array<TestInput, 4> inputs;

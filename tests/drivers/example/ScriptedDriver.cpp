@@ -13,20 +13,20 @@ namespace {
 
 bool g_refuseInput = false;
 
-class ScriptedInput : public CjdInput {
+class ScriptedInput : public CjdxInput {
 public:
     bool ReadSensorRecord(const SensorInfoRecord& record) override {
-        if (g_refuseInput && m_index == 2)
+        if (g_refuseInput && GetIndex() == 2)
             return false;
-        return CjdInput::ReadSensorRecord(record);
+        return CjdxInput::ReadSensorRecord(record);
     }
-    CjdInput* Clone() const override { return new ScriptedInput(*this); }
+    CjdxInput* Clone() const override { return new ScriptedInput(*this); }
 };
 
 class ScriptedInputs : public CjdInputArray {
 public:
     int Count() const override { return 4; }
-    CjdInput* InputAt(int index) override {
+    CjdxInput* InputAt(int index) override {
         return index >= 0 && index < 4 ? &m_inputs[static_cast<std::size_t>(index)] : nullptr;
     }
 

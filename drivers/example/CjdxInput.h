@@ -1,27 +1,31 @@
 // One input of a face as the driver sees it: its index, whether the host uses it, its
 // sensor, and how it reads, identifies and reports a value. Concrete faces derive their
 // inputs from it and supply the hardware side (ReadSample, ReadIdentity, Clone).
+//
+// It is the shared input class of the driver records with the driver's operations added:
+// the index is the record's input number, the in-use mark its selected flag and the raw
+// reading its reading's raw value, so what crosses the boundary is the input itself.
 #pragma once
 
+#include "engine/driver/records/CjdInput.h"
 #include "engine/driver/records/CjdRecords.h"
-#include "engine/driver/records/CjdRoot.h"
 #include "engine/driver/records/CjdSensor.h"
 
 #include <cstdint>
 
-class CjdInput : public CjdRoot {
+class CjdxInput : public CjdInput {
 public:
-    CjdInput() = default;
-    CjdInput(const CjdInput&) = default;
-    CjdInput& operator=(const CjdInput&) = default;
-    ~CjdInput() override = default;
+    CjdxInput();
+    CjdxInput(const CjdxInput&) = default;
+    CjdxInput& operator=(const CjdxInput&) = default;
+    ~CjdxInput() override = default;
 
-    // Not in use, no reading; the sensor stays.
-    virtual void Reset();
-    virtual void SetIndex(int index) { m_index = index; }
-    int GetIndex() const { return m_index; }
-    virtual void SetInUse(bool inUse) { m_inUse = inUse; }
-    bool IsInUse() const { return m_inUse; }
+    // Not in use, no reading; the index and the sensor stay.
+    void Reset() override;
+    virtual void SetIndex(int index) { SetNumber(index); }
+    int GetIndex() const { return GetNumber(); }
+    virtual void SetInUse(bool inUse) { SetSelected(inUse); }
+    bool IsInUse() const { return IsSelected(); }
 
     // A raw reading from the input itself; false when it failed (raw then holds what it
     // produced). The base has no hardware: -1 and false.
@@ -36,16 +40,15 @@ public:
     virtual bool ReadSensorRecord(const SensorInfoRecord& record);
     virtual bool ReadSensorRecord2(const SensorInfoRecord& record);
     virtual void WriteSensorRecord(SensorInfoRecord& record) const;
-    virtual void SetRaw(std::int32_t raw) { m_raw = raw; }
-    std::int32_t GetRaw() const { return m_raw; }
     // Raw reading, fraction of full scale and value by the sensor's calibration.
     virtual void WriteReading(InputReading& reading) const;
-    virtual CjdInput* Clone() const = 0;
+    CjdxInput* Clone() const override = 0;
+
+    // The input's sensor: the one below unless a face's inputs embed a sensor of their own.
+    CjdSensor* GetSensor() override { return &m_sensor; }
+    const CjdSensor* GetSensorForReading() const override { return &m_sensor; }
+    CjdSensor& Sensor() { return *GetSensor(); }
+    const CjdSensor& Sensor() const { return *GetSensorForReading(); }
 
     CjdSensor m_sensor;
-
-protected:
-    int m_index = 0;
-    bool m_inUse = false;
-    std::int32_t m_raw = -1;
 };

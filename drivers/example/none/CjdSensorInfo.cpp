@@ -1,0 +1,210 @@
+#include "drivers/example/none/CjdSensorInfo.h"
+
+#include "core/CxxFileSpec.h"
+#include "core/CxxNumberFormat.h"
+#include "core/CxxTextFile.h"
+#include "drivers/example/CjdxGlobal.h"
+
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+bool CodeMatches(const SensorCode& sought, const SensorCode& defined) {
+    return sought.code1 == defined.code1 && (sought.code2 == 0 || sought.code2 == defined.code2) &&
+           (sought.code3 == 0 || sought.code3 == defined.code3);
+}
+
+// One definition line; false for a line short of a field or with an empty required one.
+// `extended` is the twelve-field form, whose fourth field and two range values are read
+// past (the range comes from axis0 and axis1 in both forms).
+bool ReadDefinition(const CxxTString& line, CjdSensor& sensor, bool extended) {
+    const int fields = extended ? 12 : 9;
+    CxxTString f[12];
+    for (int i = 0; i < fields; ++i)
+        if (!line.GetTrimmedField(f[i], u',', i))
+            return false;
+    // name, code, then every number and the linear flag must be there; unit and class may
+    // be empty.
+    const int numbersFrom = extended ? 6 : 3;
+    if (f[0].empty() || f[1].empty())
+        return false;
+    if (extended && f[3].empty())
+        return false;
+    for (int i = numbersFrom; i < numbersFrom + 5; ++i)
+        if (f[i].empty())
+            return false;
+    sensor.Reset();
+    sensor.SetName(f[0]);
+    sensor.SetCode(CjdSensor::ParseCodeText(f[1]));
+    sensor.SetUnit(f[2]);
+    SensorCalibration c;
+    c.axis0 = TextToDouble(f[numbersFrom]);
+    c.axis1 = TextToDouble(f[numbersFrom + 1]);
+    c.sig0 = TextToDouble(f[numbersFrom + 2]);
+    c.sig1 = TextToDouble(f[numbersFrom + 3]);
+    c.rangeMin = c.axis0;
+    c.rangeMax = c.axis1;
+    sensor.SetCalibration(c);
+    sensor.SetLinear(f[numbersFrom + 4].EqualsNoCase(u"Y") ? 1 : 0);
+    sensor.SetClassKeyword(f[numbersFrom + 5]);
+    return true;
+}
+
+void ReadLines(CxxTStringStream& stream, CjdSenList& into, bool extended) {
+    CxxTString line;
+    CjdSensor sensor;
+    while (ReadWideLine(stream, line)) {
+        if (!ReadDefinition(line, sensor, extended))
+            return;
+        CjdSensorInfo::AddOrReplace(into, sensor);
+    }
+}
+
+} // namespace
+
+CjdSensorInfo::~CjdSensorInfo() = default;
+
+void CjdSensorInfo::Retain() {
+    ++references;
+}
+
+void CjdSensorInfo::Release() {
+    if (references <= 0)
+        return;
+    if (--references == 0)
+        Unload();
+}
+
+bool CjdSensorInfo::GetSensors(void* buffer, std::int32_t* count) {
+    Load(false);
+    if (!list || !count)
+        return false;
+    if (!buffer) {
+        *count = static_cast<std::int32_t>(list->size());
+        return true;
+    }
+    if (*count < 0 || static_cast<std::size_t>(*count) > list->size())
+        throw std::out_of_range("more sensor definitions asked for than the list holds");
+    auto* blocks = static_cast<SensorBlock*>(buffer);
+    for (std::int32_t i = 0; i < *count; ++i)
+        (*list)[static_cast<std::size_t>(i)].GetBlock(blocks[i]);
+    return true;
+}
+
+bool CjdSensorInfo::Identify(void* block) {
+    if (!block)
+        return false;
+    CjdSensor sensor;
+    SensorBlock copy;
+    std::memcpy(&copy, block, sizeof copy);
+    sensor.SetBlock(copy);
+    SensorCode code;
+    sensor.GetCode(code);
+    const bool matched = FindAndApply(sensor, code);
+    sensor.GetBlock(copy);
+    std::memcpy(block, &copy, sizeof copy);
+    return matched;
+}
+
+bool CjdSensorInfo::Load(bool force) {
+    if (loaded && !force)
+        return true;
+    Unload();
+    try {
+        loaded = ReadFile();
+    } catch (const std::exception&) {
+        loaded = false;
+    }
+    if (!loaded)
+        Unload();
+    return loaded;
+}
+
+bool CjdSensorInfo::ReadWith(void (*reader)(CxxTStringStream&, CjdSenList&)) {
+    list.reset(new (std::nothrow) CjdSenList);
+    if (!list)
+        return false;
+    const CjdxGlobal& global = CjdxGlobal::Get();
+    CxxFileSpec file(global.ResolveDataFile(global.GetText(fileTextId)));
+    CxxTStringStream text;
+    if (!ReadTextFileUtf8(text, file))
+        return false;
+    reader(text, *list);
+    return true;
+}
+
+bool CjdSensorInfo::ReadFile() {
+    return ReadWith(&ReadNineFieldLines);
+}
+
+bool CjdSensorInfo::ReadFileExtended() {
+    return ReadWith(&ReadTwelveFieldLines);
+}
+
+void CjdSensorInfo::Unload() {
+    loaded = false;
+    list.reset();
+}
+
+bool CjdSensorInfo::FindAndApply(CjdSensor& sensor, const SensorCode& code) {
+    Load(false);
+    if (!list) {
+        sensor.Reset();
+        sensor.SetCode(code);
+        return false;
+    }
+    const int found = Find(*list, code);
+    ApplyTo(*list, sensor, found < 0 ? 0 : found);
+    return found >= 0;
+}
+
+void CjdSensorInfo::ReadNineFieldLines(CxxTStringStream& stream, CjdSenList& into) {
+    ReadLines(stream, into, false);
+}
+
+void CjdSensorInfo::ReadTwelveFieldLines(CxxTStringStream& stream, CjdSenList& into) {
+    ReadLines(stream, into, true);
+}
+
+int CjdSensorInfo::Find(const CjdSenList& sensors, const SensorCode& code) {
+    for (std::size_t i = 0; i < sensors.size(); ++i) {
+        SensorCode defined;
+        sensors[i].GetCode(defined);
+        if (CodeMatches(code, defined))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CjdSensorInfo::AddOrReplace(CjdSenList& sensors, const CjdSensor& sensor) {
+    SensorCode code;
+    sensor.GetCode(code);
+    const int found = Find(sensors, code);
+    if (found < 0)
+        sensors.push_back(sensor);
+    else
+        sensors[static_cast<std::size_t>(found)] = sensor;
+}
+
+bool CjdSensorInfo::ApplyTo(const CjdSenList& sensors, CjdSensor& sensor, int index) {
+    SensorCode code;
+    sensor.GetCode(code);
+    if (sensors.empty()) {
+        sensor.Reset();
+        sensor.SetCode(code);
+        return false;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= sensors.size())
+        index = 0;
+    sensor.Assign(sensors[static_cast<std::size_t>(index)]);
+    sensor.SetCode(code);
+    return true;
+}
+
+CjdSensorInfo& SensorDefinitions() {
+    static CjdSensorInfo info;
+    return info;
+}
