@@ -396,10 +396,11 @@ void ArchiveDoublesProject(benchmark::State& state) {
         CxxArchiveMFC ar(car);
         const std::uint32_t n = ar.ReadUInt32();
         ar.CheckCount(n, 8);
-        std::vector<double> values(n);
-        for (double& v : values)
-            v = ar.ReadDouble();
-        benchmark::DoNotOptimize(values.data());
+        // Left uninitialised, as the peer's buffer is: both pay for the same fresh pages.
+        std::unique_ptr<double[]> values(new double[n]);
+        for (std::uint32_t i = 0; i < n; ++i)
+            values[i] = ar.ReadDouble();
+        benchmark::DoNotOptimize(values.get());
     }
     SetBytes(state, path);
     state.counters["goal"] = 2.0;

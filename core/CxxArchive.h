@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +102,19 @@ public:
     void WriteRect(const RECT& r);
     void WriteTString(const CxxTString& s);
     void WriteSwapped(const void* buffer, std::size_t elementSize, std::size_t count);
+    // Arrays of numbers in one transfer, the same bytes as value by value: readers and
+    // writers of long series use these instead of a call per value. Counts read from the
+    // stream are checked (CheckCount) before the array is allocated.
+    template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void WriteArray(const T* values,
+                                                                                  std::size_t count) {
+        WriteSwapped(values, sizeof(T), count);
+    }
+    template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void ReadArray(T* values,
+                                                                                 std::size_t count) {
+        ReadSwapped(values, sizeof(T), count);
+    }
 
     std::int32_t ReadInt32() {
         std::int32_t v;
@@ -196,8 +210,22 @@ private:
         bool isClass = false;
     };
 
-    void WriteValue(const void* p, std::size_t size);
-    void ReadValue(void* p, std::size_t size);
+    void WriteValue(const void* p, std::size_t size) {
+        if (m_swapBytes && size > 1)
+            WriteReversed(p, size);
+        else
+            WriteOrFail(p, size, 1);
+    }
+    // Inline, since documents are read value by value: the transport's own call is all
+    // that is left of a read that its buffer can serve.
+    void ReadValue(void* p, std::size_t size) {
+        std::memset(p, 0, size);
+        ReadOrFail(p, size, 1);
+        if (m_swapBytes && size > 1)
+            Reverse(p, size);
+    }
+    void WriteReversed(const void* p, std::size_t size);
+    static void Reverse(void* p, std::size_t size);
     bool RawWriteValue(const void* p, std::size_t size);
     bool RawReadValue(void* p, std::size_t size);
     bool WriteClassHeader(const CxxDynamic& creator);
