@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -388,19 +389,33 @@ void ArchiveStringsPeer(benchmark::State& state) {
     PeerRead(state, StringsFile());
 }
 
-void ArchiveDoublesProject(benchmark::State& state) {
+// How the numbers are taken: one call per value or one call for the array, into fresh
+// storage as a loaded document has it, or into storage kept from the last round (which
+// leaves out the cost of the fresh pages, and shows the archive's own cost alone).
+enum class Take { OneByOne, Bulk, OneByOneWarm };
+
+void ArchiveDoubles(benchmark::State& state, Take take) {
     const fs::path& path = DoublesFile();
+    std::unique_ptr<double[]> kept(take == Take::OneByOneWarm ? new double[kDoubles] : nullptr);
+    if (kept)
+        std::fill_n(kept.get(), kDoubles, 0.0);
     for (auto _ : state) {
         CFile file(Wide(path), CFile::modeRead);
         CArchive car(&file, CArchive::load);
         CxxArchiveMFC ar(car);
         const std::uint32_t n = ar.ReadUInt32();
         ar.CheckCount(n, 8);
-        // Left uninitialised, as the peer's buffer is: both pay for the same fresh pages.
-        std::unique_ptr<double[]> values(new double[n]);
-        for (std::uint32_t i = 0; i < n; ++i)
-            values[i] = ar.ReadDouble();
-        benchmark::DoNotOptimize(values.get());
+        // Fresh storage is left uninitialised, as the peer's buffer is: both pay for the
+        // same new pages.
+        std::unique_ptr<double[]> fresh(take == Take::OneByOneWarm ? nullptr : new double[n]);
+        double* values = fresh ? fresh.get() : kept.get();
+        if (take == Take::Bulk) {
+            ar.ReadArray(values, n);
+        } else {
+            for (std::uint32_t i = 0; i < n; ++i)
+                values[i] = ar.ReadDouble();
+        }
+        benchmark::DoNotOptimize(values);
     }
     SetBytes(state, path);
     state.counters["goal"] = 2.0;
@@ -408,6 +423,27 @@ void ArchiveDoublesProject(benchmark::State& state) {
 
 void ArchiveDoublesPeer(benchmark::State& state) {
     PeerRead(state, DoublesFile());
+}
+
+// The peer of the warm round: the whole file read into a buffer kept from the last round.
+void ArchiveDoublesWarmPeer(benchmark::State& state) {
+    const fs::path& path = DoublesFile();
+    const std::size_t size = fs::file_size(path);
+    std::unique_ptr<char[]> kept(new char[size]);
+    std::fill_n(kept.get(), size, '\0');
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::read(fd, kept.get() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(kept.get());
+    }
+    SetBytes(state, path);
 }
 
 } // namespace
@@ -441,12 +477,28 @@ BENCHMARK(ArchiveStringsPeer)
     ->Name("ArchiveLoadStrings1M/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(ArchiveDoublesProject)
+BENCHMARK_CAPTURE(ArchiveDoubles, one, Take::OneByOne)
     ->Name("ArchiveLoadDoubles10M/project")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(ArchiveDoublesPeer)
     ->Name("ArchiveLoadDoubles10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ArchiveDoubles, bulk, Take::Bulk)
+    ->Name("ArchiveLoadDoublesBulk10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveDoublesPeer)
+    ->Name("ArchiveLoadDoublesBulk10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ArchiveDoubles, warm, Take::OneByOneWarm)
+    ->Name("ArchiveLoadDoublesWarm10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveDoublesWarmPeer)
+    ->Name("ArchiveLoadDoublesWarm10M/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

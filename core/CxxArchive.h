@@ -133,7 +133,7 @@ public:
     }
     std::uint8_t ReadByte() {
         std::uint8_t v;
-        ReadOrFail(&v, 1, 1);
+        ReadValue(&v, 1);
         return v;
     }
     double ReadDouble() {
@@ -202,6 +202,17 @@ public:
 protected:
     int m_error = 0;
 
+    // A loading transport that reads ahead into a buffer of its own lends the buffer, its
+    // read position and its end here. Small values are then taken straight from the buffer,
+    // moving the transport's own position, so the two can never fall out of step. The
+    // buffer must stay where it is for the archive's life; null when there is none.
+    struct ReadCursor {
+        const BYTE* buffer = nullptr;
+        std::size_t* position = nullptr;
+        const std::size_t* limit = nullptr;
+    };
+    ReadCursor m_cursor;
+
 private:
     struct LoadEntry {
         void* pointer = nullptr;
@@ -216,11 +227,16 @@ private:
         else
             WriteOrFail(p, size, 1);
     }
-    // Inline, since documents are read value by value: the transport's own call is all
-    // that is left of a read that its buffer can serve.
+    // Inline, since documents are read value by value: a value the transport's buffer
+    // holds is taken from it here, anything else goes through the transport.
     void ReadValue(void* p, std::size_t size) {
-        std::memset(p, 0, size);
-        ReadOrFail(p, size, 1);
+        if (m_cursor.position && *m_cursor.limit - *m_cursor.position >= size) {
+            std::memcpy(p, m_cursor.buffer + *m_cursor.position, size);
+            *m_cursor.position += size;
+        } else {
+            std::memset(p, 0, size);
+            ReadOrFail(p, size, 1);
+        }
         if (m_swapBytes && size > 1)
             Reverse(p, size);
     }

@@ -12,6 +12,10 @@ constexpr std::size_t kPiece = 1u << 30;
 
 CxxArchiveMFC::CxxArchiveMFC(CArchive& archive) : m_archive(archive) {
     m_storing = archive.IsStoring();
+    if (archive.IsLoading()) {
+        const CArchive::ReadCursor cursor = archive.GetReadCursor();
+        m_cursor = ReadCursor{cursor.buffer, cursor.position, cursor.limit};
+    }
 }
 
 CxxArchiveMFC::~CxxArchiveMFC() = default;

@@ -47,6 +47,16 @@ public:
         }
         WriteMore(buffer, count);
     }
+    // For a loading archive: its buffer, the read position in it and the end of the bytes
+    // read ahead. A reader above may take bytes from the buffer directly, moving the same
+    // position; the buffer stays where it is for the archive's life.
+    struct ReadCursor {
+        const BYTE* buffer;
+        std::size_t* position;
+        const std::size_t* limit;
+    };
+    ReadCursor GetReadCursor() { return {m_buffer.data(), &m_pos, &m_limit}; }
+
     void Flush();
     void Close();
     void Abort();
