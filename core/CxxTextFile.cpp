@@ -37,7 +37,7 @@ bool Encode(std::u16string_view text, UINT codePage, std::string& out) {
 // The text is handed over rather than copied when the stream is still empty.
 void WriteWithTerminator(CxxTStringStream& out, std::u16string& text) {
     text.push_back(u'\0');
-    if (out.str().empty() && out.tellg() == 0)
+    if (out.str().empty() && out.tellg() == 0 && out.good())
         out.str(std::move(text));
     else
         out.write(text.data(), text.size());
@@ -95,8 +95,11 @@ bool WideStreamToNarrowStream(CxxStringStream& out, CxxTStringStream& in, UINT c
         std::string narrow;
         if (!Encode(text, codePage, narrow))
             narrow.clear();
-        out.write(narrow.data(), narrow.size());
-        out.put('\0');
+        narrow.push_back('\0');
+        if (out.str().empty() && out.tellg() == 0 && out.good())
+            out.str(std::move(narrow));
+        else
+            out.write(narrow.data(), narrow.size());
         return true;
     } catch (const std::exception&) {
         return false;

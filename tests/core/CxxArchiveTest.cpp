@@ -712,3 +712,27 @@ TEST(CxxArchiveMFC, AStringLongerThanTheFileIsRefused) {
     CxxTString s(u"kept");
     EXPECT_THROW(s.Read(ar), CFileException);
 }
+
+TEST(CxxArchiveMFC, ReadsThroughTheFrameworkArchiveStayInStep) {
+    TempDir dir;
+    std::string path = dir.file("mixed.bin");
+    StoreFile(path, [](CxxArchive& ar) {
+        for (std::int32_t k = 0; k < 40000; ++k)
+            ar.WriteInt32(k);
+    });
+    // A document reader may take some bytes itself and hand the rest to the object
+    // archive; both move one position, also across refills of the read-ahead.
+    CFile file(U16(path), CFile::modeRead);
+    CArchive car(&file, CArchive::load);
+    CxxArchiveMFC ar(car);
+    std::int32_t expected = 0;
+    while (expected < 40000) {
+        std::int32_t direct = -1;
+        ASSERT_EQ(car.Read(&direct, 4), 4u);
+        ASSERT_EQ(direct, expected++);
+        for (int k = 0; k < 6 && expected < 40000; ++k)
+            ASSERT_EQ(ar.ReadInt32(), expected++);
+    }
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+    EXPECT_THROW(ar.ReadInt32(), CFileException);
+}
