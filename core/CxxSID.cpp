@@ -296,6 +296,15 @@ void CxxSID::WriteRows(CxxTStringStream& stream, const CxxTString& separator, co
                        bool quoteTextColumns) const {
     static const CxxTString kEmpty;
     const std::size_t rows = static_cast<std::size_t>(GetRowCount());
+    // The whole text's length, counted first, so that the stream grows once.
+    std::size_t length =
+        rows * (lineEnd.size() + (m_columns.empty() ? 0 : (m_columns.size() - 1) * separator.size()));
+    for (const CxxSIDCol& column : m_columns) {
+        const std::size_t n = std::min(rows, column.m_values.size());
+        for (std::size_t row = 0; row < n; ++row)
+            length += column.m_values[row].size() + (column.m_textColumn ? 2 : 0);
+    }
+    stream.reserve_more(length);
     for (std::size_t row = 0; row < rows; ++row) {
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const CxxSIDCol& column = m_columns[i];

@@ -29,7 +29,7 @@ public:
     // The values, column by column; the row count is that of the first column, as with
     // CxxSID, and shorter columns give empty cells.
     std::vector<std::vector<double>> m_columns;
-    // Significant figures of the written numbers (1 to 17).
+    // Significant figures of the written numbers (1 to 40; others are taken as the nearest).
     int m_figures = kExactFigures;
 
     std::size_t GetRowCount() const { return m_columns.empty() ? 0 : m_columns[0].size(); }

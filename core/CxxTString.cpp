@@ -181,6 +181,15 @@ void FormatInteger(std::u16string& out, const Spec& s, char conv, const CxxForma
 // The C conversion of a finite value; the buffer is sized for the largest fixed form
 // (309 integer digits) plus the precision, so no precision can overrun it.
 std::string ToChars(double v, std::chars_format format, int precision) {
+    // Numbers for files are formatted by the million: the usual precisions need no buffer
+    // from the heap.
+    if (precision <= 60) {
+        char small[400];
+        auto r = std::to_chars(small, small + sizeof small, v, format, precision);
+        if (r.ec != std::errc())
+            return "0";
+        return std::string(small, r.ptr);
+    }
     std::string buf(static_cast<std::size_t>(precision) + 340, '\0');
     auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, format, precision);
     if (r.ec != std::errc())
@@ -475,6 +484,7 @@ void CxxTString::TrimLeft() {
 void CxxTString::FormatList(bool append, const char16_t* format, const CxxFormatArg* args,
                             std::size_t count) {
     std::u16string out;
+    out.reserve(32); // one allocation for a number or a short text
     CxxFormatAppend(out, format, args, count);
     if (out.size() > kFormatLimit) {
         std::size_t cut = kFormatLimit;
