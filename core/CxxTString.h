@@ -283,10 +283,5 @@ template <class CharT>
 std::size_t CountStreamChars(CxxTextStream<CharT>& stream) {
     stream.clear();
     stream.seekg(0);
-    std::size_t n = 0;
-    while (stream.get() != CxxTextStream<CharT>::eof_value)
-        ++n;
-    stream.clear();
-    stream.seekg(0);
-    return n;
+    return stream.str().size();
 }
