@@ -582,16 +582,23 @@ bool CxxTString::ParseDouble(double& out) const {
         ++i;
     if (i == size())
         return false;
-    std::string ascii;
-    ascii.reserve(size() - i);
-    for (std::size_t k = i; k < size(); ++k) {
-        char16_t c = (*this)[k];
+    // Numbers of tables are read by the million: a short one is narrowed on the stack.
+    char small[64];
+    std::string large;
+    const std::size_t n = size() - i;
+    char* ascii = small;
+    if (n > sizeof small) {
+        large.resize(n);
+        ascii = large.data();
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        char16_t c = (*this)[i + k];
         if (c > 0x7F)
             return false;
-        ascii += static_cast<char>(c);
+        ascii[k] = static_cast<char>(c);
     }
-    const char* b = ascii.data();
-    const char* e = b + ascii.size();
+    const char* b = ascii;
+    const char* e = b + n;
     if (*b == '+') {
         ++b;
         if (b == e || *b == '-' || *b == '+')
