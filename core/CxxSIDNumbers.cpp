@@ -32,6 +32,8 @@ char* WriteNumber(char* out, double v, int figures) {
         std::memcpy(out, "inf", 3);
         return out + 3;
     }
+    if (figures <= 0)
+        return std::to_chars(out, out + kNumberRoom, v).ptr;
     return std::to_chars(out, out + kNumberRoom, v, std::chars_format::general, figures).ptr;
 }
 
@@ -118,7 +120,7 @@ bool CxxSIDNumbers::WriteText(std::string& out, char16_t separator, UINT codePag
     if (!EncodeCodePage(codePage, sep, sepBytes))
         return false;
 
-    const int figures = std::clamp(m_figures, 1, kMaxFigures);
+    const int figures = std::min(std::max(m_figures, 0), kMaxFigures);
     const std::size_t rows = GetRowCount();
     const std::size_t columns = m_columns.size();
     const std::size_t lineRoom = columns * (kNumberRoom + sepBytes.size()) + 2;

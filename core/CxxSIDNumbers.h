@@ -19,8 +19,11 @@ class CxxFileSpec;
 
 class CxxSIDNumbers {
 public:
-    // The figures that bring every double back with the same bits.
+    // The figures that bring every double back with the same bits, as the program has
+    // always written them ("%.17g": 0.1 is 0.10000000000000001).
     static constexpr int kExactFigures = 17;
+    // The shortest text that brings the double back with the same bits (0.1 is 0.1).
+    static constexpr int kShortestExact = 0;
 
     // The quoted names line and units line of CSV and TSV text (one entry per column;
     // missing entries are empty texts).
@@ -29,7 +32,8 @@ public:
     // The values, column by column; the row count is that of the first column, as with
     // CxxSID, and shorter columns give empty cells.
     std::vector<std::vector<double>> m_columns;
-    // Significant figures of the written numbers (1 to 40; others are taken as the nearest).
+    // Significant figures of the written numbers (1 to 40; larger are taken as 40), or
+    // kShortestExact (0 or less).
     int m_figures = kExactFigures;
 
     std::size_t GetRowCount() const { return m_columns.empty() ? 0 : m_columns[0].size(); }
@@ -37,7 +41,8 @@ public:
     // Appends the names line, the units line and one line per row, with `separator`
     // between cells and CR LF after each line, the texts in `codePage`. Byte for byte what
     // CxxSID::WriteNameLines and CxxSID::WriteRows give for value texts formatted with
-    // "%.*g" and the same figures, converted by the text-file layer (without its zero).
+    // "%.*g" and the same figures, converted by the text-file layer (without its zero);
+    // with kShortestExact, the shortest exact forms in "%g" style instead.
     // False for an unknown code page.
     bool WriteText(std::string& out, char16_t separator, UINT codePage) const;
     // The same text followed by one zero byte (the text files' terminator), replacing the

@@ -134,6 +134,11 @@ TEST(CxxSIDNumbers, WritesTheSameBytesAsTheTableWriter) {
         text,
         "\"\"\r\n\"\"\r\n0.10000000000000001\r\n-0\r\n1.0000000000000001e-05\r\n1.0000000000000001e+300\r\n"
         "\r\n4.9406564584124654e-324\r\n");
+    // The shortest exact forms, for readers that need no more.
+    small.m_figures = CxxSIDNumbers::kShortestExact;
+    text.clear();
+    ASSERT_TRUE(small.WriteText(text, u',', CP_UTF8));
+    EXPECT_EQ(text, "\"\"\r\n\"\"\r\n0.1\r\n-0\r\n1e-05\r\n1e+300\r\n\r\n5e-324\r\n");
 }
 
 TEST(CxxSIDNumbers, RandomDoublesComeBackWithTheSameBits) {
@@ -157,14 +162,17 @@ TEST(CxxSIDNumbers, RandomDoublesComeBackWithTheSameBits) {
         for (auto& column : table.m_columns)
             column.push_back(v);
     }
-    ASSERT_TRUE(table.WriteFile(Spec(dir.file("r.csv")), u',', CP_ACP));
-
-    CxxSIDNumbers back;
-    ASSERT_TRUE(back.ReadFile(Spec(dir.file("r.csv")), u',', CP_ACP));
-    ASSERT_EQ(back.m_columns.size(), 4u);
-    EXPECT_EQ(back.m_names, table.m_names);
-    for (std::size_t c = 0; c < 4; ++c)
-        ExpectSameBits(table.m_columns[c], back.m_columns[c]);
+    for (int figures : {CxxSIDNumbers::kShortestExact, CxxSIDNumbers::kExactFigures}) {
+        SCOPED_TRACE(figures);
+        table.m_figures = figures;
+        ASSERT_TRUE(table.WriteFile(Spec(dir.file("r.csv")), u',', CP_ACP));
+        CxxSIDNumbers back;
+        ASSERT_TRUE(back.ReadFile(Spec(dir.file("r.csv")), u',', CP_ACP));
+        ASSERT_EQ(back.m_columns.size(), 4u);
+        EXPECT_EQ(back.m_names, table.m_names);
+        for (std::size_t c = 0; c < 4; ++c)
+            ExpectSameBits(table.m_columns[c], back.m_columns[c]);
+    }
 
     // The file is ordinary CSV: the table reader and the string conversion agree with it.
     CxxSID sid;
