@@ -140,20 +140,31 @@ bool TextsExport(const Recording& data, const fs::path& path) {
 
 // The numbers straight into the file's bytes; the table stands for the recording, as the
 // peer's columns do.
-bool ProjectExport(const Recording& data, const fs::path& path) {
-    static const CxxSIDNumbers table = [&data] {
+CxxSIDNumbers& NumbersTable(const Recording& data) {
+    static CxxSIDNumbers table = [&data] {
         CxxSIDNumbers t;
         t.m_names = data.names;
         t.m_units = data.units;
         t.m_columns = data.columns;
-        t.m_figures = 17;
         return t;
     }();
+    return table;
+}
+
+bool ProjectExport(const Recording& data, const fs::path& path) {
+    CxxSIDNumbers& table = NumbersTable(data);
+    table.m_figures = CxxSIDNumbers::kExactFigures;
     return table.WriteFile(CxxFileSpec(Wide(path)), u',', CP_ACP);
 }
 
-// A plain writer: one buffer, std::to_chars, one write.
-bool PeerExport(const Recording& data, const fs::path& path) {
+bool ProjectExportShortest(const Recording& data, const fs::path& path) {
+    CxxSIDNumbers& table = NumbersTable(data);
+    table.m_figures = CxxSIDNumbers::kShortestExact;
+    return table.WriteFile(CxxFileSpec(Wide(path)), u',', CP_ACP);
+}
+
+// A plain writer: one buffer, std::to_chars, one write. Figures 0: the shortest exact form.
+bool PeerWrite(const Recording& data, const fs::path& path, int figures) {
     std::string out;
     out.reserve(kColumns * kRows * 24 + 4096);
     for (const auto* line : {&data.names, &data.units}) {
@@ -172,8 +183,10 @@ bool PeerExport(const Recording& data, const fs::path& path) {
         for (std::size_t c = 0; c < kColumns; ++c) {
             if (c)
                 out += ',';
-            auto res =
-                std::to_chars(buf, buf + sizeof buf, data.columns[c][r], std::chars_format::general, 17);
+            const double v = data.columns[c][r];
+            auto res = figures > 0
+                           ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, figures)
+                           : std::to_chars(buf, buf + sizeof buf, v);
             out.append(buf, res.ptr);
         }
         out += "\r\n";
@@ -186,6 +199,14 @@ bool PeerExport(const Recording& data, const fs::path& path) {
     return std::fclose(f) == 0 && ok;
 }
 
+bool PeerExport(const Recording& data, const fs::path& path) {
+    return PeerWrite(data, path, 17);
+}
+
+bool PeerExportShortest(const Recording& data, const fs::path& path) {
+    return PeerWrite(data, path, 0);
+}
+
 const fs::path& ExportedFile() {
     static const fs::path path = [] {
         fs::path p = WorkFolder() / "export.csv";
@@ -195,21 +216,25 @@ const fs::path& ExportedFile() {
     return path;
 }
 
+using Writer = bool (*)(const Recording&, const fs::path&);
+
 // Each writer gives the peer's bytes, or the comparison would mean nothing.
-bool SameAsPeer(bool (*write)(const Recording&, const fs::path&)) {
-    const fs::path p = WorkFolder() / "export-check.csv";
-    if (!write(Recording::Get(), p))
+bool SameAsPeer(Writer write, Writer peer) {
+    const fs::path mine = WorkFolder() / "export-check.csv";
+    const fs::path theirs = WorkFolder() / "export-check-peer.csv";
+    if (!write(Recording::Get(), mine) || !peer(Recording::Get(), theirs))
         return false;
     std::size_t a = 0, b = 0;
-    auto x = ReadWhole(p, a);
-    auto y = ReadWhole(ExportedFile(), b);
-    fs::remove(p);
+    auto x = ReadWhole(mine, a);
+    auto y = ReadWhole(theirs, b);
+    fs::remove(mine);
+    fs::remove(theirs);
     return x && y && a == b && std::memcmp(x.get(), y.get(), a) == 0;
 }
 
-void CsvExport(benchmark::State& state, bool (*write)(const Recording&, const fs::path&)) {
+void CsvExport(benchmark::State& state, Writer write, Writer peer) {
     const Recording& data = Recording::Get();
-    if (!SameAsPeer(write)) {
+    if (!SameAsPeer(write, peer)) {
         state.SkipWithError("the project's CSV differs from the plain writer's");
         return;
     }
@@ -222,12 +247,11 @@ void CsvExport(benchmark::State& state, bool (*write)(const Recording&, const fs
     state.counters["goal"] = 1.5;
 }
 
-void CsvExportPeer(benchmark::State& state) {
+void CsvExportPeer(benchmark::State& state, Writer peer) {
     const Recording& data = Recording::Get();
-    ExportedFile();
     const fs::path path = WorkFolder() / "export-peer.csv";
     for (auto _ : state) {
-        if (!PeerExport(data, path))
+        if (!peer(data, path))
             state.SkipWithError("export failed");
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDoubles));
@@ -448,22 +472,37 @@ void ArchiveDoublesWarmPeer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(CsvExport, numbers, ProjectExport)
+BENCHMARK_CAPTURE(CsvExport, numbers, ProjectExport, PeerExport)
     ->Name("CsvExport10M/project")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(CsvExportPeer)->Name("CsvExport10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(CsvExportPeer, numbers, PeerExport)
+    ->Name("CsvExport10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(CsvImport, numbers, ProjectImport)
     ->Name("CsvImport10M/project")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(CsvImportPeer)->Name("CsvImport10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The numbers in their shortest exact form, for readers that need no more.
+BENCHMARK_CAPTURE(CsvExport, shortest, ProjectExportShortest, PeerExportShortest)
+    ->Name("CsvExportShortest10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CsvExportPeer, shortest, PeerExportShortest)
+    ->Name("CsvExportShortest10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // The same work through a table of value texts, as small tables and the clipboard take it.
-BENCHMARK_CAPTURE(CsvExport, texts, TextsExport)
+BENCHMARK_CAPTURE(CsvExport, texts, TextsExport, PeerExport)
     ->Name("CsvExportTexts10M/project")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(CsvExportPeer)->Name("CsvExportTexts10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(CsvExportPeer, texts, PeerExport)
+    ->Name("CsvExportTexts10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(CsvImport, texts, TextsImport)
     ->Name("CsvImportTexts10M/project")
     ->Unit(benchmark::kMillisecond)
