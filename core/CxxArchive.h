@@ -165,15 +165,28 @@ public:
     template <class T>
     requires requires(T& object, CxxArchive& ar) { object.Serialize(ar); }
     void Exchange(T& object) { object.Serialize(*this); }
+    // Arrays of the number types above move in one transfer (the same bytes).
+    template <class T>
+    static constexpr bool kExchangedInBulk =
+        std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t> ||
+        std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::uint8_t> || std::is_same_v<T, double>;
     template <class T, std::size_t N>
     void Exchange(T (&items)[N]) {
-        for (T& item : items)
-            Exchange(item);
+        if constexpr (kExchangedInBulk<T>) {
+            m_storing ? WriteArray(items, N) : ReadArray(items, N);
+        } else {
+            for (T& item : items)
+                Exchange(item);
+        }
     }
     template <class T, std::size_t N>
     void Exchange(std::array<T, N>& items) {
-        for (T& item : items)
-            Exchange(item);
+        if constexpr (kExchangedInBulk<T>) {
+            m_storing ? WriteArray(items.data(), N) : ReadArray(items.data(), N);
+        } else {
+            for (T& item : items)
+                Exchange(item);
+        }
     }
     template <class First, class Second, class... Rest>
     void Exchange(First& first, Second& second, Rest&... rest) {
