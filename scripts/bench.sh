@@ -5,7 +5,13 @@
 # Each program writes its results to build/bench/<program>.json. Extra arguments go to each
 # benchmark program (e.g. --benchmark_filter=Csv); BENCH_REPETITIONS (default 3) sets the
 # repetitions whose medians the table shows, BENCH_CORE (default 0) the core.
+# BENCH_WARM_HEAP=1 keeps freed memory in the process (no mmap, no trimming), so that
+# project and peer reuse pages already touched: on a virtual machine where a fresh page
+# costs more than the work done on it, that shows the work itself.
 set -euo pipefail
+if [ "${BENCH_WARM_HEAP:-0}" = 1 ]; then
+    export GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=68719476736
+fi
 cd "$(dirname "$0")/.."
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPEX_BENCHMARKS=ON >/dev/null
