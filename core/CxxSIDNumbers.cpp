@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -149,13 +151,32 @@ bool CxxSIDNumbers::WriteFile(const CxxFileSpec& file, char16_t separator, UINT 
     if (file.IsEmpty())
         return false;
     std::string bytes;
-    if (!WriteText(bytes, separator, codePage))
+    try {
+        if (!WriteText(bytes, separator, codePage))
+            return false;
+        bytes.push_back('\0');
+    } catch (const std::bad_alloc&) {
+        return false; // the file is left as it was
+    } catch (const std::length_error&) {
         return false;
-    bytes.push_back('\0');
+    }
     return WriteFileAtomically(file.GetNativePath(), bytes.data(), bytes.size());
 }
 
 bool CxxSIDNumbers::ReadText(std::string_view bytes, char16_t separator, UINT codePage, int headerLines) {
+    // A text whose rows and columns need more memory than there is fails like any other
+    // text that cannot be read; the table keeps what it held.
+    try {
+        return ReadTextInto(*this, bytes, separator, codePage, headerLines);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+bool CxxSIDNumbers::ReadTextInto(CxxSIDNumbers& table, std::string_view bytes, char16_t separator,
+                                 UINT codePage, int headerLines) {
     if (separator >= 0x80 || separator == u'"' || separator == u'\r' || separator == u'\n' ||
         !IsCodePageSupported(codePage))
         return false;
@@ -197,7 +218,11 @@ bool CxxSIDNumbers::ReadText(std::string_view bytes, char16_t separator, UINT co
     const char* firstBreak =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const std::size_t lineLength = firstBreak ? static_cast<std::size_t>(firstBreak - p) + 1 : 0;
-    const std::size_t rowsGuess = lineLength ? static_cast<std::size_t>(end - p) / lineLength + 1 : 1;
+    const std::size_t remaining = static_cast<std::size_t>(end - p);
+    // A short first line must not make the guess claim more memory than the text could
+    // ever fill: at most twice the text's size for all columns together.
+    const std::size_t rowsGuess = std::min(lineLength ? remaining / lineLength + 1 : 1,
+                                           remaining / (4 * std::max<std::size_t>(1, columns.size())) + 1);
     for (auto& c : columns)
         c.reserve(rowsGuess);
 
@@ -235,7 +260,8 @@ bool CxxSIDNumbers::ReadText(std::string_view bytes, char16_t separator, UINT co
                 ++p;
             if (c >= columns.size()) {
                 columns.emplace_back(rows, kMissing);
-                columns.back().reserve(rowsGuess);
+                if (columns.size() * rowsGuess <= remaining / 4)
+                    columns.back().reserve(rowsGuess);
             }
             columns[c].push_back(v);
             if (p < end && *p == sep) {
@@ -256,9 +282,9 @@ bool CxxSIDNumbers::ReadText(std::string_view bytes, char16_t separator, UINT co
         return false;
     names.resize(columns.size());
     units.resize(columns.size());
-    m_names = std::move(names);
-    m_units = std::move(units);
-    m_columns = std::move(columns);
+    table.m_names = std::move(names);
+    table.m_units = std::move(units);
+    table.m_columns = std::move(columns);
     return true;
 }
 

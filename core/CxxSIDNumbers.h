@@ -46,15 +46,21 @@ public:
     // False for an unknown code page.
     bool WriteText(std::string& out, char16_t separator, UINT codePage) const;
     // The same text followed by one zero byte (the text files' terminator), replacing the
-    // file only when the new one is complete.
+    // file only when the new one is complete; false, with the file as it was, also when
+    // memory runs out.
     bool WriteFile(const CxxFileSpec& file, char16_t separator, UINT codePage) const;
 
     // Reads delimited text: the first `headerLines` non-empty lines (0 to 2) give the names
     // and then the units, every other non-empty line a row. Cells are trimmed; a number may
     // stand in double quotes; an empty cell, and a cell a short line lacks, is NaN. The text
     // ends at its first zero byte; a UTF-8 byte-order mark is skipped. False, with the table
-    // unchanged, for a text without rows or a cell that is not a number.
+    // unchanged, for a text without lines, a cell that is not a number, or a table larger
+    // than memory.
     bool ReadText(std::string_view bytes, char16_t separator, UINT codePage, int headerLines = 2);
     // The whole file in one read, then ReadText; false also when it cannot be read.
     bool ReadFile(const CxxFileSpec& file, char16_t separator, UINT codePage, int headerLines = 2);
+
+private:
+    static bool ReadTextInto(CxxSIDNumbers& table, std::string_view bytes, char16_t separator, UINT codePage,
+                             int headerLines);
 };
