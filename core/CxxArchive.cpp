@@ -17,11 +17,6 @@ constexpr std::uint32_t kClassBit = 0x80000000u;
 constexpr std::uint32_t kMaxShortIndex = 0x7FFE;
 constexpr std::size_t kMaxSeekName = 76;
 
-void Reverse(void* p, std::size_t size) {
-    auto* b = static_cast<unsigned char*>(p);
-    std::reverse(b, b + size);
-}
-
 } // namespace
 
 CxxArchive::~CxxArchive() = default;
@@ -77,22 +72,16 @@ std::uint64_t CxxArchive::BytesLeft() const {
 
 // --- values ------------------------------------------------------------------------------
 
-void CxxArchive::WriteValue(const void* p, std::size_t size) {
-    if (m_swapBytes && size > 1) {
-        unsigned char tmp[16];
-        std::memcpy(tmp, p, size);
-        Reverse(tmp, size);
-        WriteOrFail(tmp, size, 1);
-    } else {
-        WriteOrFail(p, size, 1);
-    }
+void CxxArchive::Reverse(void* p, std::size_t size) {
+    auto* b = static_cast<unsigned char*>(p);
+    std::reverse(b, b + size);
 }
 
-void CxxArchive::ReadValue(void* p, std::size_t size) {
-    std::memset(p, 0, size);
-    ReadOrFail(p, size, 1);
-    if (m_swapBytes && size > 1)
-        Reverse(p, size);
+void CxxArchive::WriteReversed(const void* p, std::size_t size) {
+    unsigned char tmp[16];
+    std::memcpy(tmp, p, size);
+    Reverse(tmp, size);
+    WriteOrFail(tmp, size, 1);
 }
 
 bool CxxArchive::RawWriteValue(const void* p, std::size_t size) {
@@ -151,9 +140,22 @@ void CxxArchive::WriteSwapped(const void* buffer, std::size_t elementSize, std::
         WriteOrFail(buffer, elementSize, count);
         return;
     }
+    // Swapped a block at a time rather than handed over value by value.
     const auto* p = static_cast<const unsigned char*>(buffer);
-    for (std::size_t i = 0; i < count; ++i)
-        WriteValue(p + i * elementSize, elementSize);
+    unsigned char block[4096];
+    const std::size_t perBlock = std::max<std::size_t>(1, sizeof block / elementSize);
+    if (elementSize > sizeof block) {
+        for (std::size_t i = 0; i < count; ++i)
+            WriteValue(p + i * elementSize, elementSize);
+        return;
+    }
+    for (std::size_t i = 0; i < count; i += perBlock) {
+        const std::size_t n = std::min(perBlock, count - i);
+        std::memcpy(block, p + i * elementSize, n * elementSize);
+        for (std::size_t k = 0; k < n; ++k)
+            Reverse(block + k * elementSize, elementSize);
+        WriteOrFail(block, elementSize, n);
+    }
 }
 
 void CxxArchive::ReadSwapped(void* buffer, std::size_t elementSize, std::size_t count) {

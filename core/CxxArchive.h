@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +102,19 @@ public:
     void WriteRect(const RECT& r);
     void WriteTString(const CxxTString& s);
     void WriteSwapped(const void* buffer, std::size_t elementSize, std::size_t count);
+    // Arrays of numbers in one transfer, the same bytes as value by value: readers and
+    // writers of long series use these instead of a call per value. Counts read from the
+    // stream are checked (CheckCount) before the array is allocated.
+    template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void WriteArray(const T* values,
+                                                                                  std::size_t count) {
+        WriteSwapped(values, sizeof(T), count);
+    }
+    template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void ReadArray(T* values,
+                                                                                 std::size_t count) {
+        ReadSwapped(values, sizeof(T), count);
+    }
 
     std::int32_t ReadInt32() {
         std::int32_t v;
@@ -119,7 +133,7 @@ public:
     }
     std::uint8_t ReadByte() {
         std::uint8_t v;
-        ReadOrFail(&v, 1, 1);
+        ReadValue(&v, 1);
         return v;
     }
     double ReadDouble() {
@@ -151,15 +165,28 @@ public:
     template <class T>
     requires requires(T& object, CxxArchive& ar) { object.Serialize(ar); }
     void Exchange(T& object) { object.Serialize(*this); }
+    // Arrays of the number types above move in one transfer (the same bytes).
+    template <class T>
+    static constexpr bool kExchangedInBulk =
+        std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t> ||
+        std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::uint8_t> || std::is_same_v<T, double>;
     template <class T, std::size_t N>
     void Exchange(T (&items)[N]) {
-        for (T& item : items)
-            Exchange(item);
+        if constexpr (kExchangedInBulk<T>) {
+            m_storing ? WriteArray(items, N) : ReadArray(items, N);
+        } else {
+            for (T& item : items)
+                Exchange(item);
+        }
     }
     template <class T, std::size_t N>
     void Exchange(std::array<T, N>& items) {
-        for (T& item : items)
-            Exchange(item);
+        if constexpr (kExchangedInBulk<T>) {
+            m_storing ? WriteArray(items.data(), N) : ReadArray(items.data(), N);
+        } else {
+            for (T& item : items)
+                Exchange(item);
+        }
     }
     template <class First, class Second, class... Rest>
     void Exchange(First& first, Second& second, Rest&... rest) {
@@ -188,6 +215,17 @@ public:
 protected:
     int m_error = 0;
 
+    // A loading transport that reads ahead into a buffer of its own lends the buffer, its
+    // read position and its end here. Small values are then taken straight from the buffer,
+    // moving the transport's own position, so the two can never fall out of step. The
+    // buffer must stay where it is for the archive's life; null when there is none.
+    struct ReadCursor {
+        const BYTE* buffer = nullptr;
+        std::size_t* position = nullptr;
+        const std::size_t* limit = nullptr;
+    };
+    ReadCursor m_cursor;
+
 private:
     struct LoadEntry {
         void* pointer = nullptr;
@@ -196,8 +234,27 @@ private:
         bool isClass = false;
     };
 
-    void WriteValue(const void* p, std::size_t size);
-    void ReadValue(void* p, std::size_t size);
+    void WriteValue(const void* p, std::size_t size) {
+        if (m_swapBytes && size > 1)
+            WriteReversed(p, size);
+        else
+            WriteOrFail(p, size, 1);
+    }
+    // Inline, since documents are read value by value: a value the transport's buffer
+    // holds is taken from it here, anything else goes through the transport.
+    void ReadValue(void* p, std::size_t size) {
+        if (m_cursor.position && *m_cursor.limit - *m_cursor.position >= size) {
+            std::memcpy(p, m_cursor.buffer + *m_cursor.position, size);
+            *m_cursor.position += size;
+        } else {
+            std::memset(p, 0, size);
+            ReadOrFail(p, size, 1);
+        }
+        if (m_swapBytes && size > 1)
+            Reverse(p, size);
+    }
+    void WriteReversed(const void* p, std::size_t size);
+    static void Reverse(void* p, std::size_t size);
     bool RawWriteValue(const void* p, std::size_t size);
     bool RawReadValue(void* p, std::size_t size);
     bool WriteClassHeader(const CxxDynamic& creator);

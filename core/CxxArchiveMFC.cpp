@@ -12,6 +12,10 @@ constexpr std::size_t kPiece = 1u << 30;
 
 CxxArchiveMFC::CxxArchiveMFC(CArchive& archive) : m_archive(archive) {
     m_storing = archive.IsStoring();
+    if (archive.IsLoading()) {
+        const CArchive::ReadCursor cursor = archive.GetReadCursor();
+        m_cursor = ReadCursor{cursor.buffer, cursor.position, cursor.limit};
+    }
 }
 
 CxxArchiveMFC::~CxxArchiveMFC() = default;
@@ -61,12 +65,19 @@ std::size_t CxxArchiveMFC::RawWrite(const void* buffer, std::size_t elementSize,
 
 void CxxArchiveMFC::ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) {
     const std::size_t total = elementSize * count;
-    if (ReadBytes(buffer, total) < total)
+    // Values and strings fit one request; only huge blocks need the pieces.
+    const std::size_t got =
+        total <= kPiece ? m_archive.Read(buffer, static_cast<UINT>(total)) : ReadBytes(buffer, total);
+    if (got < total)
         Fail(kErrorFormat);
 }
 
 void CxxArchiveMFC::WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) {
-    WriteBytes(buffer, elementSize * count);
+    const std::size_t total = elementSize * count;
+    if (total <= kPiece)
+        m_archive.Write(buffer, static_cast<UINT>(total));
+    else
+        WriteBytes(buffer, total);
 }
 
 void CxxArchiveMFC::Raise(int code) {

@@ -136,8 +136,8 @@ bool CxxArchiveMem::SaveToFile(const CxxFileSpec& file) {
     AtomicFileWriter writer;
     if (!writer.Open(file.GetNativePath()))
         return false;
-    return SaveTo([&](const void* bytes, std::size_t n) { return n == 0 || writer.Write(bytes, n); }) &&
-           writer.Commit();
+    // The block goes out in one write, and the file is synced once, by the commit.
+    return (m_size == 0 || writer.Write(m_block, m_size)) && writer.Commit();
 }
 
 bool CxxArchiveMem::LoadFromFile(const CxxFileSpec& file) {

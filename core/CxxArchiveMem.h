@@ -30,10 +30,11 @@ public:
     // Position = min(position, size); returns the size.
     UINT Seek(UINT position);
 
-    // Writes the whole buffer to the file in blocks of 1024 bytes (the file is replaced
-    // only when complete); direction and position are kept. True on success.
+    // Writes the whole buffer to the file (the file is replaced only when complete);
+    // direction and position are kept. True on success.
     bool SaveToFile(const CxxFileSpec& file);
-    // The same blocks handed to a sink (for instance a stream); false when it refuses one.
+    // The buffer handed to a sink (for instance a stream) in blocks of 1024 bytes, a last
+    // shorter (possibly empty) one ending it; false when the sink refuses one.
     bool SaveTo(const std::function<bool(const void* bytes, std::size_t count)>& sink);
     // Puts the whole file into the buffer at position 0; direction and position are kept.
     bool LoadFromFile(const CxxFileSpec& file);

@@ -66,27 +66,28 @@ bool NeedsQuotes(const CxxTString& value, const CxxTString& separator) {
 // One record of delimited text: a line, except that a field that starts with a quote
 // keeps the line breaks inside its quotes. CR, LF and CR LF end a record; a last record
 // without a line break still counts (the terminating zero of our text files dropped).
+// The record is found in the stream's text and taken in one piece.
 bool ReadRecord(CxxTStringStream& stream, char16_t separator, CxxTString& record) {
     record.clear();
-    bool any = false;
+    const std::u16string& text = stream.str();
+    const std::size_t start = stream.tellg();
+    if (stream.fail() || start >= text.size()) {
+        stream.clear();
+        return false;
+    }
     bool inQuotes = false;
     bool fieldStarted = false;
     bool fieldQuoted = false;
-    for (;;) {
-        auto c = stream.get();
-        if (c == CxxTStringStream::eof_value) {
-            stream.clear();
-            break;
-        }
-        any = true;
-        const char16_t ch = static_cast<char16_t>(c);
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char16_t ch = text[i];
         if (ch == u'\r' || ch == u'\n') {
-            if (inQuotes && fieldQuoted) {
-                record.push_back(ch);
+            if (inQuotes && fieldQuoted)
                 continue;
-            }
-            if (ch == u'\r' && stream.peek() == u'\n')
-                stream.get();
+            record.assign(text, start, i - start);
+            ++i;
+            if (ch == u'\r' && i < text.size() && text[i] == u'\n')
+                ++i;
+            stream.seekg(i);
             return true;
         }
         if (!fieldStarted && !CxxIsSpace(ch)) {
@@ -99,10 +100,9 @@ bool ReadRecord(CxxTStringStream& stream, char16_t separator, CxxTString& record
             fieldStarted = false;
             fieldQuoted = false;
         }
-        record.push_back(ch);
     }
-    if (!any)
-        return false;
+    record.assign(text, start, text.size() - start);
+    stream.seekg(text.size());
     if (!record.empty() && record.back() == u'\0')
         record.pop_back();
     return true;
@@ -296,6 +296,15 @@ void CxxSID::WriteRows(CxxTStringStream& stream, const CxxTString& separator, co
                        bool quoteTextColumns) const {
     static const CxxTString kEmpty;
     const std::size_t rows = static_cast<std::size_t>(GetRowCount());
+    // The whole text's length, counted first, so that the stream grows once.
+    std::size_t length =
+        rows * (lineEnd.size() + (m_columns.empty() ? 0 : (m_columns.size() - 1) * separator.size()));
+    for (const CxxSIDCol& column : m_columns) {
+        const std::size_t n = std::min(rows, column.m_values.size());
+        for (std::size_t row = 0; row < n; ++row)
+            length += column.m_values[row].size() + (column.m_textColumn ? 2 : 0);
+    }
+    stream.reserve_more(length);
     for (std::size_t row = 0; row < rows; ++row) {
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const CxxSIDCol& column = m_columns[i];
@@ -332,7 +341,6 @@ bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {
         c.m_values.clear();
     SetSize(columns, rows);
     int row = 0;
-    CxxTString field;
     while (row < rows && ReadRecord(stream, sep, record)) {
         if (record.empty())
             continue;
@@ -340,8 +348,8 @@ bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {
         for (int i = 0; i < columns; ++i) {
             std::size_t end = begin;
             const bool more = record.FindSeparator(sep, end);
-            FieldValue(record, begin, end, field);
-            m_columns[static_cast<std::size_t>(i)].m_values[static_cast<std::size_t>(row)] = field;
+            FieldValue(record, begin, end,
+                       m_columns[static_cast<std::size_t>(i)].m_values[static_cast<std::size_t>(row)]);
             if (!more)
                 break;
             begin = end + 1;

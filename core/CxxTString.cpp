@@ -6,6 +6,7 @@
 #include "platform/system/Resources.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -180,6 +181,15 @@ void FormatInteger(std::u16string& out, const Spec& s, char conv, const CxxForma
 // The C conversion of a finite value; the buffer is sized for the largest fixed form
 // (309 integer digits) plus the precision, so no precision can overrun it.
 std::string ToChars(double v, std::chars_format format, int precision) {
+    // Numbers for files are formatted by the million: the usual precisions need no buffer
+    // from the heap.
+    if (precision <= 60) {
+        char small[400];
+        auto r = std::to_chars(small, small + sizeof small, v, format, precision);
+        if (r.ec != std::errc())
+            return "0";
+        return std::string(small, r.ptr);
+    }
     std::string buf(static_cast<std::size_t>(precision) + 340, '\0');
     auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, format, precision);
     if (r.ec != std::errc())
@@ -474,6 +484,7 @@ void CxxTString::TrimLeft() {
 void CxxTString::FormatList(bool append, const char16_t* format, const CxxFormatArg* args,
                             std::size_t count) {
     std::u16string out;
+    out.reserve(32); // one allocation for a number or a short text
     CxxFormatAppend(out, format, args, count);
     if (out.size() > kFormatLimit) {
         std::size_t cut = kFormatLimit;
@@ -571,16 +582,23 @@ bool CxxTString::ParseDouble(double& out) const {
         ++i;
     if (i == size())
         return false;
-    std::string ascii;
-    ascii.reserve(size() - i);
-    for (std::size_t k = i; k < size(); ++k) {
-        char16_t c = (*this)[k];
+    // Numbers of tables are read by the million: a short one is narrowed on the stack.
+    char small[64];
+    std::string large;
+    const std::size_t n = size() - i;
+    char* ascii = small;
+    if (n > sizeof small) {
+        large.resize(n);
+        ascii = large.data();
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        char16_t c = (*this)[i + k];
         if (c > 0x7F)
             return false;
-        ascii += static_cast<char>(c);
+        ascii[k] = static_cast<char>(c);
     }
-    const char* b = ascii.data();
-    const char* e = b + ascii.size();
+    const char* b = ascii;
+    const char* e = b + n;
     if (*b == '+') {
         ++b;
         if (b == e || *b == '-' || *b == '+')
@@ -642,7 +660,13 @@ bool CxxTString::LoadResourceText(UINT id) {
 
 void CxxTString::Write(CxxArchive& ar) const {
     ar.WriteStringLength(static_cast<std::uint32_t>(size()), true);
-    // Code units are stored low byte first whatever the archive's byte order.
+    // Code units are stored low byte first whatever the archive's byte order: on a
+    // little-endian machine that is the string's own memory.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!empty())
+            ar.WriteOrFail(data(), 2, size());
+        return;
+    }
     static constexpr std::size_t kChunk = 4096;
     unsigned char buf[kChunk * 2];
     for (std::size_t i = 0; i < size(); i += kChunk) {
@@ -660,18 +684,42 @@ void CxxTString::Read(CxxArchive& ar) {
     bool utf16 = false;
     std::uint32_t length = ar.ReadStringLength(utf16);
     std::uint64_t bytes = static_cast<std::uint64_t>(length) * (utf16 ? 2 : 1);
-    ar.CheckBytesLeft(bytes);
+    const std::uint64_t left = ar.BytesLeft();
+    if (bytes > left)
+        ar.Fail(CxxArchive::kErrorFormat);
     clear();
-    // Grown as the text arrives, so a damaged length cannot allocate more than the data.
+    if (length == 0)
+        return;
+    // When the transport knows its length the check above has vouched for the bytes, and
+    // the text is read in one piece straight into the string.
+    if (left != UINT64_MAX) {
+        resize(length);
+        if (utf16 && std::endian::native == std::endian::little) {
+            ar.ReadOrFail(data(), 2, length);
+            return;
+        }
+        if (!utf16) {
+            // The 8-bit text goes into the upper half of the units and is widened from the
+            // front, which never overtakes the bytes still to widen.
+            auto* bytesAt = reinterpret_cast<unsigned char*>(data()) + length;
+            ar.ReadOrFail(bytesAt, 1, length);
+            for (std::size_t k = 0; k < length; ++k)
+                (*this)[k] = bytesAt[k];
+            return;
+        }
+        clear();
+    }
+    // Otherwise grown as the text arrives, so a damaged length cannot allocate more than
+    // the data.
     static constexpr std::size_t kChunk = 4096;
     unsigned char buf[kChunk * 2];
-    std::uint64_t left = length;
-    while (left > 0) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, left));
+    std::uint64_t remaining = length;
+    while (remaining > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, remaining));
         ar.ReadOrFail(buf, 1, utf16 ? n * 2 : n);
         for (std::size_t k = 0; k < n; ++k)
             push_back(utf16 ? static_cast<char16_t>(buf[2 * k] | (buf[2 * k + 1] << 8)) : buf[k]);
-        left -= n;
+        remaining -= n;
     }
 }
 
@@ -703,6 +751,9 @@ void CxxTStringVector::Serialize(CxxArchive& ar) {
         // The shortest stored string is its one length byte (an empty 8-bit string).
         ar.CheckCount(used, 1);
         clear();
+        // Room for the stored strings at once, where the data left has vouched for them.
+        if (ar.BytesLeft() != UINT64_MAX)
+            reserve(count);
         for (std::uint32_t i = 0; i < used; ++i) {
             CxxTString s;
             s.Read(ar);

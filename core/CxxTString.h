@@ -250,6 +250,10 @@ public:
     explicit operator bool() const { return !m_failed; }
     void clear() { m_eof = m_failed = false; }
 
+    // Room for `n` more characters, so that a long text written piece by piece is not
+    // copied again each time it outgrows its storage.
+    void reserve_more(std::size_t n) { m_text.reserve(std::max(m_text.size(), m_put) + n); }
+
     const string_type& str() const { return m_text; }
     void str(string_type text) {
         m_text = std::move(text);
@@ -279,10 +283,5 @@ template <class CharT>
 std::size_t CountStreamChars(CxxTextStream<CharT>& stream) {
     stream.clear();
     stream.seekg(0);
-    std::size_t n = 0;
-    while (stream.get() != CxxTextStream<CharT>::eof_value)
-        ++n;
-    stream.clear();
-    stream.seekg(0);
-    return n;
+    return stream.str().size();
 }

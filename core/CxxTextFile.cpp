@@ -34,9 +34,13 @@ bool Encode(std::u16string_view text, UINT codePage, std::string& out) {
     return EncodeCodePage(codePage, UpToZero(text), out);
 }
 
-void WriteWithTerminator(CxxTStringStream& out, const std::u16string& text) {
-    out.write(text.data(), text.size());
-    out.put(u'\0');
+// The text is handed over rather than copied when the stream is still empty.
+void WriteWithTerminator(CxxTStringStream& out, std::u16string& text) {
+    text.push_back(u'\0');
+    if (out.str().empty() && out.tellg() == 0 && out.good())
+        out.str(std::move(text));
+    else
+        out.write(text.data(), text.size());
 }
 } // namespace
 
@@ -91,8 +95,11 @@ bool WideStreamToNarrowStream(CxxStringStream& out, CxxTStringStream& in, UINT c
         std::string narrow;
         if (!Encode(text, codePage, narrow))
             narrow.clear();
-        out.write(narrow.data(), narrow.size());
-        out.put('\0');
+        narrow.push_back('\0');
+        if (out.str().empty() && out.tellg() == 0 && out.good())
+            out.str(std::move(narrow));
+        else
+            out.write(narrow.data(), narrow.size());
         return true;
     } catch (const std::exception&) {
         return false;
@@ -114,20 +121,52 @@ bool MemFileToWideStream(CxxTStringStream& out, CxxMemFile& memFile, UINT codePa
     }
 }
 
-bool ReadFileToNarrowStream(CxxStringStream& out, const CxxFileSpec& file) {
+bool ReadFileBytes(std::string& out, const CxxFileSpec& file) {
+    out.clear();
     try {
         CFile in;
         if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
             return false;
-        char block[1024];
-        for (;;) {
-            UINT n = in.Read(block, sizeof block);
-            out.write(block, n);
-            if (n < sizeof block)
-                return true;
+        // The length is a hint: a file that grows or shrinks meanwhile is read to its end.
+        const ULONGLONG length = in.GetLength();
+        if (length > out.max_size() - 1)
+            return false;
+        out.resize(static_cast<std::size_t>(length));
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const std::size_t want = std::min<std::size_t>(out.size() - done, 1u << 30);
+            const UINT n = in.Read(out.data() + done, static_cast<UINT>(want));
+            if (n == 0)
+                break;
+            done += n;
         }
+        if (done == out.size()) {
+            char more[4096];
+            while (const UINT n = in.Read(more, sizeof more))
+                out.append(more, n);
+            done = out.size();
+        }
+        out.resize(done);
+        return true;
     } catch (const CException&) {
+        out.clear();
         return false;
+    } catch (const std::exception&) {
+        out.clear();
+        return false;
+    }
+}
+
+bool ReadFileToNarrowStream(CxxStringStream& out, const CxxFileSpec& file) {
+    std::string bytes;
+    if (!ReadFileBytes(bytes, file))
+        return false;
+    try {
+        if (out.str().empty())
+            out.str(std::move(bytes));
+        else
+            out.write(bytes.data(), bytes.size());
+        return true;
     } catch (const std::exception&) {
         return false;
     }

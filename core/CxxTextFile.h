@@ -34,6 +34,8 @@ bool NarrowStreamToWideStream(CxxTStringStream& out, CxxStringStream& in, UINT c
 bool WideStreamToNarrowStream(CxxStringStream& out, CxxTStringStream& in, UINT codePage);
 bool MemFileToWideStream(CxxTStringStream& out, CxxMemFile& memFile, UINT codePage);
 
+// The whole file in one read (its length asked once); false when it cannot be read.
+bool ReadFileBytes(std::string& out, const CxxFileSpec& file);
 // Appends the file's bytes to the stream; false when it cannot be read.
 bool ReadFileToNarrowStream(CxxStringStream& out, const CxxFileSpec& file);
 // Writes the whole stream to the file, which is replaced only when the new one is complete.

@@ -5,8 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+// A loading archive reads ahead at least this much: a document is read a few bytes at a
+// time, and a system call per 4 KiB costs more than the reading itself.
+constexpr int kLoadBuffer = 64 * 1024;
+} // namespace
+
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
-    : m_file(file), m_mode(mode), m_buffer(static_cast<std::size_t>(std::max(bufferSize, 128))) {
+    : m_file(file), m_mode(mode),
+      m_buffer(static_cast<std::size_t>(std::max(bufferSize, (mode & load) ? kLoadBuffer : 128))) {
     if (file)
         m_strFileName = file->GetFilePath();
 }
@@ -20,19 +27,26 @@ CArchive::~CArchive() {
     }
 }
 
-void CArchive::FillBuffer() {
-    m_pos = 0;
-    m_limit = m_file ? m_file->Read(m_buffer.data(), static_cast<UINT>(m_buffer.size())) : 0;
+UINT CArchive::ReadFile(void* buffer, UINT count) {
+    const UINT n = m_file->Read(buffer, count);
+    if (m_fileLeftKnown)
+        m_fileLeft -= std::min<ULONGLONG>(n, m_fileLeft);
+    return n;
 }
 
-UINT CArchive::Read(void* buffer, UINT count) {
+void CArchive::FillBuffer() {
+    m_pos = 0;
+    m_limit = m_file ? ReadFile(m_buffer.data(), static_cast<UINT>(m_buffer.size())) : 0;
+}
+
+UINT CArchive::ReadMore(void* buffer, UINT count) {
     BYTE* out = static_cast<BYTE*>(buffer);
     UINT done = 0;
     while (done < count) {
         if (m_pos >= m_limit) {
             // Large reads bypass the buffer.
             if (count - done >= m_buffer.size() && m_file) {
-                UINT n = m_file->Read(out + done, count - done);
+                UINT n = ReadFile(out + done, count - done);
                 done += n;
                 break;
             }
@@ -48,8 +62,15 @@ UINT CArchive::Read(void* buffer, UINT count) {
     return done;
 }
 
-void CArchive::Write(const void* buffer, UINT count) {
+void CArchive::WriteMore(const void* buffer, UINT count) {
     const BYTE* in = static_cast<const BYTE*>(buffer);
+    // Whatever does not fit in the buffer goes out now; a block at least as large as the
+    // buffer goes to the file directly instead of through it in pieces.
+    if (count >= m_buffer.size() && m_file) {
+        Flush();
+        m_file->Write(in, count);
+        return;
+    }
     while (count > 0) {
         if (m_limit == m_buffer.size())
             Flush();
@@ -89,8 +110,11 @@ void CArchive::Abort() {
 ULONGLONG CArchive::BytesLeft() const {
     if (!m_file || !IsLoading())
         return ~0ull;
-    ULONGLONG length = m_file->GetLength();
-    ULONGLONG pos = m_file->GetPosition();
-    ULONGLONG buffered = m_limit - m_pos;
-    return (length > pos ? length - pos : 0) + buffered;
+    if (!m_fileLeftKnown) {
+        const ULONGLONG length = m_file->GetLength();
+        const ULONGLONG pos = m_file->GetPosition();
+        m_fileLeft = length > pos ? length - pos : 0;
+        m_fileLeftKnown = true;
+    }
+    return m_fileLeft + (m_limit - m_pos);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/base/WinDef.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class CArchive {
 public:
     enum Mode : UINT { store = 0, load = 1, bNoFlushOnDelete = 2 };
 
+    // `bufferSize` is the write buffer; a loading archive reads ahead at least 64 KiB.
     CArchive(CFile* file, UINT mode, int bufferSize = 4096);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
@@ -24,22 +26,55 @@ public:
     bool IsStoring() const { return (m_mode & load) == 0; }
     CFile* GetFile() const { return m_file; }
 
-    // Returns the bytes delivered; fewer than asked only at the end of the file.
-    UINT Read(void* buffer, UINT count);
-    // Writes all bytes (buffered) or throws the file's exception.
-    void Write(const void* buffer, UINT count);
+    // Returns the bytes delivered; fewer than asked only at the end of the file. Small reads
+    // the buffer can serve stay inline: documents are read a few bytes at a time.
+    static constexpr UINT kInlineRead = 512;
+    UINT Read(void* buffer, UINT count) {
+        if (count <= kInlineRead && count <= m_limit - m_pos) {
+            std::memcpy(buffer, m_buffer.data() + m_pos, count);
+            m_pos += count;
+            return count;
+        }
+        return ReadMore(buffer, count);
+    }
+    // Writes all bytes (buffered; as large as the buffer or larger, straight to the file)
+    // or throws the file's exception.
+    void Write(const void* buffer, UINT count) {
+        if (IsStoring() && count < m_buffer.size() - m_limit) {
+            std::memcpy(m_buffer.data() + m_limit, buffer, count);
+            m_limit += count;
+            return;
+        }
+        WriteMore(buffer, count);
+    }
+    // For a loading archive: its buffer, the read position in it and the end of the bytes
+    // read ahead. A reader above may take bytes from the buffer directly, moving the same
+    // position; the buffer stays where it is for the archive's life.
+    struct ReadCursor {
+        const BYTE* buffer;
+        std::size_t* position;
+        const std::size_t* limit;
+    };
+    ReadCursor GetReadCursor() { return {m_buffer.data(), &m_pos, &m_limit}; }
+
     void Flush();
     void Close();
     void Abort();
 
     // Bytes left between the read position and the end of the file; the object
-    // format uses it to refuse counts that cannot be backed by data.
+    // format uses it to refuse counts that cannot be backed by data, so it is asked for
+    // every string: the file's length and position are asked once, and what this archive
+    // reads from the file is counted from there (the archive owns the file's position
+    // while it is open, as it always has through its buffer).
     ULONGLONG BytesLeft() const;
 
     std::u16string m_strFileName;
 
 private:
     void FillBuffer();
+    UINT ReadMore(void* buffer, UINT count);
+    void WriteMore(const void* buffer, UINT count);
+    UINT ReadFile(void* buffer, UINT count);
 
     CFile* m_file;
     UINT m_mode;
@@ -47,4 +82,6 @@ private:
     std::size_t m_pos = 0;   // next byte in the buffer
     std::size_t m_limit = 0; // loading: bytes valid in the buffer; storing: bytes pending
     bool m_closed = false;
+    mutable bool m_fileLeftKnown = false;
+    mutable ULONGLONG m_fileLeft = 0; // loading: bytes of the file not read yet, once known
 };

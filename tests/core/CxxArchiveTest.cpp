@@ -597,3 +597,142 @@ TEST(CxxArchiveMFC, ContainerCountsAreCheckedAgainstTheFileLength) {
     CxxTStringVector v;
     EXPECT_THROW(v.Serialize(ar), CFileException);
 }
+
+TEST(CxxArchive, NumberArraysAreTheBytesOfTheirValues) {
+    const std::vector<double> doubles = {1.5, -0.0, 1e-310, 3e300};
+    const std::vector<std::int32_t> ints = {1, -2, 0x12345678, INT32_MIN};
+    const std::vector<std::uint16_t> shorts = {1, 0xFFFE, 0x1234};
+    for (bool swap : {false, true}) {
+        SCOPED_TRACE(swap ? "swapped" : "in order");
+        VectorArchive one(true), whole(true);
+        one.m_swapBytes = whole.m_swapBytes = swap;
+        for (double v : doubles)
+            one.WriteDouble(v);
+        for (std::int32_t v : ints)
+            one.WriteInt32(v);
+        for (std::uint16_t v : shorts)
+            one.WriteUInt16(v);
+        whole.WriteArray(doubles.data(), doubles.size());
+        whole.WriteArray(ints.data(), ints.size());
+        whole.WriteArray(shorts.data(), shorts.size());
+        EXPECT_EQ(whole.bytes, one.bytes);
+
+        VectorArchive in(whole.bytes);
+        in.m_swapBytes = swap;
+        std::vector<double> d(doubles.size());
+        std::vector<std::int32_t> i(ints.size());
+        std::vector<std::uint16_t> s(shorts.size());
+        in.ReadArray(d.data(), d.size());
+        in.ReadArray(i.data(), i.size());
+        in.ReadArray(s.data(), s.size());
+        EXPECT_EQ(std::memcmp(d.data(), doubles.data(), d.size() * 8), 0);
+        EXPECT_EQ(i, ints);
+        EXPECT_EQ(s, shorts);
+        EXPECT_THROW(in.ReadArray(d.data(), 1), ArchiveRaised);
+    }
+    // Long arrays go out in pieces when swapped; the pieces join up.
+    std::vector<std::int32_t> many(5000);
+    for (std::size_t k = 0; k < many.size(); ++k)
+        many[k] = static_cast<std::int32_t>(k * 2654435761u);
+    VectorArchive out(true);
+    out.m_swapBytes = true;
+    out.WriteArray(many.data(), many.size());
+    VectorArchive in(out.bytes);
+    in.m_swapBytes = true;
+    for (std::int32_t v : many)
+        ASSERT_EQ(in.ReadInt32(), v);
+}
+
+TEST(CxxArchiveMFC, LongDocumentsReadBackAcrossTheReadAhead) {
+    TempDir dir;
+    std::string path = dir.file("long.bin");
+    // Texts and numbers longer than the read-ahead and the write buffer, and an 8-bit text
+    // that widens as Latin-1.
+    CxxTString longText;
+    for (int k = 0; k < 70000; ++k)
+        longText.push_back(static_cast<char16_t>(u'A' + k % 26 + (k % 7 == 0 ? 0x400 : 0)));
+    const std::string latin = "caf\xE9 \xB0"
+                              "C";
+    std::vector<double> series(30000);
+    for (std::size_t k = 0; k < series.size(); ++k)
+        series[k] = static_cast<double>(k) / 7.0;
+    StoreFile(path, [&](CxxArchive& ar) {
+        ar.WriteInt32(7);
+        longText.Write(ar);
+        ar.WriteStringLength(static_cast<std::uint32_t>(latin.size()), false);
+        ar.WriteOrFail(latin.data(), 1, latin.size());
+        ar.WriteArray(series.data(), series.size());
+        for (double v : series)
+            ar.WriteDouble(v);
+        CxxTString(u"end").Write(ar);
+    });
+    const std::uint64_t length = 4 + (10 + 70000 * 2) + (1 + latin.size()) + 2 * 30000 * 8 + (4 + 6);
+
+    CFile file(U16(path), CFile::modeRead);
+    CArchive car(&file, CArchive::load);
+    CxxArchiveMFC ar(car);
+    EXPECT_EQ(ar.BytesLeft(), length);
+    EXPECT_EQ(ar.ReadInt32(), 7);
+    CxxTString text;
+    text.Read(ar);
+    EXPECT_EQ(text, longText);
+    text.Read(ar);
+    EXPECT_EQ(text, u"caf\u00E9 \u00B0C");
+    std::vector<double> back(series.size());
+    ar.ReadArray(back.data(), back.size());
+    EXPECT_EQ(back, series);
+    // What is left is known exactly after the buffered and the direct reads.
+    EXPECT_EQ(ar.BytesLeft(), 30000 * 8 + 10u);
+    ar.CheckCount(30000, 8);
+    EXPECT_THROW(ar.CheckCount(30002, 8), CFileException);
+    for (double v : series)
+        ASSERT_EQ(ar.ReadDouble(), v);
+    // A length that claims more than is left is refused before anything is read.
+    EXPECT_EQ(ar.ReadByte(), 0xFF);
+    EXPECT_EQ(ar.ReadUInt16(), 0xFFFE);
+    EXPECT_EQ(ar.ReadByte(), 3);
+    EXPECT_EQ(ar.BytesLeft(), 6u);
+    EXPECT_EQ(ar.ReadUInt16(), u'e');
+    EXPECT_EQ(ar.ReadUInt16(), u'n');
+    EXPECT_EQ(ar.ReadUInt16(), u'd');
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+}
+
+TEST(CxxArchiveMFC, AStringLongerThanTheFileIsRefused) {
+    TempDir dir;
+    std::string path = dir.file("short.bin");
+    StoreFile(path, [](CxxArchive& ar) {
+        ar.WriteStringLength(100000, true);
+        std::vector<unsigned char> some(150000, 'x');
+        ar.WriteOrFail(some.data(), 1, some.size());
+    });
+    CFile file(U16(path), CFile::modeRead);
+    CArchive car(&file, CArchive::load);
+    CxxArchiveMFC ar(car);
+    CxxTString s(u"kept");
+    EXPECT_THROW(s.Read(ar), CFileException);
+}
+
+TEST(CxxArchiveMFC, ReadsThroughTheFrameworkArchiveStayInStep) {
+    TempDir dir;
+    std::string path = dir.file("mixed.bin");
+    StoreFile(path, [](CxxArchive& ar) {
+        for (std::int32_t k = 0; k < 40000; ++k)
+            ar.WriteInt32(k);
+    });
+    // A document reader may take some bytes itself and hand the rest to the object
+    // archive; both move one position, also across refills of the read-ahead.
+    CFile file(U16(path), CFile::modeRead);
+    CArchive car(&file, CArchive::load);
+    CxxArchiveMFC ar(car);
+    std::int32_t expected = 0;
+    while (expected < 40000) {
+        std::int32_t direct = -1;
+        ASSERT_EQ(car.Read(&direct, 4), 4u);
+        ASSERT_EQ(direct, expected++);
+        for (int k = 0; k < 6 && expected < 40000; ++k)
+            ASSERT_EQ(ar.ReadInt32(), expected++);
+    }
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+    EXPECT_THROW(ar.ReadInt32(), CFileException);
+}

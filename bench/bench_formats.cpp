@@ -1,0 +1,544 @@
+// The core formats against plain C++ doing the same work in the same process: a long
+// recording exported to CSV and read back, and documents of strings and of numbers loaded
+// from an archive file. Each row has a project and a peer benchmark over the same data;
+// the project one carries the goal ratio (project time / peer time) for bench-table.py.
+//
+// Files go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary folder: on a memory file
+// system the final sync of a save costs nothing, so the figures show our own work rather
+// than the disk's.
+#include "core/CxxArchiveMFC.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxSID.h"
+#include "core/CxxSIDNumbers.h"
+#include "core/CxxTString.h"
+#include "core/CxxTextFile.h"
+#include "platform/system/CArchive.h"
+#include "platform/system/CFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kColumns = 10;
+constexpr std::size_t kRows = 1000000;
+constexpr std::size_t kDoubles = 10000000;
+constexpr std::size_t kStrings = 1000000;
+
+// One folder for the whole run, removed at exit.
+struct WorkDir {
+    fs::path path;
+    WorkDir() {
+        fs::path base;
+        if (const char* env = std::getenv("UPEX_BENCH_DIR"); env && *env)
+            base = env;
+        else if (::access("/dev/shm", W_OK) == 0)
+            base = "/dev/shm";
+        else
+            base = fs::temp_directory_path();
+        path = base / ("upex-bench-formats-" + std::to_string(::getpid()));
+        fs::create_directories(path);
+    }
+    ~WorkDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+const fs::path& WorkFolder() {
+    static const WorkDir folder;
+    return folder.path;
+}
+
+std::u16string Wide(const fs::path& p) {
+    const std::string s = p.string();
+    return std::u16string(s.begin(), s.end());
+}
+
+// The whole file in one read, as cp would take it.
+std::unique_ptr<char[]> ReadWhole(const fs::path& path, std::size_t& size) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    ::fstat(fd, &st);
+    size = static_cast<std::size_t>(st.st_size);
+    std::unique_ptr<char[]> data(new char[size]);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, data.get() + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    size = done;
+    return data;
+}
+
+// --- tables ------------------------------------------------------------------------------
+
+// Ten channels of a million readings: values of a few magnitudes, written with 17
+// significant figures so that they read back exactly.
+struct Recording {
+    std::vector<std::vector<double>> columns;
+    std::vector<CxxTString> names, units;
+
+    Recording() {
+        std::mt19937_64 random(49);
+        std::normal_distribution<double> spread(0.0, 1.0);
+        columns.assign(kColumns, std::vector<double>(kRows));
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            const double scale = std::pow(10.0, static_cast<double>(c) - 4.0);
+            for (double& v : columns[c])
+                v = spread(random) * scale;
+            names.push_back(CxxFormat(u"Channel %d", static_cast<int>(c + 1)));
+            units.push_back(u"V");
+        }
+    }
+
+    static const Recording& Get() {
+        static const Recording r;
+        return r;
+    }
+};
+
+// The table of value texts: every value formatted into its own text, the table written
+// as CSV text, the text converted and saved.
+bool TextsExport(const Recording& data, const fs::path& path) {
+    CxxSID sid;
+    sid.SetSize(static_cast<int>(kColumns), static_cast<int>(kRows));
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        CxxSIDCol& column = sid.m_columns[c];
+        column.m_name = data.names[c];
+        column.m_units = data.units[c];
+        for (std::size_t r = 0; r < kRows; ++r)
+            column.m_values[r] = CxxFormat(u"%.17g", data.columns[c][r]);
+    }
+    CxxTStringStream text;
+    sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
+    sid.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
+    return WriteTextFileAnsi(text, CxxFileSpec(Wide(path)));
+}
+
+// The numbers straight into the file's bytes; the table stands for the recording, as the
+// peer's columns do.
+CxxSIDNumbers& NumbersTable(const Recording& data) {
+    static CxxSIDNumbers table = [&data] {
+        CxxSIDNumbers t;
+        t.m_names = data.names;
+        t.m_units = data.units;
+        t.m_columns = data.columns;
+        return t;
+    }();
+    return table;
+}
+
+bool ProjectExport(const Recording& data, const fs::path& path) {
+    CxxSIDNumbers& table = NumbersTable(data);
+    table.m_figures = CxxSIDNumbers::kExactFigures;
+    return table.WriteFile(CxxFileSpec(Wide(path)), u',', CP_ACP);
+}
+
+bool ProjectExportShortest(const Recording& data, const fs::path& path) {
+    CxxSIDNumbers& table = NumbersTable(data);
+    table.m_figures = CxxSIDNumbers::kShortestExact;
+    return table.WriteFile(CxxFileSpec(Wide(path)), u',', CP_ACP);
+}
+
+// A plain writer: one buffer, std::to_chars, one write. Figures 0: the shortest exact form.
+bool PeerWrite(const Recording& data, const fs::path& path, int figures) {
+    std::string out;
+    out.reserve(kColumns * kRows * 24 + 4096);
+    for (const auto* line : {&data.names, &data.units}) {
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            if (c)
+                out += ',';
+            out += '"';
+            for (char16_t ch : (*line)[c])
+                out += static_cast<char>(ch);
+            out += '"';
+        }
+        out += "\r\n";
+    }
+    char buf[64];
+    for (std::size_t r = 0; r < kRows; ++r) {
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            if (c)
+                out += ',';
+            const double v = data.columns[c][r];
+            auto res = figures > 0
+                           ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, figures)
+                           : std::to_chars(buf, buf + sizeof buf, v);
+            out.append(buf, res.ptr);
+        }
+        out += "\r\n";
+    }
+    out += '\0';
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool PeerExport(const Recording& data, const fs::path& path) {
+    return PeerWrite(data, path, 17);
+}
+
+bool PeerExportShortest(const Recording& data, const fs::path& path) {
+    return PeerWrite(data, path, 0);
+}
+
+const fs::path& ExportedFile() {
+    static const fs::path path = [] {
+        fs::path p = WorkFolder() / "export.csv";
+        PeerExport(Recording::Get(), p);
+        return p;
+    }();
+    return path;
+}
+
+using Writer = bool (*)(const Recording&, const fs::path&);
+
+// Each writer gives the peer's bytes, or the comparison would mean nothing.
+bool SameAsPeer(Writer write, Writer peer) {
+    const fs::path mine = WorkFolder() / "export-check.csv";
+    const fs::path theirs = WorkFolder() / "export-check-peer.csv";
+    if (!write(Recording::Get(), mine) || !peer(Recording::Get(), theirs))
+        return false;
+    std::size_t a = 0, b = 0;
+    auto x = ReadWhole(mine, a);
+    auto y = ReadWhole(theirs, b);
+    fs::remove(mine);
+    fs::remove(theirs);
+    return x && y && a == b && std::memcmp(x.get(), y.get(), a) == 0;
+}
+
+void CsvExport(benchmark::State& state, Writer write, Writer peer) {
+    const Recording& data = Recording::Get();
+    if (!SameAsPeer(write, peer)) {
+        state.SkipWithError("the project's CSV differs from the plain writer's");
+        return;
+    }
+    const fs::path path = WorkFolder() / "export-project.csv";
+    for (auto _ : state) {
+        if (!write(data, path))
+            state.SkipWithError("export failed");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDoubles));
+    state.counters["goal"] = 1.5;
+}
+
+void CsvExportPeer(benchmark::State& state, Writer peer) {
+    const Recording& data = Recording::Get();
+    const fs::path path = WorkFolder() / "export-peer.csv";
+    for (auto _ : state) {
+        if (!peer(data, path))
+            state.SkipWithError("export failed");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDoubles));
+}
+
+// The table of value texts: the file read into a table, then every cell of the rows
+// converted.
+bool TextsImport(const fs::path& path, std::vector<std::vector<double>>& columns) {
+    CxxSID sid;
+    if (!sid.ReadCsvFile(CxxFileSpec(Wide(path))))
+        return false;
+    columns.assign(static_cast<std::size_t>(sid.GetColumnCount()), {});
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const CxxSIDTextV& values = sid.m_columns[c].m_values;
+        columns[c].resize(values.size() - 2);
+        for (std::size_t r = 2; r < values.size(); ++r) {
+            if (!values[r].ParseDouble(columns[c][r - 2]))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ProjectImport(const fs::path& path, std::vector<std::vector<double>>& columns) {
+    CxxSIDNumbers table;
+    if (!table.ReadFile(CxxFileSpec(Wide(path)), u',', CP_ACP))
+        return false;
+    columns = std::move(table.m_columns);
+    return true;
+}
+
+// A plain reader: the whole file, fields split at commas and read with std::from_chars.
+bool PeerImport(const fs::path& path, std::vector<std::vector<double>>& columns) {
+    std::size_t size = 0;
+    auto data = ReadWhole(path, size);
+    if (!data)
+        return false;
+    const char* p = data.get();
+    const char* end = p + size;
+    while (end > p && end[-1] == '\0')
+        --end;
+    for (int skip = 0; skip < 2 && p < end; ++skip) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        p = p ? p + 1 : end;
+    }
+    columns.assign(kColumns, {});
+    while (p < end) {
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            double v = 0;
+            auto r = std::from_chars(p, end, v);
+            if (r.ec != std::errc())
+                return false;
+            columns[c].push_back(v);
+            p = r.ptr + 1; // the comma, or the CR of the line end
+        }
+        if (p < end && *p == '\n')
+            ++p;
+    }
+    return true;
+}
+
+void CsvImport(benchmark::State& state, bool (*read)(const fs::path&, std::vector<std::vector<double>>&)) {
+    std::vector<std::vector<double>> columns;
+    if (!read(ExportedFile(), columns) || columns != Recording::Get().columns) {
+        state.SkipWithError("the project's import differs from the values written");
+        return;
+    }
+    for (auto _ : state) {
+        if (!read(ExportedFile(), columns))
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(columns.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDoubles));
+    state.counters["goal"] = 2.0;
+}
+
+void CsvImportPeer(benchmark::State& state) {
+    ExportedFile();
+    std::vector<std::vector<double>> columns;
+    for (auto _ : state) {
+        if (!PeerImport(ExportedFile(), columns))
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(columns.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDoubles));
+}
+
+// --- archives ----------------------------------------------------------------------------
+
+// A document of a million texts of 25 to 35 characters, as a list of strings.
+const fs::path& StringsFile() {
+    static const fs::path path = [] {
+        fs::path p = WorkFolder() / "strings.arc";
+        CxxTStringVector texts;
+        texts.reserve(kStrings);
+        std::mt19937 random(49);
+        for (std::size_t i = 0; i < kStrings; ++i) {
+            CxxTString s = CxxFormat(u"Reading %d of sensor ", static_cast<int>(i));
+            while (s.size() < 25 + random() % 11)
+                s.push_back(static_cast<char16_t>(u'A' + random() % 26));
+            texts.push_back(std::move(s));
+        }
+        CFile file(Wide(p), CFile::modeCreate | CFile::modeWrite);
+        CArchive car(&file, CArchive::store);
+        CxxArchiveMFC ar(car);
+        texts.Serialize(ar);
+        car.Close();
+        return p;
+    }();
+    return path;
+}
+
+// A document of ten million numbers written one by one.
+const fs::path& DoublesFile() {
+    static const fs::path path = [] {
+        fs::path p = WorkFolder() / "doubles.arc";
+        CFile file(Wide(p), CFile::modeCreate | CFile::modeWrite);
+        CArchive car(&file, CArchive::store);
+        CxxArchiveMFC ar(car);
+        ar.WriteUInt32(static_cast<std::uint32_t>(kDoubles));
+        for (std::size_t i = 0; i < kDoubles; ++i)
+            ar.WriteDouble(static_cast<double>(i) * 0.001);
+        car.Close();
+        return p;
+    }();
+    return path;
+}
+
+void SetBytes(benchmark::State& state, const fs::path& path) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+
+void PeerRead(benchmark::State& state, const fs::path& path) {
+    for (auto _ : state) {
+        std::size_t size = 0;
+        auto data = ReadWhole(path, size);
+        benchmark::DoNotOptimize(data.get());
+    }
+    SetBytes(state, path);
+}
+
+void ArchiveStringsProject(benchmark::State& state) {
+    const fs::path& path = StringsFile();
+    for (auto _ : state) {
+        CxxTStringVector texts;
+        CFile file(Wide(path), CFile::modeRead);
+        CArchive car(&file, CArchive::load);
+        CxxArchiveMFC ar(car);
+        texts.Serialize(ar);
+        if (texts.size() != kStrings)
+            state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(texts.data());
+    }
+    SetBytes(state, path);
+    state.counters["goal"] = 2.0;
+}
+
+void ArchiveStringsPeer(benchmark::State& state) {
+    PeerRead(state, StringsFile());
+}
+
+// How the numbers are taken: one call per value or one call for the array, into fresh
+// storage as a loaded document has it, or into storage kept from the last round (which
+// leaves out the cost of the fresh pages, and shows the archive's own cost alone).
+enum class Take { OneByOne, Bulk, OneByOneWarm };
+
+void ArchiveDoubles(benchmark::State& state, Take take) {
+    const fs::path& path = DoublesFile();
+    std::unique_ptr<double[]> kept(take == Take::OneByOneWarm ? new double[kDoubles] : nullptr);
+    if (kept)
+        std::fill_n(kept.get(), kDoubles, 0.0);
+    for (auto _ : state) {
+        CFile file(Wide(path), CFile::modeRead);
+        CArchive car(&file, CArchive::load);
+        CxxArchiveMFC ar(car);
+        const std::uint32_t n = ar.ReadUInt32();
+        ar.CheckCount(n, 8);
+        // Fresh storage is left uninitialised, as the peer's buffer is: both pay for the
+        // same new pages.
+        std::unique_ptr<double[]> fresh(take == Take::OneByOneWarm ? nullptr : new double[n]);
+        double* values = fresh ? fresh.get() : kept.get();
+        if (take == Take::Bulk) {
+            ar.ReadArray(values, n);
+        } else {
+            for (std::uint32_t i = 0; i < n; ++i)
+                values[i] = ar.ReadDouble();
+        }
+        benchmark::DoNotOptimize(values);
+    }
+    SetBytes(state, path);
+    state.counters["goal"] = 2.0;
+}
+
+void ArchiveDoublesPeer(benchmark::State& state) {
+    PeerRead(state, DoublesFile());
+}
+
+// The peer of the warm round: the whole file read into a buffer kept from the last round.
+void ArchiveDoublesWarmPeer(benchmark::State& state) {
+    const fs::path& path = DoublesFile();
+    const std::size_t size = fs::file_size(path);
+    std::unique_ptr<char[]> kept(new char[size]);
+    std::fill_n(kept.get(), size, '\0');
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::read(fd, kept.get() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(kept.get());
+    }
+    SetBytes(state, path);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(CsvExport, numbers, ProjectExport, PeerExport)
+    ->Name("CsvExport10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CsvExportPeer, numbers, PeerExport)
+    ->Name("CsvExport10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CsvImport, numbers, ProjectImport)
+    ->Name("CsvImport10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CsvImportPeer)->Name("CsvImport10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The numbers in their shortest exact form, for readers that need no more.
+BENCHMARK_CAPTURE(CsvExport, shortest, ProjectExportShortest, PeerExportShortest)
+    ->Name("CsvExportShortest10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CsvExportPeer, shortest, PeerExportShortest)
+    ->Name("CsvExportShortest10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The same work through a table of value texts, as small tables and the clipboard take it.
+BENCHMARK_CAPTURE(CsvExport, texts, TextsExport, PeerExport)
+    ->Name("CsvExportTexts10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CsvExportPeer, texts, PeerExport)
+    ->Name("CsvExportTexts10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CsvImport, texts, TextsImport)
+    ->Name("CsvImportTexts10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CsvImportPeer)->Name("CsvImportTexts10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ArchiveStringsProject)
+    ->Name("ArchiveLoadStrings1M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveStringsPeer)
+    ->Name("ArchiveLoadStrings1M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ArchiveDoubles, one, Take::OneByOne)
+    ->Name("ArchiveLoadDoubles10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveDoublesPeer)
+    ->Name("ArchiveLoadDoubles10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ArchiveDoubles, bulk, Take::Bulk)
+    ->Name("ArchiveLoadDoublesBulk10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveDoublesPeer)
+    ->Name("ArchiveLoadDoublesBulk10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ArchiveDoubles, warm, Take::OneByOneWarm)
+    ->Name("ArchiveLoadDoublesWarm10M/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveDoublesWarmPeer)
+    ->Name("ArchiveLoadDoublesWarm10M/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();

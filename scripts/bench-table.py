@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""One table of the benchmarks that compare the project with a peer.
+
+Reads the JSON files Google Benchmark writes (--benchmark_out) and pairs the benchmarks
+named <Work>/project and <Work>/peer. Each row shows the work, both times, their ratio
+(project / peer), the goal the project benchmark gives in its "goal" counter, and whether
+the goal is met. With repetitions the medians are used; otherwise the mean of the runs.
+The machine's load (uptime) follows the table, since the figures depend on it.
+
+Usage: bench-table.py FILE.json [FILE.json ...]
+"""
+
+import json
+import statistics
+import subprocess
+import sys
+
+UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def runs_of(path):
+    """Yields (name, real time in ms, counters) for each benchmark of one file, taking
+    the median aggregate where there is one."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    medians = {}
+    plain = {}
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            continue
+        name = b.get("run_name") or b["name"]
+        ms = b["real_time"] * UNIT_TO_MS.get(b.get("time_unit", "ns"), 1e-6)
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[name] = (ms, b)
+        else:
+            plain.setdefault(name, []).append((ms, b))
+    for name, (ms, b) in medians.items():
+        yield name, ms, b
+    for name, runs in plain.items():
+        if name not in medians:
+            yield name, statistics.mean(ms for ms, _ in runs), runs[-1][1]
+
+
+def format_ms(ms):
+    if ms >= 100:
+        return f"{ms:.0f} ms"
+    if ms >= 1:
+        return f"{ms:.1f} ms"
+    return f"{ms * 1000:.1f} us"
+
+
+def main(paths):
+    project, peer, goals, order = {}, {}, {}, []
+    for path in paths:
+        try:
+            for name, ms, b in runs_of(path):
+                # Google Benchmark appends options to the name ("/real_time",
+                # "/iterations:1", ...): the side is the part named project or peer.
+                parts = name.split("/")
+                sides = [i for i, part in enumerate(parts) if part in ("project", "peer")]
+                if not sides or sides[0] == 0:
+                    continue
+                work, side = "/".join(parts[: sides[0]]), parts[sides[0]]
+                if work not in order:
+                    order.append(work)
+                if side == "project":
+                    project[work] = ms
+                    if "goal" in b:
+                        goals[work] = float(b["goal"])
+                else:
+                    peer[work] = ms
+        except (OSError, ValueError, KeyError) as e:
+            print(f"{path}: {e}", file=sys.stderr)
+
+    header = ("work", "project", "peer", "ratio", "goal", "met")
+    rows = []
+    for work in order:
+        p, q = project.get(work), peer.get(work)
+        ratio = p / q if p is not None and q else None
+        goal = goals.get(work)
+        met = "-" if ratio is None or goal is None else ("yes" if ratio <= goal else "no")
+        rows.append((
+            work,
+            format_ms(p) if p is not None else "-",
+            format_ms(q) if q is not None else "-",
+            f"{ratio:.2f}" if ratio is not None else "-",
+            f"{goal:g}" if goal is not None else "-",
+            met,
+        ))
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+    try:
+        load = subprocess.run(["uptime"], capture_output=True, text=True, check=False).stdout.strip()
+    except OSError:
+        load = "unknown"
+    print(f"\nload: {load}")
+    return 0 if rows else 1
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        print(__doc__.strip(), file=sys.stderr)
+        sys.exit(2)
+    sys.exit(main(sys.argv[1:]))
