@@ -294,3 +294,17 @@
 // Channel values as text: the sentinels' texts
 #define IDS_VALUE_INVALID 10346
 #define IDS_VALUE_NO_DATA 10768
+
+// Item and time channels: names, symbols, range checks and the bitmaps that stand for them
+#define IDS_ITEM_CHANNEL_NAME 10153
+#define IDS_ITEM_CHANNEL_SYMBOL 10154
+#define IDS_TIME_CHANNEL_NAME 10155
+#define IDS_TIME_CHANNEL_SYMBOL 10156
+#define IDS_TIME_RANGE_LIMITS 10530
+#define IDS_ITEM_RANGE_LIMITS 10531
+#define IDB_SOB_TIME 21227
+#define IDB_SOB_ITEM 21228
+#define IDB_SOB_TIME_1 21233
+#define IDB_SOB_TIME_2 21234
+#define IDB_SOB_ITEM_1 21235
+#define IDB_SOB_ITEM_2 21236

@@ -8,6 +8,7 @@
 #include "engine/document/CjeDocRoot.h"
 #include "media/CaaMediaManager.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,8 @@ class CjeVisualObject {
 public:
     virtual ~CjeVisualObject() = default;
     virtual void Serialize(CxxArchive& ar) = 0;
+    // The box is drawn usable or greyed; told only when that changes.
+    virtual void SetEnabled(bool) {}
 };
 
 // The framework document that embeds the engine document.
@@ -85,6 +88,11 @@ public:
     virtual bool IsChannelUsable(const CjeChannel*) const { return true; }
     // Whether the logger's mode uses the object (a model object's in-use mark).
     virtual bool UsesObject(const CjeSOB*) const { return true; }
+    // The clock tick of the item recorded last (a snapshot's time).
+    virtual std::int32_t GetLastItemTick() const { return 0; }
+    // The modeller's stepping channel: the channel a model run steps along; null for
+    // every other logger and while the modeller steps along none.
+    virtual CjeChannel* GetSteppingChannel() const { return nullptr; }
 
     int m_state = 0;
     bool m_replayArmed = false;

@@ -13,6 +13,10 @@
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeChannelItem.h"
+#include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/CjeTimeBase.h"
 #include "engine/document/CjeTable.h"
 #include "engine/document/CjeTableColumn.h"
 #include "engine/document/CjeItemData.h"
@@ -54,4 +58,19 @@ void RegisterEngineDocumentClasses() {
     CjeTableOrder::Creator();
     CjeItemData::Creator();
     CjeTable::Creator();
+    RegisterEngineChannelKinds();
+}
+
+void RegisterEngineChannelKinds() {
+    CjeTimeBase::Creator();
+    CjeChannelItem::Creator();
+    CjeChannelTime::Creator();
+    CjeRegisterSOBKind(2, [] { return new CjeChannelItem; });
+    // Kind 4 is an older time channel; new ones are made as kind 3.
+    CjeRegisterSOBKind(3, [] { return new CjeChannelTime; });
+    CjeRegisterSOBKind(4, [] {
+        auto* channel = new CjeChannelTime;
+        channel->SetKind(4);
+        return channel;
+    });
 }

@@ -4,3 +4,6 @@
 #pragma once
 
 void RegisterEngineDocumentClasses();
+// The model-object kinds of the channel classes, in the factory's table (part of the
+// above; tests that install their own creators call it to restore the real ones).
+void RegisterEngineChannelKinds();
