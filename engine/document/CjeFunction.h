@@ -11,6 +11,16 @@
 class CjeChannel;
 class CjeSOB;
 
+// The sinusoidal estimate's record: the angular factor in, the coefficients of
+// a cos(wx) + b sin(wx) + c and the residual sum of squares out.
+struct CjeSineParameters {
+    double omega = 1;
+    double a = 0;
+    double b = 0;
+    double c = 0;
+    double residual = 0;
+};
+
 class CjeFunction {
 public:
     CjeFunction() = default;
@@ -25,6 +35,29 @@ public:
     bool UsesChannel(const CjeSOB* channel) const;
     // Clears every reference to the channel.
     void ForgetChannel(const CjeSOB* channel);
+    // --- evaluation ---
+    using Evaluator = double (*)(const CjeFunction& function, double x);
+    // The value operation of the current kind; every value is -999999 where the kind has
+    // none (and for a kind outside 0 to 9).
+    Evaluator GetFunction() const;
+    double Evaluate(double x) const { return GetFunction()(*this, x); }
+    // The target's value at every item of the x channel: the function of x, missing where x
+    // is missing or (unless the whole range is asked) outside the x range.
+    void FillChannel(CjeChannel* target) const;
+    // The least-squares a, b and c of a cos(wx) + b sin(wx) + c over the x channel's items
+    // inside both ranges; false, and nothing changed, without such a point.
+    bool EstimateSine(CjeSineParameters& parameters) const;
+    void SineResidual(CjeSineParameters& parameters) const;
+    // The steps by which the user moves a coefficient: a hundredth of the y (or x) channel's
+    // shown range, to a power of ten; 1 without the channel.
+    double YStep() const;
+    double XStep() const;
+    static double CoarseStep(double v);
+    static double FineStep(double v);
+    // The power of ten of |v| rounded down, with a value just below a whole power counted
+    // as that power.
+    static int DecimalExponent(double v);
+
     // Flag C of a function stored before it was: set for the power and exponential kinds.
     static std::int32_t DefaultFlagC(std::int32_t functionKind) {
         return functionKind == 4 || functionKind == 8 ? 1 : 0;
