@@ -308,3 +308,7 @@
 #define IDB_SOB_TIME_2 21234
 #define IDB_SOB_ITEM_1 21235
 #define IDB_SOB_ITEM_2 21236
+
+// Text, range and calculated channels: the range channel's marks inside a range
+#define IDS_RANGE_INSIDE_MEAN 10777
+#define IDS_RANGE_INSIDE_TOTAL 10778

@@ -13,7 +13,10 @@
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeChannelCalc.h"
 #include "engine/document/CjeChannelItem.h"
+#include "engine/document/CjeChannelRange.h"
+#include "engine/document/CjeChannelText.h"
 #include "engine/document/CjeChannelTime.h"
 #include "engine/document/CjeSOBFactory.h"
 #include "engine/document/CjeTimeBase.h"
@@ -65,6 +68,9 @@ void RegisterEngineChannelKinds() {
     CjeTimeBase::Creator();
     CjeChannelItem::Creator();
     CjeChannelTime::Creator();
+    CjeChannelText::Creator();
+    CjeChannelRange::Creator();
+    CjeChannelCalc::Creator();
     CjeRegisterSOBKind(2, [] { return new CjeChannelItem; });
     // Kind 4 is an older time channel; new ones are made as kind 3.
     CjeRegisterSOBKind(3, [] { return new CjeChannelTime; });
@@ -73,4 +79,17 @@ void RegisterEngineChannelKinds() {
         channel->SetKind(4);
         return channel;
     });
+    for (int kind = 6; kind <= 9; ++kind)
+        CjeRegisterSOBKind(kind, [kind] {
+            auto* channel = new CjeChannelCalc;
+            channel->SetKind(kind);
+            return channel;
+        });
+    CjeRegisterSOBKind(11, [] { return new CjeChannelText; });
+    for (int kind = 16; kind <= 17; ++kind)
+        CjeRegisterSOBKind(kind, [kind] {
+            auto* channel = new CjeChannelRange;
+            channel->SetKind(kind);
+            return channel;
+        });
 }

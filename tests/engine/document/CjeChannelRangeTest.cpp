@@ -1,0 +1,329 @@
+#include "engine/document/CjeChannelRange.h"
+
+#include "core/CxxArchive.h"
+#include "engine/document/CjeChannelCalc.h"
+#include "engine/document/CjeChannelText.h"
+#include "tests/engine/document/ChannelArchiveBytes.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace channel_bytes;
+
+constexpr double m = -999999.0;
+
+// The dialog double: records the request and answers as the test tells it.
+struct RangeAnswer {
+    bool ok = true;
+    bool remove = false;
+    int start = -1; // -1 keeps the proposed start
+    CjeChannel* source = nullptr;
+    CjeRangeRequest seen;
+};
+RangeAnswer g_answer;
+
+bool AnswerRange(CjeRangeRequest& request) {
+    g_answer.seen = request;
+    if (g_answer.start >= 0)
+        request.start = g_answer.start;
+    if (g_answer.source)
+        request.source = g_answer.source;
+    request.remove = g_answer.remove;
+    return g_answer.ok;
+}
+
+// A document of eight items with a data channel and a range channel of the kind over it,
+// the range marked over items 3 to 5.
+class RangeChannel : public testing::Test {
+protected:
+    void SetUp() override {
+        CjeRegisterSOBKind(
+            5, [] { return new CjeChannelReal; }, &m_previous);
+        m_previousDialog = CjeSetRangeDialog(&AnswerRange);
+        g_answer = RangeAnswer();
+        ASSERT_TRUE(doc.SetItemCount(8));
+        data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+        ASSERT_NE(data, nullptr);
+        SetData({0, 0, 0, 1, 2, 6, 0, 0});
+    }
+    void TearDown() override {
+        CjeSetRangeDialog(m_previousDialog);
+        CjeRegisterSOBKind(5, m_previous);
+    }
+    void SetData(const std::vector<double>& values) {
+        for (int i = 0; i < 8; ++i)
+            data->SetValue(i, values[static_cast<std::size_t>(i)]);
+        data->SetItemCount(8);
+    }
+    CjeChannelRange* MakeRange(int kind) {
+        auto* range = static_cast<CjeChannelRange*>(doc.GetSys()->CreateSOB(kind, true));
+        EXPECT_NE(range, nullptr);
+        range->SetSource(data);
+        Mark(*range, {0, 0, 0, 1, 1, 3, 0, 0});
+        return range;
+    }
+    static void Mark(CjeChannelRange& range, const std::vector<int>& marks) {
+        for (int i = 0; i < static_cast<int>(marks.size()); ++i)
+            range.SetRangeMark(i, marks[static_cast<std::size_t>(i)]);
+    }
+    static std::vector<int> Marks(CjeChannelRange& range) {
+        return {range.GetMarks().begin(), range.GetMarks().end()};
+    }
+    static std::vector<double> Values(CjeChannelReal& channel) {
+        return {channel.GetValues().begin(), channel.GetValues().end()};
+    }
+
+    CjeDoc doc;
+    CjeChannelReal* data = nullptr;
+
+private:
+    CjeSOBCreator m_previous;
+    CjeRangeDialog m_previousDialog = nullptr;
+};
+
+TEST_F(RangeChannel, TheMeanFillsEveryItemOfItsRangeAndNothingOutside) {
+    CjeChannelRange* range = MakeRange(16);
+    EXPECT_EQ(range->RangeStart(5), 3);
+    EXPECT_EQ(range->RangeEnd(3), 5);
+    range->EndLogging(8);
+    EXPECT_EQ(Values(*range), (std::vector<double>{m, m, m, 3, 3, 3, m, m}));
+    EXPECT_TRUE(doc.HasData());
+
+    CxxTString text;
+    EXPECT_EQ(range->GetValueTextOrEmpty(4, text), u"a");
+    EXPECT_EQ(range->GetValueTextOrEmpty(6, text), u"");
+    EXPECT_NE(range->GetValueTextOrEmpty(5, text).find(u"3"), CxxTString::npos);
+
+    // One missing value anywhere leaves the whole range without one.
+    SetData({0, 0, 0, 1, m, 6, 0, 0});
+    range->RecomputeAll(8);
+    EXPECT_EQ(Values(*range), (std::vector<double>(8, m)));
+}
+
+TEST_F(RangeChannel, TheTotalRunsFromTheRangesFirstItemWhileRecording) {
+    CjeChannelRange* range = MakeRange(17);
+    const std::vector<double> source = {1, 2, 6};
+    std::vector<double> live;
+    for (int item = 3; item <= 5; ++item) {
+        data->SetLiveValue(source[static_cast<std::size_t>(item - 3)]);
+        range->StepItem(item);
+        live.push_back(range->GetLiveValue());
+    }
+    EXPECT_EQ(live, (std::vector<double>{1, 3, 9}));
+    range->StepItem(6);
+    EXPECT_EQ(range->GetLiveValue(), m);
+
+    // Recomputed afterwards each item keeps its own running total.
+    range->RecomputeAll(8);
+    EXPECT_EQ(Values(*range), (std::vector<double>{m, m, m, 1, 3, 9, m, m}));
+    CxxTString text;
+    EXPECT_EQ(range->GetValueTextOrEmpty(3, text), u"+");
+}
+
+TEST_F(RangeChannel, SetRangeMarksTheChosenItemsOrTakesThemOut) {
+    struct Case {
+        const char* what;
+        std::vector<int> before;
+        int item;
+        RangeAnswer answer;
+        int proposed;
+        bool offersRemove;
+        std::vector<int> after;
+    };
+    const std::vector<Case> cases = {
+        {"new range from a later start",
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         4,
+         {true, false, 2},
+         0,
+         false,
+         {0, 0, 1, 1, 3, 0, 0, 0}},
+        {"new range after an earlier one",
+         {0, 1, 3, 0, 0, 0, 0, 0},
+         5,
+         {true, false, -1},
+         3,
+         false,
+         {0, 1, 3, 1, 1, 3, 0, 0}},
+        {"moving the start into the previous range ends it there",
+         {1, 1, 1, 3, 0, 0, 0, 0},
+         5,
+         {true, false, 2},
+         4,
+         false,
+         {1, 3, 1, 1, 1, 3, 0, 0}},
+        {"remove from the middle item",
+         {0, 0, 0, 1, 1, 3, 0, 0},
+         4,
+         {true, true, 4},
+         3,
+         true,
+         {0, 0, 0, 3, 0, 3, 0, 0}},
+        {"remove the whole start",
+         {0, 0, 0, 1, 1, 3, 0, 0},
+         5,
+         {true, true, -1},
+         3,
+         true,
+         {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"cancel", {0, 0, 0, 1, 1, 3, 0, 0}, 4, {false, true, 4}, 3, true, {0, 0, 0, 1, 1, 3, 0, 0}},
+        {"a start beyond the item is held at the item",
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         2,
+         {true, false, 6},
+         0,
+         false,
+         {0, 0, 3, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CjeChannelRange* range = MakeRange(16);
+        Mark(*range, c.before);
+        g_answer = c.answer;
+        EXPECT_TRUE(range->EditAt(c.item));
+        EXPECT_EQ(g_answer.seen.start, c.proposed);
+        EXPECT_EQ(g_answer.seen.remove, c.offersRemove);
+        EXPECT_EQ(g_answer.seen.source, data);
+        EXPECT_EQ(g_answer.seen.channels, &doc.GetSys()->GetNumeric());
+        EXPECT_EQ(Marks(*range), c.after);
+    }
+}
+
+TEST_F(RangeChannel, TheDialogsSourceBecomesTheChannelsAndReferencesFollowIt) {
+    CjeChannelRange* range = MakeRange(16);
+    auto* other = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+    g_answer.source = other;
+    doc.m_modified = false;
+    EXPECT_TRUE(range->EditAt(4));
+    EXPECT_EQ(range->GetSource(), other);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(range->UsesObject(other));
+    EXPECT_FALSE(range->UsesObject(data));
+    int flags = 0;
+    EXPECT_EQ(range->References(other, 0, flags), 1);
+    range->DropReference(other);
+    EXPECT_EQ(range->GetSource(), nullptr);
+    EXPECT_EQ(range->RangeValue(4, -1), m);
+    // The dialog cannot make the channel its own source.
+    g_answer.source = range;
+    range->EditAt(4);
+    EXPECT_EQ(range->GetSource(), nullptr);
+}
+
+TEST_F(RangeChannel, TheArchiveKeepsMarksSourceAndTheCircularFlag) {
+    CjeChannelRange* range = MakeRange(17);
+    range->m_circular = true;
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, &doc);
+    ArchiveRegisterObject(out, static_cast<CjeChannel*>(data));
+    ArchiveRegisterObject(out, range);
+    range->Serialize(out);
+
+    CjeChannelRange back;
+    CjeDoc::ReadingScope reading(&doc);
+    CxxArchiveMem in;
+    LoadInto(in, Stored(out));
+    ArchiveRegisterObject(in, &doc);
+    ArchiveRegisterObject(in, static_cast<CjeChannel*>(data));
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_EQ(Marks(back), Marks(*range));
+    EXPECT_EQ(back.GetSource(), data);
+    EXPECT_TRUE(back.m_circular);
+}
+
+TEST(TextChannel, TextsSortWithoutRegardToCaseAndHaveNoValue) {
+    CjeDoc doc;
+    ASSERT_TRUE(doc.SetItemCount(4));
+    auto* text = static_cast<CjeChannelText*>(doc.GetSys()->CreateSOB(11, true));
+    ASSERT_NE(text, nullptr);
+    const std::vector<CxxTString> notes = {u"beta", u"Alpha", u"alpha", u"Gamma"};
+    for (int i = 0; i < 4; ++i) {
+        text->SetLiveText(notes[static_cast<std::size_t>(i)]);
+        text->AddItem(i);
+    }
+    EXPECT_EQ(text->GetItemCount(), 4);
+    EXPECT_EQ(text->GetText(3), u"Gamma");
+    EXPECT_EQ(text->GetValue(1), m);
+    EXPECT_EQ(text->CompareItems(1, 2, true), 0);
+    EXPECT_EQ(text->GetValidOrder().GetSortedItems(), (std::vector<std::int32_t>{1, 2, 0, 3}));
+    CxxTString shown;
+    EXPECT_EQ(text->GetValueTextOrEmpty(0, shown), u"beta");
+    EXPECT_EQ(text->GetText(9), u"");
+
+    // The run shows the previous item's text; stepping reads each stored one.
+    text->PrepareItem(2);
+    EXPECT_EQ(text->GetLiveText(), u"Alpha");
+    text->StepItem(3);
+    EXPECT_EQ(text->GetLiveText(), u"Gamma");
+
+    text->DeleteItem(0);
+    EXPECT_EQ(text->GetText(0), u"Alpha");
+    text->DeleteFirst(1);
+    EXPECT_EQ(text->GetText(0), u"alpha");
+
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, &doc);
+    ArchiveRegisterObject(out, text);
+    text->Serialize(out);
+    CjeChannelText back;
+    CjeDoc::ReadingScope reading(&doc);
+    CxxArchiveMem in;
+    LoadInto(in, Stored(out));
+    ArchiveRegisterObject(in, &doc);
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_EQ(back.GetText(1), u"Gamma");
+    EXPECT_EQ(back.GetItemCount(), 2);
+}
+
+TEST(CalcChannel, CarriesAndStoresItsFunctionAndFillsFromIt) {
+    CjeDoc doc;
+    ASSERT_TRUE(doc.SetItemCount(3));
+    auto* calc = static_cast<CjeChannelCalc*>(doc.GetSys()->CreateSOB(8, true));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->GetKind(), 8);
+    ASSERT_TRUE(doc.GetSys()->HasItemAndTime());
+    CjeChannel* x = doc.GetSys()->GetItemChannel();
+    x->SetItemCount(3);
+    CjeFunction& fn = calc->GetFunction();
+    fn.functionKind = 0;
+    fn.a = 2;
+    fn.c = 1;
+    fn.xChannel = x;
+    fn.wholeRange = true;
+    calc->Refill();
+    EXPECT_EQ(calc->GetValues(), (std::vector<double>{1, 3, 5}));
+    EXPECT_TRUE(calc->UsesObject(x));
+
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, &doc);
+    ArchiveRegisterObject(out, x);
+    ArchiveRegisterObject(out, calc);
+    calc->Serialize(out);
+    CjeChannelCalc back;
+    CjeDoc::ReadingScope reading(&doc);
+    CxxArchiveMem in;
+    LoadInto(in, Stored(out));
+    ArchiveRegisterObject(in, &doc);
+    ArchiveRegisterObject(in, x);
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_EQ(back.GetFunction().a, 2);
+    EXPECT_EQ(back.GetFunction().xChannel, x);
+
+    calc->DropReference(x);
+    EXPECT_EQ(fn.xChannel, nullptr);
+}
+
+} // namespace
