@@ -1,8 +1,6 @@
 #include "engine/document/CjeChannelRange.h"
 
 #include "core/CxxArchive.h"
-#include "engine/document/CjeChannelCalc.h"
-#include "engine/document/CjeChannelText.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
 
@@ -236,94 +234,6 @@ TEST_F(RangeChannel, TheArchiveKeepsMarksSourceAndTheCircularFlag) {
     EXPECT_EQ(Marks(back), Marks(*range));
     EXPECT_EQ(back.GetSource(), data);
     EXPECT_TRUE(back.m_circular);
-}
-
-TEST(TextChannel, TextsSortWithoutRegardToCaseAndHaveNoValue) {
-    CjeDoc doc;
-    ASSERT_TRUE(doc.SetItemCount(4));
-    auto* text = static_cast<CjeChannelText*>(doc.GetSys()->CreateSOB(11, true));
-    ASSERT_NE(text, nullptr);
-    const std::vector<CxxTString> notes = {u"beta", u"Alpha", u"alpha", u"Gamma"};
-    for (int i = 0; i < 4; ++i) {
-        text->SetLiveText(notes[static_cast<std::size_t>(i)]);
-        text->AddItem(i);
-    }
-    EXPECT_EQ(text->GetItemCount(), 4);
-    EXPECT_EQ(text->GetText(3), u"Gamma");
-    EXPECT_EQ(text->GetValue(1), m);
-    EXPECT_EQ(text->CompareItems(1, 2, true), 0);
-    EXPECT_EQ(text->GetValidOrder().GetSortedItems(), (std::vector<std::int32_t>{1, 2, 0, 3}));
-    CxxTString shown;
-    EXPECT_EQ(text->GetValueTextOrEmpty(0, shown), u"beta");
-    EXPECT_EQ(text->GetText(9), u"");
-
-    // The run shows the previous item's text; stepping reads each stored one.
-    text->PrepareItem(2);
-    EXPECT_EQ(text->GetLiveText(), u"Alpha");
-    text->StepItem(3);
-    EXPECT_EQ(text->GetLiveText(), u"Gamma");
-
-    text->DeleteItem(0);
-    EXPECT_EQ(text->GetText(0), u"Alpha");
-    text->DeleteFirst(1);
-    EXPECT_EQ(text->GetText(0), u"alpha");
-
-    CxxArchiveMem out;
-    out.m_storing = true;
-    ArchiveRegisterObject(out, &doc);
-    ArchiveRegisterObject(out, text);
-    text->Serialize(out);
-    CjeChannelText back;
-    CjeDoc::ReadingScope reading(&doc);
-    CxxArchiveMem in;
-    LoadInto(in, Stored(out));
-    ArchiveRegisterObject(in, &doc);
-    ArchiveRegisterObject(in, &back);
-    back.Serialize(in);
-    EXPECT_EQ(in.BytesLeft(), 0u);
-    EXPECT_EQ(back.GetText(1), u"Gamma");
-    EXPECT_EQ(back.GetItemCount(), 2);
-}
-
-TEST(CalcChannel, CarriesAndStoresItsFunctionAndFillsFromIt) {
-    CjeDoc doc;
-    ASSERT_TRUE(doc.SetItemCount(3));
-    auto* calc = static_cast<CjeChannelCalc*>(doc.GetSys()->CreateSOB(8, true));
-    ASSERT_NE(calc, nullptr);
-    EXPECT_EQ(calc->GetKind(), 8);
-    ASSERT_TRUE(doc.GetSys()->HasItemAndTime());
-    CjeChannel* x = doc.GetSys()->GetItemChannel();
-    x->SetItemCount(3);
-    CjeFunction& fn = calc->GetFunction();
-    fn.functionKind = 0;
-    fn.a = 2;
-    fn.c = 1;
-    fn.xChannel = x;
-    fn.wholeRange = true;
-    calc->Refill();
-    EXPECT_EQ(calc->GetValues(), (std::vector<double>{1, 3, 5}));
-    EXPECT_TRUE(calc->UsesObject(x));
-
-    CxxArchiveMem out;
-    out.m_storing = true;
-    ArchiveRegisterObject(out, &doc);
-    ArchiveRegisterObject(out, x);
-    ArchiveRegisterObject(out, calc);
-    calc->Serialize(out);
-    CjeChannelCalc back;
-    CjeDoc::ReadingScope reading(&doc);
-    CxxArchiveMem in;
-    LoadInto(in, Stored(out));
-    ArchiveRegisterObject(in, &doc);
-    ArchiveRegisterObject(in, x);
-    ArchiveRegisterObject(in, &back);
-    back.Serialize(in);
-    EXPECT_EQ(in.BytesLeft(), 0u);
-    EXPECT_EQ(back.GetFunction().a, 2);
-    EXPECT_EQ(back.GetFunction().xChannel, x);
-
-    calc->DropReference(x);
-    EXPECT_EQ(fn.xChannel, nullptr);
 }
 
 } // namespace
