@@ -127,7 +127,10 @@ TEST_F(RangeChannel, SetRangeMarksTheChosenItemsOrTakesThemOut) {
         const char* what;
         std::vector<int> before;
         int item;
-        RangeAnswer answer;
+        struct {
+            bool ok, remove;
+            int start;
+        } answer;
         int proposed;
         bool offersRemove;
         std::vector<int> after;
@@ -181,7 +184,10 @@ TEST_F(RangeChannel, SetRangeMarksTheChosenItemsOrTakesThemOut) {
         SCOPED_TRACE(c.what);
         CjeChannelRange* range = MakeRange(16);
         Mark(*range, c.before);
-        g_answer = c.answer;
+        g_answer = RangeAnswer();
+        g_answer.ok = c.answer.ok;
+        g_answer.remove = c.answer.remove;
+        g_answer.start = c.answer.start;
         EXPECT_TRUE(range->EditAt(c.item));
         EXPECT_EQ(g_answer.seen.start, c.proposed);
         EXPECT_EQ(g_answer.seen.remove, c.offersRemove);
