@@ -42,6 +42,10 @@ CxxTString MonitorSlotText(CjeDoc* doc, int slot) {
 
 } // namespace
 
+CxxTString CjeMonitorSlotText(CjeDoc* doc, int slot) {
+    return MonitorSlotText(doc, slot);
+}
+
 CjeMonitorAccess CjeSetMonitorAccess(const CjeMonitorAccess& access) {
     CjeMonitorAccess previous = g_monitor;
     g_monitor = access;

@@ -54,6 +54,8 @@ struct CjeMonitorAccess {
 };
 // Installs the access; members left null keep the stand-in. Returns the previous access.
 CjeMonitorAccess CjeSetMonitorAccess(const CjeMonitorAccess& access);
+// The monitor's first (1) or second (2) slot text; empty without a monitor.
+CxxTString CjeMonitorSlotText(CjeDoc* doc, int slot);
 
 // One unit of the last decimal place added (direction -1) or taken off (+1), rounded to
 // that many places; a sentinel counts as 0.

@@ -13,7 +13,9 @@
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeChannelAnalog.h"
 #include "engine/document/CjeChannelCalc.h"
+#include "engine/document/CjeChannelTimerBase.h"
 #include "engine/document/CjeChannelItem.h"
 #include "engine/document/CjeChannelRange.h"
 #include "engine/document/CjeChannelText.h"
@@ -85,7 +87,13 @@ void RegisterEngineChannelKinds() {
             channel->SetKind(kind);
             return channel;
         });
+    CjeChannelAnalog::Creator();
+    CjeChannelTimerBase::Creator();
+    CjeChannelTimerTime::Creator();
+    CjeRegisterSOBKind(5, [] { return new CjeChannelAnalog; });
     CjeRegisterSOBKind(11, [] { return new CjeChannelText; });
+    CjeRegisterSOBKind(12, [] { return new CjeChannelTimerBase; });
+    CjeRegisterSOBKind(13, [] { return new CjeChannelTimerTime; });
     for (int kind = 16; kind <= 17; ++kind)
         CjeRegisterSOBKind(kind, [kind] {
             auto* channel = new CjeChannelRange;

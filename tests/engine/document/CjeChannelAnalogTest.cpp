@@ -1,0 +1,126 @@
+#include "engine/document/CjeChannelAnalog.h"
+
+#include "core/CxxArchive.h"
+#include "tests/engine/document/ChannelArchiveBytes.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace channel_bytes;
+
+TEST(CjeChannelAnalog, TheSensorClassOrElseTheInputChoosesThePicture) {
+    struct Case {
+        const char16_t* sensorClass;
+        int input;
+        int bitmap;
+    };
+    const std::vector<Case> cases = {
+        {u"temperature", 3, 21224}, {u"TIME", -1, 21309}, {u"pH", 0, 21217}, {u"Fizz", 3, 21207},
+        {u"Fizz", -1, 0},           {u"", 8, 21229},      {u"", 9, 21230},   {u"", 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.sensorClass));
+        CjeChannelAnalog channel;
+        channel.m_comment = c.sensorClass;
+        channel.m_input = c.input;
+        EXPECT_EQ(channel.GetBitmapId(), c.bitmap);
+    }
+}
+
+TEST(CjeChannelAnalog, ChannelsSortByInputAndThoseWithoutOneLast) {
+    CjeDoc doc;
+    auto make = [&](int input) {
+        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
+        channel->m_input = input;
+        return channel;
+    };
+    CjeChannelAnalog* none = make(-1);
+    CjeChannelAnalog* two = make(2);
+    CjeChannelAnalog* zero = make(0);
+    std::vector<CjeChannel*> order = {none, two, zero};
+    std::sort(order.begin(), order.end(),
+              [](CjeChannel* a, CjeChannel* b) { return a->CompareOrder(b) < 0; });
+    EXPECT_EQ(order, (std::vector<CjeChannel*>{zero, two, none}));
+    CxxTString symbol;
+    EXPECT_EQ(two->CopySymbol(symbol), u"3");
+}
+
+// The face double: inputs 0 and 1, input 1 reading 2.5.
+bool FindInput(int index, CjeInputInfo& info) {
+    if (index < 0 || index > 1)
+        return false;
+    info.number = index;
+    info.selected = index == 1;
+    info.sensorName = u"Light";
+    info.units = u"lux";
+    info.sensorClass = u"LIGHT";
+    info.decimals = 2;
+    info.low = 0;
+    info.high = 1000;
+    return true;
+}
+bool CurrentValue(int index, double& value) {
+    if (index != 1)
+        return false;
+    value = 2.5;
+    return true;
+}
+
+TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
+    const CjeInputAccess previous = CjeSetInputAccess({&FindInput, &CurrentValue});
+    CjeDoc doc;
+    ASSERT_TRUE(doc.SetItemCount(3));
+    auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
+    CjeInputInfo info;
+    ASSERT_TRUE(FindInput(1, info));
+    channel->SetFromInput(1, info);
+    EXPECT_EQ(channel->GetName(), u"Light");
+    EXPECT_EQ(channel->GetSymbol(), u"L");
+    EXPECT_EQ(channel->GetUnits(), u"lux");
+    EXPECT_EQ(channel->GetFourthText(), u"LIGHT");
+    EXPECT_EQ(channel->GetScale().GetZoomRange().max, 1000);
+    EXPECT_TRUE(channel->m_shown);
+    channel->AppendInputNumber();
+    EXPECT_EQ(channel->GetName(), u"Light2");
+
+    channel->m_comment = u"changed";
+    channel->BeginSensing(0);
+    EXPECT_EQ(channel->GetFourthText(), u"LIGHT");
+    channel->SensingItem(0);
+    EXPECT_EQ(channel->GetLiveValue(), 2.5);
+    channel->m_input = 0;
+    channel->SensingItem(1);
+    EXPECT_EQ(channel->GetLiveValue(), -999999.0);
+
+    // Clearing the last value takes the item away.
+    channel->SetValue(2, 4);
+    channel->SetItemCount(3);
+    channel->ClearItemValue(2);
+    EXPECT_EQ(channel->GetItemCount(), 2);
+    EXPECT_EQ(channel->GetValue(2), -999999.0);
+    channel->ClearItemValue(0);
+    EXPECT_EQ(channel->GetItemCount(), 2);
+
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, &doc);
+    ArchiveRegisterObject(out, channel);
+    channel->Serialize(out);
+    CjeChannelAnalog back;
+    CjeDoc::ReadingScope reading(&doc);
+    CxxArchiveMem in;
+    LoadInto(in, Stored(out));
+    ArchiveRegisterObject(in, &doc);
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_EQ(back.GetInputIndex(), 0);
+    CjeSetInputAccess(previous);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "engine/document/CjeChannelTimerBase.h"
+
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+int g_setupType = 0;
+
+int Speed(CjeDoc*) {
+    return 1;
+}
+double Stored(CjeDoc*, int quantity, int resultKind, int item) {
+    return quantity * 100 + resultKind * 10 + item;
+}
+int SetupType(CjeDoc*) {
+    return g_setupType;
+}
+bool Entry(int quantity, CjeTimingEntry& entry) {
+    entry.units = quantity == 0 ? u"s" : u"m/s";
+    entry.precision = 3;
+    entry.low = 0;
+    entry.high = quantity == 0 ? 5 : 2;
+    return true;
+}
+int FourFigures(CjeDoc*) {
+    return 4;
+}
+
+class TimingChannels : public testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = CjeSetTimingAccess({&Speed, &Stored, nullptr, &SetupType, &Entry, &FourFigures});
+        g_setupType = 0;
+    }
+    void TearDown() override { CjeSetTimingAccess(m_previous); }
+    CjeDoc doc;
+
+private:
+    CjeTimingAccess m_previous;
+};
+
+TEST_F(TimingChannels, ASpeedChannelIsNamedAfterItsGateAndLabelledByTheSetUp) {
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12, true));
+    ASSERT_NE(speed, nullptr);
+    speed->SetFromTimer(1);
+    EXPECT_EQ(speed->GetName(), u"Speed A");
+    EXPECT_EQ(speed->GetSymbol(), u"SA");
+    EXPECT_EQ(speed->GetUnits(), u"m/s");
+    EXPECT_EQ(speed->GetScale().GetDefaultRange().max, 2);
+    EXPECT_EQ(speed->GetBitmapId(), 21232);
+    CxxTString label, without, units, factor;
+    speed->GetAxisLabels(label, without, units, factor);
+    EXPECT_EQ(label, u"Speed passing through A");
+    g_setupType = 1;
+    speed->GetAxisLabels(label, without, units, factor);
+    EXPECT_EQ(label, u"Speed from A to B");
+
+    // From A to B names the gates but keeps the plain symbol.
+    speed->SetFromTimer(3);
+    EXPECT_EQ(speed->GetName(), u"Speed AB");
+    EXPECT_EQ(speed->GetSymbol(), u"S");
+
+    auto* time = static_cast<CjeChannelTimerTime*>(doc.GetSys()->CreateSOB(13, true));
+    time->SetFromTimer(2);
+    EXPECT_EQ(time->GetName(), u"Time");
+    EXPECT_EQ(time->GetUnits(), u"s");
+    g_setupType = 2;
+    time->GetAxisLabels(label, without, units, factor);
+    EXPECT_EQ(label, u"Time from A to B");
+    g_setupType = 0;
+    time->GetAxisLabels(label, without, units, factor);
+    EXPECT_EQ(label, u"Elapsed time");
+}
+
+TEST_F(TimingChannels, SentinelsPrintTheirWordsAndValuesTheTimingFigures) {
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12, true));
+    speed->m_decimals = 4;
+    CxxTString text;
+    EXPECT_FALSE(speed->FormatValue(text, -999999.9, false));
+    EXPECT_EQ(text, u"invalid");
+    EXPECT_FALSE(speed->FormatValue(text, -999999.0, false));
+    EXPECT_EQ(text, u"no data");
+    EXPECT_FALSE(speed->FormatValueOrEmpty(text, -999999.0, false));
+    EXPECT_EQ(text, u"");
+    // Four significant figures, shown with four decimals.
+    EXPECT_TRUE(speed->FormatValueFull(text, 1.23456));
+    EXPECT_EQ(text, u"1.2350");
+}
+
+TEST_F(TimingChannels, RecalculationGivesEveryItemTheStoredResult) {
+    ASSERT_TRUE(doc.SetItemCount(3));
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12, true));
+    speed->SetFromTimer(2);
+    std::vector<double> live;
+    for (int item = 0; item < 3; ++item) {
+        speed->RecalculateItem(item);
+        live.push_back(speed->GetLiveValue());
+    }
+    EXPECT_EQ(live, (std::vector<double>{120, 121, 122}));
+    speed->RecomputeAll(3);
+    EXPECT_EQ(speed->GetValue(2), 122);
+}
+
+} // namespace
