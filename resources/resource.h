@@ -348,3 +348,6 @@
 #define IDB_TIMING_TIME 21231
 #define IDB_TIMING_SPEED 21232
 #define IDB_SENSOR_TIME 21309
+
+// Groups: the name of a new group
+#define IDS_NEW_GROUP_NAME 10944

@@ -153,6 +153,8 @@ public:
 class CjeDialogPart : public CjeDocRoot {
 public:
     virtual void CloseWindows() {}
+    // Opens the group editor on the group.
+    virtual void OpenGroup(CjeSOB*) {}
     // Whether the value setter shows the channel (its live value is then the user's).
     virtual bool IsValueSetterChannel(const CjeChannel*) const { return false; }
 };

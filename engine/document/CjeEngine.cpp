@@ -16,6 +16,7 @@
 #include "engine/document/CjeChannelAnalog.h"
 #include "engine/document/CjeChannelCalc.h"
 #include "engine/document/CjeChannelTimerBase.h"
+#include "engine/document/CjeGroup.h"
 #include "engine/document/CjeChannelItem.h"
 #include "engine/document/CjeChannelRange.h"
 #include "engine/document/CjeChannelText.h"
@@ -94,6 +95,12 @@ void RegisterEngineChannelKinds() {
     CjeRegisterSOBKind(11, [] { return new CjeChannelText; });
     CjeRegisterSOBKind(12, [] { return new CjeChannelTimerBase; });
     CjeRegisterSOBKind(13, [] { return new CjeChannelTimerTime; });
+    CjeGroup::Creator();
+    CjeMBar::Creator();
+    CjeMGraph::Creator();
+    CjeRegisterSOBKind(20, [] { return new CjeGroup; });
+    CjeRegisterSOBKind(24, [] { return new CjeMGraph; });
+    CjeRegisterSOBKind(25, [] { return new CjeMBar; });
     for (int kind = 16; kind <= 17; ++kind)
         CjeRegisterSOBKind(kind, [kind] {
             auto* channel = new CjeChannelRange;

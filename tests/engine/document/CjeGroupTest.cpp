@@ -1,0 +1,141 @@
+#include "engine/document/CjeGroup.h"
+
+#include "core/CxxArchive.h"
+#include "engine/document/CjeChannelAnalog.h"
+#include "tests/engine/document/ChannelArchiveBytes.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace channel_bytes;
+
+TestSOB* Object(std::vector<std::unique_ptr<TestSOB>>& keep, int kind) {
+    keep.push_back(std::make_unique<TestSOB>(std::set<int>{kind}));
+    keep.back()->SetKind(kind);
+    return keep.back().get();
+}
+
+TEST(CjeGroup, TakesOnlyUngroupedModelObjectsAndLetsGoOnlyOfItsOwn) {
+    std::vector<std::unique_ptr<TestSOB>> keep;
+    CjeGroup group;
+    CjeGroup other;
+    struct Case {
+        int kind;
+        bool accepted;
+    };
+    for (const Case& c : {Case{10, true}, Case{14, true}, Case{15, true}, Case{21, true}, Case{22, true},
+                          Case{23, true}, Case{26, true}, Case{5, false}, Case{20, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.kind);
+        TestSOB* object = Object(keep, c.kind);
+        EXPECT_EQ(group.AddMember(object), c.accepted);
+        EXPECT_EQ(object->GetGroup(), c.accepted ? &group : nullptr);
+    }
+    EXPECT_FALSE(group.AddMember(&group));
+
+    TestSOB* theirs = Object(keep, 14);
+    ASSERT_TRUE(other.AddMember(theirs));
+    EXPECT_FALSE(group.AddMember(theirs));
+    EXPECT_FALSE(group.RemoveMember(theirs));
+    EXPECT_EQ(theirs->GetGroup(), &other);
+    EXPECT_TRUE(other.GetMembers().Contains(theirs));
+
+    EXPECT_TRUE(group.UsesObject(keep[0].get()));
+    group.DropReference(keep[0].get());
+    EXPECT_FALSE(group.UsesObject(keep[0].get()));
+
+    EXPECT_TRUE(group.RemoveAll());
+    EXPECT_TRUE(group.GetMembers().IsEmpty());
+    EXPECT_EQ(keep[1]->GetGroup(), nullptr);
+    EXPECT_FALSE(group.RemoveAll());
+}
+
+TEST(CjeGroup, NewGroupsTakeTheNextFreeName) {
+    CjeDoc doc;
+    auto* first = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20, true));
+    auto* second = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20, true));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetName(), u"Object");
+    EXPECT_EQ(second->GetName(), u"Object2");
+    CxxTString label;
+    EXPECT_EQ(second->GetValueLabel(label), u"Object2");
+    EXPECT_TRUE(first->IsOpenGroup());
+}
+
+TEST(CjeGroup, TheArchiveKeepsNameAndOpenFlagAndDropsMembersOfOtherGroups) {
+    std::vector<std::unique_ptr<TestSOB>> keep;
+    CjeGroup group;
+    group.SetName(u"Forces");
+    group.m_open = false;
+    TestSOB* own = Object(keep, 10);
+    TestSOB* foreign = Object(keep, 14);
+    ASSERT_TRUE(group.AddMember(own));
+    // A member list that a damaged file could hold: one of another group, and the group.
+    CjeGroup other;
+    foreign->SetGroup(&other);
+    group.GetMembers().Append(foreign);
+    group.GetMembers().Append(&group);
+
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, static_cast<CjeSOB*>(own));
+    ArchiveRegisterObject(out, static_cast<CjeSOB*>(foreign));
+    ArchiveRegisterObject(out, &group);
+    group.Serialize(out);
+
+    CjeGroup back;
+    // The member's own group reference reads as the group being read.
+    own->SetGroup(&back);
+    CxxArchiveMem in;
+    LoadInto(in, Stored(out));
+    ArchiveRegisterObject(in, static_cast<CjeSOB*>(own));
+    ArchiveRegisterObject(in, static_cast<CjeSOB*>(foreign));
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_EQ(back.GetName(), u"Forces");
+    EXPECT_FALSE(back.IsOpenGroup());
+    EXPECT_EQ(back.GetMembers().Count(), 1);
+    EXPECT_TRUE(back.GetMembers().Contains(own));
+    EXPECT_TRUE(back.RemoveAll());
+    EXPECT_TRUE(back.GetMembers().IsEmpty());
+    EXPECT_EQ(foreign->GetGroup(), &other);
+}
+
+// A box that shows one channel and forgets it when told.
+class TestBox : public CjeModelBox {
+public:
+    explicit TestBox(CjeSOB*& shown) : m_shown(shown) {}
+    void Serialize(CxxArchive&) override {}
+    bool ShowsChannel(const CjeSOB* channel) override { return channel && channel == m_shown; }
+    void RefreshChannel(CjeSOB* channel) override {
+        if (channel == m_shown)
+            m_shown = nullptr;
+    }
+    CjeSOB*& m_shown;
+};
+
+TEST(CjeGroup, DeletingAChannelDetachesItFromTheBarAndGraphBoxes) {
+    CjeDoc doc;
+    auto* channel = doc.GetSys()->CreateSOB(5, true);
+    ASSERT_NE(channel, nullptr);
+    CjeSOB* barShows = channel;
+    CjeSOB* graphShows = channel;
+    CjeSOB* bar = doc.GetSys()->CreateSOB(25, true);
+    CjeSOB* graph = doc.GetSys()->CreateSOB(24, true);
+    ASSERT_TRUE(bar && graph);
+    bar->SetVisual(std::make_unique<TestBox>(barShows));
+    graph->SetVisual(std::make_unique<TestBox>(graphShows));
+    EXPECT_TRUE(bar->UsesObject(channel));
+    EXPECT_TRUE(graph->UsesObject(channel));
+
+    channel->Delete();
+    EXPECT_EQ(barShows, nullptr);
+    EXPECT_EQ(graphShows, nullptr);
+}
+
+} // namespace
