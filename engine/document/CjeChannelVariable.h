@@ -1,0 +1,104 @@
+// The model variable: a channel whose value at each model step is the user's (kind 10),
+// initial value plus step times item (kind 21), or given by a defining formula, directly or
+// as the change per step (kind 22). The initial value and the step are the span's origin
+// and step.
+#pragma once
+
+#include "engine/document/CjeChannelReal.h"
+
+#include <cstdint>
+
+// What a variable asks of its defining formula. Until the formula objects are built the
+// stand-in holds no tokens (no formula can be evaluated).
+struct CjeFormulaAccess {
+    // The evaluator holds a token and the formula is enabled.
+    bool (*hasTokens)(CjeSOB* formula) = nullptr;
+    // Sets the evaluator to the item and gives the formula's value there.
+    double (*valueAt)(CjeSOB* formula, int item) = nullptr;
+    // The value is the change per step (rate form).
+    bool (*isRateForm)(CjeSOB* formula) = nullptr;
+    // At item 0 the variable starts from its initial value.
+    bool (*startsFromInitial)(CjeSOB* formula) = nullptr;
+    CxxTString (*label)(CjeSOB* formula) = nullptr;
+    CxxTString (*text)(CjeSOB* formula) = nullptr;
+};
+CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access);
+
+class CjeChannelVariable : public CjeChannelReal {
+public:
+    CjeChannelVariable();
+    ~CjeChannelVariable() override;
+
+    bool AcceptsKind(int kind) const override { return kind == 10 || kind == 21 || kind == 22; }
+    int References(CjeSOB* target, int mode, int& flags) override;
+    void MarkReferences() override;
+    void UnmarkReferences() override;
+    bool UsesObject(CjeSOB* object) override;
+    void DropReference(CjeSOB* object) override;
+    CxxTString& GetValueLabel(CxxTString& text) override;
+    bool HasValue() override { return false; }
+    bool IsVariable() override { return true; }
+    void Delete() override;
+    bool CanEditInPlace() override { return CanSetValue(); }
+    bool HasEditor() override { return HasEvalTokens() || m_kind == 21; }
+    bool CanStepModel() override { return m_kind == 21; }
+    bool CanSetValue() override { return !HasEvalTokens() && m_kind != 21; }
+    bool CanSetValueGuarded() override { return CanSetValue(); }
+    void CollectReferences(CjeSOBList& list, int mode) override;
+    CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useName) override;
+
+    void PrepareItem(int item) override;
+    void RestoreMonitorValues() override;
+    void RecomputeAll(int count) override;
+    void RecalculateItem(int item) override;
+    void StepItem(int item) override;
+    void BeginModel(int item) override;
+    void BeginReplay(int item) override;
+    void ReplayItem(int item) override;
+
+    void ClearItems() override;
+    void Reserve(int count) override;
+    void AddItem(int item) override;
+    void DeleteItem(int item) override;
+    void Truncate(int count) override;
+    void Compact() override;
+    void DeleteFirst(int count) override;
+    bool EraseFrom(int item) override;
+
+    bool CanBeSteppingChannel() override { return !HasEvalTokens(); }
+    bool GetUsesStoredValues() override { return m_usesStoredValues; }
+    void SetUsesStoredValues(bool on) override { m_usesStoredValues = on; }
+    bool HasItems() override { return GetItemsState() != 0; }
+    // 0 without items; 2 when the values follow from a formula or the step; else 1.
+    int GetItemsState();
+
+    void SetDefinition(CjeSOB* formula);
+    void AttachDefinition(CjeSOB* formula);
+    bool HasEvalTokens();
+    double Evaluate(int item);
+    double SteppedValue(int item);
+    bool RemoveWithHint();
+    // Forgets the constant once this variable no longer refers to it, and deletes it unless
+    // another object does; true when the constant was kept.
+    bool ReleaseConstant();
+
+    CjeSOB* GetDefinition() const { return m_definition; }
+    CjeSOB* GetConstant() const { return m_constant; }
+    void SetConstant(CjeSOB* constant) { m_constant = constant; }
+
+    bool m_usesStoredValues = false;
+    bool m_wizardOption = false;
+    bool m_spareByte = false;
+    double m_spareValue = -999999.0;
+    bool m_transient = false;
+
+private:
+    bool IsValueSetterChannel();
+    // The free variable's value at an item while a run steps or recalculates.
+    double FreeValue(int item, bool guarded);
+    double ValueAt(int item, bool guarded);
+    void ForgetStoredValuesWhenEmpty();
+
+    CjeSOB* m_definition = nullptr;
+    CjeSOB* m_constant = nullptr;
+};

@@ -1,0 +1,240 @@
+#include "engine/document/CjeChannelVariable.h"
+
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+namespace {
+
+constexpr double m = -999999.0;
+constexpr double f = -999999.9;
+
+int g_formulasAlive = 0;
+
+// A defining formula whose tokens, form and value the test sets.
+class TestFormula : public CjeSOB {
+public:
+    TestFormula() {
+        m_kind = 15;
+        ++g_formulasAlive;
+    }
+    ~TestFormula() override { --g_formulasAlive; }
+    CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer*, bool) override {
+        return text = u"v depends upon k.";
+    }
+    int References(CjeSOB* target, int, int&) override { return target == refers ? 1 : 0; }
+    bool tokens = true;
+    bool rate = false;
+    bool start = false;
+    double value = 2;
+    CjeSOB* refers = nullptr;
+};
+
+TestFormula* AsFormula(CjeSOB* sob) {
+    return static_cast<TestFormula*>(sob);
+}
+
+class Variable : public testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = CjeSetFormulaAccess({
+            [](CjeSOB* s) { return AsFormula(s)->tokens; },
+            [](CjeSOB* s, int) { return AsFormula(s)->value; },
+            [](CjeSOB* s) { return AsFormula(s)->rate; },
+            [](CjeSOB* s) { return AsFormula(s)->start; },
+            [](CjeSOB*) { return CxxTString(u"v"); },
+            [](CjeSOB*) { return CxxTString(u"2"); },
+        });
+    }
+    void TearDown() override { CjeSetFormulaAccess(m_previous); }
+
+    // The live values of a recalculation over n items, stored as they go.
+    static std::vector<double> Run(CjeChannelVariable& v, int n) {
+        v.Truncate(n);
+        v.PrepareItem(0);
+        std::vector<double> out;
+        for (int item = 0; item < n; ++item) {
+            v.RecalculateItem(item);
+            out.push_back(v.GetLiveValue());
+            v.AddItemAlways(item);
+            v.SetValue(item, v.GetLiveValue());
+        }
+        return out;
+    }
+    static void Span(CjeChannelVariable& v, double origin, double step) {
+        CjeSpan span = v.GetSpan();
+        span.origin = origin;
+        span.step = step;
+        span.originText = CxxFormat(u"%g", origin);
+        v.SetSpan(span, false);
+    }
+
+private:
+    CjeFormulaAccess m_previous;
+};
+
+TEST_F(Variable, SteppedAndRateFormVariablesFollowTheirRules) {
+    CjeChannelVariable stepped;
+    stepped.SetKind(21);
+    Span(stepped, 5, 0.5);
+    EXPECT_EQ(Run(stepped, 3), (std::vector<double>{5, 5.5, 6}));
+    EXPECT_EQ(stepped.GetItemsState(), 2);
+    Span(stepped, 1, DBL_MAX / 2);
+    EXPECT_EQ(stepped.SteppedValue(3), f);
+    Span(stepped, DBL_MAX, 1e300);
+    EXPECT_EQ(stepped.SteppedValue(1), f);
+
+    CjeChannelVariable defined;
+    auto* formula = new TestFormula;
+    formula->rate = true;
+    defined.SetDefinition(formula);
+    EXPECT_EQ(defined.GetKind(), 22);
+    Span(defined, 10, 1);
+    EXPECT_EQ(Run(defined, 3), (std::vector<double>{10, 12, 14}));
+    EXPECT_FALSE(defined.CanBeSteppingChannel());
+    EXPECT_FALSE(defined.CanSetValue());
+
+    // A step past the largest double fails rather than giving infinity.
+    formula->value = DBL_MAX;
+    defined.SetLiveValue(DBL_MAX / 2);
+    EXPECT_EQ(defined.Evaluate(1), f);
+    formula->value = m;
+    EXPECT_EQ(defined.Evaluate(1), m);
+
+    // The direct form gives the formula's value, from the initial value when it starts so.
+    formula->rate = false;
+    formula->value = 7;
+    defined.SetLiveValue(10);
+    EXPECT_EQ(defined.Evaluate(0), 7);
+    formula->start = true;
+    EXPECT_EQ(defined.Evaluate(0), 10);
+    defined.SetDefinition(nullptr);
+    EXPECT_EQ(defined.GetKind(), 10);
+    EXPECT_EQ(g_formulasAlive, 0);
+}
+
+TEST_F(Variable, TypedValuesWhileRecordingAreUsedUntilTheItemsGo) {
+    CjeChannelVariable v;
+    v.Truncate(3);
+    v.SetLiveValue(4);
+    v.AddItem(0);
+    EXPECT_FALSE(v.GetUsesStoredValues());
+    v.SetLiveValue(6);
+    v.SetLiveFlag(true);
+    v.AddItem(1);
+    EXPECT_TRUE(v.GetUsesStoredValues());
+    EXPECT_EQ(v.GetItemsState(), 1);
+
+    v.SetLiveFlag(false);
+    v.SetLiveValue(99);
+    v.StepItem(0);
+    EXPECT_EQ(v.GetLiveValue(), 4);
+    v.StepItem(2);
+    EXPECT_EQ(v.GetLiveValue(), m);
+
+    v.DeleteItem(0);
+    EXPECT_TRUE(v.GetUsesStoredValues());
+    v.ClearItems();
+    EXPECT_FALSE(v.GetUsesStoredValues());
+}
+
+TEST_F(Variable, AFreeVariableReplaysTheLiveTheItemsOrTheStoredValue) {
+    struct Case {
+        const char* what;
+        bool liveFlag, usesStored;
+        double atItem, replayed;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"live flag", true, true, 3, 4, 9},    {"item value", false, true, 3, 4, 3},
+        {"replay copy", false, true, m, 4, 4}, {"live at last", false, true, m, m, 9},
+        {"not stored", false, false, 3, 4, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CjeChannelVariable v;
+        v.Truncate(1);
+        v.SetValue(0, c.replayed);
+        v.SetItemCount(1);
+        int length = 0;
+        v.PrepareReplay(0, length);
+        v.SetValue(0, c.atItem);
+        v.m_usesStoredValues = c.usesStored;
+        v.SetLiveValue(9);
+        v.SetLiveFlag(c.liveFlag);
+        v.ReplayItem(0);
+        EXPECT_EQ(v.GetLiveValue(), c.expected);
+    }
+}
+
+TEST_F(Variable, TheValueLabelAddsTheDefinitionByTheRememberedPage) {
+    CjeDoc doc;
+    CjeChannelVariable v;
+    v.SetDoc(&doc);
+    v.SetSymbol(u"v");
+    v.SetName(u"Speed");
+    v.SetUnits(u"m/s");
+    Span(v, 10, 1);
+    CxxTString text;
+    EXPECT_EQ(v.GetValueLabel(text), u"v : Speed = 10 m/s");
+
+    auto* formula = new TestFormula;
+    formula->rate = true;
+    v.SetDefinition(formula);
+    struct Case {
+        int page;
+        const char16_t* expected;
+    };
+    for (const Case& c : {Case{0, u"v : Speed = 10 m/s\nv depends upon k."},
+                          Case{1, u"v : Speed = 10 m/s\nv depends upon k."},
+                          Case{2, u"v : Speed = 10 m/s\n#v = 2"}, Case{3, u"v : Speed = 10 m/s"}}) {
+        doc.m_variableWizardPage = c.page;
+        EXPECT_EQ(v.GetValueLabel(text), c.expected);
+    }
+    formula->tokens = false;
+    EXPECT_EQ(v.GetValueLabel(text), u"v : Speed = 10 m/s");
+    v.SetDefinition(nullptr);
+}
+
+TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnused) {
+    auto* v = new CjeChannelVariable;
+    v->SetDefinition(new TestFormula);
+    EXPECT_EQ(g_formulasAlive, 1);
+    v->Delete();
+    EXPECT_EQ(g_formulasAlive, 0);
+
+    CjeDoc doc;
+    CjeSOBCreator previous;
+    CjeRegisterSOBKind(
+        14, [] { return new TestSOB({14}); }, &previous);
+    auto* constant = doc.GetSys()->CreateSOB(14, true);
+    auto* user = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(14, true));
+    ASSERT_TRUE(constant && user);
+    CjeChannelVariable variable;
+    variable.SetDoc(&doc);
+    auto* formula = new TestFormula;
+    formula->refers = constant;
+    variable.SetDefinition(formula);
+    variable.SetConstant(constant);
+    // Its own formula still refers to it.
+    EXPECT_TRUE(variable.ReleaseConstant());
+    EXPECT_EQ(variable.GetConstant(), constant);
+    // Another object of the document does.
+    formula->refers = nullptr;
+    user->m_refs.push_back(constant);
+    EXPECT_TRUE(variable.ReleaseConstant());
+    EXPECT_EQ(variable.GetConstant(), nullptr);
+    EXPECT_TRUE(doc.GetSys()->GetAll().Contains(constant));
+    // Nobody does: it goes.
+    user->m_refs.clear();
+    variable.SetConstant(constant);
+    EXPECT_FALSE(variable.ReleaseConstant());
+    EXPECT_FALSE(doc.GetSys()->GetAll().Contains(constant));
+    variable.SetDefinition(nullptr);
+    CjeRegisterSOBKind(14, previous);
+}
+
+} // namespace
