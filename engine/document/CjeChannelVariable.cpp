@@ -1,5 +1,6 @@
 #include "engine/document/CjeChannelVariable.h"
 
+#include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeDocHooks.h"
@@ -32,7 +33,22 @@ CjeFormulaAccess& Access() {
 
 constexpr int kHintVariableRemoved = 29;
 
+void NoTexts(CxxArchive& ar, CjeChannelVariable&) {
+    ar.Fail(CxxArchive::kErrorFormat);
+}
+
+CjeVariableTextsSerializer& TextsSerializer() {
+    static CjeVariableTextsSerializer serializer = &NoTexts;
+    return serializer;
+}
+
 } // namespace
+
+CjeVariableTextsSerializer CjeSetVariableTextsSerializer(CjeVariableTextsSerializer serializer) {
+    const CjeVariableTextsSerializer previous = TextsSerializer();
+    TextsSerializer() = serializer ? serializer : &NoTexts;
+    return previous;
+}
 
 CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access) {
     const CjeFormulaAccess previous = Access();
@@ -51,6 +67,44 @@ CjeChannelVariable::CjeChannelVariable() {
 }
 
 CjeChannelVariable::~CjeChannelVariable() = default;
+
+CxxDynamic& CjeChannelVariable::Creator() {
+    return CxxDynamicCreator<CjeChannelVariable>::Instance("CjeChannelVariable");
+}
+
+void CjeChannelVariable::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    CjeChannelReal::Serialize(ar);
+    if (ar.IsStoring()) {
+        TextsSerializer()(ar, *this);
+        if (!ArchiveWriteObjectPtr(ar, m_definition))
+            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ar.WriteBool(m_usesStoredValues);
+        if (!ArchiveWriteObjectPtr(ar, m_constant))
+            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ar.Exchange(m_wizardOption, m_spareByte, m_spareValue);
+        return;
+    }
+    if (version >= 5)
+        TextsSerializer()(ar, *this);
+    // The variable owns its definition: the file holds it in place.
+    CjeSOB* definition = nullptr;
+    ArchiveReadObjectPtr(ar, definition);
+    m_definition = definition;
+    if (m_definition)
+        m_definition->SetDoc(m_doc);
+    m_usesStoredValues = version >= 2 ? ar.ReadBool() : true;
+    if (version >= 4) {
+        CjeSOB* constant = nullptr;
+        ArchiveReadObjectPtr(ar, constant);
+        m_constant = constant;
+    }
+    if (version >= 5)
+        ar.Exchange(m_wizardOption, m_spareByte, m_spareValue);
+    if (version <= 3)
+        m_kind = m_definition ? 22 : 10;
+    m_transient = false;
+}
 
 // --- definition and constant ---
 

@@ -24,10 +24,21 @@ struct CjeFormulaAccess {
 };
 CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access);
 
+class CjeChannelVariable;
+
+// The variable's describing texts in its stored form, from version 5 on. Until the class
+// of those texts is built the stand-in refuses them with a format error, so that no file
+// is written or read without them.
+using CjeVariableTextsSerializer = void (*)(CxxArchive& ar, CjeChannelVariable& variable);
+CjeVariableTextsSerializer CjeSetVariableTextsSerializer(CjeVariableTextsSerializer serializer);
+
 class CjeChannelVariable : public CjeChannelReal {
 public:
     CjeChannelVariable();
     ~CjeChannelVariable() override;
+
+    void Serialize(CxxArchive& ar) override;
+    static CxxDynamic& Creator();
 
     bool AcceptsKind(int kind) const override { return kind == 10 || kind == 21 || kind == 22; }
     int References(CjeSOB* target, int mode, int& flags) override;

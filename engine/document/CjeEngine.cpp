@@ -16,6 +16,7 @@
 #include "engine/document/CjeChannelAnalog.h"
 #include "engine/document/CjeChannelCalc.h"
 #include "engine/document/CjeChannelTimerBase.h"
+#include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeGroup.h"
 #include "engine/document/CjeChannelItem.h"
 #include "engine/document/CjeChannelRange.h"
@@ -95,6 +96,8 @@ void RegisterEngineChannelKinds() {
     CjeRegisterSOBKind(11, [] { return new CjeChannelText; });
     CjeRegisterSOBKind(12, [] { return new CjeChannelTimerBase; });
     CjeRegisterSOBKind(13, [] { return new CjeChannelTimerTime; });
+    // Variables are read from files; new ones wait for their describing texts.
+    CjeChannelVariable::Creator();
     CjeGroup::Creator();
     CjeMBar::Creator();
     CjeMGraph::Creator();

@@ -1,5 +1,8 @@
 #include "engine/document/CjeChannelVariable.h"
 
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +238,104 @@ TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnu
     EXPECT_FALSE(doc.GetSys()->GetAll().Contains(constant));
     variable.SetDefinition(nullptr);
     CjeRegisterSOBKind(14, previous);
+}
+
+// A formula class the archive can make, standing for the formula objects.
+class StoredFormula : public TestFormula {
+public:
+    static CxxDynamic& Creator() {
+        static CxxDynamicCreator<StoredFormula> creator("TestStoredFormula", 1, 1);
+        return creator;
+    }
+    void Serialize(CxxArchive& ar) override { ar.SerializeClass(Creator()); }
+};
+
+// The texts double: one int32 in place of the describing texts.
+void CountTexts(CxxArchive& ar, CjeChannelVariable&) {
+    std::int32_t marker = 77;
+    ar.Exchange(marker);
+    if (marker != 77)
+        ar.Fail(CxxArchive::kErrorFormat);
+}
+
+// A stored variable of the version, written field by field from its layout table.
+channel_bytes::Bytes OldVariable(CjeChannelVariable& v, int version, bool withDefinition) {
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ArchiveRegisterObject(ar, &v);
+    ar.SerializeClass(CjeChannelVariable::Creator());
+    v.CjeChannelReal::Serialize(ar);
+    if (version >= 5)
+        CountTexts(ar, v);
+    StoredFormula formula;
+    ArchiveWriteObjectPtr(ar, withDefinition ? &formula : static_cast<StoredFormula*>(nullptr));
+    if (version >= 2)
+        ar.WriteBool(false);
+    if (version >= 4)
+        ArchiveWriteObjectPtr(ar, static_cast<CjeSOB*>(nullptr));
+    if (version >= 5) {
+        ar.WriteBool(true);
+        ar.WriteBool(false);
+        ar.WriteDouble(1.5);
+    }
+    channel_bytes::Bytes b = channel_bytes::Stored(ar);
+    b[0] = static_cast<std::uint8_t>(version);
+    return b;
+}
+
+TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
+    StoredFormula::Creator();
+    const CjeVariableTextsSerializer previous = CjeSetVariableTextsSerializer(&CountTexts);
+    struct Case {
+        int version;
+        bool definition;
+        int kind;
+        bool usesStored;
+        bool wizardOption;
+    };
+    for (const Case& c :
+         {Case{1, true, 22, true, false}, Case{1, false, 10, true, false}, Case{3, true, 22, false, false},
+          Case{4, false, 10, false, false}, Case{7, false, 10, false, true}}) {
+        SCOPED_TRACE(c.version);
+        CjeChannelVariable source;
+        source.SetKind(10);
+        const channel_bytes::Bytes bytes = OldVariable(source, c.version, c.definition);
+        CjeChannelVariable back;
+        CxxArchiveMem in;
+        channel_bytes::LoadInto(in, bytes);
+        ArchiveRegisterObject(in, &back);
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+        EXPECT_EQ(back.GetKind(), c.kind);
+        EXPECT_EQ(back.GetUsesStoredValues(), c.usesStored);
+        EXPECT_EQ(back.GetDefinition() != nullptr, c.definition);
+        EXPECT_EQ(back.m_wizardOption, c.wizardOption);
+        back.SetDefinition(nullptr);
+    }
+    EXPECT_EQ(g_formulasAlive, 0);
+
+    CjeChannelVariable v;
+    v.m_usesStoredValues = true;
+    v.m_spareValue = 2.5;
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, &v);
+    v.Serialize(out);
+    CjeChannelVariable back;
+    CxxArchiveMem in;
+    channel_bytes::LoadInto(in, channel_bytes::Stored(out));
+    ArchiveRegisterObject(in, &back);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_TRUE(back.GetUsesStoredValues());
+    EXPECT_EQ(back.m_spareValue, 2.5);
+
+    // Without the describing texts nothing is written.
+    CjeSetVariableTextsSerializer(previous);
+    CxxArchiveMem refused;
+    refused.m_storing = true;
+    ArchiveRegisterObject(refused, &v);
+    EXPECT_ANY_THROW(v.Serialize(refused));
 }
 
 } // namespace
