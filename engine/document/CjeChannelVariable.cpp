@@ -42,7 +42,22 @@ CjeVariableTextsSerializer& TextsSerializer() {
     return serializer;
 }
 
+bool NoEditor(CjeVariableEditRequest&) {
+    return false;
+}
+
+CjeVariableEditor& Editor() {
+    static CjeVariableEditor editor = &NoEditor;
+    return editor;
+}
+
 } // namespace
+
+CjeVariableEditor CjeSetVariableEditor(CjeVariableEditor editor) {
+    const CjeVariableEditor previous = Editor();
+    Editor() = editor ? editor : &NoEditor;
+    return previous;
+}
 
 CjeVariableTextsSerializer CjeSetVariableTextsSerializer(CjeVariableTextsSerializer serializer) {
     const CjeVariableTextsSerializer previous = TextsSerializer();
@@ -188,6 +203,57 @@ bool CjeChannelVariable::RemoveWithHint() {
     }
     Remove();
     return false;
+}
+
+bool CjeChannelVariable::EditDefinition() {
+    CjeVariableEditRequest request;
+    request.variable = this;
+    request.kind = 22;
+    request.option = true;
+    request.page = m_doc ? m_doc->m_variableWizardPage : 0;
+    if (!Editor()(request))
+        return false;
+    if (m_doc) {
+        if (!request.option)
+            m_doc->m_variableWizardOption = false;
+        m_doc->m_variableWizardPage = request.page;
+    }
+    return true;
+}
+
+bool CjeChannelVariable::EditInWizard(bool forceOff, bool forceOn) {
+    const int kindBefore = m_kind;
+    CjeVariableEditRequest request;
+    request.variable = this;
+    request.kind = kindBefore;
+    request.page = m_doc ? m_doc->m_variableWizardPage : 0;
+    request.option = kindBefore == 22 && m_doc && m_doc->m_variableWizardOption;
+    if (forceOff)
+        request.option = false;
+    else if (forceOn)
+        request.option = true;
+    if (!Editor()(request))
+        return false;
+    if (request.deleteVariable) {
+        RemoveWithHint();
+        return false;
+    }
+    if (m_doc) {
+        if (kindBefore == 22 || request.option)
+            m_doc->m_variableWizardOption = request.option;
+        m_doc->m_variableWizardPage = request.page;
+        if (kindBefore != 21 && m_kind == 21)
+            m_doc->GetGraph().UseSteppedVariableAsX(this);
+    }
+    return true;
+}
+
+bool CjeChannelVariable::EditAt(int) {
+    if (m_kind == 21)
+        EditInWizard(false, false);
+    else if (HasEvalTokens())
+        EditDefinition();
+    return true;
 }
 
 // --- references ---

@@ -32,6 +32,22 @@ class CjeChannelVariable;
 using CjeVariableTextsSerializer = void (*)(CxxArchive& ar, CjeChannelVariable& variable);
 CjeVariableTextsSerializer CjeSetVariableTextsSerializer(CjeVariableTextsSerializer serializer);
 
+// What the variable editor and the model-variable wizard are given and give back.
+struct CjeVariableEditRequest {
+    CjeChannelVariable* variable = nullptr;
+    // The kind to edit as; the editor may change the variable's kind.
+    int kind = 10;
+    int page = 0;
+    // The editor's option, and for the editor whether its formula pages are on.
+    bool option = false;
+    // Out: the user chose to delete the variable.
+    bool deleteVariable = false;
+};
+// Runs the editor (formula pages) or the wizard; false when it cannot take up the request.
+// Without one installed every request is refused.
+using CjeVariableEditor = bool (*)(CjeVariableEditRequest& request);
+CjeVariableEditor CjeSetVariableEditor(CjeVariableEditor editor);
+
 class CjeChannelVariable : public CjeChannelReal {
 public:
     CjeChannelVariable();
@@ -89,6 +105,9 @@ public:
     double Evaluate(int item);
     double SteppedValue(int item);
     bool RemoveWithHint();
+    bool EditDefinition();
+    bool EditInWizard(bool forceOff, bool forceOn);
+    bool EditAt(int item) override;
     // Forgets the constant once this variable no longer refers to it, and deletes it unless
     // another object does; true when the constant was kept.
     bool ReleaseConstant();

@@ -135,6 +135,8 @@ public:
         smooth = false;
     }
     virtual void ClearZoomFlag() {}
+    // A variable that became stepped becomes the graph's x-axis channel.
+    virtual void UseSteppedVariableAsX(CjeChannel*) {}
     virtual void ValidateParams() {}
 };
 

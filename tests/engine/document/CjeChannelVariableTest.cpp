@@ -338,4 +338,57 @@ TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
     EXPECT_ANY_THROW(v.Serialize(refused));
 }
 
+// The editor double: turns the variable stepped (kind 21) or asks for its deletion.
+struct EditorScript {
+    bool makeStepped = false;
+    bool deleteIt = false;
+    bool option = false;
+    int page = 4;
+    CjeVariableEditRequest seen;
+};
+EditorScript g_editor;
+
+bool RunEditor(CjeVariableEditRequest& request) {
+    g_editor.seen = request;
+    if (g_editor.makeStepped)
+        request.variable->SetKind(21);
+    request.deleteVariable = g_editor.deleteIt;
+    request.option = g_editor.option;
+    request.page = g_editor.page;
+    return true;
+}
+
+TEST_F(Variable, TheWizardRemembersItsPageAndOptionAndCanDeleteTheVariable) {
+    const CjeVariableEditor previous = CjeSetVariableEditor(&RunEditor);
+    CjeDoc doc;
+    doc.m_variableWizardPage = 1;
+    doc.m_variableWizardOption = true;
+    auto* v = new CjeChannelVariable;
+    v->SetDoc(&doc);
+
+    // A free variable starts the wizard with the option off unless forced on.
+    g_editor = EditorScript();
+    g_editor.makeStepped = true;
+    EXPECT_TRUE(v->EditInWizard(false, true));
+    EXPECT_EQ(g_editor.seen.kind, 10);
+    EXPECT_EQ(g_editor.seen.page, 1);
+    EXPECT_TRUE(g_editor.seen.option);
+    EXPECT_EQ(doc.m_variableWizardPage, 4);
+    // The option came back clear from a variable that was not defined: kept as it was.
+    EXPECT_TRUE(doc.m_variableWizardOption);
+    EXPECT_EQ(v->GetKind(), 21);
+
+    g_editor = EditorScript();
+    g_editor.deleteIt = true;
+    doc.m_modified = false;
+    EXPECT_FALSE(v->EditInWizard(false, false));
+    EXPECT_TRUE(doc.IsModified());
+
+    CjeSetVariableEditor(nullptr);
+    CjeChannelVariable w;
+    EXPECT_FALSE(w.EditInWizard(false, false));
+    EXPECT_FALSE(w.EditDefinition());
+    CjeSetVariableEditor(previous);
+}
+
 } // namespace
