@@ -1,0 +1,132 @@
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/analysis/CjeGraph.h"
+
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeSys.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class RecordingOwner : public CjeDocOwner {
+public:
+    void UpdateAllViews(const void*, int, void*) override {}
+    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    bool SaveCopyAs() override { return false; }
+    std::vector<int> hints;
+};
+
+CjeDocPartCreators AnalysisCreators() {
+    CjeDocPartCreators creators;
+    InstallAnalysisParts(creators);
+    return creators;
+}
+
+class GraphDoc : public testing::Test {
+protected:
+    GraphDoc() { doc.SetOwner(&owner); }
+    CjeGraph& Graph() { return dynamic_cast<CjeGraph&>(doc.GetGraph()); }
+    CjeGraphParam& Params() { return Graph().GetParams(); }
+    TestChannel* Channel(int kind, const char16_t* name) {
+        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+        c->SetName(name);
+        return c;
+    }
+    void Forget() {
+        owner.hints.clear();
+        doc.m_modified = false;
+    }
+    bool Sent(int hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
+
+    FactoryDoubles factory;
+    PartCreators parts{AnalysisCreators()};
+    RecordingOwner owner;
+    CjeDoc doc;
+};
+
+} // namespace
+
+TEST_F(GraphDoc, ANewDocumentPlotsTimeAgainstItsFirstDataChannels) {
+    TestChannel* time = Channel(3, u"Time");
+    TestChannel* a = Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    Channel(5, u"C");
+    Forget();
+    Graph().ChooseAll();
+    EXPECT_EQ(Params().x[0], time);
+    EXPECT_EQ(Params().left[0], a);
+    EXPECT_EQ(Params().right[0], b);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(Sent(kHintAxisChannelChanged));
+}
+
+TEST_F(GraphDoc, AChannelThatGoesLeavesTheItemChannelInItsSlots) {
+    TestChannel* item = Channel(2, u"Item");
+    Channel(3, u"Time");
+    TestChannel* a = Channel(5, u"A");
+    Graph().ChooseAll();
+    ASSERT_EQ(Params().left[0], a);
+    ASSERT_EQ(doc.GetSys()->GetItemChannel(), item);
+    a->m_shown = false;
+    doc.UpdateAllViews(nullptr, kHintObjectDeleted, static_cast<CjeSOB*>(a));
+    for (std::size_t k = 0; k < CjeGraphParam::kPanes; ++k) {
+        EXPECT_NE(Params().left[k], a) << k;
+        EXPECT_NE(Params().right[k], a) << k;
+        EXPECT_NE(Params().x[k], a) << k;
+    }
+    EXPECT_EQ(Params().left[0], item);
+}
+
+TEST_F(GraphDoc, EveryChangeMarksTheDocumentAndAnnouncesIt) {
+    TestChannel* time = Channel(3, u"Time");
+    TestChannel* a = Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    TestChannel* c = Channel(5, u"C");
+    // Shown by nobody: the partner operation has something to place.
+    TestChannel* d = Channel(5, u"D");
+    d->m_shown = false;
+    Graph().ChooseAll();
+    Params().paneLayout = 1;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int hint; // 0: nothing changes and nothing is sent
+    };
+    const Case cases[] = {
+        {"hide the right axis", [&] { Graph().HideRightAxis(); }, kHintAxisChannelChanged},
+        {"hide it again", [&] { Graph().HideRightAxis(); }, 0},
+        {"put on the right axis", [&] { Graph().PutOnRightAxis(b); }, kHintAxisChannelChanged},
+        {"next to a partner", [&] { Graph().AddRightOfPartner(a, d); }, kHintAxisChannelsSet},
+        {"left channel", [&] { Graph().SetLeftChannel(0, c); }, kHintAxisChannelChanged},
+        {"the same left channel again", [&] { Graph().SetLeftChannel(0, c); }, 0},
+        {"x channel", [&] { Graph().SetXChannel(1, a); }, kHintAxisChannelChanged},
+        {"x channel back", [&] { Graph().SetXChannel(1, time); }, kHintAxisChannelChanged},
+        {"active pane", [&] { EXPECT_TRUE(Graph().SetActivePane(1)); }, kHintAxisChannelChanged},
+        {"the active pane again", [&] { EXPECT_FALSE(Graph().SetActivePane(1)); }, 0},
+        {"a third pane of two", [&] { EXPECT_FALSE(Graph().SetActivePane(2)); }, 0},
+        {"a negative pane", [&] { EXPECT_FALSE(Graph().SetActivePane(-1)); }, 0},
+    };
+    for (const Case& k : cases) {
+        Forget();
+        k.run();
+        EXPECT_EQ(doc.IsModified(), k.hint != 0) << k.what;
+        if (k.hint) {
+            EXPECT_TRUE(Sent(k.hint)) << k.what;
+        } else {
+            EXPECT_FALSE(Sent(kHintAxisChannelChanged)) << k.what;
+        }
+    }
+}
+
+TEST_F(GraphDoc, ARunKeepsTheThrottleOnlyWhileItLasts) {
+    doc.UpdateAllViews(nullptr, kHintLoggerStarted, nullptr);
+    EXPECT_TRUE(Graph().GetThrottle().m_active);
+    EXPECT_EQ(Graph().GetThrottle().m_everyN, 4);
+    doc.UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
+    EXPECT_FALSE(Graph().GetThrottle().m_active);
+}
