@@ -467,36 +467,44 @@ void CjeScale::GrowToInclude(const CjeMinMaxReal& range, int decimals) {
 bool CjeScale::ExtendToValue(double value, double lowest, double highest) {
     if (!IsUsableValue(value) || m_shown.Contains(value))
         return false;
-    CjeMinMaxReal d = m_default.Ascending();
-    CjeMinMaxReal n = m_normal.Ascending();
-    CjeMinMaxReal z = m_zoom.Ascending();
     CjeMinMaxReal s = m_shown.Ascending();
-    bool zoomView = m_zoom.Equals(m_shown);
     double span = s.max - s.min;
     if (value > s.max) {
         double top = AddWholeSpans(s.max, value, span, 1);
         if (IsUsableValue(highest) && highest < top)
             top = highest;
+        return StoreExtension(true, top);
+    }
+    double bottom = AddWholeSpans(s.min, value, span, -1);
+    if (IsUsableValue(lowest) && lowest > bottom)
+        bottom = lowest;
+    return StoreExtension(false, bottom);
+}
+
+bool CjeScale::StoreExtension(bool top, double bound) {
+    CjeMinMaxReal d = m_default.Ascending();
+    CjeMinMaxReal n = m_normal.Ascending();
+    CjeMinMaxReal z = m_zoom.Ascending();
+    CjeMinMaxReal s = m_shown.Ascending();
+    bool zoomView = m_zoom.Equals(m_shown);
+    if (top) {
         if (zoomView) {
-            z.max = top;
-            n.max = std::max(n.max, top);
+            z.max = bound;
+            n.max = std::max(n.max, bound);
         } else {
-            n.max = top;
+            n.max = bound;
         }
-        s.max = top;
-        d.max = std::max(d.max, top);
+        s.max = bound;
+        d.max = std::max(d.max, bound);
     } else {
-        double bottom = AddWholeSpans(s.min, value, span, -1);
-        if (IsUsableValue(lowest) && lowest > bottom)
-            bottom = lowest;
         if (zoomView) {
-            z.min = bottom;
-            n.min = std::min(n.min, bottom);
+            z.min = bound;
+            n.min = std::min(n.min, bound);
         } else {
-            n.min = bottom;
+            n.min = bound;
         }
-        s.min = bottom;
-        d.min = std::min(d.min, bottom);
+        s.min = bound;
+        d.min = std::min(d.min, bound);
     }
     d = InDirectionOf(d, m_default);
     n = InDirectionOf(n, m_normal);

@@ -115,6 +115,9 @@ public:
     static CxxDynamic& Creator();
 
 protected:
+    // The top (or bottom) of the shown range moved to the bound, the stored ranges following
+    // as the view requires, each in its own direction; true when anything changed.
+    bool StoreExtension(bool top, double bound);
     void ExtendTopNice(CjeMinMaxReal& range, double value, double highest, bool nice);
     void ExtendBottomNice(CjeMinMaxReal& range, double value, double lowest, bool nice);
     // The pair of values the span between two analysis points gives this axis; false when
