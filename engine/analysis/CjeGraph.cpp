@@ -5,6 +5,21 @@
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeSys.h"
 
+namespace {
+
+CjeGraphDialog& GraphDialog() {
+    static CjeGraphDialog dialog = nullptr;
+    return dialog;
+}
+
+} // namespace
+
+CjeGraphDialog CjeSetGraphDialog(CjeGraphDialog dialog) {
+    CjeGraphDialog previous = GraphDialog();
+    GraphDialog() = dialog;
+    return previous;
+}
+
 CxxDynamic& CjeGraph::Creator() {
     return CxxDynamicCreator<CjeGraph>::Instance("CjeGraph");
 }
@@ -74,6 +89,21 @@ bool CjeGraph::SetActivePane(int pane) {
     } else if (CjeLoggerPart* logger = m_doc->GetActiveLogger()) {
         logger->SwitchPane(pane);
     }
+    return true;
+}
+
+bool CjeGraph::RunSettings() {
+    CjeGraphDialog dialog = GraphDialog();
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    CjeGraphParam edited(m_params);
+    if (!dialog || !dialog(edited, sys))
+        return false;
+    m_params = edited;
+    for (CjeChannel* channel : SystemChannels())
+        if (channel)
+            channel->GetScale().ApplyRanges(false);
+    m_params.zoomView = false;
+    Changed(true, kHintAxisChannelChanged);
     return true;
 }
 
@@ -200,6 +230,10 @@ void CjeGraph::OnUpdate(const void*, int hint, void* object) {
         break;
     case kHintLoggerStoppedMonitor:
         m_update.ClearActive();
+        break;
+    case kHintModellerChanged:
+        if (m_doc)
+            SetXChannel(0, m_doc->GetModeller().GetXChannel());
         break;
     default:
         break;

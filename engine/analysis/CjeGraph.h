@@ -6,6 +6,13 @@
 #include "engine/document/CjeDocParts.h"
 #include "engine/document/CjeUpdate.h"
 
+class CjeSys;
+
+// The Graph settings dialog, run on a copy of the parameters with the system part; true on
+// OK. Until a dialog is installed every run answers Cancel.
+using CjeGraphDialog = bool (*)(CjeGraphParam& params, CjeSys* sys);
+CjeGraphDialog CjeSetGraphDialog(CjeGraphDialog dialog);
+
 class CjeGraph : public CjeGraphPart {
 public:
     CjeGraph() = default;
@@ -25,6 +32,8 @@ public:
     bool SetLeftChannel(int pane, CjeChannel* channel);
     bool SetRightChannel(int pane, CjeChannel* channel);
     bool SetActivePane(int pane);
+    // On OK the parameters take the dialog's and every channel shows its normal range.
+    bool RunSettings();
     void ChooseDefaults();
     void ChooseAll();
     void PutOnRightAxis(CjeChannel* channel);

@@ -88,6 +88,8 @@ public:
     // The graph's active pane changes during a run: the run stops, the pane is set and the
     // run starts again.
     virtual void SwitchPane(int) {}
+    // The channel a model run plots against (the model logger's); none for the others.
+    virtual CjeChannel* GetXChannel() { return nullptr; }
 
     int m_state = 0;
     bool m_replayArmed = false;

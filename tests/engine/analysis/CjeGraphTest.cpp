@@ -130,3 +130,64 @@ TEST_F(GraphDoc, ARunKeepsTheThrottleOnlyWhileItLasts) {
     doc.UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
     EXPECT_FALSE(Graph().GetThrottle().m_active);
 }
+
+namespace {
+
+CjeGraphParam* g_seen = nullptr;
+bool g_answer = false;
+
+bool RecordingDialog(CjeGraphParam& params, CjeSys*) {
+    g_seen = &params;
+    params.format = 3;
+    params.title = u"edited";
+    return g_answer;
+}
+
+} // namespace
+
+TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
+    TestChannel* a = Channel(5, u"A");
+    a->GetScale().SetZoomRange(CjeMinMaxReal(10, 20));
+    a->GetScale().ApplyRanges(true);
+    Params().zoomView = true;
+    CjeGraphDialog previous = CjeSetGraphDialog(&RecordingDialog);
+    for (bool ok : {false, true}) {
+        g_answer = ok;
+        Forget();
+        EXPECT_EQ(Graph().RunSettings(), ok);
+        EXPECT_NE(g_seen, &Params()) << "the dialog edits a copy";
+        EXPECT_EQ(Params().format == 3, ok);
+        EXPECT_EQ(Params().zoomView, !ok);
+        EXPECT_EQ(a->GetScale().GetShownRange().Equals(a->GetScale().GetNormalRange()), ok);
+        EXPECT_EQ(doc.IsModified(), ok);
+        EXPECT_EQ(Sent(kHintAxisChannelChanged), ok);
+    }
+    CjeSetGraphDialog(previous);
+}
+
+TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
+    struct XModeller : CjeLoggerPart {
+        CjeChannel* GetXChannel() override { return x; }
+        CjeChannel* x = nullptr;
+    };
+    FactoryDoubles factory;
+    CjeDocPartCreators creators = AnalysisCreators();
+    creators.modeller = [] { return std::make_unique<XModeller>(); };
+    PartCreators parts(std::move(creators));
+    CjeDoc doc;
+    auto& graph = dynamic_cast<CjeGraph&>(doc.GetGraph());
+    auto* time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(3, true));
+    auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    graph.GetParams().x[0] = time;
+    graph.GetParams().left[0] = time;
+    b->m_shown = false;
+
+    // One pane: the one shown value channel becomes the left channel.
+    doc.UpdateAllViews(nullptr, kHintObjectShown, static_cast<CjeSOB*>(a));
+    EXPECT_EQ(graph.GetParams().left[0], a);
+
+    dynamic_cast<XModeller&>(doc.GetModeller()).x = b;
+    doc.UpdateAllViews(nullptr, kHintModellerChanged, nullptr);
+    EXPECT_EQ(graph.GetParams().x[0], b);
+}
