@@ -11,6 +11,11 @@
 
 namespace {
 
+// A pane index from a caller or a file that names no pane changes nothing.
+bool IsPane(int pane) {
+    return pane >= 0 && pane < CjeGraphParam::kPanes;
+}
+
 bool IsShown(const CjeChannel* c) {
     return c && c->m_shown;
 }
@@ -70,6 +75,8 @@ int CjeGraphParam::GetLayoutCount() const {
 // --- slot operations --------------------------------------------------------------------------
 
 bool CjeGraphParam::SetPane(int pane, CjeChannel* l, CjeChannel* r, CjeChannel* xc, int newFormat) {
+    if (!IsPane(pane))
+        return false;
     auto i = static_cast<std::size_t>(pane);
     if (left[i] == l && right[i] == r && x[i] == xc && format == newFormat)
         return false;
@@ -81,6 +88,8 @@ bool CjeGraphParam::SetPane(int pane, CjeChannel* l, CjeChannel* r, CjeChannel* 
 }
 
 bool CjeGraphParam::SetLeftSlot(int pane, CjeChannel* channel) {
+    if (!IsPane(pane))
+        return false;
     auto i = static_cast<std::size_t>(pane);
     CjeChannel* oldLeft = left[i];
     if (channel == oldLeft)
@@ -94,6 +103,8 @@ bool CjeGraphParam::SetLeftSlot(int pane, CjeChannel* channel) {
 }
 
 bool CjeGraphParam::SetXSlot(int pane, CjeChannel* channel) {
+    if (!IsPane(pane))
+        return false;
     auto i = static_cast<std::size_t>(pane);
     CjeChannel* oldX = x[i];
     if (channel == oldX)
@@ -121,6 +132,8 @@ bool CjeGraphParam::SetXSlot(int pane, CjeChannel* channel) {
 }
 
 bool CjeGraphParam::SetRightSlot(int pane, CjeChannel* channel) {
+    if (!IsPane(pane))
+        return false;
     auto i = static_cast<std::size_t>(pane);
     CjeChannel* oldRight = right[i];
     if (channel == oldRight) {
@@ -170,7 +183,7 @@ bool CjeGraphParam::SetRight(int pane, CjeChannel* channel) {
 }
 
 void CjeGraphParam::ShareXChannel(int pane) {
-    if (paneLayout == 3)
+    if (paneLayout == 3 || !IsPane(pane))
         return;
     CjeChannel* shared = x[static_cast<std::size_t>(pane)];
     for (int k = 0; k < kPanes; ++k)
@@ -179,6 +192,8 @@ void CjeGraphParam::ShareXChannel(int pane) {
 }
 
 bool CjeGraphParam::PutOnRightAxisOfPane(int pane, CjeChannel* channel) {
+    if (!IsPane(pane))
+        return false;
     auto i = static_cast<std::size_t>(pane);
     if (channel == left[i] || channel == x[i])
         return false;
@@ -313,6 +328,8 @@ bool CjeGraphParam::RepeatsEarlierLeftOrRight(int pane, const CjeChannel* channe
 // --- choosing ---------------------------------------------------------------------------------
 
 bool CjeGraphParam::AutoChoose(int pane, const CjeChannelVector& channels) {
+    if (!IsPane(pane))
+        return false;
     auto i = static_cast<std::size_t>(pane);
     CjeChannel* l = left[i];
     CjeChannel* r = right[i];
@@ -373,6 +390,8 @@ bool CjeGraphParam::AutoChooseAll(const CjeChannelVector& channels) {
 }
 
 bool CjeGraphParam::ChooseDefaults(int pane, const CjeChannelVector& channels) {
+    if (!IsPane(pane))
+        return false;
     CjeChannel* l = nullptr;
     CjeChannel* r = nullptr;
     CjeChannel* xc = nullptr;

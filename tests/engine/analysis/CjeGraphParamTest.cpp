@@ -401,3 +401,16 @@ TEST(CjeGraphParam, OlderVersionsLoadWithTheirDefaults) {
         EXPECT_NE(read.right[2], nullptr) << what;
     }
 }
+
+TEST(CjeGraphParam, APaneIndexOutsideTheThreeChangesNothing) {
+    Channels ch;
+    CjeGraphParam p;
+    for (int pane : {-1, 3, 1000}) {
+        EXPECT_FALSE(p.SetLeft(pane, &ch.a)) << pane;
+        EXPECT_FALSE(p.SetX(pane, &ch.a)) << pane;
+        EXPECT_FALSE(p.SetRight(pane, &ch.a)) << pane;
+        EXPECT_FALSE(p.PutOnRightAxisOfPane(pane, &ch.a)) << pane;
+        EXPECT_FALSE(p.AutoChoose(pane, {&ch.a})) << pane;
+    }
+    EXPECT_EQ(p.format, 1);
+}
