@@ -187,10 +187,10 @@ TEST_F(ChartDoc, ChoosesValueChannelsAgainstTheItemRows) {
     ExpectRange(p.itemScale.GetShownRange(), 2, 6, "an unknown key changes nothing");
 
     // A channel that goes gives its scale to the item channel.
-    a->m_shown = false;
-    doc.UpdateAllViews(nullptr, kHintObjectDeleted, static_cast<CjeSOB*>(a));
-    EXPECT_NE(p.GetChannelA(), a);
-    EXPECT_NE(p.GetChannelB(), a);
+    const CjeChannel* gone = a;
+    a->Delete();
+    EXPECT_NE(p.GetChannelA(), gone);
+    EXPECT_NE(p.GetChannelB(), gone);
 }
 
 TEST_F(ChartDoc, OrientationGridAndRow) {

@@ -72,12 +72,12 @@ TEST_F(GraphDoc, AChannelThatGoesLeavesTheItemChannelInItsSlots) {
     Graph().ChooseAll();
     ASSERT_EQ(Params().left[0], a);
     ASSERT_EQ(doc.GetSys()->GetItemChannel(), item);
-    a->m_shown = false;
-    doc.UpdateAllViews(nullptr, kHintObjectDeleted, static_cast<CjeSOB*>(a));
+    const CjeChannel* gone = a;
+    a->Delete();
     for (std::size_t k = 0; k < CjeGraphParam::kPanes; ++k) {
-        EXPECT_NE(Params().left[k], a) << k;
-        EXPECT_NE(Params().right[k], a) << k;
-        EXPECT_NE(Params().x[k], a) << k;
+        EXPECT_NE(Params().left[k], gone) << k;
+        EXPECT_NE(Params().right[k], gone) << k;
+        EXPECT_NE(Params().x[k], gone) << k;
     }
     EXPECT_EQ(Params().left[0], item);
 }
