@@ -191,3 +191,21 @@ TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
     doc.UpdateAllViews(nullptr, kHintModellerChanged, nullptr);
     EXPECT_EQ(graph.GetParams().x[0], b);
 }
+
+TEST_F(GraphDoc, AChannelShownOnTwoPanesFindsAPaneOfItsOwn) {
+    TestChannel* time = Channel(3, u"Time");
+    TestChannel* a = Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    CjeGraphParam& p = Params();
+    p.paneLayout = 1;
+    p.x = {time, time, time};
+    p.left = {a, a, a};
+    p.right = {a, a, a};
+    b->m_shown = true;
+    Forget();
+    doc.UpdateAllViews(nullptr, kHintObjectShown, static_cast<CjeSOB*>(b));
+    // Pane 1 only repeated pane 0's left channel.
+    EXPECT_EQ(p.left[0], a);
+    EXPECT_EQ(p.left[1], b);
+    EXPECT_TRUE(Sent(kHintAxisChannelChanged));
+}

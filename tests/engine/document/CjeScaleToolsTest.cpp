@@ -419,3 +419,20 @@ TEST(CjeScaleTools, DamagedLabelSpacingInAnArchiveIsRepaired) {
         EXPECT_EQ(read.count, c.count);
     }
 }
+
+TEST(CjeScaleTools, ARangeFromAnotherAxisIsCarriedOverAndShown) {
+    TestChannel a, b;
+    a.m_decimals = 2;
+    b.m_decimals = 2;
+    a.GetScale().SetRange(CjeMinMaxReal(0, 10));
+    CjeScale& scale = b.GetScale();
+    scale.SetShownFromScale(&a, CjeMinMaxReal(2, 4.0000004));
+    ExpectRange(scale.GetShownRange(), 20, 40.000004, "mapped onto 0 to 100, six places");
+    // Its own channel's range is taken as it stands, widening the stored ranges.
+    scale.SetShownFromScale(&b, CjeMinMaxReal(-50, 150));
+    ExpectRange(scale.GetShownRange(), -50, 150, "own");
+    ExpectRange(scale.GetDefaultRange(), -50, 150, "default widened");
+    // Without a channel to carry from, nothing moves.
+    scale.SetShownFromScale(nullptr, CjeMinMaxReal(1, 2));
+    ExpectRange(scale.GetShownRange(), -50, 150, "no source");
+}
