@@ -294,3 +294,10 @@
 // Channel values as text: the sentinels' texts
 #define IDS_VALUE_INVALID 10346
 #define IDS_VALUE_NO_DATA 10768
+
+// Graph and chart parameters: titles, axis refusals, the chart's item axis
+#define IDS_GRAPH_TITLE 1254
+#define IDS_CHART_TITLE 1255
+#define IDS_CHART_ROW_LABEL 10532
+#define IDS_GRAPH_LEFT_RIGHT_SAME 10850
+#define IDS_GRAPH_Y_X_SAME 10851
