@@ -1,7 +1,7 @@
 // Channels at recording sizes: the item order built afresh and kept up item by item, and
 // the value stores written to and read from an archive. The "peer" benchmark moves the same
 // bytes as raw binary, the floor the archive is measured against; each "project" benchmark
-// names its goal in seconds per iteration.
+// names its goal in seconds per iteration ("goal_seconds", which the table reads as a time).
 #include "core/CxxArchiveMem.h"
 #include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeEngine.h"
@@ -34,7 +34,7 @@ void BM_OrderRebuild(benchmark::State& state) {
         channel.ResetOrder();
         benchmark::DoNotOptimize(channel.GetValidOrder().GetSortedCount());
     }
-    state.counters["goal"] = 0.3;
+    state.counters["goal_seconds"] = 0.3;
 }
 
 void BM_OrderIncrementalAppends(benchmark::State& state) {
@@ -58,7 +58,7 @@ void BM_OrderIncrementalAppends(benchmark::State& state) {
         channel.reset();
         state.ResumeTiming();
     }
-    state.counters["goal"] = 0.05;
+    state.counters["goal_seconds"] = 0.05;
 }
 
 void BM_StoreAndLoadChannels(benchmark::State& state) {
@@ -87,7 +87,7 @@ void BM_StoreAndLoadChannels(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(state.iterations() * kChannels * static_cast<std::int64_t>(kValues) * 8 * 2);
-    state.counters["goal"] = 0.4;
+    state.counters["goal_seconds"] = 0.4;
 }
 
 void BM_StoreAndLoadRawBinary(benchmark::State& state) {

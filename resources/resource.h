@@ -351,3 +351,9 @@
 
 // Groups: the name of a new group
 #define IDS_NEW_GROUP_NAME 10944
+// Graph and chart parameters: titles, axis refusals, the chart's item axis
+#define IDS_GRAPH_TITLE 1254
+#define IDS_CHART_TITLE 1255
+#define IDS_CHART_ROW_LABEL 10532
+#define IDS_GRAPH_LEFT_RIGHT_SAME 10850
+#define IDS_GRAPH_Y_X_SAME 10851

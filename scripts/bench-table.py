@@ -3,8 +3,9 @@
 
 Reads the JSON files Google Benchmark writes (--benchmark_out) and pairs the benchmarks
 named <Work>/project and <Work>/peer. Each row shows the work, both times, their ratio
-(project / peer), the goal the project benchmark gives in its "goal" counter, and whether
-the goal is met. With repetitions the medians are used; otherwise the mean of the runs.
+(project / peer), the goal the project benchmark gives in its "goal" counter (a ratio to
+the peer) or in its "goal_seconds" counter (a time of its own, for work without a peer or
+whose goal is absolute), and whether the goal is met. With repetitions the medians are used; otherwise the mean of the runs.
 The machine's load (uptime) follows the table, since the figures depend on it.
 
 Usage: bench-table.py FILE.json [FILE.json ...]
@@ -67,7 +68,9 @@ def main(paths):
                 if side == "project":
                     project[work] = ms
                     if "goal" in b:
-                        goals[work] = float(b["goal"])
+                        goals[work] = (float(b["goal"]), "ratio")
+                    elif "goal_seconds" in b:
+                        goals[work] = (float(b["goal_seconds"]), "seconds")
                 else:
                     peer[work] = ms
         except (OSError, ValueError, KeyError) as e:
@@ -78,14 +81,19 @@ def main(paths):
     for work in order:
         p, q = project.get(work), peer.get(work)
         ratio = p / q if p is not None and q else None
-        goal = goals.get(work)
-        met = "-" if ratio is None or goal is None else ("yes" if ratio <= goal else "no")
+        goal, kind = goals.get(work, (None, None))
+        if kind == "seconds":
+            met = "-" if p is None else ("yes" if p <= goal * 1e3 else "no")
+            goal_text = f"{goal:g} s"
+        else:
+            met = "-" if ratio is None or goal is None else ("yes" if ratio <= goal else "no")
+            goal_text = f"{goal:g}" if goal is not None else "-"
         rows.append((
             work,
             format_ms(p) if p is not None else "-",
             format_ms(q) if q is not None else "-",
             f"{ratio:.2f}" if ratio is not None else "-",
-            f"{goal:g}" if goal is not None else "-",
+            goal_text,
             met,
         ))
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]

@@ -215,13 +215,19 @@ bool CjdFace::Trigger(FaceSessionRecord* run) {
     return true;
 }
 
-bool CjdFace::StartLive(FaceSessionRecord* run) {
+// Live values and snapshots sample every 10 ms, whatever the regime's period, so that a
+// reading is never older than that.
+bool CjdFace::StartReadingNow(FaceSessionRecord* run, int runState) {
     LoadRegime(run);
     if (!BeginRun(10, -100, run->regime.control.enabled != 0))
         return false;
     run->streaming = WaitingSampleCount();
-    state = kLive;
+    state = runState;
     return true;
+}
+
+bool CjdFace::StartLive(FaceSessionRecord* run) {
+    return StartReadingNow(run, kLive);
 }
 
 bool CjdFace::EndLive(FaceSessionRecord* run) {
@@ -239,12 +245,7 @@ bool CjdFace::ReadLive(FaceSessionRecord* run) {
 }
 
 bool CjdFace::StartSnapshot(FaceSessionRecord* run) {
-    LoadRegime(run);
-    if (!BeginRun(10, -100, run->regime.control.enabled != 0))
-        return false;
-    run->streaming = WaitingSampleCount();
-    state = kSnapshot;
-    return true;
+    return StartReadingNow(run, kSnapshot);
 }
 
 bool CjdFace::EndSnapshot(FaceSessionRecord* run) {

@@ -179,6 +179,8 @@ public:
     int timingStatus = 0;
 
 protected:
+    // Starts sampling for live values or snapshots and enters the given state.
+    bool StartReadingNow(FaceSessionRecord* run, int runState);
     // After a controller operation that changed the level: clear the mark and send it.
     void ApplyController(bool changed);
     // Reads the inputs' identities into the worker's record (the lock is held).

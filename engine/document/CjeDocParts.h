@@ -93,6 +93,11 @@ public:
     // The modeller's stepping channel: the channel a model run steps along; null for
     // every other logger and while the modeller steps along none.
     virtual CjeChannel* GetSteppingChannel() const { return nullptr; }
+    // The graph's active pane changes during a run: the run stops, the pane is set and the
+    // run starts again.
+    virtual void SwitchPane(int) {}
+    // The channel a model run plots against (the model logger's); none for the others.
+    virtual CjeChannel* GetXChannel() { return nullptr; }
 
     int m_state = 0;
     bool m_replayArmed = false;
@@ -114,6 +119,11 @@ public:
     virtual void Clear() {}
     // The item of the first cursor position; -1 while no cursor is placed.
     virtual int GetCursorItem() { return -1; }
+    // The graph's active pane changes under the cursor's analysis: the tool is saved and
+    // hidden around the change.
+    virtual void SwitchPaneQuiet(int) {}
+    // Whether the tool mode is the chart's caption mode.
+    virtual bool IsChartCaptionMode() { return false; }
 };
 
 class CjeMonitorPart : public CjeDocRoot {

@@ -9,6 +9,10 @@
 #include "engine/document/CjeMinMax.h"
 #include "engine/document/CjeScaleFigs.h"
 
+// The next round value above (up) or below x on an axis of the span: a step of 1, 2 or 5
+// units of the decade below the span, at least a unit of the last decimal place.
+double NextNiceValue(double x, double span, bool up, int decimals);
+
 class CjeScale : public CjeChRoot {
 public:
     CjeScale();
@@ -42,6 +46,50 @@ public:
     void ApplyRanges(bool zoomView);
     void ScaleRanges(std::int32_t a, std::int32_t b);
 
+    // --- tools: false, with nothing changed, for degenerate input ---
+    // Moves the shown range by a - b.
+    bool Shift(double a, double b);
+    // Scales the shown range about the centre a so that the point c lands on b.
+    bool Zoom(double a, double b, double c);
+    // The same with the points given on another scale's shown range.
+    bool ShiftBetween(const CjeScale& other, double a, double b);
+    bool ZoomBetween(const CjeScale& other, double a, double b, double c);
+    // The zoom range between two analysis points, given as items of the item channel and
+    // values of the value channel.
+    void SetRangeFromItems(CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA, double valueA,
+                           int itemB, double valueB);
+    void SetZoomFromItemsUnclamped(CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA,
+                                   double valueA, int itemB, double valueB);
+    // The value limits (and, on the item channel, the item range) of the same span.
+    void SetLimitsFromItems(CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA, double valueA,
+                            int itemB, double valueB);
+
+    // --- ranges from the channel's data; nothing without a channel ---
+    // The data rounded outward to the channel's decimals with the minimum span; the
+    // default range without a channel.
+    void GetDataRange(CjeMinMaxReal& range);
+    // Rounded outward to 6 decimal places, without the span check.
+    void GetDataRange6(CjeMinMaxReal& range);
+    void ShowDataRange();
+    // Refits when the data left the shown range or fill less than half of it.
+    bool FollowData();
+    void ShowDataFromZero();
+    void ShowDefaultRange();
+    void GrowToData();
+    void GrowToInclude(const CjeMinMaxReal& range, int decimals);
+    // Grows the axis by whole shown spans until it takes the value in (data arriving while
+    // logging); a given highest or lowest caps the growth.
+    bool ExtendToValue(double value, double lowest, double highest);
+    // The ascending shown range grown to take the value in, by nice steps or whole spans;
+    // the caller stores it.
+    bool ProposeExtension(CjeMinMaxReal& range, double value, double lowest, double highest, bool nice);
+    // The range given on the channel's axis carried onto this one and shown, widening the
+    // stored ranges as needed.
+    void SetShownFromScale(CjeChannel* channel, const CjeMinMaxReal& range);
+    // The smallest and largest value of the channel's items, marks skipped; its default
+    // range, ascending, when it holds none.
+    static CjeMinMaxReal ChannelDataRange(CjeChannel& channel);
+
     // --- figures ---
     void UpdateFactor();
     static void ComputeTicks(CjeScaleFigs& ticks, const CjeMinMaxReal& range, double factor);
@@ -67,6 +115,16 @@ public:
     static CxxDynamic& Creator();
 
 protected:
+    // The top (or bottom) of the shown range moved to the bound, the stored ranges following
+    // as the view requires, each in its own direction; true when anything changed.
+    bool StoreExtension(bool top, double bound);
+    void ExtendTopNice(CjeMinMaxReal& range, double value, double highest, bool nice);
+    void ExtendBottomNice(CjeMinMaxReal& range, double value, double lowest, bool nice);
+    // The pair of values the span between two analysis points gives this axis; false when
+    // no case applies or a value is missing.
+    bool RangeFromItems(CjeMinMaxReal& range, CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA,
+                        double valueA, int itemB, double valueB, bool* onItemChannel);
+
     double m_factor = 1.0;
     CjeMinMaxReal m_default{0, 100};
     CjeMinMaxReal m_normal{0, 100};

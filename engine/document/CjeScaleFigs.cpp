@@ -22,6 +22,12 @@ void CjeScaleFigs::Serialize(CxxArchive& ar) {
         ar.Fail(CxxArchive::kErrorFormat);
     for (int i = 0; i < count; ++i)
         ar.Exchange(values[static_cast<std::size_t>(i)]);
+    if (!ar.IsStoring()) {
+        // A damaged label spacing must not make the axis divide by zero or label no tick.
+        if (ticksPerLabel < 1)
+            ticksPerLabel = 1;
+        firstLabel = std::clamp(firstLabel, 0, std::max(count - 1, 0));
+    }
 }
 
 void CjeScaleFigs::Compute(double rangeMin, double rangeMax, double factor) {

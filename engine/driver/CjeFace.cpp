@@ -207,10 +207,7 @@ bool CjeFace::StopLiveValues() {
 }
 
 bool CjeFace::ReadLiveValues() {
-    if (!SessionCommand(DriverCommand::kLiveRead))
-        return false;
-    SetReadingsFromBuffer();
-    return true;
+    return ReadSessionReadings(DriverCommand::kLiveRead);
 }
 
 bool CjeFace::StopSnapshot() {
@@ -219,7 +216,11 @@ bool CjeFace::StopSnapshot() {
 }
 
 bool CjeFace::ReadSnapshot() {
-    if (!SessionCommand(DriverCommand::kSnapshotRead))
+    return ReadSessionReadings(DriverCommand::kSnapshotRead);
+}
+
+bool CjeFace::ReadSessionReadings(std::int32_t command) {
+    if (!SessionCommand(command))
         return false;
     SetReadingsFromBuffer();
     return true;

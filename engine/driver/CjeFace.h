@@ -187,6 +187,8 @@ private:
 
     bool SessionCommand(std::int32_t code);
     void SetReadingsFromBuffer();
+    // A live or snapshot read: the command, then the readings it left in the buffer.
+    bool ReadSessionReadings(std::int32_t command);
     bool ScopeCommand(std::int32_t code, ScopeSetupRecord& record, bool copyBack);
     // Drops the frame sink and waits until no frame is on its way to the old one.
     void DropFrameSink();

@@ -19,7 +19,7 @@ constexpr int kItemDataRole = Qt::UserRole + 2;
 
 class ListViewWidget : public QTreeWidget, public ControlImpl {
 public:
-    ListViewWidget(DWORD style, QWidget* parent) : QTreeWidget(parent), m_style(style) {
+    ListViewWidget(DWORD style, QWidget* parent) : QTreeWidget(parent) {
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setUniformRowHeights(true);
@@ -285,7 +285,6 @@ private:
         }
     }
 
-    DWORD m_style;
     bool m_quiet = false;
     std::vector<UINT> m_states;
 };

@@ -1,0 +1,65 @@
+// The document's graph part: owns the Graph window's parameters, keeps the channel choice
+// valid while channels come, go, are shown or hidden, and announces every change.
+#pragma once
+
+#include "engine/analysis/CjeGraphParam.h"
+#include "engine/document/CjeDocParts.h"
+#include "engine/document/CjeUpdate.h"
+
+class CjeSys;
+
+// The Graph settings dialog, run on a copy of the parameters with the system part; true on
+// OK. Until a dialog is installed every run answers Cancel.
+using CjeGraphDialog = bool (*)(CjeGraphParam& params, CjeSys* sys);
+CjeGraphDialog CjeSetGraphDialog(CjeGraphDialog dialog);
+
+class CjeGraph : public CjeGraphPart {
+public:
+    CjeGraph() = default;
+
+    void SetDoc(CjeDoc* doc) override;
+    void Serialize(CxxArchive& ar) override;
+    void OnUpdate(const void* sender, int hint, void* object) override;
+    static CxxDynamic& Creator();
+
+    // --- what the document asks of its graph part ---
+    void GetJoinChannels(CjeChannel*& first, CjeChannel*& second, bool& smooth) const override;
+    void ClearZoomFlag() override { m_params.zoomView = false; }
+    void ValidateParams() override;
+
+    // --- operations; each marks the document modified and announces a change ---
+    bool SetXChannel(int pane, CjeChannel* channel);
+    bool SetLeftChannel(int pane, CjeChannel* channel);
+    bool SetRightChannel(int pane, CjeChannel* channel);
+    bool SetActivePane(int pane);
+    // On OK the parameters take the dialog's and every channel shows its normal range.
+    bool RunSettings();
+    void ChooseDefaults();
+    void ChooseAll();
+    void PutOnRightAxis(CjeChannel* channel);
+    void HideRightAxis();
+    void AddRightOfPartner(CjeChannel* shown, CjeChannel* channel);
+    void AssignNewChannel(CjeChannel* channel);
+    // A single shown bound variable becomes pane 0's x channel.
+    void UseOnlyVariable();
+    // A channel was shown or hidden.
+    void OnChannelShown(CjeChannel* channel);
+
+    CjeGraphParam& GetParams() { return m_params; }
+    const CjeGraphParam& GetParams() const { return m_params; }
+    CjeUpdate& GetThrottle() { return m_update; }
+
+private:
+    // Modified and the hint when the parameters changed; passes the answer on.
+    bool Changed(bool changed, int hint);
+    CjeChannelVector SystemChannels() const;
+    // Slots holding the channel (or, with none, any channel that is not usable) take the
+    // item channel; then the x channel is shared and the choice validated.
+    void ReplaceChannel(CjeChannel* gone, bool unusable);
+
+    CjeGraphParam m_params;
+    CjeUpdate m_update;
+    // Every change marks the document modified, which comes back as a hint that validates
+    // the choice again; one round is enough.
+    bool m_revalidating = false;
+};

@@ -1,0 +1,292 @@
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/analysis/CjeChart.h"
+
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeSys.h"
+#include "tests/core/VectorArchive.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void ExpectRange(const CjeMinMaxReal& r, double lo, double hi, const char* what) {
+    EXPECT_DOUBLE_EQ(r.min, lo) << what;
+    EXPECT_DOUBLE_EQ(r.max, hi) << what;
+}
+
+// An item channel of n rows whose key at row i is 100 + i.
+void MakeItems(TestChannel& items, int n) {
+    items.SetKind(2);
+    for (int i = 0; i < n; ++i)
+        items.SetValue(i, 100 + i);
+    items.SetFirstItem(0);
+    items.SetItemCount(n);
+}
+
+} // namespace
+
+TEST(CjeChartScale, TheItemAxisFitsItsRows) {
+    TestChannel items;
+    MakeItems(items, 12);
+    CjeChartScaleX axis;
+    axis.SetChannel(&items);
+    axis.FitItems();
+    ExpectRange(axis.GetShownRange(), -0.25, 12, "twelve rows");
+    items.SetItemCount(0);
+    axis.FitItems();
+    ExpectRange(axis.GetShownRange(), -0.25, 1, "no rows");
+    TestChannel values;
+    axis.SetChannel(&values);
+    axis.FitItems();
+    ExpectRange(axis.GetShownRange(), -0.25, 1, "not the item channel");
+
+    // Only the rows where either channel holds a value.
+    MakeItems(items, 10);
+    axis.SetChannel(&items);
+    TestChannel a, b;
+    for (int i = 0; i < 10; ++i) {
+        a.SetValue(i, i >= 3 && i <= 5 ? 1.0 : kCjeMissing);
+        b.SetValue(i, i == 7 ? 2.0 : kCjeFailed);
+    }
+    axis.FitItemsWithData(&a, &b);
+    ExpectRange(axis.GetShownRange(), 2.75, 8, "rows 3 to 7");
+    axis.FitItemsWithData(nullptr, nullptr);
+    ExpectRange(axis.GetShownRange(), -0.25, 1, "no channels");
+
+    CxxTString label;
+    axis.GetLabel(label, 0);
+    EXPECT_EQ(label, u"Row");
+}
+
+TEST(CjeChartScale, ValueScalesFitFromZero) {
+    struct Case {
+        std::vector<double> values;
+        double lo, hi;
+    };
+    const Case cases[] = {{{-3.14, -1.2}, -3.2, 0}, {{2, 7.26}, 0, 7.3}, {{-2, 5}, -2, 5}};
+    for (const Case& c : cases) {
+        TestChannel channel;
+        channel.m_decimals = 1;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            channel.SetValue(static_cast<int>(i), c.values[i]);
+        channel.SetFirstItem(0);
+        channel.SetItemCount(static_cast<int>(c.values.size()));
+        CjeChartScale scale;
+        scale.SetChannel(&channel);
+        scale.FitData();
+        ExpectRange(scale.GetShownRange(), c.lo, c.hi, "fit");
+    }
+    // The chart's copy leaves the channel's own order alone.
+    struct Counting : TestChannel {
+        void RefreshShownRange() override { ++refreshes; }
+        int refreshes = 0;
+    } channel;
+    CjeChartScale scale;
+    scale.SetChannel(&channel);
+    scale.SetRange(CjeMinMaxReal(0, 10));
+    EXPECT_EQ(channel.refreshes, 0);
+
+    EXPECT_DOUBLE_EQ(scale.ValueToFraction(2.5), 0.25);
+    EXPECT_EQ(scale.ValueToFraction(kCjeFailed), kCjeFailed);
+    scale.SetRange(CjeMinMaxReal(4, 4));
+    EXPECT_EQ(scale.ValueToFraction(4), kCjeMissing) << "no width, no place";
+}
+
+TEST(CjeChartScale, TheItemAxisGrowsToWholeRowsWhileLogging) {
+    CjeChartScaleX axis;
+    axis.SetRange(CjeMinMaxReal(-0.25, 1));
+    EXPECT_FALSE(axis.ExtendItemAxis(0.5));
+    EXPECT_FALSE(axis.ExtendItemAxis(kCjeMissing));
+    EXPECT_TRUE(axis.ExtendItemAxis(3.2));
+    ExpectRange(axis.GetShownRange(), -0.25, 4, "ceiling");
+    EXPECT_TRUE(axis.ExtendItemAxis(5.000001));
+    ExpectRange(axis.GetShownRange(), -0.25, 5, "within the tolerance above a whole row");
+    axis.SetRange(CjeMinMaxReal(2.75, 5));
+    EXPECT_TRUE(axis.ExtendItemAxis(1.5));
+    ExpectRange(axis.GetShownRange(), 1.75, 5, "a quarter row in front");
+    EXPECT_TRUE(axis.ExtendItemAxis(-0.2));
+    ExpectRange(axis.GetShownRange(), -0.25, 5, "not below -0.25");
+}
+
+namespace {
+
+class RecordingOwner : public CjeDocOwner {
+public:
+    void UpdateAllViews(const void*, int, void*) override {}
+    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    bool SaveCopyAs() override { return false; }
+    std::vector<int> hints;
+};
+
+struct CaptionCursor : CjeCursorPart {
+    bool IsChartCaptionMode() override { return captionMode; }
+    void Clear() override { ++clears; }
+    bool captionMode = false;
+    int clears = 0;
+};
+
+CjeDocPartCreators ChartCreators() {
+    CjeDocPartCreators creators;
+    InstallAnalysisParts(creators);
+    creators.cursor = [] { return std::make_unique<CaptionCursor>(); };
+    return creators;
+}
+
+class ChartDoc : public testing::Test {
+protected:
+    ChartDoc() { doc.SetOwner(&owner); }
+    CjeChart& Chart() { return dynamic_cast<CjeChart&>(doc.GetChart()); }
+    CaptionCursor& Cursor() { return dynamic_cast<CaptionCursor&>(doc.GetCursor()); }
+    TestChannel* Channel(int kind, const char16_t* name) {
+        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+        c->SetName(name);
+        return c;
+    }
+    void Forget() {
+        owner.hints.clear();
+        doc.m_modified = false;
+    }
+    bool Sent(int hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
+
+    FactoryDoubles factory;
+    PartCreators parts{ChartCreators()};
+    RecordingOwner owner;
+    CjeDoc doc;
+};
+
+} // namespace
+
+TEST_F(ChartDoc, ChoosesValueChannelsAgainstTheItemRows) {
+    TestChannel* items = Channel(2, u"Item");
+    MakeItems(*items, 10);
+    TestChannel* a = Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    Chart().ChooseDefaults();
+    CjeChartParam& p = Chart().GetParams();
+    EXPECT_EQ(p.GetChannelA(), a);
+    EXPECT_EQ(p.GetChannelB(), b);
+    EXPECT_EQ(p.GetItemChannel(), items);
+    EXPECT_EQ(p.format, 1);
+
+    // Picking the B channel first swaps the two.
+    Forget();
+    Chart().SetFirstChannel(b);
+    EXPECT_EQ(p.GetChannelA(), b);
+    EXPECT_EQ(p.GetChannelB(), a);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(Sent(kHintChartParameters));
+
+    Chart().SetItemRange(105, 102);
+    ExpectRange(p.itemScale.GetShownRange(), 2, 6, "keys at rows 5 and 2");
+    Chart().SetItemRange(105, 999);
+    ExpectRange(p.itemScale.GetShownRange(), 2, 6, "an unknown key changes nothing");
+
+    // A channel that goes gives its scale to the item channel.
+    const CjeChannel* gone = a;
+    a->Delete();
+    EXPECT_NE(p.GetChannelA(), gone);
+    EXPECT_NE(p.GetChannelB(), gone);
+}
+
+TEST_F(ChartDoc, OrientationGridAndRow) {
+    TestChannel* items = Channel(2, u"Item");
+    MakeItems(*items, 10);
+    Chart().ChooseDefaults();
+    Forget();
+    Chart().SetVertical();
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(owner.hints.empty()) << "already vertical";
+
+    Cursor().captionMode = true;
+    Chart().SetHorizontal();
+    EXPECT_FALSE(Chart().GetParams().vertical);
+    EXPECT_EQ(Cursor().clears, 1) << "caption mode ends first";
+    EXPECT_TRUE(Sent(kHintChartParameters));
+    Forget();
+    Chart().ToggleGrid();
+    EXPECT_FALSE(Chart().GetParams().grid);
+    EXPECT_TRUE(doc.IsModified());
+
+    Chart().SetRow(4);
+    EXPECT_FALSE(Chart().ClampIndex());
+    doc.UpdateAllViews(nullptr, kHintTableRows, nullptr);
+    EXPECT_EQ(Chart().GetRow(), 0) << "hint 83 resets a valid row";
+    Chart().SetRow(40);
+    EXPECT_TRUE(Chart().ClampIndex());
+    EXPECT_EQ(Chart().GetRow(), 9);
+}
+
+namespace {
+
+std::size_t Find(const std::vector<std::uint8_t>& bytes, const char* text) {
+    auto it = std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text));
+    return static_cast<std::size_t>(it - bytes.begin());
+}
+
+} // namespace
+
+TEST(CjeChart, StoresVersionTwoAndReadsTheOldestLayoutWithItsTail) {
+    TestChannel items;
+    MakeItems(items, 10);
+    CjeChart chart;
+    chart.GetParams().SetItemChannel(&items);
+    chart.GetParams().vertical = false;
+    chart.GetParams().format = 2;
+    chart.SetRow(3);
+
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, static_cast<CjeChannel*>(&items));
+    chart.Serialize(out);
+    {
+        VectorArchive in(out.bytes);
+        ArchiveRegisterObject(in, static_cast<CjeChannel*>(&items));
+        CjeChart read;
+        read.Serialize(in);
+        EXPECT_EQ(in.pos, in.bytes.size());
+        EXPECT_EQ(read.GetRow(), 3);
+        EXPECT_FALSE(read.GetParams().vertical);
+        EXPECT_EQ(read.GetParams().GetItemChannel(), &items);
+        VectorArchive again(true);
+        ArchiveRegisterObject(again, static_cast<CjeChannel*>(&items));
+        read.Serialize(again);
+        EXPECT_EQ(again.bytes, out.bytes);
+    }
+
+    // The oldest layout: both versions 1, no orientation and no row in place; they follow
+    // the document's other parts.
+    std::vector<std::uint8_t> old = out.bytes;
+    ASSERT_EQ(old[0], 2);
+    old[0] = 1;
+    std::size_t param = Find(old, "CjeChartParam");
+    ASSERT_LT(param, old.size());
+    ASSERT_EQ(old[param - 4], 2);
+    old[param - 4] = 1;
+    old.resize(old.size() - 5);
+    std::size_t body = old.size();
+    VectorArchive tail(true);
+    tail.WriteBool(false);
+    tail.WriteInt32(3);
+    old.insert(old.end(), tail.bytes.begin(), tail.bytes.end());
+
+    for (bool readTail : {false, true}) {
+        VectorArchive in(old);
+        ArchiveRegisterObject(in, static_cast<CjeChannel*>(&items));
+        CjeChart read;
+        read.SetRow(7);
+        read.Serialize(in);
+        EXPECT_EQ(in.pos, body);
+        EXPECT_EQ(read.GetRow(), 0);
+        EXPECT_TRUE(read.GetParams().vertical);
+        if (readTail) {
+            read.SerializeTail(in);
+            EXPECT_EQ(in.pos, in.bytes.size());
+            EXPECT_EQ(read.GetRow(), 3);
+            EXPECT_FALSE(read.GetParams().vertical);
+        }
+    }
+}

@@ -1,0 +1,211 @@
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/analysis/CjeGraph.h"
+
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeSys.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class RecordingOwner : public CjeDocOwner {
+public:
+    void UpdateAllViews(const void*, int, void*) override {}
+    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    bool SaveCopyAs() override { return false; }
+    std::vector<int> hints;
+};
+
+CjeDocPartCreators AnalysisCreators() {
+    CjeDocPartCreators creators;
+    InstallAnalysisParts(creators);
+    return creators;
+}
+
+class GraphDoc : public testing::Test {
+protected:
+    GraphDoc() { doc.SetOwner(&owner); }
+    CjeGraph& Graph() { return dynamic_cast<CjeGraph&>(doc.GetGraph()); }
+    CjeGraphParam& Params() { return Graph().GetParams(); }
+    TestChannel* Channel(int kind, const char16_t* name) {
+        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+        c->SetName(name);
+        return c;
+    }
+    void Forget() {
+        owner.hints.clear();
+        doc.m_modified = false;
+    }
+    bool Sent(int hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
+
+    FactoryDoubles factory;
+    PartCreators parts{AnalysisCreators()};
+    RecordingOwner owner;
+    CjeDoc doc;
+};
+
+} // namespace
+
+TEST_F(GraphDoc, ANewDocumentPlotsTimeAgainstItsFirstDataChannels) {
+    TestChannel* time = Channel(3, u"Time");
+    TestChannel* a = Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    Channel(5, u"C");
+    Forget();
+    Graph().ChooseAll();
+    EXPECT_EQ(Params().x[0], time);
+    EXPECT_EQ(Params().left[0], a);
+    EXPECT_EQ(Params().right[0], b);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(Sent(kHintAxisChannelChanged));
+}
+
+TEST_F(GraphDoc, AChannelThatGoesLeavesTheItemChannelInItsSlots) {
+    TestChannel* item = Channel(2, u"Item");
+    Channel(3, u"Time");
+    TestChannel* a = Channel(5, u"A");
+    Graph().ChooseAll();
+    ASSERT_EQ(Params().left[0], a);
+    ASSERT_EQ(doc.GetSys()->GetItemChannel(), item);
+    const CjeChannel* gone = a;
+    a->Delete();
+    for (std::size_t k = 0; k < CjeGraphParam::kPanes; ++k) {
+        EXPECT_NE(Params().left[k], gone) << k;
+        EXPECT_NE(Params().right[k], gone) << k;
+        EXPECT_NE(Params().x[k], gone) << k;
+    }
+    EXPECT_EQ(Params().left[0], item);
+}
+
+TEST_F(GraphDoc, EveryChangeMarksTheDocumentAndAnnouncesIt) {
+    TestChannel* time = Channel(3, u"Time");
+    TestChannel* a = Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    TestChannel* c = Channel(5, u"C");
+    // Shown by nobody: the partner operation has something to place.
+    TestChannel* d = Channel(5, u"D");
+    d->m_shown = false;
+    Graph().ChooseAll();
+    Params().paneLayout = 1;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int hint; // 0: nothing changes and nothing is sent
+    };
+    const Case cases[] = {
+        {"hide the right axis", [&] { Graph().HideRightAxis(); }, kHintAxisChannelChanged},
+        {"hide it again", [&] { Graph().HideRightAxis(); }, 0},
+        {"put on the right axis", [&] { Graph().PutOnRightAxis(b); }, kHintAxisChannelChanged},
+        {"next to a partner", [&] { Graph().AddRightOfPartner(a, d); }, kHintAxisChannelsSet},
+        {"left channel", [&] { Graph().SetLeftChannel(0, c); }, kHintAxisChannelChanged},
+        {"the same left channel again", [&] { Graph().SetLeftChannel(0, c); }, 0},
+        {"x channel", [&] { Graph().SetXChannel(1, a); }, kHintAxisChannelChanged},
+        {"x channel back", [&] { Graph().SetXChannel(1, time); }, kHintAxisChannelChanged},
+        {"active pane", [&] { EXPECT_TRUE(Graph().SetActivePane(1)); }, kHintAxisChannelChanged},
+        {"the active pane again", [&] { EXPECT_FALSE(Graph().SetActivePane(1)); }, 0},
+        {"a third pane of two", [&] { EXPECT_FALSE(Graph().SetActivePane(2)); }, 0},
+        {"a negative pane", [&] { EXPECT_FALSE(Graph().SetActivePane(-1)); }, 0},
+    };
+    for (const Case& k : cases) {
+        Forget();
+        k.run();
+        EXPECT_EQ(doc.IsModified(), k.hint != 0) << k.what;
+        if (k.hint) {
+            EXPECT_TRUE(Sent(k.hint)) << k.what;
+        } else {
+            EXPECT_FALSE(Sent(kHintAxisChannelChanged)) << k.what;
+        }
+    }
+}
+
+TEST_F(GraphDoc, ARunKeepsTheThrottleOnlyWhileItLasts) {
+    doc.UpdateAllViews(nullptr, kHintLoggerStarted, nullptr);
+    EXPECT_TRUE(Graph().GetThrottle().m_active);
+    EXPECT_EQ(Graph().GetThrottle().m_everyN, 4);
+    doc.UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
+    EXPECT_FALSE(Graph().GetThrottle().m_active);
+}
+
+namespace {
+
+CjeGraphParam* g_seen = nullptr;
+bool g_answer = false;
+
+bool RecordingDialog(CjeGraphParam& params, CjeSys*) {
+    g_seen = &params;
+    params.format = 3;
+    params.title = u"edited";
+    return g_answer;
+}
+
+} // namespace
+
+TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
+    TestChannel* a = Channel(5, u"A");
+    a->GetScale().SetZoomRange(CjeMinMaxReal(10, 20));
+    a->GetScale().ApplyRanges(true);
+    Params().zoomView = true;
+    CjeGraphDialog previous = CjeSetGraphDialog(&RecordingDialog);
+    for (bool ok : {false, true}) {
+        g_answer = ok;
+        Forget();
+        EXPECT_EQ(Graph().RunSettings(), ok);
+        EXPECT_NE(g_seen, &Params()) << "the dialog edits a copy";
+        EXPECT_EQ(Params().format == 3, ok);
+        EXPECT_EQ(Params().zoomView, !ok);
+        EXPECT_EQ(a->GetScale().GetShownRange().Equals(a->GetScale().GetNormalRange()), ok);
+        EXPECT_EQ(doc.IsModified(), ok);
+        EXPECT_EQ(Sent(kHintAxisChannelChanged), ok);
+    }
+    CjeSetGraphDialog(previous);
+}
+
+TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
+    struct XModeller : CjeLoggerPart {
+        CjeChannel* GetXChannel() override { return x; }
+        CjeChannel* x = nullptr;
+    };
+    FactoryDoubles factory;
+    CjeDocPartCreators creators = AnalysisCreators();
+    creators.modeller = [] { return std::make_unique<XModeller>(); };
+    PartCreators parts(std::move(creators));
+    CjeDoc doc;
+    auto& graph = dynamic_cast<CjeGraph&>(doc.GetGraph());
+    auto* time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(3, true));
+    auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    graph.GetParams().x[0] = time;
+    graph.GetParams().left[0] = time;
+    b->m_shown = false;
+
+    // One pane: the one shown value channel becomes the left channel.
+    doc.UpdateAllViews(nullptr, kHintObjectShown, static_cast<CjeSOB*>(a));
+    EXPECT_EQ(graph.GetParams().left[0], a);
+
+    dynamic_cast<XModeller&>(doc.GetModeller()).x = b;
+    doc.UpdateAllViews(nullptr, kHintModellerChanged, nullptr);
+    EXPECT_EQ(graph.GetParams().x[0], b);
+}
+
+TEST_F(GraphDoc, AChannelShownOnTwoPanesFindsAPaneOfItsOwn) {
+    TestChannel* time = Channel(3, u"Time");
+    TestChannel* a = Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    CjeGraphParam& p = Params();
+    p.paneLayout = 1;
+    p.x = {time, time, time};
+    p.left = {a, a, a};
+    p.right = {a, a, a};
+    b->m_shown = true;
+    Forget();
+    doc.UpdateAllViews(nullptr, kHintObjectShown, static_cast<CjeSOB*>(b));
+    // Pane 1 only repeated pane 0's left channel.
+    EXPECT_EQ(p.left[0], a);
+    EXPECT_EQ(p.left[1], b);
+    EXPECT_TRUE(Sent(kHintAxisChannelChanged));
+}
