@@ -133,8 +133,9 @@ TEST_F(ItemChannel, TheArchiveKeepsTheRowsAndTheOlderLayoutHasNone) {
         ArchiveRegisterObject(in, &back);
         back.Serialize(in);
         // The older layout ends with the channel part: the rows are left unread.
-        if (c.version == 3)
+        if (c.version == 3) {
             EXPECT_EQ(in.BytesLeft(), 0u);
+        }
         EXPECT_EQ(back.GetItemCount(), 3);
         EXPECT_EQ(back.GetItemData().sortOrder.entries, c.order);
     }
