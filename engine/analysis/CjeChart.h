@@ -11,8 +11,6 @@ class CjeChartParam {
 public:
     CjeChartParam();
     virtual ~CjeChartParam() = default;
-    CjeChartParam(const CjeChartParam&) = default;
-    CjeChartParam& operator=(const CjeChartParam&) = default;
 
     virtual void Serialize(CxxArchive& ar);
     // The orientation byte that the oldest layout keeps after the document's other parts.
@@ -49,8 +47,6 @@ public:
 
 private:
     int m_loadedVersion = 2;
-    // Marking the document modified comes back as a hint that chooses again; one round.
-    bool m_revalidating = false;
 };
 
 class CjeChart : public CjeChartPart {
