@@ -1,4 +1,4 @@
-// The document's interface part: the specification and inputs of the interface the
+// The document's interface part: the interface choice and inputs of the interface the
 // document was recorded with. It is a snapshot taken from the face each time the document
 // is stored or loaded.
 #pragma once

@@ -34,7 +34,7 @@ public:
     bool Close() const { return Command(DriverCommand::kCloseFace); }
     bool Shutdown() const { return Command(DriverCommand::kShutDown); }
     bool Identify(IdentifyScanRecord& scan) const { return Command(DriverCommand::kScanForFaces, &scan); }
-    // Closes what was open, loads the spec's library and opens its interface; a failed
+    // Closes what was open, loads the chosen interface's library and opens its interface; a failed
     // open (the failure bit) unloads the library again. `loaded` (when given) tells whether
     // the library itself could be loaded, that is whether an open was tried.
     bool Connect(CjeFaceSpec& spec, bool* loaded = nullptr);

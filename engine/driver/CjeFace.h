@@ -25,7 +25,7 @@ class CjeDrivers;
 class CjeFace;
 class ScopeFrameSink;
 
-// The interface dialog's request: the specification to edit, who asked (1 the Interface
+// The interface dialog's request: the interface choice to edit, who asked (1 the Interface
 // command, 0 start-up), the prompt flag in and out, and whether a choice was accepted.
 struct InterfaceChoiceRequest {
     CjeFaceSpec* spec = nullptr;

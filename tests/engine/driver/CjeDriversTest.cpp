@@ -85,7 +85,7 @@ TEST_F(DriverList, LookUpsByGlobalNumberAndTheFallbacks) {
     EXPECT_EQ(spec.GetPortName(), u"");
     EXPECT_EQ(spec.m_port.kind, 0);
 
-    // The spec's port name wins over the remembered port, which wins over port 0.
+    // The chosen port name wins over the remembered port, which wins over port 0.
     CjdPortVector* ports = nullptr;
     SetRecordText(spec.m_port.name, u"p1");
     EXPECT_TRUE(drivers.GetFaceSpecAt(spec, &ports, 1));
