@@ -2,6 +2,7 @@
 #include "core/CxxNumberFormat.h"
 #include "platform/system/Resources.h"
 #include "platform/system/Utf.h"
+#include "tests/common/CommaSeparator.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,30 +11,6 @@
 #include <limits>
 
 namespace {
-
-// Makes text 26110 "," for the life of the object, as a language library would.
-class CommaSeparator {
-public:
-    CommaSeparator() {
-        m_previous = AfxGetResourceHandle();
-        AfxSetResourceHandle(&kModule);
-        // The message table keeps the texts it has loaded; a new language starts afresh.
-        CxxMessages().clear();
-        ResetNumberText();
-        InitNumberText();
-    }
-    ~CommaSeparator() {
-        AfxSetResourceHandle(m_previous);
-        CxxMessages().clear();
-        ResetNumberText();
-        InitNumberText();
-    }
-
-private:
-    static constexpr ResStringEntry kEntries[] = {{26110, u",", 1}};
-    static constexpr ResourceModule kModule{"comma", kEntries, 1};
-    HINSTANCE m_previous;
-};
 
 CxxTString Fixed(int width, double value, int decimals) {
     CxxTString s(u"untouched");

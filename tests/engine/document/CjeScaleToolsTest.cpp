@@ -3,6 +3,7 @@
 #include "engine/document/CjeScale.h"
 #include "framework/graph/CaaGraphScale.h"
 #include "platform/system/Resources.h"
+#include "tests/common/CommaSeparator.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
@@ -349,33 +350,6 @@ TEST(CjeScaleTools, DisplayFactorsFollowTheDefaultRangeAndDecimals) {
         EXPECT_EQ(scale.GetTicks().ticksPerLabel, c.perLabel) << c.hi;
     }
 }
-
-namespace {
-
-// Text 26110 "," for the life of the object, as a language library would give it.
-class CommaSeparator {
-public:
-    CommaSeparator() {
-        m_previous = AfxGetResourceHandle();
-        AfxSetResourceHandle(&kModule);
-        CxxMessages().clear();
-        ResetNumberText();
-        InitNumberText();
-    }
-    ~CommaSeparator() {
-        AfxSetResourceHandle(m_previous);
-        CxxMessages().clear();
-        ResetNumberText();
-        InitNumberText();
-    }
-
-private:
-    static constexpr ResStringEntry kEntries[] = {{26110, u",", 1}};
-    static constexpr ResourceModule kModule{"comma", kEntries, 1};
-    HINSTANCE m_previous;
-};
-
-} // namespace
 
 TEST(CjeScaleTools, AxisNumbersTakeTheShownSeparatorNotTheProcessLocale) {
     CxxTString text;
