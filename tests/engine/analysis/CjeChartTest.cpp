@@ -1,10 +1,8 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/analysis/CjeChart.h"
 
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSys.h"
 #include "tests/core/VectorArchive.h"
-#include "tests/engine/document/EngineTestSupport.h"
+#include "tests/engine/analysis/AnalysisDocFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -115,14 +113,6 @@ TEST(CjeChartScale, TheItemAxisGrowsToWholeRowsWhileLogging) {
 
 namespace {
 
-class RecordingOwner : public CjeDocOwner {
-public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
-    bool SaveCopyAs() override { return false; }
-    std::vector<int> hints;
-};
-
 struct CaptionCursor : CjeCursorPart {
     bool IsChartCaptionMode() override { return captionMode; }
     void Clear() override { ++clears; }
@@ -137,26 +127,11 @@ CjeDocPartCreators ChartCreators() {
     return creators;
 }
 
-class ChartDoc : public testing::Test {
+class ChartDoc : public AnalysisDocFixture {
 protected:
-    ChartDoc() { doc.SetOwner(&owner); }
+    ChartDoc() : AnalysisDocFixture(ChartCreators()) {}
     CjeChart& Chart() { return dynamic_cast<CjeChart&>(doc.GetChart()); }
     CaptionCursor& Cursor() { return dynamic_cast<CaptionCursor&>(doc.GetCursor()); }
-    TestChannel* Channel(int kind, const char16_t* name) {
-        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
-        c->SetName(name);
-        return c;
-    }
-    void Forget() {
-        owner.hints.clear();
-        doc.m_modified = false;
-    }
-    bool Sent(int hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
-
-    FactoryDoubles factory;
-    PartCreators parts{ChartCreators()};
-    RecordingOwner owner;
-    CjeDoc doc;
 };
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/analysis/CjeGraph.h"
 
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSys.h"
-#include "tests/engine/document/EngineTestSupport.h"
+#include "tests/engine/analysis/AnalysisDocFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,40 +11,10 @@
 
 namespace {
 
-class RecordingOwner : public CjeDocOwner {
-public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
-    bool SaveCopyAs() override { return false; }
-    std::vector<int> hints;
-};
-
-CjeDocPartCreators AnalysisCreators() {
-    CjeDocPartCreators creators;
-    InstallAnalysisParts(creators);
-    return creators;
-}
-
-class GraphDoc : public testing::Test {
+class GraphDoc : public AnalysisDocFixture {
 protected:
-    GraphDoc() { doc.SetOwner(&owner); }
     CjeGraph& Graph() { return dynamic_cast<CjeGraph&>(doc.GetGraph()); }
     CjeGraphParam& Params() { return Graph().GetParams(); }
-    TestChannel* Channel(int kind, const char16_t* name) {
-        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
-        c->SetName(name);
-        return c;
-    }
-    void Forget() {
-        owner.hints.clear();
-        doc.m_modified = false;
-    }
-    bool Sent(int hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
-
-    FactoryDoubles factory;
-    PartCreators parts{AnalysisCreators()};
-    RecordingOwner owner;
-    CjeDoc doc;
 };
 
 } // namespace

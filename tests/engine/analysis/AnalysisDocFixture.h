@@ -1,0 +1,50 @@
+// A document with the real graph and chart parts, channel doubles made through the
+// factory, and an owner that records the hints the views get.
+#pragma once
+
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeSys.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+class RecordingOwner : public CjeDocOwner {
+public:
+    void UpdateAllViews(const void*, int, void*) override {}
+    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    bool SaveCopyAs() override { return false; }
+    std::vector<int> hints;
+};
+
+inline CjeDocPartCreators AnalysisCreators() {
+    CjeDocPartCreators creators;
+    InstallAnalysisParts(creators);
+    return creators;
+}
+
+class AnalysisDocFixture : public testing::Test {
+protected:
+    explicit AnalysisDocFixture(CjeDocPartCreators creators = AnalysisCreators())
+        : parts{std::move(creators)} {
+        doc.SetOwner(&owner);
+    }
+    TestChannel* Channel(int kind, const char16_t* name) {
+        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+        c->SetName(name);
+        return c;
+    }
+    void Forget() {
+        owner.hints.clear();
+        doc.m_modified = false;
+    }
+    bool Sent(int hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
+
+    FactoryDoubles factory;
+    PartCreators parts;
+    RecordingOwner owner;
+    CjeDoc doc;
+};
