@@ -124,30 +124,26 @@ bool CjdInputArray::ReadDirect(InputReading* readings) {
     return all;
 }
 
-bool CjdInputArray::ApplySensorRecords(const SensorInfoRecord* records, int count) {
+bool CjdInputArray::ForEachSensorRecord(const SensorInfoRecord* records, int count,
+                                        bool (CjdxInput::*take)(const SensorInfoRecord&)) {
     if (!records)
         return false;
     const int n = count < Count() ? count : Count();
     bool all = true;
     for (int i = 0; i < n; ++i) {
         CjdxInput* input = InputAt(i);
-        if (!input || !input->ReadSensorRecord(records[i]))
+        if (!input || !(input->*take)(records[i]))
             all = false;
     }
     return all;
 }
 
+bool CjdInputArray::ApplySensorRecords(const SensorInfoRecord* records, int count) {
+    return ForEachSensorRecord(records, count, &CjdxInput::ReadSensorRecord);
+}
+
 bool CjdInputArray::UpdateSensorRecords(const SensorInfoRecord* records, int count) {
-    if (!records)
-        return false;
-    const int n = count < Count() ? count : Count();
-    bool all = true;
-    for (int i = 0; i < n; ++i) {
-        CjdxInput* input = InputAt(i);
-        if (!input || !input->ReadSensorRecord2(records[i]))
-            all = false;
-    }
-    return all;
+    return ForEachSensorRecord(records, count, &CjdxInput::ReadSensorRecord2);
 }
 
 bool CjdInputArray::GetInputRecords(SensorInfoRecord* records, std::int32_t* count) {

@@ -44,5 +44,9 @@ public:
     bool ReadLogged(InputReading* readings);
 
 private:
+    // Hands each input the record at its place, as far as both lists reach; true when every
+    // input took its record.
+    bool ForEachSensorRecord(const SensorInfoRecord* records, int count,
+                             bool (CjdxInput::*take)(const SensorInfoRecord&));
     bool ReadIdentitiesInto(SensorCode* entries, int n);
 };

@@ -67,6 +67,18 @@ void ReadFull(CxxArchive& ar, V& store) {
     store.swap(read);
 }
 
+// The stores kept whole: the size, then every value.
+template <class V>
+void SerializeFull(CxxArchive& ar, V& store, CxxDynamic& creator) {
+    ar.SerializeClass(creator);
+    if (ar.IsStoring()) {
+        ar.WriteInt32(static_cast<std::int32_t>(store.size()));
+        WriteBlock(ar, store, static_cast<std::int32_t>(store.size()));
+        return;
+    }
+    ReadFull(ar, store);
+}
+
 std::int32_t StoredReals(const CjeChDataReal& v) {
     std::size_t n = v.size();
     while (n > 0 && CjeChDataReal::IsSentinel(v[n - 1]))
@@ -122,13 +134,7 @@ CxxDynamic& CjeChDataByte::Creator() {
 }
 
 void CjeChDataByte::Serialize(CxxArchive& ar) {
-    ar.SerializeClass(Creator());
-    if (ar.IsStoring()) {
-        ar.WriteInt32(static_cast<std::int32_t>(size()));
-        WriteBlock(ar, *this, static_cast<std::int32_t>(size()));
-        return;
-    }
-    ReadFull(ar, *this);
+    SerializeFull(ar, *this, Creator());
 }
 
 // --- item numbers ---
@@ -138,13 +144,7 @@ CxxDynamic& CjeChDataItem::Creator() {
 }
 
 void CjeChDataItem::Serialize(CxxArchive& ar) {
-    ar.SerializeClass(Creator());
-    if (ar.IsStoring()) {
-        ar.WriteInt32(static_cast<std::int32_t>(size()));
-        WriteBlock(ar, *this, static_cast<std::int32_t>(size()));
-        return;
-    }
-    ReadFull(ar, *this);
+    SerializeFull(ar, *this, Creator());
 }
 
 // --- ticks ---
