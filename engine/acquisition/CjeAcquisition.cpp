@@ -1,0 +1,3 @@
+#include "engine/acquisition/CjeAcquisition.h"
+
+void RegisterEngineAcquisitionClasses() {}

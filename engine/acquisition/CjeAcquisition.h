@@ -1,0 +1,4 @@
+// The acquisition library's share of start-up: its persistent classes.
+#pragma once
+
+void RegisterEngineAcquisitionClasses();

@@ -1,0 +1,3 @@
+#include "engine/language/CjeLanguage.h"
+
+void RegisterEngineLanguageClasses() {}
