@@ -1,3 +1,20 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
-void RegisterEngineAcquisitionClasses() {}
+#include "engine/acquisition/CjeScope.h"
+#include "engine/acquisition/CjeScopeGraph.h"
+#include "engine/acquisition/CjeScopeUpdate.h"
+#include "engine/document/CjeDocParts.h"
+
+void RegisterEngineAcquisitionClasses() {
+    CjeScope::Creator();
+    CjeScopeGraph::Creator();
+    CjeScopeGraphParam::Creator();
+    CjeScopeScaleY::Creator();
+    CjeScopeScaleT::Creator();
+    CjeScopeScaleS::Creator();
+    CjeScopeScaleN::Creator();
+}
+
+void InstallAcquisitionParts(CjeDocPartCreators& creators) {
+    creators.scope = [] { return std::make_unique<CjeScope>(); };
+}
