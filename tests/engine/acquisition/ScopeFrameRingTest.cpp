@@ -252,18 +252,25 @@ TEST(RingThreads, AProducerThreadStreamsWhileTheTimerTakesSweepsOut) {
         done = true;
     });
     int taken = 0;
-    bool sawBad = false;
+    bool torn = false;
     std::int32_t first = 0;
     bool complete = false;
-    while (!done || ring.TakeLatest(true, first, complete)) {
-        if (ring.TakeLatest(taken % 2 == 0, first, complete)) {
+    for (;;) {
+        const bool finished = done.load();
+        const bool merged = taken % 2 == 1;
+        if (ring.TakeLatest(merged, first, complete)) {
             ++taken;
+            // An unmerged sweep comes from one slot: every point must belong to it.
             const ScopeFrameRecord& w = ring.GetWorking();
-            sawBad = sawBad || w.count > 1001 || w.count < 1;
+            torn = torn || w.count < 1 || w.count > 1001;
+            for (int k = 0; !merged && !torn && k < w.count; ++k)
+                torn = w.values0[k] != w.values0[0] + k;
+        } else if (finished) {
+            break;
         }
     }
     producer.join();
-    EXPECT_FALSE(sawBad);
+    EXPECT_FALSE(torn);
     EXPECT_GT(taken, 0);
     EXPECT_EQ(ring.GetHeldCount(), 10);
 }
