@@ -76,7 +76,7 @@ COLORREF CjeScopeScaleY::GetColour() const {
 }
 
 double CjeScopeScaleY::GetValue(int i) const {
-    if (!m_frame || i < 0 || i >= m_frame->count || i >= ScopeFrameRecord::kPoints ||
+    if (!m_frame || !GetInput() || i < 0 || i >= m_frame->count || i >= ScopeFrameRecord::kPoints ||
         m_inputNumber >= m_frame->inputCount)
         return kGraphMissing;
     return m_inputNumber == 0 ? m_frame->values0[i] : m_frame->values1[i];
