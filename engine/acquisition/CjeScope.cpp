@@ -11,6 +11,7 @@
 #include "engine/document/CjeSys.h"
 #include "engine/document/CjeUpdateHint.h"
 #include "engine/driver/records/CjdGlobal.h"
+#include "resources/resource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -751,6 +752,9 @@ void CjeScope::StoreData() {
     }
     if (!AdoptTimespan())
         return;
+    // What the channels showed stays visible beside the new sweep.
+    if (shown && !m_doc->GetSys()->DuplicateChannels(m_doc->GetSys()->GetAnalog(), true, false, true))
+        CxxGlobal::ErrorBoxById(IDS_OVERLAY_COPY_FAILED);
     m_doc->SetModified();
     if (m_doc->GetItemCount() < m_storedItems) {
         m_doc->SetItemCount(m_storedItems);
@@ -824,8 +828,53 @@ void CjeScope::FinishStore() {
     Redraw(true);
 }
 
+CjeChannel* CjeScope::CreateGeneratorChannel() {
+    CjeSys* sys = m_doc->GetSys();
+    auto* channel = dynamic_cast<CjeChannel*>(sys->CreateSOB(10, true));
+    if (!channel)
+        return nullptr;
+    CxxTString name;
+    name.LoadResourceText(IDS_NEW_CHANNEL_NAME);
+    sys->GetAll().MakeUniqueName(name);
+    CxxTString letters;
+    letters.LoadResourceText(IDS_CHANNEL_SYMBOLS);
+    CxxTString symbol;
+    sys->GetAll().PickFreeSymbol(symbol, letters);
+    channel->SetName(name);
+    channel->SetSymbol(symbol);
+    channel->SetUnits(CxxTString());
+    channel->m_decimals = 1;
+    // The wave is drawn against the left axis, so its channel starts with that axis's ranges.
+    const CjeScopeScaleY& left = m_graph.m_leftAxis;
+    channel->GetScale().SetDefaultRange(CjeMinMaxReal(left.GetFullRange().m_min, left.GetFullRange().m_max));
+    channel->GetScale().SetNormalRange(CjeMinMaxReal(left.GetRange2().m_min, left.GetRange2().m_max));
+    channel->GetScale().SetZoomRange(
+        CjeMinMaxReal(left.GetVisibleRange().m_min, left.GetVisibleRange().m_max));
+    m_doc->UpdateAllViews(nullptr, kHintChannelCreated, channel);
+    return channel;
+}
+
 void CjeScope::StoreGeneratorWave() {
-    // The generator's wave becomes a channel once the scope carries a generator.
+    CjeSys* sys = m_doc->GetSys();
+    CjeChannel* time = sys->GetTimeChannel();
+    if (!time)
+        return;
+    CjeChannel* channel = CreateGeneratorChannel();
+    if (!channel) {
+        CjeGlobal::ReportOutOfMemory();
+        return;
+    }
+    const int items = m_doc->GetItemCount();
+    for (int i = 0; i < items; ++i) {
+        const double t = time->GetValue(i);
+        const double v = IsGraphMissing(t)
+                             ? kGraphMissing
+                             : EvaluateGenerator(ScaleByRatio(t, m_timespan.m_block.axisUnit, 1));
+        channel->SetValue(i, v);
+        Widen(channel, i);
+    }
+    channel->SetUsesStoredValues(true);
+    ++m_storedCount;
     m_wavePending = false;
 }
 

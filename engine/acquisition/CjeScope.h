@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+class CjeChannel;
 class CxxArchive;
 class CxxDynamic;
 
@@ -144,6 +145,7 @@ private:
     void StoreFrameToChannels();
     void FinishStore();
     void StoreGeneratorWave();
+    CjeChannel* CreateGeneratorChannel();
     void ReportFailure(bool quietFor36);
     void MarkGeneratorChanged();
     void SetTimespanByDuration();

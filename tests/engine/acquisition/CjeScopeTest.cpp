@@ -1,5 +1,7 @@
 #include "core/CxxArchiveMem.h"
 #include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeChannelVariable.h"
+#include "engine/document/CjeSOBFactory.h"
 #include "tests/engine/acquisition/ScopeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +234,32 @@ TEST_F(Scope, StoreDataTurnsTheShownSweepIntoRecordedChannels) {
     // The same sweep is stored once.
     scope.StoreData();
     EXPECT_EQ(scope.m_storedCount, 1);
+
+    // A second sweep of the same timespan keeps the first one as copies beside it (made as
+    // the program's variables once they can be made new).
+    struct Variables {
+        CjeSOBCreator previous;
+        Variables() {
+            CjeRegisterSOBKind(
+                10, [] { return new CjeChannelVariable; }, &previous);
+        }
+        ~Variables() { CjeRegisterSOBKind(10, previous); }
+    } variables;
+    auto next = ScopeSweep(0, 1001, 1001);
+    next->values0[0] = 7;
+    link.Stream([&] {
+        std::vector<std::unique_ptr<ScopeFrameRecord>> v;
+        v.push_back(std::move(next));
+        return v;
+    }());
+    ASSERT_TRUE(Tick());
+    scope.StoreData();
+    EXPECT_EQ(scope.m_storedCount, 2);
+    EXPECT_EQ(a->GetValue(0), 7.0);
+    ASSERT_EQ(doc.GetSys()->GetVariables().Count(), 2);
+    auto* copy = static_cast<CjeChannel*>(doc.GetSys()->GetVariables().GetAt(0));
+    EXPECT_EQ(copy->GetValue(0), 1000.0);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(Scope, StoringIntoADocumentWithOtherDataAsksFirst) {
