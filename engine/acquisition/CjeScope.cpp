@@ -3,7 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxNumberFormat.h"
-#include "engine/acquisition/CjeScopeHost.h"
+#include "engine/acquisition/CjeScopeLink.h"
 #include "engine/document/CjeChannel.h"
 #include "engine/document/CjeChannelTime.h"
 #include "engine/document/CjeDoc.h"

@@ -4,7 +4,7 @@
 
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeScope.h"
-#include "engine/acquisition/CjeScopeHost.h"
+#include "engine/acquisition/CjeScopeLink.h"
 #include "engine/document/CjeChannelAnalog.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeGlobal.h"

@@ -1,4 +1,4 @@
-#include "engine/acquisition/CjeScopeHost.h"
+#include "engine/acquisition/CjeScopeLink.h"
 
 namespace {
 
