@@ -1,3 +1,8 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
-void RegisterEngineAcquisitionClasses() {}
+#include "engine/acquisition/CjeScopeSG.h"
+
+void RegisterEngineAcquisitionClasses() {
+    CjeScopeSGFunction::Creator();
+    CjeScopeSG::Creator();
+}

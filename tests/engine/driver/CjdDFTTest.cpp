@@ -2,14 +2,13 @@
 
 #include "core/CxxRuntime.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/driver/HeldWorker.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -57,35 +56,6 @@ std::vector<double> Cosine(int n, double amplitude, double cyclesPerSample, doub
     return v;
 }
 
-// A launcher that holds the worker back until the test lets it go, so that "still running"
-// is a state the test controls instead of a race.
-struct HeldLauncher {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool released = false;
-    CjdDFT::Launcher previous;
-
-    HeldLauncher() {
-        previous = CjdDFT::SetLauncher([this](std::thread& thread, std::function<void()> job) {
-            thread = std::thread([this, job] {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [this] { return released; });
-                hold.unlock();
-                job();
-            });
-            return true;
-        });
-    }
-    ~HeldLauncher() {
-        Release();
-        CjdDFT::SetLauncher(previous);
-    }
-    void Release() {
-        std::lock_guard<std::mutex> hold(lock);
-        released = true;
-        changed.notify_all();
-    }
-};
 } // namespace
 
 TEST(CjdDFT, LargestPowerOfTwo) {
@@ -278,7 +248,7 @@ TEST(CjdDFT, WorkerRunsFinishesAndStops) {
     ASSERT_TRUE(dft.SetSize(N));
     dft.SetInput(wave.data(), N);
     {
-        HeldLauncher held;
+        HeldWorker held;
         ASSERT_TRUE(dft.Start());
         EXPECT_TRUE(dft.IsRunning());
         EXPECT_FALSE(dft.IsFinished());
@@ -299,11 +269,10 @@ TEST(CjdDFT, WorkerRunsFinishesAndStops) {
     dft.Stop();
 
     // A worker that cannot be made leaves nothing running to wait for.
-    auto previous = CjdDFT::SetLauncher([](std::thread&, std::function<void()>) { return false; });
+    FailingWorker failing;
     EXPECT_FALSE(dft.Start());
     EXPECT_FALSE(dft.IsRunning());
     EXPECT_FALSE(dft.IsFinished());
-    CjdDFT::SetLauncher(previous);
 }
 
 TEST(CjdDFT, SizingFailsCleanlyWhenMemoryRunsOut) {
