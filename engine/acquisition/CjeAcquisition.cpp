@@ -2,7 +2,8 @@
 
 #include "engine/acquisition/CjeScope.h"
 #include "engine/acquisition/CjeScopeGraph.h"
-#include "engine/acquisition/CjeScopeUpdate.h"
+#include "engine/acquisition/CjeScopeSG.h"
+#include "engine/acquisition/CjeScopeSpectrum.h"
 #include "engine/document/CjeDocParts.h"
 
 void RegisterEngineAcquisitionClasses() {
@@ -13,6 +14,12 @@ void RegisterEngineAcquisitionClasses() {
     CjeScopeScaleT::Creator();
     CjeScopeScaleS::Creator();
     CjeScopeScaleN::Creator();
+    CjeScopeSGFunction::Creator();
+    CjeScopeSG::Creator();
+    CjeScopeSpectrum::Creator();
+    CjeScopeSpectrumY::Creator();
+    CjeScopeSpectrumX::Creator();
+    CjeScopeSpectrumR::Creator();
 }
 
 void InstallAcquisitionParts(CjeDocPartCreators& creators) {

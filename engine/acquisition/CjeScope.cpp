@@ -11,6 +11,7 @@
 #include "engine/document/CjeSys.h"
 #include "engine/document/CjeUpdateHint.h"
 #include "engine/driver/records/CjdGlobal.h"
+#include "platform/windows/CWnd.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -86,7 +87,12 @@ CjeScope::CjeScope() : m_storedFrame(std::make_unique<ScopeFrameRecord>()) {
     m_input[0] = m_blankInput;
     m_input[1] = m_blankInput;
 
+    m_generator.Bind(this);
+    m_generator.Rebuild();
+    m_wave.Bind(this);
+    m_wave.LoadFunction(m_generator.GetFunction());
     m_graph.Bind(this, &m_ring.GetWorking(), &m_timespan);
+    m_spectrum.Bind(this);
 }
 
 CjeScope::~CjeScope() {
@@ -112,6 +118,10 @@ void CjeScope::Serialize(CxxArchive& ar) {
     m_timespan.Serialize(ar);
     m_input[0].Serialize(ar);
     m_input[1].Serialize(ar);
+    if (version >= 2)
+        m_generator.Serialize(ar);
+    if (version >= 3)
+        m_spectrum.Serialize(ar);
     ar.Exchange(m_inputsChosen, m_durationChecked);
     ar.Exchange(m_duration, m_triggerMode, m_triggerInput, m_triggerLevel, m_triggerDelay);
     ar.Exchange(m_inputIndex[0]);
@@ -122,6 +132,7 @@ void CjeScope::Serialize(CxxArchive& ar) {
         ar.Exchange(m_inputSymbol[1], m_inputName[1], m_inputColour[1]);
     ar.Exchange(m_state);
     if (!ar.IsStoring()) {
+        m_wave.LoadFunction(m_generator.GetFunction());
         m_graph.Bind(this, &m_ring.GetWorking(), &m_timespan);
         if (version < 2)
             UpdateInputLabels();
@@ -167,15 +178,23 @@ const CjeInput* CjeScope::GetAxisInput(int n) const {
 }
 
 bool CjeScope::IsGeneratorOn() const {
-    return false;
+    return m_generator.Function().on;
 }
 
 bool CjeScope::IsGeneratorDrawn() const {
-    return false;
+    return m_generator.IsShown();
 }
 
-double CjeScope::EvaluateGenerator(double) const {
-    return kGraphMissing;
+double CjeScope::EvaluateGenerator(double seconds) const {
+    return m_generator.Function().Evaluate(seconds);
+}
+
+void CjeScope::RedrawSpectrum(bool wholeView) {
+    Redraw(wholeView);
+}
+
+CWnd* CjeScope::GetMainFrame() const {
+    return CjeGetScopeScreen().GetMainFrame();
 }
 
 // --- set-up records -----------------------------------------------------------------------------
@@ -193,6 +212,18 @@ void CjeScope::GetTimespanRecord(ScopeSetupRecord& r) const {
     m_input[1].FillSensorInfo(r.input2);
     r.inputNumber1 = r.input1.input.number;
     r.inputNumber2 = r.input2.input.number;
+    const CjeScopeSGFunction& f = m_generator.Function();
+    r.generatorOn = f.on ? 1 : 0;
+    r.generatorKind = f.kind;
+    r.periodMs = f.periodMs;
+    r.frequency = f.frequency;
+    r.phase = f.phase;
+    r.amplitude = f.amplitude;
+    r.offset = f.offset;
+    r.waveMax = f.waveMax;
+    r.waveMin = f.waveMin;
+    r.volume = f.volume;
+    r.soundOn = f.sound ? 1 : 0;
 }
 
 void CjeScope::FillDurationTimespan(ScopeSetupRecord& r) const {
@@ -315,7 +346,9 @@ void CjeScope::ApplySettings() {
 }
 
 void CjeScope::UpdateWaveOutput() {
-    // The wave sound follows the generator, which has no sound of its own yet.
+    const CjeScopeSGFunction& f = m_generator.Function();
+    CWnd* frame = GetMainFrame();
+    m_wave.SetOutput(IsActive() && f.on && f.sound, frame ? frame->GetSafeHwnd() : nullptr);
 }
 
 bool CjeScope::OnFrame(const ScopeFrameRecord& record) {
@@ -598,8 +631,8 @@ void CjeScope::Redraw(bool whole) {
 }
 
 void CjeScope::MarkGeneratorChanged() {
-    m_wavePending = true;
-    m_tableValid = false;
+    m_generator.wavePending = true;
+    m_generator.tableValid = false;
 }
 
 void CjeScope::Restart() {
@@ -735,7 +768,7 @@ void CjeScope::StoreData() {
     if (!m_doc || !m_doc->GetSys())
         return;
     const bool shown = m_ring.IsTaken();
-    const bool waveWanted = m_wavePending && IsGeneratorOn();
+    const bool waveWanted = m_generator.wavePending && IsGeneratorOn();
     if (!shown && !waveWanted)
         return;
     if (shown) {
@@ -875,14 +908,26 @@ void CjeScope::StoreGeneratorWave() {
     }
     channel->SetUsesStoredValues(true);
     ++m_storedCount;
-    m_wavePending = false;
+    m_generator.wavePending = false;
 }
 
 // --- spectrum -----------------------------------------------------------------------------------
 
-void CjeScope::SpectrumNewData() {}
-void CjeScope::SpectrumIdle() {}
-void CjeScope::SpectrumAfterSettings() {}
-void CjeScope::SpectrumAfterRestart() {}
-void CjeScope::SpectrumClear() {}
-void CjeScope::SpectrumClearShown() {}
+void CjeScope::SpectrumNewData() {
+    m_spectrum.OnNewData();
+}
+void CjeScope::SpectrumIdle() {
+    m_spectrum.OnIdle();
+}
+void CjeScope::SpectrumAfterSettings() {
+    m_spectrum.AfterSettings();
+}
+void CjeScope::SpectrumAfterRestart() {
+    m_spectrum.AfterRestart();
+}
+void CjeScope::SpectrumClear() {
+    m_spectrum.Clear();
+}
+void CjeScope::SpectrumClearShown() {
+    m_spectrum.ClearShown();
+}

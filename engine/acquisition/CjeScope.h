@@ -7,7 +7,11 @@
 
 #include "core/CxxTString.h"
 #include "engine/acquisition/CjeScopeGraph.h"
+#include "engine/acquisition/CjeScopeHost.h"
+#include "engine/acquisition/CjeScopeSG.h"
+#include "engine/acquisition/CjeScopeSpectrum.h"
 #include "engine/acquisition/CjeScopeUpdate.h"
+#include "engine/acquisition/CjeScopeWAV.h"
 #include "engine/acquisition/ScopeFrameRing.h"
 #include "engine/document/CjeDocParts.h"
 #include "engine/driver/CjeInput.h"
@@ -33,7 +37,7 @@ enum TriggerMode : std::int32_t {
     kTriggerSingleFalling = 6,
 };
 
-class CjeScope : public CjeScopePart, public ScopeFrameSink {
+class CjeScope : public CjeScopePart, public ScopeFrameSink, public CjeScopeHost {
 public:
     // The interface capability bit of the scope and the scope option bits.
     static constexpr std::int32_t kScopeCapability = 0x100;
@@ -100,7 +104,18 @@ public:
     // The driver's streaming thread.
     bool OnFrame(const ScopeFrameRecord& record) override;
 
+    // What the generator, its sound and the spectrum read of the scope.
+    const ScopeFrameRecord& GetWorkingFrame() const override { return m_ring.GetWorking(); }
+    const CjdTimespan& GetTimespan() const override { return m_timespan; }
+    CjeScopeSG& GetGenerator() override { return m_generator; }
+    std::int32_t GetInputColour(int which) const override { return m_inputColour[which & 1]; }
+    CxxTString GetInputName(int which) const override { return m_inputName[which & 1]; }
+    void RedrawSpectrum(bool wholeView) override;
+    CWnd* GetMainFrame() const override;
+
     // --- the scope's data ---
+    CjeScopeSG m_generator;
+    CjeScopeWAV m_wave;
     CjeScopeGraph m_graph;
     std::int32_t m_duration = 20000;
     CjdTimespan m_timespan;
@@ -123,10 +138,7 @@ public:
     std::unique_ptr<ScopeFrameRecord> m_storedFrame;
     CjdTimespan m_storedTimespan;
     CjeInput m_blankInput;
-    // The generator's wave has not been stored since the last restart; its drawing table is
-    // up to date.
-    bool m_wavePending = true;
-    bool m_tableValid = false;
+    CjeScopeSpectrum m_spectrum;
 
 private:
     void ChooseDefaultInputs();

@@ -55,6 +55,7 @@ public:
     void RecalcLayout() override {}
     void RedrawScopeView(CjeDoc*, bool) override {}
     void ClearSensorCombos() override {}
+    CWnd* GetMainFrame() override { return nullptr; }
 };
 
 FaceLink g_faceLink;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CWnd;
 class CjeDoc;
 class ScopeFrameSink;
 
@@ -47,6 +48,8 @@ public:
     // Redraws the whole Scope view, or only its spectrum pane.
     virtual void RedrawScopeView(CjeDoc* doc, bool whole) = 0;
     virtual void ClearSensorCombos() = 0;
+    // The owner of the wave output and of the scope's file dialogs; null without windows.
+    virtual CWnd* GetMainFrame() = 0;
 };
 
 // Installs the link or the screen and returns the previous one. Without a link the scope

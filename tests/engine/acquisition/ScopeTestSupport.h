@@ -174,6 +174,7 @@ public:
     void RecalcLayout() override { events.push_back("layout"); }
     void RedrawScopeView(CjeDoc*, bool whole) override { events.push_back(whole ? "redraw" : "spectrum"); }
     void ClearSensorCombos() override { events.push_back("combos"); }
+    CWnd* GetMainFrame() override { return nullptr; }
     bool canCreate = true;
     std::vector<std::string> events;
 };
