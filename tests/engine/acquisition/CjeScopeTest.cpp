@@ -1,4 +1,5 @@
 #include "core/CxxArchiveMem.h"
+#include "core/CxxNumberFormat.h"
 #include "engine/document/CjeChannelTime.h"
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeSOBFactory.h"
@@ -370,6 +371,108 @@ TEST_F(Scope, TheStartCommandChecksTheInputsAgainstTheDocumentsChannels) {
     EXPECT_EQ(scope.m_state, kScopeCapturing);
     doc.Stop();
     EXPECT_EQ(scope.m_state, kScopeIdle);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Scope, TheGeneratorTravelsWithEveryCommandAndStoresItsWave) {
+    CjeScopeSGFunction f = scope.m_generator.GetFunction();
+    f.on = true;
+    f.kind = CjeScopeSGFunction::kSquare;
+    f.frequency = 100;
+    f.periodMs = 10;
+    f.amplitude = 2;
+    f.offset = 0.5;
+    f.volume = 80;
+    f.sound = true;
+    scope.m_generator.SetFunction(f);
+
+    scope.Restart();
+    const ScopeSetupRecord& r = link.last;
+    EXPECT_EQ(r.generatorOn, 1);
+    EXPECT_EQ(r.generatorKind, CjeScopeSGFunction::kSquare);
+    EXPECT_EQ(r.frequency, 100.0);
+    EXPECT_EQ(r.periodMs, 10.0);
+    EXPECT_EQ(r.amplitude, 2.0);
+    EXPECT_EQ(r.offset, 0.5);
+    EXPECT_EQ(r.waveMax, 1.0);
+    EXPECT_EQ(r.waveMin, -1.0);
+    EXPECT_EQ(r.volume, 80);
+    EXPECT_EQ(r.soundOn, 1);
+
+    // The generator's axis draws the wave at the shown sweep's times.
+    ASSERT_TRUE(scope.BeginCapture());
+    link.Stream([] {
+        std::vector<std::unique_ptr<ScopeFrameRecord>> v;
+        v.push_back(ScopeSweep(0, 1001, 1001, 100));
+        return v;
+    }());
+    ASSERT_TRUE(Tick());
+    const CjeScopeScaleS& signal = scope.m_graph.m_signalAxis;
+    EXPECT_TRUE(signal.IsAvailable());
+    for (int k : {1, 30, 77})
+        EXPECT_EQ(signal.GetValue(k), f.Evaluate(k * 100e-6)) << k;
+    scope.StopCapture();
+    scope.m_ring.ClearTaken();
+
+    // With no sweep shown, Store data writes the wave as a channel of its own, once.
+    doc.GetSys()->HasItemAndTime();
+    struct Variables {
+        CjeSOBCreator previous;
+        Variables() {
+            CjeRegisterSOBKind(
+                10, [] { return new CjeChannelVariable; }, &previous);
+        }
+        ~Variables() { CjeRegisterSOBKind(10, previous); }
+    } variables;
+    ASSERT_TRUE(scope.m_generator.wavePending);
+    scope.StoreData();
+    EXPECT_FALSE(scope.m_generator.wavePending);
+    EXPECT_EQ(scope.m_storedCount, 1);
+    ASSERT_EQ(doc.GetSys()->GetVariables().Count(), 1);
+    auto* wave = static_cast<CjeChannel*>(doc.GetSys()->GetVariables().GetAt(0));
+    EXPECT_EQ(wave->GetName().substr(0, 4), u"Data");
+    const int items = doc.GetItemCount();
+    EXPECT_EQ(items, scope.m_timespan.m_block.items);
+    CjeChannel* time = doc.GetSys()->GetTimeChannel();
+    for (int i : {0, 3, items - 1}) {
+        const double seconds = ScaleByRatio(time->GetValue(i), scope.m_timespan.m_block.axisUnit, 1);
+        EXPECT_EQ(wave->GetValue(i), f.Evaluate(seconds)) << i;
+    }
+    scope.StoreData();
+    EXPECT_EQ(scope.m_storedCount, 1);
+}
+
+TEST_F(Scope, TheGeneratorAndSpectrumAreStoredWithTheScope) {
+    CjeScopeSGFunction f = scope.m_generator.GetFunction();
+    f.on = true;
+    f.kind = CjeScopeSGFunction::kTriangle;
+    f.amplitude = 3;
+    scope.m_generator.SetFunction(f);
+    scope.m_spectrum.enabled = true;
+    scope.m_spectrum.SetResolution(14);
+    CxxArchiveMem out;
+    out.m_storing = true;
+    ArchiveRegisterObject(out, &doc);
+    scope.Serialize(out);
+
+    CjeDoc other;
+    auto& back = static_cast<CjeScope&>(other.GetScope());
+    CxxArchiveMem in;
+    in.m_storing = true;
+    in.RawWrite(out.GetData(), 1, out.GetSize());
+    in.m_storing = false;
+    in.Seek(0);
+    ArchiveRegisterObject(in, &other);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_TRUE(back.m_generator.Function().Equals(f));
+    EXPECT_TRUE(back.m_wave.current.Equals(f)); // the sound is rebuilt from what was read
+    EXPECT_TRUE(back.m_spectrum.enabled);
+    EXPECT_EQ(back.m_spectrum.resolution, 14);
+    back.m_spectrum.enabled = false;
 }
 
 } // namespace
