@@ -793,10 +793,11 @@ void CjeScope::StoreData() {
         m_doc->SetItemCount(m_storedItems);
         Widen(m_doc->GetSys()->GetItemChannel(), m_storedItems - 1);
         Widen(m_doc->GetSys()->GetTimeChannel(), m_storedItems - 1);
-        // The times of the new items come from the timespan; the generator's wave is
-        // computed at them before the model is recalculated.
-        if (auto* time = dynamic_cast<CjeChannelTime*>(m_doc->GetSys()->GetTimeChannel()))
-            time->RecomputeValues();
+        // The new items take their times from the timespan's grid at once: the generator's
+        // wave is computed at them before the model is recalculated.
+        auto* time = dynamic_cast<CjeChannelTime*>(m_doc->GetSys()->GetTimeChannel());
+        if (time && !time->GetTimeBase().m_explicit)
+            time->ApplyTimespan(time->GetTimespan(), false);
     }
     if (shown)
         StoreFrameToChannels();
