@@ -88,6 +88,7 @@ CjeScope::CjeScope() : m_storedFrame(std::make_unique<ScopeFrameRecord>()) {
     m_input[1] = m_blankInput;
 
     m_generator.Bind(this);
+    m_generator.tableCount = CjeScopeSG::kTableSize;
     m_generator.Rebuild();
     m_wave.Bind(this);
     m_wave.LoadFunction(m_generator.GetFunction());
@@ -349,6 +350,12 @@ void CjeScope::UpdateWaveOutput() {
     const CjeScopeSGFunction& f = m_generator.Function();
     CWnd* frame = GetMainFrame();
     m_wave.SetOutput(IsActive() && f.on && f.sound, frame ? frame->GetSafeHwnd() : nullptr);
+}
+
+bool CjeScope::SaveWaveSound() {
+    // A source of its own, so that the live sound's counter and blend stay untouched.
+    CjeScopeWAV wave;
+    return wave.SaveWaveSound(*this);
 }
 
 bool CjeScope::OnFrame(const ScopeFrameRecord& record) {

@@ -76,6 +76,8 @@ public:
     void StoreData();
     bool OnTimer(std::int32_t& first, std::int32_t& last);
     void UpdateWaveOutput();
+    // "Save wave sound": one second of the generator as a wave file the user chooses.
+    bool SaveWaveSound();
     void SnapDuration(bool force);
     void SelectInputs(bool force);
     void ShutDown();
