@@ -315,13 +315,20 @@ TEST_F(Scope, InputChangesAndHints) {
     scope.Restart();
     link.calls.clear();
 
-    // Hint 124 caused by the scope's own input change is ignored.
-    scope.m_busy = true;
+    // Hint 124 from another change makes the scope choose its inputs again (at once while
+    // ready, at the next opening while idle); the one its own input change causes is ignored.
     scope.OnUpdate(nullptr, 124, nullptr);
     EXPECT_TRUE(scope.m_inputsChosen);
-    scope.m_busy = false;
-    scope.OnUpdate(nullptr, 124, nullptr);
-    EXPECT_TRUE(scope.m_inputsChosen); // chosen again at once while ready
+    CjeDoc idleDoc;
+    auto& idle = static_cast<CjeScope&>(idleDoc.GetScope());
+    idle.m_inputsChosen = true;
+    link.onMark = [&] { idleDoc.UpdateAllViews(nullptr, 124, nullptr); };
+    idle.SetInput(1, 2);
+    EXPECT_TRUE(idle.m_inputsChosen);
+    EXPECT_EQ(idle.m_inputIndex[1], 2);
+    idleDoc.UpdateAllViews(nullptr, 124, nullptr);
+    EXPECT_FALSE(idle.m_inputsChosen);
+    link.onMark = nullptr;
 
     // A new input for the right axis.
     scope.SetInput(1, 2);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,6 +105,8 @@ public:
     }
     bool MarkScopeInputs(int first, int second) override {
         marked = {first, second};
+        if (onMark)
+            onMark();
         return true;
     }
     bool SetScopeInputSensors(const CjeInputs&, int first, int second) override {
@@ -141,6 +144,8 @@ public:
     std::vector<std::int32_t> readyWords;
     std::vector<bool> accepted;
     std::pair<int, int> marked{-9, -9};
+    // What the application does when the face's inputs change: every document hears of it.
+    std::function<void()> onMark;
     ScopeSetupRecord last{};
     ScopeFrameSink* sink = nullptr;
     // What the interface answers in the timespan of a prepared or started sweep.
