@@ -349,7 +349,22 @@ TEST_F(Scope, InputChangesAndHints) {
     scope.SetInput(0, 2);
     EXPECT_EQ(scope.m_inputIndex[0], 0);
 
+    // A document with data leaves the scope screen for the question; when the screen cannot
+    // come back the scope shuts down and sends nothing more.
+    link.allowDataLoss = true;
+    doc.m_hasData = true;
+    screen.canCreate = false;
+    link.calls.clear();
+    scope.SetInput(0, 1);
+    EXPECT_EQ(scope.m_state, kScopeIdle);
+    EXPECT_EQ(scope.m_inputIndex[0], 0);
+    EXPECT_EQ(link.Count(144), 0);
+    EXPECT_EQ(screen.events.back(), "layout");
+
     // The mode changing resets the scope.
+    screen.canCreate = true;
+    scope.Restart();
+    ASSERT_EQ(scope.m_state, kScopeReady);
     scope.OnUpdate(nullptr, kHintModeChanging, nullptr);
     EXPECT_EQ(scope.m_state, kScopeIdle);
 }
