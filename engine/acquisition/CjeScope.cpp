@@ -869,7 +869,13 @@ void CjeScope::FinishStore() {
     m_doc->SetModified();
     m_doc->Recalculate(false);
     m_doc->GetGraph().ValidateParams();
-    m_doc->UpdateAllViews(this, kHintScalesChanged, nullptr);
+    CjeSys* sys = m_doc->GetSys();
+    bool changed = false;
+    for (CjeChannel* axis : {sys->GetTimeChannel(), sys->GetItemChannel()})
+        if (axis && axis->GetScale().FollowData())
+            changed = true;
+    if (changed)
+        m_doc->UpdateAllViews(this, kHintScalesChanged, nullptr);
     Redraw(true);
 }
 

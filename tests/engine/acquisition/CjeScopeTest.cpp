@@ -215,10 +215,22 @@ TEST_F(Scope, StoreDataTurnsTheShownSweepIntoRecordedChannels) {
     EXPECT_EQ(doc.GetItemCount(), 0);
     EXPECT_EQ(scope.m_storedCount, 0);
 
+    struct Owner : CjeDocOwner {
+        void UpdateAllViews(const void*, int, void*) override {}
+        void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+        bool SaveCopyAs() override { return false; }
+        std::vector<int> hints;
+    } owner;
+    doc.SetOwner(&owner);
     Capture();
     link.Stream(Records(ScopeSweep(0, 1001, 1001)));
     ASSERT_TRUE(Tick());
     scope.StoreData();
+    doc.SetOwner(nullptr);
+    // The document takes the sweep's timespan, whose axis already fits the new data.
+    EXPECT_EQ(std::find(owner.hints.begin(), owner.hints.end(), int(kHintScalesChanged)), owner.hints.end());
+    EXPECT_NE(std::find(owner.hints.begin(), owner.hints.end(), int(kHintTimespanChanged)),
+              owner.hints.end());
     EXPECT_EQ(doc.GetItemCount(), 1001);
     EXPECT_EQ(scope.m_storedCount, 1);
     EXPECT_EQ(a->GetName().substr(0, 7), u"Voltage");
