@@ -89,7 +89,7 @@ CxxDynamic& CjeChannelVariable::Creator() {
 
 void CjeChannelVariable::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
-    CjeChannelReal::Serialize(ar);
+    SerializeForSave(ar);
     if (ar.IsStoring()) {
         TextsSerializer()(ar, *this);
         if (!ArchiveWriteObjectPtr(ar, m_definition))

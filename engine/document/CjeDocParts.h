@@ -126,6 +126,15 @@ public:
     virtual bool IsChartCaptionMode() { return false; }
 };
 
+// The Save As run, reduced to the question the channels ask while they are written.
+class CjeSavePart : public CjeDocRoot {
+public:
+    // True while a Save As restricted to the zone writes the document: channels that carry
+    // recorded values then write only the items it keeps.
+    virtual bool IsSavingZoneOnly() const { return false; }
+    virtual bool IsItemSaved(int) const { return true; }
+};
+
 class CjeMonitorPart : public CjeDocRoot {
 public:
     virtual bool ResetRate() { return true; }
@@ -207,7 +216,7 @@ struct CjeDocPartCreators {
     Make<CjeDocRoot> digits;
     Make<CjeModelDataPart> modelData;
     Make<CjeDialogPart> dialog;
-    Make<CjeDocRoot> save;
+    Make<CjeSavePart> save;
     Make<CjeDocRoot> options;
     Make<CjeDocRoot> notes;
     Make<CjeMoviePart> movie;
