@@ -13,6 +13,8 @@ packages=(
     emf2svg librsvg2-bin imagemagick
     locales
     python3
+    # numpy checks the Fourier transform against an independent one.
+    python3-numpy
     # Independent writer and reader of RTF for the rich-text tests.
     pandoc unrtf
     # The fuzz targets (tests/fuzz, scripts/fuzz.sh) are built with clang and libFuzzer.
