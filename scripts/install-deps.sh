@@ -13,6 +13,8 @@ packages=(
     emf2svg librsvg2-bin imagemagick
     locales
     python3
+    # Independent references for the fits, the smoothing and the spline.
+    python3-numpy python3-scipy
     # Independent writer and reader of RTF for the rich-text tests.
     pandoc unrtf
     # The fuzz targets (tests/fuzz, scripts/fuzz.sh) are built with clang and libFuzzer.

@@ -142,3 +142,18 @@ TEST(CjeFunction, CurrentVersionRoundTripsByteForByte) {
     read.Serialize(again);
     EXPECT_EQ(again.bytes, out.bytes);
 }
+
+TEST(CjeFunction, AStoredSmoothingCountOutsideItsBoundsLoadsClamped) {
+    for (const auto& [stored, loaded] :
+         {std::pair{INT32_MAX, 1000}, std::pair{-7, 0}, std::pair{1000, 1000}}) {
+        CjeFunction f;
+        f.smoothingPasses = stored;
+        VectorArchive out(true);
+        f.Serialize(out);
+        VectorArchive in(out.bytes);
+        CjeFunction read;
+        read.Serialize(in);
+        EXPECT_EQ(read.smoothingPasses, loaded) << stored;
+        EXPECT_EQ(in.pos, in.bytes.size());
+    }
+}
