@@ -14,12 +14,19 @@ bool IsPresent(double v) {
     return !CjeIsSentinel(v) && !std::isnan(v);
 }
 
-// Below this a knot interval counts as a single x (the float epsilon, as the spline was
-// always evaluated).
+// Below this (the single-precision epsilon) a knot interval counts as a single x.
 constexpr double kTinyInterval = 1.1920929e-7;
 
 double Slope(double dy, double dx) {
     return dx == 0 ? 0.0 : dy / dx;
+}
+
+// The x channel's grid, built when it is not valid. A first line that was prepared as a
+// line of kind 0 counts as valid without holding a grid, so the count is checked too.
+bool EnsureGrid(CjeLine& grid) {
+    if (grid.valid && grid.points.size() == static_cast<std::size_t>(kCjeGridPoints))
+        return true;
+    return grid.BuildGrid();
 }
 
 } // namespace
@@ -103,7 +110,7 @@ bool CjeLine::BuildFunctionCurve() {
     // The grid line holds x values, never a curve of its own on them.
     if (&grid == this)
         return false;
-    if (!grid.valid && !grid.BuildGrid())
+    if (!EnsureGrid(grid))
         return false;
     function.EvaluateValues(grid.points, points);
     points.resize(grid.points.size());
@@ -119,7 +126,7 @@ bool CjeLine::BuildSpline(const CjeOrder& order, CjeChannel* xChannel, CjeChanne
         CjeLine& grid = xChannel->GetLine(0);
         if (&grid == this)
             return false;
-        if (!grid.valid && !grid.BuildGrid())
+        if (!EnsureGrid(grid))
             return false;
         std::vector<Pair> knots;
         CollectPairs(order, xChannel, yChannel, knots);

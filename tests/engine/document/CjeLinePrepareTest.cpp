@@ -53,6 +53,8 @@ TEST(CjeLinePrepare, AFunctionCurveIsMissingOutsideTheXRangeUnlessTheWholeRangeI
     line.function.a = 2;
     line.function.c = 1;
     line.function.xRange.Set(6, 2);
+    // The first line drawn as plain data is valid without being a grid.
+    ASSERT_TRUE(x.GetLine(0).Prepare(&x, false));
 
     ASSERT_TRUE(line.Prepare(&x, false));
     EXPECT_EQ(line.preparedKind, 1);
