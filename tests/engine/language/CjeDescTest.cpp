@@ -15,10 +15,6 @@ namespace {
 
 using DescTest = SentenceTest;
 
-std::string Utf8(const CxxTString& text) {
-    return std::string(text.begin(), text.end());
-}
-
 TEST_F(DescTest, AnEmptySentenceReadsNothingAndIsAnEmptyCondition) {
     CjeDesc desc;
     for (int i : {-1, 0, 1})

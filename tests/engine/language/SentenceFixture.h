@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 class NamedObject : public CjeSOB {
@@ -68,6 +69,11 @@ inline std::vector<CjeSOB*> Objects(const CjeDesc& desc) {
     for (const CjeDescToken& t : desc)
         objects.push_back(t.m_object);
     return objects;
+}
+
+// The texts here are plain ASCII, which reads better in a failure than UTF-16.
+inline std::string Utf8(const CxxTString& text) {
+    return std::string(text.begin(), text.end());
 }
 
 inline CxxTString Text(const CjeDesc& desc, bool actionForm = false, CjeSOBNamer* namer = nullptr) {
