@@ -1,6 +1,8 @@
 #include "engine/language/CjeDesc.h"
 
 #include "core/CxxArchive.h"
+#include "core/CxxEval.h"
+#include "core/CxxEvalToken.h"
 #include "engine/document/CjeSOBList.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/language/SentenceFixture.h"
@@ -332,6 +334,9 @@ TEST_F(DescTest, WhatMayBePlacedFollowsTheTokensAroundTheCursor) {
 }
 
 TEST_F(DescTest, NumberKeysBeginANumberAndAddOnePoint) {
+    // The point is the formula's own decimal character, whatever the locale.
+    CxxEval::InitKeywords();
+    const CxxTString onePointFive = u"1" + CxxEvalSymbolTexts().decimal + u"5";
     struct Case {
         const char* what;
         CjeDesc desc;
@@ -342,7 +347,8 @@ TEST_F(DescTest, NumberKeysBeginANumberAndAddOnePoint) {
         {"on an empty number", Sentence({{12, &a}, {21}, {30}}, 2), false, true},
         {"on digits", Sentence({{12, &a}, {21}, {30, nullptr, u"12"}}, 2), true, false},
         {"on a minus", Sentence({{12, &a}, {21}, {30, nullptr, u"-"}}, 2), true, false},
-        {"on a number with a point", Sentence({{12, &a}, {21}, {30, nullptr, u"1.5"}}, 2), false, false},
+        {"on a number with a point", Sentence({{12, &a}, {21}, {30, nullptr, onePointFive.c_str()}}, 2),
+         false, false},
         {"where no number may stand", Sentence({{12, &a}}), false, false},
     };
     for (Case& c : cases) {
