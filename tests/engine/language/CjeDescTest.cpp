@@ -488,6 +488,16 @@ TEST_F(DescTest, ASentenceRoundTripsByteForByteWithoutItsEditState) {
         ArchiveRegisterObject(again, o);
     back.Serialize(again);
     EXPECT_EQ(again.bytes, out.bytes);
+
+    // A damaged cursor is brought back to the tokens it stands among.
+    CjeDesc far = Sentence({{12}, {7}});
+    far.m_cursor = 1000;
+    VectorArchive farOut(true);
+    far.Serialize(farOut);
+    CjeDesc farBack;
+    VectorArchive farIn(farOut.bytes);
+    farBack.Serialize(farIn);
+    EXPECT_EQ(farBack.m_cursor, 2);
 }
 
 } // namespace
