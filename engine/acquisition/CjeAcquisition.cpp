@@ -1,3 +1,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
-void RegisterEngineAcquisitionClasses() {}
+#include "engine/acquisition/CjeLogger.h"
+
+void RegisterEngineAcquisitionClasses() {
+    CjeLogger::Creator();
+}
