@@ -70,6 +70,16 @@ bool FaceValue(int index, double& value) {
     return true;
 }
 
+// A start the driver refused shows its error; one it accepted whose reading buffer could not
+// be made was stopped again with a success and is reported as the memory it lacked.
+void ReportStartFailure() {
+    const std::int32_t code = LastResult() & DriverResult::kErrorMask;
+    if (code != 0)
+        CjeGlobal::ReportInterfaceError(code);
+    else
+        CjeGlobal::ReportOutOfMemory();
+}
+
 std::vector<CjeChannelAnalog*> AnalogChannels(CjeSys& sys) {
     std::vector<CjeChannelAnalog*> out;
     for (CjeSOB* object : sys.GetAnalog())
@@ -356,7 +366,7 @@ bool CjeSenser::StartTimed() {
     LoggingRegimeRecord regime;
     MakeRegime(regime);
     if (!face->StartTimedRecording(regime)) {
-        CjeGlobal::ReportInterfaceError(LastResult() & DriverResult::kErrorMask);
+        ReportStartFailure();
         return false;
     }
     m_factor = 1;
@@ -390,7 +400,7 @@ bool CjeSenser::StartSnapshotReadings() {
     LoggingRegimeRecord regime;
     MakeRegime(regime);
     if (!face->StartSnapshot(regime)) {
-        CjeGlobal::ReportInterfaceError(LastResult() & DriverResult::kErrorMask);
+        ReportStartFailure();
         return false;
     }
     ResetRunMarks();
@@ -408,7 +418,7 @@ bool CjeSenser::StartLiveReadings() {
     LoggingRegimeRecord regime;
     MakeRegime(regime);
     if (!face->StartLiveValues(regime)) {
-        CjeGlobal::ReportInterfaceError(LastResult() & DriverResult::kErrorMask);
+        ReportStartFailure();
         return false;
     }
     ResetRunMarks();

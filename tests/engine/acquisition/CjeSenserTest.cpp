@@ -368,6 +368,43 @@ TEST_F(Sensing, RemoteSetUpTellsHowLoggingWillBegin) {
     EXPECT_FALSE(fake.face.IsBusy());
 }
 
+TEST_F(Sensing, AStartTheInterfaceRefusesLeavesTheFaceIdle) {
+    struct Case {
+        const char* name;
+        void (CjeDoc::*command)();
+        std::int32_t start;
+        std::int32_t stop;
+    };
+    const Case cases[] = {
+        {"timed", &CjeDoc::Start, DriverCommand::kStartLogging, DriverCommand::kTimedStop},
+        {"snapshot", &CjeDoc::Step, DriverCommand::kReserved123, DriverCommand::kSnapshotStop},
+        {"live", &CjeDoc::Test, DriverCommand::kLiveStart, DriverCommand::kLiveStop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Refused by the driver: nothing runs, the driver's error is shown.
+        boxes.texts.clear();
+        fake.calls.clear();
+        fake.results[c.start] = 0x8006;
+        (doc.*c.command)();
+        EXPECT_EQ(boxes.texts, std::vector<std::u16string>{u"The link to the interface has been lost."});
+        EXPECT_EQ(fake.Count(c.stop), 0);
+        ExpectStoppedCleanly();
+        fake.results[c.start] = 0;
+
+        // A reading count no buffer can be made for: the run the driver began is stopped.
+        fake.calls.clear();
+        boxes.texts.clear();
+        fake.readingCount = CjeFace::kMaxReadings + 1;
+        (doc.*c.command)();
+        EXPECT_EQ(boxes.texts, std::vector<std::u16string>{u"Not enough memory"});
+        EXPECT_EQ(fake.Count(c.start), 1);
+        EXPECT_EQ(fake.Count(c.stop), 1);
+        ExpectStoppedCleanly();
+        fake.readingCount = -1;
+    }
+}
+
 TEST_F(Sensing, TheStartQueriesAnswerNoWhileAnythingRuns) {
     EXPECT_TRUE(Senser().CanStart());
     doc.Start();

@@ -77,6 +77,8 @@ public:
     Row current{0, 0};
     // The answer per command when set.
     std::map<std::int32_t, std::int32_t> results;
+    // The reading count a start answers; negative: one per input.
+    std::int32_t readingCount = -1;
     // Clock time each read of a reading costs.
     DWORD readCostMs = 0;
     std::vector<std::int32_t> calls;
@@ -137,7 +139,7 @@ private:
         case DriverCommand::kLiveStart:
         case DriverCommand::kReserved123:
             startedRegime = run->regime;
-            run->readingCount = static_cast<std::int32_t>(inputs.size());
+            run->readingCount = readingCount >= 0 ? readingCount : static_cast<std::int32_t>(inputs.size());
             return 0;
         case DriverCommand::kTimedRead:
             if (queued.empty())
