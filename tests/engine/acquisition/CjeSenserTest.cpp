@@ -405,6 +405,53 @@ TEST_F(Sensing, AStartTheInterfaceRefusesLeavesTheFaceIdle) {
     }
 }
 
+TEST_F(Sensing, AResetOfTheDocumentEndsARunningRecordingOnTheFace) {
+    for (int hint : {kHintModified, kHintModeChanged}) {
+        SCOPED_TRACE(hint);
+        fake.calls.clear();
+        doc.Start();
+        ASSERT_EQ(Senser().GetState(), 1);
+        doc.UpdateAllViews(nullptr, hint, nullptr);
+        EXPECT_EQ(fake.Count(DriverCommand::kTimedStop), 1) << "the interface does not record on";
+        ExpectStoppedCleanly();
+    }
+}
+
+TEST_F(Sensing, StatusTextsTellTheStateThePhaseAndTheActivity) {
+    struct Case {
+        int state;
+        int phase;
+        bool overlay;
+        int scope;
+        std::u16string stateText;
+        int stateLamp;
+        std::u16string activity;
+        int activityLamp;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0, u"Ready", 1, u"Logging", 0},   {1, 0, false, 0, u"Ready", 0, u"Logging", 2},
+        {1, 2, false, 0, u"Trigger", 1, u"Testing", 2}, {1, 3, false, 0, u"Delay", 1, u"Logging", 2},
+        {2, 0, false, 0, u"Ready", 0, u"Logging", 2},   {3, 0, false, 0, u"Ready", 1, u"Testing", 2},
+        {1, 0, true, 0, u"Ready", 0, u"Overlay", 2},    {0, 0, false, 3, u"Ready", 1, u"Scope", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << " " << c.phase);
+        Senser().m_state = c.state;
+        Senser().m_phase = c.phase;
+        doc.m_overlay = c.overlay;
+        doc.GetScope().m_state = c.scope;
+        CxxTString text;
+        EXPECT_EQ(Senser().GetStateText(text), c.stateLamp);
+        EXPECT_EQ(text, c.stateText);
+        EXPECT_EQ(Senser().GetActivityText(text), c.activityLamp);
+        EXPECT_EQ(text, c.activity);
+    }
+    Senser().m_state = 0;
+    Senser().m_phase = 0;
+    doc.m_overlay = false;
+    doc.GetScope().m_state = 0;
+}
+
 TEST_F(Sensing, TheStartQueriesAnswerNoWhileAnythingRuns) {
     EXPECT_TRUE(Senser().CanStart());
     doc.Start();
