@@ -452,6 +452,38 @@ TEST_F(Sensing, StatusTextsTellTheStateThePhaseAndTheActivity) {
     doc.GetScope().m_state = 0;
 }
 
+TEST_F(Sensing, TheMonitorRestartsAtTheRecordingsRateWhenItFollowsTheLogger) {
+    auto& monitor = static_cast<RecordingMonitor&>(doc.GetMonitor());
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        monitor.kind = kind;
+        monitor.flag = 0;
+        monitor.calls.clear();
+        owner.hints.clear();
+        doc.UpdateAllViews(nullptr, kHintAxisChannelChanged, nullptr);
+        if (kind == 0) {
+            EXPECT_TRUE(monitor.calls.empty()) << "a monitor that follows the cursor is left alone";
+            continue;
+        }
+        EXPECT_EQ(monitor.calls, (std::vector<std::string>{"restart", "analysis 1 0 10"}))
+            << "the flag is kept and the rate is the item period";
+        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), kHintLoggerStarted), 1);
+    }
+}
+
+TEST_F(Sensing, EditingTheStartConditionOrControlMarksTheDocumentOnOk) {
+    for (bool ok : {false, true}) {
+        host.dialogAnswer = ok;
+        owner.hints.clear();
+        doc.m_modified = false;
+        Senser().EditStartCondition();
+        Senser().EditControl();
+        EXPECT_EQ(doc.IsModified(), ok);
+        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), kHintStartEdited), ok ? 1 : 0);
+        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), kHintControlEdited), ok ? 1 : 0);
+    }
+}
+
 TEST_F(Sensing, TheStartQueriesAnswerNoWhileAnythingRuns) {
     EXPECT_TRUE(Senser().CanStart());
     doc.Start();
