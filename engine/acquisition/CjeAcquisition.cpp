@@ -1,9 +1,11 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
+#include "engine/acquisition/CjeLogger.h"
 #include "engine/acquisition/CjeScope.h"
 #include "engine/acquisition/CjeScopeGraph.h"
 #include "engine/acquisition/CjeScopeSG.h"
 #include "engine/acquisition/CjeScopeSpectrum.h"
+#include "engine/acquisition/CjeSenser.h"
 #include "engine/document/CjeDocParts.h"
 
 void RegisterEngineAcquisitionClasses() {
@@ -20,6 +22,10 @@ void RegisterEngineAcquisitionClasses() {
     CjeScopeSpectrumY::Creator();
     CjeScopeSpectrumX::Creator();
     CjeScopeSpectrumR::Creator();
+    CjeLogger::Creator();
+    CjeSenser::Creator();
+    // The sensor channels read the interface's inputs from the start on.
+    InstallFaceInputAccess();
 }
 
 void InstallAcquisitionParts(CjeDocPartCreators& creators) {
