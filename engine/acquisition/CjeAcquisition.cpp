@@ -1,3 +1,41 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
-void RegisterEngineAcquisitionClasses() {}
+#include "engine/acquisition/CjeTimerSetup.h"
+#include "engine/acquisition/TimingCatalogue.h"
+#include "engine/document/CjeGlobal.h"
+
+namespace {
+
+bool BuildTimingCatalogue() {
+    return TimingCatalogue::Build();
+}
+
+void ReleaseTimingCatalogue() {
+    TimingCatalogue::Release();
+}
+
+// The engine globals build the timing catalogue at start-up and release it at exit; they
+// sit below this library and reach it through their hooks.
+void InstallTimingCatalogue() {
+    CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
+    hooks.buildTimingCatalogue = &BuildTimingCatalogue;
+    hooks.releaseTimingCatalogue = &ReleaseTimingCatalogue;
+    CjeGlobal::SetHooks(hooks);
+}
+
+} // namespace
+
+void RegisterEngineAcquisitionClasses() {
+    CjeTimerUnit::Creator();
+    CjeTimerBase::Creator();
+    CjeTimerBases::Creator();
+    CjeTimerParam::Creator();
+    CjeTimerSetup::Creator();
+    CjeTimerMuva::Creator();
+    CjeTimerValue::Creator();
+    CjeTimerValues::Creator();
+    CjeTimerDatum::Creator();
+    CjeTimerData::Creator();
+    CjeTimerEventData::Creator();
+    InstallTimingCatalogue();
+}
