@@ -1,5 +1,6 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
+#include "engine/acquisition/CjeLogger.h"
 #include "engine/acquisition/CjeTimerSetup.h"
 #include "engine/acquisition/TimingCatalogue.h"
 #include "engine/document/CjeGlobal.h"
@@ -38,4 +39,5 @@ void RegisterEngineAcquisitionClasses() {
     CjeTimerData::Creator();
     CjeTimerEventData::Creator();
     InstallTimingCatalogue();
+    CjeLogger::Creator();
 }

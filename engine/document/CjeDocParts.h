@@ -70,8 +70,14 @@ public:
     virtual void ClearItems() {}
     virtual void GetDatum(int) {}
     virtual bool PrepareForDocument() { return true; }
-    virtual void CancelReplay() { m_replayArmed = false; }
-    virtual void StartReplay() {}
+    // False when nothing was armed.
+    virtual bool CancelReplay() {
+        const bool armed = m_replayArmed;
+        m_replayArmed = false;
+        return armed;
+    }
+    // False when the replay did not start.
+    virtual bool StartReplay() { return false; }
     virtual void StopReplay() {}
     virtual void Start() {}
     virtual void Stop() {}
@@ -79,7 +85,8 @@ public:
     virtual void Step() {}
     virtual void Pause() {}
     virtual void Pause2() {}
-    virtual void ReplayTick() {}
+    // False after a failure.
+    virtual bool ReplayTick() { return true; }
     virtual void Poll() {}
     virtual void ReservedEmpty33() {}
     // The modeller's start of a model run, when a recalculation is refused.
@@ -124,6 +131,13 @@ public:
     virtual void SwitchPaneQuiet(int) {}
     // Whether the tool mode is the chart's caption mode.
     virtual bool IsChartCaptionMode() { return false; }
+    // The input whose readings the analysis follows.
+    virtual void SetMonitoredInput(int) {}
+    // The two analysis settings that travel with a logging regime to the interface.
+    virtual void GetRegimeSettings(std::int32_t& mode, double& factor) {
+        mode = 0;
+        factor = 0;
+    }
 };
 
 class CjeMonitorPart : public CjeDocRoot {
@@ -134,6 +148,12 @@ public:
     virtual int GetSource() { return 0; }
     // The flag the display parts pass to their redraw throttles.
     virtual bool GetDisplayFlag() { return true; }
+    // The analysis kind (as GetSource), the flag byte and the rate in milliseconds (99000:
+    // no live rate); false when the monitor cannot recalculate.
+    virtual bool SetAnalysis(int, int, int) { return true; }
+    // No analysis, no live rate.
+    virtual void Restart() {}
+    virtual int GetFlag() { return 1; }
 };
 
 class CjeGraphPart : public CjeDocRoot {
