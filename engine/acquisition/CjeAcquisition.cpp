@@ -1,9 +1,12 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
 #include "engine/acquisition/CjeLogger.h"
+#include "engine/acquisition/CjeTimer.h"
 #include "engine/acquisition/CjeTimerSetup.h"
 #include "engine/acquisition/TimingCatalogue.h"
 #include "engine/document/CjeGlobal.h"
+
+#include <memory>
 
 namespace {
 
@@ -38,6 +41,12 @@ void RegisterEngineAcquisitionClasses() {
     CjeTimerDatum::Creator();
     CjeTimerData::Creator();
     CjeTimerEventData::Creator();
-    InstallTimingCatalogue();
     CjeLogger::Creator();
+    CjeTimer::Creator();
+    InstallTimingCatalogue();
+    CjeInstallTimingAccess();
+}
+
+void InstallAcquisitionParts(CjeDocPartCreators& creators) {
+    creators.timer = [] { return std::make_unique<CjeTimer>(); };
 }

@@ -2,3 +2,7 @@
 #pragma once
 
 void RegisterEngineAcquisitionClasses();
+
+struct CjeDocPartCreators;
+// The acquisition library's document parts: the timing logger and the modeller.
+void InstallAcquisitionParts(CjeDocPartCreators& creators);
