@@ -1,6 +1,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
 #include "engine/acquisition/CjeLogger.h"
+#include "engine/acquisition/CjeModeller.h"
 #include "engine/acquisition/CjeTimer.h"
 #include "engine/acquisition/CjeTimerSetup.h"
 #include "engine/acquisition/TimingCatalogue.h"
@@ -43,10 +44,12 @@ void RegisterEngineAcquisitionClasses() {
     CjeTimerEventData::Creator();
     CjeLogger::Creator();
     CjeTimer::Creator();
+    CjeModeller::Creator();
     InstallTimingCatalogue();
     CjeInstallTimingAccess();
 }
 
 void InstallAcquisitionParts(CjeDocPartCreators& creators) {
     creators.timer = [] { return std::make_unique<CjeTimer>(); };
+    creators.modeller = [] { return std::make_unique<CjeModeller>(); };
 }
