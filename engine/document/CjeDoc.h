@@ -105,6 +105,8 @@ public:
     int GetCapacity() const { return m_capacity; }
     int GetItemCount() const { return m_itemCount; }
     int GetItemsRecorded() const { return m_itemsRecorded; }
+    // A model run starts counting its recorded items again from none.
+    void ResetItemsRecorded() { m_itemsRecorded = 0; }
     CjeChannel* GetContextChannel() const { return m_contextChannel; }
     void SetContextChannel(CjeChannel* channel) { m_contextChannel = channel; }
     CjeDocOwner* GetOwner() const { return m_owner; }
