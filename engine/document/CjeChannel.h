@@ -120,6 +120,9 @@ public:
     bool UsesMedia(CaaMedia* media) override;
     void DropMedia(CaaMedia* media) override;
     bool AcceptsKind(int kind) const override;
+    void ResetScaleToAutomatic() override;
+    void SetScaleLimitsFromItems(CjeChannel* channelA, CjeChannel* channelB, int itemA, double valueA,
+                                 int itemB, double valueB) override;
 
     // --- run events ---
     void PrepareItem(int item) override;
@@ -254,6 +257,9 @@ public:
     virtual int GetMaxItems() { return 2147483647; }
     virtual bool EraseFrom(int item);
     virtual bool HasItems() { return m_itemCount != m_firstItem; }
+    // 0 without items; 2 when the values follow from the item numbers, a regular time grid
+    // or a model variable's definition (a replay can make them again), else 1.
+    virtual int GetItemsState() { return HasItems() ? 1 : 0; }
     // Sorting items: by value in the direction asked, the sentinels after every real value,
     // equal values by item number. Never a strict weak order (an item against itself gives
     // -1): sort with it only through CjeOrder.

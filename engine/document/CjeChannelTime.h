@@ -59,7 +59,7 @@ public:
     bool FormatValueFull(CxxTString& text, double value) override;
     bool HasItems() override { return GetItemsState() != 0; }
     // 0 without items, 1 when every item has its own time, 2 on a regular grid.
-    int GetItemsState();
+    int GetItemsState() override;
     bool CheckRangeLimits(CjeMinMaxReal& range) override;
     CxxTString& GetExportUnits(CxxTString& text) override;
     CxxTString& GetExportMaximum(CxxTString& text) override;

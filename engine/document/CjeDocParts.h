@@ -13,6 +13,7 @@
 #include <memory>
 
 class CjeChannel;
+struct CjeGraphAxes;
 class CjeSOB;
 class CjeSys;
 class CxxArchive;
@@ -163,6 +164,9 @@ public:
     // A variable that became stepped becomes the graph's x-axis channel.
     virtual void UseSteppedVariableAsX(CjeChannel*) {}
     virtual void ValidateParams() {}
+    // The channels on the active x axes and in the y slots that the operations over all
+    // channels start from; the stand-in has none.
+    virtual void GetAxes(CjeGraphAxes&) const {}
 };
 
 class CjeTablePart : public CjeDocRoot {
