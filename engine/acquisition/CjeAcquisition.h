@@ -5,5 +5,5 @@
 struct CjeDocPartCreators;
 
 void RegisterEngineAcquisitionClasses();
-// The scope part of every document made from now on.
+// The scope, the timing logger and the modeller of every document made from now on.
 void InstallAcquisitionParts(CjeDocPartCreators& creators);

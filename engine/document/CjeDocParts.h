@@ -13,6 +13,7 @@
 #include <memory>
 
 class CjeChannel;
+struct CjeGraphAxes;
 class CjeSOB;
 class CjeSys;
 class CxxArchive;
@@ -70,8 +71,14 @@ public:
     virtual void ClearItems() {}
     virtual void GetDatum(int) {}
     virtual bool PrepareForDocument() { return true; }
-    virtual void CancelReplay() { m_replayArmed = false; }
-    virtual void StartReplay() {}
+    // False when nothing was armed.
+    virtual bool CancelReplay() {
+        const bool armed = m_replayArmed;
+        m_replayArmed = false;
+        return armed;
+    }
+    // False when the replay did not start.
+    virtual bool StartReplay() { return false; }
     virtual void StopReplay() {}
     virtual void Start() {}
     virtual void Stop() {}
@@ -79,7 +86,8 @@ public:
     virtual void Step() {}
     virtual void Pause() {}
     virtual void Pause2() {}
-    virtual void ReplayTick() {}
+    // False after a failure.
+    virtual bool ReplayTick() { return true; }
     virtual void Poll() {}
     virtual void ReservedEmpty33() {}
     // The modeller's start of a model run, when a recalculation is refused.
@@ -124,6 +132,37 @@ public:
     virtual void SwitchPaneQuiet(int) {}
     // Whether the tool mode is the chart's caption mode.
     virtual bool IsChartCaptionMode() { return false; }
+    // The input whose readings the analysis follows.
+    virtual void SetMonitoredInput(int) {}
+    // The two analysis settings that travel with a logging regime to the interface.
+    virtual void GetRegimeSettings(std::int32_t& mode, double& factor) {
+        mode = 0;
+        factor = 0;
+    }
+
+    // The analysis settings the channels' read-outs and the formulas' rates work with: half
+    // the gradient window in items (1 to 500), the spacing of the steps read-out in
+    // positions, and the snap width of a channel in its own values. Until the cursor is
+    // built, these fields answer with the cursor's defaults.
+    virtual int GetGradientSpan() { return m_gradientSpan; }
+    virtual int GetStepsDistance() { return m_stepsDistance; }
+    // For an item channel or a regularly timed time channel twice the gradient span times
+    // the item interval; for any other channel the gradient percentage of its automatic
+    // range.
+    virtual double GetSnapDistance(CjeChannel* channel);
+
+    int m_gradientSpan = 4;
+    int m_stepsDistance = 4;
+    double m_gradientPercent = 1.0;
+};
+
+// The Save As run, reduced to the question the channels ask while they are written.
+class CjeSavePart : public CjeDocRoot {
+public:
+    // True while a Save As restricted to the zone writes the document: channels that carry
+    // recorded values then write only the items it keeps.
+    virtual bool IsSavingZoneOnly() const { return false; }
+    virtual bool IsItemSaved(int) const { return true; }
 };
 
 class CjeMonitorPart : public CjeDocRoot {
@@ -134,6 +173,12 @@ public:
     virtual int GetSource() { return 0; }
     // The flag the display parts pass to their redraw throttles.
     virtual bool GetDisplayFlag() { return true; }
+    // The analysis kind (as GetSource), the flag byte and the rate in milliseconds (99000:
+    // no live rate); false when the monitor cannot recalculate.
+    virtual bool SetAnalysis(int, int, int) { return true; }
+    // No analysis, no live rate.
+    virtual void Restart() {}
+    virtual int GetFlag() { return 1; }
 };
 
 class CjeGraphPart : public CjeDocRoot {
@@ -148,6 +193,9 @@ public:
     // A variable that became stepped becomes the graph's x-axis channel.
     virtual void UseSteppedVariableAsX(CjeChannel*) {}
     virtual void ValidateParams() {}
+    // The channels on the active x axes and in the y slots that the operations over all
+    // channels start from; the stand-in has none.
+    virtual void GetAxes(CjeGraphAxes&) const {}
 };
 
 class CjeTablePart : public CjeDocRoot {
@@ -207,7 +255,7 @@ struct CjeDocPartCreators {
     Make<CjeDocRoot> digits;
     Make<CjeModelDataPart> modelData;
     Make<CjeDialogPart> dialog;
-    Make<CjeDocRoot> save;
+    Make<CjeSavePart> save;
     Make<CjeDocRoot> options;
     Make<CjeDocRoot> notes;
     Make<CjeMoviePart> movie;

@@ -129,6 +129,25 @@ TEST_F(SpectrumFixture, AResetWhileTheWorkerRunsDropsThatResult) {
     EXPECT_NEAR(spectrum.magnitudeAxis.GetValue(PeakBin()), 3.0, 0.3);
 }
 
+TEST_F(SpectrumFixture, ASweepArrivingWhileTheWorkerRunsIsTakenAtTheNextStep) {
+    scope.SetSweep(1001, 20, 1.0, 1000);
+    HeldWorker held;
+    spectrum.SetEnabled(true);
+    scope.SetSweep(1001, 20, 2.0, 1000);
+    spectrum.OnNewData();
+    EXPECT_TRUE(spectrum.pendingInput);
+    held.Release();
+    Settle(spectrum); // the first sweep's result
+    EXPECT_NEAR(spectrum.magnitudeAxis.GetValue(PeakBin()), 1.0, 0.1);
+    EXPECT_TRUE(spectrum.pendingInput);
+    spectrum.OnIdle();
+    EXPECT_FALSE(spectrum.pendingInput);
+    Settle(spectrum);
+    EXPECT_NEAR(spectrum.magnitudeAxis.GetValue(PeakBin()), 2.0, 0.2);
+    spectrum.OnIdle();
+    EXPECT_FALSE(spectrum.transform.IsRunning()) << "nothing new, nothing started";
+}
+
 TEST_F(SpectrumFixture, AStartThatFailsIsTriedAgainAtTheNextTimerStep) {
     scope.SetSweep(1001, 20, 1.0, 1000);
     {

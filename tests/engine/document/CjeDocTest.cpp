@@ -39,7 +39,7 @@ CjeDocPartCreators LoggingCreators() {
     c.digits = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("digits"); };
     c.modelData = [] { return std::make_unique<LoggedPart<CjeModelDataPart>>("modeldata"); };
     c.dialog = [] { return std::make_unique<LoggedPart<CjeDialogPart>>("dialog"); };
-    c.save = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("save"); };
+    c.save = [] { return std::make_unique<LoggedPart<CjeSavePart>>("save"); };
     c.options = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("options"); };
     c.notes = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("notes"); };
     c.movie = [] { return std::make_unique<LoggedPart<CjeMoviePart>>("movie"); };
@@ -496,7 +496,10 @@ TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
     struct Logger : CjeLoggerPart {
         void Start() override { Log("logger start"); }
         void Stop() override { Log("logger stop"); }
-        void StartReplay() override { Log("logger replay"); }
+        bool StartReplay() override {
+            Log("logger replay");
+            return true;
+        }
         void StopReplay() override { Log("logger stop replay"); }
     };
     CjeDocPartCreators creators;

@@ -140,6 +140,11 @@ TEST(CjdDFT, MatchesTheDirectSum) {
 
 TEST(CjdDFT, MatchesNumpyAtTwoToTheSixteen) {
     UPEX_REQUIRE_PROGRAM(python, "python3");
+    if (RunProgram({python, "-c", "import numpy"}) != 0) {
+        if (UnderCi())
+            FAIL() << "python3 lacks numpy under CI (scripts/install-deps.sh installs python3-numpy)";
+        GTEST_SKIP() << "python3 lacks numpy (scripts/install-deps.sh installs python3-numpy)";
+    }
     const int N = 1 << 16;
     const auto x = RandomSamples(N, 2026u);
     TempDir dir;
@@ -150,8 +155,7 @@ TEST(CjdDFT, MatchesNumpyAtTwoToTheSixteen) {
                                "import numpy as np\n"
                                "X = np.fft.fft(np.fromfile(sys.argv[1], dtype='<f8'))\n"
                                "np.stack([X.real, X.imag], 1).astype('<f8').tofile(sys.argv[2])\n";
-    ASSERT_EQ(RunProgram({python, "-c", script, dir.file("in.f64"), dir.file("out.f64")}), 0)
-        << "python3 needs numpy (scripts/install-deps.sh installs python3-numpy)";
+    ASSERT_EQ(RunProgram({python, "-c", script, dir.file("in.f64"), dir.file("out.f64")}), 0);
     const auto out = ReadBytes(dir.file("out.f64"));
     ASSERT_EQ(out.size(), 2 * bytes.size());
     std::vector<std::complex<double>> numpy(N);
