@@ -1,5 +1,6 @@
 #include "core/CxxArchiveMem.h"
 #include "core/CxxNumberFormat.h"
+#include "core/CxxRuntime.h"
 #include "engine/document/CjeChannelTime.h"
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeSOBFactory.h"
@@ -167,6 +168,17 @@ TEST_F(Scope, ALostLinkStopsTheCaptureWithOneMessage) {
 TEST_F(Scope, CommandFailuresAreReportedByTheirCode) {
     scope.Restart();
     boxes.texts.clear();
+
+    // Without memory for the ring nothing is sent.
+    BlockAllocator previous = SetBlockAllocator({[](std::size_t) -> void* { return nullptr; }, [](void*) {}});
+    const bool begun = scope.BeginCapture();
+    SetBlockAllocator(previous);
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(link.Count(141), 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], u"Not enough memory");
+    boxes.texts.clear();
+
     link.result[141] = 0x8000 | 6;
     EXPECT_FALSE(scope.BeginCapture());
     EXPECT_EQ(scope.m_state, kScopeReady);
