@@ -522,3 +522,72 @@ TEST_F(Scope, TheGeneratorAndSpectrumAreStoredWithTheScope) {
 }
 
 } // namespace
+
+namespace {
+
+// A scope as the two older layouts stored it: version 1 without the generator and the
+// input labels, version 2 without the spectrum.
+std::vector<std::uint8_t> OlderScope(CjeScope& scope, CjeDoc& doc, int version) {
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ArchiveRegisterObject(ar, &doc);
+    const char name[] = "CjeScope";
+    const std::uint16_t header[2] = {static_cast<std::uint16_t>(version), sizeof name - 1};
+    ar.RawWrite(header, 2, 2);
+    ar.RawWrite(name, 1, sizeof name - 1);
+    scope.CjeDocRoot::Serialize(ar);
+    scope.m_graph.Serialize(ar);
+    scope.m_timespan.Serialize(ar);
+    scope.m_input[0].Serialize(ar);
+    scope.m_input[1].Serialize(ar);
+    if (version >= 2)
+        scope.m_generator.Serialize(ar);
+    ar.Exchange(scope.m_inputsChosen, scope.m_durationChecked);
+    ar.Exchange(scope.m_duration, scope.m_triggerMode, scope.m_triggerInput, scope.m_triggerLevel,
+                scope.m_triggerDelay);
+    for (int i = 0; i < 2; ++i) {
+        ar.Exchange(scope.m_inputIndex[i]);
+        if (version >= 2)
+            ar.Exchange(scope.m_inputSymbol[i], scope.m_inputName[i], scope.m_inputColour[i]);
+    }
+    ar.Exchange(scope.m_state);
+    return std::vector<std::uint8_t>(ar.GetData(), ar.GetData() + ar.GetSize());
+}
+
+TEST_F(Scope, OlderStoredScopesReadWithTheirDefaults) {
+    scope.Restart();
+    CjeScopeSGFunction f = scope.m_generator.GetFunction();
+    f.on = true;
+    f.kind = CjeScopeSGFunction::kSawtooth;
+    scope.m_generator.SetFunction(f);
+    scope.m_inputName[0] = u"Stored name";
+    scope.m_duration = 30000;
+
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        const std::vector<std::uint8_t> bytes = OlderScope(scope, doc, version);
+        CjeDoc other;
+        auto& back = static_cast<CjeScope&>(other.GetScope());
+        back.m_spectrum.resolution = 9;
+        CxxArchiveMem in;
+        in.m_storing = true;
+        in.RawWrite(bytes.data(), 1, bytes.size());
+        in.m_storing = false;
+        in.Seek(0);
+        ArchiveRegisterObject(in, &other);
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+        EXPECT_EQ(back.m_duration, 30000);
+        EXPECT_EQ(back.m_spectrum.resolution, 9); // no spectrum before version 3
+        if (version == 1) {
+            // No generator stored: it stays off; the labels come from the inputs' sensors.
+            EXPECT_FALSE(back.m_generator.Function().on);
+            EXPECT_EQ(back.m_inputName[0].substr(0, 7), u"Voltage");
+        } else {
+            EXPECT_TRUE(back.m_generator.Function().Equals(f));
+            EXPECT_EQ(back.m_inputName[0], u"Stored name");
+        }
+    }
+}
+
+} // namespace
