@@ -19,6 +19,7 @@
 #include "engine/driver/records/CjdTimespan.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CjeChannel;
