@@ -490,7 +490,7 @@ void CjeChannelList::SetLimitsFromItems3(CjeChannel* channelA, CjeChannel* chann
 void CjeChannelList::SetSimpleJoin() {
     for (CjeChannel* c : Channels(*this))
         for (int line : {1, 2}) {
-            c->GetLine(line).preparedKind = 0;
+            c->GetLine(line).function.lineKind = 0;
             c->GetLine(line).Invalidate();
         }
 }
@@ -498,7 +498,7 @@ void CjeChannelList::SetSimpleJoin() {
 void CjeChannelList::SetSmoothJoin() {
     for (CjeChannel* c : Channels(*this))
         for (int line : {1, 2}) {
-            c->GetLine(line).preparedKind = 4;
+            c->GetLine(line).function.lineKind = 4;
             c->GetLine(line).Invalidate();
         }
 }
