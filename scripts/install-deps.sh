@@ -13,6 +13,10 @@ packages=(
     emf2svg librsvg2-bin imagemagick
     locales
     python3
+    # numpy checks the Fourier transform against an independent one.
+    python3-numpy
+    # Independent references for the fits, the smoothing and the spline.
+    python3-scipy
     # Independent writer and reader of RTF for the rich-text tests.
     pandoc unrtf
     # The fuzz targets (tests/fuzz, scripts/fuzz.sh) are built with clang and libFuzzer.

@@ -75,7 +75,7 @@ CxxDynamic& CjeChannelAnalog::Creator() {
 
 void CjeChannelAnalog::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    CjeChannelReal::Serialize(ar);
+    SerializeForSave(ar);
     ar.Exchange(m_input);
 }
 

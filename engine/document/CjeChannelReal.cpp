@@ -40,6 +40,15 @@ void CjeChannelReal::SerializeWithData(CxxArchive& ar, const std::function<bool(
     m_values.SerializeWithData(ar, isItemSaved);
 }
 
+void CjeChannelReal::SerializeForSave(CxxArchive& ar) {
+    if (ar.IsStoring() && m_doc && m_doc->GetSave().IsSavingZoneOnly()) {
+        const CjeSavePart& save = m_doc->GetSave();
+        SerializeWithData(ar, [&save](int item) { return save.IsItemSaved(item); });
+        return;
+    }
+    CjeChannelReal::Serialize(ar);
+}
+
 bool CjeChannelReal::PrepareReplay(int, int& length) {
     CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
     const bool armed = logger && logger->IsReplayArmed();

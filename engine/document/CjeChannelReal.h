@@ -42,6 +42,9 @@ public:
     CjeChDataReal& GetReplayCopy() { return m_replay; }
 
 protected:
+    // The real-channel part as the document is being written: only the saved items during
+    // a zone-only Save As, else everything.
+    void SerializeForSave(CxxArchive& ar);
     // The channel part and the values, shared by both ways of writing.
     void SerializeChannel(CxxArchive& ar, int& version);
 

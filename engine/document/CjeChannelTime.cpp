@@ -5,6 +5,7 @@
 #include "core/CxxNumberFormat.h"
 #include "engine/document/CjeChannelItem.h"
 #include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
 #include "engine/document/CjeDocParts.h"
 #include "engine/document/CjeSys.h"
 #include "engine/document/CjeUpdateHint.h"
@@ -122,7 +123,8 @@ void CjeChannelTime::InitNew() {
     m_scale.SetRange(range);
     m_scale.UpdateFactor();
     m_timeBase.Resize(static_cast<int>(m_values.size()));
-    const CjdTimespan own = m_timespan;
+    CjdTimespan own = m_timespan;
+    own.m_block.noLimit = CjeDefaultNoLimit();
     ApplyTimespan(own, true);
     LoadDefaultTimespan();
 }

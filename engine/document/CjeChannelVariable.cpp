@@ -33,13 +33,9 @@ CjeFormulaAccess& Access() {
 
 constexpr int kHintVariableRemoved = 29;
 
-void NoTexts(CxxArchive& ar, CjeChannelVariable&) {
-    ar.Fail(CxxArchive::kErrorFormat);
-}
-
-CjeVariableTextsSerializer& TextsSerializer() {
-    static CjeVariableTextsSerializer serializer = &NoTexts;
-    return serializer;
+CjeVariableTextsCreator& TextsCreator() {
+    static CjeVariableTextsCreator creator = nullptr;
+    return creator;
 }
 
 bool NoEditor(CjeVariableEditRequest&) {
@@ -59,9 +55,9 @@ CjeVariableEditor CjeSetVariableEditor(CjeVariableEditor editor) {
     return previous;
 }
 
-CjeVariableTextsSerializer CjeSetVariableTextsSerializer(CjeVariableTextsSerializer serializer) {
-    const CjeVariableTextsSerializer previous = TextsSerializer();
-    TextsSerializer() = serializer ? serializer : &NoTexts;
+CjeVariableTextsCreator CjeSetVariableTextsCreator(CjeVariableTextsCreator creator) {
+    const CjeVariableTextsCreator previous = TextsCreator();
+    TextsCreator() = creator;
     return previous;
 }
 
@@ -79,6 +75,8 @@ CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access) {
 
 CjeChannelVariable::CjeChannelVariable() {
     m_kind = 10;
+    if (TextsCreator())
+        m_texts = TextsCreator()();
 }
 
 CjeChannelVariable::~CjeChannelVariable() = default;
@@ -89,9 +87,9 @@ CxxDynamic& CjeChannelVariable::Creator() {
 
 void CjeChannelVariable::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
-    CjeChannelReal::Serialize(ar);
+    SerializeForSave(ar);
     if (ar.IsStoring()) {
-        TextsSerializer()(ar, *this);
+        SerializeTexts(ar);
         if (!ArchiveWriteObjectPtr(ar, m_definition))
             ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
         ar.WriteBool(m_usesStoredValues);
@@ -101,7 +99,7 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
         return;
     }
     if (version >= 5)
-        TextsSerializer()(ar, *this);
+        SerializeTexts(ar);
     // The variable owns its definition: the file holds it in place.
     CjeSOB* definition = nullptr;
     ArchiveReadObjectPtr(ar, definition);
@@ -119,6 +117,12 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
     if (version <= 3)
         m_kind = m_definition ? 22 : 10;
     m_transient = false;
+}
+
+void CjeChannelVariable::SerializeTexts(CxxArchive& ar) {
+    if (!m_texts)
+        ar.Fail(CxxArchive::kErrorFormat);
+    m_texts->Serialize(ar);
 }
 
 // --- definition and constant ---

@@ -7,6 +7,7 @@
 #include "engine/document/CjeChannelReal.h"
 
 #include <cstdint>
+#include <memory>
 
 // What a variable asks of its defining formula. Until the formula objects are built the
 // stand-in holds no tokens (no formula can be evaluated).
@@ -26,11 +27,20 @@ CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access);
 
 class CjeChannelVariable;
 
-// The variable's describing texts in its stored form, from version 5 on. Until the class
-// of those texts is built the stand-in refuses them with a format error, so that no file
-// is written or read without them.
-using CjeVariableTextsSerializer = void (*)(CxxArchive& ar, CjeChannelVariable& variable);
-CjeVariableTextsSerializer CjeSetVariableTextsSerializer(CjeVariableTextsSerializer serializer);
+// The variable's own words for comparing it with, or setting it to, a number (its rule
+// phrases). Their class belongs to the model language, which sits above the document: the
+// document only owns the table, stores it in place and asks whether it holds any.
+class CjeVariableTexts {
+public:
+    virtual ~CjeVariableTexts() = default;
+    virtual void Serialize(CxxArchive& ar) = 0;
+    virtual bool IsEmpty() const = 0;
+};
+// Makes the empty table of every new variable; the language library installs it at
+// start-up. Without one a variable has no table, and storing or reading a layout that
+// holds one fails with a format error rather than writing a file that cannot be read.
+using CjeVariableTextsCreator = std::unique_ptr<CjeVariableTexts> (*)();
+CjeVariableTextsCreator CjeSetVariableTextsCreator(CjeVariableTextsCreator creator);
 
 // What the variable editor and the model-variable wizard are given and give back.
 struct CjeVariableEditRequest {
@@ -97,7 +107,7 @@ public:
     void SetUsesStoredValues(bool on) override { m_usesStoredValues = on; }
     bool HasItems() override { return GetItemsState() != 0; }
     // 0 without items; 2 when the values follow from a formula or the step; else 1.
-    int GetItemsState();
+    int GetItemsState() override;
 
     void SetDefinition(CjeSOB* formula);
     void AttachDefinition(CjeSOB* formula);
@@ -112,6 +122,8 @@ public:
     // another object does; true when the constant was kept.
     bool ReleaseConstant();
 
+    // The rule phrases; null only when no table class was installed.
+    CjeVariableTexts* GetTexts() const { return m_texts.get(); }
     CjeSOB* GetDefinition() const { return m_definition; }
     CjeSOB* GetConstant() const { return m_constant; }
     void SetConstant(CjeSOB* constant) { m_constant = constant; }
@@ -129,6 +141,9 @@ private:
     double ValueAt(int item, bool guarded);
     void ForgetStoredValuesWhenEmpty();
 
+    void SerializeTexts(CxxArchive& ar);
+
+    std::unique_ptr<CjeVariableTexts> m_texts;
     CjeSOB* m_definition = nullptr;
     CjeSOB* m_constant = nullptr;
 };

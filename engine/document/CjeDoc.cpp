@@ -50,7 +50,7 @@ CjeDoc::CjeDoc() {
     m_digits = MakePart<CjeDocRoot>(make.digits);
     m_modelData = MakePart<CjeModelDataPart>(make.modelData);
     m_dialog = MakePart<CjeDialogPart>(make.dialog);
-    m_save = MakePart<CjeDocRoot>(make.save);
+    m_save = MakePart<CjeSavePart>(make.save);
     m_options = MakePart<CjeDocRoot>(make.options);
     m_notes = MakePart<CjeDocRoot>(make.notes);
     m_movie = MakePart<CjeMoviePart>(make.movie);
@@ -64,9 +64,10 @@ CjeDoc::CjeDoc() {
          {static_cast<CjeDocRoot*>(m_sys.get()), static_cast<CjeDocRoot*>(m_monitor.get()),
           static_cast<CjeDocRoot*>(m_graph.get()), static_cast<CjeDocRoot*>(m_table.get()),
           static_cast<CjeDocRoot*>(m_chart.get()), static_cast<CjeDocRoot*>(m_cursor.get()), m_panel.get(),
-          m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_dialog.get()), m_save.get(),
-          m_options.get(), m_notes.get(), static_cast<CjeDocRoot*>(m_movie.get()),
-          static_cast<CjeDocRoot*>(m_modelData.get()), static_cast<CjeDocRoot*>(m_scope.get())})
+          m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_dialog.get()),
+          static_cast<CjeDocRoot*>(m_save.get()), m_options.get(), m_notes.get(),
+          static_cast<CjeDocRoot*>(m_movie.get()), static_cast<CjeDocRoot*>(m_modelData.get()),
+          static_cast<CjeDocRoot*>(m_scope.get())})
         part->SetDoc(this);
 
     SelectLogger();

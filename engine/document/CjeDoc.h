@@ -93,7 +93,7 @@ public:
     CjeDocRoot& GetDigits() { return *m_digits; }
     CjeModelDataPart& GetModelData() { return *m_modelData; }
     CjeDialogPart& GetDialog() { return *m_dialog; }
-    CjeDocRoot& GetSave() { return *m_save; }
+    CjeSavePart& GetSave() { return *m_save; }
     CjeDocRoot& GetOptions() { return *m_options; }
     CjeDocRoot& GetNotes() { return *m_notes; }
     CjeMoviePart& GetMovie() { return *m_movie; }
@@ -105,6 +105,8 @@ public:
     int GetCapacity() const { return m_capacity; }
     int GetItemCount() const { return m_itemCount; }
     int GetItemsRecorded() const { return m_itemsRecorded; }
+    // A model run starts counting its recorded items again from none.
+    void ResetItemsRecorded() { m_itemsRecorded = 0; }
     CjeChannel* GetContextChannel() const { return m_contextChannel; }
     void SetContextChannel(CjeChannel* channel) { m_contextChannel = channel; }
     CjeDocOwner* GetOwner() const { return m_owner; }
@@ -169,7 +171,7 @@ private:
     std::unique_ptr<CjeDocRoot> m_digits;
     std::unique_ptr<CjeModelDataPart> m_modelData;
     std::unique_ptr<CjeDialogPart> m_dialog;
-    std::unique_ptr<CjeDocRoot> m_save;
+    std::unique_ptr<CjeSavePart> m_save;
     std::unique_ptr<CjeDocRoot> m_options;
     std::unique_ptr<CjeDocRoot> m_notes;
     std::unique_ptr<CjeMoviePart> m_movie;

@@ -15,7 +15,12 @@ void StandInSetDocumentMode(int mode) {
     g_standInDocumentMode = mode;
 }
 
-CjeProfileAccess g_profile{&StandInLabelStyle, &StandInDocumentMode, &StandInSetDocumentMode};
+int StandInDefaultNoLimit() {
+    return 0;
+}
+
+CjeProfileAccess g_profile{&StandInLabelStyle, &StandInDocumentMode, &StandInSetDocumentMode,
+                           &StandInDefaultNoLimit};
 CjeFaceStreamingQuery g_faceStreaming = nullptr;
 CjeCalendarClock g_calendar = nullptr;
 CjeDataLossDialog g_dataLoss = nullptr;
@@ -30,6 +35,7 @@ CjeProfileAccess CjeSetProfileAccess(const CjeProfileAccess& access) {
     g_profile.labelStyle = access.labelStyle ? access.labelStyle : &StandInLabelStyle;
     g_profile.documentMode = access.documentMode ? access.documentMode : &StandInDocumentMode;
     g_profile.setDocumentMode = access.setDocumentMode ? access.setDocumentMode : &StandInSetDocumentMode;
+    g_profile.defaultNoLimit = access.defaultNoLimit ? access.defaultNoLimit : &StandInDefaultNoLimit;
     return previous;
 }
 
@@ -43,6 +49,10 @@ int CjeDocumentMode() {
 
 void CjeSetDocumentMode(int mode) {
     g_profile.setDocumentMode(mode);
+}
+
+int CjeDefaultNoLimit() {
+    return g_profile.defaultNoLimit();
 }
 
 void CjeSetStandInLabelStyle(int style) {

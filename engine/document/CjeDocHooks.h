@@ -18,12 +18,16 @@ struct CjeProfileAccess {
     int (*labelStyle)() = nullptr;
     int (*documentMode)() = nullptr;
     void (*setDocumentMode)(int mode) = nullptr;
+    // The no-limit flag of the profile's default timespan (the stand-in's is 0): a new
+    // time channel takes it over the interface's defaults.
+    int (*defaultNoLimit)() = nullptr;
 };
 // Installs the access; members left null keep the stand-in. Returns the previous access.
 CjeProfileAccess CjeSetProfileAccess(const CjeProfileAccess& access);
 int CjeLabelStyle();
 int CjeDocumentMode();
 void CjeSetDocumentMode(int mode);
+int CjeDefaultNoLimit();
 // The stand-in's own values, for tests that need a style other than the default.
 void CjeSetStandInLabelStyle(int style);
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CjeChannel;
+struct CjeGraphAxes;
 class CjeSOB;
 class CjeSys;
 class CxxArchive;
@@ -142,6 +143,30 @@ public:
         mode = 0;
         factor = 0;
     }
+
+    // The analysis settings the channels' read-outs and the formulas' rates work with: half
+    // the gradient window in items (1 to 500), the spacing of the steps read-out in
+    // positions, and the snap width of a channel in its own values. Until the cursor is
+    // built, these fields answer with the cursor's defaults.
+    virtual int GetGradientSpan() { return m_gradientSpan; }
+    virtual int GetStepsDistance() { return m_stepsDistance; }
+    // For an item channel or a regularly timed time channel twice the gradient span times
+    // the item interval; for any other channel the gradient percentage of its automatic
+    // range.
+    virtual double GetSnapDistance(CjeChannel* channel);
+
+    int m_gradientSpan = 4;
+    int m_stepsDistance = 4;
+    double m_gradientPercent = 1.0;
+};
+
+// The Save As run, reduced to the question the channels ask while they are written.
+class CjeSavePart : public CjeDocRoot {
+public:
+    // True while a Save As restricted to the zone writes the document: channels that carry
+    // recorded values then write only the items it keeps.
+    virtual bool IsSavingZoneOnly() const { return false; }
+    virtual bool IsItemSaved(int) const { return true; }
 };
 
 class CjeMonitorPart : public CjeDocRoot {
@@ -172,6 +197,9 @@ public:
     // A variable that became stepped becomes the graph's x-axis channel.
     virtual void UseSteppedVariableAsX(CjeChannel*) {}
     virtual void ValidateParams() {}
+    // The channels on the active x axes and in the y slots that the operations over all
+    // channels start from; the stand-in has none.
+    virtual void GetAxes(CjeGraphAxes&) const {}
 };
 
 class CjeTablePart : public CjeDocRoot {
@@ -231,7 +259,7 @@ struct CjeDocPartCreators {
     Make<CjeDocRoot> digits;
     Make<CjeModelDataPart> modelData;
     Make<CjeDialogPart> dialog;
-    Make<CjeDocRoot> save;
+    Make<CjeSavePart> save;
     Make<CjeDocRoot> options;
     Make<CjeDocRoot> notes;
     Make<CjeMoviePart> movie;

@@ -96,7 +96,8 @@ void RegisterEngineChannelKinds() {
     CjeRegisterSOBKind(11, [] { return new CjeChannelText; });
     CjeRegisterSOBKind(12, [] { return new CjeChannelTimerBase; });
     CjeRegisterSOBKind(13, [] { return new CjeChannelTimerTime; });
-    // Variables are read from files; new ones wait for their describing texts.
+    // New variables (kind 10) are made once the language library has installed their rule
+    // phrases; until then they can only be read.
     CjeChannelVariable::Creator();
     CjeGroup::Creator();
     CjeMBar::Creator();

@@ -3,6 +3,8 @@
 #include "core/CxxArchive.h"
 #include "engine/document/CjeChannel.h"
 
+#include <algorithm>
+
 namespace {
 
 void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
@@ -33,10 +35,13 @@ void CjeFunction::Serialize(CxxArchive& ar) {
         ar.Exchange(a, b, c, aText, bText, cText, xRange, yRange, wholeRange);
         ExchangeChannel(ar, thirdChannel);
     }
-    if (version >= 3)
+    if (version >= 3) {
         ar.Exchange(smoothingPasses);
-    else if (ar.IsLoading())
+        if (ar.IsLoading())
+            smoothingPasses = std::clamp(smoothingPasses, 0, kMaxSmoothingPasses);
+    } else if (ar.IsLoading()) {
         smoothingPasses = 0;
+    }
     if (version >= 4) {
         ar.Exchange(optionA, optionB, flagC);
     } else if (ar.IsLoading()) {

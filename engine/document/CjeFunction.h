@@ -7,8 +7,10 @@
 #include "engine/document/CjeMinMax.h"
 
 #include <cstdint>
+#include <vector>
 
 class CjeChannel;
+class CjeOrder;
 class CjeSOB;
 
 // The sinusoidal estimate's record: the angular factor in, the coefficients of
@@ -58,6 +60,46 @@ public:
     // as that power.
     static int DecimalExponent(double v);
 
+    // --- coefficients and their texts ---
+    // Four significant figures with the shown decimal separator.
+    static CxxTString FormatReal4(double v);
+    // The number a coefficient text holds; 0 for an empty text.
+    static double ParseCoefficient(const CxxTString& text);
+    void WriteTexts();
+    // The dialog's up-down buttons: the coefficient as its text shows it, moved by one step.
+    void StepA(bool up);
+    void StepB(bool up);
+    void StepC(bool up);
+    void StepX0(bool up);
+
+    // --- curves and smoothing ---
+    // The function at each x under the rules of FillChannel; places of out beyond the x
+    // values are missing.
+    void EvaluateValues(const std::vector<double>& xs, std::vector<double>& out) const;
+    // The x and y ranges the fits and curves use: the analysis span's values when the
+    // channel's scale has one, else what the axis shows; both ascending.
+    void PrepareRanges();
+    // One value per position of the x channel's order: the y values inside the x range,
+    // averaged over a moving window once per smoothing pass; missing elsewhere. False when
+    // fewer than two positions lie in the x range.
+    bool Smooth(std::vector<double>& out);
+    // Writes the smoothed stretch into the channel item by item; any failure leaves the rest.
+    void SmoothIntoChannel(CjeChannel* target);
+    // The mean of the present values within the half-width of each position's x; the
+    // positions from first to last of the order, x read from the channel.
+    static void MovingAverage(const CjeOrder& order, CjeChannel* xChannel, int first, int last,
+                              const std::vector<double>& in, std::vector<double>& out, double halfWidth);
+    // Passes beyond this would only keep the drawing busy; damaged files can hold any count.
+    static constexpr std::int32_t kMaxSmoothingPasses = 1000;
+
+    // --- fits (with the analysis library, which reaches the Fourier transform) ---
+    // Least squares for kinds 0, 4 and 8, the sinusoidal fit for 9, defaults for the rest.
+    void Fit();
+    void FitSine();
+    // Narrows the bracket low < peak < high towards the smallest residual; false when a
+    // frequency has no point. The peak holds the result.
+    bool RefineFrequency(CjeSineParameters& low, CjeSineParameters& peak, CjeSineParameters& high) const;
+
     // Flag C of a function stored before it was: set for the power and exponential kinds.
     static std::int32_t DefaultFlagC(std::int32_t functionKind) {
         return functionKind == 4 || functionKind == 8 ? 1 : 0;
@@ -84,4 +126,8 @@ public:
     std::int32_t optionA = 0;
     std::int32_t optionB = 0;
     std::int32_t flagC = 0;
+
+private:
+    // Smooth, with the order positions of the stretch it wrote.
+    bool SmoothStretch(std::vector<double>& out, int& first, int& last);
 };

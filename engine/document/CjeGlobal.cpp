@@ -67,6 +67,7 @@ CjeGlobal::CjeGlobal() : m_previousProfileOwner(g_profileOwner) {
     access.labelStyle = [] { return static_cast<int>(g_profileOwner->m_user.m_label); };
     access.documentMode = [] { return static_cast<int>(g_profileOwner->m_auto.m_documentMode); };
     access.setDocumentMode = [](int mode) { g_profileOwner->m_auto.m_documentMode = mode; };
+    access.defaultNoLimit = [] { return g_profileOwner->m_user.m_timespan.m_block.noLimit; };
     m_previousProfileAccess = CjeSetProfileAccess(access);
 }
 

@@ -239,6 +239,20 @@ bool CjeFace::ReadSessionReadings(std::int32_t command) {
     return true;
 }
 
+bool CjeFace::StartTiming() {
+    if (m_busy)
+        return false;
+    // A run starts from closed gates and no time: nothing of the last run's events is left
+    // for the first read.
+    m_runRecord.timerBits = 0;
+    m_runRecord.timerDelta = 0;
+    m_runRecord.timerFailed = 0;
+    if (!SessionCommand(DriverCommand::kTimingStart))
+        return false;
+    SetBusy(true, false);
+    return true;
+}
+
 bool CjeFace::StopTiming() {
     if (!m_driver.TimingStop())
         return false;

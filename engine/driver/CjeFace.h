@@ -136,6 +136,9 @@ public:
     bool ReadLiveValues();
     bool StopSnapshot();
     bool ReadSnapshot();
+    // The interface reports light-gate events from now on, read with ReadTimerEvents; the
+    // face is busy until StopTiming.
+    bool StartTiming();
     bool StopTiming();
     bool ReadTimerEvents();
     bool SetUpRemoteLogging(RemoteRegimeRecord& record);

@@ -123,4 +123,47 @@ TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
     CjeSetInputAccess(previous);
 }
 
+// A Save Selection As restricted to the zone keeps items 1 and 3.
+class ZoneSave : public CjeSavePart {
+public:
+    bool IsSavingZoneOnly() const override { return true; }
+    bool IsItemSaved(int item) const override { return item == 1 || item == 3; }
+};
+
+TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
+    // Recorded readings must stay out of a zone-only file, and a plain save keeps them all.
+    for (const bool zoneOnly : {true, false}) {
+        {
+            SCOPED_TRACE(zoneOnly ? "zone" : "all");
+            CjeDocPartCreators creators;
+            if (zoneOnly)
+                creators.save = [] { return std::make_unique<ZoneSave>(); };
+            PartCreators scoped(std::move(creators));
+            CjeDoc doc;
+            ASSERT_TRUE(doc.SetItemCount(5));
+            auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+            ASSERT_NE(channel, nullptr);
+            for (int item = 0; item < 5; ++item)
+                channel->SetValue(item, 10.0 + item);
+
+            CxxArchiveMem out;
+            out.m_storing = true;
+            ArchiveRegisterObject(out, &doc);
+            ASSERT_TRUE(ArchiveWriteObjectPtr(out, channel));
+            CjeDoc::ReadingScope reading(&doc);
+            CxxArchiveMem in;
+            LoadInto(in, Stored(out));
+            ArchiveRegisterObject(in, &doc);
+            CjeChannelAnalog* loaded = nullptr;
+            ArchiveReadObjectPtr(in, loaded);
+            std::unique_ptr<CjeChannelAnalog> back(loaded);
+            ASSERT_NE(back, nullptr);
+            for (int item = 0; item < 5; ++item) {
+                const bool kept = !zoneOnly || item == 1 || item == 3;
+                EXPECT_EQ(back->GetValue(item), kept ? 10.0 + item : -999999.0) << item;
+            }
+        }
+    }
+}
+
 } // namespace

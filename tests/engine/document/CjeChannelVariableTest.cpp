@@ -250,12 +250,21 @@ public:
     void Serialize(CxxArchive& ar) override { ar.SerializeClass(Creator()); }
 };
 
-// The texts double: one int32 in place of the describing texts.
+// The texts double: one int32 in place of the rule phrases.
+class MarkerTexts : public CjeVariableTexts {
+public:
+    void Serialize(CxxArchive& ar) override {
+        std::int32_t marker = 77;
+        ar.Exchange(marker);
+        if (marker != 77)
+            ar.Fail(CxxArchive::kErrorFormat);
+    }
+    bool IsEmpty() const override { return true; }
+    static std::unique_ptr<CjeVariableTexts> Make() { return std::make_unique<MarkerTexts>(); }
+};
+
 void CountTexts(CxxArchive& ar, CjeChannelVariable&) {
-    std::int32_t marker = 77;
-    ar.Exchange(marker);
-    if (marker != 77)
-        ar.Fail(CxxArchive::kErrorFormat);
+    MarkerTexts().Serialize(ar);
 }
 
 // A stored variable of the version, written field by field from its layout table.
@@ -285,7 +294,7 @@ channel_bytes::Bytes OldVariable(CjeChannelVariable& v, int version, bool withDe
 
 TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
     StoredFormula::Creator();
-    const CjeVariableTextsSerializer previous = CjeSetVariableTextsSerializer(&CountTexts);
+    const CjeVariableTextsCreator previous = CjeSetVariableTextsCreator(&MarkerTexts::Make);
     struct Case {
         int version;
         bool definition;
@@ -330,12 +339,14 @@ TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
     EXPECT_TRUE(back.GetUsesStoredValues());
     EXPECT_EQ(back.m_spareValue, 2.5);
 
-    // Without the describing texts nothing is written.
-    CjeSetVariableTextsSerializer(previous);
+    // A variable made without a table of rule phrases is never written.
+    CjeSetVariableTextsCreator(nullptr);
+    CjeChannelVariable bare;
     CxxArchiveMem refused;
     refused.m_storing = true;
-    ArchiveRegisterObject(refused, &v);
-    EXPECT_ANY_THROW(v.Serialize(refused));
+    ArchiveRegisterObject(refused, &bare);
+    EXPECT_ANY_THROW(bare.Serialize(refused));
+    CjeSetVariableTextsCreator(previous);
 }
 
 // The editor double: turns the variable stepped (kind 21) or asks for its deletion.

@@ -39,7 +39,7 @@ CjeDocPartCreators LoggingCreators() {
     c.digits = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("digits"); };
     c.modelData = [] { return std::make_unique<LoggedPart<CjeModelDataPart>>("modeldata"); };
     c.dialog = [] { return std::make_unique<LoggedPart<CjeDialogPart>>("dialog"); };
-    c.save = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("save"); };
+    c.save = [] { return std::make_unique<LoggedPart<CjeSavePart>>("save"); };
     c.options = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("options"); };
     c.notes = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("notes"); };
     c.movie = [] { return std::make_unique<LoggedPart<CjeMoviePart>>("movie"); };

@@ -142,3 +142,70 @@ TEST(CjeFunction, CurrentVersionRoundTripsByteForByte) {
     read.Serialize(again);
     EXPECT_EQ(again.bytes, out.bytes);
 }
+
+TEST(CjeFunction, AStoredSmoothingCountOutsideItsBoundsLoadsClamped) {
+    for (const auto& [stored, loaded] :
+         {std::pair{INT32_MAX, 1000}, std::pair{-7, 0}, std::pair{1000, 1000}}) {
+        CjeFunction f;
+        f.smoothingPasses = stored;
+        VectorArchive out(true);
+        f.Serialize(out);
+        VectorArchive in(out.bytes);
+        CjeFunction read;
+        read.Serialize(in);
+        EXPECT_EQ(read.smoothingPasses, loaded) << stored;
+        EXPECT_EQ(in.pos, in.bytes.size());
+    }
+}
+
+TEST(CjeFunction, FilesWithoutFlagCTakeItFromTheKind) {
+    // Versions 2 and 3 store the kind; version 1 stores nothing, so the kind already held
+    // decides.
+    for (int version : {1, 2, 3}) {
+        for (int kind : {0, 4, 8, 9}) {
+            CjeFunction source;
+            source.functionKind = kind;
+            VectorArchive out(true);
+            WriteHeader(out, "CjeFunction", version);
+            if (version >= 2) {
+                out.WriteInt32(source.lineKind);
+                out.WriteInt32(source.functionKind);
+                ArchiveWriteObjectPtr(out, source.xChannel);
+                ArchiveWriteObjectPtr(out, source.yChannel);
+                out.Exchange(source.a, source.b, source.c, source.aText, source.bText, source.cText,
+                             source.xRange, source.yRange, source.wholeRange);
+                ArchiveWriteObjectPtr(out, source.thirdChannel);
+            }
+            if (version >= 3)
+                out.WriteInt32(source.smoothingPasses);
+            VectorArchive in(out.bytes);
+            CjeFunction read;
+            read.functionKind = kind;
+            read.flagC = 7;
+            read.optionA = 7;
+            read.Serialize(in);
+            EXPECT_EQ(in.pos, in.bytes.size());
+            EXPECT_EQ(read.flagC, kind == 4 || kind == 8 ? 1 : 0) << version << " " << kind;
+            EXPECT_EQ(read.optionA, 0);
+        }
+    }
+}
+
+TEST(CjeFunction, CopyingTakesEveryField) {
+    TestChannel x, y, third;
+    const CjeFunction source = Busy(&x, &y, &third);
+    CjeFunction copy;
+    copy = source;
+    // Whatever the archive stores must be the same in both, byte for byte.
+    auto bytes = [&](const CjeFunction& f) {
+        VectorArchive out(true);
+        for (CjeChannel* c :
+             {static_cast<CjeChannel*>(&x), static_cast<CjeChannel*>(&y), static_cast<CjeChannel*>(&third)})
+            ArchiveRegisterObject(out, c);
+        CjeFunction(f).Serialize(out);
+        return out.bytes;
+    };
+    EXPECT_EQ(bytes(copy), bytes(source));
+    EXPECT_NE(bytes(CjeFunction()), bytes(source));
+    EXPECT_EQ(copy.thirdChannel, &third);
+}

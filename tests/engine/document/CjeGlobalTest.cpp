@@ -1,5 +1,6 @@
 #include "engine/document/CjeGlobal.h"
 
+#include "engine/document/CjeChannelTime.h"
 #include "engine/document/CjeTextTable.h"
 #include "engine/driver/records/CjdHostCallback.h"
 #include "framework/CaaGraphDC.h"
@@ -203,6 +204,19 @@ TEST_F(EngineGlobal, DocumentsReadTheLabelStyleAndModeOfItsProfile) {
     }
     EXPECT_EQ(CjeLabelStyle(), standInLabel);
     EXPECT_EQ(CjeDocumentMode(), standInMode);
+}
+
+TEST_F(EngineGlobal, ANewTimeChannelTakesTheNoLimitFlagOfTheProfilesTimespan) {
+    for (const int flag : {1, 0}) {
+        CjeGlobal global;
+        global.GetProfile()->m_user.m_timespan.m_block.noLimit = flag;
+        CjeChannelTime time;
+        time.InitNew();
+        EXPECT_EQ(time.GetTimespan().m_block.noLimit, flag);
+    }
+    CjeChannelTime time;
+    time.InitNew();
+    EXPECT_EQ(time.GetTimespan().m_block.noLimit, 0) << "the stand-in without a profile";
 }
 
 TEST_F(EngineGlobal, InterfaceErrorCodesShowTheirMessages) {

@@ -1,0 +1,509 @@
+#include "engine/acquisition/CjeScopeSpectrum.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "core/CxxNumberFormat.h"
+#include "core/CxxRuntime.h"
+#include "core/CxxSID.h"
+#include "engine/acquisition/CjeScopeHost.h"
+#include "engine/acquisition/CjeScopeSG.h"
+#include "engine/driver/records/CjdRecords.h"
+#include "engine/driver/records/CjdTimespan.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr double kMissing = -999999.0;
+constexpr double kFrequencyFitLimit = 2000;
+// Below this length the spectrum is no use; halving stops there.
+constexpr std::int32_t kShortestLength = 16;
+
+bool IsValid(double v) {
+    return v != -999999.0 && v != -999999.9;
+}
+
+// Requested ranges are kept to three figures, ascending and never below zero: amplitudes
+// and frequencies have no negative side to show.
+bool NormaliseNonNegative(CaaGraphScaleMinMax& range, int decimals) {
+    range.m_min = RoundNearestFigures(range.m_min, 3);
+    range.m_max = RoundNearestFigures(range.m_max, 3);
+    range.MakeAscending();
+    if (range.m_min < 0)
+        range.m_min = 0;
+    if (range.m_max <= range.m_min)
+        range.EnsureMinimumWidth(decimals);
+    return true;
+}
+
+double ValueAt(const double* values, std::int32_t count, int i) {
+    if (values == nullptr || i < 0 || i >= count)
+        return kMissing;
+    return values[i];
+}
+} // namespace
+
+// --- axes -------------------------------------------------------------------------------
+
+CjeScopeSpectrumY::CjeScopeSpectrumY() = default;
+
+CxxDynamic& CjeScopeSpectrumY::Creator() {
+    return CxxDynamicCreator<CjeScopeSpectrumY>::Instance("CjeScopeSpectrumY");
+}
+
+void CjeScopeSpectrumY::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    CaaGraphScale::Serialize(ar);
+    ar.Exchange(storedWord);
+}
+
+int CjeScopeSpectrumY::GetDecimals() const {
+    const double w = std::fabs(m_visible.Width());
+    if (w == 0)
+        return 4;
+    return std::clamp(3 - static_cast<int>(std::lround(std::log10(w))), 0, 4);
+}
+
+bool CjeScopeSpectrumY::EnsureMinimumWidth(CaaGraphScaleMinMax& range) const {
+    return NormaliseNonNegative(range, GetDecimals());
+}
+
+COLORREF CjeScopeSpectrumY::GetColour() const {
+    if (spectrum == nullptr || spectrum->IsShown() || spectrum->scope == nullptr)
+        return kNoColour;
+    return static_cast<COLORREF>(spectrum->scope->GetInputColour(inputNumber));
+}
+
+double CjeScopeSpectrumY::GetValue(int i) const {
+    return ValueAt(values, count, i);
+}
+
+void CjeScopeSpectrumY::GetName(CxxTString& text) const {
+    if (spectrum != nullptr && spectrum->IsShown()) {
+        text.LoadResourceText(IDS_SPECTRUM_AMPLITUDE);
+        return;
+    }
+    text.LoadResourceText(IDS_SPECTRUM_AMPLITUDE_FOR);
+    text += u" ";
+    if (spectrum != nullptr && spectrum->scope != nullptr)
+        text += spectrum->scope->GetInputName(inputNumber);
+}
+
+CjeScopeSpectrumX::CjeScopeSpectrumX() {
+    name.LoadResourceText(IDS_SPECTRUM_FREQUENCY);
+    units.LoadResourceText(IDS_SPECTRUM_HZ);
+    SetAllRanges(*this, 0, kFrequencyFitLimit);
+}
+
+CxxDynamic& CjeScopeSpectrumX::Creator() {
+    return CxxDynamicCreator<CjeScopeSpectrumX>::Instance("CjeScopeSpectrumX");
+}
+
+void CjeScopeSpectrumX::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    CaaGraphScale::Serialize(ar);
+}
+
+int CjeScopeSpectrumX::GetDecimals() const {
+    if (values == nullptr || count < 2 || !IsValid(values[0]) || !IsValid(values[1]))
+        return 0;
+    return DecimalPlacesForValue(values[1] - values[0], true) + 1;
+}
+
+bool CjeScopeSpectrumX::EnsureMinimumWidth(CaaGraphScaleMinMax& range) const {
+    return NormaliseNonNegative(range, GetDecimals());
+}
+
+double CjeScopeSpectrumX::GetValue(int i) const {
+    return ValueAt(values, count, i);
+}
+
+CxxDynamic& CjeScopeSpectrumR::Creator() {
+    return CxxDynamicCreator<CjeScopeSpectrumR>::Instance("CjeScopeSpectrumR");
+}
+
+void CjeScopeSpectrumR::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    CaaGraphScale::Serialize(ar);
+}
+
+// --- spectrum ---------------------------------------------------------------------------
+
+CjeScopeSpectrum::CjeScopeSpectrum() {
+    magnitudeAxis.spectrum = this;
+}
+
+CjeScopeSpectrum::~CjeScopeSpectrum() {
+    transform.Stop();
+    FreeWork();
+    FreeShown();
+}
+
+CxxDynamic& CjeScopeSpectrum::Creator() {
+    return CxxDynamicCreator<CjeScopeSpectrum>::Instance("CjeScopeSpectrum");
+}
+
+void CjeScopeSpectrum::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    magnitudeAxis.Serialize(ar);
+    if (ar.IsStoring()) {
+        frequencyAxis.Serialize(ar);
+        ar.WriteBool(enabled);
+        ar.WriteInt32(resolution);
+        ar.WriteBool(ofGenerator);
+        return;
+    }
+    if (version < 2) {
+        CjeScopeSpectrumY dropped;
+        dropped.Serialize(ar);
+    }
+    frequencyAxis.Serialize(ar);
+    enabled = ar.ReadBool();
+    // A damaged length would ask for 2^31 points or none at all.
+    SetResolution(ar.ReadInt32());
+    ofGenerator = version >= 2 ? ar.ReadBool() : false;
+}
+
+void CjeScopeSpectrum::SetResolution(std::int32_t power) {
+    resolution = std::clamp(power, kMinResolution, kMaxResolution);
+}
+
+bool CjeScopeSpectrum::IsShown() const {
+    return ofGenerator && scope != nullptr && scope->GetGenerator().Function().on;
+}
+
+void CjeScopeSpectrum::FreeWork() {
+    FreeBlock(workMagnitudes);
+    FreeBlock(workFrequencies);
+}
+
+void CjeScopeSpectrum::FreeShown() {
+    FreeBlock(shownMagnitudes);
+    FreeBlock(shownFrequencies);
+    magnitudeAxis.values = nullptr;
+    magnitudeAxis.count = 0;
+    frequencyAxis.values = nullptr;
+    frequencyAxis.count = 0;
+    order.m_count = 0;
+}
+
+void CjeScopeSpectrum::DropTransform() {
+    FreeWork();
+    transform.Reset();
+    length = 0;
+    bins = 0;
+}
+
+bool CjeScopeSpectrum::EnsureBuffers() {
+    std::int32_t N = resolution < 2 ? 2 : std::int32_t{1} << std::min(resolution, kMaxResolution);
+    if (N == length && workMagnitudes != nullptr)
+        return true;
+    DropTransform();
+    // Memory may be short for the longest transforms; a coarser spectrum beats none.
+    for (; N >= kShortestLength; N /= 2) {
+        const std::size_t bytes = static_cast<std::size_t>(N / 2 + 1) * sizeof(double);
+        if (AllocateBlock(workMagnitudes, bytes) && AllocateBlock(workFrequencies, bytes) &&
+            transform.SetSize(N)) {
+            length = N;
+            bins = N / 2 + 1;
+            return true;
+        }
+        DropTransform();
+    }
+    return false;
+}
+
+void CjeScopeSpectrum::TakeRequests() {
+    fitFrequency = requestFitFrequency;
+    expandFrequency = requestExpandFrequency;
+    fitMagnitude = requestFitMagnitude;
+    expandMagnitude = requestExpandMagnitude;
+    requestFitFrequency = requestExpandFrequency = requestFitMagnitude = requestExpandMagnitude = false;
+}
+
+void CjeScopeSpectrum::FillFrequencies() {
+    for (std::int32_t k = 0; k < bins; ++k)
+        workFrequencies[k] = sampleInterval != 0 ? k / (sampleInterval * length) : kMissing;
+}
+
+bool CjeScopeSpectrum::Recalculate() {
+    TakeRequests();
+    if (scope == nullptr || !EnsureBuffers())
+        return false;
+    const ScopeFrameRecord& frame = scope->GetWorkingFrame();
+    const std::int32_t n = std::clamp(frame.count, 0, ScopeFrameRecord::kPoints);
+    sampleCount = n;
+    decimation = n > length ? n / length : 1;
+    sampleInterval = ScaleByRatio(static_cast<double>(frame.timeStep) * decimation, frame.timeUnit, 1);
+    FillFrequencies();
+    if (frame.inputCount >= 1 && n > 0) {
+        if (decimation > 1)
+            transform.SetInputDecimated(frame.values0, n, decimation);
+        else
+            transform.SetInput(frame.values0, n);
+    } else {
+        transform.SetInput(nullptr, 0);
+    }
+    return transform.Start();
+}
+
+bool CjeScopeSpectrum::RecalculateLong() {
+    TakeRequests();
+    if (scope == nullptr || !EnsureBuffers())
+        return false;
+    const TimespanBlock& span = scope->GetTimespan().m_block;
+    const std::int32_t n = std::max(span.items, 0);
+    const double period = ScaleByRatio(span.itemPeriod, span.itemUnit, 1);
+    decimation = 1;
+    if (n < length) {
+        sampleInterval = period;
+        sampleCount = n;
+    } else {
+        sampleInterval = (n / length) * period;
+        sampleCount = length;
+    }
+    FillFrequencies();
+    const CjeScopeSGFunction wave = scope->GetGenerator().GetFunction();
+    std::vector<double> samples;
+    bool usable = true;
+    try {
+        samples.resize(sampleCount);
+    } catch (const std::bad_alloc&) {
+        usable = false;
+    }
+    for (std::int32_t i = 0; usable && i < sampleCount; ++i) {
+        samples[i] = wave.Evaluate(i * sampleInterval);
+        // A wave without values has no spectrum; its missing marks would show as a huge mean.
+        usable = IsValid(samples[i]);
+    }
+    transform.SetInput(usable ? samples.data() : nullptr, usable ? sampleCount : 0);
+    return transform.Start();
+}
+
+bool CjeScopeSpectrum::Update() {
+    if (!transform.IsRunning())
+        return false;
+    if (!transform.IsFinished())
+        return true;
+    if (resetPending) {
+        resetPending = false;
+        transform.Stop();
+        DropTransform();
+        return false;
+    }
+    const std::int32_t N = length;
+    const std::int32_t used = transform.GetUsed();
+    const double* re = transform.GetRe();
+    const double* im = transform.GetIm();
+    for (std::int32_t k = 0; k < bins; ++k) {
+        const double size = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+        if (used <= 0)
+            workMagnitudes[k] = kMissing; // nothing was sampled: there is no amplitude to show
+        else if (k == 0 || k == N / 2)
+            workMagnitudes[k] = size / N;
+        else
+            workMagnitudes[k] = size * 2 / used;
+    }
+    transform.Stop();
+
+    FreeShown();
+    shownMagnitudes = workMagnitudes;
+    shownFrequencies = workFrequencies;
+    workMagnitudes = nullptr;
+    workFrequencies = nullptr;
+    magnitudeAxis.values = shownMagnitudes;
+    magnitudeAxis.count = bins;
+    magnitudeAxis.inputNumber = 0;
+    frequencyAxis.values = shownFrequencies;
+    frequencyAxis.count = bins;
+    order.m_count = bins;
+    const std::int32_t published = bins;
+    DropTransform();
+
+    double magnitudeMax = 0;
+    for (std::int32_t k = 1; k < published; ++k) {
+        if (IsValid(shownMagnitudes[k]) && shownMagnitudes[k] > magnitudeMax)
+            magnitudeMax = shownMagnitudes[k];
+    }
+    if (magnitudeMax == 0)
+        magnitudeMax = 100;
+    double frequencyMax = published > 0 ? shownFrequencies[published - 1] : kMissing;
+    if (!IsValid(frequencyMax) || frequencyMax == 0)
+        frequencyMax = kFrequencyFitLimit;
+    bool changed = Rescale(frequencyAxis, frequencyMax, std::min(frequencyMax, kFrequencyFitLimit),
+                           fitFrequency, expandFrequency);
+    changed = Rescale(magnitudeAxis, magnitudeMax, magnitudeMax, fitMagnitude, expandMagnitude) || changed;
+    fitFrequency = expandFrequency = fitMagnitude = expandMagnitude = false;
+    if (scope != nullptr)
+        scope->RedrawSpectrum(changed);
+    return false;
+}
+
+bool CjeScopeSpectrum::Rescale(CaaGraphScale& axis, double dataMax, double fitMax, bool fit, bool expand) {
+    bool changed = false;
+    if (fit) {
+        const CaaGraphScaleMinMax wanted(0, fitMax);
+        if (!(axis.GetVisibleRange() == wanted)) {
+            SetAllRanges(axis, 0, fitMax);
+            changed = true;
+        }
+    }
+    if (expand) {
+        CaaGraphScaleMinMax range = axis.GetVisibleRange();
+        const double shownMax = range.m_max;
+        bool widen = false;
+        if (dataMax > shownMax || (dataMax > 0 && shownMax > 3 * dataMax)) {
+            range.m_max = 1.25 * dataMax;
+            widen = true;
+        }
+        if (range.m_min > 0) {
+            range.m_min = 0;
+            widen = true;
+        }
+        if (widen) {
+            axis.EnsureMinimumWidth(range);
+            SetAllRanges(axis, range.m_min, range.m_max);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool CjeScopeSpectrum::Kick() {
+    pendingInput = false;
+    pendingGenerator = false;
+    const bool generator = IsShown();
+    bool& pending = generator ? pendingGenerator : pendingInput;
+    if (Update()) {
+        pending = true;
+        return false;
+    }
+    // A start that fails is tried again at the next timer step.
+    const bool started = generator ? RecalculateLong() : Recalculate();
+    pending = !started;
+    return started;
+}
+
+void CjeScopeSpectrum::OnNewData() {
+    if (!enabled)
+        return;
+    if (IsShown()) {
+        if (!Update() && pendingGenerator) {
+            pendingGenerator = false;
+            pendingGenerator = !RecalculateLong();
+        }
+        return;
+    }
+    requestExpandMagnitude = true;
+    if (Update()) {
+        pendingInput = true;
+        return;
+    }
+    pendingInput = false;
+    pendingInput = !Recalculate();
+}
+
+void CjeScopeSpectrum::OnIdle() {
+    if (!enabled || Update())
+        return;
+    if (IsShown()) {
+        if (pendingGenerator) {
+            pendingGenerator = false;
+            pendingGenerator = !RecalculateLong();
+        }
+    } else if (pendingInput) {
+        pendingInput = false;
+        pendingInput = !Recalculate();
+    }
+}
+
+void CjeScopeSpectrum::Refresh() {
+    if (!enabled)
+        return;
+    requestExpandMagnitude = true;
+    const bool generator = IsShown();
+    if (!Update()) {
+        pendingGenerator = false;
+        if (generator)
+            pendingGenerator = !RecalculateLong();
+    } else if (generator) {
+        pendingGenerator = true;
+    }
+}
+
+void CjeScopeSpectrum::RequestReset() {
+    if (!enabled)
+        return;
+    requestExpandMagnitude = true;
+    if (transform.IsRunning())
+        resetPending = true;
+    Kick();
+}
+
+void CjeScopeSpectrum::AfterSettings() {
+    if (!enabled)
+        return;
+    requestFitMagnitude = true;
+    Kick();
+}
+
+void CjeScopeSpectrum::AfterRestart() {
+    if (!enabled)
+        return;
+    requestExpandMagnitude = true;
+    Kick();
+}
+
+void CjeScopeSpectrum::SetEnabled(bool on) {
+    if (on) {
+        enabled = true;
+        requestFitMagnitude = true;
+        requestFitFrequency = true;
+        Kick();
+        return;
+    }
+    if (enabled)
+        StopAndFree();
+    enabled = false;
+}
+
+void CjeScopeSpectrum::Clear() {
+    if (enabled)
+        StopAndFree();
+}
+
+void CjeScopeSpectrum::StopAndFree() {
+    // Joining the worker is the wait; its result is thrown away with everything else.
+    transform.Stop();
+    resetPending = false;
+    DropTransform();
+    FreeShown();
+}
+
+void CjeScopeSpectrum::ClearShown() {
+    FreeShown();
+}
+
+void CjeScopeSpectrum::FillSID(CxxSID& table) const {
+    table.Clear();
+    const std::int32_t rows = frequencyAxis.GetValueCount();
+    table.SetSize(2, rows);
+    const CaaGraphScale* axes[2] = {&frequencyAxis, &magnitudeAxis};
+    for (int c = 0; c < 2; ++c) {
+        CxxSIDCol& column = table.m_columns[c];
+        axes[c]->GetName(column.m_name);
+        axes[c]->GetUnits(column.m_units);
+        column.m_textColumn = false;
+        column.m_timeColumn = false;
+        const int figures = axes[c]->GetDecimals();
+        for (std::int32_t r = 0; r < rows; ++r) {
+            const double v = axes[c]->GetValue(r);
+            if (IsValid(v))
+                column.m_values[r].Format(u"%.*f", figures, v);
+            else
+                column.m_values[r].clear();
+        }
+    }
+}

@@ -1,0 +1,218 @@
+// Computing a line's points: the grid of an x channel, function curves on it, smoothed
+// data and the natural cubic spline through the data.
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeLine.h"
+#include "engine/document/CjeSentinels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+bool IsPresent(double v) {
+    return !CjeIsSentinel(v) && !std::isnan(v);
+}
+
+// Below this (the single-precision epsilon) a knot interval counts as a single x.
+constexpr double kTinyInterval = 1.1920929e-7;
+
+double Slope(double dy, double dx) {
+    return dx == 0 ? 0.0 : dy / dx;
+}
+
+// The x channel's grid, built when it is not valid. A first line that was prepared as a
+// line of kind 0 counts as valid without holding a grid, so the count is checked too.
+bool EnsureGrid(CjeLine& grid) {
+    if (grid.valid && grid.points.size() == static_cast<std::size_t>(kCjeGridPoints))
+        return true;
+    return grid.BuildGrid();
+}
+
+} // namespace
+
+int CjeLine::KindToPrepare(CjeChannel* graphX, bool splineAllowed) const {
+    const int kind = function.lineKind;
+    if (kind >= 1 && kind <= 3 && graphX != function.xChannel)
+        return splineAllowed ? 4 : 0;
+    return kind;
+}
+
+bool CjeLine::EnsurePrepared(CjeChannel* graphX, bool splineAllowed) {
+    if (valid && preparedKind == KindToPrepare(graphX, splineAllowed))
+        return true;
+    return Prepare(graphX, splineAllowed);
+}
+
+bool CjeLine::Prepare(CjeChannel* graphX, bool splineAllowed) {
+    valid = false;
+    preparedKind = function.lineKind;
+    const int kind = function.lineKind;
+    try {
+        if (kind < 0 || kind > 4)
+            return false;
+        if (kind == 0) {
+            valid = true;
+            return true;
+        }
+        if (!graphX)
+            return false;
+        if (kind == 4)
+            return BuildSpline(graphX->GetValidOrder(), graphX, GetChannel());
+        if (graphX == function.xChannel)
+            return kind == 3 ? BuildSmoothed() : BuildFunctionCurve();
+        if (splineAllowed) {
+            preparedKind = 4;
+            return BuildSpline(graphX->GetValidOrder(), graphX, GetChannel());
+        }
+        preparedKind = 0;
+        valid = true;
+        return true;
+    } catch (const std::exception&) {
+        points.clear();
+        valid = false;
+        return false;
+    }
+}
+
+bool CjeLine::BuildGrid() {
+    valid = false;
+    CjeChannel* owner = GetChannel();
+    if (!owner)
+        return false;
+    const CjeMinMaxReal& shown = owner->GetScale().GetShownRange();
+    if (!IsPresent(shown.min) || !IsPresent(shown.max))
+        return false;
+    try {
+        points.resize(kCjeGridPoints);
+        const double step = (shown.max - shown.min) / (kCjeGridPoints - 1);
+        for (int k = 0; k < kCjeGridPoints - 1; ++k)
+            points[static_cast<std::size_t>(k)] = shown.min + k * step;
+        points.back() = shown.max;
+    } catch (const std::exception&) {
+        points.clear();
+        return false;
+    }
+    valid = true;
+    return true;
+}
+
+bool CjeLine::BuildSmoothed() {
+    valid = function.Smooth(points);
+    return valid;
+}
+
+bool CjeLine::BuildFunctionCurve() {
+    CjeChannel* x = function.xChannel;
+    if (!x)
+        return false;
+    CjeLine& grid = x->GetLine(0);
+    // The grid line holds x values, never a curve of its own on them.
+    if (&grid == this)
+        return false;
+    if (!EnsureGrid(grid))
+        return false;
+    function.EvaluateValues(grid.points, points);
+    points.resize(grid.points.size());
+    valid = true;
+    return true;
+}
+
+bool CjeLine::BuildSpline(const CjeOrder& order, CjeChannel* xChannel, CjeChannel* yChannel) {
+    valid = false;
+    if (!xChannel || !yChannel)
+        return false;
+    try {
+        CjeLine& grid = xChannel->GetLine(0);
+        if (&grid == this)
+            return false;
+        if (!EnsureGrid(grid))
+            return false;
+        std::vector<Pair> knots;
+        CollectPairs(order, xChannel, yChannel, knots);
+        if (knots.size() < 2) {
+            points.clear();
+            return false;
+        }
+        // An order that runs downwards gives the knots from the largest x.
+        if (knots.front().first > knots.back().first)
+            std::reverse(knots.begin(), knots.end());
+        std::vector<double> y2;
+        SplineSecondDerivatives(knots, y2);
+        EvaluateSpline(knots, y2, grid.points, points);
+    } catch (const std::exception&) {
+        points.clear();
+        return false;
+    }
+    valid = true;
+    return true;
+}
+
+void CjeLine::CollectPairs(const CjeOrder& order, CjeChannel* xChannel, CjeChannel* yChannel,
+                           std::vector<Pair>& pairs) {
+    pairs.clear();
+    const int count = order.GetVisibleCount();
+    pairs.reserve(static_cast<std::size_t>(count));
+    for (int p = 0; p < count; ++p) {
+        const int item = order.ItemAtPosition(p);
+        const double x = xChannel->GetValue(item);
+        const double y = yChannel->GetValue(item);
+        if (IsPresent(x) && IsPresent(y))
+            pairs.emplace_back(x, y);
+    }
+}
+
+void CjeLine::SplineSecondDerivatives(const std::vector<Pair>& knots, std::vector<double>& y2) {
+    const std::size_t n = knots.size();
+    y2.assign(n, 0.0);
+    if (n < 3)
+        return;
+    // The tridiagonal system of the natural spline, solved forwards and back substituted;
+    // both ends keep a second derivative of 0.
+    std::vector<double> u(n, 0.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double xl = knots[i - 1].first;
+        const double x = knots[i].first;
+        const double xr = knots[i + 1].first;
+        const double span = xr - xl;
+        const double sig = span == 0 ? 0.0 : (x - xl) / span;
+        const double p = sig * y2[i - 1] + 2;
+        y2[i] = (sig - 1) / p;
+        const double jump = Slope(knots[i + 1].second - knots[i].second, xr - x) -
+                            Slope(knots[i].second - knots[i - 1].second, x - xl);
+        u[i] = (Slope(6 * jump, span) - sig * u[i - 1]) / p;
+    }
+    y2[n - 1] = 0;
+    for (std::size_t k = n - 1; k-- > 0;)
+        y2[k] = y2[k] * y2[k + 1] + u[k];
+}
+
+void CjeLine::EvaluateSpline(const std::vector<Pair>& knots, const std::vector<double>& y2,
+                             const std::vector<double>& grid, std::vector<double>& out) {
+    out.assign(grid.size(), kCjeMissing);
+    if (knots.empty())
+        return;
+    const double first = knots.front().first;
+    const double last = knots.back().first;
+    if (knots.size() == 1) {
+        for (std::size_t g = 0; g < grid.size(); ++g)
+            if (grid[g] == first)
+                out[g] = knots.front().second;
+        return;
+    }
+    auto above = [](double x, const Pair& knot) { return x < knot.first; };
+    for (std::size_t g = 0; g < grid.size(); ++g) {
+        const double x = grid[g];
+        if (!(x >= first && x <= last))
+            continue;
+        // The knot interval holding x: the last knot at or below it, kept off the end.
+        auto it = std::upper_bound(knots.begin(), knots.end(), x, above);
+        std::size_t i = static_cast<std::size_t>(it - knots.begin());
+        i = std::min(i == 0 ? 0 : i - 1, knots.size() - 2);
+        const double h = knots[i + 1].first - knots[i].first;
+        const double t = std::fabs(h) < kTinyInterval ? 0.0 : (x - knots[i].first) / h;
+        const double s = 1 - t;
+        out[g] = s * knots[i].second + t * knots[i + 1].second +
+                 ((s * s * s - s) * y2[i] + (t * t * t - t) * y2[i + 1]) * h * h / 6;
+    }
+}

@@ -1,0 +1,112 @@
+// The discrete Fourier transform of real samples with a power-of-two length. The scope
+// spectrum runs it on a worker thread of its own and polls for the result; the curve fits
+// use the synchronous estimates for a first guess at a sinusoid.
+//
+// X[k] = sum x[n] e^(-2 pi i k n / N), unnormalised, left in re[k] + i im[k] for every
+// k < N. Before the transform the buffers hold the real samples in pairs: x[2i] in re[i]
+// and x[2i + 1] in im[i], which is the half-length complex sequence the method starts from.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class CjdDFT {
+public:
+    CjdDFT() = default;
+    virtual ~CjdDFT();
+    CjdDFT(const CjdDFT&) = delete;
+    CjdDFT& operator=(const CjdDFT&) = delete;
+
+    // Counts 0 and the sample buffers freed. A worker must have been stopped first.
+    void Reset();
+    // The largest power of two not above n; 0 for n < 1.
+    static std::int32_t LargestPowerOfTwo(std::int32_t n);
+    // N = LargestPowerOfTwo(n) and the buffers for it; false, with nothing held, when
+    // memory runs out or n < 1.
+    bool SetSize(std::int32_t n);
+
+    // Places n samples; the places beyond them take their mean so that the padding adds no
+    // jump to zero.
+    void SetInput(const double* values, std::int32_t n);
+    // Places every c-th of n samples, padded with the mean of all n.
+    void SetInputDecimated(const double* values, std::int32_t n, std::int32_t c);
+
+    // Runs the transform on a worker thread. False, and not running, when there are no
+    // buffers or the thread cannot be made.
+    bool Start();
+    bool IsRunning() const { return m_running; }
+    // Once true the worker has written its last result; the buffers may be read.
+    bool IsFinished() const { return m_finished.load(std::memory_order_acquire); }
+    // Waits for the worker (if any) to end; afterwards neither running nor finished.
+    void Stop();
+
+    // The transform on the calling thread.
+    void Transform();
+
+    // Finds the strongest sinusoid of n samples through a transform of length N (the
+    // samples are decimated when there are more of them). Frequencies are in cycles per
+    // sample; lower and upper are the neighbouring bins of the peak.
+    bool Estimate(std::int32_t N, std::int32_t n, const double* values, double& amplitude, double& phase,
+                  double& frequency, double& mean, double& lowerFrequency, double& upperFrequency);
+    // Whether column[first..last) is evenly spaced (to 1e-6) without missing values; step is
+    // the spacing. `count` is how many values the column holds.
+    static bool EvenSpacing(std::int32_t first, std::int32_t last, const double* column, std::int32_t count,
+                            double& step);
+    static bool EvenSpacing(std::int32_t first, std::int32_t last, const std::vector<double>& column,
+                            double& step);
+    // Estimate on column[first..last) with missing values bridged by the previous valid one;
+    // a length that is not a power of two is estimated from its first and its last N values.
+    bool EstimateSine(std::int32_t first, std::int32_t last, const double* column, std::int32_t count,
+                      double& amplitude, double& phase, double& frequency, double& mean,
+                      double& lowerFrequency, double& upperFrequency);
+    bool EstimateSine(std::int32_t first, std::int32_t last, const std::vector<double>& column,
+                      double& amplitude, double& phase, double& frequency, double& mean,
+                      double& lowerFrequency, double& upperFrequency);
+
+    std::int32_t GetUsed() const { return m_used; }
+    std::int32_t GetLength() const { return m_length; }
+    std::int32_t GetHalf() const { return m_half; }
+    std::int32_t GetBins() const { return m_bins; }
+    const double* GetRe() const { return m_re; }
+    const double* GetIm() const { return m_im; }
+    // Filled by the estimates only, for bins 0 to N/2.
+    const double* GetMagnitude() const { return m_magnitude; }
+    const double* GetPhase() const { return m_phase; }
+
+    // Where workers come from: the launcher starts `job` on `thread` and answers whether it
+    // did. Tests replace it to hold a worker back or to make the start fail. Returns the
+    // previous launcher; an empty one restores the plain std::thread.
+    using Launcher = std::function<bool(std::thread& thread, std::function<void()> job)>;
+    static Launcher SetLauncher(Launcher launcher);
+
+    // The angle of (re, im) with the quadrant rules of the estimates: pi/2 (or -pi/2 when
+    // im < 0) when re is 0.
+    static double PhaseOf(double re, double im);
+
+private:
+    bool SizeBuffers(std::int32_t n, bool withMagnitude);
+    void FreeBuffers();
+    void MagnitudeAndPhase();
+    std::int32_t PeakBin() const;
+
+    std::int32_t m_used = 0;
+    std::int32_t m_length = 0;
+    std::int32_t m_half = 0;
+    std::int32_t m_bins = 0;
+    double* m_re = nullptr;
+    double* m_im = nullptr;
+    double* m_magnitude = nullptr;
+    double* m_phase = nullptr;
+    bool m_running = false;
+    std::atomic<bool> m_finished{false};
+    std::thread m_worker;
+    // e^(-i pi j / h) for every stage of span h at [h + j], then e^(-2 pi i m / N) at
+    // [N/2 + m]. Kept through Reset: the spectrum frees and re-sizes for the same length
+    // after every result, and the table is costly at the largest lengths.
+    std::vector<double> m_twiddleRe;
+    std::vector<double> m_twiddleIm;
+    std::int32_t m_twiddleLength = 0;
+};

@@ -1,0 +1,179 @@
+#include "engine/document/CjeFunction.h"
+
+#include "tests/common/CommaSeparator.h"
+#include "tests/engine/document/RealChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// The windowed mean written out plainly: for each x of the stretch, the present values of
+// every point whose x lies within half the window of it.
+std::vector<double> WindowedMean(const std::vector<double>& xs, const std::vector<double>& ys, double half) {
+    std::vector<double> out(xs.size(), kCjeMissing);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        double sum = 0;
+        int n = 0;
+        for (std::size_t j = 0; j < xs.size(); ++j) {
+            if (std::fabs(xs[j] - xs[i]) <= half && ys[j] != kCjeMissing) {
+                sum += ys[j];
+                ++n;
+            }
+        }
+        if (n > 0)
+            out[i] = sum / n;
+    }
+    return out;
+}
+
+// Points stored out of x order with uneven spacing, a run of missing y wider than the
+// window (so that some windows hold nothing) and points outside the x range.
+struct SmoothingData : testing::Test {
+    SmoothingData() {
+        x.Fill({3, 0.5, 1, 2.2, 2.5, 4, 5.5, 6, 6.1, 7.3, 9, 12, -1, 8.2, 10, 11, 13, 14});
+        y.Fill({5, 1, 2, kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing,
+                kCjeMissing, 100, 3, 50, 9, -4, 6, 1, 2});
+        x.Show(0, 12);
+        y.Show(-10, 110);
+        f.xChannel = &x;
+        f.yChannel = &y;
+    }
+    // The stretch in x order as the order sees it: x in 0.5 .. 12.
+    void Stretch(std::vector<double>& xs, std::vector<double>& ys) {
+        xs = {0.5, 1, 2.2, 2.5, 3, 4, 5.5, 6, 6.1, 7.3, 8.2, 9, 10, 11, 12};
+        ys = {1,           2,           kCjeMissing, kCjeMissing, 5,
+              kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing,
+              9,           100,         -4,          6,           3};
+    }
+    RealChannel x, y;
+    CjeFunction f;
+};
+
+} // namespace
+
+TEST_F(SmoothingData, EachPassIsTheWindowedMeanOfThePreviousOne) {
+    std::vector<double> xs, ys;
+    Stretch(xs, ys);
+    const double half = 5 * (12 - 0.5) / (xs.size() - 1) / 2;
+    std::vector<double> expected = ys;
+    for (int passes = 0; passes <= 3; ++passes) {
+        if (passes > 0)
+            expected = WindowedMean(xs, expected, half);
+        f.smoothingPasses = passes;
+        std::vector<double> out;
+        ASSERT_TRUE(f.Smooth(out)) << passes;
+        // One value per order position: the points outside the range (x = -1, 13, 14) and
+        // the missing x are left missing at both ends.
+        ASSERT_EQ(out.size(), 18u);
+        EXPECT_EQ(out[0], kCjeMissing);
+        EXPECT_EQ(out[16], kCjeMissing);
+        EXPECT_EQ(out[17], kCjeMissing);
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(out[i + 1], expected[i], 1e-12 * 100) << "pass " << passes << " x " << xs[i];
+    }
+    // The window about x = 5.5 holds no present value.
+    f.smoothingPasses = 1;
+    std::vector<double> out;
+    ASSERT_TRUE(f.Smooth(out));
+    EXPECT_EQ(out[7], kCjeMissing);
+}
+
+TEST_F(SmoothingData, SmoothingNeedsTwoPositionsAndBoundsItsPasses) {
+    std::vector<double> out;
+    f.yChannel = nullptr;
+    EXPECT_FALSE(f.Smooth(out));
+    f.yChannel = &y;
+    x.Show(3.2, 3.9);
+    EXPECT_FALSE(f.Smooth(out));
+    x.Show(2.9, 4.1);
+    EXPECT_TRUE(f.Smooth(out));
+
+    // A count set from outside the dialog runs no more than the bound allows.
+    x.Show(0, 12);
+    std::vector<double> bounded;
+    f.smoothingPasses = CjeFunction::kMaxSmoothingPasses;
+    ASSERT_TRUE(f.Smooth(bounded));
+    f.smoothingPasses = INT_MAX;
+    ASSERT_TRUE(f.Smooth(out));
+    EXPECT_EQ(out, bounded);
+    f.smoothingPasses = -5;
+    ASSERT_TRUE(f.Smooth(out));
+    EXPECT_EQ(out[1], 1);
+}
+
+TEST_F(SmoothingData, SmoothingIntoAChannelWritesTheStretchAtItsItems) {
+    RealChannel target(std::vector<double>(18, 77.0));
+    f.smoothingPasses = 1;
+    std::vector<double> out;
+    ASSERT_TRUE(f.Smooth(out));
+    f.SmoothIntoChannel(&target);
+    // Item 1 holds x = 0.5, the first position of the stretch; item 12 (x = -1) lies outside.
+    EXPECT_EQ(target.GetValue(1), out[1]);
+    EXPECT_EQ(target.GetValue(0), out[5]);
+    EXPECT_EQ(target.GetValue(12), 77.0);
+    EXPECT_EQ(target.GetValue(16), 77.0);
+}
+
+TEST(CjeFunctionSteps, EachCoefficientMovesByTheStepOfItsKindAndTheTextFollows) {
+    RealChannel x({0}), y({0});
+    x.Show(0, 1000); // x step 10
+    y.Show(0, 20);   // y step 0.1
+    struct Case {
+        int kind;
+        char coefficient;
+        const char16_t* text;
+        bool up;
+        double expected;
+        const char16_t* expectedText;
+    } cases[] = {
+        {0, 'a', u"0.05", true, 0.15, u"0.15"},   // coarse: at least 0.1
+        {0, 'a', u"250", false, 240, u"240"},     // coarse: a tenth of the power of ten
+        {1, 'a', u"0.05", true, 0.051, u"0.051"}, // fine
+        {8, 'a', u"50", true, 51, u"51"},         {5, 'a', u"3", true, 3.1, u"3.1"},     // the y step
+        {9, 'a', u"3", false, 2.9, u"2.9"},       {4, 'b', u"0", true, 0.001, u"0.001"}, // fine at 0
+        {9, 'b', u"0.25", true, 0.26, u"0.26"},   {0, 'b', u"1", true, 11, u"11"},       // the x step
+        {3, 'b', u"", false, -10, u"-10"},        {7, 'c', u"1", true, 1.1, u"1.1"},
+        {0, 'x', u"-2", false, -12, u"-12"},
+    };
+    for (const Case& c : cases) {
+        CjeFunction f;
+        f.functionKind = c.kind;
+        f.xChannel = &x;
+        f.yChannel = &y;
+        CxxTString* text = c.coefficient == 'a'   ? &f.aText
+                           : c.coefficient == 'b' ? &f.bText
+                           : c.coefficient == 'c' ? &f.cText
+                                                  : &f.x0Text;
+        *text = c.text;
+        double* value = c.coefficient == 'a'   ? &f.a
+                        : c.coefficient == 'b' ? &f.b
+                        : c.coefficient == 'c' ? &f.c
+                                               : &f.x0;
+        switch (c.coefficient) {
+        case 'a':
+            f.StepA(c.up);
+            break;
+        case 'b':
+            f.StepB(c.up);
+            break;
+        case 'c':
+            f.StepC(c.up);
+            break;
+        default:
+            f.StepX0(c.up);
+            break;
+        }
+        EXPECT_NEAR(*value, c.expected, 1e-12) << c.kind << c.coefficient;
+        EXPECT_EQ(*text, c.expectedText) << c.kind << c.coefficient;
+    }
+    // The texts read and write the shown separator.
+    CommaSeparator comma;
+    CjeFunction f;
+    f.aText = u"0,05";
+    f.StepA(true);
+    EXPECT_NEAR(f.a, 0.15, 1e-12);
+    EXPECT_EQ(f.aText, u"0,15");
+}

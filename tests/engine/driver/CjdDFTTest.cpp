@@ -1,0 +1,294 @@
+#include "engine/driver/CjdDFT.h"
+
+#include "core/CxxRuntime.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/driver/HeldWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+const double kPi = std::acos(-1.0);
+
+std::vector<double> RandomSamples(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> dist(-5.0, 5.0);
+    std::vector<double> v(n);
+    for (double& x : v)
+        x = dist(gen);
+    return v;
+}
+
+std::vector<std::complex<double>> Transformed(const std::vector<double>& x) {
+    CjdDFT dft;
+    EXPECT_TRUE(dft.SetSize(static_cast<int>(x.size())));
+    dft.SetInput(x.data(), static_cast<int>(x.size()));
+    dft.Transform();
+    std::vector<std::complex<double>> out(dft.GetLength());
+    for (int k = 0; k < dft.GetLength(); ++k)
+        out[k] = {dft.GetRe()[k], dft.GetIm()[k]};
+    return out;
+}
+
+// Largest difference over the largest magnitude of the reference: bins near zero have no
+// meaningful relative error of their own.
+double RelativeError(const std::vector<std::complex<double>>& got,
+                     const std::vector<std::complex<double>>& want) {
+    double worst = 0;
+    double scale = 0;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        worst = std::max(worst, std::abs(got[k] - want[k]));
+        scale = std::max(scale, std::abs(want[k]));
+    }
+    return worst / scale;
+}
+
+std::vector<double> Cosine(int n, double amplitude, double cyclesPerSample, double phase, double offset) {
+    std::vector<double> v(n);
+    for (int i = 0; i < n; ++i)
+        v[i] = amplitude * std::cos(2 * kPi * cyclesPerSample * i + phase) + offset;
+    return v;
+}
+
+} // namespace
+
+TEST(CjdDFT, LargestPowerOfTwo) {
+    const std::pair<int, int> cases[] = {{1, 1},      {2, 2},       {3, 2},
+                                         {1000, 512}, {1024, 1024}, {1025, 1024},
+                                         {0, 0},      {-5, 0},      {2147483647, 1073741824}};
+    for (const auto& [n, want] : cases)
+        EXPECT_EQ(CjdDFT::LargestPowerOfTwo(n), want) << n;
+}
+
+TEST(CjdDFT, SizingAndPlacingSamples) {
+    CjdDFT dft;
+    ASSERT_TRUE(dft.SetSize(10));
+    EXPECT_EQ(dft.GetLength(), 8);
+    EXPECT_EQ(dft.GetHalf(), 4);
+    EXPECT_EQ(dft.GetBins(), 5);
+
+    // Fewer samples than the length: pairs in re and im, the rest the mean (2.5).
+    const double few[] = {1, 2, 3, 4};
+    dft.SetInput(few, 4);
+    EXPECT_EQ(dft.GetUsed(), 4);
+    const double wantRe[] = {1, 3, 2.5, 2.5};
+    const double wantIm[] = {2, 4, 2.5, 2.5};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(dft.GetRe()[i], wantRe[i]) << i;
+        EXPECT_EQ(dft.GetIm()[i], wantIm[i]) << i;
+    }
+    // More samples than the length: the first N only, no overrun.
+    std::vector<double> many(20);
+    for (int i = 0; i < 20; ++i)
+        many[i] = i;
+    dft.SetInput(many.data(), 20);
+    EXPECT_EQ(dft.GetUsed(), 8);
+    EXPECT_EQ(dft.GetRe()[3], 6);
+    EXPECT_EQ(dft.GetIm()[3], 7);
+
+    // Every third of 11 samples: pairs (0,3) and (6,9); the next pair would need sample 15.
+    std::vector<double> ramp(11);
+    for (int i = 0; i < 11; ++i)
+        ramp[i] = i;
+    dft.SetInputDecimated(ramp.data(), 11, 3);
+    EXPECT_EQ(dft.GetUsed(), 4);
+    const double decRe[] = {0, 6, 5, 5};
+    const double decIm[] = {3, 9, 5, 5};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(dft.GetRe()[i], decRe[i]) << i;
+        EXPECT_EQ(dft.GetIm()[i], decIm[i]) << i;
+    }
+
+    dft.Reset();
+    EXPECT_EQ(dft.GetLength(), 0);
+    EXPECT_EQ(dft.GetRe(), nullptr);
+    EXPECT_FALSE(dft.SetSize(0));
+}
+
+TEST(CjdDFT, ConstantAndCosine) {
+    const int N = 256;
+    auto constant = Transformed(std::vector<double>(N, 1.5));
+    EXPECT_NEAR(constant[0].real(), N * 1.5, 1e-9);
+    for (int k = 1; k < N; ++k)
+        EXPECT_NEAR(std::abs(constant[k]), 0, 1e-9) << k;
+
+    for (int bin : {1, 17, N / 2 - 1}) {
+        auto spectrum = Transformed(Cosine(N, 3.0, static_cast<double>(bin) / N, 0.4, 0));
+        EXPECT_NEAR(std::abs(spectrum[bin]), 3.0 * N / 2, 1e-9) << bin;
+        EXPECT_NEAR(std::abs(spectrum[N - bin]), 3.0 * N / 2, 1e-9) << bin;
+        EXPECT_NEAR(std::arg(spectrum[bin]), 0.4, 1e-12) << bin;
+        EXPECT_NEAR(std::abs(spectrum[bin + 1]), 0, 1e-9) << bin;
+    }
+}
+
+TEST(CjdDFT, MatchesTheDirectSum) {
+    for (int N : {2, 4, 8, 64}) {
+        const auto x = RandomSamples(N, 11u + N);
+        std::vector<std::complex<double>> direct(N);
+        for (int k = 0; k < N; ++k)
+            for (int n = 0; n < N; ++n)
+                direct[k] += x[n] * std::polar(1.0, -2 * kPi * k * n / N);
+        EXPECT_LT(RelativeError(Transformed(x), direct), 1e-12) << N;
+    }
+}
+
+TEST(CjdDFT, MatchesNumpyAtTwoToTheSixteen) {
+    UPEX_REQUIRE_PROGRAM(python, "python3");
+    if (RunProgram({python, "-c", "import numpy"}) != 0) {
+        if (UnderCi())
+            FAIL() << "python3 lacks numpy under CI (scripts/install-deps.sh installs python3-numpy)";
+        GTEST_SKIP() << "python3 lacks numpy (scripts/install-deps.sh installs python3-numpy)";
+    }
+    const int N = 1 << 16;
+    const auto x = RandomSamples(N, 2026u);
+    TempDir dir;
+    std::vector<unsigned char> bytes(N * sizeof(double));
+    std::memcpy(bytes.data(), x.data(), bytes.size());
+    WriteBytes(dir.file("in.f64"), bytes);
+    const std::string script = "import sys\n"
+                               "import numpy as np\n"
+                               "X = np.fft.fft(np.fromfile(sys.argv[1], dtype='<f8'))\n"
+                               "np.stack([X.real, X.imag], 1).astype('<f8').tofile(sys.argv[2])\n";
+    ASSERT_EQ(RunProgram({python, "-c", script, dir.file("in.f64"), dir.file("out.f64")}), 0);
+    const auto out = ReadBytes(dir.file("out.f64"));
+    ASSERT_EQ(out.size(), 2 * bytes.size());
+    std::vector<std::complex<double>> numpy(N);
+    std::memcpy(static_cast<void*>(numpy.data()), out.data(), out.size());
+    EXPECT_LT(RelativeError(Transformed(x), numpy), 1e-9);
+}
+
+TEST(CjdDFT, EstimateFindsASinusoidOnABin) {
+    CjdDFT dft;
+    const int N = 128;
+    const auto wave = Cosine(N, 2.5, 9.0 / N, 0, 0.75);
+    double amplitude, phase, frequency, mean, lower, upper;
+    ASSERT_TRUE(dft.Estimate(N, N, wave.data(), amplitude, phase, frequency, mean, lower, upper));
+    EXPECT_NEAR(amplitude, 2.5, 1e-9);
+    EXPECT_DOUBLE_EQ(frequency, 9.0 / N);
+    EXPECT_DOUBLE_EQ(lower, 8.0 / N);
+    EXPECT_DOUBLE_EQ(upper, 10.0 / N);
+    EXPECT_NEAR(mean, 0.75, 1e-12);
+    EXPECT_NEAR(phase, 0, 1e-9);
+    EXPECT_NE(dft.GetMagnitude(), nullptr);
+
+    // Twice as many samples as the length: every second one goes in, and the frequency is
+    // per transformed sample.
+    const auto longer = Cosine(2 * N, 2.5, 9.0 / (2 * N), 0, 0);
+    ASSERT_TRUE(dft.Estimate(N, 2 * N, longer.data(), amplitude, phase, frequency, mean, lower, upper));
+    EXPECT_NEAR(amplitude, 2.5, 1e-9);
+    EXPECT_DOUBLE_EQ(frequency, 9.0 / N);
+
+    // A length of one has no bin above the mean to choose from.
+    const double one = 4;
+    EXPECT_FALSE(dft.Estimate(1, 1, &one, amplitude, phase, frequency, mean, lower, upper));
+}
+
+TEST(CjdDFT, EstimateSineBridgesMissingValuesAndOddLengths) {
+    CjdDFT dft;
+    // 100 samples: estimated from the first and the last 64; a sinusoid of period 16
+    // samples falls on bin 4 in both.
+    std::vector<double> column(3, -999999.0);
+    const auto wave = Cosine(100, 1.5, 1.0 / 16, 0, 2);
+    column.insert(column.end(), wave.begin(), wave.end());
+    column[3] = -999999.9;  // before the first valid value: takes it
+    column[50] = -999999.0; // takes the previous value
+    double amplitude, phase, frequency, mean, lower, upper;
+    ASSERT_TRUE(dft.EstimateSine(3, 103, column, amplitude, phase, frequency, mean, lower, upper));
+    EXPECT_NEAR(frequency, 1.0 / 16, 1e-12);
+    EXPECT_NEAR(amplitude, 1.5, 0.05);
+    EXPECT_NEAR(mean, 2, 0.05);
+    EXPECT_NEAR(lower, 3.0 / 64, 1e-12);
+    EXPECT_NEAR(upper, 5.0 / 64, 1e-12);
+
+    const std::vector<double> allMissing(10, -999999.0);
+    EXPECT_FALSE(dft.EstimateSine(0, 10, allMissing, amplitude, phase, frequency, mean, lower, upper));
+    EXPECT_FALSE(dft.EstimateSine(0, 1, column, amplitude, phase, frequency, mean, lower, upper));
+    EXPECT_FALSE(dft.EstimateSine(0, 200, column, amplitude, phase, frequency, mean, lower, upper));
+}
+
+TEST(CjdDFT, EvenSpacing) {
+    struct Case {
+        std::vector<double> column;
+        int first, last;
+        bool ok;
+        double step;
+    } cases[] = {
+        {{0, 1, 2, 3}, 0, 4, true, 1},
+        {{9, 0.5, 1.0, 1.5, 9}, 1, 4, true, 0.5},
+        {{0, 1, -999999.0, 3}, 0, 4, false, 0},
+        {{0, 1, 2, -999999.9}, 0, 4, false, 0},
+        {{0, 1, 2.01, 3}, 0, 4, false, 0},
+        {{0, 1, 2 + 1e-7, 3}, 0, 4, true, 1},
+        {{0, 1}, 0, 1, false, 0},    // one value has no spacing
+        {{0, 1, 2}, 0, 4, false, 0}, // fewer values than the range needs
+    };
+    for (const auto& c : cases) {
+        double step = 0;
+        EXPECT_EQ(CjdDFT::EvenSpacing(c.first, c.last, c.column, step), c.ok)
+            << c.column.size() << " " << c.last;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(step, c.step);
+        }
+    }
+}
+
+TEST(CjdDFT, WorkerRunsFinishesAndStops) {
+    CjdDFT idle;
+    idle.Stop();
+    EXPECT_FALSE(idle.IsRunning());
+    EXPECT_FALSE(idle.IsFinished());
+    EXPECT_FALSE(idle.Start()) << "nothing sized, nothing to run";
+    EXPECT_FALSE(idle.IsRunning());
+
+    const int N = 1024;
+    const auto wave = Cosine(N, 1, 5.0 / N, 0, 0);
+    CjdDFT dft;
+    ASSERT_TRUE(dft.SetSize(N));
+    dft.SetInput(wave.data(), N);
+    {
+        HeldWorker held;
+        ASSERT_TRUE(dft.Start());
+        EXPECT_TRUE(dft.IsRunning());
+        EXPECT_FALSE(dft.IsFinished());
+        held.Release();
+        dft.Stop(); // joins
+        EXPECT_FALSE(dft.IsRunning());
+        EXPECT_FALSE(dft.IsFinished());
+    }
+    EXPECT_NEAR(std::hypot(dft.GetRe()[5], dft.GetIm()[5]), N / 2.0, 1e-9);
+
+    // With the plain thread the owner polls until finished, then joins.
+    dft.SetInput(wave.data(), N);
+    ASSERT_TRUE(dft.Start());
+    while (!dft.IsFinished())
+        std::this_thread::yield();
+    EXPECT_TRUE(dft.IsRunning());
+    EXPECT_NEAR(std::hypot(dft.GetRe()[5], dft.GetIm()[5]), N / 2.0, 1e-9);
+    dft.Stop();
+
+    // A worker that cannot be made leaves nothing running to wait for.
+    FailingWorker failing;
+    EXPECT_FALSE(dft.Start());
+    EXPECT_FALSE(dft.IsRunning());
+    EXPECT_FALSE(dft.IsFinished());
+}
+
+TEST(CjdDFT, SizingFailsCleanlyWhenMemoryRunsOut) {
+    CjdDFT dft;
+    ASSERT_TRUE(dft.SetSize(64));
+    dft.Reset(); // blocks go back to the allocator that made them
+    BlockAllocator previous = SetBlockAllocator({[](std::size_t) -> void* { return nullptr; }, [](void*) {}});
+    EXPECT_FALSE(dft.SetSize(128));
+    SetBlockAllocator(previous);
+    EXPECT_EQ(dft.GetLength(), 0);
+    EXPECT_EQ(dft.GetRe(), nullptr);
+    EXPECT_EQ(dft.GetIm(), nullptr);
+    EXPECT_FALSE(dft.Start());
+    ASSERT_TRUE(dft.SetSize(128));
+}
