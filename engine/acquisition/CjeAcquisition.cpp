@@ -2,6 +2,7 @@
 
 #include "engine/acquisition/CjeLogger.h"
 #include "engine/acquisition/CjeModeller.h"
+#include "engine/acquisition/CjeSenser.h"
 #include "engine/acquisition/CjeTimer.h"
 #include "engine/acquisition/CjeTimerSetup.h"
 #include "engine/acquisition/TimingCatalogue.h"
@@ -47,9 +48,13 @@ void RegisterEngineAcquisitionClasses() {
     CjeModeller::Creator();
     InstallTimingCatalogue();
     CjeInstallTimingAccess();
+    CjeSenser::Creator();
+    // The sensor channels read the interface's inputs from the start on.
+    InstallFaceInputAccess();
 }
 
 void InstallAcquisitionParts(CjeDocPartCreators& creators) {
     creators.timer = [] { return std::make_unique<CjeTimer>(); };
+    creators.senser = [] { return std::make_unique<CjeSenser>(); };
     creators.modeller = [] { return std::make_unique<CjeModeller>(); };
 }

@@ -4,5 +4,5 @@
 void RegisterEngineAcquisitionClasses();
 
 struct CjeDocPartCreators;
-// The acquisition library's document parts: the timing logger and the modeller.
+// The acquisition library's document parts: the three loggers.
 void InstallAcquisitionParts(CjeDocPartCreators& creators);

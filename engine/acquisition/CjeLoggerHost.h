@@ -40,6 +40,8 @@ public:
 
     // --- dialogs; each answers true on OK ---
     virtual bool RunReplayDuration(ReplayDurationRequest&) { return false; }
+    // The timespan dialog on a copy of the time channel's timespan.
+    virtual bool RunTimespan(CjdTimespan&) { return false; }
     virtual bool RunStartCondition(CjdStart&, CjeInputs&) { return false; }
     virtual bool RunControl(CjdControl&, CjeInputs&) { return false; }
 };
