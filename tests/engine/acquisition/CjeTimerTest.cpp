@@ -226,6 +226,8 @@ TEST_F(Timing, ASingleRunRecordsOneCycleUntilStepArmsItAgain) {
     EXPECT_EQ(doc.GetItemsRecorded(), 1);
     EXPECT_FALSE(Timer().m_recordArmed);
     EXPECT_EQ(face.lamps.back(), "none");
+    EXPECT_TRUE(Timer().CanStep());
+    EXPECT_FALSE(Timer().CanStart());
 
     doc.Step();
     EXPECT_EQ(Timer().GetState(), 2);
