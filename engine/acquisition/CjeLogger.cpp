@@ -275,9 +275,13 @@ void CjeLogger::SetMonitoredInput(int value) {
 // --- state --------------------------------------------------------------------------------------
 
 void CjeLogger::SetState(int state) {
+    const bool changed = state != m_state;
     m_state = state;
-    if (CjeGlobal* global = CjeGlobal::Get())
-        global->SetFast(state != 0);
+    // An idle logger that is reset (a new or loaded document, a hint to an idle document)
+    // leaves the flag alone: another document's run still needs the fast tick.
+    if (state != 0 || changed)
+        if (CjeGlobal* global = CjeGlobal::Get())
+            global->SetFast(state != 0);
 }
 
 void CjeLogger::ResetState() {

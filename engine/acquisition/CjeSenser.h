@@ -43,9 +43,9 @@ public:
     // --- the start queries of the command handlers ---
     // In sensing mode, with no logger running or replaying, the scope idle and the face
     // connected and not busy.
-    bool CanStart() const;
-    bool CanStep() const { return CanStart(); }
-    bool CanTest() const { return CanStart(); }
+    bool CanStart() const override;
+    bool CanStep() const override { return CanStart(); }
+    bool CanTest() const override { return CanStart(); }
     bool StartTimed();
     bool StartSnapshotReadings();
     bool StartLiveReadings();

@@ -87,6 +87,10 @@ public:
     virtual void Pause2() {}
     // False after a failure.
     virtual bool ReplayTick() { return true; }
+    // Whether the Start, Test and Snapshot commands can begin a run now.
+    virtual bool CanStart() const { return false; }
+    virtual bool CanTest() const { return false; }
+    virtual bool CanStep() const { return false; }
     virtual void Poll() {}
     virtual void ReservedEmpty33() {}
     // The modeller's start of a model run, when a recalculation is refused.

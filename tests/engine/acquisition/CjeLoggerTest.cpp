@@ -123,6 +123,18 @@ TEST_F(Replay, ItemsFollowTheClockWhateverTheTicks) {
     }
 }
 
+TEST_F(Replay, AnotherDocumentMadeDuringARunKeepsTheFastTick) {
+    ASSERT_TRUE(Logger().StartReplay());
+    ASSERT_TRUE(global.IsFast());
+    {
+        CjeDoc other;
+        other.UpdateAllViews(nullptr, kHintModified, nullptr);
+    }
+    EXPECT_TRUE(global.IsFast());
+    doc.Stop();
+    EXPECT_FALSE(global.IsFast());
+}
+
 TEST_F(Replay, ALateTickCatchesUpButWorksAtMostTenMilliseconds) {
     HandClock::now = start;
     ASSERT_TRUE(Logger().StartReplay());

@@ -485,9 +485,11 @@ TEST_F(Sensing, EditingTheStartConditionOrControlMarksTheDocumentOnOk) {
 }
 
 TEST_F(Sensing, TheStartQueriesAnswerNoWhileAnythingRuns) {
-    EXPECT_TRUE(Senser().CanStart());
+    // The command handlers ask the document's active logger.
+    CjeLoggerPart& active = *doc.GetActiveLogger();
+    EXPECT_TRUE(active.CanStart());
     doc.Start();
-    EXPECT_FALSE(Senser().CanStart());
+    EXPECT_FALSE(active.CanStart());
     EXPECT_FALSE(Senser().CanTest());
     doc.Test();
     EXPECT_EQ(fake.Count(DriverCommand::kLiveStart), 0) << "no second run while one goes";
