@@ -44,7 +44,7 @@ public:
 
     // The start query of the command handlers: in a modelling mode, with no logger running
     // or replaying and the scope idle. A model needs no interface.
-    bool CanStart() const;
+    bool CanStart() const override;
 
     // --- own operations ---
     virtual void SetModelObject(CjeSOB* object);

@@ -79,10 +79,10 @@ public:
     // --- the start queries of the command handlers ---
     // In timing mode, with no logger running or replaying, the scope idle and the face
     // connected and not busy.
-    bool CanStart() const;
-    bool CanTest() const { return CanStart(); }
+    bool CanStart() const override;
+    bool CanTest() const override { return CanStart(); }
     // Also while a single run has finished its cycle and waits to be armed again.
-    bool CanStep() const;
+    bool CanStep() const override;
 
     // --- the channels' questions ---
     double GetResultValue(int kind, int item) const;

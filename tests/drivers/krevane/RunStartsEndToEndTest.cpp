@@ -71,7 +71,8 @@ TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
     doc.m_mode = 1;
     doc.SelectLogger();
     ASSERT_TRUE(doc.GetTimer().PrepareForDocument());
-    auto& timer = static_cast<CjeTimer&>(doc.GetTimer());
+    // The command handlers ask the document's active logger.
+    CjeLoggerPart& timer = *doc.GetActiveLogger();
     EXPECT_TRUE(timer.CanStart());
     doc.Start();
     ASSERT_EQ(doc.GetTimer().GetState(), 1);
@@ -118,7 +119,8 @@ TEST_F(RunStarts, AModelRunAppendsItemsAtThePaceUntilStopped) {
     auto& modeller = static_cast<CjeModeller&>(doc.GetModeller());
     modeller.m_runKind = 1;
 
-    EXPECT_TRUE(modeller.CanStart());
+    EXPECT_TRUE(doc.GetActiveLogger()->CanStart());
+    EXPECT_FALSE(doc.GetActiveLogger()->CanTest());
     doc.Start();
     ASSERT_EQ(modeller.GetState(), 1);
     EXPECT_FALSE(modeller.CanStart());
