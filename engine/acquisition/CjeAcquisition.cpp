@@ -74,5 +74,6 @@ void RegisterEngineAcquisitionClasses() {
 void InstallAcquisitionParts(CjeDocPartCreators& creators) {
     creators.scope = [] { return std::make_unique<CjeScope>(); };
     creators.timer = [] { return std::make_unique<CjeTimer>(); };
+    creators.senser = [] { return std::make_unique<CjeSenser>(); };
     creators.modeller = [] { return std::make_unique<CjeModeller>(); };
 }

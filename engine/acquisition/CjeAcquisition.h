@@ -5,5 +5,5 @@
 struct CjeDocPartCreators;
 
 void RegisterEngineAcquisitionClasses();
-// The scope, the timing logger and the modeller of every document made from now on.
+// The scope and the three loggers of every document made from now on.
 void InstallAcquisitionParts(CjeDocPartCreators& creators);

@@ -217,6 +217,15 @@ void CjeModeller::SetMonitorRate(bool flag) {
     m_doc->GetMonitor().SetAnalysis(1, flag ? 1 : 0, rate);
 }
 
+bool CjeModeller::CanStart() const {
+    if (!IsModellingMode())
+        return false;
+    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+        if (logger->GetState() != 0 || logger->IsReplayArmed())
+            return false;
+    return m_doc->GetScope().GetState() == 0;
+}
+
 void CjeModeller::Start() {
     if (!IsModellingMode() || m_state != 0 || m_replayArmed)
         return;

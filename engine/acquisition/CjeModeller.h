@@ -42,6 +42,10 @@ public:
     void BeginRun() override;
     CjeChannel* GetSteppingChannel() const override;
 
+    // The start query of the command handlers: in a modelling mode, with no logger running
+    // or replaying and the scope idle. A model needs no interface.
+    bool CanStart() const override;
+
     // --- own operations ---
     virtual void SetModelObject(CjeSOB* object);
     virtual void SetNoModelObject(bool flag) { m_noModelObject = flag; }

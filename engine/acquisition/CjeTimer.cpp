@@ -16,6 +16,7 @@
 #include "platform/system/Clock.h"
 #include "resources/resource.h"
 
+#include <exception>
 #include <vector>
 
 namespace {
@@ -205,8 +206,13 @@ void CjeTimer::ClearItems() {
 }
 
 void CjeTimer::Reserve(int count) {
-    if (count > 0)
+    if (count <= 0)
+        return;
+    // Room made ahead is only a saving: the data still grows item by item without it.
+    try {
         m_data.reserve(static_cast<std::size_t>(count));
+    } catch (const std::exception&) {
+    }
 }
 
 void CjeTimer::ItemAt(int item) {
@@ -274,6 +280,24 @@ void CjeTimer::Stop() {
 void CjeTimer::Poll() {
     if (m_state >= 1 && m_state <= 3)
         PollEvents();
+}
+
+// --- start queries -----------------------------------------------------------------------------
+
+bool CjeTimer::CanStart() const {
+    if (!IsTimingMode())
+        return false;
+    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+        if (logger->GetState() != 0 || logger->IsReplayArmed())
+            return false;
+    if (m_doc->GetScope().GetState() != 0)
+        return false;
+    const CjeFace* face = GetInterfaceLink();
+    return face && face->IsConnected() && !face->IsBusy();
+}
+
+bool CjeTimer::CanStep() const {
+    return CanStart() || (IsTimingMode() && m_state == 2 && !m_recordArmed);
 }
 
 // --- the channels' questions ---------------------------------------------------------------------

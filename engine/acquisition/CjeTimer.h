@@ -76,6 +76,14 @@ public:
     void Stop() override;
     void Poll() override;
 
+    // --- the start queries of the command handlers ---
+    // In timing mode, with no logger running or replaying, the scope idle and the face
+    // connected and not busy.
+    bool CanStart() const override;
+    bool CanTest() const override { return CanStart(); }
+    // Also while a single run has finished its cycle and waits to be armed again.
+    bool CanStep() const override;
+
     // --- the channels' questions ---
     double GetResultValue(int kind, int item) const;
     double GetResultTime(int kind, int item) const;

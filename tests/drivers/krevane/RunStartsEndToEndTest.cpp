@@ -71,6 +71,9 @@ TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
     doc.m_mode = 1;
     doc.SelectLogger();
     ASSERT_TRUE(doc.GetTimer().PrepareForDocument());
+    // The command handlers ask the document's active logger.
+    CjeLoggerPart& timer = *doc.GetActiveLogger();
+    EXPECT_TRUE(timer.CanStart());
     doc.Start();
     ASSERT_EQ(doc.GetTimer().GetState(), 1);
     EXPECT_TRUE(layer.m_face.IsBusy());
@@ -81,11 +84,18 @@ TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
     }
     EXPECT_EQ(doc.GetTimer().GetState(), 1) << "no event is no lost link";
     EXPECT_EQ(global.GetLastResult(), 26);
+    EXPECT_FALSE(timer.CanStart());
+    EXPECT_FALSE(timer.CanTest());
+    EXPECT_FALSE(timer.CanStep());
     doc.Stop();
     EXPECT_EQ(doc.GetTimer().GetState(), 0);
     EXPECT_FALSE(layer.m_face.IsBusy());
     EXPECT_FALSE(global.IsFast());
     EXPECT_EQ(doc.GetItemsRecorded(), 0);
+    EXPECT_TRUE(timer.CanStart());
+    // Without the interface there is nothing to time with.
+    layer.m_face.Disconnect();
+    EXPECT_FALSE(timer.CanStart());
     EXPECT_TRUE(boxes.texts.empty());
 }
 
@@ -109,8 +119,11 @@ TEST_F(RunStarts, AModelRunAppendsItemsAtThePaceUntilStopped) {
     auto& modeller = static_cast<CjeModeller&>(doc.GetModeller());
     modeller.m_runKind = 1;
 
+    EXPECT_TRUE(doc.GetActiveLogger()->CanStart());
+    EXPECT_FALSE(doc.GetActiveLogger()->CanTest());
     doc.Start();
     ASSERT_EQ(modeller.GetState(), 1);
+    EXPECT_FALSE(modeller.CanStart());
     for (int tick = 0; tick < 100; ++tick) {
         ManualClock::now += 5;
         doc.Tick();

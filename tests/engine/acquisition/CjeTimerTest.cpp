@@ -84,9 +84,12 @@ private:
     std::int64_t m_last = 0;
 };
 
+bool g_loseData = true;
+int g_lossQuestions = 0;
 bool ContinueWithoutSaving(CjeDataLossQuestion& question) {
+    ++g_lossQuestions;
     question.choice = 1;
-    return true;
+    return g_loseData;
 }
 
 CjeDocPartCreators TimingCreators() {
@@ -101,6 +104,8 @@ class Timing : public testing::Test {
 protected:
     Timing() {
         m_previousLoss = CjeSetDataLossDialog(&ContinueWithoutSaving);
+        g_loseData = true;
+        g_lossQuestions = 0;
         doc.m_mode = 1;
         doc.SelectLogger();
         EXPECT_TRUE(Timer().PrepareForDocument());
@@ -226,6 +231,8 @@ TEST_F(Timing, ASingleRunRecordsOneCycleUntilStepArmsItAgain) {
     EXPECT_EQ(doc.GetItemsRecorded(), 1);
     EXPECT_FALSE(Timer().m_recordArmed);
     EXPECT_EQ(face.lamps.back(), "none");
+    EXPECT_TRUE(Timer().CanStep());
+    EXPECT_FALSE(Timer().CanStart());
 
     doc.Step();
     EXPECT_EQ(Timer().GetState(), 2);
@@ -243,6 +250,34 @@ TEST_F(Timing, ASingleRunRecordsOneCycleUntilStepArmsItAgain) {
     Tick();
     EXPECT_EQ(doc.GetItemsRecorded(), 0);
     EXPECT_NEAR(Timer().m_values.GetValue(kResultGateA, kTimingTime), 0.1, 1e-12);
+}
+
+TEST_F(Timing, AnArrangementChangeAsksBeforeTheDataGoes) {
+    SetUp(kTimingTime, kTimingAtA);
+    doc.Start();
+    face.Pass(1, 0.0, 0.1);
+    Tick();
+    doc.Stop();
+    ASSERT_EQ(doc.GetItemsRecorded(), 1);
+
+    g_loseData = false;
+    Timer().SetSetupType(kTimingAtAThenB);
+    EXPECT_EQ(g_lossQuestions, 1);
+    EXPECT_EQ(Timer().m_setup.m_type, kTimingAtA);
+    EXPECT_EQ(doc.GetItemsRecorded(), 1);
+    EXPECT_EQ(Results().size(), 1u);
+
+    g_loseData = true;
+    Timer().SetSetupType(kTimingAtAThenB);
+    EXPECT_EQ(Timer().m_setup.m_type, kTimingAtAThenB);
+    EXPECT_EQ(doc.GetItemsRecorded(), 0);
+    EXPECT_EQ(Results().size(), 2u);
+    EXPECT_NE(TimeChannel(), nullptr);
+
+    // Outside timing mode the arrangement stays.
+    doc.m_mode = 2;
+    Timer().SetSetupType(kTimingAtA);
+    EXPECT_EQ(Timer().m_setup.m_type, kTimingAtAThenB);
 }
 
 TEST_F(Timing, ParametersAreAskedForOnlyWhenTheMeasurementNeedsThem) {
