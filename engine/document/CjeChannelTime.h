@@ -69,6 +69,7 @@ public:
     // Empty for explicit times, else the item period in seconds.
     CxxTString& GetExportInterval(CxxTString& text);
 
+    bool HasIrregularTimes() override { return m_timeBase.m_explicit; }
     int GetTimeUnit() override { return m_timespan.m_block.axisUnit; }
     void ApplyTimeUnit(int unit) override { SetAxisUnit(unit); }
     int GetTimespanItemCount() override;
