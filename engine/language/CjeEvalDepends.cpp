@@ -280,7 +280,15 @@ CxxTString& CjeEval::GetConditionText(CxxTString& out, bool becomes) const {
         out += w.itBecomesTrue;
     for (const CxxEvalToken& t : m_tokens) {
         const CxxTString* text = words(t.kind, becomesWords);
-        out += text ? *text : t.text;
+        if (!text) {
+            out += t.text;
+            continue;
+        }
+        // Parsed operands keep the spaces typed after them; the words bring their own.
+        if (!out.empty() && out.back() == u' ' && !text->empty() && text->front() == u' ')
+            out += text->substr(1);
+        else
+            out += *text;
     }
     if (becomes && notCondition)
         out += w.becomesTrue;

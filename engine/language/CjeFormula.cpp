@@ -36,8 +36,10 @@ double ValueAt(CjeSOB* formula, int item) {
     CjeEval* e = EvalOf(formula);
     if (!e)
         return kCjeMissing;
-    e->m_item = item;
-    return e->GetValue();
+    // One item of the range evaluation, so that a faster column path can take its place.
+    double value = kCjeMissing;
+    e->EvaluateItems(item, item + 1, &value);
+    return value;
 }
 
 bool IsRateForm(CjeSOB* formula) {
