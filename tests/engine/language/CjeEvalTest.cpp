@@ -102,7 +102,7 @@ TEST_F(CjeEvalTest, MissingValuesAndGoneObjectsFailTheFormula) {
 template <class Archive>
 void Register(Archive& ar, CjeDoc* doc, std::initializer_list<TestChannel*> channels,
               TestConstant* constant) {
-    (void)doc;
+    ArchiveRegisterObject(ar, doc);
     for (TestChannel* c : channels)
         ArchiveRegisterObject(ar, c);
     ArchiveRegisterObject(ar, constant);
@@ -113,16 +113,12 @@ TEST_F(CjeEvalTest, StoresTokensAndObjectsAndReadsThemBackWithoutParsing) {
     eval.m_changeMode = true;
     eval.ScanHashTokens();
     EXPECT_TRUE(eval.m_usesHash);
-    // Outside a document file the document reference is stored empty.
-    eval.SetDoc(nullptr);
+
     VectorArchive out(true);
     Register(out, &doc, {a, b}, k);
-    try {
-        eval.Serialize(out);
-    } catch (const ArchiveRaised& r) {
-        FAIL() << r.code;
-    }
+    eval.Serialize(out);
 
+    CjeDoc::ReadingScope reading(&doc);
     CjeEval back;
     // A text that would not parse: the stored tokens must be taken as they are.
     back.SetText(u"not parsed");
@@ -135,6 +131,7 @@ TEST_F(CjeEvalTest, StoresTokensAndObjectsAndReadsThemBackWithoutParsing) {
     EXPECT_EQ(CjeEval::ExtraOf(back.GetTokens()[2])->second, b);
     EXPECT_EQ(CjeEval::ExtraOf(back.GetTokens()[4])->constant, k);
     EXPECT_TRUE(back.m_changeMode && back.m_usesHash && back.m_needsStart);
+    EXPECT_EQ(back.GetDoc(), &doc);
 
     VectorArchive again(true);
     Register(again, &doc, {a, b}, k);
@@ -143,19 +140,61 @@ TEST_F(CjeEvalTest, StoresTokensAndObjectsAndReadsThemBackWithoutParsing) {
 }
 
 TEST_F(CjeEvalTest, AReferenceStoredWithoutItsObjectsReadsAsNothing) {
-    CjeEval eval = Parsed(u"A + 1");
+    // A reference token whose extra is lost or of the wrong class, as a damaged file holds it.
+    for (bool baseExtra : {false, true}) {
+        SCOPED_TRACE(baseExtra ? "base extra" : "no extra");
+        CjeEval eval = Parsed(u"A + 1");
+        if (baseExtra)
+            eval.GetTokens()[0].extra = std::make_unique<CxxEvalTokenExtra>();
+        else
+            eval.GetTokens()[0].extra.reset();
+        VectorArchive out(true);
+        Register(out, &doc, {a}, k);
+        eval.Serialize(out);
+        CjeDoc::ReadingScope reading(&doc);
+        CjeEval back;
+        VectorArchive in(out.bytes);
+        Register(in, &doc, {a}, k);
+        back.Serialize(in);
+        EXPECT_EQ(JoinedText(back), "? + 1");
+        EXPECT_EQ(back.GetValue(), kCjeMissing);
+    }
+}
+
+// The oldest layout holds the base evaluator and three flags, without the "#" flag.
+TEST_F(CjeEvalTest, AVersionOneFormulaRecomputesItsHashFlag) {
+    CjeEval eval = Parsed(u"#A * 2");
     eval.SetDoc(nullptr);
-    // A reference token whose extra is lost, as a damaged file would hold it.
-    eval.GetTokens()[0].extra.reset();
+    eval.m_namesMode = false;
+    eval.m_changeMode = false;
+    eval.m_needsStart = false;
     VectorArchive out(true);
     Register(out, &doc, {a}, k);
     eval.Serialize(out);
+    // What follows the base in the current layout: the sentence, two empty references and
+    // four flags.
+    VectorArchive sentence(true);
+    Register(sentence, &doc, {a}, k);
+    eval.GetSentence().Serialize(sentence);
+    const std::size_t tail = sentence.bytes.size() + 2 + 2 + 4;
+    ASSERT_GT(out.bytes.size(), tail);
+    std::vector<unsigned char> v1(out.bytes.begin(), out.bytes.end() - static_cast<std::ptrdiff_t>(tail));
+    v1[0] = 1;
+    v1[1] = 0;
+    for (unsigned char flag : {0, 1, 0})
+        v1.push_back(flag);
+
     CjeEval back;
-    VectorArchive in(out.bytes);
+    VectorArchive in(v1);
     Register(in, &doc, {a}, k);
     back.Serialize(in);
-    EXPECT_EQ(JoinedText(back), "? + 1");
-    EXPECT_EQ(back.GetValue(), kCjeMissing);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_EQ(JoinedText(back), "#A * 2");
+    EXPECT_TRUE(back.m_changeMode);
+    EXPECT_TRUE(back.m_usesHash);
+    EXPECT_TRUE(back.m_needsStart);
+    a->SetLive(5.0);
+    EXPECT_EQ(back.GetValue(), 0.0);
 }
 
 } // namespace

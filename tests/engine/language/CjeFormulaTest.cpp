@@ -3,6 +3,7 @@
 #include "FormulaFixture.h"
 
 #include "core/CxxGlobal.h"
+#include "tests/core/VectorArchive.h"
 
 #include <cmath>
 
@@ -211,6 +212,66 @@ TEST_F(CjeFormulaTest, AFormulaColumnIsRecalculatedOverTheDocument) {
         EXPECT_EQ(vc->GetValue(i), expected) << "item " << i;
     }
     (void)f;
+}
+
+template <class Archive>
+void Known(Archive& ar, CjeDoc* doc, CjeChannelVariable* output, TestChannel* channel) {
+    ArchiveRegisterObject(ar, doc);
+    ArchiveRegisterObject(ar, output);
+    ArchiveRegisterObject(ar, channel);
+}
+
+TEST_F(CjeFormulaTest, StoredFormulae) {
+    CjeFormula* f = FormulaFor(va, u"A + 1");
+    CjeEval& e = *f->GetEvaluator();
+
+    // The oldest layout: the owner comes from the stored output and the sentence is made again.
+    e.m_owner = nullptr;
+    e.GetSentence().clear();
+    VectorArchive out(true);
+    Known(out, &doc, va, a);
+    f->Serialize(out);
+    std::vector<unsigned char> v1 = out.bytes;
+    v1[0] = 1;
+    v1[1] = 0;
+    {
+        CjeDoc::ReadingScope reading(&doc);
+        CjeFormula back;
+        back.SetDoc(&doc);
+        VectorArchive in(v1);
+        Known(in, &doc, va, a);
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+        ASSERT_NE(back.GetEvaluator(), nullptr);
+        EXPECT_EQ(back.GetOutput(), va);
+        EXPECT_EQ(back.GetEvaluator()->m_owner, va);
+        EXPECT_EQ(back.GetEvaluator()->GetDoc(), &doc);
+        const CjeDesc& sentence = back.GetEvaluator()->GetSentence();
+        ASSERT_EQ(sentence.Count(), 3);
+        EXPECT_EQ(sentence.ObjectAt(0), va);
+        EXPECT_EQ(sentence.ObjectAt(2), a);
+        back.SetOutput(nullptr);
+    }
+
+    // An evaluator that something read before already holds would get a second owner.
+    VectorArchive shared(true);
+    Known(shared, &doc, va, a);
+    ArchiveWriteObjectPtr(shared, &e);
+    f->Serialize(shared);
+    CjeDoc::ReadingScope reading(&doc);
+    VectorArchive in(shared.bytes);
+    Known(in, &doc, va, a);
+    CjeEval* first = nullptr;
+    ArchiveReadObjectPtr(in, first);
+    std::unique_ptr<CjeEval> owned(first);
+    CjeFormula back;
+    try {
+        back.Serialize(in);
+        ADD_FAILURE() << "a shared evaluator was accepted";
+    } catch (const ArchiveRaised& raised) {
+        EXPECT_EQ(raised.code, CxxArchive::kErrorFormat);
+    }
+    EXPECT_EQ(back.GetEvaluator(), nullptr);
 }
 
 } // namespace
