@@ -79,6 +79,18 @@ TEST_F(CjeEvalTest, ParsesReferencesAndComputesThem) {
     EXPECT_EQ(rate.DependsOn(b, 0, bits), 0);
 }
 
+// A language library reloads the core's words; ours must follow them into the new table.
+TEST_F(CjeEvalTest, TheReferenceWordsSurviveAReloadOfTheCoreWords) {
+    CxxEval::ResetKeywords();
+    CjeEval eval = Parsed(u"area(A,B) + dA/dt");
+    EXPECT_EQ(eval.GetError(), 0);
+    EXPECT_EQ(KindsOf(eval), (std::vector<int>{kEvalArea, kEvalAdd, kEvalRate}));
+    int areaWords = 0;
+    for (const CxxEvalKeyword& word : CxxEvalKeywords())
+        areaWords += word.code == kEvalArea;
+    EXPECT_EQ(areaWords, 1);
+}
+
 TEST_F(CjeEvalTest, MissingValuesAndGoneObjectsFailTheFormula) {
     CjeEval eval = Parsed(u"A + 1");
     for (double missing : {kCjeMissing, kCjeFailed}) {

@@ -85,6 +85,8 @@ TEST_F(CjeFormulaTest, DependsUponAndConditionTexts) {
     EXPECT_EQ(Utf8Of(f->DependsUponText(text, nullptr, false)), "VA depends upon B.");
     Reparse(f, u"B * A");
     EXPECT_EQ(Utf8Of(f->DependsUponText(text, nullptr, false)), "VA depends upon B and A.");
+    Reparse(f, u"B * A + T");
+    EXPECT_EQ(Utf8Of(f->DependsUponText(text, nullptr, false)), "VA depends upon B, A and T.");
 
     struct Case {
         const char16_t* formula;
