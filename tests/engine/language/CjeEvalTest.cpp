@@ -65,8 +65,10 @@ TEST_F(CjeEvalTest, ParsesReferencesAndComputesThem) {
         EXPECT_EQ(KindsOf(eval), c.kinds);
         EXPECT_EQ(JoinedText(eval), c.shown);
         eval.m_item = 0;
-        if (c.kinds.empty() || c.kinds[0] != 1000 && c.kinds[0] != 1001)
+        // Area and rate need recorded items; their values are the channels' own.
+        if (c.kinds.empty() || (c.kinds[0] != 1000 && c.kinds[0] != 1001)) {
             EXPECT_DOUBLE_EQ(eval.GetValue(), c.value);
+        }
     }
     // The empty formula's error is "nothing to evaluate".
     CjeEval empty = Parsed(u"");
