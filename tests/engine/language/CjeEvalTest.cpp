@@ -1,5 +1,6 @@
 // Parsing and computing formulae with references, and storing them.
 #include "FormulaFixture.h"
+#include "SentenceFixture.h"
 
 #include "core/CxxArchive.h"
 #include "tests/core/VectorArchive.h"
@@ -79,6 +80,24 @@ TEST_F(CjeEvalTest, ParsesReferencesAndComputesThem) {
     EXPECT_EQ(CjeEval::ExtraOf(rate.GetTokens()[0])->second, b);
     int bits = 0;
     EXPECT_EQ(rate.DependsOn(b, 0, bits), 0);
+}
+
+// A rule's condition sentence becomes its formula; objects the sentence lost are left out.
+TEST_F(CjeEvalTest, AConditionSentenceBecomesTheFormula) {
+    CjeEval eval;
+    eval.SetDoc(&doc);
+    eval.m_changeMode = true;
+    eval.GetSentence() = Sentence({{5, b}, {22}, {6, a}, {12, nullptr}});
+    EXPECT_TRUE(eval.ParseSentence(true, nullptr));
+    EXPECT_EQ(Utf8Of(eval.GetText()), "#beta > #alpha");
+    EXPECT_EQ(KindsOf(eval), (std::vector<int>{kEvalChange, kEvalGreater, kEvalChange}));
+    EXPECT_FALSE(eval.m_changeMode);
+    EXPECT_EQ(eval.GetSentence().Count(), 3);
+    // The rule editor's sentence is no "depends upon" statement: it is kept while parsing.
+    EXPECT_EQ(eval.GetSentence().ObjectAt(2), a);
+
+    eval.GetSentence() = Sentence({{12, a}, {22}});
+    EXPECT_FALSE(eval.ParseSentence(true, nullptr));
 }
 
 // A language library reloads the core's words; ours must follow them into the new table.
