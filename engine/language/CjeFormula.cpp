@@ -191,6 +191,16 @@ CxxTString& CjeFormula::DependsUponText(CxxTString& text, CjeSOBNamer* namer, bo
     return m_eval->GetDependsUponText(text, m_output, namer, false, useSentence);
 }
 
+void CjeFormula::ApplyEvalMode(bool useNames) {
+    if (m_eval)
+        m_eval->SetMode(useNames, nullptr);
+}
+
+void CjeFormula::ApplyAngleMode(bool angleMode) {
+    if (m_eval)
+        m_eval->SetRadians(angleMode);
+}
+
 void CjeFormula::SetOutput(CjeChannelVariable* output) {
     m_output = output;
     if (m_eval)

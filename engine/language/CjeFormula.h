@@ -29,6 +29,9 @@ public:
     bool RefreshActive() override { return CheckValid(); }
     void CollectReferences(CjeSOBList& list, int mode) override;
     CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useSentence) override;
+    // The system part's settings, passed on to the evaluator.
+    void ApplyEvalMode(bool useNames) override;
+    void ApplyAngleMode(bool angleMode) override;
     virtual void SetOutput(CjeChannelVariable* output);
     static CxxDynamic& Creator();
 

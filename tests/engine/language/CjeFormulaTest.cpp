@@ -123,6 +123,14 @@ TEST_F(CjeFormulaTest, TheOutputAndTheSystemsModes) {
     doc.GetSys()->m_useNames = false;
     f->SetDoc(&doc);
     EXPECT_EQ(JoinedText(*f->GetEvaluator()), "A + B");
+    // The system part's switches reach every formula.
+    doc.GetSys()->SetEvalMode(true);
+    EXPECT_EQ(JoinedText(*f->GetEvaluator()), "alpha + beta");
+    doc.GetSys()->SetAngleMode(false);
+    EXPECT_FALSE(f->GetEvaluator()->IsRadians());
+    doc.GetSys()->SetEvalMode(false);
+    doc.GetSys()->SetAngleMode(true);
+    EXPECT_TRUE(f->GetEvaluator()->IsRadians());
 
     // The variable computes from its formula.
     a->SetLive(2.0);
