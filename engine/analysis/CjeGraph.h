@@ -26,6 +26,7 @@ public:
     void GetJoinChannels(CjeChannel*& first, CjeChannel*& second, bool& smooth) const override;
     void ClearZoomFlag() override { m_params.zoomView = false; }
     void ValidateParams() override;
+    void GetAxes(CjeGraphAxes& axes) const override { m_params.GetAxes(axes); }
 
     // --- operations; each marks the document modified and announces a change ---
     bool SetXChannel(int pane, CjeChannel* channel);

@@ -4,6 +4,7 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelList.h"
 #include "engine/document/CjeVersionClass.h"
 #include "resources/resource.h"
 
@@ -276,6 +277,17 @@ bool CjeGraphParam::IsXChannel(const CjeChannel* channel) const {
         if (x[k] == channel)
             return true;
     return false;
+}
+
+void CjeGraphParam::GetAxes(CjeGraphAxes& axes) const {
+    const int count = GetLayoutCount();
+    axes.xChannels.clear();
+    for (int k = 0; k < count; ++k)
+        if (CjeChannel* channel = x[static_cast<std::size_t>(k)])
+            axes.xChannels.push_back(channel);
+    axes.firstY = left[0];
+    axes.referenceY =
+        (activePane >= 0 && activePane < count) ? left[static_cast<std::size_t>(activePane)] : left[0];
 }
 
 int CjeGraphParam::PaneOf(const CjeChannel* channel) const {

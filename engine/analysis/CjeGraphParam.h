@@ -10,6 +10,7 @@
 #include <vector>
 
 class CjeChannel;
+struct CjeGraphAxes;
 class CxxArchive;
 class CxxDynamic;
 
@@ -57,6 +58,9 @@ public:
     // --- queries ---
     bool ShowsChannel(const CjeChannel* channel) const;
     bool IsXChannel(const CjeChannel* channel) const;
+    // The x channels of the panes in use and the y slots the automatic zoom and the hit
+    // tests start from: the active pane's, or the first pane's when none in use is active.
+    void GetAxes(CjeGraphAxes& axes) const;
     int PaneOf(const CjeChannel* channel) const;
     CjeChannel* GetPartner(const CjeChannel* channel) const;
     // Same name, units and default range; two nulls are the same, one null is not.

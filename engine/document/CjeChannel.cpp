@@ -363,6 +363,17 @@ void CjeChannel::GetDisplayedRange(double& minimum, double& maximum) {
     maximum = shown.max;
 }
 
+void CjeChannel::ResetScaleToAutomatic() {
+    // Normal view first, so that the shown range follows the user range it is given.
+    m_scale.ApplyRanges(false);
+    m_scale.SetNormalRange(m_scale.GetDefaultRange());
+}
+
+void CjeChannel::SetScaleLimitsFromItems(CjeChannel* channelA, CjeChannel* channelB, int itemA, double valueA,
+                                         int itemB, double valueB) {
+    m_scale.SetLimitsFromItems(channelA, channelB, itemA, valueA, itemB, valueB);
+}
+
 CjeOrder& CjeChannel::GetValidOrder() {
     if (!m_order.IsValid())
         m_order.Rebuild();

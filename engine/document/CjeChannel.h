@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CjeChannel;
 
@@ -57,6 +58,30 @@ CjeMonitorAccess CjeSetMonitorAccess(const CjeMonitorAccess& access);
 // The monitor's first (1) or second (2) slot text; empty without a monitor.
 CxxTString CjeMonitorSlotText(CjeDoc* doc, int slot);
 
+// The two cursor ends as the analysis read-outs see them: items, and positions in the
+// visible order of the x channel.
+struct CjeCursorPair {
+    CjeOrder* order = nullptr;
+    int firstItem = -1;
+    int secondItem = -1;
+    int firstPosition = -1;
+    int secondPosition = -1;
+};
+
+// A stretch of the x channel's visible order, from first up to (not including) end, over
+// which an analysis plot asks a channel for the range of a read-out; the reference is the
+// fixed end of two-ended read-outs. The channel fills low and high.
+struct CjeAnalysisRange {
+    CjeOrder* order = nullptr;
+    int reference = 0;
+    int first = 0;
+    int end = 0;
+    double low = kCjeMissing;
+    double high = kCjeMissing;
+    // Which range a monitor slot asks for.
+    int type = 0;
+};
+
 // One unit of the last decimal place added (direction -1) or taken off (+1), rounded to
 // that many places; a sentinel counts as 0.
 double RoundForDisplay(double value, int direction, int decimals);
@@ -95,6 +120,9 @@ public:
     bool UsesMedia(CaaMedia* media) override;
     void DropMedia(CaaMedia* media) override;
     bool AcceptsKind(int kind) const override;
+    void ResetScaleToAutomatic() override;
+    void SetScaleLimitsFromItems(CjeChannel* channelA, CjeChannel* channelB, int itemA, double valueA,
+                                 int itemB, double valueB) override;
 
     // --- run events ---
     void PrepareItem(int item) override;
@@ -155,6 +183,63 @@ public:
     // Positions in the system part's display-ordered channel list.
     virtual int CompareListOrder(CjeChannel* other);
 
+    // --- analysis read-outs: differences, gradients, areas and rates between items or
+    // positions of an x channel's order; -999999 for a missing input or a place outside ---
+    virtual double GetValueAt(int item);
+    virtual double GetValueAtPosition(CjeOrder& order, int position);
+    virtual double GetSecondValue(const CjeCursorPair& pair);
+    virtual double GetChange(int a, int b);
+    virtual double GetChangeByPosition(CjeOrder& order, int p, int q);
+    virtual double GetChangeOfPair(const CjeCursorPair& pair);
+    // value(b) / value(a); 1 for equal values (0 and 0 included), -999999.9 over a zero.
+    virtual double GetRatio(int a, int b);
+    virtual double GetRatioByPosition(CjeOrder& order, int p, int q);
+    virtual double GetRatioOfPair(const CjeCursorPair& pair);
+    virtual double GetGradient(int a, int b, CjeChannel* xChannel);
+    virtual double GetGradientByPosition(CjeOrder& order, int p, int q);
+    virtual double GetGradientOfPair(const CjeCursorPair& pair);
+    // The chord across a window around the position: the gradient span on either side for
+    // item axes and regular time axes, the snap width for any other x channel.
+    virtual double GetLocalGradientAtPosition(CjeOrder& order, int position);
+    virtual double GetLocalGradientOfPair(const CjeCursorPair& pair);
+    // Trapezoids against the x channel; the same whichever end comes first.
+    virtual double GetAreaByPosition(CjeOrder& order, int p, int q);
+    virtual double GetAreaOfPair(const CjeCursorPair& pair);
+    virtual double GetAverageByPosition(CjeOrder& order, int p, int q);
+    virtual double GetAverageOfPair(const CjeCursorPair& pair);
+    // The change over the last step of at least the steps distance on the way from p to q.
+    virtual double GetStepsByPosition(CjeOrder& order, int p, int q);
+    virtual double GetStepsOfPair(const CjeCursorPair& pair);
+    // The area against the x channel up to the item a run is computing, the live point
+    // taking its place among the recorded ones.
+    virtual double GetRunningArea(CjeChannel* xChannel, int item);
+    virtual double GetSlopePerItem(int item);
+    // Rates against the document's time channel, by a window of items or of time.
+    virtual double GetRateByItems(int item);
+    virtual double GetRateByTime(int item);
+    virtual double GetTimeRate(int item);
+    virtual double GetSecondRateByItems(int item);
+    virtual double GetSecondRateByTime(int item);
+    virtual double GetSecondTimeRate(int item);
+    virtual void FillLocalGradients(const CjeAnalysisRange& range, std::vector<double>& values);
+
+    // --- ranges of the analysis plots ---
+    virtual void GetMinMax(CjeAnalysisRange& range);
+    virtual void GetValueRange(CjeAnalysisRange& range);
+    virtual void GetChangeRange(CjeAnalysisRange& range);
+    virtual void GetLocalGradientRange(CjeAnalysisRange& range);
+    // The range of every ratio between two values of the range.
+    virtual void GetRatioRange(CjeAnalysisRange& range);
+    virtual void GetAreaRange(CjeAnalysisRange& range);
+    // The areas of runs of consecutive same-signed lobes.
+    virtual void GetLobeAreaRange(CjeAnalysisRange& range);
+    virtual void GetGradientRange(CjeAnalysisRange& range);
+    virtual void GetValueRange2(CjeAnalysisRange& range);
+    virtual void GetChangeRange2(CjeAnalysisRange& range);
+    // Narrows lo and hi (starting items) to the outermost items whose real values lie
+    // between low and high; false when the ends found hold none.
+    bool FindItemRange(double low, double high, int& lo, int& hi);
+
     // --- live values ---
     virtual double GetLiveValue() { return m_monitor.reading.value; }
     virtual bool GetLiveFlag() { return m_monitor.reading.extraFlag; }
@@ -172,6 +257,9 @@ public:
     virtual int GetMaxItems() { return 2147483647; }
     virtual bool EraseFrom(int item);
     virtual bool HasItems() { return m_itemCount != m_firstItem; }
+    // 0 without items; 2 when the values follow from the item numbers, a regular time grid
+    // or a model variable's definition (a replay can make them again), else 1.
+    virtual int GetItemsState() { return HasItems() ? 1 : 0; }
     // Sorting items: by value in the direction asked, the sentinels after every real value,
     // equal values by item number. Never a strict weak order (an item against itself gives
     // -1): sort with it only through CjeOrder.
@@ -199,6 +287,8 @@ public:
     virtual bool OrdersByValue() { return true; }
     // The item channel answers whether the Table hides an item's row.
     virtual bool IsRowHidden(int) { return false; }
+    // A time channel whose items carry their own times rather than a regular grid.
+    virtual bool HasIrregularTimes() { return false; }
     // The unit of a time channel's values (TimeUnit); 0 for channels that hold no times.
     virtual int GetTimeUnit() { return 0; }
     virtual void ApplyTimeUnit(int) {}

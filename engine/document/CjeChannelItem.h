@@ -39,7 +39,7 @@ public:
     int GetMaxItems() override;
     bool HasItems() override { return GetItemsState() != 0; }
     // 0 without items, else 2 (every item sits on the item grid).
-    int GetItemsState() { return m_itemCount > 0 ? 2 : 0; }
+    int GetItemsState() override { return m_itemCount > 0 ? 2 : 0; }
     bool CheckRangeLimits(CjeMinMaxReal& range) override;
     void ApplyFiguresToScale(CjeScale& scale) override;
     bool IsRowHidden(int item) override { return m_itemData.IsHidden(item); }

@@ -59,7 +59,7 @@ public:
     bool FormatValueFull(CxxTString& text, double value) override;
     bool HasItems() override { return GetItemsState() != 0; }
     // 0 without items, 1 when every item has its own time, 2 on a regular grid.
-    int GetItemsState();
+    int GetItemsState() override;
     bool CheckRangeLimits(CjeMinMaxReal& range) override;
     CxxTString& GetExportUnits(CxxTString& text) override;
     CxxTString& GetExportMaximum(CxxTString& text) override;
@@ -69,6 +69,7 @@ public:
     // Empty for explicit times, else the item period in seconds.
     CxxTString& GetExportInterval(CxxTString& text);
 
+    bool HasIrregularTimes() override { return m_timeBase.m_explicit; }
     int GetTimeUnit() override { return m_timespan.m_block.axisUnit; }
     void ApplyTimeUnit(int unit) override { SetAxisUnit(unit); }
     int GetTimespanItemCount() override;

@@ -107,7 +107,7 @@ public:
     void SetUsesStoredValues(bool on) override { m_usesStoredValues = on; }
     bool HasItems() override { return GetItemsState() != 0; }
     // 0 without items; 2 when the values follow from a formula or the step; else 1.
-    int GetItemsState();
+    int GetItemsState() override;
 
     void SetDefinition(CjeSOB* formula);
     void AttachDefinition(CjeSOB* formula);

@@ -1,6 +1,10 @@
 #include "engine/document/CjeDocParts.h"
 
+#include "core/CxxNumberFormat.h"
+#include "engine/document/CjeChannel.h"
 #include "engine/document/CjeSys.h"
+
+#include <cmath>
 
 namespace {
 CjeDocPartCreators& Creators() {
@@ -14,6 +18,16 @@ void CjeMediaPart::Empty() {
     items.swap(m_list);
     for (CaaMedia* item : items)
         delete item;
+}
+
+double CjeCursorPart::GetSnapDistance(CjeChannel* channel) {
+    if (!channel)
+        return 0.0;
+    if (channel->IsItemChannel() || (channel->IsTimeChannel() && !channel->HasIrregularTimes())) {
+        const CjeSpan& span = channel->GetSpan();
+        return 2.0 * m_gradientSpan * std::fabs(ScaleByRatio(span.step, span.numerator, span.denominator));
+    }
+    return m_gradientPercent / 100.0 * std::fabs(channel->GetScale().GetDefaultRange().Span());
 }
 
 CjeDocPartCreators CjeSetDocPartCreators(CjeDocPartCreators creators) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CjeChannel;
+struct CjeGraphAxes;
 class CjeSOB;
 class CjeSys;
 class CxxArchive;
@@ -124,6 +125,21 @@ public:
     virtual void SwitchPaneQuiet(int) {}
     // Whether the tool mode is the chart's caption mode.
     virtual bool IsChartCaptionMode() { return false; }
+
+    // The analysis settings the channels' read-outs and the formulas' rates work with: half
+    // the gradient window in items (1 to 500), the spacing of the steps read-out in
+    // positions, and the snap width of a channel in its own values. Until the cursor is
+    // built, these fields answer with the cursor's defaults.
+    virtual int GetGradientSpan() { return m_gradientSpan; }
+    virtual int GetStepsDistance() { return m_stepsDistance; }
+    // For an item channel or a regularly timed time channel twice the gradient span times
+    // the item interval; for any other channel the gradient percentage of its automatic
+    // range.
+    virtual double GetSnapDistance(CjeChannel* channel);
+
+    int m_gradientSpan = 4;
+    int m_stepsDistance = 4;
+    double m_gradientPercent = 1.0;
 };
 
 // The Save As run, reduced to the question the channels ask while they are written.
@@ -157,6 +173,9 @@ public:
     // A variable that became stepped becomes the graph's x-axis channel.
     virtual void UseSteppedVariableAsX(CjeChannel*) {}
     virtual void ValidateParams() {}
+    // The channels on the active x axes and in the y slots that the operations over all
+    // channels start from; the stand-in has none.
+    virtual void GetAxes(CjeGraphAxes&) const {}
 };
 
 class CjeTablePart : public CjeDocRoot {

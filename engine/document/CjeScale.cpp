@@ -349,6 +349,31 @@ void CjeScale::SetZoomFromItemsUnclamped(CjeChannel* itemChannel, CjeChannel* va
     SetZoomRangeUnclamped(range);
 }
 
+void CjeScale::SetZoomFromItems(CjeChannel* xChannel, CjeChannel* reference, int firstItem, double minimum,
+                                int lastItem, double maximum) {
+    CjeMinMaxReal range = m_zoom;
+    if (m_channel && m_channel == xChannel) {
+        const double a = m_channel->GetValue(firstItem);
+        const double b = m_channel->GetValue(lastItem);
+        if (!IsUsableValue(a) || !IsUsableValue(b))
+            return;
+        range.Set(a, b);
+    } else if (m_channel && m_channel == reference) {
+        range.Set(minimum, maximum);
+    } else if (m_channel && m_channel->IsItemOrTimeChannel()) {
+        return;
+    } else if (reference) {
+        const CjeMinMaxReal& from = reference->GetScale().GetShownRange();
+        range.Set(m_shown.MapFrom(minimum, from), m_shown.MapFrom(maximum, from));
+    } else {
+        return;
+    }
+    if (!IsUsableValue(range.min) || !IsUsableValue(range.max))
+        return;
+    EnsureMinimumSpan(range);
+    SetZoomRangeUnclamped(range);
+}
+
 void CjeScale::SetLimitsFromItems(CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA, double valueA,
                                   int itemB, double valueB) {
     m_hasItemRange = false;

@@ -60,6 +60,13 @@ public:
                            int itemB, double valueB);
     void SetZoomFromItemsUnclamped(CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA,
                                    double valueA, int itemB, double valueB);
+    // The zoom range of the automatic zoom: the channel's own values at the two items when
+    // it is the x channel (kept when either is missing), the bounds as given when it is the
+    // reference, else the bounds carried over from the reference's shown range; an item or
+    // time channel that is neither keeps its zoom range. Not clamped into the normal range,
+    // so that the zoom can reach data outside it.
+    void SetZoomFromItems(CjeChannel* xChannel, CjeChannel* reference, int firstItem, double minimum,
+                          int lastItem, double maximum);
     // The value limits (and, on the item channel, the item range) of the same span.
     void SetLimitsFromItems(CjeChannel* itemChannel, CjeChannel* valueChannel, int itemA, double valueA,
                             int itemB, double valueB);
@@ -86,6 +93,14 @@ public:
     // The range given on the channel's axis carried onto this one and shown, widening the
     // stored ranges as needed.
     void SetShownFromScale(CjeChannel* channel, const CjeMinMaxReal& range);
+    // While data arrive: the ascending shown range widened by nice steps to take the value
+    // in; false for a mark or a value already shown.
+    bool ExtendToInclude(CjeMinMaxReal& range, double value) {
+        return ProposeExtension(range, value, kCjeMissing, kCjeMissing, true);
+    }
+    void ApplyRangeFrom(CjeChannel* reference, const CjeMinMaxReal& range) {
+        SetShownFromScale(reference, range);
+    }
     // The smallest and largest value of the channel's items, marks skipped; its default
     // range, ascending, when it holds none.
     static CjeMinMaxReal ChannelDataRange(CjeChannel& channel);

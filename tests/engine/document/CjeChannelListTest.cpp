@@ -1,0 +1,376 @@
+#include "engine/document/CjeChannelList.h"
+
+#include "engine/document/CjeChannelVariable.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double m = kCjeMissing;
+
+// A graph part whose axes the test chooses.
+class AxesGraph : public CjeGraphPart {
+public:
+    void GetAxes(CjeGraphAxes& axes) const override { axes = m_axes; }
+    CjeGraphAxes m_axes;
+};
+
+class ChannelListTest : public testing::Test {
+protected:
+    ChannelListTest() {
+        list.SetDoc(&doc);
+        graph = static_cast<AxesGraph*>(&doc.GetGraph());
+    }
+    static CjeDocPartCreators GraphCreators() {
+        CjeDocPartCreators creators;
+        creators.graph = [] { return std::make_unique<AxesGraph>(); };
+        return creators;
+    }
+    // A channel of the list with values at items 0, 1, ... and the shown range given.
+    TestChannel* Add(const char16_t* name, const std::vector<double>& values, double low, double high,
+                     int kind = 6) {
+        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+        c->SetName(name);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            c->m_values[static_cast<int>(i)] = values[i];
+        c->SetItemCount(static_cast<int>(values.size()));
+        c->m_decimals = 1;
+        SetAllRanges(*c, low, high);
+        c->ResetOrder();
+        list.Append(c);
+        return c;
+    }
+    static void SetAllRanges(CjeChannel& c, double low, double high) {
+        c.GetScale().SetDefaultRange(CjeMinMaxReal(low, high));
+        c.GetScale().SetNormalRange(CjeMinMaxReal(low, high));
+        c.GetScale().SetZoomRange(CjeMinMaxReal(low, high));
+        c.GetScale().SetRange(CjeMinMaxReal(low, high));
+    }
+    static std::pair<double, double> Pair(const CjeMinMaxReal& r) { return {r.min, r.max}; }
+    static std::pair<double, double> Shown(CjeChannel* c) { return Pair(c->GetScale().GetShownRange()); }
+    static std::pair<double, double> Zoom(CjeChannel* c) { return Pair(c->GetScale().GetZoomRange()); }
+
+    FactoryDoubles factory;
+    PartCreators parts{GraphCreators()};
+    CjeDoc doc;
+    CjeChannelList list;
+    AxesGraph* graph = nullptr;
+};
+
+using Range = std::pair<double, double>;
+
+// --- hit tests ---
+
+TEST_F(ChannelListTest, NearestChannelAtThePointThenAlongTheAxis) {
+    TestChannel* x = Add(u"x", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0, 10);
+    TestChannel* a = Add(u"a", std::vector<double>(11, 2.5), 0, 10);
+    TestChannel* b = Add(u"b", std::vector<double>(11, 7.5), 0, 10);
+    CjeOrder& order = x->GetValidOrder();
+    int item = -2;
+    EXPECT_EQ(list.FindNearestChannel(order, 0.5, 0.75, &item, true), b);
+    EXPECT_EQ(item, 5);
+    // Equal distances: the earlier channel of the list.
+    EXPECT_EQ(list.FindNearestChannel(order, 0.5, 0.5, &item, true), a);
+    list.Remove(a);
+    list.Append(a);
+    EXPECT_EQ(list.FindNearestChannel(order, 0.5, 0.5, &item, true), b);
+
+    // Nothing at the point's position: the search runs along the shown stretch and reports
+    // the item where it found the channel.
+    a->m_values = {{8, 5}};
+    b->m_values = {};
+    EXPECT_EQ(list.FindNearestChannel(order, 0.5, 0.5, &item, true), a);
+    EXPECT_EQ(item, 8);
+    // Outside the shown stretch of the x axis a value does not count.
+    SetAllRanges(*x, 0, 6);
+    graph->m_axes.firstY = b;
+    EXPECT_EQ(list.FindNearestChannel(order, 0.5, 0.5, &item, false), b);
+    EXPECT_EQ(item, 3);
+}
+
+TEST_F(ChannelListTest, NearestChannelFallsBackToTheFirstYSlot) {
+    TestChannel* x = Add(u"x", {0, 1, 2}, 0, 2);
+    TestChannel* a = Add(u"a", {m, m, m}, 0, 10);
+    TestChannel* b = Add(u"b", {m, m, m}, 0, 10);
+    graph->m_axes = {{x}, b, b};
+    CjeOrder& order = x->GetValidOrder();
+    // Only the x channel is shown: the first y slot, shown or not.
+    a->m_displayed = b->m_displayed = false;
+    EXPECT_EQ(list.FindNearestChannel(order, 0.5, 0.5, nullptr, true), b);
+    // A hidden first y slot gives way to the first shown channel that is no x channel.
+    a->m_displayed = true;
+    EXPECT_EQ(list.FindNearestChannel(order, 0.5, 0.5, nullptr, false), a);
+}
+
+TEST_F(ChannelListTest, NearestChannelAroundLooksAtThreePositionsOnly) {
+    TestChannel* x = Add(u"x", {0, 1, 2, 3, 4, 5, 6}, 0, 6);
+    TestChannel* a = Add(u"a", {1, m, m, m, m, m, 1}, 0, 10);
+    TestChannel* b = Add(u"b", {m, 9, m, m, m, m, m}, 0, 10);
+    CjeOrder& order = x->GetValidOrder();
+    EXPECT_EQ(list.FindNearestChannelAround(order, 0.5, 0.1), nullptr);
+    EXPECT_EQ(list.FindNearestChannelAround(order, 2.0 / 6, 0.1), b);
+    EXPECT_EQ(list.FindNearestChannelAround(order, 1.0 / 6, 0.1), a);
+    b->m_displayed = false;
+    EXPECT_EQ(list.FindNearestChannelAround(order, 2.0 / 6, 0.1), nullptr);
+}
+
+// --- scales ---
+
+TEST_F(ChannelListTest, ShiftAndZoomMoveEveryYAxisByTheSameFraction) {
+    TestChannel* x = Add(u"x", {}, 0, 1);
+    TestChannel* a = Add(u"a", {}, 0, 10);
+    TestChannel* b = Add(u"b", {}, 0, 100);
+    TestChannel* c = Add(u"c", {}, -1, 1);
+    b->m_displayed = false;
+    graph->m_axes.xChannels = {x};
+    EXPECT_TRUE(list.ShiftAll(a->GetScale(), 5, 4));
+    EXPECT_EQ(Shown(a), Range(1, 11));
+    EXPECT_EQ(Shown(b), Range(10, 110));
+    EXPECT_DOUBLE_EQ(Shown(c).first, -0.8);
+    EXPECT_DOUBLE_EQ(Shown(c).second, 1.2);
+    EXPECT_EQ(Shown(x), Range(0, 1));
+    EXPECT_FALSE(list.ShiftAll(a->GetScale(), 3, 3));
+
+    // About the centre 3 so that 11 lands on 7: half the span.
+    EXPECT_TRUE(list.ZoomAll(a->GetScale(), 3, 7, 11));
+    EXPECT_EQ(Shown(a), Range(2, 7));
+    EXPECT_EQ(Shown(b), Range(20, 70));
+    EXPECT_EQ(Shown(x), Range(0, 1));
+}
+
+TEST_F(ChannelListTest, ScaleToFitJoinsTheShownYChannelsInOneRange) {
+    TestChannel* x = Add(u"x", {0, 1, 2, 3, 4}, 0, 100);
+    TestChannel* a = Add(u"a", {0, 2, 10, 4, m}, 0, 100);
+    TestChannel* b = Add(u"b", {m, 50, 150, 70, m}, 0, 1000);
+    TestChannel* hidden = Add(u"h", {-500, 0, 0, 0, 0}, 0, 10);
+    hidden->m_displayed = false;
+    CjeGraphAxes axes{{x}, a, a};
+    list.ScaleToFit(axes, false);
+    // b's data (50 to 150) is 5 to 15 in a's units.
+    EXPECT_EQ(Zoom(a), Range(0, 15));
+    EXPECT_EQ(Zoom(b), Range(0, 150));
+    EXPECT_EQ(Zoom(hidden), Range(0, 1.5));
+    // The x axis spans the positions where other channels hold data and x has a value.
+    EXPECT_EQ(Zoom(x), Range(0, 4));
+    list.ApplyRanges(true);
+    EXPECT_EQ(Shown(a), Range(0, 15));
+    list.ApplyRanges(false);
+    EXPECT_EQ(Shown(a), Range(0, 100));
+
+    // No shown y channel: the reference keeps what it shows, rounded outward.
+    a->m_displayed = b->m_displayed = false;
+    a->GetScale().SetRange(CjeMinMaxReal(0.123, 9.876));
+    list.ScaleToFit(axes, false);
+    EXPECT_DOUBLE_EQ(Zoom(a).first, 0.1);
+    EXPECT_DOUBLE_EQ(Zoom(a).second, 9.9);
+}
+
+TEST_F(ChannelListTest, ScaleToFitKeepsARecordingsTimeAxisWhileTheDataStayInside) {
+    TestChannel* time = Add(u"t", {0, 1, 2, 3}, 0, 20, 3);
+    TestChannel* a = Add(u"a", {1, 2, 3, 4}, 0, 10);
+    CjeGraphAxes axes{{time}, a, a};
+    time->GetScale().SetRange(CjeMinMaxReal(0, 10));
+    list.ScaleToFit(axes, true);
+    EXPECT_EQ(Zoom(time), Range(0, 10));
+    // Bounds count as inside.
+    time->m_values[4] = 10;
+    a->m_values[4] = 5;
+    time->SetItemCount(5);
+    a->SetItemCount(5);
+    time->ResetOrder();
+    list.ScaleToFit(axes, true);
+    EXPECT_EQ(Zoom(time), Range(0, 10));
+    time->m_values[5] = 12;
+    a->m_values[5] = 5;
+    time->SetItemCount(6);
+    a->SetItemCount(6);
+    time->ResetOrder();
+    list.ScaleToFit(axes, true);
+    EXPECT_EQ(Zoom(time), Range(0, 12));
+    // Without the keep flag the axis always spans the data.
+    time->GetScale().SetZoomRangeUnclamped(CjeMinMaxReal(0, 100));
+    list.ScaleToFit(axes, false);
+    EXPECT_EQ(Zoom(time), Range(0, 12));
+}
+
+TEST_F(ChannelListTest, ExtendScalesWidensOnlyForValuesOutside) {
+    TestChannel* x = Add(u"x", {0, 1, 2}, 0, 10);
+    TestChannel* a = Add(u"a", {1, 2, 3}, 0, 10);
+    TestChannel* b = Add(u"b", {10, 20, 30}, 0, 100);
+    CjeGraphAxes axes{{x}, a, a};
+    EXPECT_FALSE(list.ExtendScalesToItems(axes, 0, 2));
+    EXPECT_EQ(Shown(a), Range(0, 10));
+
+    b->m_values[3] = 150;
+    a->m_values[3] = 5;
+    x->m_values[3] = 3;
+    for (CjeChannel* c : {x, a, b})
+        c->SetItemCount(4);
+    EXPECT_TRUE(list.ExtendScalesToItems(axes, 3, 3));
+    EXPECT_GE(Shown(b).second, 150);
+    // a follows in its own units: the same fraction of its range.
+    EXPECT_DOUBLE_EQ(Shown(a).second * 10, Shown(b).second);
+    EXPECT_EQ(Shown(a).first, 0);
+
+    // An x channel that is no time axis widens its own scale.
+    x->m_values[4] = 40;
+    for (CjeChannel* c : {x, a, b})
+        c->SetItemCount(5);
+    EXPECT_TRUE(list.ExtendScalesToItems(axes, 4, 4));
+    EXPECT_GE(Shown(x).second, 40);
+}
+
+TEST_F(ChannelListTest, ExtendScalesWithAHiddenReferenceKeepsTheFirstWidening) {
+    TestChannel* x = Add(u"x", {0, 1}, 0, 10);
+    TestChannel* a = Add(u"a", {1, 1}, 0, 10);
+    TestChannel* b = Add(u"b", {-30, 50}, 0, 100);
+    a->m_displayed = false;
+    CjeGraphAxes axes{{x}, a, a};
+    EXPECT_TRUE(list.ExtendScalesToItems(axes, 0, 1));
+    // b's low value widens it downward although b only becomes the reference then.
+    EXPECT_LE(Shown(b).first, -30);
+    EXPECT_DOUBLE_EQ(Shown(a).first * 10, Shown(b).first);
+}
+
+TEST_F(ChannelListTest, RangesFromItemsAndTheirOrder) {
+    TestChannel* x = Add(u"x", {0, 5, 10}, 0, 10);
+    TestChannel* y = Add(u"y", {}, 0, 10);
+    TestChannel* other = Add(u"o", {}, 0, 100);
+    list.SetRangesFromItems(x, y, 0, 2, 1, 4);
+    EXPECT_EQ(Zoom(x), Range(0, 5));
+    EXPECT_EQ(Zoom(y), Range(2, 4));
+    EXPECT_EQ(Zoom(other), Range(20, 40));
+
+    // The zoom rectangle: channels off its axes keep what they show in their zoom range.
+    ASSERT_EQ(Shown(other), Range(0, 100));
+    list.ZoomToItems(x, y, nullptr, 1, 6, 2, 8);
+    EXPECT_EQ(Zoom(other), Range(0, 100));
+    EXPECT_EQ(Zoom(y), Range(6, 8));
+    EXPECT_EQ(Zoom(x), Range(5, 10));
+
+    EventLog().clear();
+    for (TestChannel* c : {x, y, other})
+        c->m_logScales = true;
+    list.SetLimitsFromItems3(x, y, other, 0, 1, 2, 3);
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"o limits x y 0 1 2 3", "y limits x y 0 1 2 3",
+                                                    "x limits x y 0 1 2 3"}));
+}
+
+// --- flags and order ---
+
+TEST_F(ChannelListTest, SaveOrRestoreShownCopiesOneFlagIntoTheOther) {
+    TestChannel* a = Add(u"a", {}, 0, 1);
+    TestChannel* b = Add(u"b", {}, 0, 1);
+    a->m_shown = true;
+    a->m_displayed = false;
+    b->m_shown = false;
+    b->m_displayed = true;
+    list.SaveOrRestoreShown(true);
+    EXPECT_TRUE(a->m_displayed);
+    EXPECT_TRUE(a->GetMonitorSlot().shown);
+    EXPECT_FALSE(b->m_displayed);
+    EXPECT_FALSE(b->GetMonitorSlot().shown);
+
+    a->m_displayed = false;
+    b->m_displayed = true;
+    list.SaveOrRestoreShown();
+    EXPECT_FALSE(a->m_shown);
+    EXPECT_FALSE(a->GetMonitorSlot().shown);
+    EXPECT_TRUE(b->m_shown);
+    EXPECT_TRUE(b->GetMonitorSlot().shown);
+}
+
+class StateChannel : public TestChannel {
+public:
+    explicit StateChannel(int state) : m_itemsState(state) {}
+    int GetItemsState() override { return m_itemsState; }
+    int m_itemsState;
+};
+
+TEST(CjeChannelList, ReplayKindOverTheChannelsDataStates) {
+    struct Case {
+        std::vector<int> states;
+        int kind;
+    } cases[] = {{{}, 0},  {{0, 0}, 0}, {{2}, 0},    {{2, 0}, 0},
+                 {{1}, 4}, {{0, 1}, 4}, {{1, 2}, 3}, {{2, 0, 1}, 3}};
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<StateChannel>> channels;
+        CjeChannelList list;
+        for (int state : c.states) {
+            channels.push_back(std::make_unique<StateChannel>(state));
+            list.Append(channels.back().get());
+        }
+        EXPECT_EQ(list.GetReplayKind(), c.kind) << testing::PrintToString(c.states);
+        list.RemoveAll();
+    }
+}
+
+TEST(CjeChannelList, RateOfChangeIsFoundInEnabledDefinitionsOfVariables) {
+    static CjeSOB* rateFormula = nullptr;
+    static bool tokens = true;
+    CjeFormulaAccess access;
+    access.hasTokens = [](CjeSOB*) { return tokens; };
+    const CjeFormulaAccess previousAccess = CjeSetFormulaAccess(access);
+    const CjeRateOfChangeQuery previousQuery =
+        CjeSetRateOfChangeQuery([](CjeSOB* d) { return d == rateFormula; });
+
+    TestSOB plain({15});
+    TestSOB rate({15});
+    rateFormula = &rate;
+    CjeChannelVariable first;
+    CjeChannelVariable second;
+    TestChannel notVariable;
+    notVariable.SetKind(6);
+    first.AttachDefinition(&plain);
+    CjeChannelList list;
+    list.Append(&notVariable);
+    list.Append(&first);
+    list.Append(&second);
+    EXPECT_FALSE(list.AnyUsesRateOfChange());
+    second.AttachDefinition(&rate);
+    EXPECT_TRUE(list.AnyUsesRateOfChange());
+    // A definition without tokens (or switched off) takes no rate.
+    tokens = false;
+    EXPECT_FALSE(list.AnyUsesRateOfChange());
+    tokens = true;
+    // Until the formulas answer, nothing does.
+    CjeSetRateOfChangeQuery(nullptr);
+    EXPECT_FALSE(list.AnyUsesRateOfChange());
+
+    first.AttachDefinition(nullptr);
+    second.AttachDefinition(nullptr);
+    list.RemoveAll();
+    CjeSetRateOfChangeQuery(previousQuery);
+    CjeSetFormulaAccess(previousAccess);
+}
+
+TEST_F(ChannelListTest, InsertSortedAndSortByDisplayList) {
+    TestChannel* a = Add(u"a", {}, 0, 1);
+    TestChannel* b = Add(u"b", {}, 0, 1);
+    TestChannel* c = Add(u"c", {}, 0, 1);
+    auto members = [&] { return std::vector<CjeSOB*>(list.begin(), list.end()); };
+    list.RemoveAll();
+    list.Append(c);
+    list.Append(a);
+    list.InsertSorted(a);
+    EXPECT_EQ(members(), (std::vector<CjeSOB*>{c, a}));
+    list.InsertSorted(b);
+    list.SortByDisplayList();
+    EXPECT_EQ(members(), (std::vector<CjeSOB*>{a, b, c}));
+
+    // Channels the display list does not hold compare equal and keep their order.
+    TestChannel loose1;
+    TestChannel loose2;
+    list.RemoveAll();
+    for (CjeChannel* channel : {static_cast<CjeChannel*>(&loose2), static_cast<CjeChannel*>(&loose1)})
+        list.Append(channel);
+    list.SortByDisplayList();
+    EXPECT_EQ(members(), (std::vector<CjeSOB*>{&loose2, &loose1}));
+    list.RemoveAll();
+}
+
+} // namespace
