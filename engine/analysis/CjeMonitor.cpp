@@ -89,6 +89,7 @@ bool CjeMonitor::CollectSlots() {
         if (sys) {
             CjeChannelList& list = sys->GetChannels();
             slots.reserve(static_cast<std::size_t>(list.Count()));
+            m_capacity = list.Count();
             for (int i = 0; i < list.Count(); ++i) {
                 CjeChannel* channel = list.ChannelAt(i);
                 if (!channel || (onlyListed && !channel->m_displayed))
@@ -530,7 +531,7 @@ void CjeMonitor::Serialize(CxxArchive& ar) {
             if (!ArchiveWriteObjectPtr(ar, slot))
                 ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
         auto count = static_cast<std::int32_t>(slots.size());
-        auto capacity = static_cast<std::int32_t>(std::max(slots.capacity(), slots.size()));
+        auto capacity = std::max(m_capacity, count);
         ar.Exchange(capacity, count);
         for (CjeMonitorSlot* slot : slots)
             if (!ArchiveWriteObjectPtr(ar, slot))
@@ -575,6 +576,7 @@ void CjeMonitor::Serialize(CxxArchive& ar) {
     ar.Exchange(capacity, count);
     if (count < 0)
         ar.Fail(CxxArchive::kErrorFormat);
+    m_capacity = capacity;
     ar.CheckCount(static_cast<std::uint64_t>(count), 2);
     for (std::int32_t i = 0; i < count; ++i) {
         CjeMonitorSlot* slot = readSlot();

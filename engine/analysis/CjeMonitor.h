@@ -92,6 +92,8 @@ private:
 
     CjeMonitorSlot m_ownY;
     CjeMonitorSlot m_ownX;
+    // The room the slot list was made with, as files record it; never reserved on reading.
+    std::int32_t m_capacity = 0;
 };
 
 // The singular of a units text: a time unit's or one of the listed words' plural becomes
