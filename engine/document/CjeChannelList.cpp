@@ -232,8 +232,9 @@ CjeChannel* CjeChannelList::FindNearestChannel(CjeOrder& order, double xFraction
             double high = kCjeMissing;
             c->GetDisplayedRange(low, high);
             const double span = high - low;
+            const std::vector<std::int32_t>& items = order.GetVisibleItems();
             for (int i = first; i <= last; ++i) {
-                const double v = c->GetValue(order.ItemAtPosition(i));
+                const double v = c->GetValue(items[static_cast<std::size_t>(i)]);
                 // A candidate without a value there is no candidate: its distance would only
                 // be large, and a channel without any data would be found.
                 if (!IsReal(v))
@@ -490,7 +491,7 @@ void CjeChannelList::SetLimitsFromItems3(CjeChannel* channelA, CjeChannel* chann
 void CjeChannelList::SetSimpleJoin() {
     for (CjeChannel* c : Channels(*this))
         for (int line : {1, 2}) {
-            c->GetLine(line).preparedKind = 0;
+            c->GetLine(line).function.lineKind = 0;
             c->GetLine(line).Invalidate();
         }
 }
@@ -498,7 +499,7 @@ void CjeChannelList::SetSimpleJoin() {
 void CjeChannelList::SetSmoothJoin() {
     for (CjeChannel* c : Channels(*this))
         for (int line : {1, 2}) {
-            c->GetLine(line).preparedKind = 4;
+            c->GetLine(line).function.lineKind = 4;
             c->GetLine(line).Invalidate();
         }
 }

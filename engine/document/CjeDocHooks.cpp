@@ -1,5 +1,7 @@
 #include "engine/document/CjeDocHooks.h"
 
+#include <utility>
+
 namespace {
 
 int g_standInLabelStyle = 1;
@@ -134,4 +136,27 @@ bool CjeRunConstantsDialog(CjeSys& sys) {
 
 bool CjeRunChannelsDialog(CjeSys& sys) {
     return g_channels && g_channels(sys);
+}
+
+// --- caption and constant dialogs ---
+
+namespace {
+CjeCaptionDialog g_captionDialog = nullptr;
+CjeConstantDialog g_constantDialog = nullptr;
+} // namespace
+
+CjeCaptionDialog CjeSetCaptionDialog(CjeCaptionDialog dialog) {
+    return std::exchange(g_captionDialog, dialog);
+}
+
+bool CjeRunCaptionDialog(CjeCaptionEditRequest& request) {
+    return g_captionDialog && g_captionDialog(request);
+}
+
+CjeConstantDialog CjeSetConstantDialog(CjeConstantDialog dialog) {
+    return std::exchange(g_constantDialog, dialog);
+}
+
+bool CjeRunConstantDialog(CjeConstantEditRequest& request) {
+    return g_constantDialog && g_constantDialog(request);
 }

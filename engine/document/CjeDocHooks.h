@@ -77,3 +77,32 @@ CjeSysDialog CjeSetConstantsDialog(CjeSysDialog dialog);
 CjeSysDialog CjeSetChannelsDialog(CjeSysDialog dialog);
 bool CjeRunConstantsDialog(CjeSys& sys);
 bool CjeRunChannelsDialog(CjeSys& sys);
+
+// --- caption and constant dialogs ---
+// The caption dialog edits the caption with the document's channels and the graph's two
+// axis channels to choose from; it answers whether the user asked to delete this caption or
+// every caption. Run returns false on Cancel; without a dialog installed every request is
+// cancelled.
+class CjeCaption;
+class CjeChannel;
+class CjeChannelList;
+struct CjeCaptionEditRequest {
+    CjeChannelList* channels = nullptr;
+    CjeChannel* xAxis = nullptr;
+    CjeChannel* yAxis = nullptr;
+    CjeCaption* caption = nullptr;
+    bool deleted = false;
+    bool deleteAll = false;
+};
+using CjeCaptionDialog = bool (*)(CjeCaptionEditRequest& request);
+CjeCaptionDialog CjeSetCaptionDialog(CjeCaptionDialog dialog);
+bool CjeRunCaptionDialog(CjeCaptionEditRequest& request);
+
+class CjeConstant;
+struct CjeConstantEditRequest {
+    CjeConstant* constant = nullptr;
+    bool deleted = false;
+};
+using CjeConstantDialog = bool (*)(CjeConstantEditRequest& request);
+CjeConstantDialog CjeSetConstantDialog(CjeConstantDialog dialog);
+bool CjeRunConstantDialog(CjeConstantEditRequest& request);

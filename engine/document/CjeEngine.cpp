@@ -1,6 +1,8 @@
 #include "engine/document/CjeEngine.h"
 
+#include "engine/document/CjeCaption.h"
 #include "engine/document/CjeChData.h"
+#include "engine/document/CjeConstant.h"
 #include "engine/document/CjeChannelList.h"
 #include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDocRoot.h"
@@ -110,5 +112,15 @@ void RegisterEngineChannelKinds() {
             auto* channel = new CjeChannelRange;
             channel->SetKind(kind);
             return channel;
+        });
+    // Captions and constants.
+    CjeCaption::Creator();
+    CjeConstant::Creator();
+    CjeRegisterSOBKind(14, [] { return new CjeConstant; });
+    for (int kind : {18, 19, 27})
+        CjeRegisterSOBKind(kind, [kind] {
+            auto* caption = new CjeCaption;
+            caption->SetKind(kind);
+            return caption;
         });
 }

@@ -1,5 +1,6 @@
 #include "engine/document/CjeChannelList.h"
 
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeChannelVariable.h"
 #include "tests/engine/document/EngineTestSupport.h"
 
@@ -370,6 +371,44 @@ TEST_F(ChannelListTest, InsertSortedAndSortByDisplayList) {
         list.Append(channel);
     list.SortByDisplayList();
     EXPECT_EQ(members(), (std::vector<CjeSOB*>{&loose2, &loose1}));
+    list.RemoveAll();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CjeChannelList, JoinKindsAndTheReturnToAutomaticRanges) {
+    CjeChannelReal a;
+    CjeChannelReal b;
+    CjeChannelList list;
+    list.Append(&a);
+    list.Append(&b);
+    for (int line = 0; line < 3; ++line)
+        a.GetLine(line).valid = true;
+    a.GetLine(0).function.lineKind = 2;
+    list.SetSmoothJoin();
+    EXPECT_EQ(a.GetLine(1).function.lineKind, 4);
+    EXPECT_EQ(b.GetLine(2).function.lineKind, 4);
+    EXPECT_FALSE(a.GetLine(1).valid);
+    EXPECT_FALSE(a.GetLine(2).valid);
+    // The first line is the channel's fit, not a join.
+    EXPECT_EQ(a.GetLine(0).function.lineKind, 2);
+    EXPECT_TRUE(a.GetLine(0).valid);
+    list.SetSimpleJoin();
+    EXPECT_EQ(a.GetLine(2).function.lineKind, 0);
+
+    // Zoomed in: normal view comes back with the automatic range.
+    CjeScale& scale = a.GetScale();
+    scale.SetDefaultRange(CjeMinMaxReal(0, 50));
+    scale.SetNormalRange(CjeMinMaxReal(10, 20));
+    scale.SetZoomRange(CjeMinMaxReal(12, 15));
+    scale.ApplyRanges(true);
+    list.ResetToAutomatic();
+    EXPECT_EQ(scale.GetNormalRange().min, 0);
+    EXPECT_EQ(scale.GetNormalRange().max, 50);
+    EXPECT_EQ(scale.GetShownRange().min, 0);
+    EXPECT_EQ(scale.GetShownRange().max, 50);
     list.RemoveAll();
 }
 
