@@ -5,6 +5,7 @@
 #include "platform/windows/CWinApp.h"
 
 #include <algorithm>
+#include <cmath>
 
 BOOL CaacStatusProgress::Create(CStatusBar* pBar, const std::u16string& label) {
     m_pStatusBar = pBar;
@@ -62,6 +63,24 @@ void CaacStatusProgress::SetPosClamped(int pos) {
     m_pos = pos;
     if (m_hWnd && m_pStatusBar)
         SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos));
+}
+
+void CaacStatusProgress::SetPosFromValue(double value, double low, double high) {
+    double share = high == low ? 0.0 : (value - low) / (high - low);
+    if (std::isnan(share))
+        share = 0.0;
+    const double lo = std::min(m_low, m_high);
+    const double hi = std::max(m_low, m_high);
+    // Clamped before the conversion, so that a share far outside 0..1 cannot overflow it.
+    const double pos = std::clamp(m_low + (m_high - m_low) * share, lo, hi);
+    SetPosClamped(static_cast<int>(std::lround(pos)));
+}
+
+void CaacStatusProgress::ShowBar(bool show) {
+    m_shown = show;
+    UpdatePosition();
+    if (m_hWnd)
+        ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 int CaacStatusProgress::MeasureLabel(const std::u16string& text) {

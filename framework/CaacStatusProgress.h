@@ -19,6 +19,11 @@ public:
     // The position clamped into the range (either bound may be the lower one); sent to the
     // control only when it changes.
     void SetPosClamped(int pos);
+    // The value's share of low to high (none when they are equal) placed between the bar's
+    // bounds, rounded and clamped: the bar shows where the cursor stands in the data.
+    void SetPosFromValue(double value, double low, double high);
+    // Shown without taking the focus from the window the user works in.
+    void ShowBar(bool show);
     int MeasureLabel(const std::u16string& text);
 
     CStatusBar* m_pStatusBar = nullptr;
@@ -31,6 +36,7 @@ public:
     int m_step = 1;
     int m_pos = 1;
     bool m_interactive = false;
+    bool m_shown = false;
     UINT m_nCursorId = 0;
     float m_pointed = 0.0f;
     UINT m_nCommandId = 0;

@@ -5,5 +5,6 @@
 struct CjeDocPartCreators;
 
 void RegisterEngineAnalysisClasses();
-// Sets the graph and chart creators; the other creators are left as they are.
+// Sets the graph, chart, monitor and cursor creators (the other creators are left as they
+// are) and lets the channels ask the monitor for their labels and units.
 void InstallAnalysisParts(CjeDocPartCreators& creators);

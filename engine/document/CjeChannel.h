@@ -82,6 +82,25 @@ struct CjeAnalysisRange {
     int type = 0;
 };
 
+// What the analysis monitor asks of every channel: the kind of read-out (0 and 1 none, 2
+// reading, 3 change, 4 gradient, 5 ratio, 6 area, 7 rate, 8 average, 9 steps), the x
+// channel's order, the anchor, the stretch of valid positions and the pair of ends. The
+// range operations leave their bounds in result and result2.
+struct CjeAnalysisRecord {
+    int kind = 0;
+    CjeOrder* order = nullptr;
+    int anchorItem = -1;
+    int anchorPosition = -1;
+    int firstValid = 0;
+    int endValid = 0;
+    int firstItem = -1;
+    int secondItem = -1;
+    int firstPosition = -1;
+    int secondPosition = -1;
+    double result = kCjeMissing;
+    double result2 = kCjeMissing;
+};
+
 // One unit of the last decimal place added (direction -1) or taken off (+1), rounded to
 // that many places; a sentinel counts as 0.
 double RoundForDisplay(double value, int direction, int decimals);
@@ -222,6 +241,12 @@ public:
     virtual double GetSecondRateByTime(int item);
     virtual double GetSecondTimeRate(int item);
     virtual void FillLocalGradients(const CjeAnalysisRange& range, std::vector<double>& values);
+
+    // The read-out of the record's kind between its ends; -999999 for kinds without one.
+    double ComputeAnalysis(const CjeAnalysisRecord& record);
+    // The range of the kind's read-out over the record's valid positions, into result
+    // (low) and result2 (high).
+    void ComputeAnalysisRange(CjeAnalysisRecord& record);
 
     // --- ranges of the analysis plots ---
     virtual void GetMinMax(CjeAnalysisRange& range);

@@ -1,6 +1,7 @@
 #include "engine/document/CjeMonitorSlot.h"
 
 #include "core/CxxArchive.h"
+#include "engine/document/CjeChannel.h"
 
 CxxDynamic& CjeMonitorValue::Creator() {
     return CxxDynamicCreator<CjeMonitorValue>::Instance("CjeMonitorValue");
@@ -51,4 +52,71 @@ void CjeMonitorSlot::Serialize(CxxArchive& ar) {
     ar.Exchange(reading, firstValue, shown, rangeLow, rangeHigh, lowText, highText, slotTag);
     fourthValue = reading;
     thirdValue = firstValue;
+}
+
+void CjeMonitorSlot::ResetValue() {
+    reading.value = kCjeMissing;
+    reading.text.clear();
+    reading.textValid = false;
+    reading.changed = true;
+}
+
+namespace {
+void SetSlotValue(CjeMonitorSlot& slot, CjeChannel* channel, double value, bool scaled) {
+    slot.reading.value = value;
+    slot.reading.changed = true;
+    if (!channel) {
+        slot.reading.textValid = false;
+        slot.reading.text.clear();
+        return;
+    }
+    slot.reading.textValid = channel->FormatValue(slot.reading.text, value, scaled);
+}
+} // namespace
+
+void CjeMonitorSlot::SetValue(double value) {
+    SetSlotValue(*this, m_channel, value, true);
+}
+
+void CjeMonitorSlot::SetValueRaw(double value) {
+    SetSlotValue(*this, m_channel, value, false);
+}
+
+void CjeMonitorSlot::SetRange(double low, double high, bool scaled) {
+    rangeLow = low;
+    rangeHigh = high;
+    if (!m_channel) {
+        lowText.clear();
+        highText.clear();
+        return;
+    }
+    m_channel->FormatValue(lowText, low, scaled);
+    m_channel->FormatValue(highText, high, scaled);
+}
+
+void CjeMonitorSlot::ClearRange() {
+    SetRange(kCjeMissing, kCjeMissing, true);
+}
+
+void CjeMonitorSlot::SetShownRange() {
+    if (!m_channel) {
+        ClearRange();
+        return;
+    }
+    const CjeMinMaxReal& shownRange = m_channel->GetScale().GetShownRange();
+    SetRange(shownRange.min, shownRange.max, true);
+}
+
+void CjeMonitorSlot::SetSymmetricRange() {
+    if (!m_channel) {
+        ClearRange();
+        return;
+    }
+    const double width = m_channel->GetScale().GetShownRange().Span();
+    SetRange(-width, width, true);
+}
+
+void CjeMonitorSlot::GetAnalysisRange(CjeAnalysisRecord& record) {
+    if (m_channel)
+        m_channel->ComputeAnalysisRange(record);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct CjeAnalysisRecord;
+
 class CjeMonitorValue {
 public:
     CjeMonitorValue() = default;
@@ -38,6 +40,22 @@ public:
     // monitor's references to it resolve; older slots get their saved copies made up.
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
+
+    // --- what the analysis monitor does with a slot; texts come from the channel, a
+    // slot without one keeps its numbers with empty texts ---
+    // The reading missing, with an empty text.
+    void ResetValue();
+    // The reading and its text, divided by the display factor (SetValue) or not.
+    void SetValue(double value);
+    void SetValueRaw(double value);
+    void SetRange(double low, double high, bool scaled);
+    // Both bounds missing.
+    void ClearRange();
+    // The channel scale's shown range; symmetric about 0 with its width.
+    void SetShownRange();
+    void SetSymmetricRange();
+    // The channel's range of the record's analysis kind, into the record's two results.
+    void GetAnalysisRange(CjeAnalysisRecord& record);
 
     bool shown = false;
     double rangeLow = 0;

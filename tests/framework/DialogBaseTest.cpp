@@ -623,6 +623,28 @@ TEST(StatusProgress, BarKeepsFiftyPixelsAndClampsItsRange) {
     EXPECT_EQ(r.right, 10);
 }
 
+TEST(StatusProgress, ValuesArePlacedBetweenTheBarsBounds) {
+    struct Case {
+        int barLow, barHigh;
+        double value, low, high;
+        int pos;
+    } cases[] = {
+        {0, 100, 5, 0, 10, 50},     {0, 100, 7, 7, 7, 0},   {0, 100, 25, 0, 10, 100},
+        {0, 100, -3, 0, 10, 0},     {0, 100, 1, 0, 3, 33},  {100, 0, 2, 0, 10, 80},
+        {0, 100, 1e300, 0, 1, 100}, {0, 100, 5, 10, 0, 50}, {10, 20, 0, 0, 0, 10},
+    };
+    for (const Case& c : cases) {
+        CaacStatusProgress progress;
+        progress.m_low = c.barLow;
+        progress.m_high = c.barHigh;
+        progress.SetPosFromValue(c.value, c.low, c.high);
+        EXPECT_EQ(progress.m_pos, c.pos) << c.value << " in " << c.low << ".." << c.high;
+    }
+    CaacStatusProgress hidden;
+    hidden.ShowBar(true);
+    EXPECT_TRUE(hidden.m_shown);
+}
+
 TEST(StatusProgress, PointingReportsTheFractionToTheFrame) {
     class Frame : public CFrameWnd {
     public:

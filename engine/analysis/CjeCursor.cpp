@@ -1,0 +1,1363 @@
+#include "engine/analysis/CjeCursor.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxMsg.h"
+#include "core/CxxNumberFormat.h"
+#include "engine/analysis/CjeGraph.h"
+#include "engine/analysis/CjeMonitor.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelList.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeVersionClass.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+CjeCursorStatus*& Status() {
+    static CjeCursorStatus* status = nullptr;
+    return status;
+}
+
+CjeAnalysisDialog& AnalysisDialog() {
+    static CjeAnalysisDialog dialog = nullptr;
+    return dialog;
+}
+
+const CxxTString& Text(unsigned id) {
+    return CxxMessages().GetText(id);
+}
+
+bool IsOneOf(int mode, std::initializer_list<int> modes) {
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+bool IsPointMode(int mode) {
+    return IsOneOf(mode, {1, 2, 9, 10, 1024});
+}
+
+bool IsIntervalMode(int mode) {
+    return IsOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112});
+}
+
+bool IsDifferenceMode(int mode) {
+    return mode == 2048 || mode == 2064;
+}
+
+bool IsCaption(int mode) {
+    return mode == 6 || mode == 11;
+}
+
+// The end of the positions whose x value is real: sentinels sort after every value.
+int EndOfValid(CjeOrder& order) {
+    int end = order.GetVisibleCount();
+    CjeChannel* x = order.GetChannel();
+    while (end > 0 && x && CjeIsSentinel(order.ValueAt(end - 1, x)))
+        --end;
+    return end;
+}
+
+double ShownClamp(CjeChannel* channel, double value) {
+    return channel ? channel->GetScale().GetShownRange().Clamp(value) : value;
+}
+
+CjeChannel* ReadChannelReference(CxxArchive& ar) {
+    CjeChannel* channel = nullptr;
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, channel, &isNew);
+    if (channel && isNew) {
+        delete channel;
+        ar.Fail(CxxArchive::kErrorFormat);
+    }
+    return channel;
+}
+
+template <class T>
+void WriteReference(CxxArchive& ar, T* object) {
+    if (!ArchiveWriteObjectPtr(ar, object))
+        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+}
+
+CjeSOB* ReadObjectReference(CxxArchive& ar) {
+    CjeSOB* object = nullptr;
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, object, &isNew);
+    if (object && isNew) {
+        delete object;
+        ar.Fail(CxxArchive::kErrorFormat);
+    }
+    return object;
+}
+
+CjeGraphParam* ParamsOf(CjeDoc* doc) {
+    auto* graph = doc ? dynamic_cast<CjeGraph*>(&doc->GetGraph()) : nullptr;
+    return graph ? &graph->GetParams() : nullptr;
+}
+
+} // namespace
+
+CjeCursorStatus* CjeSetCursorStatus(CjeCursorStatus* status) {
+    CjeCursorStatus* previous = Status();
+    Status() = status;
+    return previous;
+}
+
+CjeAnalysisDialog CjeSetAnalysisDialog(CjeAnalysisDialog dialog) {
+    CjeAnalysisDialog previous = AnalysisDialog();
+    AnalysisDialog() = dialog;
+    return previous;
+}
+
+// --- position -----------------------------------------------------------------------------
+
+CxxDynamic& CjeCursorPosition::Creator() {
+    return CxxDynamicCreator<CjeCursorPosition>::Instance("CjeCursorPosition");
+}
+
+void CjeCursorPosition::Sanitise() {
+    if (activePoint < 0 || activePoint > 3)
+        activePoint = 0;
+    if (pane < -1 || pane > 2)
+        pane = -1;
+    if (rectPane < -1 || rectPane > 2)
+        rectPane = -1;
+}
+
+void CjeCursorPosition::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        ar.Exchange(item, reserved1, x, y, value, anchorY, anchorItem, reserved2, anchorValue);
+        WriteReference(ar, secondChannel);
+        ar.Exchange(rectStarted, activePoint, drawCount, ctrlKey, toolArmed);
+        WriteReference(ar, xChannel);
+        WriteReference(ar, readChannel);
+        ar.Exchange(pane, rectPane);
+        return;
+    }
+    ar.Exchange(item, reserved1, x, y, value, anchorY, anchorItem, reserved2, anchorValue);
+    secondChannel = ReadChannelReference(ar);
+    ar.Exchange(rectStarted);
+    activePoint = 0;
+    drawCount = 0;
+    ctrlKey = toolArmed = false;
+    xChannel = readChannel = nullptr;
+    pane = rectPane = -1;
+    if (version >= 3)
+        ar.Exchange(activePoint);
+    if (version >= 4) {
+        ar.Exchange(drawCount, ctrlKey, toolArmed);
+        if (version >= 5 || GetVersionClass() != kOlderVersionClass) {
+            xChannel = ReadChannelReference(ar);
+            readChannel = ReadChannelReference(ar);
+            ar.Exchange(pane, rectPane);
+        }
+    }
+    Sanitise();
+}
+
+void CjeCursorPosition::ReadLegacyTail(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    if (version <= 3)
+        ar.Exchange(drawCount, ctrlKey, toolArmed);
+}
+
+void CjeCursorPosition::DropReference(const CjeSOB* object) {
+    for (CjeChannel** slot : {&xChannel, &readChannel, &secondChannel})
+        if (*slot && static_cast<const CjeSOB*>(*slot) == object)
+            *slot = nullptr;
+}
+
+int CjeCursorPosition::GetModeItems(int mode, CjeOrder* order, int& first, int& second) const {
+    first = second = -1;
+    if (IsPointMode(mode)) {
+        first = second = item;
+        return item;
+    }
+    if (mode == 3 || mode == 7) {
+        first = item;
+        second = rectStarted ? anchorItem : item;
+    } else if (mode >= 4 && mode <= 6) {
+        const int nearest = order && order->GetChannel() ? order->ItemAtPosition(order->FindPosition(x)) : -1;
+        first = second = nearest;
+        return nearest;
+    } else if (CjeCursor::IsAnalysisMode(mode)) {
+        first = item;
+        second = anchorItem;
+    } else {
+        return mode == 11 ? -1 : 0;
+    }
+    if (order && order->VisiblePositionOf(first) > order->VisiblePositionOf(second))
+        std::swap(first, second);
+    else if (!order && first > second)
+        std::swap(first, second);
+    return item;
+}
+
+bool CjeCursorPosition::IsItemInRange(int mode, CjeOrder* order, int candidate) const {
+    if (mode == 0 || !order || candidate == -1)
+        return false;
+    int first = -1;
+    int second = -1;
+    GetModeItems(mode, order, first, second);
+    const int p1 = order->VisiblePositionOf(first);
+    const int p2 = order->VisiblePositionOf(second);
+    if (p1 >= 0 && p2 >= 0) {
+        const int p = order->VisiblePositionOf(candidate);
+        return p >= 0 && p >= std::min(p1, p2) && p <= std::max(p1, p2);
+    }
+    return candidate == first || candidate == second;
+}
+
+// --- cursor: queries ------------------------------------------------------------------------
+
+CjeCursor::CjeCursor() {
+    savedPosition = position;
+}
+
+CjeCursor::~CjeCursor() = default;
+
+CxxDynamic& CjeCursor::Creator() {
+    return CxxDynamicCreator<CjeCursor>::Instance("CjeCursor");
+}
+
+CjeMonitor* CjeCursor::Monitor() {
+    return m_doc ? dynamic_cast<CjeMonitor*>(&m_doc->GetMonitor()) : nullptr;
+}
+
+bool CjeCursor::MonitorIsLive() {
+    return m_doc && m_doc->GetMonitor().GetSource() == 1;
+}
+
+void CjeCursor::Send(int hint, void* object) {
+    if (m_doc)
+        m_doc->UpdateAllViews(this, hint, object);
+}
+
+bool CjeCursor::HasData() {
+    if (!m_doc || m_doc->GetItemCount() <= 0)
+        return false;
+    CjeLoggerPart* logger = m_doc->GetActiveLogger();
+    return !logger || logger->GetState() == 0;
+}
+
+bool CjeCursor::IsAnalysisMode(int mode) {
+    return IsOneOf(mode, {16, 32, 48, 64, 80, 128, 144, 256, 272, 512, 528, 1040, 2048, 2064, 4096, 4112});
+}
+
+int CjeCursor::GetIntervalState() {
+    if (MonitorIsLive() || !IsIntervalMode(toolMode))
+        return 0;
+    return intervalFixed ? 2 : 1;
+}
+
+bool CjeCursor::IsToolChecked(int tool) const {
+    switch (tool) {
+    case 0:
+        return lock;
+    case 1024:
+        return toolMode == 1 || (toolMode & 1024) != 0;
+    case 2:
+        return toolMode == 2;
+    case 16:
+    case 32:
+    case 64:
+    case 128:
+    case 256:
+    case 512:
+    case 2048:
+    case 4096:
+        return toolMode > 11 && (toolMode & tool) != 0;
+    default:
+        return false;
+    }
+}
+
+int CjeCursor::GetActivePane() {
+    CjeGraphParam* params = ParamsOf(m_doc);
+    if (!params)
+        return 0;
+    const int pane = params->activePane;
+    return pane >= 0 && pane < params->GetLayoutCount() ? pane : 0;
+}
+
+CjeChannel* CjeCursor::GetAxisChannel() {
+    CjeGraphParam* params = ParamsOf(m_doc);
+    return params ? params->x[static_cast<std::size_t>(GetActivePane())] : nullptr;
+}
+
+CjeChannel* CjeCursor::GetYChannel() {
+    CjeGraphParam* params = ParamsOf(m_doc);
+    return params ? params->left[static_cast<std::size_t>(GetActivePane())] : nullptr;
+}
+
+CjeOrder* CjeCursor::GetAxisChannelOrder() {
+    CjeChannel* x = GetAxisChannel();
+    return x ? &x->GetValidOrder() : nullptr;
+}
+
+bool CjeCursor::IsUsableChannel(CjeChannel* channel) {
+    if (!channel || !channel->m_shown)
+        return false;
+    CjeGraphParam* params = ParamsOf(m_doc);
+    const int layout = params ? params->paneLayout : 0;
+    return (layout >= 1 && layout <= 3) || channel != GetAxisChannel();
+}
+
+bool CjeCursor::HasOwnChannel() {
+    if ((toolMode >= 3 && toolMode <= 7) || toolMode == 10 || toolMode == 11)
+        return false;
+    return lock && IsUsableChannel(lockedChannel);
+}
+
+CjeChannel* CjeCursor::GetReferenceChannel() {
+    if ((toolMode >= 3 && toolMode <= 7) || toolMode == 10 || toolMode == 11)
+        return GetYChannel();
+    const bool locked = lock && IsUsableChannel(lockedChannel);
+    if (IsDifferenceMode(toolMode))
+        return locked ? lockedChannel : position.secondChannel;
+    return locked ? lockedChannel : GetYChannel();
+}
+
+double CjeCursor::GetGradientWindow(CjeChannel* channel) {
+    if (!channel)
+        return 0.0;
+    if (channel->IsItemChannel() || (channel->IsTimeChannel() && !channel->HasIrregularTimes())) {
+        const CjeSpan& span = channel->GetSpan();
+        return 2.0 * gradientHalfWidth * std::fabs(ScaleByRatio(span.step, span.numerator, span.denominator));
+    }
+    return gradientPercent / 100.0 * std::fabs(channel->GetScale().GetDefaultRange().Span());
+}
+
+bool CjeCursor::GetCursorPaneText(CxxTString& text) {
+    text.clear();
+    if (toolMode != 10)
+        return false;
+    FormatVariableText(text);
+    return true;
+}
+
+int CjeCursor::LastItem() {
+    return m_doc ? m_doc->GetItemCount() - 1 : -1;
+}
+
+bool CjeCursor::CanStepForward() {
+    return position.item == -1 || position.item < LastItem();
+}
+
+// --- channels -------------------------------------------------------------------------------
+
+void CjeCursor::EnsureLockedChannel() {
+    if (!IsUsableChannel(lockedChannel)) {
+        std::vector<CjeChannel*> candidates{lockedChannel, GetYChannel()};
+        if (CjeGraphParam* params = ParamsOf(m_doc)) {
+            for (int pane = 0; pane < params->GetLayoutCount(); ++pane) {
+                candidates.push_back(params->left[static_cast<std::size_t>(pane)]);
+                if (params->IsStyle2Or4())
+                    candidates.push_back(params->right[static_cast<std::size_t>(pane)]);
+            }
+        }
+        if (CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr)
+            for (int i = 0; i < sys->GetChannels().Count(); ++i)
+                candidates.push_back(sys->GetChannels().ChannelAt(i));
+        auto usable = std::find_if(candidates.begin(), candidates.end(),
+                                   [this](CjeChannel* c) { return IsUsableChannel(c); });
+        if (usable != candidates.end())
+            lockedChannel = *usable;
+        else if (!lockedChannel)
+            lockedChannel = GetYChannel();
+    }
+    CjeChannel* second = position.secondChannel;
+    if (!second || !second->m_shown || second == GetAxisChannel())
+        position.secondChannel = lockedChannel;
+}
+
+void CjeCursor::ReadOwnValue(CjeCursorPosition& at) {
+    if (HasOwnChannel())
+        at.value = lockedChannel->GetValueAt(at.item);
+}
+
+// The difference tool's data point: the nearest item at which the second channel has a
+// value, searched from the anchor.
+void CjeCursor::ReadSecondAnchor(CjeCursorPosition& at) {
+    CjeOrder* order = GetAxisChannelOrder();
+    if (!order || !at.secondChannel)
+        return;
+    int item = at.anchorItem;
+    double value = kCjeMissing;
+    if (order->FindNearestValid(at.secondChannel, item, value)) {
+        at.anchorItem = item;
+        at.anchorValue = value;
+    }
+}
+
+void CjeCursor::FindSecondChannel(CjeCursorPosition& at) {
+    CjeChannel* x = GetAxisChannel();
+    at.secondChannel = lockedChannel;
+    if (!at.secondChannel || !at.secondChannel->m_shown || at.secondChannel == x) {
+        CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+        CjeChannel* reference = GetYChannel();
+        if (sys && x && reference) {
+            const CjeMinMaxReal xRange = x->GetScale().GetShownRange();
+            const CjeMinMaxReal yRange = reference->GetScale().GetShownRange();
+            const double xf = xRange.Span() != 0 ? (at.x - xRange.min) / xRange.Span() : 0.0;
+            const double yf = yRange.Span() != 0 ? (at.y - yRange.min) / yRange.Span() : 0.0;
+            int item = at.item;
+            at.secondChannel = sys->GetChannels().FindNearestChannel(x->GetValidOrder(), xf, yf, &item, true);
+        }
+    }
+    ReadSecondAnchor(at);
+}
+
+// --- showing a tool -------------------------------------------------------------------------
+
+bool CjeCursor::ReadEnds(int item, CjeChannel* reference, CjeChannel* xChannel, CjeOrder& order) {
+    auto provisional = [](CjeChannel* channel) {
+        const CjeScaleFigs& ticks = channel->GetScale().GetTicks();
+        if (ticks.count >= 3)
+            return ticks.values[1];
+        if (ticks.count >= 1)
+            return ticks.values[0];
+        return channel->GetScale().GetShownRange().min;
+    };
+    const double provisionalX = provisional(xChannel);
+    const double provisionalY = provisional(reference);
+    if (item < 0) {
+        const int end = EndOfValid(order);
+        const int nearest = order.FindPosition(provisionalX);
+        item = order.ItemAtPosition(nearest >= 0 && nearest < end - 1 ? nearest : 0);
+    }
+    const double x = xChannel->GetValueAt(item);
+    double reading = reference->GetValueAt(item);
+    if (CjeIsSentinel(reading) || !reference->GetScale().GetShownRange().Ascending().Contains(reading))
+        reading = provisionalY;
+    if (!IsCaption(toolMode))
+        reading = ShownClamp(reference, reading);
+    const double value = HasOwnChannel() ? lockedChannel->GetValueAt(item) : reading;
+
+    CjeCursorPosition& at = position;
+    at.x = x;
+    at.item = at.anchorItem = item;
+    at.y = at.anchorY = reading;
+    at.value = at.anchorValue = value;
+    at.xChannel = xChannel;
+    at.readChannel = at.secondChannel = reference;
+    at.rectStarted = 0;
+    at.rectPane = -1;
+    at.activePoint = 0;
+    at.drawCount = 0;
+    at.ctrlKey = at.toolArmed = false;
+    return true;
+}
+
+int CjeCursor::SetMode(int mode, int item) {
+    Hide();
+    EnsureLockedChannel();
+    if (mode == 9 || (mode == 10 && !variable))
+        return 0;
+    if (mode == 0) {
+        // Nothing to show: the tool was switched off.
+        Clear();
+        return 0;
+    }
+    toolMode = mode;
+    CjeChannel* reference = GetReferenceChannel();
+    CjeChannel* xChannel = GetAxisChannel();
+    if (!reference || !xChannel || xChannel->GetValidOrder().GetVisibleCount() == 0) {
+        Clear();
+        return 0;
+    }
+    ReadEnds(item, reference, xChannel, xChannel->GetValidOrder());
+    if (IsDifferenceMode(mode))
+        FindSecondChannel(position);
+    shown = true;
+    Send(46);
+    SetupMonitor();
+    BeginDrag();
+    MoveToPoint(true, nullptr);
+    ShowProgressAt(position.item);
+    if (CjeCursorStatus* status = Status())
+        status->RecalcLayout();
+    return 1;
+}
+
+void CjeCursor::SetReadingsMode(int item) {
+    if (!shown)
+        SetMode(1024, item);
+}
+
+void CjeCursor::SetToolMode(int requested) {
+    if (!HasData())
+        return;
+    if (toolMode == 3 || toolMode == 7) {
+        Hide();
+        Restore();
+    }
+    int current = toolMode;
+    if (current == 1)
+        current = 1024;
+    if (current == 6 || current == 10 || current == 11)
+        current = 0;
+    int next = requested;
+    if (IsOneOf(requested, {1, 2, 5, 9, 10})) {
+        if (shown && current == requested)
+            next = 0;
+    } else if (requested == 3 || requested == 7) {
+        SaveState();
+    } else if (requested == 16) {
+        next = (current ^ 16) & 0x1FF0;
+    } else if (IsOneOf(requested, {32, 64, 128, 256, 512, 1024, 2048, 4096})) {
+        next = requested ^ (current & (requested | 16));
+    }
+    Hide();
+    SetMode(next, -1);
+}
+
+void CjeCursor::NextTool() {
+    if (!HasData())
+        return;
+    int next = 1024;
+    switch (toolMode) {
+    case 1:
+    case 4:
+    case 5:
+    case 1024:
+        next = 144;
+        break;
+    case 2:
+        next = 528;
+        break;
+    case 32:
+    case 48:
+        next = 80;
+        break;
+    case 64:
+    case 80:
+        next = 2064;
+        break;
+    case 128:
+    case 144:
+        next = 272;
+        break;
+    case 256:
+    case 272:
+        next = 2;
+        break;
+    case 512:
+    case 528:
+        next = 48;
+        break;
+    case 2048:
+    case 2064:
+        next = 4112;
+        break;
+    default:
+        break;
+    }
+    Hide();
+    SetMode(next, -1);
+}
+
+void CjeCursor::BeginDrag() {
+    dragging = true;
+    Send(49);
+}
+
+void CjeCursor::Show(const CjeCursorPosition& at) {
+    if (dragging) {
+        MoveToPoint(false, &at);
+        dragging = false;
+        Send(50);
+        return;
+    }
+    BeginDrag();
+    MoveToPoint(false, &at);
+}
+
+// --- moving ---------------------------------------------------------------------------------
+
+void CjeCursor::PlaceFixedAnchor(CjeCursorPosition& at) {
+    CjeChannel* x = GetAxisChannel();
+    if (!x)
+        return;
+    CjeOrder& order = x->GetValidOrder();
+    const double here = x->GetValueAt(at.item);
+    const double target =
+        CjeIsSentinel(here) || CjeIsSentinel(fixedInterval) ? kCjeMissing : here - fixedInterval;
+    at.anchorItem = order.ItemAtPosition(order.FindPosition(target));
+    if (IsDifferenceMode(toolMode))
+        ReadSecondAnchor(at);
+}
+
+bool CjeCursor::HasPositionChanged(const CjeCursorPosition& a, const CjeCursorPosition& b) {
+    const int mode = toolMode;
+    if (IsPointMode(mode))
+        return a.item != b.item || a.value != b.value;
+    if (mode == 3 || mode == 7)
+        return a.rectStarted != b.rectStarted || a.rectPane != b.rectPane || a.item != b.item || a.y != b.y;
+    if (mode == 4)
+        return a.x != b.x;
+    if (mode == 5 || mode == 6)
+        return a.x != b.x || a.y != b.y;
+    if (mode == 11)
+        return a.points[6] != b.points[6] || a.points[7] != b.points[7];
+    if (IsOneOf(mode, {48, 272, 528}))
+        return a.item != b.item || a.value != b.value || a.anchorItem != b.anchorItem ||
+               (HasOwnChannel() && a.y != b.y);
+    if (IsDifferenceMode(mode))
+        return a.item != b.item || a.value != b.value || a.secondChannel != b.secondChannel ||
+               a.anchorValue != b.anchorValue;
+    if (IsAnalysisMode(mode))
+        return a.item != b.item || a.value != b.value || a.anchorItem != b.anchorItem;
+    return false;
+}
+
+bool CjeCursor::TakePosition(bool force, CjeCursorPosition& next) {
+    if (!force && !HasPositionChanged(position, next))
+        return false;
+    const CjeCursorPosition previous = position;
+    CjeCursorMove move{&previous, &next};
+    Send(45, &move);
+    position = next;
+    Recalculate();
+    return true;
+}
+
+bool CjeCursor::MoveToPoint(bool force, const CjeCursorPosition* at) {
+    CjeCursorPosition next = at ? *at : position;
+    if (!IsCaption(toolMode))
+        next.y = ShownClamp(next.readChannel ? next.readChannel : GetReferenceChannel(), next.y);
+    next.value = next.y;
+    ReadOwnValue(next);
+    next.anchorY = next.value;
+    if (IsAnalysisTool() && intervalFixed)
+        PlaceFixedAnchor(next);
+    return TakePosition(force, next);
+}
+
+bool CjeCursor::SetPosition(const CjeCursorPosition& at) {
+    CjeCursorPosition next = at;
+    return TakePosition(false, next);
+}
+
+// --- interval, lock and settings ------------------------------------------------------------
+
+void CjeCursor::SetIntervalFixed(bool fixed) {
+    CjeChannel* x = GetAxisChannel();
+    const double width = x ? x->ValueDifference(position.anchorItem, position.item) : kCjeMissing;
+    fixedInterval = width;
+    intervalFixed = fixed && !CjeIsSentinel(width) && IsAnalysisTool();
+    SetMonitorHeadings();
+    Send(53);
+}
+
+void CjeCursor::GetZoneBounds(CjeOrder& order, int& low, int& high, bool reverse) {
+    low = 0;
+    high = std::max(EndOfValid(order) - 1, 0);
+    if (!IsAnalysisTool() || !intervalFixed || CjeIsSentinel(fixedInterval))
+        return;
+    CjeChannel* x = order.GetChannel();
+    if (!x)
+        return;
+    const double h = reverse ? -fixedInterval : fixedInterval;
+    const double x0 = order.ValueAt(low, x);
+    const double x1 = order.ValueAt(high, x);
+    const bool ascending = x1 >= x0;
+    // The moving end must keep room for the anchor a fixed width behind it.
+    if ((ascending && h > 0) || (!ascending && h <= 0)) {
+        int p = low;
+        while (p < high && std::fabs(order.ValueAt(p, x) - x0) < std::fabs(h))
+            ++p;
+        low = p;
+    } else {
+        int p = high;
+        while (p > low && std::fabs(x1 - order.ValueAt(p, x)) < std::fabs(h))
+            --p;
+        high = p;
+    }
+}
+
+int CjeCursor::OrderRange(CjeOrder& order, int orderPosition, bool reverse, bool keep) {
+    if (keep)
+        return orderPosition;
+    int low = 0;
+    int high = 0;
+    GetZoneBounds(order, low, high, reverse);
+    return std::clamp(orderPosition, std::min(low, high), std::max(low, high));
+}
+
+void CjeCursor::SelectChannel(bool lockOn, CjeChannel* channel) {
+    int distance = -1;
+    if (toolMode == 4096 || toolMode == 4112) {
+        CjeOrder* order = GetAxisChannelOrder();
+        const int p = order ? order->VisiblePositionOf(position.item) : -1;
+        const int q = order ? order->VisiblePositionOf(position.anchorItem) : -1;
+        distance = std::abs(p - q);
+    }
+    SaveAndHide();
+    // A spacing of 0 would never step: the channels take at least 1.
+    if (distance >= 0)
+        stepSpacing = std::max(distance, 1);
+    lock = lockOn;
+    if (channel && IsUsableChannel(channel))
+        lockedChannel = channel;
+    if (!IsUsableChannel(lockedChannel))
+        EnsureLockedChannel();
+    Restore();
+}
+
+void CjeCursor::RunAnalysisSettings() {
+    CjeAnalysisSettings settings;
+    settings.timeChannel = m_doc && m_doc->GetSys() ? m_doc->GetSys()->GetTimeChannel() : nullptr;
+    settings.gradientHalfWidth = gradientHalfWidth;
+    settings.ratioLaterOverEarlier = ratioLaterOverEarlier;
+    settings.gradientPercent = gradientPercent;
+    CjeAnalysisDialog dialog = AnalysisDialog();
+    if (!dialog || !dialog(settings))
+        return;
+    SaveAndHide();
+    const int halfWidth = std::clamp(settings.gradientHalfWidth, 1, 500);
+    const bool noted = halfWidth != gradientHalfWidth && m_doc && m_doc->GetSys() &&
+                       m_doc->GetSys()->GetChannels().AnyUsesRateOfChange();
+    gradientHalfWidth = halfWidth;
+    ratioLaterOverEarlier = settings.ratioLaterOverEarlier;
+    gradientPercent = settings.gradientPercent;
+    Restore();
+    if (m_doc)
+        m_doc->m_modified = true;
+    Send(noted ? 109 : 108);
+}
+
+// --- life cycle -----------------------------------------------------------------------------
+
+void CjeCursor::SaveState() {
+    savedMode = toolMode;
+    savedPosition = position;
+    savedFixed = intervalFixed;
+    savedInterval = fixedInterval;
+    savedDragging = dragging;
+}
+
+void CjeCursor::ResetSavedState() {
+    savedMode = 0;
+    savedPosition = position;
+    savedFixed = false;
+    savedInterval = 0;
+    savedDragging = false;
+}
+
+void CjeCursor::Hide() {
+    if (!shown)
+        return;
+    Send(47);
+    SetCursorText(CxxTString());
+    if (!MonitorIsLive()) {
+        if (CjeMonitor* monitor = Monitor())
+            monitor->Restart();
+        Send(42);
+    }
+    shown = false;
+    dragging = false;
+    toolMode = 0;
+}
+
+void CjeCursor::SaveAndHide() {
+    SaveState();
+    Hide();
+}
+
+void CjeCursor::Clear() {
+    Hide();
+    if (CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr)
+        sys->GetChannels().SaveOrRestoreShown(true);
+    Send(48);
+    if (CjeCursorStatus* status = Status()) {
+        status->ShowProgress(false);
+        status->RecalcLayout();
+    }
+}
+
+void CjeCursor::Restore() {
+    const int mode = savedMode;
+    savedMode = 0;
+    if (mode == 9 || (mode == 10 && !variable))
+        return;
+    toolMode = mode;
+    EnsureLockedChannel();
+    CjeChannel* reference = GetReferenceChannel();
+    CjeChannel* xChannel = GetAxisChannel();
+    if (mode == 0 || !reference || !xChannel || xChannel->GetValidOrder().GetVisibleCount() == 0) {
+        Clear();
+        return;
+    }
+    CjeOrder& order = xChannel->GetValidOrder();
+    position = savedPosition;
+    // Items saved before the data shrank are taken back into the data.
+    position.item = std::clamp(position.item, 0, std::max(LastItem(), 0));
+    position.anchorItem = std::clamp(position.anchorItem, 0, std::max(LastItem(), 0));
+    if (savedFixed) {
+        SetIntervalFixed(true);
+        const double target = xChannel->GetValueAt(position.anchorItem);
+        int p = order.FindPosition(CjeIsSentinel(target) ? target : target + fixedInterval);
+        p = OrderRange(order, p, false, false);
+        position.item = order.ItemAtPosition(p);
+        SetIntervalFixed(true);
+    } else {
+        intervalFixed = false;
+        const int anchor = order.VisiblePositionOf(position.anchorItem);
+        if (anchor >= 0)
+            position.anchorItem = order.ItemAtPosition(OrderRange(order, anchor, false, false));
+        const int moving = order.VisiblePositionOf(position.item);
+        if (moving >= 0)
+            position.item = order.ItemAtPosition(OrderRange(order, moving, false, false));
+    }
+    if (!IsCaption(mode)) {
+        position.value = HasOwnChannel() ? lockedChannel->GetValueAt(position.item)
+                                         : ShownClamp(reference, position.value);
+        position.x = ShownClamp(xChannel, position.x);
+        position.y = ShownClamp(reference, position.y);
+        position.anchorY = ShownClamp(reference, position.anchorY);
+    }
+    if (IsDifferenceMode(mode)) {
+        CjeChannel* second = position.secondChannel;
+        if (!second || !second->m_shown || second == xChannel)
+            FindSecondChannel(position);
+        else
+            ReadSecondAnchor(position);
+    }
+    shown = true;
+    Send(46);
+    SetupMonitor();
+    if (savedDragging)
+        BeginDrag();
+    MoveToPoint(true, nullptr);
+    ShowProgressAt(position.item);
+}
+
+void CjeCursor::Refresh() {
+    if (toolMode == 0)
+        return;
+    SaveAndHide();
+    Restore();
+}
+
+void CjeCursor::Suspend() {
+    if (toolMode == 0)
+        return;
+    SaveState();
+    if (shown) {
+        Send(47);
+        shown = false;
+        dragging = false;
+        toolMode = 0;
+    }
+    Restore();
+}
+
+void CjeCursor::DropReference(const CjeSOB* object) {
+    if (lockedChannel && static_cast<const CjeSOB*>(lockedChannel) == object)
+        lockedChannel = nullptr;
+    if (variable && static_cast<const CjeSOB*>(variable) == object)
+        variable = nullptr;
+    if (caption == object)
+        caption = nullptr;
+    position.DropReference(object);
+    savedPosition.DropReference(object);
+}
+
+void CjeCursor::OnUpdate(const void*, int hint, void* object) {
+    if ((hint >= 8 && hint <= 11) || (hint >= 14 && hint <= 17) || hint == 20 || hint == 22 || hint == 23 ||
+        (hint >= 29 && hint <= 31) || (hint >= 34 && hint <= 36) || (hint >= 56 && hint <= 58) ||
+        (hint >= 60 && hint <= 71) || (hint >= 74 && hint <= 80) || (hint >= 82 && hint <= 85) ||
+        hint == 96 || hint == 98 || hint == 108 || hint == 109 || (hint >= 124 && hint <= 126) ||
+        hint == 130 || hint == 30004) {
+        Refresh();
+        return;
+    }
+    switch (hint) {
+    case 18:
+    case 19:
+    case 21:
+        Clear();
+        DropReference(static_cast<CjeSOB*>(object));
+        break;
+    case 26:
+    case 28:
+    case 32:
+    case 33:
+        Clear();
+        break;
+    case 127:
+        Suspend();
+        break;
+    default:
+        break;
+    }
+}
+
+void CjeCursor::SwitchPaneQuiet(int pane) {
+    CjeGraphParam* params = ParamsOf(m_doc);
+    if (!params || pane < 0 || pane >= params->GetLayoutCount())
+        return;
+    SaveAndHide();
+    params->activePane = pane;
+    if (m_doc)
+        m_doc->m_modified = true;
+    Restore();
+}
+
+void CjeCursor::SwitchPane(int pane, const CjeCursorPosition& at) {
+    const bool wasDragging = dragging;
+    SwitchPaneQuiet(pane);
+    MoveToPoint(true, &at);
+    if (wasDragging) {
+        dragging = false;
+        Send(50);
+    } else {
+        BeginDrag();
+    }
+}
+
+// --- read-outs ------------------------------------------------------------------------------
+
+void CjeCursor::SetupMonitor() {
+    if (MonitorIsLive())
+        return;
+    CjeMonitor* monitor = Monitor();
+    if (!monitor)
+        return;
+    if (!monitor->SetAnalysis(2, true, 99000))
+        return;
+    monitor->ResetAll();
+    monitor->twoEnded = !IsOneOf(toolMode, {1, 9, 10, 1024});
+    SetMonitorHeadings();
+    CjeOrder* order = GetAxisChannelOrder();
+    monitor->SetCursorRanges(toolMode, order, position.anchorItem,
+                             order ? order->VisiblePositionOf(position.anchorItem) : -1);
+    Send(43);
+    Recalculate();
+}
+
+void CjeCursor::Recalculate() {
+    if (toolMode == 10) {
+        CxxTString text;
+        FormatVariableText(text);
+        SetCursorText(text);
+    }
+    if (MonitorIsLive())
+        return;
+    if (CjeMonitor* monitor = Monitor())
+        monitor->CalculateCursor(toolMode, GetAxisChannelOrder(), position, ratioLaterOverEarlier);
+    Send(44);
+    ShowProgressAt(position.item);
+}
+
+void CjeCursor::SetMonitorHeadings() {
+    if (MonitorIsLive())
+        return;
+    CjeMonitor* monitor = Monitor();
+    if (!monitor)
+        return;
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    CjeChannel* x = GetAxisChannel();
+    const bool fixed = IsAnalysisTool() && intervalFixed;
+    CxxTString base = x && sys && x == sys->GetTimeChannel()   ? Text(IDS_CURSOR_TIME)
+                      : x && sys && x == sys->GetItemChannel() ? Text(IDS_CURSOR_ITEM)
+                                                               : Text(IDS_CURSOR_X_CURSOR);
+    const CxxTString interval = fixed ? Text(IDS_CURSOR_FIXED_INTERVAL) : Text(IDS_CURSOR_INTERVAL);
+    if (fixed)
+        base = interval;
+    const int mode = toolMode;
+    unsigned titleId = 0;
+    switch (mode & ~16) {
+    case 1:
+    case 3:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 1024:
+        titleId = IDS_CURSOR_READINGS;
+        break;
+    case 2:
+        titleId = IDS_CURSOR_GRADIENT;
+        break;
+    case 4:
+        titleId = IDS_CURSOR_X_READING;
+        break;
+    case 32:
+        titleId = IDS_CURSOR_RATIO;
+        break;
+    case 64:
+        titleId = IDS_CURSOR_AREA;
+        break;
+    case 128:
+        titleId = IDS_CURSOR_CHANGE;
+        break;
+    case 256:
+        titleId = IDS_CURSOR_RATE;
+        break;
+    case 512:
+        titleId = IDS_CURSOR_AVERAGE;
+        break;
+    case 2048:
+        titleId = IDS_CURSOR_DIFFERENCE;
+        break;
+    case 4096:
+        titleId = IDS_CURSOR_STEPS;
+        break;
+    default:
+        break;
+    }
+    monitor->title = titleId ? Text(titleId) : CxxTString();
+    monitor->yHeading = Text(IDS_CURSOR_Y_CURSOR);
+    monitor->xHeading = IsIntervalMode(mode) ? interval : base;
+    if (mode == 4) {
+        monitor->yHeading.clear();
+        monitor->xHeading.clear();
+    } else if (mode == 5) {
+        monitor->xHeading = Text(IDS_CURSOR_X_CURSOR);
+    }
+}
+
+void CjeCursor::FormatVariableText(CxxTString& text) {
+    text.clear();
+    CjeChannel* x = GetAxisChannel();
+    if (!x || !variable)
+        return;
+    CxxTString xText;
+    x->GetValueText(position.item, xText);
+    CjeChannel* source = position.readChannel ? position.readChannel : GetReferenceChannel();
+    const double mapped =
+        source
+            ? variable->GetScale().GetShownRange().MapFrom(position.value, source->GetScale().GetShownRange())
+            : position.value;
+    CxxTString valueText;
+    variable->FormatValue(valueText, mapped, true);
+    text = CxxTString(xText + u" , " + valueText);
+}
+
+void CjeCursor::ShowProgressAt(int item) {
+    if (CjeCursorStatus* status = Status()) {
+        status->SetProgress(item, 0, std::max(LastItem(), 0));
+        status->ShowProgress(true);
+    }
+}
+
+void CjeCursor::SetCursorText(const CxxTString& text) {
+    if (CjeCursorStatus* status = Status())
+        status->SetCursorText(text);
+}
+
+// --- navigation -----------------------------------------------------------------------------
+
+int CjeCursor::NeighbourItem(int item, int direction, bool inZone) {
+    CjeOrder* order = GetAxisChannelOrder();
+    if (!order || order->GetVisibleCount() == 0)
+        return item;
+    int p = order->VisiblePositionOf(item);
+    if (p < 0) {
+        // An item outside the order (a hidden row) steps from where its x value sorts.
+        CjeChannel* x = order->GetChannel();
+        p = order->FindPosition(x ? x->GetValueAt(item) : kCjeMissing);
+        if (direction > 0)
+            --p;
+    }
+    int low = 0;
+    int high = std::max(EndOfValid(*order) - 1, 0);
+    if (inZone)
+        GetZoneBounds(*order, low, high, false);
+    p = std::clamp(p + direction, std::min(low, high), std::max(low, high));
+    return order->ItemAtPosition(p);
+}
+
+void CjeCursor::MoveXByStep(CjeCursorPosition& at, int direction) {
+    CjeChannel* x = GetAxisChannel();
+    if (!x)
+        return;
+    const CjeMinMaxReal& range = x->GetScale().GetShownRange();
+    at.x = range.Clamp(at.x + direction * (range.max - range.min) / 256.0);
+}
+
+void CjeCursor::Nudge(int direction, bool other, bool inZone) {
+    if (!shown) {
+        SetReadingsMode(-1);
+        return;
+    }
+    CjeCursorPosition next = position;
+    const int mode = toolMode;
+    if (IsPointMode(mode)) {
+        next.item = NeighbourItem(next.item, direction, inZone);
+    } else if (mode == 4 || mode == 5) {
+        MoveXByStep(next, direction);
+    } else if (IsAnalysisMode(mode)) {
+        if ((other || dragging) && !intervalFixed) {
+            next.anchorItem = NeighbourItem(next.anchorItem, direction, inZone);
+            if (IsDifferenceMode(mode))
+                ReadSecondAnchor(next);
+        } else {
+            next.item = NeighbourItem(next.item, direction, inZone);
+            if (intervalFixed)
+                PlaceFixedAnchor(next);
+        }
+    } else {
+        return;
+    }
+    ReadOwnValue(next);
+    SetPosition(next);
+}
+
+void CjeCursor::Step(int direction) {
+    if (!shown) {
+        SetReadingsMode(0);
+        return;
+    }
+    CjeCursorPosition next = position;
+    const int mode = toolMode;
+    auto stepItem = [&] {
+        next.item = next.item == -1 ? 0 : std::clamp(next.item + direction, 0, std::max(LastItem(), 0));
+    };
+    if (IsPointMode(mode)) {
+        stepItem();
+    } else if (mode == 4 || mode == 5) {
+        MoveXByStep(next, direction);
+    } else if (IsAnalysisMode(mode)) {
+        stepItem();
+        if (!dragging || intervalFixed) {
+            if (intervalFixed)
+                PlaceFixedAnchor(next);
+            ReadOwnValue(next);
+        } else if (IsDifferenceMode(mode)) {
+            ReadSecondAnchor(next);
+        }
+    } else {
+        return;
+    }
+    ReadOwnValue(next);
+    SetPosition(next);
+}
+
+void CjeCursor::GoToItem(int item) {
+    if (!shown) {
+        SetReadingsMode(0);
+        return;
+    }
+    CjeCursorPosition next = position;
+    next.item = std::clamp(item, 0, std::max(LastItem(), 0));
+    if (IsAnalysisTool()) {
+        if (intervalFixed)
+            PlaceFixedAnchor(next);
+        else if (IsDifferenceMode(toolMode))
+            ReadSecondAnchor(next);
+    }
+    ReadOwnValue(next);
+    SetPosition(next);
+}
+
+void CjeCursor::GoToFraction(double fraction) {
+    if (!shown || !m_doc || std::isnan(fraction))
+        return;
+    // The progress bar reports drags beyond its ends.
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    const int count = m_doc->GetItemCount();
+    GoToItem(static_cast<int>(std::floor((count - 1) * fraction + 0.5)));
+}
+
+// --- mouse tools ----------------------------------------------------------------------------
+
+void CjeCursor::Release() {
+    if (toolMode != 3 && toolMode != 7)
+        return;
+    CjeGraphParam* params = ParamsOf(m_doc);
+    if (!position.rectStarted) {
+        CjeCursorPosition next = position;
+        next.rectStarted = 1;
+        const int layout = params ? params->paneLayout : 0;
+        if (layout >= 1 && layout <= 3)
+            next.rectPane = next.pane;
+        next.anchorItem = next.item;
+        next.anchorValue = next.y;
+        SetPosition(next);
+        return;
+    }
+    const int mode = toolMode;
+    const CjeCursorPosition at = position;
+    CjeChannel* x = GetAxisChannel();
+    CjeChannel* left = GetReferenceChannel();
+    CjeChannel* right = nullptr;
+    if (params && at.rectPane >= 0 && at.rectPane < CjeGraphParam::kPanes) {
+        const auto pane = static_cast<std::size_t>(at.rectPane);
+        x = params->x[pane];
+        left = params->left[pane];
+        right = params->IsStyle2Or4() ? params->right[pane] : nullptr;
+    }
+    Hide();
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    if (sys && at.anchorItem != at.item && x && left) {
+        CjeChannelList& channels = sys->GetChannels();
+        if (mode == 3) {
+            channels.ZoomToItems(x, left, right, at.anchorItem, at.anchorValue, at.item, at.y);
+            channels.ApplyRanges(true);
+            if (params)
+                params->zoomView = true;
+            Send(55);
+        } else {
+            channels.SetLimitsFromItems3(x, left, right, at.anchorItem, at.anchorValue, at.item, at.y);
+            Send(54);
+        }
+    }
+    Restore();
+}
+
+void CjeCursor::MoveTo(CjeChannel* channel, int item) {
+    SetIntervalFixed(false);
+    CjeCursorPosition next = position;
+    next.secondChannel = channel;
+    next.anchorItem = item;
+    CjeOrder* order = GetAxisChannelOrder();
+    if (order && channel) {
+        int found = item;
+        double value = kCjeMissing;
+        if (order->FindNearestValid(channel, found, value)) {
+            next.anchorItem = found;
+            next.anchorValue = value;
+        }
+    }
+    CjeCursorMove move{&position, &next};
+    Send(45, &move);
+    position = next;
+    SetCursorText(CxxTString());
+    if (!MonitorIsLive()) {
+        if (CjeMonitor* monitor = Monitor())
+            monitor->Restart();
+        Send(42);
+    }
+    SetupMonitor();
+    Send(52);
+    if (!dragging)
+        BeginDrag();
+}
+
+void CjeCursor::ResetPosition() {
+    CjeCursorPosition next = position;
+    next.anchorItem = next.item;
+    CjeCursorMove move{&position, &next};
+    Send(45, &move);
+    position = next;
+    SetCursorText(CxxTString());
+    if (!MonitorIsLive()) {
+        if (CjeMonitor* monitor = Monitor())
+            monitor->Restart();
+        Send(42);
+    }
+    SetupMonitor();
+    Send(51);
+    if (!dragging)
+        BeginDrag();
+}
+
+void CjeCursor::DrawVariable(bool final, bool hint127) {
+    CjeChannel* target = variable;
+    const int item = position.item;
+    if (!target || item == -1) {
+        SetPosition(position);
+        return;
+    }
+    CjeChannel* source = position.readChannel ? position.readChannel : GetReferenceChannel();
+    const double value =
+        source
+            ? target->GetScale().GetShownRange().MapFrom(position.value, source->GetScale().GetShownRange())
+            : position.value;
+    const int anchor = position.anchorItem;
+    if (!position.ctrlKey && position.drawCount > 0 && anchor != item) {
+        const double from = target->GetValueAt(anchor);
+        const int step = item > anchor ? 1 : -1;
+        for (int i = anchor + step; i != item; i += step) {
+            const double share = static_cast<double>(i - anchor) / (item - anchor);
+            target->SetValue(i, CjeIsSentinel(from) || CjeIsSentinel(value) ? value
+                                                                            : from + (value - from) * share);
+        }
+    }
+    target->SetValue(item, value);
+    target->m_changed = true;
+    if (m_doc)
+        m_doc->m_modified = true;
+    CjeVariableDrawn drawn{target, anchor, item};
+    // The hint comes back here and re-shows the tool: nothing of the position is held
+    // across it.
+    Send(hint127 ? 127 : 98, &drawn);
+    CjeCursorPosition next = position;
+    next.anchorItem = next.item;
+    next.drawCount = 1;
+    TakePosition(true, next);
+    if (final) {
+        Hide();
+        Clear();
+    }
+}
+
+// --- archive --------------------------------------------------------------------------------
+
+void CjeCursor::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    CjeDocRoot::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.Exchange(lock);
+        WriteReference(ar, lockedChannel);
+        ar.Exchange(gradientHalfWidth, ratioLaterOverEarlier, gradientPercent, toolMode, intervalFixed,
+                    fixedInterval);
+        position.Serialize(ar);
+        ar.Exchange(shown, dragging, savedMode, savedFixed, savedInterval, savedDragging);
+        savedPosition.Serialize(ar);
+        WriteReference(ar, caption);
+        WriteReference(ar, variable);
+        ar.Exchange(stepSpacing);
+        return;
+    }
+    if (version <= 1) {
+        lock = false;
+        lockedChannel = nullptr;
+        gradientHalfWidth = 4;
+        ratioLaterOverEarlier = true;
+        gradientPercent = 1.0;
+        toolMode = 0;
+        intervalFixed = false;
+        fixedInterval = 0;
+        position = CjeCursorPosition();
+        shown = dragging = false;
+        caption = nullptr;
+        variable = nullptr;
+        ResetSavedState();
+        stepSpacing = gradientHalfWidth;
+        return;
+    }
+    ar.Exchange(lock);
+    lockedChannel = ReadChannelReference(ar);
+    ar.Exchange(gradientHalfWidth, ratioLaterOverEarlier, gradientPercent, toolMode, intervalFixed,
+                fixedInterval);
+    position.Serialize(ar);
+    ar.Exchange(shown, dragging, savedMode, savedFixed, savedInterval, savedDragging);
+    savedPosition.Serialize(ar);
+    caption = ReadObjectReference(ar);
+    variable = version >= 3 ? ReadChannelReference(ar) : nullptr;
+    // The dialog keeps the half-width within 1 to 500; a file may not.
+    gradientHalfWidth = std::clamp(gradientHalfWidth, 1, 500);
+    if (version >= 4)
+        ar.Exchange(stepSpacing);
+    else
+        stepSpacing = gradientHalfWidth;
+}
+
+void CjeCursor::ReadLegacyTail(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    if (version <= 2) {
+        position.ReadLegacyTail(ar);
+        savedPosition.ReadLegacyTail(ar);
+    }
+    variable = ReadChannelReference(ar);
+}

@@ -1,0 +1,234 @@
+// The document's pair of data cursors: the tool the Analyse menu, the zoom and zone
+// rectangles, the captions and the variable drawing work with, the two ends the Graph,
+// Table and Chart windows draw, and the read-outs the analysis monitor shows for them.
+#pragma once
+
+#include "core/CxxTString.h"
+#include "engine/document/CjeDocParts.h"
+
+#include <array>
+#include <cstdint>
+
+class CjeChannel;
+class CjeMonitor;
+class CjeOrder;
+class CjeSOB;
+class CxxArchive;
+class CxxDynamic;
+
+// One position of the pair: the moving end, the anchor end and what a tool needs of them.
+class CjeCursorPosition {
+public:
+    CjeCursorPosition() = default;
+    virtual ~CjeCursorPosition() = default;
+    CjeCursorPosition(const CjeCursorPosition&) = default;
+    CjeCursorPosition& operator=(const CjeCursorPosition&) = default;
+
+    virtual void Serialize(CxxArchive& ar);
+    // The flags that older documents kept at their end.
+    virtual void ReadLegacyTail(CxxArchive& ar);
+    static CxxDynamic& Creator();
+
+    void DropReference(const CjeSOB* object);
+    // The items the mode covers, sorted, into first and second; answers the mode's main
+    // item.
+    int GetModeItems(int mode, CjeOrder* order, int& first, int& second) const;
+    bool IsItemInRange(int mode, CjeOrder* order, int item) const;
+
+    std::int32_t pane = -1;
+    CjeChannel* xChannel = nullptr;
+    CjeChannel* readChannel = nullptr;
+    std::int32_t item = 0;
+    std::int32_t reserved1 = 0;
+    double x = 0;
+    double y = 0;
+    double value = 0;
+    double anchorY = 0;
+    std::int32_t anchorItem = 0;
+    std::int32_t reserved2 = 0;
+    double anchorValue = 0;
+    CjeChannel* secondChannel = nullptr;
+    std::int32_t rectStarted = 0;
+    std::int32_t rectPane = -1;
+    std::int32_t activePoint = 0;
+    std::array<double, 8> points{};
+    std::int32_t drawCount = 0;
+    bool ctrlKey = false;
+    bool toolArmed = false;
+
+private:
+    // Values from a file index panes and caption points: out-of-range ones are taken back.
+    void Sanitise();
+};
+
+// The main window's status bar as the cursor drives it: the progress bar that shows where
+// the cursor stands, the Cursor pane text and the bar layout. The main frame implements it;
+// without one the calls go nowhere.
+class CjeCursorStatus {
+public:
+    virtual ~CjeCursorStatus() = default;
+    virtual void SetProgress(double value, double low, double high) = 0;
+    virtual void ShowProgress(bool show) = 0;
+    virtual void SetCursorText(const CxxTString& text) = 0;
+    virtual void RecalcLayout() = 0;
+};
+CjeCursorStatus* CjeSetCursorStatus(CjeCursorStatus* status);
+
+// The analysis settings the dialog edits; true on OK. Until a dialog is installed every run
+// answers Cancel.
+struct CjeAnalysisSettings {
+    CjeChannel* timeChannel = nullptr;
+    std::int32_t gradientHalfWidth = 4;
+    bool ratioLaterOverEarlier = true;
+    double gradientPercent = 1.0;
+};
+using CjeAnalysisDialog = bool (*)(CjeAnalysisSettings& settings);
+CjeAnalysisDialog CjeSetAnalysisDialog(CjeAnalysisDialog dialog);
+
+// What a variable-drawing step announces.
+struct CjeVariableDrawn {
+    CjeChannel* variable = nullptr;
+    int anchorItem = 0;
+    int item = 0;
+};
+
+// The old and the new position of a move.
+struct CjeCursorMove {
+    const CjeCursorPosition* from = nullptr;
+    const CjeCursorPosition* to = nullptr;
+};
+
+class CjeCursor : public CjeCursorPart {
+public:
+    CjeCursor();
+    ~CjeCursor() override;
+
+    void Serialize(CxxArchive& ar) override;
+    void OnUpdate(const void* sender, int hint, void* object) override;
+    virtual void ReadLegacyTail(CxxArchive& ar);
+    static CxxDynamic& Creator();
+
+    // --- what the document and the channels ask ---
+    int GetCursorItem() override { return shown ? position.item : -1; }
+    bool IsChartCaptionMode() override { return toolMode == 11; }
+    int GetGradientSpan() override { return gradientHalfWidth; }
+    int GetStepsDistance() override { return stepSpacing; }
+    double GetSnapDistance(CjeChannel* channel) override { return GetGradientWindow(channel); }
+
+    // --- queries ---
+    bool HasData();
+    bool IsActive() { return HasData(); }
+    static bool IsAnalysisMode(int mode);
+    bool IsAnalysisTool() const { return IsAnalysisMode(toolMode); }
+    static bool IsTwoEndedMode(int mode) { return IsAnalysisMode(mode) || mode == 3 || mode == 7; }
+    int GetIntervalState();
+    bool IsZoomOn() const { return shown && toolMode == 3; }
+    bool IsZoneOn() const { return shown && toolMode == 7; }
+    bool IsVariableMode() const { return toolMode == 10; }
+    bool IsGraphCaptionMode() const { return toolMode == 6; }
+    bool IsCaptionMode() const { return toolMode == 6 || toolMode == 11; }
+    // Whether the Analyse menu item of a tool (1024, 2, 128, ... 16) or Lock (0) is checked.
+    bool IsToolChecked(int tool) const;
+    int GetActivePane();
+    CjeChannel* GetAxisChannel();
+    CjeChannel* GetYChannel();
+    CjeOrder* GetAxisChannelOrder();
+    bool HasOwnChannel();
+    CjeChannel* GetReferenceChannel();
+    bool IsUsableChannel(CjeChannel* channel);
+    double GetGradientWindow(CjeChannel* channel);
+    bool GetCursorPaneText(CxxTString& text);
+
+    // --- commands ---
+    void SetToolMode(int requested);
+    int SetMode(int mode, int item);
+    void SetReadingsMode(int item);
+    void SelectChannel(bool lockOn, CjeChannel* channel);
+    void ToggleLock() { SelectChannel(!lock, nullptr); }
+    void SetIntervalFixed(bool fixed);
+    void ToggleIntervalFixed() { SetIntervalFixed(!intervalFixed); }
+    void RunAnalysisSettings();
+    void NextTool();
+    void Show(const CjeCursorPosition& at);
+    bool MoveToPoint(bool force, const CjeCursorPosition* at);
+    bool SetPosition(const CjeCursorPosition& at);
+
+    // --- life cycle ---
+    void Hide();
+    void Clear() override;
+    void SaveState();
+    void SaveAndHide();
+    void Restore();
+    void Refresh();
+    void Suspend();
+    void DropReference(const CjeSOB* object);
+    void SwitchPaneQuiet(int pane) override;
+
+    // --- read-outs ---
+    void SetupMonitor();
+    void Recalculate();
+    void SetMonitorHeadings();
+    void FormatVariableText(CxxTString& text);
+
+    // --- navigation and mouse tools ---
+    bool CanStepBack() const { return position.item == -1 || position.item > 0; }
+    bool CanStepForward();
+    void NudgeLeft(bool other) { Nudge(-1, other, false); }
+    void NudgeRight(bool other) { Nudge(1, other, false); }
+    void NudgeLeftInZone(bool other) { Nudge(-1, other, true); }
+    void NudgeRightInZone(bool other) { Nudge(1, other, true); }
+    void StepBack() { Step(-1); }
+    void StepForward() { Step(1); }
+    void GoToItem(int item);
+    void GoToFraction(double fraction);
+    void Release();
+    void SwitchPane(int pane, const CjeCursorPosition& at);
+    void MoveTo(CjeChannel* channel, int item);
+    void ResetPosition();
+    void DrawVariable(bool final, bool hint127);
+    void GetZoneBounds(CjeOrder& order, int& low, int& high, bool reverse);
+    int OrderRange(CjeOrder& order, int orderPosition, bool reverse, bool keep);
+
+    // --- stored fields ---
+    bool lock = false;
+    CjeChannel* lockedChannel = nullptr;
+    std::int32_t gradientHalfWidth = 4;
+    bool ratioLaterOverEarlier = true;
+    double gradientPercent = 1.0;
+    std::int32_t stepSpacing = 4;
+    std::int32_t toolMode = 0;
+    bool intervalFixed = false;
+    double fixedInterval = 0;
+    CjeCursorPosition position;
+    bool shown = false;
+    bool dragging = false;
+    std::int32_t savedMode = 0;
+    CjeCursorPosition savedPosition;
+    bool savedFixed = false;
+    double savedInterval = 0;
+    bool savedDragging = false;
+    CjeSOB* caption = nullptr;
+    CjeChannel* variable = nullptr;
+
+private:
+    CjeMonitor* Monitor();
+    bool MonitorIsLive();
+    void Send(int hint, void* object = nullptr);
+    void EnsureLockedChannel();
+    bool ReadEnds(int item, CjeChannel* reference, CjeChannel* xChannel, CjeOrder& order);
+    void FindSecondChannel(CjeCursorPosition& at);
+    void ReadSecondAnchor(CjeCursorPosition& at);
+    void PlaceFixedAnchor(CjeCursorPosition& at);
+    bool HasPositionChanged(const CjeCursorPosition& current, const CjeCursorPosition& next);
+    bool TakePosition(bool force, CjeCursorPosition& next);
+    void ShowProgressAt(int item);
+    void SetCursorText(const CxxTString& text);
+    void BeginDrag();
+    void Nudge(int direction, bool other, bool inZone);
+    void Step(int direction);
+    void MoveXByStep(CjeCursorPosition& at, int direction);
+    void ReadOwnValue(CjeCursorPosition& at);
+    int LastItem();
+    int NeighbourItem(int item, int direction, bool inZone);
+    void ResetSavedState();
+};
