@@ -1,5 +1,8 @@
 #include "engine/document/CjeDocHooks.h"
 
+#include "platform/base/WinUser.h"
+#include "platform/windows/CWnd.h"
+
 namespace {
 
 int g_standInLabelStyle = 1;
@@ -134,4 +137,35 @@ bool CjeRunConstantsDialog(CjeSys& sys) {
 
 bool CjeRunChannelsDialog(CjeSys& sys) {
     return g_channels && g_channels(sys);
+}
+
+namespace {
+
+bool PlatformCtrlKeyDown() {
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+CjeCtrlKeyQuery g_ctrlKey = &PlatformCtrlKeyDown;
+CjeTimespanDialog g_timespanDialog = nullptr;
+
+} // namespace
+
+CjeCtrlKeyQuery CjeSetCtrlKeyQuery(CjeCtrlKeyQuery query) {
+    const CjeCtrlKeyQuery previous = g_ctrlKey;
+    g_ctrlKey = query ? query : &PlatformCtrlKeyDown;
+    return previous;
+}
+
+bool CjeIsCtrlKeyDown() {
+    return g_ctrlKey();
+}
+
+CjeTimespanDialog CjeSetTimespanDialog(CjeTimespanDialog dialog) {
+    const CjeTimespanDialog previous = g_timespanDialog;
+    g_timespanDialog = dialog;
+    return previous;
+}
+
+bool CjeRunTimespanDialog(CjeTimespanRequest& request) {
+    return g_timespanDialog && g_timespanDialog(request);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/driver/records/CjdTimespan.h"
 
 #include <cstdint>
 #include <ctime>
@@ -77,3 +78,18 @@ CjeSysDialog CjeSetConstantsDialog(CjeSysDialog dialog);
 CjeSysDialog CjeSetChannelsDialog(CjeSysDialog dialog);
 bool CjeRunConstantsDialog(CjeSys& sys);
 bool CjeRunChannelsDialog(CjeSys& sys);
+
+// --- keyboard ---
+// Whether the Ctrl key is held while a command runs; null restores the platform's key state.
+using CjeCtrlKeyQuery = bool (*)();
+CjeCtrlKeyQuery CjeSetCtrlKeyQuery(CjeCtrlKeyQuery query);
+bool CjeIsCtrlKeyDown();
+
+// The timespan dialog, run on a copy of the time channel's timespan; true on OK.
+struct CjeTimespanRequest {
+    CjdTimespan timespan;
+    int flag = 0;
+};
+using CjeTimespanDialog = bool (*)(CjeTimespanRequest& request);
+CjeTimespanDialog CjeSetTimespanDialog(CjeTimespanDialog dialog);
+bool CjeRunTimespanDialog(CjeTimespanRequest& request);
