@@ -48,6 +48,8 @@ public:
     virtual bool InitNewDocument() { return true; }
     // Deletes every item: the document's reset, and before the parts are destroyed.
     virtual void Empty();
+    // The step that follows a load, once every part has been read.
+    virtual void AfterLoad() {}
     CjeDoc* GetDoc() const { return m_doc; }
 
 protected:
@@ -110,6 +112,10 @@ public:
     virtual void SwitchPane(int) {}
     // The channel a model run plots against (the model logger's); none for the others.
     virtual CjeChannel* GetXChannel() { return nullptr; }
+    // The modeller's repair of what it read, once the whole document is in.
+    virtual void FixAfterLoad() {}
+    // The sensing logger's input labels follow the interface's inputs after a load.
+    virtual void FillLabelsFromInputs() {}
 
     int m_state = 0;
     bool m_replayArmed = false;
@@ -123,12 +129,42 @@ public:
     virtual void StartFromStopped() {}
     virtual void RestartCapture() {}
     virtual void Reset() {}
+    // Forgets that the inputs were chosen and the duration checked: a document stored
+    // without the scope part carries neither.
+    virtual void ClearRememberedChoices() {}
+    // The scope's step after the document was stored or read, in both directions.
+    virtual void AfterSerialize(CxxArchive&) {}
     int m_state = 0;
 };
 
 class CjeCursorPart : public CjeDocRoot {
 public:
-    virtual void Clear() {}
+    // Takes the cursors off the graph: no tool, no adjusted variable.
+    virtual void Clear() {
+        m_toolMode = 0;
+        m_adjustedVariable = nullptr;
+    }
+    // The tool the cursors work with and the second one they remember; 10 is the
+    // adjustment of a model variable.
+    virtual int GetToolMode() const { return m_toolMode; }
+    virtual int GetToolMode2() const { return m_toolMode2; }
+    virtual void SetToolMode(int mode) { m_toolMode = mode; }
+    virtual void SetMode(int mode, int mode2) {
+        m_toolMode = mode;
+        if (mode2 >= 0)
+            m_toolMode2 = mode2;
+    }
+    virtual void SetToolMode2(int mode) { m_toolMode2 = mode; }
+    bool IsVariableMode() const { return GetToolMode() == 10; }
+    virtual CjeChannel* GetAdjustedVariable() const { return m_adjustedVariable; }
+    virtual void SetAdjustedVariable(CjeChannel* variable) { m_adjustedVariable = variable; }
+    // The step after the document was stored or read, in both directions.
+    virtual void AfterArchive(CxxArchive&) {}
+    // The cursor keys: along the items, or within the zone (the Graph window's forms).
+    virtual void NudgeLeft(bool) {}
+    virtual void NudgeRight(bool) {}
+    virtual void NudgeLeftInZone(bool) {}
+    virtual void NudgeRightInZone(bool) {}
     // The item of the first cursor position; -1 while no cursor is placed.
     virtual int GetCursorItem() { return -1; }
     // The graph's active pane changes under the cursor's analysis: the tool is saved and
@@ -158,6 +194,9 @@ public:
     int m_gradientSpan = 4;
     int m_stepsDistance = 4;
     double m_gradientPercent = 1.0;
+    int m_toolMode = 0;
+    int m_toolMode2 = 0;
+    CjeChannel* m_adjustedVariable = nullptr;
 };
 
 // The Save As run, reduced to the question the channels ask while they are written.
@@ -200,6 +239,23 @@ public:
     // The channels on the active x axes and in the y slots that the operations over all
     // channels start from; the stand-in has none.
     virtual void GetAxes(CjeGraphAxes&) const {}
+    // The graph parameters' display switches: joined points, smooth joins, zoom view.
+    virtual void SetJoinDisplay(bool join, bool smooth) {
+        m_joinDisplay = join;
+        m_smooth = smooth;
+    }
+    virtual bool GetSmoothFlag() const { return m_smooth; }
+    virtual void SetSmoothFlag(bool smooth) { m_smooth = smooth; }
+    virtual bool GetZoomFlag() const { return m_zoom; }
+    virtual void SetZoomFlag(bool zoom) { m_zoom = zoom; }
+    // Puts the channel on the first, second or third axis (0-2).
+    virtual void SetAxisChannel(int, CjeChannel*) {}
+    // The variable the cursors adjust is drawn as the graph's adjusted channel.
+    virtual void SetAdjustedChannel(CjeChannel*) {}
+
+    bool m_joinDisplay = false;
+    bool m_smooth = false;
+    bool m_zoom = false;
 };
 
 class CjeTablePart : public CjeDocRoot {
@@ -207,6 +263,10 @@ public:
     virtual bool InitNewDocument() { return true; }
     virtual void Reset() {}
     virtual void AddColumn(CjeSOB*) {}
+    // Whether the table shows its compact columns; a stand-in counts as compact, so that
+    // opening a document leaves it alone.
+    virtual bool IsCompact() const { return true; }
+    virtual void SetCompact(bool) {}
 };
 
 class CjeChartPart : public CjeDocRoot {
@@ -227,6 +287,8 @@ class CjeMoviePart : public CjeDocRoot {
 public:
     virtual bool InitNewDocument() { return true; }
     virtual void Reset() {}
+    // The movies' check once a document is read.
+    virtual void CheckAfterLoad() {}
 };
 
 class CjeModelDataPart : public CjeDocRoot {
