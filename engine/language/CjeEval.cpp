@@ -114,11 +114,7 @@ bool CjeEval::LoadKeywords() {
     return true;
 }
 
-void CjeEval::ForgetKeywords() {
-    g_wordsLoaded = false;
-}
-
-// --- copying the core's parse --------------------------------------------------------------
+// --- text parse --------------------------------------------------------------
 
 bool CjeEval::ParseText() {
     // The core's table is rebuilt after a language library was loaded; our words must
