@@ -179,15 +179,31 @@ TEST_F(CjeEvalTest, StoresTokensAndObjectsAndReadsThemBackWithoutParsing) {
     EXPECT_EQ(again.bytes, out.bytes);
 }
 
-TEST_F(CjeEvalTest, AReferenceStoredWithoutItsObjectsReadsAsNothing) {
-    // A reference token whose extra is lost or of the wrong class, as a damaged file holds it.
-    for (bool baseExtra : {false, true}) {
-        SCOPED_TRACE(baseExtra ? "base extra" : "no extra");
-        CjeEval eval = Parsed(u"A + 1");
-        if (baseExtra)
+// An evaluator whose postfix a damaged file may hold.
+class DamagedEval : public CjeEval {
+public:
+    void PointPostfixPastTheTokens() { m_postfix.push_back(99); }
+};
+
+TEST_F(CjeEvalTest, DamagedStoredFormulaeLoadAsFormulaeThatFail) {
+    enum Damage { kNoExtra, kBaseExtra, kBadPostfix };
+    struct Case {
+        Damage damage;
+        const char* shown;
+    };
+    const Case cases[] = {{kNoExtra, "? + 1"}, {kBaseExtra, "? + 1"}, {kBadPostfix, "A + 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.damage));
+        DamagedEval eval;
+        eval.SetDoc(&doc);
+        eval.SetText(u"A + 1");
+        ASSERT_TRUE(eval.ParseText());
+        if (c.damage == kBaseExtra)
             eval.GetTokens()[0].extra = std::make_unique<CxxEvalTokenExtra>();
-        else
+        else if (c.damage == kNoExtra)
             eval.GetTokens()[0].extra.reset();
+        else
+            eval.PointPostfixPastTheTokens();
         VectorArchive out(true);
         Register(out, &doc, {a}, k);
         eval.Serialize(out);
@@ -196,7 +212,7 @@ TEST_F(CjeEvalTest, AReferenceStoredWithoutItsObjectsReadsAsNothing) {
         VectorArchive in(out.bytes);
         Register(in, &doc, {a}, k);
         back.Serialize(in);
-        EXPECT_EQ(JoinedText(back), "? + 1");
+        EXPECT_EQ(JoinedText(back), c.shown);
         EXPECT_EQ(back.GetValue(), kCjeMissing);
     }
 }
