@@ -140,8 +140,8 @@ public:
     bool GetCursorPaneText(CxxTString& text);
 
     // --- commands ---
-    void SetToolMode(int requested);
-    int SetMode(int mode, int item);
+    void SetToolMode(int requested) override;
+    int SetMode(int mode, int item) override;
     void SetReadingsMode(int item);
     void SelectChannel(bool lockOn, CjeChannel* channel);
     void ToggleLock() { SelectChannel(!lock, nullptr); }
@@ -173,10 +173,10 @@ public:
     // --- navigation and mouse tools ---
     bool CanStepBack() const { return position.item == -1 || position.item > 0; }
     bool CanStepForward();
-    void NudgeLeft(bool other) { Nudge(-1, other, false); }
-    void NudgeRight(bool other) { Nudge(1, other, false); }
-    void NudgeLeftInZone(bool other) { Nudge(-1, other, true); }
-    void NudgeRightInZone(bool other) { Nudge(1, other, true); }
+    void NudgeLeft(bool other) override { Nudge(-1, other, false); }
+    void NudgeRight(bool other) override { Nudge(1, other, false); }
+    void NudgeLeftInZone(bool other) override { Nudge(-1, other, true); }
+    void NudgeRightInZone(bool other) override { Nudge(1, other, true); }
     void StepBack() { Step(-1); }
     void StepForward() { Step(1); }
     void GoToItem(int item);

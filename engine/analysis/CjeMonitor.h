@@ -31,7 +31,7 @@ public:
 
     // --- set-up ---
     bool SetAnalysis(int newSource, bool newDisplayFlag, int newPeriod);
-    void Restart();
+    void Restart() override;
     bool CollectSlots();
     void SetDefaultHeadings();
 
