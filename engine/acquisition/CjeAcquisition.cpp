@@ -1,13 +1,79 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
+#include "engine/acquisition/CjeLogger.h"
+#include "engine/acquisition/CjeModeller.h"
+#include "engine/acquisition/CjeScope.h"
+#include "engine/acquisition/CjeScopeGraph.h"
 #include "engine/acquisition/CjeScopeSG.h"
 #include "engine/acquisition/CjeScopeSpectrum.h"
+#include "engine/acquisition/CjeSenser.h"
+#include "engine/acquisition/CjeTimer.h"
+#include "engine/acquisition/CjeTimerSetup.h"
+#include "engine/acquisition/TimingCatalogue.h"
+#include "engine/document/CjeDocParts.h"
+#include "engine/document/CjeGlobal.h"
+
+#include <memory>
+
+namespace {
+
+bool BuildTimingCatalogue() {
+    return TimingCatalogue::Build();
+}
+
+void ReleaseTimingCatalogue() {
+    TimingCatalogue::Release();
+}
+
+// The engine globals build the timing catalogue at start-up and release it at exit; they
+// sit below this library and reach it through their hooks.
+void InstallTimingCatalogue() {
+    CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
+    hooks.buildTimingCatalogue = &BuildTimingCatalogue;
+    hooks.releaseTimingCatalogue = &ReleaseTimingCatalogue;
+    CjeGlobal::SetHooks(hooks);
+}
+
+} // namespace
 
 void RegisterEngineAcquisitionClasses() {
+    CjeScope::Creator();
+    CjeScopeGraph::Creator();
+    CjeScopeGraphParam::Creator();
+    CjeScopeScaleY::Creator();
+    CjeScopeScaleT::Creator();
+    CjeScopeScaleS::Creator();
+    CjeScopeScaleN::Creator();
     CjeScopeSGFunction::Creator();
     CjeScopeSG::Creator();
     CjeScopeSpectrum::Creator();
     CjeScopeSpectrumY::Creator();
     CjeScopeSpectrumX::Creator();
     CjeScopeSpectrumR::Creator();
+    CjeTimerUnit::Creator();
+    CjeTimerBase::Creator();
+    CjeTimerBases::Creator();
+    CjeTimerParam::Creator();
+    CjeTimerSetup::Creator();
+    CjeTimerMuva::Creator();
+    CjeTimerValue::Creator();
+    CjeTimerValues::Creator();
+    CjeTimerDatum::Creator();
+    CjeTimerData::Creator();
+    CjeTimerEventData::Creator();
+    CjeLogger::Creator();
+    CjeSenser::Creator();
+    CjeTimer::Creator();
+    CjeModeller::Creator();
+    InstallTimingCatalogue();
+    CjeInstallTimingAccess();
+    // The sensor channels read the interface's inputs from the start on.
+    InstallFaceInputAccess();
+}
+
+void InstallAcquisitionParts(CjeDocPartCreators& creators) {
+    creators.scope = [] { return std::make_unique<CjeScope>(); };
+    creators.timer = [] { return std::make_unique<CjeTimer>(); };
+    creators.senser = [] { return std::make_unique<CjeSenser>(); };
+    creators.modeller = [] { return std::make_unique<CjeModeller>(); };
 }

@@ -45,15 +45,6 @@ double ValueAt(const double* values, std::int32_t count, int i) {
 }
 } // namespace
 
-void SetAllRanges(CaaGraphScale& axis, double minimum, double maximum) {
-    const CaaGraphScaleMinMax range(minimum, maximum);
-    axis.SetFullRange(range);
-    axis.SetRange2(range);
-    axis.SetRange3(range);
-    axis.SetVisibleRange(range);
-    axis.Recalc();
-}
-
 // --- axes -------------------------------------------------------------------------------
 
 CjeScopeSpectrumY::CjeScopeSpectrumY() = default;

@@ -24,15 +24,19 @@ double NoCurrent(CjeDoc*, const CjeChannel*) {
 int PlainSetup(CjeDoc*) {
     return 0;
 }
-bool NoEntry(int, CjeTimingEntry&) {
+bool NoEntry(CjeDoc*, int, CjeTimingEntry&) {
     return false;
 }
 int NineFigures(CjeDoc*) {
     return 9;
 }
+double NoTime(CjeDoc*, int, int) {
+    return kCjeMissing;
+}
 
 CjeTimingAccess& Access() {
-    static CjeTimingAccess access{&TimeQuantity, &NoResult, &NoCurrent, &PlainSetup, &NoEntry, &NineFigures};
+    static CjeTimingAccess access{&TimeQuantity, &NoResult,    &NoCurrent, &PlainSetup,
+                                  &NoEntry,      &NineFigures, &NoTime};
     return access;
 }
 
@@ -51,6 +55,7 @@ CjeTimingAccess CjeSetTimingAccess(const CjeTimingAccess& access) {
     a.setupType = access.setupType ? access.setupType : &PlainSetup;
     a.entry = access.entry ? access.entry : &NoEntry;
     a.figures = access.figures ? access.figures : &NineFigures;
+    a.storedTime = access.storedTime ? access.storedTime : &NoTime;
     return previous;
 }
 
@@ -177,7 +182,7 @@ bool CjeChannelTimerBase::GetMonitorAxisLabels(CxxTString& label, CxxTString& la
 
 void CjeChannelTimerBase::TakeEntry(int quantity) {
     CjeTimingEntry entry;
-    if (!Access().entry(quantity, entry))
+    if (!Access().entry(m_doc, quantity, entry))
         return;
     m_units = entry.units;
     m_decimals = entry.precision;
@@ -234,6 +239,10 @@ void CjeChannelTimerTime::Serialize(CxxArchive& ar) {
 
 int CjeChannelTimerTime::GetBitmapId() {
     return IDB_SOB_TIME;
+}
+
+double CjeChannelTimerTime::StoredResult(int item) {
+    return Access().storedTime(m_doc, m_resultKind, item);
 }
 
 CxxTString CjeChannelTimerTime::AxisText() {

@@ -25,9 +25,13 @@ struct CjeTimingAccess {
     // The current result for a channel during a timing run.
     double (*currentResult)(CjeDoc* doc, const CjeChannel* channel) = nullptr;
     int (*setupType)(CjeDoc* doc) = nullptr;
-    bool (*entry)(int quantity, CjeTimingEntry& entry) = nullptr;
+    // The units and decimals the document's timing set-up shows a quantity in.
+    bool (*entry)(CjeDoc* doc, int quantity, CjeTimingEntry& entry) = nullptr;
     // The significant figures timing values are rounded to.
     int (*figures)(CjeDoc* doc) = nullptr;
+    // The stored event time of a result kind at an item: the time channel's value. A time
+    // is no quantity of its own, so it cannot be asked for through storedResult.
+    double (*storedTime)(CjeDoc* doc, int resultKind, int item) = nullptr;
 };
 CjeTimingAccess CjeSetTimingAccess(const CjeTimingAccess& access);
 
@@ -69,7 +73,7 @@ protected:
     // The quantity whose results this channel holds.
     virtual int Quantity();
     virtual CxxTString AxisText();
-    double StoredResult(int item);
+    virtual double StoredResult(int item);
     void TakeEntry(int quantity);
 };
 
@@ -89,4 +93,5 @@ public:
 protected:
     int Quantity() override { return 0; }
     CxxTString AxisText() override;
+    double StoredResult(int item) override;
 };

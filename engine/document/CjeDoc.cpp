@@ -5,7 +5,10 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxRuntime.h"
 #include "engine/document/CjeChannel.h"
+#include "engine/document/CjeDialog.h"
 #include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeNotes.h"
+#include "engine/document/CjeOption.h"
 #include "engine/document/CjeSys.h"
 #include "platform/system/Clock.h"
 #include "resources/resource.h"
@@ -18,13 +21,13 @@ namespace {
 thread_local CjeDoc* t_beingRead = nullptr;
 
 // The installed creator's part, or the neutral stand-in when there is none.
-template <class T, class Make>
+template <class T, class Default = T, class Make>
 std::unique_ptr<T> MakePart(const Make& make) {
     std::unique_ptr<T> part;
     if (make)
         part = make();
     if (!part)
-        part = std::make_unique<T>();
+        part = std::make_unique<Default>();
     return part;
 }
 
@@ -49,10 +52,10 @@ CjeDoc::CjeDoc() {
     m_bars = MakePart<CjeDocRoot>(make.bars);
     m_digits = MakePart<CjeDocRoot>(make.digits);
     m_modelData = MakePart<CjeModelDataPart>(make.modelData);
-    m_dialog = MakePart<CjeDialogPart>(make.dialog);
+    m_dialog = MakePart<CjeDialogPart, CjeDialog>(make.dialog);
     m_save = MakePart<CjeSavePart>(make.save);
-    m_options = MakePart<CjeDocRoot>(make.options);
-    m_notes = MakePart<CjeDocRoot>(make.notes);
+    m_options = MakePart<CjeDocRoot, CjeOption>(make.options);
+    m_notes = MakePart<CjeDocRoot, CjeNotes>(make.notes);
     m_movie = MakePart<CjeMoviePart>(make.movie);
     m_scope = MakePart<CjeScopePart>(make.scope);
 
@@ -98,11 +101,6 @@ CjeDoc::~CjeDoc() {
     m_timer.reset();
     m_face.reset();
     m_media.reset();
-}
-
-void CjeDoc::Serialize(CxxArchive& ar) {
-    // Storing or reading half a document would lose data without a word.
-    ar.Fail(CxxArchive::kErrorBadClass);
 }
 
 CjeDoc* CjeDoc::BeingRead() {

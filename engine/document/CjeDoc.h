@@ -15,6 +15,8 @@ class CjeChannel;
 class CjeSOBList;
 class CjeSys;
 class CxxArchive;
+class CxxDynamic;
+class CxxTString;
 
 class CjeDoc {
 public:
@@ -23,9 +25,17 @@ public:
     CjeDoc& operator=(const CjeDoc&) = delete;
     virtual ~CjeDoc();
 
-    // The stored layout belongs to the document archive; until it is in place this only
-    // refuses to store or read an incomplete document.
+    // The document's own object in the file: always written in the current layout, read in
+    // every layout since the oldest one still met.
     virtual void Serialize(CxxArchive& ar);
+    // Old files carry a trailer after the framework's window layout; a file that ends
+    // before it is complete.
+    void LoadTrailer(CxxArchive& ar);
+    // The steps after the document and its trailer, in both directions.
+    void SerializeTail(CxxArchive& ar);
+    // Brings a document just read back to states the program can work in.
+    void ValidateAfterLoad();
+    static CxxDynamic& Creator();
 
     // --- items and capacity ---
     bool SetItemCount(int n);
@@ -62,6 +72,42 @@ public:
     void UpdateAllViews(const void* sender, int hint, void* object);
     void DispatchHint(const void* sender, int hint, void* object);
     void SetModified();
+
+    // --- commands ---
+    void NewVariable();
+    void NewFormula();
+    void NewConstant();
+    void NewGroup();
+    void NewRule();
+    CjeChannel* AddColumn(int kind);
+    void DeleteAllData();
+    void DeleteLastItemAny();
+    void DeleteLastItemRunning();
+    void DeleteLastItem();
+    bool AddRow();
+    void ToggleCompactTable();
+    void NotifyTableChanged();
+    void TogglePauseLogging();
+    void ToggleHideLogging();
+    void ToggleOverlay();
+    // Whether the pause, hide and overlay commands may run: sensing, nothing running.
+    bool CanToggleLoggingFlags() const;
+    bool CanToggleOverlay() const;
+    void SetTimeUnit(int unit);
+    bool EditTimespan(int flag);
+    bool ShiftTimeOrigin(double origin, int unit);
+    bool CutBeforeTimeOrigin(double origin, int unit);
+    void JoinPoints();
+    void BestLine();
+    void ToggleZoomView();
+    void SetZone();
+    // The cursor keys; `command` is the menu or accelerator command that was given.
+    void OnCursorKey(int command);
+    bool ShowObjectMenu(void* menu, CjeChannel* object);
+    void AutoScaleContext();
+    void RemoveContextChannel();
+    // The prompt and tooltip of the commands whose texts follow the mode.
+    bool GetCommandText(int command, CxxTString& text) const;
 
     // --- questions ---
     bool ConfirmDataLoss(int reason);
@@ -105,6 +151,8 @@ public:
     int GetCapacity() const { return m_capacity; }
     int GetItemCount() const { return m_itemCount; }
     int GetItemsRecorded() const { return m_itemsRecorded; }
+    // A model run starts counting its recorded items again from none.
+    void ResetItemsRecorded() { m_itemsRecorded = 0; }
     CjeChannel* GetContextChannel() const { return m_contextChannel; }
     void SetContextChannel(CjeChannel* channel) { m_contextChannel = channel; }
     CjeDocOwner* GetOwner() const { return m_owner; }
@@ -151,6 +199,25 @@ public:
 
 private:
     bool IsReplaying() const;
+    bool IsLoggerRunning() const;
+    void Store(CxxArchive& ar);
+    void Load(CxxArchive& ar);
+    // The document's own fields; `level` is the oldest layout version that holds them all.
+    void ExchangeOwn(CxxArchive& ar, int level, int version);
+    void ReadActiveLogger(CxxArchive& ar, int version);
+    void ReadContextChannel(CxxArchive& ar, int version);
+    void SerializeLogger(CxxArchive& ar, CjeLoggerPart& logger);
+    void RepairJoins();
+    void ApplyJoins(bool smooth, int hint);
+    // The first item whose time is at or after the origin given in `unit`, or the item
+    // count; -1 without a time channel.
+    int FirstItemAtOrAfter(double origin, int unit, double& converted) const;
+
+    // Objects the reading of an old layout created that nobody may own: kept until it is
+    // known whether a later part takes them in, and deleted otherwise.
+    std::unique_ptr<CjeLoggerPart> m_strayLogger;
+    std::unique_ptr<CjeChannel> m_strayChannel;
+
     void MarkChangedUnlessReplaying();
 
     std::unique_ptr<CjeMediaPart> m_media;

@@ -1,6 +1,8 @@
 #include "engine/document/CjeDocHooks.h"
 
 #include <utility>
+#include "platform/base/WinUser.h"
+#include "platform/windows/CWnd.h"
 
 namespace {
 
@@ -159,4 +161,35 @@ CjeConstantDialog CjeSetConstantDialog(CjeConstantDialog dialog) {
 
 bool CjeRunConstantDialog(CjeConstantEditRequest& request) {
     return g_constantDialog && g_constantDialog(request);
+}
+
+namespace {
+
+bool PlatformCtrlKeyDown() {
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+CjeCtrlKeyQuery g_ctrlKey = &PlatformCtrlKeyDown;
+CjeTimespanDialog g_timespanDialog = nullptr;
+
+} // namespace
+
+CjeCtrlKeyQuery CjeSetCtrlKeyQuery(CjeCtrlKeyQuery query) {
+    const CjeCtrlKeyQuery previous = g_ctrlKey;
+    g_ctrlKey = query ? query : &PlatformCtrlKeyDown;
+    return previous;
+}
+
+bool CjeIsCtrlKeyDown() {
+    return g_ctrlKey();
+}
+
+CjeTimespanDialog CjeSetTimespanDialog(CjeTimespanDialog dialog) {
+    const CjeTimespanDialog previous = g_timespanDialog;
+    g_timespanDialog = dialog;
+    return previous;
+}
+
+bool CjeRunTimespanDialog(CjeTimespanRequest& request) {
+    return g_timespanDialog && g_timespanDialog(request);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/driver/records/CjdTimespan.h"
 
 #include <cstdint>
 #include <ctime>
@@ -106,3 +107,18 @@ struct CjeConstantEditRequest {
 using CjeConstantDialog = bool (*)(CjeConstantEditRequest& request);
 CjeConstantDialog CjeSetConstantDialog(CjeConstantDialog dialog);
 bool CjeRunConstantDialog(CjeConstantEditRequest& request);
+
+// --- keyboard ---
+// Whether the Ctrl key is held while a command runs; null restores the platform's key state.
+using CjeCtrlKeyQuery = bool (*)();
+CjeCtrlKeyQuery CjeSetCtrlKeyQuery(CjeCtrlKeyQuery query);
+bool CjeIsCtrlKeyDown();
+
+// The timespan dialog, run on a copy of the time channel's timespan; true on OK.
+struct CjeTimespanRequest {
+    CjdTimespan timespan;
+    int flag = 0;
+};
+using CjeTimespanDialog = bool (*)(CjeTimespanRequest& request);
+CjeTimespanDialog CjeSetTimespanDialog(CjeTimespanDialog dialog);
+bool CjeRunTimespanDialog(CjeTimespanRequest& request);

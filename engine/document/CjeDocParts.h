@@ -48,6 +48,8 @@ public:
     virtual bool InitNewDocument() { return true; }
     // Deletes every item: the document's reset, and before the parts are destroyed.
     virtual void Empty();
+    // The step that follows a load, once every part has been read.
+    virtual void AfterLoad() {}
     CjeDoc* GetDoc() const { return m_doc; }
 
 protected:
@@ -71,8 +73,14 @@ public:
     virtual void ClearItems() {}
     virtual void GetDatum(int) {}
     virtual bool PrepareForDocument() { return true; }
-    virtual void CancelReplay() { m_replayArmed = false; }
-    virtual void StartReplay() {}
+    // False when nothing was armed.
+    virtual bool CancelReplay() {
+        const bool armed = m_replayArmed;
+        m_replayArmed = false;
+        return armed;
+    }
+    // False when the replay did not start.
+    virtual bool StartReplay() { return false; }
     virtual void StopReplay() {}
     virtual void Start() {}
     virtual void Stop() {}
@@ -80,7 +88,12 @@ public:
     virtual void Step() {}
     virtual void Pause() {}
     virtual void Pause2() {}
-    virtual void ReplayTick() {}
+    // False after a failure.
+    virtual bool ReplayTick() { return true; }
+    // Whether the Start, Test and Snapshot commands can begin a run now.
+    virtual bool CanStart() const { return false; }
+    virtual bool CanTest() const { return false; }
+    virtual bool CanStep() const { return false; }
     virtual void Poll() {}
     virtual void ReservedEmpty33() {}
     // The modeller's start of a model run, when a recalculation is refused.
@@ -99,6 +112,10 @@ public:
     virtual void SwitchPane(int) {}
     // The channel a model run plots against (the model logger's); none for the others.
     virtual CjeChannel* GetXChannel() { return nullptr; }
+    // The modeller's repair of what it read, once the whole document is in.
+    virtual void FixAfterLoad() {}
+    // The sensing logger's input labels follow the interface's inputs after a load.
+    virtual void FillLabelsFromInputs() {}
 
     int m_state = 0;
     bool m_replayArmed = false;
@@ -112,12 +129,42 @@ public:
     virtual void StartFromStopped() {}
     virtual void RestartCapture() {}
     virtual void Reset() {}
+    // Forgets that the inputs were chosen and the duration checked: a document stored
+    // without the scope part carries neither.
+    virtual void ClearRememberedChoices() {}
+    // The scope's step after the document was stored or read, in both directions.
+    virtual void AfterSerialize(CxxArchive&) {}
     int m_state = 0;
 };
 
 class CjeCursorPart : public CjeDocRoot {
 public:
-    virtual void Clear() {}
+    // Takes the cursors off the graph: no tool, no adjusted variable.
+    virtual void Clear() {
+        m_toolMode = 0;
+        m_adjustedVariable = nullptr;
+    }
+    // The tool the cursors work with and the second one they remember; 10 is the
+    // adjustment of a model variable.
+    virtual int GetToolMode() const { return m_toolMode; }
+    virtual int GetToolMode2() const { return m_toolMode2; }
+    virtual void SetToolMode(int mode) { m_toolMode = mode; }
+    virtual void SetMode(int mode, int mode2) {
+        m_toolMode = mode;
+        if (mode2 >= 0)
+            m_toolMode2 = mode2;
+    }
+    virtual void SetToolMode2(int mode) { m_toolMode2 = mode; }
+    bool IsVariableMode() const { return GetToolMode() == 10; }
+    virtual CjeChannel* GetAdjustedVariable() const { return m_adjustedVariable; }
+    virtual void SetAdjustedVariable(CjeChannel* variable) { m_adjustedVariable = variable; }
+    // The step after the document was stored or read, in both directions.
+    virtual void AfterArchive(CxxArchive&) {}
+    // The cursor keys: along the items, or within the zone (the Graph window's forms).
+    virtual void NudgeLeft(bool) {}
+    virtual void NudgeRight(bool) {}
+    virtual void NudgeLeftInZone(bool) {}
+    virtual void NudgeRightInZone(bool) {}
     // The item of the first cursor position; -1 while no cursor is placed.
     virtual int GetCursorItem() { return -1; }
     // The graph's active pane changes under the cursor's analysis: the tool is saved and
@@ -125,6 +172,13 @@ public:
     virtual void SwitchPaneQuiet(int) {}
     // Whether the tool mode is the chart's caption mode.
     virtual bool IsChartCaptionMode() { return false; }
+    // The input whose readings the analysis follows.
+    virtual void SetMonitoredInput(int) {}
+    // The two analysis settings that travel with a logging regime to the interface.
+    virtual void GetRegimeSettings(std::int32_t& mode, double& factor) {
+        mode = 0;
+        factor = 0;
+    }
 
     // The analysis settings the channels' read-outs and the formulas' rates work with: half
     // the gradient window in items (1 to 500), the spacing of the steps read-out in
@@ -140,6 +194,9 @@ public:
     int m_gradientSpan = 4;
     int m_stepsDistance = 4;
     double m_gradientPercent = 1.0;
+    int m_toolMode = 0;
+    int m_toolMode2 = 0;
+    CjeChannel* m_adjustedVariable = nullptr;
 };
 
 // The Save As run, reduced to the question the channels ask while they are written.
@@ -159,6 +216,12 @@ public:
     virtual int GetSource() { return 0; }
     // The flag the display parts pass to their redraw throttles.
     virtual bool GetDisplayFlag() { return true; }
+    // The analysis kind (as GetSource), the flag byte and the rate in milliseconds (99000:
+    // no live rate); false when the monitor cannot recalculate.
+    virtual bool SetAnalysis(int, int, int) { return true; }
+    // No analysis, no live rate.
+    virtual void Restart() {}
+    virtual int GetFlag() { return 1; }
 };
 
 class CjeGraphPart : public CjeDocRoot {
@@ -176,6 +239,23 @@ public:
     // The channels on the active x axes and in the y slots that the operations over all
     // channels start from; the stand-in has none.
     virtual void GetAxes(CjeGraphAxes&) const {}
+    // The graph parameters' display switches: joined points, smooth joins, zoom view.
+    virtual void SetJoinDisplay(bool join, bool smooth) {
+        m_joinDisplay = join;
+        m_smooth = smooth;
+    }
+    virtual bool GetSmoothFlag() const { return m_smooth; }
+    virtual void SetSmoothFlag(bool smooth) { m_smooth = smooth; }
+    virtual bool GetZoomFlag() const { return m_zoom; }
+    virtual void SetZoomFlag(bool zoom) { m_zoom = zoom; }
+    // Puts the channel on the first, second or third axis (0-2).
+    virtual void SetAxisChannel(int, CjeChannel*) {}
+    // The variable the cursors adjust is drawn as the graph's adjusted channel.
+    virtual void SetAdjustedChannel(CjeChannel*) {}
+
+    bool m_joinDisplay = false;
+    bool m_smooth = false;
+    bool m_zoom = false;
 };
 
 class CjeTablePart : public CjeDocRoot {
@@ -183,6 +263,10 @@ public:
     virtual bool InitNewDocument() { return true; }
     virtual void Reset() {}
     virtual void AddColumn(CjeSOB*) {}
+    // Whether the table shows its compact columns; a stand-in counts as compact, so that
+    // opening a document leaves it alone.
+    virtual bool IsCompact() const { return true; }
+    virtual void SetCompact(bool) {}
 };
 
 class CjeChartPart : public CjeDocRoot {
@@ -203,6 +287,8 @@ class CjeMoviePart : public CjeDocRoot {
 public:
     virtual bool InitNewDocument() { return true; }
     virtual void Reset() {}
+    // The movies' check once a document is read.
+    virtual void CheckAfterLoad() {}
 };
 
 class CjeModelDataPart : public CjeDocRoot {

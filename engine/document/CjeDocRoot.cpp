@@ -54,6 +54,8 @@ void CjeDocRoot::Serialize(CxxArchive& ar) {
 
 void CjeDocRoot::OnUpdate(const void*, int, void*) {}
 
+void CjeDocRoot::LoadTrailer(CxxArchive&, int) {}
+
 CjeChRoot::~CjeChRoot() = default;
 
 CxxDynamic& CjeChRoot::Creator() {

@@ -20,6 +20,9 @@ public:
     // document, so the reference must name that document; anything else is damage.
     virtual void Serialize(CxxArchive& ar);
     virtual void OnUpdate(const void* sender, int hint, void* object);
+    // What the part reads from the legacy trailer of an old document (loading only);
+    // parts that stored nothing there read nothing.
+    virtual void LoadTrailer(CxxArchive& ar, int kind);
 
     CjeDoc* GetDoc() const { return m_doc; }
     static CxxDynamic& Creator();

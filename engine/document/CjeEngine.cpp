@@ -5,7 +5,10 @@
 #include "engine/document/CjeConstant.h"
 #include "engine/document/CjeChannelList.h"
 #include "engine/document/CjeChannelReal.h"
+#include "engine/document/CjeDialog.h"
+#include "engine/document/CjeDoc.h"
 #include "engine/document/CjeDocRoot.h"
+#include "engine/document/CjeNotes.h"
 #include "engine/document/CjeLine.h"
 #include "engine/document/CjeMonitorSlot.h"
 #include "engine/document/CjeOption.h"
@@ -33,6 +36,9 @@
 
 void RegisterEngineDocumentClasses() {
     CjeDocRoot::Creator();
+    CjeDoc::Creator();
+    CjeDialog::Creator();
+    CjeNotes::Creator();
     CjeChRoot::Creator();
     CjeSOB::Creator();
     CjeSOBList::Creator();

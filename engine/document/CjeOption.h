@@ -14,7 +14,7 @@ public:
     void Serialize(CxxArchive& ar) override;
     // The legacy trailer of old documents (loading only): the part's class header and, for
     // version 1, an options record that is read past and dropped.
-    virtual void LoadTrailer(CxxArchive& ar, int kind);
+    void LoadTrailer(CxxArchive& ar, int kind) override;
 
     static CxxDynamic& Creator();
 

@@ -24,7 +24,7 @@ public:
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const void* sender, int hint, void* object) override;
     // The system part's share of the legacy trailer of old documents.
-    virtual void LoadTrailer(CxxArchive& ar, int kind);
+    void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();
 
     static bool IsChannelKind(int kind);

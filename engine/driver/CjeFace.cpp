@@ -172,11 +172,24 @@ bool CjeFace::StartRecordingNow() {
 }
 
 bool CjeFace::StartLiveValues(const LoggingRegimeRecord& regime) {
+    return StartRun(DriverCommand::kLiveStart, regime, &CjeFace::StopLiveValues);
+}
+
+bool CjeFace::StartTimedRecording(const LoggingRegimeRecord& regime) {
+    return StartRun(DriverCommand::kStartLogging, regime, &CjeFace::StopSensing);
+}
+
+bool CjeFace::StartSnapshot(const LoggingRegimeRecord& regime) {
+    // 123 is the driver's start of snapshot readings.
+    return StartRun(DriverCommand::kReserved123, regime, &CjeFace::StopSnapshot);
+}
+
+bool CjeFace::StartRun(std::int32_t command, const LoggingRegimeRecord& regime, bool (CjeFace::*stop)()) {
     if (m_busy)
         return false;
     std::memcpy(&m_runRecord.regime, &regime, sizeof regime);
     m_runRecord.state = 0;
-    if (!SessionCommand(DriverCommand::kLiveStart))
+    if (!SessionCommand(command))
         return false;
     m_runRecord.readingBuffer = nullptr;
     m_readingBuffer.reset();
@@ -194,7 +207,7 @@ bool CjeFace::StartLiveValues(const LoggingRegimeRecord& regime) {
     }
     m_runRecord.readingBuffer = m_readingBuffer.get();
     if (!m_readingBuffer) {
-        StopLiveValues();
+        (this->*stop)();
         return false;
     }
     SetBusy(true, true);
@@ -223,6 +236,20 @@ bool CjeFace::ReadSessionReadings(std::int32_t command) {
     if (!SessionCommand(command))
         return false;
     SetReadingsFromBuffer();
+    return true;
+}
+
+bool CjeFace::StartTiming() {
+    if (m_busy)
+        return false;
+    // A run starts from closed gates and no time: nothing of the last run's events is left
+    // for the first read.
+    m_runRecord.timerBits = 0;
+    m_runRecord.timerDelta = 0;
+    m_runRecord.timerFailed = 0;
+    if (!SessionCommand(DriverCommand::kTimingStart))
+        return false;
+    SetBusy(true, false);
     return true;
 }
 

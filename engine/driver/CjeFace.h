@@ -127,10 +127,18 @@ public:
     bool ReadSensingData();
     bool StartRecordingNow();
     bool StartLiveValues(const LoggingRegimeRecord& regime);
+    // A timed recording (116) and snapshot readings (123) start as live values do: the
+    // regime goes to the driver, the reading buffer is made for the count it answers and
+    // the face stays busy until the run's stop command.
+    bool StartTimedRecording(const LoggingRegimeRecord& regime);
+    bool StartSnapshot(const LoggingRegimeRecord& regime);
     bool StopLiveValues();
     bool ReadLiveValues();
     bool StopSnapshot();
     bool ReadSnapshot();
+    // The interface reports light-gate events from now on, read with ReadTimerEvents; the
+    // face is busy until StopTiming.
+    bool StartTiming();
     bool StopTiming();
     bool ReadTimerEvents();
     bool SetUpRemoteLogging(RemoteRegimeRecord& record);
@@ -186,6 +194,9 @@ private:
     };
 
     bool SessionCommand(std::int32_t code);
+    // Sends a run's start with the regime and makes the reading buffer; a run without one
+    // is stopped again with its own stop command.
+    bool StartRun(std::int32_t command, const LoggingRegimeRecord& regime, bool (CjeFace::*stop)());
     void SetReadingsFromBuffer();
     // A live or snapshot read: the command, then the readings it left in the buffer.
     bool ReadSessionReadings(std::int32_t command);

@@ -1,9 +1,12 @@
 #include "engine/language/CjeLanguage.h"
 
 #include "engine/document/CjeChannelVariable.h"
+#include "engine/document/CjeGlobal.h"
 #include "engine/document/CjeSOBFactory.h"
 #include "engine/language/CjeDesc.h"
 #include "engine/language/CjeDescText.h"
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeFormula.h"
 
 void RegisterEngineLanguageClasses() {
     CjeDescToken::Creator();
@@ -14,4 +17,12 @@ void RegisterEngineLanguageClasses() {
     // Variables carry their rule phrases from here on, so new ones can be made and stored.
     CjeSetVariableTextsCreator(&CjeDescTextV::Make);
     CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; });
+    CjeEvalTokenExtra::Creator();
+    CjeEval::Creator();
+    CjeFormula::Creator();
+    InstallFormulaObjects();
+    // The globals' start-up loads the formula words from here on.
+    CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
+    hooks.loadFormulaTexts = &CjeEval::LoadKeywords;
+    CjeGlobal::SetHooks(hooks);
 }

@@ -70,6 +70,8 @@ enum : std::int32_t {
     kSnapshotStop = 124,
     kSnapshotRead = 125,
     kScopeStartInternal = 126,
+    // What the drivers make of 126: the start of light-gate timing, whose events 129 reads.
+    kTimingStart = 126,
     kScopeSettingsInternal = 127,
     kTimingStop = 128,
     kTimingRead = 129,

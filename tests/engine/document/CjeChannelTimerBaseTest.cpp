@@ -19,7 +19,7 @@ double Stored(CjeDoc*, int quantity, int resultKind, int item) {
 int SetupType(CjeDoc*) {
     return g_setupType;
 }
-bool Entry(int quantity, CjeTimingEntry& entry) {
+bool Entry(CjeDoc*, int quantity, CjeTimingEntry& entry) {
     entry.units = quantity == 0 ? u"s" : u"m/s";
     entry.precision = 3;
     entry.low = 0;

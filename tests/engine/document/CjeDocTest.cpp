@@ -496,7 +496,10 @@ TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
     struct Logger : CjeLoggerPart {
         void Start() override { Log("logger start"); }
         void Stop() override { Log("logger stop"); }
-        void StartReplay() override { Log("logger replay"); }
+        bool StartReplay() override {
+            Log("logger replay");
+            return true;
+        }
         void StopReplay() override { Log("logger stop replay"); }
     };
     CjeDocPartCreators creators;

@@ -385,3 +385,26 @@ TEST_F(Face, TheDocumentsPartTakesTheFacesStateWhenStoredAndLoaded) {
     plain.Serialize(partArchive);
     EXPECT_EQ(plain.m_inputs.size(), 2u);
 }
+
+TEST_F(Face, TimingStartsWithItsOwnCommandAndHoldsTheFaceUntilStopped) {
+    ConnectFresh();
+    // A refused start leaves the face free for another run.
+    fake->result[DriverCommand::kTimingStart] = 0x8006;
+    EXPECT_FALSE(face.StartTiming());
+    EXPECT_FALSE(face.IsBusy());
+    fake->result[DriverCommand::kTimingStart] = 0;
+
+    face.m_runRecord.timerBits = 3;
+    face.m_runRecord.timerDelta = 99;
+    ASSERT_TRUE(face.StartTiming());
+    EXPECT_TRUE(face.IsBusy());
+    EXPECT_EQ(face.m_runRecord.timerBits, 0);
+    EXPECT_EQ(face.m_runRecord.timerDelta, 0);
+    EXPECT_EQ(fake.Count(DriverCommand::kTimingStart), 2);
+    EXPECT_FALSE(face.StartTiming());
+    EXPECT_EQ(fake.Count(DriverCommand::kTimingStart), 2);
+    // Reading the events needs no busy rule; the stop frees the face.
+    EXPECT_TRUE(face.ReadTimerEvents());
+    EXPECT_TRUE(face.StopTiming());
+    EXPECT_FALSE(face.IsBusy());
+}

@@ -1,0 +1,435 @@
+#include "engine/acquisition/CjeModeller.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "core/CxxEval.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxRuntime.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeChannelVariable.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeSOB.h"
+#include "engine/document/CjeSOBList.h"
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/CjeVersionClass.h"
+#include "engine/driver/records/CjdTimespan.h"
+#include "platform/system/Clock.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The unit of milliseconds among the time units.
+constexpr std::int32_t kMilliseconds = -1000;
+// The monitor's rate when it has no live rate to follow.
+constexpr int kNoLiveRate = 99000;
+
+void LoadText(CxxTString& text, UINT id) {
+    text = CxxMessages().GetText(id);
+}
+
+} // namespace
+
+CjeModeller::CjeModeller() {
+    CjeModeller::ResetState();
+}
+
+CjeModeller::~CjeModeller() = default;
+
+CxxDynamic& CjeModeller::Creator() {
+    return CxxDynamicCreator<CjeModeller>::Instance("CjeModeller");
+}
+
+bool CjeModeller::IsModellingMode() const {
+    return m_doc && (m_doc->GetMode() == 2 || m_doc->GetMode() == 3);
+}
+
+int CjeModeller::ModelObjectItems() const {
+    auto* channel = dynamic_cast<CjeChannel*>(m_modelObject);
+    return channel ? channel->GetSpan().itemCount : kDefaultMaxItems;
+}
+
+void CjeModeller::TakeSpanFromModelObject() {
+    m_maxItems = ModelObjectItems();
+    m_spanSet = m_spanFlag = true;
+}
+
+// --- archive -------------------------------------------------------------------------------------
+
+void CjeModeller::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    CjeLogger::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!ArchiveWriteObjectPtr(ar, m_modelObject))
+            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ar.Exchange(m_noModelObject, m_speed, m_stepA, m_stepB, m_stepC, m_runKind, m_maxItems);
+        ar.Exchange(m_spanFlag, m_classFlag, m_spanSet);
+        return;
+    }
+
+    CjeSOB* object = nullptr;
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, object, &isNew);
+    // The model object belongs to the document's model and is stored there first; one that
+    // only this reference brings along belongs to nobody and is dropped.
+    if (isNew) {
+        delete object;
+        object = nullptr;
+    }
+    m_modelObject = object;
+    m_readVersion = version;
+    const bool currentClass = GetVersionClass() == kCurrentVersionClass;
+
+    if (version >= 7) {
+        ar.Exchange(m_noModelObject, m_speed, m_stepA, m_stepB, m_stepC, m_runKind, m_maxItems);
+        ar.Exchange(m_spanFlag, m_classFlag, m_spanSet);
+        if (currentClass) {
+            TakeSpanFromModelObject();
+            m_classFlag = true;
+        } else {
+            m_runKind = !m_noModelObject;
+        }
+    } else if (version >= 4) {
+        ar.Exchange(m_noModelObject, m_speed, m_stepA, m_stepB, m_stepC);
+        if (currentClass) {
+            ar.Exchange(m_runKind);
+            m_maxItems = kDefaultMaxItems;
+            m_spanFlag = m_spanSet = true;
+            m_classFlag = false;
+        } else {
+            ar.Exchange(m_maxItems, m_spanFlag);
+            if (version >= 5)
+                ar.Exchange(m_classFlag);
+            if (version >= 6)
+                ar.Exchange(m_spanSet);
+            m_runKind = !m_noModelObject;
+        }
+    } else {
+        if (version <= 1) {
+            // Three words of the first layout that nothing reads any more, after eight bytes.
+            std::uint8_t skipped[8 + 12];
+            ar.Exchange(skipped);
+            ar.Exchange(m_noModelObject, m_speed);
+        } else if (version == 2) {
+            ResetState();
+            ar.Exchange(m_noModelObject, m_speed);
+        } else {
+            ar.Exchange(m_noModelObject, m_speed, m_stepA, m_stepB, m_stepC);
+            if (!m_modelObject)
+                m_noModelObject = true;
+        }
+        TakeSpanFromModelObject();
+        m_classFlag = !currentClass;
+        m_runKind = m_modelObject && !m_noModelObject;
+    }
+    m_stepA = m_stepB = 1;
+    m_stepC = 0;
+    ResetState();
+}
+
+// --- hints ---------------------------------------------------------------------------------------
+
+void CjeModeller::OnUpdate(const void*, int hint, void* object) {
+    switch (hint) {
+    case kHintObjectDeleted:
+    case kHintTimeChannelWithdrawn:
+    case kHintObjectRemoved:
+        if (object && object == static_cast<void*>(m_modelObject))
+            SetModelObject(nullptr);
+        break;
+    case kHintModeChanging:
+        if (IsModellingMode())
+            Stop();
+        break;
+    case kHintModeChanged:
+    case kHintModified:
+        ResetState();
+        break;
+    case kHintAxisChannelChanged:
+    case kHintZoomView:
+    case kHintAxisChannelsSet:
+        RestartMonitor();
+        break;
+    default:
+        // A model object that can no longer be stepped along is let go.
+        if (auto* channel = dynamic_cast<CjeChannel*>(m_modelObject);
+            channel && !channel->CanBeSteppingChannel())
+            SetModelObject(nullptr);
+        break;
+    }
+}
+
+// --- the logger interface ------------------------------------------------------------------------
+
+bool CjeModeller::PrepareForDocument() {
+    ResetState();
+    return true;
+}
+
+bool CjeModeller::IsChannelUsable(const CjeChannel* channel) const {
+    if (!channel)
+        return true;
+    auto* object = const_cast<CjeChannel*>(channel);
+    const int kind = object->GetKind();
+    if (CjeSys::IsTimeKind(kind)) {
+        if (auto* time = dynamic_cast<CjeChannelTime*>(object); time && time->m_isTimeVariable)
+            return true;
+    } else if (kind != 5 && kind != 12 && kind != 13) {
+        return true;
+    }
+    if (object->HasItems())
+        return true;
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    int flags = 0;
+    return sys && sys->FindReferenceTarget(object, 0, flags) != 0;
+}
+
+int CjeModeller::GetStateText(CxxTString& text) {
+    if (m_replayArmed)
+        return GetReplayStateText(text);
+    LoadText(text, IDS_LOGGER_READY);
+    return m_state == 0 ? 1 : 0;
+}
+
+int CjeModeller::GetActivityText(CxxTString& text) {
+    if (m_replayArmed)
+        return GetReplayActivityText(text);
+    LoadText(text, m_state == 3 || m_phase == 2 ? IDS_LOGGER_TESTING : IDS_LOGGER_RUNNING);
+    return m_state != 0 ? 2 : 0;
+}
+
+void CjeModeller::SetMonitorRate(bool flag) {
+    if (!m_doc)
+        return;
+    int rate = kNoLiveRate;
+    // A model that does not move has no rate to follow; nothing is divided by its speed.
+    if (!flag && std::isfinite(m_speed) && m_speed > 0) {
+        const double period = ItemPeriodMs() / m_speed;
+        rate = period >= kNoLiveRate ? kNoLiveRate : static_cast<int>(period);
+    }
+    m_doc->GetMonitor().SetAnalysis(1, flag ? 1 : 0, rate);
+}
+
+bool CjeModeller::CanStart() const {
+    if (!IsModellingMode())
+        return false;
+    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+        if (logger->GetState() != 0 || logger->IsReplayArmed())
+            return false;
+    return m_doc->GetScope().GetState() == 0;
+}
+
+void CjeModeller::Start() {
+    if (!IsModellingMode() || m_state != 0 || m_replayArmed)
+        return;
+    BeginRun();
+    m_phase = 0;
+    m_flag16 = m_flag17 = false;
+    m_stopEnabled = true;
+    m_flag26 = false;
+    m_flag27 = m_flag28 = false;
+    m_flag29 = m_doc->m_pauseLogging;
+    m_flag30 = m_doc->m_hideLogging;
+    SetState(1);
+    NotifyStarted();
+}
+
+void CjeModeller::Stop() {
+    if (m_state == 1)
+        StopModel();
+}
+
+void CjeModeller::Poll() {
+    if (m_state == 1)
+        PollModel();
+}
+
+void CjeModeller::ResetState() {
+    SetState(0);
+    m_phase = 0;
+    m_flag16 = m_flag17 = false;
+    m_stopEnabled = false;
+    m_flag26 = true;
+    m_flag27 = m_flag28 = false;
+    m_flag29 = m_flag30 = false;
+    m_replayArmed = false;
+}
+
+CjeChannel* CjeModeller::GetSteppingChannel() const {
+    return dynamic_cast<CjeChannel*>(m_modelObject);
+}
+
+// --- the model object ----------------------------------------------------------------------------
+
+void CjeModeller::SetModelObject(CjeSOB* object) {
+    m_modelObject = object;
+    if (m_doc)
+        m_doc->UpdateAllViews(nullptr, kHintModellerChanged, object);
+}
+
+void CjeModeller::SetModelSpan(int items) {
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    if (!sys)
+        return;
+    for (CjeChannel* channel : {sys->GetItemChannel(), sys->GetTimeChannel()}) {
+        if (!channel)
+            continue;
+        CjeSpan span = channel->GetSpan();
+        span.itemCount = items;
+        channel->SetSpan(span, true);
+        m_doc->UpdateAllViews(nullptr, kHintDisplayChanged, channel);
+    }
+}
+
+void CjeModeller::ReleaseModelObject() {
+    if (!m_modelObject)
+        return;
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    if (sys && IsModellingMode()) {
+        const int items = ModelObjectItems();
+        for (CjeChannel* channel : {sys->GetItemChannel(), sys->GetTimeChannel()}) {
+            if (!channel || channel == m_modelObject)
+                continue;
+            CjeSpan span = channel->GetSpan();
+            span.itemCount = items;
+            channel->SetSpan(span, true);
+            m_doc->UpdateAllViews(nullptr, kHintDisplayChanged, channel);
+        }
+    }
+    if (auto* variable = dynamic_cast<CjeChannelVariable*>(m_modelObject);
+        variable && variable->GetKind() != 10)
+        variable->SetKind(21);
+    m_modelObject = nullptr;
+}
+
+void CjeModeller::FixAfterLoad() {
+    CjeChannel* object = GetSteppingChannel();
+    const int objectItems = object ? object->GetSpan().itemCount : kDefaultMaxItems;
+    ReleaseModelObject();
+    if (m_readVersion < 4 || m_readVersion > 6 || GetVersionClass() != kCurrentVersionClass)
+        return;
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    CjeChannel* time = sys ? sys->GetTimeChannel() : nullptr;
+    m_maxItems = time ? time->GetSpan().itemCount : objectItems;
+}
+
+// --- a run ---------------------------------------------------------------------------------------
+
+double CjeModeller::ItemPeriodMs() const {
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    auto* time = sys ? dynamic_cast<CjeChannelTime*>(sys->GetTimeChannel()) : nullptr;
+    if (!time)
+        return 100.0;
+    const TimespanBlock& block = time->GetTimespan().m_block;
+    const double period = CjdTimespan::ConvertTime(block.itemUnit, block.itemPeriod, kMilliseconds);
+    if (!std::isfinite(period) || period <= 0)
+        return 100.0;
+    return period;
+}
+
+int CjeModeller::MaxRunItems() const {
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    CjeChannel* time = sys ? sys->GetTimeChannel() : nullptr;
+    return time ? time->GetSpan().itemCount : m_maxItems;
+}
+
+std::uint32_t CjeModeller::RunTime() const {
+    return static_cast<std::uint32_t>(m_tickOffset) + TickDifference(m_startTick, timeGetTime());
+}
+
+void CjeModeller::BeginRun() {
+    m_itemsDone = 0;
+    m_tickOffset = 0;
+    m_startTick = timeGetTime();
+    m_lastItemTick = 0;
+    m_stepA = m_stepB = 1;
+    m_stepC = 0;
+    m_liveShown = false;
+    // The formulas' random numbers start afresh with every run.
+    CxxSRand(static_cast<unsigned>(static_cast<std::uint32_t>(CjeCalendarNow())));
+    if (!m_doc)
+        return;
+    m_doc->GetSys()->GetEvaluation().NotifyModelStart(0);
+    m_doc->ResetItemsRecorded();
+}
+
+void CjeModeller::PollModel() {
+    if (m_runKind != 0 && m_runKind != 2) {
+        RunPaced();
+        return;
+    }
+    const std::uint32_t t = RunTime();
+    if (TickDifference(m_lastItemTick, t) < kLiveRefreshMs)
+        return;
+    m_lastItemTick = t;
+    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    evaluation.NotifySampleBegin();
+    evaluation.NotifyMonitorLive();
+    evaluation.NotifyModelItem(m_itemsDone);
+    evaluation.NotifySampleEnd();
+    m_liveShown = true;
+}
+
+void CjeModeller::RunPaced() {
+    // A model that does not move makes no items; a zero speed must not divide anything.
+    if (!std::isfinite(m_speed) || m_speed <= 0)
+        return;
+    const double rate = m_speed / ItemPeriodMs();
+    const double elapsed = static_cast<double>(TickDifference(m_lastItemTick, RunTime()));
+    // Never more than the run has left, so that a long stall cannot ask for more items than
+    // an integer holds.
+    const double left = static_cast<double>(std::max(0, MaxRunItems() - m_itemsDone));
+    const double due = std::min(std::floor(elapsed * rate), left);
+    if (!(due >= 1))
+        return;
+    for (long long n = static_cast<long long>(due); n > 0; --n) {
+        if (!AppendItem()) {
+            CjeGlobal::ReportOutOfMemory();
+            StopModel();
+            return;
+        }
+        if (m_itemsDone >= MaxRunItems()) {
+            StopModel();
+            return;
+        }
+    }
+}
+
+bool CjeModeller::AppendItem() {
+    m_lastItemTick = RunTime();
+    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    evaluation.NotifySampleBegin();
+    if (m_liveShown)
+        evaluation.NotifyMonitorLive();
+    evaluation.NotifyModelItem(m_itemsDone);
+    evaluation.NotifySampleEnd();
+    m_liveShown = true;
+    if (!m_doc->RecordItem(m_itemsDone))
+        return false;
+    evaluation.NotifyMonitorStart();
+    if (!m_doc->GetActiveLogger() || !m_doc->GetActiveLogger()->IsReplayArmed()) {
+        m_doc->m_modified = true;
+        m_doc->m_hasData = true;
+    }
+    ++m_itemsDone;
+    m_liveShown = false;
+    return true;
+}
+
+void CjeModeller::StopModel() {
+    if (m_doc)
+        m_doc->m_recalcAsk = false;
+    ResetState();
+    NotifyStopped();
+    if (!m_doc)
+        return;
+    m_doc->GetSys()->GetEvaluation().NotifyLoggingEnd(m_doc->GetItemsRecorded());
+    m_doc->m_recalcAsk = true;
+}

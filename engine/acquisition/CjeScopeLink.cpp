@@ -1,0 +1,86 @@
+#include "engine/acquisition/CjeScopeLink.h"
+
+namespace {
+
+// The engine's own face, when the application has one up.
+class FaceLink : public CjeScopeLink {
+public:
+    const FaceInfoRecord* GetFaceInfo() override {
+        CjeFace* face = GetInterfaceLink();
+        return face && face->IsConnected() ? &face->m_spec.m_faceInfo : nullptr;
+    }
+    CjeInputs* GetInputs() override {
+        CjeFace* face = GetInterfaceLink();
+        return face ? &face->m_inputs : nullptr;
+    }
+    bool IsBusy() override {
+        CjeFace* face = GetInterfaceLink();
+        return face && face->IsBusy();
+    }
+    bool ScopePrepare(ScopeSetupRecord& r) override { return Face() && Face()->ScopePrepare(r); }
+    bool ScopeSetReady(ScopeSetupRecord& r, std::int32_t ready) override {
+        return Face() && Face()->ScopeSetReady(r, ready);
+    }
+    bool ExchangeRecord(ScopeSetupRecord& r, ScopeFrameSink* sink) override {
+        return Face() && Face()->ExchangeRecord(r, sink);
+    }
+    bool ScopeRestart(ScopeSetupRecord& r) override { return Face() && Face()->ScopeRestart(r); }
+    bool ScopeStop() override { return Face() && Face()->ScopeStop(); }
+    bool ScopeApply(ScopeSetupRecord& r) override { return Face() && Face()->ScopeApply(r); }
+    bool PollLink() override { return Face() && Face()->PollLink(); }
+    bool ConfirmDataLossInAllDocs() override {
+        CjeFace* face = Face();
+        return !face || face->ConfirmDataLoss();
+    }
+    bool MarkScopeInputs(int first, int second) override {
+        return Face() && Face()->MarkScopeInputs(first, second);
+    }
+    bool SetScopeInputSensors(const CjeInputs& inputs, int first, int second) override {
+        return Face() && Face()->SetScopeInputSensors(inputs, first, second);
+    }
+    bool RunInputsDialog(InputSensorsRequest& request) override {
+        CjeFace* face = Face();
+        CjeFaceDialogs* dialogs = face ? face->GetContext().dialogs : nullptr;
+        return dialogs && dialogs->RunInputs(request);
+    }
+
+private:
+    static CjeFace* Face() { return GetInterfaceLink(); }
+};
+
+class NoScreen : public CjeScopeScreen {
+public:
+    bool CreateScopeView(CjeDoc*) override { return true; }
+    void CloseScopeView(CjeDoc*) override {}
+    void RecalcLayout() override {}
+    void RedrawScopeView(CjeDoc*, bool) override {}
+    void ClearSensorCombos() override {}
+    CWnd* GetMainFrame() override { return nullptr; }
+};
+
+FaceLink g_faceLink;
+NoScreen g_noScreen;
+CjeScopeLink* g_link = nullptr;
+CjeScopeScreen* g_screen = nullptr;
+
+} // namespace
+
+CjeScopeLink* CjeSetScopeLink(CjeScopeLink* link) {
+    CjeScopeLink* previous = g_link;
+    g_link = link;
+    return previous;
+}
+
+CjeScopeLink& CjeGetScopeLink() {
+    return g_link ? *g_link : g_faceLink;
+}
+
+CjeScopeScreen* CjeSetScopeScreen(CjeScopeScreen* screen) {
+    CjeScopeScreen* previous = g_screen;
+    g_screen = screen;
+    return previous;
+}
+
+CjeScopeScreen& CjeGetScopeScreen() {
+    return g_screen ? *g_screen : g_noScreen;
+}

@@ -1,0 +1,903 @@
+#include "engine/acquisition/CjeSenser.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxRuntime.h"
+#include "engine/acquisition/CjeLoggerHost.h"
+#include "engine/document/CjeChannelAnalog.h"
+#include "engine/document/CjeChannelList.h"
+#include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeSOBList.h"
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeUpdateHint.h"
+#include "engine/driver/CjeFace.h"
+#include "engine/driver/records/CjdGlobal.h"
+#include "platform/system/Clock.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A timed-recording poll works at most this long, taking every reading queued meanwhile.
+constexpr DWORD kPollBudgetMs = 50;
+constexpr DWORD kSnapshotPeriodMs = 100;
+constexpr DWORD kLivePeriodMs = 500;
+// The interface's capability bit of fast block sensing.
+constexpr std::int32_t kFastBlockSensing = 0x20;
+
+bool IsMissing(double value) {
+    return value == -999999 || value == -999999.9;
+}
+
+std::int32_t LastResult() {
+    const CjdGlobal* global = CjdGlobal::Get();
+    return global ? global->GetLastResult() : 0;
+}
+
+CjeInputInfo InfoOf(const CjeInput& input) {
+    CjeInputInfo info;
+    info.number = input.GetNumber();
+    info.selected = input.IsSelected();
+    info.sensorName = input.GetSensorName();
+    info.units = input.GetSensorUnit();
+    info.sensorClass = input.GetSensorClassKeyword();
+    info.decimals = input.m_sensor.GetDecimals();
+    input.m_sensor.GetValueRange(info.low, info.high);
+    return info;
+}
+
+bool FaceInput(int index, CjeInputInfo& info) {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
+        return false;
+    info = InfoOf(face->m_inputs[static_cast<std::size_t>(index)]);
+    return true;
+}
+
+bool FaceValue(int index, double& value) {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
+        return false;
+    value = face->m_inputs[static_cast<std::size_t>(index)].GetValue();
+    return true;
+}
+
+// A start the driver refused shows its error; one it accepted whose reading buffer could not
+// be made was stopped again with a success and is reported as the memory it lacked.
+void ReportStartFailure() {
+    const std::int32_t code = LastResult() & DriverResult::kErrorMask;
+    if (code != 0)
+        CjeGlobal::ReportInterfaceError(code);
+    else
+        CjeGlobal::ReportOutOfMemory();
+}
+
+std::vector<CjeChannelAnalog*> AnalogChannels(CjeSys& sys) {
+    std::vector<CjeChannelAnalog*> out;
+    for (CjeSOB* object : sys.GetAnalog())
+        if (auto* analog = dynamic_cast<CjeChannelAnalog*>(object))
+            out.push_back(analog);
+    return out;
+}
+
+CjeChannelTime* TimeChannelOf(CjeDoc* doc) {
+    return doc && doc->GetSys() ? dynamic_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel()) : nullptr;
+}
+
+bool InputIndexValid(const CjeInputs& inputs, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < inputs.size();
+}
+
+} // namespace
+
+void InstallFaceInputAccess() {
+    CjeSetInputAccess({&FaceInput, &FaceValue});
+}
+
+CjeSenser::CjeSenser() {
+    ResetState();
+}
+
+CjeSenser::~CjeSenser() = default;
+
+CxxDynamic& CjeSenser::Creator() {
+    return CxxDynamicCreator<CjeSenser>::Instance("CjeSenser");
+}
+
+void CjeSenser::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    CjeLogger::Serialize(ar);
+    if (ar.IsStoring() || version >= 3) {
+        m_start.Serialize(ar);
+        m_control.Serialize(ar);
+        ar.Exchange(m_prevFactor);
+        ar.Exchange(m_factor);
+        ar.Exchange(m_skipCount);
+        ar.Exchange(m_delayMs);
+        ar.Exchange(m_prevTriggerValue);
+    } else {
+        if (version <= 1) {
+            // The timespan moved to the time channel; the old copy is read past.
+            CjdTimespan dropped;
+            dropped.Serialize(ar);
+        }
+        m_start.Serialize(ar);
+        m_control.Serialize(ar);
+        m_prevTriggerValue = 0;
+        m_delayMs = 0;
+        m_factor = 1;
+        m_prevFactor = 1;
+        m_skipCount = 0;
+    }
+    if (ar.IsLoading())
+        ResetState();
+}
+
+bool CjeSenser::IsSensingMode() const {
+    return m_doc && m_doc->GetMode() == 0;
+}
+
+void CjeSenser::OnUpdate(const void* sender, int hint, void* object) {
+    CjeLogger::OnUpdate(sender, hint, object);
+    CjeFace* face = GetInterfaceLink();
+    switch (hint) {
+    case kHintClearedForInterface:
+        if (IsSensingMode() && face)
+            face->EnsureInputsRead(false);
+        if (face)
+            SyncChannelsToInputs(face->m_inputs);
+        break;
+    case kHintClearedForSensors:
+    case kHintClearedForCalibration:
+        if (face)
+            SyncChannelsToInputs(face->m_inputs);
+        break;
+    case kHintModeChanging:
+        if (IsSensingMode())
+            Stop();
+        break;
+    case kHintModeChanged:
+        if (IsSensingMode() && face) {
+            face->EnsureInputsRead(false);
+            SyncChannelsToInputs(face->m_inputs);
+        }
+        // A run is ended through the face, so the interface does not go on recording and
+        // the face is not left busy.
+        if (m_state != 0 && !m_replayArmed)
+            Stop();
+        ResetState();
+        break;
+    case kHintModified:
+        if (m_state != 0 && !m_replayArmed)
+            Stop();
+        ResetState();
+        break;
+    case kHintAxisChannelChanged:
+    case kHintZoomView:
+    case kHintAxisChannelsSet:
+        RestartMonitor();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- the logger interface ---------------------------------------------------------------------
+
+bool CjeSenser::PrepareForDocument() {
+    CjeFace* face = GetInterfaceLink();
+    if (IsSensingMode() && face)
+        face->EnsureInputsRead(true);
+    if (!CreateChannelsForInputs())
+        return false;
+    MakeSymbolsUnique();
+    ResetState();
+    return true;
+}
+
+bool CjeSenser::IsChannelUsable(const CjeChannel* channel) const {
+    if (!channel)
+        return true;
+    const int kind = channel->GetKind();
+    if (kind != 12 && kind != 13)
+        return true;
+    auto* object = const_cast<CjeChannel*>(channel);
+    if (object->HasItems())
+        return true;
+    if (!m_doc || !m_doc->GetSys())
+        return false;
+    int flags = 0;
+    return m_doc->GetSys()->FindReferenceTarget(object, 0, flags) > 0;
+}
+
+bool CjeSenser::IsControlActive() {
+    if (m_replayArmed)
+        return IsReplayControlActive();
+    return m_state >= 1 && m_state <= 3 && m_control.IsEnabled();
+}
+
+int CjeSenser::GetControlText(CxxTString& text) {
+    if (m_replayArmed)
+        return GetReplayControlText(text);
+    text = CxxMessages().GetText(IDS_LOGGER_OUTPUT);
+    CjeFace* face = GetInterfaceLink();
+    return m_state != 0 && m_control.IsEnabled() && face && face->m_runRecord.state != 0 ? 1 : 0;
+}
+
+int CjeSenser::GetStateText(CxxTString& text) {
+    if (m_replayArmed)
+        return GetReplayStateText(text);
+    text = CxxMessages().GetText(IDS_LOGGER_READY);
+    if (GetWaitingText(text))
+        return 1;
+    return m_state == 0 || m_state == 3 ? 1 : 0;
+}
+
+int CjeSenser::GetActivityText(CxxTString& text) {
+    if (m_replayArmed)
+        return GetReplayActivityText(text);
+    if (m_doc && m_doc->GetScope().GetState() > 0) {
+        text = CxxMessages().GetText(IDS_LOGGER_SCOPE);
+        return 1;
+    }
+    UINT id = IDS_LOGGER_LOGGING;
+    if (m_state == 3 || m_phase == 2)
+        id = IDS_LOGGER_TESTING;
+    if (m_doc && m_doc->m_overlay)
+        id = IDS_LOGGER_OVERLAY;
+    text = CxxMessages().GetText(id);
+    return m_state != 0 ? 2 : 0;
+}
+
+void CjeSenser::SetMonitorRate(bool flag) {
+    if (!m_doc)
+        return;
+    int rate = 99000;
+    if (!flag)
+        if (CjeChannelTime* time = TimeChannelOf(m_doc))
+            rate = time->GetTimespan().PeriodInMilliseconds();
+    m_doc->GetMonitor().SetAnalysis(1, flag ? 1 : 0, rate);
+}
+
+void CjeSenser::Stop() {
+    switch (m_state) {
+    case 1:
+        StopTimed();
+        break;
+    case 2:
+        StopSnapshotReadings();
+        break;
+    case 3:
+        StopLiveReadings();
+        break;
+    default:
+        break;
+    }
+}
+
+void CjeSenser::Poll() {
+    switch (m_state) {
+    case 1:
+        PollTimed();
+        break;
+    case 2:
+        PollSnapshot();
+        break;
+    case 3:
+        PollLive();
+        break;
+    default:
+        break;
+    }
+}
+
+void CjeSenser::Start() {
+    StartTimed();
+}
+
+void CjeSenser::Step() {
+    StartSnapshotReadings();
+}
+
+void CjeSenser::Test() {
+    StartLiveReadings();
+}
+
+// --- starts -------------------------------------------------------------------------------------
+
+bool CjeSenser::CanStart() const {
+    if (!IsSensingMode())
+        return false;
+    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+        if (logger->GetState() != 0 || logger->IsReplayArmed())
+            return false;
+    if (m_doc->GetScope().GetState() != 0)
+        return false;
+    const CjeFace* face = GetInterfaceLink();
+    return face && face->IsConnected() && !face->IsBusy();
+}
+
+void CjeSenser::ResetRunMarks() {
+    m_itemsDone = 0;
+    m_tickOffset = 0;
+    m_startTick = timeGetTime();
+    m_lastItemTick = 0;
+}
+
+void CjeSenser::MakeRegime(LoggingRegimeRecord& regime) {
+    std::memset(&regime, 0, sizeof regime);
+    InitLoggingRegime(&regime);
+    FillRemoteRecord(regime);
+}
+
+void CjeSenser::SendBeginEvent(int state) {
+    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    // Copied first: a member's begin event may change the list.
+    const std::vector<CjeSOB*> members(evaluation.begin(), evaluation.end());
+    for (CjeSOB* member : members) {
+        if (state == 1)
+            member->BeginSensingTimed(m_itemsDone);
+        else if (state == 2)
+            member->BeginSensingSnapshot(m_itemsDone);
+        else
+            member->BeginSensingLive(m_itemsDone);
+    }
+}
+
+bool CjeSenser::StartTimed() {
+    if (!CanStart() || !m_doc->GetSys())
+        return false;
+    CjeFace* face = GetInterfaceLink();
+    if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
+        return false;
+    // A new recording fills the channels from the first item; what an older one left
+    // beyond the new one's end must not stay behind it.
+    m_doc->ClearData();
+    if (!PrepareInputs(1) || !StartWithRetry(1))
+        return false;
+    LoggingRegimeRecord regime;
+    MakeRegime(regime);
+    if (!face->StartTimedRecording(regime)) {
+        ReportStartFailure();
+        return false;
+    }
+    m_factor = 1;
+    m_prevFactor = 1;
+    m_skipCount = 0;
+    m_prevTriggerValue = -999999;
+    m_delayMs = 0;
+    int phase = 0;
+    if (m_start.IsWaitingForDelay()) {
+        const std::tm now = CjeLocalTime(CjeCalendarNow());
+        const long long ms = static_cast<long long>(StartDelaySeconds(m_start.m_block, &now, nullptr)) * 1000;
+        m_delayMs =
+            static_cast<std::int32_t>(std::clamp<long long>(ms, 0, std::numeric_limits<std::int32_t>::max()));
+        phase = 3;
+    } else if (m_start.IsWaitingForCondition()) {
+        phase = 2;
+    }
+    ResetRunMarks();
+    BeginRecording(phase);
+    SendBeginEvent(1);
+    SetMonitorRate(m_doc->GetMonitor().GetFlag() != 0);
+    NotifyStarted();
+    CjeGetLoggerHost().ShowProgress(*m_doc);
+    return true;
+}
+
+bool CjeSenser::StartSnapshotReadings() {
+    if (!CanStart() || !m_doc->GetSys())
+        return false;
+    CjeFace* face = GetInterfaceLink();
+    LoggingRegimeRecord regime;
+    MakeRegime(regime);
+    if (!face->StartSnapshot(regime)) {
+        ReportStartFailure();
+        return false;
+    }
+    ResetRunMarks();
+    BeginRecording(0);
+    SetState(2);
+    SendBeginEvent(2);
+    NotifyStarted();
+    return true;
+}
+
+bool CjeSenser::StartLiveReadings() {
+    if (!CanStart() || !m_doc->GetSys())
+        return false;
+    CjeFace* face = GetInterfaceLink();
+    LoggingRegimeRecord regime;
+    MakeRegime(regime);
+    if (!face->StartLiveValues(regime)) {
+        ReportStartFailure();
+        return false;
+    }
+    ResetRunMarks();
+    m_lastItemTick = timeGetTime();
+    BeginRecording(0);
+    SetState(3);
+    SendBeginEvent(3);
+    NotifyStarted();
+    return true;
+}
+
+// --- channels and inputs ------------------------------------------------------------------------
+
+int CjeSenser::ItemLimit() const {
+    const CjeChannelTime* time = TimeChannelOf(m_doc);
+    if (!time)
+        return 0;
+    const TimespanBlock& block = time->GetTimespan().m_block;
+    return block.noLimit ? block.noLimitItems : block.items;
+}
+
+void CjeSenser::SyncChannelsToInputs(CjeInputs& inputs) {
+    if (!m_doc || !m_doc->GetSys())
+        return;
+    CjeSys& sys = *m_doc->GetSys();
+    std::vector<int> selected;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (inputs[i].IsSelected())
+            selected.push_back(static_cast<int>(i));
+    std::vector<CjeChannelAnalog*> spare;
+    for (CjeChannelAnalog* channel : AnalogChannels(sys)) {
+        const int index = channel->m_input;
+        auto wanted = std::find(selected.begin(), selected.end(), index);
+        if (InputIndexValid(inputs, index) && wanted != selected.end()) {
+            channel->SetFromInput(index, InfoOf(inputs[static_cast<std::size_t>(index)]));
+            selected.erase(wanted);
+        } else {
+            spare.push_back(channel);
+        }
+    }
+    for (int index : selected) {
+        CjeChannelAnalog* channel = nullptr;
+        if (!spare.empty()) {
+            channel = spare.front();
+            spare.erase(spare.begin());
+        } else {
+            channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(5, true));
+        }
+        if (channel)
+            channel->SetFromInput(index, InfoOf(inputs[static_cast<std::size_t>(index)]));
+    }
+    for (CjeChannelAnalog* channel : spare)
+        channel->Delete();
+    MakeSymbolsUnique();
+    sys.SetEvalMode(sys.m_useNames);
+}
+
+bool CjeSenser::CreateChannelsForInputs() {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || !m_doc || !m_doc->GetSys())
+        return true;
+    bool ok = true;
+    for (std::size_t i = 0; i < face->m_inputs.size(); ++i) {
+        if (!face->m_inputs[i].IsSelected())
+            continue;
+        auto* channel = dynamic_cast<CjeChannelAnalog*>(m_doc->GetSys()->CreateSOB(5, true));
+        if (!channel) {
+            ok = false;
+            continue;
+        }
+        channel->SetFromInput(static_cast<int>(i), InfoOf(face->m_inputs[i]));
+    }
+    return ok;
+}
+
+void CjeSenser::MakeSymbolsUnique() {
+    if (!m_doc || !m_doc->GetSys())
+        return;
+    CjeSys& sys = *m_doc->GetSys();
+    const CjeSOBList& all = sys.GetAll();
+    // The first free symbol made of the channel's symbol and a number.
+    auto renew = [&all](CjeChannelAnalog* channel) {
+        const CxxTString base = channel->GetSymbol();
+        for (int n = 1;; ++n) {
+            CxxTString candidate = base + CxxFormat(u"%d", n);
+            CjeSOB* found = nullptr;
+            if (!all.FindBySymbol(candidate, found)) {
+                channel->SetSymbol(candidate);
+                return;
+            }
+        }
+    };
+    const std::vector<CjeChannelAnalog*> channels = AnalogChannels(sys);
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        bool clashed = false;
+        for (std::size_t j = i + 1; j < channels.size(); ++j) {
+            if (channels[j]->GetSymbol() == channels[i]->GetSymbol()) {
+                renew(channels[j]);
+                clashed = true;
+            }
+        }
+        if (clashed)
+            renew(channels[i]);
+    }
+}
+
+void CjeSenser::FillLabelsFromInputs() {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || !m_doc || !m_doc->GetSys())
+        return;
+    for (CjeChannelAnalog* channel : AnalogChannels(*m_doc->GetSys())) {
+        if (!InputIndexValid(face->m_inputs, channel->m_input))
+            continue;
+        const CjeInput& input = face->m_inputs[static_cast<std::size_t>(channel->m_input)];
+        if (channel->m_comment.empty() && channel->GetName() == input.GetSensorName() &&
+            channel->GetUnits() == input.GetSensorUnit())
+            channel->m_comment = input.GetSensorClassKeyword();
+    }
+}
+
+bool CjeSenser::InputsMatchChannels(int mode) {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || !m_doc || !m_doc->GetSys())
+        return false;
+    const bool fast = mode == 1 && NeedsFastSensing();
+    const CjeInputs& inputs = face->m_inputs;
+    const std::vector<CjeChannelAnalog*> channels = AnalogChannels(*m_doc->GetSys());
+    for (CjeChannelAnalog* channel : channels) {
+        if (!InputIndexValid(inputs, channel->m_input))
+            return false;
+        const CjeInput& input = inputs[static_cast<std::size_t>(channel->m_input)];
+        // The channel keeps the sensor class it was bound with as its fourth text.
+        if (!input.IsSelected() || !channel->m_comment.EqualsNoCase(input.GetSensorClassKeyword()))
+            return false;
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!inputs[i].IsSelected())
+            continue;
+        const bool bound = std::any_of(channels.begin(), channels.end(), [i](const CjeChannelAnalog* c) {
+            return c->m_input == static_cast<int>(i);
+        });
+        if (!bound)
+            return false;
+    }
+    for (CjeChannelAnalog* channel : channels) {
+        const CjeInput& input = inputs[static_cast<std::size_t>(channel->m_input)];
+        if (!(fast ? input.m_sensor.GetOption3() : input.m_sensor.GetOption1()))
+            return false;
+    }
+    return true;
+}
+
+bool CjeSenser::PrepareInputs(int mode) {
+    CjeFace* face = GetInterfaceLink();
+    if (!face)
+        return false;
+    while (!InputsMatchChannels(mode)) {
+        const int kind = mode == 1 && NeedsFastSensing() ? 2 : 0;
+        if (!face->ChangeInputSensor(0, kind))
+            return false;
+    }
+    return true;
+}
+
+void CjeSenser::GetFastestPeriod(std::int32_t& period, std::int32_t& unit) const {
+    const CjeFace* face = GetInterfaceLink();
+    std::int32_t micro = face ? face->m_spec.m_faceInfo.fastestInterval : 0;
+    if (micro == 0)
+        micro = 10000;
+    if (micro % 10000 == 0) {
+        period = micro / 10000;
+        unit = -100;
+    } else if (micro % 1000 == 0) {
+        period = micro / 1000;
+        unit = -1000;
+    } else {
+        period = micro;
+        unit = -1000000;
+    }
+}
+
+bool CjeSenser::NeedsFastSensing() {
+    const CjeFace* face = GetInterfaceLink();
+    const CjeChannelTime* time = TimeChannelOf(m_doc);
+    if (!face || !time)
+        return false;
+    std::int32_t period = 0;
+    std::int32_t unit = 0;
+    GetFastestPeriod(period, unit);
+    return time->GetTimespan().ComparePeriodWith(period, unit) < 0 &&
+           (face->m_spec.m_faceInfo.capabilities & kFastBlockSensing) != 0;
+}
+
+// --- runs ---------------------------------------------------------------------------------------
+
+bool CjeSenser::SendStart(int mode) {
+    CjeFace* face = GetInterfaceLink();
+    const CjeChannelTime* time = TimeChannelOf(m_doc);
+    if (!face || !time)
+        return false;
+    const CjdTimespan timespan = time->GetTimespan();
+    if (mode == 1 && NeedsFastSensing())
+        mode = 5;
+    return face->StartSensing(timespan, mode);
+}
+
+bool CjeSenser::StartWithRetry(int mode) {
+    while (!SendStart(mode)) {
+        CjeChannelTime* time = TimeChannelOf(m_doc);
+        if (!time)
+            return false;
+        CjdTimespan edited = time->GetTimespan();
+        if (!CjeGetLoggerHost().RunTimespan(edited))
+            return false;
+        if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
+            return false;
+        m_doc->ClearData();
+        time->ApplyTimespan(edited, true);
+        m_doc->m_modified = true;
+        m_doc->UpdateAllViews(nullptr, kHintTimespanChanged, nullptr);
+    }
+    return true;
+}
+
+void CjeSenser::FillRemoteRecord(LoggingRegimeRecord& record) {
+    record.start = m_start.m_block;
+    if (const CjeChannelTime* time = TimeChannelOf(m_doc))
+        record.timespan = time->GetTimespan().m_block;
+    m_control.ToBlock(record.control);
+    if (m_doc)
+        m_doc->GetCursor().GetRegimeSettings(record.cursorMode, record.cursorFactor);
+}
+
+void CjeSenser::SetUpRemote() {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || !PrepareInputs(4) || !StartWithRetry(4))
+        return;
+    RemoteRegimeRecord record;
+    std::memset(&record, 0, sizeof record);
+    InitRemoteRegimeRecord(&record);
+    FillRemoteRecord(record.regime);
+    const CxxTString button = CxxMessages().GetText(IDS_REMOTE_BUTTON_START);
+    const CxxTString condition = CxxMessages().GetText(IDS_REMOTE_CONDITION_START);
+    SetRecordText(record.buttonStartText, button);
+    SetRecordText(record.conditionStartText, condition);
+    if (face->SetUpRemoteLogging(record))
+        CxxGlobal::ShowMessageBox(record.regime.start.enabled != 0 ? condition : button,
+                                  MB_ICONINFORMATION | MB_OK);
+    else
+        CjeGlobal::ReportInterfaceError(LastResult() & DriverResult::kErrorMask);
+}
+
+void CjeSenser::BeginRecording(int source) {
+    SetState(1);
+    m_phase = source;
+    m_flag16 = m_flag17 = false;
+    m_stopEnabled = true;
+    m_flag26 = source != 0;
+    m_flag27 = m_flag28 = false;
+    m_flag29 = m_doc && m_doc->m_pauseLogging;
+    m_flag30 = m_doc && m_doc->m_hideLogging;
+}
+
+bool CjeSenser::BeginRecordingChecked() {
+    CjeFace* face = GetInterfaceLink();
+    if (face && face->StartRecordingNow()) {
+        BeginRecording(0);
+        return true;
+    }
+    StopTimed();
+    CjeGlobal::ReportLinkFailed();
+    return false;
+}
+
+bool CjeSenser::AppendSensingItem() {
+    if (!m_doc || !m_doc->GetSys())
+        return false;
+    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    m_lastItemTick = timeGetTime();
+    evaluation.NotifySampleBegin();
+    evaluation.NotifySensingItem(m_itemsDone);
+    evaluation.NotifySampleEnd();
+    CjeGetLoggerHost().SetProgress(*m_doc, m_itemsDone, 0, ItemLimit() - 1);
+    if (!m_doc->RecordItem(m_itemsDone))
+        return false;
+    evaluation.NotifyMonitorStart();
+    const CjeLoggerPart* active = m_doc->GetActiveLogger();
+    if (!active || !active->IsReplayArmed()) {
+        m_doc->m_modified = true;
+        m_doc->m_hasData = true;
+    }
+    ++m_itemsDone;
+    return true;
+}
+
+void CjeSenser::ShowPreTriggerReading() {
+    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    m_lastItemTick = timeGetTime();
+    evaluation.NotifySampleBegin();
+    evaluation.NotifySensingItem(m_itemsDone);
+    evaluation.NotifySampleEnd();
+    evaluation.NotifyMonitorStart();
+}
+
+bool CjeSenser::PollTimed() {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || !m_doc || !m_doc->GetSys()) {
+        StopTimed();
+        return false;
+    }
+    const DWORD t0 = timeGetTime();
+    if (m_phase == 3) {
+        if (TickDifference(m_startTick, t0) >= static_cast<DWORD>(m_delayMs))
+            return BeginRecordingChecked();
+        return true;
+    }
+    while (TickDifference(t0, timeGetTime()) < kPollBudgetMs) {
+        if (!face->ReadSensingData()) {
+            if ((LastResult() & DriverResult::kFailure) == 0)
+                return true;
+            StopTimed();
+            CjeGlobal::ReportLinkLost();
+            return false;
+        }
+        if (m_phase == 2) {
+            const int input = m_start.m_block.input;
+            const double current = InputIndexValid(face->m_inputs, input)
+                                       ? face->m_inputs[static_cast<std::size_t>(input)].GetValue()
+                                       : -999999;
+            const double previous = m_prevTriggerValue;
+            if (!IsMissing(current))
+                m_prevTriggerValue = current;
+            if (!m_start.IsTriggeredBy(previous, current)) {
+                ShowPreTriggerReading();
+                continue;
+            }
+            if (!BeginRecordingChecked())
+                return false;
+        }
+        const TimespanBlock* block = nullptr;
+        if (const CjeChannelTime* time = TimeChannelOf(m_doc))
+            block = &time->GetTimespan().m_block;
+        const bool noLimit = block && block->noLimit != 0;
+        if (noLimit) {
+            ++m_skipCount;
+            if (m_skipCount < m_factor)
+                continue;
+            m_skipCount = 0;
+            if (m_itemsDone == ItemLimit()) {
+                m_doc->CompactRecording();
+                m_itemsDone = (m_itemsDone + 1) / 2;
+                m_prevFactor = m_factor;
+                // The channels now hold half the items; the document's count follows them,
+                // so that a run stopped before the next limit ends where its items end.
+                m_doc->SetItemCount(m_itemsDone);
+            }
+        }
+        if (!AppendSensingItem()) {
+            CjeGlobal::ReportOutOfMemory();
+            StopTimed();
+            return false;
+        }
+        if (noLimit) {
+            if (m_itemsDone == ItemLimit()) {
+                CjeChannelTime* time = TimeChannelOf(m_doc);
+                if (!time || !time->CanCompact()) {
+                    StopTimed();
+                    return true;
+                }
+                const std::int32_t f = m_factor;
+                m_factor = 2 * f;
+                m_prevFactor = f;
+                m_skipCount =
+                    static_cast<std::int32_t>((static_cast<long long>(ItemLimit() - 1) * f) % (2LL * f));
+            }
+        } else if (block && m_itemsDone == block->items) {
+            StopTimed();
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CjeSenser::PollSnapshot() {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || !m_doc || !m_doc->GetSys()) {
+        StopSnapshotReadings();
+        return false;
+    }
+    const DWORD now = timeGetTime();
+    const DWORD runTime = static_cast<DWORD>(m_tickOffset) + TickDifference(m_startTick, now);
+    if (m_itemsDone == 0) {
+        if (TickDifference(m_startTick, now) < kSnapshotPeriodMs)
+            return true;
+    } else if (TickDifference(m_lastItemTick, runTime) < kSnapshotPeriodMs) {
+        // Both sides on the run's time scale: the last reading's time is stored on it.
+        return true;
+    }
+    if (!face->ReadSnapshot()) {
+        StopSnapshotReadings();
+        CjeGlobal::ReportLinkLost();
+        return false;
+    }
+    if (m_itemsDone > 0) {
+        m_lastItemTick = runTime;
+    } else {
+        m_startTick = now;
+        m_lastItemTick = 0;
+    }
+    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    evaluation.NotifySampleBegin();
+    evaluation.NotifyMonitorLive();
+    evaluation.NotifySnapshotItem(m_itemsDone);
+    evaluation.NotifySampleEnd();
+    return true;
+}
+
+bool CjeSenser::PollLive() {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || !m_doc || !m_doc->GetSys()) {
+        StopLiveReadings();
+        return false;
+    }
+    const DWORD now = timeGetTime();
+    if (TickDifference(m_lastItemTick, now) < kLivePeriodMs)
+        return true;
+    if (!face->ReadLiveValues()) {
+        StopLiveReadings();
+        CjeGlobal::ReportLinkLost();
+        return false;
+    }
+    m_lastItemTick = now;
+    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    evaluation.NotifySampleBegin();
+    evaluation.NotifyLiveItem(m_itemsDone);
+    evaluation.NotifySampleEnd();
+    evaluation.NotifyMonitorStart();
+    return true;
+}
+
+void CjeSenser::EndRun() {
+    ResetState();
+    NotifyStopped();
+    if (m_doc && m_doc->GetSys())
+        m_doc->GetSys()->GetEvaluation().NotifyLoggingEnd(m_doc->GetItemsRecorded());
+}
+
+void CjeSenser::StopTimed() {
+    if (CjeFace* face = GetInterfaceLink())
+        face->StopSensing();
+    EndRun();
+    if (m_doc)
+        CjeGetLoggerHost().HideProgress(*m_doc);
+}
+
+void CjeSenser::StopSnapshotReadings() {
+    if (CjeFace* face = GetInterfaceLink())
+        face->StopSnapshot();
+    EndRun();
+}
+
+void CjeSenser::StopLiveReadings() {
+    if (CjeFace* face = GetInterfaceLink())
+        face->StopLiveValues();
+    EndRun();
+}
+
+void CjeSenser::EditStartCondition() {
+    CjeFace* face = GetInterfaceLink();
+    if (!m_doc || !face || !CjeGetLoggerHost().RunStartCondition(m_start, face->m_inputs))
+        return;
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintStartEdited, nullptr);
+}
+
+void CjeSenser::EditControl() {
+    CjeFace* face = GetInterfaceLink();
+    if (!m_doc || !face || !CjeGetLoggerHost().RunControl(m_control, face->m_inputs))
+        return;
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintControlEdited, nullptr);
+}

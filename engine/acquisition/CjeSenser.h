@@ -1,0 +1,102 @@
+// The sensing logger: the logger of sensing mode. It keeps the document's sensor channels
+// bound to the interface's selected inputs, holds the start condition and the control
+// switch of a recording, and while it runs turns the face's readings into items: a timed
+// recording (after an optional start condition or delay, thinned when it has no item
+// limit), snapshot readings every 100 ms and live test readings every 500 ms.
+#pragma once
+
+#include "engine/acquisition/CjeLogger.h"
+#include "engine/acquisition/CjeStart.h"
+
+#include <cstdint>
+
+class CjeFace;
+class CjeInputs;
+struct LoggingRegimeRecord;
+
+class CjeSenser : public CjeLogger {
+public:
+    CjeSenser();
+    ~CjeSenser() override;
+
+    void Serialize(CxxArchive& ar) override;
+    static CxxDynamic& Creator();
+    void OnUpdate(const void* sender, int hint, void* object) override;
+
+    // --- the logger interface ---
+    bool PrepareForDocument() override;
+    bool IsChannelUsable(const CjeChannel* channel) const override;
+    void SetUpRemote() override;
+    bool IsControlActive() override;
+    int GetControlText(CxxTString& text) override;
+    int GetStateText(CxxTString& text) override;
+    int GetActivityText(CxxTString& text) override;
+    void SetMonitorRate(bool flag) override;
+    void Stop() override;
+    void Poll() override;
+    // The starts of the three running states: a timed recording, snapshot readings and
+    // live test readings.
+    void Start() override;
+    void Step() override;
+    void Test() override;
+
+    // --- the start queries of the command handlers ---
+    // In sensing mode, with no logger running or replaying, the scope idle and the face
+    // connected and not busy.
+    bool CanStart() const override;
+    bool CanStep() const override { return CanStart(); }
+    bool CanTest() const override { return CanStart(); }
+    bool StartTimed();
+    bool StartSnapshotReadings();
+    bool StartLiveReadings();
+
+    // --- channels and inputs ---
+    int ItemLimit() const;
+    void SyncChannelsToInputs(CjeInputs& inputs);
+    bool CreateChannelsForInputs();
+    void MakeSymbolsUnique();
+    void FillLabelsFromInputs();
+    bool InputsMatchChannels(int mode);
+    bool PrepareInputs(int mode);
+    bool NeedsFastSensing();
+    // The fastest live interval as a period and its time unit.
+    void GetFastestPeriod(std::int32_t& period, std::int32_t& unit) const;
+
+    // --- runs ---
+    bool SendStart(int mode);
+    bool StartWithRetry(int mode);
+    void FillRemoteRecord(LoggingRegimeRecord& record);
+    void BeginRecording(int source);
+    bool BeginRecordingChecked();
+    bool AppendSensingItem();
+    void ShowPreTriggerReading();
+    bool PollTimed();
+    bool PollSnapshot();
+    bool PollLive();
+    void StopTimed();
+    void StopSnapshotReadings();
+    void StopLiveReadings();
+    void EditStartCondition();
+    void EditControl();
+
+    CjeStart m_start;
+    CjeControl m_control;
+    std::int32_t m_prevFactor = 1;
+    std::int32_t m_factor = 1;
+    std::int32_t m_skipCount = 0;
+    std::int32_t m_delayMs = 0;
+    double m_prevTriggerValue = -999999;
+
+private:
+    bool IsSensingMode() const;
+    // The stop shared by the three states: the face's stop has run.
+    void EndRun();
+    // The state's begin event on every member of the evaluation list.
+    void SendBeginEvent(int state);
+    // The regime of a run: start condition, timespan, control and the analysis settings.
+    void MakeRegime(LoggingRegimeRecord& regime);
+    void ResetRunMarks();
+};
+
+// The sensor channels read the face's inputs and current readings.
+void InstallFaceInputAccess();

@@ -1,0 +1,632 @@
+#include "engine/acquisition/CjeTimer.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxRuntime.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelTimerBase.h"
+#include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeSOBList.h"
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeUpdateHint.h"
+#include "engine/driver/CjeFace.h"
+#include "platform/system/Clock.h"
+#include "resources/resource.h"
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+// Bit 15 of a driver result: the interface failed, the link is gone.
+constexpr std::int32_t kResultFailed = 0x8000;
+// One poll reads events for at most this long, so that a flood of them cannot hold the
+// user-interface thread; the rest stay queued for the next tick.
+constexpr DWORD kPollBudgetMs = 50;
+
+CjeTimerHost& QuietHost() {
+    static CjeTimerHost host;
+    return host;
+}
+
+CjeTimerHost*& InstalledHost() {
+    static CjeTimerHost* host = nullptr;
+    return host;
+}
+
+// The channels each gate arrangement needs, as result kinds (0 none): the first result
+// channel, the second and the time channel.
+struct ChannelKinds {
+    int first, second, time;
+};
+ChannelKinds RequiredChannels(int type) {
+    switch (type) {
+    case kTimingFromAToB:
+        return {kResultAToB, 0, 0};
+    case kTimingAtAThenB:
+        return {kResultGateA, kResultGateB, kResultAToB};
+    case kTimingAtAOrB:
+        return {kResultGateA, kResultGateB, 0};
+    case kTimingSequenceAtA:
+        return {kResultGateA, 0, kResultGateA};
+    default:
+        return {kResultGateA, 0, 0};
+    }
+}
+
+void LoadText(CxxTString& text, UINT id) {
+    text = CxxMessages().GetText(id);
+}
+
+} // namespace
+
+// --- the quiet host reads the program's face -----------------------------------------------------
+
+bool CjeTimerHost::StartEvents() {
+    CjeFace* face = GetInterfaceLink();
+    return face && face->StartTiming();
+}
+
+bool CjeTimerHost::ReadEvent(std::int32_t& bits, std::int64_t& delta) {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || !face->ReadTimerEvents())
+        return false;
+    bits = face->m_runRecord.timerBits;
+    delta = face->m_runRecord.timerDelta;
+    return true;
+}
+
+std::int32_t CjeTimerHost::LastResult() {
+    CjeGlobal* global = CjeGlobal::Get();
+    return global ? global->GetLastResult() : 0;
+}
+
+bool CjeTimerHost::StopEvents() {
+    CjeFace* face = GetInterfaceLink();
+    return face && face->StopTiming();
+}
+
+CjeTimerHost* CjeSetTimerHost(CjeTimerHost* host) {
+    CjeTimerHost* previous = InstalledHost();
+    InstalledHost() = host;
+    return previous;
+}
+
+CjeTimerHost& CjeGetTimerHost() {
+    return InstalledHost() ? *InstalledHost() : QuietHost();
+}
+
+// --- the part ------------------------------------------------------------------------------------
+
+CjeTimer::CjeTimer() {
+    ResetState();
+    m_recordArmed = false;
+}
+
+CjeTimer::~CjeTimer() = default;
+
+CxxDynamic& CjeTimer::Creator() {
+    return CxxDynamicCreator<CjeTimer>::Instance("CjeTimer");
+}
+
+void CjeTimer::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    CjeLogger::Serialize(ar);
+    ar.Exchange(m_setup, m_data);
+    if (ar.IsLoading() && version < 2) {
+        // The first timing documents kept the raw events as well; the items' times are all
+        // that is needed of them.
+        m_eventData.Serialize(ar);
+        m_eventData.clear();
+    }
+    ar.Exchange(m_datum, m_values, m_recordArmed);
+    if (ar.IsLoading())
+        ResetState();
+}
+
+void CjeTimer::OnUpdate(const void*, int hint, void*) {
+    switch (hint) {
+    case kHintModeChanging:
+        if (IsTimingMode())
+            Stop();
+        break;
+    case kHintModeChanged:
+    case kHintModified:
+        ResetState();
+        break;
+    case kHintAxisChannelChanged:
+    case kHintZoomView:
+    case kHintAxisChannelsSet:
+        RestartMonitor();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CjeTimer::IsTimingMode() const {
+    return m_doc && m_doc->GetMode() == 1;
+}
+
+CjeTimer* CjeGetTimer(CjeDoc* doc) {
+    return doc ? dynamic_cast<CjeTimer*>(&doc->GetTimer()) : nullptr;
+}
+
+// --- the logger interface ------------------------------------------------------------------------
+
+bool CjeTimer::PrepareForDocument() {
+    m_setup.ResetDefaults();
+    ClearItems();
+    if (!ConfigureChannels(false))
+        return false;
+    ResetState();
+    return true;
+}
+
+bool CjeTimer::IsChannelUsable(const CjeChannel* channel) const {
+    if (!channel)
+        return true;
+    auto* object = const_cast<CjeChannel*>(channel);
+    const int kind = object->GetKind();
+    if (CjeSys::IsTimeKind(kind)) {
+        if (auto* time = dynamic_cast<CjeChannelTime*>(object); time && time->m_isTimeVariable)
+            return true;
+    } else if (kind != 5) {
+        return true;
+    }
+    if (object->HasItems())
+        return true;
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    int flags = 0;
+    return sys && sys->FindReferenceTarget(object, 0, flags) != 0;
+}
+
+int CjeTimer::GetStateText(CxxTString& text) {
+    if (m_replayArmed)
+        return GetReplayStateText(text);
+    LoadText(text, IDS_LOGGER_READY);
+    return m_state != 0 ? 3 : 0;
+}
+
+int CjeTimer::GetActivityText(CxxTString& text) {
+    if (m_replayArmed)
+        return GetReplayActivityText(text);
+    LoadText(text, IDS_LOGGER_TIMING);
+    return m_state != 0 ? 3 : 0;
+}
+
+void CjeTimer::ClearItems() {
+    m_data.Empty();
+    if (m_state != 0)
+        m_processor.RestartPair();
+    m_itemsDone = 0;
+}
+
+void CjeTimer::Reserve(int count) {
+    if (count <= 0)
+        return;
+    // Room made ahead is only a saving: the data still grows item by item without it.
+    try {
+        m_data.reserve(static_cast<std::size_t>(count));
+    } catch (const std::exception&) {
+    }
+}
+
+void CjeTimer::ItemAt(int item) {
+    m_data.ClearFrom(item);
+}
+
+void CjeTimer::GetDatum(int item) {
+    m_data.SetDatum(item, m_datum);
+}
+
+void CjeTimer::ItemDeleted(int item) {
+    m_data.DeleteAt(item);
+    if (m_state != 0)
+        m_processor.RestartPair();
+    if (item < m_itemsDone)
+        --m_itemsDone;
+}
+
+void CjeTimer::ItemDeletedAlt(int item) {
+    m_data.ClearFrom(item);
+    if (m_state != 0)
+        m_processor.RestartPair();
+    if (item < m_itemsDone)
+        --m_itemsDone;
+}
+
+void CjeTimer::ItemsRemoved(int count) {
+    m_data.DeleteFront(count);
+    if (m_state != 0)
+        m_processor.RestartPair();
+    m_itemsDone = m_itemsDone - count < 0 ? 0 : m_itemsDone - count;
+}
+
+void CjeTimer::ItemCountSet(int count) {
+    m_data.Resize(count);
+}
+
+void CjeTimer::Start() {
+    BeginTiming(1);
+}
+
+void CjeTimer::Step() {
+    if (m_state == 0) {
+        BeginTiming(2);
+        return;
+    }
+    // A single run that finished its cycle records the next one too.
+    if (m_state == 2 && !m_recordArmed) {
+        m_recordArmed = true;
+        m_flag27 = !m_processor.m_waiting;
+        if (m_doc)
+            CjeGetTimerHost().SwapLamps(*m_doc, m_processor.m_waiting);
+    }
+}
+
+void CjeTimer::Test() {
+    BeginTiming(3);
+}
+
+void CjeTimer::Stop() {
+    if (m_state >= 1 && m_state <= 3)
+        StopTiming();
+}
+
+void CjeTimer::Poll() {
+    if (m_state >= 1 && m_state <= 3)
+        PollEvents();
+}
+
+// --- start queries -----------------------------------------------------------------------------
+
+bool CjeTimer::CanStart() const {
+    if (!IsTimingMode())
+        return false;
+    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+        if (logger->GetState() != 0 || logger->IsReplayArmed())
+            return false;
+    if (m_doc->GetScope().GetState() != 0)
+        return false;
+    const CjeFace* face = GetInterfaceLink();
+    return face && face->IsConnected() && !face->IsBusy();
+}
+
+bool CjeTimer::CanStep() const {
+    return CanStart() || (IsTimingMode() && m_state == 2 && !m_recordArmed);
+}
+
+// --- the channels' questions ---------------------------------------------------------------------
+
+double CjeTimer::GetResultValue(int kind, int item) const {
+    return m_data.GetValue(item, kind, m_setup);
+}
+
+double CjeTimer::GetResultTime(int kind, int item) const {
+    return m_data.GetScalar(item, kind, m_setup);
+}
+
+double CjeTimer::GetCurrentValue(const CjeChannel* channel) const {
+    auto* timing = dynamic_cast<const CjeChannelTimerBase*>(channel);
+    if (!timing)
+        return kTimingMissing;
+    if (dynamic_cast<const CjeChannelTimerTime*>(channel))
+        return m_values.GetScalar(timing->m_resultKind);
+    return m_values.GetValue(timing->m_resultKind, m_setup.m_quantity);
+}
+
+// --- set-up commands -----------------------------------------------------------------------------
+
+void CjeTimer::ChangeSetting(int quantity) {
+    m_setup.m_quantity = quantity;
+    m_setup.m_paramsUnconfirmed = true;
+    ConfigureChannels(false);
+    if (!m_doc)
+        return;
+    m_doc->Recalculate(true);
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintTimingSetting, nullptr);
+}
+
+void CjeTimer::SetSetupType(int type) {
+    if (!IsTimingMode() || type == m_setup.m_type)
+        return;
+    if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
+        return;
+    m_doc->ClearData();
+    m_setup.m_type = type;
+    m_setup.m_paramsUnconfirmed = true;
+    ConfigureChannels(false);
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintTimingSetupType, nullptr);
+}
+
+bool CjeTimer::EditUnits(const CjeTimerBases* bases) {
+    if (bases) {
+        ApplyUnits(*bases);
+        return true;
+    }
+    CjeTimerBases edited = m_setup.m_bases;
+    if (!CjeGetTimerHost().RunUnits(edited))
+        return false;
+    ApplyUnits(edited);
+    return true;
+}
+
+void CjeTimer::ApplyUnits(const CjeTimerBases& bases) {
+    m_setup.m_bases = bases;
+    ConfigureChannels(true);
+    if (!m_doc)
+        return;
+    m_doc->Recalculate(true);
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintTimingUnits, nullptr);
+}
+
+bool CjeTimer::EditParameters(const CjeTimerParam* param) {
+    if (param) {
+        StoreParameters(*param);
+        return true;
+    }
+    CjeTimerParam edited = m_setup.m_param;
+    if (!CjeGetTimerHost().RunParameters(edited, m_setup))
+        return false;
+    m_setup.m_paramsUnconfirmed = false;
+    StoreParameters(edited);
+    return true;
+}
+
+void CjeTimer::StoreParameters(const CjeTimerParam& param) {
+    m_setup.m_param = param;
+    if (!m_doc)
+        return;
+    m_doc->Recalculate(true);
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintTimingParameters, nullptr);
+}
+
+bool CjeTimer::ApplyParameters() {
+    if (!m_setup.m_paramsUnconfirmed)
+        return true;
+    if (m_setup.m_quantity == kTimingTime && m_setup.m_type != kTimingSequenceAtA)
+        return true;
+    return EditParameters(nullptr);
+}
+
+bool CjeTimer::ConfigureChannels(bool unitsOnly) {
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    if (!sys)
+        return false;
+    CjeChannelTimerBase* first = nullptr;
+    CjeChannelTimerBase* second = nullptr;
+    CjeChannelTimerBase* time = nullptr;
+    for (CjeSOB* object : sys->GetTiming()) {
+        if (auto* t = dynamic_cast<CjeChannelTimerTime*>(object)) {
+            if (!time)
+                time = t;
+        } else if (auto* r = dynamic_cast<CjeChannelTimerBase*>(object)) {
+            if ((r->m_resultKind == kResultGateA || r->m_resultKind == kResultAToB) && !first)
+                first = r;
+            else if (r->m_resultKind == kResultGateB && !second)
+                second = r;
+        }
+    }
+    const ChannelKinds kinds = RequiredChannels(m_setup.m_type);
+    bool ok = true;
+    auto make = [&](CjeChannelTimerBase* existing, int kind, int sobKind) {
+        if (kind == 0) {
+            if (existing)
+                existing->Delete();
+            return;
+        }
+        if (existing) {
+            unitsOnly ? existing->UpdateFromTimer(kind) : existing->SetFromTimer(kind);
+            return;
+        }
+        auto* made = dynamic_cast<CjeChannelTimerBase*>(sys->CreateSOB(sobKind, true));
+        if (!made) {
+            ok = false;
+            return;
+        }
+        made->SetFromTimer(kind);
+    };
+    make(first, kinds.first, 12);
+    make(second, kinds.second, 12);
+    make(time, kinds.time, 13);
+    sys->SetEvalMode(sys->m_useNames);
+    return ok;
+}
+
+// --- a run ---------------------------------------------------------------------------------------
+
+bool CjeTimer::BeginTiming(int state) {
+    if (!m_doc || m_state != 0 || m_replayArmed)
+        return false;
+    if (!ApplyParameters())
+        return false;
+    // A run fills the items from the first on: what the document holds goes only with
+    // the user's consent.
+    if (m_doc->HasData()) {
+        if (!m_doc->ConfirmDataLoss(0))
+            return false;
+        m_doc->ClearData();
+    }
+    if (!ConfigureChannels(false)) {
+        CjeGlobal::ReportOutOfMemory();
+        return false;
+    }
+    m_processor.Configure(m_setup.m_type, m_setup.ResultKind() == 1, m_setup.m_param.m_segmentCount);
+    m_data.Empty();
+    m_datum.Clear();
+    m_values.Clear();
+    m_itemsDone = 0;
+    m_recordArmed = true;
+    m_tickOffset = 0;
+    m_startTick = timeGetTime();
+    m_lastItemTick = 0;
+    // No broadcast begins a timing run, so each member hears it in list order.
+    std::vector<CjeSOB*> members(m_doc->GetSys()->GetEvaluation().begin(),
+                                 m_doc->GetSys()->GetEvaluation().end());
+    for (CjeSOB* member : members)
+        member->BeginTiming(0);
+
+    CjeTimerHost& host = CjeGetTimerHost();
+    if (!host.StartEvents()) {
+        const std::int32_t code = host.LastResult();
+        if (CjeGlobal::InterfaceErrorMessage(code & 0x7FFF) != 0)
+            CjeGlobal::ReportInterfaceError(code & 0x7FFF);
+        else
+            CjeGlobal::ReportLinkFailed();
+        return false;
+    }
+    m_phase = 0;
+    m_flag16 = m_flag17 = false;
+    m_stopEnabled = true;
+    m_flag26 = false;
+    m_flag27 = m_flag28 = false;
+    m_flag29 = m_doc->m_pauseLogging;
+    m_flag30 = m_doc->m_hideLogging;
+    SetState(state);
+    host.SwapLamps(*m_doc, true);
+    NotifyStarted();
+    return true;
+}
+
+bool CjeTimer::ProcessEvent(std::int32_t bits, std::int64_t delta) {
+    CjeTimerHost& host = CjeGetTimerHost();
+    const std::int32_t changed = m_processor.m_event.Accumulate(bits, delta);
+    m_processor.m_changedBits = changed;
+    if (changed != 0)
+        host.ShowGates(*m_doc, (m_processor.m_event.m_bits & 1) != 0, (m_processor.m_event.m_bits & 2) != 0);
+    m_processor.Process();
+    if ((m_state == 1 || m_state == 3) && m_processor.m_waitingChanged)
+        host.SwapLamps(*m_doc, m_processor.m_waiting);
+
+    if (m_processor.m_newResult) {
+        m_datum.CopyGateEntries(m_processor.m_resultA, m_processor.m_resultB);
+        m_values.Compute(m_datum.m_resultA, m_datum.m_resultB, m_setup);
+        CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+        evaluation.NotifySampleBegin();
+        if (m_state == 2)
+            evaluation.NotifyMonitorLive();
+        evaluation.NotifyTimingItem(m_itemsDone);
+        evaluation.NotifySampleEnd();
+        if (m_state == 1 || m_state == 2) {
+            if (m_processor.m_recordReady && m_recordArmed) {
+                if (!m_doc->RecordItem(m_itemsDone))
+                    return false;
+                evaluation.NotifyMonitorStart();
+                m_lastItemTick = timeGetTime();
+                ++m_itemsDone;
+            }
+        } else {
+            evaluation.NotifyMonitorStart();
+        }
+    }
+
+    if (m_state == 2) {
+        if (m_processor.m_cycleDone) {
+            m_recordArmed = false;
+            m_flag27 = true;
+            host.SetLamps(*m_doc, false, false);
+        } else if (m_processor.m_waitingChanged && m_recordArmed) {
+            host.SwapLamps(*m_doc, m_processor.m_waiting);
+            m_flag27 = !m_processor.m_waiting;
+        }
+    }
+    return true;
+}
+
+void CjeTimer::PollEvents() {
+    if (!m_doc)
+        return;
+    CjeTimerHost& host = CjeGetTimerHost();
+    const DWORD begun = timeGetTime();
+    std::int32_t bits = 0;
+    std::int64_t delta = 0;
+    bool read = false;
+    while (m_state != 0 && TickDifference(begun, timeGetTime()) < kPollBudgetMs &&
+           (read = host.ReadEvent(bits, delta))) {
+        if (!ProcessEvent(bits, delta)) {
+            CjeGlobal::ReportOutOfMemory();
+            StopTiming();
+            return;
+        }
+    }
+    if (m_state != 0 && !read && (host.LastResult() & kResultFailed)) {
+        StopTiming();
+        CjeGlobal::ReportLinkLost();
+    }
+}
+
+void CjeTimer::StopTiming() {
+    CjeGetTimerHost().StopEvents();
+    ResetState();
+    NotifyStopped();
+    if (m_doc)
+        m_doc->GetSys()->GetEvaluation().NotifyLoggingEnd(m_doc->GetItemsRecorded());
+}
+
+// --- what the timing channels ask ----------------------------------------------------------------
+
+namespace {
+
+int CurrentQuantity(CjeDoc* doc) {
+    const CjeTimer* timer = CjeGetTimer(doc);
+    return timer ? timer->m_setup.m_quantity : kTimingTime;
+}
+
+double StoredResult(CjeDoc* doc, int, int resultKind, int item) {
+    const CjeTimer* timer = CjeGetTimer(doc);
+    return timer ? timer->GetResultValue(resultKind, item) : kTimingMissing;
+}
+
+double StoredTime(CjeDoc* doc, int resultKind, int item) {
+    const CjeTimer* timer = CjeGetTimer(doc);
+    return timer ? timer->GetResultTime(resultKind, item) : kTimingMissing;
+}
+
+double CurrentResult(CjeDoc* doc, const CjeChannel* channel) {
+    const CjeTimer* timer = CjeGetTimer(doc);
+    return timer ? timer->GetCurrentValue(channel) : kTimingMissing;
+}
+
+int SetupType(CjeDoc* doc) {
+    const CjeTimer* timer = CjeGetTimer(doc);
+    return timer ? timer->m_setup.m_type : kTimingAtA;
+}
+
+bool Entry(CjeDoc* doc, int quantity, CjeTimingEntry& entry) {
+    const CjeTimer* timer = CjeGetTimer(doc);
+    if (!timer || quantity < 0 || quantity >= kTimingQuantities)
+        return false;
+    const CjeTimerBase& base = timer->m_setup.m_bases.m_bases[static_cast<std::size_t>(quantity)];
+    entry.units = base.m_unit.m_text;
+    entry.precision = base.m_decimals;
+    entry.low = base.m_unit.m_minimum;
+    entry.high = base.m_unit.m_maximum;
+    return true;
+}
+
+int Figures(CjeDoc* doc) {
+    const CjeTimer* timer = CjeGetTimer(doc);
+    return timer ? timer->m_setup.m_bases.m_significantFigures : 9;
+}
+
+} // namespace
+
+void CjeInstallTimingAccess() {
+    CjeTimingAccess access;
+    access.currentQuantity = &CurrentQuantity;
+    access.storedResult = &StoredResult;
+    access.currentResult = &CurrentResult;
+    access.setupType = &SetupType;
+    access.entry = &Entry;
+    access.figures = &Figures;
+    access.storedTime = &StoredTime;
+    CjeSetTimingAccess(access);
+}

@@ -1,0 +1,274 @@
+#include "engine/language/CjeFormula.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "engine/document/CjeChannelVariable.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/CjeSys.h"
+#include "engine/language/CjeEval.h"
+
+namespace {
+
+constexpr int kHintObjectAdded = 74;
+constexpr int kHintSourceChanged = 71;
+
+CjeChannelVariable* NoChoice(CjeFormula*) {
+    return nullptr;
+}
+
+CjeChooseOutputDialog& ChooseDialog() {
+    static CjeChooseOutputDialog dialog = &NoChoice;
+    return dialog;
+}
+
+CjeEval* EvalOf(CjeSOB* formula) {
+    auto* f = dynamic_cast<CjeFormula*>(formula);
+    return f ? f->GetEvaluator() : nullptr;
+}
+
+bool HasTokens(CjeSOB* formula) {
+    CjeEval* e = EvalOf(formula);
+    return e && !e->GetTokens().empty() && formula->m_inUse;
+}
+
+double ValueAt(CjeSOB* formula, int item) {
+    CjeEval* e = EvalOf(formula);
+    if (!e)
+        return kCjeMissing;
+    // One item of the range evaluation, so that a faster column path can take its place.
+    double value = kCjeMissing;
+    e->EvaluateItems(item, item + 1, &value);
+    return value;
+}
+
+bool IsRateForm(CjeSOB* formula) {
+    CjeEval* e = EvalOf(formula);
+    return e && e->m_changeMode;
+}
+
+bool StartsFromInitial(CjeSOB* formula) {
+    CjeEval* e = EvalOf(formula);
+    return e && e->m_needsStart;
+}
+
+CxxTString Label(CjeSOB* formula) {
+    auto* f = dynamic_cast<CjeFormula*>(formula);
+    return f ? f->GetOutputText(nullptr) : CxxTString(u"?");
+}
+
+CxxTString Text(CjeSOB* formula) {
+    CxxTString text;
+    if (CjeEval* e = EvalOf(formula))
+        e->JoinTokenTexts(text);
+    return text;
+}
+
+} // namespace
+
+CjeChooseOutputDialog CjeSetChooseOutputDialog(CjeChooseOutputDialog dialog) {
+    const CjeChooseOutputDialog previous = ChooseDialog();
+    ChooseDialog() = dialog ? dialog : &NoChoice;
+    return previous;
+}
+
+void InstallFormulaObjects() {
+    CjeRegisterSOBKind(15, [] { return new CjeFormula; });
+    CjeFormulaAccess access;
+    access.hasTokens = &HasTokens;
+    access.valueAt = &ValueAt;
+    access.isRateForm = &IsRateForm;
+    access.startsFromInitial = &StartsFromInitial;
+    access.label = &Label;
+    access.text = &Text;
+    CjeSetFormulaAccess(access);
+}
+
+CjeFormula::CjeFormula() {
+    m_kind = 15;
+}
+
+CjeFormula::~CjeFormula() = default;
+
+CxxDynamic& CjeFormula::Creator() {
+    return CxxDynamicCreator<CjeFormula>::Instance("CjeFormula");
+}
+
+void CjeFormula::ApplySystemModes() {
+    if (!m_eval)
+        return;
+    m_eval->SetDoc(m_doc);
+    m_eval->m_owner = m_output;
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    if (sys) {
+        m_eval->SetMode(sys->m_useNames, nullptr);
+        m_eval->SetRadians(sys->m_angleMode);
+    }
+}
+
+void CjeFormula::SetDoc(CjeDoc* doc) {
+    CjeSOB::SetDoc(doc);
+    if (!m_eval)
+        m_eval = std::make_unique<CjeEval>();
+    ApplySystemModes();
+}
+
+void CjeFormula::InitNew() {
+    if (!m_eval)
+        m_eval = std::make_unique<CjeEval>();
+    ApplySystemModes();
+}
+
+void CjeFormula::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    CjeSOB::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!ArchiveWriteObjectPtr(ar, m_output) || !ArchiveWriteObjectPtr(ar, m_eval.get()))
+            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        return;
+    }
+    CjeChannelVariable* output = nullptr;
+    ArchiveReadObjectPtr(ar, output);
+    m_output = output;
+    // The formula is the evaluator's only owner: a reference to one read before is damage.
+    m_eval = ArchiveReadOwnedPtr<CjeEval>(ar);
+    if (!m_eval || version >= 3)
+        return;
+    if (version == 1) {
+        m_eval->m_owner = m_output;
+        m_eval->RebuildSentence();
+    }
+    m_eval->SetDoc(m_doc);
+}
+
+int CjeFormula::References(CjeSOB* target, int mode, int& flags) {
+    return m_eval ? m_eval->DependsOn(target, mode, flags) : 0;
+}
+
+void CjeFormula::MarkReferences() {
+    if (m_eval)
+        m_eval->MarkCycles(m_output);
+}
+
+void CjeFormula::UnmarkReferences() {
+    if (m_eval)
+        m_eval->UnmarkCycles(m_output);
+}
+
+bool CjeFormula::UsesObject(CjeSOB* object) {
+    if (object && object == m_output)
+        return true;
+    return m_eval && m_eval->Uses(object);
+}
+
+void CjeFormula::DropReference(CjeSOB* object) {
+    if (object && object == m_output)
+        m_output = nullptr;
+    if (m_eval)
+        m_eval->DropObject(object);
+}
+
+CxxTString& CjeFormula::GetFullLabel(CxxTString& text) {
+    text.clear();
+    return text;
+}
+
+bool CjeFormula::CheckValid() {
+    m_inUse = !m_eval || m_eval->AllReferencesValid();
+    return m_inUse;
+}
+
+void CjeFormula::CollectReferences(CjeSOBList& list, int mode) {
+    if (m_eval)
+        m_eval->CollectObjects(list, mode, false);
+}
+
+CxxTString& CjeFormula::DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useSentence) {
+    if (!m_eval) {
+        text.clear();
+        return text;
+    }
+    return m_eval->GetDependsUponText(text, m_output, namer, false, useSentence);
+}
+
+void CjeFormula::ApplyEvalMode(bool useNames) {
+    if (m_eval)
+        m_eval->SetMode(useNames, nullptr);
+}
+
+void CjeFormula::ApplyAngleMode(bool angleMode) {
+    if (m_eval)
+        m_eval->SetRadians(angleMode);
+}
+
+void CjeFormula::SetOutput(CjeChannelVariable* output) {
+    m_output = output;
+    if (m_eval)
+        m_eval->m_owner = output;
+}
+
+CxxTString CjeFormula::GetOutputText(CjeSOBNamer* namer) const {
+    if (m_eval)
+        return m_eval->GetObjectText(m_output, namer);
+    return m_output ? CxxTString(m_output->GetNameOrSymbol(false)) : CxxTString(u"?");
+}
+
+void CjeFormula::SetEvaluator(std::unique_ptr<CjeEval> evaluator) {
+    m_eval = evaluator ? std::move(evaluator) : std::make_unique<CjeEval>();
+    m_eval->SetDoc(m_doc);
+    m_eval->m_owner = m_output;
+}
+
+std::unique_ptr<CjeEval> CjeFormula::TakeEvaluator() {
+    if (!m_eval)
+        return nullptr;
+    std::unique_ptr<CjeEval> taken = std::move(m_eval);
+    m_eval = std::make_unique<CjeEval>();
+    return taken;
+}
+
+void CjeFormula::ChooseOutput() {
+    if (m_output) {
+        m_output->EditInWizard(false, false);
+        return;
+    }
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    if (!sys)
+        return;
+    CjeChannelVariable* only = nullptr;
+    int free = 0;
+    for (CjeSOB* object : sys->GetVariables()) {
+        auto* v = dynamic_cast<CjeChannelVariable*>(object);
+        if (v && !v->GetDefinition() && v->GetKind() == 10) {
+            ++free;
+            only = v;
+        }
+    }
+    if (free == 0) {
+        auto* made = dynamic_cast<CjeChannelVariable*>(sys->CreateSOB(10, true));
+        if (made) {
+            m_doc->SetModified();
+            m_doc->UpdateAllViews(nullptr, kHintObjectAdded, made);
+            SetOutput(made);
+            made->AttachDefinition(this);
+            m_doc->SetModified();
+            m_doc->UpdateAllViews(nullptr, kHintSourceChanged, made);
+            if (!made->EditInWizard(false, false)) {
+                // The variable was made for this formula only; it goes, and the formula is
+                // left as it was, unbound.
+                made->AttachDefinition(nullptr);
+                SetOutput(nullptr);
+                made->Delete();
+            }
+            return;
+        }
+    }
+    CjeChannelVariable* chosen = free == 1 ? only : ChooseDialog()(this);
+    if (!chosen)
+        return;
+    SetOutput(chosen);
+    chosen->AttachDefinition(this);
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintSourceChanged, chosen);
+    chosen->EditInWizard(false, false);
+}

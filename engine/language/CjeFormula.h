@@ -1,0 +1,63 @@
+// The formula object (kind 15): gives a model variable its values from a formula. It owns
+// the evaluator and points at its output variable, and answers the questions about
+// dependencies, deletion and descriptions through the evaluator with the output as owner.
+#pragma once
+
+#include "engine/document/CjeSOB.h"
+
+#include <memory>
+
+class CjeChannelVariable;
+class CjeEval;
+
+class CjeFormula : public CjeSOB {
+public:
+    CjeFormula();
+    ~CjeFormula() override;
+
+    void Serialize(CxxArchive& ar) override;
+    void SetDoc(CjeDoc* doc) override;
+    bool AcceptsKind(int kind) const override { return kind == 15; }
+    int References(CjeSOB* target, int mode, int& flags) override;
+    // The cycle flags of the references that lead back to the output.
+    void MarkReferences() override;
+    void UnmarkReferences() override;
+    bool UsesObject(CjeSOB* object) override;
+    void DropReference(CjeSOB* object) override;
+    CxxTString& GetFullLabel(CxxTString& text) override;
+    void InitNew() override;
+    bool RefreshActive() override { return CheckValid(); }
+    void CollectReferences(CjeSOBList& list, int mode) override;
+    CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useSentence) override;
+    // The system part's settings, passed on to the evaluator.
+    void ApplyEvalMode(bool useNames) override;
+    void ApplyAngleMode(bool angleMode) override;
+    virtual void SetOutput(CjeChannelVariable* output);
+    static CxxDynamic& Creator();
+
+    // Valid while every object the formula refers to is; the result is the new flag.
+    bool CheckValid();
+    CxxTString GetOutputText(CjeSOBNamer* namer) const;
+    void SetEvaluator(std::unique_ptr<CjeEval> evaluator);
+    std::unique_ptr<CjeEval> TakeEvaluator();
+    // Binds the formula to a variable (a new one, the only free one, or the user's choice)
+    // and runs the variable's wizard.
+    void ChooseOutput();
+
+    CjeChannelVariable* GetOutput() const { return m_output; }
+    CjeEval* GetEvaluator() const { return m_eval.get(); }
+
+private:
+    void ApplySystemModes();
+
+    CjeChannelVariable* m_output = nullptr;
+    std::unique_ptr<CjeEval> m_eval;
+};
+
+// The "Choose output variable" dialog: the variable chosen, or null when cancelled.
+using CjeChooseOutputDialog = CjeChannelVariable* (*)(CjeFormula* formula);
+CjeChooseOutputDialog CjeSetChooseOutputDialog(CjeChooseOutputDialog dialog);
+
+// Makes formula objects the model variables' definitions: installs the factory's kind 15
+// and the variables' access to their formula.
+void InstallFormulaObjects();

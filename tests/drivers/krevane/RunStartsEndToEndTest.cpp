@@ -1,0 +1,139 @@
+// Timing and model runs started as the user starts them, with the shipped driver behind the
+// face: the example interface has no light gates, so a timing run reads no events at all
+// (every read answers 26, neither an event nor a lost link) and must still start and stop
+// cleanly; a model run needs no interface and keeps pace with the clock.
+#include "core/CxxFileSpec.h"
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/acquisition/CjeModeller.h"
+#include "engine/acquisition/CjeTimer.h"
+#include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeEngine.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeSys.h"
+#include "engine/driver/CjeFace.h"
+#include "engine/driver/CjeInterface.h"
+#include "tests/drivers/DriverTestFace.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class QuietApp : public CjeFaceApp {
+public:
+    bool ConfirmDataLossInAllDocs() override { return true; }
+    void NotifyAllDocsInterface() override {}
+    void NotifyAllDocsInputs() override {}
+    void NotifyAllDocsCalibration() override {}
+};
+
+class RunStarts : public testing::Test {
+protected:
+    RunStarts() {
+        RegisterEngineDocumentClasses();
+        RegisterEngineAcquisitionClasses();
+        m_previousFolder = CxxFileSpec::GetProgramDataFolder();
+        CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(UPEX_DATA_FOLDER));
+        CjeDocPartCreators creators;
+        InstallAcquisitionParts(creators);
+        m_previousParts = CjeSetDocPartCreators(creators);
+        layer.SetApp(&app, nullptr);
+    }
+    ~RunStarts() override {
+        CjeSetDocPartCreators(m_previousParts);
+        CxxFileSpec::SetProgramDataFolder(m_previousFolder);
+    }
+    void Connect() {
+        ASSERT_TRUE(layer.m_drivers.Discover());
+        CjdPortVector* ports = nullptr;
+        ASSERT_TRUE(layer.m_drivers.GetFaceSpecWithPort(layer.m_face.m_spec, &ports, 0, 0, false));
+        ASSERT_TRUE(layer.m_face.Connect());
+    }
+
+    CjeGlobal global;
+    AnsweringBoxes boxes{IDOK};
+    ManualClock clock;
+    CjeInterface layer;
+    QuietApp app;
+
+private:
+    CxxTString m_previousFolder;
+    CjeDocPartCreators m_previousParts;
+};
+
+} // namespace
+
+TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
+    Connect();
+    CjeDoc doc;
+    doc.m_mode = 1;
+    doc.SelectLogger();
+    ASSERT_TRUE(doc.GetTimer().PrepareForDocument());
+    // The command handlers ask the document's active logger.
+    CjeLoggerPart& timer = *doc.GetActiveLogger();
+    EXPECT_TRUE(timer.CanStart());
+    doc.Start();
+    ASSERT_EQ(doc.GetTimer().GetState(), 1);
+    EXPECT_TRUE(layer.m_face.IsBusy());
+    EXPECT_TRUE(global.IsFast());
+    for (int tick = 0; tick < 20; ++tick) {
+        ManualClock::now += 5;
+        doc.Tick();
+    }
+    EXPECT_EQ(doc.GetTimer().GetState(), 1) << "no event is no lost link";
+    EXPECT_EQ(global.GetLastResult(), 26);
+    EXPECT_FALSE(timer.CanStart());
+    EXPECT_FALSE(timer.CanTest());
+    EXPECT_FALSE(timer.CanStep());
+    doc.Stop();
+    EXPECT_EQ(doc.GetTimer().GetState(), 0);
+    EXPECT_FALSE(layer.m_face.IsBusy());
+    EXPECT_FALSE(global.IsFast());
+    EXPECT_EQ(doc.GetItemsRecorded(), 0);
+    EXPECT_TRUE(timer.CanStart());
+    // Without the interface there is nothing to time with.
+    layer.m_face.Disconnect();
+    EXPECT_FALSE(timer.CanStart());
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(RunStarts, AModelRunAppendsItemsAtThePaceUntilStopped) {
+    Connect();
+    CjeDoc doc;
+    doc.m_mode = 2;
+    doc.SelectLogger();
+    auto* time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
+    if (!time)
+        time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->CreateTimeChannel());
+    ASSERT_NE(time, nullptr);
+    CjdTimespan timespan;
+    timespan.m_block.itemUnit = -1000;
+    timespan.m_block.itemPeriod = 100;
+    timespan.m_block.items = 1000;
+    time->ApplyTimespan(timespan, false);
+    CjeSpan span = time->GetSpan();
+    span.itemCount = 1000;
+    time->SetSpan(span, false);
+    auto& modeller = static_cast<CjeModeller&>(doc.GetModeller());
+    modeller.m_runKind = 1;
+
+    EXPECT_TRUE(doc.GetActiveLogger()->CanStart());
+    EXPECT_FALSE(doc.GetActiveLogger()->CanTest());
+    doc.Start();
+    ASSERT_EQ(modeller.GetState(), 1);
+    EXPECT_FALSE(modeller.CanStart());
+    for (int tick = 0; tick < 100; ++tick) {
+        ManualClock::now += 5;
+        doc.Tick();
+    }
+    EXPECT_EQ(doc.GetItemsRecorded(), 5);
+    doc.Stop();
+    EXPECT_EQ(modeller.GetState(), 0);
+    ManualClock::now += 1000;
+    doc.Tick();
+    EXPECT_EQ(doc.GetItemsRecorded(), 5);
+    EXPECT_FALSE(layer.m_face.IsBusy());
+    EXPECT_TRUE(boxes.texts.empty());
+}

@@ -1,0 +1,249 @@
+#include "engine/acquisition/CjeModeller.h"
+
+#include "core/CxxEval.h"
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeVersionClass.h"
+#include "tests/engine/acquisition/ArchiveBytes.h"
+#include "tests/engine/acquisition/LoggerTestSupport.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A member of the evaluation list that notes when the model asks it for an item.
+class ModelProbe : public TestSOB {
+public:
+    void BeginModel1(int) override { ++starts; }
+    void ModelItem1(int item) override {
+        items.push_back(item);
+        times.push_back(HandClock::now - 1000);
+    }
+    int starts = 0;
+    std::vector<int> items;
+    std::vector<DWORD> times;
+};
+
+CjeDocPartCreators ModelCreators() {
+    CjeDocPartCreators c;
+    InstallAcquisitionParts(c);
+    c.monitor = [] { return std::make_unique<RecordingMonitor>(); };
+    c.cursor = [] { return std::make_unique<RecordingCursor>(); };
+    return c;
+}
+
+std::int64_t g_calendar = 0;
+std::int64_t Calendar() {
+    return g_calendar;
+}
+
+class Modelling : public testing::Test {
+protected:
+    Modelling() {
+        doc.m_mode = 2;
+        doc.SelectLogger();
+        doc.GetSys()->GetEvaluation().Append(&probe);
+        time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
+        if (!time)
+            time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->CreateTimeChannel());
+        EXPECT_NE(time, nullptr);
+        SetPeriod(-1000, 100, 1000);
+        Modeller().m_runKind = 1;
+    }
+    ~Modelling() override { doc.GetSys()->GetEvaluation().Remove(&probe); }
+    CjeModeller& Modeller() { return static_cast<CjeModeller&>(doc.GetModeller()); }
+    // The time channel's item period in a time unit, and the run's length in items.
+    void SetPeriod(std::int32_t unit, std::int32_t period, int items) {
+        CjdTimespan timespan;
+        timespan.m_block.itemUnit = unit;
+        timespan.m_block.itemPeriod = period;
+        timespan.m_block.items = items;
+        time->ApplyTimespan(timespan, false);
+        CjeSpan span = time->GetSpan();
+        span.itemCount = items;
+        time->SetSpan(span, false);
+    }
+    // Ticks every `step` ms of the clock from the start until `until`.
+    void TickEvery(DWORD step, DWORD until) {
+        for (DWORD t = step; t <= until; t += step) {
+            HandClock::now = 1000 + t;
+            doc.Tick();
+        }
+    }
+
+    CjeGlobal global;
+    HandClock clock;
+    Boxes boxes;
+    RecordingHost host;
+    PartCreators parts{ModelCreators()};
+    ModelProbe probe;
+    CjeDoc doc;
+    CjeChannelTime* time = nullptr;
+};
+
+} // namespace
+
+TEST_F(Modelling, ItemsKeepPaceWithTheClock) {
+    struct Case {
+        double speed;
+        DWORD tick;
+        int items;
+        std::vector<DWORD> firstTimes;
+    };
+    for (const Case& c : {Case{1.0, 5, 10, {100, 200, 300}}, Case{2.0, 5, 20, {50, 100, 150}},
+                          // The 20 ms left over at each item's tick is dropped.
+                          Case{1.0, 30, 8, {120, 240, 360}}}) {
+        SCOPED_TRACE(c.tick);
+        probe.times.clear();
+        Modeller().SetSpeed(c.speed);
+        HandClock::now = 1000;
+        doc.Start();
+        ASSERT_EQ(Modeller().GetState(), 1);
+        EXPECT_TRUE(global.IsFast());
+        TickEvery(c.tick, 1000);
+        EXPECT_EQ(doc.GetItemsRecorded(), c.items);
+        ASSERT_GE(probe.times.size(), 3u);
+        EXPECT_EQ(std::vector<DWORD>(probe.times.begin(), probe.times.begin() + 3), c.firstTimes);
+        doc.Stop();
+        EXPECT_EQ(Modeller().GetState(), 0);
+        EXPECT_FALSE(global.IsFast());
+    }
+}
+
+TEST_F(Modelling, ALiveRunStoresNothingAndRefreshesAtMostEveryTenthOfASecond) {
+    Modeller().m_runKind = 0;
+    doc.Start();
+    TickEvery(30, 1000);
+    EXPECT_EQ(doc.GetItemsRecorded(), 0);
+    EXPECT_EQ(probe.times, (std::vector<DWORD>{120, 240, 360, 480, 600, 720, 840, 960}));
+    doc.Stop();
+}
+
+TEST_F(Modelling, OddPeriodsAndSpeedsNeitherDivideByZeroNorRunAway) {
+    // Half a millisecond per item: 10 items in 5 ms, then the run's 50 items and the end,
+    // however much is due.
+    SetPeriod(-1000000, 500, 50);
+    doc.Start();
+    TickEvery(5, 5);
+    EXPECT_EQ(doc.GetItemsRecorded(), 10);
+    TickEvery(5, 100000);
+    EXPECT_EQ(doc.GetItemsRecorded(), 50);
+    EXPECT_EQ(Modeller().GetState(), 0);
+
+    // A model that does not move makes nothing and gives the monitor no rate.
+    SetPeriod(-1000, 100, 1000);
+    for (double speed : {0.0, -1.0}) {
+        Modeller().SetSpeed(speed);
+        HandClock::now = 1000;
+        doc.Start();
+        TickEvery(5, 1000);
+        EXPECT_EQ(doc.GetItemsRecorded(), 0) << speed;
+        Modeller().SetMonitorRate(false);
+        EXPECT_EQ(static_cast<RecordingMonitor&>(doc.GetMonitor()).rate, 99000);
+        doc.Stop();
+    }
+    Modeller().SetSpeed(4.0);
+    Modeller().SetMonitorRate(false);
+    EXPECT_EQ(static_cast<RecordingMonitor&>(doc.GetMonitor()).rate, 25);
+}
+
+TEST_F(Modelling, EveryRunRestartsTheFormulasRandomNumbersFromTheCalendar) {
+    g_calendar = 1700000123;
+    const CjeCalendarClock previous = CjeSetCalendarClock(&Calendar);
+    CxxSRand(static_cast<unsigned>(g_calendar));
+    const int expected[3] = {CxxRand(), CxxRand(), CxxRand()};
+    CxxSRand(7);
+    doc.Start();
+    EXPECT_EQ(probe.starts, 1);
+    EXPECT_EQ(CxxRand(), expected[0]);
+    EXPECT_EQ(CxxRand(), expected[1]);
+    EXPECT_EQ(CxxRand(), expected[2]);
+    doc.Stop();
+    CjeSetCalendarClock(previous);
+}
+
+TEST_F(Modelling, DeletingTheModelObjectClearsTheReference) {
+    // Any channel that can be stepped along will do.
+    CjeSOB* variable = doc.GetSys()->CreateSOB(3, true);
+    ASSERT_NE(variable, nullptr);
+    Modeller().SetModelObject(variable);
+    EXPECT_EQ(Modeller().GetSteppingChannel(), variable);
+    variable->Delete();
+    EXPECT_EQ(Modeller().GetModelObject(), nullptr);
+}
+
+TEST(ModellerArchive, CurrentVersionRoundTripsAndOlderOnesTakeTheirRules) {
+    CjeGlobal global;
+    const std::int32_t previousClass = GetVersionClass();
+    SetVersionClass(kCurrentVersionClass);
+    CjeModeller stored;
+    stored.m_speed = 2.5;
+    stored.m_runKind = 3;
+    stored.m_noModelObject = true;
+    stored.m_stepA = 9;
+    CjeModeller back;
+    RoundTrip([&](CxxArchive& ar) { stored.Serialize(ar); }, [&](CxxArchive& ar) { back.Serialize(ar); });
+    EXPECT_EQ(back.m_speed, 2.5);
+    EXPECT_EQ(back.m_runKind, 3);
+    EXPECT_TRUE(back.m_noModelObject);
+    EXPECT_EQ(back.m_stepA, 1);
+    // Without a model object the span is the default one.
+    EXPECT_EQ(back.m_maxItems, 600);
+    EXPECT_TRUE(back.m_classFlag);
+
+    struct Case {
+        int version;
+        std::int32_t versionClass;
+        int runKind, maxItems;
+        bool spanFlag, classFlag, spanSet;
+    };
+    for (const Case& c : {Case{4, kOlderVersionClass, 1, 321, true, false, false},
+                          Case{5, kOlderVersionClass, 1, 321, true, true, false},
+                          Case{6, kOlderVersionClass, 1, 321, true, true, true},
+                          Case{4, kCurrentVersionClass, 2, 600, true, false, true},
+                          Case{5, kCurrentVersionClass, 2, 600, true, false, true},
+                          Case{6, kCurrentVersionClass, 2, 600, true, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.version << " in class " << c.versionClass);
+        SetVersionClass(c.versionClass);
+        const bool older = c.versionClass == kOlderVersionClass;
+        CjeModeller read;
+        RoundTrip(
+            [&](CxxArchive& ar) {
+                WriteClassHeader(ar, "CjeModeller", static_cast<std::uint16_t>(c.version));
+                CjeLogger logger;
+                logger.CjeLogger::Serialize(ar);
+                ArchiveWriteObjectPtr(ar, static_cast<CjeSOB*>(nullptr));
+                ar.WriteBool(false);
+                ar.WriteDouble(1.5);
+                for (std::int32_t step : {5, 6, 7})
+                    ar.WriteInt32(step);
+                if (older) {
+                    ar.WriteInt32(321);
+                    ar.WriteBool(true);
+                    if (c.version >= 5)
+                        ar.WriteBool(true);
+                    if (c.version >= 6)
+                        ar.WriteBool(true);
+                } else {
+                    ar.WriteInt32(2);
+                }
+            },
+            [&](CxxArchive& ar) { read.Serialize(ar); });
+        EXPECT_EQ(read.m_runKind, c.runKind);
+        EXPECT_EQ(read.m_maxItems, c.maxItems);
+        EXPECT_EQ(read.m_spanFlag, c.spanFlag);
+        EXPECT_EQ(read.m_classFlag, c.classFlag);
+        EXPECT_EQ(read.m_spanSet, c.spanSet);
+        EXPECT_EQ(read.m_speed, 1.5);
+        EXPECT_EQ(read.m_stepA, 1);
+        EXPECT_EQ(read.m_stepC, 0);
+    }
+    SetVersionClass(previousClass);
+}

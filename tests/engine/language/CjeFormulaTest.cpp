@@ -1,0 +1,287 @@
+// Formula objects bound to model variables: dependencies through chains of formulae, the
+// texts made from them, their output, and a formula column recalculated in a document.
+#include "FormulaFixture.h"
+
+#include "core/CxxGlobal.h"
+#include "tests/core/VectorArchive.h"
+
+#include <cmath>
+
+namespace {
+
+class CjeFormulaTest : public FormulaFixture {
+protected:
+    CjeFormulaTest() {
+        va = Variable(u"vee a", u"VA");
+        vb = Variable(u"vee b", u"VB");
+        vc = Variable(u"vee c", u"VC");
+    }
+    static void Reparse(CjeFormula* f, const char16_t* text) {
+        f->GetEvaluator()->SetText(text);
+        ASSERT_TRUE(f->GetEvaluator()->ParseText());
+    }
+    CjeChannelVariable* va = nullptr;
+    CjeChannelVariable* vb = nullptr;
+    CjeChannelVariable* vc = nullptr;
+};
+
+TEST_F(CjeFormulaTest, DependenciesFollowChainsAndEndOnCycles) {
+    CjeFormula* fa = FormulaFor(va, u"VB + #VB");
+    CjeEval& ea = *fa->GetEvaluator();
+    CjeSOBList list;
+    ea.CollectReferenced(list, 0, false);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetAt(0), vb);
+    EXPECT_EQ(list.GetAt(1), vb);
+
+    // C is found through B at depth 2, with the bits of both steps.
+    CjeFormula* fb = FormulaFor(vb, u"VC * 2");
+    int bits = 0;
+    EXPECT_EQ(ea.DependsOn(vc, 1, bits), 2);
+    EXPECT_EQ(bits, 1024 | 32);
+    bits = 0;
+    EXPECT_EQ(ea.DependsOn(vc, 0, bits), 0);
+
+    // B's formula uses A: the reference of A's formula to B closes a cycle.
+    Reparse(fb, u"VA + 1");
+    fa->MarkReferences();
+    EXPECT_TRUE(CjeEval::ExtraOf(ea.GetTokens()[0])->firstCycle);
+    // A cycle that never reaches the target ends.
+    bits = 0;
+    EXPECT_EQ(ea.DependsOn(vc, 1, bits), 0);
+    Reparse(fb, u"3");
+    fa->UnmarkReferences();
+    EXPECT_FALSE(CjeEval::ExtraOf(ea.GetTokens()[0])->firstCycle);
+}
+
+TEST_F(CjeFormulaTest, DroppedObjectsLeaveQuestionMarksAndMissingCounts) {
+    CjeFormula* f = FormulaFor(va, u"area(A,T)");
+    CjeEval& e = *f->GetEvaluator();
+    f->DropReference(a);
+    EXPECT_EQ(JoinedText(e), "area(?,T)");
+    EXPECT_EQ(e.m_missingChannels, 1);
+    EXPECT_EQ(e.m_missingIndependent, 0);
+    Reparse(f, u"area(A,T)");
+    f->DropReference(t);
+    EXPECT_EQ(JoinedText(e), "area(A,?)");
+    EXPECT_EQ(e.m_missingChannels, 1);
+    EXPECT_EQ(e.m_missingIndependent, 1);
+
+    // The sentence keeps the owner, the verb and one token without object.
+    Reparse(f, u"B * 2");
+    ASSERT_EQ(e.GetSentence().Count(), 3);
+    f->DropReference(b);
+    ASSERT_EQ(e.GetSentence().Count(), 3);
+    EXPECT_EQ(e.GetSentence().ObjectAt(0), va);
+    EXPECT_EQ(e.GetSentence().ObjectAt(2), nullptr);
+    e.RebuildSentence();
+    EXPECT_EQ(e.GetSentence().Count(), 3);
+    EXPECT_EQ(e.GetSentence().ObjectAt(2), nullptr);
+}
+
+TEST_F(CjeFormulaTest, DependsUponAndConditionTexts) {
+    CjeFormula* f = FormulaFor(va, u"B * 2");
+    CxxTString text;
+    EXPECT_EQ(Utf8Of(f->DependsUponText(text, nullptr, false)), "VA depends upon B.");
+    Reparse(f, u"B * A");
+    EXPECT_EQ(Utf8Of(f->DependsUponText(text, nullptr, false)), "VA depends upon B and A.");
+    Reparse(f, u"B * A + T");
+    EXPECT_EQ(Utf8Of(f->DependsUponText(text, nullptr, false)), "VA depends upon B, A and T.");
+
+    struct Case {
+        const char16_t* formula;
+        bool becomes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {u"A > 1", false, "A is greater than 1"},
+        {u"A > 1", true, "A becomes greater than 1"},
+        {u"A > 1 AND B <= 2", true,
+         "it becomes true that A is greater than 1 and B is less than or equal to 2"},
+        {u"A > 1 OR B <> 2", false, "A is greater than 1 or B is not equal to 2"},
+        {u"A", true, "A becomes true"},
+    };
+    for (const Case& c : cases) {
+        CjeEval eval = Parsed(c.formula);
+        CxxTString out;
+        EXPECT_EQ(Utf8Of(eval.GetConditionText(out, c.becomes)), c.text) << Utf8Of(CxxTString(c.formula));
+    }
+}
+
+TEST_F(CjeFormulaTest, TheOutputAndTheSystemsModes) {
+    CjeFormula* f = FormulaFor(va, u"A + B");
+    EXPECT_EQ(Utf8Of(f->GetOutputText(nullptr)), "VA");
+    EXPECT_TRUE(f->CheckValid());
+    a->m_inUse = false;
+    EXPECT_FALSE(f->CheckValid());
+    a->m_inUse = true;
+    EXPECT_TRUE(f->CheckValid());
+
+    doc.GetSys()->m_useNames = true;
+    f->SetDoc(&doc);
+    EXPECT_EQ(JoinedText(*f->GetEvaluator()), "alpha + beta");
+    doc.GetSys()->m_useNames = false;
+    f->SetDoc(&doc);
+    EXPECT_EQ(JoinedText(*f->GetEvaluator()), "A + B");
+    // The system part's switches reach every formula.
+    doc.GetSys()->SetEvalMode(true);
+    EXPECT_EQ(JoinedText(*f->GetEvaluator()), "alpha + beta");
+    doc.GetSys()->SetAngleMode(false);
+    EXPECT_FALSE(f->GetEvaluator()->IsRadians());
+    doc.GetSys()->SetEvalMode(false);
+    doc.GetSys()->SetAngleMode(true);
+    EXPECT_TRUE(f->GetEvaluator()->IsRadians());
+
+    // The variable computes from its formula.
+    a->SetLive(2.0);
+    b->SetLive(5.0);
+    EXPECT_TRUE(va->HasEvalTokens());
+    EXPECT_EQ(va->Evaluate(3), 7.0);
+
+    f->DropReference(va);
+    EXPECT_EQ(f->GetOutput(), nullptr);
+    EXPECT_EQ(f->GetEvaluator()->m_owner, nullptr);
+    EXPECT_EQ(Utf8Of(f->GetOutputText(nullptr)), "?");
+}
+
+bool g_acceptWizard = false;
+int g_wizardRuns = 0;
+bool Wizard(CjeVariableEditRequest&) {
+    ++g_wizardRuns;
+    return g_acceptWizard;
+}
+CjeChannelVariable* NoDialogExpected(CjeFormula*) {
+    ADD_FAILURE() << "the choose dialog ran";
+    return nullptr;
+}
+
+TEST_F(CjeFormulaTest, ChoosingAnOutput) {
+    // va, vb and vc are all free; bind two of them so that one stays free.
+    CjeFormula* fa = FormulaFor(va, u"1");
+    CjeFormula* fb = FormulaFor(vb, u"2");
+    (void)fa;
+    (void)fb;
+    const CjeVariableEditor previousEditor = CjeSetVariableEditor(&Wizard);
+    const CjeChooseOutputDialog previousDialog = CjeSetChooseOutputDialog(&NoDialogExpected);
+    g_acceptWizard = true;
+    g_wizardRuns = 0;
+    auto* one = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+    one->ChooseOutput();
+    EXPECT_EQ(one->GetOutput(), vc);
+    EXPECT_EQ(vc->GetDefinition(), one);
+    EXPECT_EQ(g_wizardRuns, 1);
+
+    // None free: a new variable is made, announced, and deleted when the wizard is cancelled.
+    g_acceptWizard = false;
+    Forget();
+    const int variables = doc.GetSys()->GetVariables().Count();
+    auto* none = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+    none->ChooseOutput();
+    EXPECT_TRUE(Sent(74));
+    EXPECT_TRUE(Sent(71));
+    EXPECT_EQ(none->GetOutput(), nullptr);
+    EXPECT_EQ(doc.GetSys()->GetVariables().Count(), variables);
+    CjeSetVariableEditor(previousEditor);
+    CjeSetChooseOutputDialog(previousDialog);
+}
+
+// Data columns whose current value follows the item being recalculated.
+class Column : public TestChannel {
+public:
+    void RecalculateItem(int item) override { SetLive(GetValue(item)); }
+};
+
+TEST_F(CjeFormulaTest, AFormulaColumnIsRecalculatedOverTheDocument) {
+    constexpr int kItems = 40;
+    auto* x = new Column;
+    auto* y = new Column;
+    x->SetKind(5);
+    y->SetKind(5);
+    x->SetSymbol(u"X");
+    y->SetSymbol(u"Y");
+    doc.GetSys()->AddSOB(x, false);
+    doc.GetSys()->AddSOB(y, false);
+    CjeFormula* f = FormulaFor(vc, u"(X + Y) / (X - Y) * 2 - sqrt(abs X)");
+    doc.GetSys()->RebuildEvalLists();
+    ASSERT_TRUE(doc.SetItemCount(kItems));
+    ASSERT_TRUE(doc.RecordItem(kItems - 1));
+    for (int i = 0; i < kItems; ++i) {
+        x->SetValue(i, i % 7 == 3 ? kCjeMissing : 0.37 * i - 4.0);
+        y->SetValue(i, i % 5 == 0 ? 0.37 * i - 4.0 : 1.5 - 0.11 * i);
+    }
+    doc.Recalculate(false);
+    for (int i = 0; i < kItems; ++i) {
+        const double xv = x->GetValue(i), yv = y->GetValue(i);
+        double expected;
+        if (CjeIsSentinel(xv) || CjeIsSentinel(yv))
+            expected = kCjeMissing;
+        else if (xv - yv == 0.0)
+            expected = kCjeFailed;
+        else
+            expected = (xv + yv) / (xv - yv) * 2 - std::sqrt(std::fabs(xv));
+        EXPECT_EQ(vc->GetValue(i), expected) << "item " << i;
+    }
+    (void)f;
+}
+
+template <class Archive>
+void Known(Archive& ar, CjeDoc* doc, CjeChannelVariable* output, TestChannel* channel) {
+    ArchiveRegisterObject(ar, doc);
+    ArchiveRegisterObject(ar, output);
+    ArchiveRegisterObject(ar, channel);
+}
+
+TEST_F(CjeFormulaTest, StoredFormulae) {
+    CjeFormula* f = FormulaFor(va, u"A + 1");
+    CjeEval& e = *f->GetEvaluator();
+
+    // The oldest layout: the owner comes from the stored output and the sentence is made again.
+    e.m_owner = nullptr;
+    e.GetSentence().clear();
+    VectorArchive out(true);
+    Known(out, &doc, va, a);
+    f->Serialize(out);
+    std::vector<unsigned char> v1 = out.bytes;
+    v1[0] = 1;
+    v1[1] = 0;
+    {
+        CjeDoc::ReadingScope reading(&doc);
+        CjeFormula back;
+        back.SetDoc(&doc);
+        VectorArchive in(v1);
+        Known(in, &doc, va, a);
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+        ASSERT_NE(back.GetEvaluator(), nullptr);
+        EXPECT_EQ(back.GetOutput(), va);
+        EXPECT_EQ(back.GetEvaluator()->m_owner, va);
+        EXPECT_EQ(back.GetEvaluator()->GetDoc(), &doc);
+        const CjeDesc& sentence = back.GetEvaluator()->GetSentence();
+        ASSERT_EQ(sentence.Count(), 3);
+        EXPECT_EQ(sentence.ObjectAt(0), va);
+        EXPECT_EQ(sentence.ObjectAt(2), a);
+        back.SetOutput(nullptr);
+    }
+
+    // An evaluator that something read before already holds would get a second owner.
+    VectorArchive shared(true);
+    Known(shared, &doc, va, a);
+    ArchiveWriteObjectPtr(shared, &e);
+    f->Serialize(shared);
+    CjeDoc::ReadingScope reading(&doc);
+    VectorArchive in(shared.bytes);
+    Known(in, &doc, va, a);
+    CjeEval* first = nullptr;
+    ArchiveReadObjectPtr(in, first);
+    std::unique_ptr<CjeEval> owned(first);
+    CjeFormula back;
+    try {
+        back.Serialize(in);
+        ADD_FAILURE() << "a shared evaluator was accepted";
+    } catch (const ArchiveRaised& raised) {
+        EXPECT_EQ(raised.code, CxxArchive::kErrorFormat);
+    }
+    EXPECT_EQ(back.GetEvaluator(), nullptr);
+}
+
+} // namespace
