@@ -150,7 +150,8 @@ TEST_F(CursorTest, RemovingTheLockedChannelClearsAndForgetsIt) {
     Cursor().SetMode(128, 2);
     Cursor().SelectChannel(true, chB);
     ASSERT_EQ(Cursor().lockedChannel, chB);
-    doc.UpdateAllViews(nullptr, 18, static_cast<CjeSOB*>(chB));
+    chB->Delete();
+    chB = nullptr;
     EXPECT_FALSE(Cursor().shown);
     EXPECT_EQ(Cursor().lockedChannel, nullptr);
     EXPECT_TRUE(Sent(48));
