@@ -363,6 +363,12 @@ void CjeChannel::GetDisplayedRange(double& minimum, double& maximum) {
     maximum = shown.max;
 }
 
+void CjeChannel::PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth) {
+    m_lines[0].Invalidate();
+    m_lines[1].Prepare(xChannel1, smooth);
+    m_lines[2].Prepare(xChannel2, smooth);
+}
+
 void CjeChannel::ResetScaleToAutomatic() {
     // Normal view first, so that the shown range follows the user range it is given.
     m_scale.ApplyRanges(false);

@@ -139,6 +139,9 @@ public:
     bool UsesMedia(CaaMedia* media) override;
     void DropMedia(CaaMedia* media) override;
     bool AcceptsKind(int kind) const override;
+    // The first line (the channel's own fit on its grid) is computed again when drawn; the
+    // join lines are prepared against the graph's two x channels.
+    void PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth) override;
     void ResetScaleToAutomatic() override;
     void SetScaleLimitsFromItems(CjeChannel* channelA, CjeChannel* channelB, int itemA, double valueA,
                                  int itemB, double valueB) override;

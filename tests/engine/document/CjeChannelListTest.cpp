@@ -413,3 +413,37 @@ TEST(CjeChannelList, JoinKindsAndTheReturnToAutomaticRanges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CjeChannelList, JoinLinesArePreparedAgainstTheirXChannels) {
+    CjeChannelReal x1;
+    CjeChannelReal x2;
+    CjeChannelReal y;
+    for (CjeChannelReal* c : {&x1, &x2, &y}) {
+        c->Truncate(4);
+        for (int i = 0; i < 4; ++i)
+            c->SetValue(i, c == &x2 ? 3.0 - i : i * i);
+        c->SetItemCount(4);
+        c->ResetOrder();
+    }
+    CjeChannelList list;
+    list.Append(&y);
+    y.GetLine(0).valid = true;
+    list.SetSmoothJoin();
+    list.PrepareJoinLines(&x1, &x2, true);
+    EXPECT_FALSE(y.GetLine(0).valid);
+    EXPECT_TRUE(y.GetLine(1).valid);
+    EXPECT_EQ(y.GetLine(1).preparedKind, 4);
+    EXPECT_TRUE(y.GetLine(2).valid);
+    // Without an x channel a smooth join has nothing to follow.
+    list.PrepareJoinLines(nullptr, &x2, true);
+    EXPECT_FALSE(y.GetLine(1).valid);
+    list.SetSimpleJoin();
+    list.PrepareJoinLines(nullptr, nullptr, false);
+    EXPECT_TRUE(y.GetLine(1).valid);
+    EXPECT_EQ(y.GetLine(2).preparedKind, 0);
+    list.RemoveAll();
+}
+
+} // namespace
