@@ -149,9 +149,8 @@ public:
     virtual int GetToolMode() const { return m_toolMode; }
     virtual int GetToolMode2() const { return m_toolMode2; }
     virtual void SetToolMode(int mode) { m_toolMode = mode; }
-    // Shows the cursors in a tool mode at an item (-1: the start of the data); 0 when
-    // refused.
-    virtual int SetMode(int mode, int /*item*/) {
+    // Shows a tool at an item (-1: where the tool starts by itself); 0 when refused.
+    virtual int SetMode(int mode, int) {
         m_toolMode = mode;
         return 1;
     }

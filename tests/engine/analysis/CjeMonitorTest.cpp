@@ -67,7 +67,7 @@ TEST_F(MonitorTest, MissingAnchorValueIsNoDataForThatChannelOnly) {
     Place(128, 2, 7);
     EXPECT_EQ(Text(chB), "no data");
     EXPECT_DOUBLE_EQ(Reading(chA), 50);
-    EXPECT_EQ(Text(chA), "50.00");
+    EXPECT_EQ(Text(chA), Number("50.00"));
 }
 
 TEST_F(MonitorTest, StepsTakeTheLastFullStepOnlyWhileLocked) {
@@ -97,7 +97,7 @@ TEST_F(MonitorTest, RatiosAreRawAndDifferenceWritesOnlyItsTarget) {
     Fill(chB, {1000, 2000, 4000, 1, 1, 1, 1, 1, 1, 1, 1});
     Place(32, 0, 2);
     EXPECT_DOUBLE_EQ(Reading(chB), 4);
-    EXPECT_EQ(Text(chB), "4.00");
+    EXPECT_EQ(Text(chB), Number("4.00"));
     EXPECT_FALSE(Monitor().IsScaledReading());
 
     Cursor().SetMode(2048, 3);
@@ -275,7 +275,7 @@ TEST_F(MonitorTest, CommonRanges) {
     const auto hundred = common(6, lobes(100), lobes(100));
     EXPECT_EQ(hundred, std::make_pair(-1.0, 1.0));
     const auto more = common(6, lobes(101), lobes(101));
-    EXPECT_NE(more, hundred);
+    EXPECT_EQ(more, std::make_pair(0.0, 1.0));
 }
 
 } // namespace

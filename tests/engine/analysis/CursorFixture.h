@@ -2,6 +2,7 @@
 // channels in volts, eleven items, pane 0 plotting A against time, and a status bar double.
 #pragma once
 
+#include "core/CxxNumberFormat.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/analysis/CjeMonitor.h"
@@ -89,6 +90,19 @@ protected:
         const auto first = text.find_first_not_of(' ');
         return first == std::string::npos ? std::string()
                                           : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    }
+    // A number as the texts write it: with the decimal character they use.
+    static std::string Number(std::string text) {
+        CxxTString half;
+        FormatNumberFixed(half, 3, 1.5, 1);
+        char separator = '.';
+        for (char16_t ch : half)
+            if (ch != u' ' && ch != 0 && (ch < u'0' || ch > u'9'))
+                separator = static_cast<char>(ch);
+        for (char& ch : text)
+            if (ch == '.')
+                ch = separator;
+        return text;
     }
     double Reading(CjeChannel* c) { return c->GetMonitorSlot().reading.value; }
 
