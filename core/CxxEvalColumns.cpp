@@ -1,0 +1,475 @@
+#include "core/CxxEvalColumns.h"
+
+#include <cfloat>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Instructions beyond the token kinds: a power whose exponent is the constant 2, and the
+// check of an operand column for missing values.
+constexpr std::int32_t kOpSquarePower = kEvalLastBase + 1;
+constexpr std::int32_t kOpCheckMissing = kEvalLastBase + 2;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = 1.5707963267948966;
+
+// These mirror CxxEval::Evaluate operation for operation: a column must hold exactly what
+// the item-by-item walk computes, down to the last bit and the error code.
+inline bool Radians(double& angle, bool radians, bool tangent) {
+    if (!radians) {
+        if (tangent && std::fabs(std::fmod(std::fabs(angle) - 90.0, 180.0)) < DBL_MIN)
+            return false;
+        angle = angle / 180.0 * kPi;
+    }
+    if (std::fabs(angle) >= 263.0)
+        angle = std::fmod(angle, kTwoPi);
+    if (tangent && std::fabs(std::fmod(std::fabs(angle) - kHalfPi, kPi)) < DBL_MIN)
+        return false;
+    return true;
+}
+
+inline double Signed(double magnitude, double a, double b) {
+    return std::signbit(a) != std::signbit(b) ? -magnitude : magnitude;
+}
+
+// A row keeps the first error it meets; what later instructions compute for it is never
+// read.
+inline void Fail(std::int32_t& error, bool failed, std::int32_t code) {
+    error = (error == 0 && failed) ? code : error;
+}
+
+bool UsesSecondOperand(std::int32_t kind) {
+    return (kind >= kEvalAdd && kind <= kEvalPower) || EvalIsComparison(kind) || kind == kEvalAnd ||
+           kind == kEvalOr || kind == kEvalMod;
+}
+
+// One instruction over n rows.
+void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::int32_t* e, std::size_t n,
+            bool radians) {
+    switch (op) {
+    case kEvalAdd:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i], r = b[i];
+            const bool over = r >= 0 && l > DBL_MAX - r;
+            const bool under = r < 0 && l < -DBL_MAX - r;
+            Fail(e[i], over, kEvalErrorOverflow);
+            Fail(e[i], under, kEvalErrorUnderflow);
+            d[i] = l + r;
+        }
+        break;
+    case kEvalSubtract:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i], r = b[i];
+            const bool under = r >= 0 && l < r - DBL_MAX;
+            const bool over = r < 0 && l > r + DBL_MAX;
+            Fail(e[i], under, kEvalErrorUnderflow);
+            Fail(e[i], over, kEvalErrorOverflow);
+            d[i] = l - r;
+        }
+        break;
+    case kEvalSquare:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i];
+            Fail(e[i], std::fabs(l) > 1 && std::fabs(l) > DBL_MAX / std::fabs(l), kEvalErrorOverflow);
+            d[i] = l * l;
+        }
+        break;
+    case kEvalMultiply:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i], r = b[i];
+            Fail(e[i], std::fabs(r) > 1 && std::fabs(l) > DBL_MAX / std::fabs(r), kEvalErrorOverflow);
+            d[i] = l * r;
+        }
+        break;
+    case kEvalDivide:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i], r = b[i];
+            Fail(e[i], r == 0, kEvalErrorDomain);
+            Fail(e[i], std::fabs(r) < 1 && std::fabs(r) * DBL_MAX < std::fabs(l), kEvalErrorOverflow);
+            d[i] = l / r;
+        }
+        break;
+    case kOpSquarePower:
+        // The general power below with r == 2: only an overflow can fail.
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = a[i] * a[i];
+            Fail(e[i], v == HUGE_VAL || v == -HUGE_VAL, kEvalErrorOverflow);
+            d[i] = v;
+        }
+        break;
+    case kEvalPower:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i], r = b[i];
+            double v;
+            if (l == 0 && r < 0) {
+                Fail(e[i], true, kEvalErrorDomain);
+                v = HUGE_VAL;
+            } else if (l == 0 && r == 0) {
+                Fail(e[i], true, kEvalErrorDomain);
+                v = 1.0;
+            } else if (r == 0) {
+                v = 1.0;
+            } else if (l < 0 && std::floor(r) != r) {
+                Fail(e[i], true, kEvalErrorDomain);
+                v = 0.0;
+            } else {
+                v = r == 2.0 ? l * l : std::pow(l, r);
+                if (v == HUGE_VAL || v == -HUGE_VAL) {
+                    Fail(e[i], true, kEvalErrorOverflow);
+                    v = HUGE_VAL;
+                }
+            }
+            d[i] = v;
+        }
+        break;
+    case kEvalUnaryPlus:
+        if (d != a)
+            std::memcpy(d, a, n * sizeof(double));
+        break;
+    case kEvalNegate:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = -a[i];
+        break;
+    case kEvalSqrt:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i];
+            Fail(e[i], l < 0, kEvalErrorDomain);
+            d[i] = l < 0 ? 0.0 : std::sqrt(l);
+        }
+        break;
+    case kEvalSin:
+        for (std::size_t i = 0; i < n; ++i) {
+            double l = a[i];
+            Radians(l, radians, false);
+            d[i] = std::sin(l);
+        }
+        break;
+    case kEvalCos:
+        for (std::size_t i = 0; i < n; ++i) {
+            double l = a[i];
+            Radians(l, radians, false);
+            d[i] = std::cos(l);
+        }
+        break;
+    case kEvalTan:
+        for (std::size_t i = 0; i < n; ++i) {
+            double l = a[i];
+            if (Radians(l, radians, true)) {
+                d[i] = std::tan(l);
+            } else {
+                Fail(e[i], true, kEvalErrorDomain);
+                d[i] = HUGE_VAL;
+            }
+        }
+        break;
+    case kEvalExp:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = std::exp(a[i]);
+            Fail(e[i], v == 0, kEvalErrorUnderflow);
+            Fail(e[i], v >= HUGE_VAL, kEvalErrorOverflow);
+            d[i] = v;
+        }
+        break;
+    case kEvalLog:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i];
+            Fail(e[i], l <= 0, kEvalErrorDomain);
+            d[i] = l <= 0 ? 0.0 : std::log(l); // a NaN takes the logarithm, as in the walk
+        }
+        break;
+    case kEvalGreater:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] > b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalLess:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] < b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalGreaterEqual:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] >= b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalLessEqual:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] <= b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalEqual:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] == b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalNotEqual:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] != b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalAnd:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = (a[i] != 0 && b[i] != 0) ? 1.0 : 0.0;
+        break;
+    case kEvalOr:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = (a[i] != 0 || b[i] != 0) ? 1.0 : 0.0;
+        break;
+    case kEvalMod:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i], r = b[i];
+            Fail(e[i], r == 0, kEvalErrorDomain);
+            d[i] = r == 0 ? 0.0 : std::fmod(l, r);
+        }
+        break;
+    case kEvalAbs:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = std::fabs(a[i]);
+        break;
+    case kEvalAsin:
+    case kEvalAcos:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i];
+            if (l < -1 || l > 1) {
+                Fail(e[i], true, kEvalErrorDomain);
+                d[i] = 0.0;
+            } else {
+                double v = op == kEvalAsin ? std::asin(l) : std::acos(l);
+                if (!radians)
+                    v = v / kPi * 180.0;
+                d[i] = v;
+            }
+        }
+        break;
+    case kEvalAtan:
+        for (std::size_t i = 0; i < n; ++i) {
+            double v = std::atan(a[i]);
+            if (!radians)
+                v = v / kPi * 180.0;
+            d[i] = v;
+        }
+        break;
+    case kEvalInt:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = std::floor(a[i]);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool CxxEvalColumns::AddConstant(double value, Operand& operand) {
+    operand.source = Source::Constant;
+    operand.index = static_cast<std::int32_t>(m_constants.size());
+    m_constants.push_back(value);
+    return true;
+}
+
+bool CxxEvalColumns::Compile(const CxxEval& eval, const ColumnOf& columnOf) {
+    m_compiled = false;
+    m_radians = eval.IsRadians();
+    m_columnCount = 0;
+    m_registerCount = 0;
+    m_code.clear();
+    m_constants.clear();
+    m_block.clear();
+    m_root = Operand{};
+
+    const CxxEvalTokenV& tokens = eval.GetTokens();
+    const CxxEvalPostfixV& postfix = eval.GetPostfix();
+    const std::size_t count = tokens.size();
+    if (postfix.empty())
+        return false;
+
+    // What each token last computed, as the walk reaches it; instructions first write
+    // virtual registers (their own index), numbered for real once the code is final.
+    std::vector<Operand> computed(count);
+    std::vector<bool> known(count, false);
+    std::vector<Instruction> code;
+    auto operandOf = [&](std::int32_t index, Operand& operand) {
+        if (index < 0)
+            return AddConstant(HUGE_VAL, operand); // what the walk reads for "no operand"
+        if (static_cast<std::size_t>(index) >= count)
+            return false;
+        const CxxEvalToken& t = tokens[static_cast<std::size_t>(index)];
+        if (known[static_cast<std::size_t>(index)]) {
+            operand = computed[static_cast<std::size_t>(index)];
+            return true;
+        }
+        // A number holds its value whether or not the walk passed it.
+        if (t.kind == kEvalNumber)
+            return AddConstant(t.value, operand);
+        return false;
+    };
+
+    for (const std::int32_t entry : postfix) {
+        if (entry < 0 || static_cast<std::size_t>(entry) >= count)
+            return false;
+        const std::size_t at = static_cast<std::size_t>(entry);
+        const CxxEvalToken& t = tokens[at];
+        const std::int32_t kind = t.kind;
+        if (kind == kEvalNumber) {
+            AddConstant(t.value, computed[at]);
+            known[at] = true;
+            continue;
+        }
+        if (kind >= kEvalFirstDerived) {
+            const int column = columnOf ? columnOf(t) : -1;
+            if (column < 0)
+                return false;
+            m_columnCount = std::max(m_columnCount, column + 1);
+            Instruction check;
+            check.op = kOpCheckMissing;
+            check.a = {Source::Column, column};
+            check.target = -1;
+            code.push_back(check);
+            computed[at] = {Source::Column, column};
+            known[at] = true;
+            continue;
+        }
+        if (kind < 0 || kind > kEvalLastBase || kind == kEvalOpenBracket || kind == kEvalCloseBracket ||
+            kind == kEvalNone || kind == kEvalRand)
+            return false;
+
+        Instruction ins;
+        ins.op = kind;
+        if (!operandOf(t.first, ins.a))
+            return false;
+        if (UsesSecondOperand(kind)) {
+            if (!operandOf(t.second, ins.b))
+                return false;
+        } else if (t.second >= 0 && static_cast<std::size_t>(t.second) >= count) {
+            return false; // the walk fails on it even though the operation ignores it
+        }
+        if (kind == kEvalPower && ins.b.source == Source::Constant &&
+            m_constants[static_cast<std::size_t>(ins.b.index)] == 2.0)
+            ins.op = kOpSquarePower;
+
+        // Constant parts are computed now, unless they fail: a failure must stay in its
+        // place in the order, where an earlier operand's error may still come first.
+        if (ins.a.source == Source::Constant &&
+            (!UsesSecondOperand(kind) || ins.b.source == Source::Constant)) {
+            const double l = m_constants[static_cast<std::size_t>(ins.a.index)];
+            const double r =
+                UsesSecondOperand(kind) ? m_constants[static_cast<std::size_t>(ins.b.index)] : HUGE_VAL;
+            double v = 0;
+            std::int32_t error = 0;
+            Kernel(ins.op, &l, &r, &v, &error, 1, m_radians);
+            if (error == 0) {
+                AddConstant(v, computed[at]);
+                known[at] = true;
+                continue;
+            }
+        }
+        ins.target = static_cast<std::int32_t>(code.size());
+        computed[at] = {Source::Register, ins.target};
+        known[at] = true;
+        code.push_back(ins);
+    }
+    {
+        const std::int32_t root = postfix.back();
+        m_root = computed[static_cast<std::size_t>(root)];
+    }
+
+    // Real registers: one is free again after the last instruction that reads it, so a
+    // long formula needs only as many blocks as it holds values at once.
+    std::vector<std::size_t> lastUse(code.size(), 0);
+    auto markUse = [&](const Operand& o, std::size_t at) {
+        if (o.source == Source::Register)
+            lastUse[static_cast<std::size_t>(o.index)] = at;
+    };
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        markUse(code[i].a, i);
+        if (UsesSecondOperand(code[i].op) || code[i].op == kOpSquarePower)
+            markUse(code[i].b, i);
+    }
+    if (m_root.source == Source::Register)
+        lastUse[static_cast<std::size_t>(m_root.index)] = code.size();
+    std::vector<std::int32_t> physical(code.size(), -1);
+    std::vector<std::int32_t> free;
+    auto rename = [&](Operand& o) {
+        if (o.source == Source::Register)
+            o.index = physical[static_cast<std::size_t>(o.index)];
+    };
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        Instruction& ins = code[i];
+        const std::int32_t virtualTarget = ins.target;
+        const Operand a = ins.a, b = ins.b;
+        rename(ins.a);
+        rename(ins.b);
+        // Operands read for the last time here give their register to the result: each
+        // row is read before it is written.
+        const bool bRead = UsesSecondOperand(ins.op) || ins.op == kOpSquarePower;
+        if (a.source == Source::Register && lastUse[static_cast<std::size_t>(a.index)] == i)
+            free.push_back(physical[static_cast<std::size_t>(a.index)]);
+        if (bRead && b.source == Source::Register && lastUse[static_cast<std::size_t>(b.index)] == i &&
+            !(a.source == Source::Register && a.index == b.index))
+            free.push_back(physical[static_cast<std::size_t>(b.index)]);
+        if (virtualTarget < 0)
+            continue;
+        std::int32_t reg;
+        if (!free.empty()) {
+            reg = free.back();
+            free.pop_back();
+        } else {
+            reg = m_registerCount++;
+        }
+        physical[static_cast<std::size_t>(virtualTarget)] = reg;
+        ins.target = reg;
+    }
+    rename(m_root);
+    m_code = std::move(code);
+    m_compiled = true;
+    return true;
+}
+
+const double* CxxEvalColumns::Resolve(const Operand& operand, const double* const* columns,
+                                      std::size_t base) const {
+    switch (operand.source) {
+    case Source::Register:
+        return m_block.data() + static_cast<std::size_t>(operand.index) * kBlockRows;
+    case Source::Constant:
+        return m_block.data() +
+               (static_cast<std::size_t>(m_registerCount) + static_cast<std::size_t>(operand.index)) *
+                   kBlockRows;
+    case Source::Column:
+    default:
+        return columns[operand.index] + base;
+    }
+}
+
+void CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors) {
+    if (!m_compiled || rows == 0)
+        return;
+    const std::size_t blocks = static_cast<std::size_t>(m_registerCount) + m_constants.size();
+    if (m_block.size() != blocks * kBlockRows) {
+        m_block.assign(blocks * kBlockRows, 0.0);
+        for (std::size_t k = 0; k < m_constants.size(); ++k) {
+            double* c = m_block.data() + (static_cast<std::size_t>(m_registerCount) + k) * kBlockRows;
+            for (std::size_t i = 0; i < kBlockRows; ++i)
+                c[i] = m_constants[k];
+        }
+    }
+    const double* missing = m_missing.data();
+    const std::size_t missingCount = m_missing.size();
+    for (std::size_t base = 0; base < rows; base += kBlockRows) {
+        const std::size_t n = std::min(kBlockRows, rows - base);
+        std::int32_t* e = errors + base;
+        std::fill(e, e + n, kEvalOk);
+        for (const Instruction& ins : m_code) {
+            const double* a = Resolve(ins.a, columns, base);
+            if (ins.op == kOpCheckMissing) {
+                for (std::size_t k = 0; k < missingCount; ++k) {
+                    const double m = missing[k];
+                    for (std::size_t i = 0; i < n; ++i)
+                        Fail(e[i], a[i] == m, kEvalErrorOperand);
+                }
+                continue;
+            }
+            const double* b = Resolve(ins.b, columns, base);
+            double* d = m_block.data() + static_cast<std::size_t>(ins.target) * kBlockRows;
+            Kernel(ins.op, a, b, d, e, n, m_radians);
+        }
+        const double* root = Resolve(m_root, columns, base);
+        std::memcpy(out + base, root, n * sizeof(double));
+    }
+}
