@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -41,64 +42,75 @@ inline void Fail(std::int32_t& error, bool failed, std::int32_t code) {
     error = (error == 0 && failed) ? code : error;
 }
 
+// Errors are rare: one pass finds whether any row of the block fails the test, and only
+// then does a second pass give those rows their error. The test runs before the result is
+// written, since the result may take the operand's register.
+template <typename Count, typename Test>
+inline void Guard(Count n, std::int32_t* e, std::int32_t code, Test test) {
+    // Tests combine their comparisons with "&" rather than "&&": no branch in the loop.
+    unsigned any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned>(test(i));
+    if (!any)
+        return;
+    for (std::size_t i = 0; i < n; ++i)
+        Fail(e[i], test(i), code);
+}
+
 bool UsesSecondOperand(std::int32_t kind) {
     return (kind >= kEvalAdd && kind <= kEvalPower) || EvalIsComparison(kind) || kind == kEvalAnd ||
            kind == kEvalOr || kind == kEvalMod;
 }
 
-// One instruction over n rows.
-void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::int32_t* e, std::size_t n,
+// One instruction over n rows. A whole block passes its row count as a constant, which
+// lets the compiler vectorise the loops without a remainder.
+template <typename Count>
+void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::int32_t* e, Count n,
             bool radians) {
     switch (op) {
     case kEvalAdd:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = a[i], r = b[i];
-            const bool over = r >= 0 && l > DBL_MAX - r;
-            const bool under = r < 0 && l < -DBL_MAX - r;
-            Fail(e[i], over, kEvalErrorOverflow);
-            Fail(e[i], under, kEvalErrorUnderflow);
-            d[i] = l + r;
-        }
+        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) { return (b[i] >= 0) & (a[i] > DBL_MAX - b[i]); });
+        Guard(n, e, kEvalErrorUnderflow,
+              [&](std::size_t i) { return (b[i] < 0) & (a[i] < -DBL_MAX - b[i]); });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] + b[i];
         break;
     case kEvalSubtract:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = a[i], r = b[i];
-            const bool under = r >= 0 && l < r - DBL_MAX;
-            const bool over = r < 0 && l > r + DBL_MAX;
-            Fail(e[i], under, kEvalErrorUnderflow);
-            Fail(e[i], over, kEvalErrorOverflow);
-            d[i] = l - r;
-        }
+        Guard(n, e, kEvalErrorUnderflow,
+              [&](std::size_t i) { return (b[i] >= 0) & (a[i] < b[i] - DBL_MAX); });
+        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) { return (b[i] < 0) & (a[i] > b[i] + DBL_MAX); });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] - b[i];
         break;
     case kEvalSquare:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = a[i];
-            Fail(e[i], std::fabs(l) > 1 && std::fabs(l) > DBL_MAX / std::fabs(l), kEvalErrorOverflow);
-            d[i] = l * l;
-        }
+        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
+            return (std::fabs(a[i]) > 1) & (std::fabs(a[i]) > DBL_MAX / std::fabs(a[i]));
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] * a[i];
         break;
     case kEvalMultiply:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = a[i], r = b[i];
-            Fail(e[i], std::fabs(r) > 1 && std::fabs(l) > DBL_MAX / std::fabs(r), kEvalErrorOverflow);
-            d[i] = l * r;
-        }
+        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
+            return (std::fabs(b[i]) > 1) & (std::fabs(a[i]) > DBL_MAX / std::fabs(b[i]));
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] * b[i];
         break;
     case kEvalDivide:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = a[i], r = b[i];
-            Fail(e[i], r == 0, kEvalErrorDomain);
-            Fail(e[i], std::fabs(r) < 1 && std::fabs(r) * DBL_MAX < std::fabs(l), kEvalErrorOverflow);
-            d[i] = l / r;
-        }
+        // A zero divisor also passes the overflow test; its error comes first, as in the walk.
+        Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return b[i] == 0; });
+        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
+            return (std::fabs(b[i]) < 1) & (std::fabs(b[i]) * DBL_MAX < std::fabs(a[i]));
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] / b[i];
         break;
     case kOpSquarePower:
         // The general power below with r == 2: only an overflow can fail.
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = a[i] * a[i];
-            Fail(e[i], v == HUGE_VAL || v == -HUGE_VAL, kEvalErrorOverflow);
-            d[i] = v;
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] * a[i];
+        Guard(n, e, kEvalErrorOverflow,
+              [&](std::size_t i) { return (d[i] == HUGE_VAL) | (d[i] == -HUGE_VAL); });
         break;
     case kEvalPower:
         for (std::size_t i = 0; i < n; ++i) {
@@ -134,11 +146,9 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
             d[i] = -a[i];
         break;
     case kEvalSqrt:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = a[i];
-            Fail(e[i], l < 0, kEvalErrorDomain);
-            d[i] = l < 0 ? 0.0 : std::sqrt(l);
-        }
+        Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return a[i] < 0; });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] < 0 ? 0.0 : std::sqrt(a[i]);
         break;
     case kEvalSin:
         for (std::size_t i = 0; i < n; ++i) {
@@ -166,19 +176,15 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
         }
         break;
     case kEvalExp:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = std::exp(a[i]);
-            Fail(e[i], v == 0, kEvalErrorUnderflow);
-            Fail(e[i], v >= HUGE_VAL, kEvalErrorOverflow);
-            d[i] = v;
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = std::exp(a[i]);
+        Guard(n, e, kEvalErrorUnderflow, [&](std::size_t i) { return d[i] == 0; });
+        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) { return d[i] >= HUGE_VAL; });
         break;
     case kEvalLog:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = a[i];
-            Fail(e[i], l <= 0, kEvalErrorDomain);
-            d[i] = l <= 0 ? 0.0 : std::log(l); // a NaN takes the logarithm, as in the walk
-        }
+        Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return a[i] <= 0; });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] <= 0 ? 0.0 : std::log(a[i]); // a NaN takes the logarithm, as in the walk
         break;
     case kEvalGreater:
         for (std::size_t i = 0; i < n; ++i)
@@ -206,18 +212,16 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
         break;
     case kEvalAnd:
         for (std::size_t i = 0; i < n; ++i)
-            d[i] = (a[i] != 0 && b[i] != 0) ? 1.0 : 0.0;
+            d[i] = ((a[i] != 0) & (b[i] != 0)) ? 1.0 : 0.0;
         break;
     case kEvalOr:
         for (std::size_t i = 0; i < n; ++i)
-            d[i] = (a[i] != 0 || b[i] != 0) ? 1.0 : 0.0;
+            d[i] = ((a[i] != 0) | (b[i] != 0)) ? 1.0 : 0.0;
         break;
     case kEvalMod:
-        for (std::size_t i = 0; i < n; ++i) {
-            const double l = a[i], r = b[i];
-            Fail(e[i], r == 0, kEvalErrorDomain);
-            d[i] = r == 0 ? 0.0 : std::fmod(l, r);
-        }
+        Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return b[i] == 0; });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = b[i] == 0 ? 0.0 : std::fmod(a[i], b[i]);
         break;
     case kEvalAbs:
         for (std::size_t i = 0; i < n; ++i)
@@ -353,7 +357,7 @@ bool CxxEvalColumns::Compile(const CxxEval& eval, const ColumnOf& columnOf) {
                 UsesSecondOperand(kind) ? m_constants[static_cast<std::size_t>(ins.b.index)] : HUGE_VAL;
             double v = 0;
             std::int32_t error = 0;
-            Kernel(ins.op, &l, &r, &v, &error, 1, m_radians);
+            Kernel(ins.op, &l, &r, &v, &error, std::size_t{1}, m_radians);
             if (error == 0) {
                 AddConstant(v, computed[at]);
                 known[at] = true;
@@ -437,9 +441,11 @@ const double* CxxEvalColumns::Resolve(const Operand& operand, const double* cons
     }
 }
 
-void CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors) {
-    if (!m_compiled || rows == 0)
-        return;
+using FullBlock = std::integral_constant<std::size_t, CxxEvalColumns::kBlockRows>;
+
+bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors) {
+    if (!m_compiled)
+        return false;
     const std::size_t blocks = static_cast<std::size_t>(m_registerCount) + m_constants.size();
     if (m_block.size() != blocks * kBlockRows) {
         m_block.assign(blocks * kBlockRows, 0.0);
@@ -449,8 +455,14 @@ void CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
                 c[i] = m_constants[k];
         }
     }
+    // The instruction that computes the result writes straight into the caller's column.
+    const Instruction* last = nullptr;
+    if (!m_code.empty() && m_root.source == Source::Register && m_code.back().op != kOpCheckMissing &&
+        m_code.back().target == m_root.index)
+        last = &m_code.back();
     const double* missing = m_missing.data();
     const std::size_t missingCount = m_missing.size();
+    std::int32_t failed = 0;
     for (std::size_t base = 0; base < rows; base += kBlockRows) {
         const std::size_t n = std::min(kBlockRows, rows - base);
         std::int32_t* e = errors + base;
@@ -460,16 +472,25 @@ void CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
             if (ins.op == kOpCheckMissing) {
                 for (std::size_t k = 0; k < missingCount; ++k) {
                     const double m = missing[k];
-                    for (std::size_t i = 0; i < n; ++i)
-                        Fail(e[i], a[i] == m, kEvalErrorOperand);
+                    if (n == kBlockRows)
+                        Guard(FullBlock{}, e, kEvalErrorOperand, [&](std::size_t i) { return a[i] == m; });
+                    else
+                        Guard(n, e, kEvalErrorOperand, [&](std::size_t i) { return a[i] == m; });
                 }
                 continue;
             }
             const double* b = Resolve(ins.b, columns, base);
-            double* d = m_block.data() + static_cast<std::size_t>(ins.target) * kBlockRows;
-            Kernel(ins.op, a, b, d, e, n, m_radians);
+            double* d = &ins == last ? out + base
+                                     : m_block.data() + static_cast<std::size_t>(ins.target) * kBlockRows;
+            if (n == kBlockRows)
+                Kernel(ins.op, a, b, d, e, FullBlock{}, m_radians);
+            else
+                Kernel(ins.op, a, b, d, e, n, m_radians);
         }
-        const double* root = Resolve(m_root, columns, base);
-        std::memcpy(out + base, root, n * sizeof(double));
+        if (!last)
+            std::memcpy(out + base, Resolve(m_root, columns, base), n * sizeof(double));
+        for (std::size_t i = 0; i < n; ++i)
+            failed |= e[i];
     }
+    return failed == 0;
 }

@@ -39,8 +39,8 @@ public:
     // Computes rows 0 to rows - 1, reading operand column k at columns[k][row]. Each row's
     // value goes to out and its first error (kEvalOk when none) to errors; the value of a
     // failed row is unspecified. Nothing is allocated after the first call with a block's
-    // worth of rows, so callers may run a long column in slices.
-    void Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors);
+    // worth of rows, so callers may run a long column in slices. True when no row failed.
+    bool Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors);
 
     // The number of instructions left after folding (for tests of the folding).
     std::size_t GetInstructionCount() const { return m_code.size(); }
