@@ -48,13 +48,29 @@ inline void Fail(std::int32_t& error, bool failed, std::int32_t code) {
 template <typename Count, typename Test>
 inline void Guard(Count n, std::int32_t* e, std::int32_t code, Test test) {
     // Tests combine their comparisons with "&" rather than "&&": no branch in the loop.
-    unsigned any = 0;
+    // Counted in a double: the one form of this reduction GCC vectorises for SSE2.
+    double any = 0;
     for (std::size_t i = 0; i < n; ++i)
-        any |= static_cast<unsigned>(test(i));
-    if (!any)
+        any += test(i) ? 1.0 : 0.0;
+    if (any == 0)
         return;
     for (std::size_t i = 0; i < n; ++i)
         Fail(e[i], test(i), code);
+}
+
+// Two tests in one pass; where both hold, the first one's error is the row's.
+template <typename Count, typename First, typename Second>
+inline void Guard(Count n, std::int32_t* e, std::int32_t firstCode, First first, std::int32_t secondCode,
+                  Second second) {
+    double any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any += (first(i) | second(i)) ? 1.0 : 0.0;
+    if (any == 0)
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        Fail(e[i], first(i), firstCode);
+        Fail(e[i], second(i), secondCode);
+    }
 }
 
 bool UsesSecondOperand(std::int32_t kind) {
@@ -69,16 +85,16 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
             bool radians) {
     switch (op) {
     case kEvalAdd:
-        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) { return (b[i] >= 0) & (a[i] > DBL_MAX - b[i]); });
-        Guard(n, e, kEvalErrorUnderflow,
-              [&](std::size_t i) { return (b[i] < 0) & (a[i] < -DBL_MAX - b[i]); });
+        Guard(
+            n, e, kEvalErrorOverflow, [&](std::size_t i) { return (b[i] >= 0) & (a[i] > DBL_MAX - b[i]); },
+            kEvalErrorUnderflow, [&](std::size_t i) { return (b[i] < 0) & (a[i] < -DBL_MAX - b[i]); });
         for (std::size_t i = 0; i < n; ++i)
             d[i] = a[i] + b[i];
         break;
     case kEvalSubtract:
-        Guard(n, e, kEvalErrorUnderflow,
-              [&](std::size_t i) { return (b[i] >= 0) & (a[i] < b[i] - DBL_MAX); });
-        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) { return (b[i] < 0) & (a[i] > b[i] + DBL_MAX); });
+        Guard(
+            n, e, kEvalErrorUnderflow, [&](std::size_t i) { return (b[i] >= 0) & (a[i] < b[i] - DBL_MAX); },
+            kEvalErrorOverflow, [&](std::size_t i) { return (b[i] < 0) & (a[i] > b[i] + DBL_MAX); });
         for (std::size_t i = 0; i < n; ++i)
             d[i] = a[i] - b[i];
         break;
@@ -98,10 +114,11 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
         break;
     case kEvalDivide:
         // A zero divisor also passes the overflow test; its error comes first, as in the walk.
-        Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return b[i] == 0; });
-        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
-            return (std::fabs(b[i]) < 1) & (std::fabs(b[i]) * DBL_MAX < std::fabs(a[i]));
-        });
+        Guard(
+            n, e, kEvalErrorDomain, [&](std::size_t i) { return b[i] == 0; }, kEvalErrorOverflow,
+            [&](std::size_t i) {
+                return (std::fabs(b[i]) < 1) & (std::fabs(b[i]) * DBL_MAX < std::fabs(a[i]));
+            });
         for (std::size_t i = 0; i < n; ++i)
             d[i] = a[i] / b[i];
         break;
@@ -151,17 +168,21 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
             d[i] = a[i] < 0 ? 0.0 : std::sqrt(a[i]);
         break;
     case kEvalSin:
-        for (std::size_t i = 0; i < n; ++i) {
-            double l = a[i];
-            Radians(l, radians, false);
-            d[i] = std::sin(l);
-        }
-        break;
     case kEvalCos:
-        for (std::size_t i = 0; i < n; ++i) {
-            double l = a[i];
-            Radians(l, radians, false);
-            d[i] = std::cos(l);
+        // Radians are the common unit; their loop keeps only the reduction of large angles.
+        if (radians) {
+            for (std::size_t i = 0; i < n; ++i) {
+                double l = a[i];
+                if (std::fabs(l) >= 263.0)
+                    l = std::fmod(l, kTwoPi);
+                d[i] = op == kEvalSin ? std::sin(l) : std::cos(l);
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                double l = a[i];
+                Radians(l, false, false);
+                d[i] = op == kEvalSin ? std::sin(l) : std::cos(l);
+            }
         }
         break;
     case kEvalTan:
@@ -178,8 +199,9 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
     case kEvalExp:
         for (std::size_t i = 0; i < n; ++i)
             d[i] = std::exp(a[i]);
-        Guard(n, e, kEvalErrorUnderflow, [&](std::size_t i) { return d[i] == 0; });
-        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) { return d[i] >= HUGE_VAL; });
+        Guard(
+            n, e, kEvalErrorUnderflow, [&](std::size_t i) { return d[i] == 0; }, kEvalErrorOverflow,
+            [&](std::size_t i) { return d[i] >= HUGE_VAL; });
         break;
     case kEvalLog:
         Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return a[i] <= 0; });
@@ -443,6 +465,24 @@ const double* CxxEvalColumns::Resolve(const Operand& operand, const double* cons
 
 using FullBlock = std::integral_constant<std::size_t, CxxEvalColumns::kBlockRows>;
 
+namespace {
+
+// The engine marks missing and failed values, two markers: one pass looks for both.
+template <typename Count>
+void CheckMissing(Count n, const double* a, std::int32_t* e, const double* missing, std::size_t count) {
+    std::size_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        const double m0 = missing[k], m1 = missing[k + 1];
+        Guard(n, e, kEvalErrorOperand, [&](std::size_t i) { return (a[i] == m0) | (a[i] == m1); });
+    }
+    if (k < count) {
+        const double m = missing[k];
+        Guard(n, e, kEvalErrorOperand, [&](std::size_t i) { return a[i] == m; });
+    }
+}
+
+} // namespace
+
 bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors) {
     if (!m_compiled)
         return false;
@@ -470,13 +510,10 @@ bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
         for (const Instruction& ins : m_code) {
             const double* a = Resolve(ins.a, columns, base);
             if (ins.op == kOpCheckMissing) {
-                for (std::size_t k = 0; k < missingCount; ++k) {
-                    const double m = missing[k];
-                    if (n == kBlockRows)
-                        Guard(FullBlock{}, e, kEvalErrorOperand, [&](std::size_t i) { return a[i] == m; });
-                    else
-                        Guard(n, e, kEvalErrorOperand, [&](std::size_t i) { return a[i] == m; });
-                }
+                if (n == kBlockRows)
+                    CheckMissing(FullBlock{}, a, e, missing, missingCount);
+                else
+                    CheckMissing(n, a, e, missing, missingCount);
                 continue;
             }
             const double* b = Resolve(ins.b, columns, base);
