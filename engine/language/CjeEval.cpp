@@ -13,7 +13,6 @@
 #include "engine/document/CjeSysNamer.h"
 #include "resources/resource.h"
 
-#include <cfloat>
 #include <new>
 #include <stdexcept>
 
@@ -115,11 +114,7 @@ bool CjeEval::LoadKeywords() {
     return true;
 }
 
-void CjeEval::ForgetKeywords() {
-    g_wordsLoaded = false;
-}
-
-// --- copying the core's parse --------------------------------------------------------------
+// --- text parse --------------------------------------------------------------
 
 bool CjeEval::ParseText() {
     // The core's table is rebuilt after a language library was loaded; our words must
@@ -316,21 +311,8 @@ double CjeEval::ReferenceValue(const CxxEvalToken& token) {
         return x->first ? x->first->GetTimeRate(m_item) : kCjeMissing;
     case kEvalChannel:
         return x->first ? x->first->GetLiveValue() : kCjeMissing;
-    case kEvalChange: {
-        if (!x->first)
-            return kCjeMissing;
-        CjeChannel* c = x->first;
-        const double current = c->GetLiveValue();
-        // The change is measured from the first value the channel holds; before it holds
-        // any, the current value is its own base.
-        const double base = c->GetItemCount() > c->GetFirstItem() ? c->GetValue(c->GetFirstItem()) : current;
-        if (CjeIsSentinel(current))
-            return current;
-        if (CjeIsSentinel(base))
-            return base;
-        const double d = current - base;
-        return d > DBL_MAX || d < -DBL_MAX ? kCjeFailed : d;
-    }
+    case kEvalChange:
+        return x->first ? x->first->GetLiveChange() : kCjeMissing;
     case kEvalConstant:
         return x->constant ? x->constant->GetConstantValue() : kCjeMissing;
     default:

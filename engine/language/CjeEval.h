@@ -66,7 +66,6 @@ public:
     // Loads the reference and condition words and adds "area" and "d/dt" to the core's
     // keyword table; once, and again after the core's table was reset.
     static bool LoadKeywords();
-    static void ForgetKeywords();
 
     virtual void SetDoc(CjeDoc* doc) { m_doc = doc; }
     CjeDoc* GetDoc() const { return m_doc; }

@@ -10,7 +10,7 @@ namespace {
 class CjeEvalTest : public FormulaFixture {
 protected:
     CjeEvalTest() {
-        a->SetLive(6.0);
+        a->SetLiveAndReference(6.0, 4.0);
         b->SetLive(3.0);
         k = Constant(u"kay", u"K", 2.0);
         shared = Constant(u"shared", u"B", 100.0);
@@ -43,7 +43,7 @@ TEST_F(CjeEvalTest, ParsesReferencesAndComputesThem) {
         // A channel whose name begins with "d" is no rate without "/dt".
         {u"dx + 1", false, 0, {1002, 0, 16}, 5.0, "dx + 1"},
         {u"d/dt(A,B)", false, 0, {1001}, 0.0, "dA/dt"},
-        {u"#A", false, 0, {1003}, 0.0, "#A"},
+        {u"#A", false, 0, {1003}, 2.0, "#A"},
         {u"#K", false, kEvalErrorOperand, {}, 0, ""},
         {u"#Q", false, kEvalErrorOperand, {}, 0, ""},
         // B is a channel symbol and a constant symbol: the channel wins.
@@ -122,6 +122,13 @@ TEST_F(CjeEvalTest, MissingValuesAndGoneObjectsFailTheFormula) {
     a->SetLive(1.0);
     EXPECT_EQ(eval.GetValue(), 2.0);
 
+    // "#" measures from the channel's reference value.
+    CjeEval change = Parsed(u"#A * 10");
+    a->SetLiveAndReference(5.0, 3.0);
+    EXPECT_EQ(change.GetValue(), 20.0);
+    a->SetLiveAndReference(5.0, kCjeMissing);
+    EXPECT_EQ(change.GetValue(), kCjeMissing);
+
     CjeEval area = Parsed(u"area(A,B) + K");
     area.DropObject(a);
     EXPECT_EQ(JoinedText(area), "area(?,B) + K");
@@ -172,15 +179,31 @@ TEST_F(CjeEvalTest, StoresTokensAndObjectsAndReadsThemBackWithoutParsing) {
     EXPECT_EQ(again.bytes, out.bytes);
 }
 
-TEST_F(CjeEvalTest, AReferenceStoredWithoutItsObjectsReadsAsNothing) {
-    // A reference token whose extra is lost or of the wrong class, as a damaged file holds it.
-    for (bool baseExtra : {false, true}) {
-        SCOPED_TRACE(baseExtra ? "base extra" : "no extra");
-        CjeEval eval = Parsed(u"A + 1");
-        if (baseExtra)
+// An evaluator whose postfix a damaged file may hold.
+class DamagedEval : public CjeEval {
+public:
+    void PointPostfixPastTheTokens() { m_postfix.push_back(99); }
+};
+
+TEST_F(CjeEvalTest, DamagedStoredFormulaeLoadAsFormulaeThatFail) {
+    enum Damage { kNoExtra, kBaseExtra, kBadPostfix };
+    struct Case {
+        Damage damage;
+        const char* shown;
+    };
+    const Case cases[] = {{kNoExtra, "? + 1"}, {kBaseExtra, "? + 1"}, {kBadPostfix, "A + 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.damage));
+        DamagedEval eval;
+        eval.SetDoc(&doc);
+        eval.SetText(u"A + 1");
+        ASSERT_TRUE(eval.ParseText());
+        if (c.damage == kBaseExtra)
             eval.GetTokens()[0].extra = std::make_unique<CxxEvalTokenExtra>();
-        else
+        else if (c.damage == kNoExtra)
             eval.GetTokens()[0].extra.reset();
+        else
+            eval.PointPostfixPastTheTokens();
         VectorArchive out(true);
         Register(out, &doc, {a}, k);
         eval.Serialize(out);
@@ -189,7 +212,7 @@ TEST_F(CjeEvalTest, AReferenceStoredWithoutItsObjectsReadsAsNothing) {
         VectorArchive in(out.bytes);
         Register(in, &doc, {a}, k);
         back.Serialize(in);
-        EXPECT_EQ(JoinedText(back), "? + 1");
+        EXPECT_EQ(JoinedText(back), c.shown);
         EXPECT_EQ(back.GetValue(), kCjeMissing);
     }
 }
@@ -226,8 +249,8 @@ TEST_F(CjeEvalTest, AVersionOneFormulaRecomputesItsHashFlag) {
     EXPECT_TRUE(back.m_changeMode);
     EXPECT_TRUE(back.m_usesHash);
     EXPECT_TRUE(back.m_needsStart);
-    a->SetLive(5.0);
-    EXPECT_EQ(back.GetValue(), 0.0);
+    a->SetLiveAndReference(5.0, 1.5);
+    EXPECT_EQ(back.GetValue(), 7.0);
 }
 
 } // namespace
