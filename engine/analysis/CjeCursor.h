@@ -110,6 +110,12 @@ public:
 
     // --- what the document and the channels ask ---
     int GetCursorItem() override { return shown ? position.item : -1; }
+    int GetToolMode() const override { return toolMode; }
+    // The tool remembered to come back to.
+    int GetToolMode2() const override { return savedMode; }
+    void SetToolMode2(int mode) override { savedMode = mode; }
+    CjeChannel* GetAdjustedVariable() const override { return variable; }
+    void SetAdjustedVariable(CjeChannel* channel) override { variable = channel; }
     bool IsChartCaptionMode() override { return toolMode == 11; }
     int GetGradientSpan() override { return gradientHalfWidth; }
     int GetStepsDistance() override { return stepSpacing; }
@@ -124,7 +130,6 @@ public:
     int GetIntervalState();
     bool IsZoomOn() const { return shown && toolMode == 3; }
     bool IsZoneOn() const { return shown && toolMode == 7; }
-    bool IsVariableMode() const { return toolMode == 10; }
     bool IsGraphCaptionMode() const { return toolMode == 6; }
     bool IsCaptionMode() const { return toolMode == 6 || toolMode == 11; }
     // Whether the Analyse menu item of a tool (1024, 2, 128, ... 16) or Lock (0) is checked.
@@ -140,8 +145,8 @@ public:
     bool GetCursorPaneText(CxxTString& text);
 
     // --- commands ---
-    void SetToolMode(int requested);
-    int SetMode(int mode, int item);
+    void SetToolMode(int requested) override;
+    int SetMode(int mode, int item) override;
     void SetReadingsMode(int item);
     void SelectChannel(bool lockOn, CjeChannel* channel);
     void ToggleLock() { SelectChannel(!lock, nullptr); }
@@ -173,10 +178,10 @@ public:
     // --- navigation and mouse tools ---
     bool CanStepBack() const { return position.item == -1 || position.item > 0; }
     bool CanStepForward();
-    void NudgeLeft(bool other) { Nudge(-1, other, false); }
-    void NudgeRight(bool other) { Nudge(1, other, false); }
-    void NudgeLeftInZone(bool other) { Nudge(-1, other, true); }
-    void NudgeRightInZone(bool other) { Nudge(1, other, true); }
+    void NudgeLeft(bool other) override { Nudge(-1, other, false); }
+    void NudgeRight(bool other) override { Nudge(1, other, false); }
+    void NudgeLeftInZone(bool other) override { Nudge(-1, other, true); }
+    void NudgeRightInZone(bool other) override { Nudge(1, other, true); }
     void StepBack() { Step(-1); }
     void StepForward() { Step(1); }
     void GoToItem(int item);

@@ -68,8 +68,8 @@ void CjeMonitor::Restart() {
     twoEnded = false;
 }
 
-bool CjeMonitor::SetAnalysis(int newSource, bool newDisplayFlag, int newPeriod) {
-    displayFlag = newDisplayFlag;
+bool CjeMonitor::SetAnalysis(int newSource, int newDisplayFlag, int newPeriod) {
+    displayFlag = newDisplayFlag != 0;
     period = newPeriod;
     source = newSource;
     twoEnded = false;

@@ -28,10 +28,11 @@ public:
     bool ResetRate() override;
     int GetSource() override { return source; }
     bool GetDisplayFlag() override { return displayFlag; }
+    int GetFlag() override { return displayFlag ? 1 : 0; }
 
     // --- set-up ---
-    bool SetAnalysis(int newSource, bool newDisplayFlag, int newPeriod);
-    void Restart();
+    bool SetAnalysis(int newSource, int newDisplayFlag, int newPeriod) override;
+    void Restart() override;
     bool CollectSlots();
     void SetDefaultHeadings();
 

@@ -566,9 +566,35 @@ void CjeChannel::GetRatioRange(CjeAnalysisRange& range) {
 
 void CjeChannel::GetAreaRange(CjeAnalysisRange& range) {
     RealSpan span;
-    if (range.order)
-        for (int p = range.first; p < range.end; ++p)
-            span.Add(GetAreaByPosition(*range.order, range.reference, p));
+    CjeOrder* order = range.order;
+    CjeChannel* x = order ? order->GetChannel() : nullptr;
+    const int r = range.reference;
+    // The area from the reference to every position, summed outward from the reference one
+    // trapezoid at a time: asking for each area anew would walk the data once per position.
+    auto inRange = [&range](int p) { return p >= range.first && p < range.end; };
+    if (x && InOrder(*order, r)) {
+        if (inRange(r))
+            span.Add(0.0);
+        for (int direction : {1, -1}) {
+            double area = 0.0;
+            double previousX = order->ValueAt(r, x);
+            double previousY = GetValueAtPosition(*order, r);
+            // Past the reference, the walk ends where the range ends.
+            const int last =
+                direction > 0 ? std::min(range.end, order->GetVisibleCount()) - 1 : std::max(range.first, 0);
+            for (int p = r + direction; direction > 0 ? p <= last : p >= last; p += direction) {
+                const double xp = order->ValueAt(p, x);
+                const double yp = GetValueAtPosition(*order, p);
+                // The sign follows the order of the positions, whichever end comes first.
+                area += direction > 0 ? Trapezoid(previousX, previousY, xp, yp, false)
+                                      : Trapezoid(xp, yp, previousX, previousY, false);
+                if (inRange(p))
+                    span.Add(area);
+                previousX = xp;
+                previousY = yp;
+            }
+        }
+    }
     span.IncludeZero();
     span.StoreIn(range);
 }

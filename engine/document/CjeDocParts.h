@@ -149,10 +149,10 @@ public:
     virtual int GetToolMode() const { return m_toolMode; }
     virtual int GetToolMode2() const { return m_toolMode2; }
     virtual void SetToolMode(int mode) { m_toolMode = mode; }
-    virtual void SetMode(int mode, int mode2) {
+    // Shows a tool at an item (-1: where the tool starts by itself); 0 when refused.
+    virtual int SetMode(int mode, int) {
         m_toolMode = mode;
-        if (mode2 >= 0)
-            m_toolMode2 = mode2;
+        return 1;
     }
     virtual void SetToolMode2(int mode) { m_toolMode2 = mode; }
     bool IsVariableMode() const { return GetToolMode() == 10; }

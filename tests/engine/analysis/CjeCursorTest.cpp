@@ -171,3 +171,36 @@ TEST_F(CursorTest, DataChangesReshowTheSameTool) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CursorTest, ItemsCoveredByEachMode) {
+    CjeCursorPosition p;
+    p.item = 7;
+    p.anchorItem = 3;
+    struct Case {
+        int mode;
+        int rectStarted;
+        int candidate;
+        bool inRange;
+    } cases[] = {
+        {1024, 0, 7, true}, {1024, 0, 5, false}, {128, 0, 5, true}, {128, 0, 3, true}, {128, 0, 8, false},
+        {3, 0, 5, false},   {3, 1, 5, true},     {0, 0, 7, false},  {11, 0, 7, false}, {144, 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        p.rectStarted = c.rectStarted;
+        EXPECT_EQ(p.IsItemInRange(c.mode, &Order(), c.candidate), c.inRange) << c.mode << " " << c.candidate;
+    }
+    EXPECT_FALSE(p.IsItemInRange(128, nullptr, 5));
+    int first = 0;
+    int second = 0;
+    EXPECT_EQ(p.GetModeItems(128, &Order(), first, second), 7);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 7);
+    p.x = 4.2;
+    EXPECT_EQ(p.GetModeItems(4, &Order(), first, second), 4);
+    EXPECT_EQ(p.GetModeItems(11, &Order(), first, second), -1);
+    EXPECT_EQ(first, -1);
+}
+
+} // namespace

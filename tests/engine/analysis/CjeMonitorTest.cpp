@@ -275,7 +275,7 @@ TEST_F(MonitorTest, CommonRanges) {
     const auto hundred = common(6, lobes(100), lobes(100));
     EXPECT_EQ(hundred, std::make_pair(-1.0, 1.0));
     const auto more = common(6, lobes(101), lobes(101));
-    EXPECT_NE(more, hundred);
+    EXPECT_EQ(more, std::make_pair(0.0, 1.0));
 }
 
 } // namespace
