@@ -81,17 +81,10 @@ const Formula kFormulas[] = {
 };
 
 // The recalculation of a formula channel: the compiled formula over the columns, failed
-// rows then marked as the engine stores them.
-void Recalculate(CxxEvalColumns& program, const Columns& x, double* out, std::int32_t* errors) {
+// rows marked as the engine stores them.
+void Recalculate(CxxEvalColumns& program, const Columns& x, double* out) {
     const double* columns[4] = {x.a.data(), x.b.data(), x.c.data(), x.d.data()};
-    if (program.Run(columns, kRows, out, errors))
-        return;
-    for (std::size_t i = 0; i < kRows; ++i) {
-        const std::int32_t e = errors[i];
-        if (e != kEvalOk)
-            out[i] = e == kEvalErrorUnderflow || e == kEvalErrorOverflow || e == kEvalErrorDomain ? kFailed
-                                                                                                  : kMissing;
-    }
+    program.Run(columns, kRows, out);
 }
 
 void FormulaProject(benchmark::State& state, int which) {
@@ -103,20 +96,20 @@ void FormulaProject(benchmark::State& state, int which) {
     eval.SetText(f.text);
     CxxEvalColumns program;
     program.SetMissingMarkers({kMissing, kFailed});
+    program.SetFailureValues(kMissing, kFailed);
     if (!eval.ParseText() || !program.Compile(eval, &ChannelEval::ColumnOf)) {
         state.SkipWithError("the formula does not compile to columns");
         return;
     }
     std::vector<double> out(kRows), expected(kRows);
-    std::vector<std::int32_t> errors(kRows);
-    Recalculate(program, x, out.data(), errors.data());
+    Recalculate(program, x, out.data());
     f.byHand(x, expected.data());
     if (std::memcmp(out.data(), expected.data(), kRows * sizeof(double)) != 0) {
         state.SkipWithError("the column differs from the hand-written one");
         return;
     }
     for (auto _ : state) {
-        Recalculate(program, x, out.data(), errors.data());
+        Recalculate(program, x, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

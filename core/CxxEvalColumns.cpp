@@ -483,6 +483,12 @@ void CheckMissing(Count n, const double* a, std::int32_t* e, const double* missi
 
 } // namespace
 
+void CxxEvalColumns::SetFailureValues(double missing, double failed) {
+    m_markFailures = true;
+    m_missingValue = missing;
+    m_failedValue = failed;
+}
+
 bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors) {
     if (!m_compiled)
         return false;
@@ -502,10 +508,10 @@ bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
         last = &m_code.back();
     const double* missing = m_missing.data();
     const std::size_t missingCount = m_missing.size();
-    std::int32_t failed = 0;
+    bool allOk = true;
+    std::int32_t e[kBlockRows];
     for (std::size_t base = 0; base < rows; base += kBlockRows) {
         const std::size_t n = std::min(kBlockRows, rows - base);
-        std::int32_t* e = errors + base;
         std::fill(e, e + n, kEvalOk);
         for (const Instruction& ins : m_code) {
             const double* a = Resolve(ins.a, columns, base);
@@ -526,8 +532,23 @@ bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
         }
         if (!last)
             std::memcpy(out + base, Resolve(m_root, columns, base), n * sizeof(double));
+        std::int32_t failed = 0;
         for (std::size_t i = 0; i < n; ++i)
             failed |= e[i];
+        if (errors)
+            std::copy(e, e + n, errors + base);
+        if (failed == 0)
+            continue;
+        allOk = false;
+        if (!m_markFailures)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (e[i] != kEvalOk)
+                out[base + i] =
+                    e[i] == kEvalErrorUnderflow || e[i] == kEvalErrorOverflow || e[i] == kEvalErrorDomain
+                        ? m_failedValue
+                        : m_missingValue;
+        }
     }
-    return failed == 0;
+    return allOk;
 }

@@ -36,11 +36,16 @@ public:
     // does not have. None by default.
     void SetMissingMarkers(std::vector<double> markers) { m_missing = std::move(markers); }
 
+    // What a failed row holds: `failed` after an overflow, an underflow or a domain error,
+    // `missing` after any other error, the way the engine marks its values. Without it a
+    // failed row's value is unspecified.
+    void SetFailureValues(double missing, double failed);
+
     // Computes rows 0 to rows - 1, reading operand column k at columns[k][row]. Each row's
-    // value goes to out and its first error (kEvalOk when none) to errors; the value of a
-    // failed row is unspecified. Nothing is allocated after the first call with a block's
-    // worth of rows, so callers may run a long column in slices. True when no row failed.
-    bool Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors);
+    // value goes to out and, when errors is given, its first error (kEvalOk when none) to
+    // errors. Nothing is allocated after the first call, so callers may run a long column
+    // in slices. True when no row failed.
+    bool Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors = nullptr);
 
     // The number of instructions left after folding (for tests of the folding).
     std::size_t GetInstructionCount() const { return m_code.size(); }
@@ -68,6 +73,9 @@ private:
     Operand m_root;
     std::vector<double> m_constants;
     std::vector<double> m_missing;
+    bool m_markFailures = false;
+    double m_missingValue = 0.0;
+    double m_failedValue = 0.0;
     // Registers, then each constant spread over a block.
     std::vector<double> m_block;
 };

@@ -412,6 +412,7 @@ bool CjeEval::EvaluateColumns(int first, int end, double* out, bool& all) {
         return false;
     CxxEvalColumns program;
     program.SetMissingMarkers({kCjeMissing, kCjeFailed});
+    program.SetFailureValues(kCjeMissing, kCjeFailed);
     if (!program.Compile(*this, [&](const CxxEvalToken& t) { return columnOfToken[&t - m_tokens.data()]; }))
         return false;
     const std::size_t rows = static_cast<std::size_t>(end - first);
@@ -428,17 +429,7 @@ bool CjeEval::EvaluateColumns(int first, int end, double* out, bool& all) {
         }
         pointers[k] = column.data();
     }
-    std::vector<std::int32_t> errors(rows);
-    all = program.Run(pointers.data(), rows, out, errors.data());
-    if (!all) {
-        for (std::size_t i = 0; i < rows; ++i) {
-            const std::int32_t e = errors[i];
-            if (e != kEvalOk)
-                out[i] = e == kEvalErrorUnderflow || e == kEvalErrorOverflow || e == kEvalErrorDomain
-                             ? kCjeFailed
-                             : kCjeMissing;
-        }
-    }
+    all = program.Run(pointers.data(), rows, out);
     m_error = 0;
     return true;
 }

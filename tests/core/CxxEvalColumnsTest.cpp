@@ -150,6 +150,7 @@ TEST(CxxEvalColumnsTest, ColumnsMatchTheItemByItemWalk) {
             ASSERT_TRUE(eval.ParseText()) << Narrow(text);
             CxxEvalColumns program;
             program.SetMissingMarkers({kMissing, kFailed});
+            program.SetFailureValues(kMissing, kFailed);
             ASSERT_TRUE(program.Compile(eval, &ColumnVariableEval::ColumnOf)) << Narrow(text);
             std::vector<double> out(rows);
             std::vector<std::int32_t> errors(rows);
@@ -165,6 +166,13 @@ TEST(CxxEvalColumnsTest, ColumnsMatchTheItemByItemWalk) {
                     ASSERT_TRUE(SameBits(expected.value, out[i]))
                         << "formula " << Narrow(text) << " row " << i << ": " << expected.value << " vs "
                         << out[i];
+                } else {
+                    // Failed rows hold the engine's marks.
+                    const bool failed = expected.error == kEvalErrorUnderflow ||
+                                        expected.error == kEvalErrorOverflow ||
+                                        expected.error == kEvalErrorDomain;
+                    ASSERT_EQ(failed ? kFailed : kMissing, out[i])
+                        << "formula " << Narrow(text) << " row " << i;
                 }
             }
             ++compared;
