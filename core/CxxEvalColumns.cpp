@@ -32,10 +32,6 @@ inline bool Radians(double& angle, bool radians, bool tangent) {
     return true;
 }
 
-inline double Signed(double magnitude, double a, double b) {
-    return std::signbit(a) != std::signbit(b) ? -magnitude : magnitude;
-}
-
 // A row keeps the first error it meets; what later instructions compute for it is never
 // read.
 inline void Fail(std::int32_t& error, bool failed, std::int32_t code) {
@@ -64,7 +60,7 @@ inline void Guard(Count n, std::int32_t* e, std::int32_t firstCode, First first,
                   Second second) {
     double any = 0;
     for (std::size_t i = 0; i < n; ++i)
-        any += (first(i) | second(i)) ? 1.0 : 0.0;
+        any += (static_cast<int>(first(i)) | static_cast<int>(second(i))) ? 1.0 : 0.0;
     if (any == 0)
         return;
     for (std::size_t i = 0; i < n; ++i) {
