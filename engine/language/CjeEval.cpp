@@ -2,6 +2,7 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
+#include "core/CxxEvalColumns.h"
 #include "core/CxxGlobal.h"
 #include "engine/document/CjeChannel.h"
 #include "engine/document/CjeDoc.h"
@@ -13,6 +14,7 @@
 #include "engine/document/CjeSysNamer.h"
 #include "resources/resource.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -352,6 +354,11 @@ double CjeEval::GetValue() {
 }
 
 bool CjeEval::EvaluateItems(int first, int end, double* out) {
+    if (end - first > 1) {
+        bool all = true;
+        if (EvaluateColumns(first, end, out, all))
+            return all;
+    }
     bool all = true;
     for (int item = first; item < end; ++item) {
         m_item = item;
@@ -360,6 +367,71 @@ bool CjeEval::EvaluateItems(int first, int end, double* out) {
         all = all && !CjeIsSentinel(v);
     }
     return all;
+}
+
+bool CjeEval::ColumnSources(std::vector<int>& columnOfToken, std::vector<CjeSOB*>& sources) const {
+    // A change against the base value, an area or a rate depends on more than its own item,
+    // and a rate-form formula on the value before: those stay item by item.
+    if (m_changeMode || m_usesHash)
+        return false;
+    columnOfToken.assign(m_tokens.size(), -1);
+    sources.clear();
+    for (std::size_t i = 0; i < m_tokens.size(); ++i) {
+        const CxxEvalToken& t = m_tokens[i];
+        if (t.kind < kEvalFirstDerived)
+            continue;
+        const CjeEvalTokenExtra* x = ExtraOf(t);
+        CjeSOB* source = nullptr;
+        if (x && t.kind == kEvalChannel)
+            source = x->first;
+        else if (x && t.kind == kEvalConstant)
+            source = x->constant;
+        if (!source)
+            return false;
+        const auto known = std::find(sources.begin(), sources.end(), source);
+        columnOfToken[i] = static_cast<int>(known - sources.begin());
+        if (known == sources.end())
+            sources.push_back(source);
+    }
+    return true;
+}
+
+bool CjeEval::CanRunAsColumns() const {
+    std::vector<int> columnOfToken;
+    std::vector<CjeSOB*> sources;
+    if (!ColumnSources(columnOfToken, sources))
+        return false;
+    CxxEvalColumns program;
+    return program.Compile(*this, [&](const CxxEvalToken& t) { return columnOfToken[&t - m_tokens.data()]; });
+}
+
+bool CjeEval::EvaluateColumns(int first, int end, double* out, bool& all) {
+    std::vector<int> columnOfToken;
+    std::vector<CjeSOB*> sources;
+    if (first < 0 || !ColumnSources(columnOfToken, sources))
+        return false;
+    CxxEvalColumns program;
+    program.SetMissingMarkers({kCjeMissing, kCjeFailed});
+    program.SetFailureValues(kCjeMissing, kCjeFailed);
+    if (!program.Compile(*this, [&](const CxxEvalToken& t) { return columnOfToken[&t - m_tokens.data()]; }))
+        return false;
+    const std::size_t rows = static_cast<std::size_t>(end - first);
+    std::vector<std::vector<double>> columns(sources.size(), std::vector<double>(rows));
+    std::vector<const double*> pointers(sources.size());
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        std::vector<double>& column = columns[k];
+        // A channel is read at each item; a constant holds one value for all of them.
+        if (auto* channel = dynamic_cast<CjeChannel*>(sources[k])) {
+            for (std::size_t i = 0; i < rows; ++i)
+                column[i] = channel->GetValue(first + static_cast<int>(i));
+        } else {
+            std::fill(column.begin(), column.end(), sources[k]->GetConstantValue());
+        }
+        pointers[k] = column.data();
+    }
+    all = program.Run(pointers.data(), rows, out);
+    m_error = 0;
+    return true;
 }
 
 // --- texts of references --------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/language/CjeDesc.h"
 
 #include <cstdint>
+#include <vector>
 
 class CjeChannel;
 class CjeDoc;
@@ -72,8 +73,13 @@ public:
     // The formula's value, -999999 when there is none or -999999.9 when it fails.
     virtual double GetValue();
     // The formula's value at each item from first up to end into out; false when any of
-    // them is a sentinel. Columns are recalculated through here.
+    // them is a sentinel. Columns are recalculated through here. A range of more than one
+    // item reads each channel's stored value at the item and, where CanRunAsColumns, is
+    // computed a block of items per operation with the same results.
     bool EvaluateItems(int first, int end, double* out);
+    // Whether a range can be computed as columns: only plain channel and constant
+    // references, no change mode and no "#"; the rest stays item by item.
+    bool CanRunAsColumns() const;
 
     void SetMode(bool namesMode, CjeSOBNamer* namer);
     void RenderTokenText(CxxEvalToken& token, CjeSOBNamer* namer);
@@ -176,6 +182,10 @@ private:
     bool AppendReference(std::int32_t kind, int start, CjeChannel* first, CjeChannel* second,
                          CjeSOB* constant);
     double ReferenceValue(const CxxEvalToken& token);
+    // The column of each reference token (-1 for none) and the objects the columns hold;
+    // false when a reference cannot be read as a column.
+    bool ColumnSources(std::vector<int>& columnOfToken, std::vector<CjeSOB*>& sources) const;
+    bool EvaluateColumns(int first, int end, double* out, bool& all);
     int DependsStep(CjeSOB* object, bool cycle, int kindBit, CjeSOB* target, int flags, int& bits);
     void RenderAll(CjeSOBNamer* namer);
 

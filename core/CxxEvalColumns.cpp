@@ -1,0 +1,550 @@
+#include "core/CxxEvalColumns.h"
+
+#include <cfloat>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+// Instructions beyond the token kinds: a power whose exponent is the constant 2, and the
+// check of an operand column for missing values.
+constexpr std::int32_t kOpSquarePower = kEvalLastBase + 1;
+constexpr std::int32_t kOpCheckMissing = kEvalLastBase + 2;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = 1.5707963267948966;
+
+// These mirror CxxEval::Evaluate operation for operation: a column must hold exactly what
+// the item-by-item walk computes, down to the last bit and the error code.
+inline bool Radians(double& angle, bool radians, bool tangent) {
+    if (!radians) {
+        if (tangent && std::fabs(std::fmod(std::fabs(angle) - 90.0, 180.0)) < DBL_MIN)
+            return false;
+        angle = angle / 180.0 * kPi;
+    }
+    if (std::fabs(angle) >= 263.0)
+        angle = std::fmod(angle, kTwoPi);
+    if (tangent && std::fabs(std::fmod(std::fabs(angle) - kHalfPi, kPi)) < DBL_MIN)
+        return false;
+    return true;
+}
+
+// A row keeps the first error it meets; what later instructions compute for it is never
+// read.
+inline void Fail(std::int32_t& error, bool failed, std::int32_t code) {
+    error = (error == 0 && failed) ? code : error;
+}
+
+// Errors are rare: one pass finds whether any row of the block fails the test, and only
+// then does a second pass give those rows their error. The test runs before the result is
+// written, since the result may take the operand's register.
+template <typename Count, typename Test>
+inline void Guard(Count n, std::int32_t* e, std::int32_t code, Test test) {
+    // Tests combine their comparisons with "&" rather than "&&": no branch in the loop.
+    // Counted in a double: the one form of this reduction GCC vectorises for SSE2.
+    double any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any += test(i) ? 1.0 : 0.0;
+    if (any == 0)
+        return;
+    for (std::size_t i = 0; i < n; ++i)
+        Fail(e[i], test(i), code);
+}
+
+// Two tests in one pass; where both hold, the first one's error is the row's.
+template <typename Count, typename First, typename Second>
+inline void Guard(Count n, std::int32_t* e, std::int32_t firstCode, First first, std::int32_t secondCode,
+                  Second second) {
+    double any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any += (static_cast<int>(first(i)) | static_cast<int>(second(i))) ? 1.0 : 0.0;
+    if (any == 0)
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        Fail(e[i], first(i), firstCode);
+        Fail(e[i], second(i), secondCode);
+    }
+}
+
+bool UsesSecondOperand(std::int32_t kind) {
+    return (kind >= kEvalAdd && kind <= kEvalPower) || EvalIsComparison(kind) || kind == kEvalAnd ||
+           kind == kEvalOr || kind == kEvalMod;
+}
+
+// One instruction over n rows. A whole block passes its row count as a constant, which
+// lets the compiler vectorise the loops without a remainder.
+template <typename Count>
+void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::int32_t* e, Count n,
+            bool radians) {
+    switch (op) {
+    case kEvalAdd:
+        Guard(
+            n, e, kEvalErrorOverflow, [&](std::size_t i) { return (b[i] >= 0) & (a[i] > DBL_MAX - b[i]); },
+            kEvalErrorUnderflow, [&](std::size_t i) { return (b[i] < 0) & (a[i] < -DBL_MAX - b[i]); });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] + b[i];
+        break;
+    case kEvalSubtract:
+        Guard(
+            n, e, kEvalErrorUnderflow, [&](std::size_t i) { return (b[i] >= 0) & (a[i] < b[i] - DBL_MAX); },
+            kEvalErrorOverflow, [&](std::size_t i) { return (b[i] < 0) & (a[i] > b[i] + DBL_MAX); });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] - b[i];
+        break;
+    case kEvalSquare:
+        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
+            return (std::fabs(a[i]) > 1) & (std::fabs(a[i]) > DBL_MAX / std::fabs(a[i]));
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] * a[i];
+        break;
+    case kEvalMultiply:
+        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
+            return (std::fabs(b[i]) > 1) & (std::fabs(a[i]) > DBL_MAX / std::fabs(b[i]));
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] * b[i];
+        break;
+    case kEvalDivide:
+        // A zero divisor also passes the overflow test; its error comes first, as in the walk.
+        Guard(
+            n, e, kEvalErrorDomain, [&](std::size_t i) { return b[i] == 0; }, kEvalErrorOverflow,
+            [&](std::size_t i) {
+                return (std::fabs(b[i]) < 1) & (std::fabs(b[i]) * DBL_MAX < std::fabs(a[i]));
+            });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] / b[i];
+        break;
+    case kOpSquarePower:
+        // The general power below with r == 2: only an overflow can fail.
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] * a[i];
+        Guard(n, e, kEvalErrorOverflow,
+              [&](std::size_t i) { return (d[i] == HUGE_VAL) | (d[i] == -HUGE_VAL); });
+        break;
+    case kEvalPower:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i], r = b[i];
+            double v;
+            if (l == 0 && r < 0) {
+                Fail(e[i], true, kEvalErrorDomain);
+                v = HUGE_VAL;
+            } else if (l == 0 && r == 0) {
+                Fail(e[i], true, kEvalErrorDomain);
+                v = 1.0;
+            } else if (r == 0) {
+                v = 1.0;
+            } else if (l < 0 && std::floor(r) != r) {
+                Fail(e[i], true, kEvalErrorDomain);
+                v = 0.0;
+            } else {
+                v = r == 2.0 ? l * l : std::pow(l, r);
+                if (v == HUGE_VAL || v == -HUGE_VAL) {
+                    Fail(e[i], true, kEvalErrorOverflow);
+                    v = HUGE_VAL;
+                }
+            }
+            d[i] = v;
+        }
+        break;
+    case kEvalUnaryPlus:
+        if (d != a)
+            std::memcpy(d, a, n * sizeof(double));
+        break;
+    case kEvalNegate:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = -a[i];
+        break;
+    case kEvalSqrt:
+        Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return a[i] < 0; });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] < 0 ? 0.0 : std::sqrt(a[i]);
+        break;
+    case kEvalSin:
+    case kEvalCos:
+        // Radians are the common unit; their loop keeps only the reduction of large angles.
+        if (radians) {
+            for (std::size_t i = 0; i < n; ++i) {
+                double l = a[i];
+                if (std::fabs(l) >= 263.0)
+                    l = std::fmod(l, kTwoPi);
+                d[i] = op == kEvalSin ? std::sin(l) : std::cos(l);
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                double l = a[i];
+                Radians(l, false, false);
+                d[i] = op == kEvalSin ? std::sin(l) : std::cos(l);
+            }
+        }
+        break;
+    case kEvalTan:
+        for (std::size_t i = 0; i < n; ++i) {
+            double l = a[i];
+            if (Radians(l, radians, true)) {
+                d[i] = std::tan(l);
+            } else {
+                Fail(e[i], true, kEvalErrorDomain);
+                d[i] = HUGE_VAL;
+            }
+        }
+        break;
+    case kEvalExp:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = std::exp(a[i]);
+        Guard(
+            n, e, kEvalErrorUnderflow, [&](std::size_t i) { return d[i] == 0; }, kEvalErrorOverflow,
+            [&](std::size_t i) { return d[i] >= HUGE_VAL; });
+        break;
+    case kEvalLog:
+        Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return a[i] <= 0; });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] <= 0 ? 0.0 : std::log(a[i]); // a NaN takes the logarithm, as in the walk
+        break;
+    case kEvalGreater:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] > b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalLess:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] < b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalGreaterEqual:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] >= b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalLessEqual:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] <= b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalEqual:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] == b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalNotEqual:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] != b[i] ? 1.0 : 0.0;
+        break;
+    case kEvalAnd:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = ((a[i] != 0) & (b[i] != 0)) ? 1.0 : 0.0;
+        break;
+    case kEvalOr:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = ((a[i] != 0) | (b[i] != 0)) ? 1.0 : 0.0;
+        break;
+    case kEvalMod:
+        Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return b[i] == 0; });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = b[i] == 0 ? 0.0 : std::fmod(a[i], b[i]);
+        break;
+    case kEvalAbs:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = std::fabs(a[i]);
+        break;
+    case kEvalAsin:
+    case kEvalAcos:
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = a[i];
+            if (l < -1 || l > 1) {
+                Fail(e[i], true, kEvalErrorDomain);
+                d[i] = 0.0;
+            } else {
+                double v = op == kEvalAsin ? std::asin(l) : std::acos(l);
+                if (!radians)
+                    v = v / kPi * 180.0;
+                d[i] = v;
+            }
+        }
+        break;
+    case kEvalAtan:
+        for (std::size_t i = 0; i < n; ++i) {
+            double v = std::atan(a[i]);
+            if (!radians)
+                v = v / kPi * 180.0;
+            d[i] = v;
+        }
+        break;
+    case kEvalInt:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = std::floor(a[i]);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool CxxEvalColumns::AddConstant(double value, Operand& operand) {
+    operand.source = Source::Constant;
+    operand.index = static_cast<std::int32_t>(m_constants.size());
+    m_constants.push_back(value);
+    return true;
+}
+
+bool CxxEvalColumns::Compile(const CxxEval& eval, const ColumnOf& columnOf) {
+    m_compiled = false;
+    m_radians = eval.IsRadians();
+    m_columnCount = 0;
+    m_registerCount = 0;
+    m_code.clear();
+    m_constants.clear();
+    m_block.clear();
+    m_root = Operand{};
+
+    const CxxEvalTokenV& tokens = eval.GetTokens();
+    const CxxEvalPostfixV& postfix = eval.GetPostfix();
+    const std::size_t count = tokens.size();
+    if (postfix.empty())
+        return false;
+
+    // What each token last computed, as the walk reaches it; instructions first write
+    // virtual registers (their own index), numbered for real once the code is final.
+    std::vector<Operand> computed(count);
+    std::vector<bool> known(count, false);
+    std::vector<Instruction> code;
+    auto operandOf = [&](std::int32_t index, Operand& operand) {
+        if (index < 0)
+            return AddConstant(HUGE_VAL, operand); // what the walk reads for "no operand"
+        if (static_cast<std::size_t>(index) >= count)
+            return false;
+        const CxxEvalToken& t = tokens[static_cast<std::size_t>(index)];
+        if (known[static_cast<std::size_t>(index)]) {
+            operand = computed[static_cast<std::size_t>(index)];
+            return true;
+        }
+        // A number holds its value whether or not the walk passed it.
+        if (t.kind == kEvalNumber)
+            return AddConstant(t.value, operand);
+        return false;
+    };
+
+    for (const std::int32_t entry : postfix) {
+        if (entry < 0 || static_cast<std::size_t>(entry) >= count)
+            return false;
+        const std::size_t at = static_cast<std::size_t>(entry);
+        const CxxEvalToken& t = tokens[at];
+        const std::int32_t kind = t.kind;
+        if (kind == kEvalNumber) {
+            AddConstant(t.value, computed[at]);
+            known[at] = true;
+            continue;
+        }
+        if (kind >= kEvalFirstDerived) {
+            const int column = columnOf ? columnOf(t) : -1;
+            if (column < 0)
+                return false;
+            m_columnCount = std::max(m_columnCount, column + 1);
+            Instruction check;
+            check.op = kOpCheckMissing;
+            check.a = {Source::Column, column};
+            check.target = -1;
+            code.push_back(check);
+            computed[at] = {Source::Column, column};
+            known[at] = true;
+            continue;
+        }
+        if (kind < 0 || kind > kEvalLastBase || kind == kEvalOpenBracket || kind == kEvalCloseBracket ||
+            kind == kEvalNone || kind == kEvalRand)
+            return false;
+
+        Instruction ins;
+        ins.op = kind;
+        if (!operandOf(t.first, ins.a))
+            return false;
+        if (UsesSecondOperand(kind)) {
+            if (!operandOf(t.second, ins.b))
+                return false;
+        } else if (t.second >= 0 && static_cast<std::size_t>(t.second) >= count) {
+            return false; // the walk fails on it even though the operation ignores it
+        }
+        if (kind == kEvalPower && ins.b.source == Source::Constant &&
+            m_constants[static_cast<std::size_t>(ins.b.index)] == 2.0)
+            ins.op = kOpSquarePower;
+
+        // Constant parts are computed now, unless they fail: a failure must stay in its
+        // place in the order, where an earlier operand's error may still come first.
+        if (ins.a.source == Source::Constant &&
+            (!UsesSecondOperand(kind) || ins.b.source == Source::Constant)) {
+            const double l = m_constants[static_cast<std::size_t>(ins.a.index)];
+            const double r =
+                UsesSecondOperand(kind) ? m_constants[static_cast<std::size_t>(ins.b.index)] : HUGE_VAL;
+            double v = 0;
+            std::int32_t error = 0;
+            Kernel(ins.op, &l, &r, &v, &error, std::size_t{1}, m_radians);
+            if (error == 0) {
+                AddConstant(v, computed[at]);
+                known[at] = true;
+                continue;
+            }
+        }
+        ins.target = static_cast<std::int32_t>(code.size());
+        computed[at] = {Source::Register, ins.target};
+        known[at] = true;
+        code.push_back(ins);
+    }
+    {
+        const std::int32_t root = postfix.back();
+        m_root = computed[static_cast<std::size_t>(root)];
+    }
+
+    // Real registers: one is free again after the last instruction that reads it, so a
+    // long formula needs only as many blocks as it holds values at once.
+    std::vector<std::size_t> lastUse(code.size(), 0);
+    auto markUse = [&](const Operand& o, std::size_t at) {
+        if (o.source == Source::Register)
+            lastUse[static_cast<std::size_t>(o.index)] = at;
+    };
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        markUse(code[i].a, i);
+        if (UsesSecondOperand(code[i].op) || code[i].op == kOpSquarePower)
+            markUse(code[i].b, i);
+    }
+    if (m_root.source == Source::Register)
+        lastUse[static_cast<std::size_t>(m_root.index)] = code.size();
+    std::vector<std::int32_t> physical(code.size(), -1);
+    std::vector<std::int32_t> free;
+    auto rename = [&](Operand& o) {
+        if (o.source == Source::Register)
+            o.index = physical[static_cast<std::size_t>(o.index)];
+    };
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        Instruction& ins = code[i];
+        const std::int32_t virtualTarget = ins.target;
+        const Operand a = ins.a, b = ins.b;
+        rename(ins.a);
+        rename(ins.b);
+        // Operands read for the last time here give their register to the result: each
+        // row is read before it is written.
+        const bool bRead = UsesSecondOperand(ins.op) || ins.op == kOpSquarePower;
+        if (a.source == Source::Register && lastUse[static_cast<std::size_t>(a.index)] == i)
+            free.push_back(physical[static_cast<std::size_t>(a.index)]);
+        if (bRead && b.source == Source::Register && lastUse[static_cast<std::size_t>(b.index)] == i &&
+            !(a.source == Source::Register && a.index == b.index))
+            free.push_back(physical[static_cast<std::size_t>(b.index)]);
+        if (virtualTarget < 0)
+            continue;
+        std::int32_t reg;
+        if (!free.empty()) {
+            reg = free.back();
+            free.pop_back();
+        } else {
+            reg = m_registerCount++;
+        }
+        physical[static_cast<std::size_t>(virtualTarget)] = reg;
+        ins.target = reg;
+    }
+    rename(m_root);
+    m_code = std::move(code);
+    m_compiled = true;
+    return true;
+}
+
+const double* CxxEvalColumns::Resolve(const Operand& operand, const double* const* columns,
+                                      std::size_t base) const {
+    switch (operand.source) {
+    case Source::Register:
+        return m_block.data() + static_cast<std::size_t>(operand.index) * kBlockRows;
+    case Source::Constant:
+        return m_block.data() +
+               (static_cast<std::size_t>(m_registerCount) + static_cast<std::size_t>(operand.index)) *
+                   kBlockRows;
+    case Source::Column:
+    default:
+        return columns[operand.index] + base;
+    }
+}
+
+using FullBlock = std::integral_constant<std::size_t, CxxEvalColumns::kBlockRows>;
+
+namespace {
+
+// The engine marks missing and failed values, two markers: one pass looks for both.
+template <typename Count>
+void CheckMissing(Count n, const double* a, std::int32_t* e, const double* missing, std::size_t count) {
+    std::size_t k = 0;
+    for (; k + 1 < count; k += 2) {
+        const double m0 = missing[k], m1 = missing[k + 1];
+        Guard(n, e, kEvalErrorOperand, [&](std::size_t i) { return (a[i] == m0) | (a[i] == m1); });
+    }
+    if (k < count) {
+        const double m = missing[k];
+        Guard(n, e, kEvalErrorOperand, [&](std::size_t i) { return a[i] == m; });
+    }
+}
+
+} // namespace
+
+void CxxEvalColumns::SetFailureValues(double missing, double failed) {
+    m_markFailures = true;
+    m_missingValue = missing;
+    m_failedValue = failed;
+}
+
+bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double* out, std::int32_t* errors) {
+    if (!m_compiled)
+        return false;
+    const std::size_t blocks = static_cast<std::size_t>(m_registerCount) + m_constants.size();
+    if (m_block.size() != blocks * kBlockRows) {
+        m_block.assign(blocks * kBlockRows, 0.0);
+        for (std::size_t k = 0; k < m_constants.size(); ++k) {
+            double* c = m_block.data() + (static_cast<std::size_t>(m_registerCount) + k) * kBlockRows;
+            for (std::size_t i = 0; i < kBlockRows; ++i)
+                c[i] = m_constants[k];
+        }
+    }
+    // The instruction that computes the result writes straight into the caller's column.
+    const Instruction* last = nullptr;
+    if (!m_code.empty() && m_root.source == Source::Register && m_code.back().op != kOpCheckMissing &&
+        m_code.back().target == m_root.index)
+        last = &m_code.back();
+    const double* missing = m_missing.data();
+    const std::size_t missingCount = m_missing.size();
+    bool allOk = true;
+    std::int32_t e[kBlockRows];
+    for (std::size_t base = 0; base < rows; base += kBlockRows) {
+        const std::size_t n = std::min(kBlockRows, rows - base);
+        std::fill(e, e + n, kEvalOk);
+        for (const Instruction& ins : m_code) {
+            const double* a = Resolve(ins.a, columns, base);
+            if (ins.op == kOpCheckMissing) {
+                if (n == kBlockRows)
+                    CheckMissing(FullBlock{}, a, e, missing, missingCount);
+                else
+                    CheckMissing(n, a, e, missing, missingCount);
+                continue;
+            }
+            const double* b = Resolve(ins.b, columns, base);
+            double* d = &ins == last ? out + base
+                                     : m_block.data() + static_cast<std::size_t>(ins.target) * kBlockRows;
+            if (n == kBlockRows)
+                Kernel(ins.op, a, b, d, e, FullBlock{}, m_radians);
+            else
+                Kernel(ins.op, a, b, d, e, n, m_radians);
+        }
+        if (!last)
+            std::memcpy(out + base, Resolve(m_root, columns, base), n * sizeof(double));
+        std::int32_t failed = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            failed |= e[i];
+        if (errors)
+            std::copy(e, e + n, errors + base);
+        if (failed == 0)
+            continue;
+        allOk = false;
+        if (!m_markFailures)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (e[i] != kEvalOk)
+                out[base + i] =
+                    e[i] == kEvalErrorUnderflow || e[i] == kEvalErrorOverflow || e[i] == kEvalErrorDomain
+                        ? m_failedValue
+                        : m_missingValue;
+        }
+    }
+    return allOk;
+}
