@@ -12,6 +12,10 @@
 namespace {
 
 constexpr int kCurrentVersion = 14;
+constexpr std::int32_t kRoomStep = 100;
+constexpr std::int32_t kMaxSpareRoom = 1000000;
+// Far beyond any recording the program makes, and far below what the room would overflow.
+constexpr std::int32_t kMaxItems = 100000000;
 
 void WriteReference(CxxArchive& ar, const void* object, const char* typeName) {
     if (!ar.WriteObject(object, typeName))
@@ -65,6 +69,10 @@ CxxDynamic& CjeDoc::Creator() {
 }
 
 void CjeDoc::Serialize(CxxArchive& ar) {
+    // The interface part is not attached when the document is made, yet it stores the
+    // document it belongs to; unattached it would store none and never read back.
+    if (!m_face->GetDoc())
+        m_face->SetDoc(this);
     if (ar.IsStoring())
         Store(ar);
     else
@@ -182,6 +190,9 @@ void CjeDoc::Load(CxxArchive& ar) {
         m_variableWizardOption = false;
         m_ruleEditorChoice = 1;
     }
+    // The channels come back without room; the document's capacity promises it to them.
+    if (!SetCapacity(m_capacity))
+        ar.Fail(CxxArchive::kErrorMemory);
     // The stored logger reference is only a copy of what the mode already says.
     m_strayLogger.reset();
     SelectLogger();
@@ -225,9 +236,11 @@ void CjeDoc::ExchangeOwn(CxxArchive& ar, int level, int version) {
     ar.Exchange(m_itemsRecorded);
     ar.Exchange(m_overlay);
     if (ar.IsLoading()) {
-        if (m_itemCount < 0)
+        if (m_itemCount < 0 || m_itemCount > kMaxItems)
             ar.Fail(CxxArchive::kErrorFormat);
-        m_capacity = std::max(m_capacity, m_itemCount);
+        // Room is only a hint; a damaged file must not make it claim the whole memory.
+        if (m_capacity < m_itemCount || m_capacity - m_itemCount > kMaxSpareRoom)
+            m_capacity = m_itemCount + kRoomStep - m_itemCount % kRoomStep;
         m_itemsRecorded = std::clamp(m_itemsRecorded, 0, m_itemCount);
         m_pauseLogging = m_hideLogging = false;
         m_recalcDone = m_recalcAsk = false;

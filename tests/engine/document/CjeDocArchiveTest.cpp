@@ -1,5 +1,7 @@
 #include "core/CxxArchive.h"
+#include "engine/document/CjeDialog.h"
 #include "engine/document/CjeDoc.h"
+#include "engine/document/CjeNotes.h"
 #include "engine/document/CjeSys.h"
 #include "engine/document/CjeVersionClass.h"
 #include "tests/common/LittleEndian.h"
@@ -498,4 +500,36 @@ TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething)
         EXPECT_EQ(doc.GetCursor().GetToolMode(), 4112);
         EXPECT_FALSE(doc.IsModified());
     }
+}
+
+TEST(DocArchiveRealParts, ADocumentWithChannelsNotesAndRememberedChannelsReadsBackToTheSameBytes) {
+    EventLog().clear();
+    const std::int32_t previousClass = GetVersionClass();
+    CjeDoc doc;
+    ASSERT_TRUE(doc.InitNewDocument());
+    CjeChannel* time = doc.GetSys()->GetTimeChannel();
+    ASSERT_NE(time, nullptr);
+    ASSERT_TRUE(doc.SetItemCount(3));
+    doc.SetContextChannel(time);
+    auto& dialog = static_cast<CjeDialog&>(doc.GetDialog());
+    dialog.m_smoothChannel = time;
+    auto& notes = static_cast<CjeNotes&>(doc.GetNotes());
+    ASSERT_TRUE(notes.m_pages.SetPageFromPlainText(0, u"first note"));
+
+    VectorArchive out(true);
+    doc.Serialize(out);
+    CjeDoc back;
+    {
+        VectorArchive in(out.bytes);
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+    }
+    EXPECT_EQ(back.GetItemCount(), 3);
+    ASSERT_NE(back.GetContextChannel(), nullptr);
+    EXPECT_EQ(back.GetContextChannel(), back.GetSys()->GetTimeChannel());
+    EXPECT_EQ(static_cast<CjeDialog&>(back.GetDialog()).m_smoothChannel, back.GetSys()->GetTimeChannel());
+    VectorArchive again(true);
+    back.Serialize(again);
+    EXPECT_EQ(again.bytes, out.bytes);
+    SetVersionClass(previousClass);
 }
