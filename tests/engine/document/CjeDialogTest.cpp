@@ -2,7 +2,9 @@
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeDialog.h"
 #include "engine/document/CjeDoc.h"
+#include "engine/document/CjeSOBFactory.h"
 #include "engine/document/CjeSys.h"
+#include "platform/windows/MessageBox.h"
 #include "platform/system/Utf.h"
 #include "tests/common/LittleEndian.h"
 #include "tests/core/VectorArchive.h"
@@ -72,16 +74,19 @@ protected:
         g_windowState = nullptr;
         m_previousDialog = CjeSetNewChannelDialog(&RecordNewChannel);
         m_previousEditor = CjeSetVariableEditor(&RefuseEdit);
+        CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; }, &m_previousVariable);
     }
     ~DialogTest() override {
         CjeSetNewChannelDialog(m_previousDialog);
         CjeSetVariableEditor(m_previousEditor);
+        CjeRegisterSOBKind(10, m_previousVariable);
     }
     CjeDialog& Dialog() { return static_cast<CjeDialog&>(m_doc.GetDialog()); }
 
     Openers m_openers;
     CjeNewChannelDialog m_previousDialog = nullptr;
     CjeVariableEditor m_previousEditor = nullptr;
+    CjeSOBCreator m_previousVariable;
     CjeDoc m_doc;
 };
 
@@ -158,7 +163,15 @@ TEST_F(DialogTest, NewColumnsOfferTheKindsNameMadeUniqueAndAFreeLetter) {
 TEST_F(DialogTest, AFormulaColumnTheEditorRefusesIsDeletedAgain) {
     ASSERT_TRUE(m_doc.InitNewDocument());
     const int before = m_doc.GetSys()->GetAll().Count();
+    std::vector<std::u16string> shown;
+    MessageBoxHook previousBox = SetMessageBoxHook([&shown](const MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return IDOK;
+    });
     EXPECT_EQ(Dialog().NewFormula(), nullptr);
+    SetMessageBoxHook(previousBox);
+    // Made, offered to the editor, and deleted again; nothing failed on the way.
+    EXPECT_TRUE(shown.empty());
     EXPECT_EQ(m_doc.GetSys()->GetAll().Count(), before);
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_EQ(g_requests[0].name, u"Formula");
