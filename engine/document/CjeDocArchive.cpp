@@ -106,9 +106,9 @@ void CjeDoc::Store(CxxArchive& ar) {
     m_chart->Serialize(ar);
     if (m_monitor->GetSource() == 1)
         m_monitor->ResetRate();
-    for (CjeDocRoot* part : {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
-                             static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get()),
-                             m_notes.get()})
+    for (CjeDocRoot* part :
+         {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
+          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get()), m_notes.get()})
         part->Serialize(ar);
     m_media->Serialize(ar);
     m_movie->Serialize(ar);
@@ -166,8 +166,9 @@ void CjeDoc::Load(CxxArchive& ar) {
         m_monitor->ResetRate();
     if (version <= 7)
         RepairJoins();
-    for (CjeDocRoot* part : {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
-                             static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get())})
+    for (CjeDocRoot* part :
+         {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
+          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get())})
         part->Serialize(ar);
     if (version >= 7)
         m_notes->Serialize(ar);

@@ -21,12 +21,15 @@ namespace {
 // A tool window that logs what the part does with it and reports a chosen channel.
 class WindowDouble : public CjeChannelToolWindow {
 public:
-    explicit WindowDouble(std::string name, CjeChannel* state = nullptr) : m_name(std::move(name)), m_state(state) {
+    explicit WindowDouble(std::string name, CjeChannel* state = nullptr)
+        : m_name(std::move(name)), m_state(state) {
         Log("open " + m_name);
     }
     ~WindowDouble() override { Log("destroy " + m_name); }
     void Close() override { Log("close " + m_name); }
-    void OnDocumentChange(const void*, int hint, void*) override { Log(m_name + " hint " + std::to_string(hint)); }
+    void OnDocumentChange(const void*, int hint, void*) override {
+        Log(m_name + " hint " + std::to_string(hint));
+    }
     CjeChannel* GetState() override { return m_state; }
     std::string m_name;
     CjeChannel* m_state;
@@ -74,7 +77,8 @@ protected:
         g_windowState = nullptr;
         m_previousDialog = CjeSetNewChannelDialog(&RecordNewChannel);
         m_previousEditor = CjeSetVariableEditor(&RefuseEdit);
-        CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; }, &m_previousVariable);
+        CjeRegisterSOBKind(
+            10, [] { return new CjeChannelVariable; }, &m_previousVariable);
     }
     ~DialogTest() override {
         CjeSetNewChannelDialog(m_previousDialog);
@@ -99,8 +103,9 @@ TEST_F(DialogTest, TheTrialWindowKeepsItsChannelUntilThatChannelIsDeleted) {
     Dialog().OpenTrial();
     // Opening again closes the open one first.
     Dialog().OpenTrial();
-    EXPECT_EQ(EventLog(), (std::vector<std::string>{"trial opened with none", "open trial", "close trial",
-                                                    "destroy trial", "trial opened with none", "open trial"}));
+    EXPECT_EQ(EventLog(),
+              (std::vector<std::string>{"trial opened with none", "open trial", "close trial",
+                                        "destroy trial", "trial opened with none", "open trial"}));
     EventLog().clear();
     Dialog().OnWindowClosed(Dialog().m_trialWindow.get());
     EXPECT_EQ(EventLog(), (std::vector<std::string>{"destroy trial"}));

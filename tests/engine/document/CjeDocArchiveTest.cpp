@@ -31,7 +31,9 @@ public:
         if (tag != m_tag)
             ar.Fail(CxxArchive::kErrorFormat);
     }
-    void LoadTrailer(CxxArchive&, int kind) override { Log("trailer " + m_name + " " + std::to_string(kind)); }
+    void LoadTrailer(CxxArchive&, int kind) override {
+        Log("trailer " + m_name + " " + std::to_string(kind));
+    }
     std::string m_name;
     std::int32_t m_tag;
 };
@@ -222,7 +224,8 @@ Bytes Document(int version, std::int32_t versionClass, const Own& own, bool with
         Put32(b, static_cast<std::uint32_t>(versionClass));
     Parts(b, {kOptions, kFace, kTimer, kSenser, kModeller, kSys});
     OwnFields(b, version >= 11 ? 11 : version >= 8 ? 8 : 7, own);
-    Parts(b, {kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars, kDigits, kModelData, kDialog, kSave, kNotes});
+    Parts(b, {kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars, kDigits, kModelData, kDialog, kSave,
+              kNotes});
     if (version >= 9)
         Parts(b, {kMedia, kMovie});
     if (withScope)
@@ -320,10 +323,10 @@ TEST_F(DocArchive, PartsAreReadInTheOrderOfTheirLayout) {
     static_cast<MarkedMonitor&>(doc.GetMonitor()).m_source = 1;
     Load(doc, Document(14, 1, Own(), true));
     const std::vector<std::string> expected = {
-        "read options", "read face", "read timer", "read senser", "read modeller", "read sys",
-        "read monitor", "cursor mode 0", "read cursor", "read graph", "read table", "read chart",
-        "reset rate", "read panel", "read bars", "read digits", "read modeldata", "read dialog",
-        "read save", "read notes", "read media", "read movie", "read scope"};
+        "read options", "read face",     "read timer",  "read senser", "read modeller",  "read sys",
+        "read monitor", "cursor mode 0", "read cursor", "read graph",  "read table",     "read chart",
+        "reset rate",   "read panel",    "read bars",   "read digits", "read modeldata", "read dialog",
+        "read save",    "read notes",    "read media",  "read movie",  "read scope"};
     EXPECT_EQ(EventLog(), expected);
 }
 
@@ -341,8 +344,8 @@ TEST_F(DocArchive, VersionSixReadsTheLoggerReferenceBeforeTheLoggers) {
     Header(b, 6, "CjeDoc");
     Parts(b, {kFace});
     OwnFields(b, 6, own, logger);
-    Parts(b, {kTimer, kSenser, kModeller, kSys, kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars, kDigits,
-              kModelData, kDialog, kSave});
+    Parts(b, {kTimer, kSenser, kModeller, kSys, kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars,
+              kDigits, kModelData, kDialog, kSave});
     CjeDoc doc;
     Load(doc, b);
     EXPECT_EQ(StrayLogger::s_alive, 0);
@@ -398,19 +401,21 @@ TEST_F(DocArchive, TheCurrentLayoutReadsBackToTheSameBytes) {
     doc.m_ruleEditorChoice = 3;
     VectorArchive out(true);
     doc.Serialize(out);
-    EXPECT_EQ(out.bytes, Bytes(Document(14, 1, [] {
-                                   Own own;
-                                   own.mode = 0;
-                                   own.pause = false;
-                                   own.hide = true;
-                                   own.recalcDone = true;
-                                   own.recalcAsk = false;
-                                   own.wizardPage = 4;
-                                   own.wizardOption = false;
-                                   own.ruleChoice = 3;
-                                   return own;
-                               }(),
-                               true)));
+    EXPECT_EQ(out.bytes, Bytes(Document(
+                             14, 1,
+                             [] {
+                                 Own own;
+                                 own.mode = 0;
+                                 own.pause = false;
+                                 own.hide = true;
+                                 own.recalcDone = true;
+                                 own.recalcAsk = false;
+                                 own.wizardPage = 4;
+                                 own.wizardOption = false;
+                                 own.ruleChoice = 3;
+                                 return own;
+                             }(),
+                             true)));
     CjeDoc back;
     Load(back, out.bytes);
     VectorArchive again(true);
@@ -463,8 +468,8 @@ TEST_F(DocArchive, TheTailRunsItsStepsInOrder) {
     VectorArchive in(Bytes{});
     EventLog().clear();
     doc.SerializeTail(in);
-    const std::vector<std::string> expected = {"fix modeller", "labels senser", "movie check", "media after load",
-                                               "cursor after", "scope after"};
+    const std::vector<std::string> expected = {"fix modeller",     "labels senser", "movie check",
+                                               "media after load", "cursor after",  "scope after"};
     EXPECT_EQ(EventLog(), expected);
     EXPECT_FALSE(doc.IsModified());
 

@@ -71,7 +71,8 @@ protected:
         m_previousCtrl = CjeSetCtrlKeyQuery(&CtrlQuery);
         m_previousTimespan = CjeSetTimespanDialog(&TimespanDialog);
         m_previousLoss = CjeSetDataLossDialog(&LossDialog);
-        CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; }, &m_previousVariable);
+        CjeRegisterSOBKind(
+            10, [] { return new CjeChannelVariable; }, &m_previousVariable);
     }
     ~Commands() override {
         SetMessageBoxHook(m_previousBox);
@@ -224,9 +225,15 @@ TEST_F(Commands, CursorKeysTakeTheLargeStepWithCtrlHeld) {
         const char* expected;
     };
     const Case cases[] = {
-        {32776, false, "left"},        {32776, true, "left large"},       {33626, true, "left large"},
-        {32778, false, "right"},       {33625, true, "right large"},      {33593, true, "zone left"},
-        {33594, false, "zone left large"}, {33595, false, "zone right"}, {33596, false, "zone right large"},
+        {32776, false, "left"},
+        {32776, true, "left large"},
+        {33626, true, "left large"},
+        {32778, false, "right"},
+        {33625, true, "right large"},
+        {33593, true, "zone left"},
+        {33594, false, "zone left large"},
+        {33595, false, "zone right"},
+        {33596, false, "zone right large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
