@@ -286,3 +286,17 @@ TEST_F(Commands, StartStopAndAxesTextsFollowTheMode) {
     EXPECT_EQ(text, u"Start timing\nStart timing");
     EXPECT_FALSE(m_doc->GetCommandText(32771, text));
 }
+
+TEST_F(Commands, DrawingAVariableAdjustsItUntilTheNextDrawCommand) {
+    m_doc->DrawNewVariable();
+    CjeChannel* drawn = m_doc->GetCursor().GetAdjustedVariable();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(m_doc->GetCursor().GetToolMode(), 10);
+    EXPECT_TRUE(m_owner.Heard(kHintNewVariableDrawn));
+    const int count = m_doc->GetSys()->GetAll().Count();
+    // The second command ends the adjustment and makes nothing new.
+    m_doc->DrawNewVariable();
+    EXPECT_EQ(m_doc->GetCursor().GetToolMode(), 0);
+    EXPECT_EQ(m_doc->GetCursor().GetAdjustedVariable(), nullptr);
+    EXPECT_EQ(m_doc->GetSys()->GetAll().Count(), count);
+}
