@@ -371,7 +371,7 @@ void CjeDoc::ValidateAfterLoad() {
     CjeChannelList& numeric = m_sys->GetNumeric();
     for (CjeSOB* object : numeric) {
         auto* channel = static_cast<CjeChannel*>(object);
-        for (int line = 0; line < 2; ++line) {
+        for (int line : {1, 2}) {
             if (channel->GetLine(line).valid) {
                 channel->GetLine(line).Invalidate();
                 changed = true;

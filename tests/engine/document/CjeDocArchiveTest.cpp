@@ -538,3 +538,19 @@ TEST(DocArchiveRealParts, ADocumentWithChannelsNotesAndRememberedChannelsReadsBa
     EXPECT_EQ(again.bytes, out.bytes);
     SetVersionClass(previousClass);
 }
+
+TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
+    FactoryDoubles factory;
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        CjeDoc doc;
+        auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(doc.GetSys()->GetNumeric().Contains(channel));
+        channel->GetLine(1).preparedKind = smooth ? 0 : 4;
+        doc.GetGraph().SetSmoothFlag(smooth);
+        Load(doc, Document(7, 0, Own(), false));
+        EXPECT_EQ(channel->GetLine(1).preparedKind, smooth ? 4 : 0);
+        EXPECT_EQ(channel->GetLine(2).preparedKind, smooth ? 4 : 0);
+    }
+}
