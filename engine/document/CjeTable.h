@@ -33,7 +33,8 @@ public:
     // Keeps the current cell inside the columns and visible rows; column 0 is never current.
     bool ClampCursor();
     void ResetCursor();
-    void SetCompact(bool compact);
+    void SetCompact(bool compact) override;
+    bool IsCompact() const override { return m_columns.m_compact; }
     bool InitNew();
     void RemoveColumn(CjeSOB* object);
     void AddPair(CjeChannel* channel, std::int32_t item);
