@@ -90,10 +90,9 @@ void CjeDialog::Serialize(CxxArchive& ar) {
 }
 
 void CjeDialog::OnUpdate(const void* sender, int hint, void* object) {
-    for (CjeToolWindow* window : {static_cast<CjeToolWindow*>(m_trialWindow.get()),
-                                  static_cast<CjeToolWindow*>(m_smoothWindow.get()),
-                                  static_cast<CjeToolWindow*>(m_groupWindow.get()),
-                                  static_cast<CjeToolWindow*>(m_valueWindow.get())})
+    for (CjeToolWindow* window :
+         {static_cast<CjeToolWindow*>(m_trialWindow.get()), static_cast<CjeToolWindow*>(m_smoothWindow.get()),
+          static_cast<CjeToolWindow*>(m_groupWindow.get()), static_cast<CjeToolWindow*>(m_valueWindow.get())})
         if (window)
             window->OnDocumentChange(sender, hint, object);
     if (!IsDeletionHint(hint) || !object)
@@ -111,14 +110,16 @@ void CjeDialog::OnUpdate(const void* sender, int hint, void* object) {
 CjeChannelToolWindow* CjeDialog::OpenTrial() {
     CloseTrial();
     if (Openers().trial && m_doc && m_doc->GetSys())
-        m_trialWindow = Openers().trial(*this, m_doc->GetSys()->GetValues(), m_trialChannel, m_doc->GetGraph());
+        m_trialWindow =
+            Openers().trial(*this, m_doc->GetSys()->GetValues(), m_trialChannel, m_doc->GetGraph());
     return m_trialWindow.get();
 }
 
 CjeChannelToolWindow* CjeDialog::OpenSmooth() {
     CloseSmooth();
     if (Openers().smooth && m_doc && m_doc->GetSys())
-        m_smoothWindow = Openers().smooth(*this, m_doc->GetSys()->GetValues(), m_smoothChannel, m_doc->GetGraph());
+        m_smoothWindow =
+            Openers().smooth(*this, m_doc->GetSys()->GetValues(), m_smoothChannel, m_doc->GetGraph());
     return m_smoothWindow.get();
 }
 

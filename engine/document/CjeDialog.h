@@ -39,9 +39,11 @@ public:
 };
 
 struct CjeToolWindowOpeners {
-    std::function<std::unique_ptr<CjeChannelToolWindow>(CjeDialog&, CjeChannelList&, CjeChannel*, CjeGraphPart&)>
+    std::function<std::unique_ptr<CjeChannelToolWindow>(CjeDialog&, CjeChannelList&, CjeChannel*,
+                                                        CjeGraphPart&)>
         trial;
-    std::function<std::unique_ptr<CjeChannelToolWindow>(CjeDialog&, CjeChannelList&, CjeChannel*, CjeGraphPart&)>
+    std::function<std::unique_ptr<CjeChannelToolWindow>(CjeDialog&, CjeChannelList&, CjeChannel*,
+                                                        CjeGraphPart&)>
         smooth;
     std::function<std::unique_ptr<CjeGroupWindow>(CjeDialog&, CjeSys&, CjeSOB*)> group;
     std::function<std::unique_ptr<CjeValueWindow>(CjeDialog&, CjeSOB*, bool wholeNumbers, void* modelView,

@@ -101,6 +101,13 @@ public:
     void BestLine();
     void ToggleZoomView();
     void SetZone();
+    void ZoomAll();
+    void ShowTimeChannel();
+    void DeleteCalculatedData();
+    void DrawNewVariable();
+    void AdjustVariable(CjeChannel* variable);
+    // The context channel goes onto the graph's first, second or third axis (0-2).
+    void SetAxisChannelFromContext(int slot);
     // The cursor keys; `command` is the menu or accelerator command that was given.
     void OnCursorKey(int command);
     bool ShowObjectMenu(void* menu, CjeChannel* object);

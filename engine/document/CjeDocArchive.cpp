@@ -12,6 +12,10 @@
 namespace {
 
 constexpr int kCurrentVersion = 14;
+constexpr std::int32_t kRoomStep = 100;
+constexpr std::int32_t kMaxSpareRoom = 1000000;
+// Far beyond any recording the program makes, and far below what the room would overflow.
+constexpr std::int32_t kMaxItems = 100000000;
 
 void WriteReference(CxxArchive& ar, const void* object, const char* typeName) {
     if (!ar.WriteObject(object, typeName))
@@ -65,6 +69,10 @@ CxxDynamic& CjeDoc::Creator() {
 }
 
 void CjeDoc::Serialize(CxxArchive& ar) {
+    // The interface part is not attached when the document is made, yet it stores the
+    // document it belongs to; unattached it would store none and never read back.
+    if (!m_face->GetDoc())
+        m_face->SetDoc(this);
     if (ar.IsStoring())
         Store(ar);
     else
@@ -98,9 +106,9 @@ void CjeDoc::Store(CxxArchive& ar) {
     m_chart->Serialize(ar);
     if (m_monitor->GetSource() == 1)
         m_monitor->ResetRate();
-    for (CjeDocRoot* part : {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
-                             static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get()),
-                             m_notes.get()})
+    for (CjeDocRoot* part :
+         {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
+          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get()), m_notes.get()})
         part->Serialize(ar);
     m_media->Serialize(ar);
     m_movie->Serialize(ar);
@@ -158,8 +166,9 @@ void CjeDoc::Load(CxxArchive& ar) {
         m_monitor->ResetRate();
     if (version <= 7)
         RepairJoins();
-    for (CjeDocRoot* part : {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
-                             static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get())})
+    for (CjeDocRoot* part :
+         {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
+          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get())})
         part->Serialize(ar);
     if (version >= 7)
         m_notes->Serialize(ar);
@@ -182,6 +191,9 @@ void CjeDoc::Load(CxxArchive& ar) {
         m_variableWizardOption = false;
         m_ruleEditorChoice = 1;
     }
+    // The channels come back without room; the document's capacity promises it to them.
+    if (!SetCapacity(m_capacity))
+        ar.Fail(CxxArchive::kErrorMemory);
     // The stored logger reference is only a copy of what the mode already says.
     m_strayLogger.reset();
     SelectLogger();
@@ -225,9 +237,11 @@ void CjeDoc::ExchangeOwn(CxxArchive& ar, int level, int version) {
     ar.Exchange(m_itemsRecorded);
     ar.Exchange(m_overlay);
     if (ar.IsLoading()) {
-        if (m_itemCount < 0)
+        if (m_itemCount < 0 || m_itemCount > kMaxItems)
             ar.Fail(CxxArchive::kErrorFormat);
-        m_capacity = std::max(m_capacity, m_itemCount);
+        // Room is only a hint; a damaged file must not make it claim the whole memory.
+        if (m_capacity < m_itemCount || m_capacity - m_itemCount > kMaxSpareRoom)
+            m_capacity = m_itemCount + kRoomStep - m_itemCount % kRoomStep;
         m_itemsRecorded = std::clamp(m_itemsRecorded, 0, m_itemCount);
         m_pauseLogging = m_hideLogging = false;
         m_recalcDone = m_recalcAsk = false;
@@ -357,7 +371,7 @@ void CjeDoc::ValidateAfterLoad() {
     CjeChannelList& numeric = m_sys->GetNumeric();
     for (CjeSOB* object : numeric) {
         auto* channel = static_cast<CjeChannel*>(object);
-        for (int line = 0; line < 2; ++line) {
+        for (int line : {1, 2}) {
             if (channel->GetLine(line).valid) {
                 channel->GetLine(line).Invalidate();
                 changed = true;

@@ -310,6 +310,81 @@ void CjeDoc::SetZone() {
     }
 }
 
+void CjeDoc::ZoomAll() {
+    CjeGraphAxes axes;
+    m_graph->GetAxes(axes);
+    CjeChannelList& numeric = m_sys->GetNumeric();
+    numeric.ScaleToFit(axes, IsLoggerRunning());
+    numeric.ApplyRanges(true);
+    m_graph->SetZoomFlag(true);
+    UpdateAllViews(nullptr, kHintZoomView, nullptr);
+}
+
+void CjeDoc::ShowTimeChannel() {
+    auto* time = dynamic_cast<CjeChannelTime*>(m_sys->GetTimeChannel());
+    if (!time) {
+        time = dynamic_cast<CjeChannelTime*>(m_sys->CreateTimeChannel());
+        if (!time)
+            return;
+        UpdateAllViews(nullptr, kHintChannelCreated, time);
+    }
+    // From now on the time channel takes part in the model as its time variable.
+    time->m_isTimeVariable = true;
+    m_graph->SetAxisChannel(0, time);
+    SetModified();
+}
+
+void CjeDoc::DeleteCalculatedData() {
+    if (IsLoggerRunning() || (m_mode != 2 && m_mode != 3))
+        return;
+    if (!m_recalcAsk && m_recalcDone)
+        return;
+    if (m_hasData && !ConfirmDataLoss(7))
+        return;
+    m_modeller->BeginRun();
+    m_recalcDone = false;
+    m_modified = true;
+    UpdateAllViews(nullptr, kHintCalculatedDeleted, nullptr);
+}
+
+// --- model variables ---
+
+void CjeDoc::DrawNewVariable() {
+    // While a variable is being adjusted the Draw commands only end that.
+    if (m_cursor->IsVariableMode()) {
+        m_cursor->Clear();
+        return;
+    }
+    auto* variable = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(10, true));
+    if (!variable) {
+        CjeGlobal::ReportOutOfMemory();
+        return;
+    }
+    UpdateAllViews(nullptr, kHintNewVariableDrawn, variable);
+    AdjustVariable(variable);
+}
+
+void CjeDoc::AdjustVariable(CjeChannel* variable) {
+    if (m_cursor->IsVariableMode()) {
+        m_cursor->Clear();
+        return;
+    }
+    if (!variable) {
+        DrawNewVariable();
+        return;
+    }
+    m_cursor->Clear();
+    Recalculate(false);
+    m_graph->SetAdjustedChannel(variable);
+    m_cursor->SetAdjustedVariable(variable);
+    m_cursor->SetMode(10, -1);
+}
+
+void CjeDoc::SetAxisChannelFromContext(int slot) {
+    if (m_contextChannel && slot >= 0 && slot <= 2)
+        m_graph->SetAxisChannel(slot, m_contextChannel);
+}
+
 // --- cursor keys ---
 
 void CjeDoc::OnCursorKey(int command) {

@@ -34,6 +34,7 @@ public:
     bool ClampCursor();
     void ResetCursor();
     void SetCompact(bool compact) override;
+    bool IsCompact() const override { return m_columns.m_compact; }
     bool InitNew();
     void RemoveColumn(CjeSOB* object);
     void AddPair(CjeChannel* channel, std::int32_t item);

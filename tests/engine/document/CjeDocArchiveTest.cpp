@@ -1,5 +1,7 @@
 #include "core/CxxArchive.h"
+#include "engine/document/CjeDialog.h"
 #include "engine/document/CjeDoc.h"
+#include "engine/document/CjeNotes.h"
 #include "engine/document/CjeSys.h"
 #include "engine/document/CjeVersionClass.h"
 #include "tests/common/LittleEndian.h"
@@ -29,7 +31,9 @@ public:
         if (tag != m_tag)
             ar.Fail(CxxArchive::kErrorFormat);
     }
-    void LoadTrailer(CxxArchive&, int kind) override { Log("trailer " + m_name + " " + std::to_string(kind)); }
+    void LoadTrailer(CxxArchive&, int kind) override {
+        Log("trailer " + m_name + " " + std::to_string(kind));
+    }
     std::string m_name;
     std::int32_t m_tag;
 };
@@ -220,7 +224,8 @@ Bytes Document(int version, std::int32_t versionClass, const Own& own, bool with
         Put32(b, static_cast<std::uint32_t>(versionClass));
     Parts(b, {kOptions, kFace, kTimer, kSenser, kModeller, kSys});
     OwnFields(b, version >= 11 ? 11 : version >= 8 ? 8 : 7, own);
-    Parts(b, {kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars, kDigits, kModelData, kDialog, kSave, kNotes});
+    Parts(b, {kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars, kDigits, kModelData, kDialog, kSave,
+              kNotes});
     if (version >= 9)
         Parts(b, {kMedia, kMovie});
     if (withScope)
@@ -318,10 +323,10 @@ TEST_F(DocArchive, PartsAreReadInTheOrderOfTheirLayout) {
     static_cast<MarkedMonitor&>(doc.GetMonitor()).m_source = 1;
     Load(doc, Document(14, 1, Own(), true));
     const std::vector<std::string> expected = {
-        "read options", "read face", "read timer", "read senser", "read modeller", "read sys",
-        "read monitor", "cursor mode 0", "read cursor", "read graph", "read table", "read chart",
-        "reset rate", "read panel", "read bars", "read digits", "read modeldata", "read dialog",
-        "read save", "read notes", "read media", "read movie", "read scope"};
+        "read options", "read face",     "read timer",  "read senser", "read modeller",  "read sys",
+        "read monitor", "cursor mode 0", "read cursor", "read graph",  "read table",     "read chart",
+        "reset rate",   "read panel",    "read bars",   "read digits", "read modeldata", "read dialog",
+        "read save",    "read notes",    "read media",  "read movie",  "read scope"};
     EXPECT_EQ(EventLog(), expected);
 }
 
@@ -339,8 +344,8 @@ TEST_F(DocArchive, VersionSixReadsTheLoggerReferenceBeforeTheLoggers) {
     Header(b, 6, "CjeDoc");
     Parts(b, {kFace});
     OwnFields(b, 6, own, logger);
-    Parts(b, {kTimer, kSenser, kModeller, kSys, kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars, kDigits,
-              kModelData, kDialog, kSave});
+    Parts(b, {kTimer, kSenser, kModeller, kSys, kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars,
+              kDigits, kModelData, kDialog, kSave});
     CjeDoc doc;
     Load(doc, b);
     EXPECT_EQ(StrayLogger::s_alive, 0);
@@ -396,19 +401,21 @@ TEST_F(DocArchive, TheCurrentLayoutReadsBackToTheSameBytes) {
     doc.m_ruleEditorChoice = 3;
     VectorArchive out(true);
     doc.Serialize(out);
-    EXPECT_EQ(out.bytes, Bytes(Document(14, 1, [] {
-                                   Own own;
-                                   own.mode = 0;
-                                   own.pause = false;
-                                   own.hide = true;
-                                   own.recalcDone = true;
-                                   own.recalcAsk = false;
-                                   own.wizardPage = 4;
-                                   own.wizardOption = false;
-                                   own.ruleChoice = 3;
-                                   return own;
-                               }(),
-                               true)));
+    EXPECT_EQ(out.bytes, Bytes(Document(
+                             14, 1,
+                             [] {
+                                 Own own;
+                                 own.mode = 0;
+                                 own.pause = false;
+                                 own.hide = true;
+                                 own.recalcDone = true;
+                                 own.recalcAsk = false;
+                                 own.wizardPage = 4;
+                                 own.wizardOption = false;
+                                 own.ruleChoice = 3;
+                                 return own;
+                             }(),
+                             true)));
     CjeDoc back;
     Load(back, out.bytes);
     VectorArchive again(true);
@@ -461,8 +468,8 @@ TEST_F(DocArchive, TheTailRunsItsStepsInOrder) {
     VectorArchive in(Bytes{});
     EventLog().clear();
     doc.SerializeTail(in);
-    const std::vector<std::string> expected = {"fix modeller", "labels senser", "movie check", "media after load",
-                                               "cursor after", "scope after"};
+    const std::vector<std::string> expected = {"fix modeller",     "labels senser", "movie check",
+                                               "media after load", "cursor after",  "scope after"};
     EXPECT_EQ(EventLog(), expected);
     EXPECT_FALSE(doc.IsModified());
 
@@ -497,5 +504,53 @@ TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething)
         doc.ValidateAfterLoad();
         EXPECT_EQ(doc.GetCursor().GetToolMode(), 4112);
         EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+TEST(DocArchiveRealParts, ADocumentWithChannelsNotesAndRememberedChannelsReadsBackToTheSameBytes) {
+    EventLog().clear();
+    const std::int32_t previousClass = GetVersionClass();
+    CjeDoc doc;
+    ASSERT_TRUE(doc.InitNewDocument());
+    CjeChannel* time = doc.GetSys()->GetTimeChannel();
+    ASSERT_NE(time, nullptr);
+    ASSERT_TRUE(doc.SetItemCount(3));
+    doc.SetContextChannel(time);
+    auto& dialog = static_cast<CjeDialog&>(doc.GetDialog());
+    dialog.m_smoothChannel = time;
+    auto& notes = static_cast<CjeNotes&>(doc.GetNotes());
+    ASSERT_TRUE(notes.m_pages.SetPageFromPlainText(0, u"first note"));
+
+    VectorArchive out(true);
+    doc.Serialize(out);
+    CjeDoc back;
+    {
+        VectorArchive in(out.bytes);
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+    }
+    EXPECT_EQ(back.GetItemCount(), 3);
+    ASSERT_NE(back.GetContextChannel(), nullptr);
+    EXPECT_EQ(back.GetContextChannel(), back.GetSys()->GetTimeChannel());
+    EXPECT_EQ(static_cast<CjeDialog&>(back.GetDialog()).m_smoothChannel, back.GetSys()->GetTimeChannel());
+    VectorArchive again(true);
+    back.Serialize(again);
+    EXPECT_EQ(again.bytes, out.bytes);
+    SetVersionClass(previousClass);
+}
+
+TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
+    FactoryDoubles factory;
+    for (bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        CjeDoc doc;
+        auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(doc.GetSys()->GetNumeric().Contains(channel));
+        channel->GetLine(1).preparedKind = smooth ? 0 : 4;
+        doc.GetGraph().SetSmoothFlag(smooth);
+        Load(doc, Document(7, 0, Own(), false));
+        EXPECT_EQ(channel->GetLine(1).preparedKind, smooth ? 4 : 0);
+        EXPECT_EQ(channel->GetLine(2).preparedKind, smooth ? 4 : 0);
     }
 }

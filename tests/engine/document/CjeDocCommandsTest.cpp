@@ -1,0 +1,302 @@
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeChannelVariable.h"
+#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeOrder.h"
+#include "engine/document/CjeSentinels.h"
+#include "engine/document/CjeSys.h"
+#include "platform/windows/MessageBox.h"
+#include "resources/resource.h"
+#include "tests/engine/document/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the hints that reach the views.
+class HintOwner : public CjeDocOwner {
+public:
+    void UpdateAllViews(const void*, int, void*) override {}
+    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    bool SaveCopyAs() override { return false; }
+    bool Heard(int hint) const { return std::find(hints.begin(), hints.end(), hint) != hints.end(); }
+    std::vector<int> hints;
+};
+
+class KeyCursor : public CjeCursorPart {
+public:
+    void NudgeLeft(bool large) override { Log(std::string("left") + (large ? " large" : "")); }
+    void NudgeRight(bool large) override { Log(std::string("right") + (large ? " large" : "")); }
+    void NudgeLeftInZone(bool large) override { Log(std::string("zone left") + (large ? " large" : "")); }
+    void NudgeRightInZone(bool large) override { Log(std::string("zone right") + (large ? " large" : "")); }
+};
+
+bool g_ctrl = false;
+bool CtrlQuery() {
+    return g_ctrl;
+}
+
+bool g_timespanAccepted = false;
+bool TimespanDialog(CjeTimespanRequest&) {
+    Log("timespan dialog");
+    return g_timespanAccepted;
+}
+
+bool g_lossAnswer = true;
+bool LossDialog(CjeDataLossQuestion& question) {
+    Log("data loss question");
+    question.choice = g_lossAnswer ? 1 : 0;
+    return g_lossAnswer;
+}
+
+class Commands : public ::testing::Test {
+protected:
+    Commands() {
+        EventLog().clear();
+        CjeDocPartCreators creators;
+        creators.cursor = [] { return std::make_unique<KeyCursor>(); };
+        m_creators = std::make_unique<PartCreators>(std::move(creators));
+        m_doc = std::make_unique<CjeDoc>();
+        m_doc->SetOwner(&m_owner);
+        EXPECT_TRUE(m_doc->InitNewDocument());
+        m_previousBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            m_shown.push_back(r.text);
+            return IDOK;
+        });
+        m_previousCtrl = CjeSetCtrlKeyQuery(&CtrlQuery);
+        m_previousTimespan = CjeSetTimespanDialog(&TimespanDialog);
+        m_previousLoss = CjeSetDataLossDialog(&LossDialog);
+        CjeRegisterSOBKind(
+            10, [] { return new CjeChannelVariable; }, &m_previousVariable);
+    }
+    ~Commands() override {
+        SetMessageBoxHook(m_previousBox);
+        CjeSetCtrlKeyQuery(m_previousCtrl);
+        CjeSetTimespanDialog(m_previousTimespan);
+        CjeSetDataLossDialog(m_previousLoss);
+        m_doc.reset();
+        CjeRegisterSOBKind(10, m_previousVariable);
+        CjeSetDocumentMode(2);
+    }
+
+    CjeChannel* Time() { return m_doc->GetSys()->GetTimeChannel(); }
+    // Items 0..n-1 at the time channel's regular times (one second apart).
+    void Items(int n) {
+        auto* time = static_cast<CjeChannelTime*>(Time());
+        ASSERT_TRUE(m_doc->SetItemCount(n));
+        time->RecomputeValues();
+        time->SetItemCount(n);
+        m_doc->GetSys()->GetItemChannel()->SetItemCount(n);
+    }
+    CjeSOB* FindByName(const char16_t* name) {
+        CjeSOB* found = nullptr;
+        m_doc->GetSys()->GetAll().FindByName(name, found);
+        return found;
+    }
+
+    HintOwner m_owner;
+    std::unique_ptr<PartCreators> m_creators;
+    std::unique_ptr<CjeDoc> m_doc;
+    std::vector<std::u16string> m_shown;
+    MessageBoxHook m_previousBox;
+    CjeCtrlKeyQuery m_previousCtrl = nullptr;
+    CjeTimespanDialog m_previousTimespan = nullptr;
+    CjeDataLossDialog m_previousLoss = nullptr;
+    CjeSOBCreator m_previousVariable;
+};
+
+} // namespace
+
+TEST_F(Commands, DeleteLastItemClearsTheRunningLoggersItemOrRemovesTheLastOne) {
+    Items(3);
+    CjeLoggerPart& logger = *m_doc->GetActiveLogger();
+    logger.m_state = 1;
+    logger.m_itemsDone = 3;
+    m_doc->DeleteLastItemAny();
+    EXPECT_EQ(m_doc->GetItemCount(), 3);
+    EXPECT_TRUE(m_owner.Heard(kHintLastLoggerItemDeleted));
+
+    logger.m_state = 0;
+    m_doc->DeleteLastItemAny();
+    EXPECT_EQ(m_doc->GetItemCount(), 2);
+    EXPECT_TRUE(m_owner.Heard(kHintLastItemDeleted));
+}
+
+TEST_F(Commands, TimeOriginBeyondEveryTimeIsRefusedAndKeepsTheItems) {
+    Items(5);
+    const int unit = Time()->GetTimeUnit();
+    EXPECT_FALSE(m_doc->CutBeforeTimeOrigin(1000.0, unit));
+    EXPECT_FALSE(m_doc->ShiftTimeOrigin(1000.0, unit));
+    EXPECT_EQ(m_doc->GetItemCount(), 5);
+    EXPECT_EQ(m_shown, (std::vector<std::u16string>{u"Time is out of range", u"Time is out of range"}));
+
+    // An origin inside the times cuts the items before it.
+    EXPECT_TRUE(m_doc->CutBeforeTimeOrigin(Time()->GetValue(2), unit));
+    EXPECT_EQ(m_doc->GetItemCount(), 3);
+}
+
+TEST_F(Commands, ShiftingTheTimeOriginMakesAShiftedCopyNamedAfterTheTimeChannel) {
+    Items(4);
+    CjeChannel* time = Time();
+    time->SetName(u"Time");
+    time->SetSymbol(u"t");
+    const double origin = time->GetValue(1);
+    ASSERT_TRUE(m_doc->ShiftTimeOrigin(origin, time->GetTimeUnit()));
+    auto* shifted = dynamic_cast<CjeChannel*>(FindByName(u"Time2"));
+    ASSERT_NE(shifted, nullptr);
+    EXPECT_EQ(shifted->GetSymbol(), u"t2");
+    EXPECT_EQ(shifted->GetValue(0), kCjeMissing);
+    for (int item = 1; item < 4; ++item)
+        EXPECT_DOUBLE_EQ(shifted->GetValue(item), time->GetValue(item) - origin);
+
+    // Symbol and name look for their numbers independently.
+    shifted->SetName(u"Other");
+    ASSERT_TRUE(m_doc->ShiftTimeOrigin(origin, time->GetTimeUnit()));
+    auto* again = dynamic_cast<CjeChannel*>(FindByName(u"Time2"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetSymbol(), u"t3");
+}
+
+TEST_F(Commands, AddColumnGivesTheKindsNameAndTheNextFreeLetter) {
+    CjeChannel* text = m_doc->AddColumn(11);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetName(), u"Text");
+    CjeChannel* data = m_doc->AddColumn(10);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetName(), u"Data");
+    EXPECT_FALSE(text->GetSymbol().empty());
+    EXPECT_NE(text->GetSymbol(), data->GetSymbol());
+    EXPECT_TRUE(m_owner.Heard(kHintChannelCreated));
+}
+
+TEST_F(Commands, EditTimespanAsksBeforeClearingData) {
+    Items(3);
+    g_timespanAccepted = false;
+    EXPECT_FALSE(m_doc->EditTimespan(0));
+    EXPECT_EQ(m_doc->GetItemCount(), 3);
+    EXPECT_FALSE(m_owner.Heard(kHintTimespanChanged));
+
+    g_timespanAccepted = true;
+    g_lossAnswer = false;
+    EXPECT_FALSE(m_doc->EditTimespan(0));
+    EXPECT_EQ(m_doc->GetItemCount(), 3);
+
+    EventLog().clear();
+    g_lossAnswer = true;
+    EXPECT_TRUE(m_doc->EditTimespan(0));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"timespan dialog", "data loss question"}));
+    EXPECT_EQ(m_doc->GetItemCount(), 0);
+    EXPECT_TRUE(m_owner.Heard(kHintTimespanChanged));
+}
+
+TEST_F(Commands, GraphDisplayCommandsSendTheirHints) {
+    m_doc->JoinPoints();
+    EXPECT_TRUE(m_owner.Heard(kHintSimpleJoins));
+    EXPECT_FALSE(m_doc->GetGraph().GetSmoothFlag());
+    m_doc->BestLine();
+    EXPECT_TRUE(m_owner.Heard(kHintSmoothJoins));
+    EXPECT_TRUE(m_doc->GetGraph().GetSmoothFlag());
+    const bool zoom = m_doc->GetGraph().GetZoomFlag();
+    m_doc->ToggleZoomView();
+    EXPECT_TRUE(m_owner.Heard(kHintZoomView));
+    EXPECT_NE(m_doc->GetGraph().GetZoomFlag(), zoom);
+}
+
+TEST_F(Commands, TheContextMenuIsRefusedWhileALoggerRuns) {
+    CjeChannel* time = Time();
+    m_doc->GetActiveLogger()->m_state = 2;
+    EXPECT_FALSE(m_doc->ShowObjectMenu(nullptr, time));
+    EXPECT_EQ(m_doc->GetContextChannel(), nullptr);
+    m_doc->GetActiveLogger()->m_state = 0;
+    EXPECT_FALSE(m_doc->ShowObjectMenu(nullptr, nullptr));
+    EXPECT_TRUE(m_doc->ShowObjectMenu(nullptr, time));
+    EXPECT_EQ(m_doc->GetContextChannel(), time);
+}
+
+TEST_F(Commands, CursorKeysTakeTheLargeStepWithCtrlHeld) {
+    struct Case {
+        int command;
+        bool ctrl;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {32776, false, "left"},
+        {32776, true, "left large"},
+        {33626, true, "left large"},
+        {32778, false, "right"},
+        {33625, true, "right large"},
+        {33593, true, "zone left"},
+        {33594, false, "zone left large"},
+        {33595, false, "zone right"},
+        {33596, false, "zone right large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EventLog().clear();
+        g_ctrl = c.ctrl;
+        m_doc->OnCursorKey(c.command);
+        EXPECT_EQ(EventLog(), (std::vector<std::string>{c.expected}));
+    }
+    g_ctrl = false;
+}
+
+TEST_F(Commands, PauseAndHideExcludeEachOtherAndRunOnlyWhileSensingIdles) {
+    // Modelling: refused.
+    ASSERT_TRUE(m_doc->SetLoggerMode(2));
+    EXPECT_FALSE(m_doc->CanToggleLoggingFlags());
+    m_doc->TogglePauseLogging();
+    EXPECT_FALSE(m_doc->m_pauseLogging);
+
+    ASSERT_TRUE(m_doc->SetLoggerMode(0));
+    EXPECT_TRUE(m_doc->CanToggleLoggingFlags());
+    m_doc->TogglePauseLogging();
+    EXPECT_TRUE(m_doc->m_pauseLogging);
+    m_doc->ToggleHideLogging();
+    EXPECT_TRUE(m_doc->m_hideLogging);
+    EXPECT_FALSE(m_doc->m_pauseLogging);
+
+    m_doc->GetActiveLogger()->m_state = 1;
+    EXPECT_FALSE(m_doc->CanToggleLoggingFlags());
+    m_doc->ToggleHideLogging();
+    EXPECT_TRUE(m_doc->m_hideLogging);
+    m_doc->GetActiveLogger()->m_state = 0;
+}
+
+TEST_F(Commands, StartStopAndAxesTextsFollowTheMode) {
+    CxxTString text;
+    ASSERT_TRUE(m_doc->SetLoggerMode(2));
+    EXPECT_TRUE(m_doc->GetCommandText(32824, text));
+    EXPECT_EQ(text, u"Start running the model\nStart running");
+    EXPECT_TRUE(m_doc->GetCommandText(33627, text));
+    EXPECT_EQ(text, u"Change graph axes\nAxes");
+    ASSERT_TRUE(m_doc->SetLoggerMode(0));
+    EXPECT_TRUE(m_doc->GetCommandText(32824, text));
+    EXPECT_EQ(text, u"Start logging\nStart logging");
+    EXPECT_TRUE(m_doc->GetCommandText(32825, text));
+    EXPECT_EQ(text, u"Stop logging\nStop logging");
+    EXPECT_TRUE(m_doc->GetCommandText(33627, text));
+    EXPECT_EQ(text, u"Left click: Adjust graph settings. Right click: Adjust timespan.\nAxes");
+    ASSERT_TRUE(m_doc->SetLoggerMode(1));
+    EXPECT_TRUE(m_doc->GetCommandText(32824, text));
+    EXPECT_EQ(text, u"Start timing\nStart timing");
+    EXPECT_FALSE(m_doc->GetCommandText(32771, text));
+}
+
+TEST_F(Commands, DrawingAVariableAdjustsItUntilTheNextDrawCommand) {
+    m_doc->DrawNewVariable();
+    CjeChannel* drawn = m_doc->GetCursor().GetAdjustedVariable();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(m_doc->GetCursor().GetToolMode(), 10);
+    EXPECT_TRUE(m_owner.Heard(kHintNewVariableDrawn));
+    const int count = m_doc->GetSys()->GetAll().Count();
+    // The second command ends the adjustment and makes nothing new.
+    m_doc->DrawNewVariable();
+    EXPECT_EQ(m_doc->GetCursor().GetToolMode(), 0);
+    EXPECT_EQ(m_doc->GetCursor().GetAdjustedVariable(), nullptr);
+    EXPECT_EQ(m_doc->GetSys()->GetAll().Count(), count);
+}
