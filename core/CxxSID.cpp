@@ -6,10 +6,16 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxTextFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/system/CFile.h"
 #include "platform/system/CodePage.h"
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,6 +102,39 @@ void FieldValue(const CxxTString& record, std::size_t begin, std::size_t end, Cx
     } else {
         out.Unquote(1);
     }
+}
+
+// The whole file in one read into storage that is not cleared first (a table file may run
+// to hundreds of megabytes); false when it cannot be read. The length is a hint: a file
+// that grows or shrinks meanwhile is read to its end.
+bool ReadWholeFile(const CxxFileSpec& file, std::unique_ptr<char[]>& bytes, std::size_t& size) {
+    try {
+        CFile in;
+        if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
+            return false;
+        std::size_t capacity =
+            static_cast<std::size_t>(std::min<ULONGLONG>(in.GetLength(), SIZE_MAX / 2)) + 4096;
+        bytes.reset(new char[capacity]);
+        size = 0;
+        for (;;) {
+            if (size == capacity) {
+                std::unique_ptr<char[]> larger(new char[capacity * 2]);
+                std::memcpy(larger.get(), bytes.get(), size);
+                bytes = std::move(larger);
+                capacity *= 2;
+            }
+            const std::size_t want = std::min<std::size_t>(capacity - size, 1u << 30);
+            const UINT n = in.Read(bytes.get() + size, static_cast<UINT>(want));
+            if (n == 0)
+                return true;
+            size += n;
+        }
+    } catch (const CException&) {
+    } catch (const std::exception&) {
+    }
+    bytes.reset();
+    size = 0;
+    return false;
 }
 
 // The columns read from delimited text, before they take the table's place.
@@ -304,9 +343,19 @@ private:
                 ++b;
             while (e > b && IsAsciiSpace(static_cast<unsigned char>(e[-1])))
                 --e;
-            char16_t* out = column.AppendUnits(static_cast<std::size_t>(e - b));
-            for (const Unit* k = b; k < e; ++k)
-                *out++ = static_cast<unsigned char>(*k);
+            // Widened on the stack and copied in, rather than into units the list would
+            // first have to clear.
+            char16_t wide[256];
+            const std::size_t n = static_cast<std::size_t>(e - b);
+            if (n > std::size(wide)) {
+                char16_t* out = column.AppendUnits(n);
+                for (const Unit* k = b; k < e; ++k)
+                    *out++ = static_cast<unsigned char>(*k);
+                return;
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                wide[k] = static_cast<unsigned char>(b[k]);
+            column.push_back(std::u16string_view(wide, n));
         } else {
             while (b < e && CxxIsSpace(*b))
                 ++b;
@@ -345,7 +394,9 @@ private:
         const std::size_t first = m_parts.size();
         m_parts.resize(fields);
         // Room for the rows to come, judged by the first record's share of the text.
-        const std::size_t share = m_text.size() / fields + 16;
+        // Columns differ in width, so each may take twice its share (the units are only
+        // reserved, and nothing the text cannot fill).
+        const std::size_t share = std::min(m_text.size(), 2 * (m_text.size() / fields)) + 16;
         for (std::size_t i = first; i < fields; ++i) {
             m_parts[i].resize(m_rows);
             if (m_rows == 0) {
@@ -614,10 +665,11 @@ bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {
 }
 
 bool CxxSID::ReadCsvFile(const CxxFileSpec& file) {
-    std::string bytes;
-    if (!ReadFileBytes(bytes, file))
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    if (!ReadWholeFile(file, bytes, size))
         return false;
-    std::string_view text(bytes);
+    std::string_view text(bytes.get(), size);
     // The text ends at the first zero; a UTF-8 byte-order mark is not part of it.
     if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
         text = text.substr(0, zero);
