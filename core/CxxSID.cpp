@@ -437,11 +437,28 @@ bool ReadTableParts(std::basic_string_view<Unit> text, char16_t separator, Table
 }
 
 void TakeParts(CxxSID& table, TableParts& parts) {
+    const std::size_t rows = parts.empty() ? 0 : parts[0].size();
     for (auto& c : table.m_columns)
         c.m_values.clear();
     table.m_columns.resize(parts.size());
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        table.m_columns[i].m_values.swap(parts[i]);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        CxxSIDTextV& values = table.m_columns[i].m_values;
+        // The room for entries is what sizing the emptied column to the rows leaves, as
+        // the stored forms write it: the column's own, or the row count when that is more.
+        const std::size_t capacity = std::max(values.capacity(), rows);
+        if (parts[i].capacity() == capacity) {
+            values.swap(parts[i]);
+            continue;
+        }
+        std::size_t units = 0;
+        for (const CxxTStringView text : parts[i])
+            units += text.size();
+        values.reserve(capacity);
+        values.ReserveUnits(units);
+        for (const CxxTStringView text : parts[i])
+            values.push_back(text);
+        parts[i].clear();
+    }
 }
 
 } // namespace
@@ -463,8 +480,9 @@ void CxxSIDTextV::Serialize(CxxArchive& ar) {
         ar.ReadUInt32(); // the capacity: a hint, never trusted for an allocation
         std::uint32_t count = ar.ReadUInt32();
         ar.CheckCount(count, 1);
+        // Room for the entries as reading in place would leave it (the stored forms write it).
         CxxSIDTextV read;
-        read.reserve(count);
+        read.reserve(std::max<std::size_t>(capacity(), count));
         for (std::uint32_t i = 0; i < count; ++i)
             read.ReadBack(ar);
         swap(read);

@@ -756,9 +756,10 @@ CxxTStringList::CxxTStringList(const CxxTStringList& other) : CxxTStringList() {
 CxxTStringList& CxxTStringList::operator=(const CxxTStringList& other) {
     if (this == &other)
         return *this;
-    // A copy is packed: only the texts in use are copied.
+    // A copy is packed: only the texts in use are copied. Its room for entries is their
+    // number, as a copied vector's is (the stored forms write it).
     CxxTStringList copy;
-    copy.m_entries.reserve(other.m_entries.capacity());
+    copy.m_entries.reserve(other.size());
     copy.m_units.reserve(other.m_units.size() - other.m_unused);
     for (std::size_t i = 0; i < other.size(); ++i)
         copy.push_back(other[i]);
@@ -956,7 +957,9 @@ void CxxTStringVector::Serialize(CxxArchive& ar) {
         ar.CheckCount(count - used, 0);
         // The shortest stored string is its one length byte (an empty 8-bit string).
         ar.CheckCount(used, 1);
+        // The list read keeps this one's room for entries, as reading in place would.
         CxxTStringVector read;
+        read.reserve(capacity());
         // Room for the stored strings at once, where the data left has vouched for them:
         // the entries, and text for a few dozen characters each (never more than the data
         // left could hold), so that a long list is not copied again and again as it grows.

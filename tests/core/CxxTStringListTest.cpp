@@ -101,8 +101,9 @@ TEST(CxxTStringList, EditsKeepEveryText) {
             list = copy;
         }
         ASSERT_EQ(list.size(), model.size()) << "step " << step;
-        if (step % 97 == 0 || step > 19900)
+        if (step % 97 == 0 || step > 19900) {
             ASSERT_EQ(Texts(list), model) << "step " << step;
+        }
     }
     EXPECT_EQ(Texts(list), model);
 }
@@ -171,6 +172,35 @@ TEST(CxxTStringList, TextCutShortFailsAndLeavesTheListAsItWas) {
         EXPECT_THROW(back.Serialize(*in), ArchiveRaised);
         EXPECT_EQ(back, (CxxTStringVector{u"kept"}));
     }
+}
+
+// The stored forms write a list's room for entries, so it must be what the vectors of texts
+// left before: a copy has room for its entries, a table read from text has room for its
+// rows (or the column's earlier room when that was more), a list read in place keeps its.
+TEST(CxxTStringList, RoomForEntriesIsWhatVectorsOfTextsLeft) {
+    CxxTStringList list{u"a", u"b", u"c"};
+    list.reserve(40);
+    EXPECT_EQ(CxxTStringList(list).capacity(), 3u);
+
+    CxxSID table;
+    CxxTStringStream text(u"1,2\r\n3,4\r\n5,6\r\n");
+    ASSERT_TRUE(table.ReadTable(text, CxxSID::kCsvSeparator));
+    EXPECT_EQ(table.m_columns[0].m_values.capacity(), 3u);
+    table.m_columns[1].m_values.reserve(10);
+    CxxTStringStream shorter(u"7,8\r\n");
+    ASSERT_TRUE(table.ReadTable(shorter, CxxSID::kCsvSeparator));
+    EXPECT_EQ(table.m_columns[0].m_values.capacity(), 3u);
+    EXPECT_EQ(table.m_columns[1].m_values.capacity(), 10u);
+    EXPECT_EQ(table.m_columns[1].m_values[0], u"8");
+
+    VectorArchive out(true);
+    table.m_columns[1].m_values.Serialize(out);
+    VectorArchive in(out.bytes);
+    CxxSIDTextV back;
+    back.reserve(20);
+    back.Serialize(in);
+    EXPECT_EQ(back.capacity(), 20u);
+    EXPECT_EQ(Texts(back), std::vector<std::u16string>{u"8"});
 }
 
 // A comma-separated file is read straight from its bytes; the table must be the one its
