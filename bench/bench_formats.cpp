@@ -403,7 +403,7 @@ void ArchiveStringsProject(benchmark::State& state) {
         texts.Serialize(ar);
         if (texts.size() != kStrings)
             state.SkipWithError("wrong count");
-        benchmark::DoNotOptimize(texts.data());
+        benchmark::DoNotOptimize(texts);
     }
     SetBytes(state, path);
     state.counters["goal"] = 2.0;

@@ -4,6 +4,7 @@
 #include "platform/base/Exceptions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 
@@ -206,6 +207,66 @@ std::uint32_t CxxArchive::ReadStringLength(bool& utf16) {
     if (w < 0xFFFF)
         return w;
     return ReadUInt32();
+}
+
+void CxxArchive::ReadStringUnits(std::u16string& out) {
+    // Nearly every stored string is a UTF-16 one of fewer than 255 units: its prefix is
+    // FF, the marker FFFE and the length byte. Lists of a million of them are read here
+    // without a call into the transport each.
+    if (m_cursor.position && !m_swapBytes && std::endian::native == std::endian::little) {
+        const BYTE* at = m_cursor.buffer + *m_cursor.position;
+        const std::size_t held = *m_cursor.limit - *m_cursor.position;
+        if (held >= 4 && at[0] == 0xFF && at[1] == 0xFE && at[2] == 0xFF && at[3] < 0xFF &&
+            held - 4 >= 2u * at[3]) {
+            const std::size_t length = at[3];
+            const std::size_t start = out.size();
+            out.resize(start + length);
+            std::memcpy(out.data() + start, at + 4, 2 * length);
+            *m_cursor.position += 4 + 2 * length;
+            return;
+        }
+    }
+    bool utf16 = false;
+    const std::uint32_t length = ReadStringLength(utf16);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(length) * (utf16 ? 2 : 1);
+    const std::uint64_t left = BytesLeft();
+    if (bytes > left)
+        Fail(kErrorFormat);
+    if (length == 0)
+        return;
+    const std::size_t at = out.size();
+    // When the transport knows its length the check above has vouched for the bytes, and
+    // the text is read in one piece straight into its place.
+    if (left != UINT64_MAX) {
+        out.resize(at + length);
+        char16_t* units = out.data() + at;
+        if (utf16 && std::endian::native == std::endian::little) {
+            ReadOrFail(units, 2, length);
+            return;
+        }
+        if (!utf16) {
+            // The 8-bit text goes into the upper half of the units and is widened from the
+            // front, which never overtakes the bytes still to widen.
+            auto* bytesAt = reinterpret_cast<unsigned char*>(units) + length;
+            ReadOrFail(bytesAt, 1, length);
+            for (std::size_t k = 0; k < length; ++k)
+                units[k] = bytesAt[k];
+            return;
+        }
+        out.resize(at);
+    }
+    // Otherwise grown as the text arrives, so a damaged length cannot allocate more than
+    // the data.
+    static constexpr std::size_t kChunk = 4096;
+    unsigned char buf[kChunk * 2];
+    std::uint64_t remaining = length;
+    while (remaining > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, remaining));
+        ReadOrFail(buf, 1, utf16 ? n * 2 : n);
+        for (std::size_t k = 0; k < n; ++k)
+            out.push_back(utf16 ? static_cast<char16_t>(buf[2 * k] | (buf[2 * k + 1] << 8)) : buf[k]);
+        remaining -= n;
+    }
 }
 
 void CxxArchive::CheckBytesLeft(std::uint64_t bytes) {

@@ -144,6 +144,10 @@ public:
     bool ReadBool() { return ReadByte() != 0; }
     RECT ReadRect();
     void ReadTString(CxxTString& s);
+    // Appends the code units of one string in the string form to `out`. A string the
+    // transport's buffer holds whole is taken from it at once; any other is read as its
+    // length allows (in one piece when the data left vouches for it, else in pieces).
+    void ReadStringUnits(std::u16string& out);
     void ReadSwapped(void* buffer, std::size_t elementSize, std::size_t count);
     // n raw bytes and a terminating zero after them (the buffer holds n + 1).
     bool ReadChars(char* buffer, std::size_t n);

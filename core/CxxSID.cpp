@@ -6,8 +6,18 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxTextFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/system/CFile.h"
+#include "platform/system/CodePage.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 const CxxTString CxxSID::kCsvSeparator = u",";
@@ -43,69 +53,30 @@ CxxTString ShownName(const CxxSIDCol& column, bool evenWhenEmpty) {
 }
 
 // A quoted cell: the quotes inside are doubled, so that the cell reads back as written.
-void WriteQuoted(CxxTStringStream& stream, const CxxTString& value) {
-    stream << CxxSID::kQuote;
+void AppendQuoted(std::u16string& out, std::u16string_view value) {
+    out += u'"';
     std::size_t start = 0;
-    for (std::size_t q = value.find(u'"'); q != CxxTString::npos; q = value.find(u'"', q + 1)) {
-        stream.write(value.data() + start, q + 1 - start);
-        stream.put(u'"');
+    for (std::size_t q = value.find(u'"'); q != std::u16string_view::npos; q = value.find(u'"', q + 1)) {
+        out.append(value.data() + start, q + 1 - start);
+        out += u'"';
         start = q + 1;
     }
-    stream.write(value.data() + start, value.size() - start);
-    stream << CxxSID::kQuote;
+    out.append(value.data() + start, value.size() - start);
+    out += u'"';
 }
 
-bool NeedsQuotes(const CxxTString& value, const CxxTString& separator) {
+void WriteQuoted(CxxTStringStream& stream, std::u16string_view value) {
+    std::u16string quoted;
+    AppendQuoted(quoted, value);
+    stream << quoted;
+}
+
+bool NeedsQuotes(std::u16string_view value, const CxxTString& separator) {
     for (char16_t c : value) {
         if (c == u'"' || c == u'\r' || c == u'\n' || (!separator.empty() && c == separator[0]))
             return true;
     }
     return false;
-}
-
-// One record of delimited text: a line, except that a field that starts with a quote
-// keeps the line breaks inside its quotes. CR, LF and CR LF end a record; a last record
-// without a line break still counts (the terminating zero of our text files dropped).
-// The record is found in the stream's text and taken in one piece.
-bool ReadRecord(CxxTStringStream& stream, char16_t separator, CxxTString& record) {
-    record.clear();
-    const std::u16string& text = stream.str();
-    const std::size_t start = stream.tellg();
-    if (stream.fail() || start >= text.size()) {
-        stream.clear();
-        return false;
-    }
-    bool inQuotes = false;
-    bool fieldStarted = false;
-    bool fieldQuoted = false;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        const char16_t ch = text[i];
-        if (ch == u'\r' || ch == u'\n') {
-            if (inQuotes && fieldQuoted)
-                continue;
-            record.assign(text, start, i - start);
-            ++i;
-            if (ch == u'\r' && i < text.size() && text[i] == u'\n')
-                ++i;
-            stream.seekg(i);
-            return true;
-        }
-        if (!fieldStarted && !CxxIsSpace(ch)) {
-            fieldStarted = true;
-            fieldQuoted = ch == u'"';
-        }
-        if (ch == u'"') {
-            inQuotes = !inQuotes;
-        } else if (ch == separator && !inQuotes) {
-            fieldStarted = false;
-            fieldQuoted = false;
-        }
-    }
-    record.assign(text, start, text.size() - start);
-    stream.seekg(text.size());
-    if (!record.empty() && record.back() == u'\0')
-        record.pop_back();
-    return true;
 }
 
 int CountFields(const CxxTString& record, char16_t separator) {
@@ -133,6 +104,363 @@ void FieldValue(const CxxTString& record, std::size_t begin, std::size_t end, Cx
     }
 }
 
+// The whole file in one read into storage that is not cleared first (a table file may run
+// to hundreds of megabytes); false when it cannot be read. The length is a hint: a file
+// that grows or shrinks meanwhile is read to its end.
+bool ReadWholeFile(const CxxFileSpec& file, std::unique_ptr<char[]>& bytes, std::size_t& size) {
+    try {
+        CFile in;
+        if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
+            return false;
+        std::size_t capacity =
+            static_cast<std::size_t>(std::min<ULONGLONG>(in.GetLength(), SIZE_MAX / 2)) + 4096;
+        bytes.reset(new char[capacity]);
+        size = 0;
+        for (;;) {
+            if (size == capacity) {
+                std::unique_ptr<char[]> larger(new char[capacity * 2]);
+                std::memcpy(larger.get(), bytes.get(), size);
+                bytes = std::move(larger);
+                capacity *= 2;
+            }
+            const std::size_t want = std::min<std::size_t>(capacity - size, 1u << 30);
+            const UINT n = in.Read(bytes.get() + size, static_cast<UINT>(want));
+            if (n == 0)
+                return true;
+            size += n;
+        }
+    } catch (const CException&) {
+    } catch (const std::exception&) {
+    }
+    bytes.reset();
+    size = 0;
+    return false;
+}
+
+// The columns read from delimited text, before they take the table's place.
+using TableParts = std::vector<CxxSIDTextV>;
+
+bool IsAsciiSpace(unsigned c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+}
+
+// The code point at p (UTF-8) and its length, read as the UTF-8 conversion reads it: a byte
+// that starts no valid sequence is one character of its own.
+std::size_t Utf8Char(const char* p, const char* end, char32_t& c) {
+    const unsigned char b = static_cast<unsigned char>(*p);
+    std::size_t len = 1;
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        c = b & 0x1F;
+        len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+        c = b & 0x0F;
+        len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+        c = b & 0x07;
+        len = 4;
+    } else {
+        c = 0xFFFD;
+        return 1;
+    }
+    if (static_cast<std::size_t>(end - p) < len) {
+        c = 0xFFFD;
+        return 1;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char cb = static_cast<unsigned char>(p[k]);
+        if ((cb & 0xC0) != 0x80) {
+            c = 0xFFFD;
+            return 1;
+        }
+        c = (c << 6) | (cb & 0x3F);
+    }
+    static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMin[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        c = 0xFFFD;
+        return 1;
+    }
+    return len;
+}
+
+bool IsSpaceAt(const char* p, const char* end, std::size_t& length) {
+    char32_t c = 0;
+    length = Utf8Char(p, end, c);
+    return c < 0x10000 && CxxIsSpace(static_cast<char16_t>(c));
+}
+
+bool IsSpaceAt(const char16_t* p, const char16_t*, std::size_t& length) {
+    length = 1;
+    return CxxIsSpace(*p);
+}
+
+CxxTString Widened(std::string_view units) {
+    std::u16string wide;
+    DecodeCodePage(CP_UTF8, units, wide);
+    return CxxTString(std::move(wide));
+}
+
+CxxTString Widened(std::u16string_view units) {
+    return CxxTString(units);
+}
+
+// Where the record that starts at `begin` ends: at the first line break outside a field
+// that began with a quote, or at the end of the text. A field starts at its first
+// character that is not white space; quotes toggle the quoted state wherever they stand.
+template <class Unit>
+const Unit* RecordEnd(const Unit* begin, const Unit* end, char16_t separator) {
+    bool inQuotes = false;
+    bool fieldStarted = false;
+    bool fieldQuoted = false;
+    for (const Unit* p = begin; p < end;) {
+        const auto ch = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(*p));
+        if (ch == u'\r' || ch == u'\n') {
+            if (!(inQuotes && fieldQuoted))
+                return p;
+            ++p;
+            continue;
+        }
+        std::size_t length = 1;
+        if (!fieldStarted && !IsSpaceAt(p, end, length)) {
+            fieldStarted = true;
+            fieldQuoted = ch == u'"';
+        }
+        if (ch == u'"') {
+            inQuotes = !inQuotes;
+        } else if (ch == separator && !inQuotes) {
+            fieldStarted = false;
+            fieldQuoted = false;
+        }
+        p += length;
+    }
+    return end;
+}
+
+// Builds the columns of delimited text (UTF-16 units or UTF-8 bytes) in one pass: every
+// record that is not empty is a row, its fields trimmed and unquoted as FieldValue does,
+// columns added as wider records come, and cells a short record lacks left empty. A
+// record without quotes (nearly all of them) goes straight from the text into the
+// columns; one with quotes is taken as a string and split by the string rules.
+template <class Unit>
+class TableReader {
+public:
+    TableReader(std::basic_string_view<Unit> text, char16_t separator, TableParts& parts)
+        : m_text(text), m_separator(separator), m_parts(parts) {
+        m_marked[static_cast<unsigned char>('\r')] = true;
+        m_marked[static_cast<unsigned char>('\n')] = true;
+        m_marked[static_cast<unsigned char>('"')] = true;
+        if (separator < 0x80)
+            m_marked[separator] = true;
+        if constexpr (sizeof(Unit) == 1) {
+            for (std::size_t b = 0x80; b < 0x100; ++b)
+                m_marked[b] = true;
+        }
+    }
+
+    // False when the text holds no record; `consumed` is where the last row ended.
+    bool Read(std::size_t& consumed) {
+        const Unit* const begin = m_text.data();
+        const Unit* const end = begin + m_text.size();
+        const Unit* p = begin;
+        while (p < end) {
+            const std::size_t rowsBefore = m_rows;
+            const Unit* recordEnd = nullptr;
+            if (!ReadPlainRecord(p, end, recordEnd)) {
+                recordEnd = RecordEnd(p, end, m_separator);
+                ReadQuotedRecord(p, recordEnd);
+            }
+            p = recordEnd;
+            if (p < end) {
+                if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                    ++p;
+                ++p;
+            }
+            if (m_rows != rowsBefore)
+                consumed = static_cast<std::size_t>(p - begin);
+        }
+        return m_rows > 0;
+    }
+
+private:
+    // A record without quotes from p: its cells go straight into the columns. False, with
+    // nothing taken, when a quote comes first.
+    bool ReadPlainRecord(const Unit* p, const Unit* end, const Unit*& recordEnd) {
+        const Unit* q = p;
+        m_cells.clear();
+        const Unit* cell = p;
+        bool plain = true; // only ASCII so far
+        for (;;) {
+            while (q < end && !IsMarked(*q))
+                ++q;
+            if (q == end)
+                break;
+            const auto ch = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(*q));
+            if (ch == u'\r' || ch == u'\n')
+                break;
+            if (ch == u'"')
+                return false;
+            if (ch == m_separator) {
+                m_cells.emplace_back(cell, q);
+                cell = q + 1;
+            } else {
+                plain = false;
+            }
+            ++q;
+        }
+        recordEnd = q;
+        if (q == p)
+            return true; // an empty record is no row
+        m_cells.emplace_back(cell, q);
+        StartRow(m_cells.size(), static_cast<std::size_t>(q - p));
+        for (std::size_t i = 0; i < m_cells.size(); ++i)
+            PutPlain(m_parts[i], m_cells[i].first, m_cells[i].second, plain);
+        EndRow(m_cells.size());
+        return true;
+    }
+
+    // The units a plain record's scan stops at: line breaks, quotes, the separator and, in
+    // bytes, the bytes of characters beyond ASCII.
+    bool IsMarked(Unit unit) const {
+        const auto u = static_cast<std::make_unsigned_t<Unit>>(unit);
+        if constexpr (sizeof(Unit) == 1)
+            return m_marked[u];
+        else
+            return u < 0x80 ? m_marked[u] : u == m_separator;
+    }
+
+    void PutPlain(CxxSIDTextV& column, const Unit* b, const Unit* e, bool plain) {
+        if constexpr (sizeof(Unit) == 1) {
+            if (!plain) {
+                CxxTString value = Widened(std::string_view(b, static_cast<std::size_t>(e - b)));
+                value.Trim();
+                column.push_back(value);
+                return;
+            }
+            while (b < e && IsAsciiSpace(static_cast<unsigned char>(*b)))
+                ++b;
+            while (e > b && IsAsciiSpace(static_cast<unsigned char>(e[-1])))
+                --e;
+            // Widened on the stack and copied in, rather than into units the list would
+            // first have to clear.
+            char16_t wide[256];
+            const std::size_t n = static_cast<std::size_t>(e - b);
+            if (n > std::size(wide)) {
+                char16_t* out = column.AppendUnits(n);
+                for (const Unit* k = b; k < e; ++k)
+                    *out++ = static_cast<unsigned char>(*k);
+                return;
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                wide[k] = static_cast<unsigned char>(b[k]);
+            column.push_back(std::u16string_view(wide, n));
+        } else {
+            while (b < e && CxxIsSpace(*b))
+                ++b;
+            while (e > b && CxxIsSpace(e[-1]))
+                --e;
+            column.push_back(std::u16string_view(b, static_cast<std::size_t>(e - b)));
+        }
+    }
+
+    void ReadQuotedRecord(const Unit* b, const Unit* e) {
+        const CxxTString record = Widened(std::basic_string_view<Unit>(b, static_cast<std::size_t>(e - b)));
+        const std::size_t fields = static_cast<std::size_t>(CountFields(record, m_separator));
+        StartRow(fields, static_cast<std::size_t>(e - b));
+        std::size_t begin = 0;
+        CxxTString value;
+        for (std::size_t i = 0; i < fields; ++i) {
+            std::size_t fieldEnd = begin;
+            const bool more = record.FindSeparator(m_separator, fieldEnd);
+            FieldValue(record, begin, fieldEnd, value);
+            m_parts[i].push_back(value);
+            if (!more) {
+                EndRow(i + 1);
+                return;
+            }
+            begin = fieldEnd + 1;
+        }
+        EndRow(fields);
+    }
+
+    // Columns for a record of `fields` cells: new ones are empty in the rows before.
+    void StartRow(std::size_t fields, std::size_t length) {
+        if (m_rows == 0)
+            m_firstLength = length;
+        if (fields <= m_parts.size())
+            return;
+        const std::size_t first = m_parts.size();
+        m_parts.resize(fields);
+        // Room for the rows to come, judged by the first record's share of the text.
+        // Columns differ in width, so each may take twice its share (the units are only
+        // reserved, and nothing the text cannot fill).
+        const std::size_t share = std::min(m_text.size(), 2 * (m_text.size() / fields)) + 16;
+        for (std::size_t i = first; i < fields; ++i) {
+            m_parts[i].resize(m_rows);
+            if (m_rows == 0) {
+                m_parts[i].ReserveUnits(share);
+                m_parts[i].reserve(m_text.size() / (m_firstLength + 2) + 16);
+            }
+        }
+    }
+
+    void EndRow(std::size_t fields) {
+        for (std::size_t i = fields; i < m_parts.size(); ++i)
+            m_parts[i].push_back(std::u16string_view());
+        ++m_rows;
+    }
+
+    std::basic_string_view<Unit> m_text;
+    char16_t m_separator;
+    TableParts& m_parts;
+    std::vector<std::pair<const Unit*, const Unit*>> m_cells;
+    bool m_marked[256] = {};
+    std::size_t m_rows = 0;
+    std::size_t m_firstLength = 0;
+};
+
+template <class Unit>
+bool ReadTableParts(std::basic_string_view<Unit> text, char16_t separator, TableParts& parts,
+                    std::size_t& consumed) {
+    if constexpr (sizeof(Unit) == 1) {
+        // Only a separator of one byte can be looked for in the bytes.
+        if (separator >= 0x80) {
+            const CxxTString wide = Widened(text);
+            std::size_t ignored = 0;
+            return ReadTableParts(std::u16string_view(wide), separator, parts, ignored);
+        }
+    }
+    TableReader<Unit> reader(text, separator, parts);
+    return reader.Read(consumed);
+}
+
+void TakeParts(CxxSID& table, TableParts& parts) {
+    const std::size_t rows = parts.empty() ? 0 : parts[0].size();
+    for (auto& c : table.m_columns)
+        c.m_values.clear();
+    table.m_columns.resize(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        CxxSIDTextV& values = table.m_columns[i].m_values;
+        // The room for entries is what sizing the emptied column to the rows leaves, as
+        // the stored forms write it: the column's own, or the row count when that is more.
+        const std::size_t capacity = std::max(values.capacity(), rows);
+        if (parts[i].capacity() == capacity) {
+            values.swap(parts[i]);
+            continue;
+        }
+        std::size_t units = 0;
+        for (const CxxTStringView text : parts[i])
+            units += text.size();
+        values.reserve(capacity);
+        values.ReserveUnits(units);
+        for (const CxxTStringView text : parts[i])
+            values.push_back(text);
+        parts[i].clear();
+    }
+}
+
 } // namespace
 
 // --- text vectors and columns ----------------------------------------------------------------
@@ -146,16 +474,18 @@ void CxxSIDTextV::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteUInt32(static_cast<std::uint32_t>(capacity()));
         ar.WriteUInt32(static_cast<std::uint32_t>(size()));
-        for (const auto& s : *this)
-            s.Write(ar);
+        for (const CxxTStringView s : *this)
+            CxxTString::WriteText(ar, s);
     } else {
         ar.ReadUInt32(); // the capacity: a hint, never trusted for an allocation
         std::uint32_t count = ar.ReadUInt32();
         ar.CheckCount(count, 1);
-        clear();
-        resize(count);
-        for (auto& s : *this)
-            s.Read(ar);
+        // Room for the entries as reading in place would leave it (the stored forms write it).
+        CxxSIDTextV read;
+        read.reserve(std::max<std::size_t>(capacity(), count));
+        for (std::uint32_t i = 0; i < count; ++i)
+            read.ReadBack(ar);
+        swap(read);
     }
 }
 
@@ -294,7 +624,6 @@ void CxxSID::WriteNameLines(CxxTStringStream& stream, const CxxTString& separato
 
 void CxxSID::WriteRows(CxxTStringStream& stream, const CxxTString& separator, const CxxTString& lineEnd,
                        bool quoteTextColumns) const {
-    static const CxxTString kEmpty;
     const std::size_t rows = static_cast<std::size_t>(GetRowCount());
     // The whole text's length, counted first, so that the stream grows once.
     std::size_t length =
@@ -305,63 +634,71 @@ void CxxSID::WriteRows(CxxTStringStream& stream, const CxxTString& separator, co
             length += column.m_values[row].size() + (column.m_textColumn ? 2 : 0);
     }
     stream.reserve_more(length);
+    // The rows are laid out in a buffer of our own and handed to the stream in large
+    // pieces: for a table of numbers, a call into the stream per cell would cost more than
+    // the cell.
+    static constexpr std::size_t kPiece = 1 << 16;
+    std::u16string piece;
+    piece.reserve(kPiece);
     for (std::size_t row = 0; row < rows; ++row) {
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const CxxSIDCol& column = m_columns[i];
             if (i > 0)
-                stream << separator;
-            const CxxTString& value = row < column.m_values.size() ? column.m_values[row] : kEmpty;
+                piece.append(separator);
+            const CxxTStringView value =
+                row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
             if (column.m_textColumn && (quoteTextColumns || NeedsQuotes(value, separator)))
-                WriteQuoted(stream, value);
+                AppendQuoted(piece, value);
             else
-                stream << value;
+                piece.append(value);
         }
-        stream << lineEnd;
+        piece.append(lineEnd);
+        if (piece.size() >= kPiece) {
+            stream << piece;
+            piece.clear();
+        }
     }
+    stream << piece;
 }
 
 bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {
     const char16_t sep = separator.empty() ? u',' : separator[0];
-    const std::size_t start = stream.tellg();
-    CxxTString record;
-    int rows = 0;
-    int columns = 0;
-    while (ReadRecord(stream, sep, record)) {
-        if (record.empty())
-            continue;
-        ++rows;
-        columns = std::max(columns, CountFields(record, sep));
-    }
-    stream.clear();
-    stream.seekg(start);
-    if (rows == 0 || columns == 0)
+    const std::size_t start = std::min(stream.tellg(), stream.str().size());
+    if (stream.fail()) {
+        stream.clear();
         return false;
-
-    for (auto& c : m_columns)
-        c.m_values.clear();
-    SetSize(columns, rows);
-    int row = 0;
-    while (row < rows && ReadRecord(stream, sep, record)) {
-        if (record.empty())
-            continue;
-        std::size_t begin = 0;
-        for (int i = 0; i < columns; ++i) {
-            std::size_t end = begin;
-            const bool more = record.FindSeparator(sep, end);
-            FieldValue(record, begin, end,
-                       m_columns[static_cast<std::size_t>(i)].m_values[static_cast<std::size_t>(row)]);
-            if (!more)
-                break;
-            begin = end + 1;
-        }
-        ++row;
     }
-    return row == rows;
+    std::u16string_view text(stream.str());
+    text.remove_prefix(start);
+    // Our text files end with a zero, which is not part of the last record.
+    if (!text.empty() && text.back() == u'\0')
+        text.remove_suffix(1);
+    TableParts parts;
+    std::size_t consumed = 0;
+    if (!ReadTableParts(text, sep, parts, consumed))
+        return false;
+    TakeParts(*this, parts);
+    stream.seekg(consumed == text.size() ? stream.str().size() : start + consumed);
+    return true;
 }
 
 bool CxxSID::ReadCsvFile(const CxxFileSpec& file) {
-    CxxTStringStream text;
-    return ReadTextFileUtf8(text, file) && ReadTable(text, kCsvSeparator);
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    if (!ReadWholeFile(file, bytes, size))
+        return false;
+    std::string_view text(bytes.get(), size);
+    // The text ends at the first zero; a UTF-8 byte-order mark is not part of it.
+    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
+        text = text.substr(0, zero);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    TableParts parts;
+    std::size_t consumed = 0;
+    if (!ReadTableParts(text, u',', parts, consumed))
+        return false;
+    TakeParts(*this, parts);
+    return true;
 }
 
 bool CxxSID::ReadCsvFileByMessage(UINT id) {

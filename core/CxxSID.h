@@ -14,10 +14,11 @@ class CxxArchive;
 class CxxDynamic;
 class CxxFileSpec;
 
-class CxxSIDTextV : public std::vector<CxxTString> {
+// A column's values, kept compactly (see CxxTStringList).
+class CxxSIDTextV : public CxxTStringList {
 public:
-    using std::vector<CxxTString>::vector;
-    virtual ~CxxSIDTextV() = default;
+    using CxxTStringList::CxxTStringList;
+    CxxSIDTextV() = default;
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
 };

@@ -207,7 +207,7 @@ bool CxxSIDNumbers::ReadTextInto(CxxSIDNumbers& table, std::string_view bytes, c
         if (table.ReadTable(line, CxxTString(1, separator))) {
             auto& target = h == 0 ? names : units;
             for (const CxxSIDCol& column : table.m_columns)
-                target.push_back(column.m_values.empty() ? CxxTString() : column.m_values[0]);
+                target.push_back(column.m_values.empty() ? CxxTString() : column.m_values[0].Str());
         }
         any = true;
         p = SkipLineBreak(e, end);

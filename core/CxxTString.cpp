@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------
 // Characters
@@ -216,35 +217,89 @@ std::string FormatAltGeneral(double v, int precision) {
     return s;
 }
 
+// The sign and digits of a number laid out in the field width, widened as they go.
+void EmitNarrowNumber(std::u16string& out, const Spec& s, std::string_view sign, std::string_view digits,
+                      bool allowZeroPad) {
+    const std::size_t len = sign.size() + digits.size();
+    const std::size_t width = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
+    const std::size_t fill = width > len ? width - len : 0;
+    const std::size_t at = out.size();
+    out.resize(at + len + fill);
+    char16_t* p = out.data() + at;
+    auto put = [&p](std::string_view text) {
+        for (char c : text)
+            *p++ = static_cast<char16_t>(static_cast<unsigned char>(c));
+    };
+    auto pad = [&p](std::size_t n, char16_t c) {
+        for (std::size_t k = 0; k < n; ++k)
+            *p++ = c;
+    };
+    if (s.left) {
+        put(sign);
+        put(digits);
+        pad(fill, u' ');
+    } else if (s.zero && allowZeroPad) {
+        put(sign);
+        pad(fill, u'0');
+        put(digits);
+    } else {
+        pad(fill, u' ');
+        put(sign);
+        put(digits);
+    }
+}
+
 void FormatReal(std::u16string& out, const Spec& s, char conv, const CxxFormatArg& arg) {
     double v = arg.AsReal();
     bool upper = conv == 'E' || conv == 'G' || conv == 'F';
     char lower = static_cast<char>(std::tolower(conv));
     bool negative = std::signbit(v) && !std::isnan(v);
     double a = std::fabs(v);
-    std::string body;
+    // Numbers for files are formatted by the million: the usual forms are made on the
+    // stack, the rare long ones in a string.
+    char small[400];
+    std::string large;
+    std::string_view body;
     bool finite = std::isfinite(a);
     if (!finite) {
-        body = std::isnan(a) ? "nan" : "inf";
+        body = std::isnan(a) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
     } else {
         int precision = s.precision < 0 ? 6 : s.precision;
-        if (lower == 'f')
-            body = ToChars(a, std::chars_format::fixed, precision);
-        else if (lower == 'e')
-            body = ToChars(a, std::chars_format::scientific, precision);
-        else if (s.alt)
-            body = FormatAltGeneral(a, precision);
-        else
-            body = ToChars(a, std::chars_format::general, precision == 0 ? 1 : precision);
-        if (s.alt && precision == 0 && lower != 'g' && body.find('.') == std::string::npos) {
-            auto e = body.find('e');
-            body.insert(e == std::string::npos ? body.size() : e, ".");
+        const std::chars_format format = lower == 'f'   ? std::chars_format::fixed
+                                         : lower == 'e' ? std::chars_format::scientific
+                                                        : std::chars_format::general;
+        const int used = lower == 'g' && precision == 0 ? 1 : precision;
+        if (lower == 'g' && s.alt) {
+            large = FormatAltGeneral(a, precision);
+        } else if (used <= 60) {
+            auto r = std::to_chars(small, small + sizeof small, a, format, used);
+            if (r.ec == std::errc())
+                body = std::string_view(small, static_cast<std::size_t>(r.ptr - small));
+            else
+                large = "0";
+        } else {
+            large = ToChars(a, format, used);
+        }
+        if (!large.empty() || body.empty()) {
+            if (s.alt && precision == 0 && lower != 'g' && large.find('.') == std::string::npos) {
+                auto e = large.find('e');
+                large.insert(e == std::string::npos ? large.size() : e, ".");
+            }
+            body = large;
+        } else if (s.alt && precision == 0 && lower != 'g' && body.find('.') == std::string_view::npos) {
+            large.assign(body);
+            auto e = large.find('e');
+            large.insert(e == std::string::npos ? large.size() : e, ".");
+            body = large;
+        }
+        if (upper) {
+            char* p = body.data() == small ? small : large.data();
+            for (std::size_t k = 0; k < body.size(); ++k)
+                p[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[k])));
         }
     }
-    if (upper)
-        std::transform(body.begin(), body.end(), body.begin(), [](char c) { return std::toupper(c); });
-    std::string sign = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
-    EmitNumber(out, s, Widen(sign), Widen(body), finite);
+    const std::string_view sign = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
+    EmitNarrowNumber(out, s, sign, body, finite);
 }
 
 } // namespace
@@ -576,23 +631,23 @@ bool CxxTString::Unquote(int depth) {
     return result;
 }
 
-bool CxxTString::ParseDouble(double& out) const {
+bool CxxParseDouble(std::u16string_view text, double& out) {
     std::size_t i = 0;
-    while (i < size() && CxxIsSpace((*this)[i]))
+    while (i < text.size() && CxxIsSpace(text[i]))
         ++i;
-    if (i == size())
+    if (i == text.size())
         return false;
     // Numbers of tables are read by the million: a short one is narrowed on the stack.
     char small[64];
     std::string large;
-    const std::size_t n = size() - i;
+    const std::size_t n = text.size() - i;
     char* ascii = small;
     if (n > sizeof small) {
         large.resize(n);
         ascii = large.data();
     }
     for (std::size_t k = 0; k < n; ++k) {
-        char16_t c = (*this)[i + k];
+        char16_t c = text[i + k];
         if (c > 0x7F)
             return false;
         ascii[k] = static_cast<char>(c);
@@ -658,21 +713,21 @@ bool CxxTString::LoadResourceText(UINT id) {
     }
 }
 
-void CxxTString::Write(CxxArchive& ar) const {
-    ar.WriteStringLength(static_cast<std::uint32_t>(size()), true);
+void CxxTString::WriteText(CxxArchive& ar, std::u16string_view text) {
+    ar.WriteStringLength(static_cast<std::uint32_t>(text.size()), true);
     // Code units are stored low byte first whatever the archive's byte order: on a
     // little-endian machine that is the string's own memory.
     if constexpr (std::endian::native == std::endian::little) {
-        if (!empty())
-            ar.WriteOrFail(data(), 2, size());
+        if (!text.empty())
+            ar.WriteOrFail(text.data(), 2, text.size());
         return;
     }
     static constexpr std::size_t kChunk = 4096;
     unsigned char buf[kChunk * 2];
-    for (std::size_t i = 0; i < size(); i += kChunk) {
-        std::size_t n = std::min(kChunk, size() - i);
+    for (std::size_t i = 0; i < text.size(); i += kChunk) {
+        std::size_t n = std::min(kChunk, text.size() - i);
         for (std::size_t k = 0; k < n; ++k) {
-            char16_t c = (*this)[i + k];
+            char16_t c = text[i + k];
             buf[2 * k] = static_cast<unsigned char>(c & 0xFF);
             buf[2 * k + 1] = static_cast<unsigned char>(c >> 8);
         }
@@ -681,46 +736,198 @@ void CxxTString::Write(CxxArchive& ar) const {
 }
 
 void CxxTString::Read(CxxArchive& ar) {
-    bool utf16 = false;
-    std::uint32_t length = ar.ReadStringLength(utf16);
-    std::uint64_t bytes = static_cast<std::uint64_t>(length) * (utf16 ? 2 : 1);
-    const std::uint64_t left = ar.BytesLeft();
-    if (bytes > left)
-        ar.Fail(CxxArchive::kErrorFormat);
     clear();
-    if (length == 0)
+    ar.ReadStringUnits(*this);
+}
+
+// ---------------------------------------------------------------------------------------
+// CxxTStringList
+
+CxxTStringList::CxxTStringList(std::initializer_list<std::u16string_view> texts) {
+    m_entries.reserve(texts.size());
+    for (std::u16string_view text : texts)
+        push_back(text);
+}
+
+CxxTStringList::CxxTStringList(const CxxTStringList& other) : CxxTStringList() {
+    *this = other;
+}
+
+CxxTStringList& CxxTStringList::operator=(const CxxTStringList& other) {
+    if (this == &other)
+        return *this;
+    // A copy is packed: only the texts in use are copied. Its room for entries is their
+    // number, as a copied vector's is (the stored forms write it).
+    CxxTStringList copy;
+    copy.m_entries.reserve(other.size());
+    copy.m_units.reserve(other.m_units.size() - other.m_unused);
+    for (std::size_t i = 0; i < other.size(); ++i)
+        copy.push_back(other[i]);
+    swap(copy);
+    return *this;
+}
+
+void CxxTStringList::swap(CxxTStringList& other) noexcept {
+    m_entries.swap(other.m_entries);
+    m_units.swap(other.m_units);
+    std::swap(m_unused, other.m_unused);
+}
+
+void CxxTStringList::clear() {
+    m_entries.clear();
+    m_units.clear();
+    m_unused = 0;
+}
+
+void CxxTStringList::resize(size_type count, std::u16string_view fill) {
+    if (count <= size()) {
+        erase(begin() + static_cast<difference_type>(count), end());
         return;
-    // When the transport knows its length the check above has vouched for the bytes, and
-    // the text is read in one piece straight into the string.
-    if (left != UINT64_MAX) {
-        resize(length);
-        if (utf16 && std::endian::native == std::endian::little) {
-            ar.ReadOrFail(data(), 2, length);
-            return;
-        }
-        if (!utf16) {
-            // The 8-bit text goes into the upper half of the units and is widened from the
-            // front, which never overtakes the bytes still to widen.
-            auto* bytesAt = reinterpret_cast<unsigned char*>(data()) + length;
-            ar.ReadOrFail(bytesAt, 1, length);
-            for (std::size_t k = 0; k < length; ++k)
-                (*this)[k] = bytesAt[k];
-            return;
-        }
+    }
+    if (fill.empty()) {
+        m_entries.resize(count);
+        return;
+    }
+    // The fill may be one of our own texts: kept aside while the block grows.
+    const CxxTString text(fill);
+    m_entries.reserve(count);
+    m_units.reserve(m_units.size() + (count - size()) * text.size());
+    while (size() < count)
+        push_back(text);
+}
+
+std::size_t CxxTStringList::Store(std::u16string_view text) {
+    const std::size_t start = m_units.size();
+    if (text.empty())
+        return start;
+    const char16_t* own = m_units.data();
+    if (text.data() >= own && text.data() < own + m_units.size()) {
+        // Our own text: found again by its place once the block has grown.
+        const std::size_t from = static_cast<std::size_t>(text.data() - own);
+        m_units.reserve(start + text.size());
+        m_units.append(m_units.data() + from, text.size());
+    } else {
+        m_units.append(text);
+    }
+    return start;
+}
+
+void CxxTStringList::Release(std::size_t length) {
+    m_unused += length;
+    if (m_unused > 4096 && m_unused > m_units.size() / 2)
+        Pack();
+}
+
+void CxxTStringList::Pack() {
+    std::u16string packed;
+    packed.reserve(m_units.size() - m_unused);
+    for (Entry& e : m_entries) {
+        const std::size_t start = packed.size();
+        packed.append(m_units, e.start, e.length);
+        e.start = e.length ? start : 0;
+    }
+    m_units.swap(packed);
+    m_unused = 0;
+}
+
+void CxxTStringList::push_back(std::u16string_view text) {
+    Entry e;
+    e.start = Store(text);
+    e.length = text.size();
+    m_entries.push_back(e);
+}
+
+char16_t* CxxTStringList::AppendUnits(size_type length) {
+    Entry e;
+    e.start = m_units.size();
+    e.length = length;
+    m_entries.push_back(e);
+    m_units.resize(e.start + length);
+    return m_units.data() + e.start;
+}
+
+void CxxTStringList::Set(size_type index, std::u16string_view text) {
+    Entry& e = m_entries[index];
+    if (text.size() <= e.length) {
+        // In place; the text may overlap the entry's own.
+        std::char_traits<char16_t>::move(m_units.data() + e.start, text.data(), text.size());
+        m_unused += e.length - text.size();
+        e.length = text.size();
+        return;
+    }
+    const std::size_t old = e.length;
+    const std::size_t start = Store(text);
+    Entry& entry = m_entries[index];
+    entry.start = start;
+    entry.length = text.size();
+    Release(old);
+}
+
+void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const CxxFormatArg* args,
+                                  std::size_t count) {
+    // One buffer per thread serves every formatting, so a column of numbers formatted
+    // value by value allocates nothing per value.
+    thread_local CxxTString scratch;
+    scratch.clear();
+    scratch.FormatList(true, format, args, count);
+    Set(index, scratch);
+}
+
+CxxTStringList::iterator CxxTStringList::insert(const_iterator position, std::u16string_view text) {
+    const std::size_t index = position.Index();
+    Entry e;
+    e.start = Store(text);
+    e.length = text.size();
+    m_entries.insert(m_entries.begin() + static_cast<difference_type>(index), e);
+    return iterator(this, index);
+}
+
+CxxTStringList::iterator CxxTStringList::erase(const_iterator first, const_iterator last) {
+    const std::size_t from = first.Index();
+    const std::size_t to = last.Index();
+    if (from >= to)
+        return iterator(this, from);
+    std::size_t released = 0;
+    for (std::size_t i = from; i < to; ++i)
+        released += m_entries[i].length;
+    m_entries.erase(m_entries.begin() + static_cast<difference_type>(from),
+                    m_entries.begin() + static_cast<difference_type>(to));
+    if (m_entries.empty())
         clear();
+    else
+        Release(released);
+    return iterator(this, from);
+}
+
+void CxxTStringList::ReadBack(CxxArchive& ar) {
+    Entry e;
+    e.start = m_units.size();
+    ar.ReadStringUnits(m_units);
+    e.length = m_units.size() - e.start;
+    if (e.length == 0)
+        e.start = 0;
+    m_entries.push_back(e);
+}
+
+namespace {
+template <class List>
+bool SameTexts(const CxxTStringList& a, const List& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != std::u16string_view(b[i]))
+            return false;
     }
-    // Otherwise grown as the text arrives, so a damaged length cannot allocate more than
-    // the data.
-    static constexpr std::size_t kChunk = 4096;
-    unsigned char buf[kChunk * 2];
-    std::uint64_t remaining = length;
-    while (remaining > 0) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, remaining));
-        ar.ReadOrFail(buf, 1, utf16 ? n * 2 : n);
-        for (std::size_t k = 0; k < n; ++k)
-            push_back(utf16 ? static_cast<char16_t>(buf[2 * k] | (buf[2 * k + 1] << 8)) : buf[k]);
-        remaining -= n;
-    }
+    return true;
+}
+} // namespace
+
+bool operator==(const CxxTStringList& a, const CxxTStringList& b) {
+    return SameTexts(a, b);
+}
+
+bool operator==(const CxxTStringList& a, const std::vector<CxxTString>& b) {
+    return SameTexts(a, b);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -740,7 +947,7 @@ void CxxTStringVector::Serialize(CxxArchive& ar) {
         ar.WriteUInt32(static_cast<std::uint32_t>(size()));
         ar.WriteUInt32(used);
         for (std::uint32_t i = 0; i < used; ++i)
-            (*this)[i].Write(ar);
+            CxxTString::WriteText(ar, std::as_const(*this)[i]);
     } else {
         ar.ReadUInt32(); // capacity: only a hint, never trusted for an allocation
         std::uint32_t count = ar.ReadUInt32();
@@ -750,16 +957,20 @@ void CxxTStringVector::Serialize(CxxArchive& ar) {
         ar.CheckCount(count - used, 0);
         // The shortest stored string is its one length byte (an empty 8-bit string).
         ar.CheckCount(used, 1);
-        clear();
-        // Room for the stored strings at once, where the data left has vouched for them.
-        if (ar.BytesLeft() != UINT64_MAX)
-            reserve(count);
-        for (std::uint32_t i = 0; i < used; ++i) {
-            CxxTString s;
-            s.Read(ar);
-            push_back(std::move(s));
+        // The list read keeps this one's room for entries, as reading in place would.
+        CxxTStringVector read;
+        read.reserve(capacity());
+        // Room for the stored strings at once, where the data left has vouched for them:
+        // the entries, and text for a few dozen characters each (never more than the data
+        // left could hold), so that a long list is not copied again and again as it grows.
+        if (const std::uint64_t left = ar.BytesLeft(); left != UINT64_MAX) {
+            read.reserve(count);
+            read.ReserveUnits(static_cast<std::size_t>(std::min<std::uint64_t>(left, used * 32ull)));
         }
-        resize(count);
+        for (std::uint32_t i = 0; i < used; ++i)
+            read.ReadBack(ar);
+        read.resize(count);
+        swap(read);
     }
 }
 

@@ -5,8 +5,11 @@
 
 #include "platform/base/WinDef.h"
 
+#include <compare>
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -87,6 +90,10 @@ char16_t CxxToUpper(char16_t c);
 // White space as the wide-character classification has it.
 bool CxxIsSpace(char16_t c);
 
+// The whole text as a decimal number ('.' as the point, whatever the locale); leading
+// white space is skipped, anything after the number refuses it.
+bool CxxParseDouble(std::u16string_view text, double& out);
+
 class CxxTString : public std::u16string {
 public:
     // Formatted results are limited to this many units, as the fixed buffer of the
@@ -151,7 +158,7 @@ public:
     bool Unquote(int depth = 1);
 
     // The whole text as a decimal number ('.' as the point, whatever the locale).
-    bool ParseDouble(double& out) const;
+    bool ParseDouble(double& out) const { return CxxParseDouble(*this, out); }
     // Leading base-10 digits as an unsigned 32-bit number; 0 when there are none.
     std::uint32_t ToULong() const;
 
@@ -162,8 +169,9 @@ public:
     bool LoadResourceText(UINT id);
 
     // The archive string form: a length prefix with the UTF-16 marker and the code units.
-    void Write(CxxArchive& ar) const;
+    void Write(CxxArchive& ar) const { WriteText(ar, *this); }
     void Read(CxxArchive& ar);
+    static void WriteText(CxxArchive& ar, std::u16string_view text);
 };
 
 // Formats into a new string (limited like CxxTString::Format).
@@ -174,12 +182,210 @@ CxxTString CxxFormat(const char16_t* format, const A&... args) {
     return s;
 }
 
-// A serialisable list of strings; trailing empty entries are not stored but come back.
-class CxxTStringVector : public std::vector<CxxTString> {
+// A text seen where it is kept (an entry of a CxxTStringList): valid until its list changes.
+// Converts to CxxTString wherever a string of its own is needed.
+class CxxTStringView : public std::u16string_view {
 public:
-    using std::vector<CxxTString>::vector;
+    using std::u16string_view::basic_string_view;
+    CxxTStringView(std::u16string_view text) : std::u16string_view(text) {}
+
+    bool IsEmpty() const { return empty(); }
+    int GetLength() const { return static_cast<int>(size()); }
+    bool ParseDouble(double& out) const { return CxxParseDouble(*this, out); }
+    CxxTString Str() const { return CxxTString(static_cast<std::u16string_view>(*this)); }
+};
+
+// A list of texts kept in one block of code units with a start and length per entry: a
+// table or document of a million texts costs a few allocations instead of a million, and
+// its texts are read and written straight between that block and the files. Entries are
+// read as views; an entry written through operator[] is copied into the block (a text no
+// longer than the one it replaces takes its place, a longer one goes to the end, and the
+// block is packed again when more than half of it is unused).
+class CxxTStringList {
+public:
+    using value_type = CxxTString;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using const_reference = CxxTStringView;
+
+    // One entry, writable: assigning a text replaces the entry's text (an entry of the same
+    // list may be the source). The view it is refers to the text at the time it was made
+    // or last assigned through it.
+    class reference : public CxxTStringView {
+    public:
+        reference(CxxTStringList& list, size_type index)
+            : CxxTStringView(list.View(index)), m_list(&list), m_index(index) {}
+        reference(const reference&) = default;
+        reference& operator=(const reference& other) { return Assign(other); }
+        reference& operator=(std::u16string_view text) { return Assign(text); }
+        reference& operator=(const char16_t* text) { return Assign(text ? std::u16string_view(text) : u""); }
+        template <class... A>
+        reference& Format(const char16_t* format, const A&... args) {
+            const CxxFormatArg list[] = {CxxFormatArg(args)..., CxxFormatArg()};
+            m_list->SetFormatted(m_index, format, list, sizeof...(A));
+            return Refresh();
+        }
+
+    private:
+        reference& Assign(std::u16string_view text) {
+            m_list->Set(m_index, text);
+            return Refresh();
+        }
+        reference& Refresh() {
+            static_cast<std::u16string_view&>(*this) = m_list->View(m_index);
+            return *this;
+        }
+        CxxTStringList* m_list;
+        size_type m_index;
+    };
+
+    template <bool Const>
+    class Iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = CxxTString;
+        using difference_type = std::ptrdiff_t;
+        using List = std::conditional_t<Const, const CxxTStringList, CxxTStringList>;
+        using reference = std::conditional_t<Const, CxxTStringView, CxxTStringList::reference>;
+        using pointer = void;
+
+        Iterator() = default;
+        Iterator(List* list, size_type index) : m_list(list), m_index(index) {}
+        operator Iterator<true>() const requires(!Const) { return Iterator<true>(m_list, m_index); }
+
+        reference operator*() const { return (*m_list)[m_index]; }
+        reference operator[](difference_type n) const { return (*m_list)[Offset(n)]; }
+        Iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        Iterator operator++(int) { return Iterator(m_list, m_index++); }
+        Iterator& operator--() {
+            --m_index;
+            return *this;
+        }
+        Iterator operator--(int) { return Iterator(m_list, m_index--); }
+        Iterator& operator+=(difference_type n) {
+            m_index = Offset(n);
+            return *this;
+        }
+        Iterator& operator-=(difference_type n) { return *this += -n; }
+        friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+        friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+        friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const Iterator& a, const Iterator& b) {
+            return static_cast<difference_type>(a.m_index) - static_cast<difference_type>(b.m_index);
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_index == b.m_index; }
+        friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.m_index <=> b.m_index; }
+
+        size_type Index() const { return m_index; }
+
+    private:
+        size_type Offset(difference_type n) const {
+            return static_cast<size_type>(static_cast<difference_type>(m_index) + n);
+        }
+        List* m_list = nullptr;
+        size_type m_index = 0;
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
+    CxxTStringList() = default;
+    CxxTStringList(std::initializer_list<std::u16string_view> texts);
+    explicit CxxTStringList(size_type count) : m_entries(count) {}
+    CxxTStringList(size_type count, std::u16string_view fill) { resize(count, fill); }
+    CxxTStringList(const CxxTStringList& other);
+    CxxTStringList(CxxTStringList&& other) noexcept = default;
+    CxxTStringList& operator=(const CxxTStringList& other);
+    CxxTStringList& operator=(CxxTStringList&& other) noexcept = default;
+    virtual ~CxxTStringList() = default;
+
+    size_type size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    size_type capacity() const { return m_entries.capacity(); }
+    void reserve(size_type entries) { m_entries.reserve(entries); }
+    // Room for this many more code units, for a caller that knows how much text comes.
+    void ReserveUnits(size_type units) { m_units.reserve(m_units.size() + units); }
+    void clear();
+    void resize(size_type count) { resize(count, std::u16string_view()); }
+    void resize(size_type count, std::u16string_view fill);
+    void swap(CxxTStringList& other) noexcept;
+
+    CxxTStringView operator[](size_type index) const { return View(index); }
+    reference operator[](size_type index) { return reference(*this, index); }
+    CxxTStringView front() const { return View(0); }
+    CxxTStringView back() const { return View(size() - 1); }
+    reference front() { return (*this)[0]; }
+    reference back() { return (*this)[size() - 1]; }
+
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size()); }
+
+    void assign(std::initializer_list<std::u16string_view> texts) {
+        CxxTStringList list(texts);
+        swap(list);
+    }
+    template <std::input_iterator It>
+    void assign(It first, It last) {
+        CxxTStringList list;
+        for (; first != last; ++first)
+            list.push_back(*first);
+        swap(list);
+    }
+    void assign(size_type count, std::u16string_view fill) {
+        CxxTStringList list(count, fill);
+        swap(list);
+    }
+    void push_back(std::u16string_view text);
+    void emplace_back(std::u16string_view text) { push_back(text); }
+    void pop_back() { erase(end() - 1); }
+    iterator insert(const_iterator position, std::u16string_view text);
+    iterator erase(const_iterator position) { return erase(position, position + 1); }
+    iterator erase(const_iterator first, const_iterator last);
+
+    // Replaces the text of entry `index` (which must exist).
+    void Set(size_type index, std::u16string_view text);
+    // The formatting of CxxTString::Format, straight into entry `index`.
+    void SetFormatted(size_type index, const char16_t* format, const CxxFormatArg* args, std::size_t count);
+    // Appends an entry of `length` code units left for the caller to fill (valid until the
+    // list changes).
+    char16_t* AppendUnits(size_type length);
+
+    // Appends one text read in the archive string form.
+    void ReadBack(CxxArchive& ar);
+
+    friend bool operator==(const CxxTStringList& a, const CxxTStringList& b);
+    friend bool operator==(const CxxTStringList& a, const std::vector<CxxTString>& b);
+
+private:
+    struct Entry {
+        std::size_t start = 0;
+        std::size_t length = 0;
+    };
+    CxxTStringView View(size_type index) const {
+        const Entry& e = m_entries[index];
+        return CxxTStringView(m_units.data() + e.start, e.length);
+    }
+    // Copies the text to the end of the block and returns where it starts there.
+    std::size_t Store(std::u16string_view text);
+    void Release(std::size_t length);
+    void Pack();
+
+    std::vector<Entry> m_entries;
+    std::u16string m_units;
+    std::size_t m_unused = 0; // code units no entry refers to
+};
+
+// A serialisable list of strings; trailing empty entries are not stored but come back.
+class CxxTStringVector : public CxxTStringList {
+public:
+    using CxxTStringList::CxxTStringList;
     CxxTStringVector() = default;
-    virtual ~CxxTStringVector() = default;
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
 };

@@ -93,6 +93,10 @@ bool WideStreamToNarrowStream(CxxStringStream& out, CxxTStringStream& in, UINT c
         if (text.empty())
             return true;
         std::string narrow;
+        // An 8-bit code page gives a byte per unit: room for the terminator too, so that a
+        // long text is not copied again to add it.
+        if (codePage != CP_UTF8)
+            narrow.reserve(text.size() + 1);
         if (!Encode(text, codePage, narrow))
             narrow.clear();
         narrow.push_back('\0');

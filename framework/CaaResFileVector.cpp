@@ -8,7 +8,7 @@
 
 namespace {
 
-const CxxTString& Cell(const CxxSID& table, int column, int row) {
+CxxTString Cell(const CxxSID& table, int column, int row) {
     if (row < 0 || row >= table.GetRowCount() || column >= table.GetColumnCount())
         throw std::out_of_range("invalid vector<T> subscript");
     return table.m_columns[static_cast<std::size_t>(column)].m_values[static_cast<std::size_t>(row)];
@@ -47,11 +47,11 @@ const CxxFileSpec& CaaResFileVector::GetFile(int row) const {
     return m_files[static_cast<std::size_t>(row)];
 }
 
-const CxxTString& CaaResFileVector::GetFirstColumnCell(int row) const {
+CxxTString CaaResFileVector::GetFirstColumnCell(int row) const {
     return Cell(m_table, 0, row);
 }
 
-const CxxTString& CaaResFileVector::GetTitle(int row) const {
+CxxTString CaaResFileVector::GetTitle(int row) const {
     return Cell(m_table, 1, row);
 }
 

@@ -23,8 +23,8 @@ public:
     int GetRowCount() const { return m_table.GetRowCount(); }
     // The row must exist.
     const CxxFileSpec& GetFile(int row) const;
-    const CxxTString& GetFirstColumnCell(int row) const;
-    const CxxTString& GetTitle(int row) const;
+    CxxTString GetFirstColumnCell(int row) const;
+    CxxTString GetTitle(int row) const;
     // The first row whose key equals the text without regard to case, or -1.
     int FindRow(std::u16string_view key) const;
     // Opens the row's file with the program the desktop associates with it; false when no

@@ -183,7 +183,7 @@ void CjeChDataString::Serialize(CxxArchive& ar) {
             --n;
         WriteHeads(ar, capacity(), size(), static_cast<std::int32_t>(n));
         for (std::size_t i = 0; i < n; ++i)
-            ar.WriteTString((*this)[i]);
+            CxxTString::WriteText(ar, (*this)[i]);
         return;
     }
     std::int32_t size = 0;
@@ -197,11 +197,8 @@ void CjeChDataString::Serialize(CxxArchive& ar) {
     }
     CjeChDataString read;
     read.reserve(static_cast<std::size_t>(stored));
-    for (std::int32_t i = 0; i < stored; ++i) {
-        CxxTString text;
-        ar.ReadTString(text);
-        read.push_back(std::move(text));
-    }
+    for (std::int32_t i = 0; i < stored; ++i)
+        read.ReadBack(ar);
     read.resize(static_cast<std::size_t>(size));
     swap(read);
 }

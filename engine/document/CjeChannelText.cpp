@@ -25,7 +25,7 @@ void CjeChannelText::Serialize(CxxArchive& ar) {
         m_texts.Resize(m_itemCount, CxxTString());
 }
 
-const CxxTString& CjeChannelText::GetText(int item) const {
+CxxTString CjeChannelText::GetText(int item) const {
     if (item < 0 || static_cast<std::size_t>(item) >= m_texts.size())
         return EmptyText();
     return m_texts[static_cast<std::size_t>(item)];

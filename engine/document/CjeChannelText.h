@@ -35,7 +35,7 @@ public:
     bool OrdersByValue() override { return false; }
     void SetText(int item, const CxxTString& text) override;
 
-    const CxxTString& GetText(int item) const;
+    CxxTString GetText(int item) const;
     int GetCapacity() const { return static_cast<int>(m_texts.capacity()); }
     void SetLiveText(const CxxTString& text);
     void SetReferenceText(const CxxTString& text);

@@ -6,14 +6,30 @@
 #include <cstring>
 
 namespace {
-// A loading archive reads ahead at least this much: a document is read a few bytes at a
-// time, and a system call per 4 KiB costs more than the reading itself.
-constexpr int kLoadBuffer = 64 * 1024;
+// A loading archive reads ahead at least 64 KiB: a document is read a few bytes at a time,
+// and a system call per 4 KiB costs more than the reading itself. A large file is read
+// ahead a mebibyte at a time, since on a virtual machine even a call per 64 KiB costs as
+// much as moving the bytes.
+constexpr ULONGLONG kLoadBuffer = 64 * 1024;
+constexpr ULONGLONG kLargeLoadBuffer = 1024 * 1024;
+
+std::size_t BufferSize(CFile* file, UINT mode, int bufferSize) {
+    std::size_t size = static_cast<std::size_t>(std::max(bufferSize, 128));
+    if (!(mode & CArchive::load))
+        return size;
+    ULONGLONG wanted = kLoadBuffer;
+    if (file) {
+        try {
+            wanted = std::clamp(file->GetLength(), kLoadBuffer, kLargeLoadBuffer);
+        } catch (...) {
+        }
+    }
+    return std::max(size, static_cast<std::size_t>(wanted));
+}
 } // namespace
 
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
-    : m_file(file), m_mode(mode),
-      m_buffer(static_cast<std::size_t>(std::max(bufferSize, (mode & load) ? kLoadBuffer : 128))) {
+    : m_file(file), m_mode(mode), m_buffer(BufferSize(file, mode, bufferSize)) {
     if (file)
         m_strFileName = file->GetFilePath();
 }

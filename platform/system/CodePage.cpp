@@ -38,11 +38,14 @@ bool DecodeCodePage(UINT codePage, std::string_view bytes, std::u16string& out) 
     case CP_UTF8:
         out = Utf8ToUtf16(bytes);
         return true;
-    case CP_WINDOWS_1252:
-        out.reserve(bytes.size());
+    case CP_WINDOWS_1252: {
+        // Every byte is one character: the text is written in place, not appended to.
+        out.resize(bytes.size());
+        char16_t* p = out.data();
         for (unsigned char b : bytes)
-            out += b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : static_cast<char16_t>(b);
+            *p++ = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : static_cast<char16_t>(b);
         return true;
+    }
     default:
         return false;
     }
@@ -56,9 +59,21 @@ bool EncodeCodePage(UINT codePage, std::u16string_view text, std::string& out, b
     case CP_UTF8:
         out = Utf16ToUtf8(text);
         return true;
-    case CP_WINDOWS_1252:
-        out.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
+    case CP_WINDOWS_1252: {
+        // Texts of files run to hundreds of megabytes: the plain part of the text (most of
+        // it, and all of a table of numbers) is narrowed in place without a check per byte
+        // for room.
+        std::size_t i = 0;
+        out.resize(text.size());
+        char* p = out.data();
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c >= 0x80)
+                break;
+            p[i] = static_cast<char>(c);
+        }
+        out.resize(i);
+        for (; i < text.size(); ++i) {
             int b = Encode1252(text[i]);
             if (b < 0) {
                 if (lossy)
@@ -72,6 +87,7 @@ bool EncodeCodePage(UINT codePage, std::u16string_view text, std::string& out, b
             out += static_cast<char>(b);
         }
         return true;
+    }
     default:
         return false;
     }

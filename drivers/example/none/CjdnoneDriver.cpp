@@ -37,7 +37,7 @@ bool ReadExampleList(CxxSID& list) {
     return list.ReadCsvFile(DataFile(kListText)) && list.GetColumnCount() == 2 && list.GetRowCount() >= 1;
 }
 
-const CxxTString& ListText(const CxxSID& list, int column, int row) {
+CxxTString ListText(const CxxSID& list, int column, int row) {
     return list.m_columns[static_cast<std::size_t>(column)].m_values[static_cast<std::size_t>(row)];
 }
 

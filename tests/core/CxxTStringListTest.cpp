@@ -1,0 +1,256 @@
+#include "core/CxxArchive.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxSID.h"
+#include "core/CxxTString.h"
+#include "core/CxxTextFile.h"
+#include "platform/system/Utf.h"
+#include "tests/common/TestSupport.h"
+#include "tests/core/VectorArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::u16string> Texts(const CxxTStringList& list) {
+    return std::vector<std::u16string>(list.begin(), list.end());
+}
+
+// Texts of every awkward kind: empty, one unit, odd lengths, a pair beyond the BMP, an
+// embedded zero, and one longer than any buffer of the archive.
+std::vector<std::u16string> Awkward() {
+    return {u"",
+            u"a",
+            u"abc",
+            u"\U0001F600x\U00010348",
+            std::u16string(u"z\0y", 3),
+            u"\u00E9t\u00E9",
+            u"",
+            std::u16string(9001, u'\u20AC'),
+            u"last"};
+}
+
+// A transport that cannot tell how much is left, so texts arrive in pieces.
+class StreamArchive : public VectorArchive {
+public:
+    using VectorArchive::VectorArchive;
+    std::uint64_t BytesLeft() const override { return UINT64_MAX; }
+};
+
+// Random edits applied alike to the list and to a plain vector of strings: writes in place,
+// writes that move a text to the end, texts taken from the list itself (whole or in part,
+// even from the entry being written), insertions, removals and resizes with a fill of its
+// own. Packing happens on the way, as rewrites leave unused units behind.
+TEST(CxxTStringList, EditsKeepEveryText) {
+    std::mt19937 random(7);
+    CxxTStringList list;
+    std::vector<std::u16string> model;
+    auto text = [&] {
+        std::u16string t(random() % 40, u'a');
+        for (auto& c : t)
+            c = static_cast<char16_t>(u'a' + random() % 26);
+        if (random() % 5 == 0)
+            t += u"\U0001F600";
+        return t;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t n = model.size();
+        const unsigned op = random() % 9;
+        if (n == 0 || op == 0) {
+            const std::u16string t = text();
+            list.push_back(t);
+            model.push_back(t);
+        } else if (op <= 2) {
+            const std::size_t i = random() % n;
+            const std::u16string t = text();
+            list[i] = t;
+            model[i] = t;
+        } else if (op == 3) {
+            const std::size_t i = random() % n, j = random() % n;
+            list[i] = list[j];
+            model[i] = std::u16string(model[j]);
+        } else if (op == 4) {
+            const std::size_t i = random() % n;
+            const std::size_t from = model[i].empty() ? 0 : random() % model[i].size();
+            list[i] = std::as_const(list)[i].substr(from);
+            model[i] = model[i].substr(from);
+        } else if (op == 5) {
+            const std::size_t i = random() % (n + 1);
+            const std::u16string t = text();
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), t);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(i), t);
+        } else if (op == 6) {
+            const std::size_t i = random() % n;
+            const std::size_t k = std::min<std::size_t>(random() % 4, n - i);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i),
+                       list.begin() + static_cast<std::ptrdiff_t>(i + k));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(i),
+                        model.begin() + static_cast<std::ptrdiff_t>(i + k));
+        } else if (op == 7) {
+            const std::size_t size = random() % (n + 8);
+            const std::size_t j = random() % n;
+            list.resize(size, std::as_const(list)[j]);
+            model.resize(size, std::u16string(model[j]));
+        } else {
+            const CxxTStringList copy(list);
+            list = copy;
+        }
+        ASSERT_EQ(list.size(), model.size()) << "step " << step;
+        if (step % 97 == 0 || step > 19900) {
+            ASSERT_EQ(Texts(list), model) << "step " << step;
+        }
+    }
+    EXPECT_EQ(Texts(list), model);
+}
+
+// The lists write each text in the string form, one after another, exactly as a text of
+// its own is written, in either byte order; and read that back whether the transport
+// knows its length (one read per text) or not (texts in pieces).
+TEST(CxxTStringList, ArchiveFormIsTheStringFormOfEachText) {
+    const std::vector<std::u16string> texts = Awkward();
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        CxxSIDTextV values;
+        values.reserve(12);
+        for (const auto& t : texts)
+            values.push_back(t);
+        VectorArchive out(true);
+        out.m_swapBytes = swapped;
+        values.Serialize(out);
+
+        VectorArchive expected(true);
+        expected.m_swapBytes = swapped;
+        expected.SerializeClass(CxxSIDTextV::Creator());
+        expected.WriteUInt32(12);
+        expected.WriteUInt32(static_cast<std::uint32_t>(texts.size()));
+        for (const auto& t : texts)
+            CxxTString(t).Write(expected);
+        EXPECT_EQ(out.bytes, expected.bytes);
+
+        for (bool knownLength : {true, false}) {
+            SCOPED_TRACE(knownLength);
+            std::unique_ptr<VectorArchive> in = knownLength ? std::make_unique<VectorArchive>(out.bytes)
+                                                            : std::make_unique<StreamArchive>(out.bytes);
+            in->m_swapBytes = swapped;
+            CxxSIDTextV back{u"old", u"texts"};
+            back.Serialize(*in);
+            EXPECT_EQ(Texts(back), texts);
+            EXPECT_EQ(in->pos, out.bytes.size());
+        }
+    }
+
+    // The string vector leaves out its trailing empty texts but keeps the inner ones.
+    CxxTStringVector strings;
+    for (const auto& t : texts)
+        strings.push_back(t);
+    strings.resize(strings.size() + 3);
+    VectorArchive out(true);
+    strings.Serialize(out);
+    for (bool knownLength : {true, false}) {
+        std::unique_ptr<VectorArchive> in = knownLength ? std::make_unique<VectorArchive>(out.bytes)
+                                                        : std::make_unique<StreamArchive>(out.bytes);
+        CxxTStringVector back;
+        back.Serialize(*in);
+        EXPECT_EQ(back, strings);
+    }
+}
+
+TEST(CxxTStringList, TextCutShortFailsAndLeavesTheListAsItWas) {
+    CxxTStringVector strings{u"one", u"two", u"three"};
+    VectorArchive out(true);
+    strings.Serialize(out);
+    std::vector<unsigned char> cut(out.bytes.begin(), out.bytes.end() - 3);
+    for (bool knownLength : {true, false}) {
+        std::unique_ptr<VectorArchive> in =
+            knownLength ? std::make_unique<VectorArchive>(cut) : std::make_unique<StreamArchive>(cut);
+        CxxTStringVector back{u"kept"};
+        EXPECT_THROW(back.Serialize(*in), ArchiveRaised);
+        EXPECT_EQ(back, (CxxTStringVector{u"kept"}));
+    }
+}
+
+// The stored forms write a list's room for entries, so it must be what the vectors of texts
+// left before: a copy has room for its entries, a table read from text has room for its
+// rows (or the column's earlier room when that was more), a list read in place keeps its.
+TEST(CxxTStringList, RoomForEntriesIsWhatVectorsOfTextsLeft) {
+    CxxTStringList list{u"a", u"b", u"c"};
+    list.reserve(40);
+    EXPECT_EQ(CxxTStringList(list).capacity(), 3u);
+
+    CxxSID table;
+    CxxTStringStream text(u"1,2\r\n3,4\r\n5,6\r\n");
+    ASSERT_TRUE(table.ReadTable(text, CxxSID::kCsvSeparator));
+    EXPECT_EQ(table.m_columns[0].m_values.capacity(), 3u);
+    table.m_columns[1].m_values.reserve(10);
+    CxxTStringStream shorter(u"7,8\r\n");
+    ASSERT_TRUE(table.ReadTable(shorter, CxxSID::kCsvSeparator));
+    EXPECT_EQ(table.m_columns[0].m_values.capacity(), 3u);
+    EXPECT_EQ(table.m_columns[1].m_values.capacity(), 10u);
+    EXPECT_EQ(table.m_columns[1].m_values[0], u"8");
+
+    VectorArchive out(true);
+    table.m_columns[1].m_values.Serialize(out);
+    VectorArchive in(out.bytes);
+    CxxSIDTextV back;
+    back.reserve(20);
+    back.Serialize(in);
+    EXPECT_EQ(back.capacity(), 20u);
+    EXPECT_EQ(Texts(back), std::vector<std::u16string>{u"8"});
+}
+
+// A comma-separated file is read straight from its bytes; the table must be the one its
+// decoded text gives to the text reader, whatever the bytes hold.
+TEST(CxxSIDRead, FileBytesGiveTheTableOfTheDecodedText) {
+    const std::string cases[] = {
+        "a,b\r\nc,d\r\n",
+        "\xEF\xBB\xBF x , \"q,\"\"r\"\"\" \n\n3,4,5\r6\r\n\r\n",
+        "\"two\r\nlines\",z\r\nnext,\"open\n",
+        " \xC2\xA0\"a\nb\",c\n",
+        "x\xE2\x80\x83,\xE3\x80\x80y\n",
+        "caf\xC3\xA9,\xF0\x9F\x98\x80\n",
+        "bad\xC3,\xFF\xFEz,\xE2\x82\n",
+        "5\" screen,7\nlast",
+        "a,b\nc\0ignored,d\n",
+        "\t1 ,\v2\f,3\n4",
+        ",,\n,\n",
+    };
+    TempDir dir;
+    const std::string path = dir.file("t.csv");
+    CxxFileSpec file;
+    file.SetPath(Utf8ToUtf16(path));
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        WriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        CxxSID fromBytes;
+        ASSERT_TRUE(fromBytes.ReadCsvFile(file));
+        CxxTStringStream text;
+        ASSERT_TRUE(ReadTextFileUtf8(text, file));
+        CxxSID fromText;
+        ASSERT_TRUE(fromText.ReadTable(text, CxxSID::kCsvSeparator));
+        ASSERT_EQ(fromBytes.GetColumnCount(), fromText.GetColumnCount());
+        for (int c = 0; c < fromText.GetColumnCount(); ++c)
+            EXPECT_EQ(Texts(fromBytes.m_columns[c].m_values), Texts(fromText.m_columns[c].m_values)) << c;
+    }
+
+    // A no-break space before a quote does not start the field: the quotes hold the break.
+    const std::string spaced = " \xC2\xA0\"a\nb\",c\n";
+    WriteBytes(path, std::vector<unsigned char>(spaced.begin(), spaced.end()));
+    CxxSID table;
+    ASSERT_TRUE(table.ReadCsvFile(file));
+    ASSERT_EQ(table.GetRowCount(), 1);
+    EXPECT_EQ(table.m_columns[0].m_values[0], u"a\nb");
+    EXPECT_EQ(table.m_columns[1].m_values[0], u"c");
+
+    for (const std::string& bytes : {std::string(), std::string("\r\n\n"), std::string("\0a,b", 4)}) {
+        WriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        EXPECT_FALSE(table.ReadCsvFile(file));
+        EXPECT_EQ(table.GetRowCount(), 1);
+    }
+}
+
+} // namespace
