@@ -503,7 +503,7 @@ void CjeScopeSpectrum::FillSID(CxxSID& table) const {
             if (IsValid(v))
                 column.m_values[r].Format(u"%.*f", figures, v);
             else
-                column.m_values[r].clear();
+                column.m_values[r] = u"";
         }
     }
 }

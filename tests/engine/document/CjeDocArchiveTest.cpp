@@ -547,10 +547,10 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
         auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
         ASSERT_NE(channel, nullptr);
         ASSERT_TRUE(doc.GetSys()->GetNumeric().Contains(channel));
-        channel->GetLine(1).preparedKind = smooth ? 0 : 4;
+        channel->GetLine(1).function.lineKind = smooth ? 0 : 4;
         doc.GetGraph().SetSmoothFlag(smooth);
         Load(doc, Document(7, 0, Own(), false));
-        EXPECT_EQ(channel->GetLine(1).preparedKind, smooth ? 4 : 0);
-        EXPECT_EQ(channel->GetLine(2).preparedKind, smooth ? 4 : 0);
+        EXPECT_EQ(channel->GetLine(1).function.lineKind, smooth ? 4 : 0);
+        EXPECT_EQ(channel->GetLine(2).function.lineKind, smooth ? 4 : 0);
     }
 }
