@@ -7,6 +7,7 @@
 #include "engine/language/CjeDescText.h"
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
+#include "engine/language/CjeRule.h"
 
 void RegisterEngineLanguageClasses() {
     CjeDescToken::Creator();
@@ -21,6 +22,10 @@ void RegisterEngineLanguageClasses() {
     CjeEval::Creator();
     CjeFormula::Creator();
     InstallFormulaObjects();
+    CjeEvalPtr::Creator();
+    CjeRule::Creator();
+    CjeAction::Creator();
+    InstallRuleObjects();
     // The globals' start-up loads the formula words from here on.
     CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     hooks.loadFormulaTexts = &CjeEval::LoadKeywords;
