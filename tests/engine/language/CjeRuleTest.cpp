@@ -351,3 +351,141 @@ TEST_F(CjeRuleTest, Texts) {
 }
 
 } // namespace
+
+namespace {
+
+// The objects a document has read or written before its rules.
+template <class... Objects>
+void Known(CxxArchive& ar, CjeDoc* doc, Objects*... objects) {
+    ArchiveRegisterObject(ar, doc);
+    (ArchiveRegisterObject(ar, objects), ...);
+}
+
+TEST_F(CjeRuleTest, StoredHolders) {
+    CjeEvalPtr holder;
+    holder.SetTarget(va);
+    Parse(holder, u"A + 1");
+    holder.m_edited = true;
+    VectorArchive out(true);
+    Known(out, &doc, va, a);
+    holder.Serialize(out);
+
+    CjeDoc::ReadingScope reading(&doc);
+    {
+        VectorArchive in(out.bytes);
+        Known(in, &doc, va, a);
+        CjeEvalPtr back;
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+        EXPECT_TRUE(back.m_edited);
+        EXPECT_EQ(back.GetTarget(), va);
+        ASSERT_NE(back.GetEval(), nullptr);
+        EXPECT_EQ(JoinedText(*back.GetEval()), "A + 1");
+        EXPECT_EQ(back.GetEval()->m_owner, va);
+    }
+    // The first layout had no edited mark.
+    std::vector<unsigned char> v1 = out.bytes;
+    v1.pop_back();
+    v1[0] = 1;
+    v1[1] = 0;
+    VectorArchive in(v1);
+    Known(in, &doc, va, a);
+    CjeEvalPtr back;
+    back.m_edited = true;
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_FALSE(back.m_edited);
+}
+
+TEST_F(CjeRuleTest, StoredRulesByLayout) {
+    CjeRule* rule = Rule(u"A > 5", va, u"A + 1");
+    rule->m_becomes = true;
+    rule->m_state = true;
+    rule->m_showLinks = true;
+    VectorArchive out(true);
+    Known(out, &doc, va, a);
+    rule->Serialize(out);
+
+    CjeDoc::ReadingScope reading(&doc);
+    auto read = [&](const std::vector<unsigned char>& bytes, CjeRule& back) {
+        VectorArchive in(bytes);
+        Known(in, &doc, va, a);
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+    };
+    {
+        // The current layout writes back byte for byte.
+        CjeRule back;
+        read(out.bytes, back);
+        EXPECT_TRUE(back.m_becomes);
+        EXPECT_TRUE(back.m_state);
+        EXPECT_TRUE(back.m_showLinks);
+        EXPECT_EQ(back.GetRuleTarget(), va);
+        VectorArchive again(true);
+        Known(again, &doc, va, a);
+        back.Serialize(again);
+        EXPECT_EQ(again.bytes, out.bytes);
+    }
+    {
+        // The second layout leaves its formulae without document until they are attached.
+        std::vector<unsigned char> v2 = out.bytes;
+        v2[0] = 2;
+        CjeRule back;
+        read(v2, back);
+        EXPECT_TRUE(back.m_showLinks);
+        ASSERT_NE(back.m_condition.GetEval(), nullptr);
+        EXPECT_EQ(back.m_condition.GetEval()->GetDoc(), &doc);
+        EXPECT_EQ(back.m_action.GetEval()->GetDoc(), &doc);
+    }
+    {
+        std::vector<unsigned char> v1 = out.bytes;
+        v1.pop_back();
+        v1[0] = 1;
+        CjeRule back;
+        back.m_showLinks = true;
+        read(v1, back);
+        EXPECT_FALSE(back.m_showLinks);
+        EXPECT_TRUE(back.m_state);
+    }
+    std::vector<unsigned char> v3 = out.bytes;
+    v3[0] = 3;
+    VectorArchive in(v3);
+    Known(in, &doc, va, a);
+    CjeRule back;
+    try {
+        back.Serialize(in);
+        ADD_FAILURE() << "a third-layout rule was read";
+    } catch (const ArchiveRaised& raised) {
+        EXPECT_EQ(raised.code, CxxArchive::kErrorFormat);
+    }
+}
+
+TEST_F(CjeRuleTest, StoredActions) {
+    TestSound& sound = NewSound();
+    CjeAction* action = Action(u"A > 5", &sound);
+    action->m_becomes = true;
+    action->m_state = true;
+    action->m_showLinks = true;
+    action->m_actionType = 4;
+    VectorArchive out(true);
+    Known(out, &doc, a, &sound);
+    action->Serialize(out);
+
+    CjeDoc::ReadingScope reading(&doc);
+    VectorArchive in(out.bytes);
+    Known(in, &doc, a, &sound);
+    CjeAction back;
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_TRUE(back.m_becomes);
+    EXPECT_TRUE(back.m_state);
+    EXPECT_TRUE(back.m_showLinks);
+    EXPECT_EQ(back.m_actionType, 4);
+    EXPECT_EQ(back.GetSound(), &sound);
+    VectorArchive again(true);
+    Known(again, &doc, a, &sound);
+    back.Serialize(again);
+    EXPECT_EQ(again.bytes, out.bytes);
+}
+
+} // namespace
