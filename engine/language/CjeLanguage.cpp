@@ -8,6 +8,7 @@
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
 #include "engine/language/CjeRule.h"
+#include "engine/language/CjeRuleDesc.h"
 
 void RegisterEngineLanguageClasses() {
     CjeDescToken::Creator();
@@ -26,6 +27,8 @@ void RegisterEngineLanguageClasses() {
     CjeRule::Creator();
     CjeAction::Creator();
     InstallRuleObjects();
+    CjeRuleDesc::Creator();
+    CjeActionDesc::Creator();
     // The globals' start-up loads the formula words from here on.
     CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     hooks.loadFormulaTexts = &CjeEval::LoadKeywords;
