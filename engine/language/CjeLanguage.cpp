@@ -9,6 +9,7 @@
 #include "engine/language/CjeFormula.h"
 #include "engine/language/CjeRule.h"
 #include "engine/language/CjeRuleDesc.h"
+#include "engine/language/CjeWorld.h"
 
 void RegisterEngineLanguageClasses() {
     CjeDescToken::Creator();
@@ -29,6 +30,15 @@ void RegisterEngineLanguageClasses() {
     InstallRuleObjects();
     CjeRuleDesc::Creator();
     CjeActionDesc::Creator();
+    CjeWUnit::Creator();
+    CjeWUnitV::Creator();
+    CjeWParam::Creator();
+    CjeWParamV::Creator();
+    CjeWRelation::Creator();
+    CjeWRelationPV::Creator();
+    CjeWorldData::Creator();
+    CjeWorldDefault::Creator();
+    CjeWorld::Creator();
     // The globals' start-up loads the formula words from here on.
     CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     hooks.loadFormulaTexts = &CjeEval::LoadKeywords;
