@@ -8,11 +8,13 @@
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeSOBFactory.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeUpdateHint.h"
 #include "engine/language/CjeEval.h"
 #include "media/CaaSound.h"
 #include "resources/resource.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -60,6 +62,11 @@ const ActionWords& Words() {
             words.types[i] = LoadText(ids[i]);
     }
     return words;
+}
+
+CjeRuleDialog& RuleDialog() {
+    static CjeRuleDialog dialog = nullptr;
+    return dialog;
 }
 
 bool IsFailure(double value) {
@@ -399,8 +406,32 @@ void CjeRule::GetText(CxxTString& out, int separator) const {
     out = CjeEvalWordTexts().ifWord + condition + Separator(separator) + CjeEvalWordTexts().make + action;
 }
 
+CjeRuleDialog CjeSetRuleDialog(CjeRuleDialog dialog) {
+    return std::exchange(RuleDialog(), dialog);
+}
+
 bool CjeRule::Edit() {
-    // The rule editor has no window in the engine yet; an unedited rule stays as it is.
+    CjeRuleEditRequest request;
+    request.rule = this;
+    request.page = m_doc ? m_doc->m_ruleEditorChoice : 0;
+    CjeRuleDialog dialog = RuleDialog();
+    if (!dialog || !dialog(request))
+        return true;
+    CjeDoc* doc = m_doc;
+    if (request.deleted) {
+        if (doc) {
+            doc->SetModified();
+            doc->UpdateAllViews(nullptr, kHintRuleEditorDeleted, nullptr);
+        }
+        // The rule may be gone after this: nothing of it is touched again.
+        Delete();
+        return false;
+    }
+    if (doc) {
+        doc->m_ruleEditorChoice = request.page;
+        doc->SetModified();
+        doc->UpdateAllViews(nullptr, kHintRuleEditorEdited, this);
+    }
     return true;
 }
 

@@ -150,5 +150,16 @@ private:
     bool m_playing = false;
 };
 
+// The rule editor, run on a rule; true when it ends with a change. The editor asks for the
+// rule's removal through `deleted`. Without an editor installed nothing changes.
+struct CjeRuleEditRequest {
+    CjeRule* rule = nullptr;
+    int flags = 0;
+    int page = 0;
+    bool deleted = false;
+};
+using CjeRuleDialog = bool (*)(CjeRuleEditRequest& request);
+CjeRuleDialog CjeSetRuleDialog(CjeRuleDialog dialog);
+
 // Makes rules and actions the system factory's kinds 23 and 26.
 void InstallRuleObjects();

@@ -301,6 +301,47 @@ TEST_F(CjeRuleTest, AnActionWithoutAPlayerStaysSilent) {
     EXPECT_TRUE(refusing.log.empty());
 }
 
+// The rule editor's double: records the page it was opened on and answers as set.
+struct EditorDouble {
+    static inline bool ok = false;
+    static inline bool remove = false;
+    static inline int openedOn = -1;
+    static bool Run(CjeRuleEditRequest& request) {
+        openedOn = request.page;
+        request.page = 3;
+        request.deleted = remove;
+        return ok;
+    }
+};
+
+TEST_F(CjeRuleTest, TheEditorKeepsItsPageAndMayRemoveTheRule) {
+    const CjeRuleDialog previous = CjeSetRuleDialog(&EditorDouble::Run);
+    CjeRule* rule = Rule(u"A > 5", va, u"1");
+    doc.m_ruleEditorChoice = 2;
+    Forget();
+    EditorDouble::ok = false;
+    EXPECT_TRUE(rule->Edit());
+    EXPECT_EQ(EditorDouble::openedOn, 2);
+    EXPECT_EQ(doc.m_ruleEditorChoice, 2);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(owner.hints.empty());
+
+    EditorDouble::ok = true;
+    EXPECT_TRUE(rule->Edit());
+    EXPECT_EQ(doc.m_ruleEditorChoice, 3);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(Sent(65));
+
+    Forget();
+    EditorDouble::remove = true;
+    const int rules = doc.GetSys()->GetRules().Count();
+    EXPECT_FALSE(rule->Edit());
+    EXPECT_TRUE(Sent(66));
+    EXPECT_EQ(doc.GetSys()->GetRules().Count(), rules - 1);
+    EditorDouble::remove = false;
+    CjeSetRuleDialog(previous);
+}
+
 TEST_F(CjeRuleTest, Texts) {
     auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(23, true));
     CxxTString text;
