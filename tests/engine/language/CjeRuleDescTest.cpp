@@ -6,6 +6,8 @@
 #include "engine/language/CjeRule.h"
 #include "engine/language/CjeRuleDesc.h"
 
+#include "tests/core/VectorArchive.h"
+
 #include <string>
 
 namespace {
@@ -36,6 +38,14 @@ protected:
         sentence.m_cursor = sentence.Count();
         sentence.m_changed = true;
         rule->m_condition.m_edited = true;
+    }
+    // The objects the sentences name, as a document writes them before its rules.
+    void Known(CxxArchive& ar, CjeAction* action) {
+        ArchiveRegisterObject(ar, rule);
+        ArchiveRegisterObject(ar, action);
+        ArchiveRegisterObject(ar, &doc);
+        ArchiveRegisterObject(ar, va);
+        ArchiveRegisterObject(ar, a);
     }
     std::string Text() {
         CxxTString text;
@@ -153,6 +163,42 @@ TEST_F(CjeRuleDescTest, AnEdgeActionsEditedConditionSaysItBecomesTrue) {
     actionDesc.GetText(text, false);
     EXPECT_EQ(Utf8Of(text).rfind("If it becomes true that ", 0), 0u) << Utf8Of(text);
     EXPECT_EQ(Utf8Of(text).substr(Utf8Of(text).size() - 6), ", stop");
+}
+
+TEST_F(CjeRuleDescTest, StoredSentenceViewsRoundTrip) {
+    ASSERT_TRUE(desc.BeginEdit());
+    desc.SelectPart(1, 0);
+    auto* action = static_cast<CjeAction*>(doc.GetSys()->CreateSOB(26, true));
+    Parse(action->m_condition, u"A > 5");
+    CjeActionDesc actionDesc;
+    actionDesc.SetAction(action);
+    const auto write = [&](auto& view) {
+        VectorArchive out(true);
+        Known(out, action);
+        view.Serialize(out);
+        return out.bytes;
+    };
+    const std::vector<unsigned char> ruleBytes = write(desc);
+    const std::vector<unsigned char> actionBytes = write(actionDesc);
+
+    CjeDoc::ReadingScope reading(&doc);
+    CjeRuleDesc ruleBack;
+    CjeActionDesc actionBack;
+    VectorArchive ruleIn(ruleBytes);
+    Known(ruleIn, action);
+    ruleBack.Serialize(ruleIn);
+    EXPECT_EQ(ruleIn.BytesLeft(), 0u);
+    EXPECT_EQ(ruleBack.GetRule(), rule);
+    EXPECT_EQ(ruleBack.GetPart(), 1);
+    // The view works on the rule's own sentences, not on the copies in the record.
+    EXPECT_EQ(ruleBack.GetConditionSentence(), &rule->m_condition.GetEval()->GetSentence());
+    EXPECT_EQ(write(ruleBack), ruleBytes);
+
+    VectorArchive actionIn(actionBytes);
+    Known(actionIn, action);
+    actionBack.Serialize(actionIn);
+    EXPECT_EQ(actionIn.BytesLeft(), 0u);
+    EXPECT_EQ(write(actionBack), actionBytes);
 }
 
 } // namespace
