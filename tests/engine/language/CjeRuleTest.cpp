@@ -436,6 +436,25 @@ TEST_F(CjeRuleTest, StoredHolders) {
     back.Serialize(in);
     EXPECT_EQ(in.BytesLeft(), 0u);
     EXPECT_FALSE(back.m_edited);
+
+    // An evaluator that something read before already holds would get a second owner.
+    VectorArchive shared(true);
+    Known(shared, &doc, va, a);
+    ArchiveWriteObjectPtr(shared, holder.GetEval());
+    holder.Serialize(shared);
+    VectorArchive sharedIn(shared.bytes);
+    Known(sharedIn, &doc, va, a);
+    CjeEval* first = nullptr;
+    ArchiveReadObjectPtr(sharedIn, first);
+    std::unique_ptr<CjeEval> owned(first);
+    CjeEvalPtr refused;
+    try {
+        refused.Serialize(sharedIn);
+        ADD_FAILURE() << "a shared evaluator was accepted";
+    } catch (const ArchiveRaised& raised) {
+        EXPECT_EQ(raised.code, CxxArchive::kErrorFormat);
+    }
+    EXPECT_EQ(refused.GetEval(), nullptr);
 }
 
 TEST_F(CjeRuleTest, StoredRulesByLayout) {
