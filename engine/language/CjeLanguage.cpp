@@ -7,6 +7,9 @@
 #include "engine/language/CjeDescText.h"
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
+#include "engine/language/CjeRule.h"
+#include "engine/language/CjeRuleDesc.h"
+#include "engine/language/CjeWorld.h"
 
 void RegisterEngineLanguageClasses() {
     CjeDescToken::Creator();
@@ -21,6 +24,21 @@ void RegisterEngineLanguageClasses() {
     CjeEval::Creator();
     CjeFormula::Creator();
     InstallFormulaObjects();
+    CjeEvalPtr::Creator();
+    CjeRule::Creator();
+    CjeAction::Creator();
+    InstallRuleObjects();
+    CjeRuleDesc::Creator();
+    CjeActionDesc::Creator();
+    CjeWUnit::Creator();
+    CjeWUnitV::Creator();
+    CjeWParam::Creator();
+    CjeWParamV::Creator();
+    CjeWRelation::Creator();
+    CjeWRelationPV::Creator();
+    CjeWorldData::Creator();
+    CjeWorldDefault::Creator();
+    CjeWorld::Creator();
     // The globals' start-up loads the formula words from here on.
     CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     hooks.loadFormulaTexts = &CjeEval::LoadKeywords;
