@@ -13,6 +13,7 @@
 #include "engine/document/CjeSys.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/CodePage.h"
+#include "platform/system/GlobalMemory.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ CjeSaveHooks& Hooks() {
 }
 
 constexpr int kTextKind = 11;
+constexpr UINT kWindows1252 = 1252;
 
 bool InRange(double value, const CjeMinMaxReal& range) {
     const double low = std::min(range.min, range.max);
@@ -356,6 +358,37 @@ bool CjeSave::BuildExportBytes(int kind, std::string& out) {
     }
     while (!out.empty() && out.back() == '\0')
         out.pop_back();
+    return true;
+}
+
+bool CjeSave::BuildClipboardText(HGLOBAL& unicode, HGLOBAL& narrow) {
+    unicode = narrow = nullptr;
+    CxxTStringStream text;
+    if (!WriteTSV(text))
+        return false;
+    CxxStringStream bytes;
+    bool converted = false;
+    try {
+        converted = WideStreamToNarrowStream(bytes, text, kWindows1252);
+    } catch (...) {
+        converted = false;
+    }
+    // The converter's own terminator stays out: the block adds one.
+    if (converted) {
+        std::string narrowText = bytes.str();
+        while (!narrowText.empty() && narrowText.back() == '\0')
+            narrowText.pop_back();
+        bytes.str(std::move(narrowText));
+    }
+    text.seekg(0);
+    unicode = converted ? WideStreamToGlobalText(text) : nullptr;
+    narrow = unicode ? NarrowStreamToGlobalText(bytes) : nullptr;
+    if (!unicode || !narrow) {
+        if (unicode)
+            GlobalFree(unicode);
+        unicode = narrow = nullptr;
+        return false;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/CxxTString.h"
 #include "engine/document/CjeDocParts.h"
+#include "platform/system/GlobalMemory.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,11 @@ public:
     // The export text of the kind in the bytes of the file (UTF-8, no terminator); false
     // when the text could not be built.
     bool BuildExportBytes(int kind, std::string& out);
+
+    // "Copy data": the TSV of all data as the clipboard's Unicode text and its 8-bit
+    // (Windows-1252) text, each a block the clipboard takes over; false, with no block
+    // left, when either could not be made.
+    bool BuildClipboardText(HGLOBAL& unicode, HGLOBAL& narrow);
 
     bool IsItemIncluded(CjeChannel* channel, int item, bool displayedOnly, bool zoneOnly);
     bool IsItemIncludedWithX(CjeChannel* channel, int item, bool displayedOnly, bool zoneOnly);

@@ -7,6 +7,7 @@
 #include "engine/document/CjeChannelText.h"
 #include "engine/document/CjeChannelTime.h"
 #include "engine/document/CjeSys.h"
+#include "platform/system/GlobalMemory.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/document/CjeUnitTablesTestSupport.h"
@@ -393,6 +394,25 @@ TEST_F(Export, CopyDataIsTheTsvOfAllItems) {
     EXPECT_NE(Utf8(tsv.str()).find("\"Time\"\t\"Voltage\"\t\"Force, net\"\t\"Notes\"\r\n"),
               std::string::npos);
     EXPECT_NE(Utf8(tsv.str()).find("3\t4.00\t4.00\t\"plain\"\r\n"), std::string::npos) << Utf8(tsv.str());
+}
+
+TEST_F(Export, CopyDataGivesUnicodeAndEightBitTextOfTheTsv) {
+    a->SetUnits(u"\u03a9");
+    CxxTStringStream tsv;
+    ASSERT_TRUE(save->WriteTSV(tsv));
+    HGLOBAL unicode = nullptr, narrow = nullptr;
+    ASSERT_TRUE(save->BuildClipboardText(unicode, narrow));
+    const auto* wide = static_cast<const char16_t*>(GlobalLock(unicode));
+    EXPECT_EQ(CxxTString(wide), tsv.str());
+    GlobalUnlock(unicode);
+    const auto* bytes = static_cast<const char*>(GlobalLock(narrow));
+    const std::string eight(bytes);
+    EXPECT_EQ(eight.rfind("\"Time\"\t\"Voltage\"", 0), 0u);
+    EXPECT_NE(eight.find("3\t4.00\t4.00\t\"plain\"\r\n"), std::string::npos);
+    EXPECT_EQ(GlobalSize(narrow), eight.size() + 1);
+    GlobalUnlock(narrow);
+    GlobalFree(unicode);
+    GlobalFree(narrow);
 }
 
 } // namespace
