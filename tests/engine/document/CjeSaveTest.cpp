@@ -1,5 +1,6 @@
 #include "engine/document/CjeSave.h"
 
+#include "core/CxxArchive.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxSID.h"
 #include "engine/document/CjeChannelItem.h"
@@ -10,6 +11,7 @@
 #include "platform/system/GlobalMemory.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/CjeUnitTablesTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
 
@@ -413,6 +415,32 @@ TEST_F(Export, CopyDataGivesUnicodeAndEightBitTextOfTheTsv) {
     GlobalUnlock(narrow);
     GlobalFree(unicode);
     GlobalFree(narrow);
+}
+
+TEST_F(Export, ADocumentSavedWithoutAFilterKeepsValuesBeyondTheXAxisItems) {
+    // The x-axis channel holds two items; the saved channel four.
+    CjeChannelReal* x = Real(u"Short", u"s", {0, 1});
+    m_graph->x = x;
+    save->m_selecting = true;
+    save->m_kind = CjeSave::kDocument;
+    for (const bool zoneOnly : {false, true}) {
+        SCOPED_TRACE(zoneOnly ? "zone" : "whole");
+        save->m_zoneOnly = zoneOnly;
+        CxxArchiveMem out;
+        out.m_storing = true;
+        ArchiveRegisterObject(out, doc.get());
+        ASSERT_TRUE(ArchiveWriteObjectPtr(out, a));
+        CjeDoc::ReadingScope reading(doc.get());
+        CxxArchiveMem in;
+        channel_bytes::LoadInto(in, channel_bytes::Stored(out));
+        ArchiveRegisterObject(in, doc.get());
+        CjeChannelReal* loaded = nullptr;
+        ArchiveReadObjectPtr(in, loaded);
+        std::unique_ptr<CjeChannelReal> back(loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetValue(0), 1.5);
+        EXPECT_EQ(back->GetValue(3), zoneOnly ? kMissing : 4.0);
+    }
 }
 
 } // namespace
