@@ -8,6 +8,7 @@
 #include "engine/document/CjeDialog.h"
 #include "engine/document/CjeDocHooks.h"
 #include "engine/document/CjeNotes.h"
+#include "engine/document/CjeSave.h"
 #include "engine/document/CjeOption.h"
 #include "engine/document/CjeSys.h"
 #include "platform/system/Clock.h"
@@ -53,7 +54,7 @@ CjeDoc::CjeDoc() {
     m_digits = MakePart<CjeDocRoot>(make.digits);
     m_modelData = MakePart<CjeModelDataPart>(make.modelData);
     m_dialog = MakePart<CjeDialogPart, CjeDialog>(make.dialog);
-    m_save = MakePart<CjeSavePart>(make.save);
+    m_save = MakePart<CjeSavePart, CjeSave>(make.save);
     m_options = MakePart<CjeDocRoot, CjeOption>(make.options);
     m_notes = MakePart<CjeDocRoot, CjeNotes>(make.notes);
     m_movie = MakePart<CjeMoviePart>(make.movie);

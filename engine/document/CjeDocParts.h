@@ -239,6 +239,8 @@ public:
     // The channels on the active x axes and in the y slots that the operations over all
     // channels start from; the stand-in has none.
     virtual void GetAxes(CjeGraphAxes&) const {}
+    // The graph's title text (the first text of its parameters).
+    virtual CxxTString GetTitle() const { return {}; }
     // The graph parameters' display switches: joined points, smooth joins, zoom view.
     virtual void SetJoinDisplay(bool join, bool smooth) {
         m_joinDisplay = join;

@@ -28,6 +28,7 @@
 #include "engine/document/CjeChannelText.h"
 #include "engine/document/CjeChannelTime.h"
 #include "engine/document/CjeSOBFactory.h"
+#include "engine/document/CjeSave.h"
 #include "engine/document/CjeTimeBase.h"
 #include "engine/document/CjeTable.h"
 #include "engine/document/CjeTableColumn.h"
@@ -39,6 +40,7 @@ void RegisterEngineDocumentClasses() {
     CjeDoc::Creator();
     CjeDialog::Creator();
     CjeNotes::Creator();
+    CjeSave::Creator();
     CjeChRoot::Creator();
     CjeSOB::Creator();
     CjeSOBList::Creator();

@@ -1,0 +1,179 @@
+// A long recording exported from a document as CSV: 8 channels of 1,250,000 items through
+// the Save As export (value texts, the spreadsheet layout, UTF-8, the atomic replace),
+// against plain C++ writing the same bytes with std::to_chars.
+//
+// Files go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary folder.
+#include "engine/document/CjeChannelReal.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeEngine.h"
+#include "engine/document/CjeSave.h"
+#include "engine/document/CjeSys.h"
+#include "platform/system/AtomicFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kChannels = 8;
+constexpr int kItems = 1250000;
+constexpr int kDecimals = 3;
+
+fs::path WorkFolder() {
+    static const fs::path* path = [] {
+        fs::path base;
+        if (const char* env = std::getenv("UPEX_BENCH_DIR"); env && *env)
+            base = env;
+        else if (::access("/dev/shm", W_OK) == 0)
+            base = "/dev/shm";
+        else
+            base = fs::temp_directory_path();
+        auto* p = new fs::path(base / ("upex-bench-export-" + std::to_string(::getpid())));
+        fs::create_directories(*p);
+        return p;
+    }();
+    return *path;
+}
+
+class XGraph : public CjeGraphPart {
+public:
+    void GetAxes(CjeGraphAxes& axes) const override {
+        if (x)
+            axes.xChannels.push_back(x);
+    }
+    CjeChannel* x = nullptr;
+};
+
+// The document, made once: the channels hold values of a few figures as sensors give.
+struct Recording {
+    std::unique_ptr<CjeDoc> doc;
+    std::vector<std::vector<double>> values;
+    CjeSave* save = nullptr;
+
+    // Kept to the end of the process: the document outlives the tables its destruction uses.
+    static Recording& Get() {
+        static Recording* r = new Recording;
+        return *r;
+    }
+
+private:
+    Recording() {
+        RegisterEngineDocumentClasses();
+        XGraph* graph = nullptr;
+        CjeDocPartCreators creators;
+        creators.graph = [&graph] {
+            auto part = std::make_unique<XGraph>();
+            graph = part.get();
+            return part;
+        };
+        CjeDocPartCreators previous = CjeSetDocPartCreators(creators);
+        doc = std::make_unique<CjeDoc>();
+        CjeSetDocPartCreators(std::move(previous));
+        doc->SetItemCount(kItems);
+        if (CjeChannel* time = doc->GetSys()->GetTimeChannel())
+            time->m_inUse = false;
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> value(-50.0, 50.0);
+        for (int c = 0; c < kChannels; ++c) {
+            auto* channel = static_cast<CjeChannelReal*>(doc->GetSys()->CreateSOB(5, true));
+            channel->SetName(u"Channel " + CxxTString(1, static_cast<char16_t>(u'1' + c)));
+            channel->SetUnits(u"V");
+            channel->m_decimals = kDecimals;
+            std::vector<double>& column = values.emplace_back(kItems);
+            for (int i = 0; i < kItems; ++i) {
+                column[static_cast<std::size_t>(i)] = value(random);
+                channel->SetValue(i, column[static_cast<std::size_t>(i)]);
+            }
+            channel->SetItemCount(kItems);
+            if (c == 0)
+                graph->x = channel;
+        }
+        save = dynamic_cast<CjeSave*>(&doc->GetSave());
+    }
+};
+
+bool ProjectExport(const fs::path& path) {
+    std::string bytes;
+    return Recording::Get().save->BuildExportBytes(CjeSave::kCsv, bytes) &&
+           WriteFileAtomically(path.string(), bytes.data(), bytes.size());
+}
+
+bool PeerExport(const fs::path& path) {
+    const Recording& r = Recording::Get();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(kItems) * kChannels * 10);
+    for (int c = 0; c < kChannels; ++c)
+        out += std::string(c ? "," : "") + "\"Channel " + std::to_string(c + 1) + "\"";
+    out += "\r\n";
+    for (int c = 0; c < kChannels; ++c)
+        out += c ? ",\"V\"" : "\"V\"";
+    out += "\r\n";
+    char buffer[64];
+    for (int i = 0; i < kItems; ++i) {
+        for (int c = 0; c < kChannels; ++c) {
+            if (c)
+                out += ',';
+            auto res = std::to_chars(buffer, buffer + sizeof buffer,
+                                     r.values[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)],
+                                     std::chars_format::fixed, kDecimals);
+            out.append(buffer, res.ptr);
+        }
+        out += "\r\n";
+    }
+    return WriteFileAtomically(path.string(), out.data(), out.size());
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ExportProject(benchmark::State& state) {
+    const fs::path mine = WorkFolder() / "check-project.csv";
+    const fs::path theirs = WorkFolder() / "check-peer.csv";
+    const bool same = ProjectExport(mine) && PeerExport(theirs) && ReadAll(mine) == ReadAll(theirs);
+    fs::remove(mine);
+    fs::remove(theirs);
+    if (!same) {
+        state.SkipWithError("the export differs from the plain writer's");
+        return;
+    }
+    const fs::path path = WorkFolder() / "export-project.csv";
+    for (auto _ : state)
+        if (!ProjectExport(path))
+            state.SkipWithError("export failed");
+    fs::remove(path);
+    state.SetItemsProcessed(state.iterations() * kItems * kChannels);
+    state.counters["goal"] = 4.0;
+}
+
+void ExportPeer(benchmark::State& state) {
+    Recording::Get();
+    const fs::path path = WorkFolder() / "export-peer.csv";
+    for (auto _ : state)
+        if (!PeerExport(path))
+            state.SkipWithError("export failed");
+    state.SetItemsProcessed(state.iterations() * kItems * kChannels);
+    // The peer runs last: the folder goes with it.
+    std::error_code ignored;
+    fs::remove_all(WorkFolder(), ignored);
+}
+
+} // namespace
+
+BENCHMARK(ExportProject)->Name("DocCsvExport10M/project")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportPeer)->Name("DocCsvExport10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
