@@ -282,10 +282,14 @@ void CjeSave::FillSID(CxxSID& sid) {
     }
 
     std::int64_t k = 0;
+    CxxTString cell;
     for (std::int32_t r = 0; r < rows && k < selected; ++r, k += step) {
         const std::int32_t item = ItemAtRow(static_cast<std::int32_t>(k));
-        for (std::size_t c = 0; c < exported.size(); ++c)
-            exported[c]->GetExportValue(item, sid.m_columns[c].m_values[static_cast<std::size_t>(r)]);
+        for (std::size_t c = 0; c < exported.size(); ++c) {
+            cell.clear();
+            exported[c]->GetExportValue(item, cell);
+            sid.m_columns[c].m_values[static_cast<std::size_t>(r)] = cell;
+        }
     }
 }
 
