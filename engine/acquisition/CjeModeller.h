@@ -63,7 +63,7 @@ public:
     int MaxRunItems() const;
     void SetModelSpan(int items);
     void ReleaseModelObject();
-    void FixAfterLoad();
+    void FixAfterLoad() override;
 
     CjeSOB* m_modelObject = nullptr;
     std::int32_t m_maxItems = kDefaultMaxItems;

@@ -54,7 +54,13 @@ public:
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
     // The document's post-load step: a scope is never running in a document just opened.
-    void AfterSerialize(CxxArchive& ar);
+    void AfterSerialize(CxxArchive& ar) override;
+    // An old document that stored no scope forgets what the user chose for the inputs and
+    // the duration, so the next capture asks again.
+    void ClearRememberedChoices() override {
+        m_inputsChosen = false;
+        m_durationChecked = false;
+    }
     void OnUpdate(const void* sender, int hint, void* object) override;
 
     // --- the document's and the bars' commands ---

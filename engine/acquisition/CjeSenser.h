@@ -55,7 +55,7 @@ public:
     void SyncChannelsToInputs(CjeInputs& inputs);
     bool CreateChannelsForInputs();
     void MakeSymbolsUnique();
-    void FillLabelsFromInputs();
+    void FillLabelsFromInputs() override;
     bool InputsMatchChannels(int mode);
     bool PrepareInputs(int mode);
     bool NeedsFastSensing();

@@ -193,8 +193,9 @@ TEST_F(Sensing, AMissingTriggerInputNeverTriggers) {
         doc.Start();
         Queue({-999999, -999999});
         doc.Tick();
-        if (input == 0)
+        if (input == 0) {
             EXPECT_EQ(Senser().m_prevTriggerValue, -999999) << "kept from the start";
+        }
         EXPECT_EQ(Senser().GetPhase(), 2);
         EXPECT_EQ(Senser().m_itemsDone, 0);
         doc.Stop();
@@ -658,8 +659,9 @@ TEST(SenserArchive, VersionsThreeTwoAndTheOldTimespanForm) {
         EXPECT_EQ(read.m_delayMs, c.delay);
         EXPECT_EQ(read.m_prevTriggerValue, c.trigger);
         EXPECT_EQ(read.GetState(), 0) << "a stored run is not resumed";
-        if (std::string(c.name) == "3")
+        if (std::string(c.name) == "3") {
             EXPECT_EQ(StoreSenser(read), v3);
+        }
     }
 }
 

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr double m = kCjeMissing;
-constexpr double f = kCjeFailed;
-
 class CursorTest : public CursorFixture {};
 
 TEST_F(CursorTest, MenuCommandsToggleAndCombineTools) {
