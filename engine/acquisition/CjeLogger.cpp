@@ -5,6 +5,7 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxRuntime.h"
 #include "engine/acquisition/CjeLoggerHost.h"
+#include "engine/driver/CjeFace.h"
 #include "engine/document/CjeChannel.h"
 #include "engine/document/CjeChannelList.h"
 #include "engine/document/CjeChannelTime.h"
@@ -448,4 +449,20 @@ bool CjeLogger::CancelReplay() {
     if (m_doc)
         CjeGetLoggerHost().HideProgress(*m_doc);
     return true;
+}
+
+bool CjeLogger::AllLoggersIdle() const {
+    if (!m_doc)
+        return false;
+    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+        if (logger->GetState() != 0 || logger->IsReplayArmed())
+            return false;
+    return m_doc->GetScope().GetState() == 0;
+}
+
+bool CjeLogger::ReadyToStartWithInterface() const {
+    if (!AllLoggersIdle())
+        return false;
+    const CjeFace* face = GetInterfaceLink();
+    return face && face->IsConnected() && !face->IsBusy();
 }

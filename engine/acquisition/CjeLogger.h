@@ -110,6 +110,11 @@ protected:
     // lamp 1; false when it waits for nothing.
     bool GetWaitingText(CxxTString& text) const;
     bool IsActiveLogger() const;
+    // No logger of the document runs or replays and the scope is idle: what every start
+    // asks before the questions of its own mode.
+    bool AllLoggersIdle() const;
+    // As above, and the interface is connected and free, for the starts that talk to it.
+    bool ReadyToStartWithInterface() const;
 };
 
 // The reason the data-loss question gives before stored data is replayed into a document

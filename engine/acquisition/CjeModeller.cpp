@@ -218,12 +218,7 @@ void CjeModeller::SetMonitorRate(bool flag) {
 }
 
 bool CjeModeller::CanStart() const {
-    if (!IsModellingMode())
-        return false;
-    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
-        if (logger->GetState() != 0 || logger->IsReplayArmed())
-            return false;
-    return m_doc->GetScope().GetState() == 0;
+    return IsModellingMode() && AllLoggersIdle();
 }
 
 void CjeModeller::Start() {

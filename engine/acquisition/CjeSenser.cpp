@@ -314,15 +314,7 @@ void CjeSenser::Test() {
 // --- starts -------------------------------------------------------------------------------------
 
 bool CjeSenser::CanStart() const {
-    if (!IsSensingMode())
-        return false;
-    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
-        if (logger->GetState() != 0 || logger->IsReplayArmed())
-            return false;
-    if (m_doc->GetScope().GetState() != 0)
-        return false;
-    const CjeFace* face = GetInterfaceLink();
-    return face && face->IsConnected() && !face->IsBusy();
+    return IsSensingMode() && ReadyToStartWithInterface();
 }
 
 void CjeSenser::ResetRunMarks() {

@@ -285,15 +285,7 @@ void CjeTimer::Poll() {
 // --- start queries -----------------------------------------------------------------------------
 
 bool CjeTimer::CanStart() const {
-    if (!IsTimingMode())
-        return false;
-    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
-        if (logger->GetState() != 0 || logger->IsReplayArmed())
-            return false;
-    if (m_doc->GetScope().GetState() != 0)
-        return false;
-    const CjeFace* face = GetInterfaceLink();
-    return face && face->IsConnected() && !face->IsBusy();
+    return IsTimingMode() && ReadyToStartWithInterface();
 }
 
 bool CjeTimer::CanStep() const {

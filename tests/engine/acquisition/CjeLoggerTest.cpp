@@ -331,8 +331,9 @@ TEST(LoggerArchive, VersionsReadTheirFlagOrders) {
         EXPECT_EQ(logger.m_tickOffset, 8);
         EXPECT_EQ(logger.m_startTick, 9u);
         EXPECT_EQ(logger.m_lastItemTick, 10u);
-        if (c.version == 4)
+        if (c.version == 4) {
             EXPECT_EQ(Store(logger), c.bytes) << "version 4 is written as it is read";
+        }
     }
 }
 
