@@ -287,8 +287,9 @@ TEST_F(DescEditTest, EditsAtTheCursor) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.edit(c.desc), c.result);
         EXPECT_EQ(Kinds(c.desc), c.kinds);
-        if (!c.objects.empty())
+        if (!c.objects.empty()) {
             EXPECT_EQ(Objects(c.desc), c.objects);
+        }
         EXPECT_EQ(c.desc.m_cursor, c.cursor);
         EXPECT_EQ(c.desc.m_changed, c.changed);
     }

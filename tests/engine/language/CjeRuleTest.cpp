@@ -225,9 +225,11 @@ TEST_F(CjeRuleTest, ARecalculationAppliesRulesButPlaysNoSound) {
         va->SetValue(i, -1.0);
     }
     doc.Recalculate(false);
-    for (int i = 0; i < kItems; ++i)
-        if (values[i] > 5)
+    for (int i = 0; i < kItems; ++i) {
+        if (values[i] > 5) {
             EXPECT_EQ(va->GetValue(i), values[i] + 1) << "item " << i;
+        }
+    }
     EXPECT_FALSE(rule->m_state);
     EXPECT_TRUE(action->m_state);
     EXPECT_TRUE(sound.log.empty());
