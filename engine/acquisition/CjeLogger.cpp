@@ -466,3 +466,22 @@ bool CjeLogger::ReadyToStartWithInterface() const {
     const CjeFace* face = GetInterfaceLink();
     return face && face->IsConnected() && !face->IsBusy();
 }
+
+bool CjeLogger::IsChannelUsableWithRecorded(const CjeChannel* channel,
+                                            std::initializer_list<int> recordedKinds) const {
+    if (!channel)
+        return true;
+    auto* object = const_cast<CjeChannel*>(channel);
+    const int kind = object->GetKind();
+    if (CjeSys::IsTimeKind(kind)) {
+        if (auto* time = dynamic_cast<CjeChannelTime*>(object); time && time->m_isTimeVariable)
+            return true;
+    } else if (std::find(recordedKinds.begin(), recordedKinds.end(), kind) == recordedKinds.end()) {
+        return true;
+    }
+    if (object->HasItems())
+        return true;
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    int flags = 0;
+    return sys && sys->FindReferenceTarget(object, 0, flags) != 0;
+}

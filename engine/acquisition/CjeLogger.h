@@ -11,6 +11,7 @@
 #include "engine/document/CjeDocParts.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class CxxArchive;
 class CxxDynamic;
@@ -113,6 +114,11 @@ protected:
     // No logger of the document runs or replays and the scope is idle: what every start
     // asks before the questions of its own mode.
     bool AllLoggersIdle() const;
+    // A channel of one of the given recorded kinds (or a time channel that is no time
+    // variable) is usable only when it holds items or something refers to it; every other
+    // channel, and no channel, is usable.
+    bool IsChannelUsableWithRecorded(const CjeChannel* channel,
+                                     std::initializer_list<int> recordedKinds) const;
     // As above, and the interface is connected and free, for the starts that talk to it.
     bool ReadyToStartWithInterface() const;
 };

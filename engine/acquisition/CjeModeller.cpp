@@ -174,21 +174,9 @@ bool CjeModeller::PrepareForDocument() {
 }
 
 bool CjeModeller::IsChannelUsable(const CjeChannel* channel) const {
-    if (!channel)
-        return true;
-    auto* object = const_cast<CjeChannel*>(channel);
-    const int kind = object->GetKind();
-    if (CjeSys::IsTimeKind(kind)) {
-        if (auto* time = dynamic_cast<CjeChannelTime*>(object); time && time->m_isTimeVariable)
-            return true;
-    } else if (kind != 5 && kind != 12 && kind != 13) {
-        return true;
-    }
-    if (object->HasItems())
-        return true;
-    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
-    int flags = 0;
-    return sys && sys->FindReferenceTarget(object, 0, flags) != 0;
+    // Sensor and timing channels stand idle in a model run unless they hold data or
+    // something refers to them.
+    return IsChannelUsableWithRecorded(channel, {5, 12, 13});
 }
 
 int CjeModeller::GetStateText(CxxTString& text) {
