@@ -1088,8 +1088,10 @@ int CjeCursor::NeighbourItem(int item, int direction, bool inZone) {
 }
 
 int CjeCursor::TableNeighbourItem(int item, int direction) {
-    auto* table = m_doc ? dynamic_cast<CjeTable*>(&m_doc->GetTable()) : nullptr;
-    CjeItemData* data = table ? table->GetItemData() : nullptr;
+    // The Table's rows are the item channel's.
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    auto* owner = sys ? dynamic_cast<CjeItemDataOwner*>(sys->GetItemChannel()) : nullptr;
+    CjeItemData* data = owner ? &owner->GetItemData() : nullptr;
     const int last = LastItem();
     const std::vector<std::int32_t>* sorted = data ? &data->sortOrder.entries : nullptr;
     const int place = sorted ? data->sortOrder.IntVectorIndexOf(item) : -1;
