@@ -71,6 +71,27 @@ using CjeRecalcDialog = void (*)(CjeRecalcAnswers& answers);
 CjeRecalcDialog CjeSetRecalcDialog(CjeRecalcDialog dialog);
 void CjeRunRecalcDialog(CjeRecalcAnswers& answers);
 
+// Brackets the item loop of a recalculation: the model language computes formula columns a
+// block of items ahead of the loop and must forget them when the loop ends. None by default.
+class CjeDoc;
+struct CjeRecalcPass {
+    void (*begin)(CjeDoc& doc, int count) = nullptr;
+    void (*end)(CjeDoc& doc) = nullptr;
+};
+CjeRecalcPass CjeSetRecalcPass(const CjeRecalcPass& pass);
+// Begins the pass when made and ends it when destroyed, also when the loop throws.
+class CjeRecalcPassScope {
+public:
+    CjeRecalcPassScope(CjeDoc& doc, int count);
+    ~CjeRecalcPassScope();
+    CjeRecalcPassScope(const CjeRecalcPassScope&) = delete;
+    CjeRecalcPassScope& operator=(const CjeRecalcPassScope&) = delete;
+
+private:
+    CjeDoc& m_doc;
+    void (*m_end)(CjeDoc& doc);
+};
+
 // The constants and channels list dialogs, run on the system part; true on OK.
 class CjeSys;
 using CjeSysDialog = bool (*)(CjeSys& sys);
