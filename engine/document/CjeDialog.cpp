@@ -190,6 +190,19 @@ bool CjeDialog::IsValueSetterChannel(const CjeChannel* channel) const {
     return m_valueWindow && channel && m_valueWindow->GetChannel() == channel;
 }
 
+bool CjeDialog::CanTrial() const {
+    if (!m_doc || !m_doc->GetSys())
+        return false;
+    for (CjeSOB* object : m_doc->GetSys()->GetValues())
+        if (object && object->m_marked)
+            return true;
+    return false;
+}
+
+bool CjeDialog::CanSmooth() const {
+    return CanTrial();
+}
+
 CjeChannel* CjeDialog::NewColumn(int kind) {
     if (!m_doc || !m_doc->GetSys())
         return nullptr;
