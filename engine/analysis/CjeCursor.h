@@ -186,16 +186,16 @@ public:
     void FormatVariableText(CxxTString& text);
 
     // --- navigation and mouse tools ---
-    bool CanStepBack() const { return position.item == -1 || position.item > 0; }
-    bool CanStepForward();
+    bool CanStepBack() const override { return position.item == -1 || position.item > 0; }
+    bool CanStepForward() override;
     void NudgeLeft(bool other) override { Nudge(-1, other, false); }
     void NudgeRight(bool other) override { Nudge(1, other, false); }
     void NudgeLeftInZone(bool other) override { Nudge(-1, other, true); }
     void NudgeRightInZone(bool other) override { Nudge(1, other, true); }
-    void StepBack() { Step(-1); }
-    void StepForward() { Step(1); }
+    void StepBack() override { Step(-1); }
+    void StepForward() override { Step(1); }
     void GoToItem(int item);
-    void GoToFraction(double fraction);
+    void GoToFraction(double fraction) override;
     void Release();
     void SwitchPane(int pane, const CjeCursorPosition& at);
     void MoveTo(CjeChannel* channel, int item);

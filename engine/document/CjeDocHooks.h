@@ -143,3 +143,72 @@ struct CjeTimespanRequest {
 using CjeTimespanDialog = bool (*)(CjeTimespanRequest& request);
 CjeTimespanDialog CjeSetTimespanDialog(CjeTimespanDialog dialog);
 bool CjeRunTimespanDialog(CjeTimespanRequest& request);
+
+// --- dialogs of the document's commands ---
+// Each runs on a request and answers true on OK; without a dialog installed every request
+// is cancelled.
+
+// "Adjust time origin": shift makes a shifted copy of the time channel, otherwise the items
+// before the origin are cut; the origin is given in unit with the decimals shown.
+struct CjeTimeOriginRequest {
+    bool shift = true;
+    double origin = 0.0;
+    int unit = 1;
+    int decimals = 0;
+};
+using CjeTimeOriginDialog = bool (*)(CjeTimeOriginRequest& request);
+CjeTimeOriginDialog CjeSetTimeOriginDialog(CjeTimeOriginDialog dialog);
+bool CjeRunTimeOriginDialog(CjeTimeOriginRequest& request);
+
+// The Table's "Search" on the text to look for.
+using CjeSearchDialog = bool (*)(CxxTString& text);
+CjeSearchDialog CjeSetSearchDialog(CjeSearchDialog dialog);
+bool CjeRunSearchDialog(CxxTString& text);
+
+// The Table's "Sort": the channel to sort by (offered first) and the direction.
+struct CjeSortRequest {
+    CjeSys* sys = nullptr;
+    CjeChannel* channel = nullptr;
+    bool ascending = true;
+};
+using CjeSortDialog = bool (*)(CjeSortRequest& request);
+CjeSortDialog CjeSetSortDialog(CjeSortDialog dialog);
+bool CjeRunSortDialog(CjeSortRequest& request);
+
+// "Duplicate data": one channel of the list is chosen; canRun tells whether the list has
+// one to offer.
+struct CjeDuplicateRequest {
+    CjeChannelList* channels = nullptr;
+    CjeChannel* channel = nullptr;
+};
+struct CjeDuplicateDialog {
+    bool (*run)(CjeDuplicateRequest& request) = nullptr;
+    bool (*canRun)(const CjeDuplicateRequest& request) = nullptr;
+};
+CjeDuplicateDialog CjeSetDuplicateDialog(const CjeDuplicateDialog& dialog);
+bool CjeRunDuplicateDialog(CjeDuplicateRequest& request);
+bool CjeCanRunDuplicateDialog(const CjeDuplicateRequest& request);
+
+// "Options...": the user's settings of the profile, edited in place on OK; save asks for
+// them to be written to the profile at once.
+class CjeProfileUser;
+struct CjeOptionsRequest {
+    CjeProfileUser* user = nullptr;
+    bool save = false;
+};
+using CjeOptionsDialog = bool (*)(CjeOptionsRequest& request);
+CjeOptionsDialog CjeSetOptionsDialog(CjeOptionsDialog dialog);
+bool CjeRunOptionsDialog(CjeOptionsRequest& request);
+
+// --- main window ---
+// After the options changed the main frame saves its tool-bar state and lays out its bars
+// again; nothing to do without a main frame.
+using CjeBarsRelayout = void (*)();
+CjeBarsRelayout CjeSetBarsRelayout(CjeBarsRelayout relayout);
+void CjeRelayoutBars();
+
+// The position of the status bar's playback thumb, a fraction from 0 to 1 that the main
+// window keeps; false without a main window.
+using CjePlaybackThumbQuery = bool (*)(double& fraction);
+CjePlaybackThumbQuery CjeSetPlaybackThumbQuery(CjePlaybackThumbQuery query);
+bool CjePlaybackThumbPosition(double& fraction);
