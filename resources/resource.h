@@ -528,3 +528,5 @@
 // Data export
 #define IDS_EXPORT_COMMENT 2135
 #define IDS_NOTHING_TO_EXPORT 2136
+// Document merge
+#define IDS_MERGE_FAILED 2139

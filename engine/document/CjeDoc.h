@@ -13,6 +13,7 @@
 
 class CjeChannel;
 class CjeSOBList;
+class CjeSobSobMap;
 class CjeSys;
 class CxxArchive;
 class CxxDynamic;
@@ -158,6 +159,16 @@ public:
     // Whether the command is enabled and shown ticked; false for a command the engine does
     // not handle.
     bool GetCommandState(int command, CommandState& state);
+    // --- merge ---
+    // Copies the model objects of another document, read already, into this one; reports
+    // its failures itself, and a merge that fails leaves this document as it was.
+    bool MergeDataFile(CjeDoc* source);
+    bool MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeRangeSources(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeFormulas(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeRules(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeGroups(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeModelViews(CjeDoc* source, CjeSobSobMap& map, const RECT& extent, int firstView);
 
     // --- questions ---
     bool ConfirmDataLoss(int reason);

@@ -7,10 +7,12 @@
 
 #include "engine/document/CjeDocRoot.h"
 #include "media/CaaMediaManager.h"
+#include "platform/base/WinDef.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CjeChannel;
 struct CjeGraphAxes;
@@ -25,6 +27,9 @@ public:
     virtual void Serialize(CxxArchive& ar) = 0;
     // The box is drawn usable or greyed; told only when that changes.
     virtual void SetEnabled(bool) {}
+    // The box's two rectangles in the model drawing's units; false for a box without them.
+    virtual bool GetRects(RECT&, RECT&) const { return false; }
+    virtual void SetRects(const RECT&, const RECT&) {}
 };
 
 // The framework document that embeds the engine document.
@@ -317,6 +322,11 @@ public:
     virtual void SetDataFlag(bool flag) { m_dataFlag = flag; }
 
     bool m_dataFlag = false;
+    // The union rectangle of the drawing's objects.
+    virtual RECT GetExtent() { return {}; }
+    // The drawing's objects in stacking order, first drawn first, and their new order.
+    virtual std::vector<CjeVisualObject*> GetDrawing() { return {}; }
+    virtual void SetDrawing(const std::vector<CjeVisualObject*>&) {}
 };
 
 // How the document makes its parts. A creator left empty makes the neutral stand-in;
