@@ -192,7 +192,8 @@ Bytes StoreDigits(CjeDigits& part, CjeChannel* channel, int version) {
     return bytes;
 }
 
-void ReadDigits(const Bytes& bytes, CjeDigits& part, CjeChannel* channel) {
+// Reads the part (or its legacy trailer); answers the bytes left unread.
+std::uint64_t ReadDigits(const Bytes& bytes, CjeDigits& part, CjeChannel* channel, bool trailer = false) {
     CxxArchiveMem ar;
     ar.m_storing = true;
     ar.RawWrite(bytes.data(), 1, bytes.size());
@@ -201,7 +202,11 @@ void ReadDigits(const Bytes& bytes, CjeDigits& part, CjeChannel* channel) {
     ArchiveRegisterObject(ar, part.GetDoc());
     if (channel)
         ArchiveRegisterObject(ar, channel);
-    part.Serialize(ar);
+    if (trailer)
+        part.LoadTrailer(ar, 0);
+    else
+        part.Serialize(ar);
+    return ar.BytesLeft();
 }
 
 TEST_F(DigitsPart, StoredFlagsAndOlderLayouts) {
@@ -240,6 +245,21 @@ TEST_F(DigitsPart, StoredFlagsAndOlderLayouts) {
         ReadDigits(header, back, nullptr);
         EXPECT_EQ(back.GetChannel(), nullptr);
         EXPECT_FALSE(back.m_showName || back.m_showUnit || back.m_showLabel);
+    }
+    {
+        // The legacy trailer: a first-version part carries the channel; a later one is left
+        // after its class header.
+        CjeDigits back;
+        back.SetDoc(doc.get());
+        EXPECT_EQ(ReadDigits(StoreDigits(part, channel, 1), back, channel, true), 0u);
+        EXPECT_EQ(back.GetChannel(), channel);
+        EXPECT_TRUE(back.m_showName && back.m_showUnit);
+        EXPECT_FALSE(back.m_showLabel);
+        CjeDigits later;
+        later.SetDoc(doc.get());
+        const Bytes stored = StoreDigits(part, channel, 3);
+        EXPECT_EQ(ReadDigits(stored, later, channel, true), stored.size() - 13);
+        EXPECT_EQ(later.GetChannel(), nullptr);
     }
 }
 
