@@ -23,7 +23,7 @@ packages=(
     clang
     # The desktop entry and MIME type the program installs are checked by the desktop's own
     # tools; the program's smoke test runs on a virtual X display.
-    xvfb desktop-file-utils libglib2.0-bin
+    xvfb desktop-file-utils libglib2.0-bin shared-mime-info
 )
 
 missing=()

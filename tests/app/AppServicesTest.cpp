@@ -1,6 +1,7 @@
 // The application's small services: the script-glyph test, the palette colour list and
 // opening links.
 #include "app/BasePalette.h"
+#include "app/HelpPages.h"
 #include "app/LaunchUrl.h"
 #include "app/ScriptGlyphs.h"
 
@@ -8,6 +9,11 @@
 #include "platform/system/DesktopOpener.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
+#include "core/CxxFileSpec.h"
+#include "tests/common/TestSupport.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +148,38 @@ TEST(LaunchUrl, OnlyWebAndMailAddressesOpen) {
     EXPECT_EQ(boxes, (std::vector<std::u16string>{u"Failed to launch your browser"}));
     SetDesktopOpenHook(std::move(oldOpener));
     SetMessageBoxHook(std::move(oldBoxes));
+}
+
+TEST(HelpPages, NamedInTheDataFolderAndReportedWhenTheyDoNotOpen) {
+    TempDir dir;
+    const CxxTString previous = CxxFileSpec::GetProgramDataFolder();
+    CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow((dir.path() + "/").c_str()));
+    std::filesystem::create_directories(dir.file("Help"));
+    std::ofstream(dir.file("Help/index.html")) << "<html></html>";
+    std::ofstream(dir.file("uPEXa.htm")) << "<html></html>";
+
+    std::vector<std::string> opened;
+    DesktopOpenHook oldOpener = SetDesktopOpenHook([&](const std::string& argument) {
+        opened.push_back(argument);
+        return true;
+    });
+    std::vector<std::u16string> boxes;
+    MessageBoxHook oldBoxes = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    EXPECT_TRUE(OpenHelpPage(HelpPage::Contents));
+    EXPECT_TRUE(OpenHelpPage(HelpPage::OnlineSupport));
+    EXPECT_EQ(opened, (std::vector<std::string>{dir.file("Help/index.html"), dir.file("uPEXa.htm")}));
+    EXPECT_TRUE(boxes.empty());
+
+    // The quick help page is not there: nothing opens, and the user is told.
+    EXPECT_FALSE(OpenHelpPage(HelpPage::Quick));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(boxes, (std::vector<std::u16string>{u"The help pages could not be opened."}));
+    SetDesktopOpenHook(std::move(oldOpener));
+    SetMessageBoxHook(std::move(oldBoxes));
+    CxxFileSpec::SetProgramDataFolder(previous);
 }
 
 } // namespace

@@ -25,6 +25,7 @@ namespace {
 // Two commands with "prompt\ntip" texts in the string table.
 constexpr UINT kStart = IDS_START_LOGGING_PROMPT;
 constexpr UINT kStop = IDS_STOP_LOGGING_PROMPT;
+const std::u16string kIdle = u"For Help, press F1. To tidy windows, press Ctrl+T.";
 
 // Decides its own prompts and tips, as the program's main frame does.
 class DecidingFrame : public CFrameWnd {
@@ -97,7 +98,7 @@ TEST(FramePrompts, HoveredMenuItemsPromptAndTheClosedMenuGoesIdle) {
         std::u16string hovered, closed;
     };
     const Case cases[] = {
-        {"string table", false, u"Stop logging", u""},
+        {"string table", false, u"Stop logging", kIdle},
         {"the frame decides", true, u"own prompt 4", u"idle here"},
     };
     for (const Case& c : cases) {
@@ -125,7 +126,7 @@ TEST(FramePrompts, BarButtonsPromptWhileHoveredAndAskTheFrameForTheirTips) {
         std::u16string prompt, idle, startTip, stopTip;
     };
     const Case cases[] = {
-        {"string table", false, u"Start logging", u"", u"Start logging", u"Stop logging"},
+        {"string table", false, u"Start logging", kIdle, u"Start logging", u"Stop logging"},
         // The frame's handler leaves the stop command without a tip: none shows.
         {"the frame decides", true, u"own prompt 3", u"idle here", u"own tip", u""},
     };
@@ -157,8 +158,9 @@ TEST(FramePrompts, BarButtonsPromptWhileHoveredAndAskTheFrameForTheirTips) {
         QHelpEvent second(QEvent::ToolTip, centre, stop->mapToGlobal(centre));
         QApplication::sendEvent(stop, &second);
         EXPECT_EQ(second.isAccepted(), !c.stopTip.empty()) << "a tip shows only when there is one";
-        if (!c.stopTip.empty())
+        if (!c.stopTip.empty()) {
             EXPECT_EQ(QToolTip::text().toStdU16String(), c.stopTip);
+        }
         QToolTip::hideText();
     }
 }
