@@ -129,9 +129,6 @@ void CjeCursorPosition::Sanitise() {
         pane = -1;
     if (rectPane < -1 || rectPane > 2)
         rectPane = -1;
-    for (double& point : points)
-        if (!std::isfinite(point))
-            point = 0.0;
 }
 
 void CjeCursorPosition::Serialize(CxxArchive& ar) {
