@@ -82,8 +82,9 @@ TEST_F(CursorToolsTest, TableArrowsFollowTheRowOrder) {
         else
             Cursor().NudgeRightInZone(c.ctrl);
         EXPECT_EQ(Cursor().position.item, c.expectedItem) << c.what;
-        if (c.mode != 1024)
+        if (c.mode != 1024) {
             EXPECT_EQ(Cursor().position.anchorItem, c.expectedAnchor) << c.what;
+        }
     }
 }
 
