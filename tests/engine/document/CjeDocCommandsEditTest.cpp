@@ -503,7 +503,7 @@ TEST_F(EditCommands, DisplaySwitchesFlipTheirFlagsAndSendTheirHints) {
     EXPECT_TRUE(m_owner.Heard(kHintPointStyle));
 
     const bool data = m_doc->GetModelData().GetDataFlag();
-    m_doc->ToggleModelData();
+    EXPECT_TRUE(m_doc->OnCommand(35131));
     EXPECT_NE(m_doc->GetModelData().GetDataFlag(), data);
     EXPECT_TRUE(m_owner.Heard(kHintModelDataFlag));
 }
