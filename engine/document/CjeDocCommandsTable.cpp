@@ -109,6 +109,7 @@ const Command kCommands[] = {
     {33506, 33506, [](CjeDoc& d, int) { d.BestLine(); }},
     {33503, 33503, [](CjeDoc& d, int) { d.ToggleJoinDisplay(); }},
     {33561, 33561, [](CjeDoc& d, int) { d.CycleGraphPoints(); }},
+    {35131, 35131, [](CjeDoc& d, int) { d.ToggleModelData(); }},
     {33541, 33541, [](CjeDoc& d, int) { d.ToggleZoomView(); }},
     {33504, 33504, [](CjeDoc& d, int) { d.ZoomAll(); }},
     {33508, 33508, [](CjeDoc& d, int) { d.SetZone(); }},

@@ -48,7 +48,10 @@ public:
     bool CanStepForward() override { return canForward; }
     void StepBack() override { Log("back"); }
     void StepForward() override { Log("forward"); }
-    void GoToFraction(double fraction) override { Log("thumb " + std::to_string(fraction)); }
+    // In thousandths, so that the text does not follow the process locale.
+    void GoToFraction(double fraction) override {
+        Log("thumb " + std::to_string(static_cast<int>(fraction * 1000)) + "/1000");
+    }
     int item = -1;
     bool canBack = true;
     bool canForward = true;
@@ -500,7 +503,7 @@ TEST_F(EditCommands, DisplaySwitchesFlipTheirFlagsAndSendTheirHints) {
     EXPECT_TRUE(m_owner.Heard(kHintPointStyle));
 
     const bool data = m_doc->GetModelData().GetDataFlag();
-    m_doc->ToggleModelData();
+    EXPECT_TRUE(m_doc->OnCommand(35131));
     EXPECT_NE(m_doc->GetModelData().GetDataFlag(), data);
     EXPECT_TRUE(m_owner.Heard(kHintModelDataFlag));
 }
@@ -552,7 +555,7 @@ TEST_F(EditCommands, PlaybackFollowsTheCursorsTestsAndTheThumbOnlyForTheCursorSo
     const Case cases[] = {
         {35212, true, false, 0, true, {"back"}},          {35212, false, true, 0, false, {}},
         {35213, false, true, 0, true, {"forward"}},       {35213, true, false, 0, false, {}},
-        {35164, true, true, 2, true, {"thumb 0.250000"}}, {35164, true, true, 1, false, {}},
+        {35164, true, true, 2, true, {"thumb 250/1000"}}, {35164, true, true, 1, false, {}},
     };
     g_thumb = 0.25;
     for (const Case& c : cases) {
