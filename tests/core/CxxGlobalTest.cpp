@@ -18,14 +18,14 @@ TEST(CxxMsg, TextsAreCachedAndMissingNumbersShareTheFallback) {
     EXPECT_EQ(decimal, u".");
     EXPECT_EQ(&msg.GetText(IDS_DECIMAL_SEPARATOR), &decimal); // loaded once, then kept
 
-    const CxxTString& seven = msg.GetText(7);
-    EXPECT_EQ(seven, u"!7!");
+    const CxxTString& missing = msg.GetText(17);
+    EXPECT_EQ(missing, u"!17!");
     CxxTString out;
-    EXPECT_FALSE(msg.LoadText(7, out));
-    EXPECT_EQ(out, u"!7!");
+    EXPECT_FALSE(msg.LoadText(17, out));
+    EXPECT_EQ(out, u"!17!");
     msg.GetText(123);
-    EXPECT_EQ(seven, u"!123!"); // the next miss overwrites the shared fallback
-    EXPECT_EQ(msg.Find(7), nullptr);
+    EXPECT_EQ(missing, u"!123!"); // the next miss overwrites the shared fallback
+    EXPECT_EQ(msg.Find(17), nullptr);
 
     EXPECT_TRUE(msg.LoadText(IDS_DECIMAL_SEPARATOR, out));
     EXPECT_EQ(out, u".");
@@ -100,8 +100,8 @@ TEST(CxxGlobal, MessageBoxesFormatTheirArgumentsAndAnswer) {
     EXPECT_EQ(boxes.boxes[0].caption, u"uPEXa");
     EXPECT_EQ(boxes.boxes[0].type, MB_ICONERROR | MB_OK | MB_SETFOREGROUND);
 
-    EXPECT_FALSE(CxxGlobal::WarningBoxById(7));
-    EXPECT_EQ(boxes.boxes.back().text, u"!7!");
+    EXPECT_FALSE(CxxGlobal::WarningBoxById(17));
+    EXPECT_EQ(boxes.boxes.back().text, u"!17!");
     EXPECT_EQ(boxes.boxes.back().type & MB_ICONMASK, MB_ICONWARNING);
 
     EXPECT_TRUE(CxxGlobal::AskYesNo(u"Delete %d items?", 3));
