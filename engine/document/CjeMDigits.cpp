@@ -224,14 +224,17 @@ bool CjeMDigits::SaveToFile(const CxxFileSpec& spec) {
 }
 
 bool CjeMDigits::LoadFromFile(const CxxFileSpec& spec, CxxMemFile* memFile) {
-    if (!memFile)
-        return m_skin.LoadFromFile(spec);
-    if (memFile->GetSize() == 0 && !CaaLoadMediaFile(spec, *memFile))
-        return false;
-    CjrDigits read;
-    if (!ReadSkin(memFile->GetData(), memFile->GetSize(), read))
-        return false;
-    m_skin.Swap(read);
+    if (!memFile) {
+        if (!m_skin.LoadFromFile(spec))
+            return false;
+    } else {
+        if (memFile->GetSize() == 0 && !CaaLoadMediaFile(spec, *memFile))
+            return false;
+        CjrDigits read;
+        if (!ReadSkin(memFile->GetData(), memFile->GetSize(), read))
+            return false;
+        m_skin.Swap(read);
+    }
     ForwardToPicture(m_owner);
     return true;
 }

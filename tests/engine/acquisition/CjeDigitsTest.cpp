@@ -263,6 +263,30 @@ TEST_F(DigitsPart, StoredFlagsAndOlderLayouts) {
     }
 }
 
+TEST_F(DigitsPart, DocumentKeepsTheChosenChannelAndFlags) {
+    AddChannels(2);
+    Digits().m_channel = channels[1];
+    Digits().m_showLabel = false;
+    Digits().m_showUnit = true;
+    // The framework document is written by the framework, around the engine document.
+    doc->SetOwner(nullptr);
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    doc->Serialize(ar);
+    ar.m_storing = false;
+    ar.Seek(0);
+    CjeDoc back;
+    back.Serialize(ar);
+    auto& digits = static_cast<CjeDigits&>(back.GetDigits());
+    ASSERT_NE(digits.GetChannel(), nullptr);
+    EXPECT_EQ(digits.GetChannel()->GetName(), u"v1");
+    EXPECT_FALSE(digits.m_showName);
+    EXPECT_TRUE(digits.m_showUnit);
+    EXPECT_FALSE(digits.m_showLabel);
+    EXPECT_NE(dynamic_cast<CjePanel*>(&back.GetPanel()), nullptr);
+    EXPECT_NE(dynamic_cast<CjeBars*>(&back.GetBars()), nullptr);
+}
+
 // --- the Bars part -------------------------------------------------------------------------
 
 using BarsPart = DigitsPart;
