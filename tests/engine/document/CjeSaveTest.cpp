@@ -533,3 +533,22 @@ TEST_F(Export, AZeroInsideATextCellEndsOnlyThatCell) {
     EXPECT_NE(bytes.find(",\"cut\"\r\n2,"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("3,4.00,4.00,\"plain\"\r\n"), std::string::npos) << bytes;
 }
+
+// Constants are model values, not channels: an export lists channels only, so a constant
+// never becomes a column, nor moves the others.
+TEST_F(Export, AConstantStaysOutOfTheExportedFiles) {
+    std::vector<std::string> before;
+    for (int kind : {CjeSave::kSid, CjeSave::kCsv, CjeSave::kTsv})
+        before.push_back(Bytes(kind));
+    CjeSOB* constant = doc->GetSys()->CreateSOB(14, true);
+    ASSERT_NE(constant, nullptr);
+    constant->SetTexts(u"Gravity", u"m/s²", u"g");
+    constant->SetConstantValue(9.81, u"9.81");
+    std::size_t i = 0;
+    for (int kind : {CjeSave::kSid, CjeSave::kCsv, CjeSave::kTsv}) {
+        SCOPED_TRACE(kind);
+        const std::string bytes = Bytes(kind);
+        EXPECT_EQ(bytes, before[i++]);
+        EXPECT_EQ(bytes.find("Gravity"), std::string::npos);
+    }
+}
