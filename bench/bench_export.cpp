@@ -1,8 +1,11 @@
 // A long recording exported from a document as CSV: 8 channels of 1,250,000 items through
 // the Save As export (value texts, the spreadsheet layout, UTF-8, the atomic replace),
-// against plain C++ writing the same bytes with std::to_chars.
+// against plain C++ writing the same bytes with std::to_chars. The export writes the numbers
+// of plain channels straight into the file's bytes, so the gap is the document's own work:
+// the item selection, a value asked of each channel and the header.
 //
 // Files go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary folder.
+#include "core/CxxTextFile.h"
 #include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeEngine.h"
@@ -40,10 +43,10 @@ fs::path WorkFolder() {
             base = "/dev/shm";
         else
             base = fs::temp_directory_path();
-        auto* p = new fs::path(base / ("upex-bench-export-" + std::to_string(::getpid())));
-        fs::create_directories(*p);
-        return p;
+        return new fs::path(base / ("upex-bench-export-" + std::to_string(::getpid())));
     }();
+    // Made again when a repetition follows the peer, which removes it.
+    fs::create_directories(*path);
     return *path;
 }
 
@@ -110,6 +113,19 @@ bool ProjectExport(const fs::path& path) {
            WriteFileAtomically(path.string(), bytes.data(), bytes.size());
 }
 
+// The same file through the writers' text (a wide stream of cells, then the conversion), as
+// "Copy data" still builds its text: what the export cost before it wrote the bytes itself.
+bool TextPathExport(const fs::path& path) {
+    CxxTStringStream text;
+    CxxStringStream bytes;
+    if (!Recording::Get().save->WriteCSV(text) || !WideStreamToNarrowStream(bytes, text, CP_UTF8))
+        return false;
+    std::string out = bytes.str();
+    while (!out.empty() && out.back() == '\0')
+        out.pop_back();
+    return WriteFileAtomically(path.string(), out.data(), out.size());
+}
+
 bool PeerExport(const fs::path& path) {
     const Recording& r = Recording::Get();
     std::string out;
@@ -159,6 +175,16 @@ void ExportProject(benchmark::State& state) {
     state.counters["goal"] = 4.0;
 }
 
+void ExportTextPath(benchmark::State& state) {
+    Recording::Get();
+    const fs::path path = WorkFolder() / "export-text.csv";
+    for (auto _ : state)
+        if (!TextPathExport(path))
+            state.SkipWithError("export failed");
+    fs::remove(path);
+    state.SetItemsProcessed(state.iterations() * kItems * kChannels);
+}
+
 void ExportPeer(benchmark::State& state) {
     Recording::Get();
     const fs::path path = WorkFolder() / "export-peer.csv";
@@ -174,6 +200,7 @@ void ExportPeer(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(ExportProject)->Name("DocCsvExport10M/project")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportTextPath)->Name("DocCsvExport10M/text-path")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportPeer)->Name("DocCsvExport10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -7,18 +7,28 @@
 #include "core/CxxSID.h"
 #include "core/CxxTextFile.h"
 #include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelAnalog.h"
+#include "engine/document/CjeChannelCalc.h"
 #include "engine/document/CjeChannelList.h"
+#include "engine/document/CjeChannelRange.h"
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeChannelTime.h"
+#include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeSys.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/CodePage.h"
 #include "platform/system/GlobalMemory.h"
+#include "platform/system/Utf.h"
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <new>
+#include <string_view>
+#include <typeinfo>
 
 namespace {
 
@@ -29,6 +39,59 @@ CjeSaveHooks& Hooks() {
 
 constexpr int kTextKind = 11;
 constexpr UINT kWindows1252 = 1252;
+
+// The text up to its first zero, as the text conversion takes it.
+std::u16string_view UpToZero(std::u16string_view text) {
+    const std::size_t zero = text.find(u'\0');
+    return zero == std::u16string_view::npos ? text : text.substr(0, zero);
+}
+
+// Channels whose export text is the value in fixed notation with their decimals (the
+// channel base's own texts). Any other class, a subclass included, goes through its texts.
+bool ExportsPlainNumbers(const CjeChannel& channel) {
+    const std::type_info& type = typeid(channel);
+    return type == typeid(CjeChannelReal) || type == typeid(CjeChannelAnalog) ||
+           type == typeid(CjeChannelVariable) || type == typeid(CjeChannelCalc) ||
+           type == typeid(CjeChannelRange);
+}
+
+// The value as the channel's full-width value text reads it, where that is the plain fixed
+// form: the value lies far inside the field and the decimals are few. Otherwise false, with
+// nothing appended, and the caller asks the channel.
+bool AppendFixed(std::string& out, double value, int decimals) {
+    if (!(std::fabs(value) < 1e200) || decimals < 0 || decimals > 50)
+        return false;
+    char buffer[320];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return false;
+    out.append(buffer, result.ptr);
+    return true;
+}
+
+bool NeedsQuotes(std::u16string_view value, const CxxTString& separator) {
+    for (char16_t c : value)
+        if (c == u'"' || c == u'\r' || c == u'\n' || (!separator.empty() && c == separator[0]))
+            return true;
+    return false;
+}
+
+// A quoted cell whose quotes inside are doubled, as the table writer quotes.
+void AppendQuoted(std::string& out, std::u16string_view value) {
+    out += '"';
+    for (std::size_t start = 0;;) {
+        const std::size_t quote = value.find(u'"', start);
+        if (quote == std::u16string_view::npos) {
+            out += Utf16ToUtf8(value.substr(start));
+            break;
+        }
+        out += Utf16ToUtf8(value.substr(start, quote - start));
+        out += "\"\"";
+        start = quote + 1;
+    }
+    out += '"';
+}
 
 bool InRange(double value, const CjeMinMaxReal& range) {
     const double low = std::min(range.min, range.max);
@@ -243,17 +306,18 @@ bool CjeSave::CanChooseZoneOnly() {
 
 // --- the table -------------------------------------------------------------------------------
 
-void CjeSave::FillSID(CxxSID& sid) {
-    std::vector<CjeChannel*> exported;
+void CjeSave::PrepareTable(CxxSID& sid, std::vector<CjeChannel*>& exported, std::int32_t& rows,
+                           std::int32_t& step, std::int32_t& selected, bool withRows) {
+    exported.clear();
     for (CjeChannel* channel : ChannelsCopy())
         if (IsChannelExported(channel))
             exported.push_back(channel);
-    std::int32_t rows = 0;
-    const std::int32_t step = GetRowStep(&rows);
-    const std::int32_t selected = SelectedItemCount();
+    rows = 0;
+    step = GetRowStep(&rows);
+    selected = SelectedItemCount();
 
     sid.Clear();
-    sid.SetSize(static_cast<int>(exported.size()), rows);
+    sid.SetSize(static_cast<int>(exported.size()), withRows ? rows : 0);
     if (m_doc)
         sid.m_title = m_doc->GetGraph().GetTitle();
     sid.m_comment = CxxMessages().GetText(IDS_EXPORT_COMMENT);
@@ -280,6 +344,14 @@ void CjeSave::FillSID(CxxSID& sid) {
             channel->GetExportMinimum(column.m_minimum);
         }
     }
+}
+
+void CjeSave::FillSID(CxxSID& sid) {
+    std::vector<CjeChannel*> exported;
+    std::int32_t rows = 0;
+    std::int32_t step = 1;
+    std::int32_t selected = 0;
+    PrepareTable(sid, exported, rows, step, selected, true);
 
     std::int64_t k = 0;
     CxxTString cell;
@@ -305,17 +377,21 @@ bool CjeSave::WriteSID(CxxTStringStream& stream) {
     }
 }
 
+// Spreadsheets know the time column by its word, whatever the channel is called.
+void CjeSave::NameTimeColumns(CxxSID& sid) {
+    const CxxTString& names = CxxMessages().GetText(IDS_TIME_COLUMN_NAMES);
+    const CxxTString timeName(names.substr(0, names.find(u';')));
+    for (CxxSIDCol& column : sid.m_columns)
+        if (column.m_timeColumn)
+            column.m_name = timeName;
+}
+
 bool CjeSave::WriteDelimited(CxxTStringStream& stream, const CxxTString& separator,
                              const CxxTString& lineEnd) {
     try {
         CxxSID sid;
         FillSID(sid);
-        // Spreadsheets know the time column by its word, whatever the channel is called.
-        const CxxTString& names = CxxMessages().GetText(IDS_TIME_COLUMN_NAMES);
-        const CxxTString timeName(names.substr(0, names.find(u';')));
-        for (CxxSIDCol& column : sid.m_columns)
-            if (column.m_timeColumn)
-                column.m_name = timeName;
+        NameTimeColumns(sid);
         sid.WriteNameLines(stream, separator, lineEnd);
         sid.WriteRows(stream, separator, lineEnd, true);
         return true;
@@ -332,37 +408,110 @@ bool CjeSave::WriteTSV(CxxTStringStream& stream) {
     return WriteDelimited(stream, CxxSID::kTsvSeparator, CxxSID::kTsvLineEnd);
 }
 
-// The file takes UTF-8 so that units such as Ω survive; a plain ASCII export is the same
-// bytes as ever. No terminating zero: readers would take it for one more row.
+// The export file's bytes, written straight from the channels: a table of ten million
+// numbers would otherwise pass through a text per value, a wide stream and a conversion.
+// The bytes are those of the writers above converted to UTF-8 (so that units such as Ω
+// survive; a plain ASCII export is the same bytes as ever), without a terminating zero:
+// readers would take it for one more row.
 bool CjeSave::BuildExportBytes(int kind, std::string& out) {
-    CxxTStringStream text;
-    bool built = false;
-    switch (kind) {
-    case kSid:
-        built = WriteSID(text);
-        break;
-    case kCsv:
-        built = WriteCSV(text);
-        break;
-    case kTsv:
-        built = WriteTSV(text);
-        break;
-    default:
-        return false;
-    }
-    if (!built)
+    if (kind != kSid && kind != kCsv && kind != kTsv)
         return false;
     try {
-        CxxStringStream bytes;
-        if (!WideStreamToNarrowStream(bytes, text, CP_UTF8))
-            return false;
-        out = bytes.str();
+        CxxSID sid;
+        std::vector<CjeChannel*> exported;
+        std::int32_t rows = 0;
+        std::int32_t step = 1;
+        std::int32_t selected = 0;
+        PrepareTable(sid, exported, rows, step, selected, false);
+
+        CxxTStringStream head;
+        const CxxTString& separator = kind == kSid   ? CxxSID::kSidSeparator
+                                      : kind == kCsv ? CxxSID::kCsvSeparator
+                                                     : CxxSID::kTsvSeparator;
+        const CxxTString& lineEnd = kind == kSid   ? CxxSID::kSidLineEnd
+                                    : kind == kCsv ? CxxSID::kCsvLineEnd
+                                                   : CxxSID::kTsvLineEnd;
+        if (kind == kSid) {
+            sid.WriteSID(head);
+        } else {
+            NameTimeColumns(sid);
+            sid.WriteNameLines(head, separator, lineEnd);
+        }
+        CxxTString headText = head.str();
+        if (kind == kSid) {
+            // The table above holds no rows: its size line gets the real count.
+            const int columns = static_cast<int>(exported.size());
+            const CxxTString empty = CxxFormat(u"%%%%datasize,%d,%d\r\n", 0, columns);
+            const std::size_t at = headText.find(empty);
+            if (at != CxxTString::npos)
+                headText.replace(at, empty.size(), CxxFormat(u"%%%%datasize,%d,%d\r\n", rows, columns));
+        }
+        out = Utf16ToUtf8(UpToZero(headText));
+        AppendRows(out, sid, exported, rows, step, selected, separator, lineEnd, kind != kSid);
     } catch (...) {
+        out.clear();
         return false;
     }
-    while (!out.empty() && out.back() == '\0')
-        out.pop_back();
     return true;
+}
+
+void CjeSave::AppendRows(std::string& out, const CxxSID& sid, const std::vector<CjeChannel*>& exported,
+                         std::int32_t rows, std::int32_t step, std::int32_t selected,
+                         const CxxTString& separator, const CxxTString& lineEnd, bool quoteTextColumns) {
+    struct Column {
+        CjeChannel* channel;
+        bool plain;
+        int decimals;
+        bool text;
+    };
+    std::vector<Column> columns;
+    for (std::size_t c = 0; c < exported.size(); ++c) {
+        const bool text = sid.m_columns[c].m_textColumn;
+        columns.push_back(
+            {exported[c], !text && ExportsPlainNumbers(*exported[c]), exported[c]->m_decimals, text});
+    }
+    const std::string cellSeparator = Utf16ToUtf8(separator);
+    const std::string rowEnd = Utf16ToUtf8(lineEnd);
+    // Room for a row of numbers of the usual few figures, once for the whole table.
+    out.reserve(out.size() +
+                static_cast<std::size_t>(std::max(rows, 0)) * (columns.size() * 12 + rowEnd.size()));
+
+    // Each cell as the table writer writes the channel's export text; numbers of the plain
+    // channels straight from the value.
+    CxxTString cell;
+    std::int32_t r = 0;
+    std::int64_t k = 0;
+    for (; r < rows && k < selected; ++r, k += step) {
+        const std::int32_t item = ItemAtRow(static_cast<std::int32_t>(k));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Column& column = columns[c];
+            if (c > 0)
+                out += cellSeparator;
+            if (column.plain) {
+                const double value = column.channel->GetValue(item);
+                if (CjeIsSentinel(value) || AppendFixed(out, value, column.decimals))
+                    continue;
+            }
+            cell.clear();
+            column.channel->GetExportValue(item, cell);
+            const std::u16string_view text = UpToZero(cell);
+            if (column.text && (quoteTextColumns || NeedsQuotes(text, separator)))
+                AppendQuoted(out, text);
+            else
+                out += Utf16ToUtf8(text);
+        }
+        out += rowEnd;
+    }
+    // Rows the selection did not reach stay empty, as in the table.
+    for (; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                out += cellSeparator;
+            if (columns[c].text && quoteTextColumns)
+                out += "\"\"";
+        }
+        out += rowEnd;
+    }
 }
 
 bool CjeSave::BuildClipboardText(HGLOBAL& unicode, HGLOBAL& narrow) {

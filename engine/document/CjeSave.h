@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class CjeChannel;
@@ -97,4 +98,12 @@ private:
     // disturb the walk.
     std::vector<CjeChannel*> ChannelsCopy() const;
     bool WriteDelimited(CxxTStringStream& stream, const CxxTString& separator, const CxxTString& lineEnd);
+    // The table's header texts and columns for the exported channels, with the row count,
+    // step and number of selected items; the values only when asked.
+    void PrepareTable(CxxSID& sid, std::vector<CjeChannel*>& exported, std::int32_t& rows, std::int32_t& step,
+                      std::int32_t& selected, bool withRows);
+    static void NameTimeColumns(CxxSID& sid);
+    void AppendRows(std::string& out, const CxxSID& sid, const std::vector<CjeChannel*>& exported,
+                    std::int32_t rows, std::int32_t step, std::int32_t selected, const CxxTString& separator,
+                    const CxxTString& lineEnd, bool quoteTextColumns);
 };

@@ -28,6 +28,7 @@ void RegisterEngineLanguageClasses() {
     CjeRule::Creator();
     CjeAction::Creator();
     InstallRuleObjects();
+    InstallMergeCompletion();
     CjeRuleDesc::Creator();
     CjeActionDesc::Creator();
     CjeWUnit::Creator();

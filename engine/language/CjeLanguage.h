@@ -2,3 +2,5 @@
 #pragma once
 
 void RegisterEngineLanguageClasses();
+// Lets a document merge complete the formulas and rules it copies.
+void InstallMergeCompletion();

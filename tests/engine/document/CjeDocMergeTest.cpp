@@ -6,6 +6,7 @@
 #include "core/CxxMsg.h"
 #include "engine/document/CjeChannelRange.h"
 #include "engine/document/CjeChannelReal.h"
+#include "engine/document/CjeChannelText.h"
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeConstant.h"
 #include "engine/document/CjeGroup.h"
@@ -188,6 +189,11 @@ protected:
         m_unused = static_cast<CjeChannel*>(sys.CreateSOB(12, true));
         ASSERT_NE(m_unused, nullptr);
         m_unused->m_inUse = false;
+        auto* notes = static_cast<CjeChannelText*>(sys.CreateSOB(11, true));
+        ASSERT_NE(notes, nullptr);
+        notes->SetName(u"Notes");
+        notes->SetLiveText(u"spring 2");
+        notes->AddItem(2);
         m_constant = static_cast<CjeConstant*>(sys.CreateSOB(14, true));
         ASSERT_NE(m_constant, nullptr);
         m_constant->SetTexts(u"k", u"N/m", u"k");
@@ -297,8 +303,13 @@ TEST_F(Merge, CopiesTheModelObjectsAndRebindsThemIntoTheOpenDocument) {
     EXPECT_NE(Find(u"Position", 10), nullptr);
 
     // The unused timing channel stays behind; everything else in use came over once.
-    EXPECT_EQ(m_doc->GetSys()->GetAll().Count(), objects + 7);
+    EXPECT_EQ(m_doc->GetSys()->GetAll().Count(), objects + 8);
     EXPECT_EQ(m_doc->GetSys()->GetTiming().Count(), 0);
+
+    auto* notes = dynamic_cast<CjeChannel*>(Find(u"Notes", 11));
+    ASSERT_NE(notes, nullptr);
+    CxxTString text;
+    EXPECT_EQ(notes->GetExportValue(2, text), u"spring 2");
 
     auto* constant = Find(u"k", 14);
     ASSERT_NE(constant, nullptr);
@@ -339,7 +350,7 @@ TEST_F(Merge, CopiesTheModelObjectsAndRebindsThemIntoTheOpenDocument) {
     };
     EXPECT_LT(at(constant), at(force));
     EXPECT_GE(at(constant), static_cast<std::ptrdiff_t>(existing.size()));
-    EXPECT_EQ(boxes.size(), existing.size() + 7);
+    EXPECT_EQ(boxes.size(), existing.size() + 8);
 }
 
 TEST_F(Merge, ASourceWithFewerItemsKeepsTheItemCountAndFormulasStayEmptyWithoutTheLanguage) {

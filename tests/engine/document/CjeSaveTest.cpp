@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxSID.h"
+#include "core/CxxTextFile.h"
 #include "engine/document/CjeChannelItem.h"
 #include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeChannelText.h"
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -444,3 +446,109 @@ TEST_F(Export, ADocumentSavedWithoutAFilterKeepsValuesBeyondTheXAxisItems) {
 }
 
 } // namespace
+
+namespace {
+
+// The export text as the writers build it, in the file's encoding: the reference the file's
+// bytes must equal.
+std::string TextPathBytes(CjeSave& save, int kind) {
+    CxxTStringStream text;
+    const bool built = kind == CjeSave::kSid   ? save.WriteSID(text)
+                       : kind == CjeSave::kCsv ? save.WriteCSV(text)
+                                               : save.WriteTSV(text);
+    EXPECT_TRUE(built);
+    CxxStringStream bytes;
+    EXPECT_TRUE(WideStreamToNarrowStream(bytes, text, CP_UTF8));
+    std::string out = bytes.str();
+    while (!out.empty() && out.back() == '\0')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+// The file's bytes are written straight from the values; they must be the writers' text to
+// the byte, for every value a channel can hold and every number of decimals, whatever the
+// process locale says about decimal separators.
+TEST_F(Export, FileBytesEqualTheWritersTextForEveryKindOfValue) {
+    LocaleGuard locale("de_DE.UTF-8");
+    const std::vector<double> values = {0.0,
+                                        -0.0,
+                                        1.5,
+                                        -2.25,
+                                        0.0005,
+                                        0.125,
+                                        2.5,
+                                        -0.0004,
+                                        123456789.123456,
+                                        1e15,
+                                        -1e199,
+                                        1e200,
+                                        1e300,
+                                        -1e300,
+                                        1e-300,
+                                        5e-324,
+                                        1.7976931348623157e308,
+                                        std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity(),
+                                        kMissing,
+                                        -999999.9,
+                                        -999999.0000001};
+    const int items = static_cast<int>(values.size());
+    ASSERT_TRUE(doc->SetItemCount(items));
+    time->SetItemCount(items);
+    for (int decimals : {0, 1, 3, 6, 17, 50, 51, 300, -1}) {
+        CjeChannelReal* channel =
+            Real(u"Places " + CxxTString(1, static_cast<char16_t>(u'A' + decimals % 26)), u"Ω", values);
+        channel->m_decimals = decimals;
+    }
+    // Whole, and every third selected item of a selection that keeps at most eight rows.
+    for (bool selecting : {false, true}) {
+        save->m_selecting = selecting;
+        save->m_allItems = !selecting;
+        save->m_maximumItems = 8;
+        if (selecting)
+            save->BuildSelectedItems(false, false);
+        for (int kind : {CjeSave::kSid, CjeSave::kCsv, CjeSave::kTsv}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (selecting ? " selecting" : ""));
+            std::string bytes;
+            ASSERT_TRUE(save->BuildExportBytes(kind, bytes));
+            EXPECT_EQ(bytes, TextPathBytes(*save, kind));
+            EXPECT_NE(bytes.find("Ω"), std::string::npos);
+        }
+    }
+    save->m_selecting = false;
+    save->ClearSelectedItems();
+}
+
+// The text conversion ends the whole text at a zero character: a text cell holding one
+// would cut the file short. The file keeps every row; only that cell ends at its zero.
+TEST_F(Export, AZeroInsideATextCellEndsOnlyThatCell) {
+    text->SetLiveText(CxxTString(u"cut") + u'\0' + u"away");
+    text->AddItem(1);
+    std::string bytes;
+    ASSERT_TRUE(save->BuildExportBytes(CjeSave::kCsv, bytes));
+    EXPECT_EQ(bytes.find('\0'), std::string::npos);
+    EXPECT_NE(bytes.find(",\"cut\"\r\n2,"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("3,4.00,4.00,\"plain\"\r\n"), std::string::npos) << bytes;
+}
+
+// Constants are model values, not channels: an export lists channels only, so a constant
+// never becomes a column, nor moves the others.
+TEST_F(Export, AConstantStaysOutOfTheExportedFiles) {
+    std::vector<std::string> before;
+    for (int kind : {CjeSave::kSid, CjeSave::kCsv, CjeSave::kTsv})
+        before.push_back(Bytes(kind));
+    CjeSOB* constant = doc->GetSys()->CreateSOB(14, true);
+    ASSERT_NE(constant, nullptr);
+    constant->SetTexts(u"Gravity", u"m/s²", u"g");
+    constant->SetConstantValue(9.81, u"9.81");
+    std::size_t i = 0;
+    for (int kind : {CjeSave::kSid, CjeSave::kCsv, CjeSave::kTsv}) {
+        SCOPED_TRACE(kind);
+        const std::string bytes = Bytes(kind);
+        EXPECT_EQ(bytes, before[i++]);
+        EXPECT_EQ(bytes.find("Gravity"), std::string::npos);
+    }
+}
