@@ -82,7 +82,10 @@ TEST_F(CjeEvalColumnsTest, RangesMatchTheRecalculatedColumn) {
         e.SetText(text);
         ASSERT_TRUE(e.ParseText()) << Utf8Of(CxxTString(text));
         ASSERT_TRUE(e.CanRunAsColumns()) << Utf8Of(CxxTString(text));
+        // The document's own column pass is left out: the stored values are item by item.
+        const CjeRecalcPass installed = CjeSetRecalcPass({});
         doc.Recalculate(false);
+        CjeSetRecalcPass(installed);
         std::vector<double> columns(kItems);
         e.EvaluateItems(0, kItems, columns.data());
         int missing = 0, failed = 0;
