@@ -147,7 +147,11 @@ TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
     Column* z = Data(u"Z");
     Constant(u"kay", u"K", 0.5);
     for (int i = 0; i < kItems; ++i) {
-        x->SetValue(i, i % 9 == 4 ? kCjeMissing : i % 23 == 6 ? kCjeFailed : 0.21 * i - 30.0);
+        // Missing values, overflow (X * 2), zero divisors (X = Y) and negative roots.
+        x->SetValue(i, i % 9 == 4    ? kCjeMissing
+                       : i % 23 == 6 ? kCjeFailed
+                       : i % 31 == 8 ? 1e308
+                                     : 0.21 * i - 30.0);
         y->SetValue(i, i % 11 == 2 ? kCjeMissing : i % 7 == 0 ? 0.21 * i - 30.0 : 3.0 - 0.05 * i);
         z->SetValue(i, 1.0 / (i + 1));
     }
