@@ -120,9 +120,23 @@ void CjeRecalcColumns::Plan() {
         if (!eval || eval->m_changeMode || eval->m_needsStart)
             continue;
         auto entry = std::make_unique<Entry>();
+        std::vector<int> columnOfToken;
         std::vector<CjeSOB*> sources;
-        if (!eval->CompileColumns(entry->program, entry->columnOfToken, sources))
+        if (!eval->CompileColumns(entry->program, columnOfToken, sources))
             continue;
+        const CxxEvalTokenV& tokens = eval->GetTokens();
+        entry->tokenCount = tokens.size();
+        for (std::size_t t = 0; t < tokens.size(); ++t) {
+            if (columnOfToken[t] < 0)
+                continue;
+            Reference reference;
+            reference.token = t;
+            reference.kind = tokens[t].kind;
+            reference.extra = tokens[t].extra.get();
+            reference.objects = CjeEval::ExtraOf(tokens[t]);
+            reference.column = columnOfToken[t];
+            entry->references.push_back(reference);
+        }
         bool ready = true;
         for (CjeSOB* object : sources) {
             Source source;
@@ -211,16 +225,17 @@ bool CjeRecalcColumns::StillReads(const Entry& entry) {
         entry.eval->m_changeMode || entry.eval->m_needsStart)
         return false;
     const CxxEvalTokenV& tokens = entry.eval->GetTokens();
-    if (tokens.size() != entry.columnOfToken.size())
+    if (tokens.size() != entry.tokenCount)
         return false;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const int column = entry.columnOfToken[i];
-        if (column < 0)
-            continue;
-        const CjeEvalTokenExtra* x = CjeEval::ExtraOf(tokens[i]);
-        const CjeSOB* object = entry.sources[static_cast<std::size_t>(column)].object;
-        if (!x || !((tokens[i].kind == kEvalChannel && x->first == object) ||
-                    (tokens[i].kind == kEvalConstant && x->constant == object)))
+    for (const Reference& reference : entry.references) {
+        const CxxEvalToken& token = tokens[reference.token];
+        // The extra is read only while the token still holds the one compiled.
+        if (token.kind != reference.kind || token.extra.get() != reference.extra || !reference.objects)
+            return false;
+        const CjeSOB* object = entry.sources[static_cast<std::size_t>(reference.column)].object;
+        const CjeSOB* now =
+            reference.kind == kEvalChannel ? reference.objects->first : reference.objects->constant;
+        if (now != object)
             return false;
     }
     return true;

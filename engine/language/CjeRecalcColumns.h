@@ -21,6 +21,7 @@
 class CjeChannel;
 class CjeDoc;
 class CjeEval;
+class CjeEvalTokenExtra;
 class CjeFormula;
 class CjeSOB;
 
@@ -49,6 +50,15 @@ private:
         // The formula whose block this column reads, or -1.
         int entry = -1;
     };
+    // A reference token as compiled: its extra is compared by address, so checking that
+    // the formula still reads the same objects casts nothing.
+    struct Reference {
+        std::size_t token = 0;
+        std::int32_t kind = 0;
+        const void* extra = nullptr;
+        const CjeEvalTokenExtra* objects = nullptr;
+        int column = 0;
+    };
     struct Entry {
         CjeFormula* formula = nullptr;
         CjeEval* eval = nullptr;
@@ -58,7 +68,8 @@ private:
         bool final = true;
         bool active = true;
         CxxEvalColumns program;
-        std::vector<int> columnOfToken;
+        std::size_t tokenCount = 0;
+        std::vector<Reference> references;
         std::vector<Source> sources;
         // The block's input columns (those not read from another formula's block).
         std::vector<double> inputs;

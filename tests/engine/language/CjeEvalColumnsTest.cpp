@@ -82,7 +82,10 @@ TEST_F(CjeEvalColumnsTest, RangesMatchTheRecalculatedColumn) {
         e.SetText(text);
         ASSERT_TRUE(e.ParseText()) << Utf8Of(CxxTString(text));
         ASSERT_TRUE(e.CanRunAsColumns()) << Utf8Of(CxxTString(text));
+        // The document's own column pass is left out: the stored values are item by item.
+        const CjeRecalcPass installed = CjeSetRecalcPass({});
         doc.Recalculate(false);
+        CjeSetRecalcPass(installed);
         std::vector<double> columns(kItems);
         e.EvaluateItems(0, kItems, columns.data());
         int missing = 0, failed = 0;
@@ -144,7 +147,11 @@ TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
     Column* z = Data(u"Z");
     Constant(u"kay", u"K", 0.5);
     for (int i = 0; i < kItems; ++i) {
-        x->SetValue(i, i % 9 == 4 ? kCjeMissing : i % 23 == 6 ? kCjeFailed : 0.21 * i - 30.0);
+        // Missing values, overflow (X * 2), zero divisors (X = Y) and negative roots.
+        x->SetValue(i, i % 9 == 4    ? kCjeMissing
+                       : i % 23 == 6 ? kCjeFailed
+                       : i % 31 == 8 ? 1e308
+                                     : 0.21 * i - 30.0);
         y->SetValue(i, i % 11 == 2 ? kCjeMissing : i % 7 == 0 ? 0.21 * i - 30.0 : 3.0 - 0.05 * i);
         z->SetValue(i, 1.0 / (i + 1));
     }

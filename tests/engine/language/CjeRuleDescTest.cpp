@@ -146,6 +146,9 @@ TEST_F(CjeRuleDescTest, ApplyTurnsAChangedConditionIntoItsFormula) {
         EXPECT_EQ(list.GetAt(i), expected[i]);
         EXPECT_EQ(typedList.GetAt(i), expected[i]);
     }
+    // By name the references change and the spacing does not.
+    eval.SetMode(true, nullptr);
+    EXPECT_EQ(JoinedText(eval), "alpha > 5 AND beta < gamma");
 
     // A condition that breaks off cannot become a formula.
     WriteCondition({CjeDescToken(kDescObject, a, u""), CjeDescToken(kDescGreater, nullptr, u"")});
