@@ -402,4 +402,20 @@ protected:
     // BeginSample remembered.
     int m_storedVersion = 10;
     double m_sampleValue = kCjeMissing;
+
+private:
+    // The running area of a recalculation, carried from one item to the next while the x
+    // channel's values rise with the items: the sum is the walk's, in the walk's order, so
+    // it stays bit for bit what a fresh walk gives, without walking all earlier items again.
+    struct RunningAreaCarry {
+        unsigned pass = 0;
+        CjeChannel* xChannel = nullptr;
+        int item = 0;
+        bool inOrder = true;
+        bool any = false;
+        double area = 0.0;
+        double lastX = 0.0;
+        double lastY = 0.0;
+    };
+    RunningAreaCarry m_runningArea;
 };

@@ -293,6 +293,41 @@ double CjeChannel::GetRunningArea(CjeChannel* xChannel, int item) {
     CjeOrder& order = xChannel->GetValidOrder();
     const double liveX = xChannel->GetLiveValue();
     const double liveY = GetLiveValue();
+    const unsigned pass = CjeDoc::RunningRecalcPass();
+    if (pass != 0) {
+        RunningAreaCarry& carry = m_runningArea;
+        if (carry.pass != pass || carry.xChannel != xChannel || carry.item > item)
+            carry = RunningAreaCarry{pass, xChannel};
+        const int sorted = order.GetSortedCount();
+        while (carry.inOrder && carry.item < item) {
+            // Earlier items must fill the first places of the x order in their own order.
+            const double x = carry.item < sorted && order.SortedItemAt(carry.item) == carry.item
+                                 ? xChannel->GetValue(carry.item)
+                                 : std::numeric_limits<double>::quiet_NaN();
+            if (!(x >= carry.lastX) && carry.any) {
+                carry.inOrder = false;
+                break;
+            }
+            if (x != x) {
+                carry.inOrder = false;
+                break;
+            }
+            const double y = GetValue(carry.item);
+            if (carry.any)
+                carry.area += Trapezoid(carry.lastX, carry.lastY, x, y, true);
+            carry.any = true;
+            carry.lastX = x;
+            carry.lastY = y;
+            ++carry.item;
+        }
+        if (carry.inOrder && carry.item == item) {
+            if (!carry.any)
+                return 0.0;
+            // The walk puts the live point last when it lies beyond every earlier x.
+            if (liveX > carry.lastX)
+                return carry.area + Trapezoid(carry.lastX, carry.lastY, liveX, liveY, true);
+        }
+    }
     double area = 0.0;
     bool any = false;
     bool liveDone = false;

@@ -20,6 +20,7 @@
 namespace {
 
 thread_local CjeDoc* t_beingRead = nullptr;
+thread_local unsigned t_recalcPass = 0;
 
 // The installed creator's part, or the neutral stand-in when there is none.
 template <class T, class Default = T, class Make>
@@ -285,6 +286,10 @@ bool CjeDoc::RecordItem(int n) {
     return ok;
 }
 
+unsigned CjeDoc::RunningRecalcPass() {
+    return t_recalcPass;
+}
+
 void CjeDoc::Recalculate(bool askToRun) {
     if (m_recalcSuspended)
         return;
@@ -317,6 +322,14 @@ void CjeDoc::Recalculate(bool askToRun) {
     evaluation.NotifyRecalculateStart(count);
     {
         const CjeRecalcPassScope pass(*this, count);
+        static unsigned s_passes = 0;
+        if (++s_passes == 0)
+            ++s_passes;
+        struct PassMark {
+            unsigned outer;
+            ~PassMark() { t_recalcPass = outer; }
+        } mark{t_recalcPass};
+        t_recalcPass = s_passes;
         DWORD lastYield = timeGetTime();
         for (int i = 0; i < count; ++i) {
             evaluation.NotifyRecalculateItem(i);

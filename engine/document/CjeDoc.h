@@ -52,6 +52,9 @@ public:
 
     // --- recording ---
     bool RecordItem(int n);
+    // Non-zero while a recalculation walks the items, a new number for every run: what it
+    // computed for earlier items stays as it is until the run ends.
+    static unsigned RunningRecalcPass();
     void Recalculate(bool askToRun);
     void CompactRecording();
 

@@ -7,6 +7,7 @@
 #include "engine/language/CjeRule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -232,6 +233,49 @@ TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
     EXPECT_EQ(probe.active[kItems - 1], 4);
     EXPECT_EQ(zed->GetValue(300), (z->GetValue(300) + 1.0) * 0.5 - 1);
     doc.GetSys()->GetEvaluation().Remove(&probe);
+}
+
+TEST_F(CjeEvalColumnsTest, AnAreaRecalculatedOverRisingXEqualsTheWalkAtEveryItem) {
+    // The recalculation carries the area from item to item while x rises with the items; a
+    // walk over all earlier items at each one must give the same bits, and where x does not
+    // rise (or is missing) the recalculation must fall back to that walk.
+    constexpr int kItems = 400;
+    struct Case {
+        const char* what;
+        double (*x)(int);
+        const char16_t *xSymbol, *ySymbol, *outSymbol, *formula;
+    };
+    const Case cases[] = {
+        {"rising, with repeats", [](int i) { return 0.5 * (i / 2) + 0.01 * (i % 2); }, u"XA", u"YA", u"OA",
+         u"area(YA,XA)"},
+        {"rising, then falling", [](int i) { return i < 250 ? 0.1 * i : 50.0 - 0.1 * i; }, u"XB", u"YB",
+         u"OB", u"area(YB,XB)"},
+        {"a missing x midway", [](int i) { return i == 180 ? kCjeMissing : 0.3 * i; }, u"XC", u"YC", u"OC",
+         u"area(YC,XC)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Column* x = Data(c.xSymbol);
+        Column* y = Data(c.ySymbol);
+        CjeChannelVariable* out = Computed(c.outSymbol, c.formula);
+        doc.GetSys()->RebuildEvalLists();
+        ASSERT_TRUE(doc.SetItemCount(kItems));
+        ASSERT_TRUE(doc.RecordItem(kItems - 1));
+        for (int i = 0; i < kItems; ++i) {
+            x->SetValue(i, c.x(i));
+            y->SetValue(i, i % 37 == 5 ? kCjeMissing : std::sin(0.05 * i) * 3.0 + 0.2 * i);
+        }
+        doc.Recalculate(false);
+        int differing = 0;
+        for (int i = 0; i < kItems; ++i) {
+            x->SetLive(x->GetValue(i));
+            y->SetLive(y->GetValue(i));
+            const double walked = y->GetRunningArea(x, i);
+            differing += !SameBits(walked, out->GetValue(i));
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(out->GetValue(kItems - 1), 0.0);
+    }
 }
 
 } // namespace
