@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -122,6 +128,16 @@ void CheckTemplate(UINT templateId, CSize units, const std::vector<Control>& con
                   QString::fromStdU16String(c.className).toUpper())
             << c.id;
         EXPECT_EQ((w->GetStyle() & WS_VISIBLE) != 0, c.visible) << c.id;
+        if (c.className == WC_COMBOBOXW) {
+            CRect r;
+            w->GetWindowRect(&r);
+            EXPECT_LT(r.Height(), 40) << c.id << ": a closed drop-down list is one line high";
+        }
+    }
+    if (const char* folder = std::getenv("UPEX_SCREENSHOT_DIR")) {
+        bar.ShowWindow(SW_SHOW);
+        const QImage shot = winqt::WidgetOf(bar.m_hWnd)->grab().toImage();
+        shot.save(QDir(folder).filePath(QString("upex-bar-template-%1.png").arg(templateId)));
     }
     for (const auto& label : labels)
         EXPECT_NE(FindLabel(bar, label), nullptr)
