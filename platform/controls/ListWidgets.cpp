@@ -104,6 +104,10 @@ public:
         setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
         setInsertPolicy(QComboBox::NoInsert);
         setMaxVisibleItems(12);
+        // A drop-down combo's template height is that of its open list; the closed box keeps
+        // the height of one line.
+        if (kind != CBS_SIMPLE && !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)))
+            setMaximumHeight(sizeHint().height());
         if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
             m_delegate = new OwnerDrawDelegate(&link, ODT_COMBOBOX, style & CBS_OWNERDRAWVARIABLE, this);
             setItemDelegate(m_delegate);

@@ -5,6 +5,7 @@
 #include "platform/qt/GdiObjectData.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/base/WinCtrls.h"
+#include "platform/system/Resources.h"
 
 #include <QAction>
 #include <QIcon>
@@ -722,6 +723,17 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource) {
         return FALSE;
     bitmap.Attach(h);
     return SetBitmap(h);
+}
+
+BOOL CToolBar::LoadToolBar(UINT nIDResource) {
+    const ResToolBar* res = FindToolBarResource(nullptr, nIDResource);
+    if (!res)
+        return FALSE;
+    std::vector<UINT> ids(res->items, res->items + res->count);
+    if (!SetButtons(ids.data(), static_cast<int>(ids.size())))
+        return FALSE;
+    SetSizes(CSize(res->width + 7, res->height + 7), CSize(res->width, res->height));
+    return TRUE;
 }
 
 UINT CToolBar::GetItemID(int nIndex) const {

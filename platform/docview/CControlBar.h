@@ -129,6 +129,9 @@ public:
     // One strip of images, each as wide as the image size; the caller keeps the bitmap.
     BOOL SetBitmap(HBITMAP hbmImageWell);
     BOOL LoadBitmap(UINT nIDResource);
+    // The buttons and image size of a TOOLBAR resource; the buttons are 7 pixels wider and
+    // higher than their images. FALSE when the resource is missing.
+    BOOL LoadToolBar(UINT nIDResource);
 
     int GetCount() const { return static_cast<int>(m_buttons.size()); }
     UINT GetItemID(int nIndex) const;

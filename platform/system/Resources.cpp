@@ -90,6 +90,11 @@ const ResDialog* FindDialogResource(HINSTANCE module, UINT id) {
                          [&](HINSTANCE m) { return m ? FindById(m->dialogs, m->dialogCount, id) : nullptr; });
 }
 
+const ResToolBar* FindToolBarResource(HINSTANCE module, UINT id) {
+    return SearchModules(
+        module, [&](HINSTANCE m) { return m ? FindById(m->toolbars, m->toolbarCount, id) : nullptr; });
+}
+
 const ResAccelTable* FindAcceleratorResource(HINSTANCE module, UINT id) {
     return SearchModules(module, [&](HINSTANCE m) {
         return m ? FindById(m->accelerators, m->acceleratorCount, id) : nullptr;

@@ -88,6 +88,14 @@ struct ResDialog {
     std::size_t count;
 };
 
+// A tool bar: the size of one image and its buttons' command ids in order, 0 for a separator.
+struct ResToolBar {
+    UINT id;
+    WORD width, height;
+    const WORD* items;
+    std::size_t count;
+};
+
 // Every table is sorted by id (files by type, then id); absent tables are null.
 struct ResourceModule {
     const char* name = nullptr;
@@ -101,6 +109,8 @@ struct ResourceModule {
     std::size_t fileCount = 0;
     const ResDialog* dialogs = nullptr;
     std::size_t dialogCount = 0;
+    const ResToolBar* toolbars = nullptr;
+    std::size_t toolbarCount = 0;
 };
 
 using HINSTANCE = const ResourceModule*;
@@ -140,6 +150,7 @@ const ResMenu* FindMenuResource(HINSTANCE module, UINT id);
 const ResAccelTable* FindAcceleratorResource(HINSTANCE module, UINT id);
 const ResFileEntry* FindFileResource(HINSTANCE module, UINT type, UINT id);
 const ResDialog* FindDialogResource(HINSTANCE module, UINT id);
+const ResToolBar* FindToolBarResource(HINSTANCE module, UINT id);
 
 // Copies at most bufferSize - 1 units of the text and a terminator; returns the number of
 // units copied (0 when there is no text). A null module means the current resource module.

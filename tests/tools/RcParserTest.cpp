@@ -311,3 +311,62 @@ TEST(RcParser, StringBodiesDecodeUtf8AroundEscapes) {
     for (const char* bad : {"\xE9t\xE9", "\xC3", "\xC3\\n", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xFF"})
         EXPECT_THROW(DecodeRcString(bad), RcError) << bad;
 }
+
+TEST(RcParser, ToolBarsKeepButtonsSeparatorsAndImageSize) {
+    RcParser p;
+    p.ReadHeaderText("#define IDR_BAR 129\n#define ID_A 33562\n#define ID_B 35004\n", "resource.h");
+    auto script = Parse(R"(
+IDR_BAR TOOLBAR DISCARDABLE 24, 22
+BEGIN
+    BUTTON      ID_A
+    SEPARATOR
+#ifdef NOT_DEFINED
+    BUTTON      1
+#endif
+    BUTTON      ID_B
+END
+7 TOOLBAR 16, 15 { }
+)",
+                        p);
+    ASSERT_EQ(script.toolbars.size(), 2u);
+    EXPECT_EQ(script.toolbars[0].id, 7u);
+    EXPECT_TRUE(script.toolbars[0].items.empty());
+    const RcToolBar& bar = script.toolbars[1];
+    EXPECT_EQ(bar.id, 129u);
+    EXPECT_EQ(bar.width, 24);
+    EXPECT_EQ(bar.height, 22);
+    EXPECT_EQ(bar.items, (std::vector<std::uint16_t>{33562, 0, 35004}));
+
+    std::string source = WriteResourceSource(script, "Fn");
+    EXPECT_NE(source.find("kToolBarItems129[] = {33562, 0, 35004}"), std::string::npos) << source;
+    EXPECT_NE(source.find("{129, 24, 22, kToolBarItems129, 3}"), std::string::npos) << source;
+    EXPECT_NE(source.find(".toolbarCount = 2"), std::string::npos) << source;
+}
+
+TEST(RcParser, MistakesInToolBarsNameTheProblem) {
+    const struct {
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {"1 TOOLBAR 16 BEGIN END", "expected ','"},
+        {"1 TOOLBAR 0, 15 BEGIN END", "image width out of range"},
+        {"1 TOOLBAR 16, -2 BEGIN END", "image height out of range"},
+        {"1 TOOLBAR 16, 15 BUTTON 5 END", "expected BEGIN in a tool bar"},
+        {"1 TOOLBAR 16, 15 BEGIN BUTTON 5", "tool bar 1 without END"},
+        {"1 TOOLBAR 16, 15 BEGIN MENUITEM 5 END", "expected BUTTON or SEPARATOR"},
+        {"1 TOOLBAR 16, 15 BEGIN BUTTON 0 END", "id 0 is kept for separators"},
+        {"1 TOOLBAR 16, 15 BEGIN BUTTON 70000 END", "button id out of range"},
+        {"1 TOOLBAR 16, 15 BEGIN BUTTON NOPE END", "NOPE"},
+        {"1 TOOLBAR 16, 15 BEGIN END 1 TOOLBAR 16, 15 BEGIN END", "resource 1 twice"},
+    };
+    for (const auto& c : bad) {
+        RcParser p;
+        try {
+            p.ParseScript(c.text, "bad.rc", "");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const RcError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.text << " gave: " << e.what();
+        }
+    }
+}

@@ -429,6 +429,10 @@ private:
             RcDialog dialog = Dialog(type == "DIALOGEX");
             dialog.id = static_cast<std::uint32_t>(id);
             InsertSorted(m_p.m_script.dialogs, std::move(dialog), line);
+        } else if (type == "TOOLBAR") {
+            RcToolBar bar = ToolBar(id);
+            bar.id = static_cast<std::uint32_t>(id);
+            InsertSorted(m_p.m_script.toolbars, std::move(bar), line);
         } else {
             throw m_lex.Error("unsupported resource type '" + type + "'");
         }
@@ -830,6 +834,45 @@ private:
         if (v < 0 || v > 0xFFFF)
             throw m_lex.Error(std::string(what) + " id out of range");
         return static_cast<std::uint32_t>(v);
+    }
+
+    // `id TOOLBAR width, height BEGIN BUTTON id ... SEPARATOR ... END`. A button id of 0
+    // would read back as a separator, so it is refused.
+    RcToolBar ToolBar(std::int64_t id) {
+        RcToolBar bar;
+        SkipMemoryFlags();
+        auto size = [&](const char* what) {
+            std::int64_t v = Expr();
+            if (v <= 0 || v > 0x7FFF)
+                throw m_lex.Error("tool bar " + std::to_string(id) + ": " + what + " out of range");
+            return static_cast<std::uint16_t>(v);
+        };
+        bar.width = size("image width");
+        Expect(",");
+        bar.height = size("image height");
+        ExpectBegin("a tool bar");
+        for (;;) {
+            if (m_t.kind == Tok::End)
+                throw m_lex.Error("tool bar " + std::to_string(id) + " without END");
+            if (HandleDirectiveOrSkip())
+                continue;
+            if (AtEnd()) {
+                Advance();
+                return bar;
+            }
+            if (IsWord("SEPARATOR")) {
+                Advance();
+                bar.items.push_back(0);
+                continue;
+            }
+            if (!IsWord("BUTTON"))
+                throw m_lex.Error("expected BUTTON or SEPARATOR in a tool bar, found '" + m_t.text + "'");
+            Advance();
+            std::uint32_t button = Id16(Expr(), "tool bar button");
+            if (button == 0)
+                throw m_lex.Error("tool bar button id 0 is kept for separators");
+            bar.items.push_back(static_cast<std::uint16_t>(button));
+        }
     }
 
     std::vector<RcAccel> Accelerators() {

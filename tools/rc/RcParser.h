@@ -90,12 +90,20 @@ struct RcDialog {
     std::vector<RcDialogItem> items;
 };
 
+// A TOOLBAR resource: the image size and the buttons in order, 0 standing for a separator.
+struct RcToolBar {
+    std::uint32_t id = 0;
+    std::uint16_t width = 0, height = 0;
+    std::vector<std::uint16_t> items;
+};
+
 struct RcScript {
     std::vector<RcString> strings;          // sorted by id, ids unique
     std::vector<RcMenu> menus;              // sorted by id
     std::vector<RcAccelTable> accelerators; // sorted by id
     std::vector<RcFile> files;              // sorted by type, then id
     std::vector<RcDialog> dialogs;          // sorted by id
+    std::vector<RcToolBar> toolbars;        // sorted by id
 };
 
 class RcParser {

@@ -124,6 +124,21 @@ std::string WriteResourceSource(const RcScript& script, const std::string& funct
               << ", kDialogItems" << d.id << ", " << d.items.size() << "},\n";
         o << "};\n";
     }
+    for (const auto& t : script.toolbars) {
+        o << "const WORD kToolBarItems" << t.id << "[] = {";
+        for (std::size_t k = 0; k < t.items.size(); ++k)
+            o << (k ? ", " : "") << t.items[k];
+        if (t.items.empty())
+            o << "0";
+        o << "};\n";
+    }
+    if (!script.toolbars.empty()) {
+        o << "const ResToolBar kToolBars[] = {\n";
+        for (const auto& t : script.toolbars)
+            o << "    {" << t.id << ", " << t.width << ", " << t.height << ", kToolBarItems" << t.id << ", "
+              << t.items.size() << "},\n";
+        o << "};\n";
+    }
     o << "const ResourceModule kModule = {\n";
     o << "    .name = \"uPEXa\",\n";
     if (!script.strings.empty())
@@ -136,6 +151,8 @@ std::string WriteResourceSource(const RcScript& script, const std::string& funct
         o << "    .files = kFiles,\n    .fileCount = " << script.files.size() << ",\n";
     if (!script.dialogs.empty())
         o << "    .dialogs = kDialogs,\n    .dialogCount = " << script.dialogs.size() << ",\n";
+    if (!script.toolbars.empty())
+        o << "    .toolbars = kToolBars,\n    .toolbarCount = " << script.toolbars.size() << ",\n";
     o << "};\n";
     o << "} // namespace\n\n";
     o << "HINSTANCE " << function << "() { return &kModule; }\n";
