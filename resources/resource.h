@@ -699,3 +699,18 @@
 #define IDC_WAVE_SAVE 35360
 #define IDC_SPECTRUM_RESOLUTION 35361
 #define IDC_WAVE_VOLUME 35362
+// Main tool bar pictures: normal and disabled strips at the list sizes, and the strips
+// loaded straight into the bar (128, the main frame's id, and 21280)
+#define IDB_TOOLBAR_23X20 21272
+#define IDB_TOOLBAR_46X40 21273
+#define IDB_TOOLBAR_24 21276
+#define IDB_TOOLBAR_32 21277
+#define IDB_TOOLBAR_36 21278
+#define IDB_TOOLBAR_48 21279
+#define IDB_TOOLBAR_PLAIN_46X40 21280
+#define IDB_TOOLBAR_DISABLED_23X20 21290
+#define IDB_TOOLBAR_DISABLED_24 21291
+#define IDB_TOOLBAR_DISABLED_32 21292
+#define IDB_TOOLBAR_DISABLED_36 21293
+#define IDB_TOOLBAR_DISABLED_46X40 21294
+#define IDB_TOOLBAR_DISABLED_48 21295

@@ -1394,6 +1394,10 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXMENUCHECK:
     case SM_CYMENUCHECK:
         return 13;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        // The toolkit has one start-drag distance for both directions.
+        return QApplication::startDragDistance();
     case SM_CMONITORS:
         return static_cast<int>(QGuiApplication::screens().size());
     default:

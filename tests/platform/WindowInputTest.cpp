@@ -48,6 +48,18 @@ TEST(WindowInput, WindowsWithoutDoubleClicksGetTwoDowns) {
     w.DestroyWindow();
 }
 
+// A drag starts after the toolkit's own distance, the same both ways, and follows its setting.
+TEST(WindowInput, DragDistanceIsTheToolkitsStartDragDistance) {
+    const int saved = QApplication::startDragDistance();
+    EXPECT_GT(GetSystemMetrics(SM_CXDRAG), 0);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), saved);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDRAG), saved);
+    QApplication::setStartDragDistance(saved + 7);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), saved + 7);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDRAG), saved + 7);
+    QApplication::setStartDragDistance(saved);
+}
+
 TEST(WindowInput, CaptureKeepsMovesComingFromOutside) {
     CWnd top;
     ASSERT_TRUE(MakeTopLevel(top, 300, 200));
