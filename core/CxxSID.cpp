@@ -12,7 +12,6 @@
 #include "resources/resource.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -125,7 +124,8 @@ struct TextShape {
             std::memcpy(&w, bytes + i, 8);
             if (zeros(w))
                 break;
-            lineFeeds += static_cast<std::size_t>(std::popcount(zeros(w ^ kFeeds)));
+            // The marks are the high bits: their count is the sum of the bytes they make.
+            lineFeeds += static_cast<std::size_t>(((zeros(w ^ kFeeds) >> 7) * 0x0101010101010101ull) >> 56);
         }
         for (; i < to; ++i) {
             if (bytes[i] == '\0') {
