@@ -15,11 +15,6 @@
 #include <stdexcept>
 #include <utility>
 
-#if defined(__linux__)
-#include <malloc.h>
-#include <sys/mman.h>
-#endif
-
 // ---------------------------------------------------------------------------------------
 // Characters
 
@@ -764,21 +759,6 @@ void CxxUnitBlock::Reallocate(std::size_t capacity) {
         throw std::bad_alloc();
     m_data = static_cast<char16_t*>(grown);
     m_capacity = capacity;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // A block this large is a mapping of its own. Filling it page by page costs a fault
-    // per 4 KiB, which on a virtual machine can cost more than the text written: large
-    // pages, where the system has them, take a fault per 2 MiB instead. The whole mapping
-    // is advised (its header page included), so that it stays one piece the next realloc
-    // can move.
-    constexpr std::size_t kLargeBlock = std::size_t{64} << 20;
-    if (capacity * sizeof(char16_t) >= kLargeBlock) {
-        const std::size_t page = 4096;
-        const auto at = reinterpret_cast<std::uintptr_t>(m_data);
-        const std::uintptr_t first = at & ~(page - 1);
-        const std::uintptr_t last = (at + ::malloc_usable_size(m_data) + page - 1) & ~(page - 1);
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
 }
 
 void CxxUnitBlock::Grow(std::size_t count) {
