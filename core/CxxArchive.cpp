@@ -209,7 +209,31 @@ std::uint32_t CxxArchive::ReadStringLength(bool& utf16) {
     return ReadUInt32();
 }
 
-void CxxArchive::ReadStringUnits(std::u16string& out) {
+namespace {
+
+// Room at the end of a string or of a unit block, left uninitialised where it can be.
+char16_t* ExtendUnits(std::u16string& out, std::size_t count) {
+    const std::size_t at = out.size();
+    out.resize(at + count);
+    return out.data() + at;
+}
+
+char16_t* ExtendUnits(CxxUnitBlock& out, std::size_t count) {
+    return out.Extend(count);
+}
+
+void TruncateUnits(std::u16string& out, std::size_t size) {
+    out.resize(size);
+}
+
+void TruncateUnits(CxxUnitBlock& out, std::size_t size) {
+    out.truncate(size);
+}
+
+} // namespace
+
+template <class Units>
+void CxxArchive::ReadStringUnitsInto(Units& out) {
     // Nearly every stored string is a UTF-16 one of fewer than 255 units: its prefix is
     // FF, the marker FFFE and the length byte. Lists of a million of them are read here
     // without a call into the transport each.
@@ -219,9 +243,8 @@ void CxxArchive::ReadStringUnits(std::u16string& out) {
         if (held >= 4 && at[0] == 0xFF && at[1] == 0xFE && at[2] == 0xFF && at[3] < 0xFF &&
             held - 4 >= 2u * at[3]) {
             const std::size_t length = at[3];
-            const std::size_t start = out.size();
-            out.resize(start + length);
-            std::memcpy(out.data() + start, at + 4, 2 * length);
+            if (length)
+                std::memcpy(ExtendUnits(out, length), at + 4, 2 * length);
             *m_cursor.position += 4 + 2 * length;
             return;
         }
@@ -238,8 +261,7 @@ void CxxArchive::ReadStringUnits(std::u16string& out) {
     // When the transport knows its length the check above has vouched for the bytes, and
     // the text is read in one piece straight into its place.
     if (left != UINT64_MAX) {
-        out.resize(at + length);
-        char16_t* units = out.data() + at;
+        char16_t* units = ExtendUnits(out, length);
         if (utf16 && std::endian::native == std::endian::little) {
             ReadOrFail(units, 2, length);
             return;
@@ -253,7 +275,7 @@ void CxxArchive::ReadStringUnits(std::u16string& out) {
                 units[k] = bytesAt[k];
             return;
         }
-        out.resize(at);
+        TruncateUnits(out, at);
     }
     // Otherwise grown as the text arrives, so a damaged length cannot allocate more than
     // the data.
@@ -263,10 +285,19 @@ void CxxArchive::ReadStringUnits(std::u16string& out) {
     while (remaining > 0) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, remaining));
         ReadOrFail(buf, 1, utf16 ? n * 2 : n);
+        char16_t* units = ExtendUnits(out, n);
         for (std::size_t k = 0; k < n; ++k)
-            out.push_back(utf16 ? static_cast<char16_t>(buf[2 * k] | (buf[2 * k + 1] << 8)) : buf[k]);
+            units[k] = utf16 ? static_cast<char16_t>(buf[2 * k] | (buf[2 * k + 1] << 8)) : buf[k];
         remaining -= n;
     }
+}
+
+void CxxArchive::ReadStringUnits(std::u16string& out) {
+    ReadStringUnitsInto(out);
+}
+
+void CxxArchive::ReadStringUnits(CxxUnitBlock& out) {
+    ReadStringUnitsInto(out);
 }
 
 void CxxArchive::CheckBytesLeft(std::uint64_t bytes) {

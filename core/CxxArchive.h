@@ -19,6 +19,7 @@
 #include <vector>
 
 class CxxTString;
+class CxxUnitBlock;
 
 // The framework's exception for an archive error code: a memory exception, a file
 // exception for a damaged stream, an archive exception (bad index, bad schema, bad class,
@@ -148,6 +149,7 @@ public:
     // transport's buffer holds whole is taken from it at once; any other is read as its
     // length allows (in one piece when the data left vouches for it, else in pieces).
     void ReadStringUnits(std::u16string& out);
+    void ReadStringUnits(CxxUnitBlock& out);
     void ReadSwapped(void* buffer, std::size_t elementSize, std::size_t count);
     // n raw bytes and a terminating zero after them (the buffer holds n + 1).
     bool ReadChars(char* buffer, std::size_t n);
@@ -231,6 +233,8 @@ protected:
     ReadCursor m_cursor;
 
 private:
+    template <class Units>
+    void ReadStringUnitsInto(Units& out);
     struct LoadEntry {
         void* pointer = nullptr;
         const CxxDynamic* creator = nullptr; // class entries: the class; objects: their class

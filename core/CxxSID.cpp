@@ -104,10 +104,44 @@ void FieldValue(const CxxTString& record, std::size_t begin, std::size_t end, Cx
     }
 }
 
-// The whole file in one read into storage that is not cleared first (a table file may run
-// to hundreds of megabytes); false when it cannot be read. The length is a hint: a file
-// that grows or shrinks meanwhile is read to its end.
-bool ReadWholeFile(const CxxFileSpec& file, std::unique_ptr<char[]>& bytes, std::size_t& size) {
+// What a table file's text holds, looked at while its bytes are still in the cache: where
+// the text ends (the first zero) and how many line feeds come before.
+struct TextShape {
+    std::size_t zero = SIZE_MAX;
+    std::size_t lineFeeds = 0;
+
+    void Scan(const char* bytes, std::size_t from, std::size_t to) {
+        if (zero != SIZE_MAX)
+            return;
+        // Eight bytes at a time: a byte of x is zero exactly when the high bit of
+        // ~(((x & 7F..) + 7F..) | x | 7F..) is set in it.
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+        auto zeros = [](std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
+        std::size_t i = from;
+        for (; i + 8 <= to; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes + i, 8);
+            if (zeros(w))
+                break;
+            // The marks are the high bits: their count is the sum of the bytes they make.
+            lineFeeds += static_cast<std::size_t>(((zeros(w ^ kFeeds) >> 7) * 0x0101010101010101ull) >> 56);
+        }
+        for (; i < to; ++i) {
+            if (bytes[i] == '\0') {
+                zero = i;
+                return;
+            }
+            lineFeeds += bytes[i] == '\n';
+        }
+    }
+};
+
+// The whole file, read in pieces into storage that is not cleared first (a table file may
+// run to hundreds of megabytes) and looked at piece by piece; false when it cannot be
+// read. The length is a hint: a file that grows or shrinks meanwhile is read to its end.
+bool ReadWholeFile(const CxxFileSpec& file, std::unique_ptr<char[]>& bytes, std::size_t& size,
+                   TextShape& shape) {
     try {
         CFile in;
         if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
@@ -123,10 +157,11 @@ bool ReadWholeFile(const CxxFileSpec& file, std::unique_ptr<char[]>& bytes, std:
                 bytes = std::move(larger);
                 capacity *= 2;
             }
-            const std::size_t want = std::min<std::size_t>(capacity - size, 1u << 30);
+            const std::size_t want = std::min<std::size_t>(capacity - size, 1u << 20);
             const UINT n = in.Read(bytes.get() + size, static_cast<UINT>(want));
             if (n == 0)
                 return true;
+            shape.Scan(bytes.get(), size, size + n);
             size += n;
         }
     } catch (const CException&) {
@@ -247,8 +282,10 @@ const Unit* RecordEnd(const Unit* begin, const Unit* end, char16_t separator) {
 template <class Unit>
 class TableReader {
 public:
-    TableReader(std::basic_string_view<Unit> text, char16_t separator, TableParts& parts)
-        : m_text(text), m_separator(separator), m_parts(parts) {
+    // `expectedRecords`, when known (else 0), is what ExpectedRecords would count.
+    TableReader(std::basic_string_view<Unit> text, char16_t separator, TableParts& parts,
+                std::size_t expectedRecords)
+        : m_text(text), m_separator(separator), m_parts(parts), m_expected(expectedRecords) {
         m_marked[static_cast<unsigned char>('\r')] = true;
         m_marked[static_cast<unsigned char>('\n')] = true;
         m_marked[static_cast<unsigned char>('"')] = true;
@@ -343,19 +380,10 @@ private:
                 ++b;
             while (e > b && IsAsciiSpace(static_cast<unsigned char>(e[-1])))
                 --e;
-            // Widened on the stack and copied in, rather than into units the list would
-            // first have to clear.
-            char16_t wide[256];
-            const std::size_t n = static_cast<std::size_t>(e - b);
-            if (n > std::size(wide)) {
-                char16_t* out = column.AppendUnits(n);
-                for (const Unit* k = b; k < e; ++k)
-                    *out++ = static_cast<unsigned char>(*k);
-                return;
-            }
-            for (std::size_t k = 0; k < n; ++k)
-                wide[k] = static_cast<unsigned char>(b[k]);
-            column.push_back(std::u16string_view(wide, n));
+            // Widened straight into the list's units, which are not cleared first.
+            char16_t* out = column.AppendUnits(static_cast<std::size_t>(e - b));
+            for (const Unit* k = b; k < e; ++k)
+                *out++ = static_cast<unsigned char>(*k);
         } else {
             while (b < e && CxxIsSpace(*b))
                 ++b;
@@ -400,10 +428,32 @@ private:
         for (std::size_t i = first; i < fields; ++i) {
             m_parts[i].resize(m_rows);
             if (m_rows == 0) {
+                if (m_expected == 0)
+                    m_expected = ExpectedRecords();
                 m_parts[i].ReserveUnits(share);
-                m_parts[i].reserve(m_text.size() / (m_firstLength + 2) + 16);
+                m_parts[i].reserve(m_expected);
             }
         }
+    }
+
+    // The records the text holds when none is empty and no quoted field spans lines (as
+    // good as always): one per line. The columns' room for entries is then right at once,
+    // and nothing need be moved to give them the room the stored forms write.
+    std::size_t ExpectedRecords() const {
+        const Unit* p = m_text.data();
+        const Unit* const end = p + m_text.size();
+        std::size_t lines = 0;
+        if constexpr (sizeof(Unit) == 1) {
+            while ((p = static_cast<const Unit*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
+                ++lines;
+                ++p;
+            }
+        } else {
+            lines = static_cast<std::size_t>(std::count(p, end, u'\n'));
+        }
+        if (lines == 0)
+            return m_text.size() / (m_firstLength + 2) + 16;
+        return lines + (m_text.back() == '\n' ? 0 : 1);
     }
 
     void EndRow(std::size_t fields) {
@@ -419,11 +469,12 @@ private:
     bool m_marked[256] = {};
     std::size_t m_rows = 0;
     std::size_t m_firstLength = 0;
+    std::size_t m_expected;
 };
 
 template <class Unit>
 bool ReadTableParts(std::basic_string_view<Unit> text, char16_t separator, TableParts& parts,
-                    std::size_t& consumed) {
+                    std::size_t& consumed, std::size_t expectedRecords = 0) {
     if constexpr (sizeof(Unit) == 1) {
         // Only a separator of one byte can be looked for in the bytes.
         if (separator >= 0x80) {
@@ -432,7 +483,7 @@ bool ReadTableParts(std::basic_string_view<Unit> text, char16_t separator, Table
             return ReadTableParts(std::u16string_view(wide), separator, parts, ignored);
         }
     }
-    TableReader<Unit> reader(text, separator, parts);
+    TableReader<Unit> reader(text, separator, parts, expectedRecords);
     return reader.Read(consumed);
 }
 
@@ -446,17 +497,8 @@ void TakeParts(CxxSID& table, TableParts& parts) {
         // The room for entries is what sizing the emptied column to the rows leaves, as
         // the stored forms write it: the column's own, or the row count when that is more.
         const std::size_t capacity = std::max(values.capacity(), rows);
-        if (parts[i].capacity() == capacity) {
-            values.swap(parts[i]);
-            continue;
-        }
-        std::size_t units = 0;
-        for (const CxxTStringView text : parts[i])
-            units += text.size();
-        values.reserve(capacity);
-        values.ReserveUnits(units);
-        for (const CxxTStringView text : parts[i])
-            values.push_back(text);
+        parts[i].SetEntryRoom(capacity);
+        values.swap(parts[i]);
         parts[i].clear();
     }
 }
@@ -685,17 +727,19 @@ bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {
 bool CxxSID::ReadCsvFile(const CxxFileSpec& file) {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
-    if (!ReadWholeFile(file, bytes, size))
+    TextShape shape;
+    if (!ReadWholeFile(file, bytes, size, shape))
         return false;
     std::string_view text(bytes.get(), size);
     // The text ends at the first zero; a UTF-8 byte-order mark is not part of it.
-    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
-        text = text.substr(0, zero);
+    if (shape.zero != SIZE_MAX)
+        text = text.substr(0, shape.zero);
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     TableParts parts;
     std::size_t consumed = 0;
-    if (!ReadTableParts(text, u',', parts, consumed))
+    const std::size_t records = shape.lineFeeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
+    if (!ReadTableParts(text, u',', parts, consumed, shape.lineFeeds ? records : 0))
         return false;
     TakeParts(*this, parts);
     return true;

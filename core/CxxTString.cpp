@@ -9,7 +9,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 // ---------------------------------------------------------------------------------------
@@ -741,6 +744,43 @@ void CxxTString::Read(CxxArchive& ar) {
 }
 
 // ---------------------------------------------------------------------------------------
+// CxxUnitBlock
+
+CxxUnitBlock::~CxxUnitBlock() {
+    std::free(m_data);
+}
+
+void CxxUnitBlock::Reallocate(std::size_t capacity) {
+    if (capacity > SIZE_MAX / sizeof(char16_t))
+        throw std::bad_alloc();
+    // realloc keeps the units and, for a large block, moves its pages instead of copying.
+    void* grown = std::realloc(m_data, capacity * sizeof(char16_t));
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = static_cast<char16_t*>(grown);
+    m_capacity = capacity;
+}
+
+void CxxUnitBlock::Grow(std::size_t count) {
+    if (count > SIZE_MAX / 4 - m_size)
+        throw std::bad_alloc();
+    Reallocate(std::max({m_size + count, 2 * m_capacity, std::size_t{16}}));
+}
+
+void CxxUnitBlock::append(const char16_t* units, std::size_t count) {
+    if (count == 0)
+        return;
+    if (units >= m_data && units < m_data + m_size) {
+        // Our own units: found again by their place once the block has grown.
+        const std::size_t from = static_cast<std::size_t>(units - m_data);
+        char16_t* at = Extend(count);
+        std::memmove(at, m_data + from, count * sizeof(char16_t));
+        return;
+    }
+    std::memcpy(Extend(count), units, count * sizeof(char16_t));
+}
+
+// ---------------------------------------------------------------------------------------
 // CxxTStringList
 
 CxxTStringList::CxxTStringList(std::initializer_list<std::u16string_view> texts) {
@@ -796,19 +836,18 @@ void CxxTStringList::resize(size_type count, std::u16string_view fill) {
         push_back(text);
 }
 
-std::size_t CxxTStringList::Store(std::u16string_view text) {
+std::uint32_t CxxTStringList::NextStart(std::size_t count) const {
     const std::size_t start = m_units.size();
+    if (count > UINT32_MAX - start)
+        throw std::length_error("CxxTStringList: more text than a list can hold");
+    return static_cast<std::uint32_t>(start);
+}
+
+std::uint32_t CxxTStringList::Store(std::u16string_view text) {
     if (text.empty())
-        return start;
-    const char16_t* own = m_units.data();
-    if (text.data() >= own && text.data() < own + m_units.size()) {
-        // Our own text: found again by its place once the block has grown.
-        const std::size_t from = static_cast<std::size_t>(text.data() - own);
-        m_units.reserve(start + text.size());
-        m_units.append(m_units.data() + from, text.size());
-    } else {
-        m_units.append(text);
-    }
+        return 0;
+    const std::uint32_t start = NextStart(text.size());
+    m_units.append(text);
     return start;
 }
 
@@ -819,12 +858,12 @@ void CxxTStringList::Release(std::size_t length) {
 }
 
 void CxxTStringList::Pack() {
-    std::u16string packed;
+    CxxUnitBlock packed;
     packed.reserve(m_units.size() - m_unused);
     for (Entry& e : m_entries) {
         const std::size_t start = packed.size();
-        packed.append(m_units, e.start, e.length);
-        e.start = e.length ? start : 0;
+        packed.append(m_units.data() + e.start, e.length);
+        e.start = e.length ? static_cast<std::uint32_t>(start) : 0;
     }
     m_units.swap(packed);
     m_unused = 0;
@@ -833,17 +872,25 @@ void CxxTStringList::Pack() {
 void CxxTStringList::push_back(std::u16string_view text) {
     Entry e;
     e.start = Store(text);
-    e.length = text.size();
+    e.length = static_cast<std::uint32_t>(text.size());
     m_entries.push_back(e);
 }
 
 char16_t* CxxTStringList::AppendUnits(size_type length) {
     Entry e;
-    e.start = m_units.size();
-    e.length = length;
+    e.start = length ? NextStart(length) : 0;
+    e.length = static_cast<std::uint32_t>(length);
     m_entries.push_back(e);
-    m_units.resize(e.start + length);
-    return m_units.data() + e.start;
+    return length ? m_units.Extend(length) : m_units.data() + m_units.size();
+}
+
+void CxxTStringList::SetEntryRoom(size_type entries) {
+    if (entries < m_entries.size() || entries == m_entries.capacity())
+        return;
+    std::vector<Entry> moved;
+    moved.reserve(entries);
+    moved.assign(m_entries.begin(), m_entries.end());
+    m_entries.swap(moved);
 }
 
 void CxxTStringList::Set(size_type index, std::u16string_view text) {
@@ -852,14 +899,14 @@ void CxxTStringList::Set(size_type index, std::u16string_view text) {
         // In place; the text may overlap the entry's own.
         std::char_traits<char16_t>::move(m_units.data() + e.start, text.data(), text.size());
         m_unused += e.length - text.size();
-        e.length = text.size();
+        e.length = static_cast<std::uint32_t>(text.size());
         return;
     }
     const std::size_t old = e.length;
-    const std::size_t start = Store(text);
+    const std::uint32_t start = Store(text);
     Entry& entry = m_entries[index];
     entry.start = start;
-    entry.length = text.size();
+    entry.length = static_cast<std::uint32_t>(text.size());
     Release(old);
 }
 
@@ -877,7 +924,7 @@ CxxTStringList::iterator CxxTStringList::insert(const_iterator position, std::u1
     const std::size_t index = position.Index();
     Entry e;
     e.start = Store(text);
-    e.length = text.size();
+    e.length = static_cast<std::uint32_t>(text.size());
     m_entries.insert(m_entries.begin() + static_cast<difference_type>(index), e);
     return iterator(this, index);
 }
@@ -900,12 +947,16 @@ CxxTStringList::iterator CxxTStringList::erase(const_iterator first, const_itera
 }
 
 void CxxTStringList::ReadBack(CxxArchive& ar) {
-    Entry e;
-    e.start = m_units.size();
+    const std::size_t start = m_units.size();
     ar.ReadStringUnits(m_units);
-    e.length = m_units.size() - e.start;
-    if (e.length == 0)
-        e.start = 0;
+    const std::size_t length = m_units.size() - start;
+    Entry e;
+    if (length) {
+        m_units.truncate(start);
+        e.start = NextStart(length);
+        m_units.Extend(length); // the units read are still there
+        e.length = static_cast<std::uint32_t>(length);
+    }
     m_entries.push_back(e);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class CxxArchive;
@@ -195,6 +196,66 @@ public:
     CxxTString Str() const { return CxxTString(static_cast<std::u16string_view>(*this)); }
 };
 
+// Storage of code units that grows without clearing what it adds, and in place where the
+// allocator can (a large block is remapped rather than copied): a list of a million texts
+// read from a file writes each unit once.
+class CxxUnitBlock {
+public:
+    CxxUnitBlock() = default;
+    CxxUnitBlock(const CxxUnitBlock&) = delete;
+    CxxUnitBlock& operator=(const CxxUnitBlock&) = delete;
+    CxxUnitBlock(CxxUnitBlock&& other) noexcept { swap(other); }
+    CxxUnitBlock& operator=(CxxUnitBlock&& other) noexcept {
+        CxxUnitBlock taken(std::move(other)); // other is left empty
+        swap(taken);
+        return *this;
+    }
+    ~CxxUnitBlock();
+
+    char16_t* data() { return m_data; }
+    const char16_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+
+    // Room for `units` in all.
+    void reserve(std::size_t units) {
+        if (units > m_capacity)
+            Reallocate(units);
+    }
+    // `count` more units at the end, left for the caller to fill; returns where they start.
+    char16_t* Extend(std::size_t count) {
+        if (count > m_capacity - m_size)
+            Grow(count);
+        char16_t* at = m_data + m_size;
+        m_size += count;
+        return at;
+    }
+    // The units may be the block's own.
+    void append(const char16_t* units, std::size_t count);
+    void append(std::u16string_view text) { append(text.data(), text.size()); }
+    void push_back(char16_t unit) { *Extend(1) = unit; }
+    // Drops the units from `size` on; the room stays.
+    void truncate(std::size_t size) {
+        if (size < m_size)
+            m_size = size;
+    }
+    void clear() { m_size = 0; }
+    void swap(CxxUnitBlock& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    void Grow(std::size_t count);
+    void Reallocate(std::size_t capacity);
+
+    char16_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 // A list of texts kept in one block of code units with a start and length per entry: a
 // table or document of a million texts costs a few allocations instead of a million, and
 // its texts are read and written straight between that block and the files. Entries are
@@ -296,9 +357,15 @@ public:
     explicit CxxTStringList(size_type count) : m_entries(count) {}
     CxxTStringList(size_type count, std::u16string_view fill) { resize(count, fill); }
     CxxTStringList(const CxxTStringList& other);
-    CxxTStringList(CxxTStringList&& other) noexcept = default;
+    CxxTStringList(CxxTStringList&& other) noexcept
+        : m_entries(std::move(other.m_entries)), m_units(std::move(other.m_units)),
+          m_unused(std::exchange(other.m_unused, 0)) {}
     CxxTStringList& operator=(const CxxTStringList& other);
-    CxxTStringList& operator=(CxxTStringList&& other) noexcept = default;
+    CxxTStringList& operator=(CxxTStringList&& other) noexcept {
+        CxxTStringList taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
     virtual ~CxxTStringList() = default;
 
     size_type size() const { return m_entries.size(); }
@@ -307,6 +374,10 @@ public:
     void reserve(size_type entries) { m_entries.reserve(entries); }
     // Room for this many more code units, for a caller that knows how much text comes.
     void ReserveUnits(size_type units) { m_units.reserve(m_units.size() + units); }
+    // Room for exactly `entries` entries (never fewer than there are), the texts left
+    // where they are: for a caller that must give the list a certain room, as the stored
+    // forms write it, without copying every text.
+    void SetEntryRoom(size_type entries);
     void clear();
     void resize(size_type count) { resize(count, std::u16string_view()); }
     void resize(size_type count, std::u16string_view fill);
@@ -363,21 +434,25 @@ public:
     friend bool operator==(const CxxTStringList& a, const std::vector<CxxTString>& b);
 
 private:
+    // Eight bytes an entry: a list's block holds at most 2^32 - 1 units.
     struct Entry {
-        std::size_t start = 0;
-        std::size_t length = 0;
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
     };
     CxxTStringView View(size_type index) const {
         const Entry& e = m_entries[index];
         return CxxTStringView(m_units.data() + e.start, e.length);
     }
     // Copies the text to the end of the block and returns where it starts there.
-    std::size_t Store(std::u16string_view text);
+    std::uint32_t Store(std::u16string_view text);
+    // Where `count` more units would start at the end of the block; throws when the block
+    // would outgrow what an entry can address.
+    std::uint32_t NextStart(std::size_t count) const;
     void Release(std::size_t length);
     void Pack();
 
     std::vector<Entry> m_entries;
-    std::u16string m_units;
+    CxxUnitBlock m_units;
     std::size_t m_unused = 0; // code units no entry refers to
 };
 
@@ -392,6 +467,12 @@ public:
 
 // An in-memory text stream open for reading and writing, with independent read and
 // write positions (the write position starts at the end).
+//
+// A wide stream keeps its text as bytes for as long as all of it is ASCII and has only
+// been appended to: a table of a million numbers written as text then takes half the
+// memory, and goes to an ASCII-compatible file without being converted. Anything else
+// (text beyond ASCII, a write before the end, asking for the text as a string) widens it
+// once, for good.
 template <class CharT>
 class CxxTextStream {
 public:
@@ -400,10 +481,18 @@ public:
     static constexpr int_type eof_value = -1;
 
     CxxTextStream() = default;
-    explicit CxxTextStream(string_type text) : m_text(std::move(text)), m_put(m_text.size()) {}
+    explicit CxxTextStream(string_type text)
+        : m_text(std::move(text)), m_narrow(false), m_put(m_text.size()) {}
     virtual ~CxxTextStream() = default;
 
     CxxTextStream& write(const CharT* p, std::size_t n) {
+        if (m_narrow) {
+            if (m_put == m_bytes.size() && AppendAscii(p, n)) {
+                m_put += n;
+                return *this;
+            }
+            Widen();
+        }
         if (m_put >= m_text.size()) {
             m_text.append(p, n);
         } else {
@@ -422,11 +511,11 @@ public:
 
     // The next character, or eof_value (setting the end and failure states).
     int_type get() {
-        if (m_failed || m_get >= m_text.size()) {
+        if (m_failed || m_get >= size()) {
             m_eof = m_failed = true;
             return eof_value;
         }
-        return static_cast<int_type>(static_cast<std::make_unsigned_t<CharT>>(m_text[m_get++]));
+        return At(m_get++);
     }
     bool get(CharT& c) {
         int_type v = get();
@@ -436,9 +525,9 @@ public:
         return true;
     }
     int_type peek() const {
-        if (m_failed || m_get >= m_text.size())
+        if (m_failed || m_get >= size())
             return eof_value;
-        return static_cast<int_type>(static_cast<std::make_unsigned_t<CharT>>(m_text[m_get]));
+        return At(m_get);
     }
     void unget() {
         if (m_get > 0)
@@ -446,9 +535,9 @@ public:
     }
 
     std::size_t tellg() const { return m_get; }
-    void seekg(std::size_t pos) { m_get = std::min(pos, m_text.size()); }
+    void seekg(std::size_t pos) { m_get = std::min(pos, size()); }
     std::size_t tellp() const { return m_put; }
-    void seekp(std::size_t pos) { m_put = std::min(pos, m_text.size()); }
+    void seekp(std::size_t pos) { m_put = std::min(pos, size()); }
 
     bool eof() const { return m_eof; }
     bool fail() const { return m_failed; }
@@ -458,18 +547,70 @@ public:
 
     // Room for `n` more characters, so that a long text written piece by piece is not
     // copied again each time it outgrows its storage.
-    void reserve_more(std::size_t n) { m_text.reserve(std::max(m_text.size(), m_put) + n); }
+    void reserve_more(std::size_t n) {
+        if (m_narrow)
+            m_bytes.reserve(std::max(m_bytes.size(), m_put) + n);
+        else
+            m_text.reserve(std::max(m_text.size(), m_put) + n);
+    }
 
-    const string_type& str() const { return m_text; }
+    // Number of characters held.
+    std::size_t size() const { return m_narrow ? m_bytes.size() : m_text.size(); }
+    const string_type& str() const {
+        Widen();
+        return m_text;
+    }
     void str(string_type text) {
+        m_bytes.clear();
+        m_bytes.shrink_to_fit();
+        m_narrow = false;
         m_text = std::move(text);
         m_get = 0;
         m_put = m_text.size();
         clear();
     }
+    // The whole text as its bytes, while it is held as bytes (every character ASCII).
+    bool NarrowText(std::string_view& bytes) const {
+        if (!m_narrow)
+            return false;
+        bytes = m_bytes;
+        return true;
+    }
 
 private:
-    string_type m_text;
+    static constexpr bool kNarrows = sizeof(CharT) > 1;
+
+    int_type At(std::size_t i) const {
+        if (m_narrow)
+            return static_cast<unsigned char>(m_bytes[i]);
+        return static_cast<int_type>(static_cast<std::make_unsigned_t<CharT>>(m_text[i]));
+    }
+    // False, with nothing appended, when the text is not all ASCII.
+    bool AppendAscii(const CharT* p, std::size_t n) {
+        std::make_unsigned_t<CharT> high = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            high |= static_cast<std::make_unsigned_t<CharT>>(p[k]);
+        if (high >= 0x80)
+            return false;
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + n);
+        char* out = m_bytes.data() + at;
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = static_cast<char>(p[k]);
+        return true;
+    }
+    void Widen() const {
+        if (!m_narrow)
+            return;
+        m_text.assign(m_bytes.begin(), m_bytes.end());
+        m_bytes.clear();
+        m_bytes.shrink_to_fit();
+        m_narrow = false;
+    }
+
+    mutable string_type m_text;
+    mutable std::string m_bytes;
+    mutable bool m_narrow = kNarrows;
     std::size_t m_get = 0;
     std::size_t m_put = 0;
     bool m_eof = false;
@@ -489,5 +630,5 @@ template <class CharT>
 std::size_t CountStreamChars(CxxTextStream<CharT>& stream) {
     stream.clear();
     stream.seekg(0);
-    return stream.str().size();
+    return stream.size();
 }

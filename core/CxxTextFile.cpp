@@ -202,7 +202,29 @@ bool ReadTextFileByMessage(CxxTStringStream& out, UINT id) {
     return ReadTextFile(out, file, CP_UTF8);
 }
 
+namespace {
+// Code pages in which ASCII text is its own bytes.
+bool KeepsAscii(UINT codePage) {
+    if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP)
+        codePage = GetACP();
+    return codePage == CP_UTF8 || codePage == CP_WINDOWS_1252;
+}
+} // namespace
+
 bool WriteTextFile(CxxTStringStream& in, const CxxFileSpec& file, UINT codePage) {
+    std::string_view ascii;
+    if (in.NarrowText(ascii) && KeepsAscii(codePage)) {
+        // Held as bytes already: written as they are, up to a zero, with the terminator.
+        if (file.IsEmpty())
+            return false;
+        AtomicFileWriter writer;
+        if (!writer.Open(file.GetNativePath()))
+            return false;
+        if (!ascii.empty() &&
+            !(writer.Write(UpToZero(ascii).data(), UpToZero(ascii).size()) && writer.Write("", 1)))
+            return false;
+        return writer.Commit();
+    }
     CxxStringStream bytes;
     return WideStreamToNarrowStream(bytes, in, codePage) && WriteNarrowStreamToFile(bytes, file);
 }

@@ -160,6 +160,54 @@ TEST(CxxTStringList, ArchiveFormIsTheStringFormOfEachText) {
     }
 }
 
+// Texts stored in the 8-bit form, in each length form, read into a list exactly as into a
+// text of its own, in either byte order, whether the transport knows its length or not.
+TEST(CxxTStringList, EightBitStoredTextsReadAsTextsOfTheirOwn) {
+    const std::size_t lengths[] = {0, 3, 254, 255, 300, 70000};
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        VectorArchive out(true);
+        out.m_swapBytes = swapped;
+        out.SerializeClass(CxxSIDTextV::Creator());
+        out.WriteUInt32(8);
+        out.WriteUInt32(static_cast<std::uint32_t>(std::size(lengths) + 1));
+        std::vector<unsigned char> texts;
+        for (std::size_t length : lengths) {
+            out.WriteStringLength(static_cast<std::uint32_t>(length), false);
+            for (std::size_t k = 0; k < length; ++k)
+                out.WriteByte(static_cast<std::uint8_t>(0x20 + (k * 7 + length) % 0xE0));
+        }
+        // One in the UTF-16 form among them.
+        CxxTString(u"\u20AC\U0001F600").Write(out);
+
+        std::vector<std::u16string> expected;
+        {
+            VectorArchive one(out.bytes);
+            one.m_swapBytes = swapped;
+            one.SerializeClass(CxxSIDTextV::Creator());
+            one.ReadUInt32();
+            one.ReadUInt32();
+            for (std::size_t i = 0; i <= std::size(lengths); ++i) {
+                CxxTString text(u"not read");
+                text.Read(one);
+                expected.push_back(text);
+            }
+        }
+        EXPECT_EQ(expected[2].size(), 254u);
+        EXPECT_EQ(expected[5][0], static_cast<char16_t>(0x20 + 70000 % 0xE0));
+        for (bool knownLength : {true, false}) {
+            SCOPED_TRACE(knownLength);
+            std::unique_ptr<VectorArchive> in = knownLength ? std::make_unique<VectorArchive>(out.bytes)
+                                                            : std::make_unique<StreamArchive>(out.bytes);
+            in->m_swapBytes = swapped;
+            CxxSIDTextV back;
+            back.Serialize(*in);
+            EXPECT_EQ(Texts(back), expected);
+            EXPECT_EQ(in->pos, out.bytes.size());
+        }
+    }
+}
+
 TEST(CxxTStringList, TextCutShortFailsAndLeavesTheListAsItWas) {
     CxxTStringVector strings{u"one", u"two", u"three"};
     VectorArchive out(true);
@@ -233,8 +281,13 @@ TEST(CxxSIDRead, FileBytesGiveTheTableOfTheDecodedText) {
         CxxSID fromText;
         ASSERT_TRUE(fromText.ReadTable(text, CxxSID::kCsvSeparator));
         ASSERT_EQ(fromBytes.GetColumnCount(), fromText.GetColumnCount());
-        for (int c = 0; c < fromText.GetColumnCount(); ++c)
+        for (int c = 0; c < fromText.GetColumnCount(); ++c) {
             EXPECT_EQ(Texts(fromBytes.m_columns[c].m_values), Texts(fromText.m_columns[c].m_values)) << c;
+            // Room for the rows alone, however the lines end or the records span them.
+            const auto rows = static_cast<std::size_t>(fromText.GetRowCount());
+            EXPECT_EQ(fromBytes.m_columns[c].m_values.capacity(), rows) << c;
+            EXPECT_EQ(fromText.m_columns[c].m_values.capacity(), rows) << c;
+        }
     }
 
     // A no-break space before a quote does not start the field: the quotes hold the break.

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <string_view>
 
 namespace {
 
@@ -356,4 +358,67 @@ TEST(CxxTStringVector, DamagedCountsAreRefusedWithoutAllocating) {
     CxxTStringVector v;
     v.Serialize(ok);
     EXPECT_EQ(v, (CxxTStringVector{u"x", u"x", u"", u""}));
+}
+
+// A wide stream holds ASCII as bytes until something needs its units; whatever is done to
+// it, it must behave as a stream that held units from the start.
+TEST(CxxTString, StreamsHoldingBytesBehaveAsStreamsOfUnits) {
+    std::mt19937 random(49);
+    for (int round = 0; round < 200; ++round) {
+        CxxTStringStream bytes;
+        CxxTStringStream units{std::u16string()};
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << " step " << step);
+            const unsigned op = random() % 12;
+            if (op <= 4) {
+                // Mostly ASCII pieces; some with a character beyond it, a zero or a break.
+                std::u16string piece(random() % 6, u'a');
+                for (auto& c : piece)
+                    c = static_cast<char16_t>(u'0' + random() % 40);
+                if (op == 4 && !piece.empty())
+                    piece[random() % piece.size()] = random() % 2 ? u'\u00E9' : u'\0';
+                bytes << piece;
+                units << piece;
+            } else if (op == 5) {
+                bytes.put(u'\x7F');
+                units.put(u'\x7F');
+            } else if (op == 6) {
+                EXPECT_EQ(bytes.get(), units.get());
+            } else if (op == 7) {
+                EXPECT_EQ(bytes.peek(), units.peek());
+                bytes.unget();
+                units.unget();
+            } else if (op == 8) {
+                const std::size_t at = random() % (units.size() + 2);
+                bytes.seekg(at);
+                units.seekg(at);
+                bytes.clear();
+                units.clear();
+            } else if (op == 9) {
+                // A write before the end replaces what is there.
+                const std::size_t at = random() % (units.size() + 1);
+                bytes.seekp(at);
+                units.seekp(at);
+            } else if (op == 10) {
+                bytes.reserve_more(random() % 100);
+                units.reserve_more(random() % 100);
+            } else if (random() % 4 == 0) {
+                EXPECT_EQ(bytes.str(), units.str());
+            }
+            ASSERT_EQ(bytes.size(), units.size());
+            EXPECT_EQ(bytes.tellg(), units.tellg());
+            EXPECT_EQ(bytes.tellp(), units.tellp());
+            EXPECT_EQ(bytes.good(), units.good());
+        }
+        EXPECT_EQ(bytes.str(), units.str());
+    }
+
+    std::string_view held;
+    CxxTStringStream ascii;
+    ascii << u"1.5,2\r\n";
+    ASSERT_TRUE(ascii.NarrowText(held));
+    EXPECT_EQ(held, "1.5,2\r\n");
+    ascii << u"\u00B0";
+    EXPECT_FALSE(ascii.NarrowText(held));
+    EXPECT_EQ(ascii.str(), u"1.5,2\r\n\u00B0");
 }

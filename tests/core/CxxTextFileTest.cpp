@@ -119,3 +119,36 @@ TEST(CxxTextFile, ClipboardBlocksHoldTheWholeStreamAndAZero) {
     EXPECT_EQ(out.str(), std::string("\xB0\0", 2));
     EXPECT_EQ(source.tellg(), 1u);
 }
+
+// A stream that holds its ASCII text as bytes goes to the file as it is; the file must be
+// the one a stream of units gives, in every code page, up to a zero, and when the stream
+// was widened half-way.
+TEST(CxxTextFile, StreamsHoldingBytesWriteTheSameFiles) {
+    TempDir dir;
+    const std::u16string texts[] = {
+        u"",
+        u"a,b\r\n1.25,-3e-300\r\n",
+        std::u16string(u"before\0after", 12),
+        std::u16string(u"\0lead", 5),
+        u"ascii then \u00B0C",
+        u"\u20AC only",
+    };
+    for (const UINT codePage : {CP_ACP, CP_UTF8, CP_WINDOWS_1252}) {
+        for (const std::u16string& text : texts) {
+            SCOPED_TRACE(::testing::Message() << codePage << " " << text.size());
+            CxxTStringStream bytes;
+            CxxTStringStream units{std::u16string()};
+            // Written in pieces, as the table writers do.
+            for (std::size_t at = 0; at < text.size(); at += 4) {
+                bytes << std::u16string_view(text).substr(at, 4);
+                units << std::u16string_view(text).substr(at, 4);
+            }
+            ASSERT_TRUE(WriteTextFile(bytes, Spec(dir.file("bytes.txt")), codePage));
+            ASSERT_TRUE(WriteTextFile(units, Spec(dir.file("units.txt")), codePage));
+            EXPECT_EQ(ReadBytes(dir.file("bytes.txt")), ReadBytes(dir.file("units.txt")));
+        }
+    }
+    CxxTStringStream ascii;
+    ascii << u"x";
+    EXPECT_FALSE(WriteTextFileUtf8(ascii, CxxFileSpec()));
+}
