@@ -20,6 +20,7 @@
 #include "platform/system/CArchive.h"
 #include "platform/system/CFile.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/WindowCapture.h"
@@ -115,6 +116,8 @@ void CVexloraDoc::SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU) {
     const bool keep = GetVersionClass() == kCurrentVersionClass && !(app && app->OpeningFromChooser) &&
                       !CVexloraApp::IsInProgramFolder(path);
     CDocument::SetPathName(path.c_str(), bAddToMRU && keep);
+    if (!path.empty())
+        SetTitle(GetDisplayNameOfPath(path).c_str());
     if (!keep)
         m_strPathName.clear();
 }
