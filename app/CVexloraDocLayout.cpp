@@ -28,6 +28,7 @@ bool IsGenericWindowKind(int kind) {
 // A window placed from a file is never smaller than this.
 constexpr int kMinRestoredWidth = 80;
 constexpr int kMinRestoredHeight = 40;
+constexpr int kFrameOverhang = 32;
 
 bool IsEmpty(const RECT& r) {
     return r.left >= r.right || r.top >= r.bottom;
@@ -447,8 +448,16 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
         if (IsEmpty(r)) {
             flags |= SWP_NOSIZE | SWP_NOMOVE;
         } else {
-            r = ClampLayoutRect(MapLayoutRect(r, source, target), target, kMinRestoredWidth * 4,
-                                kMinRestoredHeight * 4);
+            // The frame's borders may stand out of the work area, as they do for a window
+            // that fills it; beyond that the frame is kept on screen.
+            const RECT reach{target.left - kFrameOverhang, target.top - kFrameOverhang,
+                             target.right + kFrameOverhang, target.bottom + kFrameOverhang};
+            const RECT mapped = MapLayoutRect(r, source, target);
+            r = ClampLayoutRect(mapped, reach, kMinRestoredWidth * 4, kMinRestoredHeight * 4);
+            // A frame that does not fit goes where a new one would.
+            if (r.left != mapped.left || r.top != mapped.top || r.right != mapped.right ||
+                r.bottom != mapped.bottom)
+                r = MainFrameScreenRect();
         }
         main->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
         if (win.m_visible && win.m_maximised)
@@ -492,7 +501,12 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
                                 kMinRestoredHeight);
             client->ScreenToClient(&r);
         }
-        frame->SetWindowPos(&wndTop, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+        // Placed first, then raised: the toolkit's sub-windows take a size given together
+        // with a restacking as the size of their contents.
+        if (!(flags & SWP_NOMOVE))
+            frame->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->SetWindowPos(&wndTop, 0, 0, 0, 0, (flags | SWP_NOMOVE | SWP_NOSIZE));
         if (win.m_minimised)
             frame->ShowWindow(SW_SHOWMINIMIZED);
         if (!win.m_visible)
