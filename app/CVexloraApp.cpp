@@ -211,21 +211,18 @@ bool CVexloraApp::IsInProgramFolder(std::u16string_view path) {
 // --- documents -----------------------------------------------------------------------------
 
 CDocument* CVexloraApp::OpenDocumentFile(const char16_t* lpszFileName) {
-    if (!CloseAllDocuments(false))
-        return nullptr;
     CDocTemplate* main = GetMainTemplate();
     if (!main)
         return nullptr;
     std::u16string path = lpszFileName ? lpszFileName : u"";
-    if (path.empty())
-        return main->OpenDocumentFile(nullptr, TRUE);
     // Only an argument that starts with a quote is quoted: a name on this system may hold one.
-    if (path.front() == u'"') {
+    if (!path.empty() && path.front() == u'"') {
         path.erase(0, 1);
         const std::size_t close = path.rfind(u'"');
         if (close != std::u16string::npos)
             path.erase(close);
     }
+    // A path is refused before the open document is closed: cut, it would name another file.
     if (path.size() >= kFrameworkPathLimit) {
         std::u16string text = CxxMessages().GetText(IDS_PATH_TOO_LONG);
         const std::size_t at = text.find(u"%1");
@@ -234,6 +231,10 @@ CDocument* CVexloraApp::OpenDocumentFile(const char16_t* lpszFileName) {
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
         return nullptr;
     }
+    if (!CloseAllDocuments(false))
+        return nullptr;
+    if (path.empty())
+        return main->OpenDocumentFile(nullptr, TRUE);
     std::u16string full;
     if (FullPath(full, path))
         path = full;

@@ -262,4 +262,26 @@ TEST_F(DocumentFile, TheChoosersThumbnailComesFromSchemaFourOnly) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(DocumentFile, AnUnchosenThumbnailIsAFreshPictureOfTheMainWindowAtEverySave) {
+    MakeMainFrame();
+    CVexloraDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    // A picture the user did not choose is no reason to keep it.
+    doc.m_thumb.SetPicture(MakePicture());
+    const Bytes unchosen = Stored(doc.m_thumb);
+    for (const char* name : {"one.jsm", "two.jsm"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(doc.OnSaveDocument(File(name).c_str()));
+        ASSERT_NE(doc.m_thumb.m_picture, nullptr);
+        EXPECT_FALSE(doc.m_thumb.m_userSet);
+        const Bytes bytes = ReadBytes(dir.file(name));
+        Bytes thumb = ClassHeader(2, "CaaThumb");
+        thumb.push_back(0);
+        Put32(thumb, 0x2E4A5047); // ".JPG"
+        EXPECT_TRUE(HasAt(bytes, 15, thumb)) << Hex(bytes);
+        EXPECT_FALSE(HasAt(bytes, 15, unchosen));
+    }
+}
+
 } // namespace

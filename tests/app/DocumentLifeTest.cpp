@@ -319,4 +319,72 @@ TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
     doc->RemoveView(&other);
 }
 
+TEST_F(DocumentLife, OpenTakesQuotedNamesAndLinksAndRefusesPathsTooLongToHold) {
+    NewDocument(0);
+    Saved("real name.jsm");
+    std::filesystem::create_symlink(dir.file("real name.jsm"), dir.file("link.jsm"));
+    struct Case {
+        std::u16string argument;
+        std::u16string opened;
+    };
+    const Case cases[] = {
+        {u"\"" + File("real name.jsm") + u"\" -extra", File("real name.jsm")},
+        {File("link.jsm"), File("real name.jsm")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.argument));
+        boxAnswers = {IDNO};
+        auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(c.argument.c_str()));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetPathName(), c.opened);
+    }
+    // A name with a quote inside that does not start with one is taken as it stands.
+    const std::string quoted = dir.file("a\"b.jsm");
+    std::filesystem::copy_file(dir.file("real name.jsm"), quoted);
+    boxAnswers = {IDNO};
+    auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(Utf8ToUtf16(quoted).c_str()));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), Utf8ToUtf16(quoted));
+
+    // Cut, a path would name another file: it is refused and the open document stays.
+    messages.clear();
+    const std::u16string tooLong = File(std::string(1100, 'x') + ".jsm");
+    EXPECT_EQ(app.OpenDocumentFile(tooLong.c_str()), nullptr);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(GetCurrentDocument(), doc);
+    messages.clear();
+    doc->GetEngineDoc().SetModified();
+    dialogAnswers = {tooLong};
+    EXPECT_FALSE(doc->SaveAs());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(DocumentLife, AnExportNameLosesOnlyTheFilesExtension) {
+    CVexloraDoc* doc = NewDocument(0);
+    std::filesystem::create_directories(dir.file("my.runs"));
+    struct Case {
+        std::string path;
+        int kind;
+        std::string proposed;
+    };
+    const Case cases[] = {
+        {"my.runs/run1", 5, "my.runs/run1.csv"},
+        {"my.runs/run1.jsm", 4, "my.runs/run1.sid"},
+        {"my.runs/run1.jsm", 6, "my.runs/run1.tsv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteBytes(dir.file(c.path), {1});
+        doc->SetPathName(File(c.path).c_str(), FALSE);
+        dialogs.clear();
+        dialogAnswers = {File("out.csv")};
+        CxxFileSpec file;
+        EXPECT_TRUE(doc->PromptExportFileName(file, c.kind));
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].fileName, File(c.proposed));
+        EXPECT_EQ(std::u16string(file.GetPath()), File("out.csv"));
+    }
+}
+
 } // namespace
