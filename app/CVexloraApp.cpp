@@ -97,19 +97,19 @@ CDocTemplate* GetTemplateOfKind(int kind) {
         return nullptr;
     switch (kind) {
     case 7:
-        return app->GetTemplate(139);
+        return app->GetTemplate(IDR_GRAPH);
     case 8:
-        return app->GetTemplate(140);
+        return app->GetTemplate(IDR_TABLE);
     case 9:
-        return app->GetTemplate(142);
+        return app->GetTemplate(IDR_MODEL);
     case 10:
-        return app->GetTemplate(141);
+        return app->GetTemplate(IDR_CHART);
     case 11:
-        return app->GetTemplate(143);
+        return app->GetTemplate(IDR_NOTES);
     case 12:
-        return app->GetTemplate(144);
+        return app->GetTemplate(IDR_MOVIE);
     case 16:
-        return app->GetTemplate(152);
+        return app->GetTemplate(IDR_SCOPE);
     default:
         return nullptr;
     }
@@ -375,6 +375,6 @@ void CVexloraApp::OnUpdateInputsCommands(CCmdUI* pCmdUI) {
 
 void CVexloraApp::RunIdleOfTemplates() {
     LastTemplateIdle = timeGetTime();
-    for (CDocTemplate* t : m_templates)
-        t->OnIdle();
+    if (m_pDocManager)
+        m_pDocManager->OnIdle();
 }

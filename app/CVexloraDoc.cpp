@@ -471,7 +471,10 @@ bool CVexloraDoc::PromptExportFileName(CxxFileSpec& file, int exportKind) {
         name.erase(dot);
     CDocTemplate* exportTemplate = nullptr;
     if (CVexloraApp* app = GetVexloraApp()) {
-        const UINT id = exportKind == 4 ? 132 : exportKind == 5 ? 133 : exportKind == 6 ? 134 : 0;
+        const UINT id = exportKind == 4   ? IDR_SIDTYPE
+                        : exportKind == 5 ? IDR_CSVTYPE
+                        : exportKind == 6 ? IDR_TSVTYPE
+                                          : 0;
         exportTemplate = id ? app->GetTemplate(id) : nullptr;
     }
     std::u16string ext;

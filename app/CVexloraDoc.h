@@ -126,8 +126,7 @@ public:
     // Where the kind's window stood in the current layout, in MDI-client coordinates.
     bool GetRememberedRect(int kind, RECT& rect) const;
 
-    // Built first and gone last: the layouts and the thumbnail refer to nothing in it, but
-    // the views that outlive a close still ask it.
+    // The engine document is made first and goes last of the members.
     CjeDoc m_engine;
     // True from the start of an open until the file's content was read.
     bool ContentNotRead = false;

@@ -5,6 +5,7 @@
 
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
+#include "engine/document/CjeChannel.h"
 #include "engine/document/CjeSOB.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
@@ -293,10 +294,13 @@ class RecordingView : public CView {
 public:
     void OnUpdate(CView*, LPARAM hint, CObject*) override {
         hints.push_back(int(hint));
+        auto* doc = static_cast<CVexloraDoc*>(GetDocument());
+        contextWhenTold.push_back(doc->GetEngineDoc().GetContextChannel() != nullptr);
         if (hint == kHintIdleTick)
             static_cast<CVexloraDoc*>(GetDocument())->OnIdle();
     }
     std::vector<int> hints;
+    std::vector<bool> contextWhenTold;
 };
 
 TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
@@ -308,6 +312,18 @@ TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
     doc->UpdateAllViews(static_cast<const void*>(&sender), int(kHintModified), static_cast<void*>(nullptr));
     EXPECT_EQ(sender.hints, std::vector<int>{kHintModified});
     EXPECT_EQ(other.hints, std::vector<int>{kHintModified});
+
+    // The engine's parts hear of a deleted channel before any view: the document no longer
+    // points at it when the views are told.
+    CjeChannel* channel = doc->GetEngineDoc().AddColumn(10);
+    ASSERT_NE(channel, nullptr);
+    doc->GetEngineDoc().SetContextChannel(channel);
+    other.hints.clear();
+    other.contextWhenTold.clear();
+    doc->UpdateAllViews(static_cast<const void*>(nullptr), int(kHintObjectDeleted),
+                        static_cast<void*>(static_cast<CjeSOB*>(channel)));
+    ASSERT_EQ(other.hints, std::vector<int>{kHintObjectDeleted});
+    EXPECT_EQ(other.contextWhenTold, std::vector<bool>{false});
 
     sender.hints.clear();
     app.LastTemplateIdle = 0;
