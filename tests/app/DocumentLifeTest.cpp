@@ -313,16 +313,16 @@ TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
     EXPECT_EQ(sender.hints, std::vector<int>{kHintModified});
     EXPECT_EQ(other.hints, std::vector<int>{kHintModified});
 
-    // The engine's parts hear of a deleted channel before any view: the document no longer
+    // The engine's parts hear of a removed channel before any view: the document no longer
     // points at it when the views are told.
     CjeChannel* channel = doc->GetEngineDoc().AddColumn(10);
     ASSERT_NE(channel, nullptr);
     doc->GetEngineDoc().SetContextChannel(channel);
     other.hints.clear();
     other.contextWhenTold.clear();
-    doc->UpdateAllViews(static_cast<const void*>(nullptr), int(kHintObjectDeleted),
+    doc->UpdateAllViews(static_cast<const void*>(nullptr), int(kHintObjectRemoved),
                         static_cast<void*>(static_cast<CjeSOB*>(channel)));
-    ASSERT_EQ(other.hints, std::vector<int>{kHintObjectDeleted});
+    ASSERT_EQ(other.hints, std::vector<int>{kHintObjectRemoved});
     EXPECT_EQ(other.contextWhenTold, std::vector<bool>{false});
 
     sender.hints.clear();
