@@ -10,6 +10,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeEngine.h"
+#include "engine/document/CjeSave.h"
 #include "engine/language/CjeLanguage.h"
 #include "framework/CaaFramework.h"
 #include "framework/CaaWins.h"
@@ -115,9 +116,27 @@ CDocTemplate* GetTemplateOfKind(int kind) {
     }
 }
 
-CVexloraApp::CVexloraApp() : CaaApp(u"uPEXa") {}
+CVexloraApp::CVexloraApp() : CaaApp(u"uPEXa") {
+    // The engine's Save As options end in the open document's own save routines.
+    CjeSaveHooks hooks = CjeSetSaveHooks(CjeSaveHooks());
+    m_previousSaveHooks = hooks;
+    hooks.saveAs = [] {
+        CVexloraDoc* doc = GetCurrentDocument();
+        return doc && doc->SaveAs();
+    };
+    hooks.saveSelectionAs = [] {
+        CVexloraDoc* doc = GetCurrentDocument();
+        return doc && doc->SaveSelectionAs();
+    };
+    hooks.promptExportFileName = [](int kind, CxxFileSpec& file) {
+        CVexloraDoc* doc = GetCurrentDocument();
+        return doc && doc->PromptExportFileName(file, kind);
+    };
+    CjeSetSaveHooks(hooks);
+}
 
 CVexloraApp::~CVexloraApp() {
+    CjeSetSaveHooks(m_previousSaveHooks);
     for (CDocTemplate* t : m_ownedTemplates)
         delete t;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeSave.h"
 #include "framework/CaaApp.h"
 
 #include <string>
@@ -79,6 +80,7 @@ private:
     template <class Fn>
     void ForEachDocument(Fn fn) const;
 
+    CjeSaveHooks m_previousSaveHooks;
     std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold
 };

@@ -495,7 +495,11 @@ bool CVexloraDoc::PromptExportFileName(CxxFileSpec& file, int exportKind) {
 }
 
 void CVexloraDoc::OnSaveAs() {
-    if (auto* save = dynamic_cast<CjeSave*>(&m_engine.GetSave())) {
+    // Without the save options' dialog there is nothing to choose: the plain Save As.
+    const CjeSaveHooks hooks = CjeSetSaveHooks(CjeSaveHooks());
+    CjeSetSaveHooks(hooks);
+    auto* save = dynamic_cast<CjeSave*>(&m_engine.GetSave());
+    if (save && hooks.runDialog) {
         save->RunSaveAs();
         return;
     }

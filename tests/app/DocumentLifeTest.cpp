@@ -403,4 +403,26 @@ TEST_F(DocumentLife, AnExportNameLosesOnlyTheFilesExtension) {
     }
 }
 
+TEST_F(DocumentLife, TheSaveCommandsReachTheDocumentFromTheMainFrame) {
+    CVexloraDoc* doc = NewDocument(0);
+    doc->GetEngineDoc().SetModified();
+    // An untitled document: Save asks for a name and takes it.
+    dialogAnswers = {File("first.jsm")};
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, u"Save As");
+    EXPECT_EQ(doc->GetPathName(), File("first.jsm"));
+    EXPECT_FALSE(doc->IsModified());
+    // Now Save writes without a question; Save As always asks.
+    doc->GetEngineDoc().SetModified();
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(doc->IsModified());
+    dialogAnswers = {File("second.jsm")};
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    EXPECT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(doc->GetPathName(), File("second.jsm"));
+    EXPECT_TRUE(messages.empty());
+}
+
 } // namespace
