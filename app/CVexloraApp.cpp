@@ -116,7 +116,7 @@ CDocTemplate* GetTemplateOfKind(int kind) {
     }
 }
 
-CVexloraApp::CVexloraApp() : CaaApp(u"uPEXa") {
+CVexloraApp::CVexloraApp() {
     // The engine's Save As options end in the open document's own save routines.
     CjeSaveHooks hooks = CjeSetSaveHooks(CjeSaveHooks());
     m_previousSaveHooks = hooks;
