@@ -4,6 +4,7 @@
 
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
+#include "resources/resource.h"
 
 #include <climits>
 
@@ -273,6 +274,32 @@ TEST_F(WindowLayout, AHostileLayoutOpensWithEveryWindowOnScreen) {
                     r.bottom <= client.bottom && r.right - r.left >= 80 && r.bottom - r.top >= 40)
             << testing::PrintToString(r) << " in " << testing::PrintToString(client);
     }
+}
+
+TEST_F(WindowLayout, FillScreenAndALayoutWithoutAMainRecordPutTheFrameOverTheScreen) {
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    AfxPumpWaitingMessages();
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_FILL_SCREEN);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(frame->IsZoomed());
+    // Over the screen: from its corner at least across the full-screen extents (the
+    // frame's borders may add to them).
+    auto overTheScreen = [](const RECT& r) {
+        return r.left == 0 && r.top == 0 && r.right >= GetFullScreenWidth() &&
+               r.bottom >= GetFullScreenHeight() && r.right <= GetFullScreenWidth() + 32 &&
+               r.bottom <= GetFullScreenHeight() + 32;
+    };
+    RECT filled{};
+    frame->GetWindowRect(&filled);
+    EXPECT_TRUE(overTheScreen(filled)) << testing::PrintToString(filled);
+
+    frame->SetWindowPos(nullptr, 50, 50, 400, 300, SWP_NOZORDER);
+    AfxPumpWaitingMessages();
+    doc->RestoreLayout(CaaWins());
+    AfxPumpWaitingMessages();
+    RECT restored{};
+    frame->GetWindowRect(&restored);
+    EXPECT_TRUE(overTheScreen(restored)) << testing::PrintToString(restored);
 }
 
 } // namespace
