@@ -125,12 +125,29 @@ bool CxxEval::AddTextToken(std::int32_t kind, int length) {
         CxxEvalToken token;
         token.kind = kind;
         const CxxEvalSymbols& symbols = CxxEvalSymbolTexts();
-        if (kind >= 0 && kind <= kEvalLastBase && !symbols.display[kind].empty())
+        const bool fixedText = kind >= 0 && kind <= kEvalLastBase && !symbols.display[kind].empty();
+        if (fixedText)
             token.text = symbols.display[kind];
         else
             token.text.assign(m_text, static_cast<std::size_t>(start),
                               static_cast<std::size_t>(m_textPos - start));
+        const bool leadingSpace = fixedText && !token.text.empty() && token.text[0] == u' ';
         m_tokens.push_back(std::move(token));
+        // A token shown as typed keeps the spaces after it; where the next token's fixed
+        // text brings a space of its own, those spaces would show twice ("5  AND").
+        if (leadingSpace && m_tokens.size() >= 2) {
+            CxxEvalToken& previous = m_tokens[m_tokens.size() - 2];
+            const std::int32_t pk = previous.kind;
+            const bool previousTyped = !(pk >= 0 && pk <= kEvalLastBase && !symbols.display[pk].empty());
+            if (previousTyped) {
+                std::size_t keep = previous.text.size();
+                while (keep > 0 && previous.text[keep - 1] == u' ')
+                    --keep;
+                // A token made of spaces alone keeps them: it would show nothing otherwise.
+                if (keep > 0)
+                    previous.text.resize(keep);
+            }
+        }
         return true;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {

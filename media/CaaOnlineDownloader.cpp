@@ -64,9 +64,13 @@ bool CaaOnlineDownloader::GetIndex(CaaOnlineIndex& out, int currentFolder, std::
     CxxTStringStream text;
     bool localRead = LocalOnlineIndexPath(copy, m_firstAddress, m_subFolder, m_indexName) &&
                      ReadOnlineIndexText(text, copy);
-    if (localRead)
-        localRead = m_localIndex.Parse(text, m_firstAddress.c_str(), m_subFolder) &&
-                    out.Parse(text, m_firstAddress.c_str(), m_subFolder);
+    if (localRead) {
+        CxxTString source;
+        if (!ReadOnlineIndexSource(source, m_subFolder, m_indexName))
+            source = m_firstAddress;
+        localRead = m_localIndex.Parse(text, source.c_str(), m_subFolder) &&
+                    out.Parse(text, source.c_str(), m_subFolder);
+    }
     for (CaaOnlineIndex* index : {&m_localIndex, &m_webIndex, &out})
         index->m_currentFolder = currentFolder;
     m_localRead.store(localRead);
@@ -169,11 +173,14 @@ void CleanOnlineCache(std::u16string_view firstAddress, std::u16string_view /*se
     CxxFileSpec copy;
     CxxTStringStream text;
     CaaOnlineIndex index;
-    CxxTString address(firstAddress);
+    CxxTString address;
+    if (!ReadOnlineIndexSource(address, subFolder, indexName))
+        address = CxxTString(firstAddress);
     if (!LocalOnlineIndexPath(copy, address, subFolder, indexName) || !ReadOnlineIndexText(text, copy) ||
         !index.Parse(text, address.c_str(), subFolder))
         return;
     index.m_files.DeleteLocalFiles();
+    RemoveOnlineIndexSource(subFolder, indexName);
     CaaOnlineFile indexCopy;
     indexCopy.m_localPath = copy;
     indexCopy.RemoveLocal();

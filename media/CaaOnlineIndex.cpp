@@ -445,6 +445,16 @@ bool DownloadOnlineIndex(CxxTStringStream& out, CxxFileSpec& localCopy, std::u16
     return file.DownloadText(out, cancel);
 }
 
+namespace {
+
+// The note beside the index copy that names where the copy came from.
+bool SourceNote(CaaOnlineFile& note, std::u16string_view subFolder, std::u16string_view indexName) {
+    const CxxTString name = CxxTString(indexName) + u".from";
+    return IsSafeOnlineName(indexName) && IsSafeOnlineName(name) && note.SetInCache(u"", subFolder, name);
+}
+
+} // namespace
+
 bool SaveOnlineIndexCopy(CxxTStringStream& in, CxxFileSpec& localCopy, std::u16string_view address,
                          std::u16string_view subFolder, std::u16string_view indexName) {
     CaaOnlineFile file;
@@ -453,5 +463,36 @@ bool SaveOnlineIndexCopy(CxxTStringStream& in, CxxFileSpec& localCopy, std::u16s
         !file.SetInCache(address, subFolder, indexName))
         return false;
     localCopy = file.m_localPath;
-    return file.SaveText(in);
+    if (!file.SaveText(in))
+        return false;
+    CaaOnlineFile note;
+    if (SourceNote(note, subFolder, indexName)) {
+        CxxTStringStream text;
+        text.str(CxxTString(address) + u"\n");
+        // Without the note the copy still reads, against the first address as before.
+        if (!note.SaveText(text))
+            note.RemoveLocal();
+    }
+    return true;
+}
+
+bool ReadOnlineIndexSource(CxxTString& out, std::u16string_view subFolder, std::u16string_view indexName) {
+    out.clear();
+    CaaOnlineFile note;
+    CxxTStringStream text;
+    CxxTString line;
+    if (!SourceNote(note, subFolder, indexName) || !note.IsLocal() ||
+        !ReadOnlineIndexText(text, note.m_localPath) || !ReadWideLine(text, line))
+        return false;
+    line.Trim();
+    if (!IsWebAddress(line))
+        return false;
+    out = line;
+    return true;
+}
+
+void RemoveOnlineIndexSource(std::u16string_view subFolder, std::u16string_view indexName) {
+    CaaOnlineFile note;
+    if (SourceNote(note, subFolder, indexName))
+        note.RemoveLocal();
 }

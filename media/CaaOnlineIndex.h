@@ -133,5 +133,12 @@ bool LocalOnlineIndexPath(CxxFileSpec& out, std::u16string_view address, std::u1
 bool DownloadOnlineIndex(CxxTStringStream& out, CxxFileSpec& localCopy, std::u16string_view address,
                          std::u16string_view subFolder, std::u16string_view indexName,
                          const std::atomic<bool>* cancel);
+// Keeps the copy, and beside it the address it came from: relative entries of an index
+// fetched from the second address must resolve against that one when the copy is read back.
 bool SaveOnlineIndexCopy(CxxTStringStream& in, CxxFileSpec& localCopy, std::u16string_view address,
                          std::u16string_view subFolder, std::u16string_view indexName);
+// The web address the cached copy came from; false when none is kept (a copy of an older
+// version, or a note that names no web address).
+bool ReadOnlineIndexSource(CxxTString& out, std::u16string_view subFolder, std::u16string_view indexName);
+// Deletes the note of ReadOnlineIndexSource.
+void RemoveOnlineIndexSource(std::u16string_view subFolder, std::u16string_view indexName);

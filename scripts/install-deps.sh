@@ -21,6 +21,9 @@ packages=(
     pandoc unrtf
     # The fuzz targets (tests/fuzz, scripts/fuzz.sh) are built with clang and libFuzzer.
     clang
+    # The desktop entry and MIME type the program installs are checked by the desktop's own
+    # tools; the program's smoke test runs on a virtual X display.
+    xvfb desktop-file-utils libglib2.0-bin shared-mime-info
 )
 
 missing=()

@@ -1,7 +1,10 @@
 #include "engine/acquisition/CjeAcquisition.h"
 
+#include "engine/acquisition/CjeBars.h"
+#include "engine/acquisition/CjeDigits.h"
 #include "engine/acquisition/CjeLogger.h"
 #include "engine/acquisition/CjeModeller.h"
+#include "engine/acquisition/CjePanel.h"
 #include "engine/acquisition/CjeScope.h"
 #include "engine/acquisition/CjeScopeGraph.h"
 #include "engine/acquisition/CjeScopeSG.h"
@@ -65,6 +68,9 @@ void RegisterEngineAcquisitionClasses() {
     CjeSenser::Creator();
     CjeTimer::Creator();
     CjeModeller::Creator();
+    CjePanel::Creator();
+    CjeDigits::Creator();
+    CjeBars::Creator();
     InstallTimingCatalogue();
     CjeInstallTimingAccess();
     // The sensor channels read the interface's inputs from the start on.
@@ -76,4 +82,7 @@ void InstallAcquisitionParts(CjeDocPartCreators& creators) {
     creators.timer = [] { return std::make_unique<CjeTimer>(); };
     creators.senser = [] { return std::make_unique<CjeSenser>(); };
     creators.modeller = [] { return std::make_unique<CjeModeller>(); };
+    creators.panel = [] { return std::make_unique<CjePanel>(); };
+    creators.digits = [] { return std::make_unique<CjeDigits>(); };
+    creators.bars = [] { return std::make_unique<CjeBars>(); };
 }

@@ -5,5 +5,5 @@
 struct CjeDocPartCreators;
 
 void RegisterEngineAcquisitionClasses();
-// The scope and the three loggers of every document made from now on.
+// The scope, the three loggers and the display parts of every document made from now on.
 void InstallAcquisitionParts(CjeDocPartCreators& creators);

@@ -200,7 +200,7 @@ void CjeChart::Serialize(CxxArchive& ar) {
         ClampIndex();
 }
 
-void CjeChart::SerializeTail(CxxArchive& ar) {
+void CjeChart::LoadTrailer(CxxArchive& ar, int /*kind*/) {
     if (ar.IsStoring() || m_loadedVersion >= 2)
         return;
     m_params.SerializeTail(ar);

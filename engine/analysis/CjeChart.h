@@ -57,7 +57,7 @@ public:
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const void* sender, int hint, void* object) override;
     // The parameters' tail and the row, kept after the other parts by the oldest layout.
-    void SerializeTail(CxxArchive& ar);
+    void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();
 
     void AutoChoose();

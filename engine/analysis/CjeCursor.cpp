@@ -6,10 +6,13 @@
 #include "core/CxxNumberFormat.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/analysis/CjeMonitor.h"
+#include "engine/document/CjeCaption.h"
 #include "engine/document/CjeChannel.h"
 #include "engine/document/CjeChannelList.h"
 #include "engine/document/CjeDoc.h"
+#include "engine/document/CjeItemData.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeTable.h"
 #include "engine/document/CjeVersionClass.h"
 #include "resources/resource.h"
 
@@ -472,6 +475,8 @@ int CjeCursor::SetMode(int mode, int item) {
         return 0;
     }
     ReadEnds(item, reference, xChannel, xChannel->GetValidOrder());
+    if (IsCaption(mode))
+        FillCaptionPoints(position);
     if (IsDifferenceMode(mode))
         FindSecondChannel(position);
     shown = true;
@@ -628,6 +633,8 @@ bool CjeCursor::TakePosition(bool force, CjeCursorPosition& next) {
 }
 
 bool CjeCursor::MoveToPoint(bool force, const CjeCursorPosition* at) {
+    if (toolMode == 11)
+        return TrackChartCaption(force, at);
     CjeCursorPosition next = at ? *at : position;
     if (!IsCaption(toolMode))
         next.y = ShownClamp(next.readChannel ? next.readChannel : GetReferenceChannel(), next.y);
@@ -636,6 +643,7 @@ bool CjeCursor::MoveToPoint(bool force, const CjeCursorPosition* at) {
     next.anchorY = next.value;
     if (IsAnalysisTool() && intervalFixed)
         PlaceFixedAnchor(next);
+    FollowCaption(next);
     return TakePosition(force, next);
 }
 
@@ -1076,6 +1084,29 @@ int CjeCursor::NeighbourItem(int item, int direction, bool inZone) {
     return order->ItemAtPosition(p);
 }
 
+int CjeCursor::TableNeighbourItem(int item, int direction) {
+    // The Table's rows are the item channel's.
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    auto* owner = sys ? dynamic_cast<CjeItemDataOwner*>(sys->GetItemChannel()) : nullptr;
+    CjeItemData* data = owner ? &owner->GetItemData() : nullptr;
+    const int last = LastItem();
+    const std::vector<std::int32_t>* sorted = data ? &data->sortOrder.entries : nullptr;
+    const int place = sorted ? data->sortOrder.IntVectorIndexOf(item) : -1;
+    // Without rows to walk (no Table, or an item it does not know) the x order serves.
+    if (place < 0 || data->RowCount() == 0)
+        return NeighbourItem(item, direction, false);
+    // The rows are the sorted items that are not hidden: a hidden item steps from its
+    // place in the sort order to the next row there.
+    const int step = direction > 0 ? 1 : -1;
+    for (int s = place + step; s >= 0 && s < static_cast<int>(sorted->size()); s += step) {
+        const int candidate = (*sorted)[static_cast<std::size_t>(s)];
+        if (candidate >= 0 && candidate <= last && candidate < data->GetItemCount() &&
+            !data->IsHidden(candidate))
+            return candidate;
+    }
+    return item;
+}
+
 void CjeCursor::MoveXByStep(CjeCursorPosition& at, int direction) {
     CjeChannel* x = GetAxisChannel();
     if (!x)
@@ -1091,17 +1122,21 @@ void CjeCursor::Nudge(int direction, bool other, bool inZone) {
     }
     CjeCursorPosition next = position;
     const int mode = toolMode;
+    // The Graph window steps along the x order, the Table and Chart windows along the rows.
+    auto neighbour = [&](int item) {
+        return inZone ? NeighbourItem(item, direction, true) : TableNeighbourItem(item, direction);
+    };
     if (IsPointMode(mode)) {
-        next.item = NeighbourItem(next.item, direction, inZone);
+        next.item = neighbour(next.item);
     } else if (mode == 4 || mode == 5) {
         MoveXByStep(next, direction);
     } else if (IsAnalysisMode(mode)) {
         if ((other || dragging) && !intervalFixed) {
-            next.anchorItem = NeighbourItem(next.anchorItem, direction, inZone);
+            next.anchorItem = neighbour(next.anchorItem);
             if (IsDifferenceMode(mode))
                 ReadSecondAnchor(next);
         } else {
-            next.item = NeighbourItem(next.item, direction, inZone);
+            next.item = neighbour(next.item);
             if (intervalFixed)
                 PlaceFixedAnchor(next);
         }
@@ -1284,7 +1319,10 @@ void CjeCursor::DrawVariable(bool final, bool hint127) {
         }
     }
     target->SetValue(item, value);
+    // The drawn values change the variable's order; the model is recalculated from them
+    // when the document's system part takes the hint below.
     target->m_changed = true;
+    target->ResetOrder();
     if (m_doc)
         m_doc->m_modified = true;
     CjeVariableDrawn drawn{target, anchor, item};
@@ -1299,6 +1337,138 @@ void CjeCursor::DrawVariable(bool final, bool hint127) {
         Hide();
         Clear();
     }
+}
+
+// --- captions -------------------------------------------------------------------------------
+
+CjeCaption* CjeCursor::PlacingCaption() const {
+    return dynamic_cast<CjeCaption*>(caption);
+}
+
+// Points are fractions of the shown x and y spans: 0 the anchor the pointer indicates, 1
+// the box's top left corner, 2 its bottom right corner, 3 (chart) the active point.
+void CjeCursor::FillCaptionPoints(CjeCursorPosition& at) {
+    at.points.fill(0.0);
+    at.activePoint = 0;
+    CjeCaption* placing = PlacingCaption();
+    if (!placing)
+        return;
+    CjeCaptionPoint anchor;
+    CjeCaptionPoint box;
+    CjeCaptionPoint size;
+    placing->GetPosition(anchor, box, size, nullptr, nullptr);
+    at.points = {anchor.x, anchor.y, box.x, box.y, box.x + size.x, box.y - size.y, 0.0, 0.0};
+    // With a pointer the anchor stays put at first and the box follows the mouse.
+    at.activePoint = placing->HasPointer() ? 1 : 0;
+    if (toolMode == 11) {
+        const auto active = static_cast<std::size_t>(2 * at.activePoint);
+        at.points[6] = at.points[active];
+        at.points[7] = at.points[active + 1];
+    }
+}
+
+// The active point and those after it come to the mouse; the ones before stay.
+void CjeCursor::FollowCaption(CjeCursorPosition& at) {
+    CjeCaption* placing = PlacingCaption();
+    if (!placing || !IsCaption(toolMode))
+        return;
+    CjeChannel* xAxis = at.xChannel ? at.xChannel : GetAxisChannel();
+    CjeChannel* yAxis = at.readChannel ? at.readChannel : GetReferenceChannel();
+    if (CjeChannel* follows = placing->GetYChannel(); follows && yAxis)
+        at.anchorY = CjeCaption::Convert(at.anchorY, yAxis, follows);
+    const double fx = xAxis ? CjeCaption::Convert(at.x, xAxis, nullptr) : kCjeMissing;
+    const double fy = yAxis ? CjeCaption::Convert(at.y, yAxis, nullptr) : kCjeMissing;
+    const int active = std::clamp(at.activePoint, 0, 3);
+    const auto first = static_cast<std::size_t>(2 * active);
+    if (!CjeIsSentinel(fx) && std::isfinite(fx)) {
+        const double dx = fx - at.points[first];
+        for (std::size_t i = first; i < at.points.size(); i += 2)
+            at.points[i] += dx;
+    }
+    if (!CjeIsSentinel(fy) && std::isfinite(fy)) {
+        const double dy = fy - at.points[first + 1];
+        for (std::size_t i = first + 1; i < at.points.size(); i += 2)
+            at.points[i] += dy;
+    }
+}
+
+bool CjeCursor::TrackChartCaption(bool force, const CjeCursorPosition* at) {
+    CjeCursorPosition next = at ? *at : position;
+    FollowCaption(next);
+    return TakePosition(force, next);
+}
+
+void CjeCursor::Track(const CjeCaptionLimits& limits, bool final, bool force) {
+    if (!shown || !IsCaption(toolMode))
+        return;
+    if (!force && position.activePoint <= 0)
+        final = false;
+    if (!final) {
+        if (position.activePoint >= 2) {
+            FinishCaption();
+            return;
+        }
+        CjeCursorPosition next = position;
+        ++next.activePoint;
+        if (next.rectPane == -1)
+            next.rectPane = next.pane;
+        TakePosition(true, next);
+        return;
+    }
+    std::array<double, 8>& p = position.points;
+    // A box still being carried keeps the caption's size; one the mouse has sized keeps
+    // that.
+    if (position.activePoint < 2) {
+        if (CjeCaption* placing = PlacingCaption()) {
+            CjeCaptionPoint anchor;
+            CjeCaptionPoint box;
+            CjeCaptionPoint size;
+            placing->GetPosition(anchor, box, size, nullptr, nullptr);
+            p[4] = p[2] + size.x;
+            p[5] = p[3] - size.y;
+        }
+    }
+    auto keepInside = [](double& a, double& b, double from, double to) {
+        const double over = std::max(a, b) - std::max(from, to);
+        if (over > 0) {
+            a -= over;
+            b -= over;
+        }
+        const double under = std::min(from, to) - std::min(a, b);
+        if (under > 0) {
+            a += under;
+            b += under;
+        }
+    };
+    keepInside(p[2], p[4], limits.xFrom, limits.xTo);
+    keepInside(p[3], p[5], limits.yFrom, limits.yTo);
+    FinishCaption();
+}
+
+void CjeCursor::FinishCaption() {
+    if (position.rectPane == -1)
+        position.rectPane = position.pane;
+    const CjeCursorPosition at = position;
+    CjeCaption* placed = PlacingCaption();
+    CjeChannel* xAxis = at.xChannel ? at.xChannel : GetAxisChannel();
+    Hide();
+    if (placed) {
+        const std::array<double, 8>& p = at.points;
+        const double left = std::min(p[2], p[4]);
+        const double right = std::max(p[2], p[4]);
+        const double bottom = std::min(p[3], p[5]);
+        const double top = std::max(p[3], p[5]);
+        placed->m_pane = at.rectPane;
+        if (placed->GetXChannel() && xAxis)
+            placed->SetXChannel(xAxis);
+        placed->SetPosition({p[0], p[1]}, {left, top}, {right - left, top - bottom}, nullptr, nullptr);
+        // The caption is stored with the document.
+        if (m_doc)
+            m_doc->m_modified = true;
+    }
+    Clear();
+    if (placed)
+        Send(118, placed);
 }
 
 // --- archive --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+class CjeCaption;
 class CjeChannel;
 class CjeMonitor;
 class CjeOrder;
@@ -90,6 +91,15 @@ struct CjeVariableDrawn {
     CjeChannel* variable = nullptr;
     int anchorItem = 0;
     int item = 0;
+};
+
+// The visible data area a graph caption must stay inside, in the fractions of the shown x
+// and y spans that the caption points use.
+struct CjeCaptionLimits {
+    double xFrom = 0.0;
+    double yFrom = 0.0;
+    double xTo = 1.0;
+    double yTo = 1.0;
 };
 
 // The old and the new position of a move.
@@ -176,21 +186,25 @@ public:
     void FormatVariableText(CxxTString& text);
 
     // --- navigation and mouse tools ---
-    bool CanStepBack() const { return position.item == -1 || position.item > 0; }
-    bool CanStepForward();
+    bool CanStepBack() const override { return position.item == -1 || position.item > 0; }
+    bool CanStepForward() override;
     void NudgeLeft(bool other) override { Nudge(-1, other, false); }
     void NudgeRight(bool other) override { Nudge(1, other, false); }
     void NudgeLeftInZone(bool other) override { Nudge(-1, other, true); }
     void NudgeRightInZone(bool other) override { Nudge(1, other, true); }
-    void StepBack() { Step(-1); }
-    void StepForward() { Step(1); }
+    void StepBack() override { Step(-1); }
+    void StepForward() override { Step(1); }
     void GoToItem(int item);
-    void GoToFraction(double fraction);
+    void GoToFraction(double fraction) override;
     void Release();
     void SwitchPane(int pane, const CjeCursorPosition& at);
     void MoveTo(CjeChannel* channel, int item);
     void ResetPosition();
     void DrawVariable(bool final, bool hint127);
+    // A click while a graph caption is placed: the next point is fixed, or the caption
+    // takes its new place; the chart's caption follows the mouse.
+    void Track(const CjeCaptionLimits& limits, bool final, bool force);
+    bool TrackChartCaption(bool force, const CjeCursorPosition* at);
     void GetZoneBounds(CjeOrder& order, int& low, int& high, bool reverse);
     int OrderRange(CjeOrder& order, int orderPosition, bool reverse, bool keep);
 
@@ -235,5 +249,10 @@ private:
     void ReadOwnValue(CjeCursorPosition& at);
     int LastItem();
     int NeighbourItem(int item, int direction, bool inZone);
+    int TableNeighbourItem(int item, int direction);
+    CjeCaption* PlacingCaption() const;
+    void FillCaptionPoints(CjeCursorPosition& at);
+    void FollowCaption(CjeCursorPosition& at);
+    void FinishCaption();
     void ResetSavedState();
 };

@@ -41,6 +41,22 @@ void CjeGraph::GetJoinChannels(CjeChannel*& first, CjeChannel*& second, bool& sm
     smooth = m_params.smoothJoin;
 }
 
+void CjeGraph::SetAxisChannel(int slot, CjeChannel* channel) {
+    switch (slot) {
+    case 0:
+        SetXChannel(0, channel);
+        break;
+    case 1:
+        SetLeftChannel(0, channel);
+        break;
+    case 2:
+        SetRightChannel(0, channel);
+        break;
+    default:
+        break;
+    }
+}
+
 bool CjeGraph::Changed(bool changed, int hint) {
     if (changed && m_doc) {
         m_doc->SetModified();

@@ -27,6 +27,20 @@ public:
     void ClearZoomFlag() override { m_params.zoomView = false; }
     void ValidateParams() override;
     void GetAxes(CjeGraphAxes& axes) const override { m_params.GetAxes(axes); }
+    // The display switches the document's commands set are the parameters' own.
+    void SetJoinDisplay(bool join, bool smooth) override {
+        m_params.joinPoints = join;
+        m_params.smoothJoin = smooth;
+    }
+    bool GetJoinDisplay() const override { return m_params.joinPoints; }
+    bool GetSmoothFlag() const override { return m_params.smoothJoin; }
+    void SetSmoothFlag(bool smooth) override { m_params.smoothJoin = smooth; }
+    bool GetZoomFlag() const override { return m_params.zoomView; }
+    void SetZoomFlag(bool zoom) override { m_params.zoomView = zoom; }
+    int GetPointStyle() const override { return m_params.pointSize; }
+    void SetPointStyle(int style) override { m_params.pointSize = style; }
+    // The first, second and third axis of the first pane: x, left and right.
+    void SetAxisChannel(int slot, CjeChannel* channel) override;
 
     // --- operations; each marks the document modified and announces a change ---
     bool SetXChannel(int pane, CjeChannel* channel);

@@ -55,6 +55,8 @@ public:
     // start of the target range rather than an infinity.
     static double Convert(double value, CjeChannel* source, CjeChannel* target);
 
+    // The dialog's option: the caption draws a pointer to its anchor.
+    bool HasPointer() const { return m_option; }
     CjeChannel* GetXChannel() const { return m_xChannel; }
     CjeChannel* GetYChannel() const { return m_yChannel; }
 

@@ -9,10 +9,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 class CxxArchive;
 class CxxDynamic;
+
+// Room for n elements. Less room than the vector has gives the rest back (never below its
+// size): the document shrinks its capacity, or undoes a grow that failed halfway, and the
+// stores' stored room then reads as it did.
+template <class Vector>
+void CjeSetRoom(Vector& vector, std::size_t n) {
+    if (n < vector.capacity()) {
+        Vector smaller;
+        smaller.reserve(n > vector.size() ? n : vector.size());
+        smaller.assign(std::make_move_iterator(vector.begin()), std::make_move_iterator(vector.end()));
+        vector.swap(smaller);
+    }
+    vector.reserve(n);
+}
 
 // The item operations every store shares, over the vector it derives from. `Derived`
 // names the element's missing value as a static Missing().
@@ -58,7 +73,7 @@ public:
     void Resize(int n, const Element& fill) { this->resize(n < 0 ? 0 : static_cast<std::size_t>(n), fill); }
     void Reserve(int n) {
         if (n > 0)
-            this->reserve(static_cast<std::size_t>(n));
+            CjeSetRoom(static_cast<Vector&>(*this), static_cast<std::size_t>(n));
     }
 };
 

@@ -86,6 +86,8 @@ public:
     void NormaliseAfterLoad();
 
     const CjdTimespan& GetTimespan() const { return m_timespan; }
+    // The options follow the profile's no-limit choice without touching the times.
+    void SetNoLimit(std::int32_t flag) { m_timespan.m_block.noLimit = flag; }
     CjeTimeBase& GetTimeBase() { return m_timeBase; }
 
     std::int32_t m_liveTick = 0;

@@ -7,6 +7,7 @@
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeScale.h"
 #include "engine/document/CjeSys.h"
 #include "resources/resource.h"
 
@@ -133,8 +134,12 @@ CjeValueWindow* CjeDialog::OpenValueSetter(CjeSOB* object, double value, void* m
     CloseValueSetter();
     if (!Openers().value)
         return nullptr;
+    // A channel without decimals that runs from 0 to 1 is a switch: the setter offers whole
+    // numbers only.
     auto* channel = dynamic_cast<CjeChannel*>(object);
-    const bool wholeNumbers = channel && channel->m_decimals == 0;
+    const CjeMinMaxReal* automatic = channel ? &channel->GetScale().GetDefaultRange() : nullptr;
+    const bool wholeNumbers =
+        automatic && channel->m_decimals == 0 && automatic->min == 0 && automatic->max == 1;
     m_valueWindow = Openers().value(*this, object, wholeNumbers, modelView, extra, value);
     if (m_valueWindow) {
         if (CjeChannel* shown = m_valueWindow->GetChannel())
@@ -188,6 +193,19 @@ void CjeDialog::OnWindowClosed(CjeToolWindow* window) {
 
 bool CjeDialog::IsValueSetterChannel(const CjeChannel* channel) const {
     return m_valueWindow && channel && m_valueWindow->GetChannel() == channel;
+}
+
+bool CjeDialog::CanTrial() const {
+    if (!m_doc || !m_doc->GetSys())
+        return false;
+    for (CjeSOB* object : m_doc->GetSys()->GetValues())
+        if (object && object->m_marked)
+            return true;
+    return false;
+}
+
+bool CjeDialog::CanSmooth() const {
+    return CanTrial();
 }
 
 CjeChannel* CjeDialog::NewColumn(int kind) {

@@ -91,6 +91,10 @@ public:
     // A window the user closed tells the part, which keeps its channel and lets it go.
     void OnWindowClosed(CjeToolWindow* window);
     bool IsValueSetterChannel(const CjeChannel* channel) const override;
+    // The trial fit and the smoothing work on the marked channels of the values list: their
+    // commands are enabled while one is marked.
+    bool CanTrial() const;
+    bool CanSmooth() const;
 
     CjeChannel* NewColumn(int kind);
     CjeChannel* NewDataColumn() { return NewColumn(10); }

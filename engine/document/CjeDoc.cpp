@@ -315,16 +315,19 @@ void CjeDoc::Recalculate(bool askToRun) {
 
     CjeSOBList& evaluation = m_sys->GetEvaluation();
     evaluation.NotifyRecalculateStart(count);
-    DWORD lastYield = timeGetTime();
-    for (int i = 0; i < count; ++i) {
-        evaluation.NotifyRecalculateItem(i);
-        evaluation.AddItemAll(i);
-        evaluation.NotifyMonitorStart();
-        // A long recalculation still lets the interface link be polled.
-        if (i % 10 == 9 && TickDifference(lastYield, timeGetTime()) > 8) {
-            if (CxxGlobal* global = CxxGlobal::Get())
-                global->Tick();
-            lastYield = timeGetTime();
+    {
+        const CjeRecalcPassScope pass(*this, count);
+        DWORD lastYield = timeGetTime();
+        for (int i = 0; i < count; ++i) {
+            evaluation.NotifyRecalculateItem(i);
+            evaluation.AddItemAll(i);
+            evaluation.NotifyMonitorStart();
+            // A long recalculation still lets the interface link be polled.
+            if (i % 10 == 9 && TickDifference(lastYield, timeGetTime()) > 8) {
+                if (CxxGlobal* global = CxxGlobal::Get())
+                    global->Tick();
+                lastYield = timeGetTime();
+            }
         }
     }
     evaluation.NotifyLoggingEnd(count);

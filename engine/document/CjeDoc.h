@@ -13,6 +13,7 @@
 
 class CjeChannel;
 class CjeSOBList;
+class CjeSobSobMap;
 class CjeSys;
 class CxxArchive;
 class CxxDynamic;
@@ -115,6 +116,59 @@ public:
     void RemoveContextChannel();
     // The prompt and tooltip of the commands whose texts follow the mode.
     bool GetCommandText(int command, CxxTString& text) const;
+
+    // --- Table rows ---
+    // The marked rows go, after the data-loss question when there is data.
+    void DeleteSelection();
+    void SearchTable();
+    void SortTable();
+    // 0 every row, 1 only the marked rows, 2 the marked rows hidden.
+    void SetRowVisibility(int mode);
+    void ClearRowSelection();
+
+    // --- time origin, duplicates, options ---
+    void AdjustTimeOrigin();
+    void DuplicateData();
+    bool CanDuplicateData();
+    bool EditOptions();
+
+    // --- graph and model display ---
+    void ToggleJoinDisplay();
+    void CycleGraphPoints();
+    void ToggleModelData();
+    void AutoScaleFromZeroContext();
+    void FullScaleContext();
+    // The join lines follow a change of one of the graph's x channels.
+    void RefreshAxes(CjeChannel* object);
+
+    // --- playback ---
+    void PlaybackStep(bool forward);
+    bool CanPlaybackStep(bool forward);
+    // The cursors go to the item under the progress bar's thumb.
+    void FollowPlaybackThumb();
+    bool CanFollowPlaybackThumb();
+
+    // --- the command table ---
+    // Runs the engine's handler of a menu, tool-bar or key command; false for a command
+    // the engine does not handle.
+    bool OnCommand(int command);
+    struct CommandState {
+        bool enabled = true;
+        bool checked = false;
+    };
+    // Whether the command is enabled and shown ticked; false for a command the engine does
+    // not handle.
+    bool GetCommandState(int command, CommandState& state);
+    // --- merge ---
+    // Copies the model objects of another document, read already, into this one; reports
+    // its failures itself, and a merge that fails leaves this document as it was.
+    bool MergeDataFile(CjeDoc* source);
+    bool MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeRangeSources(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeFormulas(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeRules(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeGroups(CjeDoc* source, CjeSobSobMap& map);
+    bool MergeModelViews(CjeDoc* source, CjeSobSobMap& map, const RECT& extent, int firstView);
 
     // --- questions ---
     bool ConfirmDataLoss(int reason);

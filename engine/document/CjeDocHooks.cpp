@@ -29,6 +29,7 @@ CjeFaceStreamingQuery g_faceStreaming = nullptr;
 CjeCalendarClock g_calendar = nullptr;
 CjeDataLossDialog g_dataLoss = nullptr;
 CjeRecalcDialog g_recalc = nullptr;
+CjeRecalcPass g_recalcPass;
 CjeSysDialog g_constants = nullptr;
 CjeSysDialog g_channels = nullptr;
 
@@ -118,6 +119,22 @@ CjeRecalcDialog CjeSetRecalcDialog(CjeRecalcDialog dialog) {
 void CjeRunRecalcDialog(CjeRecalcAnswers& answers) {
     if (g_recalc)
         g_recalc(answers);
+}
+
+CjeRecalcPass CjeSetRecalcPass(const CjeRecalcPass& pass) {
+    const CjeRecalcPass previous = g_recalcPass;
+    g_recalcPass = pass;
+    return previous;
+}
+
+CjeRecalcPassScope::CjeRecalcPassScope(CjeDoc& doc, int count) : m_doc(doc), m_end(g_recalcPass.end) {
+    if (g_recalcPass.begin)
+        g_recalcPass.begin(doc, count);
+}
+
+CjeRecalcPassScope::~CjeRecalcPassScope() {
+    if (m_end)
+        m_end(m_doc);
 }
 
 CjeSysDialog CjeSetConstantsDialog(CjeSysDialog dialog) {

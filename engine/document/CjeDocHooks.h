@@ -71,6 +71,27 @@ using CjeRecalcDialog = void (*)(CjeRecalcAnswers& answers);
 CjeRecalcDialog CjeSetRecalcDialog(CjeRecalcDialog dialog);
 void CjeRunRecalcDialog(CjeRecalcAnswers& answers);
 
+// Brackets the item loop of a recalculation: the model language computes formula columns a
+// block of items ahead of the loop and must forget them when the loop ends. None by default.
+class CjeDoc;
+struct CjeRecalcPass {
+    void (*begin)(CjeDoc& doc, int count) = nullptr;
+    void (*end)(CjeDoc& doc) = nullptr;
+};
+CjeRecalcPass CjeSetRecalcPass(const CjeRecalcPass& pass);
+// Begins the pass when made and ends it when destroyed, also when the loop throws.
+class CjeRecalcPassScope {
+public:
+    CjeRecalcPassScope(CjeDoc& doc, int count);
+    ~CjeRecalcPassScope();
+    CjeRecalcPassScope(const CjeRecalcPassScope&) = delete;
+    CjeRecalcPassScope& operator=(const CjeRecalcPassScope&) = delete;
+
+private:
+    CjeDoc& m_doc;
+    void (*m_end)(CjeDoc& doc);
+};
+
 // The constants and channels list dialogs, run on the system part; true on OK.
 class CjeSys;
 using CjeSysDialog = bool (*)(CjeSys& sys);
@@ -122,3 +143,72 @@ struct CjeTimespanRequest {
 using CjeTimespanDialog = bool (*)(CjeTimespanRequest& request);
 CjeTimespanDialog CjeSetTimespanDialog(CjeTimespanDialog dialog);
 bool CjeRunTimespanDialog(CjeTimespanRequest& request);
+
+// --- dialogs of the document's commands ---
+// Each runs on a request and answers true on OK; without a dialog installed every request
+// is cancelled.
+
+// "Adjust time origin": shift makes a shifted copy of the time channel, otherwise the items
+// before the origin are cut; the origin is given in unit with the decimals shown.
+struct CjeTimeOriginRequest {
+    bool shift = true;
+    double origin = 0.0;
+    int unit = 1;
+    int decimals = 0;
+};
+using CjeTimeOriginDialog = bool (*)(CjeTimeOriginRequest& request);
+CjeTimeOriginDialog CjeSetTimeOriginDialog(CjeTimeOriginDialog dialog);
+bool CjeRunTimeOriginDialog(CjeTimeOriginRequest& request);
+
+// The Table's "Search" on the text to look for.
+using CjeSearchDialog = bool (*)(CxxTString& text);
+CjeSearchDialog CjeSetSearchDialog(CjeSearchDialog dialog);
+bool CjeRunSearchDialog(CxxTString& text);
+
+// The Table's "Sort": the channel to sort by (offered first) and the direction.
+struct CjeSortRequest {
+    CjeSys* sys = nullptr;
+    CjeChannel* channel = nullptr;
+    bool ascending = true;
+};
+using CjeSortDialog = bool (*)(CjeSortRequest& request);
+CjeSortDialog CjeSetSortDialog(CjeSortDialog dialog);
+bool CjeRunSortDialog(CjeSortRequest& request);
+
+// "Duplicate data": one channel of the list is chosen; canRun tells whether the list has
+// one to offer.
+struct CjeDuplicateRequest {
+    CjeChannelList* channels = nullptr;
+    CjeChannel* channel = nullptr;
+};
+struct CjeDuplicateDialog {
+    bool (*run)(CjeDuplicateRequest& request) = nullptr;
+    bool (*canRun)(const CjeDuplicateRequest& request) = nullptr;
+};
+CjeDuplicateDialog CjeSetDuplicateDialog(const CjeDuplicateDialog& dialog);
+bool CjeRunDuplicateDialog(CjeDuplicateRequest& request);
+bool CjeCanRunDuplicateDialog(const CjeDuplicateRequest& request);
+
+// "Options...": the user's settings of the profile, edited in place on OK; save asks for
+// them to be written to the profile at once.
+class CjeProfileUser;
+struct CjeOptionsRequest {
+    CjeProfileUser* user = nullptr;
+    bool save = false;
+};
+using CjeOptionsDialog = bool (*)(CjeOptionsRequest& request);
+CjeOptionsDialog CjeSetOptionsDialog(CjeOptionsDialog dialog);
+bool CjeRunOptionsDialog(CjeOptionsRequest& request);
+
+// --- main window ---
+// After the options changed the main frame saves its tool-bar state and lays out its bars
+// again; nothing to do without a main frame.
+using CjeBarsRelayout = void (*)();
+CjeBarsRelayout CjeSetBarsRelayout(CjeBarsRelayout relayout);
+void CjeRelayoutBars();
+
+// The position of the status bar's playback thumb, a fraction from 0 to 1 that the main
+// window keeps; false without a main window.
+using CjePlaybackThumbQuery = bool (*)(double& fraction);
+CjePlaybackThumbQuery CjeSetPlaybackThumbQuery(CjePlaybackThumbQuery query);
+bool CjePlaybackThumbPosition(double& fraction);

@@ -7,10 +7,12 @@
 
 #include "engine/document/CjeDocRoot.h"
 #include "media/CaaMediaManager.h"
+#include "platform/base/WinDef.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CjeChannel;
 struct CjeGraphAxes;
@@ -25,6 +27,9 @@ public:
     virtual void Serialize(CxxArchive& ar) = 0;
     // The box is drawn usable or greyed; told only when that changes.
     virtual void SetEnabled(bool) {}
+    // The box's two rectangles in the model drawing's units; false for a box without them.
+    virtual bool GetRects(RECT&, RECT&) const { return false; }
+    virtual void SetRects(const RECT&, const RECT&) {}
 };
 
 // The framework document that embeds the engine document.
@@ -167,6 +172,13 @@ public:
     virtual void NudgeRightInZone(bool) {}
     // The item of the first cursor position; -1 while no cursor is placed.
     virtual int GetCursorItem() { return -1; }
+    // Playback: one step backward or forward, each with its enable test, and the move to
+    // the item under the progress bar's thumb (a fraction from 0 to 1 of the items).
+    virtual bool CanStepBack() const { return false; }
+    virtual bool CanStepForward() { return false; }
+    virtual void StepBack() {}
+    virtual void StepForward() {}
+    virtual void GoToFraction(double) {}
     // The graph's active pane changes under the cursor's analysis: the tool is saved and
     // hidden around the change.
     virtual void SwitchPaneQuiet(int) {}
@@ -246,10 +258,14 @@ public:
         m_joinDisplay = join;
         m_smooth = smooth;
     }
+    virtual bool GetJoinDisplay() const { return m_joinDisplay; }
     virtual bool GetSmoothFlag() const { return m_smooth; }
     virtual void SetSmoothFlag(bool smooth) { m_smooth = smooth; }
     virtual bool GetZoomFlag() const { return m_zoom; }
     virtual void SetZoomFlag(bool zoom) { m_zoom = zoom; }
+    // The three-way point display (the point size 0, 1 or 2).
+    virtual int GetPointStyle() const { return m_pointStyle; }
+    virtual void SetPointStyle(int style) { m_pointStyle = style; }
     // Puts the channel on the first, second or third axis (0-2).
     virtual void SetAxisChannel(int, CjeChannel*) {}
     // The variable the cursors adjust is drawn as the graph's adjusted channel.
@@ -258,6 +274,7 @@ public:
     bool m_joinDisplay = false;
     bool m_smooth = false;
     bool m_zoom = false;
+    int m_pointStyle = 1;
 };
 
 class CjeTablePart : public CjeDocRoot {
@@ -300,6 +317,16 @@ public:
     // Puts the object's visual object into the drawing, or takes it out.
     virtual void ShowVOB(CjeSOB*, bool) {}
     virtual void HideVOB(CjeSOB*, bool) {}
+    // The flag the model-data command switches.
+    virtual bool GetDataFlag() const { return m_dataFlag; }
+    virtual void SetDataFlag(bool flag) { m_dataFlag = flag; }
+
+    bool m_dataFlag = false;
+    // The union rectangle of the drawing's objects.
+    virtual RECT GetExtent() { return {}; }
+    // The drawing's objects in stacking order, first drawn first, and their new order.
+    virtual std::vector<CjeVisualObject*> GetDrawing() { return {}; }
+    virtual void SetDrawing(const std::vector<CjeVisualObject*>&) {}
 };
 
 // How the document makes its parts. A creator left empty makes the neutral stand-in;

@@ -10,6 +10,7 @@
 #include "engine/document/CjeDocRoot.h"
 #include "engine/document/CjeNotes.h"
 #include "engine/document/CjeLine.h"
+#include "engine/document/CjeMDigits.h"
 #include "engine/document/CjeMonitorSlot.h"
 #include "engine/document/CjeOption.h"
 #include "engine/document/CjeOrder.h"
@@ -75,6 +76,9 @@ void RegisterEngineDocumentClasses() {
     CjeTableOrder::Creator();
     CjeItemData::Creator();
     CjeTable::Creator();
+    // The digits skins a document's media list holds.
+    CjrDigits::Creator();
+    CjeMDigits::Creator();
     RegisterEngineChannelKinds();
 }
 

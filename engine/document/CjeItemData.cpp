@@ -1,6 +1,7 @@
 #include "engine/document/CjeItemData.h"
 
 #include "core/CxxArchive.h"
+#include "engine/document/CjeChData.h"
 #include "engine/document/CjeChannel.h"
 #include "engine/document/CjeOrder.h"
 #include "engine/document/CjeTableColumn.h"
@@ -209,9 +210,9 @@ void CjeItemData::Reserve(int n) {
     if (n <= 0)
         return;
     auto size = static_cast<std::size_t>(n);
-    items.items.reserve(size);
-    sortOrder.entries.reserve(size);
-    rowOrder.entries.reserve(size);
+    CjeSetRoom(items.items, size);
+    CjeSetRoom(sortOrder.entries, size);
+    CjeSetRoom(rowOrder.entries, size);
 }
 
 void CjeItemData::Clear() {

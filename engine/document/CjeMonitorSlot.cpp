@@ -54,17 +54,17 @@ void CjeMonitorSlot::Serialize(CxxArchive& ar) {
     thirdValue = firstValue;
 }
 
-void CjeMonitorSlot::ResetValue() {
-    reading.value = kCjeMissing;
-    reading.text.clear();
-    reading.textValid = false;
-    reading.changed = true;
+namespace {
+// A new reading must reach the displays that draw the channel.
+void MarkForRedraw(CjeChannel* channel) {
+    if (channel)
+        channel->m_changed = true;
 }
 
-namespace {
 void SetSlotValue(CjeMonitorSlot& slot, CjeChannel* channel, double value, bool scaled) {
     slot.reading.value = value;
     slot.reading.changed = true;
+    MarkForRedraw(channel);
     if (!channel) {
         slot.reading.textValid = false;
         slot.reading.text.clear();
@@ -73,6 +73,14 @@ void SetSlotValue(CjeMonitorSlot& slot, CjeChannel* channel, double value, bool 
     slot.reading.textValid = channel->FormatValue(slot.reading.text, value, scaled);
 }
 } // namespace
+
+void CjeMonitorSlot::ResetValue() {
+    reading.value = kCjeMissing;
+    reading.text.clear();
+    reading.textValid = false;
+    reading.changed = true;
+    MarkForRedraw(m_channel);
+}
 
 void CjeMonitorSlot::SetValue(double value) {
     SetSlotValue(*this, m_channel, value, true);
@@ -119,4 +127,20 @@ void CjeMonitorSlot::SetSymmetricRange() {
 void CjeMonitorSlot::GetAnalysisRange(CjeAnalysisRecord& record) {
     if (m_channel)
         m_channel->ComputeAnalysisRange(record);
+}
+
+CxxTString& CjeMonitorSlot::GetName(CxxTString& text) {
+    if (!m_channel) {
+        text.clear();
+        return text;
+    }
+    return m_channel->GetMonitorLabel(text);
+}
+
+CxxTString& CjeMonitorSlot::GetUnits(CxxTString& text) {
+    if (!m_channel) {
+        text.clear();
+        return text;
+    }
+    return m_channel->GetMonitorLabel2(text);
 }

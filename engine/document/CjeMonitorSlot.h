@@ -56,6 +56,10 @@ public:
     void SetSymmetricRange();
     // The channel's range of the record's analysis kind, into the record's two results.
     void GetAnalysisRange(CjeAnalysisRecord& record);
+    // The channel's two monitor labels (symbol, name and units), the name followed by the
+    // tool's prefix (GetName) or by the tool's label (GetUnits); empty without a channel.
+    CxxTString& GetName(CxxTString& text);
+    CxxTString& GetUnits(CxxTString& text);
 
     bool shown = false;
     double rangeLow = 0;

@@ -1,6 +1,7 @@
 #include "engine/document/CjeOrder.h"
 
 #include "core/CxxArchive.h"
+#include "engine/document/CjeChData.h"
 #include "engine/document/CjeChannel.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeSys.h"
@@ -90,10 +91,9 @@ void CjeOrder::Clear() {
 void CjeOrder::Reserve(int count) {
     if (count > 0) {
         const auto n = static_cast<std::size_t>(count);
-        m_visibleItems.reserve(n);
-        m_sortedItems.reserve(n);
-        m_sortedPositionOf.reserve(n);
-        m_visiblePositionOf.reserve(n);
+        for (std::vector<std::int32_t>* items :
+             {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf})
+            CjeSetRoom(*items, n);
     }
     // Room changes nothing in the contents: a valid order stays valid, so that the
     // document's reserving in steps while recording keeps the incremental path.

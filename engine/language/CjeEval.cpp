@@ -396,24 +396,27 @@ bool CjeEval::ColumnSources(std::vector<int>& columnOfToken, std::vector<CjeSOB*
     return true;
 }
 
+bool CjeEval::CompileColumns(CxxEvalColumns& program, std::vector<int>& columnOfToken,
+                             std::vector<CjeSOB*>& sources) const {
+    if (!ColumnSources(columnOfToken, sources))
+        return false;
+    program.SetMissingMarkers({kCjeMissing, kCjeFailed});
+    program.SetFailureValues(kCjeMissing, kCjeFailed);
+    return program.Compile(*this, [&](const CxxEvalToken& t) { return columnOfToken[&t - m_tokens.data()]; });
+}
+
 bool CjeEval::CanRunAsColumns() const {
     std::vector<int> columnOfToken;
     std::vector<CjeSOB*> sources;
-    if (!ColumnSources(columnOfToken, sources))
-        return false;
     CxxEvalColumns program;
-    return program.Compile(*this, [&](const CxxEvalToken& t) { return columnOfToken[&t - m_tokens.data()]; });
+    return CompileColumns(program, columnOfToken, sources);
 }
 
 bool CjeEval::EvaluateColumns(int first, int end, double* out, bool& all) {
     std::vector<int> columnOfToken;
     std::vector<CjeSOB*> sources;
-    if (first < 0 || !ColumnSources(columnOfToken, sources))
-        return false;
     CxxEvalColumns program;
-    program.SetMissingMarkers({kCjeMissing, kCjeFailed});
-    program.SetFailureValues(kCjeMissing, kCjeFailed);
-    if (!program.Compile(*this, [&](const CxxEvalToken& t) { return columnOfToken[&t - m_tokens.data()]; }))
+    if (first < 0 || !CompileColumns(program, columnOfToken, sources))
         return false;
     const std::size_t rows = static_cast<std::size_t>(end - first);
     std::vector<std::vector<double>> columns(sources.size(), std::vector<double>(rows));

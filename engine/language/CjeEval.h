@@ -12,6 +12,7 @@
 
 class CjeChannel;
 class CjeDoc;
+class CxxEvalColumns;
 class CjeSOB;
 class CjeSOBList;
 class CjeSOBNamer;
@@ -80,6 +81,11 @@ public:
     // Whether a range can be computed as columns: only plain channel and constant
     // references, no change mode and no "#"; the rest stays item by item.
     bool CanRunAsColumns() const;
+    // Compiles the formula for a column pass: columnOfToken gives each token's operand
+    // column (-1 for none) and sources the channel or constant each column reads. A missing
+    // value fails its row as a missing reference does; failed rows hold the sentinels.
+    bool CompileColumns(CxxEvalColumns& program, std::vector<int>& columnOfToken,
+                        std::vector<CjeSOB*>& sources) const;
 
     void SetMode(bool namesMode, CjeSOBNamer* namer);
     void RenderTokenText(CxxEvalToken& token, CjeSOBNamer* namer);

@@ -7,6 +7,7 @@
 #include "engine/document/CjeSOBFactory.h"
 #include "engine/document/CjeSys.h"
 #include "engine/language/CjeEval.h"
+#include "engine/language/CjeRecalcColumns.h"
 
 namespace {
 
@@ -36,8 +37,10 @@ double ValueAt(CjeSOB* formula, int item) {
     CjeEval* e = EvalOf(formula);
     if (!e)
         return kCjeMissing;
-    // One item of the range evaluation, so that a faster column path can take its place.
+    // A recalculation computes qualifying formulas a block of items ahead.
     double value = kCjeMissing;
+    if (CjeRecalcColumns::TakeValue(formula, item, value))
+        return value;
     e->EvaluateItems(item, item + 1, &value);
     return value;
 }
@@ -82,6 +85,7 @@ void InstallFormulaObjects() {
     access.label = &Label;
     access.text = &Text;
     CjeSetFormulaAccess(access);
+    CjeRecalcColumns::Install();
 }
 
 CjeFormula::CjeFormula() {

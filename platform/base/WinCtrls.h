@@ -442,6 +442,23 @@ constexpr UINT TTM_GETTEXTW = WM_USER + 56;
 constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 
+// A tool asks its owner for the tip when it is about to show it: WM_NOTIFY with this record,
+// the tool's id in idFrom. The owner writes the text into szText or points lpszText at its
+// own; an empty text shows no tip.
+constexpr UINT TTN_FIRST = 0U - 520U;
+constexpr UINT TTN_NEEDTEXTA = TTN_FIRST - 0;
+constexpr UINT TTN_NEEDTEXTW = TTN_FIRST - 10;
+
+struct NMTTDISPINFOW {
+    NMHDR hdr;
+    char16_t* lpszText = nullptr;
+    char16_t szText[80] = {};
+    void* hinst = nullptr;
+    UINT uFlags = 0;
+    LPARAM lParam = 0;
+};
+using TOOLTIPTEXTW = NMTTDISPINFOW;
+
 struct TOOLINFOW {
     UINT cbSize = sizeof(TOOLINFOW);
     UINT uFlags = 0;

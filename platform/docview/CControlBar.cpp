@@ -4,6 +4,7 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/qt/GdiObjectData.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/base/WinCtrls.h"
 
 #include <QAction>
 #include <QIcon>
@@ -14,6 +15,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -554,6 +557,54 @@ QToolBar* ToolBarOf(const CWnd* bar) {
     return qobject_cast<QToolBar*>(WidgetOf(bar->m_hWnd));
 }
 
+// The buttons' prompts and tips come from the owner frame when they are wanted: hovering a
+// button prompts its command, leaving it brings the idle prompt back, and a tip shows what
+// the frame answers to TTN_NEEDTEXTW (nothing when it answers an empty text).
+class ToolButtonTips : public QObject {
+public:
+    ToolButtonTips(QObject* parent, HWND bar, HWND owner) : QObject(parent), m_bar(bar), m_owner(owner) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        QAction* action = button ? button->defaultAction() : nullptr;
+        if (!action || !IsWindow(m_owner))
+            return false;
+        const UINT id = action->data().toUInt();
+        switch (event->type()) {
+        case QEvent::Enter:
+            if (id)
+                SendMessage(m_owner, WM_SETMESSAGESTRING, id, 0);
+            return false;
+        case QEvent::Leave:
+            SendMessage(m_owner, WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+            return false;
+        case QEvent::ToolTip: {
+            NMTTDISPINFOW info;
+            info.hdr.hwndFrom = m_bar;
+            info.hdr.idFrom = id;
+            info.hdr.code = TTN_NEEDTEXTW;
+            SendMessage(m_owner, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&info));
+            const char16_t* text = info.lpszText ? info.lpszText : info.szText;
+            const auto* help = static_cast<QHelpEvent*>(event);
+            if (text && *text) {
+                QToolTip::showText(help->globalPos(), ToQString(text), button);
+                event->accept();
+            } else {
+                QToolTip::hideText();
+                event->ignore();
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    HWND m_bar;
+    HWND m_owner;
+};
+
 class CToolCmdUI : public CCmdUI {
 public:
     void Enable(BOOL bOn) override {
@@ -749,19 +800,18 @@ void CToolBar::Rebuild() {
     bar->clear();
     bar->setIconSize(QSize(m_sizeImage.cx, m_sizeImage.cy));
     const HWND owner = m_pDockSite ? m_pDockSite->m_hWnd : nullptr;
+    delete bar->findChild<QObject*>(QStringLiteral("upexToolButtonTips"), Qt::FindDirectChildrenOnly);
+    auto* tips = new ToolButtonTips(bar, m_hWnd, owner);
+    tips->setObjectName(QStringLiteral("upexToolButtonTips"));
     for (const Button& b : m_buttons) {
         if (b.style & TBBS_SEPARATOR) {
             bar->addSeparator();
             continue;
         }
         QAction* action = bar->addAction(ToQString(b.text));
-        char16_t text[256];
-        if (LoadStringW(nullptr, b.id, text, 256) > 0) {
-            std::u16string tip(text);
-            if (auto nl = tip.find(u'\n'); nl != std::u16string::npos)
-                tip = tip.substr(nl + 1);
-            action->setToolTip(ToQString(tip));
-        }
+        action->setData(static_cast<uint>(b.id));
+        if (QWidget* button = bar->widgetForAction(action))
+            button->installEventFilter(tips);
         const UINT id = b.id;
         QObject::connect(action, &QAction::triggered, bar, [owner, id] {
             if (CWnd* frame = CWnd::FromHandle(owner))

@@ -236,18 +236,21 @@ BOOL CDocument::SaveModified() {
 
 namespace {
 
-// A file the Save command must not write over in place: read-only, or not there at all.
-bool IsReadOnlyOrMissing(const std::u16string& path) {
+// A file the Save command must not write over in place: no name yet, or a read-only file.
+// A name whose file went meanwhile is written again where it was.
+bool NeedsNewName(const std::u16string& path) {
     struct stat st {};
-    if (path.empty() || ::stat(ToNativePath(path).c_str(), &st) != 0)
+    if (path.empty())
         return true;
+    if (::stat(ToNativePath(path).c_str(), &st) != 0)
+        return false;
     return (st.st_mode & S_IWUSR) == 0;
 }
 
 } // namespace
 
 BOOL CDocument::DoFileSave() {
-    if (IsReadOnlyOrMissing(m_strPathName))
+    if (NeedsNewName(m_strPathName))
         return DoSave(nullptr);
     return DoSave(m_strPathName.c_str());
 }

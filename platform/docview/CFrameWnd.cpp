@@ -6,9 +6,13 @@
 #include "platform/docview/CView.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/base/WinCtrls.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace winqt;
 
@@ -164,6 +168,9 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETMESSAGESTRING:
         SetMessageText(wParam, lParam);
         return 0;
+    case WM_MENUSELECT:
+        OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        return 0;
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
@@ -257,22 +264,69 @@ void CFrameWnd::OnDestroy() {
     CWnd::OnDestroy();
 }
 
+void CFrameWnd::GetMessageString(UINT nID, std::u16string& rMessage) const {
+    rMessage.clear();
+    char16_t buffer[512];
+    if (LoadStringW(nullptr, nID, buffer, 512) > 0)
+        rMessage = buffer;
+    rMessage = rMessage.substr(0, rMessage.find(u'\n'));
+}
+
 void CFrameWnd::SetMessageText(WPARAM wParam, LPARAM lParam) {
-    std::u16string text;
-    if (lParam) {
-        text = reinterpret_cast<const char16_t*>(lParam);
-    } else if (wParam) {
-        char16_t buffer[512];
-        if (LoadStringW(nullptr, static_cast<UINT>(wParam), buffer, 512) > 0)
-            text = buffer;
-        text = text.substr(0, text.find(u'\n'));
-    }
-    if (auto* status = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR))) {
-        status->SetPaneText(0, text.c_str());
+    auto* status = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR));
+    // A document window has no status line of its own: the main frame's shows its texts,
+    // and the main frame decides what a command prompts.
+    if (!status && IsChildFrame()) {
+        if (auto* top = dynamic_cast<CFrameWnd*>(GetTopLevelParent()); top && top != this)
+            top->SendMessage(WM_SETMESSAGESTRING, wParam, lParam);
         return;
     }
-    // A document window has no status line of its own: the main frame's shows its texts.
-    if (IsChildFrame())
-        if (auto* top = dynamic_cast<CFrameWnd*>(GetTopLevelParent()); top && top != this)
-            top->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    std::u16string text;
+    if (lParam)
+        text = reinterpret_cast<const char16_t*>(lParam);
+    else if (wParam)
+        GetMessageString(static_cast<UINT>(wParam), text);
+    if (status)
+        status->SetPaneText(0, text.c_str());
+}
+
+void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+    if (nFlags == 0xFFFF && !hSysMenu) {
+        SetMessageText(AFX_IDS_IDLEMESSAGE, 0);
+        return;
+    }
+    if (nItemID == 0 || (nFlags & (MF_POPUP | MF_SEPARATOR)))
+        return;
+    SetMessageText(nItemID, 0);
+}
+
+BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header || (header->code != TTN_NEEDTEXTW && header->code != TTN_NEEDTEXTA))
+        return CWnd::OnNotify(wParam, lParam, pResult);
+    // Only the frame's own table: a tip belongs to the frame's bars, not to whichever view
+    // is active.
+    AFX_NOTIFY notify;
+    notify.pResult = pResult;
+    notify.pNMHDR = header;
+    if (CWnd::OnCmdMsg(static_cast<UINT>(header->idFrom),
+                       CCommandMap::kNotifyRecordBase + static_cast<int>(header->code), &notify, nullptr))
+        return TRUE;
+    if (header->code != TTN_NEEDTEXTW)
+        return FALSE;
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    std::u16string tip;
+    char16_t buffer[512];
+    if (header->idFrom != 0 && LoadStringW(nullptr, static_cast<UINT>(header->idFrom), buffer, 512) > 0) {
+        tip = buffer;
+        const std::size_t nl = tip.find(u'\n');
+        tip = nl == std::u16string::npos ? std::u16string() : tip.substr(nl + 1);
+    }
+    const std::size_t n = std::min<std::size_t>(tip.size(), std::size(info->szText) - 1);
+    std::copy_n(tip.begin(), n, info->szText);
+    info->szText[n] = 0;
+    info->lpszText = info->szText;
+    if (pResult)
+        *pResult = 0;
+    return TRUE;
 }

@@ -58,6 +58,14 @@ public:
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The status-line prompt of a command, asked for when a menu item or a bar button is
+    // hovered and for the idle prompt (AFX_IDS_IDLEMESSAGE): here the first line of the
+    // command's string-table text. A frame that chooses its prompts itself overrides it.
+    virtual void GetMessageString(UINT nID, std::u16string& rMessage) const;
+    // Tooltips of the frame's bars are asked for when they show (TTN_NEEDTEXTW to the
+    // frame): a handler in the frame's own command map decides; without one, the tip is the
+    // second line of the command's string-table text.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Control bars and docking (platform/docview/CControlBar.cpp). Sides are enabled in order; the
@@ -93,8 +101,12 @@ protected:
     void OnClose() override;
     void OnDestroy() override;
     void PostNcDestroy() override;
-    // The status line's text: a text (lParam) or the first line of a string (wParam).
+    // The status line's text: a text (lParam) or the prompt of a command (wParam, through
+    // GetMessageString of the frame that has the status line).
     void SetMessageText(WPARAM wParam, LPARAM lParam);
+    // WM_MENUSELECT: a hovered command item prompts its command; the menu's closing (flags
+    // 0xFFFF, no menu) brings the idle prompt back.
+    void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
 
     CView* m_pViewActive = nullptr;
     CMenu m_menu;

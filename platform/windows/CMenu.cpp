@@ -325,6 +325,12 @@ void Fill(QMenu* qmenu, HMENU m, HWND owner) {
             radio = nullptr;
         }
         // The id and the owner are read when the item is chosen: both may change meanwhile.
+        QObject::connect(a, &QAction::hovered, a, [m, a] {
+            if (!Live(m) || !IsWindow(m->shownOwner))
+                return;
+            SendMessage(m->shownOwner, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(a->data().toUInt()), 0),
+                        reinterpret_cast<LPARAM>(m));
+        });
         QObject::connect(a, &QAction::triggered, a, [m, a] {
             if (g_tracking || !Live(m))
                 return;
@@ -360,6 +366,12 @@ QMenu* ToolkitMenu(HMENU hMenu, HWND owner) {
             }
             if (Live(hMenu) && hMenu->shown == qmenu)
                 Fill(qmenu, hMenu, to);
+        });
+        // A closed menu prompts nothing any more: the owner puts its idle prompt back.
+        QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [hMenu, qmenu] {
+            if (!Live(hMenu) || hMenu->shown != qmenu || !IsWindow(hMenu->shownOwner))
+                return;
+            SendMessage(hMenu->shownOwner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
         });
     }
     hMenu->shownOwner = owner;

@@ -4,6 +4,7 @@
 #include "platform/docview/CDocManager.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/system/Profile.h"
+#include "platform/system/Utf.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QApplication>
@@ -192,6 +193,10 @@ BOOL AfxWinInit(int argc, char** argv) {
     }
     EnsureApplication();
     if (CWinApp* app = AfxGetApp()) {
+        app->m_commandArguments.clear();
+        for (int i = 1; i < argc && argv; ++i)
+            if (argv[i])
+                app->m_commandArguments.push_back(Utf8ToUtf16(argv[i]));
         if (app->m_pszExeName.empty())
             app->m_pszExeName = ProgramName(argc > 0 ? argv[0] : nullptr);
         if (app->m_pszAppName.empty()) {
@@ -328,4 +333,57 @@ void CWinApp::AddToRecentFileList(const char16_t* lpszPathName) {
     m_recentFiles.insert(m_recentFiles.begin(), path);
     if (m_recentFiles.size() > m_nMaxMRU)
         m_recentFiles.resize(m_nMaxMRU);
+}
+
+// ---- The command line ------------------------------------------------------------------------
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+    ParseCommandArguments(rCmdInfo, m_commandArguments);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        return OnShellFileNew();
+    case CCommandLineInfo::FileOpen:
+        return OnShellFileOpen(rCmdInfo.m_strFileName);
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        // Printing happens out of sight, and the program ends when it is done.
+        m_nCmdShow = SW_HIDE;
+        OnShellFilePrint(rCmdInfo);
+        return FALSE;
+    case CCommandLineInfo::AppRegister:
+        OnShellRegister();
+        return TRUE;
+    case CCommandLineInfo::AppUnregister: {
+        const BOOL done = OnShellUnregister();
+        if (!rCmdInfo.m_bRunEmbedded)
+            AfxMessageBox(done ? AFX_IDP_UNREG_DONE : AFX_IDP_UNREG_FAILURE);
+        return FALSE;
+    }
+    case CCommandLineInfo::FileDDE:
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    }
+    return TRUE;
+}
+
+BOOL CWinApp::OnShellFileNew() {
+    OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+    return m_pMainWnd != nullptr;
+}
+
+BOOL CWinApp::OnShellFileOpen(const std::u16string&) {
+    return FALSE;
+}
+
+void CWinApp::OnShellFilePrint(CCommandLineInfo&) {}
+
+BOOL CWinApp::OnShellRegister() {
+    return TRUE;
+}
+
+BOOL CWinApp::OnShellUnregister() {
+    return TRUE;
 }

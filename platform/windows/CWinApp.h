@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/windows/CCmdTarget.h"
+#include "platform/windows/CCommandLineInfo.h"
 #include "platform/windows/CWnd.h"
 #include "platform/system/Resources.h"
 
@@ -98,6 +99,25 @@ public:
     // Command handlers of the framework's own commands.
     void OnAppExit();
 
+    // The command line: m_commandArguments (kept by AfxWinInit, without the program's own
+    // name) through ParseCommandArguments into rCmdInfo.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Carries out what the command line asked for, through the OnShell... operations below;
+    // FALSE means the program has done its work and ends (print, unregister) or could not
+    // start. DDE, embedding and automation are plain starts here: no conversation or server
+    // stands behind them on this platform.
+    virtual BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // New: ID_FILE_NEW along the command route; TRUE when a main window exists after it.
+    virtual BOOL OnShellFileNew();
+    // Open, print and print-to of the file the command line names: nothing here (the
+    // program's application opens documents); FALSE.
+    virtual BOOL OnShellFileOpen(const std::u16string& path);
+    virtual void OnShellFilePrint(CCommandLineInfo& rCmdInfo);
+    // Register and unregister the program with the desktop: nothing here; TRUE.
+    virtual BOOL OnShellRegister();
+    virtual BOOL OnShellUnregister();
+    std::vector<std::u16string> m_commandArguments;
+
     CWnd* m_pMainWnd = nullptr;
     std::u16string m_pszAppName;      // caption of message boxes, profile folder
     std::u16string m_pszExeName;      // the program file's name without extension
@@ -179,3 +199,6 @@ constexpr UINT AFX_IDP_SAVE_READONLY = 0xF124; // "%1" cannot be written: it is 
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 constexpr UINT AFX_IDW_PANE_LAST = 0xE9FF;
 constexpr DWORD HID_BASE_PROMPT = 0x30000;
+// The framework's messages after unregistering.
+constexpr UINT AFX_IDP_UNREG_DONE = 0xF10B;
+constexpr UINT AFX_IDP_UNREG_FAILURE = 0xF10C;

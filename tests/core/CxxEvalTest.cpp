@@ -261,8 +261,13 @@ TEST(CxxEvalTest, DisplayFormJoinsTheTokenTexts) {
         {u"-2^2", u" -2^2"},
         {u"+ 3", u"+ 3"},
         {u"sqrt(2)", u"sqrt(2)"},
-        // A number keeps the spaces that follow it.
-        {u"1<>2 AND 3>=1", u"1 <> 2  AND 3 >= 1"},
+        // A number keeps the spaces typed after it, except where the next token's own
+        // text brings a space: then it shows once.
+        {u"1<>2 AND 3>=1", u"1 <> 2 AND 3 >= 1"},
+        {u"1  +  2 mod 3", u"1 + 2 mod 3"},
+        {u"(2 ) + 3 ", u"(2 ) + 3 "},
+        {u"+  -3", u"+ -3"},
+        {u"4 ^2", u"4 ^2"},
     };
     for (const auto& c : cases) {
         CxxEval e;

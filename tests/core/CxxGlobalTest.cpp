@@ -12,20 +12,25 @@
 #include <filesystem>
 #include <map>
 
+namespace {
+// A number the string table leaves empty.
+constexpr unsigned kMissing = 9;
+} // namespace
+
 TEST(CxxMsg, TextsAreCachedAndMissingNumbersShareTheFallback) {
     CxxMsg msg;
     const CxxTString& decimal = msg.GetText(IDS_DECIMAL_SEPARATOR);
     EXPECT_EQ(decimal, u".");
     EXPECT_EQ(&msg.GetText(IDS_DECIMAL_SEPARATOR), &decimal); // loaded once, then kept
 
-    const CxxTString& seven = msg.GetText(7);
-    EXPECT_EQ(seven, u"!7!");
+    const CxxTString& seven = msg.GetText(kMissing);
+    EXPECT_EQ(seven, u"!9!");
     CxxTString out;
-    EXPECT_FALSE(msg.LoadText(7, out));
-    EXPECT_EQ(out, u"!7!");
+    EXPECT_FALSE(msg.LoadText(kMissing, out));
+    EXPECT_EQ(out, u"!9!");
     msg.GetText(123);
     EXPECT_EQ(seven, u"!123!"); // the next miss overwrites the shared fallback
-    EXPECT_EQ(msg.Find(7), nullptr);
+    EXPECT_EQ(msg.Find(kMissing), nullptr);
 
     EXPECT_TRUE(msg.LoadText(IDS_DECIMAL_SEPARATOR, out));
     EXPECT_EQ(out, u".");
@@ -100,8 +105,8 @@ TEST(CxxGlobal, MessageBoxesFormatTheirArgumentsAndAnswer) {
     EXPECT_EQ(boxes.boxes[0].caption, u"uPEXa");
     EXPECT_EQ(boxes.boxes[0].type, MB_ICONERROR | MB_OK | MB_SETFOREGROUND);
 
-    EXPECT_FALSE(CxxGlobal::WarningBoxById(7));
-    EXPECT_EQ(boxes.boxes.back().text, u"!7!");
+    EXPECT_FALSE(CxxGlobal::WarningBoxById(kMissing));
+    EXPECT_EQ(boxes.boxes.back().text, u"!9!");
     EXPECT_EQ(boxes.boxes.back().type & MB_ICONMASK, MB_ICONWARNING);
 
     EXPECT_TRUE(CxxGlobal::AskYesNo(u"Delete %d items?", 3));

@@ -175,7 +175,8 @@ TEST_F(OnlineDownloaderTest, StopDuringADownloadLeavesNoPartialFile) {
     m_downloader.Stop();
     EXPECT_FALSE(big.m_present.load());
     EXPECT_FALSE(big.m_downloading.load());
-    EXPECT_EQ(FilesBelow(CacheFolder()), std::vector<std::string>{"index.txt"});
+    // The index copy with the note of where it came from, and no part of the sample.
+    EXPECT_EQ(FilesBelow(CacheFolder()), (std::vector<std::string>{"index.txt", "index.txt.from"}));
 }
 
 TEST_F(OnlineDownloaderTest, CleanUpDeletesOnlyWhatTheCachedIndexLists) {
@@ -194,4 +195,25 @@ TEST_F(OnlineDownloaderTest, CleanUpDeletesOnlyWhatTheCachedIndexLists) {
     CleanOnlineCache(address, u"", u"upexs", u"index.txt");
     EXPECT_EQ(FilesBelow(CacheFolder()), std::vector<std::string>{"mine.txt"});
     EXPECT_TRUE(fs::is_directory(CacheFolder() + "/Motion"));
+}
+
+TEST_F(OnlineDownloaderTest, ACachedIndexResolvesAgainstTheAddressItCameFrom) {
+    m_server.SetPage("/second/index.txt", "uPEXIndex\n1.00\nSpring\na.dat,@a.dat\n");
+    m_downloader.m_autoDownload = false;
+    CaaOnlineIndex fetched;
+    ASSERT_TRUE(GetIndex(fetched, Unreachable(), m_server.Url("/second/index.txt")));
+    ASSERT_EQ(fetched.m_files.size(), 1u);
+    EXPECT_EQ(fetched.m_files[0].m_address, m_server.Url("/second/a.dat"));
+
+    // Both servers are out of reach now: only the cached copy answers, and its relative
+    // entry still points where the index came from, not at the first address.
+    m_refresh = false;
+    CaaOnlineIndex cached;
+    ASSERT_TRUE(GetIndex(cached, Unreachable(), Unreachable()));
+    ASSERT_EQ(cached.m_files.size(), 1u);
+    EXPECT_EQ(cached.m_files[0].m_address, m_server.Url("/second/a.dat"));
+
+    // The clean-up at exit takes the note with the copy.
+    CleanOnlineCache(Unreachable(), Unreachable(), u"upexs", u"index.txt");
+    EXPECT_TRUE(FilesBelow(CacheFolder()).empty());
 }

@@ -258,7 +258,8 @@ TEST(CjeChart, StoresVersionTwoAndReadsTheOldestLayoutWithItsTail) {
         EXPECT_EQ(read.GetRow(), 0);
         EXPECT_TRUE(read.GetParams().vertical);
         if (readTail) {
-            read.SerializeTail(in);
+            // The document reads the trailer through its parts' common base.
+            static_cast<CjeDocRoot&>(read).LoadTrailer(in, 1);
             EXPECT_EQ(in.pos, in.bytes.size());
             EXPECT_EQ(read.GetRow(), 3);
             EXPECT_FALSE(read.GetParams().vertical);

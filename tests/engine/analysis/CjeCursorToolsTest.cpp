@@ -1,6 +1,11 @@
 #include "tests/engine/analysis/CursorFixture.h"
 
+#include "engine/document/CjeChannelItem.h"
+#include "engine/document/CjeSOBFactory.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +38,54 @@ TEST_F(CursorToolsTest, CtrlArrowsMoveTheAnchorUnlessTheIntervalIsFixed) {
     EXPECT_EQ(Cursor().position.item, 3);
     Cursor().NudgeLeft(false);
     EXPECT_EQ(Cursor().position.item, 2);
+}
+
+TEST_F(CursorToolsTest, TableArrowsFollowTheRowOrder) {
+    CjeSOBCreator previous;
+    CjeRegisterSOBKind(
+        2, [] { return new CjeChannelItem; }, &previous);
+    auto* items = static_cast<CjeChannelItem*>(doc.GetSys()->CreateItemChannel());
+    CjeRegisterSOBKind(2, previous);
+    ASSERT_EQ(doc.GetSys()->GetItemChannel(), items);
+    CjeItemData& rows = items->GetItemData();
+    rows.SetItemCount(kItems);
+    // Sorted by B, which falls with the item: the rows run from item 10 down to 0.
+    rows.Sort(chB, true);
+    rows.items.items[5].Set(CjeTableItem::kHidden, true);
+    rows.RebuildRows();
+
+    enum Key { kLeft, kRight, kGraphRight };
+    struct Case {
+        const char* what;
+        int mode, anchor, item;
+        Key key;
+        bool ctrl;
+        int expectedItem, expectedAnchor;
+    } cases[] = {
+        {"next row", 1024, 7, 7, kRight, false, 6, 6},
+        {"over a hidden row", 1024, 6, 6, kRight, false, 4, 6},
+        {"back over it", 1024, 4, 4, kLeft, false, 6, 4},
+        {"from a hidden item back", 1024, 5, 5, kLeft, false, 6, 5},
+        {"from a hidden item on", 1024, 5, 5, kRight, false, 4, 5},
+        {"first row", 1024, 10, 10, kLeft, false, 10, 10},
+        {"last row", 1024, 0, 0, kRight, false, 0, 0},
+        {"the Graph keeps the x order", 1024, 6, 6, kGraphRight, false, 7, 6},
+        {"Ctrl takes the anchor", 128, 2, 6, kLeft, true, 6, 3},
+        {"the moving end", 128, 2, 6, kRight, false, 4, 2},
+    };
+    for (const Case& c : cases) {
+        Place(c.mode, c.anchor, c.item);
+        if (c.key == kLeft)
+            Cursor().NudgeLeft(c.ctrl);
+        else if (c.key == kRight)
+            Cursor().NudgeRight(c.ctrl);
+        else
+            Cursor().NudgeRightInZone(c.ctrl);
+        EXPECT_EQ(Cursor().position.item, c.expectedItem) << c.what;
+        if (c.mode != 1024) {
+            EXPECT_EQ(Cursor().position.anchorItem, c.expectedAnchor) << c.what;
+        }
+    }
 }
 
 TEST_F(CursorToolsTest, FreeXMovesBy256thsOfTheShownSpanAndStaysInside) {
@@ -153,6 +206,27 @@ TEST_F(CursorToolsTest, DrawingAVariableFillsGapsUnlessCtrlIsHeld) {
         EXPECT_FALSE(Cursor().shown);
         EXPECT_TRUE(doc.m_modified);
     }
+}
+
+TEST_F(CursorToolsTest, DrawingRecalculatesTheModelOnceAndReordersTheVariable) {
+    TestChannel* v = Make(10, u"V", u"", std::vector<double>(kItems, 0.0), 0, 100);
+    Cursor().variable = v;
+    chA->m_log = true;
+    for (bool hint127 : {false, true}) {
+        ASSERT_EQ(Cursor().SetMode(10, 2), 1);
+        CjeCursorPosition at = At(2, 2);
+        at.y = 30 + (hint127 ? 10 : 0);
+        Cursor().MoveToPoint(false, &at);
+        ASSERT_EQ(v->GetValidOrder().GetVisibleItems().back(), hint127 ? 2 : 10);
+        EventLog().clear();
+        Cursor().DrawVariable(false, hint127);
+        const auto starts = std::count_if(EventLog().begin(), EventLog().end(),
+                                          [](const std::string& e) { return e.rfind("start ", 0) == 0; });
+        EXPECT_EQ(starts, 1) << hint127;
+        // The largest value now stands at item 2.
+        EXPECT_EQ(v->GetValidOrder().GetVisibleItems().back(), 2) << hint127;
+    }
+    chA->m_log = false;
 }
 
 TEST_F(CursorToolsTest, DrawingAnnouncesTheItemsWritten) {

@@ -177,3 +177,50 @@ TEST_F(GraphDoc, AChannelShownOnTwoPanesFindsAPaneOfItsOwn) {
     EXPECT_EQ(p.left[1], b);
     EXPECT_TRUE(Sent(kHintAxisChannelChanged));
 }
+
+TEST_F(GraphDoc, TheDocumentsDisplayCommandsWorkOnTheParameters) {
+    Channel(3, u"Time");
+    Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    Graph().ChooseAll();
+    Params().pointSize = 1;
+    Forget();
+
+    struct Case {
+        int command;
+        bool join;
+        bool smooth;
+        bool zoom;
+        int points;
+        int hint;
+    };
+    // Join, Best, Points/Line, point size, zoom view, automatic zoom.
+    const Case cases[] = {
+        {33505, true, false, false, 1, kHintSimpleJoins}, {33506, true, true, false, 1, kHintSmoothJoins},
+        {33503, false, true, false, 1, kHintJoinDisplay}, {33561, false, true, false, 2, kHintPointStyle},
+        {33541, false, true, true, 2, kHintZoomView},     {33541, false, true, false, 2, kHintZoomView},
+        {33504, false, true, true, 2, kHintZoomView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Forget();
+        ASSERT_TRUE(doc.OnCommand(c.command));
+        EXPECT_EQ(Params().joinPoints, c.join);
+        EXPECT_EQ(Params().smoothJoin, c.smooth);
+        EXPECT_EQ(Params().zoomView, c.zoom);
+        EXPECT_EQ(Params().pointSize, c.points);
+        EXPECT_TRUE(Sent(c.hint));
+    }
+
+    // The context menu's first and second axis are the first pane's x and left axis.
+    ASSERT_TRUE(doc.ShowObjectMenu(nullptr, b));
+    doc.SetAxisChannelFromContext(0);
+    EXPECT_EQ(Params().x[0], b);
+    TestChannel* c = Channel(5, u"C");
+    ASSERT_TRUE(doc.ShowObjectMenu(nullptr, c));
+    ASSERT_NE(Params().left[0], c);
+    Forget();
+    doc.SetAxisChannelFromContext(1);
+    EXPECT_EQ(Params().left[0], c);
+    EXPECT_TRUE(Sent(kHintAxisChannelChanged));
+}

@@ -62,6 +62,30 @@ TEST_F(MonitorTest, ReadOutsThroughTheChannels) {
     }
 }
 
+TEST_F(MonitorTest, SlotsNameTheirChannelForTheToolAndMarkItForRedrawing) {
+    Place(144, 2, 7);
+    CxxTString name, second;
+    chA->GetMonitorSlot().GetName(name);
+    chA->GetMonitorSlot().GetUnits(second);
+    EXPECT_NE(name.find(u"A interval"), CxxTString::npos);
+    EXPECT_NE(name.find(u"volts"), CxxTString::npos);
+    EXPECT_NE(second.find(u"A change"), CxxTString::npos);
+    EXPECT_NE(second.find(u"volts"), CxxTString::npos);
+    CjeMonitorSlot loose;
+    EXPECT_TRUE(loose.GetName(name).IsEmpty());
+    EXPECT_TRUE(loose.GetUnits(second).IsEmpty());
+
+    // Every new read-out reaches the displays of its channel.
+    for (CjeChannel* c : {static_cast<CjeChannel*>(chA), static_cast<CjeChannel*>(chB)})
+        c->m_changed = false;
+    Cursor().SetPosition(At(8, 2));
+    EXPECT_TRUE(chA->m_changed);
+    EXPECT_TRUE(chB->m_changed);
+    chB->m_changed = false;
+    chB->GetMonitorSlot().ResetValue();
+    EXPECT_TRUE(chB->m_changed);
+}
+
 TEST_F(MonitorTest, MissingAnchorValueIsNoDataForThatChannelOnly) {
     chB->m_values[2] = m;
     Place(128, 2, 7);

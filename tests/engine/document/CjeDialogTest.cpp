@@ -3,6 +3,7 @@
 #include "engine/document/CjeDialog.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeSOBFactory.h"
+#include "engine/document/CjeScale.h"
 #include "engine/document/CjeSys.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/system/Utf.h"
@@ -187,4 +188,51 @@ TEST_F(DialogTest, AFormulaColumnTheEditorRefusesIsDeletedAgain) {
     Dialog().EditFormula();
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_EQ(g_requests[0].kind, 15);
+}
+
+namespace {
+
+// A value setter that shows the channel it was opened on and remembers the flag it got.
+class ValueDouble : public CjeValueWindow {
+public:
+    ValueDouble(CjeChannel* channel, bool whole) : m_channel(channel), m_whole(whole) {}
+    void Close() override {}
+    void OnDocumentChange(const void*, int, void*) override {}
+    void GetSettings() override {}
+    CjeChannel* GetChannel() override { return m_channel; }
+    CjeChannel* m_channel;
+    bool m_whole;
+};
+
+} // namespace
+
+TEST_F(DialogTest, TheValueSetterOffersWholeNumbersOnlyForASwitchAndMakesItsChannelLive) {
+    ASSERT_TRUE(m_doc.InitNewDocument());
+    CjeToolWindowOpeners openers;
+    openers.value = [](CjeDialog&, CjeSOB* object, bool whole, void*, int, double) {
+        return std::make_unique<ValueDouble>(dynamic_cast<CjeChannel*>(object), whole);
+    };
+    CjeToolWindowOpeners previous = CjeSetToolWindowOpeners(std::move(openers));
+    struct Case {
+        int decimals;
+        double low;
+        double high;
+        bool whole;
+    };
+    const Case cases[] = {{0, 0, 1, true}, {0, 0, 10, false}, {1, 0, 1, false}, {0, -1, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.high);
+        auto* channel = static_cast<CjeChannel*>(m_doc.GetSys()->CreateSOB(10, true));
+        ASSERT_NE(channel, nullptr);
+        channel->m_decimals = c.decimals;
+        channel->GetScale().SetDefaultRange({c.low, c.high});
+        channel->SetLiveFlag(false);
+        auto* window = static_cast<ValueDouble*>(Dialog().OpenValueSetter(channel, 0.0, nullptr, 0));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->m_whole, c.whole);
+        EXPECT_TRUE(channel->GetLiveFlag());
+        EXPECT_TRUE(Dialog().IsValueSetterChannel(channel));
+    }
+    Dialog().CloseAll();
+    CjeSetToolWindowOpeners(std::move(previous));
 }

@@ -2,18 +2,42 @@
 // document's item-by-item recalculation stores.
 #include "FormulaFixture.h"
 
+#include "engine/document/CjeDocHooks.h"
+#include "engine/language/CjeRecalcColumns.h"
+#include "engine/language/CjeRule.h"
+
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
-// Data columns whose current value follows the item being recalculated.
+// Data columns whose current value follows the item being recalculated; a column may be
+// told to read something else than its stored value at one item, as a channel whose values
+// the recalculation changes would.
 class Column : public TestChannel {
 public:
-    void RecalculateItem(int item) override { SetLive(GetValue(item)); }
+    void RecalculateItem(int item) override {
+        SetLive(item == divergeAt ? GetValue(item) + 1.0 : GetValue(item));
+    }
+    int divergeAt = -1;
+};
+
+// Sits first in the evaluation list and notes how many formulas still run as columns.
+class PassProbe : public CjeSOB {
+public:
+    void RecalculateItem(int item) override { active[item] = CjeRecalcColumns::CountActive(); }
+    std::map<int, int> active;
 };
 
 class CjeEvalColumnsTest : public FormulaFixture {
 protected:
+    CjeChannelVariable* Computed(const char16_t* symbol, const char16_t* text) {
+        CjeChannelVariable* v = Variable(symbol, symbol);
+        FormulaFor(v, text);
+        return v;
+    }
     Column* Data(const char16_t* symbol) {
         auto* c = new Column;
         c->SetKind(5);
@@ -99,6 +123,108 @@ TEST_F(CjeEvalColumnsTest, ReferencesThatDependOnMoreThanTheirItemStayItemByItem
     CjeEval e = Parsed(u"A + B");
     e.DropObject(a);
     EXPECT_FALSE(e.CanRunAsColumns());
+}
+
+// Every stored value of the variables, item by item.
+std::vector<std::vector<double>> Snapshot(const std::vector<CjeChannelVariable*>& variables, int items) {
+    std::vector<std::vector<double>> values;
+    for (CjeChannelVariable* v : variables) {
+        values.emplace_back();
+        for (int i = 0; i < items; ++i)
+            values.back().push_back(v->GetValue(i));
+    }
+    return values;
+}
+
+TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
+    constexpr int kItems = 700;
+    InstallRuleObjects();
+    Column* x = Data(u"X");
+    Column* y = Data(u"Y");
+    Column* z = Data(u"Z");
+    Constant(u"kay", u"K", 0.5);
+    for (int i = 0; i < kItems; ++i) {
+        x->SetValue(i, i % 9 == 4 ? kCjeMissing : i % 23 == 6 ? kCjeFailed : 0.21 * i - 30.0);
+        y->SetValue(i, i % 11 == 2 ? kCjeMissing : i % 7 == 0 ? 0.21 * i - 30.0 : 3.0 - 0.05 * i);
+        z->SetValue(i, 1.0 / (i + 1));
+    }
+    // A chain of columns, then what must stay item by item: "#", a change-mode formula, a
+    // rule's target and everything that reads them.
+    CjeChannelVariable* p = Computed(u"P", u"X * 2 + Y");
+    CjeChannelVariable* q = Computed(u"Q", u"P / (X - Y) + K");
+    CjeChannelVariable* r = Computed(u"R", u"sqrt Q - P mod 3");
+    CjeChannelVariable* zed = Computed(u"ZK", u"Z * K - 1");
+    CjeChannelVariable* hashed = Computed(u"H", u"#X + 1");
+    CjeChannelVariable* afterHash = Computed(u"W", u"H + P");
+    CjeChannelVariable* rate = Computed(u"U", u"X / 100");
+    CjeEval& rateEval = *static_cast<CjeFormula*>(rate->GetDefinition())->GetEvaluator();
+    rateEval.m_changeMode = true;
+    rateEval.ScanHashTokens();
+    CjeChannelVariable* ruled = Computed(u"S", u"X + 1");
+    CjeChannelVariable* afterRule = Computed(u"T", u"S * 2 + R");
+    auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(23, true));
+    rule->m_action.SetTarget(ruled);
+    for (auto [holder, text] :
+         {std::pair{&rule->m_condition, u"X > 0 AND Y < 1"}, {&rule->m_action, u"Y * 3"}}) {
+        CjeEval* e = holder->Attach(nullptr);
+        e->SetText(text);
+        ASSERT_TRUE(e->ParseText());
+    }
+    const std::vector<CjeChannelVariable*> variables = {p,         q,    r,     zed,      hashed,
+                                                        afterHash, rate, ruled, afterRule};
+    doc.GetSys()->RebuildEvalLists();
+    PassProbe probe;
+    doc.GetSys()->GetEvaluation().Prepend(&probe);
+    ASSERT_TRUE(doc.SetItemCount(kItems));
+    ASSERT_TRUE(doc.RecordItem(kItems - 1));
+
+    const auto recalculate = [&](bool columns) {
+        // Without the pass every formula is evaluated item by item.
+        const CjeRecalcPass installed = CjeSetRecalcPass({});
+        if (columns)
+            CjeSetRecalcPass(installed);
+        for (CjeChannelVariable* v : variables)
+            for (int i = 0; i < kItems; ++i)
+                v->SetValue(i, 12345.0);
+        probe.active.clear();
+        doc.Recalculate(false);
+        CjeSetRecalcPass(installed);
+        return Snapshot(variables, kItems);
+    };
+    const auto expectSame = [&](const char* what) {
+        const auto byItem = recalculate(false);
+        const auto byColumn = recalculate(true);
+        std::string first;
+        for (std::size_t v = 0; v < variables.size() && first.empty(); ++v)
+            for (std::size_t i = 0; i < byItem[v].size() && first.empty(); ++i)
+                if (!SameBits(byItem[v][i], byColumn[v][i]))
+                    first = Utf8Of(variables[v]->GetSymbol()) + " item " + std::to_string(i) + ": " +
+                            std::to_string(byItem[v][i]) + " vs " + std::to_string(byColumn[v][i]);
+        EXPECT_EQ(first, "") << what;
+        return byColumn;
+    };
+
+    const auto values = expectSame("stored values");
+    // P, Q, R, ZK and S (which the rule then overrides) ran as columns to the end.
+    EXPECT_EQ(probe.active[0], 5);
+    EXPECT_EQ(probe.active[kItems - 1], 5);
+    // The fixture reaches both sentinels in the chain, and the rule fires.
+    const std::vector<double>& rv = values[2];
+    EXPECT_NE(std::count(rv.begin(), rv.end(), kCjeMissing), 0);
+    EXPECT_NE(std::count(rv.begin(), rv.end(), kCjeFailed), 0);
+    int fired = 0;
+    for (int i = 0; i < kItems; ++i)
+        fired += values[7][static_cast<std::size_t>(i)] != x->GetValue(i) + 1;
+    EXPECT_GT(fired, 0);
+
+    // A channel that reads otherwise during the recalculation than it stored: the formula
+    // over it goes on item by item from there, the others stay columns.
+    z->divergeAt = 300;
+    expectSame("a channel that changes");
+    EXPECT_EQ(probe.active[299], 5);
+    EXPECT_EQ(probe.active[kItems - 1], 4);
+    EXPECT_EQ(zed->GetValue(300), (z->GetValue(300) + 1.0) * 0.5 - 1);
+    doc.GetSys()->GetEvaluation().Remove(&probe);
 }
 
 } // namespace

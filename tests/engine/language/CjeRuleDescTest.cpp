@@ -131,15 +131,21 @@ TEST_F(CjeRuleDescTest, ApplyTurnsAChangedConditionIntoItsFormula) {
     EXPECT_TRUE(desc.Apply(false, changed));
     EXPECT_TRUE(changed);
     CjeEval& eval = *rule->m_condition.GetEval();
-    // The same tokens as the formula typed by symbol.
-    EXPECT_EQ(JoinedText(eval), JoinedText(Parsed(u"A > 5 AND B < C")));
-    EXPECT_EQ(KindsOf(eval), KindsOf(Parsed(u"A > 5 AND B < C")));
-    CjeSOBList list;
+    // The same tokens as the formula typed by symbol, each space shown once.
+    CjeEval typed = Parsed(u"A > 5 AND B < C");
+    EXPECT_EQ(JoinedText(eval), "A > 5 AND B < C");
+    EXPECT_EQ(JoinedText(typed), "A > 5 AND B < C");
+    EXPECT_EQ(KindsOf(eval), KindsOf(typed));
+    CjeSOBList list, typedList;
     eval.CollectReferenced(list, 0, false);
+    typed.CollectReferenced(typedList, 0, false);
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.GetAt(0), a);
-    EXPECT_EQ(list.GetAt(1), b);
-    EXPECT_EQ(list.GetAt(2), c);
+    ASSERT_EQ(typedList.Count(), 3);
+    const CjeSOB* expected[] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.GetAt(i), expected[i]);
+        EXPECT_EQ(typedList.GetAt(i), expected[i]);
+    }
 
     // A condition that breaks off cannot become a formula.
     WriteCondition({CjeDescToken(kDescObject, a, u""), CjeDescToken(kDescGreater, nullptr, u"")});

@@ -1,0 +1,18 @@
+// The program's help pages: plain HTML in the program data folder, opened by the desktop's
+// browser. They are named outright, not made from the program's path, whose name on this
+// platform has no extension to replace.
+#pragma once
+
+#include <string>
+
+enum class HelpPage {
+    Contents,      // F1 and the help commands: Help/index.html
+    Quick,         // the welcome page's quick help: Help/Quick.html
+    OnlineSupport, // uPEXa.htm
+};
+
+// The page's absolute path in the program data folder.
+std::u16string HelpPagePath(HelpPage page);
+// Opens the page with the desktop under the wait cursor; when nothing opens it (the page is
+// missing or no browser starts), the framework's message 61703 and false.
+bool OpenHelpPage(HelpPage page);

@@ -1,0 +1,168 @@
+#include "engine/acquisition/CjeBars.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxMsg.h"
+#include "engine/acquisition/CjeDigits.h"
+#include "engine/acquisition/CjeFrameBars.h"
+#include "engine/analysis/CjeMonitor.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeDoc.h"
+#include "resources/resource.h"
+
+namespace {
+
+CbarBars& Bar() {
+    return CjeGetFrameBars().GetBarsBar();
+}
+
+} // namespace
+
+CxxDynamic& CjeBars::Creator() {
+    return CxxDynamicCreator<CjeBars>::Instance("CjeBars");
+}
+
+void CjeBars::SetDoc(CjeDoc* doc) {
+    CjeDocRoot::SetDoc(doc);
+    m_update.SetDoc(doc);
+}
+
+void CjeBars::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+}
+
+CjeMonitor* CjeBars::Monitor() const {
+    return m_doc ? dynamic_cast<CjeMonitor*>(&m_doc->GetMonitor()) : nullptr;
+}
+
+int CjeBars::MonitorKind() const {
+    return m_doc ? m_doc->GetMonitor().GetSource() : 0;
+}
+
+void CjeBars::FillBar(CbarBarsSlot& bar, CjeMonitorSlot& slot, const CxxTString& analysis, bool xReading) {
+    CjeMonitor* monitor = Monitor();
+    CjeChannel* channel = slot.GetChannel();
+    bar.Set(channel ? channel->m_colour : CbarCtrlSlot::kNoColour, monitor->twoEnded ? 1 : 0, slot.rangeLow,
+            slot.rangeHigh, slot.reading.value);
+    CxxTString text;
+    if (channel) {
+        if (xReading)
+            channel->GetMonitorLabel(text);
+        else
+            channel->GetMonitorLabel2(text);
+    }
+    bar.SetText(0, text);
+    bar.SetText(1, CjeReadingLabel(channel, analysis, false));
+    text.clear();
+    if (xReading) {
+        if (channel)
+            text = channel->GetUnits();
+    } else {
+        monitor->GetSlotText(text, &slot);
+    }
+    bar.SetText(2, text);
+    bar.SetText(3, CxxTString());
+}
+
+void CjeBars::Build() {
+    CjeMonitor* monitor = Monitor();
+    if (!monitor)
+        return;
+    CxxTString first;
+    CxxTString second;
+    monitor->FormatSlotTexts(first, second);
+    CbarBars& bars = Bar();
+    bars.m_title = monitor->title;
+    const bool xReading = monitor->xTailShown;
+    bars.SetSlotCount(monitor->CountShownSlots() + (xReading ? 1 : 0));
+    int next = 0;
+    if (xReading)
+        FillBar(bars.GetSlot(next++), *monitor->xSlot, first, true);
+    for (CjeMonitorSlot* slot : monitor->GetSlots())
+        if (slot->shown && next < bars.GetSlotCount())
+            FillBar(bars.GetSlot(next++), *slot, second, false);
+    bars.RedrawValues();
+}
+
+void CjeBars::RefreshValues() {
+    CjeMonitor* monitor = Monitor();
+    if (!monitor || !m_update.IsDue())
+        return;
+    CbarBars& bars = Bar();
+    int next = 0;
+    if (monitor->xTailShown && next < bars.GetSlotCount())
+        bars.GetSlot(next++).SetValue(monitor->xSlot->reading.value);
+    for (CjeMonitorSlot* slot : monitor->GetSlots())
+        if (slot->shown && next < bars.GetSlotCount())
+            bars.GetSlot(next++).SetValue(slot->reading.value);
+    bars.RedrawValues();
+    m_update.Elapsed();
+}
+
+void CjeBars::Start() {
+    m_update.Init(100, 4, m_doc && m_doc->GetMonitor().GetDisplayFlag());
+    Build();
+}
+
+void CjeBars::Stop() {
+    m_update.ClearActive();
+    Bar().SetSlotCount(0);
+    Bar().m_title = CxxMessages().GetText(IDS_BARS_TITLE);
+}
+
+void CjeBars::OnUpdate(const void*, int hint, void*) {
+    if (hint <= 0 || hint > 130)
+        return;
+    switch (hint) {
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 24:
+    case 25:
+    case 26:
+    case 39:
+    case 47:
+    case 81:
+    case 97:
+    case 110:
+    case 111:
+    case 128:
+    case 129:
+        return;
+    default:
+        break;
+    }
+    if ((hint >= 85 && hint <= 89) || (hint >= 91 && hint <= 95) || (hint >= 100 && hint <= 104) ||
+        (hint >= 113 && hint <= 115) || (hint >= 119 && hint <= 123))
+        return;
+    const bool analysing = MonitorKind() != 0;
+    switch (hint) {
+    case 22:
+    case 23:
+    case 51:
+    case 52:
+    case 53:
+        if (analysing)
+            Start();
+        return;
+    case 37:
+    case 43:
+        Start();
+        return;
+    case 40:
+    case 42:
+        Stop();
+        return;
+    case 41:
+        if (analysing)
+            Build();
+        return;
+    default:
+        if (analysing)
+            RefreshValues();
+        return;
+    }
+}

@@ -1,0 +1,35 @@
+// The document part behind the Bars bar: one bar per shown reading of the analysis monitor
+// (and one for the x reading when the monitor shows it), each between the reading's range
+// bounds, refreshed at a throttled rate while data is recorded. It acts only while the
+// monitor analyses (its kind is not 0) and stores nothing but its class version.
+#pragma once
+
+#include "engine/document/CjeDocRoot.h"
+#include "engine/document/CjeUpdate.h"
+
+class CbarBarsSlot;
+class CjeMonitor;
+class CjeMonitorSlot;
+class CxxTString;
+
+class CjeBars : public CjeDocRoot {
+public:
+    CjeBars() = default;
+
+    void SetDoc(CjeDoc* doc) override;
+    void Serialize(CxxArchive& ar) override;
+    void OnUpdate(const void* sender, int hint, void* object) override;
+    static CxxDynamic& Creator();
+
+    void Build();
+    void RefreshValues();
+    void Start();
+    void Stop();
+
+    CjeUpdate m_update;
+
+private:
+    CjeMonitor* Monitor() const;
+    int MonitorKind() const;
+    void FillBar(CbarBarsSlot& bar, CjeMonitorSlot& slot, const CxxTString& analysis, bool xReading);
+};

@@ -1,0 +1,373 @@
+#include "engine/acquisition/CjeDigits.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxMsg.h"
+#include "engine/acquisition/CjeFrameBars.h"
+#include "engine/analysis/CjeMonitor.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeProfile.h"
+#include "engine/document/CjeVersionClass.h"
+#include "resources/resource.h"
+
+namespace {
+
+CbarDigits& Bar() {
+    return CjeGetFrameBars().GetDigitsBar();
+}
+
+CxxFontSpec DigitsFont() {
+    CjeGlobal* global = CjeGlobal::Get();
+    if (!global)
+        return CxxFontSpec();
+    return global->GetProfile()->m_user.m_fonts.GetFont(CjeProfileFonts::kDigits);
+}
+
+// A channel reference that must name an object read earlier: a channel first met here
+// would belong to nobody.
+CjeChannel* ReadChannelReference(CxxArchive& ar) {
+    CjeChannel* channel = nullptr;
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, channel, &isNew);
+    if (channel && isNew) {
+        delete channel;
+        ar.Fail(CxxArchive::kErrorFormat);
+    }
+    return channel;
+}
+
+// The value a readout shows: the live text only while it holds a number.
+const CxxTString& LiveText(const CjeMonitorSlot& slot) {
+    static const CxxTString kNone;
+    return slot.reading.textValid ? slot.reading.text : kNone;
+}
+
+} // namespace
+
+CxxTString CjeReadingLabel(CjeChannel* channel, const CxxTString& analysis, bool nameShownApart) {
+    CxxTString label;
+    if (!channel)
+        return label;
+    CxxTString namePart;
+    if (!nameShownApart) {
+        namePart = channel->GetName();
+        if (!analysis.empty())
+            namePart = CxxTString(namePart + u" " + analysis);
+    }
+    CjeSOB::ComposeLabel(label, channel->GetSymbol(), namePart, CxxTString(), 1);
+    return label;
+}
+
+CxxDynamic& CjeDigits::Creator() {
+    return CxxDynamicCreator<CjeDigits>::Instance("CjeDigits");
+}
+
+void CjeDigits::SetDoc(CjeDoc* doc) {
+    CjeDocRoot::SetDoc(doc);
+    m_update.SetDoc(doc);
+}
+
+CjeMonitor* CjeDigits::Monitor() const {
+    return m_doc ? dynamic_cast<CjeMonitor*>(&m_doc->GetMonitor()) : nullptr;
+}
+
+int CjeDigits::MonitorKind() const {
+    return m_doc ? m_doc->GetMonitor().GetSource() : 0;
+}
+
+// --- filing --------------------------------------------------------------------------------
+
+void CjeDigits::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        CjeDocRoot::Serialize(ar);
+        if (!ArchiveWriteObjectPtr(ar, m_channel))
+            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ar.Exchange(m_showName, m_showUnit, m_showLabel);
+        return;
+    }
+    m_channel = nullptr;
+    m_showName = m_showUnit = m_showLabel = false;
+    if (version < 2)
+        return;
+    if (version >= 3 || GetVersionClass() != kOlderVersionClass)
+        CjeDocRoot::Serialize(ar);
+    m_channel = ReadChannelReference(ar);
+    if (version >= 3) {
+        ar.Exchange(m_showName, m_showUnit, m_showLabel);
+        return;
+    }
+    // The older layout showed a chosen channel with its name and unit apart, never a label.
+    m_showName = m_showUnit = m_channel != nullptr;
+}
+
+void CjeDigits::LoadTrailer(CxxArchive& ar, int) {
+    if (ar.SerializeClass(Creator()) > 1)
+        return;
+    CjeDocRoot::Serialize(ar);
+    m_channel = ReadChannelReference(ar);
+    m_showName = m_showUnit = m_channel != nullptr;
+    m_showLabel = false;
+}
+
+// --- choices -------------------------------------------------------------------------------
+
+void CjeDigits::SetChannel(CjeChannel* channel) {
+    m_channel = channel;
+    if (MonitorKind() != 0)
+        Rebuild();
+}
+
+void CjeDigits::ToggleName() {
+    m_showName = !m_showName;
+    if (MonitorKind() != 0)
+        Rebuild();
+}
+
+void CjeDigits::ToggleUnit() {
+    m_showUnit = !m_showUnit;
+    if (MonitorKind() != 0)
+        Rebuild();
+}
+
+void CjeDigits::ToggleLabel() {
+    m_showLabel = !m_showLabel;
+    if (MonitorKind() != 0)
+        Rebuild();
+}
+
+void CjeDigits::ForgetChannel(void* object) {
+    if (!object || object != static_cast<void*>(m_channel))
+        return;
+    m_channel = nullptr;
+    if (MonitorKind() != 0)
+        Rebuild();
+}
+
+// --- building ------------------------------------------------------------------------------
+
+void CjeDigits::Rebuild() {
+    if (m_channel)
+        BuildForChannel();
+    else
+        BuildForAll();
+}
+
+void CjeDigits::Refresh() {
+    if (m_channel)
+        RefreshChannel();
+    else
+        RefreshAll();
+}
+
+void CjeDigits::Start() {
+    m_update.Init(100, 4, m_doc && m_doc->GetMonitor().GetDisplayFlag());
+    Rebuild();
+}
+
+void CjeDigits::Stop() {
+    m_update.ClearActive();
+    CbarDigits& bar = Bar();
+    bar.SetFontSpec(DigitsFont());
+    bar.SetSlots(0, m_showName, m_showUnit, m_showLabel);
+    bar.m_title = CxxMessages().GetText(IDS_DIGITS_TITLE);
+}
+
+bool CjeDigits::PrepareBar(CxxTString& first, CxxTString& second) {
+    CjeMonitor* monitor = Monitor();
+    if (!monitor)
+        return false;
+    monitor->FormatSlotTexts(first, second);
+    CbarDigits& bar = Bar();
+    bar.m_rate = static_cast<std::uint32_t>(monitor->period) / 3;
+    bar.m_title = monitor->title;
+    bar.SetFontSpec(DigitsFont());
+    return true;
+}
+
+void CjeDigits::FillReadout(CbarDigitsSlot& readout, CjeMonitorSlot& slot, const CxxTString& analysis,
+                            bool xReading) {
+    CjeMonitor* monitor = Monitor();
+    CjeChannel* channel = slot.GetChannel();
+    CbarDigitsSlot::Texts texts;
+    if (channel)
+        texts.name = channel->GetName();
+    texts.analysis = analysis;
+    if (xReading) {
+        if (channel)
+            texts.units = channel->GetUnits();
+    } else {
+        monitor->GetSlotText(texts.units, &slot);
+    }
+    texts.label = CjeReadingLabel(channel, analysis, m_showName);
+    if (!m_showUnit)
+        texts.unitText = texts.units;
+    texts.lowText = slot.lowText;
+    texts.highText = slot.highText;
+    texts.value = LiveText(slot);
+    readout.SetTexts(channel ? channel->m_colour : CbarCtrlSlot::kNoColour, texts);
+    readout.SetChannel(channel ? channel->m_media : nullptr);
+
+    CxxTString text;
+    if (channel)
+        text = channel->GetSymbol();
+    readout.SetSymbol(text);
+    text.clear();
+    if (channel) {
+        if (xReading)
+            channel->GetMonitorLabel(text);
+        else
+            channel->GetMonitorLabel2(text);
+    }
+    readout.SetMonitorLabel(text);
+    text.clear();
+    // A ratio has no display factor.
+    if (channel && (xReading || monitor->IsScaledReading()))
+        channel->GetFactorText(text);
+    readout.SetScaleText(text);
+}
+
+void CjeDigits::BuildForAll() {
+    CxxTString first;
+    CxxTString second;
+    if (!PrepareBar(first, second))
+        return;
+    CjeMonitor* monitor = Monitor();
+    CbarDigits& bar = Bar();
+    const bool xReading = monitor->xTailShown;
+    bar.SetSlots(monitor->CountShownSlots() + (xReading ? 1 : 0), m_showName, m_showUnit, m_showLabel);
+    int next = 0;
+    if (xReading)
+        FillReadout(bar.GetSlot(next++), *monitor->xSlot, first, true);
+    for (CjeMonitorSlot* slot : monitor->GetSlots())
+        if (slot->shown && next < bar.GetSlotCount())
+            FillReadout(bar.GetSlot(next++), *slot, second, false);
+    bar.Refresh();
+}
+
+void CjeDigits::BuildForChannel() {
+    CxxTString first;
+    CxxTString second;
+    if (!PrepareBar(first, second))
+        return;
+    CjeMonitor* monitor = Monitor();
+    CbarDigits& bar = Bar();
+    bar.SetSlots(1, m_showName, m_showUnit, m_showLabel);
+    for (CjeMonitorSlot* slot : monitor->GetSlots()) {
+        if (slot->GetChannel() == m_channel) {
+            FillReadout(bar.GetSlot(0), *slot, second, false);
+            break;
+        }
+    }
+    bar.Refresh();
+}
+
+void CjeDigits::RefreshAll() {
+    CjeMonitor* monitor = Monitor();
+    if (!monitor || !m_update.IsDue())
+        return;
+    CbarDigits& bar = Bar();
+    int next = 0;
+    if (monitor->xTailShown && next < bar.GetSlotCount())
+        bar.GetSlot(next++).SetValue(LiveText(*monitor->xSlot));
+    for (CjeMonitorSlot* slot : monitor->GetSlots())
+        if (slot->shown && next < bar.GetSlotCount())
+            bar.GetSlot(next++).SetValue(LiveText(*slot));
+    bar.Refresh();
+    m_update.Elapsed();
+}
+
+void CjeDigits::RefreshChannel() {
+    CjeMonitor* monitor = Monitor();
+    if (!monitor || !m_update.IsDue())
+        return;
+    CbarDigits& bar = Bar();
+    if (bar.GetSlotCount() > 0)
+        for (CjeMonitorSlot* slot : monitor->GetSlots())
+            if (slot->GetChannel() == m_channel)
+                bar.GetSlot(0).SetValue(LiveText(*slot));
+    bar.Refresh();
+    m_update.Elapsed();
+}
+
+// --- readouts ------------------------------------------------------------------------------
+
+CjeChannel* CjeDigits::ReadoutChannel(int index) const {
+    CjeMonitor* monitor = Monitor();
+    if (!monitor || index < 0)
+        return nullptr;
+    if (monitor->xTailShown) {
+        if (index == 0)
+            return monitor->xSlot->GetChannel();
+        --index;
+    }
+    for (CjeMonitorSlot* slot : monitor->GetSlots())
+        if (slot->shown && index-- == 0)
+            return slot->GetChannel();
+    return nullptr;
+}
+
+void CjeDigits::OnCtrlClick(int readout, bool up) {
+    if (!CjeIsCtrlKeyDown() || MonitorKind() == 1)
+        return;
+    if (CjeChannel* channel = ReadoutChannel(readout))
+        channel->StepDecimals(up);
+}
+
+bool CjeDigits::UsesMedia(const CaaMedia* object) const {
+    return Bar().HasChannel(object);
+}
+
+void CjeDigits::DropMedia(const CaaMedia* object) {
+    Bar().ApplyToSlots(object);
+}
+
+// --- hints ---------------------------------------------------------------------------------
+
+void CjeDigits::OnUpdate(const void*, int hint, void* object) {
+    const bool analysing = MonitorKind() != 0;
+    switch (hint) {
+    case 18:
+    case 19:
+    case 21:
+        ForgetChannel(object);
+        return;
+    case 22:
+    case 23:
+    case 51:
+    case 52:
+    case 53:
+        if (analysing)
+            Start();
+        return;
+    case 37:
+    case 43:
+        Start();
+        return;
+    case 40:
+    case 42:
+        Stop();
+        return;
+    case 41:
+        if (analysing)
+            Rebuild();
+        return;
+    case 112:
+        Bar().SetFontSpec(DigitsFont());
+        return;
+    default:
+        break;
+    }
+    const bool refreshes = hint == 1 || hint == 3 || (hint >= 8 && hint <= 17) || hint == 20 ||
+                           (hint >= 27 && hint <= 36) || hint == 38 || (hint >= 44 && hint <= 46) ||
+                           (hint >= 48 && hint <= 50) || (hint >= 54 && hint <= 80) ||
+                           (hint >= 82 && hint <= 84) || hint == 90 || hint == 96 || hint == 98 ||
+                           hint == 99 || (hint >= 105 && hint <= 109) || (hint >= 116 && hint <= 118) ||
+                           (hint >= 124 && hint <= 127) || hint == 130;
+    if (refreshes && analysing)
+        Refresh();
+}

@@ -1,0 +1,81 @@
+// Formula columns of a recalculation. The document recalculates item by item, and each
+// formula variable would walk its formula's postfix list once per item; a formula over plain
+// channels and constants is instead compiled once and computed a block of items at a time,
+// ahead of the item loop, and each variable takes its value from the block.
+//
+// A formula joins only when every channel it reads already holds its final values for the
+// block: a channel the recalculation does not compute, or the output of a formula that joined
+// earlier in the evaluation order and that no rule overrides. Everything else (change mode,
+// "#", area, rate, rules) stays item by item. As a guard, each value taken from a block is
+// checked against the current values the item-by-item evaluation would read; on any
+// difference the formula leaves the pass and goes on item by item, so the stored values are
+// always the item-by-item ones, bit for bit.
+#pragma once
+
+#include "core/CxxEvalColumns.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CjeChannel;
+class CjeDoc;
+class CjeEval;
+class CjeFormula;
+class CjeSOB;
+
+class CjeRecalcColumns {
+public:
+    // Makes the document's recalculation open and close a pass.
+    static void Install();
+
+    // While a recalculation runs: the formula's value at the item from its block, true when
+    // the formula takes part and its inputs at the item are those the block was computed from.
+    static bool TakeValue(CjeSOB* formula, int item, double& value);
+
+    // The formulas of the innermost running pass that still compute as columns (for tests).
+    static int CountActive();
+
+    CjeRecalcColumns(CjeDoc& doc, int count);
+    CjeRecalcColumns(const CjeRecalcColumns&) = delete;
+    CjeRecalcColumns& operator=(const CjeRecalcColumns&) = delete;
+    ~CjeRecalcColumns();
+
+private:
+    struct Source {
+        CjeSOB* object = nullptr;
+        // Set for a channel; a constant has none.
+        CjeChannel* channel = nullptr;
+        // The formula whose block this column reads, or -1.
+        int entry = -1;
+    };
+    struct Entry {
+        CjeFormula* formula = nullptr;
+        CjeEval* eval = nullptr;
+        CjeSOB* output = nullptr;
+        bool radians = true;
+        // Other formulas may read this block (no rule sets the output).
+        bool final = true;
+        bool active = true;
+        CxxEvalColumns program;
+        std::vector<int> columnOfToken;
+        std::vector<Source> sources;
+        // The block's input columns (those not read from another formula's block).
+        std::vector<double> inputs;
+        std::vector<const double*> pointers;
+        std::vector<double> out;
+    };
+
+    void Plan();
+    void ComputeBlock(int first);
+    static bool StillReads(const Entry& entry);
+    // The values the item-by-item evaluation would read now are the block's inputs at the row.
+    static bool Verify(const Entry& entry, int row);
+    Entry* Find(CjeSOB* formula);
+
+    CjeDoc& m_doc;
+    int m_count = 0;
+    int m_first = 0;
+    int m_end = 0;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+};

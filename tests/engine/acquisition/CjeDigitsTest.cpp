@@ -1,0 +1,343 @@
+#include "engine/acquisition/CjeDigits.h"
+
+#include "core/CxxArchiveMem.h"
+#include "engine/acquisition/CjeBars.h"
+#include "engine/document/CjeMDigits.h"
+#include "engine/document/CjeVersionClass.h"
+#include "tests/engine/acquisition/PanelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class DigitsPart : public DisplayDoc {
+protected:
+    // Three channels with live values; the first one's x reading slot apart.
+    void ThreeReadings() {
+        x = AddChannel();
+        AddChannels(3);
+        channels.erase(channels.begin());
+        Analyse(1);
+        Monitor().xSlot = &x->GetMonitorSlot();
+        for (CjeChannel* c : channels) {
+            c->GetMonitorSlot().reading.text = u"1.5";
+            c->GetMonitorSlot().reading.textValid = true;
+        }
+    }
+    std::u16string ReadoutSymbol(int i) { return DigitsBar().GetSlot(i).m_symbol; }
+
+    CjeChannel* x = nullptr;
+};
+
+TEST_F(DigitsPart, XReadingComesFirstAndFollowsTheFlag) {
+    ThreeReadings();
+    Monitor().xTailShown = true;
+    Digits().Start();
+    ASSERT_EQ(DigitsBar().GetSlotCount(), 4);
+    EXPECT_EQ(ReadoutSymbol(0), x->GetSymbol());
+    EXPECT_EQ(ReadoutSymbol(1), channels[0]->GetSymbol());
+    EXPECT_EQ(Digits().ReadoutChannel(0), x);
+    EXPECT_EQ(Digits().ReadoutChannel(1), channels[0]);
+    EXPECT_EQ(Digits().ReadoutChannel(4), nullptr);
+
+    // The panel's x reading button switches the flag; both bars rebuild.
+    Bars().Start();
+    ASSERT_EQ(BarsBar().GetSlotCount(), 4);
+    Panel().OnMonitorButton();
+    EXPECT_EQ(DigitsBar().GetSlotCount(), 3);
+    EXPECT_EQ(BarsBar().GetSlotCount(), 3);
+    EXPECT_EQ(ReadoutSymbol(0), channels[0]->GetSymbol());
+    Panel().OnMonitorButton();
+    EXPECT_EQ(DigitsBar().GetSlotCount(), 4);
+    EXPECT_EQ(BarsBar().GetSlotCount(), 4);
+}
+
+TEST_F(DigitsPart, CtrlClickStepsTheReadoutsChannel) {
+    ThreeReadings();
+    Monitor().source = 2;
+    Monitor().xTailShown = true;
+    Digits().Start();
+    x->m_decimals = 1;
+    CtrlKey::down = true;
+    Digits().OnCtrlClick(0, true);
+    EXPECT_EQ(x->m_decimals, 2);
+    Digits().OnCtrlClick(0, false);
+    EXPECT_EQ(x->m_decimals, 1);
+    Digits().OnCtrlClick(9, true); // no channel: nothing
+
+    CtrlKey::down = false;
+    Digits().OnCtrlClick(0, true);
+    EXPECT_EQ(x->m_decimals, 1) << "only with the Ctrl key down";
+}
+
+TEST_F(DigitsPart, CtrlClickDoesNothingWhileTheMonitorRunsLive) {
+    ThreeReadings();
+    Monitor().xTailShown = true;
+    Monitor().source = 1;
+    Digits().Start();
+    CtrlKey::down = true;
+    x->m_decimals = 1;
+    Digits().OnCtrlClick(0, true);
+    EXPECT_EQ(x->m_decimals, 1);
+}
+
+TEST_F(DigitsPart, DeletingTheChannelShownAloneShowsAllReadings) {
+    ThreeReadings();
+    Monitor().xTailShown = false;
+    Digits().SetChannel(channels[1]);
+    ASSERT_EQ(DigitsBar().GetSlotCount(), 1);
+    EXPECT_EQ(ReadoutSymbol(0), channels[1]->GetSymbol());
+    Digits().OnUpdate(nullptr, 18, channels[0]);
+    EXPECT_EQ(Digits().GetChannel(), channels[1]) << "another channel goes";
+    Digits().OnUpdate(nullptr, 18, channels[1]);
+    EXPECT_EQ(Digits().GetChannel(), nullptr);
+    EXPECT_EQ(DigitsBar().GetSlotCount(), 3);
+}
+
+TEST_F(DigitsPart, ValuesWithoutANumberShowNothing) {
+    ThreeReadings();
+    Monitor().xTailShown = false;
+    CjeMonitorValue& reading = channels[1]->GetMonitorSlot().reading;
+    reading.text = u"no data";
+    reading.textValid = false;
+    Digits().Start();
+    EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.value, u"1.5");
+    EXPECT_TRUE(DigitsBar().GetSlot(1).m_texts.value.empty());
+    reading.text = u"invalid";
+    channels[0]->GetMonitorSlot().reading.text = u"2.5";
+    Digits().OnUpdate(nullptr, 38, nullptr);
+    EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.value, u"2.5");
+    EXPECT_TRUE(DigitsBar().GetSlot(1).m_texts.value.empty());
+}
+
+struct LabelCase {
+    bool showName;
+    bool showUnit;
+    int tool;
+    const char16_t* label;
+    const char16_t* unitText;
+};
+
+TEST_F(DigitsPart, LabelsAndUnitsFollowTheMenuFlags) {
+    ThreeReadings();
+    channels[0]->SetUnits(u"m");
+    Monitor().xTailShown = false;
+    Monitor().source = 2;
+    const LabelCase cases[] = {
+        {true, false, 0, u"A1", u"m"},
+        {false, false, 0, u"A1 : v1", u"m"},
+        {false, true, 512, u"A1 : v1 average", u""},
+        {true, true, 512, u"A1", u""},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.label));
+        Cursor().toolMode = c.tool;
+        Digits().m_showName = c.showName;
+        Digits().m_showUnit = c.showUnit;
+        Digits().Rebuild();
+        EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.label, c.label);
+        EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.unitText, c.unitText);
+        EXPECT_EQ(DigitsBar().m_nameFlag, c.showName);
+    }
+}
+
+TEST_F(DigitsPart, ReadoutCarriesTheChannelsSkin) {
+    ThreeReadings();
+    Monitor().xTailShown = false;
+    CjeMDigits skin;
+    skin.GetSkin().m_left = 0.25f;
+    channels[0]->m_media = &skin;
+    Digits().Start();
+    EXPECT_EQ(DigitsBar().GetSlot(0).m_media, &skin);
+    EXPECT_EQ(DigitsBar().GetSlot(0).m_area[0], 0.25f);
+    EXPECT_TRUE(Digits().UsesMedia(&skin));
+    Digits().DropMedia(&skin);
+    EXPECT_FALSE(Digits().UsesMedia(&skin));
+    EXPECT_EQ(DigitsBar().GetSlot(0).m_area[0], 0.0f);
+    channels[0]->m_media = nullptr;
+}
+
+TEST_F(DigitsPart, StopLeavesAnEmptyBarTitledDigits) {
+    ThreeReadings();
+    Digits().OnUpdate(nullptr, 37, nullptr);
+    EXPECT_TRUE(Digits().m_update.m_active);
+    EXPECT_GT(DigitsBar().GetSlotCount(), 0);
+    EXPECT_EQ(DigitsBar().m_rate, 99000u / 3);
+    Digits().OnUpdate(nullptr, 40, nullptr);
+    EXPECT_FALSE(Digits().m_update.m_active);
+    EXPECT_EQ(DigitsBar().GetSlotCount(), 0);
+    EXPECT_EQ(DigitsBar().m_title, u"Digits");
+}
+
+// The part's stored layout; the document and the channel are known to the archive by
+// value, as they are when a whole document is read.
+Bytes StoreDigits(CjeDigits& part, CjeChannel* channel, int version) {
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ArchiveRegisterObject(ar, part.GetDoc());
+    if (channel)
+        ArchiveRegisterObject(ar, channel);
+    part.Serialize(ar);
+    Bytes bytes(ar.GetData(), ar.GetData() + ar.GetSize());
+    if (version == 3)
+        return bytes;
+    // An older layout: the version in the class header, the three flags gone.
+    bytes[0] = static_cast<std::uint8_t>(version);
+    bytes.resize(bytes.size() - 3);
+    return bytes;
+}
+
+// Reads the part (or its legacy trailer); answers the bytes left unread.
+std::uint64_t ReadDigits(const Bytes& bytes, CjeDigits& part, CjeChannel* channel, bool trailer = false) {
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    ar.RawWrite(bytes.data(), 1, bytes.size());
+    ar.Seek(0);
+    ar.m_storing = false;
+    ArchiveRegisterObject(ar, part.GetDoc());
+    if (channel)
+        ArchiveRegisterObject(ar, channel);
+    if (trailer)
+        part.LoadTrailer(ar, 0);
+    else
+        part.Serialize(ar);
+    return ar.BytesLeft();
+}
+
+TEST_F(DigitsPart, StoredFlagsAndOlderLayouts) {
+    CjeChannel* channel = AddChannel();
+    CjeDigits& part = Digits();
+    part.m_channel = channel;
+    part.m_showName = true;
+    part.m_showUnit = false;
+    part.m_showLabel = true;
+    {
+        CjeDigits back;
+        back.SetDoc(doc.get());
+        ReadDigits(StoreDigits(part, channel, 3), back, channel);
+        EXPECT_EQ(back.GetChannel(), channel);
+        EXPECT_TRUE(back.m_showName);
+        EXPECT_FALSE(back.m_showUnit);
+        EXPECT_TRUE(back.m_showLabel);
+    }
+    {
+        CjeDigits back;
+        back.SetDoc(doc.get());
+        ReadDigits(StoreDigits(part, channel, 2), back, channel);
+        EXPECT_EQ(back.GetChannel(), channel);
+        EXPECT_TRUE(back.m_showName);
+        EXPECT_TRUE(back.m_showUnit);
+        EXPECT_FALSE(back.m_showLabel);
+    }
+    {
+        // Version 1 holds the class header alone.
+        Bytes header = StoreDigits(part, channel, 3);
+        header.resize(4 + std::string("CjeDigits").size());
+        header[0] = 1;
+        CjeDigits back;
+        back.m_channel = channel;
+        back.SetDoc(doc.get());
+        ReadDigits(header, back, nullptr);
+        EXPECT_EQ(back.GetChannel(), nullptr);
+        EXPECT_FALSE(back.m_showName || back.m_showUnit || back.m_showLabel);
+    }
+    {
+        // The legacy trailer: a first-version part carries the channel; a later one is left
+        // after its class header.
+        CjeDigits back;
+        back.SetDoc(doc.get());
+        EXPECT_EQ(ReadDigits(StoreDigits(part, channel, 1), back, channel, true), 0u);
+        EXPECT_EQ(back.GetChannel(), channel);
+        EXPECT_TRUE(back.m_showName && back.m_showUnit);
+        EXPECT_FALSE(back.m_showLabel);
+        CjeDigits later;
+        later.SetDoc(doc.get());
+        const Bytes stored = StoreDigits(part, channel, 3);
+        EXPECT_EQ(ReadDigits(stored, later, channel, true), stored.size() - 13);
+        EXPECT_EQ(later.GetChannel(), nullptr);
+    }
+}
+
+// --- the Bars part -------------------------------------------------------------------------
+
+using BarsPart = DigitsPart;
+
+TEST_F(BarsPart, NoShownReadingGivesNoBars) {
+    ThreeReadings();
+    for (CjeChannel* c : channels)
+        c->GetMonitorSlot().shown = false;
+    Monitor().xTailShown = false;
+    BarsBar().SetSlotCount(2);
+    Bars().Build();
+    EXPECT_EQ(BarsBar().GetSlotCount(), 0);
+}
+
+TEST_F(BarsPart, BarsTakeTheReadingsRangesAndTexts) {
+    ThreeReadings();
+    Monitor().xTailShown = false;
+    CjeMonitorSlot& slot = channels[0]->GetMonitorSlot();
+    slot.rangeLow = -1;
+    slot.rangeHigh = 4;
+    slot.reading.value = 2;
+    Monitor().title = u"Live";
+    Bars().Start();
+    ASSERT_EQ(BarsBar().GetSlotCount(), 3);
+    const CbarBarsSlot& bar = BarsBar().GetSlot(0);
+    EXPECT_EQ(bar.m_colour, channels[0]->m_colour);
+    EXPECT_EQ(bar.m_minimum, -1);
+    EXPECT_EQ(bar.m_maximum, 4);
+    EXPECT_EQ(bar.m_value, 2);
+    EXPECT_EQ(bar.m_texts[1], u"A1 : v1");
+    EXPECT_TRUE(bar.m_texts[3].empty());
+    EXPECT_EQ(BarsBar().m_title, u"Live");
+}
+
+TEST_F(BarsPart, OnlyChangedValuesMarkTheirBars) {
+    ThreeReadings();
+    Monitor().xTailShown = false;
+    channels[0]->GetMonitorSlot().reading.value = 3;
+    channels[1]->GetMonitorSlot().reading.value = 5;
+    Bars().Start();
+    for (CbarBarsSlot& bar : BarsBar().m_slots)
+        bar.m_changed = false;
+    channels[1]->GetMonitorSlot().reading.value = std::numeric_limits<double>::quiet_NaN();
+    Bars().OnUpdate(nullptr, 38, nullptr);
+    EXPECT_FALSE(BarsBar().GetSlot(0).m_changed);
+    EXPECT_TRUE(BarsBar().GetSlot(1).m_changed);
+    EXPECT_TRUE(std::isnan(BarsBar().GetSlot(1).m_value));
+    BarsBar().GetSlot(1).m_changed = false;
+    Bars().RefreshValues();
+    EXPECT_TRUE(BarsBar().GetSlot(1).m_changed) << "a NaN never equals the old value";
+}
+
+TEST_F(BarsPart, HintsOutsideTheTableDoNothing) {
+    ThreeReadings();
+    Monitor().xTailShown = false;
+    Bars().Start();
+    Monitor().xTailShown = true;
+    channels[0]->GetMonitorSlot().reading.value = 42;
+    for (int hint : {0, 131, 200, 24, 2})
+        Bars().OnUpdate(nullptr, hint, nullptr);
+    EXPECT_EQ(BarsBar().GetSlotCount(), 3);
+    EXPECT_NE(BarsBar().GetSlot(0).m_value, 42);
+    Bars().OnUpdate(nullptr, 41, nullptr);
+    EXPECT_EQ(BarsBar().GetSlotCount(), 4);
+}
+
+TEST_F(BarsPart, StopLeavesNoBarsTitledBars) {
+    ThreeReadings();
+    Bars().OnUpdate(nullptr, 43, nullptr);
+    EXPECT_TRUE(Bars().m_update.m_active);
+    EXPECT_GT(BarsBar().GetSlotCount(), 0);
+    Bars().OnUpdate(nullptr, 42, nullptr);
+    EXPECT_FALSE(Bars().m_update.m_active);
+    EXPECT_EQ(BarsBar().GetSlotCount(), 0);
+    EXPECT_EQ(BarsBar().m_title, u"Bars");
+}
+
+} // namespace
