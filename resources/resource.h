@@ -528,6 +528,28 @@
 // Data export
 #define IDS_EXPORT_COMMENT 2135
 #define IDS_NOTHING_TO_EXPORT 2136
+
+// Documents: templates, file commands, modes and the data windows' tiling
+#define IDR_DATA_FILES 180
+#define IDR_JSMTYPE 164
+#define IDR_GRAPHTYPE 165
+#define IDR_SENSINGTYPE 156
+#define IDR_TIMINGTYPE 131
+#define IDR_SIDTYPE 132
+#define IDR_CSVTYPE 133
+#define IDR_TSVTYPE 134
+#define IDR_GRAPH 139
+#define IDR_TABLE 140
+#define IDR_CHART 141
+#define IDR_MODEL 142
+#define IDR_NOTES 143
+#define IDR_MOVIE 144
+#define IDR_SCOPE 152
+#define IDS_SELECTION_FILE_NAME 1337
+#define IDS_SAVE_SELECTION_AS 1338
+#define IDS_PATH_TOO_LONG 27450
+#define ID_WINDOW_TILE_DATA 33580
+#define ID_WINDOW_FILL_SCREEN 33667
 // Document merge
 #define IDS_MERGE_FAILED 2139
 

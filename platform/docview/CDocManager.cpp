@@ -1,8 +1,12 @@
 #include "platform/docview/CDocManager.h"
 
+#include "platform/docview/CDocTemplate.h"
+
 #include "platform/windows/CWinApp.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/system/Resources.h"
+
+#include <algorithm>
 
 BOOL CDocManager::DoPromptFileName(std::u16string& fileName, UINT nIDSTitle, DWORD lFlags,
                                    BOOL bOpenFileDialog, CDocTemplate* pTemplate) {
@@ -21,4 +25,35 @@ BOOL CDocManager::DoPromptFileName(std::u16string& fileName, UINT nIDSTitle, DWO
 
 std::u16string CDocManager::GetPromptFilter(CDocTemplate*) {
     return u"All Files (*.*)|*.*||";
+}
+
+CDocManager::~CDocManager() {
+    for (auto it = m_templates.rbegin(); it != m_templates.rend(); ++it)
+        delete *it;
+}
+
+void CDocManager::AddDocTemplate(CDocTemplate* pTemplate) {
+    if (pTemplate && std::find(m_templates.begin(), m_templates.end(), pTemplate) == m_templates.end())
+        m_templates.push_back(pTemplate);
+}
+
+void CDocManager::OnIdle() {
+    for (CDocTemplate* t : std::vector<CDocTemplate*>(m_templates))
+        t->OnIdle();
+}
+
+// --- the application's side ----------------------------------------------------------------
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+    if (!m_pDocManager) {
+        m_ownedDocManager = std::make_unique<CDocManager>();
+        m_pDocManager = m_ownedDocManager.get();
+    }
+    m_pDocManager->AddDocTemplate(pTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char16_t* lpszFileName) {
+    if (!m_pDocManager || m_pDocManager->GetTemplates().empty())
+        return nullptr;
+    return m_pDocManager->GetTemplates().front()->OpenDocumentFile(lpszFileName);
 }

@@ -5,13 +5,15 @@
 #include "platform/base/AfxTypes.h"
 
 #include <string>
+#include <vector>
 
 class CDocTemplate;
 
 class CDocManager {
 public:
     CDocManager() = default;
-    virtual ~CDocManager() = default;
+    // The templates added here go with the manager.
+    virtual ~CDocManager();
     CDocManager(const CDocManager&) = delete;
     CDocManager& operator=(const CDocManager&) = delete;
 
@@ -24,4 +26,13 @@ public:
 
     // The filter the prompt offers; every file here, document kinds add their own.
     virtual std::u16string GetPromptFilter(CDocTemplate* pTemplate);
+
+    // The application's template list, in the order added; the manager owns them.
+    virtual void AddDocTemplate(CDocTemplate* pTemplate);
+    const std::vector<CDocTemplate*>& GetTemplates() const { return m_templates; }
+    // Idle time for the documents of every template.
+    virtual void OnIdle();
+
+private:
+    std::vector<CDocTemplate*> m_templates;
 };

@@ -109,9 +109,8 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* /*pDoc*/, BO
     }
     pFrame->OnUpdateFrameTitle(TRUE);
     if (bMakeVisible) {
-        pFrame->ShowWindow(SW_SHOW);
+        pFrame->ActivateFrame();
         if (auto* child = dynamic_cast<CMDIChildWnd*>(pFrame)) {
-            child->MDIActivate();
             if (CMDIFrameWnd* main = child->GetMDIFrame())
                 main->OnUpdateFrameTitle((main->GetStyle() & FWS_ADDTOTITLE) != 0);
         }
@@ -159,7 +158,12 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char16_t* lpszPathName, BOO
     CDocument* doc = CreateNewDocument();
     if (!doc)
         return nullptr;
+    // A view that comes and goes while the frame is made must not close the document under
+    // construction: it is this function's to delete when the frame fails.
+    const BOOL autoDelete = doc->m_bAutoDelete;
+    doc->m_bAutoDelete = FALSE;
     CFrameWnd* frame = CreateNewFrame(doc, nullptr);
+    doc->m_bAutoDelete = autoDelete;
     if (!frame) {
         RemoveDocument(doc);
         delete doc;
@@ -179,7 +183,8 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char16_t* lpszPathName, BOO
         }
     }
     if (!ok) {
-        frame->DestroyWindow(); // the frame deletes itself and its view
+        doc->m_bAutoDelete = FALSE; // it is deleted here, not by its last view going
+        frame->DestroyWindow();     // the frame deletes itself and its view
         RemoveDocument(doc);
         delete doc;
         return nullptr;

@@ -14,8 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <sys/stat.h>
+
 CDocument::~CDocument() {
-    // Views outlive no document: they keep a pointer that must not dangle.
+    // Views outlive no document: they keep a pointer that must not dangle. The view-list
+    // hook must not close a document that is already going.
+    m_bAutoDelete = FALSE;
     for (CView* v : std::vector<CView*>(m_views))
         v->SetDocument(nullptr);
 }
@@ -27,6 +31,7 @@ void CDocument::AddView(CView* pView) {
         pView->m_pDocument->RemoveView(pView);
     m_views.push_back(pView);
     pView->m_pDocument = this;
+    OnChangedViewList();
 }
 
 void CDocument::RemoveView(CView* pView) {
@@ -35,6 +40,14 @@ void CDocument::RemoveView(CView* pView) {
         return;
     m_views.erase(it);
     pView->m_pDocument = nullptr;
+    OnChangedViewList();
+}
+
+void CDocument::OnChangedViewList() {
+    // Only documents a template made and keeps are closed here; while one closes its
+    // frames, m_bAutoDelete is off so the views going do not close it twice.
+    if (m_views.empty() && m_bAutoDelete && m_pDocTemplate)
+        OnCloseDocument();
 }
 
 void CDocument::SetTitle(const char16_t* lpszTitle) {
@@ -116,6 +129,18 @@ BOOL CDocument::OnOpenDocument(const char16_t* lpszPathName) {
         return FALSE;
     }
     DeleteContents();
+    // An empty file holds no archive at all: it opens as an empty document, not as a
+    // damaged one.
+    bool empty = false;
+    try {
+        empty = file.GetLength() == 0;
+    } catch (const CException&) {
+    }
+    if (empty) {
+        file.Close();
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
     SetModifiedFlag(TRUE); // a half-read document must not pass for a saved one
     try {
         CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
@@ -202,22 +227,48 @@ BOOL CDocument::SaveModified() {
     switch (AfxMessageBox(question.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDCANCEL:
         return FALSE;
-    case IDYES: {
-        std::u16string path = m_strPathName;
-        if (path.empty()) {
-            CDocManager fallback;
-            CWinApp* app = AfxGetApp();
-            CDocManager* manager = app && app->m_pDocManager ? app->m_pDocManager : &fallback;
-            path = m_strTitle;
-            if (!manager->DoPromptFileName(path, AFX_IDS_SAVEFILE, 0, FALSE, m_pDocTemplate))
-                return FALSE;
-        }
-        if (!OnSaveDocument(path.c_str()))
-            return FALSE;
-        SetPathName(path.c_str(), FALSE);
-        return TRUE;
-    }
+    case IDYES:
+        return DoFileSave();
     default:
         return TRUE; // not saved, as the user chose
     }
+}
+
+namespace {
+
+// A file the Save command must not write over in place: no name yet, or a read-only file.
+// A name whose file went meanwhile is written again where it was.
+bool NeedsNewName(const std::u16string& path) {
+    struct stat st {};
+    if (path.empty())
+        return true;
+    if (::stat(ToNativePath(path).c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+} // namespace
+
+BOOL CDocument::DoFileSave() {
+    if (NeedsNewName(m_strPathName))
+        return DoSave(nullptr);
+    return DoSave(m_strPathName.c_str());
+}
+
+BOOL CDocument::DoSave(const char16_t* lpszPathName, BOOL bReplace) {
+    std::u16string path = lpszPathName ? lpszPathName : u"";
+    if (path.empty()) {
+        CDocManager fallback;
+        CWinApp* app = AfxGetApp();
+        CDocManager* manager = app && app->m_pDocManager ? app->m_pDocManager : &fallback;
+        path = m_strPathName.empty() ? m_strTitle : m_strPathName;
+        if (!manager->DoPromptFileName(path, bReplace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY, 0, FALSE,
+                                       m_pDocTemplate))
+            return FALSE;
+    }
+    if (!OnSaveDocument(path.c_str()))
+        return FALSE;
+    if (bReplace)
+        SetPathName(path.c_str(), FALSE);
+    return TRUE;
 }

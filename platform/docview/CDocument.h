@@ -44,6 +44,15 @@ public:
     // (cancel) keeps everything open; a failed save keeps it open too.
     virtual BOOL SaveModified();
     virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
+    // The Save command: the document's own file unless it has none or it is read-only, in
+    // which case the Save As prompt runs first.
+    virtual BOOL DoFileSave();
+    // Writes the document to the path, or to a name the user is asked for when the path is
+    // null or empty (titled Save As when bReplace, else Save Copy As); with bReplace the
+    // document takes the new name. FALSE after Cancel or a failed write.
+    virtual BOOL DoSave(const char16_t* lpszPathName, BOOL bReplace = TRUE);
+    // A view came or went. Here a framework-made document whose last view went closes.
+    virtual void OnChangedViewList();
     virtual void Serialize(CArchive&) {}
     virtual void OnIdle() {}
 

@@ -247,6 +247,13 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
         SetWindowText(title.c_str());
 }
 
+void CFrameWnd::ActivateFrame(int nCmdShow) {
+    if (nCmdShow == -1)
+        nCmdShow = IsIconic() ? SW_RESTORE : SW_SHOW;
+    ShowWindow(nCmdShow);
+    BringWindowToTop();
+}
+
 void CFrameWnd::PostNcDestroy() {
     if (m_bAutoDelete)
         delete this;

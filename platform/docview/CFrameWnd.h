@@ -52,6 +52,9 @@ public:
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     virtual HACCEL GetDefaultAccelerator() { return m_hAccelTable; }
     BOOL IsChildFrame() const { return (GetStyle() & WS_CHILD) != 0; }
+    // Shows the frame with the show state (-1: shown as it was, a minimised one restored)
+    // and makes it the active one.
+    virtual void ActivateFrame(int nCmdShow = -1);
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;

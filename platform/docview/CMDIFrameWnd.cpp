@@ -286,6 +286,13 @@ void CMDIChildWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
     CFrameWnd::SetActiveView(pViewNew, bNotify);
 }
 
+void CMDIChildWnd::ActivateFrame(int nCmdShow) {
+    if (nCmdShow == -1)
+        nCmdShow = IsIconic() ? SW_RESTORE : SW_SHOW;
+    ShowWindow(nCmdShow);
+    MDIActivate();
+}
+
 void CMDIChildWnd::OnDestroy() {
     CMDIFrameWnd* frame = m_pMDIFrame;
     CFrameWnd::OnDestroy();

@@ -76,6 +76,7 @@ public:
 
     void RecalcLayout(BOOL bNotify = TRUE) override;
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE) override;
+    void ActivateFrame(int nCmdShow = -1) override;
 
     // The menu the main frame shows while this child is active (null: the frame's own).
     HMENU m_hMenuShared = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/windows/CWinApp.h"
 
 #include "platform/system/CaseFold.h"
+#include "platform/docview/CDocManager.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Utf.h"

@@ -14,10 +14,13 @@
 #include "platform/system/Resources.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDocManager;
+class CDocTemplate;
+class CDocument;
 
 class CWinApp : public CCmdTarget {
 public:
@@ -85,6 +88,12 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void SaveStdProfileSettings();
     virtual void AddToRecentFileList(const char16_t* lpszPathName);
+
+    // Document templates: added to the document manager (made here, and owned by the
+    // application, when there is none yet); the manager owns the templates.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    // Opens a document through the first template; null when there is none or it fails.
+    virtual CDocument* OpenDocumentFile(const char16_t* lpszFileName);
     const std::vector<std::u16string>& GetRecentFiles() const { return m_recentFiles; }
 
     // Command handlers of the framework's own commands.
@@ -127,6 +136,7 @@ public:
 
 protected:
     std::vector<std::u16string> m_recentFiles;
+    std::unique_ptr<CDocManager> m_ownedDocManager;
     // The windows each running modal bracket disabled, innermost last.
     std::vector<std::vector<HWND>> m_modalDisabled;
     UINT m_nMaxMRU = 0;
@@ -184,6 +194,8 @@ constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
 constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 constexpr UINT AFX_IDS_OPENFILE = 0xF000;
 constexpr UINT AFX_IDS_SAVEFILE = 0xF001;
+constexpr UINT AFX_IDS_SAVEFILECOPY = 0xF004;
+constexpr UINT AFX_IDP_SAVE_READONLY = 0xF124; // "%1" cannot be written: it is read-only
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 constexpr UINT AFX_IDW_PANE_LAST = 0xE9FF;
 constexpr DWORD HID_BASE_PROMPT = 0x30000;

@@ -1,0 +1,399 @@
+#include "app/CVexloraApp.h"
+
+#include "app/CMainFrame.h"
+#include "app/CVexloraDoc.h"
+#include "app/CVexloraPlate.h"
+#include "app/CcfBase.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxMsg.h"
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeEngine.h"
+#include "engine/document/CjeSave.h"
+#include "engine/language/CjeLanguage.h"
+#include "framework/CaaFramework.h"
+#include "framework/CaaWins.h"
+#include "media/CaaMediaRegister.h"
+#include "media/CaaThumb.h"
+#include "engine/document/CjeDocHooks.h"
+#include "framework/CaaUtilities.h"
+#include "platform/docview/CDocManager.h"
+#include "platform/system/Clock.h"
+#include "platform/windows/CCmdUI.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+
+const UINT CVexloraApp::kTemplateIds[15] = {180, 164, 165, 156, 131, 132, 133, 134,
+                                            139, 140, 141, 142, 143, 144, 152};
+
+namespace {
+
+// Frame and view of each template, in the order of kTemplateIds.
+struct TemplateClasses {
+    CRuntimeClass* (*frame)();
+    CRuntimeClass* (*view)();
+};
+const TemplateClasses kTemplateClasses[15] = {
+    {&CcfJSM::RuntimeClass, &CvJSM::RuntimeClass},     {&CcfJSM::RuntimeClass, &CvJSM::RuntimeClass},
+    {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},  {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
+    {&CcfTable::RuntimeClass, &CvTable::RuntimeClass}, {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
+    {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},  {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
+    {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},  {&CcfTable::RuntimeClass, &CvTable::RuntimeClass},
+    {&CcfBase::RuntimeClass, &CvChart::RuntimeClass},  {&CcfModel::RuntimeClass, &CvModel::RuntimeClass},
+    {&CcfNotes::RuntimeClass, &CvNotes::RuntimeClass}, {&CcfMovie::RuntimeClass, &CvMovie::RuntimeClass},
+    {&CcfScope::RuntimeClass, &CvScope::RuntimeClass},
+};
+// The templates the framework's own list holds (the file types it offers).
+constexpr int kRegisteredTemplates = 3;
+
+bool StartsWithFolder(std::u16string_view path, std::u16string folder) {
+    if (folder.empty())
+        return false;
+    if (folder.back() != u'/')
+        folder += u'/';
+    return path.size() > folder.size() && path.substr(0, folder.size()) == folder;
+}
+
+} // namespace
+
+void RegisterAppClasses() {
+    RegisterEngineDocumentClasses();
+    RegisterEngineAnalysisClasses();
+    RegisterEngineLanguageClasses();
+    RegisterEngineAcquisitionClasses();
+    CaaRegisterFrameworkClasses();
+    CaaRegisterLayoutClasses();
+    CaaRegisterMediaClasses();
+    CaaThumb::Creator();
+    CVexloraDoc::Creator();
+}
+
+CVexloraApp* GetVexloraApp() {
+    return dynamic_cast<CVexloraApp*>(AfxGetApp());
+}
+
+CVexloraDoc* GetCurrentDocument() {
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->GetFirstDocument() : nullptr;
+}
+
+CVexloraDoc* FindCurrentDocument() {
+    return GetCurrentDocument();
+}
+
+CjeDoc* GetCurrentEngineDoc() {
+    CVexloraDoc* doc = GetCurrentDocument();
+    return doc ? &doc->GetEngineDoc() : nullptr;
+}
+
+CjeDoc* FindCurrentEngineDoc() {
+    return GetCurrentEngineDoc();
+}
+
+CDocTemplate* GetTemplateOfKind(int kind) {
+    CVexloraApp* app = GetVexloraApp();
+    if (!app)
+        return nullptr;
+    switch (kind) {
+    case 7:
+        return app->GetTemplate(IDR_GRAPH);
+    case 8:
+        return app->GetTemplate(IDR_TABLE);
+    case 9:
+        return app->GetTemplate(IDR_MODEL);
+    case 10:
+        return app->GetTemplate(IDR_CHART);
+    case 11:
+        return app->GetTemplate(IDR_NOTES);
+    case 12:
+        return app->GetTemplate(IDR_MOVIE);
+    case 16:
+        return app->GetTemplate(IDR_SCOPE);
+    default:
+        return nullptr;
+    }
+}
+
+CVexloraApp::CVexloraApp() {
+    // The engine's Save As options end in the open document's own save routines.
+    CjeSaveHooks hooks = CjeSetSaveHooks(CjeSaveHooks());
+    m_previousSaveHooks = hooks;
+    hooks.saveAs = [] {
+        CVexloraDoc* doc = GetCurrentDocument();
+        return doc && doc->SaveAs();
+    };
+    hooks.saveSelectionAs = [] {
+        CVexloraDoc* doc = GetCurrentDocument();
+        return doc && doc->SaveSelectionAs();
+    };
+    hooks.promptExportFileName = [](int kind, CxxFileSpec& file) {
+        CVexloraDoc* doc = GetCurrentDocument();
+        return doc && doc->PromptExportFileName(file, kind);
+    };
+    CjeSetSaveHooks(hooks);
+}
+
+CVexloraApp::~CVexloraApp() {
+    CjeSetSaveHooks(m_previousSaveHooks);
+    for (CDocTemplate* t : m_ownedTemplates)
+        delete t;
+}
+
+const CCommandMap& CVexloraApp::ClassCommandMap() {
+    static const CCommandMap map = [] {
+        CCommandMap m(&CWinApp::ClassCommandMap());
+        m.On(ID_FILE_NEW, &CVexloraApp::OnFileNew);
+        m.On(ID_MODE_SENSING, &CVexloraApp::OnModeSensing);
+        m.On(ID_MODE_TIMING, &CVexloraApp::OnModeTiming);
+        m.On(ID_MODE_MODELLING, &CVexloraApp::OnModeModelling);
+        m.On(ID_MODE_MANUAL, &CVexloraApp::ModeManual);
+        m.OnUpdate(ID_FILE_NEW, &CVexloraApp::OnUpdateWhenIdle);
+        m.OnUpdate(ID_FILE_OPEN, &CVexloraApp::OnUpdateWhenIdle);
+        m.OnUpdateRange(ID_MODE_SENSING, ID_MODE_MANUAL, &CVexloraApp::OnUpdateModeCommand);
+        return m;
+    }();
+    return map;
+}
+
+void CVexloraApp::CreateTemplates() {
+    if (!m_templates.empty())
+        return;
+    for (int i = 0; i < 15; ++i) {
+        auto* t = new CVexloraPlate(kTemplateIds[i], CVexloraDoc::RuntimeClass(), kTemplateClasses[i].frame(),
+                                    kTemplateClasses[i].view());
+        m_templates.push_back(t);
+        if (i < kRegisteredTemplates)
+            AddDocTemplate(t);
+        else
+            m_ownedTemplates.push_back(t);
+    }
+}
+
+CDocTemplate* CVexloraApp::GetTemplate(UINT stringId) const {
+    for (CDocTemplate* t : m_templates)
+        if (t->m_nIDResource == stringId)
+            return t;
+    return nullptr;
+}
+
+CVexloraDoc* CVexloraApp::GetFirstDocument() const {
+    CDocTemplate* main = GetMainTemplate();
+    if (!main)
+        return nullptr;
+    for (CDocument* doc : main->GetDocuments())
+        if (auto* vexlora = dynamic_cast<CVexloraDoc*>(doc))
+            return vexlora;
+    return nullptr;
+}
+
+template <class Fn>
+void CVexloraApp::ForEachDocument(Fn fn) const {
+    std::vector<CVexloraDoc*> docs;
+    for (CDocTemplate* t : m_templates)
+        for (CDocument* doc : t->GetDocuments())
+            if (auto* vexlora = dynamic_cast<CVexloraDoc*>(doc))
+                if (std::find(docs.begin(), docs.end(), vexlora) == docs.end())
+                    docs.push_back(vexlora);
+    for (CVexloraDoc* doc : docs)
+        if (!fn(*doc))
+            return;
+}
+
+CMainFrame* CVexloraApp::GetMainFrame() const {
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+void CVexloraApp::GetWorkRect(RECT* rect) {
+    if (m_pMainWnd && m_pMainWnd->m_hWnd) {
+        m_pMainWnd->GetClientRect(rect);
+        m_pMainWnd->ClientToScreen(rect);
+        return;
+    }
+    *rect = RECT{0, 0, GetFullScreenWidth(), GetFullScreenHeight()};
+}
+
+bool CVexloraApp::IsInProgramFolder(std::u16string_view path) {
+    if (path.empty())
+        return false;
+    std::u16string full;
+    if (!FullPath(full, path))
+        full = std::u16string(path);
+    std::u16string dataFolder;
+    FullPath(dataFolder, std::u16string(CxxFileSpec::GetProgramDataFolder()));
+    if (StartsWithFolder(full, dataFolder))
+        return true;
+    return MakePathRelativeToModule(nullptr, full) != full.size() + 1;
+}
+
+// --- documents -----------------------------------------------------------------------------
+
+CDocument* CVexloraApp::OpenDocumentFile(const char16_t* lpszFileName) {
+    CDocTemplate* main = GetMainTemplate();
+    if (!main)
+        return nullptr;
+    std::u16string path = lpszFileName ? lpszFileName : u"";
+    // Only an argument that starts with a quote is quoted: a name on this system may hold one.
+    if (!path.empty() && path.front() == u'"') {
+        path.erase(0, 1);
+        const std::size_t close = path.rfind(u'"');
+        if (close != std::u16string::npos)
+            path.erase(close);
+    }
+    // A path is refused before the open document is closed: cut, it would name another file.
+    if (path.size() >= kFrameworkPathLimit) {
+        std::u16string text = CxxMessages().GetText(IDS_PATH_TOO_LONG);
+        const std::size_t at = text.find(u"%1");
+        if (at != std::u16string::npos)
+            text.replace(at, 2, path.substr(0, 80) + u"...");
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
+        return nullptr;
+    }
+    if (!CloseAllDocuments(false))
+        return nullptr;
+    if (path.empty())
+        return main->OpenDocumentFile(nullptr, TRUE);
+    std::u16string full;
+    if (FullPath(full, path))
+        path = full;
+    std::u16string target;
+    if (ResolveShortcut(nullptr, path, target))
+        path = target;
+    return main->OpenDocumentFile(path.c_str(), TRUE);
+}
+
+void CVexloraApp::AddToRecentFileList(const char16_t* lpszPathName) {
+    if (OpeningFromChooser || !lpszPathName || IsInProgramFolder(lpszPathName))
+        return;
+    CaaApp::AddToRecentFileList(lpszPathName);
+}
+
+bool CVexloraApp::CloseAllDocuments(bool) {
+    CVexloraDoc* previous = nullptr;
+    for (;;) {
+        CVexloraDoc* doc = GetCurrentDocument();
+        if (!doc || doc == previous)
+            break;
+        if (!doc->SaveModified())
+            return false;
+        doc->OnCloseDocument();
+        previous = doc;
+    }
+    return GetCurrentDocument() == nullptr;
+}
+
+bool CVexloraApp::ConfirmDataLossInAllDocs() {
+    bool confirmed = true;
+    ForEachDocument([&](CVexloraDoc& doc) {
+        if (doc.GetEngineDoc().HasData() && !doc.GetEngineDoc().ConfirmDataLoss(0))
+            confirmed = false;
+        return confirmed;
+    });
+    return confirmed;
+}
+
+void CVexloraApp::NotifyAllDocsInterface() {
+    ForEachDocument([](CVexloraDoc& doc) {
+        doc.GetEngineDoc().ClearForInterfaceChange();
+        return true;
+    });
+}
+
+void CVexloraApp::NotifyAllDocsInputs() {
+    ForEachDocument([](CVexloraDoc& doc) {
+        doc.GetEngineDoc().ClearForNewSensors();
+        return true;
+    });
+}
+
+void CVexloraApp::NotifyAllDocsCalibration() {
+    ForEachDocument([](CVexloraDoc& doc) {
+        doc.GetEngineDoc().ClearForCalibrationChange();
+        return true;
+    });
+}
+
+bool CVexloraApp::AnyLoggerBusy() const {
+    bool busy = false;
+    ForEachDocument([&](CVexloraDoc& doc) {
+        CjeLoggerPart* logger = doc.GetEngineDoc().GetActiveLogger();
+        busy = logger && logger->GetState() != 0;
+        return !busy;
+    });
+    return busy;
+}
+
+bool CVexloraApp::AnyDocumentSensing() const {
+    bool sensing = false;
+    ForEachDocument([&](CVexloraDoc& doc) {
+        sensing = doc.GetEngineDoc().GetMode() == 0;
+        return !sensing;
+    });
+    return sensing;
+}
+
+bool CVexloraApp::NoDocumentInLoggerState1() const {
+    bool none = true;
+    ForEachDocument([&](CVexloraDoc& doc) {
+        CjeLoggerPart* logger = doc.GetEngineDoc().GetActiveLogger();
+        if (doc.GetEngineDoc().GetMode() == 0 && logger && logger->GetState() == 1)
+            none = false;
+        return none;
+    });
+    return none;
+}
+
+// --- commands ------------------------------------------------------------------------------
+
+void CVexloraApp::OnFileNew() {
+    if (!CloseAllDocuments(false))
+        return;
+    if (CDocTemplate* main = GetMainTemplate())
+        main->OpenDocumentFile(nullptr, TRUE);
+}
+
+bool CVexloraApp::SwitchMode(int mode) {
+    if (!CloseAllDocuments(false))
+        return false;
+    CjeSetDocumentMode(mode);
+    OnFileNew();
+    return true;
+}
+
+void CVexloraApp::OnModeSensing() {
+    SwitchMode(0);
+}
+
+void CVexloraApp::OnModeTiming() {
+    SwitchMode(1);
+}
+
+void CVexloraApp::OnModeModelling() {
+    SwitchMode(2);
+}
+
+void CVexloraApp::ModeManual() {
+    SwitchMode(2);
+}
+
+void CVexloraApp::OnUpdateWhenIdle(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(!AnyLoggerBusy());
+}
+
+void CVexloraApp::OnUpdateModeCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(!AnyLoggerBusy());
+    const int mode = CjeDocumentMode();
+    const int shown = pCmdUI->m_nID == ID_MODE_SENSING ? 0 : pCmdUI->m_nID == ID_MODE_TIMING ? 1 : 2;
+    pCmdUI->SetCheck(mode == shown ? 1 : 0);
+}
+
+void CVexloraApp::OnUpdateInputsCommands(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(!AnyLoggerBusy() && AnyDocumentSensing());
+}
+
+void CVexloraApp::RunIdleOfTemplates() {
+    LastTemplateIdle = timeGetTime();
+    if (m_pDocManager)
+        m_pDocManager->OnIdle();
+}

@@ -1,0 +1,511 @@
+#include "app/CVexloraDoc.h"
+
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/CVexloraPlate.h"
+#include "core/CxxArchiveMFC.h"
+#include "core/CxxArchiveMem.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxMemFile.h"
+#include "core/CxxMemFileLoadOnline.h"
+#include "core/CxxMsg.h"
+#include "engine/document/CjeSave.h"
+#include "engine/document/CjeVersionClass.h"
+#include "media/CaaPic.h"
+#include "platform/base/Exceptions.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/docview/CDocManager.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/system/CArchive.h"
+#include "platform/system/CFile.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/WindowCapture.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The longest path a file specification holds. A longer one is refused: cut, it would name
+// another file.
+constexpr std::size_t kMaxPath = 1024;
+// The chooser reads an online document's thumbnail from this much of its head.
+constexpr std::uint64_t kOnlineThumbnailBytes = 30720;
+
+bool FileIsReadOnly(const std::u16string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(ToNativePath(path).c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+bool FileExists(const std::u16string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(ToNativePath(path).c_str(), &st) == 0;
+}
+
+std::u16string LoadString16(UINT id) {
+    CxxTString text;
+    if (!CxxMessages().LoadText(id, text))
+        return {};
+    return std::u16string(text.c_str());
+}
+
+void TellPathTooLong(const std::u16string& path) {
+    std::u16string text = LoadString16(IDS_PATH_TOO_LONG);
+    const std::size_t at = text.find(u"%1");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, path.substr(0, 80) + u"...");
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
+CxxDynamic& CVexloraDoc::Creator() {
+    return CxxDynamicCreator<CVexloraDoc>::Instance("CVexloraDoc");
+}
+
+CRuntimeClass* CVexloraDoc::RuntimeClass() {
+    return AfxRuntimeClassOf<CVexloraDoc>("CVexloraDoc");
+}
+
+CVexloraDoc::CVexloraDoc() {
+    m_engine.SetOwner(this);
+}
+
+CVexloraDoc::~CVexloraDoc() {
+    m_engine.SetOwner(nullptr);
+}
+
+const CCommandMap& CVexloraDoc::ClassCommandMap() {
+    static const CCommandMap map = [] {
+        CCommandMap m(&CDocument::ClassCommandMap());
+        m.On(ID_FILE_SAVE, &CVexloraDoc::OnFileSave);
+        m.On(ID_FILE_SAVE_AS, &CVexloraDoc::OnSaveAs);
+        return m;
+    }();
+    return map;
+}
+
+// --- modified state and path ---------------------------------------------------------------
+
+BOOL CVexloraDoc::IsModified() {
+    return m_bModified || m_engine.IsModified();
+}
+
+void CVexloraDoc::SetModifiedFlag(BOOL bModified) {
+    CDocument::SetModifiedFlag(bModified);
+    m_engine.m_modified = bModified != FALSE;
+}
+
+void CVexloraDoc::SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU) {
+    // Files the program ships, files picked in the chooser and documents of an older
+    // generation open untitled, so that Save asks where to put the user's own copy. Such a
+    // document does not enter the recent-file list either: its entry would open a file the
+    // user never saved.
+    const std::u16string path = lpszPathName ? lpszPathName : u"";
+    const CVexloraApp* app = GetVexloraApp();
+    const bool keep = GetVersionClass() == kCurrentVersionClass && !(app && app->OpeningFromChooser) &&
+                      !CVexloraApp::IsInProgramFolder(path);
+    CDocument::SetPathName(path.c_str(), bAddToMRU && keep);
+    if (!path.empty())
+        SetTitle(GetDisplayNameOfPath(path).c_str());
+    if (!keep)
+        m_strPathName.clear();
+}
+
+// --- life ----------------------------------------------------------------------------------
+
+void CVexloraDoc::DeleteContents() {
+    m_thumb.Clear();
+    m_engine.ResetContents();
+    CDocument::DeleteContents();
+}
+
+BOOL CVexloraDoc::OnNewDocument() {
+    m_thumb.Clear();
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    if (!ResetLayout(false))
+        return FALSE;
+    if (!m_engine.InitNewDocument())
+        return FALSE;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CVexloraDoc::OnOpenDocument(const char16_t* lpszPathName) {
+    ContentNotRead = true;
+    m_thumb.Clear();
+    if (!CDocument::OnOpenDocument(lpszPathName))
+        return FALSE;
+    m_engine.AfterOpen();
+    if (ContentNotRead)
+        return OnNewDocument();
+    return TRUE;
+}
+
+BOOL CVexloraDoc::OnSaveDocument(const char16_t* lpszPathName) {
+    return CDocument::OnSaveDocument(lpszPathName);
+}
+
+void CVexloraDoc::OnCloseDocument() {
+    m_closing = true;
+    CDocument::OnCloseDocument();
+}
+
+BOOL CVexloraDoc::CanCloseFrame(CFrameWnd* pFrame) {
+    for (CView* view : m_views)
+        if (view->GetParentFrame() != pFrame)
+            return TRUE;
+    return SaveModified();
+}
+
+void CVexloraDoc::OnChangedViewList() {
+    CView* hidden = nullptr;
+    for (CView* view : m_views)
+        if (dynamic_cast<CvJSM*>(view))
+            hidden = view;
+    if (!hidden) {
+        CDocument::OnChangedViewList();
+        return;
+    }
+    if (m_closing)
+        return;
+    CFrameWnd* frame = hidden->GetParentFrame();
+    if (!frame || !frame->m_hWnd)
+        return;
+    if (m_views.size() > 1) {
+        if (frame->IsWindowVisible())
+            frame->ShowWindow(SW_HIDE);
+    } else {
+        frame->ActivateFrame();
+    }
+}
+
+void CVexloraDoc::OnIdle() {
+    if (m_inIdle)
+        return;
+    if (CVexloraApp* app = GetVexloraApp())
+        app->LastTemplateIdle = timeGetTime();
+    m_inIdle = true;
+    try {
+        m_engine.Tick();
+    } catch (...) {
+        m_inIdle = false;
+        throw;
+    }
+    m_inIdle = false;
+}
+
+// --- update hints --------------------------------------------------------------------------
+
+void CVexloraDoc::UpdateAllViews(const void* sender, int hint, void* object) {
+    m_engine.DispatchHint(sender, hint, object);
+    UpdateViews(sender, hint, object);
+}
+
+void CVexloraDoc::UpdateViews(const void*, int hint, void* object) {
+    // No sender: the view that caused a change shows it like every other.
+    CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
+}
+
+// --- the file ------------------------------------------------------------------------------
+
+void CVexloraDoc::Serialize(CArchive& ar) {
+    ContentNotRead = false;
+    CxxArchiveMFC archive(ar);
+    SerializeDocument(archive);
+}
+
+void CVexloraDoc::SerializeDocument(CxxArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.SerializeClass(Creator());
+        EnsureThumbnail();
+        m_thumb.Serialize(ar);
+        if (!ArchiveRegisterObject(ar, this))
+            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorMemory);
+        m_engine.Serialize(ar);
+        CaptureLayout();
+        m_currentLayout.Serialize(ar);
+        return;
+    }
+    const int schema = ar.SerializeClass(Creator());
+    if (schema >= 3)
+        m_thumb.Serialize(ar);
+    if (!ArchiveRegisterObject(ar, this))
+        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorMemory);
+    m_engine.Serialize(ar);
+    // Older generations kept bytes of their own between the engine document and the
+    // layout; the layout is found by its class header.
+    if (schema >= 3 || GetVersionClass() != kCurrentVersionClass)
+        ar.SeekToClass("CaaWins");
+    ResetLayout(true);
+    m_loadedLayout.RemoveAll();
+    if (schema >= 3) {
+        m_loadedLayout.Serialize(ar);
+        m_engine.LoadTrailer(ar);
+    } else if (schema == 2) {
+        try {
+            m_loadedLayout.Serialize(ar);
+        } catch (...) {
+            ar.SetError(CxxArchive::kErrorNone);
+            m_loadedLayout.RemoveAll();
+        }
+        if (m_loadedLayout.m_bars.size() != 4 || m_loadedLayout.m_wins.size() != 7)
+            m_loadedLayout.RemoveAll();
+    }
+    m_engine.SerializeTail(ar);
+}
+
+bool CVexloraDoc::ReadThumbnail(CxxArchive& ar, CaaPic*& picture) {
+    picture = nullptr;
+    try {
+        auto doc = std::make_unique<CVexloraDoc>();
+        const int schema = ar.SerializeClass(Creator());
+        if (schema >= 4) {
+            doc->m_thumb.Serialize(ar);
+            picture = doc->m_thumb.TakePicture();
+        }
+        return true;
+    } catch (...) {
+        delete picture;
+        picture = nullptr;
+        return false;
+    }
+}
+
+bool CVexloraDoc::ReadThumbnailFromFile(const std::u16string& path, CaaPic*& picture, bool online) {
+    picture = nullptr;
+    try {
+        if (online) {
+            // Only the head is fetched: a transfer that goes on past it is stopped, and the
+            // bytes that arrived are what the thumbnail is read from.
+            CxxMemFile memory;
+            LoadUrlToMemFile(memory, path, nullptr, kDownloadTimeoutMs, kOnlineThumbnailBytes);
+            const UINT size = std::min<UINT>(memory.GetSize(), static_cast<UINT>(kOnlineThumbnailBytes));
+            if (size == 0)
+                return false;
+            CxxArchiveMem archive;
+            archive.m_storing = true;
+            archive.RawWrite(memory.GetData(), 1, size);
+            archive.m_storing = false;
+            archive.Seek(0);
+            return ReadThumbnail(archive, picture);
+        }
+        CFile file;
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite) || file.GetLength() == 0)
+            return false;
+        CArchive ar(&file, CArchive::load, 4096);
+        CxxArchiveMFC archive(ar);
+        const bool ok = ReadThumbnail(archive, picture);
+        ar.Abort();
+        file.Close();
+        return ok;
+    } catch (...) {
+        delete picture;
+        picture = nullptr;
+        return false;
+    }
+}
+
+void CVexloraDoc::EnsureThumbnail() {
+    if (m_thumb.m_userSet && m_thumb.m_picture)
+        return;
+    // Without a main window there is nothing to picture: a blank picture would only stand
+    // in the chooser's way.
+    CWinApp* app = AfxGetApp();
+    if (!app || !app->m_pMainWnd || !app->m_pMainWnd->m_hWnd) {
+        m_thumb.Clear();
+        m_thumb.m_userSet = false;
+        return;
+    }
+    m_thumb.MakeFromWindow(&m_engine.GetMedia(), &CVexloraDoc::CaptureMainWindow, nullptr, nullptr);
+}
+
+bool CVexloraDoc::CaptureMainWindow(CWnd* hide, CDC* dc, int width, int height, void*) {
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    if (!main || !main->m_hWnd || !dc || width <= 0 || height <= 0)
+        return false;
+    if (hide)
+        hide->ShowWindow(SW_HIDE);
+    RECT client{};
+    main->GetClientRect(&client);
+    const int cw = client.right - client.left;
+    const int ch = client.bottom - client.top;
+    bool drawn = false;
+    if (cw > 0 && ch > 0) {
+        // The windows draw themselves into the picture: a copy of the screen would need a
+        // screen, and would take whatever covers the frame.
+        CDC memory;
+        CBitmap bitmap;
+        if (memory.CreateCompatibleDC(dc) && bitmap.CreateCompatibleBitmap(dc, cw, ch)) {
+            CBitmap* previous = memory.SelectObject(&bitmap);
+            if (PrintWindow(main->m_hWnd, memory.GetSafeHdc(), PW_CLIENTONLY)) {
+                // Fitted into the picture with the proportions kept, centred.
+                const double scale = std::min(double(width) / cw, double(height) / ch);
+                const int w = std::max(1, int(cw * scale + 0.5));
+                const int h = std::max(1, int(ch * scale + 0.5));
+                const int oldMode = dc->SetStretchBltMode(HALFTONE);
+                drawn =
+                    dc->StretchBlt((width - w) / 2, (height - h) / 2, w, h, &memory, 0, 0, cw, ch, SRCCOPY);
+                dc->SetStretchBltMode(oldMode);
+            }
+            memory.SelectObject(previous);
+        }
+    }
+    if (hide)
+        hide->ShowWindow(SW_SHOW);
+    return drawn;
+}
+
+// --- saving --------------------------------------------------------------------------------
+
+bool CVexloraDoc::SaveWithDialog(const std::u16string& initialName, bool usePathIfEmpty,
+                                 bool defaultNameIfEmpty, bool alwaysAsk, UINT titleId, bool deleteOnFailure,
+                                 bool adoptPath, bool restoreModified) {
+    const BOOL wasModified = IsModified();
+    std::u16string name = initialName;
+    if (name.empty() && usePathIfEmpty)
+        name = m_strPathName;
+    if (name.empty() && defaultNameIfEmpty)
+        DefaultFileName(name);
+    if (alwaysAsk || name.empty())
+        if (!PromptFileName(name, titleId))
+            return false;
+    if (!WriteToFile(name, deleteOnFailure))
+        return false;
+    if (adoptPath)
+        SetPathName(name.c_str(), TRUE);
+    if (restoreModified)
+        SetModifiedFlag(wasModified);
+    return true;
+}
+
+bool CVexloraDoc::SaveAs() {
+    return SaveWithDialog({}, true, true, true, AFX_IDS_SAVEFILE, true, true, false);
+}
+
+bool CVexloraDoc::SaveCopyAs() {
+    // The document's own file still lacks what the copy holds: it stays modified.
+    return SaveWithDialog({}, true, false, true, AFX_IDS_SAVEFILECOPY, true, false, true);
+}
+
+bool CVexloraDoc::SaveSelectionAs() {
+    return SaveWithDialog(LoadString16(IDS_SELECTION_FILE_NAME), false, false, true, IDS_SAVE_SELECTION_AS,
+                          true, false, true);
+}
+
+BOOL CVexloraDoc::DoFileSave() {
+    const bool ask = m_strPathName.empty() || !FileExists(m_strPathName) || FileIsReadOnly(m_strPathName);
+    return SaveWithDialog(m_strPathName, true, true, ask, AFX_IDS_SAVEFILE, true, true, false) ? TRUE : FALSE;
+}
+
+BOOL CVexloraDoc::DoSave(const char16_t* lpszPathName, BOOL bReplace) {
+    const std::u16string path = lpszPathName ? lpszPathName : u"";
+    return SaveWithDialog(path, true, bReplace != FALSE, path.empty(),
+                          bReplace ? AFX_IDS_SAVEFILE : AFX_IDS_SAVEFILECOPY, lpszPathName == nullptr,
+                          bReplace != FALSE, false)
+               ? TRUE
+               : FALSE;
+}
+
+bool CVexloraDoc::WriteToFile(const std::u16string& path, bool deleteOnFailure) {
+    if (path.size() >= kMaxPath) {
+        TellPathTooLong(path);
+        return false;
+    }
+    if (FileExists(path) && FileIsReadOnly(path)) {
+        std::u16string text = LoadString16(AFX_IDP_SAVE_READONLY);
+        const std::size_t at = text.find(u"%1");
+        if (at != std::u16string::npos)
+            text.replace(at, 2, path);
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    CWinApp* app = AfxGetApp();
+    if (app)
+        app->DoWaitCursor(1);
+    const BOOL ok = OnSaveDocument(path.c_str());
+    if (app)
+        app->DoWaitCursor(-1);
+    // A failed save never touched the target: the new bytes went to a file of their own,
+    // which the save removed. What the user had on disk is the last good copy and stays,
+    // so there is nothing left to delete whether or not deleteOnFailure asked for it.
+    (void)deleteOnFailure;
+    return ok != FALSE;
+}
+
+void CVexloraDoc::DefaultFileName(std::u16string& name) {
+    name = m_strTitle.substr(0, m_strTitle.find_first_of(u":/\\."));
+    std::u16string ext;
+    if (m_pDocTemplate && m_pDocTemplate->GetDocString(ext, CDocTemplate::filterExt) && !ext.empty())
+        name += ext.substr(0, ext.find(u';'));
+}
+
+bool CVexloraDoc::PromptFileName(std::u16string& name, UINT titleId) {
+    CDocManager fallback;
+    CWinApp* app = AfxGetApp();
+    CDocManager* manager = app && app->m_pDocManager ? app->m_pDocManager : &fallback;
+    return manager->DoPromptFileName(name, titleId, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE,
+                                     m_pDocTemplate) != FALSE;
+}
+
+bool CVexloraDoc::PromptExportFileName(CxxFileSpec& file, int exportKind) {
+    std::u16string name = m_strPathName;
+    if (name.empty())
+        DefaultFileName(name);
+    // Only the file name's extension goes: a full stop in a folder name stays.
+    const std::size_t slash = name.find_last_of(u"/\\");
+    const std::size_t dot = name.find_last_of(u'.');
+    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash))
+        name.erase(dot);
+    CDocTemplate* exportTemplate = nullptr;
+    if (CVexloraApp* app = GetVexloraApp()) {
+        const UINT id = exportKind == 4   ? IDR_SIDTYPE
+                        : exportKind == 5 ? IDR_CSVTYPE
+                        : exportKind == 6 ? IDR_TSVTYPE
+                                          : 0;
+        exportTemplate = id ? app->GetTemplate(id) : nullptr;
+    }
+    std::u16string ext;
+    if (exportTemplate && exportTemplate->GetDocString(ext, CDocTemplate::filterExt))
+        name += ext;
+    CDocManager fallback;
+    CWinApp* app = AfxGetApp();
+    CDocManager* manager = app && app->m_pDocManager ? app->m_pDocManager : &fallback;
+    if (!manager->DoPromptFileName(name, AFX_IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE,
+                                   exportTemplate))
+        return false;
+    if (name.size() >= kMaxPath - 1) {
+        TellPathTooLong(name);
+        return false;
+    }
+    file = CxxFileSpec(CxxTString(name));
+    return true;
+}
+
+void CVexloraDoc::OnSaveAs() {
+    // Without the save options' dialog there is nothing to choose: the plain Save As.
+    const CjeSaveHooks hooks = CjeSetSaveHooks(CjeSaveHooks());
+    CjeSetSaveHooks(hooks);
+    auto* save = dynamic_cast<CjeSave*>(&m_engine.GetSave());
+    if (save && hooks.runDialog) {
+        save->RunSaveAs();
+        return;
+    }
+    SaveAs();
+}
+
+void CVexloraDoc::OnFileSave() {
+    DoFileSave();
+}

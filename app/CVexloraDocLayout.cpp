@@ -1,0 +1,531 @@
+// The document's data windows: finding and opening them through the templates, and the
+// layout record that follows them on screen, is stored with the document and brings them
+// back when the document opens.
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "app/CVexloraPlate.h"
+#include "app/CcfBase.h"
+#include "engine/document/CjeVersionClass.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CPaintDC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The kinds that have a record in a default layout, in its order.
+constexpr int kDefaultKinds[] = {1, 2, 7, 8, 9, 10, 11, 12};
+// The data windows' kinds, in the order GetKindOfFrame compares them.
+constexpr int kFrameKinds[] = {7, 8, 10, 9, 11, 12, 16};
+// Restored from a layout: Model and Movie windows open only when the user asks.
+bool IsGenericWindowKind(int kind) {
+    return kind == 1 || kind == 2 || kind == 7 || kind == 8 || kind == 10 || kind == 11 || kind == 16;
+}
+// A window placed from a file is never smaller than this.
+constexpr int kMinRestoredWidth = 80;
+constexpr int kMinRestoredHeight = 40;
+constexpr int kFrameOverhang = 32;
+
+bool IsEmpty(const RECT& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+bool ViewIsOfClass(CView* view, CRuntimeClass* rc) {
+    if (!view || !rc)
+        return false;
+    if (rc == CvGraph::RuntimeClass())
+        return dynamic_cast<CvGraph*>(view) != nullptr;
+    if (rc == CvTable::RuntimeClass())
+        return dynamic_cast<CvTable*>(view) != nullptr;
+    if (rc == CvChart::RuntimeClass())
+        return dynamic_cast<CvChart*>(view) != nullptr;
+    if (rc == CvModel::RuntimeClass())
+        return dynamic_cast<CvModel*>(view) != nullptr;
+    if (rc == CvNotes::RuntimeClass())
+        return dynamic_cast<CvNotes*>(view) != nullptr;
+    if (rc == CvMovie::RuntimeClass())
+        return dynamic_cast<CvMovie*>(view) != nullptr;
+    if (rc == CvScope::RuntimeClass())
+        return dynamic_cast<CvScope*>(view) != nullptr;
+    if (rc == CvJSM::RuntimeClass())
+        return dynamic_cast<CvJSM*>(view) != nullptr;
+    return false;
+}
+
+CMainFrame* MainFrame() {
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+// The MDI client area in screen coordinates; empty without a main frame.
+RECT MdiClientOnScreen() {
+    RECT r{};
+    CMainFrame* main = MainFrame();
+    if (!main || !main->m_hWndMDIClient)
+        return r;
+    main->GetMDIClientRect(&r);
+    main->GetMDIClient()->ClientToScreen(&r);
+    return r;
+}
+
+RECT FullScreenArea() {
+    return RECT{0, 0, GetFullScreenWidth(), GetFullScreenHeight()};
+}
+
+// The area a layout was taken on, from its stored screen extents.
+RECT StoredScreenArea(const CaaWins& layout) {
+    return RECT{0, 0, layout.m_workWidth, layout.m_workHeight};
+}
+
+} // namespace
+
+RECT MapLayoutRect(const RECT& rect, const RECT& source, const RECT& target) {
+    const std::int64_t sw = std::int64_t(source.right) - source.left;
+    const std::int64_t sh = std::int64_t(source.bottom) - source.top;
+    if (sw == 0 || sh == 0)
+        return rect;
+    const std::int64_t tw = std::int64_t(target.right) - target.left;
+    const std::int64_t th = std::int64_t(target.bottom) - target.top;
+    // floor(origin + 0.5 + d * extent / sourceExtent) in integers: the doubled numerator
+    // keeps the half exact.
+    auto map = [](std::int64_t v, std::int64_t from, std::int64_t to, std::int64_t t, std::int64_t s) {
+        const long double value =
+            (long double)to + 0.5L + (long double)(v - from) * (long double)t / (long double)s;
+        const long double floored = std::floor(value);
+        if (floored > 2147483647.0L)
+            return 2147483647;
+        if (floored < -2147483647.0L)
+            return -2147483647;
+        return static_cast<int>(floored);
+    };
+    return RECT{
+        map(rect.left, source.left, target.left, tw, sw), map(rect.top, source.top, target.top, th, sh),
+        map(rect.right, source.left, target.left, tw, sw), map(rect.bottom, source.top, target.top, th, sh)};
+}
+
+RECT ClampLayoutRect(const RECT& rect, const RECT& area, int minWidth, int minHeight) {
+    const std::int64_t areaW = std::int64_t(area.right) - area.left;
+    const std::int64_t areaH = std::int64_t(area.bottom) - area.top;
+    std::int64_t w = std::int64_t(rect.right) - rect.left;
+    std::int64_t h = std::int64_t(rect.bottom) - rect.top;
+    w = std::max<std::int64_t>(w, minWidth);
+    h = std::max<std::int64_t>(h, minHeight);
+    if (areaW > 0)
+        w = std::min(w, std::max<std::int64_t>(areaW, 1));
+    if (areaH > 0)
+        h = std::min(h, std::max<std::int64_t>(areaH, 1));
+    std::int64_t left = rect.left;
+    std::int64_t top = rect.top;
+    if (areaW > 0)
+        left = std::clamp<std::int64_t>(left, area.left, std::int64_t(area.right) - w);
+    if (areaH > 0)
+        top = std::clamp<std::int64_t>(top, area.top, std::int64_t(area.bottom) - h);
+    return RECT{int(left), int(top), int(left + w), int(top + h)};
+}
+
+// --- finding windows -----------------------------------------------------------------------
+
+CView* CVexloraDoc::FindViewByClass(CRuntimeClass* viewClass) const {
+    for (CView* view : m_views)
+        if (ViewIsOfClass(view, viewClass))
+            return view;
+    return nullptr;
+}
+
+CFrameWnd* CVexloraDoc::FindFrameByClass(CRuntimeClass* viewClass) const {
+    CView* view = FindViewByClass(viewClass);
+    return view ? view->GetParentFrame() : nullptr;
+}
+
+CView* CVexloraDoc::FindViewOfKind(int kind) const {
+    CDocTemplate* t = GetTemplateOfKind(kind);
+    return t ? FindViewByClass(t->m_pViewClass) : nullptr;
+}
+
+CFrameWnd* CVexloraDoc::FindFrameOfKind(int kind) const {
+    CView* view = FindViewOfKind(kind);
+    return view ? view->GetParentFrame() : nullptr;
+}
+
+int CVexloraDoc::GetKindOfFrame(CWnd* frame) const {
+    if (!frame)
+        return 0;
+    for (int kind : kFrameKinds)
+        if (FindFrameOfKind(kind) == frame)
+            return kind;
+    return 0;
+}
+
+int CVexloraDoc::GetKindOfTemplate(CDocTemplate* pTemplate) {
+    if (!pTemplate)
+        return 0;
+    for (int kind : kFrameKinds)
+        if (GetTemplateOfKind(kind) == pTemplate)
+            return kind;
+    return 0;
+}
+
+CWnd* CVexloraDoc::GetWindowOfKind(int kind) const {
+    if (kind == 1)
+        return MainFrame();
+    if (kind >= 7 && kind <= 12)
+        return FindFrameOfKind(kind);
+    // The bars (3 to 6) join the main frame later; kind 2 has no window of its own.
+    return nullptr;
+}
+
+int CVexloraDoc::GetActiveWindowKind() const {
+    CMainFrame* main = MainFrame();
+    return main ? GetKindOfFrame(main->MDIGetActive()) : 0;
+}
+
+bool CVexloraDoc::IsKindVisible(int kind) const {
+    CView* view = FindViewOfKind(kind);
+    return view && view->m_hWnd && view->IsWindowVisible();
+}
+
+// --- opening and closing -------------------------------------------------------------------
+
+bool CVexloraDoc::OpenWindowOfTemplate(CDocTemplate* pTemplate) {
+    if (!pTemplate)
+        return false;
+    if (CFrameWnd* frame = FindFrameByClass(pTemplate->m_pViewClass)) {
+        frame->ActivateFrame(-1);
+        return true;
+    }
+    RECT remembered{};
+    const bool haveRect = GetRememberedRect(GetKindOfTemplate(pTemplate), remembered);
+    CFrameWnd* frame = pTemplate->CreateNewFrame(this, nullptr);
+    if (!frame)
+        return false;
+    if (haveRect)
+        frame->SetWindowPos(nullptr, remembered.left, remembered.top, remembered.right - remembered.left,
+                            remembered.bottom - remembered.top,
+                            SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOZORDER);
+    pTemplate->InitialUpdateFrame(frame, this, TRUE);
+    return true;
+}
+
+bool CVexloraDoc::OpenKindAt(int kind, bool atRightEdge) {
+    if (FindFrameOfKind(kind))
+        return true;
+    CDocTemplate* t = GetTemplateOfKind(kind);
+    CFrameWnd* frame = t ? t->CreateNewFrame(this, nullptr) : nullptr;
+    if (!frame)
+        return false;
+    CMainFrame* main = MainFrame();
+    if (atRightEdge && main) {
+        RECT client{};
+        main->GetMDIClientRect(&client);
+        frame->SetWindowPos(nullptr, client.right, client.top, 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    t->InitialUpdateFrame(frame, this, TRUE);
+    return true;
+}
+
+bool CVexloraDoc::CloseWindowOfTemplate(CDocTemplate* pTemplate) {
+    CFrameWnd* frame = pTemplate ? FindFrameByClass(pTemplate->m_pViewClass) : nullptr;
+    if (!frame)
+        return false;
+    frame->DestroyWindow();
+    return true;
+}
+
+bool CVexloraDoc::CloseWindowOfKind(int kind) {
+    return CloseWindowOfTemplate(GetTemplateOfKind(kind));
+}
+
+bool CVexloraDoc::OpenOrCloseTemplate(CDocTemplate* pTemplate, bool open) {
+    return open ? OpenWindowOfTemplate(pTemplate) : CloseWindowOfTemplate(pTemplate);
+}
+
+bool CVexloraDoc::ShowWindowKind(int kind, bool open, bool atRightEdge) {
+    if (!open)
+        return CloseWindowOfKind(kind);
+    return OpenKindAt(kind, atRightEdge);
+}
+
+bool CVexloraDoc::OpenModelWindow() {
+    if (!OpenWindowOfTemplate(GetTemplateOfKind(9)))
+        return false;
+    if (CMainFrame* main = MainFrame())
+        main->TileUnlessZoomed();
+    return FindFrameOfKind(9) != nullptr;
+}
+
+bool CVexloraDoc::PlaceKindRelative(CDocTemplate* pTemplate, const float* f) {
+    CFrameWnd* frame = pTemplate ? FindFrameByClass(pTemplate->m_pViewClass) : nullptr;
+    CMainFrame* main = MainFrame();
+    if (!frame || !main)
+        return false;
+    if (!f)
+        return true;
+    RECT client{};
+    main->GetClientRect(&client);
+    const float w = float(client.right - client.left);
+    const float h = float(client.bottom - client.top);
+    const int left = int(client.left + f[0] * w);
+    const int top = int(client.top + f[1] * h);
+    const int right = int(client.left + f[2] * w);
+    const int bottom = int(client.top + f[3] * h);
+    frame->SetWindowPos(nullptr, left, top, right - left, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+bool CVexloraDoc::OpenGraphAt(bool open, const float* fractions) {
+    CDocTemplate* t = GetTemplateOfKind(7);
+    OpenOrCloseTemplate(t, open);
+    return open ? PlaceKindRelative(t, fractions) : true;
+}
+
+bool CVexloraDoc::OpenTableAt(bool open, const float* fractions) {
+    CDocTemplate* t = GetTemplateOfKind(8);
+    OpenOrCloseTemplate(t, open);
+    return open ? PlaceKindRelative(t, fractions) : true;
+}
+
+bool CVexloraDoc::OpenChartAt(bool open, const float* fractions) {
+    CDocTemplate* t = GetTemplateOfKind(10);
+    OpenOrCloseTemplate(t, open);
+    return open ? PlaceKindRelative(t, fractions) : true;
+}
+
+// --- layout --------------------------------------------------------------------------------
+
+bool CVexloraDoc::GetRememberedRect(int kind, RECT& rect) const {
+    RECT source = StoredScreenArea(m_currentLayout);
+    RECT target = FullScreenArea();
+    if (kind != 1) {
+        const int client = m_currentLayout.FindById(2);
+        if (client >= 0) {
+            source = m_currentLayout.m_wins[client].m_rectClient;
+            target = MdiClientOnScreen();
+        }
+    }
+    const int at = m_currentLayout.FindById(kind);
+    if (at < 0 || IsEmpty(m_currentLayout.m_wins[at].m_rectWindow))
+        return false;
+    rect = MapLayoutRect(m_currentLayout.m_wins[at].m_rectWindow, source, target);
+    if (kind != 1) {
+        rect = ClampLayoutRect(rect, target, kMinRestoredWidth, kMinRestoredHeight);
+        if (CMainFrame* main = MainFrame())
+            main->GetMDIClient()->ScreenToClient(&rect);
+    }
+    return true;
+}
+
+bool CVexloraDoc::ResetLayout(bool raiseErrors) {
+    try {
+        std::vector<CaaWin>& wins = m_currentLayout.m_wins;
+        wins.resize(std::size(kDefaultKinds));
+        for (std::size_t i = 0; i < wins.size(); ++i)
+            wins[i].m_kind = kDefaultKinds[i];
+        CaptureLayout();
+        m_loadedLayout = m_currentLayout;
+        return true;
+    } catch (...) {
+        if (raiseErrors)
+            throw;
+        return false;
+    }
+}
+
+void CVexloraDoc::RefreshRecord(int kind, CWnd* frame, CWnd* inner) {
+    const int at = m_currentLayout.FindById(kind);
+    if (at < 0)
+        return;
+    if (frame && !frame->m_hWnd)
+        frame = nullptr;
+    if (inner && !inner->m_hWnd)
+        inner = nullptr;
+    if (!frame)
+        frame = inner;
+    if (!inner)
+        inner = frame;
+    CaaWin& win = m_currentLayout.m_wins[at];
+    win.m_kind = kind;
+    win.m_visible = frame && frame->IsWindowVisible();
+    if (frame) {
+        win.m_maximised = frame->IsZoomed() != FALSE;
+        win.m_minimised = frame->IsIconic() != FALSE;
+        if (!win.m_maximised && !win.m_minimised) {
+            win.m_placed = true;
+            frame->GetWindowRect(&win.m_rectWindow);
+        }
+    }
+    if (inner && !inner->IsZoomed() && !inner->IsIconic() &&
+        !(frame && (frame->IsZoomed() || frame->IsIconic()))) {
+        RECT r{};
+        inner->GetClientRect(&r);
+        inner->ClientToScreen(&r);
+        win.m_rectClient = r;
+    }
+}
+
+void CVexloraDoc::OrderRecordsByStacking() {
+    CMainFrame* main = MainFrame();
+    if (!main)
+        return;
+    std::vector<CaaWin>& wins = m_currentLayout.m_wins;
+    int free = static_cast<int>(wins.size()) - 1;
+    // From the topmost child down: each one's record goes to the last free place, so the
+    // records end in stacking order with the topmost last.
+    for (CMDIChildWnd* child : main->GetMDIChildren()) {
+        const int kind = GetKindOfFrame(child);
+        if (kind == 0 || free < 0)
+            continue;
+        const int at = m_currentLayout.FindById(kind);
+        if (at < 0 || at > free)
+            continue;
+        std::swap(wins[at], wins[free]);
+        --free;
+    }
+}
+
+void CVexloraDoc::CaptureLayout() {
+    CMainFrame* main = MainFrame();
+    m_currentLayout.m_dpiX = 96;
+    m_currentLayout.m_dpiY = 96;
+    if (main && main->m_hWnd) {
+        CClientDC dc(main);
+        if (dc.GetSafeHdc()) {
+            m_currentLayout.m_dpiX = dc.GetDeviceCaps(LOGPIXELSX);
+            m_currentLayout.m_dpiY = dc.GetDeviceCaps(LOGPIXELSY);
+        }
+        main->SaveBarLayout(m_currentLayout);
+    }
+    m_currentLayout.m_screenWidth = GetScreenWidth();
+    m_currentLayout.m_screenHeight = GetScreenHeight();
+    m_currentLayout.m_workWidth = GetFullScreenWidth();
+    m_currentLayout.m_workHeight = GetFullScreenHeight();
+    RefreshRecord(1, main, main);
+    RefreshRecord(2, main ? main->GetMDIClient() : nullptr, main ? main->GetMDIClient() : nullptr);
+    for (int kind = 7; kind <= 12; ++kind) {
+        CFrameWnd* frame = FindFrameOfKind(kind);
+        RefreshRecord(kind, frame, FindViewOfKind(kind));
+    }
+    OrderRecordsByStacking();
+}
+
+void CVexloraDoc::OnWindowPosChange(CWnd*, const WINDOWPOS* position) {
+    CaptureLayout();
+    if (!position)
+        return;
+    const bool movedOrSized = (position->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE);
+    const bool shownOrHidden = (position->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
+    if (movedOrSized || shownOrHidden)
+        m_currentLayout.m_tiled = false;
+}
+
+void CVexloraDoc::CaptureLayoutAfterTile(CWnd* held) {
+    CaptureLayout();
+    m_currentLayout.m_tiled = true;
+    m_currentLayout.m_tiledKind = GetKindOfFrame(held);
+}
+
+void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
+    // The layout may be the document's own loaded one, which the captures below refresh.
+    const CaaWins layout = stored;
+    CMainFrame* main = MainFrame();
+    if (!main || !main->m_hWnd)
+        return;
+    RECT source = StoredScreenArea(layout);
+    RECT target = FullScreenArea();
+
+    if (main->IsZoomed() || main->IsIconic())
+        main->ShowWindow(SW_RESTORE);
+    main->ShowWindow(SW_SHOW);
+    const int mainAt = layout.FindById(1);
+    if (mainAt >= 0 && layout.m_wins[mainAt].m_placed) {
+        const CaaWin& win = layout.m_wins[mainAt];
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (win.m_visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+        RECT r = win.m_rectWindow;
+        if (IsEmpty(r)) {
+            flags |= SWP_NOSIZE | SWP_NOMOVE;
+        } else {
+            // The frame's borders may stand out of the work area, as they do for a window
+            // that fills it; beyond that the frame is kept on screen.
+            const RECT reach{target.left - kFrameOverhang, target.top - kFrameOverhang,
+                             target.right + kFrameOverhang, target.bottom + kFrameOverhang};
+            const RECT mapped = MapLayoutRect(r, source, target);
+            r = ClampLayoutRect(mapped, reach, kMinRestoredWidth * 4, kMinRestoredHeight * 4);
+            // A frame that does not fit goes where a new one would.
+            if (r.left != mapped.left || r.top != mapped.top || r.right != mapped.right ||
+                r.bottom != mapped.bottom)
+                r = MainFrameScreenRect();
+        }
+        main->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+        if (win.m_visible && win.m_maximised)
+            main->ShowWindow(SW_SHOWMAXIMIZED);
+        else if (win.m_minimised)
+            main->ShowWindow(SW_SHOWMINIMIZED);
+    } else {
+        const RECT r = MainFrameScreenRect();
+        main->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    main->RestoreBarLayout(layout);
+    if (GetVersionClass() == kOlderVersionClass)
+        main->ShowBar(23, true);
+
+    const int clientAt = layout.FindById(2);
+    if (clientAt >= 0) {
+        source = layout.m_wins[clientAt].m_rectClient;
+        target = MdiClientOnScreen();
+    }
+    CWnd* client = main->GetMDIClient();
+    for (const CaaWin& win : layout.m_wins) {
+        if (win.m_kind < 7 || win.m_kind > 12 || !IsGenericWindowKind(win.m_kind))
+            continue;
+        auto* frame = dynamic_cast<CMDIChildWnd*>(FindFrameOfKind(win.m_kind));
+        if (!frame) {
+            CDocTemplate* t = GetTemplateOfKind(win.m_kind);
+            frame = t ? dynamic_cast<CMDIChildWnd*>(t->CreateNewFrame(this, nullptr)) : nullptr;
+            if (!frame)
+                continue;
+            t->InitialUpdateFrame(frame, this, TRUE);
+        }
+        if (frame->IsZoomed() || frame->IsIconic())
+            frame->MDIRestore();
+        UINT flags = SWP_NOACTIVATE | (win.m_visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+        RECT r = win.m_rectWindow;
+        if (IsEmpty(r)) {
+            flags |= SWP_NOSIZE | SWP_NOMOVE;
+        } else {
+            r = ClampLayoutRect(MapLayoutRect(r, source, target), target, kMinRestoredWidth,
+                                kMinRestoredHeight);
+            client->ScreenToClient(&r);
+        }
+        // Placed first, then raised: the toolkit's sub-windows take a size given together
+        // with a restacking as the size of their contents.
+        if (!(flags & SWP_NOMOVE))
+            frame->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->SetWindowPos(&wndTop, 0, 0, 0, 0, (flags | SWP_NOMOVE | SWP_NOSIZE));
+        if (win.m_minimised)
+            frame->ShowWindow(SW_SHOWMINIMIZED);
+        if (!win.m_visible)
+            frame->DestroyWindow();
+    }
+    if (layout.m_tiled) {
+        CWnd* held = nullptr;
+        if (layout.m_tiledKind >= 7 && layout.m_tiledKind <= 12)
+            held = FindFrameOfKind(layout.m_tiledKind);
+        main->TileViewWindows(held);
+    }
+    for (const CaaWin& win : layout.m_wins) {
+        if (win.m_kind < 7 || win.m_kind > 12 || !IsGenericWindowKind(win.m_kind))
+            continue;
+        if (!win.m_visible || !win.m_maximised)
+            continue;
+        if (auto* frame = dynamic_cast<CMDIChildWnd*>(FindFrameOfKind(win.m_kind)))
+            frame->MDIMaximize();
+    }
+    if (GetVersionClass() == kOlderVersionClass)
+        main->TileUnlessZoomed();
+}

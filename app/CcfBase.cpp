@@ -1,0 +1,50 @@
+#include "app/CcfBase.h"
+
+#include "app/CVexloraDoc.h"
+
+namespace {
+
+void ReportMove(CWnd* window, CDocument* document, WINDOWPOS* position) {
+    if (auto* doc = dynamic_cast<CVexloraDoc*>(document))
+        doc->OnWindowPosChange(window, position);
+}
+
+} // namespace
+
+CRuntimeClass* CcfBase::RuntimeClass() {
+    return AfxRuntimeClassOf<CcfBase>("CcfBase");
+}
+
+void CcfBase::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+    CMDIChildWnd::OnGetMinMaxInfo(lpMMI);
+    lpMMI->ptMinTrackSize.x = kMinTrackWidth;
+    lpMMI->ptMinTrackSize.y = kMinTrackHeight;
+}
+
+void CcfBase::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
+    CMDIChildWnd::OnWindowPosChanged(lpwndpos);
+    ReportMove(this, GetActiveDocument(), lpwndpos);
+}
+
+void CvDataStandIn::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
+    CView::OnWindowPosChanged(lpwndpos);
+    ReportMove(this, GetDocument(), lpwndpos);
+}
+
+#define UPEX_STAND_IN_CLASS(name)                                                                            \
+    CRuntimeClass* name::RuntimeClass() {                                                                    \
+        return AfxRuntimeClassOf<name>(#name);                                                               \
+    }
+
+UPEX_STAND_IN_CLASS(CcfTable)
+UPEX_STAND_IN_CLASS(CcfModel)
+UPEX_STAND_IN_CLASS(CcfNotes)
+UPEX_STAND_IN_CLASS(CcfMovie)
+UPEX_STAND_IN_CLASS(CcfScope)
+UPEX_STAND_IN_CLASS(CvGraph)
+UPEX_STAND_IN_CLASS(CvTable)
+UPEX_STAND_IN_CLASS(CvChart)
+UPEX_STAND_IN_CLASS(CvModel)
+UPEX_STAND_IN_CLASS(CvNotes)
+UPEX_STAND_IN_CLASS(CvMovie)
+UPEX_STAND_IN_CLASS(CvScope)

@@ -1,0 +1,90 @@
+// The frames and views of the data windows as the templates bind them. Until the real
+// windows take their place these are empty views titled by their template; what they do
+// already is what the document's window management relies on: they report every move,
+// size, show and restacking to the document so its layout follows the screen, and the
+// frames keep a minimum tracking size for the tiling.
+#pragma once
+
+#include "platform/docview/CDocTemplate.h"
+#include "platform/docview/CMDIFrameWnd.h"
+#include "platform/docview/CView.h"
+
+class CcfBase : public CMDIChildWnd {
+public:
+    static CRuntimeClass* RuntimeClass();
+    static constexpr int kMinTrackWidth = 120;
+    static constexpr int kMinTrackHeight = 90;
+
+protected:
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
+    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
+};
+
+class CcfTable : public CcfBase {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CcfModel : public CcfBase {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CcfNotes : public CcfBase {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CcfMovie : public CcfBase {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CcfScope : public CcfBase {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+// The views: the data windows' stand-ins draw nothing yet.
+class CvDataStandIn : public CView {
+public:
+    void OnDraw(CDC*) override {}
+
+protected:
+    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
+};
+
+class CvGraph : public CvDataStandIn {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CvTable : public CvDataStandIn {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CvChart : public CvDataStandIn {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CvModel : public CvDataStandIn {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CvNotes : public CvDataStandIn {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CvMovie : public CvDataStandIn {
+public:
+    static CRuntimeClass* RuntimeClass();
+};
+
+class CvScope : public CvDataStandIn {
+public:
+    static CRuntimeClass* RuntimeClass();
+};

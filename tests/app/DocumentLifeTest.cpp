@@ -1,0 +1,428 @@
+// Documents through the application: new and opened documents with their data windows, the
+// hidden document frame, the save question, the path rule, the save commands and the mode
+// commands.
+#include "tests/app/AppTestSupport.h"
+
+#include "app/CVexloraPlate.h"
+#include "app/CcfBase.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeSOB.h"
+#include "engine/document/CjeSOBList.h"
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/CjeVersionClass.h"
+#include "framework/CaaUtilities.h"
+#include "resources/resource.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class DocumentLife : public AppTest {
+protected:
+    DocumentLife() { MakeMainFrame(); }
+    // A new document in the mode; the one open goes without being saved.
+    CVexloraDoc* NewDocument(int mode) {
+        CjeSetDocumentMode(mode);
+        boxAnswers = {IDNO};
+        app.OnFileNew();
+        boxAnswers.clear();
+        messages.clear();
+        return GetCurrentDocument();
+    }
+    // The kinds of the data windows the document shows, in the order of the kinds.
+    std::vector<int> OpenKinds(CVexloraDoc* doc) {
+        std::vector<int> kinds;
+        for (int kind = 7; kind <= 12; ++kind)
+            if (doc->FindFrameOfKind(kind))
+                kinds.push_back(kind);
+        return kinds;
+    }
+    CFrameWnd* HiddenFrame(CVexloraDoc* doc) { return doc->FindFrameByClass(CvJSM::RuntimeClass()); }
+    std::u16string Saved(const std::string& name) {
+        const std::u16string path = File(name);
+        EXPECT_TRUE(GetCurrentDocument()->OnSaveDocument(path.c_str()));
+        return path;
+    }
+};
+
+TEST_F(DocumentLife, ANewDocumentOpensTheWindowsOfItsModeTiled) {
+    struct Case {
+        int mode;
+        std::vector<int> kinds;
+    };
+    for (const Case& c : {Case{0, {7}}, Case{1, {8}}, Case{2, {8, 10}}, Case{3, {7}}}) {
+        SCOPED_TRACE(c.mode);
+        CVexloraDoc* doc = NewDocument(c.mode);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetEngineDoc().GetMode(), c.mode);
+        EXPECT_EQ(OpenKinds(doc), c.kinds);
+        EXPECT_TRUE(doc->m_currentLayout.m_tiled);
+        EXPECT_FALSE(doc->GetPathName().size());
+        EXPECT_EQ(doc->GetEngineDoc().GetItemCount(), 11);
+        if (c.mode == 2)
+            EXPECT_EQ(doc->GetActiveWindowKind(), 8) << "the Chart opens first and the Table over it";
+    }
+}
+
+TEST_F(DocumentLife, AnEmptyFileOpensAsANewDocumentWithOneDataColumnAndElevenRows) {
+    CjeSetDocumentMode(1);
+    WriteBytes(dir.file("empty.jsm"), {});
+    auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(File("empty.jsm").c_str()));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->ContentNotRead);
+    CjeDoc& engine = doc->GetEngineDoc();
+    EXPECT_EQ(engine.GetItemCount(), 11);
+    int dataColumns = 0;
+    for (CjeSOB* sob : engine.GetSys()->GetAll())
+        if (sob->GetKind() == 10) {
+            ++dataColumns;
+            EXPECT_EQ(sob->GetName(), u"Data");
+        }
+    EXPECT_EQ(dataColumns, 1);
+    EXPECT_EQ(OpenKinds(doc), std::vector<int>{8});
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DocumentLife, TheHiddenFrameStaysMinimisedAndKeepsTheDocumentOpen) {
+    CVexloraDoc* doc = NewDocument(2);
+    ASSERT_NE(doc, nullptr);
+    auto* hidden = dynamic_cast<CcfJSM*>(HiddenFrame(doc));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->IsWindowVisible()) << "hidden while data windows are shown";
+    for (int show : {SW_SHOWNORMAL, SW_SHOWMAXIMIZED}) {
+        hidden->ActivateFrame(show);
+        EXPECT_TRUE(hidden->IsIconic()) << show;
+    }
+    doc->GetEngineDoc().SetModified();
+    ASSERT_TRUE(doc->IsModified()) << "the engine's byte alone counts";
+    // The user closes every data window: no question, the document stays.
+    for (int kind : {8, 10}) {
+        CFrameWnd* frame = doc->FindFrameOfKind(kind);
+        ASSERT_NE(frame, nullptr);
+        frame->SendMessage(WM_CLOSE);
+        AfxPumpWaitingMessages();
+    }
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(GetCurrentDocument(), doc);
+    EXPECT_TRUE(OpenKinds(doc).empty());
+    ASSERT_EQ(HiddenFrame(doc), hidden);
+    EXPECT_TRUE(hidden->IsWindowVisible());
+    EXPECT_TRUE(hidden->IsIconic());
+
+    // Closing the document asks; Cancel keeps it, No lets it go.
+    boxAnswers = {IDCANCEL};
+    EXPECT_FALSE(app.CloseAllDocuments(false));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(GetCurrentDocument(), doc);
+    boxAnswers = {IDNO};
+    EXPECT_TRUE(app.CloseAllDocuments(false));
+    EXPECT_EQ(GetCurrentDocument(), nullptr);
+}
+
+TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
+    CVexloraDoc* doc = NewDocument(0);
+    doc->GetEngineDoc().SetModified();
+    boxAnswers = {IDCANCEL};
+    frame->SendMessage(WM_COMMAND, ID_MODE_TIMING);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(CjeDocumentMode(), 0);
+    EXPECT_EQ(GetCurrentDocument(), doc);
+
+    boxAnswers = {IDNO};
+    frame->SendMessage(WM_COMMAND, ID_MODE_TIMING);
+    EXPECT_EQ(CjeDocumentMode(), 1);
+    CVexloraDoc* timing = GetCurrentDocument();
+    ASSERT_NE(timing, nullptr);
+    EXPECT_EQ(timing->GetEngineDoc().GetMode(), 1);
+    EXPECT_EQ(OpenKinds(timing), std::vector<int>{8});
+}
+
+TEST_F(DocumentLife, OnlyTheUsersOwnFilesKeepTheirPathAndEnterTheRecentList) {
+    // A file in the program's data folder, one picked in the chooser, one of the older
+    // generation, and three of the user's own.
+    const std::string dataFolder = dir.file("share/");
+    std::filesystem::create_directories(dataFolder);
+    const CxxTString previousData = CxxFileSpec::GetProgramDataFolder();
+    CxxFileSpec::SetProgramDataFolder(Utf8ToUtf16(dataFolder));
+    app.LoadStdProfileSettings(4);
+
+    NewDocument(0);
+    const Bytes stored = [&] {
+        Saved("stored.jsm");
+        return ReadBytes(dir.file("stored.jsm"));
+    }();
+    WriteBytes(dataFolder + "sample.jsm", stored);
+    for (const char* name : {"mine1.jsm", "mine2.jsm", "mine3.jsm", "mine4.jsm", "chosen.jsm"})
+        WriteBytes(dir.file(name), stored);
+
+    struct Case {
+        std::string path;
+        bool fromChooser;
+        std::int32_t versionClass; // what the file leaves; 0: as stored
+        bool keepsPath;
+    };
+    const Case cases[] = {
+        {dataFolder + "sample.jsm", false, 0, false},
+        {dir.file("chosen.jsm"), true, 0, false},
+        {dir.file("mine1.jsm"), false, kOlderVersionClass, false},
+        {dir.file("mine2.jsm"), false, 0, true},
+        {dir.file("mine3.jsm"), false, 0, true},
+        {dir.file("mine4.jsm"), false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        app.OpeningFromChooser = c.fromChooser;
+        CVexloraDoc* doc = nullptr;
+        if (c.versionClass) {
+            // A document of the older generation is named when the file was read.
+            doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(Utf8ToUtf16(c.path).c_str()));
+            ASSERT_NE(doc, nullptr);
+            SetVersionClass(c.versionClass);
+            doc->SetPathName(Utf8ToUtf16(c.path).c_str());
+            SetVersionClass(kCurrentVersionClass);
+        } else {
+            doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(Utf8ToUtf16(c.path).c_str()));
+            ASSERT_NE(doc, nullptr);
+        }
+        app.OpeningFromChooser = false;
+        EXPECT_EQ(doc->GetPathName().empty(), !c.keepsPath);
+        EXPECT_EQ(doc->GetTitle(), Utf8ToUtf16(std::filesystem::path(c.path).filename().string()));
+        // Save asks for a name exactly when there is none.
+        dialogs.clear();
+        dialogAnswers = {File("saved.jsm")};
+        doc->GetEngineDoc().SetModified();
+        EXPECT_TRUE(doc->DoFileSave());
+        EXPECT_EQ(dialogs.size(), c.keepsPath ? 0u : 1u);
+        dialogAnswers.clear();
+    }
+    std::vector<std::u16string> mine;
+    for (const std::u16string& recent : app.GetRecentFiles())
+        if (recent.find(u"mine") != std::u16string::npos || recent.find(u"sample") != std::u16string::npos ||
+            recent.find(u"chosen") != std::u16string::npos)
+            mine.push_back(recent);
+    EXPECT_EQ(mine, (std::vector<std::u16string>{File("mine4.jsm"), File("mine3.jsm"), File("mine2.jsm")}));
+    EXPECT_TRUE(messages.empty());
+    CxxFileSpec::SetProgramDataFolder(previousData);
+}
+
+TEST_F(DocumentLife, SaveSelectionAsAndSaveCopyAsLeaveThePathAndTheModifiedState) {
+    CVexloraDoc* doc = NewDocument(0);
+    const std::u16string path = Saved("own.jsm");
+    doc->SetPathName(path.c_str());
+    doc->GetEngineDoc().SetModified();
+
+    dialogAnswers = {File("part.jsm")};
+    EXPECT_TRUE(doc->SaveSelectionAs());
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].fileName, u"Selection.jsm");
+    EXPECT_EQ(dialogs[0].title, u"Save Selection As");
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(ReadBytes(dir.file("part.jsm")).empty());
+
+    dialogAnswers = {File("copy.jsm")};
+    EXPECT_TRUE(doc->SaveCopyAs());
+    EXPECT_EQ(dialogs.back().title, u"Save Copy As");
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(doc->GetTitle(), u"own.jsm");
+    EXPECT_TRUE(doc->IsModified()) << "the document's own file still lacks the changes";
+    boxAnswers = {IDCANCEL};
+    EXPECT_FALSE(app.CloseAllDocuments(false));
+    EXPECT_EQ(messages.size(), 1u) << "closing still asks";
+}
+
+TEST_F(DocumentLife, ReadOnlyFilesAreNeverWrittenOver) {
+    CVexloraDoc* doc = NewDocument(0);
+    const std::u16string path = Saved("locked.jsm");
+    doc->SetPathName(path.c_str());
+    const Bytes before = ReadBytes(dir.file("locked.jsm"));
+    ::chmod(dir.file("locked.jsm").c_str(), 0444);
+
+    // Save of a file made read-only meanwhile asks for a name, starting from the old one.
+    dialogAnswers = {u""};
+    doc->GetEngineDoc().SetModified();
+    EXPECT_FALSE(doc->DoFileSave());
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].fileName, path);
+
+    // A read-only target chosen in the dialog is refused with a message, nothing written.
+    dialogAnswers = {path};
+    EXPECT_FALSE(doc->SaveAs());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(path), std::u16string::npos);
+    EXPECT_EQ(ReadBytes(dir.file("locked.jsm")), before);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// A document whose writing fails after most of the file went out.
+class FailingDoc : public CVexloraDoc {
+public:
+    void SerializeDocument(CxxArchive& ar) override {
+        CVexloraDoc::SerializeDocument(ar);
+        if (ar.IsStoring() && fail)
+            ar.Fail(CxxArchive::kErrorFormat);
+    }
+    bool fail = false;
+};
+
+TEST_F(DocumentLife, AFailedSaveLeavesTheOldFileAsItWasAndNothingElse) {
+    FailingDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const std::u16string path = File("kept.jsm");
+    ASSERT_TRUE(doc.WriteToFile(path, true));
+    const Bytes before = ReadBytes(dir.file("kept.jsm"));
+    doc.GetEngineDoc().AddColumn(10);
+    doc.fail = true;
+    dialogAnswers = {path};
+    EXPECT_FALSE(doc.SaveAs());
+    EXPECT_EQ(messages.size(), 1u) << "the failure is told";
+    EXPECT_EQ(ReadBytes(dir.file("kept.jsm")), before);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept.jsm"}) << "no temporary file is left";
+}
+
+// A view without a window that notes the hints it gets; on the idle hint it asks for the
+// document's idle step again, as a view that pumps messages would.
+class RecordingView : public CView {
+public:
+    void OnUpdate(CView*, LPARAM hint, CObject*) override {
+        hints.push_back(int(hint));
+        auto* doc = static_cast<CVexloraDoc*>(GetDocument());
+        contextWhenTold.push_back(doc->GetEngineDoc().GetContextChannel() != nullptr);
+        if (hint == kHintIdleTick)
+            static_cast<CVexloraDoc*>(GetDocument())->OnIdle();
+    }
+    std::vector<int> hints;
+    std::vector<bool> contextWhenTold;
+};
+
+TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
+    CVexloraDoc* doc = NewDocument(2);
+    RecordingView sender;
+    RecordingView other;
+    doc->AddView(&sender);
+    doc->AddView(&other);
+    doc->UpdateAllViews(static_cast<const void*>(&sender), int(kHintModified), static_cast<void*>(nullptr));
+    EXPECT_EQ(sender.hints, std::vector<int>{kHintModified});
+    EXPECT_EQ(other.hints, std::vector<int>{kHintModified});
+
+    // The engine's parts hear of a removed channel before any view: the document no longer
+    // points at it when the views are told.
+    CjeChannel* channel = doc->GetEngineDoc().AddColumn(10);
+    ASSERT_NE(channel, nullptr);
+    doc->GetEngineDoc().SetContextChannel(channel);
+    other.hints.clear();
+    other.contextWhenTold.clear();
+    doc->UpdateAllViews(static_cast<const void*>(nullptr), int(kHintObjectRemoved),
+                        static_cast<void*>(static_cast<CjeSOB*>(channel)));
+    ASSERT_EQ(other.hints, std::vector<int>{kHintObjectRemoved});
+    EXPECT_EQ(other.contextWhenTold, std::vector<bool>{false});
+
+    sender.hints.clear();
+    app.LastTemplateIdle = 0;
+    doc->OnIdle();
+    EXPECT_EQ(std::count(sender.hints.begin(), sender.hints.end(), int(kHintIdleTick)), 1)
+        << "the nested idle step returned at once";
+    EXPECT_NE(app.LastTemplateIdle, 0u);
+    doc->RemoveView(&sender);
+    doc->RemoveView(&other);
+}
+
+TEST_F(DocumentLife, OpenTakesQuotedNamesAndLinksAndRefusesPathsTooLongToHold) {
+    NewDocument(0);
+    Saved("real name.jsm");
+    std::filesystem::create_symlink(dir.file("real name.jsm"), dir.file("link.jsm"));
+    struct Case {
+        std::u16string argument;
+        std::u16string opened;
+    };
+    const Case cases[] = {
+        {u"\"" + File("real name.jsm") + u"\" -extra", File("real name.jsm")},
+        {File("link.jsm"), File("real name.jsm")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.argument));
+        boxAnswers = {IDNO};
+        auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(c.argument.c_str()));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetPathName(), c.opened);
+    }
+    // A name with a quote inside that does not start with one is taken as it stands.
+    const std::string quoted = dir.file("a\"b.jsm");
+    std::filesystem::copy_file(dir.file("real name.jsm"), quoted);
+    boxAnswers = {IDNO};
+    auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(Utf8ToUtf16(quoted).c_str()));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), Utf8ToUtf16(quoted));
+
+    // Cut, a path would name another file: it is refused and the open document stays.
+    messages.clear();
+    const std::u16string tooLong = File(std::string(1100, 'x') + ".jsm");
+    EXPECT_EQ(app.OpenDocumentFile(tooLong.c_str()), nullptr);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(GetCurrentDocument(), doc);
+    messages.clear();
+    doc->GetEngineDoc().SetModified();
+    dialogAnswers = {tooLong};
+    EXPECT_FALSE(doc->SaveAs());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(DocumentLife, AnExportNameLosesOnlyTheFilesExtension) {
+    CVexloraDoc* doc = NewDocument(0);
+    std::filesystem::create_directories(dir.file("my.runs"));
+    struct Case {
+        std::string path;
+        int kind;
+        std::string proposed;
+    };
+    const Case cases[] = {
+        {"my.runs/run1", 5, "my.runs/run1.csv"},
+        {"my.runs/run1.jsm", 4, "my.runs/run1.sid"},
+        {"my.runs/run1.jsm", 6, "my.runs/run1.tsv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteBytes(dir.file(c.path), {1});
+        doc->SetPathName(File(c.path).c_str(), FALSE);
+        dialogs.clear();
+        dialogAnswers = {File("out.csv")};
+        CxxFileSpec file;
+        EXPECT_TRUE(doc->PromptExportFileName(file, c.kind));
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].fileName, File(c.proposed));
+        EXPECT_EQ(std::u16string(file.GetPath()), File("out.csv"));
+    }
+}
+
+TEST_F(DocumentLife, TheSaveCommandsReachTheDocumentFromTheMainFrame) {
+    CVexloraDoc* doc = NewDocument(0);
+    doc->GetEngineDoc().SetModified();
+    // An untitled document: Save asks for a name and takes it.
+    dialogAnswers = {File("first.jsm")};
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, u"Save As");
+    EXPECT_EQ(doc->GetPathName(), File("first.jsm"));
+    EXPECT_FALSE(doc->IsModified());
+    // Now Save writes without a question; Save As always asks.
+    doc->GetEngineDoc().SetModified();
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(doc->IsModified());
+    dialogAnswers = {File("second.jsm")};
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    EXPECT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(doc->GetPathName(), File("second.jsm"));
+    EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
