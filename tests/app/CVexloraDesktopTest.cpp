@@ -159,8 +159,9 @@ TEST_F(DesktopHome, UnregisterTakesExactlyOursAway) {
     CVexloraDesktop gone = Desktop();
     ASSERT_TRUE(gone.Unregister());
     for (const fs::path& file : written) {
-        if (file.filename() != "mimeapps.list")
+        if (file.filename() != "mimeapps.list") {
             EXPECT_FALSE(fs::exists(file)) << file;
+        }
     }
     EXPECT_TRUE(fs::exists(otherEntry));
     EXPECT_TRUE(fs::exists(otherType));

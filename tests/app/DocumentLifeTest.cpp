@@ -63,8 +63,9 @@ TEST_F(DocumentLife, ANewDocumentOpensTheWindowsOfItsModeTiled) {
         EXPECT_TRUE(doc->m_currentLayout.m_tiled);
         EXPECT_FALSE(doc->GetPathName().size());
         EXPECT_EQ(doc->GetEngineDoc().GetItemCount(), 11);
-        if (c.mode == 2)
+        if (c.mode == 2) {
             EXPECT_EQ(doc->GetActiveWindowKind(), 8) << "the Chart opens first and the Table over it";
+        }
     }
 }
 

@@ -122,8 +122,9 @@ void CheckTemplate(UINT templateId, CSize units, const std::vector<Control>& con
     for (const Control& c : controls) {
         CWnd* w = bar.GetDlgItem(static_cast<int>(c.id));
         ASSERT_NE(w, nullptr) << templateId << " lacks control " << c.id;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(w->GetWindowText(), std::u16string(c.text)) << c.id;
+        }
         EXPECT_EQ(QString::fromStdU16String(w->GetClassName()).toUpper(),
                   QString::fromStdU16String(c.className).toUpper())
             << c.id;
