@@ -27,19 +27,6 @@ CxxFontSpec DigitsFont() {
     return global->GetProfile()->m_user.m_fonts.GetFont(CjeProfileFonts::kDigits);
 }
 
-// A channel reference that must name an object read earlier: a channel first met here
-// would belong to nobody.
-CjeChannel* ReadChannelReference(CxxArchive& ar) {
-    CjeChannel* channel = nullptr;
-    bool isNew = false;
-    ArchiveReadObjectPtr(ar, channel, &isNew);
-    if (channel && isNew) {
-        delete channel;
-        ar.Fail(CxxArchive::kErrorFormat);
-    }
-    return channel;
-}
-
 // The value a readout shows: the live text only while it holds a number.
 const CxxTString& LiveText(const CjeMonitorSlot& slot) {
     static const CxxTString kNone;
@@ -96,7 +83,7 @@ void CjeDigits::Serialize(CxxArchive& ar) {
         return;
     if (version >= 3 || GetVersionClass() != kOlderVersionClass)
         CjeDocRoot::Serialize(ar);
-    m_channel = ReadChannelReference(ar);
+    m_channel = CjeReadChannelReference(ar);
     if (version >= 3) {
         ar.Exchange(m_showName, m_showUnit, m_showLabel);
         return;
@@ -109,7 +96,7 @@ void CjeDigits::LoadTrailer(CxxArchive& ar, int) {
     if (ar.SerializeClass(Creator()) > 1)
         return;
     CjeDocRoot::Serialize(ar);
-    m_channel = ReadChannelReference(ar);
+    m_channel = CjeReadChannelReference(ar);
     m_showName = m_showUnit = m_channel != nullptr;
     m_showLabel = false;
 }

@@ -69,17 +69,6 @@ double ShownClamp(CjeChannel* channel, double value) {
     return channel ? channel->GetScale().GetShownRange().Clamp(value) : value;
 }
 
-CjeChannel* ReadChannelReference(CxxArchive& ar) {
-    CjeChannel* channel = nullptr;
-    bool isNew = false;
-    ArchiveReadObjectPtr(ar, channel, &isNew);
-    if (channel && isNew) {
-        delete channel;
-        ar.Fail(CxxArchive::kErrorFormat);
-    }
-    return channel;
-}
-
 template <class T>
 void WriteReference(CxxArchive& ar, T* object) {
     if (!ArchiveWriteObjectPtr(ar, object))
@@ -143,7 +132,7 @@ void CjeCursorPosition::Serialize(CxxArchive& ar) {
         return;
     }
     ar.Exchange(item, reserved1, x, y, value, anchorY, anchorItem, reserved2, anchorValue);
-    secondChannel = ReadChannelReference(ar);
+    secondChannel = CjeReadChannelReference(ar);
     ar.Exchange(rectStarted);
     activePoint = 0;
     drawCount = 0;
@@ -155,8 +144,8 @@ void CjeCursorPosition::Serialize(CxxArchive& ar) {
     if (version >= 4) {
         ar.Exchange(drawCount, ctrlKey, toolArmed);
         if (version >= 5 || GetVersionClass() != kOlderVersionClass) {
-            xChannel = ReadChannelReference(ar);
-            readChannel = ReadChannelReference(ar);
+            xChannel = CjeReadChannelReference(ar);
+            readChannel = CjeReadChannelReference(ar);
             ar.Exchange(pane, rectPane);
         }
     }
@@ -1507,14 +1496,14 @@ void CjeCursor::Serialize(CxxArchive& ar) {
         return;
     }
     ar.Exchange(lock);
-    lockedChannel = ReadChannelReference(ar);
+    lockedChannel = CjeReadChannelReference(ar);
     ar.Exchange(gradientHalfWidth, ratioLaterOverEarlier, gradientPercent, toolMode, intervalFixed,
                 fixedInterval);
     position.Serialize(ar);
     ar.Exchange(shown, dragging, savedMode, savedFixed, savedInterval, savedDragging);
     savedPosition.Serialize(ar);
     caption = ReadObjectReference(ar);
-    variable = version >= 3 ? ReadChannelReference(ar) : nullptr;
+    variable = version >= 3 ? CjeReadChannelReference(ar) : nullptr;
     // The dialog keeps the half-width within 1 to 500; a file may not.
     gradientHalfWidth = std::clamp(gradientHalfWidth, 1, 500);
     if (version >= 4)
@@ -1529,5 +1518,5 @@ void CjeCursor::ReadLegacyTail(CxxArchive& ar) {
         position.ReadLegacyTail(ar);
         savedPosition.ReadLegacyTail(ar);
     }
-    variable = ReadChannelReference(ar);
+    variable = CjeReadChannelReference(ar);
 }

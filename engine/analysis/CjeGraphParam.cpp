@@ -30,19 +30,6 @@ bool IsItemOrTime(const CjeChannel* c) {
     return c && c->IsItemOrTimeChannel();
 }
 
-// The channel slots hold references into the system's list; an object made by this read
-// would belong to nobody.
-CjeChannel* ReadChannelReference(CxxArchive& ar) {
-    CjeChannel* channel = nullptr;
-    bool isNew = false;
-    ArchiveReadObjectPtr(ar, channel, &isNew);
-    if (channel && isNew) {
-        delete channel;
-        ar.Fail(CxxArchive::kErrorFormat);
-    }
-    return channel;
-}
-
 void WriteChannelReference(CxxArchive& ar, CjeChannel* channel) {
     if (!ArchiveWriteObjectPtr(ar, channel))
         ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
@@ -578,13 +565,13 @@ void CjeGraphParam::Serialize(CxxArchive& ar) {
             ar.Exchange(optionD);
         ar.Exchange(scales, grid, optionE, zoomView, paneLayout);
         for (std::size_t k = 0; k < kPanes; ++k) {
-            left[k] = ReadChannelReference(ar);
-            right[k] = ReadChannelReference(ar);
-            x[k] = ReadChannelReference(ar);
+            left[k] = CjeReadChannelReference(ar);
+            right[k] = CjeReadChannelReference(ar);
+            x[k] = CjeReadChannelReference(ar);
         }
         if (version == 4) {
             for (int k = 0; k < 3; ++k)
-                ReadChannelReference(ar);
+                CjeReadChannelReference(ar);
         } else {
             ar.Exchange(activePane);
         }
@@ -602,19 +589,19 @@ void CjeGraphParam::Serialize(CxxArchive& ar) {
     CjeChannel* paneLeft = nullptr;
     CjeChannel* paneRight = nullptr;
     CjeChannel* paneX = nullptr;
-    paneLeft = ReadChannelReference(ar);
-    paneRight = ReadChannelReference(ar);
-    paneX = ReadChannelReference(ar);
+    paneLeft = CjeReadChannelReference(ar);
+    paneRight = CjeReadChannelReference(ar);
+    paneX = CjeReadChannelReference(ar);
     ar.Exchange(zoomView);
     paneLayout = 0;
     if (version == 3 && !olderClass) {
         for (std::size_t k = 0; k < kPanes; ++k) {
-            left[k] = ReadChannelReference(ar);
-            right[k] = ReadChannelReference(ar);
-            x[k] = ReadChannelReference(ar);
+            left[k] = CjeReadChannelReference(ar);
+            right[k] = CjeReadChannelReference(ar);
+            x[k] = CjeReadChannelReference(ar);
         }
         for (int k = 0; k < 3; ++k)
-            ReadChannelReference(ar);
+            CjeReadChannelReference(ar);
     } else {
         ClearPanesAfterZero();
     }

@@ -683,3 +683,14 @@ int CjeChannel::CompareListOrder(CjeChannel* other) {
     CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
     return sys ? sys->GetChannels().ComparePositions(this, other) : 0;
 }
+
+CjeChannel* CjeReadChannelReference(CxxArchive& ar) {
+    CjeChannel* channel = nullptr;
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, channel, &isNew);
+    if (channel && isNew) {
+        delete channel;
+        ar.Fail(CxxArchive::kErrorFormat);
+    }
+    return channel;
+}

@@ -419,3 +419,7 @@ private:
     };
     RunningAreaCarry m_runningArea;
 };
+
+// A channel reference that must name an object read earlier: a channel first met here
+// would belong to nobody, so it is dropped and the read fails as damaged.
+CjeChannel* CjeReadChannelReference(CxxArchive& ar);
