@@ -5,6 +5,8 @@ BOOL CbarCtrl::Create(CWnd* pParentWnd) {
     return CreateBar(pParentWnd, style, kBarId, Kind::Docking, u"Control Panel");
 }
 
-bool CbarCtrl::GetControlText(UINT, CxxTString&) const { return false; }
+bool CbarCtrl::GetControlText(UINT, CxxTString&) const {
+    return false;
+}
 
 void CbarCtrl::RefreshFromPanel() {}
