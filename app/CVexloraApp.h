@@ -25,6 +25,10 @@ public:
     CVexloraApp();
     ~CVexloraApp() override;
 
+    // Start-up: every step that fails ends it with FALSE and the program ends.
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
     // The templates in the order of their string ids below; the first three join the
     // framework's list (which owns them), the others are the application's own.
     void CreateTemplates();
