@@ -736,3 +736,6 @@
 #define IDB_TOOLBAR_DISABLED_36 21293
 #define IDB_TOOLBAR_DISABLED_46X40 21294
 #define IDB_TOOLBAR_DISABLED_48 21295
+
+// Application start and help commands
+#define ID_ONLINE_SUPPORT 33609
