@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -518,6 +519,56 @@ TEST_F(MainFrame, TheStatusBarShowsTheOpenDocumentsModeAndCursor) {
     status.OnUpdateCmdUI(frame, FALSE);
     EXPECT_EQ(text(CbarStatus::kModePane), u"Virtual logging");
     logger->m_replayArmed = false;
+}
+
+// Every command a user can pick from the menu bar prompts on the status line and tips.
+TEST_F(MainFrame, EveryMenuCommandHasAPromptAndATip) {
+    CMenu bar;
+    ASSERT_TRUE(bar.LoadMenu(128));
+    std::vector<UINT> missing;
+    int commands = 0;
+    std::function<void(CMenu&)> walk = [&](CMenu& menu) {
+        for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) {
+            if (CMenu* sub = menu.GetSubMenu(i)) {
+                walk(*sub);
+                continue;
+            }
+            const UINT id = menu.GetMenuItemID(i);
+            if (id == 0)
+                continue;
+            ++commands;
+            CxxTString text;
+            const std::size_t nl = frame->GetCommandText(id, text) ? text.find(u'\n') : std::u16string::npos;
+            if (nl == std::u16string::npos || nl == 0 || nl + 1 == text.size())
+                missing.push_back(id);
+        }
+    };
+    walk(bar);
+    EXPECT_GT(commands, 60);
+    EXPECT_EQ(missing, std::vector<UINT>{});
+
+    // The logging commands a user records readings with are there.
+    for (UINT id : {32824u, 32825u, 32826u, 32832u})
+        EXPECT_NE(bar.GetMenuState(id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+}
+
+TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
+    CVexloraDoc* doc = NewDocument();
+    CStatusBar& status = frame->m_wndStatusBar;
+    frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    const std::u16string graphPrompt = status.GetPaneText(0);
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
+    AfxPumpWaitingMessages();
+    frame->RecalcLayout();
+    EXPECT_NE(status.GetPaneText(0), graphPrompt);
+    EXPECT_EQ(status.GetPaneText(0), IdlePrompt());
+
+    // A command's prompt stays until the pointer leaves the command.
+    frame->SendMessage(WM_SETMESSAGESTRING, ID_FORMULA);
+    doc->FindFrameOfKind(7)->ActivateFrame();
+    AfxPumpWaitingMessages();
+    frame->RecalcLayout();
+    EXPECT_EQ(status.GetPaneText(0), u"Build or edit a formula");
 }
 
 TEST_F(MainFrame, APictureWithADocumentOpen) {
