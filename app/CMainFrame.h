@@ -25,8 +25,8 @@ public:
     void OnTile();
     void OnFillScreen();
     // The bar layout joins the layout record with the bars; until then both leave it alone.
-    void SaveBarLayout(class CaaWins&) {}
-    void RestoreBarLayout(const class CaaWins&) {}
+    void SaveBarLayout(class CaaWins& layout);
+    void RestoreBarLayout(const class CaaWins& layout);
     bool IsBarVisible(UINT) const { return false; }
     void ShowBar(UINT, bool) {}
 
