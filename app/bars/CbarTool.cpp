@@ -289,16 +289,17 @@ void CbarTool::UpdateButtonPictures() {
 }
 
 void CbarTool::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+    // New buttons first, so that they show their states from this pass on.
+    if (GetCurrentDocument() && ReadButtonSetKey() != m_key) {
+        // The frame's layout pass makes the buttons again; a bar in a frame that leaves
+        // its bars alone makes them itself.
+        if (m_pDockSite)
+            m_pDockSite->RecalcLayout();
+        if (ReadButtonSetKey() != m_key && CanLayout())
+            Relayout();
+    }
     CbarToolBase::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
     UpdateButtonPictures();
-    if (!GetCurrentDocument() || ReadButtonSetKey() == m_key)
-        return;
-    // The frame's layout pass makes the buttons again; a bar in a frame that leaves its
-    // bars alone makes them itself.
-    if (m_pDockSite)
-        m_pDockSite->RecalcLayout();
-    if (ReadButtonSetKey() != m_key && CanLayout())
-        Relayout();
 }
 
 void CbarTool::OnContextMenu(CWnd* pWnd, CPoint pos) {

@@ -89,11 +89,12 @@ public:
 protected:
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
 
+    ToolButtonSetKey m_key;
+
 private:
     // The pictures, ticks and enabled states that follow the document's settings.
     void UpdateButtonPictures();
     void SetPicture(UINT command, int image, int check, int enable);
 
-    ToolButtonSetKey m_key;
     bool m_holdsLists = false;
 };
