@@ -24,7 +24,7 @@ public:
     virtual int GetImageCount() const { return 0; }
     // The buttons of the current set, for bars that keep them as a list.
     virtual const CbarButtonEntry* GetButtonList(int flag) const;
-    using CToolBar::Create;
+    // Makes the bar in the frame; the base makes none.
     virtual BOOL Create(CWnd* pParentFrame);
     // The window exists and its frame shows no print preview.
     virtual bool CanLayout() const;
