@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+using namespace cjebars;
+
 namespace {
 
 // The lamp blinks (code 2) no faster than this.

@@ -13,8 +13,6 @@
 #include <array>
 #include <cstdint>
 
-class CbarCtrl;
-class CbarCtrlSlot;
 class CjeChannel;
 class CjeCursor;
 class CjeMonitor;
