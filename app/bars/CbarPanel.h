@@ -22,8 +22,16 @@ void DrawRaisedFrame(CDC* dc, const RECT& rect);
 // The frame of a group's tail: no top edge, so it joins the head's frame above it.
 void DrawTailFrame(CDC* dc, const RECT& rect);
 
+class CjeDoc;
+
 class CbarPanel : public CDialogBar {
 public:
+    // The engine document of the open document, as start-up tells the bars how to find it
+    // (the bars sit below the application and cannot ask it); null without one.
+    using DocumentFinder = CjeDoc* (*)();
+    static DocumentFinder SetDocumentFinder(DocumentFinder finder);
+    static CjeDoc* OpenDocument();
+
     // Shows without activating, hides, enables or disables, each only when it differs.
     static void ShowEnable(CWnd* wnd, bool show, bool enable);
     void ShowEnableItem(UINT id, bool show, bool enable);

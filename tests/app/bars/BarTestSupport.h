@@ -6,11 +6,17 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/system/Resources.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/ImageCodec.h"
 #include "platform/windows/CWinApp.h"
+#include "platform/windows/WindowCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <string>
 #include <vector>
 
 class CountingFrame : public CFrameWnd {
@@ -99,4 +105,33 @@ inline CRect ChildRect(const CWnd& parent, const CWnd& child) {
     child.GetWindowRect(&rect);
     parent.ScreenToClient(&rect);
     return rect;
+}
+
+// With UPEX_SCREENSHOT_DIR set, a picture of the window (children and all) as a PNG file
+// there, for a person to look at.
+inline void SaveBarScreenshot(CWnd& wnd, const std::string& name) {
+    const char* folder = std::getenv("UPEX_SCREENSHOT_DIR");
+    if (!folder || !wnd.m_hWnd)
+        return;
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return;
+    BarCanvas canvas(rect.Width(), rect.Height());
+    PrintWindow(wnd.m_hWnd, canvas.dc.GetSafeHdc(), 0);
+    DibPixels image;
+    image.width = rect.Width();
+    image.height = rect.Height();
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const COLORREF c = canvas.At(x, y);
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] =
+                0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+    std::vector<unsigned char> png;
+    if (!ImageCodecEncodePng(image, png))
+        return;
+    std::ofstream out(std::string(folder) + "/" + name + ".png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
