@@ -496,8 +496,8 @@ void CvGraph::OnCaption() {
     auto* caption = dynamic_cast<CjeCaption*>(sys->CreateSOB(19, true));
     if (!caption)
         return;
-    if (auto* site = GetSite())
-        dynamic_cast<CDocument*>(site)->UpdateAllViews(nullptr, 118, reinterpret_cast<CObject*>(caption));
+    if (CjeDocOwner* owner = doc->GetOwner())
+        owner->UpdateAllViews(this, 118, caption);
     if (!caption->EditNew())
         return;
     try {
