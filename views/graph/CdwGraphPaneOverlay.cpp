@@ -61,19 +61,54 @@ struct CdwGraphPane::Figure {
     double DataValue(int item) const { return data && item >= 0 ? data->GetValue(item) : kdwMissingValue; }
 
     // --- elements ---
+    // The pixels a stroke covers leave out the axis lines it crosses: a second XOR pass
+    // would give them back, but the figure must not show holes in the axes meanwhile.
     void VSeg(int px, int y1, int y2) const {
-        if (px == kNo || y1 == kNo || y2 == kNo)
+        if (px == kNo || y1 == kNo || y2 == kNo || y1 == y2)
             return;
-        dc.DrawVLineOutsideAxes(px, y1, y2, yAxisLine1, yAxisLine2, yTop, yBottom + 1);
+        if (px == yAxisLine1 || px == yAxisLine2) {
+            dc.DrawVLineOutsideAxes(px, y1, y2, yAxisLine1, yAxisLine2, yTop, yBottom + 1);
+            return;
+        }
+        // Pixels first ... last, the end left out as GDI does.
+        const int first = y1 < y2 ? y1 : y2 + 1;
+        const int last = y1 < y2 ? y2 - 1 : y1;
+        const bool crosses = px >= xLeft && px <= xRight && xAxisLine >= first && xAxisLine <= last;
+        auto span = [&](int a, int b) {
+            if (a > b)
+                return;
+            cdc->MoveTo(px, a);
+            cdc->LineTo(px, b + 1);
+        };
+        if (crosses) {
+            span(first, xAxisLine - 1);
+            span(xAxisLine + 1, last);
+        } else {
+            span(first, last);
+        }
     }
     void VLine(int px) const { VSeg(px, yTop, yBottom + 1); }
+    // Pixels x1 ... x2 of a row.
     void HSeg(int x1, int x2, int py) const {
         if (x1 == kNo || x2 == kNo || py == kNo || py == xAxisLine)
             return;
         if (x1 > x2)
             std::swap(x1, x2);
-        cdc->MoveTo(x1, py);
-        cdc->LineTo(x2 + 1, py);
+        int from = x1;
+        const bool onAxes = py >= yTop && py <= yBottom;
+        for (int cut : {std::min(yAxisLine1, yAxisLine2), std::max(yAxisLine1, yAxisLine2)}) {
+            if (!onAxes || cut < from || cut > x2)
+                continue;
+            if (cut > from) {
+                cdc->MoveTo(from, py);
+                cdc->LineTo(cut, py);
+            }
+            from = cut + 1;
+        }
+        if (from <= x2) {
+            cdc->MoveTo(from, py);
+            cdc->LineTo(x2 + 1, py);
+        }
     }
     void HLine(int py) const { HSeg(xLeft, xRight, py); }
     void ArrowH(int x1, int x2, int py) const {
@@ -96,16 +131,23 @@ struct CdwGraphPane::Figure {
             dc.DrawArrowV(y1, y2, px, true, head);
     }
     int Clamp(int py) const { return py == kNo ? kNo : std::clamp(py, yTop, yBottom); }
-    void ZArrow(int px, int py) const { ArrowV(Clamp(Y(0.0)), Clamp(py), px); }
-    void ThickArrow(int px, int py) const {
+    // The zero line as an arrow's base: one pixel off the x axis's line when it is that line.
+    int Base(int towards) const {
         const int z = Clamp(Y(0.0));
+        if (z == kNo || towards == kNo || z != xAxisLine || towards == z)
+            return z;
+        return towards < z ? z - 1 : z + 1;
+    }
+    void ZArrow(int px, int py) const { ArrowV(Base(Clamp(py)), Clamp(py), px); }
+    void ThickArrow(int px, int py) const {
+        const int z = Base(Clamp(py));
         if (px == kNo || py == kNo || z == kNo)
             return;
         dc.DrawThickArrowV(1, z, Clamp(py), px, yAxisLine1, yAxisLine2, yTop, yBottom + 1, head);
     }
     void ThickArrowPlus(int px, int py) const {
         ThickArrow(px, py);
-        const int z = Clamp(Y(0.0));
+        const int z = Base(Clamp(py));
         const int tip = Clamp(py);
         if (px == kNo || z == kNo || tip == kNo)
             return;
@@ -176,7 +218,8 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
     f.xRight = std::max(m_xAxis.GetStart(), m_xAxis.GetEnd());
     f.xAxisLine = m_xAxis.GetPosition();
     f.yAxisLine1 = m_leftAxis.GetPosition();
-    f.yAxisLine2 = p.HasRightAxis() ? m_rightAxis.GetPosition() : m_leftAxis.GetPosition();
+    // The right edge carries a line whether or not a right axis is shown.
+    f.yAxisLine2 = m_rightAxis.GetPosition();
     const SIZE step = m_dc->GetWidth(5);
     f.head = SIZE{std::max<LONG>(step.cx, 2), std::max<LONG>(step.cy / 2, 1)};
 
@@ -578,11 +621,18 @@ void CdwGraphPane::DrawStaircase(const Figure& f, const CdwCursorPos& pos, bool 
 
 void CdwGraphPane::OverlayPass(const CdwCursorPos& pos) {
     CDC* dc = m_dc->GetDC();
-    int saved = 0;
-    if (IsStacked()) {
-        saved = dc->SaveDC();
+    const int saved = dc->SaveDC();
+    if (IsStacked())
         dc->IntersectClipRect(&m_paneRect);
-    }
+    // Slanted strokes (tangents, thick lines, arrow heads) may cross an axis line too: the
+    // axis lines are kept out of the figure's reach altogether.
+    const int yTop = std::min(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
+    const int yBottom = std::max(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
+    const int xLeft = std::min(m_xAxis.GetStart(), m_xAxis.GetEnd());
+    const int xRight = std::max(m_xAxis.GetStart(), m_xAxis.GetEnd());
+    for (int x : {m_leftAxis.GetPosition(), m_rightAxis.GetPosition()})
+        dc->ExcludeClipRect(x, yTop, x + 1, yBottom + 1);
+    dc->ExcludeClipRect(xLeft, m_xAxis.GetPosition(), xRight + 1, m_xAxis.GetPosition() + 1);
     m_dc->XorOn();
     DrawOverlay(pos, true);
     m_dc->XorOff();
