@@ -13,6 +13,7 @@
 #include "framework/CaaWins.h"
 #include "media/CaaThumb.h"
 #include "platform/docview/CDocument.h"
+#include "views/window/CvDocSite.h"
 
 #include <string>
 
@@ -27,7 +28,7 @@ class CxxDynamic;
 class CxxFileSpec;
 struct CRuntimeClass;
 
-class CVexloraDoc : public CDocument, public CjeDocOwner {
+class CVexloraDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
     CVexloraDoc();
     ~CVexloraDoc() override;
@@ -37,7 +38,7 @@ public:
     static CxxDynamic& Creator();
     static CRuntimeClass* RuntimeClass();
 
-    CjeDoc& GetEngineDoc() { return m_engine; }
+    CjeDoc& GetEngineDoc() override { return m_engine; }
 
     // --- framework document ---
     void SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU = TRUE) override;
@@ -121,7 +122,12 @@ public:
     bool ResetLayout(bool raiseErrors);
     void CaptureLayout();
     void RestoreLayout(const CaaWins& layout);
-    void OnWindowPosChange(CWnd* window, const WINDOWPOS* position);
+    void OnWindowPosChange(CWnd* window, const WINDOWPOS* position) override;
+    bool AreWindowsTiled() const override { return m_currentLayout.m_tiled; }
+    // Until the program's printer defaults arrive, a view that gives no context keeps the
+    // pages it has; one that gives a context sets its pages up from it.
+    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
+    void OnPopupMenuCommand(unsigned id) override;
     void CaptureLayoutAfterTile(CWnd* held);
     // Where the kind's window stood in the current layout, in MDI-client coordinates.
     bool GetRememberedRect(int kind, RECT& rect) const;
