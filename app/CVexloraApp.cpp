@@ -152,6 +152,8 @@ const CCommandMap& CVexloraApp::ClassCommandMap() {
         m.OnUpdate(ID_FILE_NEW, &CVexloraApp::OnUpdateWhenIdle);
         m.OnUpdate(ID_FILE_OPEN, &CVexloraApp::OnUpdateWhenIdle);
         m.OnUpdateRange(ID_MODE_SENSING, ID_MODE_MANUAL, &CVexloraApp::OnUpdateModeCommand);
+        m.OnUpdate(ID_INPUTS, &CVexloraApp::OnUpdateInputsCommands);
+        m.OnUpdate(ID_CALIBRATION, &CVexloraApp::OnUpdateInputsCommands);
         return m;
     }();
     return map;
