@@ -744,3 +744,6 @@
 #define IDS_PICTURE_SCOPE_TEMPLATE 154
 #define IDS_FORMULA_MENU_NEW 1336
 #define IDS_PICTURE_FAILED 6578
+
+// Application start and help commands
+#define ID_ONLINE_SUPPORT 33609

@@ -44,6 +44,8 @@ public:
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     BOOL CreateIndirect(const ResDialog* pTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
+    // Ends every modal run that is going on, the innermost first, as Cancel would.
+    static void CancelAllModal();
 
     virtual BOOL OnInitDialog();
     virtual void OnOK();

@@ -155,6 +155,9 @@ BOOL AfxWinInit(int argc, char** argv);
 // The program's main: initialisation, InitInstance, the loop, the exit. The answer is the
 // process exit code.
 int AfxWinMain(int argc, char** argv);
+// From here on a terminate, interrupt or hang-up signal closes the program as its user
+// would: running dialogs are cancelled and the main window is asked to close.
+void InstallCloseOnTerminate();
 
 // Takes and dispatches the waiting messages once, without waiting; FALSE after WM_QUIT.
 BOOL AfxPumpWaitingMessages();
