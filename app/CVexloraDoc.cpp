@@ -90,6 +90,7 @@ const CCommandMap& CVexloraDoc::ClassCommandMap() {
         CCommandMap m(&CDocument::ClassCommandMap());
         m.On(ID_FILE_SAVE, &CVexloraDoc::OnFileSave);
         m.On(ID_FILE_SAVE_AS, &CVexloraDoc::OnSaveAs);
+        AddHubCommands(m);
         return m;
     }();
     return map;
@@ -138,6 +139,7 @@ BOOL CVexloraDoc::OnNewDocument() {
         return FALSE;
     if (!m_engine.InitNewDocument())
         return FALSE;
+    BroadcastPrinterDC(nullptr, nullptr);
     SetModifiedFlag(FALSE);
     return TRUE;
 }

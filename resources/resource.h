@@ -736,6 +736,14 @@
 #define IDB_TOOLBAR_DISABLED_36 21293
 #define IDB_TOOLBAR_DISABLED_46X40 21294
 #define IDB_TOOLBAR_DISABLED_48 21295
+// The document's output commands and the command hub: picture file templates and texts
+#define IDS_PICTURE_GRAPH_TEMPLATE 135
+#define IDS_PICTURE_TABLE_TEMPLATE 136
+#define IDS_PICTURE_MODEL_TEMPLATE 137
+#define IDS_PICTURE_CHART_TEMPLATE 138
+#define IDS_PICTURE_SCOPE_TEMPLATE 154
+#define IDS_FORMULA_MENU_NEW 1336
+#define IDS_PICTURE_FAILED 6578
 
 // Application start and help commands
 // The main frame: bar switches, drop-down buttons, the menu bar's commands
