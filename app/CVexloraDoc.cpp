@@ -220,11 +220,6 @@ void CVexloraDoc::UpdateViews(const void*, int hint, void* object) {
     CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
 }
 
-void CVexloraDoc::BroadcastPrinterDC(CDC* dc, CPrintInfo*) {
-    if (dc)
-        UpdateAllViews(static_cast<const void*>(nullptr), 81, static_cast<void*>(dc));
-}
-
 void CVexloraDoc::OnPopupMenuCommand(unsigned) {
     // The document's own popup menus come with its channel pickers; nothing uses the range yet.
 }

@@ -36,13 +36,6 @@ class CxxFileSpec;
 class CxxTString;
 struct CRuntimeClass;
 
-// What update hint 81 carries to the views: the printer's device context and the print job
-// it belongs to (none outside a print job).
-struct CVexloraPrinterHint {
-    CDC* dc = nullptr;
-    CPrintInfo* info = nullptr;
-};
-
 // What the output commands ask of a data window's view: a picture of it and its printing.
 // The Graph, Table, Chart, Model and Scope views answer it; a view that does not is left
 // alone by those commands.
@@ -156,9 +149,6 @@ public:
     void RestoreLayout(const CaaWins& layout);
     void OnWindowPosChange(CWnd* window, const WINDOWPOS* position) override;
     bool AreWindowsTiled() const override { return m_currentLayout.m_tiled; }
-    // Until the program's printer defaults arrive, a view that gives no context keeps the
-    // pages it has; one that gives a context sets its pages up from it.
-    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
     void OnPopupMenuCommand(unsigned id) override;
     void CaptureLayoutAfterTile(CWnd* held);
     // Where the kind's window stood in the current layout, in MDI-client coordinates.
@@ -169,7 +159,7 @@ public:
     // --- output: pictures, data, printing, merging ---
     // Without a device context the default printer's is made for the hint; without a
     // printer no hint goes out.
-    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info);
+    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
     // Both take over the picture.
     void PutPictureOnClipboard(HENHMETAFILE picture);
     void SavePictureFile(HENHMETAFILE picture, UINT templateId);
