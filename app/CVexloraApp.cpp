@@ -4,6 +4,7 @@
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
+#include "app/bars/CbarPanel.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxMsg.h"
 #include "engine/acquisition/CjeAcquisition.h"
@@ -133,9 +134,12 @@ CVexloraApp::CVexloraApp() {
         return doc && doc->PromptExportFileName(file, kind);
     };
     CjeSetSaveHooks(hooks);
+    // The bars read the open document's panel state; they sit below the application.
+    CbarPanel::SetDocumentFinder(&FindCurrentEngineDoc);
 }
 
 CVexloraApp::~CVexloraApp() {
+    CbarPanel::SetDocumentFinder(nullptr);
     CjeSetSaveHooks(m_previousSaveHooks);
     for (CDocTemplate* t : m_ownedTemplates)
         delete t;
