@@ -3,9 +3,11 @@
 // fail.
 #include "app/bars/CcmChannel.h"
 #include "engine/driver/records/CjdRecords.h"
+#include "platform/gdi/OwnerDraw.h"
 #include "resources/resource.h"
 #include "tests/app/bars/PanelDocFixture.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -173,6 +175,91 @@ TEST_F(PickerMenus, PictureMenusMapCodesToPositionsAndNeedEveryPicture) {
     ASSERT_TRUE(units.Build());
     EXPECT_EQ(Ids(units), (std::vector<UINT>{33534, 33535, 33536, 33537, 33538, 33539}));
     EXPECT_EQ(units.GetMenuString(33535, MF_BYCOMMAND), u"milliseconds");
+}
+
+} // namespace
+
+namespace {
+
+// The channel picker's entries as the menu draws them, and the picture menus' pictures.
+TEST_F(PickerMenus, Screenshot) {
+    AddChannel("Temperature");
+    AddChannel("Pressure");
+    AddChannel("Light level");
+    channels[0]->SetUnits(u"°C");
+    channels[1]->SetUnits(u"kN m-2");
+    CcmChannel menu;
+    menu.m_objects = Columns();
+    menu.m_checked = channels[1];
+    ASSERT_TRUE(menu.Build());
+
+    BarCanvas canvas(260, 150, GetSysColor(COLOR_MENU));
+    int top = 2;
+    for (int i = 0; i < 3; ++i) {
+        MEASUREITEMSTRUCT measure{};
+        measure.CtlType = ODT_MENU;
+        measure.itemID = 57000 + static_cast<UINT>(i);
+        measure.itemData = reinterpret_cast<ULONG_PTR>(channels[static_cast<std::size_t>(i)]);
+        menu.OnMeasureItem(&measure);
+        EXPECT_GT(measure.itemWidth, 40u);
+        EXPECT_GT(measure.itemHeight, 8u);
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_MENU;
+        draw.itemID = measure.itemID;
+        draw.itemData = measure.itemData;
+        draw.itemState = (i == 1 ? ODS_CHECKED : 0) | (i == 2 ? ODS_SELECTED : 0);
+        draw.hDC = canvas.dc.GetSafeHdc();
+        draw.rcItem =
+            RECT{0, top, static_cast<LONG>(measure.itemWidth), top + static_cast<LONG>(measure.itemHeight)};
+        menu.OnDrawItem(&draw);
+        const COLORREF ground = GetSysColor(i == 2 ? COLOR_HIGHLIGHT : COLOR_MENU) & 0xFFFFFF;
+        const CRect item(draw.rcItem);
+        EXPECT_LT(canvas.Count(item, ground), item.Width() * item.Height())
+            << "entry " << i << " draws its label";
+        top = draw.rcItem.bottom;
+    }
+    // The pictures of the format, join-style and pane menus in rows below.
+    CcmFormat formats;
+    CcmJoinStyle joins;
+    CcmPanes panes;
+    ASSERT_TRUE(formats.Build() && joins.Build() && panes.Build());
+    int y = top + 6;
+    for (const std::vector<UINT>& row :
+         {std::vector<UINT>{IDB_FORMAT_0, IDB_FORMAT_1, IDB_FORMAT_2, IDB_FORMAT_3, IDB_FORMAT_4},
+          std::vector<UINT>{IDB_JOIN_0, IDB_JOIN_1, IDB_JOIN_2, IDB_JOIN_3},
+          std::vector<UINT>{IDB_PANES_0, IDB_PANES_1, IDB_PANES_2, IDB_PANES_3}}) {
+        int x = 2;
+        int height = 0;
+        for (UINT id : row) {
+            CxxBitmap picture;
+            ASSERT_TRUE(picture.LoadDibResource(id));
+            BITMAP info{};
+            picture.GetBitmap(&info);
+            CDC source;
+            source.CreateCompatibleDC(&canvas.dc);
+            CBitmap* old = source.SelectObject(&picture);
+            canvas.dc.BitBlt(x, y, info.bmWidth, info.bmHeight, &source, 0, 0, SRCCOPY);
+            source.SelectObject(old);
+            x += info.bmWidth + 4;
+            height = std::max<int>(height, info.bmHeight);
+        }
+        y += height + 4;
+    }
+    if (const char* folder = std::getenv("UPEX_SCREENSHOT_DIR")) {
+        DibPixels image;
+        image.width = canvas.width;
+        image.height = canvas.height;
+        for (int py = 0; py < canvas.height; ++py)
+            for (int px = 0; px < canvas.width; ++px) {
+                const COLORREF c = canvas.At(px, py);
+                image.pixels.push_back(0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) |
+                                       GetBValue(c));
+            }
+        std::vector<unsigned char> png;
+        ASSERT_TRUE(ImageCodecEncodePng(image, png));
+        std::ofstream(std::string(folder) + "/upex-pickers.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
 }
 
 } // namespace
