@@ -212,6 +212,25 @@ TEST_F(ControlPanel, RightClicksGoToTheirActions) {
     EXPECT_EQ(CPoint(bar.GetRowMenu().m_x, bar.GetRowMenu().m_y), corner);
 }
 
+TEST_F(ControlPanel, FloatingRelaysOutAndRefitsTheBar) {
+    const CSize fitted = bar.m_sizeDefault;
+    bar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    frame.FloatControlBar(&bar, CPoint(200, 200), CBRS_ALIGN_LEFT);
+    ASSERT_TRUE(bar.IsFloating());
+    frame.layouts = 0;
+    bar.RefreshFromPanel();
+    EXPECT_GE(frame.layouts, 1);
+    EXPECT_EQ(bar.m_sizeDefault, fitted);
+    frame.layouts = 0;
+    bar.RefreshFromPanel();
+    EXPECT_EQ(frame.layouts, 0) << "nothing changed: no new layout";
+
+    // The nudges repeat their cursor steps while held.
+    EXPECT_EQ(bar.m_nudgeLeft.m_commandId, 32776u);
+    EXPECT_EQ(bar.m_nudgeRight.m_commandId, 32778u);
+    EXPECT_EQ(bar.m_nudgeLeft.RepeatInterval(), 15u);
+}
+
 TEST_F(ControlPanel, TheSpinScrollsTheRowsThroughThePanelPart) {
     AddChannels(9); // twelve in all
     Panel().RefreshAll();
