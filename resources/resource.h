@@ -736,3 +736,9 @@
 #define IDB_TOOLBAR_DISABLED_36 21293
 #define IDB_TOOLBAR_DISABLED_46X40 21294
 #define IDB_TOOLBAR_DISABLED_48 21295
+// The main frame: bar switches, drop-down buttons, the menu bar's commands
+#define ID_VIEW_BARS 32842
+#define ID_VIEW_DIGITS 32843
+#define ID_VIEW_CONTROL_PANEL 32844
+#define ID_DRAW_MENU 33635
+#define ID_KEY_BUTTON 33671

@@ -239,8 +239,21 @@ void CFrameWnd::EnableDocking(DWORD dwDockStyle) {
             std::find(m_dockBarOrder.begin(), m_dockBarOrder.end(), id) == m_dockBarOrder.end())
             m_dockBarOrder.push_back(id);
     }
-    if (QMainWindow* main = MainOf(this))
-        main->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    QMainWindow* main = MainOf(this);
+    if (!main)
+        return;
+    main->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    // Of two sides that meet in a corner, the one enabled first takes the corner, as the
+    // dock bars made first take the full length of their side.
+    auto first = [this](UINT a, UINT b) {
+        const auto pa = std::find(m_dockBarOrder.begin(), m_dockBarOrder.end(), a);
+        const auto pb = std::find(m_dockBarOrder.begin(), m_dockBarOrder.end(), b);
+        return AreaOfDockBar(pa <= pb ? a : b);
+    };
+    main->setCorner(Qt::TopLeftCorner, first(AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT));
+    main->setCorner(Qt::TopRightCorner, first(AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_RIGHT));
+    main->setCorner(Qt::BottomLeftCorner, first(AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT));
+    main->setCorner(Qt::BottomRightCorner, first(AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_RIGHT));
 }
 
 CControlBar* CFrameWnd::GetControlBar(UINT nID) {

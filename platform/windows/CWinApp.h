@@ -158,6 +158,9 @@ int AfxWinMain(int argc, char** argv);
 
 // Takes and dispatches the waiting messages once, without waiting; FALSE after WM_QUIT.
 BOOL AfxPumpWaitingMessages();
+// Takes back a quit request that no message loop took (the main window closed outside
+// Run): answers its exit code, and message loops run again.
+int AfxTakeQuitCode();
 // Runs the message loop until `done` answers true (checked after each message) or the
 // quit message arrives; `idle` (may be null) gets the idle calls. TRUE unless quit.
 BOOL AfxRunMessageLoop(const std::function<bool()>& done, const std::function<BOOL(LONG)>& idle = nullptr);

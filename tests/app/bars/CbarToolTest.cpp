@@ -246,7 +246,7 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
     CVexloraDoc* doc = NewDocument(0);
     ASSERT_NE(doc, nullptr);
     CountingBar bar;
-    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.Create(&OwnFrame()));
     AfxPumpWaitingMessages();
     auto has = [&](UINT command) { return bar.CommandToIndex(command) >= 0; };
     EXPECT_TRUE(has(33627)) << "the Graph's tools";
@@ -279,7 +279,7 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
 
 TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
     PictureBar bar;
-    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.Create(&OwnFrame()));
     IdleUpdate(bar);
     for (UINT command : {33503u, 33541u, 33505u, 33506u, 33516u})
         EXPECT_TRUE(StyleOf(bar, command) & TBBS_DISABLED) << command << " without a document";
@@ -328,12 +328,13 @@ TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
 
 TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWhereItStood) {
     Setting() = 5;
+    RecordingFrame& owner = OwnFrame();
     CountingBar bar;
-    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.Create(&owner));
     EXPECT_TRUE(bar.HoldsImageLists());
     EXPECT_EQ(bar.GetImageSize(), CSize(48, 48));
     EXPECT_EQ(bar.GetButtonSize(), CSize(55, 55));
-    frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+    owner.DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
     AfxPumpWaitingMessages();
     ASSERT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_LEFT);
     const int count = bar.GetCount();
@@ -347,7 +348,7 @@ TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWher
     EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_LEFT) << "made again in its docked place";
     EXPECT_TRUE(bar.IsVisible());
     EXPECT_EQ(bar.GetCount(), count);
-    EXPECT_EQ(frame->GetControlBar(CbarTool::kBarId), &bar);
+    EXPECT_EQ(owner.GetControlBar(CbarTool::kBarId), &bar);
 
     Setting() = 1;
     bar.RecreateForImageMode();
