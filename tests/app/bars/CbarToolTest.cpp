@@ -361,6 +361,21 @@ TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWher
     EXPECT_EQ(bar.GetButtonSize(), CSize(39, 39));
 }
 
+TEST_F(ToolBar, TheOptionsRelayoutMakesTheMainWindowsBarFollowTheSetting) {
+    CbarTool& main = frame->m_wndToolBar;
+    Setting() = 1;
+    CjeRelayoutBars();
+    ASSERT_TRUE(main.HoldsImageLists());
+    EXPECT_EQ(main.GetImageSize(), CSize(24, 24));
+    Setting() = 7;
+    CjeRelayoutBars();
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(main.HoldsImageLists());
+    EXPECT_EQ(main.GetImageSize(), CSize(46, 40));
+    EXPECT_EQ(main.GetDockBarID(), AFX_IDW_DOCKBAR_TOP);
+    EXPECT_GT(main.GetCount(), 0);
+}
+
 TEST_F(ToolBar, RightClicksSendTheSecondCommandToTheOwner) {
     Setting() = 0;
     ASSERT_NE(NewDocument(0), nullptr);
