@@ -65,8 +65,7 @@ public:
     CMenu* GetWindowMenuPopup();
     void OnTile();
     void OnFillScreen();
-    // The bars' part of a document's layout: written at every capture of the layout, put
-    // back when a document opens.
+    // Where the bars stand, kept with the document's window layout and applied from it.
     void SaveBarLayout(class CaaWins& layout);
     void RestoreBarLayout(const class CaaWins& layout);
     bool IsBarVisible(UINT id) const;
