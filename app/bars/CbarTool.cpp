@@ -4,12 +4,14 @@
 #include "app/CVexloraDoc.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/CjeDoc.h"
+#include "engine/document/CjeDocHooks.h"
 #include "engine/document/CjeDocParts.h"
 #include "engine/document/CjeGlobal.h"
 #include "engine/document/CjeNotes.h"
 #include "platform/docview/CDockState.h"
 #include "platform/docview/CView.h"
 #include "platform/gdi/ImageList.h"
+#include "platform/windows/CWinApp.h"
 #include "resources/resource.h"
 
 namespace {
@@ -46,7 +48,21 @@ BOOL CbarTool::Create(CWnd* pParentWnd) {
     if (!LoadImages() || !BuildButtons())
         return FALSE;
     EnableDocking(CBRS_ALIGN_ANY);
+    static const bool installed = [] {
+        CjeSetBarsRelayout(&CbarTool::RelayoutMainWindowBars);
+        return true;
+    }();
+    (void)installed;
     return TRUE;
+}
+
+void CbarTool::RelayoutMainWindowBars() {
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (!frame || !frame->m_hWnd)
+        return;
+    if (auto* bar = dynamic_cast<CbarTool*>(frame->GetControlBar(kBarId)))
+        bar->RecreateForImageMode();
+    frame->RecalcLayout();
 }
 
 const UINT* CbarTool::GetImageCommands() const {

@@ -66,6 +66,10 @@ public:
     // After the size setting changed: a bar that must change between image lists and a
     // plain bitmap is made again where it stood; otherwise its pictures are reloaded.
     void RecreateForImageMode();
+    // What the options command asks for once the user chose another size: the main
+    // window's tool bar follows the setting and the main window lays out its bars again.
+    // Installed for the engine when a tool bar is first made.
+    static void RelayoutMainWindowBars();
 
     // The buttons for a document state in order: images, separators as minus their width.
     static std::vector<int> MakeButtonImages(const ToolBarDocState& state);

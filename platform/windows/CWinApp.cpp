@@ -41,6 +41,10 @@ CWinApp* AfxGetApp() {
     return g_app.load();
 }
 
+int AfxTakeQuitCode() {
+    return TakeQuitCode();
+}
+
 CWnd* AfxGetMainWnd() {
     CWinApp* app = AfxGetApp();
     return app ? app->GetMainWnd() : nullptr;

@@ -159,11 +159,11 @@ int AfxWinMain(int argc, char** argv);
 // would: running dialogs are cancelled and the main window is asked to close.
 void InstallCloseOnTerminate();
 
-// Ends the quit state a posted quit message left and answers its exit code, so that a loop
-// run afterwards (a test's, after its main window went) runs.
-int AfxTakeQuit();
 // Takes and dispatches the waiting messages once, without waiting; FALSE after WM_QUIT.
 BOOL AfxPumpWaitingMessages();
+// Takes back a quit request that no message loop took (the main window closed outside
+// Run): answers its exit code, and message loops run again.
+int AfxTakeQuitCode();
 // Runs the message loop until `done` answers true (checked after each message) or the
 // quit message arrives; `idle` (may be null) gets the idle calls. TRUE unless quit.
 BOOL AfxRunMessageLoop(const std::function<bool()>& done, const std::function<BOOL(LONG)>& idle = nullptr);

@@ -1115,10 +1115,6 @@ int winqt::TakeQuitCode() {
     return code;
 }
 
-int AfxTakeQuit() {
-    return winqt::TakeQuitCode();
-}
-
 // ---- Capture, focus, activation -----------------------------------------------------------
 
 HWND SetCapture(HWND hWnd) {

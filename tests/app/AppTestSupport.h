@@ -119,6 +119,8 @@ protected:
             frame->DestroyWindow();
             AfxPumpWaitingMessages();
         }
+        // A main frame that closed asked the loop to end; the next test needs it running.
+        AfxTakeQuitCode();
         CjeSetDocumentMode(m_previousMode);
         SetFileDialogHook(m_previousDialog);
         SetMessageBoxHook(m_previousBox);

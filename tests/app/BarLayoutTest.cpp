@@ -35,17 +35,10 @@ bool OnScreen(const CControlBar& bar) {
 
 class BarLayout : public AppTest {
 protected:
-    // The bars as the frame makes them: docked around the client area, Key and spacer hidden.
+    // The frame makes its bars docked around the client area, Key and spacer hidden.
     BarLayout()
-        : tool(Frame().m_wndToolBar), bars(Frame().m_wndBars), digits(Frame().m_wndDigits),
-          panel(Frame().m_wndCtrlBar), key(Frame().m_wndKeyBar), spacer(Frame().m_wndUnder) {
-        AfxPumpWaitingMessages();
-    }
-    CMainFrame& Frame() {
-        if (!frame)
-            MakeMainFrame();
-        return *frame;
-    }
+        : main(*MakeMainFrame()), tool(main.m_wndToolBar), bars(main.m_wndBars), digits(main.m_wndDigits),
+          panel(main.m_wndCtrlBar), key(main.m_wndKeyBar), spacer(main.m_wndUnder) {}
     CaaWins Saved() {
         CaaWins layout;
         frame->SaveBarLayout(layout);
@@ -66,6 +59,7 @@ protected:
         return bar;
     }
 
+    CMainFrame& main;
     CbarTool& tool;
     CbarBars& bars;
     CbarDigits& digits;

@@ -118,11 +118,6 @@ protected:
         }
         return own;
     }
-    // The frame's own tool bar gives up its place to the test's.
-    void FreeToolBarPlace() {
-        frame->m_wndToolBar.DestroyWindow();
-        AfxPumpWaitingMessages();
-    }
     void IdleUpdate(CWnd& bar) {
         bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
         AfxPumpWaitingMessages();
@@ -251,8 +246,7 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
     CVexloraDoc* doc = NewDocument(0);
     ASSERT_NE(doc, nullptr);
     CountingBar bar;
-    FreeToolBarPlace();
-    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.Create(&OwnFrame()));
     AfxPumpWaitingMessages();
     auto has = [&](UINT command) { return bar.CommandToIndex(command) >= 0; };
     EXPECT_TRUE(has(33627)) << "the Graph's tools";
@@ -285,8 +279,7 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
 
 TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
     PictureBar bar;
-    FreeToolBarPlace();
-    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.Create(&OwnFrame()));
     IdleUpdate(bar);
     for (UINT command : {33503u, 33541u, 33505u, 33506u, 33516u})
         EXPECT_TRUE(StyleOf(bar, command) & TBBS_DISABLED) << command << " without a document";
@@ -335,13 +328,13 @@ TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
 
 TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWhereItStood) {
     Setting() = 5;
+    RecordingFrame& owner = OwnFrame();
     CountingBar bar;
-    FreeToolBarPlace();
-    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.Create(&owner));
     EXPECT_TRUE(bar.HoldsImageLists());
     EXPECT_EQ(bar.GetImageSize(), CSize(48, 48));
     EXPECT_EQ(bar.GetButtonSize(), CSize(55, 55));
-    frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+    owner.DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
     AfxPumpWaitingMessages();
     ASSERT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_LEFT);
     const int count = bar.GetCount();
@@ -355,7 +348,7 @@ TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWher
     EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_LEFT) << "made again in its docked place";
     EXPECT_TRUE(bar.IsVisible());
     EXPECT_EQ(bar.GetCount(), count);
-    EXPECT_EQ(frame->GetControlBar(CbarTool::kBarId), &bar);
+    EXPECT_EQ(owner.GetControlBar(CbarTool::kBarId), &bar);
 
     Setting() = 1;
     bar.RecreateForImageMode();
@@ -366,6 +359,21 @@ TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWher
     EXPECT_TRUE(bar.HoldsImageLists());
     EXPECT_EQ(bar.GetImageSize(), CSize(32, 32));
     EXPECT_EQ(bar.GetButtonSize(), CSize(39, 39));
+}
+
+TEST_F(ToolBar, TheOptionsRelayoutMakesTheMainWindowsBarFollowTheSetting) {
+    CbarTool& main = frame->m_wndToolBar;
+    Setting() = 1;
+    CjeRelayoutBars();
+    ASSERT_TRUE(main.HoldsImageLists());
+    EXPECT_EQ(main.GetImageSize(), CSize(24, 24));
+    Setting() = 7;
+    CjeRelayoutBars();
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(main.HoldsImageLists());
+    EXPECT_EQ(main.GetImageSize(), CSize(46, 40));
+    EXPECT_EQ(main.GetDockBarID(), AFX_IDW_DOCKBAR_TOP);
+    EXPECT_GT(main.GetCount(), 0);
 }
 
 TEST_F(ToolBar, RightClicksSendTheSecondCommandToTheOwner) {
