@@ -32,11 +32,12 @@ namespace {
 
 // The document parts the engine cannot make itself: the acquisition and analysis
 // libraries' real parts take the place of the document's stand-ins.
-void InstallDocumentParts() {
+// Answers the creators that were installed before.
+CjeDocPartCreators InstallDocumentParts() {
     CjeDocPartCreators creators = CjeGetDocPartCreators();
     InstallAnalysisParts(creators);
     InstallAcquisitionParts(creators);
-    CjeSetDocPartCreators(creators);
+    return CjeSetDocPartCreators(creators);
 }
 
 // The graph tool's pointer shapes in the tool's order: busy, then the value axis caption,
@@ -95,7 +96,10 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         // Timers need no resolution request and memory no reserve on this platform; the
         // texts and the default font come from the string table.
         RegisterAppClasses();
-        InstallDocumentParts();
+        if (!m_partsInstalled) {
+            m_previousPartCreators = InstallDocumentParts();
+            m_partsInstalled = true;
+        }
         if (!InitNumberText())
             return false;
         CxxFontSpec::InitDefault();
@@ -307,6 +311,12 @@ void CVexloraApp::RunExitStep(ExitStep step) {
     case ExitStep::EngineGlobals:
         m_interface.reset();
         m_engineGlobal.Exit();
+        CoreSetMainWindow(nullptr);
+        // Documents made after this (none in the program) get what they got before.
+        if (m_partsInstalled) {
+            CjeSetDocPartCreators(m_previousPartCreators);
+            m_partsInstalled = false;
+        }
         break;
     case ExitStep::ImageLayer:
         // The toolkit's pictures need no shutdown of their own.
