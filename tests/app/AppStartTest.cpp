@@ -321,3 +321,29 @@ TEST_F(AppStart, ServerSwitchesAreAPlainStart) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppStart, UnregisterRemovesWhatTheStartRegisteredAndEnds) {
+    ASSERT_TRUE(Start());
+    const std::string entry = dir.file("data/applications/uPEXa.desktop");
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    messages.clear();
+    CVexloraCommandLineInfo info;
+    app.m_commandArguments = {u"-unregister"};
+    app.ParseCommandLine(info);
+    EXPECT_TRUE(info.FileCommand);
+    EXPECT_FALSE(app.ProcessShellCommand(info)) << "the program ends after unregistering";
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    ASSERT_EQ(messages.size(), 1u) << "the framework says it is done";
+
+    // With the embedding switch as well, it ends without a word.
+    messages.clear();
+    CVexloraCommandLineInfo quiet;
+    app.m_commandArguments = {u"-unregister", u"-embedding"};
+    app.ParseCommandLine(quiet);
+    EXPECT_FALSE(app.ProcessShellCommand(quiet));
+    EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
