@@ -27,6 +27,7 @@
 #include "resources/resource.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -265,7 +266,20 @@ void CVexloraApp::ShowSplash(CWnd* pWnd) {
     request.m_name = texts.GetText(IDS_ABOUT_PRODUCT);
     request.m_version = texts.GetText(IDS_ABOUT_VERSION);
     request.m_templateId = 22;
-    CaadAbout::ShowSplash(request, pWnd);
+    CaadAbout* splash = CaadAbout::ShowSplash(request, pWnd);
+    if (!splash || !pWnd || pWnd->IsWindowVisible())
+        return;
+    // The chooser asks for the splash while it is being made and only then shows itself,
+    // over the splash where no window manager keeps a top-most window on top: the splash
+    // comes forward again once the chooser is up.
+    const HWND box = splash->m_hWnd;
+    auto timer = std::make_shared<UINT_PTR>(0);
+    *timer = StartThreadTimer(1, [box, timer] {
+        StopThreadTimer(*timer);
+        if (IsWindow(box))
+            if (CWnd* wnd = CWnd::FromHandle(box))
+                wnd->SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    });
 }
 
 // ---- exit ---------------------------------------------------------------------------------
