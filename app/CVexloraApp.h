@@ -197,6 +197,8 @@ private:
     // The template idle when the fast flag is set or `interval` ms passed since the last.
     void RunTemplateIdleAfter(DWORD interval);
     int m_exitResult = 0;
+    // A command-line print or unregister that ended the start-up was carried out.
+    bool m_shellCommandDone = false;
     CjeDocPartCreators m_previousPartCreators;
     bool m_partsInstalled = false;
     bool SwitchMode(int mode);

@@ -224,6 +224,7 @@ BOOL CVexloraApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
             if (m_pMainWnd)
                 m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
             m_pCmdInfo = nullptr;
+            m_shellCommandDone = true;
         }
         return FALSE;
     case CCommandLineInfo::AppUnregister: {
@@ -231,6 +232,7 @@ BOOL CVexloraApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         const bool done = desktop.UseUserFolders() && desktop.Unregister();
         if (!rCmdInfo.m_bRunEmbedded)
             AfxMessageBox(done ? AFX_IDP_UNREG_DONE : AFX_IDP_UNREG_FAILURE);
+        m_shellCommandDone = done;
         return FALSE;
     }
     case CCommandLineInfo::FileDDE:
@@ -310,6 +312,10 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         m_pCmdInfo = nullptr;
         break;
     case ExitStep::Framework:
+        // Printing or unregistering ends the start-up on purpose: whoever started the
+        // program for it learns from the exit code whether it was done.
+        if (m_shellCommandDone)
+            m_nExitCode = 0;
         m_exitResult = CaaApp::ExitInstance();
         break;
     case ExitStep::Templates:

@@ -308,6 +308,18 @@ TEST_F(AppStart, PrintSwitchOpensHiddenPrintsToThePdfPrinterAndEnds) {
     const std::vector<unsigned char> bytes = ReadBytes(dir.file("out.pdf"));
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
+    // The ended start-up is no failure to whoever asked for the print.
+    app.m_nExitCode = 1;
+    Finish();
+    EXPECT_EQ(app.m_nExitCode, 0);
+}
+
+TEST_F(AppStart, PrintingAFileThatDoesNotOpenEndsWithAFailure) {
+    EXPECT_FALSE(Start({u"-p", Utf8ToUtf16(dir.file("missing.jsm"))}));
+    EXPECT_FALSE(messages.empty()) << "the open failure is reported";
+    app.m_nExitCode = 1;
+    Finish();
+    EXPECT_EQ(app.m_nExitCode, 1);
 }
 
 // No conversation or server stands behind these switches here: a hidden main window would
