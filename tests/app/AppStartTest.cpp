@@ -187,8 +187,9 @@ TEST_F(AppHome, EachFailingStepEndsStartUpThere) {
         for (Step done : failing.steps)
             EXPECT_LT(static_cast<int>(done), static_cast<int>(fail));
         EXPECT_EQ(failing.steps.size(), static_cast<std::size_t>(fail));
-        if (static_cast<int>(fail) <= static_cast<int>(Step::MainFrame))
+        if (static_cast<int>(fail) <= static_cast<int>(Step::MainFrame)) {
             EXPECT_EQ(failing.m_pMainWnd, nullptr);
+        }
         EndFailed(failing);
     }
 }
