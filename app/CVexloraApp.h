@@ -6,6 +6,7 @@
 // closes the open one, and cancelling its save question leaves everything as it was.
 #pragma once
 
+#include "engine/document/CjeDocParts.h"
 #include "engine/document/CjeGlobal.h"
 #include "engine/document/CjeSave.h"
 #include "engine/driver/CjeFace.h"
@@ -196,6 +197,10 @@ private:
     // The template idle when the fast flag is set or `interval` ms passed since the last.
     void RunTemplateIdleAfter(DWORD interval);
     int m_exitResult = 0;
+    // A command-line print or unregister that ended the start-up was carried out.
+    bool m_shellCommandDone = false;
+    CjeDocPartCreators m_previousPartCreators;
+    bool m_partsInstalled = false;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

@@ -27,16 +27,18 @@
 #include "resources/resource.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
 // The document parts the engine cannot make itself: the acquisition and analysis
 // libraries' real parts take the place of the document's stand-ins.
-void InstallDocumentParts() {
+// Answers the creators that were installed before.
+CjeDocPartCreators InstallDocumentParts() {
     CjeDocPartCreators creators = CjeGetDocPartCreators();
     InstallAnalysisParts(creators);
     InstallAcquisitionParts(creators);
-    CjeSetDocPartCreators(creators);
+    return CjeSetDocPartCreators(creators);
 }
 
 // The graph tool's pointer shapes in the tool's order: busy, then the value axis caption,
@@ -95,7 +97,10 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         // Timers need no resolution request and memory no reserve on this platform; the
         // texts and the default font come from the string table.
         RegisterAppClasses();
-        InstallDocumentParts();
+        if (!m_partsInstalled) {
+            m_previousPartCreators = InstallDocumentParts();
+            m_partsInstalled = true;
+        }
         if (!InitNumberText())
             return false;
         CxxFontSpec::InitDefault();
@@ -219,6 +224,7 @@ BOOL CVexloraApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
             if (m_pMainWnd)
                 m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
             m_pCmdInfo = nullptr;
+            m_shellCommandDone = true;
         }
         return FALSE;
     case CCommandLineInfo::AppUnregister: {
@@ -226,6 +232,7 @@ BOOL CVexloraApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         const bool done = desktop.UseUserFolders() && desktop.Unregister();
         if (!rCmdInfo.m_bRunEmbedded)
             AfxMessageBox(done ? AFX_IDP_UNREG_DONE : AFX_IDP_UNREG_FAILURE);
+        m_shellCommandDone = done;
         return FALSE;
     }
     case CCommandLineInfo::FileDDE:
@@ -261,7 +268,20 @@ void CVexloraApp::ShowSplash(CWnd* pWnd) {
     request.m_name = texts.GetText(IDS_ABOUT_PRODUCT);
     request.m_version = texts.GetText(IDS_ABOUT_VERSION);
     request.m_templateId = 22;
-    CaadAbout::ShowSplash(request, pWnd);
+    CaadAbout* splash = CaadAbout::ShowSplash(request, pWnd);
+    if (!splash || !pWnd || pWnd->IsWindowVisible())
+        return;
+    // The chooser asks for the splash while it is being made and only then shows itself,
+    // over the splash where no window manager keeps a top-most window on top: the splash
+    // comes forward again once the chooser is up.
+    const HWND box = splash->m_hWnd;
+    auto timer = std::make_shared<UINT_PTR>(0);
+    *timer = StartThreadTimer(1, [box, timer] {
+        StopThreadTimer(*timer);
+        if (IsWindow(box))
+            if (CWnd* wnd = CWnd::FromHandle(box))
+                wnd->SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    });
 }
 
 // ---- exit ---------------------------------------------------------------------------------
@@ -292,6 +312,10 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         m_pCmdInfo = nullptr;
         break;
     case ExitStep::Framework:
+        // Printing or unregistering ends the start-up on purpose: whoever started the
+        // program for it learns from the exit code whether it was done.
+        if (m_shellCommandDone)
+            m_nExitCode = 0;
         m_exitResult = CaaApp::ExitInstance();
         break;
     case ExitStep::Templates:
@@ -307,6 +331,12 @@ void CVexloraApp::RunExitStep(ExitStep step) {
     case ExitStep::EngineGlobals:
         m_interface.reset();
         m_engineGlobal.Exit();
+        CoreSetMainWindow(nullptr);
+        // Documents made after this (none in the program) get what they got before.
+        if (m_partsInstalled) {
+            CjeSetDocPartCreators(m_previousPartCreators);
+            m_partsInstalled = false;
+        }
         break;
     case ExitStep::ImageLayer:
         // The toolkit's pictures need no shutdown of their own.

@@ -1,0 +1,362 @@
+// The program's start, its first screen from the command line, and its exit: a whole
+// start-up runs against the build tree's data folder and shipped driver, with the user's
+// folders in a temporary home, the chooser and splash recorded instead of shown.
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "core/CxxFileSpec.h"
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeDocParts.h"
+#include "engine/driver/CjeInterface.h"
+#include "framework/CaaUtilities.h"
+#include "media/CaaDirDlgNew.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/docview/CPrintInfo.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Profile.h"
+#include "platform/system/Utf.h"
+#include "platform/windows/MessageBox.h"
+#include "resources/resource.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Step = CVexloraApp::StartStep;
+using ExitStep = CVexloraApp::ExitStep;
+
+// Points an environment variable elsewhere for the life of the object.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvGuard() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class RecordingApp : public CVexloraApp {
+public:
+    bool RunStartStep(StartStep step) override {
+        if (failAt && *failAt == step)
+            return false;
+        steps.push_back(step);
+        return CVexloraApp::RunStartStep(step);
+    }
+    void RunExitStep(ExitStep step) override {
+        exits.push_back(step);
+        CVexloraApp::RunExitStep(step);
+    }
+    INT_PTR RunChooser(CaaDirDlgNew& chooser) override {
+        chooserKinds.push_back(chooser.m_currentKind);
+        chooserSplash = chooser.m_splashAtStart;
+        return IDCANCEL;
+    }
+    void ShowSplash(CWnd*) override { ++splashes; }
+    CDocument* OpenDocumentFile(const char16_t* path) override {
+        opened.push_back(path ? path : u"");
+        shownWhenOpening = m_nCmdShow;
+        return CVexloraApp::OpenDocumentFile(path);
+    }
+
+    std::optional<StartStep> failAt;
+    std::vector<StartStep> steps;
+    std::vector<ExitStep> exits;
+    std::vector<int> chooserKinds;
+    bool chooserSplash = false;
+    int splashes = 0;
+    std::vector<std::u16string> opened;
+    int shownWhenOpening = -1;
+};
+
+// The user's folders in a temporary home and the message boxes recorded.
+class AppHome : public testing::Test {
+protected:
+    AppHome()
+        : m_home("HOME", dir.path()), m_config("XDG_CONFIG_HOME", dir.file("config")),
+          m_data("XDG_DATA_HOME", dir.file("data")), m_cache("XDG_CACHE_HOME", dir.file("cache")) {
+        m_previousBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return DefaultMessageBoxAnswer(r.type);
+        });
+        m_previousDialog = SetFileDialogHook([](FileDialogRequest&) -> INT_PTR { return IDCANCEL; });
+        m_previousMode = CjeDocumentMode();
+    }
+    ~AppHome() override {
+        CjeSetDocumentMode(m_previousMode);
+        SetFileDialogHook(m_previousDialog);
+        SetMessageBoxHook(m_previousBox);
+    }
+    // A start that failed: what is left of the main window goes, then the exit.
+    static void EndFailed(RecordingApp& failed) {
+        if (CWnd* frame = failed.m_pMainWnd) {
+            failed.m_pMainWnd = nullptr;
+            frame->DestroyWindow();
+            AfxPumpWaitingMessages();
+        }
+        failed.ExitInstance();
+    }
+
+    TempDir dir;
+    std::vector<std::u16string> messages;
+
+private:
+    EnvGuard m_home, m_config, m_data, m_cache;
+    MessageBoxHook m_previousBox;
+    FileDialogHook m_previousDialog;
+    int m_previousMode = 0;
+};
+
+class AppStart : public AppHome {
+protected:
+    ~AppStart() override { Finish(); }
+
+    BOOL Start(std::vector<std::u16string> arguments = {}) {
+        app.m_commandArguments = std::move(arguments);
+        const BOOL started = app.InitInstance();
+        AfxPumpWaitingMessages();
+        return started;
+    }
+    // What the program does once the loop ends: the documents and the main window go, then
+    // the exit.
+    void Finish() {
+        if (m_finished)
+            return;
+        m_finished = true;
+        // The new document behind the chooser has nothing worth keeping.
+        while (CVexloraDoc* doc = GetCurrentDocument()) {
+            doc->SetModifiedFlag(FALSE);
+            doc->OnCloseDocument();
+        }
+        if (CWnd* frame = app.m_pMainWnd) {
+            app.m_pMainWnd = nullptr;
+            frame->DestroyWindow();
+            AfxPumpWaitingMessages();
+        }
+        app.ExitInstance();
+    }
+    // A document file made by the program itself, with the parts its start installs.
+    std::u16string SavedDocument(const std::string& name) {
+        CjeDocPartCreators creators = CjeGetDocPartCreators();
+        InstallAnalysisParts(creators);
+        InstallAcquisitionParts(creators);
+        const CjeDocPartCreators previous = CjeSetDocPartCreators(creators);
+        struct Restore {
+            const CjeDocPartCreators& parts;
+            ~Restore() { CjeSetDocPartCreators(parts); }
+        } restore{previous};
+        CVexloraDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        EXPECT_TRUE(doc.OnNewDocument());
+        const std::u16string path = Utf8ToUtf16(dir.file(name));
+        EXPECT_TRUE(doc.OnSaveDocument(path.c_str()));
+        return path;
+    }
+
+    RecordingApp app;
+
+private:
+    bool m_finished = false;
+};
+
+TEST_F(AppHome, EachFailingStepEndsStartUpThere) {
+    for (Step fail : {Step::CommonControls, Step::CoreServices, Step::FrameworkGlobal, Step::EngineGlobals,
+                      Step::Drivers, Step::Memory, Step::MainFrame, Step::FirstScreen}) {
+        RecordingApp failing;
+        failing.failAt = fail;
+        EXPECT_FALSE(failing.InitInstance()) << static_cast<int>(fail);
+        for (Step done : failing.steps)
+            EXPECT_LT(static_cast<int>(done), static_cast<int>(fail));
+        EXPECT_EQ(failing.steps.size(), static_cast<std::size_t>(fail));
+        if (static_cast<int>(fail) <= static_cast<int>(Step::MainFrame)) {
+            EXPECT_EQ(failing.m_pMainWnd, nullptr);
+        }
+        EndFailed(failing);
+    }
+}
+
+TEST_F(AppHome, MissingEngineTablesOrLowMemoryEndStartUp) {
+    {
+        // No sensor-class or unit table in the data folder: the engine cannot start.
+        const CxxTString previous = CxxFileSpec::GetProgramDataFolder();
+        CxxFileSpec::SetProgramDataFolder(Utf8ToUtf16(dir.path()));
+        RecordingApp bare;
+        EXPECT_FALSE(bare.InitInstance());
+        EXPECT_EQ(bare.steps.back(), Step::EngineGlobals);
+        EXPECT_FALSE(messages.empty()) << "the missing table is reported";
+        EndFailed(bare);
+        CxxFileSpec::SetProgramDataFolder(previous);
+    }
+    {
+        LowMemoryMonitor& monitor = LowMemoryMonitor::Instance();
+        auto previous = monitor.SetAllocator([](std::size_t) { return false; });
+        const DWORD lastCheck = monitor.m_lastCheck;
+        const int level = monitor.m_level;
+        monitor.m_lastCheck = timeGetTime() - 20000;
+        RecordingApp starved;
+        EXPECT_FALSE(starved.InitInstance());
+        EXPECT_EQ(starved.steps.back(), Step::Memory);
+        EndFailed(starved);
+        monitor.SetAllocator(previous);
+        monitor.m_lastCheck = lastCheck;
+        monitor.m_level = level;
+    }
+}
+
+TEST_F(AppStart, AFreshProfileConnectsTheExampleInterfaceAndShowsTheChooserOnItsSecondTab) {
+    ASSERT_TRUE(Start());
+    CjeInterface* layer = CjeInterface::Get();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->m_face.m_spec.m_faceInfo.interfaceId, 7);
+    EXPECT_TRUE(layer->m_face.IsConnected());
+    EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.empty() ? u"" : messages.front());
+    EXPECT_EQ(app.chooserKinds, std::vector<int>{2});
+    EXPECT_TRUE(app.chooserSplash) << "the chooser shows the about box over itself";
+    EXPECT_EQ(app.splashes, 0) << "no splash of its own without a file";
+    EXPECT_TRUE(app.opened.empty());
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->IsWindowVisible());
+    EXPECT_EQ(app.steps.size(), static_cast<std::size_t>(Step::FirstScreen) + 1);
+    // The desktop knows the program from its first start.
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/applications/uPEXa.desktop")));
+}
+
+TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
+    ASSERT_TRUE(Start());
+    CjeSetDocumentMode(1);
+    app.GetMainFrame()->DestroyWindow();
+    AfxPumpWaitingMessages();
+    Finish();
+    const std::vector<ExitStep> order = {
+        ExitStep::Profile,       ExitStep::Downloader, ExitStep::OnlineCache, ExitStep::PendingShellCommand,
+        ExitStep::Framework,     ExitStep::Templates,  ExitStep::Interface,   ExitStep::ResourceLibrary,
+        ExitStep::EngineGlobals, ExitStep::ImageLayer};
+    EXPECT_EQ(app.exits, order);
+    EXPECT_EQ(CjeInterface::Get(), nullptr) << "the interface layer goes with the engine";
+    EXPECT_EQ(app.GetTemplate(IDR_SCOPE), nullptr) << "the application's own templates are deleted";
+    EXPECT_NE(app.GetMainTemplate(), nullptr) << "the framework's are its own to delete";
+    CProfile& profile = AfxGetProfile();
+    EXPECT_EQ(profile.GetInt(u"Interface", u"ID", 0), 7);
+    EXPECT_EQ(profile.GetInt(u"Startup", u"ShowNew", -1), 1);
+    EXPECT_EQ(profile.GetInt(u"Startup", u"CreateMyDocs", -1), 1);
+    EXPECT_EQ(profile.GetInt(u"Document", u"Mode", -1), 1);
+}
+
+TEST_F(AppStart, ANamedFileShowsTheSplashAndIsOpened) {
+    const std::u16string path = SavedDocument("run1.jsm");
+    ASSERT_TRUE(Start({path}));
+    EXPECT_EQ(app.opened, std::vector<std::u16string>{path});
+    EXPECT_EQ(app.splashes, 1);
+    EXPECT_TRUE(app.chooserKinds.empty());
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    EXPECT_EQ(GetCurrentDocument()->GetPathName(), path);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AppStart, AQuotedPathWithTrailingTextOpensTheQuotedPart) {
+    const std::vector<std::vector<std::u16string>> lines = {
+        {u"\"a b/run1.jsm\" extra"},
+        {u"\"a b/run1.jsm\"", u"extra"},
+    };
+    for (const auto& line : lines) {
+        CVexloraCommandLineInfo info;
+        app.m_commandArguments = line;
+        app.ParseCommandLine(info);
+        EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
+        EXPECT_EQ(info.m_strFileName, u"a b/run1.jsm");
+        EXPECT_TRUE(info.FileCommand);
+        EXPECT_FALSE(info.NoFileCommand);
+    }
+    CVexloraCommandLineInfo none;
+    app.m_commandArguments = {};
+    app.ParseCommandLine(none);
+    EXPECT_TRUE(none.NoFileCommand);
+    EXPECT_FALSE(none.FileCommand);
+}
+
+TEST_F(AppStart, PrintSwitchOpensHiddenPrintsToThePdfPrinterAndEnds) {
+    const std::u16string path = SavedDocument("run1.jsm");
+    PrinterSettings previous = GetDefaultPrinterSettings();
+    PrinterSettings pdf = previous;
+    pdf.outputFile = Utf8ToUtf16(dir.file("out.pdf"));
+    pdf.printerName.clear();
+    SetDefaultPrinterSettings(pdf);
+    EXPECT_FALSE(Start({u"-p", path})) << "the program ends after printing";
+    SetDefaultPrinterSettings(previous);
+    EXPECT_EQ(app.opened, std::vector<std::u16string>{path});
+    EXPECT_EQ(app.shownWhenOpening, SW_HIDE);
+    EXPECT_TRUE(app.chooserKinds.empty());
+    ASSERT_TRUE(std::filesystem::exists(dir.file("out.pdf")));
+    const std::vector<unsigned char> bytes = ReadBytes(dir.file("out.pdf"));
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "%PDF");
+    // The ended start-up is no failure to whoever asked for the print.
+    app.m_nExitCode = 1;
+    Finish();
+    EXPECT_EQ(app.m_nExitCode, 0);
+}
+
+TEST_F(AppStart, PrintingAFileThatDoesNotOpenEndsWithAFailure) {
+    EXPECT_FALSE(Start({u"-p", Utf8ToUtf16(dir.file("missing.jsm"))}));
+    EXPECT_FALSE(messages.empty()) << "the open failure is reported";
+    app.m_nExitCode = 1;
+    Finish();
+    EXPECT_EQ(app.m_nExitCode, 1);
+}
+
+// No conversation or server stands behind these switches here: a hidden main window would
+// be one that nothing could close.
+TEST_F(AppStart, ServerSwitchesAreAPlainStart) {
+    ASSERT_TRUE(Start({u"-embedding"}));
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->IsWindowVisible());
+    EXPECT_EQ(app.chooserKinds, std::vector<int>{2});
+    EXPECT_TRUE(CjeInterface::Get()->m_face.IsConnected());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppStart, UnregisterRemovesWhatTheStartRegisteredAndEnds) {
+    ASSERT_TRUE(Start());
+    const std::string entry = dir.file("data/applications/uPEXa.desktop");
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    messages.clear();
+    CVexloraCommandLineInfo info;
+    app.m_commandArguments = {u"-unregister"};
+    app.ParseCommandLine(info);
+    EXPECT_TRUE(info.FileCommand);
+    EXPECT_FALSE(app.ProcessShellCommand(info)) << "the program ends after unregistering";
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    ASSERT_EQ(messages.size(), 1u) << "the framework says it is done";
+
+    // With the embedding switch as well, it ends without a word.
+    messages.clear();
+    CVexloraCommandLineInfo quiet;
+    app.m_commandArguments = {u"-unregister", u"-embedding"};
+    app.ParseCommandLine(quiet);
+    EXPECT_FALSE(app.ProcessShellCommand(quiet));
+    EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
