@@ -9,13 +9,10 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QSocketNotifier>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <csignal>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace winqt;
@@ -217,49 +214,9 @@ BOOL AfxWinInit(int argc, char** argv) {
     return TRUE;
 }
 
-namespace {
-
-int g_stopPipe[2] = {-1, -1};
-
-void OnStopSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
-}
-
-// A request to stop from outside (a session ending, the terminal's Ctrl+C, a test
-// harness) closes the main window as the user's close does, so the documents are asked
-// about and the profile written on the way out; without a main window, or while a modal
-// run holds it, the loops just end and the exit still runs.
-// The signal handler only writes to a pipe: the close runs on the user-interface thread.
-void InstallStopSignals() {
-    if (g_stopPipe[0] >= 0 || ::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char bytes[16];
-        while (::read(g_stopPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        // While a modal run holds the main window the quit ends every loop instead.
-        CWnd* main = AfxGetMainWnd();
-        if (main && main->m_hWnd && main->IsWindowEnabled())
-            main->PostMessage(WM_CLOSE, 0, 0);
-        else
-            PostQuitMessage(0);
-    });
-    struct sigaction action {};
-    action.sa_handler = &OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
-}
-
-} // namespace
-
 int AfxWinMain(int argc, char** argv) {
     if (!AfxWinInit(argc, argv))
         return -1;
-    InstallStopSignals();
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
