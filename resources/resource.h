@@ -747,3 +747,8 @@
 
 // Application start and help commands
 #define ID_ONLINE_SUPPORT 33609
+// The welcome wizard: demonstrations and the virtual-logging chooser
+#define IDS_CHOOSER_PROMPT_VIRTUAL 6582
+#define IDS_DEMOS_FOLDER 6583
+#define IDS_DEMOS_TABLE 6584
+#define IDS_DEMO_FAILED 6585
