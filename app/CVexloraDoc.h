@@ -193,8 +193,17 @@ public:
     // The scope panel's choice of an axis input, applied through command 35403.
     void PostScopeSetInput(int slot, int value);
     void ApplyScopeSetInput();
+    // True when there is a Scope view to redraw.
     bool RedrawScopeView();
     bool RefreshScopeView();
+    bool RedrawScopeMainPane();
+    bool RedrawScopeSecondPane();
+    // The scope's menu at a point of the Scope view, while there is a capture to act on.
+    void ShowScopeMenu(POINT point);
+    // The engine's channel menu: menu resource 21198 loaded into the menu.
+    bool LoadChannelMenu(CaaPopupMenu& menu);
+    // The menu shows exactly the drawing menu's entries afterwards.
+    void CopyFormulaMenuInto(CMenu& menu);
     void CopySpectrumData();
     void SaveSpectrumData();
     // The formula and draw buttons of the model tool bar.
@@ -226,6 +235,7 @@ private:
     bool m_closing = false;
     CaaPopupMenu m_formulaMenu;
     CaaPopupMenu m_drawMenu;
+    CaaPopupMenu m_scopeMenu;
     std::vector<CjeChannel*> m_formulaChannels;
     std::vector<CjeChannel*> m_drawChannels;
     int m_scopeInputSlot = 0;

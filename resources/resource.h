@@ -744,6 +744,8 @@
 #define IDS_PICTURE_SCOPE_TEMPLATE 154
 #define IDS_FORMULA_MENU_NEW 1336
 #define IDS_PICTURE_FAILED 6578
+#define IDR_CHANNEL_MENU 21198
+#define IDR_SCOPE_MENU 21318
 
 // Application start and help commands
 #define ID_ONLINE_SUPPORT 33609
