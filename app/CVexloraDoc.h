@@ -185,6 +185,7 @@ public:
     // The document's commands and their update rules join the message map.
     static void AddHubCommands(CCommandMap& map);
     void OnHubCommand(UINT id);
+    BOOL OnPopupCommand(UINT id);
     void OnUpdateHubCommand(CCmdUI* pCmdUI);
     // The prompt and tooltip of the commands whose texts follow the logging mode.
     bool GetCommandPrompt(UINT command, CxxTString& text);

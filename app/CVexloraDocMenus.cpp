@@ -108,7 +108,12 @@ void CVexloraDoc::RunDrawMenuEntry(int position) {
 
 void CVexloraDoc::RunPopupEntry(UINT id) {
     if (CaaPopupMenu::GetTrackedMenu() == &m_drawMenu) {
-        RunDrawMenuEntry(static_cast<int>(id - kFirstListEntry));
+        // The drawing menu's rule: an entry while drawing only ends the drawing.
+        CjeCursor* cursor = CursorOf(m_engine);
+        if (cursor && cursor->toolMode == 10)
+            cursor->Clear();
+        else
+            RunDrawMenuEntry(static_cast<int>(id - kFirstListEntry));
         return;
     }
     if (CaaPopupMenu::GetTrackedMenu() != &m_formulaMenu)

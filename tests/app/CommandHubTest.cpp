@@ -288,3 +288,14 @@ TEST_F(CommandHub, TheDrawButtonWithFewVariablesDrawsANewOneAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandHub, ListMenuEntriesOfOtherOwnersPassTheDocumentBy) {
+    // No menu of the document's is tracked: the entry goes on along the route.
+    EXPECT_FALSE(doc->OnCmdMsg(57000, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(doc->OnCmdMsg(57499, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(doc->OnCmdMsg(35310, CN_COMMAND, nullptr, nullptr));
+}
+
+} // namespace
