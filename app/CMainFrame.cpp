@@ -5,6 +5,7 @@
 #include "app/CcfBase.h"
 #include "core/CxxTiling.h"
 #include "framework/CaaWins.h"
+#include "platform/windows/CWinApp.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -36,24 +37,35 @@ bool SameRect(const RECT& a, const RECT& b) {
 } // namespace
 
 CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+
+CMainFrame::~CMainFrame() {
+    if (m_drawNewMenu)
+        ::DestroyMenu(m_drawNewMenu);
+}
 
 const CCommandMap& CMainFrame::ClassCommandMap() {
     static const CCommandMap map = [] {
         CCommandMap m(&CMDIFrameWnd::ClassCommandMap());
         m.On(ID_WINDOW_TILE_DATA, &CMainFrame::OnTile);
+        m.OnUpdate(ID_WINDOW_TILE_DATA, &CMainFrame::OnUpdateTile);
         m.On(ID_WINDOW_FILL_SCREEN, &CMainFrame::OnFillScreen);
+        m.On(ID_VIEW_CONTROL_PANEL, &CMainFrame::OnToggleCtrlBar);
+        m.On(ID_VIEW_DIGITS, &CMainFrame::OnToggleDigitsBar);
+        m.On(ID_VIEW_BARS, &CMainFrame::OnToggleBarsBar);
+        m.OnUpdateRange(ID_VIEW_BARS, ID_VIEW_CONTROL_PANEL, &CMainFrame::OnUpdateBarToggle);
+        m.On(ID_FORMULA, &CMainFrame::OnFormula);
+        m.OnUpdate(ID_FORMULA, &CMainFrame::OnUpdateFormula);
+        m.On(ID_DRAW_MENU, &CMainFrame::OnDrawMenu);
+        m.OnUpdate(ID_DRAW_MENU, &CMainFrame::OnUpdateDrawMenu);
+        m.On(ID_KEY_BUTTON, &CMainFrame::OnKeyButton);
+        // The picker menus' entries are the document's; here they only must not fall
+        // through to the application.
+        m.OnRange(57000, 57499, &CMainFrame::OnPopupCommand);
+        for (UINT help : {ID_HELP_INDEX, ID_HELP_FINDER, ID_CONTEXT_HELP, ID_HELP, ID_DEFAULT_HELP})
+            m.On(help, &CMainFrame::OnHelpCommand);
         return m;
     }();
     return map;
-}
-
-int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
-        return -1;
-    const RECT r = MainFrameScreenRect();
-    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    return 0;
 }
 
 CMenu* CMainFrame::GetWindowMenuPopup() {

@@ -1,16 +1,57 @@
-// The program's main window as an MDI frame: the client area that holds the data windows,
-// the tiling of those windows, and the forwarding of its own moves to the document so the
-// layout record follows the screen. The bars, the poll timer and the command texts join
-// it later; until then the bar part of a layout is left as it is.
+// The program's main window as an MDI frame: the client area that holds the data windows
+// and their tiling, the docking bars and the status bar, the poll timer that drives the
+// application's tick, the cursor and Scope keys, the prompts and tips of every command, and
+// the forwarding of its own moves to the document so the layout record follows the screen.
 #pragma once
 
+#include "app/CbarStatus.h"
+#include "app/bars/CbarBars.h"
+#include "app/bars/CbarCtrl.h"
+#include "app/bars/CbarDigits.h"
+#include "app/bars/CbarKey.h"
+#include "app/bars/CbarTool.h"
+#include "core/CxxTString.h"
 #include "platform/docview/CMDIFrameWnd.h"
 #include "platform/windows/CMenu.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CVexloraDoc;
+
+// What the frame asks of the open document that the document's command hub answers. The
+// hub installs them at start-up; an empty one makes its step do nothing, as without a
+// document.
+struct CMainFrameDocCalls {
+    // The document's mode-dependent "prompt\ntip" of a command; false when it has none.
+    std::function<bool(CVexloraDoc&, UINT id, CxxTString& text)> commandPrompt;
+    // The formula, drawing and Key drop-downs, at a point in the frame's client coordinates.
+    std::function<void(CVexloraDoc&, CPoint at)> formulaMenu;
+    std::function<void(CVexloraDoc&, CPoint at)> drawMenu;
+    std::function<void(CVexloraDoc&, CPoint at)> keyBar;
+    // Fills the popup with the document's drawing menu and answers whether the cursor is
+    // in the variable-drawing mode.
+    std::function<bool(CVexloraDoc&, CMenu& popup)> drawNewMenu;
+};
+CMainFrameDocCalls& MainFrameDocCalls();
 
 class CMainFrame : public CMDIFrameWnd {
 public:
     CMainFrame();
     ~CMainFrame() override;
+
+    // Bar ids.
+    static constexpr UINT kCtrlBar = CbarCtrl::kBarId;
+    static constexpr UINT kBarsBar = CbarBars::kBarId;
+    static constexpr UINT kDigitsBar = CbarDigits::kBarId;
+    static constexpr UINT kKeyBar = CbarKey::kBarId;
+    static constexpr UINT kSpacerBar = CbarUnder::kBarId;
+    // The poll timer: its id, and its periods in milliseconds at rest and while the
+    // engine's fast flag is set.
+    static constexpr UINT_PTR kPollTimer = 1;
+    static constexpr UINT kPollPeriod = 500;
+    static constexpr UINT kFastPollPeriod = 5;
 
     // Arranges the data windows over the client area; a held window that spans a full side
     // keeps its size at the top-left and the others share the rest. Nothing moves without
@@ -24,23 +65,125 @@ public:
     CMenu* GetWindowMenuPopup();
     void OnTile();
     void OnFillScreen();
-    // The bar layout joins the layout record with the bars; until then both leave it alone.
-    void SaveBarLayout(class CaaWins&) {}
-    void RestoreBarLayout(const class CaaWins&) {}
-    bool IsBarVisible(UINT) const { return false; }
-    void ShowBar(UINT, bool) {}
+    // Where the bars stand, kept with the document's window layout and applied from it.
+    void SaveBarLayout(class CaaWins& layout);
+    void RestoreBarLayout(const class CaaWins& layout);
+    bool IsBarVisible(UINT id) const;
+    // Changes the bar only when its visibility differs, at once.
+    void ShowBar(UINT id, bool show);
+    // Gives the tool bar and the status bar their command states now (a modal loop that
+    // runs no idle time calls it).
+    void KeepBarsUpdated();
+
+    // The tick of the application, run by the poll timer; the application sets it. The
+    // second one runs while a menu or a modal dialog holds the message loop.
+    std::function<void()> TimerIdle;
+    std::function<void()> EnterIdleWork;
+    void SetPollTimer();
+    void KillPollTimer();
+    void RearmPollTimerIfSpeedChanged();
+    // The period the running poll timer was set with; 0 while none runs.
+    UINT GetPollPeriod() const { return PollTimerId ? m_pollPeriod : 0; }
+
+    // The prompt and tip of a command in one text, the prompt on the first line: from the
+    // control panel, the Key bar, the document, then the string table.
+    bool GetCommandText(UINT id, CxxTString& text) const;
+    // The status-line prompt when nothing is selected; it follows the active window.
+    bool GetIdlePrompt(CxxTString& text) const;
+    bool GetIdlePromptRecord(CxxTString& text) const { return GetIdlePrompt(text); }
+    void GetMessageString(UINT nID, std::u16string& rMessage) const override;
+    // The tip of a bar's tool; not handled (no tip) when the command's text has no second
+    // line.
+    BOOL OnToolTipText(NMHDR* header, LRESULT* result);
+
+    // The frame's own preview switches: the framework's print preview, and the Scope window
+    // taking over the frame, which then answers to the Scope window's keys.
+    void OnSetPreviewMode(BOOL bPreview) override;
+    void SetScopeHoldMode(BOOL bHold);
+    bool InPreview = false;
+    // Asked first when the frame closes during a preview: false keeps the frame open.
+    std::function<bool()> PreviewCloseProc;
+
+    // Opens the help contents, whatever was asked for; 61703 when nothing opens.
+    void WinHelp(DWORD_PTR dwData = 0, UINT nCmd = 0);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void RecalcLayout(BOOL bNotify = TRUE) override;
+    void ActivateFrame(int nCmdShow = -1) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnInitMenu(CMenu* pMenu) override;
+    void OnPaletteChanged(CWnd* pFocusWnd) override;
+    BOOL OnQueryNewPalette() override;
+    void OnSysColorChange() override;
+    void RealizeAppPalette(bool background);
+
+    void OnToggleCtrlBar() { ToggleBar(kCtrlBar); }
+    void OnToggleDigitsBar() { ToggleBar(kDigitsBar); }
+    void OnToggleBarsBar() { ToggleBar(kBarsBar); }
+    void OnUpdateBarToggle(CCmdUI* pCmdUI);
+    void OnUpdateTile(CCmdUI* pCmdUI);
+    void OnFormula();
+    void OnUpdateFormula(CCmdUI* pCmdUI);
+    void OnDrawMenu();
+    void OnUpdateDrawMenu(CCmdUI* pCmdUI);
+    void OnKeyButton();
+    void OnPopupCommand(UINT) {}
+    void OnHelpCommand() { WinHelp(); }
+
+    // The bars, in the order they are made and go.
+    CbarStatus m_wndStatusBar;
+    CbarTool m_wndToolBar;
+    CbarCtrl m_wndCtrlBar;
+    CbarUnder m_wndUnder;
+    CbarBars m_wndBars;
+    CbarDigits m_wndDigits;
+    CbarKey m_wndKeyBar;
 
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+    void OnClose() override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnEnterIdle(UINT nWhy, CWnd* pWho) override;
     void OnWindowPosChanging(WINDOWPOS* lpwndpos) override;
     void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
+    bool CreateBars();
 
 private:
+    void ToggleBar(UINT id);
+    void SwitchPreview(bool on, HACCEL keys);
+    // Where a drop-down opens: below the tool-bar button of the command, else at the mouse.
+    CPoint DropDownPoint(UINT command);
+    bool OnDropDown(UINT command);
+    void FindDrawNewEntry();
+
     CMenu m_windowMenu;
+    // The "Draw New" entry of the menu bar: its caption, its item's text, and its submenu
+    // while that is taken out of the menu bar.
+    std::u16string m_drawNewCaption;
+    std::u16string m_drawNewItem;
+    HMENU m_drawNewMenu = nullptr;
+    HACCEL m_accelScope = nullptr;
+    HACCEL m_accelSpace = nullptr;
+    HACCEL m_accelCursor = nullptr;
+    // The frame's own keys while a preview switch has set them aside.
+    HACCEL m_accelHeld = nullptr;
+    UINT_PTR PollTimerId = 0;
+    bool PollTimerFast = false;
+    UINT m_pollPeriod = 0;
+    // What the status line shows now, when it is a command's prompt (0 otherwise).
+    UINT m_shownPrompt = 0;
+    std::unique_ptr<CbarStatusSource> m_statusSource;
 };
+
+// The Key bar's command ranges: the slots' buttons 35170-35189 and names 35190-35209.
+UINT KeySlotNameCommand(int slot);
+int KeySlotButtonIndex(UINT command);
+int KeySlotNameIndex(UINT command);
 
 // The full-screen placement of the main frame: (0, 0), the full-screen width, and the
 // full-screen height plus a caption.

@@ -220,6 +220,10 @@ void CVexloraDoc::UpdateViews(const void*, int hint, void* object) {
     CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
 }
 
+void CVexloraDoc::OnPopupMenuCommand(unsigned id) {
+    OnPopupCommand(id);
+}
+
 // --- the file ------------------------------------------------------------------------------
 
 void CVexloraDoc::Serialize(CArchive& ar) {

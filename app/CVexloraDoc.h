@@ -15,6 +15,7 @@
 #include "media/CaaThumb.h"
 #include "platform/metafile/MetaFile.h"
 #include "platform/docview/CDocument.h"
+#include "views/window/CvDocSite.h"
 
 #include <string>
 #include <vector>
@@ -35,13 +36,6 @@ class CxxFileSpec;
 class CxxTString;
 struct CRuntimeClass;
 
-// What update hint 81 carries to the views: the printer's device context and the print job
-// it belongs to (none outside a print job).
-struct CVexloraPrinterHint {
-    CDC* dc = nullptr;
-    CPrintInfo* info = nullptr;
-};
-
 // What the output commands ask of a data window's view: a picture of it and its printing.
 // The Graph, Table, Chart, Model and Scope views answer it; a view that does not is left
 // alone by those commands.
@@ -59,7 +53,7 @@ public:
 using CVexloraViewOutputFinder = CVexloraViewOutput* (*)(CView* view);
 CVexloraViewOutputFinder SetViewOutputFinder(CVexloraViewOutputFinder finder);
 
-class CVexloraDoc : public CDocument, public CjeDocOwner {
+class CVexloraDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
     CVexloraDoc();
     ~CVexloraDoc() override;
@@ -69,7 +63,7 @@ public:
     static CxxDynamic& Creator();
     static CRuntimeClass* RuntimeClass();
 
-    CjeDoc& GetEngineDoc() { return m_engine; }
+    CjeDoc& GetEngineDoc() override { return m_engine; }
 
     // --- framework document ---
     void SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU = TRUE) override;
@@ -153,7 +147,12 @@ public:
     bool ResetLayout(bool raiseErrors);
     void CaptureLayout();
     void RestoreLayout(const CaaWins& layout);
-    void OnWindowPosChange(CWnd* window, const WINDOWPOS* position);
+    void OnWindowPosChange(CWnd* window, const WINDOWPOS* position) override;
+    bool AreWindowsTiled() const override { return m_currentLayout.m_tiled; }
+    // Hint 81 with the printer's device context for the views' page layout. Without a
+    // context the default printer's is made for it; without a printer no hint goes out.
+    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
+    void OnPopupMenuCommand(unsigned id) override;
     void CaptureLayoutAfterTile(CWnd* held);
     // Where the kind's window stood in the current layout, in MDI-client coordinates.
     bool GetRememberedRect(int kind, RECT& rect) const;
@@ -161,9 +160,6 @@ public:
     void FloatKeyBar(CWnd* window, POINT point);
 
     // --- output: pictures, data, printing, merging ---
-    // Without a device context the default printer's is made for the hint; without a
-    // printer no hint goes out.
-    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info);
     // Both take over the picture.
     void PutPictureOnClipboard(HENHMETAFILE picture);
     void SavePictureFile(HENHMETAFILE picture, UINT templateId);

@@ -432,6 +432,16 @@ struct NMITEMACTIVATE {
     UINT uKeyFlags = 0;
 };
 
+// ---- Tool-bar notifications ----------------------------------------------------------------
+// The arrow of a drop-down button was pressed: WM_NOTIFY to the bar's owner with the
+// button's command in iItem and the button's rectangle in the bar's client coordinates.
+constexpr UINT TBN_DROPDOWN = 0U - 710U;
+struct NMTOOLBARW {
+    NMHDR hdr;
+    int iItem = 0;
+    RECT rcButton{0, 0, 0, 0};
+};
+
 // ---- Tooltips --------------------------------------------------------------------------------
 constexpr UINT TTF_IDISHWND = 0x1;
 constexpr UINT TTF_SUBCLASS = 0x10;

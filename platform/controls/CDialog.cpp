@@ -230,12 +230,13 @@ std::vector<CDialog*>& RunningModalDialogs() {
 }
 } // namespace
 
-void CDialog::CancelAllModal() {
+int CDialog::CancelAllModal() {
     for (CDialog* dialog : RunningModalDialogs())
         if (!dialog->m_bModalDone) {
             dialog->m_nModalResult = IDCANCEL;
             dialog->m_bModalDone = true;
         }
+    return static_cast<int>(RunningModalDialogs().size());
 }
 
 INT_PTR CDialog::DoModal() {

@@ -4,6 +4,7 @@
 // only writes a byte to a pipe; everything else happens on the user-interface thread.
 #include "platform/controls/CDialog.h"
 #include "platform/windows/CWinApp.h"
+#include "platform/windows/ModalBracket.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -26,7 +27,11 @@ void CloseProgram() {
     char buffer[64];
     while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
     }
-    CDialog::CancelAllModal();
+    const int dialogs = CDialog::CancelAllModal();
+    // A question that is not a dialog (a message box: save the changes?) is up: it already
+    // stands for the close that was asked for, and only its answer can settle it.
+    if (CModalBracket::Depth() > dialogs)
+        return;
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
         main->PostMessage(WM_CLOSE);
     else

@@ -140,8 +140,9 @@ TEST_F(WindowLayout, ALayoutFromAScreenOfHalfTheSizeComesBackTwiceAsLarge) {
 
 TEST_F(WindowLayout, ALayoutStoredAndReopenedOnTheSameScreenComesBackUnmoved) {
     ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
-    doc->FindFrameOfKind(7)->SetWindowPos(nullptr, 20, 30, 300, 200, SWP_NOZORDER);
-    doc->FindFrameOfKind(8)->SetWindowPos(nullptr, 340, 30, 250, 220, SWP_NOZORDER);
+    // Both inside the client area, which the docked bars narrow.
+    doc->FindFrameOfKind(7)->SetWindowPos(nullptr, 10, 30, 220, 200, SWP_NOZORDER);
+    doc->FindFrameOfKind(8)->SetWindowPos(nullptr, 240, 30, 250, 220, SWP_NOZORDER);
     AfxPumpWaitingMessages();
     doc->CaptureLayout();
     const CaaWins stored = doc->m_currentLayout;

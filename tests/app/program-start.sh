@@ -8,7 +8,7 @@
 set -euo pipefail
 program=$1
 document=${2:-}
-for tool in xvfb-run xwininfo import identify; do
+for tool in xvfb-run xwininfo xdotool import identify; do
     if ! command -v "$tool" >/dev/null; then
         echo "program-start: $tool is missing"
         [ -n "${CI:-}" ] && exit 1
@@ -17,7 +17,8 @@ for tool in xvfb-run xwininfo import identify; do
 done
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 export UPEX_START_PROGRAM=$program UPEX_START_DOCUMENT=$document UPEX_START_SHOT=$home/screen.png
 
@@ -43,12 +44,14 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     # Give the first paint of every window a moment before the picture is taken.
     sleep 2
     import -window root "$UPEX_START_SHOT"
-    # The first request cancels a dialog that is open (the chooser); the next closes.
-    status=""
-    for _ in $(seq 1 150); do
+    # Asked to close, the program cancels the open dialog (the chooser) and closes its main
+    # window, which asks whether to keep the new document: the answer is No. Asking again
+    # while the question stands changes nothing.
+    for _ in $(seq 1 100); do
         kill -0 $pid 2>/dev/null || break
         kill -TERM $pid 2>/dev/null
-        sleep 0.2
+        sleep 0.3
+        xdotool key alt+n 2>/dev/null
     done
     if kill -0 $pid 2>/dev/null; then
         echo "program-start: still running half a minute after being asked to close"

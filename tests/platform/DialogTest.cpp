@@ -656,5 +656,5 @@ TEST_F(DialogFixture, CancelAllModalEndsNestedRuns) {
     EXPECT_EQ(inner, IDCANCEL);
     EXPECT_EQ(outer, IDCANCEL);
     // With no run going on it does nothing.
-    CDialog::CancelAllModal();
+    EXPECT_EQ(CDialog::CancelAllModal(), 0);
 }

@@ -497,6 +497,14 @@ void CdwGraphDC::End() {
 void CdwGraphDC::XorOn() {
     if (!m_dc)
         return;
+    // On paper and in pictures the figure is what the white XOR pen shows on the white
+    // page: black strokes, drawn plainly.
+    if (DrawsPlainly(*m_dc)) {
+        if (axisPen.m_hObject)
+            m_dc->SelectObject(&axisPen);
+        m_dc->SetROP2(R2_COPYPEN);
+        return;
+    }
     if (xorPen.m_hObject)
         m_dc->SelectObject(&xorPen);
     m_dc->SetROP2(R2_XORPEN);

@@ -1,0 +1,134 @@
+// The main frame's creation, its bars and the switches that show and hide them.
+#include "app/CMainFrame.h"
+
+#include "app/CbarStatusDoc.h"
+#include "platform/windows/Accelerators.h"
+#include "platform/windows/CWinApp.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr UINT kScopeKeys = 159;
+constexpr UINT kSpaceKeys = 157;
+constexpr UINT kCursorKeys = 158;
+
+} // namespace
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    const RECT r = MainFrameScreenRect();
+    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!CreateBars())
+        return -1;
+    FindDrawNewEntry();
+    m_accelScope = LoadAccelerators(nullptr, MAKEINTRESOURCE(kScopeKeys));
+    m_accelSpace = LoadAccelerators(nullptr, MAKEINTRESOURCE(kSpaceKeys));
+    m_accelCursor = LoadAccelerators(nullptr, MAKEINTRESOURCE(kCursorKeys));
+    SetPollTimer();
+    return 0;
+}
+
+bool CMainFrame::CreateBars() {
+    if (!m_wndToolBar.Create(this))
+        return false;
+    if (!m_statusSource)
+        m_statusSource = std::make_unique<CbarStatusDocSource>();
+    m_wndStatusBar.m_pSource = m_statusSource.get();
+    if (!m_wndStatusBar.Create(this))
+        return false;
+    if (!m_wndBars.Create(this) || !m_wndDigits.Create(this) || !m_wndCtrlBar.Create(this) ||
+        !m_wndKeyBar.Create(this))
+        return false;
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    m_wndBars.EnableDocking(CBRS_ALIGN_ANY);
+    m_wndDigits.EnableDocking(CBRS_ALIGN_ANY);
+    m_wndCtrlBar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    // The order in which the sides are enabled decides which bars take the corners.
+    EnableDocking(CBRS_ALIGN_TOP);
+    EnableDocking(CBRS_ALIGN_LEFT);
+    EnableDocking(CBRS_ALIGN_BOTTOM);
+    EnableDocking(CBRS_ALIGN_RIGHT);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar, AFX_IDW_DOCKBAR_TOP);
+    DockControlBar(&m_wndBars, AFX_IDW_DOCKBAR_RIGHT);
+    DockControlBar(&m_wndDigits, AFX_IDW_DOCKBAR_BOTTOM);
+    DockControlBar(&m_wndCtrlBar, AFX_IDW_DOCKBAR_LEFT);
+    ShowControlBar(&m_wndKeyBar, FALSE, FALSE);
+    if (!m_wndUnder.Create(this))
+        return false;
+    ShowControlBar(&m_wndUnder, FALSE, FALSE);
+    return true;
+}
+
+bool CMainFrame::IsBarVisible(UINT id) const {
+    for (CControlBar* bar : m_listControlBars)
+        if (static_cast<UINT>(bar->GetDlgCtrlID()) == id)
+            return bar->IsVisible() != FALSE;
+    return false;
+}
+
+void CMainFrame::ShowBar(UINT id, bool show) {
+    CControlBar* bar = GetControlBar(id);
+    if (bar && (bar->IsVisible() != FALSE) != show)
+        ShowControlBar(bar, show, FALSE);
+}
+
+void CMainFrame::ToggleBar(UINT id) {
+    if (CControlBar* bar = GetControlBar(id))
+        ShowControlBar(bar, !bar->IsVisible(), FALSE);
+}
+
+void CMainFrame::OnUpdateBarToggle(CCmdUI* pCmdUI) {
+    UINT bar = 0;
+    switch (pCmdUI->m_nID) {
+    case ID_VIEW_CONTROL_PANEL:
+        bar = kCtrlBar;
+        break;
+    case ID_VIEW_DIGITS:
+        bar = kDigitsBar;
+        break;
+    case ID_VIEW_BARS:
+        bar = kBarsBar;
+        break;
+    default:
+        break;
+    }
+    pCmdUI->SetCheck(IsBarVisible(bar) ? 1 : 0);
+}
+
+void CMainFrame::OnUpdateTile(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+}
+
+void CMainFrame::KeepBarsUpdated() {
+    if (m_wndToolBar.m_hWnd)
+        m_wndToolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    if (m_wndStatusBar.m_hWnd)
+        m_wndStatusBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+}
+
+void CMainFrame::RecalcLayout(BOOL bNotify) {
+    // The idle prompt depends on the active window, so it is asked for again.
+    if (m_shownPrompt == AFX_IDS_IDLEMESSAGE && m_wndStatusBar.m_hWnd)
+        SetMessageText(AFX_IDS_IDLEMESSAGE, 0);
+    CMDIFrameWnd::RecalcLayout(bNotify);
+}
+
+void CMainFrame::ActivateFrame(int nCmdShow) {
+    CMDIFrameWnd::ActivateFrame(nCmdShow);
+    RecalcLayout(TRUE);
+}
+
+void CMainFrame::OnDestroy() {
+    KillPollTimer();
+    if (HMENU menu = GetDefaultMenu(); menu && GetMenu() && GetMenu()->m_hMenu != menu)
+        MDISetMenu(nullptr);
+    CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnClose() {
+    if (InPreview && PreviewCloseProc && !PreviewCloseProc())
+        return;
+    CMDIFrameWnd::OnClose();
+}

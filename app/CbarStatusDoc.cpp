@@ -1,0 +1,37 @@
+#include "app/CbarStatusDoc.h"
+
+#include "app/CVexloraApp.h"
+#include "engine/analysis/CjeCursor.h"
+#include "engine/document/CjeDoc.h"
+
+bool CbarStatusDocSource::HasDocument() const {
+    return GetCurrentEngineDoc() != nullptr;
+}
+
+int CbarStatusDocSource::GetLoggingMode() const {
+    CjeDoc* doc = GetCurrentEngineDoc();
+    return doc ? doc->GetMode() : -1;
+}
+
+int CbarStatusDocSource::GetScopeState() const {
+    CjeDoc* doc = GetCurrentEngineDoc();
+    return doc ? doc->GetScope().GetState() : 0;
+}
+
+bool CbarStatusDocSource::IsReplaying() const {
+    CjeDoc* doc = GetCurrentEngineDoc();
+    const CjeLoggerPart* logger = doc ? doc->GetActiveLogger() : nullptr;
+    return logger && logger->IsReplayArmed();
+}
+
+bool CbarStatusDocSource::GetCursorPaneText(std::u16string& text) const {
+    text.clear();
+    CjeDoc* doc = GetCurrentEngineDoc();
+    auto* cursor = doc ? dynamic_cast<CjeCursor*>(&doc->GetCursor()) : nullptr;
+    if (!cursor)
+        return false;
+    CxxTString pane;
+    const bool shows = cursor->GetCursorPaneText(pane);
+    text = pane;
+    return shows;
+}
