@@ -140,8 +140,9 @@ TEST_F(DocumentOutput, SavePictureWritesTheViewsMetafileOrNothing) {
     ASSERT_TRUE(std::filesystem::exists(dir.file("graph.emf")));
     EXPECT_TRUE(messages.empty());
     UPEX_REQUIRE_PROGRAM(emf2svg, "emf2svg-conv");
-    if (!emf2svg.empty())
+    if (!emf2svg.empty()) {
         EXPECT_EQ(RunProgram({emf2svg, "-i", dir.file("graph.emf"), "-o", dir.file("graph.svg")}), 0);
+    }
 
     // A view that gives no picture: said so, and no dialog.
     g_script.makePicture = false;
