@@ -6,6 +6,7 @@
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
 #include "core/CxxCore.h"
+#include "app/bars/CbarPanel.h"
 #include "core/CxxFileSpec.h"
 #include "framework/graph/CaaGraphRegister.h"
 #include "core/CxxMsg.h"
@@ -139,9 +140,12 @@ CVexloraApp::CVexloraApp() {
         return doc && doc->PromptExportFileName(file, kind);
     };
     CjeSetSaveHooks(hooks);
+    // The bars read the open document's panel state; they sit below the application.
+    CbarPanel::SetDocumentFinder(&FindCurrentEngineDoc);
 }
 
 CVexloraApp::~CVexloraApp() {
+    CbarPanel::SetDocumentFinder(nullptr);
     CjeSetSaveHooks(m_previousSaveHooks);
     DeleteOwnedTemplates();
 }

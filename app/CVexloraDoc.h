@@ -149,9 +149,6 @@ public:
     void RestoreLayout(const CaaWins& layout);
     void OnWindowPosChange(CWnd* window, const WINDOWPOS* position) override;
     bool AreWindowsTiled() const override { return m_currentLayout.m_tiled; }
-    // Hint 81 with the printer's device context for the views' page layout. Without a
-    // context the default printer's is made for it; without a printer no hint goes out.
-    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
     void OnPopupMenuCommand(unsigned id) override;
     void CaptureLayoutAfterTile(CWnd* held);
     // Where the kind's window stood in the current layout, in MDI-client coordinates.
@@ -160,6 +157,9 @@ public:
     void FloatKeyBar(CWnd* window, POINT point);
 
     // --- output: pictures, data, printing, merging ---
+    // Hint 81 with the printer hint record for the views' page layout. Without a context
+    // the default printer's is made for it; without a printer no hint goes out.
+    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
     // Both take over the picture.
     void PutPictureOnClipboard(HENHMETAFILE picture);
     void SavePictureFile(HENHMETAFILE picture, UINT templateId);

@@ -23,6 +23,7 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
+#include "views/window/CvDocSite.h"
 
 #include <algorithm>
 #include <cstring>
@@ -168,9 +169,8 @@ void CVexloraDoc::BroadcastPrinterDC(CDC* dc, CPrintInfo* info) {
         printer.Attach(handle);
         dc = &printer;
     }
-    // The views read the context alone; the print job stays with the view that prints.
-    (void)info;
-    UpdateAllViews(static_cast<const void*>(nullptr), kHintPrinterDC, static_cast<void*>(dc));
+    CVexloraPrinterHint hint{dc, info};
+    UpdateAllViews(static_cast<const void*>(nullptr), kHintPrinterDC, static_cast<void*>(&hint));
 }
 
 // --- pictures --------------------------------------------------------------------------------

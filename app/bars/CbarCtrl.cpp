@@ -482,10 +482,15 @@ void CbarCtrl::RefreshLoggingButtons() {
     const bool canTest = logger && logger->CanTest();
     const bool canStore = logger && logger->CanStep();
     const bool canStop = full && full->IsStopEnabled();
-    ShowEnable(&m_start, canStart, canStart);
-    ShowEnable(&m_test, canTest, canTest);
-    ShowEnable(&m_store, canStore, canStore);
-    ShowEnable(&m_stop, canStop, canStop);
+    // Whether a shown button is enabled is its command's update handler's to say: deciding it
+    // here as well would have the two toggle it on every idle pass.
+    auto show = [](CWnd& button, bool shown) {
+        ShowEnable(&button, shown, button.IsWindowEnabled() != FALSE);
+    };
+    show(m_start, canStart);
+    show(m_test, canTest);
+    show(m_store, canStore);
+    show(m_stop, canStop);
 }
 
 bool CbarCtrl::GetControlText(UINT id, CxxTString& text) const {

@@ -159,6 +159,9 @@ int AfxWinMain(int argc, char** argv);
 // would: running dialogs are cancelled and the main window is asked to close.
 void InstallCloseOnTerminate();
 
+// Ends the quit state a posted quit message left and answers its exit code, so that a loop
+// run afterwards (a test's, after its main window went) runs.
+int AfxTakeQuit();
 // Takes and dispatches the waiting messages once, without waiting; FALSE after WM_QUIT.
 BOOL AfxPumpWaitingMessages();
 // Runs the message loop until `done` answers true (checked after each message) or the

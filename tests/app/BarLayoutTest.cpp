@@ -35,36 +35,16 @@ bool OnScreen(const CControlBar& bar) {
 
 class BarLayout : public AppTest {
 protected:
-    BarLayout() {
-        MakeMainFrame();
-        // The bars as the frame makes them: docked around the client area, Key and spacer
-        // hidden.
-        EXPECT_TRUE(tool.Create(frame));
-        EXPECT_TRUE(bars.Create(frame));
-        EXPECT_TRUE(digits.Create(frame));
-        EXPECT_TRUE(panel.Create(frame));
-        EXPECT_TRUE(key.Create(frame));
-        bars.EnableDocking(CBRS_ALIGN_ANY);
-        digits.EnableDocking(CBRS_ALIGN_ANY);
-        panel.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
-        for (DWORD side :
-             {CBRS_ALIGN_TOP, CBRS_ALIGN_LEFT, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_RIGHT, CBRS_ALIGN_ANY})
-            frame->EnableDocking(side);
-        frame->DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
-        frame->DockControlBar(&bars, AFX_IDW_DOCKBAR_RIGHT);
-        frame->DockControlBar(&digits, AFX_IDW_DOCKBAR_BOTTOM);
-        frame->DockControlBar(&panel, AFX_IDW_DOCKBAR_LEFT);
-        frame->ShowControlBar(&key, FALSE, FALSE);
-        EXPECT_TRUE(spacer.Create(frame));
-        frame->ShowControlBar(&spacer, FALSE, FALSE);
+    // The bars as the frame makes them: docked around the client area, Key and spacer hidden.
+    BarLayout()
+        : tool(Frame().m_wndToolBar), bars(Frame().m_wndBars), digits(Frame().m_wndDigits),
+          panel(Frame().m_wndCtrlBar), key(Frame().m_wndKeyBar), spacer(Frame().m_wndUnder) {
         AfxPumpWaitingMessages();
     }
-    ~BarLayout() override {
-        for (CControlBar* bar :
-             std::initializer_list<CControlBar*>{&spacer, &key, &panel, &digits, &bars, &tool})
-            if (bar->m_hWnd)
-                bar->DestroyWindow();
-        AfxPumpWaitingMessages();
+    CMainFrame& Frame() {
+        if (!frame)
+            MakeMainFrame();
+        return *frame;
     }
     CaaWins Saved() {
         CaaWins layout;
@@ -86,12 +66,12 @@ protected:
         return bar;
     }
 
-    CbarTool tool;
-    CbarBars bars;
-    CbarDigits digits;
-    CbarCtrl panel;
-    CbarKey key;
-    CbarUnder spacer;
+    CbarTool& tool;
+    CbarBars& bars;
+    CbarDigits& digits;
+    CbarCtrl& panel;
+    CbarKey& key;
+    CbarUnder& spacer;
 };
 
 TEST_F(BarLayout, SavingWritesTheDockStateBothSizesAndFourPlacementsInOrder) {

@@ -1,14 +1,13 @@
 #include "views/common/CdwDC.h"
 
 #include "core/CxxFontSpec.h"
+#include "framework/CaaGraphDC.h"
 #include "framework/CaaPalette.h"
 #include "framework/CaaTextRuns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-UnitTableTestFn UnitTableContains = nullptr;
 
 namespace {
 
@@ -26,7 +25,7 @@ int TwipsToDevice(int dpi, int twips) {
 }
 
 bool RaiseExponents(const CxxTString& unit) {
-    return !UnitTableContains || UnitTableContains(unit);
+    return !GraphUnitFormatHook || GraphUnitFormatHook(unit.c_str(), nullptr) != 0;
 }
 
 // Metafile recordings are pictures for other programs: an XOR into them means nothing.

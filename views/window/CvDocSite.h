@@ -14,6 +14,13 @@ class CWnd;
 class CjeDoc;
 struct WINDOWPOS;
 
+// What update hint 81 carries to the views: the printer's device context and the print job
+// it belongs to (none outside a print job).
+struct CVexloraPrinterHint {
+    CDC* dc = nullptr;
+    CPrintInfo* info = nullptr;
+};
+
 class CvDocSite {
 public:
     virtual ~CvDocSite() = default;

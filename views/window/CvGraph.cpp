@@ -291,7 +291,8 @@ void CvGraph::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
         return;
     case 81:
         if (object)
-            SetupPages(static_cast<CDC*>(object));
+            if (CDC* printer = static_cast<CVexloraPrinterHint*>(object)->dc)
+                SetupPages(printer);
         return;
     case 101:
     case 102:

@@ -118,6 +118,11 @@ protected:
         }
         return own;
     }
+    // The frame's own tool bar gives up its place to the test's.
+    void FreeToolBarPlace() {
+        frame->m_wndToolBar.DestroyWindow();
+        AfxPumpWaitingMessages();
+    }
     void IdleUpdate(CWnd& bar) {
         bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
         AfxPumpWaitingMessages();
@@ -246,6 +251,7 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
     CVexloraDoc* doc = NewDocument(0);
     ASSERT_NE(doc, nullptr);
     CountingBar bar;
+    FreeToolBarPlace();
     ASSERT_TRUE(bar.Create(frame));
     AfxPumpWaitingMessages();
     auto has = [&](UINT command) { return bar.CommandToIndex(command) >= 0; };
@@ -279,6 +285,7 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
 
 TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
     PictureBar bar;
+    FreeToolBarPlace();
     ASSERT_TRUE(bar.Create(frame));
     IdleUpdate(bar);
     for (UINT command : {33503u, 33541u, 33505u, 33506u, 33516u})
@@ -329,6 +336,7 @@ TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
 TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWhereItStood) {
     Setting() = 5;
     CountingBar bar;
+    FreeToolBarPlace();
     ASSERT_TRUE(bar.Create(frame));
     EXPECT_TRUE(bar.HoldsImageLists());
     EXPECT_EQ(bar.GetImageSize(), CSize(48, 48));

@@ -212,6 +212,49 @@ TEST_F(ControlPanel, RightClicksGoToTheirActions) {
     EXPECT_EQ(CPoint(bar.GetRowMenu().m_x, bar.GetRowMenu().m_y), corner);
 }
 
+TEST_F(ControlPanel, FloatingRelaysOutAndRefitsTheBar) {
+    const CSize fitted = bar.m_sizeDefault;
+    bar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    frame.FloatControlBar(&bar, CPoint(200, 200), CBRS_ALIGN_LEFT);
+    ASSERT_TRUE(bar.IsFloating());
+    frame.layouts = 0;
+    bar.RefreshFromPanel();
+    EXPECT_GE(frame.layouts, 1);
+    EXPECT_EQ(bar.m_sizeDefault, fitted);
+    frame.layouts = 0;
+    bar.RefreshFromPanel();
+    EXPECT_EQ(frame.layouts, 0) << "nothing changed: no new layout";
+
+    // The nudges repeat their cursor steps while held.
+    EXPECT_EQ(bar.m_nudgeLeft.m_commandId, 32776u);
+    EXPECT_EQ(bar.m_nudgeRight.m_commandId, 32778u);
+    EXPECT_EQ(bar.m_nudgeLeft.RepeatInterval(), 15u);
+}
+
+TEST_F(ControlPanel, TheSpinScrollsTheRowsThroughThePanelPart) {
+    AddChannels(9); // twelve in all
+    Panel().RefreshAll();
+    NMUPDOWN step{};
+    step.hdr.hwndFrom = bar.m_spin.m_hWnd;
+    step.hdr.idFrom = IDC_PANEL_SPIN;
+    step.hdr.code = UDN_DELTAPOS;
+    step.iDelta = 1;
+    LRESULT result = -1;
+    EXPECT_TRUE(bar.OnNotify(IDC_PANEL_SPIN, reinterpret_cast<LPARAM>(&step), &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Panel().GetFirstSlot(), 1);
+    EXPECT_EQ(bar.GetRow(0).m_data.headText, u"A1");
+    EXPECT_TRUE(bar.m_spin.m_lowerPressed);
+    step.iDelta = -1;
+    bar.OnNotify(IDC_PANEL_SPIN, reinterpret_cast<LPARAM>(&step), &result);
+    EXPECT_EQ(bar.GetRow(0).m_data.headText, u"A0");
+
+    Current() = nullptr; // without a document the spin does nothing
+    step.iDelta = 1;
+    bar.OnNotify(IDC_PANEL_SPIN, reinterpret_cast<LPARAM>(&step), &result);
+    EXPECT_EQ(Panel().GetFirstSlot(), 0);
+}
+
 TEST_F(ControlPanel, ARefreshThatChangesNothingTouchesNoControl) {
     AfxPumpWaitingMessages();
     std::vector<CWnd*> children;

@@ -2,6 +2,7 @@
 // what a click or right click on a slot does, and refills while hidden.
 #include "app/bars/CbarKey.h"
 #include "engine/analysis/CjeMonitor.h"
+#include "engine/document/CjeDialog.h"
 #include "resources/resource.h"
 #include "tests/app/bars/PanelDocFixture.h"
 
@@ -83,6 +84,20 @@ TEST_F(KeyBar, RightClickOpensTheMenuOfTheChannelUnderTheSlot) {
     key.m_slots.GetSlot(0).m_button.GetWindowRect(&button);
     key.OnContextMenu(&key, button.CenterPoint());
     EXPECT_EQ(doc->GetContextChannel(), channels[2]);
+
+    // Following a running log, the channel's value setter opens instead of its menu.
+    static CjeSOB* setFor = nullptr;
+    CjeToolWindowOpeners openers;
+    openers.value = [](CjeDialog&, CjeSOB* object, bool, void*, int, double) {
+        setFor = object;
+        return std::unique_ptr<CjeValueWindow>();
+    };
+    const CjeToolWindowOpeners previous = CjeSetToolWindowOpeners(openers);
+    Monitor().source = 1;
+    key.OnContextMenu(&third, at);
+    CjeSetToolWindowOpeners(previous);
+    EXPECT_EQ(setFor, channels[4]);
+    EXPECT_EQ(doc->GetContextChannel(), channels[2]) << "no menu this time";
 }
 
 TEST_F(KeyBar, SlotButtonTogglesTheChannelAndRefillsOrLeavesItToTheViews) {

@@ -97,8 +97,9 @@ TEST_F(GraphOverlayTest, ShowingAndHidingEveryFigureGivesBackEveryPixel) {
             p->graph.ShowOverlay(&p->surface.dc);
             const auto shown = p->surface.Bits();
             // On the axis lines a figure may be all axis: only the middle ends must show.
-            if (item == 14)
+            if (item == 14) {
                 EXPECT_NE(CountDifferences(before, shown), 0) << "a figure is drawn";
+            }
             // No pixel of an axis line changes while the figure is up.
             const CdwGraphPane& pane = p->graph.Pane(0);
             const int yTop = std::min(pane.LeftAxis().GetStart(), pane.LeftAxis().GetEnd());

@@ -47,10 +47,11 @@ public:
             tiled = false;
     }
     bool AreWindowsTiled() const override { return tiled; }
-    void BroadcastPrinterDC(CDC* dc, CPrintInfo*) override {
+    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override {
         ++printerBroadcasts;
+        CVexloraPrinterHint hint{dc, info};
         if (dc)
-            UpdateAllViews(static_cast<const void*>(nullptr), 81, static_cast<void*>(dc));
+            UpdateAllViews(static_cast<const void*>(nullptr), 81, static_cast<void*>(&hint));
     }
     void OnPopupMenuCommand(unsigned id) override { popupCommands.push_back(id); }
 
