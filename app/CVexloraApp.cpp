@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraWizard.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
 #include "core/CxxCore.h"
@@ -181,6 +182,7 @@ const CCommandMap& CVexloraApp::ClassCommandMap() {
         m.OnUpdate(ID_FILE_NEW, &CVexloraApp::OnUpdateWhenIdle);
         m.OnUpdate(ID_FILE_OPEN, &CVexloraApp::OnUpdateWhenIdle);
         m.OnUpdateRange(ID_MODE_SENSING, ID_MODE_MANUAL, &CVexloraApp::OnUpdateModeCommand);
+        AddWizardCommands(m);
         return m;
     }();
     return map;

@@ -27,6 +27,7 @@ class CjeInterface;
 class CjeDoc;
 class CMainFrame;
 class CVexloraDoc;
+class CVexloraWizard;
 
 // The parsed command line, with what the start-up asks of it: whether a file was named
 // (open, print, DDE or unregister) or not (new, register, nothing).
@@ -146,6 +147,9 @@ public:
     void OnUpdateWhenIdle(CCmdUI* pCmdUI);
     void OnUpdateModeCommand(CCmdUI* pCmdUI);
     void OnUpdateInputsCommands(CCmdUI* pCmdUI);
+    // The welcome wizard's commands; the chain itself lives in CVexloraWizard.
+    BOOL OnWizardCommand(UINT id);
+    CVexloraWizard& Wizard();
 
     // Gives every open document its idle step.
     void RunIdleOfTemplates();
@@ -178,6 +182,7 @@ public:
     // The command line of the running start-up, and the shell command being carried out.
     CVexloraCommandLineInfo m_cmdInfo;
     CCommandLineInfo* m_pCmdInfo = nullptr;
+    std::unique_ptr<CVexloraWizard> m_wizard;
 
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }

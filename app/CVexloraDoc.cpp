@@ -220,8 +220,8 @@ void CVexloraDoc::UpdateViews(const void*, int hint, void* object) {
     CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
 }
 
-void CVexloraDoc::OnPopupMenuCommand(unsigned) {
-    // The document's own popup menus come with its channel pickers; nothing uses the range yet.
+void CVexloraDoc::OnPopupMenuCommand(unsigned id) {
+    OnPopupCommand(id);
 }
 
 // --- the file ------------------------------------------------------------------------------

@@ -157,8 +157,8 @@ public:
     void FloatKeyBar(CWnd* window, POINT point);
 
     // --- output: pictures, data, printing, merging ---
-    // Without a device context the default printer's is made for the hint; without a
-    // printer no hint goes out.
+    // Hint 81 with the printer hint record for the views' page layout. Without a context
+    // the default printer's is made for it; without a printer no hint goes out.
     void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
     // Both take over the picture.
     void PutPictureOnClipboard(HENHMETAFILE picture);
@@ -181,6 +181,7 @@ public:
     // The document's commands and their update rules join the message map.
     static void AddHubCommands(CCommandMap& map);
     void OnHubCommand(UINT id);
+    BOOL OnPopupCommand(UINT id);
     void OnUpdateHubCommand(CCmdUI* pCmdUI);
     // The prompt and tooltip of the commands whose texts follow the logging mode.
     bool GetCommandPrompt(UINT command, CxxTString& text);
@@ -189,8 +190,17 @@ public:
     // The scope panel's choice of an axis input, applied through command 35403.
     void PostScopeSetInput(int slot, int value);
     void ApplyScopeSetInput();
+    // True when there is a Scope view to redraw.
     bool RedrawScopeView();
     bool RefreshScopeView();
+    bool RedrawScopeMainPane();
+    bool RedrawScopeSecondPane();
+    // The scope's menu at a point of the Scope view, while there is a capture to act on.
+    void ShowScopeMenu(POINT point);
+    // The engine's channel menu: menu resource 21198 loaded into the menu.
+    bool LoadChannelMenu(CaaPopupMenu& menu);
+    // The menu shows exactly the drawing menu's entries afterwards.
+    void CopyFormulaMenuInto(CMenu& menu);
     void CopySpectrumData();
     void SaveSpectrumData();
     // The formula and draw buttons of the model tool bar.
@@ -222,6 +232,7 @@ private:
     bool m_closing = false;
     CaaPopupMenu m_formulaMenu;
     CaaPopupMenu m_drawMenu;
+    CaaPopupMenu m_scopeMenu;
     std::vector<CjeChannel*> m_formulaChannels;
     std::vector<CjeChannel*> m_drawChannels;
     int m_scopeInputSlot = 0;

@@ -20,6 +20,8 @@
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeGlobal.h"
 #include "engine/document/CjeSys.h"
+#include "engine/document/CjeTable.h"
+#include "engine/document/CjeTableColumn.h"
 #include "engine/document/CjeUpdateHint.h"
 #include "engine/driver/CjeFace.h"
 #include "platform/windows/CCmdUI.h"
@@ -30,6 +32,9 @@
 #include <iterator>
 
 namespace {
+
+constexpr UINT kFirstListEntry = 57000;
+constexpr UINT kLastListEntry = 57499;
 
 using Run = void (*)(CVexloraDoc& doc, UINT id);
 using Update = void (*)(CVexloraDoc& doc, UINT id, HubState& state);
@@ -309,7 +314,16 @@ void OpenWindowOfKind(CVexloraDoc& d, int kind) {
 
 void RunChartCommand(CVexloraDoc& d, UINT) {
     if (CjeChart* chart = Chart(d)) {
-        CjeChannel* channel = chart->GetParams().GetChannelA();
+        // The column the user marked in the Table, else the chart's own first channel.
+        CjeChannel* channel = nullptr;
+        if (auto* table = dynamic_cast<CjeTable*>(&Engine(d).GetTable())) {
+            CjeTableColumns& columns = table->GetColumns();
+            const int flagged = columns.FindFirstFlagged();
+            if (flagged >= 0 && flagged < columns.Count() && columns.At(flagged))
+                channel = columns.At(flagged)->GetChannel();
+        }
+        if (!channel || channel->GetKind() == 11)
+            channel = chart->GetParams().GetChannelA();
         if (channel && channel->GetKind() != 11)
             chart->SetFirstChannel(channel);
     }
@@ -924,12 +938,25 @@ bool HubUpdateState(CVexloraDoc& doc, UINT id, HubState& state) {
 }
 
 void CVexloraDoc::AddHubCommands(CCommandMap& map) {
+    // List menus of other owners number their entries alike: the document takes an entry
+    // only while one of its own menus is the one tracked.
+    map.OnRangeEx(kFirstListEntry, kLastListEntry, &CVexloraDoc::OnPopupCommand);
     for (const HubCommand& command : kHub) {
+        if (command.first == kFirstListEntry)
+            continue;
         map.OnRange(command.first, command.last, &CVexloraDoc::OnHubCommand);
         if (command.update)
             map.OnUpdateRange(command.first, command.last, &CVexloraDoc::OnUpdateHubCommand);
     }
     map.OnUpdate(ID_FILE_SAVE_AS, &CVexloraDoc::OnUpdateHubCommand);
+}
+
+BOOL CVexloraDoc::OnPopupCommand(UINT id) {
+    const CaaPopupMenu* tracked = CaaPopupMenu::GetTrackedMenu();
+    if (tracked != &m_formulaMenu && tracked != &m_drawMenu)
+        return FALSE;
+    RunPopupEntry(id);
+    return TRUE;
 }
 
 void CVexloraDoc::OnHubCommand(UINT id) {

@@ -532,6 +532,17 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     }
     if (GetVersionClass() == kOlderVersionClass)
         main->TileUnlessZoomed();
+    // The window placed last is on top; it becomes the active one, without which the main
+    // frame's commands would find no document to go to.
+    if (!main->MDIGetActive()) {
+        CMDIChildWnd* top = nullptr;
+        for (const CaaWin& win : layout.m_wins)
+            if (win.m_visible && win.m_kind >= 7 && win.m_kind <= 12 && IsGenericWindowKind(win.m_kind))
+                if (auto* frame = dynamic_cast<CMDIChildWnd*>(FindFrameOfKind(win.m_kind)))
+                    top = frame;
+        if (top)
+            main->MDIActivate(top);
+    }
 }
 
 void CVexloraDoc::FloatKeyBar(CWnd* window, POINT point) {

@@ -12,6 +12,7 @@
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeGlobal.h"
 #include "engine/document/CjeSys.h"
+#include "platform/docview/CView.h"
 #include "platform/richedit/Ole.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/GlobalMemory.h"
@@ -48,10 +49,8 @@ bool FillMenu(CaaPopupMenu& menu, const std::vector<CjeChannel*>& channels, UINT
     UINT id = firstId;
     for (CjeChannel* channel : channels)
         menu.AppendItem(id++, channel->GetName().c_str());
-    if (!channels.empty()) {
-        menu.AppendSeparator();
+    if (!channels.empty())
         menu.AppendItem(newId, CxxMessages().GetText(IDS_FORMULA_MENU_NEW).c_str());
-    }
     return true;
 }
 
@@ -87,7 +86,7 @@ void CVexloraDoc::ShowDrawMenu(POINT point) {
         return;
     }
     m_drawChannels = MenuVariables();
-    // A menu of one variable and "New" offers nothing a click on Draw does not.
+    // A menu of one variable and "New" offers little more than a click on Draw.
     if (FillMenu(m_drawMenu, m_drawChannels, kFirstDrawEntry, kDrawNew) &&
         m_drawMenu.GetMenuItemCount() > 2) {
         m_drawMenu.SetPosition(MainWindow(), point);
@@ -109,7 +108,12 @@ void CVexloraDoc::RunDrawMenuEntry(int position) {
 
 void CVexloraDoc::RunPopupEntry(UINT id) {
     if (CaaPopupMenu::GetTrackedMenu() == &m_drawMenu) {
-        RunDrawMenuEntry(static_cast<int>(id - kFirstListEntry));
+        // The drawing menu's rule: an entry while drawing only ends the drawing.
+        CjeCursor* cursor = CursorOf(m_engine);
+        if (cursor && cursor->toolMode == 10)
+            cursor->Clear();
+        else
+            RunDrawMenuEntry(static_cast<int>(id - kFirstListEntry));
         return;
     }
     if (CaaPopupMenu::GetTrackedMenu() != &m_formulaMenu)
@@ -200,4 +204,66 @@ void CVexloraDoc::SaveSpectrumData() {
     // only once the new one is complete.
     if (!WriteFileAtomically(file.GetNativePath(), bytes.data(), bytes.size()))
         file.ReportWriteError();
+}
+
+// --- the Scope view and its menu ---------------------------------------------------------------
+
+bool CVexloraDoc::RedrawScopeView() {
+    CView* view = FindViewOfKind(16);
+    if (!view || !view->m_hWnd)
+        return false;
+    view->Invalidate(FALSE);
+    return true;
+}
+
+bool CVexloraDoc::RefreshScopeView() {
+    CView* view = FindViewOfKind(16);
+    if (!view || !view->m_hWnd)
+        return false;
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    return true;
+}
+
+// The view's panes are its own; until it tells them apart the whole view is redrawn.
+bool CVexloraDoc::RedrawScopeMainPane() {
+    return RedrawScopeView();
+}
+
+bool CVexloraDoc::RedrawScopeSecondPane() {
+    return RedrawScopeView();
+}
+
+void CVexloraDoc::ShowScopeMenu(POINT point) {
+    if (m_engine.GetScope().GetState() < 2)
+        return;
+    CView* view = FindViewOfKind(16);
+    if (!view || !m_scopeMenu.LoadFromResource(IDR_SCOPE_MENU))
+        return;
+    if (view->m_hWnd)
+        view->ClientToScreen(&point);
+    m_scopeMenu.SetScreenPosition(MainWindow(), point);
+    m_scopeMenu.Track();
+}
+
+bool CVexloraDoc::LoadChannelMenu(CaaPopupMenu& menu) {
+    return menu.LoadFromResource(IDR_CHANNEL_MENU) != FALSE;
+}
+
+void CVexloraDoc::CopyFormulaMenuInto(CMenu& menu) {
+    const int old = static_cast<int>(menu.GetMenuItemCount());
+    const int count = static_cast<int>(m_drawMenu.GetMenuItemCount());
+    for (int i = 0; i < count; ++i) {
+        const UINT id = m_drawMenu.GetMenuItemID(i);
+        if (id == 0) {
+            menu.AppendMenu(MF_SEPARATOR);
+            continue;
+        }
+        std::u16string text = m_drawMenu.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
+        if (text.size() > 1024)
+            text.resize(1024);
+        menu.AppendMenu(MF_STRING, id, text.c_str());
+    }
+    for (int i = 0; i < old; ++i)
+        menu.DeleteMenu(0, MF_BYPOSITION);
 }

@@ -23,6 +23,7 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
+#include "views/window/CvDocSite.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,8 +33,30 @@
 
 namespace {
 
+// The Graph view makes its pictures and prints through its own operations.
+class GraphOutput : public CVexloraViewOutput {
+public:
+    void Bind(CvGraph* view) { m_view = view; }
+    HENHMETAFILE CreatePicture(bool& declined) override {
+        declined = false;
+        return m_view->CreatePicture();
+    }
+    void PrintView(bool preview) override { m_view->PrintOrPreview(preview); }
+
+private:
+    CvGraph* m_view = nullptr;
+};
+
 CVexloraViewOutput* AskViewItself(CView* view) {
-    return dynamic_cast<CVexloraViewOutput*>(view);
+    if (auto* output = dynamic_cast<CVexloraViewOutput*>(view))
+        return output;
+    if (auto* graph = dynamic_cast<CvGraph*>(view)) {
+        // Asked for and used at once by one command at a time on the one thread.
+        static GraphOutput adapter;
+        adapter.Bind(graph);
+        return &adapter;
+    }
+    return nullptr;
 }
 
 CVexloraViewOutputFinder g_outputFinder = &AskViewItself;
@@ -147,7 +170,7 @@ void CVexloraDoc::BroadcastPrinterDC(CDC* dc, CPrintInfo* info) {
         dc = &printer;
     }
     CVexloraPrinterHint hint{dc, info};
-    UpdateAllViews(nullptr, kHintPrinterDC, &hint);
+    UpdateAllViews(static_cast<const void*>(nullptr), kHintPrinterDC, static_cast<void*>(&hint));
 }
 
 // --- pictures --------------------------------------------------------------------------------

@@ -744,6 +744,8 @@
 #define IDS_PICTURE_SCOPE_TEMPLATE 154
 #define IDS_FORMULA_MENU_NEW 1336
 #define IDS_PICTURE_FAILED 6578
+#define IDR_CHANNEL_MENU 21198
+#define IDR_SCOPE_MENU 21318
 
 // Application start and help commands
 // The main frame: bar switches, drop-down buttons, the menu bar's commands
@@ -809,6 +811,12 @@
 #define ID_WELCOME 33649
 #define ID_QUICK_HELP 33670
 #define ID_ONLINE_SUPPORT 33609
+// The welcome wizard: demonstrations and the virtual-logging chooser
+#define IDS_CHOOSER_PROMPT_VIRTUAL 6582
+#define IDS_DEMOS_FOLDER 6583
+#define IDS_DEMOS_TABLE 6584
+#define IDS_DEMO_FAILED 6585
+
 // Control panel, Key bar and picker menus: the panel's template and controls, its button and
 // lamp pictures, and the pictures of the format, join-style and pane pickers
 #define IDD_CONTROL_PANEL 23

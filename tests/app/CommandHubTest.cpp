@@ -269,3 +269,33 @@ TEST_F(CommandHub, ModeCommandsChangeTheOpenDocumentsMode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandHub, TheDrawButtonWithFewVariablesDrawsANewOneAtOnce) {
+    // At most one variable: its menu and "New" are not worth a menu.
+    ASSERT_LE(doc->MenuVariables().size(), 1u);
+    const int variables = CountOfKind(10);
+    doc->ShowDrawMenu(POINT{10, 10});
+    EXPECT_EQ(CountOfKind(10), variables + 1);
+    EXPECT_EQ(Cursor().toolMode, 10);
+    EXPECT_EQ(CaaPopupMenu::GetTrackedMenu(), nullptr);
+    // Pressed again while drawing: the drawing ends, nothing new is made.
+    Cursor().shown = true;
+    doc->ShowDrawMenu(POINT{10, 10});
+    EXPECT_EQ(CountOfKind(10), variables + 1);
+    EXPECT_FALSE(Cursor().shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandHub, ListMenuEntriesOfOtherOwnersPassTheDocumentBy) {
+    // No menu of the document's is tracked: the entry goes on along the route.
+    EXPECT_FALSE(doc->OnCmdMsg(57000, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(doc->OnCmdMsg(57499, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(doc->OnCmdMsg(35310, CN_COMMAND, nullptr, nullptr));
+}
+
+} // namespace

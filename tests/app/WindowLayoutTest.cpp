@@ -141,8 +141,12 @@ TEST_F(WindowLayout, ALayoutFromAScreenOfHalfTheSizeComesBackTwiceAsLarge) {
 TEST_F(WindowLayout, ALayoutStoredAndReopenedOnTheSameScreenComesBackUnmoved) {
     ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
     // Both inside the client area, which the docked bars narrow.
-    doc->FindFrameOfKind(7)->SetWindowPos(nullptr, 10, 30, 220, 200, SWP_NOZORDER);
-    doc->FindFrameOfKind(8)->SetWindowPos(nullptr, 240, 30, 250, 220, SWP_NOZORDER);
+    RECT client{};
+    frame->GetMDIClientRect(&client);
+    const int half = (client.right - client.left) / 2;
+    ASSERT_GT(half, 200);
+    doc->FindFrameOfKind(7)->SetWindowPos(nullptr, 10, 30, half - 20, 200, SWP_NOZORDER);
+    doc->FindFrameOfKind(8)->SetWindowPos(nullptr, half + 5, 30, half - 20, 220, SWP_NOZORDER);
     AfxPumpWaitingMessages();
     doc->CaptureLayout();
     const CaaWins stored = doc->m_currentLayout;

@@ -1,0 +1,366 @@
+#include "app/CVexloraWizard.h"
+
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "app/CVexloraPlate.h"
+#include "app/HelpPages.h"
+#include "core/CxxMsg.h"
+#include "engine/acquisition/CjeTimer.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/driver/CjeInterface.h"
+#include "platform/windows/CCmdTarget.h"
+#include "platform/windows/CWnd.h"
+#include "platform/windows/MessageBox.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+namespace {
+
+CVexloraWizard::PageRunner& Pages() {
+    static CVexloraWizard::PageRunner runner;
+    return runner;
+}
+
+CVexloraWizard::DemosPage& DemosPageRunner() {
+    static CVexloraWizard::DemosPage page;
+    return page;
+}
+
+// The pages the chain shows; every other id has none.
+constexpr UINT kPages[] = {33649, 33650, 33654, 33657, 33658, 33659, 33662, 35322};
+
+// The commands the chain carries out itself; any other id goes to the main window.
+constexpr UINT kCommands[] = {33649, 33650, 33651, 33652, 33653, 33654, 33656, 33657, 33658, 33659, 33660,
+                              33661, 33662, 33663, 1457,  1458,  35221, 35222, 35223, 35224, 35225, 35226,
+                              35227, 35228, 35314, 35322, 35323, 35324, 35325, 35327, 35328, 33670};
+
+constexpr UINT kClose = 2;
+
+template <std::size_t N>
+bool Contains(const UINT (&ids)[N], UINT id) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+
+// Keeps the nesting count of the chain honest even when a step throws.
+class DepthGuard {
+public:
+    explicit DepthGuard(CVexloraWizard& wizard) : m_wizard(wizard) {
+        m_wizard.m_maxDepth = std::max(m_wizard.m_maxDepth, ++m_wizard.m_depth);
+    }
+    ~DepthGuard() { --m_wizard.m_depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    CVexloraWizard& m_wizard;
+};
+
+} // namespace
+
+CVexloraWizard::PageRunner CVexloraWizard::SetPageRunner(PageRunner runner) {
+    return std::exchange(Pages(), std::move(runner));
+}
+
+CVexloraWizard::DemosPage CVexloraWizard::SetDemosPage(DemosPage page) {
+    return std::exchange(DemosPageRunner(), std::move(page));
+}
+
+CVexloraWizard::CVexloraWizard(CVexloraApp& app) : m_app(app) {}
+
+void AddWizardCommands(CCommandMap& map) {
+    map.OnRangeEx(1457, 1458, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(33649, 33663, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(33670, 33670, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(35221, 35228, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(35314, 35314, &CVexloraApp::OnWizardCommand);
+    map.OnRangeEx(35322, 35328, &CVexloraApp::OnWizardCommand);
+    for (UINT id : {35314u, 33649u, 33656u})
+        map.OnUpdate(id, &CVexloraApp::OnUpdateWhenIdle);
+}
+
+CVexloraWizard& CVexloraApp::Wizard() {
+    if (!m_wizard)
+        m_wizard = std::make_unique<CVexloraWizard>(*this);
+    return *m_wizard;
+}
+
+BOOL CVexloraApp::OnWizardCommand(UINT id) {
+    if (!CVexloraWizard::Handles(id))
+        return FALSE;
+    Wizard().Run(id);
+    return TRUE;
+}
+
+bool CVexloraWizard::Handles(UINT id) {
+    return Contains(kCommands, id);
+}
+
+bool CVexloraWizard::HasPage(UINT id) {
+    return Contains(kPages, id);
+}
+
+bool CurrentDocumentIsFree() {
+    CjeDoc* doc = GetCurrentEngineDoc();
+    if (!doc || doc->HasData())
+        return false;
+    const CjeLoggerPart* logger = doc->GetActiveLogger();
+    return !logger || logger->GetState() == 0;
+}
+
+void CVexloraWizard::RaiseDepth() {
+    if (CjeGlobal* global = CjeGlobal::Get())
+        global->SetQuietDepth(global->GetQuietDepth() + 1);
+}
+
+void CVexloraWizard::LowerDepth() {
+    if (CjeGlobal* global = CjeGlobal::Get())
+        global->SetQuietDepth(global->GetQuietDepth() - 1);
+}
+
+void CVexloraWizard::Run(UINT id) {
+    for (UINT next = id; next != 0;)
+        next = Dispatch(next);
+}
+
+UINT CVexloraWizard::Step(UINT page) {
+    DepthGuard depth(*this);
+    WizardPage = page;
+    WizardResult = kClose;
+    if (HasPage(page) && Pages())
+        WizardResult = Pages()(page);
+    return WizardResult;
+}
+
+UINT CVexloraWizard::Chooser(UINT folderText, UINT promptText) {
+    m_app.InitWizardStrings();
+    const CxxTString folder = CxxMessages().GetText(folderText);
+    const CxxTString prompt = CxxMessages().GetText(promptText);
+    return m_app.BrowseFiles(false, 5, folder.c_str(), prompt.c_str()) ? 1 : 0;
+}
+
+CVexloraDoc* CVexloraWizard::NewDocumentInMode(int mode) {
+    auto* plate = dynamic_cast<CMultiDocTemplate*>(m_app.GetMainTemplate());
+    const UINT untitled = plate ? plate->m_nUntitledCount : 0;
+    ResetDocumentAfterWizard(nullptr);
+    if (!m_app.CloseAllDocuments(false))
+        return nullptr;
+    RaiseDepth();
+    CjeSetDocumentMode(mode);
+    CDocument* made = plate ? plate->OpenDocumentFile(nullptr, TRUE) : nullptr;
+    LowerDepth();
+    auto* doc = dynamic_cast<CVexloraDoc*>(made);
+    WizardMadeDocument = doc != nullptr;
+    // Documents the wizard makes do not use up the numbers of the user's untitled ones.
+    if (plate)
+        plate->m_nUntitledCount = untitled;
+    return doc;
+}
+
+void CVexloraWizard::ResetDocumentAfterWizard(CVexloraDoc* doc) {
+    if (!WizardMadeDocument)
+        return;
+    if (!doc)
+        doc = GetCurrentDocument();
+    if (!doc)
+        return;
+    // Set-up changes made from the wizard leave the untouched document unmodified; a
+    // replay's data are the user's, so the engine keeps its marks then.
+    CjeDoc& engine = doc->GetEngineDoc();
+    const CjeLoggerPart* logger = engine.GetActiveLogger();
+    if (logger && logger->IsReplayArmed()) {
+        doc->CDocument::SetModifiedFlag(FALSE);
+        return;
+    }
+    doc->SetModifiedFlag(FALSE);
+    engine.m_modified = false;
+    engine.m_hasData = false;
+}
+
+void CVexloraWizard::LaunchDemo(const std::u16string& key) {
+    if (m_demos.GetRowCount() == 0)
+        m_demos.Load(IDS_DEMOS_TABLE, IDS_DEMOS_FOLDER);
+    if (!m_demos.OpenWithShell(key))
+        AfxMessageBox(CxxMessages().GetText(IDS_DEMO_FAILED).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+UINT CVexloraWizard::Demonstrations() {
+    if (m_demos.GetRowCount() == 0)
+        m_demos.Load(IDS_DEMOS_TABLE, IDS_DEMOS_FOLDER);
+    std::u16string key;
+    std::u16string category;
+    bool listed = true;
+    switch (WizardPage) {
+    case 1457:
+        category = u"M";
+        break;
+    case 33649:
+        break;
+    case 33650:
+        category = u"C";
+        break;
+    case 33662:
+        category = u"S";
+        break;
+    case 33654:
+        key = u"CSensors";
+        break;
+    case 33657:
+        key = u"CSnapshot";
+        break;
+    case 33658:
+        key = u"CTiming";
+        break;
+    case 33659:
+        key = u"CDownload";
+        break;
+    case 33660:
+        key = u"CManual";
+        break;
+    case 33663:
+        key = u"MSensors";
+        break;
+    case 35225:
+        key = u"MData";
+        break;
+    case 35322:
+        key = u"CScope";
+        break;
+    default:
+        listed = false;
+        break;
+    }
+    if (!listed)
+        return Step(WizardPage);
+    if (key.empty()) {
+        int row = -1;
+        const int result = DemosPageRunner() ? DemosPageRunner()(row, m_demos, category) : IDCANCEL;
+        if (result == IDCANCEL)
+            return 0;
+        if (result != IDOK || row < 0 || row >= m_demos.GetRowCount())
+            return Step(WizardPage);
+        key = m_demos.GetFirstColumnCell(row).c_str();
+    }
+    LaunchDemo(key);
+    return Step(WizardPage);
+}
+
+UINT CVexloraWizard::Dispatch(UINT id) {
+    DepthGuard depth(*this);
+    CVexloraDoc* doc = GetCurrentDocument();
+    switch (id) {
+    case kClose:
+    case 35228:
+    case 35328:
+        return 0;
+    case 33649:
+        WizardMadeDocument = false;
+        return Step(33649);
+    case 33650:
+    case 1457:
+    case 35225:
+        return Step(id);
+    case 33651:
+        return Chooser(IDS_CHOOSER_FOLDER_SETUP, IDS_CHOOSER_PROMPT_SETUP) ? 0 : Step(WizardPage);
+    case 33652:
+        return Chooser(IDS_CHOOSER_FOLDER_DATA, IDS_CHOOSER_PROMPT_DATA) ? 0 : Step(WizardPage);
+    case 35324:
+        return Chooser(IDS_CHOOSER_FOLDER_MODELS, IDS_CHOOSER_PROMPT_MODELS) ? 0 : Step(WizardPage);
+    case 33653:
+        RaiseDepth();
+        if (CurrentDocumentIsFree() && m_app.m_interface)
+            m_app.m_interface->m_face.ChangeInputSensor(0, WizardPage == 35322 ? 1 : 0);
+        ResetDocumentAfterWizard(nullptr);
+        LowerDepth();
+        return Step(WizardPage);
+    case 1458:
+        RaiseDepth();
+        if (m_app.m_interface)
+            m_app.m_interface->m_face.ChooseAndConnect();
+        ResetDocumentAfterWizard(nullptr);
+        LowerDepth();
+        return Step(WizardPage);
+    case 33654:
+    case 33657:
+    case 33659:
+    case 33663:
+    case 35322:
+        return NewDocumentInMode(0) ? Step(id) : Step(WizardPage);
+    case 33658:
+        return NewDocumentInMode(1) ? Step(id) : Step(WizardPage);
+    case 33660:
+    case 33662:
+        return NewDocumentInMode(2) ? Step(id) : Step(WizardPage);
+    case 33656:
+    case 35314: {
+        const bool opened = Chooser(IDS_CHOOSER_FOLDER_DATA, IDS_CHOOSER_PROMPT_VIRTUAL) != 0;
+        CVexloraDoc* current = GetCurrentDocument();
+        if (opened && current) {
+            if (CjeLoggerPart* logger = current->GetEngineDoc().GetActiveLogger())
+                logger->StartReplay();
+            return 0;
+        }
+        return id == 35314 ? 0 : Step(WizardPage);
+    }
+    case 33661:
+        return Demonstrations();
+    case 35325:
+        LaunchDemo(u"SRun");
+        return Step(WizardPage);
+    case 35327:
+        LaunchDemo(u"SBuild");
+        return Step(WizardPage);
+    case 35221:
+        if (doc) {
+            RaiseDepth();
+            doc->GetEngineDoc().EditTimespan(0);
+            LowerDepth();
+            ResetDocumentAfterWizard(doc);
+        }
+        return Step(WizardPage);
+    case 35222:
+        if (!doc)
+            return Step(WizardPage);
+        doc->GetEngineDoc().Step();
+        return 0;
+    case 35223:
+        if (!doc)
+            return Step(WizardPage);
+        RaiseDepth();
+        doc->OnHubCommand(32833);
+        LowerDepth();
+        return 0;
+    case 35224: {
+        auto* timer = doc ? dynamic_cast<CjeTimer*>(&doc->GetEngineDoc().GetTimer()) : nullptr;
+        return timer && timer->ApplyParameters() ? 0 : Step(WizardPage);
+    }
+    case 35226:
+        if (!doc)
+            return Step(WizardPage);
+        doc->OpenModelWindow();
+        return 0;
+    case 35227:
+        if (Chooser(IDS_CHOOSER_FOLDER_MOVIES, IDS_CHOOSER_PROMPT_MOVIES) && GetCurrentDocument()) {
+            GetCurrentDocument()->OpenModelWindow();
+            return 0;
+        }
+        return Step(WizardPage);
+    case 35323:
+        if (!doc)
+            return Step(WizardPage);
+        doc->CollectScope();
+        return 0;
+    case 33670:
+        OpenHelpPage(HelpPage::Quick);
+        return 0;
+    default:
+        // A page button that stands for a menu command.
+        if (CWnd* main = m_app.m_pMainWnd; main && main->m_hWnd)
+            main->PostMessage(WM_COMMAND, id, 0);
+        return 0;
+    }
+}
