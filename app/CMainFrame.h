@@ -11,6 +11,7 @@
 #include "app/bars/CbarKey.h"
 #include "app/bars/CbarTool.h"
 #include "core/CxxTString.h"
+#include "engine/acquisition/CjeFrameBars.h"
 #include "platform/docview/CMDIFrameWnd.h"
 #include "platform/windows/CMenu.h"
 
@@ -178,6 +179,9 @@ private:
     // What the status line shows now, when it is a command's prompt (0 otherwise).
     UINT m_shownPrompt = 0;
     std::unique_ptr<CbarStatusSource> m_statusSource;
+    // How the document's parts reach these bars, installed while the frame lives.
+    std::unique_ptr<CjeFrameBars> m_engineBars;
+    CjeFrameBars* m_previousEngineBars = nullptr;
 };
 
 // The Key bar's command ranges: the slots' buttons 35170-35189 and names 35190-35209.

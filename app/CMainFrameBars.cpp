@@ -12,6 +12,19 @@ constexpr UINT kScopeKeys = 159;
 constexpr UINT kSpaceKeys = 157;
 constexpr UINT kCursorKeys = 158;
 
+// The frame as the document's parts see it: the panel part writes into the control panel's
+// records, and bar visibility is the frame's own.
+class EngineFrameBars : public CjeFrameBars {
+public:
+    explicit EngineFrameBars(CMainFrame& frame) : m_frame(frame) {}
+    bool IsBarVisible(int id) override { return m_frame.IsBarVisible(static_cast<UINT>(id)); }
+    void ShowBar(int id, bool show) override { m_frame.ShowBar(static_cast<UINT>(id), show); }
+    cjebars::CbarCtrl& GetCtrlBar() override { return m_frame.m_wndCtrlBar.PanelRecords(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
 } // namespace
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -21,6 +34,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (!CreateBars())
         return -1;
+    m_engineBars = std::make_unique<EngineFrameBars>(*this);
+    m_previousEngineBars = CjeSetFrameBars(m_engineBars.get());
     FindDrawNewEntry();
     m_accelScope = LoadAccelerators(nullptr, MAKEINTRESOURCE(kScopeKeys));
     m_accelSpace = LoadAccelerators(nullptr, MAKEINTRESOURCE(kSpaceKeys));
@@ -70,6 +85,9 @@ bool CMainFrame::IsBarVisible(UINT id) const {
 
 void CMainFrame::ShowBar(UINT id, bool show) {
     CControlBar* bar = GetControlBar(id);
+    // The Key bar fills itself from the document as it comes up.
+    if (show && bar == &m_wndKeyBar)
+        m_wndKeyBar.Refill();
     if (bar && (bar->IsVisible() != FALSE) != show)
         ShowControlBar(bar, show, FALSE);
 }
@@ -109,6 +127,9 @@ void CMainFrame::KeepBarsUpdated() {
 }
 
 void CMainFrame::RecalcLayout(BOOL bNotify) {
+    // The tool bar's buttons follow the open windows: it lays itself out first.
+    if (!InPreview && m_wndToolBar.CanLayout())
+        m_wndToolBar.Relayout();
     // The idle prompt depends on the active window, so it is asked for again.
     if (m_shownPrompt == AFX_IDS_IDLEMESSAGE && m_wndStatusBar.m_hWnd)
         SetMessageText(AFX_IDS_IDLEMESSAGE, 0);
@@ -122,6 +143,10 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
 
 void CMainFrame::OnDestroy() {
     KillPollTimer();
+    if (m_engineBars) {
+        CjeSetFrameBars(m_previousEngineBars);
+        m_engineBars.reset();
+    }
     if (HMENU menu = GetDefaultMenu(); menu && GetMenu() && GetMenu()->m_hMenu != menu)
         MDISetMenu(nullptr);
     CMDIFrameWnd::OnDestroy();

@@ -152,6 +152,8 @@ bool CVexloraApp::RunStartStep(StartStep step) {
     case StartStep::MainFrame: {
         auto* frame = new CMainFrame;
         frame->m_bAutoDelete = TRUE;
+        frame->TimerIdle = [this] { OnTimerIdle(); };
+        frame->EnterIdleWork = [this] { OnEnterIdleWork(); };
         if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
             if (frame->m_hWnd)
                 frame->DestroyWindow();

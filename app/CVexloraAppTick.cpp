@@ -61,9 +61,12 @@ BOOL CVexloraApp::OnIdle(LONG lCount) {
     RefreshStatusEverySecond();
     if (lCount > 0)
         RunTemplateIdleAfter(kTemplateIdleMs);
-    // No extra idle pass is asked for, with or without the fast flag: the main frame's poll
-    // timer paces the tick (every 5 ms while the flag is set), where passes asked for back
-    // to back would keep a processor busy for nothing.
+    // Without its poll timer nothing else would tick the program.
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->m_hWnd && frame->GetPollPeriod() == 0)
+        return TRUE;
+    // No extra idle pass is asked for because of the fast flag: the poll timer paces the
+    // tick at 5 ms then, where passes asked for back to back would keep a processor busy.
     return more;
 }
 

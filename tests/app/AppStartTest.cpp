@@ -360,3 +360,37 @@ TEST_F(AppStart, UnregisterRemovesWhatTheStartRegisteredAndEnds) {
 }
 
 } // namespace
+
+namespace {
+
+DWORD g_now = 0;
+DWORD Now() {
+    return g_now;
+}
+
+// The poll timer the start gives the main frame ticks the application; it runs at 5 ms
+// while the fast flag is set and is set again only when the flag changes.
+TEST_F(AppStart, ThePollTimerTicksTheApplicationAtTheFlagsPace) {
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetPollPeriod(), 500u);
+    const MillisecondClock previous = SetMillisecondClock(&Now);
+    g_now = 50000;
+    app.LastTemplateIdle = g_now;
+    app.m_engineGlobal.SetFast(true);
+    int idles = 0;
+    for (int tick = 0; tick < 10; ++tick) {
+        g_now += 5;
+        frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer, 0);
+        idles += app.LastTemplateIdle == g_now;
+    }
+    EXPECT_EQ(idles, 10);
+    EXPECT_EQ(frame->GetPollPeriod(), 5u);
+    app.m_engineGlobal.SetFast(false);
+    frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer, 0);
+    EXPECT_EQ(frame->GetPollPeriod(), 500u);
+    SetMillisecondClock(previous);
+}
+
+} // namespace

@@ -92,6 +92,11 @@ TEST_F(AppTick, IdleProcessingEndsWhenTheFrameworkHasNothingLeft) {
         EXPECT_FALSE(app.OnIdle(1)) << fast;
         EXPECT_FALSE(app.OnIdle(2)) << fast;
     }
+    // Without the poll timer, idle passes are all that tick the program.
+    frame->KillPollTimer();
+    EXPECT_TRUE(app.OnIdle(2));
+    frame->SetPollTimer();
+    EXPECT_FALSE(app.OnIdle(2));
 }
 
 } // namespace
