@@ -418,8 +418,11 @@ void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b,
         const double py = m_leftAxis.GetLength() / (ys.shownMax - ys.shownMin);
         const double ux = (xs.shownMax - xs.shownMin) / m_xAxis.GetLength();
         const double c = std::sqrt(std::pow(g * ux * py, 2) + 1);
-        const double v = std::trunc(0.048 * (m_xAxis.GetAbsLength() + m_leftAxis.GetAbsLength()) / c);
-        const double e = std::trunc(g * py * ux * v);
+        // Both halves are cut to pixels only at the end: cutting the run first would leave a
+        // steep tangent with no run and so no rise at all.
+        const double run = 0.048 * (m_xAxis.GetAbsLength() + m_leftAxis.GetAbsLength()) / c;
+        const double v = std::trunc(run);
+        const double e = std::trunc(g * py * ux * run);
         // A slope the data cannot give (an infinity, a mark) draws no tangent.
         if (!IsNoGraphValue(g) && std::isfinite(v) && std::isfinite(e))
             f.ThickLine(b - static_cast<int>(v), yF - static_cast<int>(e), b + static_cast<int>(v),
