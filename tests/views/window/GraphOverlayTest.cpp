@@ -236,4 +236,24 @@ TEST_F(GraphOverlayTest, TheGradientTangentHasOneLengthForAnySlope) {
     EXPECT_NEAR(steep, flat, 2);
 }
 
+TEST_F(GraphOverlayTest, MovingOneEndOfTheHatchOrTheStairsDrawsOnlyWhatChanged) {
+    for (int mode : {80, 4112}) {
+        SCOPED_TRACE(mode);
+        Place(mode, 15, 4);
+        auto p = Draw();
+        p->graph.ShowOverlay(&p->surface.dc);
+        const CdwCursorPos from = view->Source()->GetPosition();
+        Place(mode, 17, 4);
+        const CdwCursorPos to = view->Source()->GetPosition();
+        p->graph.MoveOverlay(&p->surface.dc, from, to);
+        const int strokes = p->graph.Pane(0).GetLastMoveStrokes();
+        EXPECT_GE(strokes, 1);
+        EXPECT_LE(strokes, 6) << "a few strokes near the moved end, not both figures";
+        // The same picture as a fresh one with the new figure.
+        auto fresh = Draw();
+        fresh->graph.ShowOverlay(&fresh->surface.dc);
+        EXPECT_EQ(CountDifferences(p->surface.Bits(), fresh->surface.Bits()), 0);
+    }
+}
+
 } // namespace
