@@ -304,14 +304,7 @@ void CvGraph::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
             InvalidateRect(&m_graph.GetFooterRect(), FALSE);
         return;
     case 129: {
-        // The object names the view to activate, the activation flag and the two views.
-        struct Activation {
-            CView* view;
-            BOOL activate;
-            CView* activated;
-            CView* deactivated;
-        };
-        auto* a = static_cast<Activation*>(object);
+        auto* a = static_cast<CvViewActivation*>(object);
         if (a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         return;
