@@ -628,6 +628,10 @@ constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;
 constexpr int SM_CXDRAG = 68;
 constexpr int SM_CYDRAG = 69;
+// System settings (SystemParametersInfo): the drag distances; the toolkit keeps one value
+// for both directions.
+constexpr UINT SPI_SETDRAGWIDTH = 0x004C;
+constexpr UINT SPI_SETDRAGHEIGHT = 0x004D;
 constexpr int SM_CXMENUCHECK = 71;
 constexpr int SM_CYMENUCHECK = 72;
 constexpr int SM_CMONITORS = 80;

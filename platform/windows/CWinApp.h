@@ -206,5 +206,6 @@ constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 constexpr UINT AFX_IDW_PANE_LAST = 0xE9FF;
 constexpr DWORD HID_BASE_PROMPT = 0x30000;
 // The framework's messages after unregistering.
+constexpr UINT AFX_IDP_COMMAND_FAILURE = 0xF109;
 constexpr UINT AFX_IDP_UNREG_DONE = 0xF10B;
 constexpr UINT AFX_IDP_UNREG_FAILURE = 0xF10C;

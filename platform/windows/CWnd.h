@@ -337,4 +337,6 @@ BOOL DestroyCursor(HCURSOR hCursor);
 BOOL GetCursorHotSpot(HCURSOR hCursor, POINT* hotSpot, SIZE* size);
 
 int GetSystemMetrics(int nIndex);
+// Only the drag distances can be set (uiParam pixels); FALSE for any other action.
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
 BOOL MessageBeep(UINT uType);

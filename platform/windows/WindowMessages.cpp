@@ -1331,6 +1331,13 @@ BOOL SetCaretBlinkTime(UINT uMSeconds) {
 
 // ---- System metrics -----------------------------------------------------------------------
 
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void*, UINT) {
+    if (uiAction != SPI_SETDRAGWIDTH && uiAction != SPI_SETDRAGHEIGHT)
+        return FALSE;
+    QApplication::setStartDragDistance(static_cast<int>(uiParam));
+    return TRUE;
+}
+
 int GetSystemMetrics(int nIndex) {
     EnsureApplication();
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -263,6 +263,15 @@ void CdwGraph::HitTest(CdwGraphHit& hit) {
             hit.axis = a.axis;
         }
     }
+    // The side bands reach down over the footer strip; a click there must still reach the
+    // footer, or the graph settings could not be opened from it. Below the x axis the
+    // strip stays the axis's, whose title is drawn there.
+    if (CRect(m_footerRect).PtInRect(point) && hit.code != 5 && hit.code != 8) {
+        hit.code = 1;
+        hit.subCode = 0;
+        hit.value = kdwMissingValue;
+        hit.axis = nullptr;
+    }
     hit.caption = pane.CaptionAt(point);
 }
 

@@ -57,6 +57,8 @@ public:
     // Forgets the figure without drawing (the window is repainted whole).
     void ForgetOverlay() { m_overlayShown = false; }
     bool TakesPart() const;
+    // The strokes the last move drew by difference; -1 when it drew both figures whole.
+    int GetLastMoveStrokes() const { return m_lastMoveStrokes; }
 
     // The channels whose traces the pane draws, in drawing order.
     std::vector<CdwChannel*> DrawnChannels() const;
@@ -85,8 +87,20 @@ private:
     struct CaptionBox;
     struct Figure;
     friend struct Figure;
+    // One straight stroke of a figure: kind 0 vertical (x, y1, y2), 1 horizontal (x1, x2, y).
+    struct OverlayStroke {
+        int kind, a, b, c;
+        bool operator<(const OverlayStroke& o) const {
+            return kind != o.kind ? kind < o.kind : a != o.a ? a < o.a : b != o.b ? b < o.b : c < o.c;
+        }
+    };
     CdwChannel* PaneChannelFor(CdwChannel* start) const;
+    void SetupFigure(Figure& f) const;
+    template <class Fn>
+    void OverlayClipped(Fn draw);
     void OverlayPass(const CdwCursorPos& pos);
+    bool CollectStrokes(const CdwCursorPos& pos, std::vector<OverlayStroke>& out);
+    bool MoveByDifference(const CdwCursorPos& from, const CdwCursorPos& to);
     void DrawGradient(const Figure& f, const CdwCursorPos& pos, int b, double firstY, int yF);
     void DrawPlacingCaption(const Figure& f, const CdwCursorPos& pos);
     void DrawVariableStep(const Figure& f, const CdwCursorPos& pos);
@@ -125,4 +139,7 @@ private:
     int m_tickLength = 2;
     bool m_overlayShown = false;
     CdwCursorPos m_overlayPos;
+    std::vector<OverlayStroke>* m_collect = nullptr;
+    bool m_collectFailed = false;
+    int m_lastMoveStrokes = -1;
 };

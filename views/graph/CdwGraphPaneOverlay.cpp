@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -63,9 +65,21 @@ struct CdwGraphPane::Figure {
     // --- elements ---
     // The pixels a stroke covers leave out the axis lines it crosses: a second XOR pass
     // would give them back, but the figure must not show holes in the axes meanwhile.
+    // While a move is worked out the strokes are collected, not drawn; an element that
+    // cannot be collected makes the move draw the two figures whole.
+    bool Collecting() const { return pane.m_collect != nullptr; }
+    bool Refuse() const {
+        if (pane.m_collect)
+            pane.m_collectFailed = true;
+        return pane.m_collect != nullptr;
+    }
     void VSeg(int px, int y1, int y2) const {
         if (px == kNo || y1 == kNo || y2 == kNo || y1 == y2)
             return;
+        if (Collecting()) {
+            pane.m_collect->push_back(OverlayStroke{0, px, y1, y2});
+            return;
+        }
         if (px == yAxisLine1 || px == yAxisLine2) {
             dc.DrawVLineOutsideAxes(px, y1, y2, yAxisLine1, yAxisLine2, yTop, yBottom + 1);
             return;
@@ -94,6 +108,10 @@ struct CdwGraphPane::Figure {
             return;
         if (x1 > x2)
             std::swap(x1, x2);
+        if (Collecting()) {
+            pane.m_collect->push_back(OverlayStroke{1, x1, x2, py});
+            return;
+        }
         int from = x1;
         const bool onAxes = py >= yTop && py <= yBottom;
         for (int cut : {std::min(yAxisLine1, yAxisLine2), std::max(yAxisLine1, yAxisLine2)}) {
@@ -112,16 +130,22 @@ struct CdwGraphPane::Figure {
     }
     void HLine(int py) const { HSeg(xLeft, xRight, py); }
     void ArrowH(int x1, int x2, int py) const {
+        if (Refuse())
+            return;
         if (x1 == kNo || x2 == kNo || py == kNo)
             return;
         dc.DrawArrowH(x1, x2, py, py != xAxisLine, head);
     }
     void DArrowH(int x1, int x2, int py) const {
+        if (Refuse())
+            return;
         if (x1 == kNo || x2 == kNo || py == kNo)
             return;
         dc.DrawDoubleArrowH(x1, x2, py, py != xAxisLine, head);
     }
     void ArrowV(int y1, int y2, int px) const {
+        if (Refuse())
+            return;
         if (y1 == kNo || y2 == kNo || px == kNo)
             return;
         // The shaft stays off the y axis lines; the head is drawn either way.
@@ -143,6 +167,8 @@ struct CdwGraphPane::Figure {
         const int z = Base(Clamp(py));
         if (px == kNo || py == kNo || z == kNo)
             return;
+        if (Refuse())
+            return;
         dc.DrawThickArrowV(1, z, Clamp(py), px, yAxisLine1, yAxisLine2, yTop, yBottom + 1, head);
     }
     void ThickArrowPlus(int px, int py) const {
@@ -156,11 +182,26 @@ struct CdwGraphPane::Figure {
         VSeg(px, high + 1, yBottom + 1);
     }
     void ThickLine(int x1, int y1, int x2, int y2, int k) const {
+        if (Refuse())
+            return;
         if (x1 == kNo || y1 == kNo || x2 == kNo || y2 == kNo)
             return;
         dc.DrawThickLine(x1, y1, x2, y2, k);
     }
 };
+
+void CdwGraphPane::SetupFigure(Figure& f) const {
+    f.yTop = std::min(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
+    f.yBottom = std::max(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
+    f.xLeft = std::min(m_xAxis.GetStart(), m_xAxis.GetEnd());
+    f.xRight = std::max(m_xAxis.GetStart(), m_xAxis.GetEnd());
+    f.xAxisLine = m_xAxis.GetPosition();
+    f.yAxisLine1 = m_leftAxis.GetPosition();
+    // The right edge carries a line whether or not a right axis is shown.
+    f.yAxisLine2 = m_rightAxis.GetPosition();
+    const SIZE step = m_dc->GetWidth(5);
+    f.head = SIZE{std::max<LONG>(step.cx, 2), std::max<LONG>(step.cy / 2, 1)};
+}
 
 bool CdwGraphPane::TakesPart() const {
     if (!m_graphPart)
@@ -212,18 +253,14 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
     f.dataVisible = own && (layout == 0 || (f.data && f.data->IsShown()));
     if (!f.overlay || !f.x)
         return;
-    f.yTop = std::min(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
-    f.yBottom = std::max(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
-    f.xLeft = std::min(m_xAxis.GetStart(), m_xAxis.GetEnd());
-    f.xRight = std::max(m_xAxis.GetStart(), m_xAxis.GetEnd());
-    f.xAxisLine = m_xAxis.GetPosition();
-    f.yAxisLine1 = m_leftAxis.GetPosition();
-    // The right edge carries a line whether or not a right axis is shown.
-    f.yAxisLine2 = m_rightAxis.GetPosition();
-    const SIZE step = m_dc->GetWidth(5);
-    f.head = SIZE{std::max<LONG>(step.cx, 2), std::max<LONG>(step.cy / 2, 1)};
+    SetupFigure(f);
 
     const int mode = m_cursor->GetToolMode();
+    // Only the hatch and the staircase are made of strokes a move can compare.
+    if (m_collect && !(f.dataVisible && (mode == 64 || mode == 80 || mode == 4096 || mode == 4112))) {
+        m_collectFailed = true;
+        return;
+    }
     const int a = f.X(pos.secondItem);
     const int b = f.X(pos.firstItem);
     const double firstY = f.dataVisible && layout != 0 ? f.DataValue(pos.firstItem) : pos.y;
@@ -418,8 +455,11 @@ void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b,
         const double py = m_leftAxis.GetLength() / (ys.shownMax - ys.shownMin);
         const double ux = (xs.shownMax - xs.shownMin) / m_xAxis.GetLength();
         const double c = std::sqrt(std::pow(g * ux * py, 2) + 1);
-        const double v = std::trunc(0.048 * (m_xAxis.GetAbsLength() + m_leftAxis.GetAbsLength()) / c);
-        const double e = std::trunc(g * py * ux * v);
+        // Both halves are cut to pixels only at the end: cutting the run first would leave a
+        // steep tangent with no run and so no rise at all.
+        const double run = 0.048 * (m_xAxis.GetAbsLength() + m_leftAxis.GetAbsLength()) / c;
+        const double v = std::trunc(run);
+        const double e = std::trunc(g * py * ux * run);
         // A slope the data cannot give (an infinity, a mark) draws no tangent.
         if (!IsNoGraphValue(g) && std::isfinite(v) && std::isfinite(e))
             f.ThickLine(b - static_cast<int>(v), yF - static_cast<int>(e), b + static_cast<int>(v),
@@ -619,7 +659,8 @@ void CdwGraphPane::DrawStaircase(const Figure& f, const CdwCursorPos& pos, bool 
 
 // --- passes ----------------------------------------------------------------------------------
 
-void CdwGraphPane::OverlayPass(const CdwCursorPos& pos) {
+template <class Fn>
+void CdwGraphPane::OverlayClipped(Fn draw) {
     CDC* dc = m_dc->GetDC();
     const int saved = dc->SaveDC();
     if (IsStacked())
@@ -634,10 +675,49 @@ void CdwGraphPane::OverlayPass(const CdwCursorPos& pos) {
         dc->ExcludeClipRect(x, yTop, x + 1, yBottom + 1);
     dc->ExcludeClipRect(xLeft, m_xAxis.GetPosition(), xRight + 1, m_xAxis.GetPosition() + 1);
     m_dc->XorOn();
-    DrawOverlay(pos, true);
+    draw();
     m_dc->XorOff();
     if (saved)
         dc->RestoreDC(saved);
+}
+
+void CdwGraphPane::OverlayPass(const CdwCursorPos& pos) {
+    OverlayClipped([&] { DrawOverlay(pos, true); });
+}
+
+bool CdwGraphPane::CollectStrokes(const CdwCursorPos& pos, std::vector<OverlayStroke>& out) {
+    out.clear();
+    m_collect = &out;
+    m_collectFailed = false;
+    DrawOverlay(pos, true);
+    m_collect = nullptr;
+    return !m_collectFailed;
+}
+
+// The hatch and the staircase move by their difference: strokes both figures share would
+// be drawn twice and cancel, so only the others are drawn. The screen ends as erasing the
+// old figure and drawing the new one leaves it, without the flicker.
+bool CdwGraphPane::MoveByDifference(const CdwCursorPos& from, const CdwCursorPos& to) {
+    std::vector<OverlayStroke> before, after;
+    if (!CollectStrokes(from, before) || !CollectStrokes(to, after))
+        return false;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::vector<OverlayStroke> changed;
+    std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
+                                  std::back_inserter(changed));
+    m_lastMoveStrokes = static_cast<int>(changed.size());
+    Figure f(*this, *m_dc);
+    SetupFigure(f);
+    OverlayClipped([&] {
+        for (const OverlayStroke& s : changed) {
+            if (s.kind == 0)
+                f.VSeg(s.a, s.b, s.c);
+            else
+                f.HSeg(s.a, s.b, s.c);
+        }
+    });
+    return true;
 }
 
 void CdwGraphPane::ShowOverlay() {
@@ -655,10 +735,13 @@ void CdwGraphPane::HideOverlay() {
 }
 
 void CdwGraphPane::MoveOverlay(const CdwCursorPos&, const CdwCursorPos& to) {
+    m_lastMoveStrokes = -1;
     // The figure on screen is the one drawn last, whatever the cursor says it was.
-    if (m_overlayShown)
-        OverlayPass(m_overlayPos);
-    OverlayPass(to);
+    if (!(m_overlayShown && MoveByDifference(m_overlayPos, to))) {
+        if (m_overlayShown)
+            OverlayPass(m_overlayPos);
+        OverlayPass(to);
+    }
     m_overlayShown = true;
     m_overlayPos = to;
 }

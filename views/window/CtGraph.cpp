@@ -594,10 +594,17 @@ void CtGraph::Dispatch(Event event, UINT flags, POINT point) {
     }
     CvGraphSource* source = m_view->Source();
     CjeCursor* cursor = source ? source->GetCursor() : nullptr;
-    if (event != Event::LUp && !(cursor && cursor->IsGraphCaptionMode()) && Call(m_axis, event))
+    // A handled move still shows the pointer of the zone it is over.
+    if (event != Event::LUp && !(cursor && cursor->IsGraphCaptionMode()) && Call(m_axis, event)) {
+        if (event == Event::Move && !m_capture)
+            m_axis.SetPointer(&GetPosition());
         return;
-    if (event != Event::LUp && event != Event::RUp && Call(m_cursor, event))
+    }
+    if (event != Event::LUp && event != Event::RUp && Call(m_cursor, event)) {
+        if (event == Event::Move && !m_capture)
+            m_axis.SetPointer(&GetPosition());
         return;
+    }
     if (event == Event::LDown && GetPosition().hitCode == 1)
         if (CWnd* main = AfxGetMainWnd())
             main->PostMessage(WM_COMMAND, kFooterCommand, 0);

@@ -21,6 +21,17 @@ struct CVexloraPrinterHint {
     CPrintInfo* info = nullptr;
 };
 
+class CView;
+
+// The object of the view-activation hint (129): the view to activate, the activation flag
+// and the activated and deactivated views, as the framework's activation handler takes them.
+struct CvViewActivation {
+    CView* view = nullptr;
+    int activate = 0;
+    CView* activated = nullptr;
+    CView* deactivated = nullptr;
+};
+
 class CvDocSite {
 public:
     virtual ~CvDocSite() = default;

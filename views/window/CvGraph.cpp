@@ -30,7 +30,6 @@ namespace {
 constexpr COLORREF kBackground = 0x02FFFFFF;
 constexpr UINT kCaptionCommand = 33606;
 constexpr UINT kPrintDirectCommand = 57608;
-constexpr UINT kPreviewFailedMessage = 61705;
 
 int ToHimetric(int pixels, int perInch) {
     return perInch > 0 ? static_cast<int>(static_cast<long long>(pixels) * 2540 / perInch) : 0;
@@ -306,14 +305,7 @@ void CvGraph::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
             InvalidateRect(&m_graph.GetFooterRect(), FALSE);
         return;
     case 129: {
-        // The object names the view to activate, the activation flag and the two views.
-        struct Activation {
-            CView* view;
-            BOOL activate;
-            CView* activated;
-            CView* deactivated;
-        };
-        auto* a = static_cast<Activation*>(object);
+        auto* a = static_cast<CvViewActivation*>(object);
         if (a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         return;
@@ -537,7 +529,7 @@ void CvGraph::PrintOrPreview(bool preview) {
 
 void CvGraph::StartPreview() {
     if (!DoPrintPreview(new CvGraphPreview))
-        AfxMessageBox(kPreviewFailedMessage, MB_ICONERROR | MB_OK);
+        AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_ICONERROR | MB_OK);
     if (CvDocSite* site = GetSite())
         site->BroadcastPrinterDC(nullptr, nullptr);
 }

@@ -134,12 +134,7 @@ TEST_F(CvGraphTest, HintsThatConcernOthersChangeNothing) {
     Repaint();
     int item = 3;
     Hint(102, &item);
-    struct Activation {
-        CView* view;
-        BOOL activate;
-        CView* activated;
-        CView* deactivated;
-    } other{nullptr, TRUE, nullptr, nullptr};
+    CvViewActivation other{nullptr, TRUE, nullptr, nullptr};
     Hint(103);
     Hint(129, &other);
     EXPECT_EQ(view->GetPendingFirst(), 3) << "a rebuild would have dropped the pending items";

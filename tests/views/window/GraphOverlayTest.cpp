@@ -198,4 +198,63 @@ TEST_F(GraphOverlayTest, TheViewKeepsItsFigureThroughHintsAndRepaints) {
     EXPECT_EQ(CountDifferences(hidden, Screen()), 0);
 }
 
+TEST_F(GraphOverlayTest, TheGradientTangentHasOneLengthForAnySlope) {
+    // The tangent's long side: the changed pixels off the cursor's line and off the span
+    // marks at the ends of the left axis.
+    auto measure = [&](double slope) {
+        std::vector<double> values;
+        for (int i = 0; i < kItems; ++i)
+            values.push_back(slope * i);
+        Fill(chA, values);
+        chA->GetScale().SetRange(CjeMinMaxReal(slope * 10 - 50, slope * 10 + 50));
+        Place(2, 10, 10);
+        auto p = Draw();
+        const auto before = p->surface.Bits();
+        p->graph.ShowOverlay(&p->surface.dc);
+        const auto shown = p->surface.Bits();
+        const CdwGraphPane& pane = p->graph.Pane(0);
+        const CdwScale& xs = pane.XAxis().GetChannel()->GetScale();
+        const int b = pane.XAxis().ValueToPixelIn(10, xs.shownMin, xs.shownMax);
+        const int yTop = std::min(pane.LeftAxis().GetStart(), pane.LeftAxis().GetEnd());
+        const int yBottom = std::max(pane.LeftAxis().GetStart(), pane.LeftAxis().GetEnd());
+        int left = kWidth, right = -1, top = kHeight, bottom = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+                if (before[i] == shown[i] || x == b || y == yTop || y == yBottom)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        const int w = right - left + 1, h = bottom - top + 1;
+        return std::max(w, h) - std::min(w, h);
+    };
+    const int flat = measure(0.0);
+    const int steep = measure(1000.0);
+    EXPECT_GT(flat, 40);
+    EXPECT_NEAR(steep, flat, 2);
+}
+
+TEST_F(GraphOverlayTest, MovingOneEndOfTheHatchOrTheStairsDrawsOnlyWhatChanged) {
+    for (int mode : {80, 4112}) {
+        SCOPED_TRACE(mode);
+        Place(mode, 15, 4);
+        auto p = Draw();
+        p->graph.ShowOverlay(&p->surface.dc);
+        const CdwCursorPos from = view->Source()->GetPosition();
+        Place(mode, 17, 4);
+        const CdwCursorPos to = view->Source()->GetPosition();
+        p->graph.MoveOverlay(&p->surface.dc, from, to);
+        const int strokes = p->graph.Pane(0).GetLastMoveStrokes();
+        EXPECT_GE(strokes, 1);
+        EXPECT_LE(strokes, 6) << "a few strokes near the moved end, not both figures";
+        // The same picture as a fresh one with the new figure.
+        auto fresh = Draw();
+        fresh->graph.ShowOverlay(&fresh->surface.dc);
+        EXPECT_EQ(CountDifferences(p->surface.Bits(), fresh->surface.Bits()), 0);
+    }
+}
+
 } // namespace

@@ -1,0 +1,212 @@
+// The Graph window's mouse tools, driven by mouse messages sent to the view.
+#include "tests/views/window/GraphViewFixture.h"
+
+#include "engine/document/CjeDocHooks.h"
+
+namespace {
+
+class GraphToolsTest : public GraphViewFixture {
+protected:
+    GraphToolsTest() { m_dragDistance = GetSystemMetrics(SM_CXDRAG); }
+    ~GraphToolsTest() override {
+        SystemParametersInfo(SPI_SETDRAGWIDTH, static_cast<UINT>(m_dragDistance), nullptr, 0);
+    }
+
+    void Send(UINT message, UINT flags, POINT p) {
+        view->SendMessage(message, flags, MAKELPARAM(p.x, p.y));
+        AfxPumpWaitingMessages();
+    }
+    void Click(POINT p, UINT flags = 0) {
+        Send(WM_LBUTTONDOWN, MK_LBUTTON | flags, p);
+        Send(WM_LBUTTONUP, flags, p);
+    }
+    const CdwGraphPane& Pane() {
+        view->EnsureLayout();
+        return view->Graph().Pane(0);
+    }
+    // Points in the zones of the left and bottom axes.
+    POINT LeftNumbers() {
+        const CdwAxis& a = Pane().LeftAxis();
+        return POINT{a.GetPosition() - 2 * a.GetTickLength() - 2, (a.GetStart() + a.GetEnd()) / 2};
+    }
+    POINT LeftTitle() {
+        const CdwAxis& a = Pane().LeftAxis();
+        return POINT{a.GetBand().left + 1, (a.GetStart() + a.GetEnd()) / 2};
+    }
+    POINT BottomNumbers() {
+        const CdwAxis& a = Pane().XAxis();
+        return POINT{(a.GetStart() + a.GetEnd()) / 2, a.GetPosition() + 2 * a.GetTickLength() + 2};
+    }
+    // The title zone lies between the numbers and the footer strip.
+    POINT BottomTitle() {
+        const CdwAxis& a = Pane().XAxis();
+        CdwGraphHit hit;
+        for (int y = a.GetBand().bottom - 1; y > a.GetPosition(); --y) {
+            hit.point = POINT{(a.GetStart() + a.GetEnd()) / 2, y};
+            view->HitTest(hit);
+            if (hit.code == 8 && hit.subCode == CdwAxis::kZoneTitle)
+                return hit.point;
+        }
+        ADD_FAILURE() << "no title zone";
+        return hit.point;
+    }
+    static POINT Offset(POINT p, int dx, int dy) { return POINT{p.x + dx, p.y + dy}; }
+    static std::pair<double, double> Shown(CjeChannel* c) {
+        const CjeMinMaxReal& r = c->GetScale().GetShownRange();
+        return {r.min, r.max};
+    }
+
+private:
+    int m_dragDistance = 10;
+};
+
+TEST_F(GraphToolsTest, ALeftClickOnTheFooterPostsTheSettingsCommandAndNothingElse) {
+    const RECT footer = view->Graph().GetFooterRect();
+    ASSERT_GT(footer.bottom, footer.top);
+    // A point of the footer that no axis band covers.
+    CdwGraphHit hit;
+    for (int x = footer.left; x < footer.right && hit.code != 1; x += 4) {
+        hit.point = POINT{x, footer.bottom - 2};
+        view->HitTest(hit);
+    }
+    ASSERT_EQ(hit.code, 1);
+    Click(hit.point);
+    EXPECT_EQ(main.commands, std::vector<UINT>{33627});
+    EXPECT_TRUE(doc->hints.empty());
+}
+
+TEST_F(GraphToolsTest, ADragBeyondSixTimesTheDragDistanceStartsAZoomOrAZone) {
+    SystemParametersInfo(SPI_SETDRAGWIDTH, 4, nullptr, 0);
+    for (bool zone : {false, true}) {
+        SCOPED_TRACE(zone ? "zone" : "zoom");
+        engine().GetSys()->m_zoneActive = zone;
+        Cursor().SetToolMode(1024);
+        ASSERT_TRUE(Cursor().shown);
+        const POINT start = PointOf(0, 5, 50);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, start);
+        Send(WM_MOUSEMOVE, MK_LBUTTON, Offset(start, 5, 0));
+        EXPECT_EQ(Cursor().toolMode, 1024) << "5 pixels are a click";
+        Send(WM_MOUSEMOVE, MK_LBUTTON, Offset(start, 25, 0));
+        EXPECT_EQ(Cursor().toolMode, zone ? 7 : 3);
+        EXPECT_TRUE(view->Tools().IsDragging());
+        Send(WM_LBUTTONUP, 0, Offset(start, 25, 20));
+        EXPECT_FALSE(view->Tools().IsDragging());
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        Cursor().Hide();
+        Cursor().toolMode = 0;
+    }
+}
+
+TEST_F(GraphToolsTest, DraggingTheLeftNumbersStretchesOneChannelWithCtrlAndEveryYChannelWithout) {
+    struct Case {
+        UINT keys;
+        bool otherMoves;
+    } cases[] = {{MK_CONTROL, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys ? "Ctrl" : "no keys");
+        for (TestChannel* ch : {chA, chB})
+            ch->GetScale().SetRange(CjeMinMaxReal(0, 100));
+        view->OnUpdate(nullptr, 57, nullptr);
+        const auto a0 = Shown(chA), b0 = Shown(chB), t0 = Shown(time);
+        doc->hints.clear();
+        const POINT at = LeftNumbers();
+        Send(WM_LBUTTONDOWN, MK_LBUTTON | c.keys, at);
+        EXPECT_EQ(view->Tools().GetPointerId(),
+                  20000u + 2 * !Pane().LeftAxis().IsBeyondOrigin(Pane().LeftAxis().ValueAtPixel(at.x, at.y),
+                                                                 Pane().LeftAxis().GetChannel()));
+        Send(WM_MOUSEMOVE, MK_LBUTTON | c.keys, Offset(at, 0, -30));
+        Send(WM_MOUSEMOVE, MK_LBUTTON | c.keys, Offset(at, 0, -40));
+        Send(WM_LBUTTONUP, c.keys, Offset(at, 0, -40));
+        EXPECT_FALSE(Shown(chA) == a0) << "the grabbed channel stretches";
+        EXPECT_EQ(Shown(chB) == b0, !c.otherMoves);
+        EXPECT_TRUE(Shown(time) == t0) << "x channels stay";
+        EXPECT_GE(doc->Count(56), 1);
+        EXPECT_EQ(doc->Count(57), 1) << "the release announces it once";
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    }
+}
+
+TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefused) {
+    Params().format = 0;
+    view->OnUpdate(nullptr, 57, nullptr);
+    const RECT band = Pane().RightBand();
+    ASSERT_GT(band.right, band.left);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
+    Send(WM_RBUTTONUP, 0, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
+    ASSERT_EQ(menu.opened, 1);
+    auto* notes = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(11, true));
+    auto* c = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(6, true));
+    // The menu was opened before these existed: open it again to list them.
+    Send(WM_RBUTTONUP, 0, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
+    auto index = [&](CjeChannel* ch) {
+        for (UINT id = 57000; id < 57100; ++id)
+            if (menu.ChannelAt(id) == ch)
+                return id;
+        return 0u;
+    };
+    CjeChannel* before = Params().right[0];
+    doc->hints.clear();
+    view->OnCmdMsg(index(notes), CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Params().right[0], before);
+    EXPECT_EQ(doc->Count(57), 0);
+    EXPECT_TRUE(doc->popupCommands.empty()) << "the tool took the command";
+    Send(WM_RBUTTONUP, 0, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
+    view->OnCmdMsg(index(c), CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Params().right[0], c);
+    // A popup command the tool has no menu for goes to the document.
+    view->OnCmdMsg(57321, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(doc->popupCommands, std::vector<unsigned>{57321});
+}
+
+bool AcceptCaption(CjeCaptionEditRequest& request) {
+    request.caption->m_text = u"Note";
+    request.caption->m_option = true;
+    return true;
+}
+
+TEST_F(GraphToolsTest, InCaptionModeAClickNearTheLastCaptionPointIsIgnored) {
+    const CjeCaptionDialog previous = CjeSetCaptionDialog(&AcceptCaption);
+    view->OnCmdMsg(33606, CN_COMMAND, nullptr, nullptr);
+    CjeSetCaptionDialog(previous);
+    ASSERT_EQ(Cursor().toolMode, 6);
+    EXPECT_EQ(view->Tools().GetPointerId(), 0u);
+    const POINT p = PointOf(0, 6, 60);
+    Click(p);
+    EXPECT_EQ(view->Tools().GetPointerId(), 21181u);
+    const int afterFirst = Cursor().position.activePoint;
+    const auto points = Cursor().position.points;
+    Click(Offset(p, 1, 40));
+    EXPECT_EQ(Cursor().position.activePoint, afterFirst) << "within 2 pixels in x";
+    EXPECT_EQ(Cursor().position.points, points);
+    Click(Offset(p, 40, 40));
+    EXPECT_NE(Cursor().position.activePoint == afterFirst && Cursor().position.points == points, true);
+}
+
+TEST_F(GraphToolsTest, ThePointerFollowsTheZone) {
+    Cursor().SetToolMode(1024);
+    struct Case {
+        const char* where;
+        POINT point;
+        UINT id;
+    } cases[] = {
+        {"left title", LeftTitle(), 20005},
+        {"bottom title", BottomTitle(), 20001},
+        {"plot with a tool", PointOf(0, 10, 50), 21181},
+    };
+    for (const Case& c : cases) {
+        Send(WM_MOUSEMOVE, 0, c.point);
+        EXPECT_EQ(view->Tools().GetPointerId(), c.id) << c.where;
+    }
+    // Numbers: towards the far end or towards the origin, by the side of the stretch origin.
+    const CdwAxis& x = Pane().XAxis();
+    Send(WM_MOUSEMOVE, 0, BottomNumbers());
+    const POINT n = BottomNumbers();
+    const bool beyond = x.IsBeyondOrigin(x.ValueAtPixel(n.x, n.y), Pane().LeftAxis().GetChannel());
+    EXPECT_EQ(view->Tools().GetPointerId(), beyond ? 20004u : 20003u);
+    Cursor().Hide();
+    Cursor().toolMode = 0;
+    Send(WM_MOUSEMOVE, 0, PointOf(0, 10, 50));
+    EXPECT_EQ(view->Tools().GetPointerId(), 0u) << "the arrow without a tool";
+}
+
+} // namespace
