@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeDocParts.h"
@@ -192,6 +193,129 @@ CjeGraphAxes CjeChannelList::DocumentAxes() const {
 
 // --- hit tests --------------------------------------------------------------------------------
 
+namespace {
+
+// The stretch is searched a block of positions at a time: a bound computed without
+// divisions, which the compiler can vectorise, rules out most blocks, and only a block that
+// may hold a nearer point is judged exactly, in the order of the full search, so that the
+// point found is the same.
+constexpr int kSearchBlock = 256;
+// The bound's allowance for its rounding: its fractions differ from the exact ones by a
+// few units in the last place, far less than this.
+constexpr double kBoundSlack = 1e-13;
+constexpr double kBoundFloor = 1e-290;
+
+struct Fractions {
+    double low = 0;
+    double span = 0;
+    double inverse = 0;
+    bool flat = true;
+    explicit Fractions(CjeChannel* c) {
+        double high = kCjeMissing;
+        low = kCjeMissing;
+        c->GetDisplayedRange(low, high);
+        span = high - low;
+        flat = span == 0 || !std::isfinite(span);
+        inverse = flat ? 0.0 : 1 / span;
+    }
+    double Exact(double v) const { return flat ? 0.0 : (v - low) / span; }
+};
+
+// The values of a channel at the positions of one block: in place when the order's items
+// there run on one by one inside the store, else gathered.
+const double* BlockValues(const CjeValueReader& reader, const std::int32_t* items, int count,
+                          bool consecutive, double* gathered) {
+    if (consecutive) {
+        const double* store = reader.Store();
+        if (store && items[0] >= 0 &&
+            static_cast<std::size_t>(items[0]) + static_cast<std::size_t>(count) <= reader.StoreSize())
+            return store + items[0];
+    }
+    for (int k = 0; k < count; ++k)
+        gathered[k] = reader(items[k]);
+    return gathered;
+}
+
+// Whether some real value of the block may lie nearer than `best`.
+bool BlockMayHold(const double* values, const double* xBound, int count, const Fractions& f, double yFraction,
+                  double best) {
+    int hit = 0;
+    for (int k = 0; k < count; ++k) {
+        const double v = values[k];
+        const double cf = f.flat ? 0.0 : (v - f.low) * f.inverse;
+        const double da = std::fabs(yFraction - cf) + xBound[k];
+        const double bound = da - kBoundSlack * (da + std::fabs(cf)) - kBoundFloor;
+        hit |= static_cast<int>(v != kCjeMissing) & static_cast<int>(v != kCjeFailed) &
+               static_cast<int>(bound < best);
+    }
+    return hit != 0;
+}
+
+// The nearest search over the positions first..last of the x axis: lowers best, found
+// and position where a point lies nearer.
+void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, int first, int last,
+                   double xFraction, double yFraction, double& best, CjeChannel*& found, int& position) {
+    CjeChannel* x = order.GetChannel();
+    const std::vector<std::int32_t>& items = order.GetVisibleItems();
+    const std::int32_t* at = items.data() + first;
+    const int count = last - first + 1;
+    bool consecutive = true;
+    for (int k = 1; k < count; ++k)
+        consecutive &= at[k] == at[0] + k;
+
+    // The x side of the distance, the same for every candidate: exact where a block is
+    // judged, and for the bound from the same arithmetic as the y side's.
+    const CjeValueReader xs(x);
+    const Fractions xRange(x);
+    auto exactX = [&](int i) {
+        const double v = xs(at[i]);
+        return CjeIsSentinel(v) ? v : xRange.Exact(v);
+    };
+    std::vector<double> xBound(static_cast<std::size_t>(count));
+    for (int start = 0; start < count; start += kSearchBlock) {
+        const int n = std::min(kSearchBlock, count - start);
+        double gathered[kSearchBlock];
+        const double* values = BlockValues(xs, at + start, n, consecutive, gathered);
+        for (int k = 0; k < n; ++k) {
+            const double v = values[k];
+            const double xf = CjeIsSentinel(v) ? v : xRange.flat ? 0.0 : (v - xRange.low) * xRange.inverse;
+            const double dx = std::fabs(xFraction - xf);
+            xBound[static_cast<std::size_t>(start + k)] =
+                dx - kBoundSlack * (dx + std::fabs(xf)) - kBoundFloor;
+        }
+    }
+
+    for (CjeChannel* c : channels) {
+        if (c == x || !c->m_displayed)
+            continue;
+        const CjeValueReader ys(c);
+        const Fractions yRange(c);
+        for (int start = 0; start < count; start += kSearchBlock) {
+            const int n = std::min(kSearchBlock, count - start);
+            double gathered[kSearchBlock];
+            const double* values = BlockValues(ys, at + start, n, consecutive, gathered);
+            if (!BlockMayHold(values, xBound.data() + start, n, yRange, yFraction, best))
+                continue;
+            for (int k = 0; k < n; ++k) {
+                const double v = values[k];
+                // A candidate without a value there is no candidate: its distance would only
+                // be large, and a channel without any data would be found.
+                if (!IsReal(v))
+                    continue;
+                const double d =
+                    std::fabs(yFraction - yRange.Exact(v)) + std::fabs(xFraction - exactX(start + k));
+                if (d < best) {
+                    best = d;
+                    found = c;
+                    position = first + start + k;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 CjeChannel* CjeChannelList::FindNearestChannel(CjeOrder& order, double xFraction, double yFraction, int* item,
                                                bool atPointOnly) {
     CjeChannel* x = order.GetChannel();
@@ -218,37 +342,8 @@ CjeChannel* CjeChannelList::FindNearestChannel(CjeOrder& order, double xFraction
         const CjeOrderPositions stretch = order.GetPositionRangeStored();
         const int first = std::max(stretch.min, 0);
         const int last = std::min(stretch.max, order.GetVisibleCount() - 1);
-        // The x fractions are the same for every candidate: worked out once.
-        std::vector<double> xf;
-        if (first <= last) {
-            xf.reserve(static_cast<std::size_t>(last - first + 1));
-            for (int i = first; i <= last; ++i)
-                xf.push_back(order.NormalisedValueAt(i, x));
-        }
-        for (CjeChannel* c : channels) {
-            if (c == x || !c->m_displayed)
-                continue;
-            double low = kCjeMissing;
-            double high = kCjeMissing;
-            c->GetDisplayedRange(low, high);
-            const double span = high - low;
-            const std::vector<std::int32_t>& items = order.GetVisibleItems();
-            for (int i = first; i <= last; ++i) {
-                const double v = c->GetValue(items[static_cast<std::size_t>(i)]);
-                // A candidate without a value there is no candidate: its distance would only
-                // be large, and a channel without any data would be found.
-                if (!IsReal(v))
-                    continue;
-                const double cf = (span == 0 || !std::isfinite(span)) ? 0.0 : (v - low) / span;
-                const double d = std::fabs(yFraction - cf) +
-                                 std::fabs(xFraction - xf[static_cast<std::size_t>(i - first)]);
-                if (d < best) {
-                    best = d;
-                    found = c;
-                    p = i;
-                }
-            }
-        }
+        if (first <= last)
+            SearchStretch(order, channels, first, last, xFraction, yFraction, best, found, p);
     }
     if (!found) {
         found = DocumentAxes().firstY;
