@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -195,15 +197,40 @@ CjeGraphAxes CjeChannelList::DocumentAxes() const {
 
 namespace {
 
-// The stretch is searched a block of positions at a time: a bound computed without
-// divisions, which the compiler can vectorise, rules out most blocks, and only a block that
-// may hold a nearer point is judged exactly, in the order of the full search, so that the
-// point found is the same.
+// The stretch is searched a block of positions at a time. For each block a bound on every
+// candidate's distance, computed without divisions and two values at a time, rules out
+// most channels, and only a channel that may hold a nearer point there is judged exactly.
+// The point found is the first in the order of channels, then positions, with the least
+// distance: the point the search one channel after another finds.
 constexpr int kSearchBlock = 256;
 // The bound's allowance for its rounding: its fractions differ from the exact ones by a
 // few units in the last place, far less than this.
 constexpr double kBoundSlack = 1e-13;
 constexpr double kBoundFloor = 1e-290;
+constexpr double kLimitSlack = 1e-12;
+
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMask = std::int64_t __attribute__((vector_size(16)));
+constexpr int kLanes = 2;
+
+Lanes Splat(double v) {
+    return Lanes{v, v};
+}
+Lanes Load(const double* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store(double* p, Lanes v) {
+    std::memcpy(p, &v, sizeof v);
+}
+Lanes Abs(Lanes v) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & INT64_MAX);
+}
+Lanes Select(LaneMask which, Lanes a, Lanes b) {
+    return reinterpret_cast<Lanes>((which & reinterpret_cast<LaneMask>(a)) |
+                                   (~which & reinterpret_cast<LaneMask>(b)));
+}
 
 struct Fractions {
     double low = 0;
@@ -219,6 +246,8 @@ struct Fractions {
         inverse = flat ? 0.0 : 1 / span;
     }
     double Exact(double v) const { return flat ? 0.0 : (v - low) / span; }
+    // As NormalisedValueAt gives it: a missing or failed value stays itself.
+    double ExactOrSentinel(double v) const { return CjeIsSentinel(v) ? v : Exact(v); }
 };
 
 // The values of a channel at the positions of one block: in place when the order's items
@@ -236,19 +265,55 @@ const double* BlockValues(const CjeValueReader& reader, const std::int32_t* item
     return gathered;
 }
 
-// Whether some real value of the block may lie nearer than `best`.
-bool BlockMayHold(const double* values, const double* xBound, int count, const Fractions& f, double yFraction,
-                  double best) {
-    int hit = 0;
-    for (int k = 0; k < count; ++k) {
-        const double v = values[k];
-        const double cf = f.flat ? 0.0 : (v - f.low) * f.inverse;
-        const double da = std::fabs(yFraction - cf) + xBound[k];
-        const double bound = da - kBoundSlack * (da + std::fabs(cf)) - kBoundFloor;
-        hit |= static_cast<int>(v != kCjeMissing) & static_cast<int>(v != kCjeFailed) &
-               static_cast<int>(bound < best);
+double BoundOf(double distance, double fraction) {
+    return distance - kBoundSlack * (distance + std::fabs(fraction)) - kBoundFloor;
+}
+
+// The x side of the bound for each position of a block.
+void XBounds(const double* values, int count, const Fractions& f, double xFraction, double* out) {
+    const Lanes low = Splat(f.low);
+    const Lanes inverse = Splat(f.flat ? 0.0 : f.inverse);
+    const Lanes at = Splat(xFraction);
+    const Lanes slack = Splat(kBoundSlack);
+    const Lanes floor = Splat(kBoundFloor);
+    int k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        const Lanes v = Load(values + k);
+        const LaneMask sentinel = (v == Splat(kCjeMissing)) | (v == Splat(kCjeFailed));
+        const Lanes xf = Select(sentinel, v, f.flat ? Splat(0.0) : (v - low) * inverse);
+        const Lanes dx = Abs(at - xf);
+        Store(out + k, dx - slack * (dx + Abs(xf)) - floor);
     }
-    return hit != 0;
+    for (; k < count; ++k) {
+        const double v = values[k];
+        const double xf = CjeIsSentinel(v) ? v : f.flat ? 0.0 : (v - f.low) * f.inverse;
+        out[k] = BoundOf(std::fabs(xFraction - xf), xf);
+    }
+}
+
+// Whether some value of the block may lie no farther than `best`. Missing and failed
+// values are not told apart here: they only make the answer yes more often, and the exact
+// judgement passes over them.
+bool BlockMayHold(const double* values, const double* xBounds, int count, const Fractions& f,
+                  double yFraction, double best) {
+    // The approximate distances may fall short of the exact ones by their rounding, a
+    // few units in the last place of the distance and of the point's fraction, which the
+    // limit allows for many times over.
+    const double limit = best + kLimitSlack * (2 * std::fabs(best) + std::fabs(yFraction) + 1);
+    const Lanes low = Splat(f.low);
+    const Lanes inverse = Splat(f.inverse);
+    const Lanes at = Splat(yFraction);
+    const Lanes within = Splat(limit);
+    LaneMask any = {};
+    int k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        const Lanes cf = (Load(values + k) - low) * inverse;
+        any |= Abs(at - cf) + Load(xBounds + k) <= within;
+    }
+    bool hit = (any[0] | any[1]) != 0;
+    for (; k < count && !hit; ++k)
+        hit = std::fabs(yFraction - (values[k] - f.low) * f.inverse) + xBounds[k] <= limit;
+    return hit;
 }
 
 // The nearest search over the positions first..last of the x axis: lowers best, found
@@ -263,51 +328,54 @@ void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, in
     for (int k = 1; k < count; ++k)
         consecutive &= at[k] == at[0] + k;
 
-    // The x side of the distance, the same for every candidate: exact where a block is
-    // judged, and for the bound from the same arithmetic as the y side's.
+    struct Candidate {
+        CjeChannel* channel;
+        CjeValueReader values;
+        Fractions range;
+    };
+    std::vector<Candidate> candidates;
+    for (CjeChannel* c : channels)
+        if (c != x && c->m_displayed)
+            candidates.push_back({c, CjeValueReader(c), Fractions(c)});
+    std::size_t foundIndex = 0;
+
     const CjeValueReader xs(x);
     const Fractions xRange(x);
-    auto exactX = [&](int i) {
-        const double v = xs(at[i]);
-        return CjeIsSentinel(v) ? v : xRange.Exact(v);
-    };
-    std::vector<double> xBound(static_cast<std::size_t>(count));
     for (int start = 0; start < count; start += kSearchBlock) {
         const int n = std::min(kSearchBlock, count - start);
         double gathered[kSearchBlock];
-        const double* values = BlockValues(xs, at + start, n, consecutive, gathered);
-        for (int k = 0; k < n; ++k) {
-            const double v = values[k];
-            const double xf = CjeIsSentinel(v) ? v : xRange.flat ? 0.0 : (v - xRange.low) * xRange.inverse;
-            const double dx = std::fabs(xFraction - xf);
-            xBound[static_cast<std::size_t>(start + k)] =
-                dx - kBoundSlack * (dx + std::fabs(xf)) - kBoundFloor;
-        }
-    }
-
-    for (CjeChannel* c : channels) {
-        if (c == x || !c->m_displayed)
-            continue;
-        const CjeValueReader ys(c);
-        const Fractions yRange(c);
-        for (int start = 0; start < count; start += kSearchBlock) {
-            const int n = std::min(kSearchBlock, count - start);
-            double gathered[kSearchBlock];
-            const double* values = BlockValues(ys, at + start, n, consecutive, gathered);
-            if (!BlockMayHold(values, xBound.data() + start, n, yRange, yFraction, best))
+        const double* xValues = BlockValues(xs, at + start, n, consecutive, gathered);
+        double xBounds[kSearchBlock];
+        XBounds(xValues, n, xRange, xFraction, xBounds);
+        double xExact[kSearchBlock];
+        bool xExactReady = false;
+        for (std::size_t ci = 0; ci < candidates.size(); ++ci) {
+            const Candidate& c = candidates[ci];
+            double gatheredY[kSearchBlock];
+            const double* values = BlockValues(c.values, at + start, n, consecutive, gatheredY);
+            if (!c.range.flat && !BlockMayHold(values, xBounds, n, c.range, yFraction, best))
                 continue;
+            if (!xExactReady) {
+                for (int k = 0; k < n; ++k)
+                    xExact[k] = std::fabs(xFraction - xRange.ExactOrSentinel(xValues[k]));
+                xExactReady = true;
+            }
             for (int k = 0; k < n; ++k) {
                 const double v = values[k];
                 // A candidate without a value there is no candidate: its distance would only
                 // be large, and a channel without any data would be found.
                 if (!IsReal(v))
                     continue;
-                const double d =
-                    std::fabs(yFraction - yRange.Exact(v)) + std::fabs(xFraction - exactX(start + k));
-                if (d < best) {
+                const double d = std::fabs(yFraction - c.range.Exact(v)) + xExact[k];
+                const int p = first + start + k;
+                // Blocks come before channels here: of equal distances the earlier channel
+                // wins, then the earlier position, as in a search channel by channel.
+                if (d < best ||
+                    (d == best && found && (ci < foundIndex || (ci == foundIndex && p < position)))) {
                     best = d;
-                    found = c;
-                    position = first + start + k;
+                    found = c.channel;
+                    foundIndex = ci;
+                    position = p;
                 }
             }
         }
