@@ -120,8 +120,8 @@ struct Recording {
     }
 };
 
-// The table of value texts: every value formatted into its cell, as the program fills its
-// tables, the table written as CSV text, the text converted and saved.
+// The table of value texts: every value formatted into its own text, the table written
+// as CSV text, the text converted and saved.
 bool TextsExport(const Recording& data, const fs::path& path) {
     CxxSID sid;
     sid.SetSize(static_cast<int>(kColumns), static_cast<int>(kRows));
@@ -130,7 +130,7 @@ bool TextsExport(const Recording& data, const fs::path& path) {
         column.m_name = data.names[c];
         column.m_units = data.units[c];
         for (std::size_t r = 0; r < kRows; ++r)
-            column.m_values[r].Format(u"%.17g", data.columns[c][r]);
+            column.m_values[r] = CxxFormat(u"%.17g", data.columns[c][r]);
     }
     CxxTStringStream text;
     sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
