@@ -230,6 +230,15 @@ void TruncateUnits(CxxUnitBlock& out, std::size_t size) {
     out.truncate(size);
 }
 
+// A short text's bytes, copied by the library's memcpy. Where the compiler knows the
+// length's small bound it copies with a string instruction whose start-up costs more than
+// the copy of a text of a few dozen characters; read back through a volatile, the length
+// has no bound it knows.
+void CopyShort(void* to, const void* from, std::size_t bytes) {
+    const volatile std::size_t unbounded = bytes;
+    std::memcpy(to, from, unbounded);
+}
+
 } // namespace
 
 template <class Units>
@@ -244,7 +253,7 @@ void CxxArchive::ReadStringUnitsInto(Units& out) {
             held - 4 >= 2u * at[3]) {
             const std::size_t length = at[3];
             if (length)
-                std::memcpy(ExtendUnits(out, length), at + 4, 2 * length);
+                CopyShort(ExtendUnits(out, length), at + 4, 2 * length);
             *m_cursor.position += 4 + 2 * length;
             return;
         }

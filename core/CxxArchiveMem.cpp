@@ -61,13 +61,10 @@ bool CxxArchiveMem::GrowFor(std::size_t needed, bool exact) {
     if (needed <= m_capacity)
         return true;
     auto reserve = [this](UINT n) {
-        BYTE* block = nullptr;
-        if (!AllocateBlock(block, n))
+        // Grown in place where the allocator can: an archive of a recording's values grows
+        // to many megabytes, and copying it at every step would cost more than writing it.
+        if (!GrowBlock(m_block, n, m_size))
             return false;
-        if (m_size)
-            std::memcpy(block, m_block, m_size);
-        FreeBlock(m_block);
-        m_block = block;
         m_capacity = n;
         return true;
     };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -172,6 +173,33 @@ bool AllocateBlock(void*& block, std::size_t size) {
     block = RawAllocate(size);
     RefillLocked();
     return block != nullptr;
+}
+
+bool GrowBlock(void*& block, std::size_t size, std::size_t keep) {
+    State& s = S();
+    {
+        std::lock_guard<std::mutex> guard(s.reserveLock);
+        if (block && s.allocator.allocate == MallocBlock) {
+            void* grown = std::realloc(block, size ? size : 1);
+            if (!grown) {
+                ReleaseLocked();
+                grown = std::realloc(block, size ? size : 1);
+                RefillLocked();
+            }
+            if (!grown)
+                return false;
+            block = grown;
+            return true;
+        }
+    }
+    void* grown = nullptr;
+    if (!AllocateBlock(grown, size))
+        return false;
+    if (block && keep)
+        std::memcpy(grown, block, std::min(keep, size));
+    FreeBlock(block);
+    block = grown;
+    return true;
 }
 
 void FreeBlock(void*& block) {

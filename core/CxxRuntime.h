@@ -60,6 +60,17 @@ void FreeBlock(T*& block) {
     block = nullptr;
 }
 void FreeBlockAndRefillReserve(void*& block);
+// Makes the block `size` bytes long, keeping its first `keep` bytes; the default allocator
+// grows it in place where it can (a large block's pages are moved, not copied). On failure
+// (after the reserve was tried as for AllocateBlock) the block is left as it was.
+bool GrowBlock(void*& block, std::size_t size, std::size_t keep);
+template <class T>
+bool GrowBlock(T*& block, std::size_t size, std::size_t keep) {
+    void* p = block;
+    bool ok = GrowBlock(p, size, keep);
+    block = static_cast<T*>(p);
+    return ok;
+}
 
 // Where blocks come from; tests replace it to make allocations fail on purpose. Returns
 // the previous allocator. Blocks must be freed by the allocator that made them.

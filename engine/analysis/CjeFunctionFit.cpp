@@ -50,18 +50,17 @@ bool LeastSquares(const std::vector<Point>& points, double& slope, double& inter
     if (points.empty())
         return false;
     const Point& first = points.front();
-    bool spread = false;
-    for (const Point& p : points)
-        spread = spread || p.u != first.u;
-    if (!spread)
-        return false;
     const double n = static_cast<double>(points.size());
     double su = 0;
     double sv = 0;
+    bool spread = false;
     for (const Point& p : points) {
+        spread = spread || p.u != first.u;
         su += p.u - first.u;
         sv += p.v - first.v;
     }
+    if (!spread)
+        return false;
     double mu = first.u + su / n;
     double mv = first.v + sv / n;
     su = 0;
@@ -129,10 +128,17 @@ bool CjeLinearisedFit(const CjeFunction& f, double& slope, double& intercept) {
     std::vector<Point> points;
     const int end = f.xChannel->GetItemCount();
     points.reserve(static_cast<std::size_t>(std::max(end, 0)));
+    const CjeValueReader xs(f.xChannel);
+    const CjeValueReader ys(f.yChannel);
+    const double xLow = std::min(f.xRange.min, f.xRange.max);
+    const double xHigh = std::max(f.xRange.min, f.xRange.max);
+    const double yLow = std::min(f.yRange.min, f.yRange.max);
+    const double yHigh = std::max(f.yRange.min, f.yRange.max);
     for (int i = f.xChannel->GetFirstItem(); i < end; ++i) {
-        double x;
-        double y;
-        if (!IsFitPoint(f, i, x, y))
+        // The test of IsFitPoint, with the ranges' bounds taken once.
+        const double x = xs(i);
+        const double y = ys(i);
+        if (!(IsPresent(x) && IsPresent(y) && x >= xLow && x <= xHigh && y >= yLow && y <= yHigh))
             continue;
         const double u = x - f.x0;
         if (f.functionKind == 0)

@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeDocParts.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -192,6 +195,195 @@ CjeGraphAxes CjeChannelList::DocumentAxes() const {
 
 // --- hit tests --------------------------------------------------------------------------------
 
+namespace {
+
+// The stretch is searched a block of positions at a time. For each block a bound on every
+// candidate's distance, computed without divisions and two values at a time, rules out
+// most channels, and only a channel that may hold a nearer point there is judged exactly.
+// The point found is the first in the order of channels, then positions, with the least
+// distance: the point the search one channel after another finds.
+constexpr int kSearchBlock = 256;
+// The bound's allowance for its rounding: its fractions differ from the exact ones by a
+// few units in the last place, far less than this.
+constexpr double kBoundSlack = 1e-13;
+constexpr double kBoundFloor = 1e-290;
+constexpr double kLimitSlack = 1e-12;
+
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMask = std::int64_t __attribute__((vector_size(16)));
+constexpr int kLanes = 2;
+
+Lanes Splat(double v) {
+    return Lanes{v, v};
+}
+Lanes Load(const double* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store(double* p, Lanes v) {
+    std::memcpy(p, &v, sizeof v);
+}
+Lanes Abs(Lanes v) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & INT64_MAX);
+}
+Lanes Select(LaneMask which, Lanes a, Lanes b) {
+    return reinterpret_cast<Lanes>((which & reinterpret_cast<LaneMask>(a)) |
+                                   (~which & reinterpret_cast<LaneMask>(b)));
+}
+
+struct Fractions {
+    double low = 0;
+    double span = 0;
+    double inverse = 0;
+    bool flat = true;
+    explicit Fractions(CjeChannel* c) {
+        double high = kCjeMissing;
+        low = kCjeMissing;
+        c->GetDisplayedRange(low, high);
+        span = high - low;
+        flat = span == 0 || !std::isfinite(span);
+        inverse = flat ? 0.0 : 1 / span;
+    }
+    double Exact(double v) const { return flat ? 0.0 : (v - low) / span; }
+    // As NormalisedValueAt gives it: a missing or failed value stays itself.
+    double ExactOrSentinel(double v) const { return CjeIsSentinel(v) ? v : Exact(v); }
+};
+
+// The values of a channel at the positions of one block: in place when the order's items
+// there run on one by one inside the store, else gathered.
+const double* BlockValues(const CjeValueReader& reader, const std::int32_t* items, int count,
+                          bool consecutive, double* gathered) {
+    if (consecutive) {
+        const double* store = reader.Store();
+        if (store && items[0] >= 0 &&
+            static_cast<std::size_t>(items[0]) + static_cast<std::size_t>(count) <= reader.StoreSize())
+            return store + items[0];
+    }
+    for (int k = 0; k < count; ++k)
+        gathered[k] = reader(items[k]);
+    return gathered;
+}
+
+double BoundOf(double distance, double fraction) {
+    return distance - kBoundSlack * (distance + std::fabs(fraction)) - kBoundFloor;
+}
+
+// The x side of the bound for each position of a block.
+void XBounds(const double* values, int count, const Fractions& f, double xFraction, double* out) {
+    const Lanes low = Splat(f.low);
+    const Lanes inverse = Splat(f.flat ? 0.0 : f.inverse);
+    const Lanes at = Splat(xFraction);
+    const Lanes slack = Splat(kBoundSlack);
+    const Lanes floor = Splat(kBoundFloor);
+    int k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        const Lanes v = Load(values + k);
+        const LaneMask sentinel = (v == Splat(kCjeMissing)) | (v == Splat(kCjeFailed));
+        const Lanes xf = Select(sentinel, v, f.flat ? Splat(0.0) : (v - low) * inverse);
+        const Lanes dx = Abs(at - xf);
+        Store(out + k, dx - slack * (dx + Abs(xf)) - floor);
+    }
+    for (; k < count; ++k) {
+        const double v = values[k];
+        const double xf = CjeIsSentinel(v) ? v : f.flat ? 0.0 : (v - f.low) * f.inverse;
+        out[k] = BoundOf(std::fabs(xFraction - xf), xf);
+    }
+}
+
+// Whether some value of the block may lie no farther than `best`. Missing and failed
+// values are not told apart here: they only make the answer yes more often, and the exact
+// judgement passes over them.
+bool BlockMayHold(const double* values, const double* xBounds, int count, const Fractions& f,
+                  double yFraction, double best) {
+    // The approximate distances may fall short of the exact ones by their rounding, a
+    // few units in the last place of the distance and of the point's fraction, which the
+    // limit allows for many times over.
+    const double limit = best + kLimitSlack * (2 * std::fabs(best) + std::fabs(yFraction) + 1);
+    const Lanes low = Splat(f.low);
+    const Lanes inverse = Splat(f.inverse);
+    const Lanes at = Splat(yFraction);
+    const Lanes within = Splat(limit);
+    LaneMask any = {};
+    int k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        const Lanes cf = (Load(values + k) - low) * inverse;
+        any |= Abs(at - cf) + Load(xBounds + k) <= within;
+    }
+    bool hit = (any[0] | any[1]) != 0;
+    for (; k < count && !hit; ++k)
+        hit = std::fabs(yFraction - (values[k] - f.low) * f.inverse) + xBounds[k] <= limit;
+    return hit;
+}
+
+// The nearest search over the positions first..last of the x axis: lowers best, found
+// and position where a point lies nearer.
+void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, int first, int last,
+                   double xFraction, double yFraction, double& best, CjeChannel*& found, int& position) {
+    CjeChannel* x = order.GetChannel();
+    const std::vector<std::int32_t>& items = order.GetVisibleItems();
+    const std::int32_t* at = items.data() + first;
+    const int count = last - first + 1;
+    bool consecutive = true;
+    for (int k = 1; k < count; ++k)
+        consecutive &= at[k] == at[0] + k;
+
+    struct Candidate {
+        CjeChannel* channel;
+        CjeValueReader values;
+        Fractions range;
+    };
+    std::vector<Candidate> candidates;
+    for (CjeChannel* c : channels)
+        if (c != x && c->m_displayed)
+            candidates.push_back({c, CjeValueReader(c), Fractions(c)});
+    std::size_t foundIndex = 0;
+
+    const CjeValueReader xs(x);
+    const Fractions xRange(x);
+    for (int start = 0; start < count; start += kSearchBlock) {
+        const int n = std::min(kSearchBlock, count - start);
+        double gathered[kSearchBlock];
+        const double* xValues = BlockValues(xs, at + start, n, consecutive, gathered);
+        double xBounds[kSearchBlock];
+        XBounds(xValues, n, xRange, xFraction, xBounds);
+        double xExact[kSearchBlock];
+        bool xExactReady = false;
+        for (std::size_t ci = 0; ci < candidates.size(); ++ci) {
+            const Candidate& c = candidates[ci];
+            double gatheredY[kSearchBlock];
+            const double* values = BlockValues(c.values, at + start, n, consecutive, gatheredY);
+            if (!c.range.flat && !BlockMayHold(values, xBounds, n, c.range, yFraction, best))
+                continue;
+            if (!xExactReady) {
+                for (int k = 0; k < n; ++k)
+                    xExact[k] = std::fabs(xFraction - xRange.ExactOrSentinel(xValues[k]));
+                xExactReady = true;
+            }
+            for (int k = 0; k < n; ++k) {
+                const double v = values[k];
+                // A candidate without a value there is no candidate: its distance would only
+                // be large, and a channel without any data would be found.
+                if (!IsReal(v))
+                    continue;
+                const double d = std::fabs(yFraction - c.range.Exact(v)) + xExact[k];
+                const int p = first + start + k;
+                // Blocks come before channels here: of equal distances the earlier channel
+                // wins, then the earlier position, as in a search channel by channel.
+                if (d < best ||
+                    (d == best && found && (ci < foundIndex || (ci == foundIndex && p < position)))) {
+                    best = d;
+                    found = c.channel;
+                    foundIndex = ci;
+                    position = p;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 CjeChannel* CjeChannelList::FindNearestChannel(CjeOrder& order, double xFraction, double yFraction, int* item,
                                                bool atPointOnly) {
     CjeChannel* x = order.GetChannel();
@@ -218,37 +410,8 @@ CjeChannel* CjeChannelList::FindNearestChannel(CjeOrder& order, double xFraction
         const CjeOrderPositions stretch = order.GetPositionRangeStored();
         const int first = std::max(stretch.min, 0);
         const int last = std::min(stretch.max, order.GetVisibleCount() - 1);
-        // The x fractions are the same for every candidate: worked out once.
-        std::vector<double> xf;
-        if (first <= last) {
-            xf.reserve(static_cast<std::size_t>(last - first + 1));
-            for (int i = first; i <= last; ++i)
-                xf.push_back(order.NormalisedValueAt(i, x));
-        }
-        for (CjeChannel* c : channels) {
-            if (c == x || !c->m_displayed)
-                continue;
-            double low = kCjeMissing;
-            double high = kCjeMissing;
-            c->GetDisplayedRange(low, high);
-            const double span = high - low;
-            const std::vector<std::int32_t>& items = order.GetVisibleItems();
-            for (int i = first; i <= last; ++i) {
-                const double v = c->GetValue(items[static_cast<std::size_t>(i)]);
-                // A candidate without a value there is no candidate: its distance would only
-                // be large, and a channel without any data would be found.
-                if (!IsReal(v))
-                    continue;
-                const double cf = (span == 0 || !std::isfinite(span)) ? 0.0 : (v - low) / span;
-                const double d = std::fabs(yFraction - cf) +
-                                 std::fabs(xFraction - xf[static_cast<std::size_t>(i - first)]);
-                if (d < best) {
-                    best = d;
-                    found = c;
-                    p = i;
-                }
-            }
-        }
+        if (first <= last)
+            SearchStretch(order, channels, first, last, xFraction, yFraction, best, found, p);
     }
     if (!found) {
         found = DocumentAxes().firstY;

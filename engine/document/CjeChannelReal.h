@@ -28,8 +28,9 @@ public:
     void DeleteFirst(int count) override;
     bool EraseFrom(int item) override;
 
-    // -999999 outside the store.
-    double GetValue(int item) override;
+    // -999999 outside the store. Final: the fits, lines and hit tests read the store of a
+    // real channel directly (GetValues), which holds only while this is the whole story.
+    double GetValue(int item) final;
     // Only inside the store's size: the document sizes every store to its item count.
     void SetValue(int item, double value) override;
 
@@ -50,4 +51,33 @@ protected:
 
     CjeChDataReal m_values;
     CjeChDataReal m_replay;
+};
+
+// A channel's values by item, for the loops over whole recordings: a real channel's store
+// is read in place, any other channel through GetValue. Valid while the store keeps its
+// size.
+class CjeValueReader {
+public:
+    explicit CjeValueReader(CjeChannel* channel) : m_channel(channel) {
+        if (auto* real = dynamic_cast<CjeChannelReal*>(channel)) {
+            m_direct = true;
+            m_values = real->GetValues().data();
+            m_size = real->GetValues().size();
+        }
+    }
+    double operator()(int item) const {
+        if (m_direct)
+            return item >= 0 && static_cast<std::size_t>(item) < m_size ? m_values[item]
+                                                                        : CjeChDataReal::Missing();
+        return m_channel->GetValue(item);
+    }
+    // The store itself, or null for a channel without one.
+    const double* Store() const { return m_direct ? m_values : nullptr; }
+    std::size_t StoreSize() const { return m_size; }
+
+private:
+    CjeChannel* m_channel;
+    bool m_direct = false;
+    const double* m_values = nullptr;
+    std::size_t m_size = 0;
 };

@@ -1,6 +1,7 @@
 // Computing a line's points: the grid of an x channel, function curves on it, smoothed
 // data and the natural cubic spline through the data.
 #include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeLine.h"
 #include "engine/document/CjeSentinels.h"
 
@@ -27,6 +28,120 @@ bool EnsureGrid(CjeLine& grid) {
     if (grid.valid && grid.points.size() == static_cast<std::size_t>(kCjeGridPoints))
         return true;
     return grid.BuildGrid();
+}
+
+} // namespace
+
+namespace {
+
+// The knots as the pairs collected from the channels.
+struct PairKnots {
+    const std::vector<CjeLine::Pair>& pairs;
+    std::size_t size() const { return pairs.size(); }
+    double x(std::size_t i) const { return pairs[i].first; }
+    double y(std::size_t i) const { return pairs[i].second; }
+};
+
+// The knots read in place from two stores, for an order whose items run on one by one and
+// all hold both values: a recording of a million items is then not copied first.
+struct StoreKnots {
+    const double* xs;
+    const double* ys;
+    std::size_t n;
+    std::size_t size() const { return n; }
+    double x(std::size_t i) const { return xs[i]; }
+    double y(std::size_t i) const { return ys[i]; }
+};
+
+template <class Knots>
+void SecondDerivatives(const Knots& knots, std::vector<double>& y2) {
+    const std::size_t n = knots.size();
+    y2.assign(n, 0.0);
+    if (n < 3)
+        return;
+    // The tridiagonal system of the natural spline, solved forwards and back substituted;
+    // both ends keep a second derivative of 0.
+    std::vector<double> u(n, 0.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double xl = knots.x(i - 1);
+        const double x = knots.x(i);
+        const double xr = knots.x(i + 1);
+        const double span = xr - xl;
+        const double sig = span == 0 ? 0.0 : (x - xl) / span;
+        const double p = sig * y2[i - 1] + 2;
+        y2[i] = (sig - 1) / p;
+        const double jump =
+            Slope(knots.y(i + 1) - knots.y(i), xr - x) - Slope(knots.y(i) - knots.y(i - 1), x - xl);
+        u[i] = (Slope(6 * jump, span) - sig * u[i - 1]) / p;
+    }
+    y2[n - 1] = 0;
+    for (std::size_t k = n - 1; k-- > 0;)
+        y2[k] = y2[k] * y2[k + 1] + u[k];
+}
+
+template <class Knots>
+void Evaluate(const Knots& knots, const std::vector<double>& y2, const std::vector<double>& grid,
+              std::vector<double>& out) {
+    out.assign(grid.size(), kCjeMissing);
+    const std::size_t n = knots.size();
+    if (n == 0)
+        return;
+    const double first = knots.x(0);
+    const double last = knots.x(n - 1);
+    if (n == 1) {
+        for (std::size_t g = 0; g < grid.size(); ++g)
+            if (grid[g] == first)
+                out[g] = knots.y(0);
+        return;
+    }
+    for (std::size_t g = 0; g < grid.size(); ++g) {
+        const double x = grid[g];
+        if (!(x >= first && x <= last))
+            continue;
+        // The knot interval holding x: the last knot at or below it, kept off the end.
+        std::size_t lo = 0;
+        std::size_t count = n;
+        while (count > 0) {
+            const std::size_t half = count / 2;
+            if (x < knots.x(lo + half)) {
+                count = half;
+            } else {
+                lo += half + 1;
+                count -= half + 1;
+            }
+        }
+        std::size_t i = lo;
+        i = std::min(i == 0 ? 0 : i - 1, n - 2);
+        const double h = knots.x(i + 1) - knots.x(i);
+        const double t = std::fabs(h) < kTinyInterval ? 0.0 : (x - knots.x(i)) / h;
+        const double s = 1 - t;
+        out[g] = s * knots.y(i) + t * knots.y(i + 1) +
+                 ((s * s * s - s) * y2[i] + (t * t * t - t) * y2[i + 1]) * h * h / 6;
+    }
+}
+
+// The stores' knots when the visible items run on one by one inside both stores, every
+// one holds both values and x rises: what CollectPairs would give, without the copy.
+bool FindStoreKnots(const CjeOrder& order, CjeChannel* xChannel, CjeChannel* yChannel, StoreKnots& knots) {
+    const std::vector<std::int32_t>& items = order.GetVisibleItems();
+    const CjeValueReader xs(xChannel);
+    const CjeValueReader ys(yChannel);
+    if (items.size() < 2 || !xs.Store() || !ys.Store() || items.front() < 0)
+        return false;
+    const std::size_t start = static_cast<std::size_t>(items.front());
+    const std::size_t n = items.size();
+    if (start + n > xs.StoreSize() || start + n > ys.StoreSize())
+        return false;
+    const double* x = xs.Store() + start;
+    const double* y = ys.Store() + start;
+    bool usable = x[0] < x[n - 1];
+    for (std::size_t k = 0; k < n && usable; ++k)
+        usable =
+            items[k] == items.front() + static_cast<std::int32_t>(k) && IsPresent(x[k]) && IsPresent(y[k]);
+    if (!usable)
+        return false;
+    knots = StoreKnots{x, y, n};
+    return true;
 }
 
 } // namespace
@@ -128,6 +243,14 @@ bool CjeLine::BuildSpline(const CjeOrder& order, CjeChannel* xChannel, CjeChanne
             return false;
         if (!EnsureGrid(grid))
             return false;
+        std::vector<double> y2;
+        StoreKnots inPlace{};
+        if (FindStoreKnots(order, xChannel, yChannel, inPlace)) {
+            SecondDerivatives(inPlace, y2);
+            Evaluate(inPlace, y2, grid.points, points);
+            valid = true;
+            return true;
+        }
         std::vector<Pair> knots;
         CollectPairs(order, xChannel, yChannel, knots);
         if (knots.size() < 2) {
@@ -137,7 +260,6 @@ bool CjeLine::BuildSpline(const CjeOrder& order, CjeChannel* xChannel, CjeChanne
         // An order that runs downwards gives the knots from the largest x.
         if (knots.front().first > knots.back().first)
             std::reverse(knots.begin(), knots.end());
-        std::vector<double> y2;
         SplineSecondDerivatives(knots, y2);
         EvaluateSpline(knots, y2, grid.points, points);
     } catch (const std::exception&) {
@@ -151,68 +273,23 @@ bool CjeLine::BuildSpline(const CjeOrder& order, CjeChannel* xChannel, CjeChanne
 void CjeLine::CollectPairs(const CjeOrder& order, CjeChannel* xChannel, CjeChannel* yChannel,
                            std::vector<Pair>& pairs) {
     pairs.clear();
-    const int count = order.GetVisibleCount();
-    pairs.reserve(static_cast<std::size_t>(count));
-    for (int p = 0; p < count; ++p) {
-        const int item = order.ItemAtPosition(p);
-        const double x = xChannel->GetValue(item);
-        const double y = yChannel->GetValue(item);
+    const std::vector<std::int32_t>& items = order.GetVisibleItems();
+    pairs.reserve(items.size());
+    const CjeValueReader xs(xChannel);
+    const CjeValueReader ys(yChannel);
+    for (const std::int32_t item : items) {
+        const double x = xs(item);
+        const double y = ys(item);
         if (IsPresent(x) && IsPresent(y))
             pairs.emplace_back(x, y);
     }
 }
 
 void CjeLine::SplineSecondDerivatives(const std::vector<Pair>& knots, std::vector<double>& y2) {
-    const std::size_t n = knots.size();
-    y2.assign(n, 0.0);
-    if (n < 3)
-        return;
-    // The tridiagonal system of the natural spline, solved forwards and back substituted;
-    // both ends keep a second derivative of 0.
-    std::vector<double> u(n, 0.0);
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        const double xl = knots[i - 1].first;
-        const double x = knots[i].first;
-        const double xr = knots[i + 1].first;
-        const double span = xr - xl;
-        const double sig = span == 0 ? 0.0 : (x - xl) / span;
-        const double p = sig * y2[i - 1] + 2;
-        y2[i] = (sig - 1) / p;
-        const double jump = Slope(knots[i + 1].second - knots[i].second, xr - x) -
-                            Slope(knots[i].second - knots[i - 1].second, x - xl);
-        u[i] = (Slope(6 * jump, span) - sig * u[i - 1]) / p;
-    }
-    y2[n - 1] = 0;
-    for (std::size_t k = n - 1; k-- > 0;)
-        y2[k] = y2[k] * y2[k + 1] + u[k];
+    SecondDerivatives(PairKnots{knots}, y2);
 }
 
 void CjeLine::EvaluateSpline(const std::vector<Pair>& knots, const std::vector<double>& y2,
                              const std::vector<double>& grid, std::vector<double>& out) {
-    out.assign(grid.size(), kCjeMissing);
-    if (knots.empty())
-        return;
-    const double first = knots.front().first;
-    const double last = knots.back().first;
-    if (knots.size() == 1) {
-        for (std::size_t g = 0; g < grid.size(); ++g)
-            if (grid[g] == first)
-                out[g] = knots.front().second;
-        return;
-    }
-    auto above = [](double x, const Pair& knot) { return x < knot.first; };
-    for (std::size_t g = 0; g < grid.size(); ++g) {
-        const double x = grid[g];
-        if (!(x >= first && x <= last))
-            continue;
-        // The knot interval holding x: the last knot at or below it, kept off the end.
-        auto it = std::upper_bound(knots.begin(), knots.end(), x, above);
-        std::size_t i = static_cast<std::size_t>(it - knots.begin());
-        i = std::min(i == 0 ? 0 : i - 1, knots.size() - 2);
-        const double h = knots[i + 1].first - knots[i].first;
-        const double t = std::fabs(h) < kTinyInterval ? 0.0 : (x - knots[i].first) / h;
-        const double s = 1 - t;
-        out[g] = s * knots[i].second + t * knots[i + 1].second +
-                 ((s * s * s - s) * y2[i] + (t * t * t - t) * y2[i + 1]) * h * h / 6;
-    }
+    Evaluate(PairKnots{knots}, y2, grid, out);
 }

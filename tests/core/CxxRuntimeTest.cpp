@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string>
 
 TEST(CxxRuntime, TickDifferenceWrapsAndCopiesAreBounded) {
     struct Case {
@@ -83,4 +85,31 @@ TEST(CxxRuntime, StartupOnceWithTheFinestTimerPeriod) {
     RuntimeShutdown();
     EXPECT_EQ(GetTimerPeriodInUse(), 0u);
     EXPECT_EQ(GetReserveBlockSize(), 0u);
+}
+
+TEST(CxxRuntime, AGrownBlockKeepsItsBytesAndAFailedGrowthLeavesItAsItWas) {
+    // The default allocator grows in place where it can; a replaced one through a new block.
+    for (const bool budgeted : {false, true}) {
+        BudgetHeap::budget = 100000;
+        BlockAllocator previous{};
+        if (budgeted)
+            previous = SetBlockAllocator({BudgetHeap::Allocate, BudgetHeap::Release});
+        char* block = nullptr;
+        ASSERT_TRUE(AllocateBlock(block, 16));
+        std::memcpy(block, "0123456789abcdef", 16);
+        ASSERT_TRUE(GrowBlock(block, 4 << 20 >> (budgeted ? 7 : 0), 10));
+        EXPECT_EQ(std::string(block, 10), "0123456789") << budgeted;
+        if (budgeted) {
+            // Beyond the budget: false, and the old block with its bytes is still there.
+            char* kept = block;
+            EXPECT_FALSE(GrowBlock(block, 200000, 10));
+            EXPECT_EQ(block, kept);
+            EXPECT_EQ(std::string(block, 10), "0123456789");
+        }
+        FreeBlock(block);
+        if (budgeted) {
+            SetBlockAllocator(previous);
+            EXPECT_EQ(BudgetHeap::used, 0u);
+        }
+    }
 }

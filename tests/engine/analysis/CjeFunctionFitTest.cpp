@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 
@@ -347,4 +349,42 @@ TEST(CjeFunctionFit, ANoisySineAgreesWithScipysCurveFit) {
     std::cout << "against curve_fit: b " << std::fabs(t.f.b - p[1]) / p[1] << " relative, a "
               << std::fabs(t.f.a - p[0]) / p[0] << " relative, c " << std::fabs(t.f.c - p[2]) / p[0]
               << " of the amplitude, x0 " << std::fabs(shift) / period << " of the period\n";
+}
+
+// Real channels are read straight from their stores; any other channel through its values
+// one by one. Both must give the same sums to the last bit, gaps, failed values, NaN and
+// points outside the working ranges included.
+TEST(CjeFunctionFit, AStoreReadInPlaceFitsBitForBitAsValuesAskedOneByOne) {
+    std::vector<double> xs(5000), ys(5000);
+    const std::vector<double> noise = Noise(xs.size(), 0.2, 49);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        xs[i] = 1e6 + 0.25 * static_cast<double>(i);
+        ys[i] = 3 + 0.5 * std::exp(0.0005 * static_cast<double>(i)) + noise[i];
+    }
+    ys[10] = kCjeMissing;
+    ys[11] = kCjeFailed;
+    ys[12] = std::nan("");
+    ys[13] = 1e9; // beyond the y axis
+    xs[14] = kCjeMissing;
+    for (const int kind : {0, 4, 8}) {
+        Fitted real(xs, ys, kind);
+        real.y.Show(-1e6, 1e6);
+        real.f.x0 = kind == 4 ? 999000 : 1000000;
+        real.f.c = kind == 0 ? 0 : 2;
+        real.f.PrepareRanges();
+
+        TestChannel asked;
+        asked.SetItemCount(static_cast<int>(ys.size()));
+        for (std::size_t i = 0; i < ys.size(); ++i)
+            asked.SetValue(static_cast<int>(i), ys[i]);
+        CjeFunction generic = real.f;
+        generic.yChannel = &asked;
+
+        double slope = 0, intercept = 0, genericSlope = 1, genericIntercept = 1;
+        ASSERT_TRUE(CjeLinearisedFit(real.f, slope, intercept)) << kind;
+        ASSERT_TRUE(CjeLinearisedFit(generic, genericSlope, genericIntercept)) << kind;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(slope), std::bit_cast<std::uint64_t>(genericSlope)) << kind;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(intercept), std::bit_cast<std::uint64_t>(genericIntercept))
+            << kind;
+    }
 }

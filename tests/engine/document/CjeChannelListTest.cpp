@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -447,3 +451,99 @@ TEST(CjeChannelList, JoinLinesArePreparedAgainstTheirXChannels) {
 }
 
 } // namespace
+
+namespace {
+
+// The nearest search over the shown stretch written plainly, point by point, as the
+// reference for the blocked search: the same channel and position for every point asked.
+std::pair<CjeChannel*, int> PlainNearest(const std::vector<CjeChannel*>& channels, CjeOrder& order, double xf,
+                                         double yf) {
+    CjeChannel* x = order.GetChannel();
+    const int first = std::max(order.GetPositionRangeStored().min, 0);
+    const int last = std::min(order.GetPositionRangeStored().max, order.GetVisibleCount() - 1);
+    double best = DBL_MAX;
+    std::pair<CjeChannel*, int> found{nullptr, -1};
+    for (CjeChannel* c : channels) {
+        if (c == x || !c->m_displayed)
+            continue;
+        double low = m, high = m;
+        c->GetDisplayedRange(low, high);
+        const double span = high - low;
+        for (int i = first; i <= last; ++i) {
+            const double v = c->GetValue(order.ItemAtPosition(i));
+            if (CjeIsSentinel(v))
+                continue;
+            const double cf = (span == 0 || !std::isfinite(span)) ? 0.0 : (v - low) / span;
+            const double d = std::fabs(yf - cf) + std::fabs(xf - order.NormalisedValueAt(i, x));
+            if (d < best) {
+                best = d;
+                found = {c, i};
+            }
+        }
+    }
+    return found;
+}
+
+struct RealList {
+    CjeChannelReal x;
+    std::vector<std::unique_ptr<CjeChannelReal>> ys;
+    CjeChannelList list;
+    std::vector<CjeChannel*> channels;
+    ~RealList() { list.RemoveAll(); }
+};
+
+} // namespace
+
+TEST(ChannelListNearest, TheBlockedSearchFindsThePointThePlainSearchFinds) {
+    constexpr int kItems = 3000;
+    for (const bool xInItemOrder : {true, false}) {
+        std::mt19937 random(xInItemOrder ? 5 : 6);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        RealList r;
+        r.x.Truncate(kItems);
+        for (int i = 0; i < kItems; ++i)
+            r.x.SetValue(i, xInItemOrder ? 0.01 * i : 0.01 * ((i * 7919) % kItems));
+        r.x.SetValue(17, m); // an item without x
+        r.x.SetItemCount(kItems);
+        r.x.GetScale().SetRange(CjeMinMaxReal(0, 0.01 * kItems));
+        r.list.Append(&r.x);
+        r.channels.push_back(&r.x);
+        for (int c = 0; c < 6; ++c) {
+            auto y = std::make_unique<CjeChannelReal>();
+            // A short store: the items beyond it have no value.
+            y->Truncate(c == 4 ? kItems / 2 : kItems);
+            for (int i = 0; i < kItems; ++i)
+                y->SetValue(i, 10 * std::sin(0.003 * i * (c + 1)) + noise(random));
+            if (c == 1) {
+                // The same values as the first channel: every distance ties, the earlier wins.
+                for (int i = 0; i < kItems; ++i)
+                    y->SetValue(i, r.ys[0]->GetValue(i));
+            }
+            y->SetValue(100 + c, m);
+            y->SetValue(200 + c, kCjeFailed);
+            y->SetValue(300 + c, std::nan(""));
+            y->SetValue(400 + c, std::numeric_limits<double>::infinity());
+            y->SetValue(500 + c, 1e300);
+            y->SetItemCount(kItems);
+            // One channel on a range without width: every value maps to the start.
+            y->GetScale().SetRange(c == 3 ? CjeMinMaxReal(2, 2) : CjeMinMaxReal(-20, 20));
+            r.list.Append(y.get());
+            r.channels.push_back(y.get());
+            r.ys.push_back(std::move(y));
+        }
+        r.x.ResetOrder();
+        CjeOrder& order = r.x.GetValidOrder();
+        const double points[][2] = {{0.5, 5.0}, {0.5, 0.5}, {0.1, 0.75},  {0.9, -3},    {0.0, 0.0},
+                                    {1.0, 1.0}, {-2, 0.5},  {0.33, 0.49}, {0.7, 1e-310}};
+        for (const auto& point : points) {
+            for (const bool hideFirst : {false, true}) {
+                r.ys[0]->m_displayed = !hideFirst;
+                const auto expected = PlainNearest(r.channels, order, point[0], point[1]);
+                int item = -5;
+                EXPECT_EQ(r.list.FindNearestChannel(order, point[0], point[1], &item, false), expected.first)
+                    << point[0] << ", " << point[1] << (xInItemOrder ? "" : " (x out of item order)");
+                EXPECT_EQ(item, order.ItemAtPosition(expected.second)) << point[0] << ", " << point[1];
+            }
+        }
+    }
+}

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -182,4 +184,41 @@ TEST(CjeLinePrepare, FewerThanTwoPairsMakeNoSpline) {
         EXPECT_TRUE(std::isfinite(v));
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[2], 2);
+}
+
+// A recording stored in x order is read in place; the spline must be the one the collected
+// pairs give, to the last bit, and a single gap must send it back to the pairs.
+TEST(CjeLinePrepare, ASplineReadInPlaceIsBitForBitTheSplineOfTheCollectedPairs) {
+    std::vector<double> xs(3001), ys(3001);
+    double at = -4;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        at += 0.001 + 0.003 * std::fabs(std::sin(1.7 * static_cast<double>(i)));
+        xs[i] = at;
+        ys[i] = std::sin(0.37 * at) * 100 + std::cos(13.1 * static_cast<double>(i));
+    }
+    for (const bool withGap : {false, true}) {
+        std::vector<double> y = ys;
+        if (withGap)
+            y[1500] = kCjeMissing;
+        RealChannel x(xs), channel(y);
+        x.Show(xs.front() - 0.5, xs.back() + 0.5);
+        CjeLine& line = channel.GetLine(1);
+        line.function.lineKind = 4;
+        ASSERT_TRUE(line.Prepare(&x, true));
+
+        std::vector<CjeLine::Pair> knots;
+        CjeLine::CollectPairs(x.GetValidOrder(), &x, &channel, knots);
+        ASSERT_EQ(knots.size(), withGap ? xs.size() - 1 : xs.size());
+        std::vector<double> y2, expected;
+        CjeLine::SplineSecondDerivatives(knots, y2);
+        CjeLine::EvaluateSpline(knots, y2, x.GetLine(0).points, expected);
+        ASSERT_EQ(line.points.size(), expected.size());
+        int drawn = 0;
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(line.points[k]), std::bit_cast<std::uint64_t>(expected[k]))
+                << "grid point " << k << (withGap ? " with the gap" : "");
+            drawn += line.points[k] != kCjeMissing;
+        }
+        EXPECT_GT(drawn, 400);
+    }
 }
