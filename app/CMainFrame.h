@@ -131,6 +131,8 @@ public:
     void OnPopupCommand(UINT) {}
     void OnHelpCommand() { WinHelp(); }
 
+    // What the status bar shows; it outlives the bar that reads it.
+    std::unique_ptr<CbarStatusSource> m_statusSource;
     // The bars, in the order they are made and go.
     CbarStatus m_wndStatusBar;
     CbarTool m_wndToolBar;
@@ -177,7 +179,7 @@ private:
     UINT m_pollPeriod = 0;
     // What the status line shows now, when it is a command's prompt (0 otherwise).
     UINT m_shownPrompt = 0;
-    std::unique_ptr<CbarStatusSource> m_statusSource;
+    bool m_inTick = false;
 };
 
 // The Key bar's command ranges: the slots' buttons 35170-35189 and names 35190-35209.

@@ -175,8 +175,16 @@ BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Which prompt the status line shows, so that a layout change can renew the idle one.
-    if (message == WM_SETMESSAGESTRING)
+    if (message == WM_SETMESSAGESTRING) {
         m_shownPrompt = lParam ? 0 : static_cast<UINT>(wParam);
+    } else if (message == WM_MENUSELECT) {
+        const UINT item = LOWORD(wParam);
+        const UINT flags = HIWORD(wParam);
+        if (flags == 0xFFFF && !lParam)
+            m_shownPrompt = AFX_IDS_IDLEMESSAGE;
+        else if (item != 0 && !(flags & (MF_POPUP | MF_SEPARATOR)))
+            m_shownPrompt = item;
+    }
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -37,8 +37,14 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
         CMDIFrameWnd::OnTimer(nIDEvent);
         return;
     }
+    // A tick that opens a message box runs the message loop, and with it this timer: the
+    // tick must not start again inside itself.
+    if (m_inTick)
+        return;
+    m_inTick = true;
     if (TimerIdle)
         TimerIdle();
+    m_inTick = false;
     CMDIFrameWnd::OnTimer(nIDEvent);
     RearmPollTimerIfSpeedChanged();
 }

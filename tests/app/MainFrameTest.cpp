@@ -79,6 +79,10 @@ protected:
         EXPECT_TRUE(frame->GetIdlePrompt(text));
         return text;
     }
+    static std::u16string IdlePromptOf(UINT id) {
+        char16_t buffer[512];
+        return LoadStringW(nullptr, id, buffer, 512) > 0 ? std::u16string(buffer) : std::u16string();
+    }
     int Check(UINT id) {
         RecordingCmdUI state;
         state.m_nID = id;
@@ -190,14 +194,25 @@ TEST_F(MainFrame, ThePollTimerRunsSlowAtRestAndFastOnlyWhileTheEngineAsks) {
     EXPECT_EQ(ticks, 4);
     EXPECT_EQ(frame->GetPollPeriod(), 500u);
 
+    // A tick whose work runs the message loop (a message box) does not tick inside itself.
+    frame->TimerIdle = [&] {
+        ++ticks;
+        frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer);
+    };
+    frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer);
+    EXPECT_EQ(ticks, 5);
+    frame->TimerIdle = [&] { ++ticks; };
+    frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer);
+    EXPECT_EQ(ticks, 6);
+
     // Another timer of the frame is not the tick.
     frame->SendMessage(WM_TIMER, 77);
-    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(ticks, 6);
 
     frame->KillPollTimer();
     EXPECT_EQ(frame->GetPollPeriod(), 0u);
     frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer);
-    EXPECT_EQ(ticks, 4) << "a tick already queued when the timer went runs nothing";
+    EXPECT_EQ(ticks, 6) << "a tick already queued when the timer went runs nothing";
 }
 
 TEST_F(MainFrame, ArrowKeysMoveTheCursorOnlyWhileItShowsAndNoTextFieldHasTheFocus) {
@@ -569,6 +584,20 @@ TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
     AfxPumpWaitingMessages();
     frame->RecalcLayout();
     EXPECT_EQ(status.GetPaneText(0), u"Build or edit a formula");
+
+    // The same for a hovered menu item, until the menu closes.
+    HMENU bar = frame->GetDefaultMenu();
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_VIEW_TABLE, 0), reinterpret_cast<LPARAM>(bar));
+    doc->FindFrameOfKind(8)->ActivateFrame();
+    AfxPumpWaitingMessages();
+    frame->RecalcLayout();
+    EXPECT_EQ(status.GetPaneText(0), u"Show the Table window");
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    doc->FindFrameOfKind(7)->ActivateFrame();
+    AfxPumpWaitingMessages();
+    frame->RecalcLayout();
+    EXPECT_EQ(status.GetPaneText(0), IdlePrompt());
+    EXPECT_NE(status.GetPaneText(0), IdlePromptOf(IDS_PROMPT_TABLE));
 }
 
 TEST_F(MainFrame, APictureWithADocumentOpen) {
