@@ -600,6 +600,55 @@ TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
     EXPECT_NE(status.GetPaneText(0), IdlePromptOf(IDS_PROMPT_TABLE));
 }
 
+TEST_F(MainFrame, TheDrawNewEntryBecomesAPopupOnlyWithEnoughDrawingEntries) {
+    // The program's menu bar has no such entry; one is added here as another menu bar may
+    // hold it: a popup with the command 33634 in it.
+    CMenu* bar = CMenu::FromHandle(frame->GetDefaultMenu());
+    ASSERT_NE(bar, nullptr);
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, 33634, u"&New variable");
+    ASSERT_TRUE(bar->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), u"Dra&w"));
+    const int at = static_cast<int>(bar->GetMenuItemCount()) - 1;
+
+    frame->OnInitMenu(bar);
+    EXPECT_EQ(bar->GetMenuItemID(at), 33634u) << "without a document: a plain command";
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
+
+    // The document's drawing menu: its New entry, then one entry per variable.
+    int variables = 1;
+    bool drawing = false;
+    MainFrameDocCalls().drawNewMenu = [&](CVexloraDoc&, CMenu& menu) {
+        while (menu.GetMenuItemCount() > 0)
+            menu.DeleteMenu(0, MF_BYPOSITION);
+        menu.AppendMenu(MF_STRING, 33634, u"&New variable");
+        for (int i = 0; i < variables; ++i)
+            menu.AppendMenu(MF_STRING, 34000 + static_cast<UINT>(i), u"Variable");
+        return drawing;
+    };
+    NewDocument();
+    frame->OnInitMenu(bar);
+    EXPECT_EQ(bar->GetMenuItemID(at), 33634u) << "two entries stay a plain command";
+
+    drawing = true;
+    variables = 2;
+    frame->OnInitMenu(bar);
+    EXPECT_EQ(bar->GetMenuItemID(at), 33634u) << "while a variable is drawn";
+
+    drawing = false;
+    frame->OnInitMenu(bar);
+    CMenu* back = bar->GetSubMenu(at);
+    ASSERT_NE(back, nullptr) << "the popup is back in the menu bar";
+    EXPECT_EQ(back->GetMenuItemCount(), 3u);
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
+
+    // The next opening takes it out again before the document fills it.
+    variables = 1;
+    frame->OnInitMenu(bar);
+    EXPECT_EQ(bar->GetMenuItemID(at), 33634u);
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
+}
+
 TEST_F(MainFrame, APictureWithADocumentOpen) {
     NewDocument();
     CVexloraDoc* doc = GetCurrentDocument();
