@@ -65,9 +65,9 @@ public:
     CMenu* GetWindowMenuPopup();
     void OnTile();
     void OnFillScreen();
-    // The bar layout joins the layout record with the bars; until then both leave it alone.
-    void SaveBarLayout(class CaaWins&) {}
-    void RestoreBarLayout(const class CaaWins&) {}
+    // Where the bars stand, kept with the document's window layout and applied from it.
+    void SaveBarLayout(class CaaWins& layout);
+    void RestoreBarLayout(const class CaaWins& layout);
     bool IsBarVisible(UINT id) const;
     // Changes the bar only when its visibility differs, at once.
     void ShowBar(UINT id, bool show);

@@ -4,13 +4,17 @@
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
+#include "core/CxxCore.h"
+#include "app/bars/CbarPanel.h"
 #include "core/CxxFileSpec.h"
+#include "framework/graph/CaaGraphRegister.h"
 #include "core/CxxMsg.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeEngine.h"
 #include "engine/document/CjeSave.h"
+#include "engine/driver/CjeInterface.h"
 #include "engine/language/CjeLanguage.h"
 #include "framework/CaaFramework.h"
 #include "framework/CaaWins.h"
@@ -59,6 +63,8 @@ bool StartsWithFolder(std::u16string_view path, std::u16string folder) {
 } // namespace
 
 void RegisterAppClasses() {
+    CxxRegisterCoreClasses();
+    CaaRegisterGraphClasses();
     RegisterEngineDocumentClasses();
     RegisterEngineAnalysisClasses();
     RegisterEngineLanguageClasses();
@@ -133,12 +139,22 @@ CVexloraApp::CVexloraApp() {
         return doc && doc->PromptExportFileName(file, kind);
     };
     CjeSetSaveHooks(hooks);
+    // The bars read the open document's panel state; they sit below the application.
+    CbarPanel::SetDocumentFinder(&FindCurrentEngineDoc);
 }
 
 CVexloraApp::~CVexloraApp() {
+    CbarPanel::SetDocumentFinder(nullptr);
     CjeSetSaveHooks(m_previousSaveHooks);
-    for (CDocTemplate* t : m_ownedTemplates)
+    DeleteOwnedTemplates();
+}
+
+void CVexloraApp::DeleteOwnedTemplates() {
+    for (CDocTemplate* t : m_ownedTemplates) {
+        m_templates.erase(std::remove(m_templates.begin(), m_templates.end(), t), m_templates.end());
         delete t;
+    }
+    m_ownedTemplates.clear();
 }
 
 const CCommandMap& CVexloraApp::ClassCommandMap() {
@@ -149,6 +165,19 @@ const CCommandMap& CVexloraApp::ClassCommandMap() {
         m.On(ID_MODE_TIMING, &CVexloraApp::OnModeTiming);
         m.On(ID_MODE_MODELLING, &CVexloraApp::OnModeModelling);
         m.On(ID_MODE_MANUAL, &CVexloraApp::ModeManual);
+        m.On(ID_FILE_OPEN, &CVexloraApp::OnFileTemplates);
+        m.On(ID_FILE_TEMPLATES, &CVexloraApp::OnFileTemplates);
+        m.On(ID_FILE_PRINT_SETUP, &CVexloraApp::OnPrintSetup);
+        m.On(ID_APP_ABOUT, &CVexloraApp::OnAbout);
+        m.On(ID_ONLINE_SUPPORT, &CVexloraApp::OnOnlineSupport);
+        m.On(ID_APP_LAUNCH_URL, &CVexloraApp::OnLaunchUrl);
+        m.On(ID_INTERFACE, &CVexloraApp::OnInterface);
+        m.On(ID_INPUTS, &CVexloraApp::OnInputs);
+        m.On(ID_CALIBRATION, &CVexloraApp::OnCalibration);
+        m.OnUpdate(ID_FILE_TEMPLATES, &CVexloraApp::OnUpdateWhenIdle);
+        m.OnUpdate(ID_INTERFACE, &CVexloraApp::OnUpdateWhenIdle);
+        m.OnUpdate(ID_INPUTS, &CVexloraApp::OnUpdateInputsCommands);
+        m.OnUpdate(ID_CALIBRATION, &CVexloraApp::OnUpdateInputsCommands);
         m.OnUpdate(ID_FILE_NEW, &CVexloraApp::OnUpdateWhenIdle);
         m.OnUpdate(ID_FILE_OPEN, &CVexloraApp::OnUpdateWhenIdle);
         m.OnUpdateRange(ID_MODE_SENSING, ID_MODE_MANUAL, &CVexloraApp::OnUpdateModeCommand);

@@ -8,22 +8,114 @@
 
 #include "engine/document/CjeGlobal.h"
 #include "engine/document/CjeSave.h"
+#include "engine/driver/CjeFace.h"
 #include "framework/CaaApp.h"
+#include "media/CaaDirChooser.h"
+#include "media/CaaOnlineDownloader.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CaaDirDlgNew;
 class CCmdUI;
 class CDocTemplate;
+class CjeInterface;
 class CjeDoc;
 class CMainFrame;
 class CVexloraDoc;
 
-class CVexloraApp : public CaaApp {
+// The parsed command line, with what the start-up asks of it: whether a file was named
+// (open, print, DDE or unregister) or not (new, register, nothing).
+class CVexloraCommandLineInfo : public CCommandLineInfo {
+public:
+    void ParseParam(const char16_t* pszParam, BOOL bFlag, BOOL bLast) override;
+    bool NoFileCommand = true;
+    bool FileCommand = false;
+};
+
+class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
     CVexloraApp();
     ~CVexloraApp() override;
+
+    // The start-up steps in their order; each fail step ends start-up with FALSE.
+    enum class StartStep {
+        CommonControls,
+        ImageLayer,
+        Resources,
+        CoreServices,
+        Clock,
+        Ole,
+        Profile,
+        FrameworkGlobal,
+        PointerShapes,
+        EngineGlobals,
+        Drivers,
+        UserDocsFolder,
+        Memory,
+        OnlineFolders,
+        DocManager,
+        Templates,
+        MainFrame,
+        Desktop,
+        CommandLine,
+        FirstScreen,
+    };
+    // The exit steps in their order.
+    enum class ExitStep {
+        Profile,
+        Downloader,
+        OnlineCache,
+        PendingShellCommand,
+        Framework,
+        Templates,
+        Interface,
+        ResourceLibrary,
+        EngineGlobals,
+        ImageLayer,
+    };
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnIdle(LONG lCount) override;
+    BOOL IsIdleMessage(MSG* pMsg) override;
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo) override;
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = 0) override;
+    // The about box as a splash, modeless and top-most (the chooser asks for it too).
+    void ShowSplash(CWnd* pWnd) override;
+    void ShowSplashAbout(CWnd* parent) { ShowSplash(parent); }
+
+    // The application tick's entry points besides idle processing: the main frame calls
+    // OnEnterIdleWork while a menu or modal dialog runs and OnTimerIdle from its poll timer
+    // (500 ms, or 5 ms while the engine's fast flag is set).
+    void OnEnterIdleWork();
+    void OnTimerIdle();
+    // At most once a second: the control panel follows the document's panel part.
+    void RefreshStatusEverySecond();
+    // The period the main frame's poll timer is to run at for the fast flag now.
+    UINT PollTimerPeriod() const;
+
+    void CreateUserDocsFolder();
+    void WriteStartupProfile();
+
+    // The new-document chooser: kind of tab to open on (1 keeps the remembered one), its
+    // folder name and prompt (either may be null). True when it opened or made something.
+    bool BrowseFiles(bool atStartup, int tab, const char16_t* folder, const char16_t* prompt);
+    void InitWizardStrings();
+    static const CaaDirTabText* ChooserTabTable();
+
+    void OnFileTemplates();
+    void OnPrintSetup();
+    void OnAbout();
+    void OnOnlineSupport();
+    void OnLaunchUrl();
+    void OnInterface();
+    void OnInputs();
+    void OnCalibration();
 
     // The templates in the order of their string ids below; the first three join the
     // framework's list (which owns them), the others are the application's own.
@@ -37,10 +129,10 @@ public:
     // Closes every open document, asking to save each; false when the user cancels.
     bool CloseAllDocuments(bool endSession);
 
-    bool ConfirmDataLossInAllDocs();
-    void NotifyAllDocsInterface();
-    void NotifyAllDocsInputs();
-    void NotifyAllDocsCalibration();
+    bool ConfirmDataLossInAllDocs() override;
+    void NotifyAllDocsInterface() override;
+    void NotifyAllDocsInputs() override;
+    void NotifyAllDocsCalibration() override;
     bool AnyLoggerBusy() const;
     bool AnyDocumentSensing() const;
     bool NoDocumentInLoggerState1() const;
@@ -68,14 +160,42 @@ public:
     static const UINT kTemplateIds[15];
 
     CjeGlobal m_engineGlobal;
+    CaaGlobal m_frameworkGlobal;
+    // The interface layer, from start-up to exit; it needs the engine globals beneath it.
+    std::unique_ptr<CjeInterface> m_interface;
+    CaaOnlineDownloader m_downloader;
+    std::atomic<bool> m_onlineRefresh{true};
+    int m_onlineFolder = -1;
+    bool m_onlineClearOnExit = false;
     DWORD LastTemplateIdle = 0;
     DWORD LastStatusRefresh = 0;
     bool OpeningFromChooser = false;
+    int ChooserTab = 0;
+    CxxTString ChooserFolder;
+    std::u16string ApplicationUrl;
+    int ReplayInterval = 5000;
+    // The command line of the running start-up, and the shell command being carried out.
+    CVexloraCommandLineInfo m_cmdInfo;
+    CCommandLineInfo* m_pCmdInfo = nullptr;
 
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
+protected:
+    // One start-up or exit step; false ends start-up. Tests step in here to fail a step or
+    // to see the order.
+    virtual bool RunStartStep(StartStep step);
+    virtual void RunExitStep(ExitStep step);
+    // Runs the prepared chooser modally and answers how it ended.
+    virtual INT_PTR RunChooser(CaaDirDlgNew& chooser);
+
 private:
+    bool StartFirstScreen();
+    // The templates the framework does not hold.
+    void DeleteOwnedTemplates();
+    // The template idle when the fast flag is set or `interval` ms passed since the last.
+    void RunTemplateIdleAfter(DWORD interval);
+    int m_exitResult = 0;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

@@ -90,6 +90,7 @@ const CCommandMap& CVexloraDoc::ClassCommandMap() {
         CCommandMap m(&CDocument::ClassCommandMap());
         m.On(ID_FILE_SAVE, &CVexloraDoc::OnFileSave);
         m.On(ID_FILE_SAVE_AS, &CVexloraDoc::OnSaveAs);
+        AddHubCommands(m);
         return m;
     }();
     return map;
@@ -138,6 +139,7 @@ BOOL CVexloraDoc::OnNewDocument() {
         return FALSE;
     if (!m_engine.InitNewDocument())
         return FALSE;
+    BroadcastPrinterDC(nullptr, nullptr);
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -216,6 +218,10 @@ void CVexloraDoc::UpdateAllViews(const void* sender, int hint, void* object) {
 void CVexloraDoc::UpdateViews(const void*, int hint, void* object) {
     // No sender: the view that caused a change shows it like every other.
     CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
+}
+
+void CVexloraDoc::OnPopupMenuCommand(unsigned) {
+    // The document's own popup menus come with its channel pickers; nothing uses the range yet.
 }
 
 // --- the file ------------------------------------------------------------------------------

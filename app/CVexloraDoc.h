@@ -10,14 +10,22 @@
 
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeDocParts.h"
+#include "framework/CaaPopupMenu.h"
 #include "framework/CaaWins.h"
 #include "media/CaaThumb.h"
+#include "platform/metafile/MetaFile.h"
 #include "platform/docview/CDocument.h"
+#include "views/window/CvDocSite.h"
 
 #include <string>
+#include <vector>
 
 class CaaPic;
+class CCmdUI;
+class CDC;
+class CjeChannel;
 class CDocTemplate;
+class CPrintInfo;
 class CFrameWnd;
 class CMDIChildWnd;
 class CView;
@@ -25,9 +33,27 @@ class CWnd;
 class CxxArchive;
 class CxxDynamic;
 class CxxFileSpec;
+class CxxTString;
 struct CRuntimeClass;
 
-class CVexloraDoc : public CDocument, public CjeDocOwner {
+// What the output commands ask of a data window's view: a picture of it and its printing.
+// The Graph, Table, Chart, Model and Scope views answer it; a view that does not is left
+// alone by those commands.
+class CVexloraViewOutput {
+public:
+    virtual ~CVexloraViewOutput() = default;
+    // An enhanced metafile of the view, which the caller then owns; null when it failed.
+    // `declined` is set when the user refused to make a very large picture.
+    virtual HENHMETAFILE CreatePicture(bool& declined) = 0;
+    // Prints the view, or shows its print preview.
+    virtual void PrintView(bool preview) = 0;
+};
+// How a view's output side is found; tests give their stand-ins. The default asks the view
+// itself. Returns the previous finder.
+using CVexloraViewOutputFinder = CVexloraViewOutput* (*)(CView* view);
+CVexloraViewOutputFinder SetViewOutputFinder(CVexloraViewOutputFinder finder);
+
+class CVexloraDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
     CVexloraDoc();
     ~CVexloraDoc() override;
@@ -37,7 +63,7 @@ public:
     static CxxDynamic& Creator();
     static CRuntimeClass* RuntimeClass();
 
-    CjeDoc& GetEngineDoc() { return m_engine; }
+    CjeDoc& GetEngineDoc() override { return m_engine; }
 
     // --- framework document ---
     void SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU = TRUE) override;
@@ -121,10 +147,60 @@ public:
     bool ResetLayout(bool raiseErrors);
     void CaptureLayout();
     void RestoreLayout(const CaaWins& layout);
-    void OnWindowPosChange(CWnd* window, const WINDOWPOS* position);
+    void OnWindowPosChange(CWnd* window, const WINDOWPOS* position) override;
+    bool AreWindowsTiled() const override { return m_currentLayout.m_tiled; }
+    void OnPopupMenuCommand(unsigned id) override;
     void CaptureLayoutAfterTile(CWnd* held);
     // Where the kind's window stood in the current layout, in MDI-client coordinates.
     bool GetRememberedRect(int kind, RECT& rect) const;
+    // Floats the main frame's Key bar at a point of the window's client area and shows it.
+    void FloatKeyBar(CWnd* window, POINT point);
+
+    // --- output: pictures, data, printing, merging ---
+    // Without a device context the default printer's is made for the hint; without a
+    // printer no hint goes out.
+    void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
+    // Both take over the picture.
+    void PutPictureOnClipboard(HENHMETAFILE picture);
+    void SavePictureFile(HENHMETAFILE picture, UINT templateId);
+    // The name the picture dialog proposes: the document's name, the window's name and the
+    // picture extension.
+    std::u16string DefaultPictureName(UINT templateId);
+    void CopyDataToClipboard();
+    void OnPrint(bool preview);
+    void OnMerge();
+    // Reads the file apart from this document and merges its data in; false, with this
+    // document as it was, when the file cannot be read or the merge fails.
+    bool MergeFile(const std::u16string& path);
+    // The picture commands of a view kind (7 Graph, 8 Table, 9 Model, 10 Chart, 16 Scope).
+    void CopyPictureOfKind(int kind);
+    void SavePictureOfKind(int kind);
+    CVexloraViewOutput* FindViewOutput(int kind) const;
+
+    // --- the command hub ---
+    // The document's commands and their update rules join the message map.
+    static void AddHubCommands(CCommandMap& map);
+    void OnHubCommand(UINT id);
+    void OnUpdateHubCommand(CCmdUI* pCmdUI);
+    // The prompt and tooltip of the commands whose texts follow the logging mode.
+    bool GetCommandPrompt(UINT command, CxxTString& text);
+    void CyclePanes();
+    void CollectScope();
+    // The scope panel's choice of an axis input, applied through command 35403.
+    void PostScopeSetInput(int slot, int value);
+    void ApplyScopeSetInput();
+    bool RedrawScopeView();
+    bool RefreshScopeView();
+    void CopySpectrumData();
+    void SaveSpectrumData();
+    // The formula and draw buttons of the model tool bar.
+    void ShowFormulaMenu(POINT point);
+    void ShowDrawMenu(POINT point);
+    // An entry of the drawing menu (its position) and an entry of a list menu (57000 on).
+    void RunDrawMenuEntry(int position);
+    void RunPopupEntry(UINT id);
+    // The variable channels the formula and drawing menus list.
+    std::vector<CjeChannel*> MenuVariables();
 
     // The engine document is made first and goes last of the members.
     CjeDoc m_engine;
@@ -144,6 +220,12 @@ private:
 
     bool m_inIdle = false;
     bool m_closing = false;
+    CaaPopupMenu m_formulaMenu;
+    CaaPopupMenu m_drawMenu;
+    std::vector<CjeChannel*> m_formulaChannels;
+    std::vector<CjeChannel*> m_drawChannels;
+    int m_scopeInputSlot = 0;
+    int m_scopeInputValue = 0;
 };
 
 // The proportional mapping of a layout from the screen it was taken on to this one: each

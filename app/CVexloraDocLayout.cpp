@@ -7,6 +7,7 @@
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
 #include "engine/document/CjeVersionClass.h"
+#include "platform/docview/CControlBar.h"
 #include "platform/gdi/CDC.h"
 #include "platform/windows/CPaintDC.h"
 
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+// The Key bar among the main frame's bars.
+constexpr UINT kKeyBarId = 9;
 
 // The kinds that have a record in a default layout, in its order.
 constexpr int kDefaultKinds[] = {1, 2, 7, 8, 9, 10, 11, 12};
@@ -528,4 +532,16 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     }
     if (GetVersionClass() == kOlderVersionClass)
         main->TileUnlessZoomed();
+}
+
+void CVexloraDoc::FloatKeyBar(CWnd* window, POINT point) {
+    CMainFrame* main = MainFrame();
+    if (!main || !main->m_hWnd)
+        return;
+    if (window && window->m_hWnd)
+        window->ClientToScreen(&point);
+    if (CControlBar* bar = main->GetControlBar(kKeyBarId))
+        main->FloatControlBar(bar, CPoint(point.x, point.y), CBRS_ALIGN_TOP);
+    main->ShowBar(kKeyBarId, true);
+    main->RecalcLayout();
 }

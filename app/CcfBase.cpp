@@ -11,21 +11,6 @@ void ReportMove(CWnd* window, CDocument* document, WINDOWPOS* position) {
 
 } // namespace
 
-CRuntimeClass* CcfBase::RuntimeClass() {
-    return AfxRuntimeClassOf<CcfBase>("CcfBase");
-}
-
-void CcfBase::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
-    CMDIChildWnd::OnGetMinMaxInfo(lpMMI);
-    lpMMI->ptMinTrackSize.x = kMinTrackWidth;
-    lpMMI->ptMinTrackSize.y = kMinTrackHeight;
-}
-
-void CcfBase::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CMDIChildWnd::OnWindowPosChanged(lpwndpos);
-    ReportMove(this, GetActiveDocument(), lpwndpos);
-}
-
 void CvDataStandIn::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
     CView::OnWindowPosChanged(lpwndpos);
     ReportMove(this, GetDocument(), lpwndpos);
@@ -41,7 +26,6 @@ UPEX_STAND_IN_CLASS(CcfModel)
 UPEX_STAND_IN_CLASS(CcfNotes)
 UPEX_STAND_IN_CLASS(CcfMovie)
 UPEX_STAND_IN_CLASS(CcfScope)
-UPEX_STAND_IN_CLASS(CvGraph)
 UPEX_STAND_IN_CLASS(CvTable)
 UPEX_STAND_IN_CLASS(CvChart)
 UPEX_STAND_IN_CLASS(CvModel)

@@ -1,24 +1,15 @@
-// The frames and views of the data windows as the templates bind them. Until the real
-// windows take their place these are empty views titled by their template; what they do
-// already is what the document's window management relies on: they report every move,
-// size, show and restacking to the document so its layout follows the screen, and the
-// frames keep a minimum tracking size for the tiling.
+// The frames and views of the data windows as the templates bind them. The Graph window
+// and the frame every data window lives in are the real ones; the other windows are empty
+// views titled by their template until theirs take their place. What they do already is
+// what the document's window management relies on: they report every move, size, show and
+// restacking to the document so its layout follows the screen.
 #pragma once
 
 #include "platform/docview/CDocTemplate.h"
 #include "platform/docview/CMDIFrameWnd.h"
 #include "platform/docview/CView.h"
-
-class CcfBase : public CMDIChildWnd {
-public:
-    static CRuntimeClass* RuntimeClass();
-    static constexpr int kMinTrackWidth = 120;
-    static constexpr int kMinTrackHeight = 90;
-
-protected:
-    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
-    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
-};
+#include "views/window/CcfBase.h"
+#include "views/window/CvGraph.h"
 
 class CcfTable : public CcfBase {
 public:
@@ -52,11 +43,6 @@ public:
 
 protected:
     void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
-};
-
-class CvGraph : public CvDataStandIn {
-public:
-    static CRuntimeClass* RuntimeClass();
 };
 
 class CvTable : public CvDataStandIn {

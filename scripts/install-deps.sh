@@ -23,7 +23,9 @@ packages=(
     clang
     # The desktop entry and MIME type the program installs are checked by the desktop's own
     # tools; the program's smoke test runs on a virtual X display.
-    xvfb desktop-file-utils libglib2.0-bin shared-mime-info
+    xvfb x11-utils xdotool desktop-file-utils libglib2.0-bin shared-mime-info
+    # The X11 platform the program runs on with a display.
+    qt6-qpa-plugins
 )
 
 missing=()

@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Builds the tests that write pictures and runs them with UPEX_SCREENSHOT_DIR pointing at
-# build/screenshots, where the PNG renders are left for a person to look at.
+# Takes the pictures a person looks at before a change lands, into build/screenshots:
+# the program itself started on a virtual display with a fresh profile (the first screen, and
+# a sample document open), then the tests that write pictures of single windows and bars
+# (run with UPEX_SCREENSHOT_DIR pointing there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
 out="$PWD/$build/screenshots"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target views_tests
+cmake --build "$build" -j "$(nproc)" --target uPEXa views_tests app_tests
 mkdir -p "$out"
-UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'
+
+program="$PWD/$build/bin/uPEXa"
+UPEX_SHOT_TO="$out/program-first-screen.png" bash tests/app/program-start.sh "$program"
+sample=$(find "$build/share/uPEXa/Data" -name '*.jsm' 2>/dev/null | sort | head -1)
+if [ -n "$sample" ]; then
+    UPEX_SHOT_TO="$out/program-document.png" bash tests/app/program-start.sh "$program" "$PWD/$sample"
+fi
+
+export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
+"$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'
+"$build/bin/app_tests" --gtest_filter='*Screenshot*:*Picture*'
 ls -1 "$out"

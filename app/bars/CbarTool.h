@@ -1,12 +1,100 @@
 // The main tool bar at the top of the frame: the file and window commands and the tools of
-// the visible windows.
+// the visible windows. Its buttons follow which windows the document has open, a few change
+// their picture with the document's settings, and the user picks one of eight button sizes.
 #pragma once
 
-#include "platform/docview/CControlBar.h"
+#include "app/bars/CbarToolBase.h"
 
-class CbarTool : public CToolBar {
+#include <array>
+#include <vector>
+
+// What the button set was built for: when the document's windows, its active window or its
+// logger's state differ from it, the buttons are made again.
+struct ToolButtonSetKey {
+    bool valid = false;
+    int activeKind = 0;
+    bool loggerBusy = false;
+    std::array<bool, 11> views{}; // window kinds 7 to 17
+
+    bool operator==(const ToolButtonSetKey&) const = default;
+};
+
+// The parts of the document's state that decide the buttons.
+struct ToolBarDocState {
+    bool document = false;
+    bool notesHaveText = false;
+    int notesPages = 0;
+    bool notesLocked = true;
+    bool notesActive = false;
+    bool graph = false;
+    bool table = false;
+    bool chart = false;
+    bool model = false;
+    bool notes = false;
+};
+
+// One of the eight button sizes: the button and picture sizes and either the normal and
+// disabled strips of the image lists or the one strip loaded into the bar itself.
+struct ToolBarSizeSetting {
+    CSize button;
+    CSize image;
+    UINT normal = 0;
+    UINT disabled = 0;
+    UINT plain = 0;
+};
+
+class CbarTool : public CbarToolBase {
 public:
     static constexpr UINT kBarId = AFX_IDW_TOOLBAR;
-    // The flat bar with its buttons; false when the window cannot be made.
-    BOOL Create(CWnd* pParentWnd);
+    static constexpr int kImageCount = 62;
+    static constexpr int kSeparatorWidth = 12;
+    // The colour around each picture of the strips.
+    static constexpr COLORREF kMaskColour = RGB(236, 233, 216);
+
+    // The flat bar with its buttons; false when the window, its pictures or its buttons
+    // cannot be made.
+    BOOL Create(CWnd* pParentWnd) override;
+
+    const UINT* GetImageCommands() const override;
+    int GetImageCount() const override { return kImageCount; }
+    bool BuildButtons() override;
+    bool LoadImages() override;
+    bool UsesImageLists() const override;
+    UINT GetDragCommand(UINT command) const override;
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
+    // After the size setting changed: a bar that must change between image lists and a
+    // plain bitmap is made again where it stood; otherwise its pictures are reloaded.
+    void RecreateForImageMode();
+
+    // The buttons for a document state in order: images, separators as minus their width.
+    static std::vector<int> MakeButtonImages(const ToolBarDocState& state);
+    static ToolBarDocState ReadDocState();
+    static ToolButtonSetKey ReadButtonSetKey();
+    // Settings outside 0 to 7 act as 0.
+    static ToolBarSizeSetting SizeOf(int setting);
+    static int CurrentSizeSetting();
+    // The Points/Line picture for the graph's points; point sizes outside 0 to 2 keep the
+    // current picture.
+    static int PointsLineImage(bool joined, int joinStyle, int pointSize, int current);
+
+    // Whether the notes are locked against editing: the Notes window answers; without an
+    // answer they count as locked, which offers only the button that unlocks them.
+    using NotesLockQuery = bool (*)();
+    static NotesLockQuery SetNotesLockQuery(NotesLockQuery query);
+
+    const ToolButtonSetKey& GetButtonSetKey() const { return m_key; }
+    bool HoldsImageLists() const { return m_holdsLists; }
+
+protected:
+    void OnContextMenu(CWnd* pWnd, CPoint pos) override;
+
+    ToolButtonSetKey m_key;
+
+private:
+    // The pictures, ticks and enabled states that follow the document's settings.
+    void UpdateButtonPictures();
+    void SetPicture(UINT command, int image, int check, int enable);
+
+    bool m_holdsLists = false;
 };

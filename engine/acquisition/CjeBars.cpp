@@ -11,6 +11,8 @@
 #include "engine/document/CjeDoc.h"
 #include "resources/resource.h"
 
+using namespace cjebars;
+
 namespace {
 
 CbarBars& Bar() {

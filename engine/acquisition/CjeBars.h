@@ -7,7 +7,9 @@
 #include "engine/document/CjeDocRoot.h"
 #include "engine/document/CjeUpdate.h"
 
+namespace cjebars {
 class CbarBarsSlot;
+}
 class CjeMonitor;
 class CjeMonitorSlot;
 class CxxTString;
@@ -31,5 +33,5 @@ public:
 private:
     CjeMonitor* Monitor() const;
     int MonitorKind() const;
-    void FillBar(CbarBarsSlot& bar, CjeMonitorSlot& slot, const CxxTString& analysis, bool xReading);
+    void FillBar(cjebars::CbarBarsSlot& bar, CjeMonitorSlot& slot, const CxxTString& analysis, bool xReading);
 };

@@ -14,6 +14,8 @@
 #include "engine/document/CjeVersionClass.h"
 #include "resources/resource.h"
 
+using namespace cjebars;
+
 namespace {
 
 CbarDigits& Bar() {

@@ -10,7 +10,9 @@
 #include "engine/document/CjeUpdate.h"
 
 class CaaMedia;
+namespace cjebars {
 class CbarDigitsSlot;
+}
 class CjeChannel;
 class CjeMonitor;
 class CjeMonitorSlot;
@@ -68,6 +70,6 @@ private:
     int MonitorKind() const;
     // The monitor's texts, rate, title and font onto the bar.
     bool PrepareBar(CxxTString& first, CxxTString& second);
-    void FillReadout(CbarDigitsSlot& readout, CjeMonitorSlot& slot, const CxxTString& analysis,
+    void FillReadout(cjebars::CbarDigitsSlot& readout, CjeMonitorSlot& slot, const CxxTString& analysis,
                      bool xReading);
 };

@@ -23,6 +23,8 @@ CjeFrameBars*& InstalledFrame() {
 
 } // namespace
 
+namespace cjebars {
+
 // --- control bar slot ---------------------------------------------------------------------
 
 void CbarCtrlSlot::SetHeading(int decimals, const CxxTString& first, const CxxTString& second) {
@@ -240,6 +242,8 @@ void CbarBars::SetSlotCount(int count) {
 }
 
 // --- frame ---------------------------------------------------------------------------------
+
+} // namespace cjebars
 
 bool CjeFrameBars::IsBarVisible(int id) {
     return std::find(m_visible.begin(), m_visible.end(), id) != m_visible.end();

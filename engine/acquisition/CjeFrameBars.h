@@ -16,6 +16,10 @@
 
 class CaaMedia;
 
+// The records live in a namespace of their own: the windows that show them carry the same
+// class names, and one program links both.
+namespace cjebars {
+
 // One channel slot of the control bar; the x and y reading slots are of the same kind.
 class CbarCtrlSlot {
 public:
@@ -219,6 +223,8 @@ public:
     CxxTString m_title;
 };
 
+} // namespace cjebars
+
 // The main frame as the parts reach it: its bars and their visibility.
 class CjeFrameBars {
 public:
@@ -228,16 +234,16 @@ public:
     virtual ~CjeFrameBars() = default;
     virtual bool IsBarVisible(int id);
     virtual void ShowBar(int id, bool show);
-    virtual CbarCtrl& GetCtrlBar() { return m_ctrl; }
-    virtual CbarDigits& GetDigitsBar() { return m_digits; }
-    virtual CbarBars& GetBarsBar() { return m_bars; }
+    virtual cjebars::CbarCtrl& GetCtrlBar() { return m_ctrl; }
+    virtual cjebars::CbarDigits& GetDigitsBar() { return m_digits; }
+    virtual cjebars::CbarBars& GetBarsBar() { return m_bars; }
     // The frame's own prompt for a button whose text does not follow the document.
     virtual void GetOwnButtonText(int /*command*/, CxxTString& text) { text.clear(); }
 
 protected:
-    CbarCtrl m_ctrl;
-    CbarDigits m_digits;
-    CbarBars m_bars;
+    cjebars::CbarCtrl m_ctrl;
+    cjebars::CbarDigits m_digits;
+    cjebars::CbarBars m_bars;
     std::vector<int> m_visible;
 };
 

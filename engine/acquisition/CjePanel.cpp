@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+using namespace cjebars;
+
 namespace {
 
 // The lamp blinks (code 2) no faster than this.
@@ -393,6 +395,18 @@ bool CjePanel::GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip) 
         return true;
     }
     return false;
+}
+
+void CjePanel::GetChannelTexts(CjeChannel* channel, bool valueField, CxxTString& prompt, CxxTString& tip) {
+    const CxxTString& symbol = SymbolOf(channel);
+    CxxTString text;
+    if (!valueField)
+        text.Format(Text(IDS_PANEL_CHANNEL_SLOT).c_str(), symbol, symbol);
+    else if (MonitorKind() == 1)
+        text = Text(IDS_PANEL_DIGITS_TOGGLE);
+    else
+        text.Format(Text(IDS_PANEL_DIGITS_ONLY).c_str(), symbol);
+    Split(text, prompt, tip);
 }
 
 void CjePanel::GetXReadingLabel(CxxTString& text) {

@@ -13,8 +13,6 @@
 #include <array>
 #include <cstdint>
 
-class CbarCtrl;
-class CbarCtrlSlot;
 class CjeChannel;
 class CjeCursor;
 class CjeMonitor;
@@ -50,6 +48,9 @@ public:
 
     // --- texts of the bar's buttons, by command number; false for a button without text ---
     bool GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip);
+    // The texts of a channel's button or value wherever a bar shows the channel (the Key bar's
+    // slots as well as the rows).
+    void GetChannelTexts(CjeChannel* channel, bool valueField, CxxTString& prompt, CxxTString& tip);
     void GetXReadingLabel(CxxTString& text);
     void GetXReadingTip(CxxTString& text);
 

@@ -222,6 +222,23 @@ BOOL CDialog::CreateIndirect(const ResDialog* t, CWnd* pParentWnd) {
     return TRUE;
 }
 
+namespace {
+// The dialogs whose modal run is going on, innermost last.
+std::vector<CDialog*>& RunningModalDialogs() {
+    static std::vector<CDialog*> dialogs;
+    return dialogs;
+}
+} // namespace
+
+int CDialog::CancelAllModal() {
+    for (CDialog* dialog : RunningModalDialogs())
+        if (!dialog->m_bModalDone) {
+            dialog->m_nModalResult = IDCANCEL;
+            dialog->m_bModalDone = true;
+        }
+    return static_cast<int>(RunningModalDialogs().size());
+}
+
 INT_PTR CDialog::DoModal() {
     const ResDialog* t = FindDialogResource(nullptr, m_nIDTemplate);
     if (!t)
@@ -252,10 +269,15 @@ INT_PTR CDialog::DoModal() {
 
     m_bInModal = true;
     m_nModalResult = -1;
+    RunningModalDialogs().push_back(this);
     struct ModalFlag {
-        bool& flag;
-        ~ModalFlag() { flag = false; }
-    } modalFlag{m_bInModal};
+        CDialog* self;
+        ~ModalFlag() {
+            self->m_bInModal = false;
+            auto& running = RunningModalDialogs();
+            running.erase(std::remove(running.begin(), running.end(), self), running.end());
+        }
+    } modalFlag{this};
     PreInitDialog();
     BOOL made = FALSE;
     try {

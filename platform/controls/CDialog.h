@@ -44,6 +44,9 @@ public:
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     BOOL CreateIndirect(const ResDialog* pTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
+    // Ends every modal dialog run that is going on, the innermost first, as Cancel would;
+    // the answer is how many there were.
+    static int CancelAllModal();
 
     virtual BOOL OnInitDialog();
     virtual void OnOK();

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstdio>
@@ -571,17 +573,35 @@ QToolBar* ToolBarOf(const CWnd* bar) {
     return qobject_cast<QToolBar*>(WidgetOf(bar->m_hWnd));
 }
 
+// Separators up to this width are drawn as the toolkit's line.
+constexpr int kLineSeparatorWidth = 12;
+
 // The buttons' prompts and tips come from the owner frame when they are wanted: hovering a
 // button prompts its command, leaving it brings the idle prompt back, and a tip shows what
 // the frame answers to TTN_NEEDTEXTW (nothing when it answers an empty text).
+//
+// The bar itself also hears the left button on its buttons, as a tool bar's window does (a
+// bar that lets a button be dragged out needs the press and the moves); once the bar
+// cancels the press (WM_CANCELMODE) the rest of it is swallowed, so no click follows.
 class ToolButtonTips : public QObject {
 public:
     ToolButtonTips(QObject* parent, HWND bar, HWND owner) : QObject(parent), m_bar(bar), m_owner(owner) {}
 
+    void CancelPress() {
+        if (m_pressed) {
+            m_pressed->setDown(false);
+            m_cancelled = m_pressed;
+        }
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* button = qobject_cast<QToolButton*>(watched);
         QAction* action = button ? button->defaultAction() : nullptr;
-        if (!action || !IsWindow(m_owner))
+        if (!action)
+            return false;
+        if (bool swallow = false; ForwardMouse(button, event, swallow))
+            return swallow;
+        if (!IsWindow(m_owner))
             return false;
         const UINT id = action->data().toUInt();
         switch (event->type()) {
@@ -615,9 +635,57 @@ public:
     }
 
 private:
+    // True for the left button's events, which go to the bar first; swallow says whether
+    // the button must not see the event.
+    bool ForwardMouse(QToolButton* button, QEvent* event, bool& swallow) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        auto* e = static_cast<QMouseEvent*>(event);
+        const bool left =
+            type == QEvent::MouseMove ? (e->buttons() & Qt::LeftButton) != 0 : e->button() == Qt::LeftButton;
+        if (!left)
+            return false;
+        QWidget* barWidget = WidgetOf(m_bar);
+        if (!barWidget)
+            return false;
+        const QPoint at = button->mapTo(barWidget, e->position().toPoint());
+        const LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(at.x())),
+                                        static_cast<WORD>(static_cast<SHORT>(at.y())));
+        if (type == QEvent::MouseButtonPress) {
+            m_pressed = button;
+            m_cancelled = nullptr;
+            SendMessage(m_bar, WM_LBUTTONDOWN, MK_LBUTTON, point);
+            swallow = m_cancelled == button;
+            return true;
+        }
+        const bool cancelled = m_cancelled == button;
+        if (type == QEvent::MouseMove) {
+            if (!cancelled)
+                SendMessage(m_bar, WM_MOUSEMOVE, MK_LBUTTON, point);
+            swallow = m_cancelled == button;
+            return true;
+        }
+        m_pressed = nullptr;
+        m_cancelled = nullptr;
+        if (!cancelled)
+            SendMessage(m_bar, WM_LBUTTONUP, 0, point);
+        swallow = cancelled;
+        return true;
+    }
+
     HWND m_bar;
     HWND m_owner;
+    QPointer<QToolButton> m_pressed;
+    QPointer<QToolButton> m_cancelled;
 };
+
+ToolButtonTips* TipsOf(QToolBar* bar) {
+    return bar ? bar->findChild<ToolButtonTips*>(QStringLiteral("upexToolButtonTips"),
+                                                 Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
 
 class CToolCmdUI : public CCmdUI {
 public:
@@ -803,9 +871,57 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
     if (nIndex < 0 || nIndex >= GetCount())
         return;
     Button& b = m_buttons[static_cast<std::size_t>(nIndex)];
+    // A new picture or state of the same button changes that button only; a new command or
+    // a separator's width needs the bar made again.
+    const bool inPlace = b.id == nID && !(b.style & TBBS_SEPARATOR) && !(nStyle & TBBS_SEPARATOR);
     b.id = nID;
     b.style = nStyle;
     b.image = iImage;
+    if (inPlace && !m_holdLayout)
+        RefreshButton(nIndex);
+    else
+        Rebuild();
+}
+
+void CToolBar::RefreshButton(int nIndex) {
+    QToolBar* bar = ToolBarOf(this);
+    if (!bar || nIndex < 0 || nIndex >= GetCount() || nIndex >= bar->actions().size())
+        return;
+    const Button& b = m_buttons[static_cast<std::size_t>(nIndex)];
+    QAction* action = bar->actions()[nIndex];
+    action->setIcon(IconOf(m_lists, b.image));
+    action->setEnabled(!(b.style & TBBS_DISABLED));
+    if (b.style & (TBBS_CHECKBOX | TBBS_CHECKED)) {
+        action->setCheckable(true);
+        action->setChecked((b.style & TBBS_CHECKED) != 0);
+    }
+}
+
+int CToolBar::HitTest(CPoint point) const {
+    for (int i = 0; i < GetCount(); ++i) {
+        RECT r;
+        GetItemRect(i, &r);
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+            return i;
+    }
+    return -1;
+}
+
+void CToolBar::HoldButtonLayout(bool hold) {
+    m_holdLayout = hold;
+    if (!hold && m_layoutPending)
+        Rebuild();
+}
+
+void CToolBar::ResetToInitialState() {
+    m_buttons.clear();
+    m_sizeButton = CSize(23, 22);
+    m_sizeImage = CSize(16, 15);
+    m_ownImages.DeleteImageList();
+    for (HIMAGELIST& list : m_lists)
+        list = nullptr;
+    m_holdLayout = false;
+    m_layoutPending = false;
     Rebuild();
 }
 
@@ -819,18 +935,36 @@ void CToolBar::SetButtonText(int nIndex, const char16_t* lpszText) {
 }
 
 void CToolBar::Rebuild() {
+    if (m_holdLayout) {
+        m_layoutPending = true;
+        return;
+    }
+    m_layoutPending = false;
     QToolBar* bar = ToolBarOf(this);
     if (!bar)
         return;
     bar->clear();
     bar->setIconSize(QSize(m_sizeImage.cx, m_sizeImage.cy));
     const HWND owner = m_pDockSite ? m_pDockSite->m_hWnd : nullptr;
-    delete bar->findChild<QObject*>(QStringLiteral("upexToolButtonTips"), Qt::FindDirectChildrenOnly);
+    // The old filter may be the one whose event led here: it goes when control is back in
+    // the loop.
+    if (ToolButtonTips* old = TipsOf(bar)) {
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
     auto* tips = new ToolButtonTips(bar, m_hWnd, owner);
     tips->setObjectName(QStringLiteral("upexToolButtonTips"));
     for (const Button& b : m_buttons) {
         if (b.style & TBBS_SEPARATOR) {
-            bar->addSeparator();
+            // A wide separator or one that holds a control's place is a gap of its width;
+            // the others are the toolkit's line.
+            if (b.image > kLineSeparatorWidth || b.id != ID_SEPARATOR) {
+                auto* gap = new QWidget(bar);
+                gap->setFixedSize(std::max(b.image, 0), 1);
+                bar->addWidget(gap)->setData(static_cast<uint>(b.id));
+            } else {
+                bar->addSeparator();
+            }
             continue;
         }
         QAction* action = bar->addAction(ToQString(b.text));
@@ -897,6 +1031,10 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case TB_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(m_lists[0]);
+    case WM_CANCELMODE:
+        if (ToolButtonTips* tips = TipsOf(ToolBarOf(this)))
+            tips->CancelPress();
+        return CControlBar::WindowProc(message, wParam, lParam);
     default:
         return CControlBar::WindowProc(message, wParam, lParam);
     }

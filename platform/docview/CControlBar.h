@@ -144,6 +144,15 @@ public:
     // A label shown on the button (buttons of a bar without images show only their labels).
     void SetButtonText(int nIndex, const char16_t* lpszText);
     CSize GetButtonSize() const { return m_sizeButton; }
+    CSize GetImageSize() const { return m_sizeImage; }
+    // The index of the button (or separator) under a point of the bar's client area, -1 for
+    // none.
+    int HitTest(CPoint point) const;
+    // While held, button changes collect and the bar's widgets are made once when released:
+    // a bar filled button by button would otherwise be rebuilt at every button.
+    void HoldButtonLayout(bool hold);
+    // Back to a new bar's state: no buttons, no bitmap, no lists, the default sizes.
+    void ResetToInitialState();
 
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -157,8 +166,11 @@ private:
     };
     void Rebuild();
     void RefreshIcons();
+    void RefreshButton(int index);
 
     std::vector<Button> m_buttons;
+    bool m_holdLayout = false;
+    bool m_layoutPending = false;
     CSize m_sizeButton{23, 22};
     CSize m_sizeImage{16, 15};
     CImageList m_ownImages;     // made from SetBitmap

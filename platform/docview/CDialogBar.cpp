@@ -119,11 +119,15 @@ void CDialogBar::SetDefaultSize(CSize size) {
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
     if (!pTarget)
         return;
-    const UINT count = static_cast<UINT>(m_items.size());
+    // The bar's child windows, not the template's list: the program replaces template
+    // controls with its own drawn buttons and adds controls in code, and those need their
+    // state as much as the others.
+    std::vector<CWnd*> children;
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        children.push_back(child);
+    const UINT count = static_cast<UINT>(children.size());
     for (UINT i = 0; i < count; ++i) {
-        CWnd* control = CWnd::FromHandle(m_items[i]->m_hWnd);
-        if (!control)
-            continue;
+        CWnd* control = children[i];
         const UINT id = static_cast<UINT>(control->GetDlgCtrlID());
         if (id == 0 || id == static_cast<UINT>(-1) || id == 0xFFFF)
             continue; // labels and frames

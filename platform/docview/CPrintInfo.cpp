@@ -2,11 +2,20 @@
 
 #include "platform/controls/CommonDialogs.h"
 
+#include <QPrinterInfo>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 PrintDialogHook g_printDialog = nullptr;
+
+std::u16string QuerySystemPrinter() {
+    return QPrinterInfo::defaultPrinterName().toStdU16String();
+}
+
+SystemPrinterQuery g_systemPrinter = &QuerySystemPrinter;
 
 PrinterSettings& DefaultSettings() {
     static PrinterSettings settings;
@@ -41,6 +50,20 @@ void SetDefaultPrinterSettings(const PrinterSettings& settings) {
 
 const PrinterSettings& GetDefaultPrinterSettings() {
     return DefaultSettings();
+}
+
+bool GetPrinterDeviceDefaults(PrinterSettings& settings) {
+    settings = DefaultSettings();
+    if (!settings.outputFile.empty() || !settings.printerName.empty())
+        return true;
+    if (!g_systemPrinter)
+        return false;
+    settings.printerName = g_systemPrinter();
+    return !settings.printerName.empty();
+}
+
+SystemPrinterQuery SetSystemPrinterQuery(SystemPrinterQuery query) {
+    return std::exchange(g_systemPrinter, query);
 }
 
 bool ToolkitPrintDialog(CPrintInfo& info) {

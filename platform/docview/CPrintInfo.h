@@ -56,3 +56,12 @@ void SetDefaultPrinterSettings(const PrinterSettings& settings);
 // first choice; false when the user cancels.
 bool ToolkitPrintDialog(CPrintInfo& info);
 const PrinterSettings& GetDefaultPrinterSettings();
+
+// The printer the views lay out for outside a print job: the PDF file or queue of the
+// default settings, else the system's default print queue. False when there is neither, so
+// a machine without printers gets no printer context at all.
+bool GetPrinterDeviceDefaults(PrinterSettings& settings);
+// The name of the system's default print queue, empty without one. Replaceable so that
+// tests decide whether a printer exists; returns the previous query.
+using SystemPrinterQuery = std::u16string (*)();
+SystemPrinterQuery SetSystemPrinterQuery(SystemPrinterQuery query);

@@ -155,7 +155,13 @@ BOOL AfxWinInit(int argc, char** argv);
 // The program's main: initialisation, InitInstance, the loop, the exit. The answer is the
 // process exit code.
 int AfxWinMain(int argc, char** argv);
+// From here on a terminate, interrupt or hang-up signal closes the program as its user
+// would: running dialogs are cancelled and the main window is asked to close.
+void InstallCloseOnTerminate();
 
+// Ends the quit state a posted quit message left and answers its exit code, so that a loop
+// run afterwards (a test's, after its main window went) runs.
+int AfxTakeQuit();
 // Takes and dispatches the waiting messages once, without waiting; FALSE after WM_QUIT.
 BOOL AfxPumpWaitingMessages();
 // Runs the message loop until `done` answers true (checked after each message) or the

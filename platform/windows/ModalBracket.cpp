@@ -39,6 +39,10 @@ CModalBracket::CModalBracket() : m_app(AfxGetApp()) {
         m_app->BeginModal();
 }
 
+int CModalBracket::Depth() {
+    return Runs().depth;
+}
+
 CModalBracket::~CModalBracket() {
     // The application object may have gone while the run was up (the program ended from
     // inside it); then there is nobody to tell.

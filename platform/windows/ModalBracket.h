@@ -15,6 +15,8 @@ public:
     CModalBracket();
     // Calls the matching EndModal.
     ~CModalBracket();
+    // How many modal runs are going on, nested.
+    static int Depth();
     CModalBracket(const CModalBracket&) = delete;
     CModalBracket& operator=(const CModalBracket&) = delete;
 

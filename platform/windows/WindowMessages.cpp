@@ -1115,6 +1115,10 @@ int winqt::TakeQuitCode() {
     return code;
 }
 
+int AfxTakeQuit() {
+    return winqt::TakeQuitCode();
+}
+
 // ---- Capture, focus, activation -----------------------------------------------------------
 
 HWND SetCapture(HWND hWnd) {

@@ -125,16 +125,17 @@ TEST_F(DocumentLife, TheHiddenFrameStaysMinimisedAndKeepsTheDocumentOpen) {
 }
 
 TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
+    // The application's own handlers: routed commands reach the open document first.
     CVexloraDoc* doc = NewDocument(0);
     doc->GetEngineDoc().SetModified();
     boxAnswers = {IDCANCEL};
-    frame->SendMessage(WM_COMMAND, ID_MODE_TIMING);
+    app.OnModeTiming();
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(CjeDocumentMode(), 0);
     EXPECT_EQ(GetCurrentDocument(), doc);
 
     boxAnswers = {IDNO};
-    frame->SendMessage(WM_COMMAND, ID_MODE_TIMING);
+    app.OnModeTiming();
     EXPECT_EQ(CjeDocumentMode(), 1);
     CVexloraDoc* timing = GetCurrentDocument();
     ASSERT_NE(timing, nullptr);

@@ -289,6 +289,9 @@ TEST_F(MainFrame, APreviewsCloseProcedureCanKeepTheFrameOpen) {
         frame = nullptr;
         app.m_pMainWnd = nullptr;
     }
+    // The main window's going ended the program's loop; the tests after this one run loops
+    // of their own.
+    AfxTakeQuit();
 }
 
 TEST_F(MainFrame, CommandTextsComeFromTheDocumentBeforeTheStringTable) {

@@ -14,7 +14,7 @@
 
 namespace {
 // A number the string table leaves empty.
-constexpr unsigned kMissing = 9;
+constexpr unsigned kMissing = 29;
 } // namespace
 
 TEST(CxxMsg, TextsAreCachedAndMissingNumbersShareTheFallback) {
@@ -24,10 +24,10 @@ TEST(CxxMsg, TextsAreCachedAndMissingNumbersShareTheFallback) {
     EXPECT_EQ(&msg.GetText(IDS_DECIMAL_SEPARATOR), &decimal); // loaded once, then kept
 
     const CxxTString& seven = msg.GetText(kMissing);
-    EXPECT_EQ(seven, u"!9!");
+    EXPECT_EQ(seven, u"!29!");
     CxxTString out;
     EXPECT_FALSE(msg.LoadText(kMissing, out));
-    EXPECT_EQ(out, u"!9!");
+    EXPECT_EQ(out, u"!29!");
     msg.GetText(123);
     EXPECT_EQ(seven, u"!123!"); // the next miss overwrites the shared fallback
     EXPECT_EQ(msg.Find(kMissing), nullptr);
@@ -106,7 +106,7 @@ TEST(CxxGlobal, MessageBoxesFormatTheirArgumentsAndAnswer) {
     EXPECT_EQ(boxes.boxes[0].type, MB_ICONERROR | MB_OK | MB_SETFOREGROUND);
 
     EXPECT_FALSE(CxxGlobal::WarningBoxById(kMissing));
-    EXPECT_EQ(boxes.boxes.back().text, u"!9!");
+    EXPECT_EQ(boxes.boxes.back().text, u"!29!");
     EXPECT_EQ(boxes.boxes.back().type & MB_ICONMASK, MB_ICONWARNING);
 
     EXPECT_TRUE(CxxGlobal::AskYesNo(u"Delete %d items?", 3));

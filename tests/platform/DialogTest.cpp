@@ -638,3 +638,23 @@ TEST(DialogTemplates, BitmapStaticsShowTheirResourceAndCentredDialogsCentre) {
     d.DestroyWindow();
     AfxSetResourceHandle(previous);
 }
+
+// A program told to end cancels every dialog it is running, the inner one first, and each
+// run answers as Cancel does.
+TEST_F(DialogFixture, CancelAllModalEndsNestedRuns) {
+    INT_PTR inner = 0;
+    INT_PTR outer = 0;
+    Settings s;
+    SettingsDialog::Run(
+        s,
+        [&](SettingsDialog&) {
+            Settings t;
+            SettingsDialog::Run(
+                t, [](SettingsDialog&) { CDialog::CancelAllModal(); }, &inner);
+        },
+        &outer);
+    EXPECT_EQ(inner, IDCANCEL);
+    EXPECT_EQ(outer, IDCANCEL);
+    // With no run going on it does nothing.
+    EXPECT_EQ(CDialog::CancelAllModal(), 0);
+}

@@ -1,14 +1,13 @@
 #include "views/common/CdwDC.h"
 
 #include "core/CxxFontSpec.h"
+#include "framework/CaaGraphDC.h"
 #include "framework/CaaPalette.h"
 #include "framework/CaaTextRuns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-UnitTableTestFn UnitTableContains = nullptr;
 
 namespace {
 
@@ -26,7 +25,7 @@ int TwipsToDevice(int dpi, int twips) {
 }
 
 bool RaiseExponents(const CxxTString& unit) {
-    return !UnitTableContains || UnitTableContains(unit);
+    return !GraphUnitFormatHook || GraphUnitFormatHook(unit.c_str(), nullptr) != 0;
 }
 
 // Metafile recordings are pictures for other programs: an XOR into them means nothing.
@@ -497,6 +496,14 @@ void CdwGraphDC::End() {
 void CdwGraphDC::XorOn() {
     if (!m_dc)
         return;
+    // On paper and in pictures the figure is what the white XOR pen shows on the white
+    // page: black strokes, drawn plainly.
+    if (DrawsPlainly(*m_dc)) {
+        if (axisPen.m_hObject)
+            m_dc->SelectObject(&axisPen);
+        m_dc->SetROP2(R2_COPYPEN);
+        return;
+    }
     if (xorPen.m_hObject)
         m_dc->SelectObject(&xorPen);
     m_dc->SetROP2(R2_XORPEN);

@@ -14,11 +14,9 @@
 
 class CxxFontSpec;
 
-// The unit-table test the engine installs at start and removes at exit: true when the
-// text is a unit of the unit table. Only such units get raised exponents; with no test
+// Units get raised exponents only when the unit-table test the engine installs at start
+// (GraphUnitFormatHook, shared with the graph library's context) knows them; with no test
 // installed every unit does.
-using UnitTableTestFn = bool (*)(const CxxTString& unit);
-extern UnitTableTestFn UnitTableContains;
 
 class CdwDC {
 public:

@@ -193,6 +193,9 @@ bool CdwGraph::DrawAll(CDC* dc, CPrintInfo*, const RECT& rect) {
     DrawFooterAndTitle(nullptr);
     for (int i = 0; i < GetPaneCount(); ++i)
         m_panes[i].DrawAll();
+    // Printed and recorded pictures carry the figure the screen shows.
+    for (int i = 0; i < GetPaneCount(); ++i)
+        m_panes[i].DrawOverlayForPrint();
     DrawSeparators();
     m_graphDC.End();
     return true;
@@ -275,4 +278,53 @@ double CdwGraph::RelativeX(int x, int y) const {
 
 bool CdwGraph::IsThrottled() const {
     return m_graphPart && m_graphPart->updateActive && m_graphPart->updateRegionMode;
+}
+
+// --- the cursor's figure ----------------------------------------------------------------------
+
+template <class Fn>
+void CdwGraph::OverlayPasses(CDC* dc, Fn fn) {
+    if (!m_layoutValid || !BeginPass(dc))
+        return;
+    for (int i = 0; i < GetPaneCount(); ++i)
+        fn(m_panes[i], i);
+    m_graphDC.End();
+}
+
+void CdwGraph::ShowOverlay(CDC* dc) {
+    OverlayPasses(dc, [](CdwGraphPane& pane, int) { pane.ShowOverlay(); });
+}
+
+void CdwGraph::HideOverlay(CDC* dc) {
+    OverlayPasses(dc, [](CdwGraphPane& pane, int) { pane.HideOverlay(); });
+}
+
+void CdwGraph::MoveOverlay(CDC* dc, const CdwCursorPos& from, const CdwCursorPos& to) {
+    OverlayPasses(dc, [&](CdwGraphPane& pane, int) { pane.MoveOverlay(from, to); });
+}
+
+void CdwGraph::RedrawOverlay(CDC* dc) {
+    OverlayPasses(dc, [](CdwGraphPane& pane, int) { pane.RedrawOverlay(); });
+}
+
+void CdwGraph::HideOverlayQuiet(CDC* dc) {
+    OverlayPasses(dc, [this](CdwGraphPane& pane, int i) {
+        m_liftedOverlay[i] = pane.IsOverlayShown();
+        pane.HideOverlay();
+    });
+}
+
+void CdwGraph::RestoreOverlayQuiet(CDC* dc) {
+    OverlayPasses(dc, [this](CdwGraphPane& pane, int i) {
+        if (m_liftedOverlay[i])
+            pane.ShowOverlay();
+        m_liftedOverlay[i] = false;
+    });
+}
+
+bool CdwGraph::IsOverlayShown() const {
+    for (int i = 0; i < GetPaneCount(); ++i)
+        if (m_panes[i].IsOverlayShown())
+            return true;
+    return false;
 }

@@ -38,6 +38,18 @@ public:
     // The traces of items first ... last in every used pane.
     bool DrawItems(CDC* dc, int firstItem, int lastItem);
     bool GetItemRect(int pane, RECT& rect, int item);
+
+    // --- the cursor's figure on screen, drawn by XOR outside painting ------------------------
+    void ShowOverlay(CDC* dc);
+    void HideOverlay(CDC* dc);
+    void MoveOverlay(CDC* dc, const CdwCursorPos& from, const CdwCursorPos& to);
+    // After a paint: the figure again where the screen had it.
+    void RedrawOverlay(CDC* dc);
+    // Takes the figure away and puts it back around a drawing of new items, which must not
+    // cross it.
+    void HideOverlayQuiet(CDC* dc);
+    void RestoreOverlayQuiet(CDC* dc);
+    bool IsOverlayShown() const;
     const RECT& GetFooterRect() const { return m_footerRect; }
     const RECT& GetTitleRect() const { return m_titleRect; }
     const RECT& GetPanesRect() const { return m_panesRect; }
@@ -58,6 +70,9 @@ private:
     bool BeginPass(CDC* dc);
     void DrawFooterAndTitle(const RECT* update);
     void DrawSeparators();
+    template <class Fn>
+    void OverlayPasses(CDC* dc, Fn fn);
+    bool m_liftedOverlay[3] = {};
 
     CdwGraphDC m_graphDC;
     CdwGraphPart* m_graphPart = nullptr;

@@ -43,6 +43,21 @@ public:
     // 3 pixels; null when none.
     CdwCaption* CaptionAt(POINT point);
 
+    // --- the cursor's figure (DC begun) ------------------------------------------------------
+    // The figure of the cursor's tool for one state of the cursor; with the XOR pen on
+    // screen, in plain black when printing.
+    void DrawOverlay(const CdwCursorPos& pos, bool whole);
+    void ShowOverlay();
+    void HideOverlay();
+    void MoveOverlay(const CdwCursorPos& from, const CdwCursorPos& to);
+    // After a paint, puts back the figure the screen had.
+    void RedrawOverlay();
+    void DrawOverlayForPrint();
+    bool IsOverlayShown() const { return m_overlayShown; }
+    // Forgets the figure without drawing (the window is repainted whole).
+    void ForgetOverlay() { m_overlayShown = false; }
+    bool TakesPart() const;
+
     // The channels whose traces the pane draws, in drawing order.
     std::vector<CdwChannel*> DrawnChannels() const;
     CdwChannel* GetXChannel() const { return m_xAxis.GetChannel(); }
@@ -68,6 +83,16 @@ public:
 
 private:
     struct CaptionBox;
+    struct Figure;
+    friend struct Figure;
+    CdwChannel* PaneChannelFor(CdwChannel* start) const;
+    void OverlayPass(const CdwCursorPos& pos);
+    void DrawGradient(const Figure& f, const CdwCursorPos& pos, int b, double firstY, int yF);
+    void DrawPlacingCaption(const Figure& f, const CdwCursorPos& pos);
+    void DrawVariableStep(const Figure& f, const CdwCursorPos& pos);
+    std::vector<int> HatchPositions(const Figure& f, int p1, int p2) const;
+    void DrawHatch(const Figure& f, const CdwCursorPos& pos, bool whole);
+    void DrawStaircase(const Figure& f, const CdwCursorPos& pos, bool whole);
     int PaneCount() const;
     int Layout() const;
     bool IsStacked() const;
@@ -99,4 +124,5 @@ private:
     RECT m_leftBand{}, m_xBand{}, m_rightBand{};
     int m_tickLength = 2;
     bool m_overlayShown = false;
+    CdwCursorPos m_overlayPos;
 };

@@ -194,10 +194,50 @@ struct CdwGraphPart {
     bool IsItemMode() const { return updateActive && !updateRegionMode; }
 };
 
-// The document's cursor as the picture sees it: the caption being placed is not drawn
-// with the others.
+// One state of the cursor pair as its figure reads it.
+struct CdwCursorPos {
+    // Negative: any pane.
+    int pane = -1;
+    int firstItem = -1;
+    int secondItem = -1;
+    double x = kdwMissingValue;
+    // The y value at the point where the position was placed.
+    double placingY = kdwMissingValue;
+    // The position's own y value (the channel's value at the item once read).
+    double y = kdwMissingValue;
+    // The second corner of the zoom and zone tools, the reference of the difference tools.
+    double secondY = kdwMissingValue;
+    bool referenceValid = false;
+    bool secondCorner = false;
+    int stepCount = 0;
+    bool ctrl = false;
+    // The caption being placed: anchor x and y, box left, top, right and bottom, as
+    // fractions of the pane's axes.
+    double caption[6] = {};
+    // The channel the position was read on, or null.
+    CdwChannel* readChannel = nullptr;
+};
+
+// The document's cursor as the picture sees it: its tool and the figure the tool draws.
+// The caption being placed is not drawn with the others.
 class CdwCursor {
 public:
     virtual ~CdwCursor() = default;
     virtual const CdwCaption* GetPlacingCaption() const { return nullptr; }
+    virtual bool IsShown() const { return false; }
+    virtual int GetToolMode() const { return 0; }
+    virtual CdwCursorPos GetPosition() const { return CdwCursorPos{}; }
+    // The channel the cursor follows on its own; null when the mode has none.
+    virtual CdwChannel* GetOwnChannel() const { return nullptr; }
+    virtual CdwChannel* GetReferenceChannel() const { return nullptr; }
+    virtual int GetGradientHalfWidth() const { return 4; }
+    // True when the gradient's span on this x channel is counted in items.
+    virtual bool IsItemBased(CdwChannel*) const { return true; }
+    virtual double GetSnapDistance(CdwChannel*) const { return 0.0; }
+    virtual int GetStepsDistance() const { return 1; }
+    virtual CdwChannel* GetVariableChannel() const { return nullptr; }
+    // The channel's slope at a position of the x channel's order; a mark when none.
+    virtual double GetGradientAt(CdwChannel*, CdwChannel*, int) const { return kdwMissingValue; }
+    // The channel's average between two positions of the x channel's order.
+    virtual double GetAverageBetween(CdwChannel*, CdwChannel*, int, int) const { return kdwMissingValue; }
 };

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+using namespace cjebars;
+
 // The control bar with its item writes and lamp changes recorded.
 class RecordingCtrl : public CbarCtrl {
 public:

@@ -1,5 +1,7 @@
 #include "views/common/CdwDC.h"
 
+#include "framework/CaaGraphDC.h"
+
 #include "platform/gdi/PrinterDC.h"
 #include "platform/metafile/CMetaFileDC.h"
 #include "tests/common/TestSupport.h"
@@ -112,10 +114,40 @@ TEST(CdwDC, UnitTextsRaiseTheirExponents) {
     // No exponent where the minus has no digit after it; nothing raised for a unit the
     // unit table does not know.
     EXPECT_EQ(d.gdc.MeasureUnitText(u"x-y").cx, dc.GetTextExtent(u"x-y").cx + 1);
-    UnitTableContains = [](const CxxTString& unit) { return unit != u"s-1"; };
+    GraphUnitFormatHook = [](const char16_t* unit, const char16_t*) {
+        return CxxTString(unit) != u"s-1" ? 1 : 0;
+    };
     EXPECT_EQ(d.gdc.MeasureUnitText(u"s-1").cx, dc.GetTextExtent(u"s-1").cx);
     EXPECT_EQ(d.gdc.MeasureUnitText(u"s-2").cx, dc.GetTextExtent(u"s").cx + 1 + SmallWidth(dc, u"-2") + 1);
-    UnitTableContains = nullptr;
+    GraphUnitFormatHook = nullptr;
+}
+
+TEST(CdwDC, UnitLabelsDrawAsTheGraphLibraryDrawsThem) {
+    // One implementation and one unit-table test for both contexts: the same label in the
+    // same font gives the same pixels.
+    Drawing views(300, 40);
+    Surface library(300, 40);
+    CaaGraphDC graph;
+    graph.CreateObjects(&library.dc, TestFontSpec(120), 1.0);
+    ASSERT_TRUE(graph.Begin(&library.dc));
+    library.dc.SelectObject(views.s.dc.GetCurrentFont());
+    GraphUnitFormatHook = [](const char16_t* unit, const char16_t*) {
+        return CxxTString(unit) != u"s-1" ? 1 : 0;
+    };
+    for (const char16_t* unit : {u"m s-2", u"s-1"}) {
+        views.s.Fill(RGB(255, 255, 255));
+        library.Fill(RGB(255, 255, 255));
+        ASSERT_TRUE(views.gdc.DrawAxisLabel(4, 4, u"speed", unit, 1));
+        ASSERT_TRUE(graph.DrawAxisLabel(4, 4, u"speed", unit, 1));
+        EXPECT_EQ(views.gdc.MeasureAxisLabel(u"speed", unit, 1), graph.MeasureAxisLabel(u"speed", unit, 1));
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 300; ++x)
+                differing += views.s.At(x, y) != library.At(x, y);
+        EXPECT_EQ(differing, 0) << CxxTString(unit).size();
+    }
+    GraphUnitFormatHook = nullptr;
+    graph.End();
 }
 
 TEST(CdwDC, AxisLabelsInEachStyle) {

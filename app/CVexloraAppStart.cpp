@@ -1,0 +1,323 @@
+// The program's start and exit, and the command line that decides the first screen.
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDesktop.h"
+#include "app/CVexloraDoc.h"
+#include "app/CbarStatus.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxFontSpec.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxNumberFormat.h"
+#include "core/CxxResourceStrings.h"
+#include "engine/document/CjeDocHooks.h"
+#include "engine/document/CjeDocParts.h"
+#include "engine/driver/CjeInterface.h"
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/analysis/CjeAnalysis.h"
+#include "framework/CaaResFileVector.h"
+#include "framework/CaaUtilities.h"
+#include "framework/graph/CaaGraphPanesTool.h"
+#include "media/CaaOnlineIndex.h"
+#include "media/CaadAbout.h"
+#include "media/CaaOnlineSettings.h"
+#include "platform/docview/CDocManager.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Profile.h"
+#include "platform/system/Utf.h"
+#include "resources/resource.h"
+
+#include <filesystem>
+
+namespace {
+
+// The document parts the engine cannot make itself: the acquisition and analysis
+// libraries' real parts take the place of the document's stand-ins.
+void InstallDocumentParts() {
+    CjeDocPartCreators creators = CjeGetDocPartCreators();
+    InstallAnalysisParts(creators);
+    InstallAcquisitionParts(creators);
+    CjeSetDocPartCreators(creators);
+}
+
+// The graph tool's pointer shapes in the tool's order: busy, then the value axis caption,
+// towards its maximum and minimum, then the same three of the bottom axis.
+const UINT kPointerShapes[CaaGraphPanesTool::kPointerCount] = {21181, 20005, 20000, 20002,
+                                                               20001, 20004, 20003};
+
+} // namespace
+
+// ---- the command line --------------------------------------------------------------------
+
+void CVexloraCommandLineInfo::ParseParam(const char16_t* pszParam, BOOL bFlag, BOOL bLast) {
+    CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
+    if (!bLast)
+        return;
+    switch (m_nShellCommand) {
+    case FileOpen:
+    case FilePrint:
+    case FilePrintTo:
+    case FileDDE:
+    case AppUnregister:
+        FileCommand = true;
+        NoFileCommand = false;
+        break;
+    default:
+        FileCommand = false;
+        NoFileCommand = true;
+        break;
+    }
+}
+
+// ---- start-up -----------------------------------------------------------------------------
+
+BOOL CVexloraApp::InitInstance() {
+    for (int s = static_cast<int>(StartStep::CommonControls); s <= static_cast<int>(StartStep::FirstScreen);
+         ++s)
+        if (!RunStartStep(static_cast<StartStep>(s)))
+            return FALSE;
+    return TRUE;
+}
+
+bool CVexloraApp::RunStartStep(StartStep step) {
+    switch (step) {
+    case StartStep::CommonControls:
+        // The controls need no registration here; the framework's own start remains.
+        return CaaApp::InitInstance() != FALSE;
+    case StartStep::ImageLayer:
+        // The pictures are drawn by the toolkit, which needs no start of its own.
+        return true;
+    case StartStep::Resources:
+        InitStringModules(AfxGetInstanceHandle());
+        // A missing language library is no error: the program's own texts remain.
+        LoadResourceLibrary(nullptr);
+        return true;
+    case StartStep::CoreServices:
+        // Timers need no resolution request and memory no reserve on this platform; the
+        // texts and the default font come from the string table.
+        RegisterAppClasses();
+        InstallDocumentParts();
+        if (!InitNumberText())
+            return false;
+        CxxFontSpec::InitDefault();
+        CoreSetAppName(CxxTString(m_pszAppName));
+        return true;
+    case StartStep::Clock:
+        LastTemplateIdle = LastStatusRefresh = timeGetTime();
+        return true;
+    case StartStep::Ole:
+        // No component server or rich-edit library to start: the toolkit has both.
+        return true;
+    case StartStep::Profile:
+        SetRegistryKey(IDS_REGISTRY_COMPANY);
+        LoadStdProfileSettings(4);
+        return true;
+    case StartStep::FrameworkGlobal:
+        return m_frameworkGlobal.Init();
+    case StartStep::PointerShapes:
+        CaaGraphPanesTool::SetPointerShapes(kPointerShapes);
+        return true;
+    case StartStep::EngineGlobals:
+        // The engine's start also hands the unit table to the graph drawing's unit hook.
+        if (!m_engineGlobal.Init())
+            return false;
+        m_interface = std::make_unique<CjeInterface>();
+        m_interface->SetApp(this, nullptr);
+        return true;
+    case StartStep::Drivers:
+        return m_interface->m_drivers.Discover();
+    case StartStep::UserDocsFolder:
+        CreateUserDocsFolder();
+        return true;
+    case StartStep::Memory:
+        return CheckMemoryAtStart();
+    case StartStep::OnlineFolders: {
+        CxxMsg& texts = CxxMessages();
+        SetOnlineCacheNames(texts.GetText(IDS_ONLINE_CACHE_FIRST), texts.GetText(IDS_ONLINE_CACHE_SECOND));
+        return true;
+    }
+    case StartStep::DocManager:
+        if (!m_pDocManager) {
+            m_ownedDocManager = std::make_unique<CaaDocManager>();
+            m_pDocManager = m_ownedDocManager.get();
+        }
+        return true;
+    case StartStep::Templates:
+        CreateTemplates();
+        return true;
+    case StartStep::MainFrame: {
+        auto* frame = new CMainFrame;
+        frame->m_bAutoDelete = TRUE;
+        if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+            if (frame->m_hWnd)
+                frame->DestroyWindow();
+            else
+                delete frame;
+            return false;
+        }
+        m_pMainWnd = frame;
+        CoreSetMainWindow(frame);
+        return true;
+    }
+    case StartStep::Desktop: {
+        // The desktop learns of the program and its document type; a desktop that cannot
+        // take it (no home folder) costs the user nothing but the association.
+        CVexloraDesktop desktop(RunningProgramPath(),
+                                std::filesystem::path(Utf16ToUtf8(CxxFileSpec::GetProgramDataFolder())) /
+                                    "Desktop");
+        if (desktop.UseUserFolders())
+            desktop.Register();
+        return true;
+    }
+    case StartStep::CommandLine:
+        m_cmdInfo = CVexloraCommandLineInfo();
+        ParseCommandLine(m_cmdInfo);
+        return true;
+    case StartStep::FirstScreen:
+        return StartFirstScreen();
+    }
+    return true;
+}
+
+bool CVexloraApp::StartFirstScreen() {
+    CFrameWnd* frame = GetMainFrame();
+    // A server start has no conversation behind it on this platform: it is a plain start,
+    // where a hidden window would be one nobody could close.
+    if (m_cmdInfo.FileCommand && m_cmdInfo.m_bShowSplash)
+        ShowSplashAbout(nullptr);
+    if (m_interface)
+        m_interface->m_face.ConnectAtStart(false);
+    if (!ProcessShellCommand(m_cmdInfo))
+        return false;
+    if (frame && frame->m_hWnd && m_pMainWnd == frame) {
+        frame->ShowWindow(m_nCmdShow);
+        frame->UpdateWindow();
+    }
+    if (m_cmdInfo.NoFileCommand) {
+        if (frame && frame->m_hWnd)
+            if (auto* status = dynamic_cast<CbarStatus*>(frame->GetControlBar(AFX_IDW_STATUS_BAR)))
+                status->UpdateModePane();
+        InitWizardStrings();
+        BrowseFiles(true, 2, nullptr, u"");
+    }
+    return true;
+}
+
+BOOL CVexloraApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr))
+            OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        // Printing happens out of sight, and the program ends when it is done.
+        m_nCmdShow = SW_HIDE;
+        if (OpenDocumentFile(rCmdInfo.m_strFileName.c_str())) {
+            m_pCmdInfo = &rCmdInfo;
+            if (m_pMainWnd)
+                m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+            m_pCmdInfo = nullptr;
+        }
+        return FALSE;
+    case CCommandLineInfo::AppUnregister: {
+        CVexloraDesktop desktop(RunningProgramPath(), {});
+        const bool done = desktop.UseUserFolders() && desktop.Unregister();
+        if (!rCmdInfo.m_bRunEmbedded)
+            AfxMessageBox(done ? AFX_IDP_UNREG_DONE : AFX_IDP_UNREG_FAILURE);
+        return FALSE;
+    }
+    case CCommandLineInfo::FileDDE:
+    case CCommandLineInfo::AppRegister:
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    }
+    return TRUE;
+}
+
+void CVexloraApp::CreateUserDocsFolder() {
+    CjeProfile* profile = m_engineGlobal.GetProfile();
+    profile->Load();
+    CaaOnlineSettings online;
+    online.Load(AfxGetProfile());
+    m_downloader.m_autoDownload = profile->m_auto.m_onlineAutoDownload;
+    m_onlineClearOnExit = profile->m_auto.m_onlineClearOnExit;
+    if (!profile->m_auto.m_createMyDocs)
+        return;
+    // An existing folder is no error, and a folder that cannot be made only leaves the
+    // chooser's own tab empty.
+    CxxFileSpec folder;
+    if (!folder.SetMyDocumentsPath(IDS_USER_DOCS_FOLDER))
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.GetNativePath()), error);
+}
+
+void CVexloraApp::ShowSplash(CWnd* pWnd) {
+    CaaAboutRequest request;
+    CxxMsg& texts = CxxMessages();
+    request.m_publisher = texts.GetText(IDS_ABOUT_COMPANY);
+    request.m_name = texts.GetText(IDS_ABOUT_PRODUCT);
+    request.m_version = texts.GetText(IDS_ABOUT_VERSION);
+    request.m_templateId = 22;
+    CaadAbout::ShowSplash(request, pWnd);
+}
+
+// ---- exit ---------------------------------------------------------------------------------
+
+int CVexloraApp::ExitInstance() {
+    for (int s = static_cast<int>(ExitStep::Profile); s <= static_cast<int>(ExitStep::ImageLayer); ++s)
+        RunExitStep(static_cast<ExitStep>(s));
+    return m_exitResult;
+}
+
+void CVexloraApp::RunExitStep(ExitStep step) {
+    switch (step) {
+    case ExitStep::Profile:
+        WriteStartupProfile();
+        break;
+    case ExitStep::Downloader:
+        m_downloader.Stop();
+        break;
+    case ExitStep::OnlineCache:
+        if (m_onlineClearOnExit) {
+            CaaOnlineSettings online;
+            online.Load(AfxGetProfile());
+            CleanOnlineCache(online.m_firstAddress, online.m_secondAddress, online.m_subFolder,
+                             online.m_indexName);
+        }
+        break;
+    case ExitStep::PendingShellCommand:
+        m_pCmdInfo = nullptr;
+        break;
+    case ExitStep::Framework:
+        m_exitResult = CaaApp::ExitInstance();
+        break;
+    case ExitStep::Templates:
+        DeleteOwnedTemplates();
+        break;
+    case ExitStep::Interface:
+        if (m_interface)
+            m_interface->m_face.Disconnect();
+        break;
+    case ExitStep::ResourceLibrary:
+        FreeResourceLibrary();
+        break;
+    case ExitStep::EngineGlobals:
+        m_interface.reset();
+        m_engineGlobal.Exit();
+        break;
+    case ExitStep::ImageLayer:
+        // The toolkit's pictures need no shutdown of their own.
+        break;
+    }
+}
+
+void CVexloraApp::WriteStartupProfile() {
+    if (!m_engineGlobal.m_started)
+        return;
+    CjeProfileAuto& startup = m_engineGlobal.GetProfile()->m_auto;
+    startup.m_documentMode = CjeDocumentMode();
+    startup.Save();
+}

@@ -1,0 +1,275 @@
+// The application tick, the chooser, and the commands of the application that are not
+// about one document.
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "app/HelpPages.h"
+#include "app/LaunchUrl.h"
+#include "app/bars/CbarCtrl.h"
+#include "core/CxxRuntime.h"
+#include "engine/driver/CjeInterface.h"
+#include "media/CaaDirDlgNew.h"
+#include "media/CaaOnlineSettings.h"
+#include "media/CaadAbout.h"
+#include "platform/controls/CommonDialogs.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/docview/CDocManager.h"
+#include "platform/docview/CPrintInfo.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Profile.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr DWORD kTemplateIdleMs = 500;
+constexpr DWORD kTemplateIdleFromMessagesMs = 1000;
+constexpr DWORD kStatusRefreshMs = 1000;
+constexpr UINT kPollTimerMs = 500;
+constexpr UINT kFastPollTimerMs = 5;
+
+// The chooser's texts, loaded once (InitWizardStrings) and pointed at by the tab table.
+struct ChooserTexts {
+    CxxTString folderSetup, folderData, folderMovies, folderModels, folderNimblo;
+    CxxTString captionSetup, captionData, captionMovies, captionModels, captionNimblo;
+    CxxTString promptSetup, promptData, promptMovies, promptModels, promptDownloading;
+    CxxTString empty;
+};
+
+ChooserTexts& Texts() {
+    static ChooserTexts texts;
+    return texts;
+}
+
+bool ReadThumbnail(const CxxTString& path, CaaPic*& picture, bool fromWeb) {
+    return CVexloraDoc::ReadThumbnailFromFile(path, picture, fromWeb);
+}
+
+} // namespace
+
+// ---- the tick -----------------------------------------------------------------------------
+
+void CVexloraApp::RunTemplateIdleAfter(DWORD interval) {
+    if (m_engineGlobal.IsFast() || TickDifference(LastTemplateIdle, timeGetTime()) >= interval)
+        RunIdleOfTemplates();
+}
+
+BOOL CVexloraApp::OnIdle(LONG lCount) {
+    const BOOL more = CaaApp::OnIdle(lCount);
+    if (!more && m_interface && m_interface->m_face.m_driver.IsLoaded())
+        m_interface->m_face.m_driver.Call(DriverCommand::kIdle, nullptr, 0, 0);
+    m_engineGlobal.Tick();
+    RefreshStatusEverySecond();
+    if (lCount > 0)
+        RunTemplateIdleAfter(kTemplateIdleMs);
+    // No extra idle pass is asked for, with or without the fast flag: the main frame's poll
+    // timer paces the tick (every 5 ms while the flag is set), where passes asked for back
+    // to back would keep a processor busy for nothing.
+    return more;
+}
+
+BOOL CVexloraApp::IsIdleMessage(MSG* pMsg) {
+    const BOOL idle = CaaApp::IsIdleMessage(pMsg);
+    m_engineGlobal.Tick();
+    RefreshStatusEverySecond();
+    if (TickDifference(LastTemplateIdle, timeGetTime()) >= kTemplateIdleFromMessagesMs)
+        RunIdleOfTemplates();
+    return idle;
+}
+
+void CVexloraApp::OnEnterIdleWork() {
+    m_engineGlobal.Tick();
+    RefreshStatusEverySecond();
+    RunTemplateIdleAfter(kTemplateIdleMs);
+}
+
+void CVexloraApp::OnTimerIdle() {
+    OnEnterIdleWork();
+}
+
+UINT CVexloraApp::PollTimerPeriod() const {
+    return m_engineGlobal.IsFast() ? kFastPollTimerMs : kPollTimerMs;
+}
+
+void CVexloraApp::RefreshStatusEverySecond() {
+    const DWORD now = timeGetTime();
+    if (TickDifference(LastStatusRefresh, now) < kStatusRefreshMs)
+        return;
+    LastStatusRefresh = now;
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->m_hWnd)
+        return;
+    if (auto* panel = dynamic_cast<CbarCtrl*>(frame->GetControlBar(CbarCtrl::kBarId)))
+        panel->RefreshFromPanel();
+}
+
+BOOL CVexloraApp::PreTranslateMessage(MSG* pMsg) {
+    if (CaaApp::PreTranslateMessage(pMsg))
+        return TRUE;
+    if (m_interface && m_interface->m_face.m_driver.IsLoaded())
+        return m_interface->m_face.m_driver.Call(DriverCommand::kPreTranslate, pMsg, 0, 0) != 0;
+    return FALSE;
+}
+
+// ---- the chooser --------------------------------------------------------------------------
+
+void CVexloraApp::InitWizardStrings() {
+    ChooserTexts& t = Texts();
+    if (!t.folderSetup.empty())
+        return;
+    CxxMsg& m = CxxMessages();
+    t.folderSetup = m.GetText(IDS_CHOOSER_FOLDER_SETUP);
+    t.folderData = m.GetText(IDS_CHOOSER_FOLDER_DATA);
+    t.folderMovies = m.GetText(IDS_CHOOSER_FOLDER_MOVIES);
+    t.folderModels = m.GetText(IDS_CHOOSER_FOLDER_MODELS);
+    t.folderNimblo = m.GetText(IDS_CHOOSER_FOLDER_NIMBLO);
+    t.captionSetup = m.GetText(IDS_CHOOSER_CAPTION_SETUP);
+    t.captionData = m.GetText(IDS_CHOOSER_CAPTION_DATA);
+    t.captionMovies = m.GetText(IDS_CHOOSER_CAPTION_MOVIES);
+    t.captionModels = m.GetText(IDS_CHOOSER_CAPTION_MODELS);
+    t.captionNimblo = m.GetText(IDS_CHOOSER_CAPTION_NIMBLO);
+    t.promptSetup = m.GetText(IDS_CHOOSER_PROMPT_SETUP);
+    t.promptData = m.GetText(IDS_CHOOSER_PROMPT_DATA);
+    t.promptMovies = m.GetText(IDS_CHOOSER_PROMPT_MOVIES);
+    t.promptModels = m.GetText(IDS_CHOOSER_PROMPT_MODELS);
+    t.promptDownloading = m.GetText(IDS_CHOOSER_DOWNLOADING);
+}
+
+const CaaDirTabText* CVexloraApp::ChooserTabTable() {
+    ChooserTexts& t = Texts();
+    static const CaaDirTabText table[] = {
+        {CaaDirChooser::kUserDocs, nullptr, nullptr, &t.empty},
+        {CaaDirChooser::kNew, nullptr, nullptr, nullptr},
+        {CaaDirChooser::kExtra, nullptr, nullptr, nullptr},
+        {CaaDirChooser::kSamples, &t.folderSetup, &t.captionSetup, &t.promptSetup},
+        {CaaDirChooser::kSamples, &t.folderData, &t.captionData, &t.promptData},
+        {CaaDirChooser::kSamples, &t.folderMovies, &t.captionMovies, &t.promptMovies},
+        {CaaDirChooser::kSamples, &t.folderModels, &t.captionModels, &t.promptModels},
+        {CaaDirChooser::kSamples, &t.folderNimblo, &t.captionNimblo, &t.promptData},
+        {CaaDirChooser::kOnline, nullptr, nullptr, &t.promptDownloading},
+        {CaaDirChooser::kNone, nullptr, nullptr, nullptr},
+    };
+    return table;
+}
+
+INT_PTR CVexloraApp::RunChooser(CaaDirDlgNew& chooser) {
+    return chooser.DoModal();
+}
+
+bool CVexloraApp::BrowseFiles(bool atStartup, int tab, const char16_t* folder, const char16_t* prompt) {
+    if (tab != 1) {
+        ChooserTab = tab;
+        ChooserFolder = folder ? CxxTString(folder) : CxxTString();
+    }
+    CjeProfileAuto& startup = m_engineGlobal.GetProfile()->m_auto;
+    CaaOnlineSettings online;
+    online.Load(AfxGetProfile());
+
+    CaaDirDlgNew chooser(GetMainWnd());
+    chooser.m_onlineCaption = u"Online";
+    chooser.m_firstAddress = online.m_firstAddress;
+    chooser.m_secondAddress = online.m_secondAddress;
+    chooser.m_subFolder = online.m_subFolder;
+    chooser.m_indexName = online.m_indexName;
+    chooser.m_reader = &ReadThumbnail;
+    chooser.m_splashAtStart = atStartup;
+    chooser.m_userFolderTextId = IDS_USER_DOCS_FOLDER;
+    chooser.m_showAtStart = startup.m_showNew ? 1 : 0;
+    chooser.m_createFolder = startup.m_createMyDocs ? 1 : 0;
+    static constexpr bool kOptions[7] = {true, false, true, true, true, false, true};
+    for (int i = 0; i < 7; ++i)
+        chooser.m_options[i] = kOptions[i];
+    chooser.m_currentKind = ChooserTab;
+    chooser.m_currentFolderName = ChooserFolder;
+    chooser.m_captionOverride = prompt ? CxxTString(prompt) : CxxTString();
+    InitWizardStrings();
+    chooser.m_tabTexts = ChooserTabTable();
+    chooser.m_downloader = &m_downloader;
+    chooser.m_onlineFolder = &m_onlineFolder;
+    chooser.m_refresh = &m_onlineRefresh;
+
+    const INT_PTR result = RunChooser(chooser);
+    if (result == IDOK || result == CaaDirChooser::kResultBrowse) {
+        startup.m_showNew = chooser.m_showAtStart != 0;
+        startup.m_createMyDocs = chooser.m_createFolder != 0;
+        ChooserTab = chooser.m_currentKind;
+        ChooserFolder = chooser.m_currentFolderName;
+    }
+    if (result == IDOK) {
+        if (chooser.m_resultPath.empty()) {
+            OnFileNew();
+            return true;
+        }
+        OpeningFromChooser = chooser.m_openAsTemplate;
+        try {
+            OpenDocumentFile(chooser.m_resultPath.c_str());
+        } catch (...) {
+            // The document and its template have told the user what went wrong.
+        }
+        OpeningFromChooser = false;
+        return true;
+    }
+    if (result == CaaDirChooser::kResultBrowse) {
+        // The file dialog the framework's Open command shows.
+        std::u16string name;
+        if (m_pDocManager &&
+            m_pDocManager->DoPromptFileName(name, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST, TRUE, nullptr))
+            OpenDocumentFile(name.c_str());
+        return true;
+    }
+    return false;
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+void CVexloraApp::OnFileTemplates() {
+    BrowseFiles(false, 1, nullptr, nullptr);
+}
+
+void CVexloraApp::OnPrintSetup() {
+    OnEnterModal();
+    CPrintDialog dialog(TRUE);
+    dialog.m_settings = GetDefaultPrinterSettings();
+    if (dialog.DoModal() == IDOK)
+        SetDefaultPrinterSettings(dialog.m_settings);
+    OnLeaveModal();
+}
+
+void CVexloraApp::OnAbout() {
+    CaaAboutRequest request;
+    CxxMsg& texts = CxxMessages();
+    request.m_publisher = texts.GetText(IDS_ABOUT_COMPANY);
+    request.m_name = texts.GetText(IDS_ABOUT_PRODUCT);
+    request.m_version = texts.GetText(IDS_ABOUT_VERSION);
+    request.m_templateId = 22;
+    CaadAbout::ShowModal(request, GetMainWnd());
+}
+
+void CVexloraApp::OnOnlineSupport() {
+    OnEnterModal();
+    OpenHelpPage(HelpPage::OnlineSupport);
+    OnLeaveModal();
+}
+
+void CVexloraApp::WinHelp(DWORD_PTR, UINT) {
+    OpenHelpPage(HelpPage::Contents);
+}
+
+void CVexloraApp::OnLaunchUrl() {
+    LaunchUrl(ApplicationUrl);
+}
+
+void CVexloraApp::OnInterface() {
+    if (m_interface)
+        m_interface->m_face.ChooseAndConnect();
+}
+
+void CVexloraApp::OnInputs() {
+    // The face asks the documents about their data and tells them of the change itself.
+    if (m_interface)
+        m_interface->m_face.ChangeInputSensor(0, 0);
+}
+
+void CVexloraApp::OnCalibration() {
+    if (m_interface)
+        m_interface->m_face.Calibrate();
+}

@@ -1,0 +1,203 @@
+// The document's own popup menus (the model tool bar's formula and draw buttons) and the
+// scope's data commands: the spectrum as text on the clipboard or in a CSV file.
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxMsg.h"
+#include "core/CxxSID.h"
+#include "core/CxxTextFile.h"
+#include "engine/acquisition/CjeScope.h"
+#include "engine/analysis/CjeCursor.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelVariable.h"
+#include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeSys.h"
+#include "platform/richedit/Ole.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/GlobalMemory.h"
+#include "platform/system/Utf.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/Clipboard.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr UINT kWindows1252 = 1252;
+constexpr UINT kFirstListEntry = 57000;
+constexpr UINT kFirstDrawEntry = 34000;
+constexpr UINT kFormulaNew = 33612;
+constexpr UINT kFormulaEdit = 33543;
+constexpr UINT kDrawNew = 33634;
+constexpr UINT kDraw = 33632;
+
+CWnd* MainWindow() {
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+CjeCursor* CursorOf(CjeDoc& doc) {
+    return dynamic_cast<CjeCursor*>(&doc.GetCursor());
+}
+
+bool FillMenu(CaaPopupMenu& menu, const std::vector<CjeChannel*>& channels, UINT firstId, UINT newId) {
+    if (!menu.Create())
+        return false;
+    UINT id = firstId;
+    for (CjeChannel* channel : channels)
+        menu.AppendItem(id++, channel->GetName().c_str());
+    if (!channels.empty()) {
+        menu.AppendSeparator();
+        menu.AppendItem(newId, CxxMessages().GetText(IDS_FORMULA_MENU_NEW).c_str());
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<CjeChannel*> CVexloraDoc::MenuVariables() {
+    std::vector<CjeChannel*> channels;
+    if (CjeSys* sys = m_engine.GetSys())
+        for (CjeSOB* object : sys->GetVariables())
+            if (auto* channel = dynamic_cast<CjeChannelVariable*>(object))
+                channels.push_back(channel);
+    return channels;
+}
+
+void CVexloraDoc::ShowFormulaMenu(POINT point) {
+    m_formulaChannels = MenuVariables();
+    if (!FillMenu(m_formulaMenu, m_formulaChannels, kFirstListEntry, kFormulaNew)) {
+        m_engine.OnCommand(kFormulaEdit);
+        return;
+    }
+    if (m_formulaChannels.empty()) {
+        m_engine.OnCommand(kFormulaNew);
+        return;
+    }
+    m_formulaMenu.SetPosition(MainWindow(), point);
+    m_formulaMenu.Track();
+}
+
+void CVexloraDoc::ShowDrawMenu(POINT point) {
+    CjeCursor* cursor = CursorOf(m_engine);
+    if (cursor && cursor->toolMode == 10) {
+        cursor->Clear();
+        return;
+    }
+    m_drawChannels = MenuVariables();
+    // A menu of one variable and "New" offers nothing a click on Draw does not.
+    if (FillMenu(m_drawMenu, m_drawChannels, kFirstDrawEntry, kDrawNew) &&
+        m_drawMenu.GetMenuItemCount() > 2) {
+        m_drawMenu.SetPosition(MainWindow(), point);
+        m_drawMenu.Track();
+        return;
+    }
+    m_engine.OnCommand(kDraw);
+}
+
+void CVexloraDoc::RunDrawMenuEntry(int position) {
+    if (position < 0 || position >= static_cast<int>(m_drawChannels.size()))
+        return;
+    // The channel may have gone since the menu was filled.
+    std::vector<CjeChannel*> now = MenuVariables();
+    CjeChannel* channel = m_drawChannels[static_cast<std::size_t>(position)];
+    if (std::find(now.begin(), now.end(), channel) != now.end())
+        m_engine.AdjustVariable(channel);
+}
+
+void CVexloraDoc::RunPopupEntry(UINT id) {
+    if (CaaPopupMenu::GetTrackedMenu() == &m_drawMenu) {
+        RunDrawMenuEntry(static_cast<int>(id - kFirstListEntry));
+        return;
+    }
+    if (CaaPopupMenu::GetTrackedMenu() != &m_formulaMenu)
+        return;
+    const int position = static_cast<int>(id - kFirstListEntry);
+    if (position < 0 || position >= static_cast<int>(m_formulaChannels.size()))
+        return;
+    std::vector<CjeChannel*> now = MenuVariables();
+    CjeChannel* channel = m_formulaChannels[static_cast<std::size_t>(position)];
+    if (std::find(now.begin(), now.end(), channel) == now.end())
+        return;
+    if (auto* variable = dynamic_cast<CjeChannelVariable*>(channel))
+        variable->EditInWizard(false, true);
+}
+
+// --- the spectrum ----------------------------------------------------------------------------
+
+void CVexloraDoc::CopySpectrumData() {
+    auto* scope = dynamic_cast<CjeScope*>(&m_engine.GetScope());
+    if (!scope)
+        return;
+    HGLOBAL unicode = nullptr;
+    HGLOBAL narrow = nullptr;
+    try {
+        CxxSID sid;
+        scope->m_spectrum.FillSID(sid);
+        CxxTStringStream text;
+        sid.WriteNameLines(text, CxxSID::kTsvSeparator, CxxSID::kTsvLineEnd);
+        sid.WriteRows(text, CxxSID::kTsvSeparator, CxxSID::kTsvLineEnd, true);
+        CxxStringStream bytes;
+        text.seekg(0);
+        if (!WideStreamToNarrowStream(bytes, text, kWindows1252))
+            throw std::bad_alloc();
+        std::string narrowText = bytes.str();
+        while (!narrowText.empty() && narrowText.back() == '\0')
+            narrowText.pop_back();
+        bytes.str(std::move(narrowText));
+        text.clear();
+        text.seekg(0);
+        unicode = WideStreamToGlobalText(text);
+        narrow = NarrowStreamToGlobalText(bytes);
+        if (!unicode || !narrow)
+            throw std::bad_alloc();
+    } catch (...) {
+        if (unicode)
+            GlobalFree(unicode);
+        if (narrow)
+            GlobalFree(narrow);
+        CjeGlobal::ReportOutOfMemory();
+        return;
+    }
+    CWnd* main = MainWindow();
+    if (OpenClipboard(main ? main->m_hWnd : nullptr)) {
+        if (EmptyClipboard()) {
+            if (SetClipboardData(CF_UNICODETEXT, unicode))
+                unicode = nullptr;
+            if (SetClipboardData(CF_TEXT, narrow))
+                narrow = nullptr;
+        }
+        CloseClipboard();
+    }
+    if (unicode)
+        GlobalFree(unicode);
+    if (narrow)
+        GlobalFree(narrow);
+}
+
+void CVexloraDoc::SaveSpectrumData() {
+    auto* scope = dynamic_cast<CjeScope*>(&m_engine.GetScope());
+    if (!scope)
+        return;
+    CxxFileSpec file;
+    if (!PromptExportFileName(file, 5))
+        return;
+    std::string bytes;
+    try {
+        CxxSID sid;
+        scope->m_spectrum.FillSID(sid);
+        CxxTStringStream text;
+        sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
+        sid.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
+        bytes = Utf16ToUtf8(text.str());
+    } catch (...) {
+        CjeGlobal::ReportOutOfMemory();
+        return;
+    }
+    // UTF-8 without a byte-order mark, as every export of the program; the file is replaced
+    // only once the new one is complete.
+    if (!WriteFileAtomically(file.GetNativePath(), bytes.data(), bytes.size()))
+        file.ReportWriteError();
+}

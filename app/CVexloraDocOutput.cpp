@@ -1,0 +1,311 @@
+// The document's output: the printer context the views lay out for, pictures of the data
+// windows on the clipboard or in files, the data as text on the clipboard, printing one
+// chosen window, and merging another document file into this one.
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "app/CVexloraDocOutput.h"
+#include "app/CcfBase.h"
+#include "core/CxxFileSpec.h"
+#include "core/CxxMsg.h"
+#include "engine/document/CjeSave.h"
+#include "platform/docview/CDocManager.h"
+#include "platform/docview/CDocTemplate.h"
+#include "platform/docview/CPrintInfo.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/ImageCodec.h"
+#include "platform/metafile/MetaFileDC.h"
+#include "platform/richedit/Ole.h"
+#include "platform/system/GlobalMemory.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/Clipboard.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/windows/MessageBox.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+CVexloraViewOutput* AskViewItself(CView* view) {
+    return dynamic_cast<CVexloraViewOutput*>(view);
+}
+
+CVexloraViewOutputFinder g_outputFinder = &AskViewItself;
+CVexloraPrintChoiceDialog g_printChoice = nullptr;
+
+// Pictures larger than this are cut down for the PNG copy: the metafile keeps every detail,
+// the PNG is only for programs that cannot take a metafile.
+constexpr int kMaxPngSide = 4096;
+
+HWND MainWindowHandle() {
+    CWinApp* app = AfxGetApp();
+    return app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+}
+
+void TellPictureFailed() {
+    AfxMessageBox(CxxMessages().GetText(IDS_PICTURE_FAILED).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// The picture drawn on white at its own size, as PNG file bytes in a block the clipboard can
+// take; null when it cannot be drawn.
+HGLOBAL RenderPicturePng(HENHMETAFILE picture) {
+    ENHMETAHEADER header;
+    if (GetEnhMetaFileHeader(picture, sizeof header, &header) == 0)
+        return nullptr;
+    const int width =
+        std::min(kMaxPngSide, static_cast<int>(header.rclBounds.right - header.rclBounds.left + 1));
+    const int height =
+        std::min(kMaxPngSide, static_cast<int>(header.rclBounds.bottom - header.rclBounds.top + 1));
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    HDC screen = CreateCompatibleDC(nullptr);
+    if (!screen)
+        return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGLOBAL block = nullptr;
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(screen, bitmap);
+        const RECT area{0, 0, width, height};
+        FillRect(screen, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        PlayEnhMetaFile(screen, picture, &area);
+        GdiFlush();
+        DibPixels pixels;
+        pixels.width = width;
+        pixels.height = height;
+        pixels.pixels.assign(static_cast<const std::uint32_t*>(bits),
+                             static_cast<const std::uint32_t*>(bits) +
+                                 static_cast<std::size_t>(width) * height);
+        SelectObject(screen, old);
+        std::vector<unsigned char> png;
+        if (ImageCodecEncodePng(pixels, png) && (block = GlobalAlloc(GMEM_MOVEABLE, png.size())) != nullptr) {
+            std::memcpy(GlobalLock(block), png.data(), png.size());
+            GlobalUnlock(block);
+        }
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    DeleteDC(screen);
+    return block;
+}
+
+UINT PictureTemplateOfKind(int kind) {
+    switch (kind) {
+    case 7:
+        return IDS_PICTURE_GRAPH_TEMPLATE;
+    case 8:
+        return IDS_PICTURE_TABLE_TEMPLATE;
+    case 9:
+        return IDS_PICTURE_MODEL_TEMPLATE;
+    case 10:
+        return IDS_PICTURE_CHART_TEMPLATE;
+    case 16:
+        return IDS_PICTURE_SCOPE_TEMPLATE;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+CVexloraViewOutputFinder SetViewOutputFinder(CVexloraViewOutputFinder finder) {
+    return std::exchange(g_outputFinder, finder ? finder : &AskViewItself);
+}
+
+CVexloraPrintChoiceDialog SetPrintChoiceDialog(CVexloraPrintChoiceDialog dialog) {
+    return std::exchange(g_printChoice, dialog);
+}
+
+CVexloraViewOutput* CVexloraDoc::FindViewOutput(int kind) const {
+    CView* view = FindViewOfKind(kind);
+    return view ? g_outputFinder(view) : nullptr;
+}
+
+// --- the printer -----------------------------------------------------------------------------
+
+void CVexloraDoc::BroadcastPrinterDC(CDC* dc, CPrintInfo* info) {
+    CDC printer;
+    if (!dc) {
+        PrinterSettings settings;
+        if (!GetPrinterDeviceDefaults(settings))
+            return;
+        HDC handle = CreatePrinterDC(settings);
+        if (!handle)
+            return;
+        printer.Attach(handle);
+        dc = &printer;
+    }
+    CVexloraPrinterHint hint{dc, info};
+    UpdateAllViews(nullptr, kHintPrinterDC, &hint);
+}
+
+// --- pictures --------------------------------------------------------------------------------
+
+void CVexloraDoc::PutPictureOnClipboard(HENHMETAFILE picture) {
+    if (!picture) {
+        TellPictureFailed();
+        return;
+    }
+    // Rendered before the clipboard opens: nothing else may wait on it meanwhile.
+    HGLOBAL png = RenderPicturePng(picture);
+    bool taken = false;
+    if (OpenClipboard(MainWindowHandle())) {
+        if (EmptyClipboard()) {
+            taken = SetClipboardData(CF_ENHMETAFILE, picture) != nullptr;
+            if (png && SetClipboardData(RegisterClipboardFormatW(u"PNG"), png))
+                png = nullptr;
+        }
+        CloseClipboard();
+    }
+    if (png)
+        GlobalFree(png);
+    if (!taken)
+        DeleteEnhMetaFile(picture);
+}
+
+std::u16string CVexloraDoc::DefaultPictureName(UINT templateId) {
+    std::u16string name = m_strPathName;
+    if (!name.empty()) {
+        // Only the file name loses its extension: a full stop in a folder name stays.
+        const std::size_t slash = name.find_last_of(u"/\\");
+        const std::size_t dot = name.rfind(u'.');
+        if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash))
+            name.erase(dot);
+    } else {
+        name = GetTitle();
+        const std::size_t cut = name.find_first_of(u":/\\.");
+        if (cut != std::u16string::npos)
+            name.erase(cut);
+    }
+    CMultiDocTemplate strings(templateId, RuntimeClass(), CcfBase::RuntimeClass(), CvGraph::RuntimeClass());
+    std::u16string windowName;
+    if (strings.GetDocString(windowName, CDocTemplate::docName) && !windowName.empty())
+        name += u" " + windowName;
+    std::u16string ext;
+    if (strings.GetDocString(ext, CDocTemplate::filterExt))
+        name += ext;
+    return name;
+}
+
+void CVexloraDoc::SavePictureFile(HENHMETAFILE picture, UINT templateId) {
+    if (!picture) {
+        TellPictureFailed();
+        return;
+    }
+    std::u16string name = DefaultPictureName(templateId);
+    CMultiDocTemplate strings(templateId, RuntimeClass(), CcfBase::RuntimeClass(), CvGraph::RuntimeClass());
+    CDocManager fallback;
+    CWinApp* app = AfxGetApp();
+    CDocManager* manager = app && app->m_pDocManager ? app->m_pDocManager : &fallback;
+    if (manager->DoPromptFileName(name, AFX_IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE,
+                                  &strings)) {
+        if (HENHMETAFILE copy = CopyEnhMetaFileW(picture, name.c_str()))
+            DeleteEnhMetaFile(copy);
+        else
+            CxxFileSpec(CxxTString(name)).ReportWriteError();
+    }
+    DeleteEnhMetaFile(picture);
+}
+
+void CVexloraDoc::CopyPictureOfKind(int kind) {
+    CVexloraViewOutput* view = FindViewOutput(kind);
+    if (!view)
+        return;
+    bool declined = false;
+    HENHMETAFILE picture = view->CreatePicture(declined);
+    if (declined && !picture)
+        return;
+    PutPictureOnClipboard(picture);
+}
+
+void CVexloraDoc::SavePictureOfKind(int kind) {
+    CVexloraViewOutput* view = FindViewOutput(kind);
+    if (!view)
+        return;
+    bool declined = false;
+    HENHMETAFILE picture = view->CreatePicture(declined);
+    if (declined && !picture)
+        return;
+    SavePictureFile(picture, PictureTemplateOfKind(kind));
+}
+
+// --- data ------------------------------------------------------------------------------------
+
+void CVexloraDoc::CopyDataToClipboard() {
+    auto* save = dynamic_cast<CjeSave*>(&m_engine.GetSave());
+    if (!save)
+        return;
+    HGLOBAL unicode = nullptr;
+    HGLOBAL narrow = nullptr;
+    if (!save->BuildClipboardText(unicode, narrow))
+        return;
+    if (OpenClipboard(MainWindowHandle())) {
+        if (EmptyClipboard()) {
+            if (SetClipboardData(CF_UNICODETEXT, unicode))
+                unicode = nullptr;
+            if (SetClipboardData(CF_TEXT, narrow))
+                narrow = nullptr;
+        }
+        CloseClipboard();
+    }
+    if (unicode)
+        GlobalFree(unicode);
+    if (narrow)
+        GlobalFree(narrow);
+}
+
+// --- printing --------------------------------------------------------------------------------
+
+void CVexloraDoc::OnPrint(bool preview) {
+    PrintViewChoice choice;
+    choice.preview = preview;
+    choice.kind = GetActiveWindowKind();
+    choice.graph = FindViewOfKind(7) != nullptr;
+    choice.table = FindViewOfKind(8) != nullptr;
+    choice.chart = FindViewOfKind(10) != nullptr;
+    choice.model = FindViewOfKind(9) != nullptr;
+    if (!choice.graph && !choice.table && !choice.chart && !choice.model)
+        return;
+    if (g_printChoice) {
+        if (!g_printChoice(choice))
+            return;
+    } else if (!FindViewOfKind(choice.kind)) {
+        // Without the choice dialog the first window that can print is taken.
+        choice.kind = choice.graph ? 7 : choice.table ? 8 : choice.chart ? 10 : 9;
+    }
+    if (CVexloraViewOutput* view = FindViewOutput(choice.kind))
+        view->PrintView(preview);
+}
+
+// --- merging ---------------------------------------------------------------------------------
+
+bool CVexloraDoc::MergeFile(const std::u16string& path) {
+    // The other file is only read: none of its windows, layout or recent-file entry
+    // reaches the screen.
+    auto other = std::make_unique<CVexloraDoc>();
+    if (!other->OnOpenDocument(path.c_str()))
+        return false;
+    return m_engine.MergeDataFile(&other->m_engine);
+}
+
+void CVexloraDoc::OnMerge() {
+    std::u16string name;
+    CDocManager fallback;
+    CWinApp* app = AfxGetApp();
+    CDocManager* manager = app && app->m_pDocManager ? app->m_pDocManager : &fallback;
+    if (!manager->DoPromptFileName(name, AFX_IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE,
+                                   nullptr))
+        return;
+    MergeFile(name);
+}

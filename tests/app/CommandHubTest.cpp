@@ -1,0 +1,271 @@
+// The document's command hub: the update rules of its commands over states of the engine
+// document, and the commands whose work the hub does itself.
+#include "engine/analysis/CjeCursor.h"
+#include "engine/analysis/CjeGraph.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeUpdateHint.h"
+#include "resources/resource.h"
+#include "tests/app/CommandTestSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+class CommandHub : public CommandTest {
+protected:
+    CommandHub() : doc(NewDocument(0)) {}
+    CjeDoc& Engine() { return doc->GetEngineDoc(); }
+    CjeCursor& Cursor() { return dynamic_cast<CjeCursor&>(Engine().GetCursor()); }
+    CjeGraphParam& GraphParams() { return dynamic_cast<CjeGraph&>(Engine().GetGraph()).GetParams(); }
+    int CountOfKind(int kind) {
+        return static_cast<int>(std::count_if(Engine().GetSys()->GetAll().begin(),
+                                              Engine().GetSys()->GetAll().end(),
+                                              [kind](const CjeSOB* o) { return o->GetKind() == kind; }));
+    }
+
+    CVexloraDoc* doc;
+};
+
+TEST_F(CommandHub, ToolTicksFollowTheToolModeBits) {
+    ASSERT_TRUE(Engine().SetItemCount(5));
+    struct Case {
+        int mode;
+        UINT id;
+        bool ticked;
+    };
+    const Case cases[] = {
+        {1, 32854, true},   {1024, 32854, true}, {1040, 32854, true}, {2, 32854, false},
+        {3, 32855, true},   {2, 32855, true},    {16, 32859, true},   {1040, 32859, true},
+        {64, 32859, false}, {128, 32856, true},  {256, 32862, true},  {512, 32863, true},
+        {32, 32857, true},  {64, 32858, true},   {2048, 32864, true}, {4096, 33507, true},
+        {0, 33507, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " command " << c.id);
+        Cursor().toolMode = c.mode;
+        const ItemState state = Shown(c.id);
+        EXPECT_TRUE(state.enabled);
+        EXPECT_EQ(state.checked, c.ticked);
+    }
+    Cursor().toolMode = 0;
+    Cursor().lock = true;
+    EXPECT_TRUE(Shown(32860).checked);
+    Cursor().lock = false;
+    EXPECT_FALSE(Shown(32860).checked);
+}
+
+TEST_F(CommandHub, DataToolsNeedItemsAndNoRunAndIdleCommandsNeedAnIdleLogger) {
+    const UINT tools[] = {32854, 32856, 32862, 32855, 32863, 32857, 32858, 32864, 33507, 32859, 32860};
+    const UINT idle[] = {32861, 33501, 33508, 32839, 32836, 32837, 33502, 33627, 33534, 33539,          33518,
+                         32841, 32840, 33542, 33605, 33562, 35004, 33543, 33612, 32848, ID_FILE_SAVE_AS};
+    // Handled without a rule of their own: always there.
+    const UINT plain[] = {32777, 32801, 33593, 35310, 32779, 32794, 33503, 33517, 35257, 33628};
+
+    Engine().SetItemCount(0);
+    for (UINT id : tools)
+        EXPECT_FALSE(Shown(id).enabled) << id;
+    ASSERT_TRUE(Engine().SetItemCount(3));
+    for (UINT id : tools)
+        EXPECT_TRUE(Shown(id).enabled) << id;
+    for (UINT id : idle)
+        EXPECT_TRUE(Shown(id).enabled) << id;
+
+    ActiveLogger()->SetState(1);
+    for (UINT id : tools)
+        EXPECT_FALSE(Shown(id).enabled) << id;
+    for (UINT id : idle)
+        EXPECT_FALSE(Shown(id).enabled) << id;
+    for (UINT id : plain)
+        EXPECT_TRUE(Shown(id).enabled) << id;
+    // Stop stays available while the run goes on.
+    ActiveLogger()->m_stopEnabled = true;
+    EXPECT_TRUE(Shown(32825).enabled);
+    ActiveLogger()->m_stopEnabled = false;
+    EXPECT_FALSE(Shown(32825).enabled);
+    ActiveLogger()->SetState(0);
+}
+
+TEST_F(CommandHub, StartTestAndSnapshotFollowTheLoggersStartQueries) {
+    const UINT start[] = {32771, 32824};
+    const UINT others[] = {32818, 32826, 32805, 32806, 32832};
+    // No interface: nothing can start, and GetOneKey is grey whatever happens.
+    for (UINT id : start)
+        EXPECT_FALSE(Shown(id).enabled) << id;
+    for (UINT id : others)
+        EXPECT_FALSE(Shown(id).enabled) << id;
+    EXPECT_FALSE(Shown(33565).enabled);
+
+    // A replay that has ended may be started again; testing and snapshots still need the
+    // interface.
+    ActiveLogger()->ArmReplay();
+    for (UINT id : start)
+        EXPECT_TRUE(Shown(id).enabled) << id;
+    for (UINT id : others)
+        EXPECT_EQ(Shown(id).enabled,
+                  id == 32818 || id == 32826 ? ActiveLogger()->CanTest() : ActiveLogger()->CanStep())
+            << id;
+    EXPECT_FALSE(Shown(33565).enabled);
+    // While it replays nothing starts.
+    ActiveLogger()->SetState(1);
+    for (UINT id : start)
+        EXPECT_FALSE(Shown(id).enabled) << id;
+    ActiveLogger()->SetState(0);
+    ActiveLogger()->CancelReplay();
+}
+
+TEST_F(CommandHub, CyclePanesStepsTheLayoutAndDropsTheRightAxisOnceSplit) {
+    struct Case {
+        int layout;
+        int format;
+        int active;
+        int newLayout;
+        int newFormat;
+        int newActive;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 1, 0, 0}, {0, 4, 0, 1, 1, 0}, {0, 5, 0, 1, 1, 0}, {0, 1, 0, 1, 1, 0},  {0, 3, 0, 1, 3, 0},
+        {1, 2, 1, 2, 2, 1}, {2, 4, 2, 3, 4, 0}, {3, 2, 1, 0, 2, 0}, {7, 2, -1, 0, 2, 0},
+    };
+    HintRecorder view;
+    doc->AddView(&view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " format " << c.format);
+        CjeGraphParam& params = GraphParams();
+        params.paneLayout = c.layout;
+        params.format = c.format;
+        params.activePane = c.active;
+        Engine().m_modified = false;
+        view.hints.clear();
+        Command(35310);
+        EXPECT_EQ(params.paneLayout, c.newLayout);
+        EXPECT_EQ(params.format, c.newFormat);
+        EXPECT_EQ(params.activePane, c.newActive);
+        EXPECT_TRUE(Engine().IsModified());
+        EXPECT_EQ(view.Count(57), 1);
+    }
+    doc->RemoveView(&view);
+}
+
+TEST_F(CommandHub, TimeUnitCommandsPassTheirUnits) {
+    CjeChannel* time = Engine().GetSys()->GetTimeChannel();
+    ASSERT_NE(time, nullptr);
+    const int units[] = {-1000000, -1000, 1, 60, 3600, 86400};
+    // From the last back to the first, so that each command changes the unit.
+    for (int i = 5; i >= 0; --i) {
+        Command(33534 + static_cast<UINT>(i));
+        EXPECT_EQ(time->GetTimeUnit(), units[i]) << i;
+    }
+}
+
+TEST_F(CommandHub, ModelObjectCommandsCreateTheirKindsWithTheirHints) {
+    struct Case {
+        UINT id;
+        int kind;
+        int hint;
+    };
+    const Case cases[] = {
+        {33562, 10, 74}, {33563, 15, 75}, {33564, 14, 76}, {35003, 20, 77}, {35004, 23, 78}};
+    HintRecorder view;
+    doc->AddView(&view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const int before = CountOfKind(c.kind);
+        view.hints.clear();
+        Command(c.id);
+        EXPECT_EQ(CountOfKind(c.kind), before + 1);
+        EXPECT_EQ(view.Count(c.hint), 1);
+    }
+    doc->RemoveView(&view);
+}
+
+TEST_F(CommandHub, ChannelMenuCommandsNeedTheMenuChannel) {
+    CjeChannel* time = Engine().GetSys()->GetTimeChannel();
+    ASSERT_NE(time, nullptr);
+    const CjeGraphParam before = GraphParams();
+    const int objects = Engine().GetSys()->GetAll().Count();
+    Engine().m_modified = false;
+    for (UINT id : {32836u, 32837u, 32838u, 33622u, 33623u, 35406u, 35407u, 35405u, 32839u})
+        Command(id);
+    EXPECT_EQ(GraphParams().left, before.left);
+    EXPECT_EQ(GraphParams().right, before.right);
+    EXPECT_EQ(GraphParams().x, before.x);
+    EXPECT_EQ(Engine().GetSys()->GetAll().Count(), objects);
+    EXPECT_FALSE(Engine().IsModified());
+    EXPECT_FALSE(Shown(35405).enabled);
+
+    // The menu channel goes with its object: a later command finds none.
+    Engine().SetContextChannel(time);
+    doc->UpdateAllViews(nullptr, kHintObjectDeleted, static_cast<CjeSOB*>(time));
+    EXPECT_EQ(Engine().GetContextChannel(), nullptr);
+}
+
+TEST_F(CommandHub, DrawingMenuEntriesEndTheDrawingTool) {
+    Cursor().toolMode = 10;
+    Cursor().shown = true;
+    EXPECT_TRUE(Shown(33632).checked);
+    const int objects = Engine().GetSys()->GetAll().Count();
+    Command(34000);
+    EXPECT_FALSE(Cursor().shown);
+    EXPECT_EQ(Engine().GetSys()->GetAll().Count(), objects);
+}
+
+TEST_F(CommandHub, PromptsFollowTheLoggingMode) {
+    struct Case {
+        int mode;
+        UINT command;
+        UINT text;
+    };
+    const Case cases[] = {
+        {0, 32824, 6553}, {1, 32824, 6555}, {2, 32824, 6557},  {0, 32825, 6554},
+        {1, 32825, 6556}, {2, 32825, 6558}, {1, 33627, 33502},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " command " << c.command);
+        Engine().m_mode = c.mode;
+        CxxTString text;
+        ASSERT_TRUE(doc->GetCommandPrompt(c.command, text));
+        EXPECT_EQ(text, CxxMessages().GetText(c.text));
+    }
+    CxxTString text;
+    EXPECT_FALSE(doc->GetCommandPrompt(33502, text));
+    EXPECT_FALSE(doc->GetCommandPrompt(32771, text));
+}
+
+TEST_F(CommandHub, PauseLoggingAndHideClearEachOtherOnlyInSensing) {
+    Command(32834);
+    EXPECT_TRUE(Shown(32834).checked);
+    Command(32835);
+    EXPECT_TRUE(Shown(32835).checked);
+    EXPECT_FALSE(Shown(32834).checked);
+    Command(32834);
+    EXPECT_TRUE(Shown(32834).checked);
+    EXPECT_FALSE(Shown(32835).checked);
+
+    Command(32829);
+    EXPECT_EQ(Engine().GetMode(), 1);
+    EXPECT_FALSE(Shown(32834).enabled);
+    EXPECT_FALSE(Shown(32835).enabled);
+    EXPECT_FALSE(Shown(32834).checked);
+}
+
+TEST_F(CommandHub, ModeCommandsChangeTheOpenDocumentsMode) {
+    const int untitled = GetCurrentDocument() ? 1 : 0;
+    ASSERT_EQ(untitled, 1);
+    Command(32831);
+    EXPECT_EQ(GetCurrentDocument(), doc);
+    EXPECT_EQ(Engine().GetMode(), 2);
+    EXPECT_TRUE(Shown(32830).checked);
+    EXPECT_TRUE(Shown(32831).checked);
+    EXPECT_FALSE(Shown(32828).checked);
+    Command(32828);
+    EXPECT_EQ(GetCurrentDocument(), doc);
+    EXPECT_EQ(Engine().GetMode(), 0);
+    EXPECT_TRUE(Shown(32828).checked);
+    // A run holds the mode.
+    ActiveLogger()->SetState(1);
+    EXPECT_FALSE(Shown(32829).enabled);
+    ActiveLogger()->SetState(0);
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+// The document's output commands: pictures of the data windows on the clipboard and in
+// files, the data as text on the clipboard, printing one chosen window, and merging another
+// document file in. The views' pictures and printing come from scripted stand-ins.
+#include "app/CVexloraDocOutput.h"
+#include "core/CxxMsg.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeSys.h"
+#include "platform/metafile/CMetaFileDC.h"
+#include "platform/richedit/Ole.h"
+#include "platform/system/GlobalMemory.h"
+#include "platform/windows/Clipboard.h"
+#include "resources/resource.h"
+#include "tests/app/CommandTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// What the views answer, and what was asked of them.
+struct Script {
+    bool makePicture = true;
+    bool decline = false;
+    int pictures = 0;
+    std::vector<std::pair<CView*, bool>> printed;
+};
+Script g_script;
+
+class ScriptedOutput : public CVexloraViewOutput {
+public:
+    explicit ScriptedOutput(CView* view) : m_view(view) {}
+    HENHMETAFILE CreatePicture(bool& declined) override {
+        ++g_script.pictures;
+        declined = g_script.decline;
+        if (declined || !g_script.makePicture)
+            return nullptr;
+        CMetaFileDC dc;
+        if (!dc.CreateEnhanced(nullptr, nullptr, nullptr, nullptr))
+            return nullptr;
+        dc.Rectangle(10, 10, 120, 80);
+        return dc.CloseEnhanced();
+    }
+    void PrintView(bool preview) override { g_script.printed.emplace_back(m_view, preview); }
+
+private:
+    CView* m_view;
+};
+
+std::vector<std::unique_ptr<ScriptedOutput>> g_outputs;
+
+CVexloraViewOutput* Scripted(CView* view) {
+    g_outputs.push_back(std::make_unique<ScriptedOutput>(view));
+    return g_outputs.back().get();
+}
+
+std::vector<PrintViewChoice> g_choices;
+bool g_chooseOk = true;
+int g_chosenKind = 0;
+
+bool ScriptedChoice(PrintViewChoice& choice) {
+    g_choices.push_back(choice);
+    if (g_chosenKind)
+        choice.kind = g_chosenKind;
+    return g_chooseOk;
+}
+
+class DocumentOutput : public CommandTest {
+protected:
+    DocumentOutput() {
+        g_script = Script();
+        g_choices.clear();
+        g_chooseOk = true;
+        g_chosenKind = 0;
+        m_previousFinder = SetViewOutputFinder(&Scripted);
+        m_previousChoice = SetPrintChoiceDialog(&ScriptedChoice);
+        doc = NewDocument(0);
+    }
+    ~DocumentOutput() override {
+        SetPrintChoiceDialog(m_previousChoice);
+        SetViewOutputFinder(m_previousFinder);
+        app.CloseAllDocuments(true);
+        g_outputs.clear();
+    }
+    std::u16string ClipboardText() {
+        std::u16string text;
+        if (!OpenClipboard(nullptr))
+            return text;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            const auto* chars = static_cast<const char16_t*>(GlobalLock(data));
+            text = chars ? chars : u"";
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return text;
+    }
+    bool ClipboardHas(UINT format) {
+        if (!OpenClipboard(nullptr))
+            return false;
+        const bool has = IsClipboardFormatAvailable(format) != FALSE;
+        CloseClipboard();
+        return has;
+    }
+    void ClearClipboard() {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+
+    CVexloraDoc* doc;
+
+private:
+    CVexloraViewOutputFinder m_previousFinder = nullptr;
+    CVexloraPrintChoiceDialog m_previousChoice = nullptr;
+};
+
+TEST_F(DocumentOutput, PictureNamesComeFromTheFileNameAndTheWindow) {
+    EXPECT_EQ(doc->DefaultPictureName(IDS_PICTURE_GRAPH_TEMPLATE),
+              CxxTString(doc->GetTitle()).c_str() + std::u16string(u" Graph.emf"));
+    doc->SetTitle(u"run2.old");
+    EXPECT_EQ(doc->DefaultPictureName(IDS_PICTURE_CHART_TEMPLATE), u"run2 Chart.emf");
+    doc->CDocument::SetPathName(u"/data/run1.jsm", FALSE);
+    EXPECT_EQ(doc->DefaultPictureName(IDS_PICTURE_GRAPH_TEMPLATE), u"/data/run1 Graph.emf");
+    // A full stop in a folder's name is not an extension.
+    doc->CDocument::SetPathName(u"/data/my.runs/run1", FALSE);
+    EXPECT_EQ(doc->DefaultPictureName(IDS_PICTURE_TABLE_TEMPLATE), u"/data/my.runs/run1 Table.emf");
+}
+
+TEST_F(DocumentOutput, SavePictureWritesTheViewsMetafileOrNothing) {
+    ASSERT_NE(doc->FindViewOfKind(7), nullptr);
+    const std::u16string target = File("graph.emf");
+
+    dialogAnswers = {u""};
+    Command(33589);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("graph.emf")));
+
+    dialogAnswers = {target};
+    Command(33589);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("graph.emf")));
+    EXPECT_TRUE(messages.empty());
+    UPEX_REQUIRE_PROGRAM(emf2svg, "emf2svg-conv");
+    if (!emf2svg.empty()) {
+        EXPECT_EQ(RunProgram({emf2svg, "-i", dir.file("graph.emf"), "-o", dir.file("graph.svg")}), 0);
+    }
+
+    // A view that gives no picture: said so, and no dialog.
+    g_script.makePicture = false;
+    Command(33589);
+    EXPECT_EQ(dialogs.size(), 2u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], CxxMessages().GetText(IDS_PICTURE_FAILED).c_str());
+
+    // A declined picture is no failure: nothing is said.
+    g_script.decline = true;
+    Command(33589);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(DocumentOutput, PictureCommandsNeedTheirViews) {
+    EXPECT_TRUE(Shown(33584).enabled);
+    EXPECT_TRUE(Shown(33589).enabled);
+    EXPECT_FALSE(Shown(33585).enabled);
+    EXPECT_FALSE(Shown(33586).enabled);
+    EXPECT_FALSE(Shown(33592).enabled);
+    Command(33585);
+    Command(33590);
+    EXPECT_EQ(g_script.pictures, 0);
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(DocumentOutput, CopyPictureGivesTheClipboardAMetafileAndAPng) {
+    ClearClipboard();
+    Command(33584);
+    EXPECT_TRUE(ClipboardHas(CF_ENHMETAFILE));
+    EXPECT_TRUE(ClipboardHas(RegisterClipboardFormatW(u"PNG")));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DocumentOutput, CopyDataIsGreyWithoutItemsAndReadsBackAsATable) {
+    doc->GetEngineDoc().SetItemCount(0);
+    EXPECT_FALSE(Shown(33583).enabled);
+
+    CjeDoc& engine = doc->GetEngineDoc();
+    ASSERT_TRUE(engine.SetItemCount(3));
+    CjeChannel* time = engine.GetSys()->GetTimeChannel();
+    ASSERT_NE(time, nullptr);
+    for (int i = 0; i < 3; ++i)
+        time->SetValue(i, 0.5 * i);
+    EXPECT_TRUE(Shown(33583).enabled);
+    ClearClipboard();
+    Command(33583);
+    const std::u16string text = ClipboardText();
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(ClipboardHas(CF_TEXT));
+
+    UPEX_REQUIRE_PROGRAM(python, "python3");
+    if (python.empty())
+        return;
+    const std::string path = dir.file("copied.tsv");
+    std::ofstream(path, std::ios::binary) << Utf16ToUtf8(text);
+    std::string out;
+    ASSERT_EQ(
+        RunProgram(
+            {python, "-c",
+             "import csv,sys\n"
+             "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),dialect='excel-tab'))\n"
+             "print(len(rows));print(rows[-1][0] if rows else '')",
+             path},
+            &out),
+        0);
+    // Names and units, then one row per item; the last row's time.
+    EXPECT_EQ(out.substr(0, out.find('\n')), "5");
+    EXPECT_NE(out.find("1"), std::string::npos);
+}
+
+TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
+    // Straight to the document: the platform's views take the print commands themselves
+    // while one of them is active.
+    const auto Command = [this](UINT id) { doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); };
+    // Only the Graph is open: the choice offers it alone, and it prints.
+    Command(57607);
+    ASSERT_EQ(g_choices.size(), 1u);
+    EXPECT_TRUE(g_choices[0].graph);
+    EXPECT_FALSE(g_choices[0].table || g_choices[0].chart || g_choices[0].model);
+    EXPECT_FALSE(g_choices[0].preview);
+    ASSERT_EQ(g_script.printed.size(), 1u);
+    EXPECT_EQ(g_script.printed[0].first, doc->FindViewOfKind(7));
+
+    Command(57609);
+    ASSERT_EQ(g_script.printed.size(), 2u);
+    EXPECT_TRUE(g_script.printed[1].second);
+
+    // Cancelled: nothing prints.
+    g_chooseOk = false;
+    Command(57607);
+    EXPECT_EQ(g_script.printed.size(), 2u);
+
+    // Grey during a run.
+    ActiveLogger()->SetState(1);
+    EXPECT_FALSE(Shown(57607).enabled);
+    EXPECT_FALSE(Shown(57609).enabled);
+    ActiveLogger()->SetState(0);
+
+    // With none of the four windows nothing happens at all.
+    g_chooseOk = true;
+    doc->CloseWindowOfKind(7);
+    EXPECT_FALSE(Shown(57607).enabled);
+    doc->OnPrint(false);
+    EXPECT_EQ(g_choices.size(), 3u);
+
+    // Only the Model: only the Model is offered.
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(9)));
+    doc->OnPrint(false);
+    ASSERT_EQ(g_choices.size(), 4u);
+    EXPECT_TRUE(g_choices[3].model);
+    EXPECT_FALSE(g_choices[3].graph || g_choices[3].table || g_choices[3].chart);
+}
+
+TEST_F(DocumentOutput, MergeAddsTheFilesDataAndLeavesTheScreenAlone) {
+    // The file to merge: a document with a variable of its own.
+    doc->GetEngineDoc().OnCommand(33562);
+    const int theirs = doc->GetEngineDoc().GetSys()->GetAll().Count();
+    const std::u16string path = File("other.jsm");
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+
+    CVexloraDoc* mine = NewDocument(0);
+    ASSERT_NE(mine, nullptr);
+    const int before = mine->GetEngineDoc().GetSys()->GetAll().Count();
+    ASSERT_LT(before, theirs);
+    const auto recent = app.GetRecentFiles();
+    const CaaWins layout = mine->m_currentLayout;
+    RECT frameBefore{};
+    frame->GetWindowRect(&frameBefore);
+
+    dialogAnswers = {path};
+    Command(32848);
+    EXPECT_GT(mine->GetEngineDoc().GetSys()->GetAll().Count(), before);
+    EXPECT_EQ(GetCurrentDocument(), mine);
+    EXPECT_EQ(app.GetRecentFiles(), recent);
+    EXPECT_EQ(mine->m_currentLayout.m_wins.size(), layout.m_wins.size());
+    RECT frameAfter{};
+    frame->GetWindowRect(&frameAfter);
+    EXPECT_EQ(frameAfter, frameBefore);
+    EXPECT_FALSE(mine->FindViewOfKind(8));
+
+    // A file that is no document: said so, and nothing changes.
+    const int merged = mine->GetEngineDoc().GetSys()->GetAll().Count();
+    WriteBytes(dir.file("junk.jsm"), {1, 2, 3, 4, 5, 6, 7, 8});
+    messages.clear();
+    EXPECT_FALSE(mine->MergeFile(File("junk.jsm")));
+    EXPECT_FALSE(messages.empty());
+    EXPECT_EQ(mine->GetEngineDoc().GetSys()->GetAll().Count(), merged);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// A control panel (and Key bar) on a small frame, fed by an engine document with a few
+// channels through the document's own panel part; the active logger's start queries and
+// stop switch are the test's.
+#pragma once
+
+#include "app/bars/CbarPanel.h"
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/acquisition/CjeFrameBars.h"
+#include "engine/acquisition/CjeLogger.h"
+#include "engine/acquisition/CjePanel.h"
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/analysis/CjeCursor.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeDoc.h"
+#include "engine/document/CjeSys.h"
+#include "platform/system/Utf.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/bars/BarTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A sensing logger whose start queries the test answers.
+class QueryLogger : public CjeLogger {
+public:
+    static inline bool canStart = false;
+    static inline bool canTest = false;
+    static inline bool canStep = false;
+    bool CanStart() const override { return canStart; }
+    bool CanTest() const override { return canTest; }
+    bool CanStep() const override { return canStep; }
+};
+
+// Records the commands the frame gets.
+class CommandFrame : public CountingFrame {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.push_back(LOWORD(wParam));
+        return CountingFrame::OnCommand(wParam, lParam);
+    }
+    std::vector<UINT> commands;
+};
+
+class PanelDocFixture : public AppTest {
+protected:
+    PanelDocFixture() {
+        QueryLogger::canStart = QueryLogger::canTest = QueryLogger::canStep = false;
+        CjeDocPartCreators creators;
+        InstallAnalysisParts(creators);
+        InstallAcquisitionParts(creators);
+        creators.senser = [] { return std::make_unique<QueryLogger>(); };
+        m_previousCreators = CjeSetDocPartCreators(std::move(creators));
+        doc = std::make_unique<CjeDoc>();
+        doc->SetOwner(&owner);
+        doc->m_mode = 0;
+        doc->SelectLogger();
+        Current() = doc.get();
+        m_previousFinder = CbarPanel::SetDocumentFinder([] { return Current(); });
+        app.m_pMainWnd = &frame;
+    }
+    ~PanelDocFixture() override {
+        app.m_pMainWnd = nullptr;
+        CbarPanel::SetDocumentFinder(m_previousFinder);
+        Current() = nullptr;
+        doc.reset();
+        CjeSetDocPartCreators(std::move(m_previousCreators));
+    }
+
+    static CjeDoc*& Current() {
+        static CjeDoc* current = nullptr;
+        return current;
+    }
+    CjePanel& Panel() { return static_cast<CjePanel&>(doc->GetPanel()); }
+    CjeCursor& Cursor() { return static_cast<CjeCursor&>(doc->GetCursor()); }
+    QueryLogger& Logger() { return *static_cast<QueryLogger*>(doc->GetActiveLogger()); }
+
+    // A model variable named and marked by its index ("v0", symbol "A0").
+    CjeChannel* AddChannel(const std::string& name = {}) {
+        auto* channel = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(10, true));
+        const int n = static_cast<int>(channels.size());
+        channel->SetName(Utf8ToUtf16(name.empty() ? "v" + std::to_string(n) : name));
+        channel->SetSymbol(Utf8ToUtf16("A" + std::to_string(n)));
+        static const COLORREF colours[] = {RGB(220, 0, 0), RGB(0, 150, 0), RGB(0, 0, 230), RGB(200, 120, 0),
+                                           RGB(150, 0, 150)};
+        channel->m_colour = static_cast<std::int32_t>(0x2000000 | colours[n % 5]);
+        channels.push_back(channel);
+        return channel;
+    }
+    void AddChannels(int n) {
+        for (int i = 0; i < n; ++i)
+            AddChannel();
+    }
+
+    class QuietOwner : public CjeDocOwner {
+    public:
+        void UpdateAllViews(const void*, int hint, void* object) override {
+            hints.push_back(hint);
+            objects.push_back(object);
+        }
+        void UpdateViews(const void*, int hint, void* object) override {
+            UpdateAllViews(nullptr, hint, object);
+        }
+        bool SaveCopyAs() override { return false; }
+        std::vector<int> hints;
+        std::vector<void*> objects;
+    };
+
+    CommandFrame frame;
+    QuietOwner owner;
+    std::unique_ptr<CjeDoc> doc;
+    std::vector<CjeChannel*> channels;
+
+private:
+    CjeDocPartCreators m_previousCreators;
+    CbarPanel::DocumentFinder m_previousFinder = nullptr;
+};
+
+// The frame's bars as the panel part reaches them: the control panel's records.
+template <class Bar>
+class PanelFrameBars : public CjeFrameBars {
+public:
+    explicit PanelFrameBars(Bar& bar) : m_bar(bar), m_previous(CjeSetFrameBars(this)) {}
+    ~PanelFrameBars() override { CjeSetFrameBars(m_previous); }
+    cjebars::CbarCtrl& GetCtrlBar() override { return m_bar.PanelRecords(); }
+
+private:
+    Bar& m_bar;
+    CjeFrameBars* m_previous;
+};

@@ -1,0 +1,219 @@
+// The Graph view over a real engine document: what it draws, how it follows the update
+// hints while a logger runs, and its commands.
+#include "tests/views/window/GraphViewFixture.h"
+
+#include "engine/document/CjeDialog.h"
+#include "platform/windows/CCmdUI.h"
+
+namespace {
+
+class CvGraphTest : public GraphViewFixture {
+protected:
+    void Record(int item, double t, double a, double b) {
+        time->m_values[item] = t;
+        chA->m_values[item] = a;
+        chB->m_values[item] = b;
+        for (TestChannel* c : {time, chA, chB}) {
+            c->SetItemCount(item + 1);
+            c->ResetOrder();
+        }
+        engine().SetItemCount(item + 1);
+    }
+    void Hint(int hint, void* object = nullptr) {
+        view->OnUpdate(nullptr, hint, static_cast<CObject*>(object));
+    }
+
+    int CountColoured(const std::vector<std::uint32_t>& bits, const RECT& r, std::uint32_t rgb) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += bits[static_cast<std::size_t>(y) * kWidth + x] == rgb;
+        return n;
+    }
+};
+
+TEST_F(CvGraphTest, PaintsTheDocumentsChannelsInTheirColours) {
+    const auto bits = Screen();
+    const RECT plot = view->Graph().Pane(0).PlotRect();
+    ASSERT_GT(plot.right - plot.left, 100);
+    EXPECT_GT(CountColoured(bits, plot, 0xFF0000), 20) << "channel A in red";
+    EXPECT_GT(CountColoured(bits, plot, 0x0000FF), 20) << "channel B in blue on the right axis";
+    // Layout 1 moves B into a pane of its own below A.
+    Params().paneLayout = 1;
+    Hint(57);
+    Repaint();
+    const auto stacked = Screen();
+    const RECT top = view->Graph().Pane(0).PlotRect(), bottom = view->Graph().Pane(1).PlotRect();
+    EXPECT_GT(CountColoured(stacked, top, 0xFF0000), 20);
+    EXPECT_EQ(CountColoured(stacked, top, 0x0000FF), 0);
+    EXPECT_GT(CountColoured(stacked, bottom, 0x0000FF), 20);
+}
+
+TEST_F(CvGraphTest, RecordedItemsWidenThePendingRangeAndAFlushDrawsOnlyThem) {
+    // Room on the time axis for what comes.
+    for (int i = kItems; i < 24; ++i)
+        Record(i, i * 0.5, 50, 50);
+    for (int i = 0; i < 24; ++i)
+        time->m_values[i] = i * 0.5;
+    time->ResetOrder();
+    Hint(48);
+    Repaint();
+    const auto before = Screen();
+    int items[] = {10, 12, 11};
+    for (int& item : items)
+        Hint(102, &item);
+    EXPECT_EQ(view->GetPendingFirst(), 10);
+    EXPECT_EQ(view->GetPendingLast(), 12);
+    // New values for those items: the flush draws them over what the screen has.
+    for (int item : items)
+        chA->m_values[item] = 95;
+    Hint(39);
+    EXPECT_EQ(view->GetPendingFirst(), -1);
+    EXPECT_EQ(view->GetPendingLast(), -1);
+    const auto after = Screen();
+    RECT allowed{};
+    for (int item : {10, 11, 12}) {
+        RECT r{};
+        ASSERT_TRUE(view->Graph().GetItemRect(0, r, item));
+        if (allowed.right <= allowed.left)
+            allowed = r;
+        allowed = RECT{std::min(allowed.left, r.left), std::min(allowed.top, r.top),
+                       std::max(allowed.right, r.right), std::max(allowed.bottom, r.bottom)};
+    }
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (before[static_cast<std::size_t>(y) * kWidth + x] ==
+                after[static_cast<std::size_t>(y) * kWidth + x])
+                continue;
+            (CRect(allowed).PtInRect(POINT{x, y}) ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(doc->Count(57), 0) << "nothing grew";
+}
+
+TEST_F(CvGraphTest, AnItemBeyondTheTimeAxisGrowsItAndRepaintsEverything) {
+    Record(kItems, 35.0, 50, 50);
+    int item = kItems;
+    Hint(102, &item);
+    Hint(39);
+    EXPECT_EQ(doc->Count(57), 1);
+    EXPECT_GE(time->GetScale().GetShownRange().max, 35.0);
+    EXPECT_EQ(view->GetPendingFirst(), -1);
+    // Laid out again on the grown scale and painted at once.
+    RECT update{};
+    EXPECT_FALSE(view->GetUpdateRect(&update));
+    EXPECT_GE(view->Graph().Pane(0).XAxis().GetChannel()->GetScale().shownMax, 35.0);
+}
+
+TEST_F(CvGraphTest, RegionModeCollectsDirtyRectanglesAndInvalidatesOnlyThose) {
+    Graph().GetThrottle().Init(100, 4, true);
+    view->EnsureLayout();
+    ASSERT_TRUE(view->Graph().IsThrottled());
+    int item = 5;
+    Hint(101, &item);
+    const RECT dirty = view->GetDirtyRect(0);
+    EXPECT_GT(dirty.right, dirty.left);
+    EXPECT_EQ(view->GetPendingFirst(), -1) << "an overwritten item is not new";
+    Hint(102, &item);
+    EXPECT_EQ(view->GetPendingFirst(), 5);
+    Repaint();
+    view->FlushLiveUpdate();
+    RECT update{};
+    ASSERT_TRUE(view->GetUpdateRect(&update));
+    EXPECT_EQ(view->GetDirtyRect(0).right, view->GetDirtyRect(0).left) << "emptied";
+    EXPECT_EQ(view->GetPendingFirst(), -1);
+    EXPECT_GE(update.left, dirty.left);
+    EXPECT_LE(update.right, dirty.right);
+    EXPECT_GE(update.top, dirty.top);
+    EXPECT_LE(update.bottom, dirty.bottom);
+}
+
+TEST_F(CvGraphTest, HintsThatConcernOthersChangeNothing) {
+    Repaint();
+    int item = 3;
+    Hint(102, &item);
+    struct Activation {
+        CView* view;
+        BOOL activate;
+        CView* activated;
+        CView* deactivated;
+    } other{nullptr, TRUE, nullptr, nullptr};
+    Hint(103);
+    Hint(129, &other);
+    EXPECT_EQ(view->GetPendingFirst(), 3) << "a rebuild would have dropped the pending items";
+    RECT update{};
+    EXPECT_FALSE(view->GetUpdateRect(&update));
+    Hint(27);
+    EXPECT_EQ(view->GetPendingFirst(), -1);
+    EXPECT_TRUE(view->GetUpdateRect(&update));
+}
+
+TEST_F(CvGraphTest, CursorCommandsStepTheCursor) {
+    Cursor().SetToolMode(1024);
+    ASSERT_TRUE(Cursor().shown);
+    Cursor().GoToItem(5);
+    const int start = Cursor().position.item;
+    view->OnCmdMsg(33625, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Cursor().position.item, start + 1);
+    view->OnCmdMsg(33626, CN_COMMAND, nullptr, nullptr);
+    view->OnCmdMsg(33626, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Cursor().position.item, start - 1);
+}
+
+struct UpdateRecorder : CCmdUI {
+    void Enable(BOOL on) override { enabled = on; }
+    BOOL enabled = -1;
+};
+
+bool AcceptCaption(CjeCaptionEditRequest& request) {
+    request.caption->m_text = u"Peak of the run";
+    return true;
+}
+
+TEST_F(CvGraphTest, CaptionIsDisabledWhileLoggingAndOtherwiseFollowsTheMouseUntilPlaced) {
+    engine().SelectLogger();
+    CjeLoggerPart* logger = engine().GetActiveLogger();
+    ASSERT_NE(logger, nullptr);
+    UpdateRecorder ui;
+    ui.m_nID = 33606;
+    logger->m_state = 1;
+    view->OnCmdMsg(33606, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_FALSE(ui.enabled);
+    logger->m_state = 0;
+    view->OnCmdMsg(33606, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_TRUE(ui.enabled);
+
+    const CjeCaptionDialog previous = CjeSetCaptionDialog(&AcceptCaption);
+    view->OnCmdMsg(33606, CN_COMMAND, nullptr, nullptr);
+    CjeSetCaptionDialog(previous);
+    auto* caption = dynamic_cast<CjeCaption*>(Cursor().caption);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(Cursor().toolMode, 6);
+    EXPECT_EQ(doc->Count(118), 1);
+    // Sized by its text: wider than tall, and a sensible part of the pane.
+    CjeCaptionPoint anchor, box, size;
+    caption->GetPosition(anchor, box, size, nullptr, nullptr);
+    EXPECT_GT(size.x, size.y * 0.8);
+    EXPECT_GT(size.x, 0.05);
+    EXPECT_LT(size.x, 0.8);
+
+    // The caption's box follows the pointer.
+    const POINT p1 = PointOf(0, 5, 60), p2 = PointOf(0, 12, 30);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p1.x, p1.y));
+    const auto first = Cursor().position.points;
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p2.x, p2.y));
+    const auto second = Cursor().position.points;
+    EXPECT_NE(first[2], second[2]);
+    EXPECT_GT(second[2], first[2]) << "further right";
+}
+
+TEST_F(CvGraphTest, CaptionWithoutALaidOutGraphOrCancelledMakesNothing) {
+    const int before = static_cast<int>(engine().GetSys()->GetAll().Count());
+    view->OnCmdMsg(33606, CN_COMMAND, nullptr, nullptr); // no dialog: cancelled
+    EXPECT_EQ(static_cast<int>(engine().GetSys()->GetAll().Count()), before);
+    EXPECT_NE(Cursor().toolMode, 6);
+}
+
+} // namespace
