@@ -2,6 +2,7 @@
 // asks for speed, and re-armed only when that wish changes.
 #include "app/CMainFrame.h"
 
+#include "app/CVexloraApp.h"
 #include "engine/document/CjeGlobal.h"
 
 namespace {
@@ -44,6 +45,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     m_inTick = true;
     if (TimerIdle)
         TimerIdle();
+    else if (CVexloraApp* app = GetVexloraApp())
+        app->OnTimerIdle();
     m_inTick = false;
     CMDIFrameWnd::OnTimer(nIDEvent);
     RearmPollTimerIfSpeedChanged();
@@ -53,4 +56,6 @@ void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {
     CMDIFrameWnd::OnEnterIdle(nWhy, pWho);
     if (EnterIdleWork)
         EnterIdleWork();
+    else if (CVexloraApp* app = GetVexloraApp())
+        app->OnEnterIdleWork();
 }

@@ -321,6 +321,21 @@ TEST_F(MainFrame, CommandTextsComeFromTheDocumentBeforeTheStringTable) {
     EXPECT_EQ(Prompt(ID_INDICATOR_CURSOR), u"Cursor");
 }
 
+TEST_F(MainFrame, TheDocumentsOwnPromptsAndKeyBarAnswerByDefault) {
+    CjeSetDocumentMode(1);
+    app.OnFileNew();
+    AfxPumpWaitingMessages();
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    CxxTString text;
+    ASSERT_TRUE(frame->GetCommandText(32824, text));
+    EXPECT_EQ(text, u"Start timing\nStart timing") << "the Start prompt follows the logging mode";
+
+    EXPECT_FALSE(frame->IsBarVisible(CMainFrame::kKeyBar));
+    frame->SendMessage(WM_COMMAND, ID_KEY_BUTTON);
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(frame->IsBarVisible(CMainFrame::kKeyBar)) << "the Key button floats the Key bar";
+}
+
 TEST_F(MainFrame, TheIdlePromptFollowsTheActiveWindowTheScopeAndTheCursorTool) {
     EXPECT_EQ(IdlePrompt(), u"For Help, press F1. To tidy windows, press Ctrl+T.") << "no document";
     CVexloraDoc* doc = NewDocument();
@@ -464,7 +479,7 @@ TEST_F(MainFrame, HelpCommandsOpenTheContentsPageOrSayWhyNot) {
 TEST_F(MainFrame, DropDownButtonsOpenTheDocumentsMenusAndNothingWithoutOne) {
     std::vector<UINT> shown;
     auto record = [&](UINT which) {
-        return [&shown, which](CVexloraDoc&, CPoint) { shown.push_back(which); };
+        return [&shown, which](CVexloraDoc&, CWnd*, CPoint) { shown.push_back(which); };
     };
     MainFrameDocCalls().formulaMenu = record(1);
     MainFrameDocCalls().drawMenu = record(2);

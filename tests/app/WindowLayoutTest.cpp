@@ -140,9 +140,11 @@ TEST_F(WindowLayout, ALayoutFromAScreenOfHalfTheSizeComesBackTwiceAsLarge) {
 
 TEST_F(WindowLayout, ALayoutStoredAndReopenedOnTheSameScreenComesBackUnmoved) {
     ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
-    // Both inside the client area, which the docked bars narrow.
-    doc->FindFrameOfKind(7)->SetWindowPos(nullptr, 10, 30, 220, 200, SWP_NOZORDER);
-    doc->FindFrameOfKind(8)->SetWindowPos(nullptr, 240, 30, 250, 220, SWP_NOZORDER);
+    // Both inside the client area, whatever room the docked bars leave it.
+    const RECT client = Client();
+    const int third = (client.right - client.left) / 3;
+    doc->FindFrameOfKind(7)->SetWindowPos(nullptr, 10, 30, third, 200, SWP_NOZORDER);
+    doc->FindFrameOfKind(8)->SetWindowPos(nullptr, third + 20, 30, third, 220, SWP_NOZORDER);
     AfxPumpWaitingMessages();
     doc->CaptureLayout();
     const CaaWins stored = doc->m_currentLayout;
