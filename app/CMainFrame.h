@@ -21,18 +21,18 @@
 
 class CVexloraDoc;
 
-// What the frame asks of the open document that the document's command hub answers. The
-// hub installs them at start-up; an empty one makes its step do nothing, as without a
+// What the frame asks of the open document. Each starts as the document's own function;
+// tests put recorders in their place. An empty one makes its step do nothing, as without a
 // document.
 struct CMainFrameDocCalls {
     // The document's mode-dependent "prompt\ntip" of a command; false when it has none.
     std::function<bool(CVexloraDoc&, UINT id, CxxTString& text)> commandPrompt;
     // The formula, drawing and Key drop-downs, at a point in the frame's client coordinates.
-    std::function<void(CVexloraDoc&, CPoint at)> formulaMenu;
-    std::function<void(CVexloraDoc&, CPoint at)> drawMenu;
-    std::function<void(CVexloraDoc&, CPoint at)> keyBar;
+    std::function<void(CVexloraDoc&, CWnd* frame, CPoint at)> formulaMenu;
+    std::function<void(CVexloraDoc&, CWnd* frame, CPoint at)> drawMenu;
+    std::function<void(CVexloraDoc&, CWnd* frame, CPoint at)> keyBar;
     // Fills the popup with the document's drawing menu and answers whether the cursor is
-    // in the variable-drawing mode.
+    // in the variable-drawing mode. The document has no such menu to give yet.
     std::function<bool(CVexloraDoc&, CMenu& popup)> drawNewMenu;
 };
 CMainFrameDocCalls& MainFrameDocCalls();
@@ -76,8 +76,8 @@ public:
     // runs no idle time calls it).
     void KeepBarsUpdated();
 
-    // The tick of the application, run by the poll timer; the application sets it. The
-    // second one runs while a menu or a modal dialog holds the message loop.
+    // The application's tick, run by the poll timer, and its work while a menu or a modal
+    // dialog holds the message loop; when empty, the application's own functions run.
     std::function<void()> TimerIdle;
     std::function<void()> EnterIdleWork;
     void SetPollTimer();
@@ -132,6 +132,8 @@ public:
     void OnPopupCommand(UINT) {}
     void OnHelpCommand() { WinHelp(); }
 
+    // What the status bar shows; it outlives the bar that reads it.
+    std::unique_ptr<CbarStatusSource> m_statusSource;
     // The bars, in the order they are made and go.
     CbarStatus m_wndStatusBar;
     CbarTool m_wndToolBar;
@@ -178,10 +180,10 @@ private:
     UINT m_pollPeriod = 0;
     // What the status line shows now, when it is a command's prompt (0 otherwise).
     UINT m_shownPrompt = 0;
-    std::unique_ptr<CbarStatusSource> m_statusSource;
     // How the document's parts reach these bars, installed while the frame lives.
     std::unique_ptr<CjeFrameBars> m_engineBars;
     CjeFrameBars* m_previousEngineBars = nullptr;
+    bool m_inTick = false;
 };
 
 // The Key bar's command ranges: the slots' buttons 35170-35189 and names 35190-35209.

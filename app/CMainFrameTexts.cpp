@@ -73,7 +73,16 @@ UINT IdlePromptId(CVexloraDoc* doc, CMDIChildWnd* active) {
 } // namespace
 
 CMainFrameDocCalls& MainFrameDocCalls() {
-    static CMainFrameDocCalls calls;
+    static CMainFrameDocCalls calls = [] {
+        CMainFrameDocCalls c;
+        c.commandPrompt = [](CVexloraDoc& doc, UINT id, CxxTString& text) {
+            return doc.GetCommandPrompt(id, text);
+        };
+        c.formulaMenu = [](CVexloraDoc& doc, CWnd*, CPoint at) { doc.ShowFormulaMenu(at); };
+        c.drawMenu = [](CVexloraDoc& doc, CWnd*, CPoint at) { doc.ShowDrawMenu(at); };
+        c.keyBar = [](CVexloraDoc& doc, CWnd* frame, CPoint at) { doc.FloatKeyBar(frame, at); };
+        return c;
+    }();
     return calls;
 }
 
@@ -175,8 +184,16 @@ BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Which prompt the status line shows, so that a layout change can renew the idle one.
-    if (message == WM_SETMESSAGESTRING)
+    if (message == WM_SETMESSAGESTRING) {
         m_shownPrompt = lParam ? 0 : static_cast<UINT>(wParam);
+    } else if (message == WM_MENUSELECT) {
+        const UINT item = LOWORD(wParam);
+        const UINT flags = HIWORD(wParam);
+        if (flags == 0xFFFF && !lParam)
+            m_shownPrompt = AFX_IDS_IDLEMESSAGE;
+        else if (item != 0 && !(flags & (MF_POPUP | MF_SEPARATOR)))
+            m_shownPrompt = item;
+    }
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -202,7 +219,7 @@ CPoint CMainFrame::DropDownPoint(UINT command) {
 
 bool CMainFrame::OnDropDown(UINT command) {
     const CMainFrameDocCalls& calls = MainFrameDocCalls();
-    const std::function<void(CVexloraDoc&, CPoint)>* call = nullptr;
+    const std::function<void(CVexloraDoc&, CWnd*, CPoint)>* call = nullptr;
     switch (command) {
     case kFormulaDropDown:
         call = &calls.formulaMenu;
@@ -218,7 +235,7 @@ bool CMainFrame::OnDropDown(UINT command) {
     }
     CVexloraDoc* doc = GetCurrentDocument();
     if (doc && *call)
-        (*call)(*doc, DropDownPoint(command));
+        (*call)(*doc, this, DropDownPoint(command));
     return true;
 }
 
@@ -226,7 +243,7 @@ void CMainFrame::OnFormula() {
     CVexloraDoc* doc = GetCurrentDocument();
     const CjeLoggerPart* logger = doc ? doc->GetEngineDoc().GetActiveLogger() : nullptr;
     if (doc && (!logger || logger->GetState() == 0) && MainFrameDocCalls().formulaMenu)
-        MainFrameDocCalls().formulaMenu(*doc, DropDownPoint(ID_FORMULA));
+        MainFrameDocCalls().formulaMenu(*doc, this, DropDownPoint(ID_FORMULA));
 }
 
 void CMainFrame::OnUpdateFormula(CCmdUI* pCmdUI) {
@@ -238,7 +255,7 @@ void CMainFrame::OnUpdateFormula(CCmdUI* pCmdUI) {
 void CMainFrame::OnDrawMenu() {
     CVexloraDoc* doc = GetCurrentDocument();
     if (doc && MainFrameDocCalls().drawMenu)
-        MainFrameDocCalls().drawMenu(*doc, DropDownPoint(ID_DRAW_MENU));
+        MainFrameDocCalls().drawMenu(*doc, this, DropDownPoint(ID_DRAW_MENU));
 }
 
 void CMainFrame::OnUpdateDrawMenu(CCmdUI* pCmdUI) {
@@ -251,7 +268,7 @@ void CMainFrame::OnUpdateDrawMenu(CCmdUI* pCmdUI) {
 void CMainFrame::OnKeyButton() {
     CVexloraDoc* doc = GetCurrentDocument();
     if (doc && MainFrameDocCalls().keyBar)
-        MainFrameDocCalls().keyBar(*doc, DropDownPoint(ID_KEY_BUTTON));
+        MainFrameDocCalls().keyBar(*doc, this, DropDownPoint(ID_KEY_BUTTON));
 }
 
 // --- the "Draw New" entry of the menu bar --------------------------------------------------

@@ -2,6 +2,7 @@
 // asks for speed, and re-armed only when that wish changes.
 #include "app/CMainFrame.h"
 
+#include "app/CVexloraApp.h"
 #include "engine/document/CjeGlobal.h"
 
 namespace {
@@ -37,8 +38,16 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
         CMDIFrameWnd::OnTimer(nIDEvent);
         return;
     }
+    // A tick that opens a message box runs the message loop, and with it this timer: the
+    // tick must not start again inside itself.
+    if (m_inTick)
+        return;
+    m_inTick = true;
     if (TimerIdle)
         TimerIdle();
+    else if (CVexloraApp* app = GetVexloraApp())
+        app->OnTimerIdle();
+    m_inTick = false;
     CMDIFrameWnd::OnTimer(nIDEvent);
     RearmPollTimerIfSpeedChanged();
 }
@@ -47,4 +56,6 @@ void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {
     CMDIFrameWnd::OnEnterIdle(nWhy, pWho);
     if (EnterIdleWork)
         EnterIdleWork();
+    else if (CVexloraApp* app = GetVexloraApp())
+        app->OnEnterIdleWork();
 }

@@ -79,6 +79,10 @@ protected:
         EXPECT_TRUE(frame->GetIdlePrompt(text));
         return text;
     }
+    static std::u16string IdlePromptOf(UINT id) {
+        char16_t buffer[512];
+        return LoadStringW(nullptr, id, buffer, 512) > 0 ? std::u16string(buffer) : std::u16string();
+    }
     int Check(UINT id) {
         RecordingCmdUI state;
         state.m_nID = id;
@@ -190,14 +194,25 @@ TEST_F(MainFrame, ThePollTimerRunsSlowAtRestAndFastOnlyWhileTheEngineAsks) {
     EXPECT_EQ(ticks, 4);
     EXPECT_EQ(frame->GetPollPeriod(), 500u);
 
+    // A tick whose work runs the message loop (a message box) does not tick inside itself.
+    frame->TimerIdle = [&] {
+        ++ticks;
+        frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer);
+    };
+    frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer);
+    EXPECT_EQ(ticks, 5);
+    frame->TimerIdle = [&] { ++ticks; };
+    frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer);
+    EXPECT_EQ(ticks, 6);
+
     // Another timer of the frame is not the tick.
     frame->SendMessage(WM_TIMER, 77);
-    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(ticks, 6);
 
     frame->KillPollTimer();
     EXPECT_EQ(frame->GetPollPeriod(), 0u);
     frame->SendMessage(WM_TIMER, CMainFrame::kPollTimer);
-    EXPECT_EQ(ticks, 4) << "a tick already queued when the timer went runs nothing";
+    EXPECT_EQ(ticks, 6) << "a tick already queued when the timer went runs nothing";
 }
 
 TEST_F(MainFrame, ArrowKeysMoveTheCursorOnlyWhileItShowsAndNoTextFieldHasTheFocus) {
@@ -301,6 +316,21 @@ TEST_F(MainFrame, CommandTextsComeFromTheDocumentBeforeTheStringTable) {
     EXPECT_EQ(Prompt(AFX_IDS_IDLEMESSAGE), idle);
     EXPECT_EQ(Prompt(4242), idle) << "a command without a text prompts the idle text";
     EXPECT_EQ(Prompt(ID_INDICATOR_CURSOR), u"Cursor");
+}
+
+TEST_F(MainFrame, TheDocumentsOwnPromptsAndKeyBarAnswerByDefault) {
+    CjeSetDocumentMode(1);
+    app.OnFileNew();
+    AfxPumpWaitingMessages();
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    CxxTString text;
+    ASSERT_TRUE(frame->GetCommandText(32824, text));
+    EXPECT_EQ(text, u"Start timing\nStart timing") << "the Start prompt follows the logging mode";
+
+    EXPECT_FALSE(frame->IsBarVisible(CMainFrame::kKeyBar));
+    frame->SendMessage(WM_COMMAND, ID_KEY_BUTTON);
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(frame->IsBarVisible(CMainFrame::kKeyBar)) << "the Key button floats the Key bar";
 }
 
 TEST_F(MainFrame, TheIdlePromptFollowsTheActiveWindowTheScopeAndTheCursorTool) {
@@ -446,7 +476,7 @@ TEST_F(MainFrame, HelpCommandsOpenTheContentsPageOrSayWhyNot) {
 TEST_F(MainFrame, DropDownButtonsOpenTheDocumentsMenusAndNothingWithoutOne) {
     std::vector<UINT> shown;
     auto record = [&](UINT which) {
-        return [&shown, which](CVexloraDoc&, CPoint) { shown.push_back(which); };
+        return [&shown, which](CVexloraDoc&, CWnd*, CPoint) { shown.push_back(which); };
     };
     MainFrameDocCalls().formulaMenu = record(1);
     MainFrameDocCalls().drawMenu = record(2);
@@ -569,6 +599,69 @@ TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
     AfxPumpWaitingMessages();
     frame->RecalcLayout();
     EXPECT_EQ(status.GetPaneText(0), u"Build or edit a formula");
+
+    // The same for a hovered menu item, until the menu closes.
+    HMENU bar = frame->GetDefaultMenu();
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_VIEW_TABLE, 0), reinterpret_cast<LPARAM>(bar));
+    doc->FindFrameOfKind(8)->ActivateFrame();
+    AfxPumpWaitingMessages();
+    frame->RecalcLayout();
+    EXPECT_EQ(status.GetPaneText(0), u"Show the Table window");
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    doc->FindFrameOfKind(7)->ActivateFrame();
+    AfxPumpWaitingMessages();
+    frame->RecalcLayout();
+    EXPECT_EQ(status.GetPaneText(0), IdlePrompt());
+    EXPECT_NE(status.GetPaneText(0), IdlePromptOf(IDS_PROMPT_TABLE));
+}
+
+TEST_F(MainFrame, TheDrawNewEntryBecomesAPopupOnlyWithEnoughDrawingEntries) {
+    // The program's menu bar has no such entry; one is added here as another menu bar may
+    // hold it: a popup with the command 33634 in it.
+    CMenu* bar = CMenu::FromHandle(frame->GetDefaultMenu());
+    ASSERT_NE(bar, nullptr);
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, 33634, u"&New variable");
+    ASSERT_TRUE(bar->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), u"Dra&w"));
+    const int at = static_cast<int>(bar->GetMenuItemCount()) - 1;
+
+    frame->OnInitMenu(bar);
+    EXPECT_EQ(bar->GetMenuItemID(at), 33634u) << "without a document: a plain command";
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
+
+    // The document's drawing menu: its New entry, then one entry per variable.
+    int variables = 1;
+    bool drawing = false;
+    MainFrameDocCalls().drawNewMenu = [&](CVexloraDoc&, CMenu& menu) {
+        while (menu.GetMenuItemCount() > 0)
+            menu.DeleteMenu(0, MF_BYPOSITION);
+        menu.AppendMenu(MF_STRING, 33634, u"&New variable");
+        for (int i = 0; i < variables; ++i)
+            menu.AppendMenu(MF_STRING, 34000 + static_cast<UINT>(i), u"Variable");
+        return drawing;
+    };
+    NewDocument();
+    frame->OnInitMenu(bar);
+    EXPECT_EQ(bar->GetMenuItemID(at), 33634u) << "two entries stay a plain command";
+
+    drawing = true;
+    variables = 2;
+    frame->OnInitMenu(bar);
+    EXPECT_EQ(bar->GetMenuItemID(at), 33634u) << "while a variable is drawn";
+
+    drawing = false;
+    frame->OnInitMenu(bar);
+    CMenu* back = bar->GetSubMenu(at);
+    ASSERT_NE(back, nullptr) << "the popup is back in the menu bar";
+    EXPECT_EQ(back->GetMenuItemCount(), 3u);
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
+
+    // The next opening takes it out again before the document fills it.
+    variables = 1;
+    frame->OnInitMenu(bar);
+    EXPECT_EQ(bar->GetMenuItemID(at), 33634u);
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
 }
 
 TEST_F(MainFrame, APictureWithADocumentOpen) {
