@@ -282,6 +282,10 @@ public:
     virtual void StepLiveValue(double value);
     virtual void StepLiveValueFlagged(double value);
 
+    // The values GetValue gives for items first to end - 1, read in place, or null when the
+    // channel does not keep them so.
+    virtual const double* GetValueColumn(int, int) { return nullptr; }
+
     virtual int GetMaxItems() { return 2147483647; }
     virtual bool EraseFrom(int item);
     virtual bool HasItems() { return m_itemCount != m_firstItem; }

@@ -33,6 +33,12 @@ public:
     // Only inside the store's size: the document sizes every store to its item count.
     void SetValue(int item, double value) override;
 
+    const double* GetValueColumn(int first, int end) override;
+
+    bool CanRecalculateBlock() override;
+    bool PrepareRecalculateBlock(int first, int end) override;
+    void RecalculateBlock(int first, int end) override;
+
     virtual double GetStoredValue(int index);
     // The channel for Save Selection As: only the items the test accepts carry values.
     virtual void SerializeWithData(CxxArchive& ar, const std::function<bool(int item)>& isItemSaved);
@@ -47,6 +53,9 @@ protected:
     void SerializeForSave(CxxArchive& ar);
     // The channel part and the values, shared by both ways of writing.
     void SerializeChannel(CxxArchive& ar, int& version);
+    // Steps the live value through the block's values and stores each item, as the item
+    // loop does, but formats only what the last two items leave in the monitor.
+    void StoreBlock(int first, int end, const double* values);
 
     CjeChDataReal m_values;
     CjeChDataReal m_replay;
