@@ -196,15 +196,18 @@ void CjeChannelReal::StoreBlock(int first, int end, const double* values) {
                 ExtendTo(first + low);
             }
         }
-        // Any item that differs from the one before is a change.
-        unsigned changes = values[0] != live.value;
-        for (int r = 1; r < rows; ++r)
-            changes |= values[r] != values[r - 1];
+        // Any item that differs from the one before is a change; once one was seen there
+        // is nothing more to learn.
+        if (!m_changed) {
+            unsigned changes = values[0] != live.value;
+            for (int r = 1; r < rows; ++r)
+                changes |= values[r] != values[r - 1];
+            m_changed = changes != 0;
+        }
         const double last = values[rows - 1];
         live.changed = rows > 1 ? values[rows - 1] != values[rows - 2] : last != live.value;
         live.value = last;
         live.textValid = valid(last);
-        m_changed = m_changed || changes != 0;
         InvalidateDataLines();
     }
     for (int i = quietEnd; i < end; ++i) {
