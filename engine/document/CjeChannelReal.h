@@ -53,9 +53,7 @@ protected:
     void SerializeForSave(CxxArchive& ar);
     // The channel part and the values, shared by both ways of writing.
     void SerializeChannel(CxxArchive& ar, int& version);
-    // Steps the live value through the block's values and stores each item, as the item
-    // loop does, but formats only what the last two items leave in the monitor.
-    void StoreBlock(int first, int end, const double* values);
+    void StoreQuietValues(int first, int end, const double* values) override;
 
     CjeChDataReal m_values;
     CjeChDataReal m_replay;

@@ -2,7 +2,10 @@
 // recalculates a block of items at a time; it must store what the item loop stores and
 // leave every channel as the item loop leaves it.
 #include "core/CxxGlobal.h"
+#include "engine/document/CjeChannelAnalog.h"
+#include "engine/document/CjeChannelItem.h"
 #include "engine/document/CjeChannelReal.h"
+#include "engine/document/CjeChannelTime.h"
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeDocHooks.h"
 #include "engine/document/CjeSOBFactory.h"
@@ -58,19 +61,25 @@ class RecalcBlocksTest : public testing::Test {
 protected:
     RecalcBlocksTest() {
         CjeEval::LoadKeywords();
-        // Other tests of this program make their own doubles for data channels.
+        // Other tests of this program make their own doubles for these kinds.
         CjeRegisterSOBKind(
-            5, [] { return new CjeChannelReal; }, &m_previousData);
+            2, [] { return new CjeChannelItem; }, &m_previous[0]);
+        CjeRegisterSOBKind(
+            3, [] { return new CjeChannelTime; }, &m_previous[1]);
+        CjeRegisterSOBKind(
+            5, [] { return new CjeChannelAnalog; }, &m_previous[2]);
         doc.SetOwner(&owner);
     }
     ~RecalcBlocksTest() override {
         SetMillisecondClock(m_previousClock);
-        CjeRegisterSOBKind(5, m_previousData);
+        CjeRegisterSOBKind(2, m_previous[0]);
+        CjeRegisterSOBKind(3, m_previous[1]);
+        CjeRegisterSOBKind(5, m_previous[2]);
     }
 
     CjeChannelReal* Data(const char16_t* symbol) {
         auto* c = dynamic_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
-        EXPECT_TRUE(c && typeid(*c) == typeid(CjeChannelReal));
+        EXPECT_TRUE(c && typeid(*c) == typeid(CjeChannelAnalog));
         c->SetName(symbol);
         c->SetSymbol(symbol);
         data.push_back(c);
@@ -88,8 +97,12 @@ protected:
         variables.push_back(v);
         return v;
     }
-    // X and Y over `items` items, and formulas over them, one reading another.
+    // The item and time axes, X and Y over `items` items, and formulas over them, one
+    // reading another.
     void Build(int items) {
+        ASSERT_TRUE(doc.GetSys()->HasItemAndTime());
+        time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
+        ASSERT_TRUE(time);
         CjeChannelReal* x = Data(u"X");
         CjeChannelReal* y = Data(u"Y");
         Computed(u"P", u"X * 2 + Y");
@@ -100,6 +113,10 @@ protected:
         doc.GetSys()->RebuildEvalLists();
         ASSERT_TRUE(doc.SetItemCount(items));
         ASSERT_TRUE(doc.RecordItem(items - 1));
+        // A regular grid of 10 ms with one time missing.
+        time->GetTimeBase().SetBase(time->GetTimeBase().m_unit, 10, false);
+        time->GetTimeBase().FillRegular();
+        time->GetTimeBase().SetMissing(items / 2);
         for (int i = 0; i < items; ++i) {
             x->SetValue(i, XAt(i));
             y->SetValue(i, YAt(i));
@@ -112,7 +129,7 @@ protected:
         for (CjeChannelVariable* v : variables)
             for (int i = 0; i < m_items; ++i)
                 v->SetValue(i, 12345.0);
-        for (CjeChannelReal* c : Channels())
+        for (CjeChannel* c : Channels())
             c->m_changed = false;
         doc.m_modified = false;
         owner.hints.clear();
@@ -123,8 +140,9 @@ protected:
         doc.Recalculate(false);
         CjeSetRecalcPass(installed);
     }
-    std::vector<CjeChannelReal*> Channels() const {
-        std::vector<CjeChannelReal*> all(data.begin(), data.end());
+    std::vector<CjeChannel*> Channels() {
+        std::vector<CjeChannel*> all{doc.GetSys()->GetItemChannel(), time};
+        all.insert(all.end(), data.begin(), data.end());
         all.insert(all.end(), variables.begin(), variables.end());
         return all;
     }
@@ -141,13 +159,14 @@ protected:
     RecordingOwner owner;
     CjeDoc doc;
     CountingGlobal global;
+    CjeChannelTime* time = nullptr;
     std::vector<CjeChannelReal*> data;
     std::vector<CjeChannelVariable*> variables;
     int m_items = 0;
 
 private:
     MillisecondClock m_previousClock = SetMillisecondClock(&SteppingClock);
-    CjeSOBCreator m_previousData;
+    CjeSOBCreator m_previous[3];
 };
 
 // The first stored value that differs, or nothing.
@@ -206,7 +225,7 @@ struct Shown {
     std::vector<bool> flags;
     std::vector<int> items;
 };
-Shown ShownBy(CjeChannelReal& c) {
+Shown ShownBy(CjeChannel& c) {
     Shown s;
     CjeMonitorSlot& slot = c.GetMonitorSlot();
     for (const CjeMonitorValue* m : {&slot.reading, &slot.firstValue, &slot.thirdValue, &slot.fourthValue}) {
@@ -218,6 +237,9 @@ Shown ShownBy(CjeChannelReal& c) {
     s.flags.push_back(c.m_changed);
     s.flags.push_back(c.GetUsesStoredValues());
     s.items = {c.GetFirstItem(), c.GetItemCount()};
+    // The stored values about the first block's end.
+    for (int item = 4090; item < c.GetItemCount() && item < 4100; ++item)
+        s.values.push_back(c.GetValue(item));
     return s;
 }
 
@@ -228,7 +250,7 @@ TEST_P(RecalcBlockEndsTest, ChannelsEndAsTheItemLoopLeavesThem) {
     Build(items);
     Recalculate(false);
     std::vector<Shown> byItem;
-    for (CjeChannelReal* c : Channels())
+    for (CjeChannel* c : Channels())
         byItem.push_back(ShownBy(*c));
     const auto hints = owner.hints;
     const bool modified = doc.m_modified;
