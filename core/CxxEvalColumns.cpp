@@ -44,10 +44,11 @@ inline void Fail(std::int32_t& error, bool failed, std::int32_t code) {
 template <typename Count, typename Test>
 inline void Guard(Count n, std::int32_t* e, std::int32_t code, Test test) {
     // Tests combine their comparisons with "&" rather than "&&": no branch in the loop.
-    // Counted in a double: the one form of this reduction GCC vectorises for SSE2.
+    // Kept as a selected double: the one form of this reduction GCC vectorises for SSE2
+    // without a chain of additions, each waiting for the one before.
     double any = 0;
     for (std::size_t i = 0; i < n; ++i)
-        any += test(i) ? 1.0 : 0.0;
+        any = test(i) ? 1.0 : any;
     if (any == 0)
         return;
     for (std::size_t i = 0; i < n; ++i)
@@ -60,7 +61,7 @@ inline void Guard(Count n, std::int32_t* e, std::int32_t firstCode, First first,
                   Second second) {
     double any = 0;
     for (std::size_t i = 0; i < n; ++i)
-        any += (static_cast<int>(first(i)) | static_cast<int>(second(i))) ? 1.0 : 0.0;
+        any = (static_cast<int>(first(i)) | static_cast<int>(second(i))) ? 1.0 : any;
     if (any == 0)
         return;
     for (std::size_t i = 0; i < n; ++i) {

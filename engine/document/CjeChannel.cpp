@@ -442,6 +442,61 @@ void CjeChannel::AddItem(int item) {
     InvalidateDataLines();
 }
 
+void CjeChannel::StoreBlock(int first, int end, const double* values) {
+    // The monitor's live, reference and saved values after the block are those of its last
+    // two items; what the items before them leave there is overwritten unread, so they
+    // only step the live value, count as changes and extend the items.
+    const int quietEnd = end - first > 2 ? end - 2 : first;
+    if (quietEnd > first) {
+        CjeMonitorValue& live = m_monitor.reading;
+        const int rows = quietEnd - first;
+        const auto valid = [](double v) { return v != kCjeMissing && v != kCjeFailed; };
+        // The order follows each stored item while it is valid (a recalculation invalidates
+        // it first, so only for one made valid meanwhile), and an item beyond what the
+        // channel can hold must not be taken in: both go item by item.
+        if (m_order.IsValid() || quietEnd > GetMaxItems()) {
+            for (int i = first; i < quietEnd; ++i) {
+                SetValue(i, values[i - first]);
+                if (valid(values[i - first]))
+                    ExtendTo(i);
+                m_order.Refresh(i);
+            }
+        } else {
+            StoreQuietValues(first, quietEnd, values);
+            int low = 0;
+            while (low < rows && !valid(values[low]))
+                ++low;
+            if (low < rows) {
+                int high = rows - 1;
+                while (!valid(values[high]))
+                    --high;
+                ExtendTo(first + high);
+                ExtendTo(first + low);
+            }
+        }
+        // Any item that differs from the one before is a change; once one was seen there
+        // is nothing more to learn.
+        if (!m_changed) {
+            unsigned changes = values[0] != live.value;
+            for (int r = 1; r < rows; ++r)
+                changes |= values[r] != values[r - 1];
+            m_changed = changes != 0;
+        }
+        const double last = values[rows - 1];
+        live.changed = rows > 1 ? values[rows - 1] != values[rows - 2] : last != live.value;
+        live.value = last;
+        live.textValid = valid(last);
+        InvalidateDataLines();
+    }
+    for (int i = quietEnd; i < end; ++i) {
+        // What AddItem does for a channel that stores its live value.
+        StepLiveValue(values[i - first]);
+        SetValue(i, GetLiveValue());
+        CjeChannel::AddItem(i);
+        SaveMonitorValues();
+    }
+}
+
 void CjeChannel::AddItemAlways(int item) {
     ExtendTo(item);
     m_order.Refresh(item);

@@ -282,6 +282,10 @@ public:
     virtual void StepLiveValue(double value);
     virtual void StepLiveValueFlagged(double value);
 
+    // The values GetValue gives for items first to end - 1, read in place, or null when the
+    // channel does not keep them so.
+    virtual const double* GetValueColumn(int, int) { return nullptr; }
+
     virtual int GetMaxItems() { return 2147483647; }
     virtual bool EraseFrom(int item);
     virtual bool HasItems() { return m_itemCount != m_firstItem; }
@@ -376,6 +380,15 @@ protected:
     void ExtendTo(int item);
     // The lines that fit the channel's data must be computed again.
     void InvalidateDataLines();
+    // Steps the live value through the block's values and stores each item, as the item
+    // loop does for a channel whose AddItem stores its live value, but formats only what
+    // the last two items leave in the monitor.
+    void StoreBlock(int first, int end, const double* values);
+    // Stores the values of items first to end - 1 as SetValue would, one by one.
+    virtual void StoreQuietValues(int first, int end, const double* values) {
+        for (int i = first; i < end; ++i)
+            SetValue(i, values[i - first]);
+    }
     void InvalidateLines();
     // The channel's fields after its lines (the last step of every layout).
     void SerializeFields(CxxArchive& ar, bool withMedia, bool withState);

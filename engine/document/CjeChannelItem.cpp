@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,23 @@ void CjeChannelItem::SetScaleFromTimespan(CjeChannel* source) {
 
 void CjeChannelItem::ApplyModellerScale() {
     SetScaleFromTimespan(m_doc ? m_doc->GetModeller().GetSteppingChannel() : nullptr);
+}
+
+bool CjeChannelItem::CanRecalculateBlock() {
+    return typeid(*this) == typeid(CjeChannelItem);
+}
+
+bool CjeChannelItem::PrepareRecalculateBlock(int, int) {
+    return CanRecalculateBlock();
+}
+
+void CjeChannelItem::RecalculateBlock(int first, int end) {
+    // Each item's value is its number.
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(std::max(end - first, 0)));
+    for (int i = first; i < end; ++i)
+        values.push_back(GetValue(i));
+    StoreBlock(first, end, values.data());
 }
 
 bool CjeChannelItem::FormatValue(CxxTString& text, double value, bool scaled) {

@@ -23,6 +23,10 @@ public:
     void InitNew() override;
     bool AcceptsKind(int kind) const override { return kind == 2; }
 
+    bool CanRecalculateBlock() override;
+    bool PrepareRecalculateBlock(int first, int end) override;
+    void RecalculateBlock(int first, int end) override;
+
     void ClearItems() override;
     void Reserve(int count) override;
     void DeleteItem(int item) override;

@@ -1,10 +1,14 @@
 #include "engine/document/CjeChannelReal.h"
 
 #include "core/CxxArchive.h"
+#include "engine/document/CjeChannelAnalog.h"
+#include "engine/document/CjeChannelCalc.h"
 #include "engine/document/CjeDoc.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
+#include <vector>
 
 CjeChannelReal::~CjeChannelReal() = default;
 
@@ -124,6 +128,43 @@ double CjeChannelReal::GetValue(int item) {
 
 void CjeChannelReal::SetValue(int item, double value) {
     m_values.Set(item, value);
+}
+
+const double* CjeChannelReal::GetValueColumn(int first, int end) {
+    if (first < 0 || first > end || static_cast<std::size_t>(end) > m_values.size())
+        return nullptr;
+    return m_values.data() + first;
+}
+
+bool CjeChannelReal::CanRecalculateBlock() {
+    // Only the classes whose recalculation is the plain one: step the live value to the
+    // stored value, store it back. The others compute their values there.
+    const std::type_info& type = typeid(*this);
+    return type == typeid(CjeChannelReal) || type == typeid(CjeChannelAnalog) ||
+           type == typeid(CjeChannelCalc);
+}
+
+bool CjeChannelReal::PrepareRecalculateBlock(int, int) {
+    return CanRecalculateBlock();
+}
+
+void CjeChannelReal::RecalculateBlock(int first, int end) {
+    if (const double* values = GetValueColumn(first, end)) {
+        StoreBlock(first, end, values);
+        return;
+    }
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(std::max(end - first, 0)));
+    for (int i = first; i < end; ++i)
+        values.push_back(GetValue(i));
+    StoreBlock(first, end, values.data());
+}
+
+void CjeChannelReal::StoreQuietValues(int first, int end, const double* values) {
+    const std::size_t stored = m_values.size();
+    const int inStore = static_cast<int>(std::min<std::size_t>(stored, static_cast<std::size_t>(end)));
+    if (inStore > first && values != m_values.data() + first)
+        std::copy(values, values + (inStore - first), m_values.data() + first);
 }
 
 double CjeChannelReal::GetStoredValue(int index) {

@@ -34,6 +34,12 @@ public:
     // Only inside the store's size: the document sizes every store to its item count.
     void SetValue(int item, double value) override;
 
+    const double* GetValueColumn(int first, int end) override;
+
+    bool CanRecalculateBlock() override;
+    bool PrepareRecalculateBlock(int first, int end) override;
+    void RecalculateBlock(int first, int end) override;
+
     virtual double GetStoredValue(int index);
     // The channel for Save Selection As: only the items the test accepts carry values.
     virtual void SerializeWithData(CxxArchive& ar, const std::function<bool(int item)>& isItemSaved);
@@ -48,6 +54,7 @@ protected:
     void SerializeForSave(CxxArchive& ar);
     // The channel part and the values, shared by both ways of writing.
     void SerializeChannel(CxxArchive& ar, int& version);
+    void StoreQuietValues(int first, int end, const double* values) override;
 
     CjeChDataReal m_values;
     CjeChDataReal m_replay;

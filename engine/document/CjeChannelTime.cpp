@@ -15,6 +15,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,28 @@ void CjeChannelTime::PrepareItem(int item) {
 
 void CjeChannelTime::RecalculateItem(int item) {
     LiveFromTimeBase(item);
+}
+
+bool CjeChannelTime::CanRecalculateBlock() {
+    return typeid(*this) == typeid(CjeChannelTime);
+}
+
+bool CjeChannelTime::PrepareRecalculateBlock(int, int) {
+    return CanRecalculateBlock();
+}
+
+void CjeChannelTime::RecalculateBlock(int first, int end) {
+    if (end <= first)
+        return;
+    // Storing an item writes back into the time base what the item read from it, which
+    // leaves the time base as it was: only the values and the live time change.
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(end - first));
+    for (int i = first; i < end; ++i)
+        values.push_back(ToAxisUnit(m_timeBase.GetTime(i)));
+    StoreBlock(first, end, values.data());
+    m_liveTick = m_timeBase.m_ticks.Get(end - 1);
+    m_liveTime = m_timeBase.m_times.Get(end - 1);
 }
 
 void CjeChannelTime::TimingItem(int item) {

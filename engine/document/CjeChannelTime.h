@@ -32,6 +32,9 @@ public:
 
     void PrepareItem(int item) override;
     void RecalculateItem(int item) override;
+    bool CanRecalculateBlock() override;
+    bool PrepareRecalculateBlock(int first, int end) override;
+    void RecalculateBlock(int first, int end) override;
     void TimingItem(int item) override;
     void BeginSensingTimed(int item) override;
     void BeginSensingSnapshot(int item) override;

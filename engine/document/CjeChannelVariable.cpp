@@ -25,9 +25,12 @@ bool No(CjeSOB*) {
 CxxTString NoText(CjeSOB*) {
     return CxxTString();
 }
+const double* NoColumn(CjeSOB*, int, int) {
+    return nullptr;
+}
 
 CjeFormulaAccess& Access() {
-    static CjeFormulaAccess access{&NoTokens, &NoValue, &No, &No, &NoText, &NoText};
+    static CjeFormulaAccess access{&NoTokens, &NoValue, &No, &No, &NoText, &NoText, &No, &NoColumn};
     return access;
 }
 
@@ -68,6 +71,8 @@ CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access) {
     a.valueAt = access.valueAt ? access.valueAt : &NoValue;
     a.isRateForm = access.isRateForm ? access.isRateForm : &No;
     a.startsFromInitial = access.startsFromInitial ? access.startsFromInitial : &No;
+    a.inColumns = access.inColumns ? access.inColumns : &No;
+    a.columnValues = access.columnValues ? access.columnValues : &NoColumn;
     a.label = access.label ? access.label : &NoText;
     a.text = access.text ? access.text : &NoText;
     return previous;
@@ -394,6 +399,31 @@ void CjeChannelVariable::RecomputeAll(int count) {
 void CjeChannelVariable::RecalculateItem(int item) {
     StepLiveValue(ValueAt(item, false));
     NotifyItem(item);
+}
+
+bool CjeChannelVariable::CanRecalculateBlock() {
+    // A rate-form formula adds to the value before: only the item loop has it.
+    return HasEvalTokens() && !Access().isRateForm(m_definition) && Access().inColumns(m_definition);
+}
+
+bool CjeChannelVariable::PrepareRecalculateBlock(int first, int end) {
+    m_blockValues = nullptr;
+    if (!CanRecalculateBlock() || (first == 0 && Access().startsFromInitial(m_definition)))
+        return false;
+    m_blockValues = Access().columnValues(m_definition, first, end);
+    return m_blockValues != nullptr;
+}
+
+void CjeChannelVariable::RecalculateBlock(int first, int end) {
+    const double* values = m_blockValues;
+    m_blockValues = nullptr;
+    if (!values) {
+        CjeSOB::RecalculateBlock(first, end);
+        return;
+    }
+    StoreBlock(first, end, values);
+    if (end > first && (GetLiveFlag() || IsValueSetterChannel()))
+        m_usesStoredValues = true;
 }
 
 void CjeChannelVariable::StepItem(int item) {

@@ -22,6 +22,11 @@ struct CjeFormulaAccess {
     bool (*startsFromInitial)(CjeSOB* formula) = nullptr;
     CxxTString (*label)(CjeSOB* formula) = nullptr;
     CxxTString (*text)(CjeSOB* formula) = nullptr;
+    // The running recalculation computes the formula's values as a column.
+    bool (*inColumns)(CjeSOB* formula) = nullptr;
+    // The formula's values for items first to end - 1 from that column, or null; valid until
+    // the recalculation moves on to other items.
+    const double* (*columnValues)(CjeSOB* formula, int first, int end) = nullptr;
 };
 CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access);
 
@@ -93,6 +98,10 @@ public:
     void BeginReplay(int item) override;
     void ReplayItem(int item) override;
 
+    bool CanRecalculateBlock() override;
+    bool PrepareRecalculateBlock(int first, int end) override;
+    void RecalculateBlock(int first, int end) override;
+
     void ClearItems() override;
     void Reserve(int count) override;
     void AddItem(int item) override;
@@ -146,4 +155,6 @@ private:
     std::unique_ptr<CjeVariableTexts> m_texts;
     CjeSOB* m_definition = nullptr;
     CjeSOB* m_constant = nullptr;
+    // The block's values between its preparation and its recalculation.
+    const double* m_blockValues = nullptr;
 };

@@ -16,11 +16,16 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
 thread_local CjeDoc* t_beingRead = nullptr;
 thread_local unsigned t_recalcPass = 0;
+
+// Items a recalculation computes between two polls of the interface link when it goes by
+// blocks: a few milliseconds of work at most, and enough for the per-block costs to vanish.
+constexpr int kRecalcBlockItems = 4096;
 
 // The installed creator's part, or the neutral stand-in when there is none.
 template <class T, class Default = T, class Make>
@@ -331,16 +336,37 @@ void CjeDoc::Recalculate(bool askToRun) {
         } mark{t_recalcPass};
         t_recalcPass = s_passes;
         DWORD lastYield = timeGetTime();
-        for (int i = 0; i < count; ++i) {
-            evaluation.NotifyRecalculateItem(i);
-            evaluation.AddItemAll(i);
-            evaluation.NotifyMonitorStart();
-            // A long recalculation still lets the interface link be polled.
-            if (i % 10 == 9 && TickDifference(lastYield, timeGetTime()) > 8) {
+        // A long recalculation still lets the interface link be polled.
+        const auto poll = [&lastYield] {
+            if (TickDifference(lastYield, timeGetTime()) > 8) {
                 if (CxxGlobal* global = CxxGlobal::Get())
                     global->Tick();
                 lastYield = timeGetTime();
             }
+        };
+        std::vector<CjeSOB*> objects;
+        for (int first = 0; first < count;) {
+            const int end = std::min(count, first + kRecalcBlockItems);
+            // The list is taken again for every block: the poll may have changed it.
+            objects.assign(evaluation.begin(), evaluation.end());
+            const auto can = [](CjeSOB* o) { return o->CanRecalculateBlock(); };
+            const auto prepare = [&](CjeSOB* o) { return o->PrepareRecalculateBlock(first, end); };
+            if (std::all_of(objects.begin(), objects.end(), can) &&
+                std::all_of(objects.begin(), objects.end(), prepare)) {
+                for (CjeSOB* o : objects)
+                    o->RecalculateBlock(first, end);
+                first = end;
+                poll();
+                continue;
+            }
+            for (int i = first; i < end; ++i) {
+                evaluation.NotifyRecalculateItem(i);
+                evaluation.AddItemAll(i);
+                evaluation.NotifyMonitorStart();
+                if (i % 10 == 9)
+                    poll();
+            }
+            first = end;
         }
     }
     evaluation.NotifyLoggingEnd(count);

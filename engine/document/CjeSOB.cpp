@@ -458,6 +458,20 @@ void CjeSOB::Truncate(int) {}
 void CjeSOB::Compact() {}
 void CjeSOB::DeleteFirst(int) {}
 
+bool CjeSOB::CanRecalculateBlock() {
+    return false;
+}
+bool CjeSOB::PrepareRecalculateBlock(int, int) {
+    return false;
+}
+void CjeSOB::RecalculateBlock(int first, int end) {
+    for (int i = first; i < end; ++i) {
+        RecalculateItem(i);
+        AddItem(i);
+        SaveMonitorValues();
+    }
+}
+
 // --- helpers ---
 
 CjeSOB* CjeSOB::FindShownAncestor() {

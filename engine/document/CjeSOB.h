@@ -135,6 +135,15 @@ public:
     virtual void DeleteFirst(int count);
 
     // --- beyond the shared slots ---
+    // A recalculation goes by blocks of items where every object of the evaluation list
+    // can: an object that answers true here has, for items first to end - 1, no per-item
+    // work but storing values it can give for the whole block at once, and reads no other
+    // object's live value. Asked once per block; Prepare may compute the block's values.
+    virtual bool CanRecalculateBlock();
+    virtual bool PrepareRecalculateBlock(int first, int end);
+    // Leaves the object as the item loop (RecalculateItem, AddItem, SaveMonitorValues for
+    // each item) would. Called only after Prepare answered true for the same block.
+    virtual void RecalculateBlock(int first, int end);
     // Whether a kind code read from a file fits the class; a kind its class cannot be
     // would file the object into another kind's lists.
     virtual bool AcceptsKind(int kind) const;

@@ -45,6 +45,14 @@ double ValueAt(CjeSOB* formula, int item) {
     return value;
 }
 
+bool InColumns(CjeSOB* formula) {
+    return CjeRecalcColumns::ComputesColumn(formula);
+}
+
+const double* ColumnValues(CjeSOB* formula, int first, int end) {
+    return CjeRecalcColumns::TakeBlock(formula, first, end);
+}
+
 bool IsRateForm(CjeSOB* formula) {
     CjeEval* e = EvalOf(formula);
     return e && e->m_changeMode;
@@ -82,6 +90,8 @@ void InstallFormulaObjects() {
     access.valueAt = &ValueAt;
     access.isRateForm = &IsRateForm;
     access.startsFromInitial = &StartsFromInitial;
+    access.inColumns = &InColumns;
+    access.columnValues = &ColumnValues;
     access.label = &Label;
     access.text = &Text;
     CjeSetFormulaAccess(access);

@@ -61,8 +61,8 @@ bool CjeRecalcColumns::TakeValue(CjeSOB* formula, int item, double& value) {
     Entry* entry = pass.Find(formula);
     if (!entry || !entry->active || item < 0 || item >= pass.m_count)
         return false;
-    if (item < pass.m_first || item >= pass.m_end)
-        pass.ComputeBlock(item);
+    if (item < pass.m_first || item >= pass.m_end || pass.m_inPlace)
+        pass.ComputeBlock(item, std::min(pass.m_count, item + kBlock), false);
     if (!entry->active)
         return false;
     const int row = item - pass.m_first;
@@ -73,6 +73,28 @@ bool CjeRecalcColumns::TakeValue(CjeSOB* formula, int item, double& value) {
     entry->eval->m_item = item;
     value = entry->out[static_cast<std::size_t>(row)];
     return true;
+}
+
+bool CjeRecalcColumns::ComputesColumn(CjeSOB* formula) {
+    if (Passes().empty())
+        return false;
+    const Entry* entry = Passes().back()->Find(formula);
+    return entry && entry->active;
+}
+
+const double* CjeRecalcColumns::TakeBlock(CjeSOB* formula, int first, int end) {
+    if (Passes().empty())
+        return nullptr;
+    CjeRecalcColumns& pass = *Passes().back();
+    Entry* entry = pass.Find(formula);
+    if (!entry || !entry->active || first < 0 || first >= end || end > pass.m_count)
+        return nullptr;
+    if (first < pass.m_first || end > pass.m_end)
+        pass.ComputeBlock(first, end, true);
+    if (!entry->active)
+        return nullptr;
+    entry->eval->m_item = end - 1;
+    return entry->out.data() + (first - pass.m_first);
 }
 
 int CjeRecalcColumns::CountActive() {
@@ -170,17 +192,17 @@ void CjeRecalcColumns::Plan() {
         entry->output = variable;
         entry->radians = eval->IsRadians();
         entry->final = ruleTargets.count(variable) == 0;
-        entry->inputs.assign(entry->sources.size() * static_cast<std::size_t>(kBlock), 0.0);
         entry->pointers.assign(entry->sources.size(), nullptr);
-        entry->out.assign(static_cast<std::size_t>(kBlock), 0.0);
         m_entries.push_back(std::move(entry));
     }
 }
 
-void CjeRecalcColumns::ComputeBlock(int first) {
+void CjeRecalcColumns::ComputeBlock(int first, int end, bool inPlace) {
     m_first = first;
-    m_end = std::min(m_count, first + kBlock);
+    m_end = end;
+    m_inPlace = inPlace;
     const int rows = m_end - m_first;
+    const std::size_t size = static_cast<std::size_t>(rows);
     CjeSys* sys = m_doc.GetSys();
     for (auto& entry : m_entries) {
         if (!entry->active)
@@ -193,6 +215,11 @@ void CjeRecalcColumns::ComputeBlock(int first) {
             entry->active = false;
             continue;
         }
+        // Sized before any pointer into it is taken.
+        if (entry->inputs.size() < entry->sources.size() * size)
+            entry->inputs.resize(entry->sources.size() * size);
+        if (entry->out.size() < size)
+            entry->out.resize(size);
         for (std::size_t k = 0; k < entry->sources.size(); ++k) {
             const Source& source = entry->sources[k];
             if (source.entry >= 0) {
@@ -205,7 +232,13 @@ void CjeRecalcColumns::ComputeBlock(int first) {
                 entry->pointers[k] = from.out.data();
                 continue;
             }
-            double* column = entry->inputs.data() + k * static_cast<std::size_t>(kBlock);
+            if (inPlace && source.channel) {
+                if (const double* column = source.channel->GetValueColumn(first, end)) {
+                    entry->pointers[k] = column;
+                    continue;
+                }
+            }
+            double* column = entry->inputs.data() + k * size;
             if (source.channel) {
                 for (int r = 0; r < rows; ++r)
                     column[r] = source.channel->GetValue(first + r);

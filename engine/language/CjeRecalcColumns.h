@@ -34,6 +34,14 @@ public:
     // the formula takes part and its inputs at the item are those the block was computed from.
     static bool TakeValue(CjeSOB* formula, int item, double& value);
 
+    // While a recalculation runs: whether the formula takes part in the innermost pass.
+    static bool ComputesColumn(CjeSOB* formula);
+    // The formula's values for items first to end - 1, computed with every other formula of
+    // the pass over the same items, or null when it does not take part. The values stay
+    // valid until the pass computes other items; the inputs are read in place, so they are
+    // for a document that stores the block straight away.
+    static const double* TakeBlock(CjeSOB* formula, int first, int end);
+
     // The formulas of the innermost running pass that still compute as columns (for tests).
     static int CountActive();
 
@@ -78,7 +86,9 @@ private:
     };
 
     void Plan();
-    void ComputeBlock(int first);
+    // Copies the inputs unless `inPlace`: the item loop keeps its block while it stores items
+    // and lets the interface run, and then checks each value against the copy.
+    void ComputeBlock(int first, int end, bool inPlace);
     static bool StillReads(const Entry& entry);
     // The values the item-by-item evaluation would read now are the block's inputs at the row.
     static bool Verify(const Entry& entry, int row);
@@ -88,5 +98,6 @@ private:
     int m_count = 0;
     int m_first = 0;
     int m_end = 0;
+    bool m_inPlace = false;
     std::vector<std::unique_ptr<Entry>> m_entries;
 };
