@@ -193,6 +193,15 @@ bool CVexloraApp::StartFirstScreen() {
         ShowSplashAbout(nullptr);
     if (m_interface)
         m_interface->m_face.ConnectAtStart(false);
+    // The data windows are placed and tiled in the main window's client area, which the
+    // toolkit lays out only once the window shows: it shows before a document opens. A
+    // print stays out of sight.
+    const bool printing = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                          m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    if (!printing && frame && frame->m_hWnd && m_pMainWnd == frame) {
+        frame->ShowWindow(m_nCmdShow);
+        frame->UpdateWindow();
+    }
     if (!ProcessShellCommand(m_cmdInfo))
         return false;
     if (frame && frame->m_hWnd && m_pMainWnd == frame) {

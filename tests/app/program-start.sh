@@ -3,7 +3,9 @@
 # main window, checks that the screen shows something, asks it to close as the system does
 # and checks that it ended cleanly and wrote its start-up profile.
 #   program-start.sh <program> [document]
-# With UPEX_SHOT_TO set the picture of the screen is kept there.
+# With UPEX_SHOT_TO set the picture of the screen is kept there. UPEX_START_DISMISS=1 closes
+# the first dialog (the chooser) before the picture, which then shows the new document in the
+# main window.
 # Exits 77 (skipped) when the virtual display is missing outside CI.
 set -euo pipefail
 program=$1
@@ -20,6 +22,7 @@ trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+export UPEX_START_DISMISS=${UPEX_START_DISMISS:-0}
 export UPEX_START_PROGRAM=$program UPEX_START_DOCUMENT=$document UPEX_START_SHOT=$home/screen.png
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
@@ -43,6 +46,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     fi
     # Give the first paint of every window a moment before the picture is taken.
     sleep 2
+    if [ "$UPEX_START_DISMISS" = 1 ]; then
+        xdotool key Escape
+        sleep 2
+    fi
     import -window root "$UPEX_START_SHOT"
     # Asked to close, the program cancels the open dialog (the chooser) and closes its main
     # window, which asks whether to keep the new document: the answer is No. Asking again
