@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the pictures a person looks at before a change lands, into build/screenshots:
 # the program itself started on a virtual display with a fresh profile (the first screen, and
-# the new document behind it), then the tests that write pictures of single windows and bars
+# the new document behind it with its Graph window), then the tests that write pictures of single windows and bars
 # (run with UPEX_SCREENSHOT_DIR pointing there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +13,10 @@ mkdir -p "$out"
 
 program="$PWD/$build/bin/uPEXa"
 UPEX_SHOT_TO="$out/program-first-screen.png" bash tests/app/program-start.sh "$program"
-# The new document behind the chooser: its data windows with the bars and the status bar.
-UPEX_SHOT_TO="$out/program-new-document.png" UPEX_START_DISMISS=1 bash tests/app/program-start.sh "$program"
+# The new document behind the chooser, its Graph window opened from the tool bar: the data
+# windows tiled with the bars and the status bar.
+UPEX_SHOT_TO="$out/program-new-document.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:159,38" \
+    bash tests/app/program-start.sh "$program"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'

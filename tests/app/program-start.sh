@@ -5,7 +5,8 @@
 #   program-start.sh <program> [document]
 # With UPEX_SHOT_TO set the picture of the screen is kept there. UPEX_START_DISMISS=1 closes
 # the first dialog (the chooser) before the picture, which then shows the new document in the
-# main window.
+# main window; UPEX_START_ACTIONS then acts as a user, one action a second: "key:<xdotool key
+# name>" presses a key, "click:<x>,<y>" clicks at that point of the screen.
 # Exits 77 (skipped) when the virtual display is missing outside CI.
 set -euo pipefail
 program=$1
@@ -22,7 +23,7 @@ trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
-export UPEX_START_DISMISS=${UPEX_START_DISMISS:-0}
+export UPEX_START_DISMISS=${UPEX_START_DISMISS:-0} UPEX_START_ACTIONS=${UPEX_START_ACTIONS:-}
 export UPEX_START_PROGRAM=$program UPEX_START_DOCUMENT=$document UPEX_START_SHOT=$home/screen.png
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
@@ -50,6 +51,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         xdotool key Escape
         sleep 2
     fi
+    for action in $UPEX_START_ACTIONS; do
+        case $action in
+        key:*) xdotool key "${action#key:}" ;;
+        click:*) xdotool mousemove $(echo "${action#click:}" | tr , " ") click 1 ;;
+        esac
+        sleep 1
+    done
     import -window root "$UPEX_START_SHOT"
     # Asked to close, the program cancels the open dialog (the chooser) and closes its main
     # window, which asks whether to keep the new document: the answer is No. Asking again
