@@ -53,6 +53,10 @@ public:
 using CVexloraViewOutputFinder = CVexloraViewOutput* (*)(CView* view);
 CVexloraViewOutputFinder SetViewOutputFinder(CVexloraViewOutputFinder finder);
 
+// Puts a text on the clipboard in its Unicode and its 8-bit form; the clipboard takes what
+// it accepts and the rest is freed.
+void PutTextOnClipboard(HGLOBAL unicode, HGLOBAL narrow);
+
 class CVexloraDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
     CVexloraDoc();

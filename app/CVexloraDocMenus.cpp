@@ -165,20 +165,7 @@ void CVexloraDoc::CopySpectrumData() {
         CjeGlobal::ReportOutOfMemory();
         return;
     }
-    CWnd* main = MainWindow();
-    if (OpenClipboard(main ? main->m_hWnd : nullptr)) {
-        if (EmptyClipboard()) {
-            if (SetClipboardData(CF_UNICODETEXT, unicode))
-                unicode = nullptr;
-            if (SetClipboardData(CF_TEXT, narrow))
-                narrow = nullptr;
-        }
-        CloseClipboard();
-    }
-    if (unicode)
-        GlobalFree(unicode);
-    if (narrow)
-        GlobalFree(narrow);
+    PutTextOnClipboard(unicode, narrow);
 }
 
 void CVexloraDoc::SaveSpectrumData() {

@@ -273,6 +273,10 @@ void CVexloraDoc::CopyDataToClipboard() {
     HGLOBAL narrow = nullptr;
     if (!save->BuildClipboardText(unicode, narrow))
         return;
+    PutTextOnClipboard(unicode, narrow);
+}
+
+void PutTextOnClipboard(HGLOBAL unicode, HGLOBAL narrow) {
     if (OpenClipboard(MainWindowHandle())) {
         if (EmptyClipboard()) {
             if (SetClipboardData(CF_UNICODETEXT, unicode))

@@ -1,5 +1,7 @@
 #include "app/bars/CbarPanel.h"
 
+#include "app/bars/CbarHTData.h"
+
 #include "framework/CaaApp.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/gdi/CDC.h"
@@ -57,6 +59,18 @@ void CbarPanel::ShowEnable(CWnd* wnd, bool show, bool enable) {
         wnd->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
     if (static_cast<bool>(wnd->IsWindowEnabled()) != enable)
         wnd->EnableWindow(enable);
+}
+
+void CbarPanel::FlushSlot(CbarHTData& data, CWnd& button, CWnd& text) {
+    if (data.shownDirty) {
+        ShowEnable(&button, data.shown, data.shown);
+        ShowEnable(&text, data.shown, data.shown);
+    }
+    if (data.headDirty && button.m_hWnd)
+        button.Invalidate(FALSE);
+    if (data.valueDirty && text.m_hWnd)
+        text.Invalidate(FALSE);
+    data.ClearDirty();
 }
 
 void CbarPanel::ShowEnableItem(UINT id, bool show, bool enable) {

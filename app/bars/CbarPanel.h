@@ -34,6 +34,9 @@ public:
 
     // Shows without activating, hides, enables or disables, each only when it differs.
     static void ShowEnable(CWnd* wnd, bool show, bool enable);
+    // Brings a slot's button and value field in line with what its record marks as changed,
+    // then clears the marks.
+    static void FlushSlot(class CbarHTData& data, CWnd& button, CWnd& text);
     void ShowEnableItem(UINT id, bool show, bool enable);
     // Sets the item's text only when it differs from what the item shows.
     void SyncItemText(UINT id, const char16_t* text);

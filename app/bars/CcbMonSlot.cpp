@@ -110,15 +110,7 @@ void CcbMonSlot::DestroyWindows() {
 }
 
 void CcbMonSlot::ApplyChanges() {
-    if (m_data.shownDirty) {
-        CbarPanel::ShowEnable(&m_button, m_data.shown, m_data.shown);
-        CbarPanel::ShowEnable(&m_text, m_data.shown, m_data.shown);
-    }
-    if (m_data.headDirty && m_button.m_hWnd)
-        m_button.Invalidate(FALSE);
-    if (m_data.valueDirty && m_text.m_hWnd)
-        m_text.Invalidate(FALSE);
-    m_data.ClearDirty();
+    CbarPanel::FlushSlot(m_data, m_button, m_text);
 }
 
 // --- the list ------------------------------------------------------------------------------------
