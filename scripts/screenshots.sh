@@ -17,6 +17,9 @@ UPEX_SHOT_TO="$out/program-first-screen.png" bash tests/app/program-start.sh "$p
 # windows tiled with the bars and the status bar.
 UPEX_SHOT_TO="$out/program-new-document.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:159,38" \
     bash tests/app/program-start.sh "$program"
+# The largest tool-bar buttons a user can choose (the smallest are the default above).
+UPEX_SHOT_TO="$out/program-toolbar-size-5.png" UPEX_START_DISMISS=1 \
+    UPEX_START_PROFILE='[Option]\nToolbarSize=dword:00000005\n' bash tests/app/program-start.sh "$program"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'

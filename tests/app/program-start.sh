@@ -6,7 +6,8 @@
 # With UPEX_SHOT_TO set the picture of the screen is kept there. UPEX_START_DISMISS=1 closes
 # the first dialog (the chooser) before the picture, which then shows the new document in the
 # main window; UPEX_START_ACTIONS then acts as a user, one action a second: "key:<xdotool key
-# name>" presses a key, "click:<x>,<y>" clicks at that point of the screen.
+# name>" presses a key, "click:<x>,<y>" clicks at that point of the screen. UPEX_START_PROFILE
+# is written as the profile before the start (printf escapes, such as \n, are taken).
 # Exits 77 (skipped) when the virtual display is missing outside CI.
 set -euo pipefail
 program=$1
@@ -23,6 +24,10 @@ trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+if [ -n "${UPEX_START_PROFILE:-}" ]; then
+    mkdir -p "$XDG_CONFIG_HOME/Tallowmere"
+    printf '%b' "$UPEX_START_PROFILE" > "$XDG_CONFIG_HOME/Tallowmere/uPEXa.ini"
+fi
 export UPEX_START_DISMISS=${UPEX_START_DISMISS:-0} UPEX_START_ACTIONS=${UPEX_START_ACTIONS:-}
 export UPEX_START_PROGRAM=$program UPEX_START_DOCUMENT=$document UPEX_START_SHOT=$home/screen.png
 
