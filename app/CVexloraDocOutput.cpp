@@ -241,26 +241,30 @@ void CVexloraDoc::SavePictureFile(HENHMETAFILE picture, UINT templateId) {
     DeleteEnhMetaFile(picture);
 }
 
-void CVexloraDoc::CopyPictureOfKind(int kind) {
-    CVexloraViewOutput* view = FindViewOutput(kind);
+namespace {
+
+// The view's picture for an output command; false when there is no such view or the user
+// declined a very large picture. A picture that failed still goes on, to be reported.
+bool MakePicture(CVexloraViewOutput* view, HENHMETAFILE& picture) {
     if (!view)
-        return;
+        return false;
     bool declined = false;
-    HENHMETAFILE picture = view->CreatePicture(declined);
-    if (declined && !picture)
-        return;
-    PutPictureOnClipboard(picture);
+    picture = view->CreatePicture(declined);
+    return !(declined && !picture);
+}
+
+} // namespace
+
+void CVexloraDoc::CopyPictureOfKind(int kind) {
+    HENHMETAFILE picture = nullptr;
+    if (MakePicture(FindViewOutput(kind), picture))
+        PutPictureOnClipboard(picture);
 }
 
 void CVexloraDoc::SavePictureOfKind(int kind) {
-    CVexloraViewOutput* view = FindViewOutput(kind);
-    if (!view)
-        return;
-    bool declined = false;
-    HENHMETAFILE picture = view->CreatePicture(declined);
-    if (declined && !picture)
-        return;
-    SavePictureFile(picture, PictureTemplateOfKind(kind));
+    HENHMETAFILE picture = nullptr;
+    if (MakePicture(FindViewOutput(kind), picture))
+        SavePictureFile(picture, PictureTemplateOfKind(kind));
 }
 
 // --- data ------------------------------------------------------------------------------------
