@@ -1,6 +1,8 @@
 // The program's start, its first screen from the command line, and its exit: a whole
 // start-up runs against the build tree's data folder and shipped driver, with the user's
 // folders in a temporary home, the chooser and splash recorded instead of shown.
+#include "tests/app/AppTestSupport.h"
+
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
@@ -33,26 +35,6 @@ namespace {
 
 using Step = CVexloraApp::StartStep;
 using ExitStep = CVexloraApp::ExitStep;
-
-// Points an environment variable elsewhere for the life of the object.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvGuard() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 class RecordingApp : public CVexloraApp {
 public:

@@ -1,6 +1,8 @@
 // The program's desktop integration in a temporary home: the desktop's own tools accept the
 // entry and name our type for .jsm files only, a second start rewrites nothing, and
 // unregistering takes exactly our files and our default away.
+#include "tests/app/AppTestSupport.h"
+
 #include "app/CVexloraDesktop.h"
 
 #include "tests/common/TestSupport.h"
@@ -27,26 +29,6 @@ void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
-
-// Sets an environment variable for the life of the object.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvGuard() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // A home of our own with the program (its path has a blank in it) and its art.
 struct DesktopHome : ::testing::Test {
