@@ -9,10 +9,27 @@
 #include "engine/document/CjeDocParts.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/docview/CView.h"
+#include "platform/system/GlobalMemory.h"
 #include "platform/windows/CCmdUI.h"
+#include "platform/windows/Clipboard.h"
 #include "tests/app/AppTestSupport.h"
 
+#include <string>
 #include <vector>
+
+// The Unicode text on the clipboard, empty when there is none.
+inline std::u16string ClipboardText() {
+    std::u16string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const auto* chars = static_cast<const char16_t*>(GlobalLock(data));
+        text = chars ? chars : u"";
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
 
 struct ItemState {
     bool enabled = false;

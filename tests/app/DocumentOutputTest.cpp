@@ -81,18 +81,6 @@ protected:
         app.CloseAllDocuments(true);
         g_outputs.clear();
     }
-    std::u16string ClipboardText() {
-        std::u16string text;
-        if (!OpenClipboard(nullptr))
-            return text;
-        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            const auto* chars = static_cast<const char16_t*>(GlobalLock(data));
-            text = chars ? chars : u"";
-            GlobalUnlock(data);
-        }
-        CloseClipboard();
-        return text;
-    }
     bool ClipboardHas(UINT format) {
         if (!OpenClipboard(nullptr))
             return false;

@@ -21,18 +21,6 @@ protected:
         Scope().m_generator.SetFunction(settings);
         Scope().m_spectrum.ofGenerator = on;
     }
-    std::u16string ClipboardText() {
-        std::u16string text;
-        if (!OpenClipboard(nullptr))
-            return text;
-        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            const auto* chars = static_cast<const char16_t*>(GlobalLock(data));
-            text = chars ? chars : u"";
-            GlobalUnlock(data);
-        }
-        CloseClipboard();
-        return text;
-    }
 
     CVexloraDoc* doc;
 };
