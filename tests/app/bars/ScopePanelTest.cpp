@@ -2,6 +2,7 @@
 // duration, delay and trigger controls, the sensor lists, the buttons by state and the lamps'
 // blinking against a fake millisecond clock.
 #include "platform/system/Clock.h"
+#include "platform/windows/CMenu.h"
 #include "resources/resource.h"
 #include "tests/app/bars/ScopePanelFixture.h"
 
@@ -83,6 +84,39 @@ TEST_F(ScopePanel, DurationSpinWalksTheDecadeStepsAndHandsTheDurationToTheScope)
     Spin(bar, IDC_SCOPE_DURATION_SPIN, 1);
     EXPECT_EQ(Scope().m_duration, 20000);
     EXPECT_EQ(bar.GetDuration(), 20000);
+}
+
+TEST_F(ScopePanel, TheDurationMenuListsRoundDurationsAndAChoiceIsHandedToTheScope) {
+    link.info.scopeMinDuration = 1000;
+    link.info.scopeMaxDuration = 5000000;
+    MakeScopePanel();
+    std::vector<std::u16string> shown;
+    const MenuTrackHook previous = SetMenuTrackHook([&](HMENU menu, UINT, POINT, HWND) -> UINT {
+        CMenu* listed = CMenu::FromHandle(menu);
+        for (UINT i = 0; i < listed->GetMenuItemCount(); ++i)
+            shown.push_back(listed->GetMenuString(i, MF_BYPOSITION));
+        return 57000 + 3;
+    });
+    Click(bar, IDC_SCOPE_DURATION_MENU);
+    AfxPumpWaitingMessages();
+    SetMenuTrackHook(previous);
+    ASSERT_GT(shown.size(), 4u);
+    EXPECT_EQ(shown.front(), u"  1 millisecond");
+    EXPECT_EQ(shown[3], u" 10 milliseconds");
+    EXPECT_EQ(Scope().m_duration, 10000);
+    EXPECT_EQ(Text(bar, IDC_SCOPE_DURATION), u"10 ms");
+
+    // A listed command while another owner's menu was tracked last is not the panel's.
+    Scope().m_duration = 20000;
+    CaaPopupMenu other;
+    other.Create();
+    other.AppendItem(57000, u"other");
+    other.m_pOwner = &frame;
+    const MenuTrackHook none = SetMenuTrackHook([](HMENU, UINT, POINT, HWND) -> UINT { return 0; });
+    other.Track();
+    SetMenuTrackHook(none);
+    bar.SendMessage(WM_COMMAND, 57000 + 3, 0);
+    EXPECT_EQ(Scope().m_duration, 20000);
 }
 
 TEST_F(ScopePanel, WithoutADocumentTheDurationReadsTwentyMillisecondsAndNothingIsSet) {
