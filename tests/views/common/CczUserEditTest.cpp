@@ -397,3 +397,27 @@ TEST_F(InPlaceEditor, WithoutAnOwnerNothingIsWrittenOrPlaced) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InPlaceEditor, AChannelShownInThousandthsReadsTypedTextBackInItsOwnUnits) {
+    // A range of a few thousandths is shown in thousandths (factor 0.001): the cell shows
+    // 2.5 for 0.0025, and 4 typed into it means 0.004.
+    variable.GetScale().SetDefaultRange(CjeMinMaxReal(0, 0.005));
+    variable.GetScale().UpdateFactor();
+    ASSERT_DOUBLE_EQ(variable.GetScale().GetFactor(), 0.001);
+    variable.SetValue(1, 0.0025);
+    host.Edit(&variable, 1);
+    EXPECT_EQ(Trim(host.Shown()), u"2.5");
+    host.TypeOver(u"4");
+    host.editor.EndEdit();
+    EXPECT_DOUBLE_EQ(variable.GetValue(1), 0.004);
+
+    host.Edit(&variable, 1);
+    host.ClickSpin(-1);
+    EXPECT_EQ(Trim(host.Shown()), u"4.1");
+    host.editor.EndEdit();
+    EXPECT_DOUBLE_EQ(variable.GetValue(1), 0.0041);
+}
+
+} // namespace
