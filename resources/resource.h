@@ -915,3 +915,12 @@
 #define IDS_PICK_MULTIPLE 6549
 #define IDS_PICK_MORE 6576
 #define IDS_PICK_NONE 6605
+
+// Sensor icons: the generic ones of the inputs 2 to 8
+#define IDB_SENSOR_INPUT_1 21205
+#define IDB_SENSOR_INPUT_2 21206
+#define IDB_SENSOR_INPUT_3 21207
+#define IDB_SENSOR_INPUT_4 21208
+#define IDB_SENSOR_INPUT_5 21209
+#define IDB_SENSOR_INPUT_6 21210
+#define IDB_SENSOR_INPUT_7 21211
