@@ -911,3 +911,14 @@
 #define IDS_PICK_MULTIPLE 6549
 #define IDS_PICK_MORE 6576
 #define IDS_PICK_NONE 6605
+
+// The Model window's bars: picture strips and the drag commands of the create bar
+#define IDB_MODEL_CREATE 172
+#define IDB_MODEL_CREATE_DISABLED 173
+#define IDB_MODEL_TOOL 174
+#define IDB_MODEL_TOOL_DISABLED 175
+#define ID_MODEL_DRAG_VARIABLE 35051
+#define ID_MODEL_DRAG_CONSTANT 35052
+#define ID_MODEL_DRAG_TIME_VARIABLE 35053
+#define ID_MODEL_DRAG_OBJECT 35054
+#define ID_MODEL_DRAG_RULE 35055
