@@ -1065,6 +1065,8 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case TB_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(m_lists[0]);
+    case TB_GETDISABLEDIMAGELIST:
+        return reinterpret_cast<LRESULT>(m_lists[1]);
     case WM_CANCELMODE:
         if (ToolButtonTips* tips = TipsOf(ToolBarOf(this)))
             tips->CancelPress();

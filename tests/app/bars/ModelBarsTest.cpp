@@ -12,6 +12,7 @@
 #include "engine/document/CjeDoc.h"
 #include "platform/base/RichEdit.h"
 #include "platform/base/WinCtrls.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/SyntheticInput.h"
 #include "resources/resource.h"
@@ -191,8 +192,18 @@ TEST_F(ModelBars, TheToolBarsLoadTheirButtonsAndPictures) {
         EXPECT_EQ(tool->GetDlgCtrlID(), static_cast<int>(AFX_IDW_TOOLBAR));
         EXPECT_EQ(tool->GetParent(), &run);
         EXPECT_EQ(tool->GetButtonSize(), CSize(31, 31));
-        EXPECT_NE(tool->SendMessage(TB_GETIMAGELIST), 0);
     }
+    // One picture a button in each strip, normal and disabled alike.
+    const struct {
+        CToolBar* tool;
+        int pictures;
+    } strips[] = {{&run.GetCreateBar(), 5}, {&run.GetModelToolBar(), 4}};
+    for (const auto& strip : strips)
+        for (UINT list : {TB_GETIMAGELIST, TB_GETDISABLEDIMAGELIST}) {
+            const auto images = reinterpret_cast<HIMAGELIST>(strip.tool->SendMessage(list));
+            ASSERT_NE(images, nullptr);
+            EXPECT_EQ(ImageList_GetImageCount(images), strip.pictures);
+        }
     EXPECT_EQ(own.GetControlBar(AFX_IDW_TOOLBAR), nullptr);
     EXPECT_EQ(ImageOf(run.GetModelToolBar(), 35005), CbarModelTool::kZoomToFitOff);
     EXPECT_EQ(ImageOf(run.GetModelToolBar(), 35131), CbarModelTool::kValuesShown);
@@ -388,6 +399,33 @@ TEST_F(ModelBars, TheModelWindowCarriesTheRunBarAndShowsItAgain) {
     EXPECT_LE(barRect.bottom, viewRect.top);
     EXPECT_GT(barRect.Height(), 0);
 
+    model->ShowControlBar(run, FALSE, FALSE);
+    EXPECT_FALSE(run->IsVisible());
+    model->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(run->IsVisible()) << "the hidden run bar comes back at the next idle update";
+}
+
+TEST_F(ModelBars, WithoutItsRunBarTheModelWindowIsNotMade) {
+    CVexloraDoc* doc = NewDocument(2);
+    ASSERT_NE(doc, nullptr);
+    const CcfModel::RunBarMaker previous = CcfModel::SetRunBarMaker(nullptr);
+    const bool shown = doc->ShowWindowKind(9, true, false);
+    CcfModel::SetRunBarMaker(previous);
+    AfxPumpWaitingMessages();
+    EXPECT_FALSE(shown && doc->FindFrameOfKind(9));
+}
+
+TEST_F(ModelBars, ModelWindowScreenshotsIdleLoggingAndFree) {
+    CVexloraDoc* doc = NewDocument(2);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ShowWindowKind(9, true, false));
+    AfxPumpWaitingMessages();
+    auto* model = dynamic_cast<CcfModel*>(doc->FindFrameOfKind(9));
+    ASSERT_NE(model, nullptr);
+    auto* run = dynamic_cast<CbarModel*>(model->GetRunBar());
+    ASSERT_NE(run, nullptr);
+    model->MoveWindow(CRect(0, 0, 800, 300), TRUE);
+
     // As the user sees it: modelling in run mode, idle and then with the logger running.
     auto idle = [&] {
         model->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
@@ -410,19 +448,4 @@ TEST_F(ModelBars, TheModelWindowCarriesTheRunBarAndShowsItAgain) {
     modeller->m_runKind = 0;
     idle();
     SaveBarScreenshot(*model, "model-window-free");
-
-    model->ShowControlBar(run, FALSE, FALSE);
-    EXPECT_FALSE(run->IsVisible());
-    model->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
-    EXPECT_TRUE(run->IsVisible()) << "the hidden run bar comes back at the next idle update";
-}
-
-TEST_F(ModelBars, WithoutItsRunBarTheModelWindowIsNotMade) {
-    CVexloraDoc* doc = NewDocument(2);
-    ASSERT_NE(doc, nullptr);
-    const CcfModel::RunBarMaker previous = CcfModel::SetRunBarMaker(nullptr);
-    const bool shown = doc->ShowWindowKind(9, true, false);
-    CcfModel::SetRunBarMaker(previous);
-    AfxPumpWaitingMessages();
-    EXPECT_FALSE(shown && doc->FindFrameOfKind(9));
 }
