@@ -6,6 +6,7 @@
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
 #include "core/CxxCore.h"
+#include "app/bars/CbarModel.h"
 #include "app/bars/CbarPanel.h"
 #include "app/bars/CbarScope.h"
 #include "core/CxxFileSpec.h"
@@ -151,11 +152,14 @@ CVexloraApp::CVexloraApp() {
     // The bars read the open document's panel state; they sit below the application.
     CbarPanel::SetDocumentFinder(&FindCurrentEngineDoc);
     CbarScope::SetInputPoster(&PostScopeInput);
+    // The Model window's frame sits below the program and makes its run bar through this.
+    m_previousRunBarMaker = CcfModel::SetRunBarMaker(&CbarModel::Make);
 }
 
 CVexloraApp::~CVexloraApp() {
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
+    CcfModel::SetRunBarMaker(m_previousRunBarMaker);
     CjeSetSaveHooks(m_previousSaveHooks);
     DeleteOwnedTemplates();
 }
