@@ -2,28 +2,45 @@
 
 #include "engine/document/CjeSOB.h"
 
+namespace {
+constexpr UINT kFollowMessage = WM_APP + 0x2A1;
+}
+
 void CcbtnValue::OnLButtonDown(UINT nFlags, CPoint point) {
     CButton::OnLButtonDown(nFlags, point);
     m_held = true;
-    Follow();
+    FollowSoon();
 }
 
 void CcbtnValue::OnLButtonUp(UINT nFlags, CPoint point) {
     CButton::OnLButtonUp(nFlags, point);
     m_held = false;
-    Follow();
+    FollowSoon();
 }
 
 void CcbtnValue::OnMouseMove(UINT nFlags, CPoint point) {
     CButton::OnMouseMove(nFlags, point);
     if (m_held || GetCapture() == this)
-        Follow();
+        FollowSoon();
 }
 
 void CcbtnValue::OnCaptureChanged(CWnd* pWnd) {
     CButton::OnCaptureChanged(pWnd);
     if (pWnd != this)
         m_held = false;
+}
+
+LRESULT CcbtnValue::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kFollowMessage) {
+        Follow();
+        return 0;
+    }
+    return CButton::WindowProc(message, wParam, lParam);
+}
+
+void CcbtnValue::FollowSoon() {
+    if (m_object)
+        PostMessage(kFollowMessage);
 }
 
 void CcbtnValue::Follow() {

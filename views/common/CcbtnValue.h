@@ -17,8 +17,12 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnCaptureChanged(CWnd* pWnd) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The look follows the mouse only once the toolkit has taken the event the handler
+    // runs for, so the object follows it by a message posted from the handler.
+    void FollowSoon();
     void Follow();
 
     CjeSOB* m_object = nullptr; // not owned

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -418,6 +419,27 @@ TEST_F(InPlaceEditor, AChannelShownInThousandthsReadsTypedTextBackInItsOwnUnits)
     EXPECT_EQ(Trim(host.Shown()), u"4.1");
     host.editor.EndEdit();
     EXPECT_DOUBLE_EQ(variable.GetValue(1), 0.0041);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InPlaceEditor, TheBoxTakesTheFontOfItsSpecification) {
+    auto heightOf = [&] {
+        CFont* font = host.editor.GetEdit().GetFont();
+        LOGFONTW lf{};
+        if (font)
+            font->GetLogFont(&lf);
+        return std::abs(static_cast<int>(lf.lfHeight));
+    };
+    host.editor.SetFontSpec(TestFontSpec(100));
+    const int ten = heightOf();
+    host.editor.SetFontSpec(TestFontSpec(200));
+    const int twenty = heightOf();
+    EXPECT_GT(ten, 0);
+    EXPECT_NEAR(twenty, 2 * ten, 2);
+    EXPECT_EQ(host.editor.GetEdit().m_fontSpec.m_size, 200);
 }
 
 } // namespace

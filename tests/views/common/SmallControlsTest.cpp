@@ -11,6 +11,7 @@
 #include "engine/document/CjeSOBList.h"
 #include "platform/controls/CDialog.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/windows/CWinApp.h"
 #include "tests/views/common/ViewsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,7 @@ TEST(ValueButton, HeldTheObjectSitsAtTheFirstEndAndLetGoAtTheSecond) {
     auto mouse = [&](UINT message, bool pushedLook, CPoint at) {
         button.SetState(pushedLook);
         button.SendMessage(message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        AfxPumpWaitingMessages();
     };
     mouse(WM_LBUTTONDOWN, true, {20, 10});
     mouse(WM_MOUSEMOVE, false, {200, 10}); // dragged off
