@@ -235,11 +235,14 @@ void CbarScope::UpdateControls() {
 
     const std::int32_t left = scope ? scope->m_inputIndex[0] : -1;
     const std::int32_t right = scope ? scope->m_inputIndex[1] : -1;
-    UpdateSensorCombo(IDC_SCOPE_LEFT_SENSOR, support, left, true);
-    UpdateSensorCombo(IDC_SCOPE_RIGHT_SENSOR, support && (options & kRightAxisInput) != 0, right, true);
+    ScopeSensorList sensors;
+    sensors.Fill();
+    UpdateSensorCombo(IDC_SCOPE_LEFT_SENSOR, support, left, true, sensors);
+    UpdateSensorCombo(IDC_SCOPE_RIGHT_SENSOR, support && (options & kRightAxisInput) != 0, right, true,
+                      sensors);
     const bool sourceEnabled = !midpoint && (options & kSourceSelectable) != 0 && !merged;
     UpdateSensorCombo(IDC_SCOPE_TRIGGER_SOURCE, sourceEnabled,
-                      midpoint ? left : (scope ? scope->m_triggerInput : -1), false);
+                      midpoint ? left : (scope ? scope->m_triggerInput : -1), false, sensors);
 
     UpdateTriggerLevel(
         scope, !midpoint && (options & kLevelSettable) != 0 && scope && scope->m_triggerMode != kTriggerNone,
@@ -386,13 +389,12 @@ void CbarScope::ApplyChangedSetting(CjeScope& scope) {
         scope.StartCapture();
 }
 
-void CbarScope::UpdateSensorCombo(UINT id, bool enable, int inputNumber, bool withNone) {
+void CbarScope::UpdateSensorCombo(UINT id, bool enable, int inputNumber, bool withNone,
+                                  const ScopeSensorList& list) {
     CWnd* combo = GetDlgItem(static_cast<int>(id));
     if (!combo)
         return;
     ShowEnable(combo, true, enable && m_doc);
-    ScopeSensorList list;
-    list.Fill();
     if (ComboCount(combo) == 0) {
         if (withNone) {
             const CxxTString none = ItemText(*this, IDC_SCOPE_NONE_TEXT);

@@ -19,6 +19,7 @@ class CjeDoc;
 class CjeScope;
 class CjeInput;
 struct FaceInfoRecord;
+struct ScopeSensorList;
 
 class CbarScope : public CbarPanel {
 public:
@@ -79,7 +80,7 @@ private:
     void UpdateButtons(const CjeScope* scope, bool support);
     void UpdateDuration();
     void UpdateTriggerMode(const CjeScope* scope, bool enable, bool midpoint);
-    void UpdateSensorCombo(UINT id, bool enable, int inputNumber, bool withNone);
+    void UpdateSensorCombo(UINT id, bool enable, int inputNumber, bool withNone, const ScopeSensorList& list);
     void UpdateTriggerLevel(const CjeScope* scope, bool enable, bool midpoint);
     void UpdateDelay(const CjeScope* scope, bool enable);
 
