@@ -20,6 +20,8 @@ public:
     bool IsBarVisible(int id) override { return m_frame.IsBarVisible(static_cast<UINT>(id)); }
     void ShowBar(int id, bool show) override { m_frame.ShowBar(static_cast<UINT>(id), show); }
     cjebars::CbarCtrl& GetCtrlBar() override { return m_frame.m_wndCtrlBar.PanelRecords(); }
+    cjebars::CbarBars& GetBarsBar() override { return m_frame.m_wndBars.Records(); }
+    cjebars::CbarDigits& GetDigitsBar() override { return m_frame.m_wndDigits.Records(); }
 
 private:
     CMainFrame& m_frame;
