@@ -658,6 +658,60 @@ int CToolTipCtrl::GetToolCount() const {
     return Send<int>(this, TTM_GETTOOLCOUNT);
 }
 
+void CToolTipCtrl::GetText(std::u16string& str, CWnd* pWnd, UINT_PTR nIDTool) const {
+    str = GetToolText(pWnd, nIDTool);
+}
+
+void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, const RECT* lpRect) {
+    TOOLINFOW ti = ToolOf(pWnd, nIDTool, nullptr);
+    if (lpRect)
+        ti.rect = *lpRect;
+    Send(this, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CToolTipCtrl::RelayEvent(MSG* pMsg) {
+    Send(this, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+}
+
+void CToolTipCtrl::SetDelayTime(UINT nDelay) {
+    Send(this, TTM_SETDELAYTIME, TTDT_AUTOMATIC, static_cast<LPARAM>(nDelay & 0xFFFF));
+}
+
+void CToolTipCtrl::SetDelayTime(DWORD dwDuration, int iTime) {
+    Send(this, TTM_SETDELAYTIME, dwDuration, static_cast<LPARAM>(static_cast<WORD>(iTime)));
+}
+
+int CToolTipCtrl::GetDelayTime(DWORD dwDuration) const {
+    return Send<int>(this, TTM_GETDELAYTIME, dwDuration);
+}
+
+int CToolTipCtrl::SetMaxTipWidth(int iWidth) {
+    return Send<int>(this, TTM_SETMAXTIPWIDTH, 0, static_cast<LPARAM>(iWidth));
+}
+
+int CToolTipCtrl::GetMaxTipWidth() const {
+    return Send<int>(this, TTM_GETMAXTIPWIDTH);
+}
+
+BOOL CToolTipCtrl::GetCurrentTool(TOOLINFOW* lpToolInfo) const {
+    return Send<BOOL>(this, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(lpToolInfo));
+}
+
+BOOL CToolTipCtrl::AdjustRect(RECT* lprc, BOOL bLarger) {
+    return Send<BOOL>(this, TTM_ADJUSTRECT, static_cast<WPARAM>(bLarger), reinterpret_cast<LPARAM>(lprc));
+}
+
+void CToolTipCtrl::Pop() {
+    Send(this, TTM_POP);
+}
+
+BOOL CToolTipCtrl::ShowToolAt(CWnd* pWnd, UINT_PTR nIDTool, POINT ptScreen) {
+    TTSHOWTOOLINFO at;
+    at.tool = ToolOf(pWnd, nIDTool, nullptr);
+    at.point = ptScreen;
+    return Send<BOOL>(this, TTM_SHOWTOOLAT, 0, reinterpret_cast<LPARAM>(&at));
+}
+
 std::u16string CToolTipCtrl::GetToolText(CWnd* pWnd, UINT_PTR nIDTool) const {
     std::u16string buffer(1024, u'\0');
     TOOLINFOW ti = ToolOf(pWnd, nIDTool, nullptr);
