@@ -1,5 +1,7 @@
 #include "app/bars/CbarBars.h"
 
+#include "app/bars/CbarTooltipCtrlInfo.h"
+#include "views/common/CctTooltipCtrl.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "framework/CaaApp.h"
 #include "platform/windows/CPaintDC.h"
@@ -38,31 +40,6 @@ void CbarBarsSlot::Set(double low, double high, double value, COLORREF barColour
     m_fromZero = fromZero;
 }
 
-// --- tips ----------------------------------------------------------------------------------
-
-const CbarBarsSlot* CbarTooltipCtrlInfo::Slot(int index) const {
-    return m_bar ? m_bar->GetSlot(index) : nullptr;
-}
-
-bool CbarTooltipCtrlInfo::HasTip(int) {
-    return true;
-}
-
-void CbarTooltipCtrlInfo::GetName(int index, CxxTString& out) {
-    const CbarBarsSlot* slot = Slot(index);
-    out = slot ? slot->m_name : CxxTString();
-}
-
-void CbarTooltipCtrlInfo::GetUnits(int index, CxxTString& out) {
-    const CbarBarsSlot* slot = Slot(index);
-    out = slot ? slot->m_units : CxxTString();
-}
-
-void CbarTooltipCtrlInfo::GetExtra(int index, CxxTString& out) {
-    const CbarBarsSlot* slot = Slot(index);
-    out = slot ? slot->m_extra : CxxTString();
-}
-
 // --- the records the Bars part writes ------------------------------------------------------
 
 class CbarBars::Link : public cjebars::CbarBars {
@@ -79,14 +56,20 @@ private:
 
 // --- the bar -------------------------------------------------------------------------------
 
-CbarBars::CbarBars() : m_tipInfo(this), m_link(std::make_unique<Link>(*this)) {}
+CbarBars::CbarBars()
+    : m_tip(std::make_unique<CctTooltipCtrl>()), m_tipInfo(std::make_unique<CbarTooltipCtrlInfo>(this)),
+      m_link(std::make_unique<Link>(*this)) {}
 
-CbarBars::~CbarBars() = default;
+CbarBars::~CbarBars() {
+    // The tip asks the provider for texts until its window is gone.
+    if (m_tip->m_hWnd)
+        m_tip->DestroyWindow();
+}
 
 BOOL CbarBars::Create(CWnd* pParentWnd) {
     if (!CreateDisplayBar(u"Bars", pParentWnd, kBarId))
         return FALSE;
-    if (m_tip.Create(this))
+    if (CreateSlotTip(*m_tip, m_tipInfo.get()))
         RegisterTools();
     return TRUE;
 }
@@ -124,16 +107,16 @@ void CbarBars::TakeRecords() {
 }
 
 void CbarBars::RemoveTools() {
-    if (!m_tip.m_hWnd)
+    if (!m_tip->m_hWnd)
         return;
     for (int id = 1; id <= m_toolCount; ++id)
-        m_tip.DelTool(this, static_cast<UINT_PTR>(id));
+        m_tip->DelTool(this, static_cast<UINT_PTR>(id));
     m_toolCount = 0;
 }
 
 void CbarBars::RegisterTools() {
     RemoveTools();
-    if (!m_tip.m_hWnd || !m_hWnd)
+    if (!m_tip->m_hWnd || !m_hWnd)
         return;
     CRect client;
     GetClientRect(&client);
@@ -141,8 +124,8 @@ void CbarBars::RegisterTools() {
     area.DeflateRect(2, 2);
     for (int i = 0; i < GetSlotCount(); ++i) {
         const CRect tool = SlotRect(area, GetSlotCount(), i);
-        m_tip.AddTool(this, m_slots[static_cast<std::size_t>(i)].m_toolText.c_str(), &tool,
-                      static_cast<UINT_PTR>(i + 1));
+        m_tip->AddTool(this, m_slots[static_cast<std::size_t>(i)].m_toolText.c_str(), &tool,
+                       static_cast<UINT_PTR>(i + 1));
     }
     m_toolCount = GetSlotCount();
 }
@@ -308,5 +291,7 @@ void CbarBars::OnPaletteChanged(CWnd* pFocusWnd) {
 }
 
 BOOL CbarBars::PreTranslateMessage(MSG* pMsg) {
+    if (m_tip->m_hWnd)
+        m_tip->RelayEvent(pMsg);
     return CbarSCBCF::PreTranslateMessage(pMsg);
 }

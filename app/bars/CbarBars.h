@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+class CbarTooltipCtrlInfo;
+class CctTooltipCtrl;
+
 namespace cjebars {
 class CbarBars;
 }
@@ -38,21 +41,6 @@ public:
 };
 
 class CbarBars;
-
-// The two-line tip texts of a slot: tool index i is slot i.
-class CbarTooltipCtrlInfo {
-public:
-    explicit CbarTooltipCtrlInfo(CbarBars* bar) : m_bar(bar) {}
-    virtual ~CbarTooltipCtrlInfo() = default;
-    virtual bool HasTip(int index);
-    virtual void GetName(int index, CxxTString& out);
-    virtual void GetUnits(int index, CxxTString& out);
-    virtual void GetExtra(int index, CxxTString& out);
-
-private:
-    const CbarBarsSlot* Slot(int index) const;
-    CbarBars* m_bar;
-};
 
 class CbarBars : public CbarSCBCF {
 public:
@@ -87,8 +75,8 @@ public:
     static int ValueRow(double low, double high, double value, int top, int bottom);
     static void DrawSlot(CDC* dc, const CbarBarsSlot& slot, const CRect& rect);
 
-    CToolTipCtrl& GetTooltip() { return m_tip; }
-    CbarTooltipCtrlInfo& GetTooltipInfo() { return m_tipInfo; }
+    CctTooltipCtrl& GetTooltip() { return *m_tip; }
+    CbarTooltipCtrlInfo& GetTooltipInfo() { return *m_tipInfo; }
     bool IsLaidOut() const { return m_laidOut; }
 
 protected:
@@ -106,8 +94,8 @@ private:
     CRect DrawArea() const;
 
     std::vector<CbarBarsSlot> m_slots;
-    CToolTipCtrl m_tip;
-    CbarTooltipCtrlInfo m_tipInfo;
+    std::unique_ptr<CctTooltipCtrl> m_tip;
+    std::unique_ptr<CbarTooltipCtrlInfo> m_tipInfo;
     bool m_laidOut = false;
     CRect m_layoutRect;
     int m_toolCount = 0;

@@ -1,5 +1,7 @@
 #include "app/bars/CbarDigits.h"
 
+#include "app/bars/CbarDigitsTooltipCtrlInfo.h"
+#include "views/common/CctTooltipCtrl.h"
 #include "app/bars/CbarPanel.h"
 #include "engine/acquisition/CjeDigits.h"
 #include "engine/acquisition/CjeFrameBars.h"
@@ -149,33 +151,6 @@ void CbarDigitsSlot::SetChannel(CaaMedia* channel) {
     SetPicture(picture, size, kWhole);
 }
 
-// --- tips ----------------------------------------------------------------------------------
-
-bool CbarDigitsTooltipCtrlInfo::HasTip(int) {
-    return true;
-}
-
-void CbarDigitsTooltipCtrlInfo::GetName(int index, CxxTString& out) {
-    out.clear();
-    const CbarDigitsSlot* slot = m_bar ? m_bar->GetSlot(index) : nullptr;
-    if (!slot)
-        return;
-    CxxTString name = slot->m_name;
-    if (!slot->m_secondName.empty())
-        name = CxxTString(name + u" " + slot->m_secondName);
-    CjeSOB::ComposeLabel(out, slot->m_tipPrefix, name, CxxTString(), CjeLabelStyle());
-}
-
-void CbarDigitsTooltipCtrlInfo::GetUnits(int index, CxxTString& out) {
-    const CbarDigitsSlot* slot = m_bar ? m_bar->GetSlot(index) : nullptr;
-    out = slot ? slot->m_units : CxxTString();
-}
-
-void CbarDigitsTooltipCtrlInfo::GetExtra(int index, CxxTString& out) {
-    const CbarDigitsSlot* slot = m_bar ? m_bar->GetSlot(index) : nullptr;
-    out = slot ? slot->m_tipExtra : CxxTString();
-}
-
 // --- the records the Digits part writes ----------------------------------------------------
 
 class CbarDigits::Link : public cjebars::CbarDigits {
@@ -192,20 +167,23 @@ private:
 
 // --- the bar -------------------------------------------------------------------------------
 
-CbarDigits::CbarDigits() : m_tipInfo(this), m_link(std::make_unique<Link>(*this)) {
+CbarDigits::CbarDigits()
+    : m_tip(std::make_unique<CctTooltipCtrl>()), m_tipInfo(std::make_unique<CbarDigitsTooltipCtrlInfo>(this)),
+      m_link(std::make_unique<Link>(*this)) {
     m_fontHeight.fill(CbarTextMeasurer::kOwnSize);
     m_ownMeasurer.SetFontSpec(m_fontSpec);
 }
 
 CbarDigits::~CbarDigits() {
-    if (m_tip.m_hWnd)
-        m_tip.DestroyWindow();
+    // The tip asks the provider for texts until its window is gone.
+    if (m_tip->m_hWnd)
+        m_tip->DestroyWindow();
 }
 
 BOOL CbarDigits::Create(CWnd* pParentWnd) {
     if (!CreateDisplayBar(u"Digits", pParentWnd, kBarId))
         return FALSE;
-    if (m_tip.Create(this))
+    if (CreateSlotTip(*m_tip, m_tipInfo.get()))
         RegisterTools();
     return TRUE;
 }
@@ -264,19 +242,19 @@ void CbarDigits::SetMeasurer(CbarTextMeasurer* measurer) {
 }
 
 void CbarDigits::RemoveTools() {
-    if (m_tip.m_hWnd)
+    if (m_tip->m_hWnd)
         for (int id = 1; id <= m_toolCount; ++id)
-            m_tip.DelTool(this, static_cast<UINT_PTR>(id));
+            m_tip->DelTool(this, static_cast<UINT_PTR>(id));
     m_toolCount = 0;
 }
 
 void CbarDigits::RegisterTools() {
     RemoveTools();
-    if (!m_tip.m_hWnd || !m_hWnd)
+    if (!m_tip->m_hWnd || !m_hWnd)
         return;
     for (int i = 0; i < GetSlotCount(); ++i) {
         const CbarDigitsSlot& slot = m_slots[static_cast<std::size_t>(i)];
-        m_tip.AddTool(this, slot.m_tipText.c_str(), &slot.m_cell, static_cast<UINT_PTR>(i + 1));
+        m_tip->AddTool(this, slot.m_tipText.c_str(), &slot.m_cell, static_cast<UINT_PTR>(i + 1));
     }
     m_toolCount = GetSlotCount();
 }
@@ -1041,5 +1019,7 @@ void CbarDigits::OnRButtonUp(UINT nFlags, CPoint point) {
 }
 
 BOOL CbarDigits::PreTranslateMessage(MSG* pMsg) {
+    if (m_tip->m_hWnd)
+        m_tip->RelayEvent(pMsg);
     return CbarSCBCF::PreTranslateMessage(pMsg);
 }

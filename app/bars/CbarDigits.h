@@ -20,6 +20,8 @@
 class CaaMedia;
 class CaaPic;
 class CbarDigits;
+class CbarDigitsTooltipCtrlInfo;
+class CctTooltipCtrl;
 class CjeDoc;
 class CjeSOB;
 
@@ -77,20 +79,6 @@ public:
     CSize m_valueSize;
     CSize m_captionSize;
     CSize m_box;
-};
-
-// The two-line tip texts of a read-out: tool index i is slot i.
-class CbarDigitsTooltipCtrlInfo {
-public:
-    explicit CbarDigitsTooltipCtrlInfo(CbarDigits* bar) : m_bar(bar) {}
-    virtual ~CbarDigitsTooltipCtrlInfo() = default;
-    virtual bool HasTip(int index);
-    virtual void GetName(int index, CxxTString& out);
-    virtual void GetUnits(int index, CxxTString& out);
-    virtual void GetExtra(int index, CxxTString& out);
-
-private:
-    CbarDigits* m_bar;
 };
 
 class CbarDigits : public CbarSCBCF {
@@ -153,8 +141,8 @@ public:
     int GetLayoutCount() const { return m_layoutCount; }
     int GetNextRefresh() const { return m_nextRefresh; }
     CcmChannel& GetMenu() { return m_menu; }
-    CToolTipCtrl& GetTooltip() { return m_tip; }
-    CbarDigitsTooltipCtrlInfo& GetTooltipInfo() { return m_tipInfo; }
+    CctTooltipCtrl& GetTooltip() { return *m_tip; }
+    CbarDigitsTooltipCtrlInfo& GetTooltipInfo() { return *m_tipInfo; }
 
     // The value box of a picture slot for a value text of the size: the picture scaled so
     // that its display window holds the text plus 2 pixels each way, aspect kept.
@@ -246,8 +234,8 @@ private:
     int m_nextRefresh = 0;
     int m_layoutCount = 0;
     CcmChannel m_menu;
-    CToolTipCtrl m_tip;
-    CbarDigitsTooltipCtrlInfo m_tipInfo;
+    std::unique_ptr<CctTooltipCtrl> m_tip;
+    std::unique_ptr<CbarDigitsTooltipCtrlInfo> m_tipInfo;
     int m_toolCount = 0;
     CbarDCTextMeasurer m_ownMeasurer;
     CbarTextMeasurer* m_measurer = nullptr;

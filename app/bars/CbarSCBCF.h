@@ -4,6 +4,9 @@
 
 #include "platform/docview/CControlBar.h"
 
+class CctTooltipCtrl;
+class CctTooltipCtrlInfo;
+
 class CbarSCBCF : public CSizingControlBarCF {
 public:
     // The profile name under which the kit keeps the sizes ("<name>-SCBar-<id>").
@@ -27,6 +30,9 @@ protected:
         LoadState(kStateName);
         return TRUE;
     }
+
+    // The slot tips of both bars: two-line tips that stay up while the pointer rests.
+    bool CreateSlotTip(CctTooltipCtrl& tip, CctTooltipCtrlInfo* info);
 
     void OnDestroy() override {
         SaveState(kStateName);

@@ -3,6 +3,8 @@
 // on offscreen images, Ctrl clicks, the context menu and the sizes kept between runs.
 #include "app/bars/CbarBars.h"
 #include "app/bars/CbarDigits.h"
+#include "app/bars/CbarDigitsTooltipCtrlInfo.h"
+#include "app/bars/CbarTooltipCtrlInfo.h"
 #include "engine/acquisition/CjeDigits.h"
 #include "engine/analysis/CjeMonitor.h"
 #include "engine/document/CjeDocHooks.h"
@@ -170,6 +172,12 @@ TEST_F(BarsBar, TipTextsComeFromTheSlots) {
     bars.GetSlot(1)->m_extra = u"extra";
     CxxTString name, units, extra;
     CbarTooltipCtrlInfo& info = bars.GetTooltipInfo();
+    CctTooltipCtrl& tip = bars.GetTooltip();
+    EXPECT_EQ(tip.GetInfo(), &info);
+    EXPECT_EQ(tip.GetMaxTipWidth(), 0x7FFF);
+    EXPECT_EQ(tip.GetDelayTime(TTDT_AUTOPOP), 0x7FFF);
+    EXPECT_EQ(tip.GetDelayTime(TTDT_INITIAL), 200);
+    EXPECT_EQ(tip.GetDelayTime(TTDT_RESHOW), 200);
     EXPECT_TRUE(info.HasTip(1));
     info.GetName(1, name);
     info.GetUnits(1, units);
