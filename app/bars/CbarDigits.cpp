@@ -496,6 +496,12 @@ int Step(int height, CSize need, CSize cell) {
 CbarDigits::Fit CbarDigits::FitLoose(int kind, CSize cell) {
     int h = cell.cy;
     Fit fit;
+    // A kind without slots scores nothing, and its size cannot change the column count:
+    // making fonts for it would only cost time.
+    if (!HasKind(kind)) {
+        m_valueHeight[kind] = std::max(h, 2);
+        return fit;
+    }
     for (;;) {
         h = std::max(h, 2);
         MakeFont(kind ? kLabelFont1 : kLabelFont0, kind ? h : h / 2);
