@@ -432,8 +432,9 @@ CSize CbarDigits::PictureBox(CSize picture, const float window[4], CSize text) {
         boxH = th / fh;
         boxW = picture.cx * boxH / picture.cy;
     }
-    // A rounding error must not turn an exact size into one pixel more.
-    auto up = [](double v) { return static_cast<int>(std::ceil(v - 1e-9)); };
+    // A rounding error must not turn an exact size into one pixel more; a sliver of a
+    // window would ask for a picture larger than any screen, so the box stops there.
+    auto up = [](double v) { return static_cast<int>(std::min(std::ceil(v - 1e-9), 32767.0)); };
     return CSize(up(boxW), up(boxH));
 }
 

@@ -148,7 +148,10 @@ TEST_F(DisplayBarsPicture, BothBarsDuringAReplayAtTwoSizes) {
     SaveBarScreenshot(digits, "digits-bar-large");
     SaveBarScreenshot(bars, "bars-bar-large");
 
-    // A slot's tip, shown as if the pointer rested over the first bar.
+    // A slot's tip, shown as if the pointer rested over the first bar. The Bars part gives
+    // this sample no extra line; one is given here so that the picture shows both lines.
+    bars.Records().GetSlot(0).SetText(3, u"Charging a capacitor");
+    bars.TakeRecords();
     CRect client;
     bars.GetClientRect(&client);
     CPoint at(client.left + 8, client.CenterPoint().y);

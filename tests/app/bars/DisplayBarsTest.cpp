@@ -491,8 +491,10 @@ TEST_F(DigitsPaint, AHostilePictureWindowPaintsWithoutHarm) {
     digits.DrawAll(&canvas.dc);
     for (int i = 0; i < 2; ++i) {
         const CbarDigitsSlot& slot = *digits.GetSlot(i);
-        EXPECT_LT(slot.m_box.cx, 100000);
-        EXPECT_LT(slot.m_box.cy, 100000);
+        EXPECT_GT(slot.m_box.cx, 0);
+        EXPECT_GT(slot.m_box.cy, 0);
+        EXPECT_LE(slot.m_box.cx, 32767) << "a sliver of a window asks for no endless picture";
+        EXPECT_LE(slot.m_box.cy, 32767);
     }
     SaveBarScreenshot(digits, "digits-hostile-window");
 }
