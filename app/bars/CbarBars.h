@@ -25,7 +25,8 @@ public:
 
     // Marks the slot changed when any of them differs from before.
     void Set(double low, double high, double value, COLORREF barColour, bool fromZero);
-    bool HasValue() const { return m_value != kNoValue && m_value != kNoValueWide; }
+    // A value that is not a number has no place on the scale either.
+    bool HasValue() const { return m_value == m_value && m_value != kNoValue && m_value != kNoValueWide; }
 
     double m_low = 0;
     double m_high = 0;

@@ -37,6 +37,7 @@ TEST(BarsBarGeometry, SlotFillsFollowTheScale) {
     const FillCase cases[] = {
         {"no value shows only the back colour", 0, 10, CbarBarsSlot::kNoValue, true, 0, 0},
         {"the wider no-value mark too", 0, 10, CbarBarsSlot::kNoValueWide, true, 0, 0},
+        {"not a number shows no bar", 0, 10, std::nan(""), true, 0, 0},
         {"5 on 0..10 from zero fills the lower half", 0, 10, 5, true, 50, 100},
         {"-3 on 0..10 from zero shows no bar", 0, 10, -3, true, 100, 100},
         {"-5 on -10..10 from zero runs from the middle down", -10, 10, -5, true, 50, 75},
@@ -189,6 +190,27 @@ TEST_F(BarsBar, TipTextsComeFromTheSlots) {
         info.GetName(bad, name);
         EXPECT_TRUE(name.empty());
     }
+}
+
+TEST_F(BarsBar, DigitsTipNamesJoinBothNamesBehindThePrefix) {
+    CbarDigits digits;
+    digits.SetSlots(2, true, true, true);
+    digits.SetSlotTexts(0, 0x02000000, u"Voltage", u"mean", u"V", u"", u"", u"", u"", u"1.5");
+    digits.SetSlotTipPrefix(0, u"V");
+    digits.SetSlotTipExtra(0, u"x 1000");
+    digits.SetSlotTexts(1, 0x02000000, u"Time", u"", u"s", u"", u"", u"", u"", u"2");
+    CbarDigitsTooltipCtrlInfo& info = digits.GetTooltipInfo();
+    CxxTString text;
+    info.GetName(0, text);
+    EXPECT_EQ(text, u"V : Voltage mean");
+    info.GetName(1, text);
+    EXPECT_EQ(text, u"Time") << "no prefix, no second name";
+    info.GetUnits(0, text);
+    EXPECT_EQ(text, u"V");
+    info.GetExtra(0, text);
+    EXPECT_EQ(text, u"x 1000");
+    info.GetName(2, text);
+    EXPECT_TRUE(text.empty());
 }
 
 // --- Digits layout over fixed metrics -------------------------------------------------------
