@@ -1,5 +1,6 @@
 #include "views/common/CwactTooltipCtrl.h"
 
+#include "framework/ThemeApi.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/GdiObjects.h"
