@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMainTT.h"
 #include "platform/controls/Controls.h"
+#include "platform/windows/CPaintDC.h"
 
 namespace {
 
@@ -76,6 +77,18 @@ TEST_F(MainTooltip, OnlyTheToolWhoseTextIsTheCaptionIsDrawnByTheProgram) {
     SetMainTipTexts(&caption, &name, &units, &extra);
     ASSERT_TRUE(tip->MeasureTip(r));
     EXPECT_GT(r.bottom, label.bottom) << "the extra line adds its height";
+
+    // Asked for its size, the tip is the text plus the control's margins on every side.
+    CClientDC dc(tip);
+    NMTTCUSTOMDRAW calc;
+    calc.nmcd.hdc = dc.GetSafeHdc();
+    calc.nmcd.rc = RECT{3, 4, 3, 4};
+    calc.uDrawFlags = DT_CALCRECT;
+    ASSERT_TRUE(tip->CustomPrepaint(&calc));
+    RECT window = r;
+    tip->AdjustRect(&window, TRUE);
+    EXPECT_EQ(calc.nmcd.rc.right - calc.nmcd.rc.left, window.right - window.left);
+    EXPECT_EQ(calc.nmcd.rc.bottom - calc.nmcd.rc.top, window.bottom - window.top);
 
     tip->Pop();
     EXPECT_FALSE(tip->IsOwnTip()) << "no current tool";
