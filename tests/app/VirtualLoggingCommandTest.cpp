@@ -146,7 +146,7 @@ private:
 constexpr int kSampleItems = 301;
 
 TEST_F(VirtualLoggingCommand, AChosenSampleReplaysEvenlyOverFiveSeconds) {
-    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Data/Charging a capacitor.jsm";
+    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Charging a capacitor.jsm";
     Command(35314);
     ASSERT_EQ(app.shownFolders, std::vector<std::u16string>{u"Data"});
     CVexloraDoc* doc = GetCurrentDocument();
@@ -190,7 +190,7 @@ TEST_F(VirtualLoggingCommand, AChosenSampleReplaysEvenlyOverFiveSeconds) {
 }
 
 TEST_F(VirtualLoggingCommand, StopEndsTheReplayEarly) {
-    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Data/Charging a capacitor.jsm";
+    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Charging a capacitor.jsm";
     Command(35314);
     CVexloraDoc* doc = GetCurrentDocument();
     ASSERT_NE(doc, nullptr);
