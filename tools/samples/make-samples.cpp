@@ -219,6 +219,10 @@ bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16st
     for (CjeSOB* member : members)
         member->BeginSensingTimed(0);
     for (std::size_t item = 0; item < rows.size(); ++item) {
+        if (rows[item].size() != columns) {
+            std::fprintf(stderr, "%s: row %zu is not of %zu columns\n", source.c_str(), item + 1, columns);
+            return false;
+        }
         g_row.clear();
         for (const std::string& field : rows[item])
             g_row.push_back(TextToDouble(Utf8ToUtf16(field)));
