@@ -8,6 +8,8 @@
 #include "platform/base/WinGdi.h"
 #include "platform/base/WinUser.h"
 
+#include <cstdint>
+
 // ---- Class names -----------------------------------------------------------------------------
 inline constexpr char16_t WC_BUTTONW[] = u"Button";
 inline constexpr char16_t WC_STATICW[] = u"Static";
@@ -352,6 +354,7 @@ constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
 constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
 constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
 constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
@@ -373,6 +376,7 @@ constexpr UINT LVIF_STATE = 0x8;
 constexpr UINT LVIS_FOCUSED = 0x1;
 constexpr UINT LVIS_SELECTED = 0x2;
 constexpr UINT LVNI_ALL = 0x0;
+constexpr int LVIR_BOUNDS = 0;
 constexpr UINT LVNI_SELECTED = 0x2;
 constexpr UINT LVCF_FMT = 0x1;
 constexpr UINT LVCF_WIDTH = 0x2;
@@ -451,6 +455,31 @@ constexpr UINT TTM_DELTOOLW = WM_USER + 51;
 constexpr UINT TTM_GETTEXTW = WM_USER + 56;
 constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
+constexpr UINT TTM_GETDELAYTIME = WM_USER + 21;
+constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
+constexpr UINT TTM_GETMAXTIPWIDTH = WM_USER + 25;
+constexpr UINT TTM_POP = WM_USER + 28;
+constexpr UINT TTM_ADJUSTRECT = WM_USER + 31;
+constexpr UINT TTM_NEWTOOLRECTW = WM_USER + 52;
+constexpr UINT TTM_GETCURRENTTOOLW = WM_USER + 59;
+// The platform's own: shows the tip of a tool now at a screen point (lParam a
+// TTSHOWTOOLINFO), standing in for the hover the toolkit detected.
+constexpr UINT TTM_SHOWTOOLAT = WM_USER + 120;
+
+// Tooltip styles.
+constexpr DWORD TTS_ALWAYSTIP = 0x01;
+constexpr DWORD TTS_NOPREFIX = 0x02;
+
+// The delays of TTM_SETDELAYTIME and TTM_GETDELAYTIME.
+constexpr DWORD TTDT_AUTOMATIC = 0;
+constexpr DWORD TTDT_RESHOW = 1;
+constexpr DWORD TTDT_AUTOPOP = 2;
+constexpr DWORD TTDT_INITIAL = 3;
+
+// A tool whose text is asked for with TTN_NEEDTEXTW each time it shows.
+inline char16_t* const LPSTR_TEXTCALLBACKW = reinterpret_cast<char16_t*>(static_cast<std::intptr_t>(-1));
 
 // A tool asks its owner for the tip when it is about to show it: WM_NOTIFY with this record,
 // the tool's id in idFrom. The owner writes the text into szText or points lpszText at its
@@ -458,6 +487,10 @@ constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 constexpr UINT TTN_FIRST = 0U - 520U;
 constexpr UINT TTN_NEEDTEXTA = TTN_FIRST - 0;
 constexpr UINT TTN_NEEDTEXTW = TTN_FIRST - 10;
+// The tip is about to show (NMHDR, the tool's id in idFrom): a non-zero answer says the
+// owner has placed and sized the tip window itself. TTN_POP: the tip was hidden.
+constexpr UINT TTN_SHOW = TTN_FIRST - 1;
+constexpr UINT TTN_POP = TTN_FIRST - 2;
 
 struct NMTTDISPINFOW {
     NMHDR hdr;
@@ -478,6 +511,11 @@ struct TOOLINFOW {
     void* hinst = nullptr;
     char16_t* lpszText = nullptr;
     LPARAM lParam = 0;
+};
+
+struct TTSHOWTOOLINFO {
+    TOOLINFOW tool;    // hwnd and uId name the tool
+    POINT point{0, 0}; // where the pointer is, in screen coordinates
 };
 
 // ---- Owner drawing ---------------------------------------------------------------------------

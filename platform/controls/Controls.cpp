@@ -125,8 +125,10 @@ void CEdit::SetLimitText(UINT nMax) {
 UINT CEdit::GetLimitText() const {
     return Send<UINT>(this, EM_GETLIMITTEXT);
 }
-void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
     Send(this, EM_SETSEL, static_cast<WPARAM>(nStartChar), nEndChar);
+    if (!bNoScroll)
+        ScrollCaret();
 }
 void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
     DWORD start = 0, end = 0;
@@ -151,6 +153,13 @@ BOOL CEdit::GetModify() const {
 }
 void CEdit::SetModify(BOOL bModified) {
     Send(this, EM_SETMODIFY, static_cast<WPARAM>(bModified));
+}
+CPoint CEdit::PosFromChar(UINT nChar) const {
+    const auto packed = static_cast<DWORD>(Send(this, EM_POSFROMCHAR, nChar));
+    return CPoint(static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed)));
+}
+void CEdit::ScrollCaret() {
+    Send(this, EM_SCROLLCARET);
 }
 
 // ---- CComboBox -------------------------------------------------------------------------------
@@ -612,6 +621,13 @@ UINT CListCtrl::GetSelectedCount() const {
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) {
     return Send<BOOL>(this, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), bPartialOK);
 }
+BOOL CListCtrl::GetItemRect(int nItem, RECT* lpRect, UINT nCode) const {
+    if (!lpRect)
+        return FALSE;
+    // The message takes the part of the item it measures in the rectangle's left.
+    lpRect->left = static_cast<LONG>(nCode);
+    return Send<BOOL>(this, LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpRect));
+}
 
 // ---- CToolTipCtrl ----------------------------------------------------------------------------
 
@@ -656,6 +672,60 @@ void CToolTipCtrl::Activate(BOOL bActivate) {
 }
 int CToolTipCtrl::GetToolCount() const {
     return Send<int>(this, TTM_GETTOOLCOUNT);
+}
+
+void CToolTipCtrl::GetText(std::u16string& str, CWnd* pWnd, UINT_PTR nIDTool) const {
+    str = GetToolText(pWnd, nIDTool);
+}
+
+void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, const RECT* lpRect) {
+    TOOLINFOW ti = ToolOf(pWnd, nIDTool, nullptr);
+    if (lpRect)
+        ti.rect = *lpRect;
+    Send(this, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CToolTipCtrl::RelayEvent(MSG* pMsg) {
+    Send(this, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+}
+
+void CToolTipCtrl::SetDelayTime(UINT nDelay) {
+    Send(this, TTM_SETDELAYTIME, TTDT_AUTOMATIC, static_cast<LPARAM>(nDelay & 0xFFFF));
+}
+
+void CToolTipCtrl::SetDelayTime(DWORD dwDuration, int iTime) {
+    Send(this, TTM_SETDELAYTIME, dwDuration, static_cast<LPARAM>(static_cast<WORD>(iTime)));
+}
+
+int CToolTipCtrl::GetDelayTime(DWORD dwDuration) const {
+    return Send<int>(this, TTM_GETDELAYTIME, dwDuration);
+}
+
+int CToolTipCtrl::SetMaxTipWidth(int iWidth) {
+    return Send<int>(this, TTM_SETMAXTIPWIDTH, 0, static_cast<LPARAM>(iWidth));
+}
+
+int CToolTipCtrl::GetMaxTipWidth() const {
+    return Send<int>(this, TTM_GETMAXTIPWIDTH);
+}
+
+BOOL CToolTipCtrl::GetCurrentTool(TOOLINFOW* lpToolInfo) const {
+    return Send<BOOL>(this, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(lpToolInfo));
+}
+
+BOOL CToolTipCtrl::AdjustRect(RECT* lprc, BOOL bLarger) {
+    return Send<BOOL>(this, TTM_ADJUSTRECT, static_cast<WPARAM>(bLarger), reinterpret_cast<LPARAM>(lprc));
+}
+
+void CToolTipCtrl::Pop() {
+    Send(this, TTM_POP);
+}
+
+BOOL CToolTipCtrl::ShowToolAt(CWnd* pWnd, UINT_PTR nIDTool, POINT ptScreen) {
+    TTSHOWTOOLINFO at;
+    at.tool = ToolOf(pWnd, nIDTool, nullptr);
+    at.point = ptScreen;
+    return Send<BOOL>(this, TTM_SHOWTOOLAT, 0, reinterpret_cast<LPARAM>(&at));
 }
 
 std::u16string CToolTipCtrl::GetToolText(CWnd* pWnd, UINT_PTR nIDTool) const {

@@ -46,6 +46,7 @@ public:
     void SetLimitText(UINT nMax);
     void LimitText(int nChars = 0) { SetLimitText(static_cast<UINT>(nChars)); }
     UINT GetLimitText() const;
+    // Scrolls the caret into view unless bNoScroll.
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
     void GetSel(int& nStartChar, int& nEndChar) const;
     DWORD GetSel() const;
@@ -54,6 +55,10 @@ public:
     int GetLineCount() const;
     BOOL GetModify() const;
     void SetModify(BOOL bModified = TRUE);
+    // The client position of a character's top left as the box is scrolled now; (-1, -1) for
+    // an index at or past the end of the text.
+    CPoint PosFromChar(UINT nChar) const;
+    void ScrollCaret();
 };
 
 class CComboBox : public CWnd {
@@ -213,6 +218,8 @@ public:
     int GetNextItem(int nItem, int nFlags) const;
     UINT GetSelectedCount() const;
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    // The item's row in client coordinates; false for no such item.
+    BOOL GetItemRect(int nItem, RECT* lpRect, UINT nCode) const;
 };
 
 // Tips shown over tools: windows (TTF_IDISHWND) or rectangles of a window.
@@ -227,7 +234,37 @@ public:
     int GetToolCount() const;
     // The text a tool shows now; empty when none (tests and the status line read it).
     std::u16string GetToolText(CWnd* pWnd, UINT_PTR nIDTool = 0) const;
+    void GetText(std::u16string& str, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
+
+    // A tool identified by its id over a rectangle of the window moves with the rectangle.
+    void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, const RECT* lpRect);
+    // The owner hands its mouse messages over; moving onto a tool starts the initial delay,
+    // leaving every tool or pressing a button hides the tip.
+    void RelayEvent(MSG* pMsg);
+    // TTDT_AUTOMATIC sets the others from one time (initial, reshow a fifth of it, auto-pop
+    // ten times it); a negative time restores the default.
+    void SetDelayTime(UINT nDelay);
+    void SetDelayTime(DWORD dwDuration, int iTime);
+    int GetDelayTime(DWORD dwDuration) const;
+    // Wider texts wrap at word breaks; -1 (the default) lets a tip be as wide as its text.
+    int SetMaxTipWidth(int iWidth);
+    int GetMaxTipWidth() const;
+    // The tool whose tip shows or is about to show (its text left out); false when none.
+    BOOL GetCurrentTool(TOOLINFOW* lpToolInfo) const;
+    // Text rectangle to window rectangle (bLarger) or back, by the tip's margins and border.
+    BOOL AdjustRect(RECT* lprc, BOOL bLarger = TRUE);
+    // Hides a shown tip.
+    void Pop();
+    // Shows the tip of a tool now, as if the pointer had rested at the screen point; false
+    // when there is no such tool, the tip is not active or its text is empty.
+    BOOL ShowToolAt(CWnd* pWnd, UINT_PTR nIDTool, POINT ptScreen);
 };
+
+// The thread's tooltip: the main frame installs one, and the tips of the frame's bars show
+// through it (without one, bars show the toolkit's own tips). Not owned: its owner clears
+// the setting before the tip goes. Returns the previous one.
+CToolTipCtrl* AfxGetThreadToolTip();
+CToolTipCtrl* AfxSetThreadToolTip(CToolTipCtrl* pTip);
 
 // Makes sure the standard control classes are registered (done by every Create and by the
 // dialogs; a program making controls through CWnd::Create by class name calls it first).

@@ -41,6 +41,14 @@ struct NMCUSTOMDRAW {
 };
 using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
 
+// A tooltip's custom drawing: the DrawText flags it is about to use; with DT_CALCRECT the
+// tip asks for its text rectangle, which the handler may set in nmcd.rc.
+struct NMTTCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    UINT uDrawFlags = 0;
+};
+using LPNMTTCUSTOMDRAW = NMTTCUSTOMDRAW*;
+
 // DrawEdge: which lines (inner and outer, raised or sunken) and which sides.
 constexpr UINT BDR_RAISEDOUTER = 0x1;
 constexpr UINT BDR_SUNKENOUTER = 0x2;

@@ -337,6 +337,18 @@ BOOL DestroyCursor(HCURSOR hCursor);
 BOOL GetCursorHotSpot(HCURSOR hCursor, POINT* hotSpot, SIZE* size);
 
 int GetSystemMetrics(int nIndex);
-// Only the drag distances can be set (uiParam pixels); FALSE for any other action.
+// The fonts of the window parts (SPI_GETNONCLIENTMETRICS, pvParam one of these): the
+// desktop's user-interface font for each.
+constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+struct NONCLIENTMETRICSW {
+    UINT cbSize = sizeof(NONCLIENTMETRICSW);
+    LOGFONTW lfCaptionFont;
+    LOGFONTW lfSmCaptionFont;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+};
+// The drag distances can be set (uiParam pixels) and the part fonts read; FALSE for any
+// other action.
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
 BOOL MessageBeep(UINT uType);

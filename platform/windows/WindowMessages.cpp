@@ -1331,7 +1331,24 @@ BOOL SetCaretBlinkTime(UINT uMSeconds) {
 
 // ---- System metrics -----------------------------------------------------------------------
 
-BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void*, UINT) {
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT) {
+    if (uiAction == SPI_GETNONCLIENTMETRICS) {
+        auto* metrics = static_cast<NONCLIENTMETRICSW*>(pvParam);
+        if (!metrics)
+            return FALSE;
+        // The stock user-interface font stands for every part: the toolkit draws them all
+        // with its one application font.
+        LOGFONTW font;
+        font.lfHeight = -12;
+        font.lfWeight = FW_NORMAL;
+        font.lfCharSet = DEFAULT_CHARSET;
+        font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+        const char16_t face[] = u"MS Shell Dlg";
+        std::copy(std::begin(face), std::end(face), font.lfFaceName);
+        metrics->lfCaptionFont = metrics->lfSmCaptionFont = metrics->lfMenuFont = metrics->lfStatusFont =
+            metrics->lfMessageFont = font;
+        return TRUE;
+    }
     if (uiAction != SPI_SETDRAGWIDTH && uiAction != SPI_SETDRAGHEIGHT)
         return FALSE;
     QApplication::setStartDragDistance(static_cast<int>(uiParam));
