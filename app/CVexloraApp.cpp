@@ -6,7 +6,9 @@
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
 #include "core/CxxCore.h"
+#include "app/bars/CbarModel.h"
 #include "app/bars/CbarPanel.h"
+#include "app/bars/CbarScope.h"
 #include "core/CxxFileSpec.h"
 #include "framework/graph/CaaGraphRegister.h"
 #include "core/CxxMsg.h"
@@ -99,6 +101,13 @@ CjeDoc* FindCurrentEngineDoc() {
     return GetCurrentEngineDoc();
 }
 
+// The Scope panel's axis-input choice goes through the document that owns the engine
+// document, which applies it from a posted command.
+static void PostScopeInput(CjeDoc* doc, int slot, int value) {
+    if (auto* owner = doc ? dynamic_cast<CVexloraDoc*>(doc->GetOwner()) : nullptr)
+        owner->PostScopeSetInput(slot, value);
+}
+
 CDocTemplate* GetTemplateOfKind(int kind) {
     CVexloraApp* app = GetVexloraApp();
     if (!app)
@@ -142,10 +151,15 @@ CVexloraApp::CVexloraApp() {
     CjeSetSaveHooks(hooks);
     // The bars read the open document's panel state; they sit below the application.
     CbarPanel::SetDocumentFinder(&FindCurrentEngineDoc);
+    CbarScope::SetInputPoster(&PostScopeInput);
+    // The Model window's frame sits below the program and makes its run bar through this.
+    m_previousRunBarMaker = CcfModel::SetRunBarMaker(&CbarModel::Make);
 }
 
 CVexloraApp::~CVexloraApp() {
     CbarPanel::SetDocumentFinder(nullptr);
+    CbarScope::SetInputPoster(nullptr);
+    CcfModel::SetRunBarMaker(m_previousRunBarMaker);
     CjeSetSaveHooks(m_previousSaveHooks);
     DeleteOwnedTemplates();
 }

@@ -13,6 +13,7 @@
 #include "framework/CaaApp.h"
 #include "media/CaaDirChooser.h"
 #include "media/CaaOnlineDownloader.h"
+#include "views/window/CcfModel.h"
 
 #include <atomic>
 #include <memory>
@@ -211,6 +212,7 @@ private:
     void ForEachDocument(Fn fn) const;
 
     CjeSaveHooks m_previousSaveHooks;
+    CcfModel::RunBarMaker m_previousRunBarMaker = nullptr;
     std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold
 };

@@ -22,7 +22,6 @@ void CvDataStandIn::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
     }
 
 UPEX_STAND_IN_CLASS(CcfTable)
-UPEX_STAND_IN_CLASS(CcfModel)
 UPEX_STAND_IN_CLASS(CcfNotes)
 UPEX_STAND_IN_CLASS(CcfMovie)
 UPEX_STAND_IN_CLASS(CcfScope)

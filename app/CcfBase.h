@@ -9,14 +9,10 @@
 #include "platform/docview/CMDIFrameWnd.h"
 #include "platform/docview/CView.h"
 #include "views/window/CcfBase.h"
+#include "views/window/CcfModel.h"
 #include "views/window/CvGraph.h"
 
 class CcfTable : public CcfBase {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
-
-class CcfModel : public CcfBase {
 public:
     static CRuntimeClass* RuntimeClass();
 };

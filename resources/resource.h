@@ -880,6 +880,10 @@
 #define IDB_PANEL_SHOW_CURSOR_UP 21264
 #define IDB_PANEL_SHOW_CURSOR_DOWN 21266
 #define IDB_PANEL_TEST 21274
+// The Scope window's panels' pictures
+#define IDB_SCOPE_CLOSE 21296
+#define IDB_SCOPE_ANALYSE 21299
+#define IDB_WAVE_SAVE 21310
 #define IDB_FORMAT_0 21159
 #define IDB_FORMAT_1 21163
 #define IDB_FORMAT_2 21157
@@ -911,3 +915,22 @@
 #define IDS_PICK_MULTIPLE 6549
 #define IDS_PICK_MORE 6576
 #define IDS_PICK_NONE 6605
+
+// Sensor icons: the generic ones of the inputs 2 to 8
+#define IDB_SENSOR_INPUT_1 21205
+#define IDB_SENSOR_INPUT_2 21206
+#define IDB_SENSOR_INPUT_3 21207
+#define IDB_SENSOR_INPUT_4 21208
+#define IDB_SENSOR_INPUT_5 21209
+#define IDB_SENSOR_INPUT_6 21210
+#define IDB_SENSOR_INPUT_7 21211
+// The Model window's bars: picture strips and the drag commands of the create bar
+#define IDB_MODEL_CREATE 172
+#define IDB_MODEL_CREATE_DISABLED 173
+#define IDB_MODEL_TOOL 174
+#define IDB_MODEL_TOOL_DISABLED 175
+#define ID_MODEL_DRAG_VARIABLE 35051
+#define ID_MODEL_DRAG_CONSTANT 35052
+#define ID_MODEL_DRAG_TIME_VARIABLE 35053
+#define ID_MODEL_DRAG_OBJECT 35054
+#define ID_MODEL_DRAG_RULE 35055

@@ -123,6 +123,35 @@ def store_symbol(p, o):
     rect(p, 17 + o, 11 + o, 23 + o, 14 + o, SHADOW)
 
 
+def close_symbol(p, o):
+    # A cross: leave the scope without keeping a sweep.
+    for k in range(10):
+        rect(p, 15 + k + o, 4 + k + o, 17 + k + o, 5 + k + o, RED)
+        rect(p, 24 - k + o, 4 + k + o, 26 - k + o, 5 + k + o, RED)
+
+
+def analyse_symbol(p, o):
+    # A small graph: axes and a rising trace, the stored sweeps going on to analysis.
+    rect(p, 13 + o, 3 + o, 14 + o, 15 + o, BLACK)
+    rect(p, 13 + o, 14 + o, 28 + o, 15 + o, BLACK)
+    line(p, 15 + o, 12 + o, 19 + o, 8 + o, BLUE)
+    line(p, 19 + o, 8 + o, 22 + o, 10 + o, BLUE)
+    line(p, 22 + o, 10 + o, 27 + o, 4 + o, BLUE)
+
+
+def wave_save(w=24, h=16):
+    # A disk with a sine wave on its label.
+    import math
+    p = canvas(w, h)
+    rect(p, 4, 1, 20, 15, BLACK)
+    rect(p, 7, 2, 17, 7, WHITE)
+    rect(p, 8, 10, 16, 15, SHADOW)
+    for x in range(7, 17):
+        y = 4 - int(round(1.5 * math.sin((x - 7) * 2 * math.pi / 10)))
+        put(p, x, y, BLUE)
+    return p
+
+
 def lamp(on):
     p = canvas(12, 10)
     colour = GREEN if on else DARK_GREEN
@@ -211,6 +240,12 @@ def pictures():
         p = canvas(40, 18)
         symbol(p, 0)
         out["Panel" + name + ".bmp"] = p
+    # The Scope panel's Close and Analyse buttons, built the same way.
+    for name, symbol in (("Close", close_symbol), ("Analyse", analyse_symbol)):
+        p = canvas(40, 18)
+        symbol(p, 0)
+        out["Scope" + name + ".bmp"] = p
+    out["WaveSave.bmp"] = wave_save()
     out["LampOff.bmp"] = lamp(False)
     out["LampOn.bmp"] = lamp(True)
     for k in range(5):

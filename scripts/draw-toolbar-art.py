@@ -10,6 +10,12 @@ with the mask colour RGB 236, 233, 216 wherever a picture leaves its cell empty:
   resources/bitmaps/Toolbar<w>x<h>Disabled.bmp  their grey form, for disabled buttons
   resources/bitmaps/ToolbarPlain<w>x<h>.bmp     the strips loaded straight into the bar
 
+The Model window's two small bars take 24 x 24 strips of their own, in their buttons' order
+(MODEL_STRIPS), each with its grey twin:
+
+  resources/bitmaps/ModelCreate.bmp, ModelCreateDisabled.bmp   the create bar
+  resources/bitmaps/ModelTool.bmp, ModelToolDisabled.bmp       the model tool bar
+
 With --sheet PATH a contact sheet of all strips, enlarged, is written there as well.
 Run it again after changing a source, and commit what it writes.
 """
@@ -45,6 +51,14 @@ IMAGES = (
     "page-previous", "page-next", "page-add", "page-delete", "delete-all-data",
     "notes-with-text",
     "model-variable", "model-constant", "model-time", "model-object", "model-rule",
+)
+
+# The Model window's bars: strip name and sources in image order. The create bar's follow
+# its buttons; the model tool bar shows image 0 or 1 for zoom to fit (on, off) and 2 or 3
+# for values or labels.
+MODEL_STRIPS = (
+    ("ModelCreate", ("model-variable", "model-constant", "model-time", "model-rule", "model-object")),
+    ("ModelTool", ("model-fit-on", "model-fit-off", "model-values", "model-labels")),
 )
 
 # (width, height) of the list sizes; their normal and disabled strips.
@@ -158,7 +172,8 @@ def main():
     if not shutil.which("rsvg-convert"):
         sys.exit("rsvg-convert is missing (scripts/install-deps.sh installs librsvg2-bin)")
     program_art = load_program_art()
-    missing = [name for name in IMAGES if not os.path.exists(os.path.join(ART, name + ".svg"))]
+    model_names = [name for _, names in MODEL_STRIPS for name in names]
+    missing = [name for name in list(IMAGES) + model_names if not os.path.exists(os.path.join(ART, name + ".svg"))]
     if missing:
         sys.exit("missing sources: " + ", ".join(missing))
     normal = {}
@@ -172,6 +187,15 @@ def main():
                     program_art.render(os.path.join(ART, name + ".svg"), side, out)
                 cells.append(on_mask(program_art.read_png(out), width, height))
             normal[(width, height)] = cells
+        model = []
+        for strip_name, names in MODEL_STRIPS:
+            cells = []
+            for name in names:
+                out = os.path.join(work, "%s-24.png" % name)
+                if not os.path.exists(out):
+                    program_art.render(os.path.join(ART, name + ".svg"), 24, out)
+                cells.append(on_mask(program_art.read_png(out), 24, 24))
+            model.append((strip_name, cells))
     sheets = []
     for width, height in LIST_SIZES:
         cells = normal[(width, height)]
@@ -183,6 +207,11 @@ def main():
             sheets += [(cells, scale), (disabled, scale)]
     for size in PLAIN_SIZES:
         write_bmp(os.path.join(BITMAPS, "ToolbarPlain%dx%d.bmp" % size), strip(normal[size]))
+    for strip_name, cells in model:
+        disabled = [grey(cell) for cell in cells]
+        write_bmp(os.path.join(BITMAPS, strip_name + ".bmp"), strip(cells))
+        write_bmp(os.path.join(BITMAPS, strip_name + "Disabled.bmp"), strip(disabled))
+        sheets += [(cells, 4), (disabled, 4)]
     if args.sheet:
         contact_sheet(args.sheet, sheets)
 

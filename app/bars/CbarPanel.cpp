@@ -7,6 +7,8 @@
 #include "platform/gdi/CDC.h"
 #include "platform/windows/CWinApp.h"
 
+#include <algorithm>
+
 void DrawRaisedFrame(CDC* dc, const RECT& r) {
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
@@ -98,6 +100,19 @@ CRect CbarPanel::GetItemRect(UINT id) const {
 void CbarPanel::MoveItem(UINT id, const RECT& rect) {
     if (CWnd* item = GetDlgItem(static_cast<int>(id)))
         item->MoveWindow(rect, TRUE);
+}
+
+int CbarPanel::ShownControlsBottom() const {
+    int bottom = 0;
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (!(child->GetStyle() & WS_VISIBLE))
+            continue;
+        CRect rect;
+        child->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        bottom = std::max(bottom, static_cast<int>(rect.bottom));
+    }
+    return bottom;
 }
 
 void CbarPanel::StoreDefaultSize() {

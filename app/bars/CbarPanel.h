@@ -43,6 +43,8 @@ public:
     // The item's window rectangle in the bar's client coordinates (empty for no item).
     CRect GetItemRect(UINT id) const;
     void MoveItem(UINT id, const RECT& rect);
+    // The lowest bottom edge of the bar's shown controls, in client coordinates (0 for none).
+    int ShownControlsBottom() const;
     // The bar's current window size becomes the size the frame docks it at.
     void StoreDefaultSize();
     // Shows the bar without activating or reordering it; the frame's layout places it.

@@ -48,8 +48,6 @@ public:
     static constexpr UINT kBarId = AFX_IDW_TOOLBAR;
     static constexpr int kImageCount = 62;
     static constexpr int kSeparatorWidth = 12;
-    // The colour around each picture of the strips.
-    static constexpr COLORREF kMaskColour = RGB(236, 233, 216);
 
     // The flat bar with its buttons; false when the window, its pictures or its buttons
     // cannot be made.

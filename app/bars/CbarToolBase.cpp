@@ -2,7 +2,6 @@
 
 #include "platform/windows/CWinApp.h"
 
-#include <cstdlib>
 #include <vector>
 
 CbarToolBase::CbarToolBase() = default;
@@ -84,67 +83,10 @@ bool CbarToolBase::BuildButtons() {
     return ApplyButtonList(GetButtonList(0), false);
 }
 
-UINT CbarToolBase::GetDragCommand(UINT) const {
-    return 0;
-}
-
 int CbarToolBase::ImageOfCommand(UINT command) const {
     const UINT* commands = GetImageCommands();
     for (int i = 0; commands && i < GetImageCount(); ++i)
         if (commands[i] == command)
             return i;
     return -1;
-}
-
-UINT CbarToolBase::CommandAt(CPoint point) const {
-    const int index = HitTest(point);
-    if (index < 0 || (GetButtonStyle(index) & TBBS_SEPARATOR))
-        return 0;
-    return GetItemID(index);
-}
-
-void CbarToolBase::OnLButtonDown(UINT nFlags, CPoint point) {
-    const UINT command = CommandAt(point);
-    m_dragCommand = command ? GetDragCommand(command) : 0;
-    m_dragStart = point;
-    CToolBar::OnLButtonDown(nFlags, point);
-}
-
-void CbarToolBase::OnMouseMove(UINT nFlags, CPoint point) {
-    CToolBar::OnMouseMove(nFlags, point);
-    if (!m_dragCommand)
-        return;
-    if (std::abs(point.x - m_dragStart.x) > GetSystemMetrics(SM_CXDRAG) ||
-        std::abs(point.y - m_dragStart.y) > GetSystemMetrics(SM_CYDRAG)) {
-        const UINT command = m_dragCommand;
-        m_dragCommand = 0;
-        CancelModesAndSend(command);
-    }
-}
-
-void CbarToolBase::OnLButtonUp(UINT nFlags, CPoint point) {
-    m_dragCommand = 0;
-    CToolBar::OnLButtonUp(nFlags, point);
-}
-
-void CbarToolBase::CancelModesAndSend(UINT command) {
-    SendMessage(WM_CANCELMODE);
-    if (CWnd* top = GetTopLevelParent(); top && top != this)
-        top->SendMessage(WM_CANCELMODE);
-    if (CWnd* capture = CWnd::GetCapture(); capture && capture != this)
-        capture->SendMessage(WM_CANCELMODE);
-    if (CWnd* owner = GetOwner())
-        owner->SendMessage(WM_COMMAND, command, 0);
-}
-
-void CbarToolBase::DeleteImages() {
-    for (int list : {ToolbarImages::kNormal, ToolbarImages::kDisabled, ToolbarImages::kHot}) {
-        m_images.Detach(list, this);
-        m_images.Delete(list);
-    }
-}
-
-void CbarToolBase::OnDestroy() {
-    DeleteImages();
-    CToolBar::OnDestroy();
 }

@@ -1,11 +1,9 @@
-// The base of the program's picture tool bars: the main tool bar and the Model window's
-// bars. A bar names the command of each picture of its strip; its buttons are pictures of
-// that strip. A button may also start a second command when it is pressed and dragged out
-// of the bar (the Model window creates an object where the mouse lets go).
+// The base of the main tool bar, whose button sets change with the document: a bar names
+// the command of each picture of its strip, and its buttons are pictures of that strip. The
+// dragging out of buttons is the picture bars' common base's.
 #pragma once
 
-#include "framework/ToolbarImages.h"
-#include "platform/docview/CControlBar.h"
+#include "app/bars/CbarBase.h"
 
 // One entry of a button list: whether it is shown, and an image (0 or more) or a separator
 // as wide as minus the value. A value of -1 ends the list, so a separator is at least 2 wide.
@@ -14,7 +12,7 @@ struct CbarButtonEntry {
     int value = -1;
 };
 
-class CbarToolBase : public CToolBar {
+class CbarToolBase : public CbarBase {
 public:
     CbarToolBase();
     ~CbarToolBase() override;
@@ -40,29 +38,7 @@ public:
     virtual bool BuildButtons();
     virtual bool LoadImages() { return false; }
     virtual bool UsesImageLists() const { return true; }
-    // The command that dragging a button of this command out sends, 0 for none.
-    virtual UINT GetDragCommand(UINT command) const;
 
     // The first image showing the command, -1 when none does.
     int ImageOfCommand(UINT command) const;
-    // The drag command armed by the last press, 0 when none is.
-    UINT GetArmedDragCommand() const { return m_dragCommand; }
-
-protected:
-    void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnMouseMove(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
-    void OnDestroy() override;
-
-    // The command of the button under a point of the bar, 0 for none or a separator.
-    UINT CommandAt(CPoint point) const;
-    // Ends whatever the mouse was doing (the pressed button included, so it sends no click)
-    // and sends the command to the bar's owner.
-    void CancelModesAndSend(UINT command);
-    // Takes the image lists off the bar and deletes them.
-    void DeleteImages();
-
-    ToolbarImages m_images;
-    UINT m_dragCommand = 0;
-    CPoint m_dragStart;
 };

@@ -125,8 +125,10 @@ void CEdit::SetLimitText(UINT nMax) {
 UINT CEdit::GetLimitText() const {
     return Send<UINT>(this, EM_GETLIMITTEXT);
 }
-void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
     Send(this, EM_SETSEL, static_cast<WPARAM>(nStartChar), nEndChar);
+    if (!bNoScroll)
+        ScrollCaret();
 }
 void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
     DWORD start = 0, end = 0;
@@ -151,6 +153,13 @@ BOOL CEdit::GetModify() const {
 }
 void CEdit::SetModify(BOOL bModified) {
     Send(this, EM_SETMODIFY, static_cast<WPARAM>(bModified));
+}
+CPoint CEdit::PosFromChar(UINT nChar) const {
+    const auto packed = static_cast<DWORD>(Send(this, EM_POSFROMCHAR, nChar));
+    return CPoint(static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed)));
+}
+void CEdit::ScrollCaret() {
+    Send(this, EM_SCROLLCARET);
 }
 
 // ---- CComboBox -------------------------------------------------------------------------------
@@ -611,6 +620,13 @@ UINT CListCtrl::GetSelectedCount() const {
 }
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) {
     return Send<BOOL>(this, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), bPartialOK);
+}
+BOOL CListCtrl::GetItemRect(int nItem, RECT* lpRect, UINT nCode) const {
+    if (!lpRect)
+        return FALSE;
+    // The message takes the part of the item it measures in the rectangle's left.
+    lpRect->left = static_cast<LONG>(nCode);
+    return Send<BOOL>(this, LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpRect));
 }
 
 // ---- CToolTipCtrl ----------------------------------------------------------------------------

@@ -46,6 +46,7 @@ public:
     void SetLimitText(UINT nMax);
     void LimitText(int nChars = 0) { SetLimitText(static_cast<UINT>(nChars)); }
     UINT GetLimitText() const;
+    // Scrolls the caret into view unless bNoScroll.
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
     void GetSel(int& nStartChar, int& nEndChar) const;
     DWORD GetSel() const;
@@ -54,6 +55,10 @@ public:
     int GetLineCount() const;
     BOOL GetModify() const;
     void SetModify(BOOL bModified = TRUE);
+    // The client position of a character's top left as the box is scrolled now; (-1, -1) for
+    // an index at or past the end of the text.
+    CPoint PosFromChar(UINT nChar) const;
+    void ScrollCaret();
 };
 
 class CComboBox : public CWnd {
@@ -213,6 +218,8 @@ public:
     int GetNextItem(int nItem, int nFlags) const;
     UINT GetSelectedCount() const;
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    // The item's row in client coordinates; false for no such item.
+    BOOL GetItemRect(int nItem, RECT* lpRect, UINT nCode) const;
 };
 
 // Tips shown over tools: windows (TTF_IDISHWND) or rectangles of a window.

@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -38,7 +40,27 @@ public:
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         switch (message) {
         case WM_CHAR:
-            return FilterChar(wParam);
+            if (FilterChar(wParam) || RequestToolkitDefault(link.handle))
+                return true;
+            // A character sent by the program's own code, not typed: the box takes it as it
+            // would a typed one.
+            TypeChar(static_cast<char16_t>(wParam));
+            *result = 0;
+            return true;
+        case EM_SCROLLCARET:
+            ScrollCaret();
+            *result = TRUE;
+            return true;
+        case EM_POSFROMCHAR: {
+            const int index = static_cast<int>(wParam);
+            if (index < 0 || index >= TextLength()) {
+                *result = -1;
+                return true;
+            }
+            const QPoint p = PosFromChar(index);
+            *result = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())));
+            return true;
+        }
         case EM_LIMITTEXT:
             m_limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
             LimitChanged();
@@ -106,6 +128,20 @@ protected:
     virtual int LineCount() const = 0;
     virtual bool Modified() const = 0;
     virtual void SetModified(bool modified) = 0;
+    virtual bool ReadOnly() const = 0;
+    virtual void DeleteBackwards() = 0;
+    virtual QPoint PosFromChar(int index) = 0;
+    virtual void ScrollCaret() = 0;
+
+private:
+    void TypeChar(char16_t c) {
+        if (ReadOnly())
+            return;
+        if (c == u'\b')
+            DeleteBackwards();
+        else if (c >= 0x20 && c != 0x7F)
+            ReplaceSelection(QString(QChar(c)));
+    }
 };
 
 class LineEditWidget : public QLineEdit, public EditCommon {
@@ -142,6 +178,26 @@ protected:
     int LineCount() const override { return 1; }
     bool Modified() const override { return isModified(); }
     void SetModified(bool modified) override { setModified(modified); }
+    bool ReadOnly() const override { return isReadOnly(); }
+    void DeleteBackwards() override { backspace(); }
+    // The toolkit keeps its scroll offset to itself and settles it only when it paints, so
+    // the box keeps its own, moved the way the platform's edit box moves it: just far enough
+    // to bring the caret into view.
+    QPoint PosFromChar(int index) override {
+        const QRect r = TextRect();
+        return QPoint(r.left() + fontMetrics().horizontalAdvance(text().left(index)) - m_scroll, r.top());
+    }
+    void ScrollCaret() override {
+        const QRect r = TextRect();
+        const int full = fontMetrics().horizontalAdvance(text());
+        const int caret = fontMetrics().horizontalAdvance(text().left(cursorPosition()));
+        if (full <= r.width())
+            m_scroll = 0;
+        else if (caret - m_scroll > r.width())
+            m_scroll = caret - r.width();
+        else if (caret < m_scroll)
+            m_scroll = caret;
+    }
 
     void focusInEvent(QFocusEvent* e) override {
         QLineEdit::focusInEvent(e);
@@ -151,6 +207,19 @@ protected:
         QLineEdit::focusOutEvent(e);
         link.Command(EN_KILLFOCUS);
     }
+
+private:
+    // Where the text is laid out: the style's contents rectangle less the text margins and
+    // the toolkit's fixed inner margins (two pixels across, one down).
+    QRect TextRect() {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+        r = r.marginsRemoved(textMargins());
+        return r.adjusted(2, 1, -2, -1);
+    }
+
+    int m_scroll = 0;
 };
 
 class TextEditWidget : public QPlainTextEdit, public EditCommon {
@@ -199,6 +268,14 @@ protected:
     int LineCount() const override { return document()->blockCount(); }
     bool Modified() const override { return document()->isModified(); }
     void SetModified(bool modified) override { document()->setModified(modified); }
+    bool ReadOnly() const override { return isReadOnly(); }
+    void DeleteBackwards() override { textCursor().deletePreviousChar(); }
+    QPoint PosFromChar(int index) override {
+        QTextCursor c(document());
+        c.setPosition(index);
+        return cursorRect(c).topLeft();
+    }
+    void ScrollCaret() override { ensureCursorVisible(); }
 
     void focusInEvent(QFocusEvent* e) override {
         QPlainTextEdit::focusInEvent(e);

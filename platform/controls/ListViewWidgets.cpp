@@ -221,6 +221,20 @@ public:
         case LVM_GETSELECTEDCOUNT:
             *result = static_cast<LRESULT>(selectedItems().size());
             return true;
+        case LVM_GETITEMRECT: {
+            auto* out = reinterpret_cast<RECT*>(lParam);
+            QTreeWidgetItem* it = item(k);
+            if (!out || !it) {
+                *result = FALSE;
+                return true;
+            }
+            // Rows are laid out in the viewport, below the header; clients count from the
+            // control's own corner.
+            const QRect r = visualItemRect(it).translated(viewport()->geometry().topLeft());
+            *out = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+            *result = TRUE;
+            return true;
+        }
         case LVM_ENSUREVISIBLE:
             if (QTreeWidgetItem* it = item(k))
                 scrollToItem(it);
@@ -255,6 +269,8 @@ private:
             it->setSelected(state & LVIS_SELECTED);
         if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
             setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+        else if ((mask & LVIS_FOCUSED) && currentItem() == it)
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         RememberStates();
     }
     void RememberStates() {

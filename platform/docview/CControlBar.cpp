@@ -135,8 +135,19 @@ void FitTitleBar(QDockWidget* dock, bool hideWhenDocked) {
 
 QWidget* MakeDock(WindowRecord& r, const CREATESTRUCT& cs, QWidget* parent, bool tool) {
     auto* main = qobject_cast<QMainWindow*>(parent);
-    if (!main)
-        return nullptr;
+    if (!main) {
+        // A bar inside a window without dock areas (a child frame, another bar) is a plain
+        // child that its parent places.
+        if (!parent)
+            return nullptr;
+        if (!tool)
+            return new PlatformWidget(parent);
+        auto* bar = new QToolBar(parent);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        r.selfPainting = true;
+        return bar;
+    }
     auto* dock = new QDockWidget(ToQString(cs.lpszName ? cs.lpszName : u""), main);
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     dock->setObjectName(QString("bar%1").arg(static_cast<UINT>(cs.hMenu)));
@@ -471,18 +482,33 @@ CControlBar::~CControlBar() {
 BOOL CControlBar::CreateBar(CWnd* pParentWnd, DWORD dwStyle, UINT nID, Kind kind, const char16_t* title) {
     auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd);
     QMainWindow* main = MainOf(frame);
-    if (!frame || !main)
+    // Without dock areas the bar is a plain child: a child frame lays its bars out around
+    // its view, and a bar inside another bar is placed by that bar. Its commands still go
+    // to the frame it sits in.
+    const bool embedded = !main;
+    if (!pParentWnd || !pParentWnd->m_hWnd || (embedded && kind == Kind::Status))
+        return FALSE;
+    CFrameWnd* site = frame;
+    for (CWnd* w = pParentWnd->GetParent(); w && !site; w = w->GetParent())
+        site = dynamic_cast<CFrameWnd*>(w);
+    if (!site)
         return FALSE;
     RegisterBarClasses();
     m_dwStyle = dwStyle & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_FLOAT_MULTI |
                            CBRS_SIZE_DYNAMIC | CBRS_SIZE_FIXED | CBRS_GRIPPER);
-    m_pDockSite = frame;
+    m_pDockSite = site;
     const char16_t* cls = kind == Kind::Tool     ? kToolBarClass
                           : kind == Kind::Status ? kStatusBarClass
                                                  : kDockBarClass;
-    if (!CWnd::CreateEx(0, cls, title, WS_CHILD | (dwStyle & WS_VISIBLE), 0, 0, 0, 0, frame->m_hWnd, nID))
+    if (!CWnd::CreateEx(0, cls, title, WS_CHILD | (dwStyle & WS_VISIBLE), 0, 0, 0, 0, pParentWnd->m_hWnd,
+                        nID))
         return FALSE;
-    frame->m_listControlBars.push_back(this);
+    // Only a frame's own bars are its control bars: two tool bars inside one bar may share
+    // an id, and the frame must not find either by it.
+    if (frame)
+        frame->m_listControlBars.push_back(this);
+    if (embedded)
+        return TRUE;
     if (QDockWidget* dock = DockOf(this)) {
         const Qt::DockWidgetArea area = AreaOfDockBar(DockBarOfAlign(m_dwStyle));
         main->addDockWidget(area, dock, Horizontal(area) ? Qt::Horizontal : Qt::Vertical);
@@ -904,6 +930,14 @@ void CToolBar::RefreshButton(int nIndex) {
     }
 }
 
+CSize CToolBar::CalcFixedLayout(BOOL, BOOL) {
+    QToolBar* bar = ToolBarOf(this);
+    if (!bar)
+        return CSize(0, 0);
+    const QSize size = bar->sizeHint();
+    return CSize(size.width(), size.height());
+}
+
 int CToolBar::HitTest(CPoint point) const {
     for (int i = 0; i < GetCount(); ++i) {
         RECT r;
@@ -1038,6 +1072,8 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case TB_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(m_lists[0]);
+    case TB_GETDISABLEDIMAGELIST:
+        return reinterpret_cast<LRESULT>(m_lists[1]);
     case WM_CANCELMODE:
         if (ToolButtonTips* tips = TipsOf(ToolBarOf(this)))
             tips->CancelPress();

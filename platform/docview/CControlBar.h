@@ -58,10 +58,12 @@ constexpr UINT TBBS_DROPDOWN = 0x0080;
 constexpr UINT TBBS_DISABLED = 0x04000000;
 constexpr UINT TBBS_CHECKED = 0x01000000;
 constexpr UINT ID_SEPARATOR = 0;
+constexpr DWORD TBSTYLE_FLAT = 0x0800; // the toolkit's buttons are always flat
 constexpr UINT TB_SETIMAGELIST = 1072;
 constexpr UINT TB_GETIMAGELIST = 1073;
 constexpr UINT TB_SETHOTIMAGELIST = 1076;
 constexpr UINT TB_SETDISABLEDIMAGELIST = 1078;
+constexpr UINT TB_GETDISABLEDIMAGELIST = 1079;
 
 // Status-bar pane styles.
 constexpr UINT SBPS_NORMAL = 0x0000;
@@ -148,6 +150,8 @@ public:
     // The index of the button (or separator) under a point of the bar's client area, -1 for
     // none.
     int HitTest(CPoint point) const;
+    // The size the bar takes with all its buttons in one row.
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
     // While held, button changes collect and the bar's widgets are made once when released:
     // a bar filled button by button would otherwise be rebuilt at every button.
     void HoldButtonLayout(bool hold);

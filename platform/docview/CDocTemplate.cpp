@@ -67,13 +67,20 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd*) {
         return nullptr;
     std::u16string title;
     GetDocString(title, docName);
+    // A frame that needs the document while it is made (for bars of its own) finds it in
+    // the creation context; the view comes after.
+    CCreateContext context;
+    context.m_pCurrentDoc = pDoc;
+    context.m_pNewViewClass = m_pViewClass;
+    context.m_pNewDocTemplate = this;
     BOOL created;
     if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) {
         child->m_hMenuShared = m_hMenuShared;
-        created =
-            child->Create(nullptr, title.c_str(), WS_CHILD | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault);
+        created = child->Create(nullptr, title.c_str(), WS_CHILD | WS_OVERLAPPEDWINDOW,
+                                CFrameWnd::rectDefault, nullptr, &context);
     } else {
-        created = frame->Create(nullptr, title.c_str(), WS_OVERLAPPEDWINDOW);
+        created = frame->Create(nullptr, title.c_str(), WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
+                                nullptr, 0, &context);
     }
     if (!created)
         return nullptr;

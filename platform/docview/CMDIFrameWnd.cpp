@@ -1,5 +1,6 @@
 #include "platform/docview/CMDIFrameWnd.h"
 
+#include "platform/docview/CControlBar.h"
 #include "platform/docview/CDocument.h"
 #include "platform/docview/CView.h"
 #include "platform/windows/CWinApp.h"
@@ -9,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QVBoxLayout>
 #include <QIcon>
 
 #include <algorithm>
@@ -271,16 +273,74 @@ void CMDIChildWnd::MDIRestore() {
         m_pMDIFrame->MDIRestore(this);
 }
 
+namespace {
+void LayOutBarsAndView(QMdiSubWindow* sub, QWidget* view, const std::vector<CControlBar*>& bars);
+} // namespace
+
 void CMDIChildWnd::RecalcLayout(BOOL) {
     QMdiSubWindow* sub = SubOf(this);
     CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
     QWidget* view = pane ? WidgetOf(pane->m_hWnd) : nullptr;
+    if (sub && !m_listControlBars.empty()) {
+        LayOutBarsAndView(sub, view, m_listControlBars);
+        return;
+    }
     if (sub && view && sub->widget() != view) {
         const bool visible = !view->isHidden();
         sub->setWidget(view);
         view->setVisible(visible);
     }
 }
+
+// A child frame with bars (the Model window's run bar) stacks them above and below its
+// view; hidden bars take no room. The bars and the view keep their window parent, the frame;
+// only the toolkit's widgets are arranged.
+namespace {
+
+void LayOutBarsAndView(QMdiSubWindow* sub, QWidget* view, const std::vector<CControlBar*>& bars) {
+    static const QString kContentName = QStringLiteral("upexChildFrameContent");
+    QWidget* content = sub->widget();
+    if (!content || content->objectName() != kContentName) {
+        auto* made = new QWidget;
+        made->setObjectName(kContentName);
+        auto* layout = new QVBoxLayout(made);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (content && content == view) {
+            const bool visible = !view->isHidden();
+            layout->addWidget(view);
+            view->setVisible(visible);
+        }
+        sub->setWidget(made);
+        content = made;
+    }
+    auto* layout = qobject_cast<QVBoxLayout*>(content->layout());
+    if (!layout)
+        return;
+    while (QLayoutItem* item = layout->takeAt(0))
+        delete item;
+    auto place = [&](QWidget* w, int stretch) {
+        if (!w)
+            return;
+        const bool visible = !w->isHidden();
+        layout->addWidget(w, stretch);
+        w->setVisible(visible);
+    };
+    for (bool top : {true, false}) {
+        if (!top)
+            place(view, 1);
+        for (CControlBar* bar : bars) {
+            if (((bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) == 0) != top)
+                continue;
+            if (QWidget* w = WidgetOf(bar->m_hWnd)) {
+                w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+                place(w, 0);
+            }
+        }
+    }
+}
+
+} // namespace
 
 void CMDIChildWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
     CFrameWnd::SetActiveView(pViewNew, bNotify);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTest>
@@ -398,4 +399,64 @@ TEST(Controls, MultilineButtonsWrapTheirText) {
             button.DestroyWindow();
         }
     }
+}
+
+TEST(Controls, EditBoxesTakeCharactersTheProgramSendsAndTellWhereTheTextStands) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 300, 100));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 10, 70, 30}, &parent, 11));
+    for (char16_t c : std::u16string(u"ab\bc&("))
+        edit.SendMessage(WM_CHAR, c, 1);
+    EXPECT_EQ(edit.GetWindowText(), u"ac&(");
+    edit.SetReadOnly(TRUE);
+    edit.SendMessage(WM_CHAR, u'x', 1);
+    EXPECT_EQ(edit.GetWindowText(), u"ac&(");
+    edit.SetReadOnly(FALSE);
+
+    // A short text stays where it is wherever the caret goes; a long one scrolls so that
+    // the caret at its end is in view, moving its first character to the left.
+    edit.SetSel(0, 0);
+    const CPoint start = edit.PosFromChar(0);
+    EXPECT_GE(start.x, 0);
+    edit.SetSel(0, -1);
+    EXPECT_EQ(edit.PosFromChar(0), start);
+    EXPECT_EQ(edit.PosFromChar(4), CPoint(-1, -1)) << "past the end";
+    EXPECT_GT(edit.PosFromChar(2).x, edit.PosFromChar(1).x);
+
+    edit.SetWindowText(u"a text much wider than its little box");
+    edit.SetSel(0, 0);
+    EXPECT_EQ(edit.PosFromChar(0), start);
+    edit.SetSel(0, -1);
+    const int scrolled = start.x - edit.PosFromChar(0).x;
+    const int width =
+        QFontMetrics(WidgetOfWnd(edit)->font()).horizontalAdvance("a text much wider than its little box");
+    EXPECT_GT(scrolled, width - 60);
+    EXPECT_LT(scrolled, width);
+    edit.SetSel(0, 0);
+    EXPECT_EQ(edit.PosFromChar(0), start) << "back to the start";
+}
+
+TEST(Controls, ListViewItemsHaveRowsAndLoseTheirFocus) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 300, 200));
+    CListCtrl view;
+    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 300, 200}, &parent, 9));
+    view.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    view.InsertItem(0, u"Light");
+    view.InsertItem(1, u"Sound");
+    RECT first{}, second{}, none{};
+    ASSERT_TRUE(view.GetItemRect(0, &first, LVIR_BOUNDS));
+    ASSERT_TRUE(view.GetItemRect(1, &second, LVIR_BOUNDS));
+    EXPECT_FALSE(view.GetItemRect(2, &none, LVIR_BOUNDS));
+    EXPECT_GT(first.top, 0) << "below the header";
+    EXPECT_EQ(second.top, first.bottom);
+    EXPECT_EQ(second.bottom - second.top, first.bottom - first.top);
+
+    view.SetItemState(1, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_EQ(view.GetItemState(1, LVIS_FOCUSED), LVIS_FOCUSED);
+    view.SetItemState(0, 0, LVIS_FOCUSED); // another item's: no change
+    EXPECT_EQ(view.GetItemState(1, LVIS_FOCUSED), LVIS_FOCUSED);
+    view.SetItemState(1, 0, LVIS_FOCUSED);
+    EXPECT_EQ(view.GetItemState(1, LVIS_FOCUSED), 0u);
 }

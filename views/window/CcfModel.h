@@ -1,0 +1,40 @@
+// The Model window's frame: a data-window frame that carries the model-run bar across its
+// top. The bar belongs to the program (it reads the modeller and the document's mode), so
+// the frame makes it through the maker that start-up installs and knows it only by what a
+// frame needs of it.
+#pragma once
+
+#include "views/window/CcfBase.h"
+
+#include <memory>
+
+class CControlBar;
+class CFrameWnd;
+class CjeDoc;
+
+class CcfModelRunBar {
+public:
+    virtual ~CcfModelRunBar() = default;
+    // The bar in the frame, owned by it: false when the bar or its tool bars cannot be made.
+    virtual BOOL Create(CWnd* frame) = 0;
+    virtual void SetDocument(CjeDoc* doc) = 0;
+    virtual CControlBar& GetControlBar() = 0;
+};
+
+class CcfModel : public CcfBase {
+public:
+    using RunBarMaker = std::unique_ptr<CcfModelRunBar> (*)();
+    // Answers the maker it replaces; null takes it away.
+    static RunBarMaker SetRunBarMaker(RunBarMaker maker);
+    static CRuntimeClass* RuntimeClass();
+
+    CcfModelRunBar* GetRunBar() const { return m_runBar.get(); }
+
+protected:
+    // Without its run bar the frame is no Model window: creation fails.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::unique_ptr<CcfModelRunBar> m_runBar;
+};
