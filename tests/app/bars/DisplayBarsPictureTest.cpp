@@ -120,7 +120,7 @@ private:
 };
 
 TEST_F(DisplayBarsPicture, BothBarsDuringAReplayAtTwoSizes) {
-    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Data/Charging a capacitor.jsm";
+    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Charging a capacitor.jsm";
     frame->SendMessage(WM_COMMAND, 35314, 0);
     CVexloraDoc* doc = GetCurrentDocument();
     ASSERT_NE(doc, nullptr);
