@@ -4,6 +4,7 @@
 // the forwarding of its own moves to the document so the layout record follows the screen.
 #pragma once
 
+#include "app/CMainTT.h"
 #include "app/CbarStatus.h"
 #include "app/bars/CbarBars.h"
 #include "app/bars/CbarCtrl.h"
@@ -183,6 +184,9 @@ private:
     // How the document's parts reach these bars, installed while the frame lives.
     std::unique_ptr<CjeFrameBars> m_engineBars;
     CjeFrameBars* m_previousEngineBars = nullptr;
+    // The thread's tooltip while this frame installed it.
+    std::unique_ptr<CMainTT> m_mainTip;
+    bool CreateMainTip();
     bool m_inTick = false;
 };
 

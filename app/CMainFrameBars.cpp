@@ -20,6 +20,12 @@ public:
     bool IsBarVisible(int id) override { return m_frame.IsBarVisible(static_cast<UINT>(id)); }
     void ShowBar(int id, bool show) override { m_frame.ShowBar(static_cast<UINT>(id), show); }
     cjebars::CbarCtrl& GetCtrlBar() override { return m_frame.m_wndCtrlBar.PanelRecords(); }
+    cjebars::CbarBars& GetBarsBar() override { return m_frame.m_wndBars.Records(); }
+    cjebars::CbarDigits& GetDigitsBar() override { return m_frame.m_wndDigits.Records(); }
+    void SetMainTipTexts(const CxxTString& caption, const CxxTString& name, const CxxTString& units,
+                         const CxxTString& extra) override {
+        ::SetMainTipTexts(&caption, &name, &units, &extra);
+    }
 
 private:
     CMainFrame& m_frame;
@@ -41,7 +47,25 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_accelSpace = LoadAccelerators(nullptr, MAKEINTRESOURCE(kSpaceKeys));
     m_accelCursor = LoadAccelerators(nullptr, MAKEINTRESOURCE(kCursorKeys));
     SetPollTimer();
+    if (!CreateMainTip())
+        return -1;
     return 0;
+}
+
+// A tooltip that this frame's window already owns stays; otherwise the frame makes its own
+// and every tip of the frame and its bars shows through it from now on. It starts inactive:
+// the bars activate it when they show a tip.
+bool CMainFrame::CreateMainTip() {
+    if (CToolTipCtrl* current = AfxGetThreadToolTip();
+        current && current->GetSafeHwnd() && current->GetOwner() == this)
+        return true;
+    auto tip = std::make_unique<CMainTT>();
+    if (!tip->Create(this, TTS_ALWAYSTIP))
+        return false;
+    tip->Activate(FALSE);
+    m_mainTip = std::move(tip);
+    AfxSetThreadToolTip(m_mainTip.get());
+    return true;
 }
 
 bool CMainFrame::CreateBars() {
@@ -143,6 +167,8 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
 
 void CMainFrame::OnDestroy() {
     KillPollTimer();
+    if (m_mainTip && AfxGetThreadToolTip() == m_mainTip.get())
+        AfxSetThreadToolTip(nullptr);
     if (m_engineBars) {
         CjeSetFrameBars(m_previousEngineBars);
         m_engineBars.reset();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the sample documents of the chooser's "Data" folder again from the example driver's
-# recordings (drivers/example/data) and writes them into resources/data/Data:
+# recordings (drivers/example/data) and writes them into resources/data/Samples/Data:
 #   scripts/make-samples.sh
 # Run it after the recordings or the document file format changed, and commit the result.
 # The documents' thumbnails are pictures of the main window, taken on a virtual display of
@@ -16,7 +16,7 @@ cmake --build "$build" -j "$(nproc)" --target make-samples >/dev/null || {
     exit 1
 }
 
-tool=("$build/bin/make-samples" "$root/drivers/example/data" "$root/resources/data/Data")
+tool=("$build/bin/make-samples" "$root/drivers/example/data" "$root/resources/data/Samples/Data")
 if command -v xvfb-run >/dev/null; then
     home=$(mktemp -d)
     trap 'rm -rf "$home"' EXIT
@@ -27,4 +27,4 @@ else
     trap 'rm -rf "$home"' EXIT
     HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=offscreen "${tool[@]}"
 fi
-rm -f "$root/resources/data/Data/.keep"
+rm -f "$root/resources/data/Samples/Data/.keep"

@@ -17,6 +17,10 @@ UPEX_SHOT_TO="$out/program-first-screen.png" bash tests/app/program-start.sh "$p
 # windows tiled with the bars and the status bar.
 UPEX_SHOT_TO="$out/program-new-document.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:159,38" \
     bash tests/app/program-start.sh "$program"
+# The pointer resting on a channel of the control panel: the main tooltip's two-line tip of
+# the channel's label and comment.
+UPEX_SHOT_TO="$out/program-panel-tip.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="move:17,160" \
+    bash tests/app/program-start.sh "$program"
 # The largest tool-bar buttons a user can choose (the smallest are the default above).
 UPEX_SHOT_TO="$out/program-toolbar-size-5.png" UPEX_START_DISMISS=1 \
     UPEX_START_PROFILE='[Option]\nToolbarSize=dword:00000005\n' bash tests/app/program-start.sh "$program"

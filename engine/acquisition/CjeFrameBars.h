@@ -113,9 +113,6 @@ public:
     void SetLampPair(bool first, bool second);
     void SetMainFrameDisplayFlags(bool first, bool second);
 
-    // The channel's texts for the bar's main tooltip.
-    virtual void SetMainTipTexts(const CxxTString& /*first*/, const CxxTString& /*second*/) {}
-
     CxxTString m_heading;
 
 protected:
@@ -237,6 +234,10 @@ public:
     virtual cjebars::CbarCtrl& GetCtrlBar() { return m_ctrl; }
     virtual cjebars::CbarDigits& GetDigitsBar() { return m_digits; }
     virtual cjebars::CbarBars& GetBarsBar() { return m_bars; }
+    // The main tooltip draws the tool whose text is the caption as a label of the name and
+    // units over the extra line.
+    virtual void SetMainTipTexts(const CxxTString& /*caption*/, const CxxTString& /*name*/,
+                                 const CxxTString& /*units*/, const CxxTString& /*extra*/) {}
     // The frame's own prompt for a button whose text does not follow the document.
     virtual void GetOwnButtonText(int /*command*/, CxxTString& text) { text.clear(); }
 

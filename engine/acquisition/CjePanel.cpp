@@ -378,9 +378,11 @@ bool CjePanel::GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip) 
         text.Format(Text(IDS_PANEL_CHANNEL_SLOT).c_str(), symbol, symbol);
         Split(text, prompt, tip);
         if (channel) {
-            CxxTString label;
-            channel->GetNameUnitsLabel(label);
-            Bar().SetMainTipTexts(label, channel->m_comment);
+            // The slot's tip names the channel; the main tooltip draws that tip as the
+            // channel's label over its comment.
+            channel->GetNameUnitsLabel(tip);
+            CjeGetFrameBars().SetMainTipTexts(tip, channel->GetName(), channel->GetUnits(),
+                                              channel->m_comment);
         }
         return true;
     }

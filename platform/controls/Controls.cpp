@@ -728,6 +728,31 @@ BOOL CToolTipCtrl::ShowToolAt(CWnd* pWnd, UINT_PTR nIDTool, POINT ptScreen) {
     return Send<BOOL>(this, TTM_SHOWTOOLAT, 0, reinterpret_cast<LPARAM>(&at));
 }
 
+BOOL AfxShowThreadTip(HWND hBar, UINT_PTR nIDTool, const RECT& rect, const char16_t* text, POINT ptScreen) {
+    CToolTipCtrl* tip = AfxGetThreadToolTip();
+    if (!tip || !tip->GetSafeHwnd() || !text || !*text)
+        return FALSE;
+    TTSHOWTOOLINFO at;
+    at.tool.hwnd = hBar;
+    at.tool.uId = nIDTool;
+    at.tool.rect = rect;
+    // Neither a window tool (the toolkit would show its own tip too) nor subclassing: the
+    // bar says when to show.
+    at.tool.uFlags = 0;
+    at.tool.lpszText = const_cast<char16_t*>(text);
+    Send(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&at.tool));
+    tip->Activate(TRUE);
+    at.point = ptScreen;
+    return Send<BOOL>(tip, TTM_SHOWTOOLAT, 0, reinterpret_cast<LPARAM>(&at));
+}
+
+void AfxPopThreadTip(HWND hBar) {
+    CToolTipCtrl* tip = AfxGetThreadToolTip();
+    TOOLINFOW current;
+    if (tip && tip->GetSafeHwnd() && tip->GetCurrentTool(&current) && current.hwnd == hBar)
+        tip->Pop();
+}
+
 std::u16string CToolTipCtrl::GetToolText(CWnd* pWnd, UINT_PTR nIDTool) const {
     std::u16string buffer(1024, u'\0');
     TOOLINFOW ti = ToolOf(pWnd, nIDTool, nullptr);

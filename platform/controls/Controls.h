@@ -265,6 +265,12 @@ public:
 // the setting before the tip goes. Returns the previous one.
 CToolTipCtrl* AfxGetThreadToolTip();
 CToolTipCtrl* AfxSetThreadToolTip(CToolTipCtrl* pTip);
+// Shows a bar's tip through the thread's tooltip: the tool (bar, id) over a rectangle of the
+// bar's client area, with the text, as if the pointer rested at the screen point; the tooltip
+// is activated for it. FALSE without a thread tooltip or with an empty text.
+BOOL AfxShowThreadTip(HWND hBar, UINT_PTR nIDTool, const RECT& rect, const char16_t* text, POINT ptScreen);
+// Hides the thread's tip when it shows a tool of the bar.
+void AfxPopThreadTip(HWND hBar);
 
 // Makes sure the standard control classes are registered (done by every Create and by the
 // dialogs; a program making controls through CWnd::Create by class name calls it first).

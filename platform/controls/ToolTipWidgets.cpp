@@ -27,7 +27,7 @@ using namespace winqt::controls;
 
 namespace {
 
-// Between the window's edge and the text: a one-pixel frame and a little air.
+// Between the window's edge and the text: the one-pixel border and a little air.
 constexpr RECT kTextMargins{4, 2, 4, 2};
 // The tip appears this far below the pointer, clear of the cursor's picture.
 constexpr int kBelowPointer = 20;
@@ -467,11 +467,8 @@ private:
             HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
             FillRect(hdc, &client, back);
             DeleteObject(back);
-            HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_INFOTEXT));
-            FrameRect(hdc, &client, frame);
-            DeleteObject(frame);
-            RECT text{client.left + kTextMargins.left, client.top + kTextMargins.top,
-                      client.right - kTextMargins.right, client.bottom - kTextMargins.bottom};
+            RECT text{client.left + kTextMargins.left - 1, client.top + kTextMargins.top - 1,
+                      client.right - kTextMargins.right + 1, client.bottom - kTextMargins.bottom + 1};
             const COLORREF oldColour = SetTextColor(hdc, GetSysColor(COLOR_INFOTEXT));
             const int oldMode = SetBkMode(hdc, TRANSPARENT);
             std::u16string s = U(m_shownText);
@@ -501,13 +498,20 @@ namespace winqt::controls {
 
 void RegisterToolTips() {
     RegisterWidgetFactory(
-        TOOLTIPS_CLASSW, [](WindowRecord& r, const CREATESTRUCT&, QWidget* owner) -> QWidget* {
+        TOOLTIPS_CLASSW, [](WindowRecord& r, const CREATESTRUCT& cs, QWidget* owner) -> QWidget* {
             auto* widget = new ToolTipWidget(owner);
+            // Tips of an always-tip tooltip show whether or not the owner's window is active;
+            // the toolkit decides that by the window, before it asks for any tip.
+            if (owner && (static_cast<DWORD>(cs.style) & TTS_ALWAYSTIP))
+                owner->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
             widget->link.handle = r.handle;
             // The program paints the tip (WM_PAINT into the window's image); the control's own
             // messages are answered below before any default handling.
             r.selfPainting = false;
             r.background = nullptr;
+            // The one-pixel frame is the window's border, outside the client area the
+            // program paints.
+            r.style |= WS_BORDER;
             QPointer<ToolTipWidget> guard(widget);
             r.nativeProc = [guard](UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
                 if (!guard)

@@ -1,5 +1,6 @@
 #include "platform/docview/CControlBar.h"
 
+#include "platform/controls/Controls.h"
 #include "platform/docview/CDockState.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/qt/GdiObjectData.h"
@@ -637,6 +638,7 @@ public:
             return false;
         case QEvent::Leave:
             SendMessage(m_owner, WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+            AfxPopThreadTip(m_bar);
             return false;
         case QEvent::ToolTip: {
             NMTTDISPINFOW info;
@@ -647,7 +649,12 @@ public:
             const char16_t* text = info.lpszText ? info.lpszText : info.szText;
             const auto* help = static_cast<QHelpEvent*>(event);
             if (text && *text) {
-                QToolTip::showText(help->globalPos(), ToQString(text), button);
+                // Through the thread's tooltip when the program has one, else the toolkit's.
+                const QPoint at = button->mapTo(WidgetOf(m_bar), QPoint(0, 0));
+                const RECT rect{at.x(), at.y(), at.x() + button->width(), at.y() + button->height()};
+                if (!AfxShowThreadTip(m_bar, id, rect, text,
+                                      POINT{help->globalPos().x(), help->globalPos().y()}))
+                    QToolTip::showText(help->globalPos(), ToQString(text), button);
                 event->accept();
             } else {
                 QToolTip::hideText();

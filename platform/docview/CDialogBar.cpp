@@ -2,11 +2,14 @@
 
 #include "platform/controls/CDialog.h"
 #include "platform/controls/Controls.h"
+#include "platform/docview/CFrameWnd.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/qt/ControlSupport.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QDockWidget>
+#include <QHelpEvent>
+#include <QToolTip>
 
 using namespace winqt;
 
@@ -37,6 +40,72 @@ public:
             m_control->SetWindowText(text);
     }
     CWnd* m_control = nullptr;
+};
+
+// The tips of a bar's controls: the owner frame is asked for a control's tip (TTN_NEEDTEXTW
+// with the control's window as the tool, TTF_IDISHWND) when the pointer rests on it, and the
+// tip shows through the thread's tooltip, or the toolkit's without one.
+class BarControlTips : public QObject {
+public:
+    BarControlTips(QObject* parent, HWND bar) : QObject(parent), m_bar(bar) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+            AfxPopThreadTip(m_bar);
+            return false;
+        case QEvent::ToolTip:
+            return watched == WidgetOf(m_bar) && Show(static_cast<QHelpEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool Show(QHelpEvent* help) {
+        WindowRecord* bar = Record(m_bar);
+        auto* barWnd = dynamic_cast<CControlBar*>(CWnd::FromHandle(m_bar));
+        CWnd* owner = barWnd ? static_cast<CWnd*>(barWnd->GetDockingFrame()) : nullptr;
+        if (!bar || !owner)
+            return false;
+        const QPoint client = help->pos() - bar->ClientOrigin();
+        HWND control = nullptr;
+        RECT rect{0, 0, 0, 0};
+        for (HWND child : ChildrenOf(m_bar)) {
+            WindowRecord* r = Record(child);
+            if (!r || !r->widget || !r->widget->isVisible() || r->id == 0 || r->id == 0xFFFF)
+                continue;
+            const QRect g = r->widget->geometry().translated(-bar->ClientOrigin());
+            if (g.contains(client)) {
+                control = child;
+                rect = RECT{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+                break;
+            }
+        }
+        if (!control) {
+            AfxPopThreadTip(m_bar);
+            return false;
+        }
+        NMTTDISPINFOW info;
+        info.hdr.hwndFrom = m_bar;
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(control);
+        info.hdr.code = TTN_NEEDTEXTW;
+        info.uFlags = TTF_IDISHWND;
+        owner->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+        const char16_t* text = info.lpszText ? info.lpszText : info.szText;
+        if (!text || !*text) {
+            AfxPopThreadTip(m_bar);
+            return false;
+        }
+        const POINT at{help->globalPos().x(), help->globalPos().y()};
+        if (!AfxShowThreadTip(m_bar, info.hdr.idFrom, rect, text, at))
+            QToolTip::showText(help->globalPos(), QString::fromStdU16String(text), WidgetOf(m_bar));
+        help->accept();
+        return true;
+    }
+
+    HWND m_bar;
 };
 
 } // namespace
@@ -98,6 +167,10 @@ BOOL CDialogBar::CreateIndirect(CWnd* pParentWnd, const ResDialog* t, UINT nStyl
         m_items.push_back(std::move(control));
     }
     SetDefaultSize(m_sizeDefault);
+    if (QWidget* content = WidgetOf(m_hWnd); content && (nStyle & CBRS_TOOLTIPS)) {
+        auto* tips = new BarControlTips(content, m_hWnd);
+        content->installEventFilter(tips);
+    }
     if (nStyle & WS_VISIBLE) {
         ShowWindow(SW_SHOW);
         if (m_pDockSite)

@@ -20,6 +20,7 @@
 
 struct HTHEME__ {
     HWND hwnd = nullptr;
+    bool tooltip = false; // the "TOOLTIP" class; "BUTTON" otherwise
 };
 
 namespace {
@@ -106,15 +107,18 @@ HTHEME OpenThemeData(HWND hwnd, LPCWSTR classList) {
     // The list is a semicolon-separated choice of class names; the first one known wins.
     std::u16string_view list(classList);
     bool known = false;
+    bool tooltip = false;
     while (!list.empty() && !known) {
         std::size_t end = list.find(u';');
-        known = SameClass(list.substr(0, end), u"BUTTON");
+        tooltip = SameClass(list.substr(0, end), u"TOOLTIP");
+        known = tooltip || SameClass(list.substr(0, end), u"BUTTON");
         list = end == std::u16string_view::npos ? std::u16string_view() : list.substr(end + 1);
     }
     if (!known)
         return nullptr;
     auto* theme = new HTHEME__;
     theme->hwnd = hwnd;
+    theme->tooltip = tooltip;
     Themes().insert(theme);
     if (hwnd)
         WindowThemes()[hwnd] = theme;
@@ -144,7 +148,13 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const REC
     // corners keep what is under them.
     QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    {
+    if (theme->tooltip) {
+        if (part != TTP_STANDARD)
+            return E_INVALIDARG;
+        // The tip window's border frames it already: the part is the style's tip colour.
+        QPainter painter(&picture);
+        painter.fillRect(QRect(0, 0, w, h), QApplication::palette().color(QPalette::ToolTipBase));
+    } else {
         QPainter painter(&picture);
         QStyleOptionButton opt = ButtonOption(state, QRect(0, 0, w, h));
         switch (part) {
@@ -202,6 +212,11 @@ HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC, int part, int state, co
                                       RECT* content) {
     if (!Valid(theme) || !bounds || !content)
         return E_INVALIDARG;
+    if (theme->tooltip) {
+        // The air the toolkit's own tips leave around their text.
+        *content = RECT{bounds->left + 3, bounds->top + 1, bounds->right - 3, bounds->bottom - 1};
+        return S_OK;
+    }
     if (part != BP_PUSHBUTTON) {
         *content = *bounds;
         return S_OK;
@@ -281,12 +296,15 @@ HRESULT DrawThemeEdge(HTHEME theme, HDC dc, int, int, const RECT* rect, UINT edg
 }
 
 BOOL IsThemePartDefined(HTHEME theme, int part, int) {
+    if (Valid(theme) && theme->tooltip)
+        return part == TTP_STANDARD;
     return Valid(theme) && part >= BP_PUSHBUTTON && part <= BP_GROUPBOX;
 }
 
 BOOL IsThemeBackgroundPartiallyTransparent(HTHEME theme, int part, int) {
-    // Push buttons and indicators have rounded corners in the desktop styles.
-    return Valid(theme) && part != BP_GROUPBOX;
+    // Push buttons and indicators have rounded corners in the desktop styles; a tip is a
+    // plain rectangle.
+    return Valid(theme) && !theme->tooltip && part != BP_GROUPBOX;
 }
 
 HRESULT GetThemeColor(HTHEME theme, int part, int state, int property, COLORREF* colour) {

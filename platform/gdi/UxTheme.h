@@ -3,8 +3,9 @@
 // these functions at run time by name through the theme library (LoadThemeLibrary), all
 // or none, and falls back to its classic drawing when the binding fails or theming is off.
 //
-// Only the "BUTTON" class is drawn (push button, check box, radio button and group box
-// parts); OpenThemeData answers null for other classes, so their callers stay classic.
+// The "BUTTON" class (push button, check box, radio button and group box parts) and the
+// "TOOLTIP" class (the tip's background) are drawn; OpenThemeData answers null for other
+// classes, so their callers stay classic.
 #pragma once
 
 #include "platform/base/WinGdi.h"
@@ -32,6 +33,10 @@ constexpr int PBS_DISABLED = 4;
 constexpr int PBS_DEFAULTED = 5;
 constexpr int CBS_UNCHECKEDNORMAL = 1;
 constexpr int CBS_CHECKEDNORMAL = 5;
+
+// The part and state of the "TOOLTIP" class's background.
+constexpr int TTP_STANDARD = 1;
+constexpr int TTSS_NORMAL = 1;
 
 // Properties asked for by number.
 constexpr int TMT_BORDERSIZE = 2403;

@@ -82,7 +82,7 @@ TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
     ASSERT_EQ(recordings.size(), 6u);
     for (const Recording& recording : recordings) {
         SCOPED_TRACE(recording.title);
-        const std::string path = DataFolder() + "Data/" + recording.title + ".jsm";
+        const std::string path = DataFolder() + "Samples/Data/" + recording.title + ".jsm";
         ASSERT_TRUE(fs::is_regular_file(path));
         messages.clear();
         CVexloraDoc* doc = Open(path);
@@ -142,11 +142,10 @@ TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
 }
 
 TEST_F(SampleDocuments, TheChoosersDataTabListsThemAll) {
+    // The folders the program's chooser finds, the user's own documents aside.
     CaaDirChooser chooser;
-    chooser.m_sampleRoot = CxxFileSpec(Utf8ToUtf16(DataFolder()));
-    chooser.m_sampleRoot.UpdateDisplayName();
+    chooser.InitFolders();
     chooser.m_userFolder = CxxFileSpec(File("user"));
-    chooser.m_templateFolder = CxxFileSpec(File("new"));
     chooser.m_tabTexts = CVexloraApp::ChooserTabTable();
     // As the program asks for it: no "(Blank)" cell.
     chooser.m_options[5] = false;

@@ -18,6 +18,7 @@
 #include "platform/docview/CView.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Utf.h"
+#include "platform/windows/CCmdUI.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
 
@@ -111,6 +112,13 @@ protected:
         SetMillisecondClock(m_previousClock);
     }
     void Command(UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
+    // Whether the document's update rule enables the command.
+    bool Enabled(UINT id) {
+        CTestCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(GetCurrentDocument(), TRUE);
+        return ui.m_bEnabled != FALSE;
+    }
     // Items in the document after the idle step at a time since the start.
     int ItemsAt(CVexloraDoc* doc, DWORD since) {
         g_now = 100000 + since;
@@ -138,7 +146,7 @@ private:
 constexpr int kSampleItems = 301;
 
 TEST_F(VirtualLoggingCommand, AChosenSampleReplaysEvenlyOverFiveSeconds) {
-    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Data/Charging a capacitor.jsm";
+    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Charging a capacitor.jsm";
     Command(35314);
     ASSERT_EQ(app.shownFolders, std::vector<std::u16string>{u"Data"});
     CVexloraDoc* doc = GetCurrentDocument();
@@ -167,10 +175,22 @@ TEST_F(VirtualLoggingCommand, AChosenSampleReplaysEvenlyOverFiveSeconds) {
     EXPECT_EQ(view.Count(kHintItemRecorded), kSampleItems);
     EXPECT_EQ(doc->GetEngineDoc().GetItemCount(), kSampleItems);
     doc->RemoveView(&view);
+
+    // Replayed to the end, Start replays it again; what would record anew or change how it
+    // was recorded stays grey: Download, remote logging, Overlay and the set-ups.
+    EXPECT_TRUE(Enabled(32824));
+    for (UINT id : {32833u, 33621u, 33600u, 32821u, 32822u, 32823u})
+        EXPECT_FALSE(Enabled(id)) << id;
+    Command(32824);
+    ASSERT_NE(logger->GetState(), 0);
+    const DWORD restart = g_now - 100000;
+    const int again = ItemsAt(doc, restart + 1000);
+    EXPECT_GE(again, kSampleItems / 5);
+    EXPECT_LE(again, kSampleItems / 5 + 1);
 }
 
 TEST_F(VirtualLoggingCommand, StopEndsTheReplayEarly) {
-    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Data/Charging a capacitor.jsm";
+    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Charging a capacitor.jsm";
     Command(35314);
     CVexloraDoc* doc = GetCurrentDocument();
     ASSERT_NE(doc, nullptr);

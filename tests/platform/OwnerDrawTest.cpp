@@ -168,3 +168,28 @@ TEST(VisualStyles, PartSizesMetricsAndColoursComeFromTheStyle) {
     EnableTheming(TRUE);
     EXPECT_TRUE(IsThemeActive());
 }
+
+TEST(VisualStyles, TheTooltipClassDrawsTheTipBackgroundInsideWhichTheTextGoes) {
+    HTHEME theme = OpenThemeData(nullptr, u"Edit;TOOLTIP");
+    ASSERT_NE(theme, nullptr) << "the first known class of the list";
+    EXPECT_TRUE(IsThemePartDefined(theme, TTP_STANDARD, TTSS_NORMAL));
+    EXPECT_FALSE(IsThemePartDefined(theme, BP_CHECKBOX, 1)) << "the button parts are not the tip's";
+    EXPECT_FALSE(IsThemeBackgroundPartiallyTransparent(theme, TTP_STANDARD, TTSS_NORMAL));
+
+    Surface s(60, 30, kBack);
+    const RECT bounds{5, 5, 55, 25};
+    ASSERT_EQ(DrawThemeBackground(theme, s.dc.GetSafeHdc(), TTP_STANDARD, TTSS_NORMAL, &bounds, nullptr),
+              S_OK);
+    EXPECT_EQ(s.At(30, 15), GetSysColor(COLOR_INFOBK));
+    EXPECT_EQ(s.At(2, 2), kBack) << "nothing outside the rectangle";
+    EXPECT_EQ(DrawThemeBackground(theme, s.dc.GetSafeHdc(), 2, 1, &bounds, nullptr), E_INVALIDARG);
+
+    RECT content;
+    ASSERT_EQ(GetThemeBackgroundContentRect(theme, nullptr, TTP_STANDARD, TTSS_NORMAL, &bounds, &content),
+              S_OK);
+    EXPECT_GT(content.left, bounds.left);
+    EXPECT_GT(content.top, bounds.top);
+    EXPECT_LT(content.right, bounds.right);
+    EXPECT_LT(content.bottom, bounds.bottom);
+    EXPECT_EQ(CloseThemeData(theme), S_OK);
+}

@@ -20,6 +20,7 @@
 #include "engine/document/CjeDocHooks.h"
 #include "engine/document/CjeSOBList.h"
 #include "engine/document/CjeSys.h"
+#include "platform/system/Clock.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
@@ -58,9 +59,13 @@ const Recording kRecordings[] = {
     {"HeartRate.csv", {u"Heart rate", u"Sound level"}, 1, 1},
 };
 
-// A fixed recording date, so that documents made again are the same.
+// A fixed recording date and millisecond clock, so that documents made again are the same.
 std::int64_t RecordingDate() {
     return 1735725600; // 2025-01-01 10:00 UTC
+}
+
+DWORD FixedTicks() {
+    return 1000;
 }
 
 std::vector<std::string> SplitFields(const std::string& line) {
@@ -164,6 +169,9 @@ bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16st
 
     CjeSetDocumentMode(0);
     app.OnFileNew();
+    // The new document's windows settle before anything is recorded, whichever document
+    // of the run it is.
+    AfxPumpWaitingMessages();
     auto* doc = GetCurrentDocument();
     if (!doc) {
         std::fprintf(stderr, "no new document\n");
@@ -211,6 +219,10 @@ bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16st
     for (CjeSOB* member : members)
         member->BeginSensingTimed(0);
     for (std::size_t item = 0; item < rows.size(); ++item) {
+        if (rows[item].size() != columns) {
+            std::fprintf(stderr, "%s: row %zu is not of %zu columns\n", source.c_str(), item + 1, columns);
+            return false;
+        }
         g_row.clear();
         for (const std::string& field : rows[item])
             g_row.push_back(TextToDouble(Utf8ToUtf16(field)));
@@ -222,6 +234,14 @@ bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16st
         evaluation.NotifyMonitorStart();
     }
     evaluation.NotifyLoggingEnd(engine.GetItemsRecorded());
+    // Which objects the sensing logger uses, and which changes the windows have drawn,
+    // otherwise depend on whichever idle work and paints happened to run first; settled
+    // here, the files come out the same every time. The program redraws everything on
+    // opening anyway.
+    for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
+        object->RefreshActive();
+        object->m_changed = false;
+    }
     engine.m_modified = true;
     engine.m_hasData = true;
     doc->UpdateAllViews(nullptr, kHintDocumentLoaded, nullptr);
@@ -260,6 +280,7 @@ int main(int argc, char** argv) {
     InstallAcquisitionParts(parts);
     CjeSetDocPartCreators(parts);
     CjeSetCalendarClock(&RecordingDate);
+    SetMillisecondClock(&FixedTicks);
     const CjeInputAccess previous = CjeSetInputAccess({&FindInput, &CurrentValue});
     // Nothing here asks a person: every question takes its default.
     SetMessageBoxHook([](const MessageBoxRequest& r) {

@@ -1,5 +1,6 @@
 #include "views/common/CwactTooltipCtrl.h"
 
+#include "framework/ThemeApi.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/GdiObjects.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-// The tooltip class's background part and its normal state.
-constexpr int kTipPart = 1;
-constexpr int kTipState = 1;
+constexpr int kTipPart = TTP_STANDARD;
+constexpr int kTipState = TTSS_NORMAL;
 
 void MakeStatusFont(CFont& font) {
     NONCLIENTMETRICSW metrics;
@@ -215,14 +215,11 @@ void CwactTooltipCtrl::CustomPrepaintTwoLine(NMTTCUSTOMDRAW* record, const Cwact
         dc->SelectObject(old);
         RECT margins{0, 0, 0, 0};
         AdjustRect(&margins, TRUE);
+        // Both margins: with only the leading one the themed text, which starts at the
+        // content's left edge, runs into the right border.
         RECT& rc = record->nmcd.rc;
-        if (extraAt == ThemedExtra::AtMiddle) {
-            rc.right = rc.left + need.cx - margins.left;
-            rc.bottom = rc.top + need.cy - margins.top;
-        } else {
-            rc.right = rc.left + need.cx + (margins.right - margins.left);
-            rc.bottom = rc.top + need.cy + (margins.bottom - margins.top);
-        }
+        rc.right = rc.left + need.cx + (margins.right - margins.left);
+        rc.bottom = rc.top + need.cy + (margins.bottom - margins.top);
         return;
     }
     if (!m_theme) {

@@ -9,11 +9,15 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "framework/ThemeApi.h"
 #include "platform/controls/Controls.h"
 #include "platform/gdi/OwnerDraw.h"
 
 class CDC;
+// The visual-styles binding stays out of this header: its result codes clash with those of
+// the object-linking header that other users of tooltips include.
+struct ThemeApi;
+struct HTHEME__;
+using HTHEME = HTHEME__*;
 
 // What a two-line tip shows: the label (name and units in a label style) and the extra line.
 struct CwactTipTexts {

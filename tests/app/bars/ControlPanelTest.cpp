@@ -190,6 +190,30 @@ TEST_F(ControlPanel, TextsComeFromThePanelPartForItsOwnIdsOnly) {
         EXPECT_FALSE(bar.GetControlText(c.id, text)) << c.id << " without a document";
 }
 
+TEST_F(ControlPanel, AChannelSlotsTipNamesItsChannelForTheMainTooltip) {
+    channels[0]->SetName(u"Temperature");
+    channels[0]->m_comment = u"North wall";
+    link.mainTips.clear();
+    CxxTString text;
+    ASSERT_TRUE(bar.GetControlText(32779, text));
+    CxxTString label;
+    channels[0]->GetNameUnitsLabel(label);
+    const std::size_t cut = text.find(u'\n');
+    ASSERT_NE(cut, CxxTString::npos) << "the slot has a tip line";
+    EXPECT_EQ(text.substr(cut + 1), label);
+    ASSERT_EQ(link.mainTips.size(), 1u);
+    const auto& tip = link.mainTips.back();
+    EXPECT_EQ(tip[0], label) << "the caption is the slot's tip";
+    EXPECT_EQ(tip[1], u"Temperature");
+    EXPECT_EQ(tip[2], channels[0]->GetUnits());
+    EXPECT_EQ(tip[3], u"North wall");
+
+    // A row without a channel has no tip and leaves the main tooltip's texts alone.
+    ASSERT_TRUE(bar.GetControlText(32779 + 5, text));
+    EXPECT_EQ(text.find(u'\n'), CxxTString::npos);
+    EXPECT_EQ(link.mainTips.size(), 1u);
+}
+
 TEST_F(ControlPanel, RightClicksGoToTheirActions) {
     CPoint nowhere(0, 0);
     frame.commands.clear();

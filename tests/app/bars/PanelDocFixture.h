@@ -17,6 +17,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/bars/BarTestSupport.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,12 @@ public:
     explicit PanelFrameBars(Bar& bar) : m_bar(bar), m_previous(CjeSetFrameBars(this)) {}
     ~PanelFrameBars() override { CjeSetFrameBars(m_previous); }
     cjebars::CbarCtrl& GetCtrlBar() override { return m_bar.PanelRecords(); }
+    void SetMainTipTexts(const CxxTString& caption, const CxxTString& name, const CxxTString& units,
+                         const CxxTString& extra) override {
+        mainTips.push_back({caption, name, units, extra});
+    }
+    // What the panel gave the main tooltip: caption, name, units, extra.
+    std::vector<std::array<CxxTString, 4>> mainTips;
 
 private:
     Bar& m_bar;
