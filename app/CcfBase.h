@@ -1,6 +1,7 @@
-// The frames and views of the data windows as the templates bind them. The Graph window
-// and the frame every data window lives in are the real ones; the other windows are empty
-// views titled by their template until theirs take their place. What they do already is
+// The frames and views of the data windows as the templates bind them. The Graph window,
+// the frame every data window lives in and the Model window's frame with its run bar are the
+// real ones; the other windows are empty views titled by their template until theirs take
+// their place. What they do already is
 // what the document's window management relies on: they report every move, size, show and
 // restacking to the document so its layout follows the screen.
 #pragma once

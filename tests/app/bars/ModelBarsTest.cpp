@@ -308,6 +308,11 @@ TEST_F(ModelBars, SpeedSliderAndModeComboFollowTheModeller) {
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetCount(), 2);
     EXPECT_EQ(combo->GetCurSel(), 1);
+    // Opening the list shows the modeller's mode again, whatever was left selected.
+    combo->SetCurSel(-1);
+    run.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MODEL_MODE, CBN_DROPDOWN),
+                    reinterpret_cast<LPARAM>(combo->m_hWnd));
+    EXPECT_EQ(combo->GetCurSel(), 1);
     combo->SetCurSel(0);
     run.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MODEL_MODE, CBN_SELCHANGE),
                     reinterpret_cast<LPARAM>(combo->m_hWnd));
