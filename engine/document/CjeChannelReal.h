@@ -47,7 +47,8 @@ public:
     virtual int GetCapacity();
 
     // Whoever asks for the store to write may write anywhere in it: the block extremes are
-    // read again from the whole store the next time they are asked for.
+    // read again from the whole store the next time they are asked for. The reference is
+    // for writing there and then, not to be kept across a search.
     CjeChDataReal& GetValues() {
         m_extremes.Invalidate(0);
         return m_values;
