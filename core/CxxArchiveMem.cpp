@@ -5,6 +5,7 @@
 #include "core/CxxRuntime.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/CFile.h"
+#include "platform/system/LargeMemory.h"
 #include "platform/base/Exceptions.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 namespace {
 constexpr std::size_t kMax = std::numeric_limits<UINT>::max();
 constexpr std::size_t kBlock = 1024;
+// From this size on a block is worth huge pages (see AdviseLargeBlock).
+constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
 
 // Restores the direction and position of the archive on every way out.
 class KeepPlace {
@@ -61,8 +64,21 @@ bool CxxArchiveMem::GrowFor(std::size_t needed, bool exact) {
     if (needed <= m_capacity)
         return true;
     auto reserve = [this](UINT n) {
-        // Grown in place where the allocator can: an archive of a recording's values grows
-        // to many megabytes, and copying it at every step would cost more than writing it.
+        if (n >= kLargeBlock) {
+            // A large block is taken afresh in huge pages and what it holds copied: filling
+            // it costs a few faults instead of one per page, far more than the copy saves.
+            BYTE* grown = nullptr;
+            if (!AllocateBlock(grown, n))
+                return false;
+            AdviseLargeBlock(grown, n);
+            if (m_size)
+                std::memcpy(grown, m_block, m_size);
+            FreeBlock(m_block);
+            m_block = grown;
+            m_capacity = n;
+            return true;
+        }
+        // Grown in place where the allocator can, without a copy.
         if (!GrowBlock(m_block, n, m_size))
             return false;
         m_capacity = n;

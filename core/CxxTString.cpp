@@ -746,6 +746,11 @@ void CxxTString::Read(CxxArchive& ar) {
 // ---------------------------------------------------------------------------------------
 // CxxUnitBlock
 
+namespace {
+// From this size on a block is worth huge pages (see AdviseLargeBlock).
+constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+} // namespace
+
 CxxUnitBlock::~CxxUnitBlock() {
     std::free(m_data);
 }
@@ -753,11 +758,27 @@ CxxUnitBlock::~CxxUnitBlock() {
 void CxxUnitBlock::Reallocate(std::size_t capacity) {
     if (capacity > SIZE_MAX / sizeof(char16_t))
         throw std::bad_alloc();
-    // realloc keeps the units and, for a large block, moves its pages instead of copying.
-    void* grown = std::realloc(m_data, capacity * sizeof(char16_t));
+    const std::size_t bytes = capacity * sizeof(char16_t);
+    if (bytes < kLargeBlock) {
+        // realloc keeps the units without a copy where the block can grow where it is.
+        void* grown = std::realloc(m_data, bytes);
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = static_cast<char16_t*>(grown);
+        m_capacity = capacity;
+        return;
+    }
+    // A large block is taken afresh in huge pages and the units copied: filling it costs
+    // a few faults instead of one per page, which outweighs the copy many times over. (The
+    // advice splits the allocator's mapping, so realloc could no longer move it whole.)
+    auto* grown = static_cast<char16_t*>(std::malloc(bytes));
     if (!grown)
         throw std::bad_alloc();
-    m_data = static_cast<char16_t*>(grown);
+    AdviseLargeBlock(grown, bytes);
+    if (m_size)
+        std::memcpy(grown, m_data, std::min(m_size, capacity) * sizeof(char16_t));
+    std::free(m_data);
+    m_data = grown;
     m_capacity = capacity;
 }
 
@@ -825,12 +846,13 @@ void CxxTStringList::resize(size_type count, std::u16string_view fill) {
         return;
     }
     if (fill.empty()) {
+        reserve(count);
         m_entries.resize(count);
         return;
     }
     // The fill may be one of our own texts: kept aside while the block grows.
     const CxxTString text(fill);
-    m_entries.reserve(count);
+    reserve(count);
     m_units.reserve(m_units.size() + (count - size()) * text.size());
     while (size() < count)
         push_back(text);
@@ -889,6 +911,7 @@ void CxxTStringList::SetEntryRoom(size_type entries) {
         return;
     std::vector<Entry> moved;
     moved.reserve(entries);
+    AdviseLargeBlock(moved.data(), entries * sizeof(Entry));
     moved.assign(m_entries.begin(), m_entries.end());
     m_entries.swap(moved);
 }

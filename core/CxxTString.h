@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/WinDef.h"
+#include "platform/system/LargeMemory.h"
 
 #include <compare>
 #include <concepts>
@@ -371,7 +372,12 @@ public:
     size_type size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
     size_type capacity() const { return m_entries.capacity(); }
-    void reserve(size_type entries) { m_entries.reserve(entries); }
+    void reserve(size_type entries) {
+        if (entries > m_entries.capacity()) {
+            m_entries.reserve(entries);
+            AdviseLargeBlock(m_entries.data(), entries * sizeof(Entry));
+        }
+    }
     // Room for this many more code units, for a caller that knows how much text comes.
     void ReserveUnits(size_type units) { m_units.reserve(m_units.size() + units); }
     // Room for exactly `entries` entries (never fewer than there are), the texts left
@@ -548,10 +554,13 @@ public:
     // Room for `n` more characters, so that a long text written piece by piece is not
     // copied again each time it outgrows its storage.
     void reserve_more(std::size_t n) {
-        if (m_narrow)
+        if (m_narrow) {
             m_bytes.reserve(std::max(m_bytes.size(), m_put) + n);
-        else
+            AdviseLargeBlock(m_bytes.data(), m_bytes.capacity());
+        } else {
             m_text.reserve(std::max(m_text.size(), m_put) + n);
+            AdviseLargeBlock(m_text.data(), m_text.capacity() * sizeof(CharT));
+        }
     }
 
     // Number of characters held.

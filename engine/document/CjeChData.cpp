@@ -1,6 +1,9 @@
 #include "engine/document/CjeChData.h"
 
 #include "core/CxxArchive.h"
+#include "platform/system/LargeMemory.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -46,6 +49,15 @@ void ReadBlock(CxxArchive& ar, V& v, std::int32_t count) {
         ar.ReadSwapped(v.data(), sizeof(typename V::value_type), static_cast<std::size_t>(count));
 }
 
+// Room for a store about to be read, in huge pages where it is large: loading a recording
+// otherwise spends most of its time faulting in fresh pages one by one.
+template <class V>
+void Reserve(V& store, std::size_t size) {
+    store.reserve(size);
+    if constexpr (std::is_arithmetic_v<typename V::value_type>)
+        AdviseLargeBlock(store.data(), store.capacity() * sizeof(typename V::value_type));
+}
+
 // Reads the trimmed form into a fresh vector, so that a damaged archive leaves the store as
 // it was.
 template <class V>
@@ -53,6 +65,7 @@ void ReadTrimmed(CxxArchive& ar, V& store) {
     std::int32_t size = 0;
     const std::int32_t stored = ReadTrimmedHeads(ar, sizeof(typename V::value_type), size);
     V read;
+    Reserve(read, static_cast<std::size_t>(size));
     read.resize(static_cast<std::size_t>(size), V::Missing());
     ReadBlock(ar, read, stored);
     store.swap(read);
@@ -62,6 +75,7 @@ template <class V>
 void ReadFull(CxxArchive& ar, V& store) {
     const std::int32_t size = ReadFullSize(ar, sizeof(typename V::value_type));
     V read;
+    Reserve(read, static_cast<std::size_t>(size));
     read.resize(static_cast<std::size_t>(size));
     ReadBlock(ar, read, size);
     store.swap(read);

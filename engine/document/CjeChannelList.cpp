@@ -316,10 +316,52 @@ bool BlockMayHold(const double* values, const double* xBounds, int count, const 
     return hit;
 }
 
+// The least distance from `at` to the fractions of the values from `low` to `high`
+// (low <= high), lowered by the rounding of the approximate fractions as BoundOf lowers it.
+double SpanBound(double low, double high, const Fractions& f, double at) {
+    if (f.flat)
+        return BoundOf(std::fabs(at), 0.0);
+    const double a = (low - f.low) * f.inverse;
+    const double b = (high - f.low) * f.inverse;
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    const double distance = std::max({0.0, lo - at, at - hi});
+    return BoundOf(distance, std::max(std::fabs(lo), std::fabs(hi)));
+}
+
+// A bound on the x distance of every point of a block: a missing or failed x value keeps
+// its own value as its fraction, as NormalisedValueAt gives it, and such a point can still
+// be the nearest when nothing else is.
+double XSpanBound(const CjeValueSpan& span, const Fractions& f, double xFraction) {
+    double bound = span.HasReal() ? SpanBound(span.low, span.high, f, xFraction) : DBL_MAX;
+    if (span.sentinel)
+        for (const double s : {kCjeMissing, kCjeFailed})
+            bound = std::min(bound, BoundOf(std::fabs(xFraction - s), s));
+    return bound;
+}
+
+// The kept extremes of a real channel's store blocks; null for other channels.
+const std::vector<CjeValueSpan>* KeptSpans(CjeChannel* c) {
+    auto* real = dynamic_cast<CjeChannelReal*>(c);
+    return real ? &real->GetBlockExtremes() : nullptr;
+}
+
+CjeValueSpan SpanOfBlock(const std::vector<CjeValueSpan>& spans, std::size_t block) {
+    // Beyond the store every item is missing.
+    if (block >= spans.size())
+        return {DBL_MAX, -DBL_MAX, true};
+    return spans[block];
+}
+
 // The nearest search over the positions first..last of the x axis: lowers best, found
 // and position where a point lies nearer.
+//
+// Where the stretch's items run on one by one, its blocks follow the stores' blocks, and a
+// real channel whose kept extremes there lie too far from the point is passed over without
+// reading its values.
 void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, int first, int last,
                    double xFraction, double yFraction, double& best, CjeChannel*& found, int& position) {
+    static_assert(kSearchBlock == static_cast<int>(CjeBlockExtremes::kBlock));
     CjeChannel* x = order.GetChannel();
     const std::vector<std::int32_t>& items = order.GetVisibleItems();
     const std::int32_t* at = items.data() + first;
@@ -327,37 +369,70 @@ void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, in
     bool consecutive = true;
     for (int k = 1; k < count; ++k)
         consecutive &= at[k] == at[0] + k;
+    const bool byStoreBlock = consecutive && at[0] >= 0;
 
     struct Candidate {
         CjeChannel* channel;
         CjeValueReader values;
         Fractions range;
+        const std::vector<CjeValueSpan>* spans;
     };
     std::vector<Candidate> candidates;
     for (CjeChannel* c : channels)
         if (c != x && c->m_displayed)
-            candidates.push_back({c, CjeValueReader(c), Fractions(c)});
+            candidates.push_back({c, CjeValueReader(c), Fractions(c), byStoreBlock ? KeptSpans(c) : nullptr});
     std::size_t foundIndex = 0;
 
     const CjeValueReader xs(x);
     const Fractions xRange(x);
-    for (int start = 0; start < count; start += kSearchBlock) {
-        const int n = std::min(kSearchBlock, count - start);
+    const std::vector<CjeValueSpan>* xSpans = byStoreBlock ? KeptSpans(x) : nullptr;
+    for (int start = 0; start < count;) {
+        int n = std::min(kSearchBlock, count - start);
+        std::size_t block = 0;
+        if (byStoreBlock) {
+            const int item = at[0] + start;
+            n = std::min(kSearchBlock - item % kSearchBlock, count - start);
+            block = static_cast<std::size_t>(item / kSearchBlock);
+        }
         double gathered[kSearchBlock];
-        const double* xValues = BlockValues(xs, at + start, n, consecutive, gathered);
+        const double* xValues = nullptr;
+        const auto xBlock = [&] {
+            if (!xValues)
+                xValues = BlockValues(xs, at + start, n, consecutive, gathered);
+            return xValues;
+        };
+        double xSpan = 0;
+        if (byStoreBlock)
+            xSpan = XSpanBound(xSpans ? SpanOfBlock(*xSpans, block)
+                                      : CjeValueSpan::Of(xBlock(), static_cast<std::size_t>(n)),
+                               xRange, xFraction);
         double xBounds[kSearchBlock];
-        XBounds(xValues, n, xRange, xFraction, xBounds);
+        bool xBoundsReady = false;
         double xExact[kSearchBlock];
         bool xExactReady = false;
         for (std::size_t ci = 0; ci < candidates.size(); ++ci) {
             const Candidate& c = candidates[ci];
+            if (c.spans) {
+                const CjeValueSpan span = SpanOfBlock(*c.spans, block);
+                if (!span.HasReal())
+                    continue; // nothing there a candidate could be
+                if (SpanBound(span.low, span.high, c.range, yFraction) + xSpan >
+                    best + kLimitSlack * (2 * std::fabs(best) + std::fabs(yFraction) + 1))
+                    continue;
+            }
             double gatheredY[kSearchBlock];
             const double* values = BlockValues(c.values, at + start, n, consecutive, gatheredY);
-            if (!c.range.flat && !BlockMayHold(values, xBounds, n, c.range, yFraction, best))
-                continue;
+            if (!c.range.flat) {
+                if (!xBoundsReady) {
+                    XBounds(xBlock(), n, xRange, xFraction, xBounds);
+                    xBoundsReady = true;
+                }
+                if (!BlockMayHold(values, xBounds, n, c.range, yFraction, best))
+                    continue;
+            }
             if (!xExactReady) {
                 for (int k = 0; k < n; ++k)
-                    xExact[k] = std::fabs(xFraction - xRange.ExactOrSentinel(xValues[k]));
+                    xExact[k] = std::fabs(xFraction - xRange.ExactOrSentinel(xBlock()[k]));
                 xExactReady = true;
             }
             for (int k = 0; k < n; ++k) {
@@ -379,6 +454,7 @@ void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, in
                 }
             }
         }
+        start += n;
     }
 }
 

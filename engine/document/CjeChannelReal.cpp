@@ -22,6 +22,7 @@ void CjeChannelReal::Serialize(CxxArchive& ar) {
     m_values.Serialize(ar);
     if (!ar.IsLoading())
         return;
+    m_extremes.Invalidate(0);
     // The first layout kept no item range: every stored value is an item.
     const int stored = static_cast<int>(m_values.size());
     if (version < 2)
@@ -82,6 +83,7 @@ void CjeChannelReal::ReplayItem(int item) {
 
 void CjeChannelReal::ClearItems() {
     m_values.clear();
+    m_extremes.Invalidate(0);
     CjeChannel::ClearItems();
 }
 
@@ -97,6 +99,7 @@ void CjeChannelReal::AddItem(int item) {
 
 void CjeChannelReal::DeleteItem(int item) {
     m_values.RemoveAt(item);
+    m_extremes.Invalidate(static_cast<std::size_t>(std::max(item, 0)));
     CjeChannel::DeleteItem(item);
 }
 
@@ -107,6 +110,7 @@ void CjeChannelReal::Truncate(int count) {
 
 void CjeChannelReal::Compact() {
     m_values.Compact();
+    m_extremes.Invalidate(0);
     CjeChannel::Compact();
 }
 
@@ -114,11 +118,13 @@ void CjeChannelReal::DeleteFirst(int count) {
     // Beyond the stored values everything goes, as the item count does.
     if (count > 0)
         m_values.DropFirst(std::min(count, static_cast<int>(m_values.size())));
+    m_extremes.Invalidate(0);
     CjeChannel::DeleteFirst(count);
 }
 
 bool CjeChannelReal::EraseFrom(int item) {
     m_values.ClearFrom(item);
+    m_extremes.Invalidate(static_cast<std::size_t>(std::max(item, 0)));
     return CjeChannel::EraseFrom(item);
 }
 
@@ -128,6 +134,8 @@ double CjeChannelReal::GetValue(int item) {
 
 void CjeChannelReal::SetValue(int item, double value) {
     m_values.Set(item, value);
+    if (item >= 0)
+        m_extremes.Invalidate(static_cast<std::size_t>(item));
 }
 
 const double* CjeChannelReal::GetValueColumn(int first, int end) {
@@ -163,8 +171,10 @@ void CjeChannelReal::RecalculateBlock(int first, int end) {
 void CjeChannelReal::StoreQuietValues(int first, int end, const double* values) {
     const std::size_t stored = m_values.size();
     const int inStore = static_cast<int>(std::min<std::size_t>(stored, static_cast<std::size_t>(end)));
-    if (inStore > first && values != m_values.data() + first)
+    if (inStore > first && values != m_values.data() + first) {
         std::copy(values, values + (inStore - first), m_values.data() + first);
+        m_extremes.Invalidate(static_cast<std::size_t>(std::max(first, 0)));
+    }
 }
 
 double CjeChannelReal::GetStoredValue(int index) {

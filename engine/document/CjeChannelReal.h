@@ -3,6 +3,7 @@
 // as they stood when the replay was prepared.
 #pragma once
 
+#include "engine/document/CjeBlockExtremes.h"
 #include "engine/document/CjeChData.h"
 #include "engine/document/CjeChannel.h"
 
@@ -45,7 +46,18 @@ public:
     virtual void SerializeWithData(CxxArchive& ar, const std::function<bool(int item)>& isItemSaved);
     virtual int GetCapacity();
 
-    CjeChDataReal& GetValues() { return m_values; }
+    // Whoever asks for the store to write may write anywhere in it: the block extremes are
+    // read again from the whole store the next time they are asked for. The reference is
+    // for writing there and then, not to be kept across a search.
+    CjeChDataReal& GetValues() {
+        m_extremes.Invalidate(0);
+        return m_values;
+    }
+    const CjeChDataReal& GetValues() const { return m_values; }
+    // The extremes of the store's blocks of CjeBlockExtremes::kBlock items, current.
+    const std::vector<CjeValueSpan>& GetBlockExtremes() {
+        return m_extremes.Update(m_values.data(), m_values.size());
+    }
     CjeChDataReal& GetReplayCopy() { return m_replay; }
 
 protected:
@@ -58,6 +70,9 @@ protected:
 
     CjeChDataReal m_values;
     CjeChDataReal m_replay;
+    // Every write to m_values from an item on marks the blocks from there (a change of the
+    // store's size needs no mark).
+    CjeBlockExtremes m_extremes;
 };
 
 // A channel's values by item, for the loops over whole recordings: a real channel's store
@@ -66,7 +81,7 @@ protected:
 class CjeValueReader {
 public:
     explicit CjeValueReader(CjeChannel* channel) : m_channel(channel) {
-        if (auto* real = dynamic_cast<CjeChannelReal*>(channel)) {
+        if (const auto* real = dynamic_cast<const CjeChannelReal*>(channel)) {
             m_direct = true;
             m_values = real->GetValues().data();
             m_size = real->GetValues().size();

@@ -285,6 +285,7 @@ void CjeChannelTime::DeleteFirst(int count) {
     for (double& v : m_values)
         if (!CjeIsSentinel(v))
             v -= base;
+    m_extremes.Invalidate(0);
 }
 
 bool CjeChannelTime::EraseFrom(int item) {

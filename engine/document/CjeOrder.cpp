@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "engine/document/CjeChData.h"
 #include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDoc.h"
 #include "engine/document/CjeSys.h"
 
@@ -296,20 +297,50 @@ double CjeOrder::NormalisedValueAt(int position, CjeChannel* channel) const {
     return (v - minimum) / span;
 }
 
+int CjeOrder::FirstReaching(double x) const {
+    const int count = GetVisibleCount();
+    if (!m_channel)
+        return count;
+    const bool ascending = m_ascending;
+    const auto reaches = [x, ascending](double v) { return IsReal(v) && (ascending ? x <= v : x >= v); };
+    const CjeValueReader values(m_channel);
+    const std::int32_t* items = m_visibleItems.data();
+    auto* real = dynamic_cast<CjeChannelReal*>(m_channel);
+    // Every item in its own place: a block of the store whose values all fall short of x
+    // (or that holds none) has no position to stop at.
+    if (real && m_identity && m_visibleItems.size() == m_sortedItems.size() && items[0] == 0 &&
+        items[count - 1] == count - 1) {
+        constexpr int kBlock = static_cast<int>(CjeBlockExtremes::kBlock);
+        const std::vector<CjeValueSpan>& spans = real->GetBlockExtremes();
+        for (int start = 0; start < count; start += kBlock) {
+            const std::size_t block = static_cast<std::size_t>(start / kBlock);
+            if (block >= spans.size())
+                break; // beyond the store every value is missing
+            const CjeValueSpan& span = spans[block];
+            if (!span.HasReal() || (ascending ? span.high < x : span.low > x))
+                continue;
+            const int end = std::min(start + kBlock, count);
+            for (int i = start; i < end; ++i)
+                if (reaches(values(i)))
+                    return i;
+        }
+        return count;
+    }
+    for (int i = 0; i < count; ++i)
+        if (reaches(values(items[i])))
+            return i;
+    return count;
+}
+
 int CjeOrder::FindPosition(double x) const {
     const int count = GetVisibleCount();
     if (count == 0)
         return 0;
     CjeChannel* owner = m_channel;
-    int i = 0;
-    double v = 0;
-    for (; i < count; ++i) {
-        v = ValueAt(i, owner);
-        if (IsReal(v) && (m_ascending ? x <= v : x >= v))
-            break;
-    }
+    const int i = FirstReaching(x);
     if (i == count)
         return std::max(count - 1, 0);
+    const double v = ValueAt(i, owner);
     if (i > 0) {
         const double u = ValueAt(i - 1, owner);
         if (IsReal(u) && std::fabs(u - x) <= std::fabs(v - x))

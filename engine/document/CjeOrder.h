@@ -73,6 +73,9 @@ public:
 private:
     bool MoveItem(std::vector<std::int32_t>& order, std::vector<std::int32_t>& positionOf, int item);
     double OwnerValue(int item) const;
+    // The first visible position whose owner value is real and not short of x in the
+    // order's direction; the visible count when there is none.
+    int FirstReaching(double x) const;
     bool IsHidden(int item) const;
     void UpdateOwnerPositionRange();
 

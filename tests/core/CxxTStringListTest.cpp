@@ -1,8 +1,10 @@
 #include "core/CxxArchive.h"
+#include "core/CxxArchiveMem.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxSID.h"
 #include "core/CxxTString.h"
 #include "core/CxxTextFile.h"
+#include "platform/system/LargeMemory.h"
 #include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/VectorArchive.h"
@@ -307,3 +309,57 @@ TEST(CxxSIDRead, FileBytesGiveTheTableOfTheDecodedText) {
 }
 
 } // namespace
+
+// Lists, streams and memory archives of many megabytes take their room in huge pages where
+// the system gives them: every text must come through growth, a memory archive and a text
+// stream as it went in, whatever the blocks' alignment.
+TEST(CxxTStringList, ListsOfManyMegabytesKeepEveryText) {
+    constexpr std::size_t kCount = 300000; // texts of 6 MB and entries of 2.4 MB
+    std::vector<std::u16string> texts;
+    texts.reserve(kCount);
+    std::mt19937 random(3);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        std::u16string t = CxxFormat(u"%.17g", static_cast<double>(random()) * 1e-7);
+        t.resize(t.size() + random() % 5, static_cast<char16_t>(u'a' + i % 26));
+        texts.push_back(std::move(t));
+    }
+    // Filled as a table's column is: room for every entry first, then each one written.
+    CxxSIDTextV column;
+    column.resize(kCount);
+    for (std::size_t i = 0; i < kCount; ++i)
+        column[i] = texts[i];
+    EXPECT_EQ(Texts(column), texts);
+
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    column.Serialize(ar);
+    ar.m_storing = false;
+    ar.Seek(0);
+    CxxSIDTextV back;
+    back.Serialize(ar);
+    EXPECT_EQ(Texts(back), texts);
+
+    CxxTStringStream stream;
+    stream.reserve_more(kCount * 24);
+    for (const auto& t : texts)
+        stream << t << u'\n';
+    std::string_view bytes;
+    ASSERT_TRUE(stream.NarrowText(bytes));
+    std::size_t at = 0;
+    for (const auto& t : texts) {
+        ASSERT_EQ(bytes.substr(at, t.size()), std::string(t.begin(), t.end()));
+        at += t.size() + 1;
+    }
+    EXPECT_EQ(at, bytes.size());
+
+    // Advice for blocks of any size and alignment leaves what they hold alone.
+    std::vector<unsigned char> block((5u << 20) + 77);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<unsigned char>(i * 31);
+    for (const std::size_t offset : {0u, 1u, 4095u, 70000u})
+        AdviseLargeBlock(block.data() + offset, block.size() - offset);
+    AdviseLargeBlock(nullptr, 1u << 30);
+    AdviseLargeBlock(block.data(), 10);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        ASSERT_EQ(block[i], static_cast<unsigned char>(i * 31)) << i;
+}

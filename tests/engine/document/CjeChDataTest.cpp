@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -251,3 +252,22 @@ TEST(CjeChData, HostileCountsAreRefusedWithoutALargeAllocation) {
 }
 
 } // namespace
+
+// A recording's store of many megabytes is read into room taken in huge pages: every value,
+// the missing ones at its end included, comes back as it was, and a store read over it
+// leaves nothing of the old one behind.
+TEST(CjeChData, LargeRealStoresReadBackExactly) {
+    constexpr std::size_t kCount = 700000; // 5.6 MB
+    CjeChDataReal store;
+    store.resize(kCount);
+    for (std::size_t i = 0; i < kCount; ++i)
+        store[i] = i % 1000 == 7 ? m : std::ldexp(static_cast<double>(i), static_cast<int>(i % 40) - 20);
+    for (std::size_t i = kCount - 50; i < kCount; ++i)
+        store[i] = m;
+    const Bytes bytes = Write(store);
+    CjeChDataReal back;
+    back.resize(kCount + 3, 1.5);
+    Read(bytes, back);
+    EXPECT_TRUE(static_cast<const std::vector<double>&>(back) ==
+                static_cast<const std::vector<double>&>(store));
+}

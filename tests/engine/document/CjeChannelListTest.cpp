@@ -547,3 +547,114 @@ TEST(ChannelListNearest, TheBlockedSearchFindsThePointThePlainSearchFinds) {
         }
     }
 }
+
+namespace {
+
+// The position FindPosition stands for, read plainly: the first real value not short of x,
+// or the one before it when that lies no farther.
+int PlainPosition(CjeOrder& order, double x) {
+    const int count = order.GetVisibleCount();
+    if (count == 0)
+        return 0;
+    CjeChannel* owner = order.GetChannel();
+    int i = 0;
+    double v = 0;
+    for (; i < count; ++i) {
+        v = order.ValueAt(i, owner);
+        if (!CjeIsSentinel(v) && (order.IsAscending() ? x <= v : x >= v))
+            break;
+    }
+    if (i == count)
+        return count - 1;
+    if (i > 0) {
+        const double u = order.ValueAt(i - 1, owner);
+        if (!CjeIsSentinel(u) && std::fabs(u - x) <= std::fabs(v - x))
+            return i - 1;
+    }
+    return i;
+}
+
+} // namespace
+
+// The searches rule blocks out by extremes kept beside the stores; whichever way a store
+// changes after they were kept, the next search must see the change. The first channel
+// holds lures far above the curves, near enough to the points asked to make the search pass
+// over blocks it would judge by extremes gone stale; the changes bring the third channel's
+// spikes (or the x values) to where only a fresh judgement finds them.
+TEST(ChannelListNearest, KeptBlockExtremesFollowEveryChange) {
+    constexpr int kItems = 2000;
+    struct Change {
+        const char* name;
+        void (*apply)(CjeChannelReal& x, CjeChannelReal& y);
+    };
+    const Change changes[] = {
+        {"set value", [](CjeChannelReal&, CjeChannelReal& y) { y.SetValue(1300, 180); }},
+        {"write through the store", [](CjeChannelReal&, CjeChannelReal& y) { y.GetValues()[1300] = 180; }},
+        {"delete first", [](CjeChannelReal&, CjeChannelReal& y) { y.DeleteFirst(700); }},
+        {"delete item", [](CjeChannelReal&, CjeChannelReal& y) { y.DeleteItem(3); }},
+        {"compact", [](CjeChannelReal&, CjeChannelReal& y) { y.Compact(); }},
+        {"clear and refill",
+         [](CjeChannelReal&, CjeChannelReal& y) {
+             y.ClearItems();
+             y.Truncate(kItems);
+             for (int i = 0; i < kItems; ++i)
+                 y.SetValue(i, i == 900 ? 180 : -15);
+         }},
+        {"store grown",
+         [](CjeChannelReal&, CjeChannelReal& y) {
+             y.Truncate(kItems);
+             y.SetValue(1200, 180);
+         }},
+        {"x moved",
+         [](CjeChannelReal& x, CjeChannelReal&) {
+             for (int i = 1000; i < kItems; ++i)
+                 x.SetValue(i, 0.01 * i + 5);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        RealList r;
+        r.x.Truncate(kItems);
+        for (int i = 0; i < kItems; ++i)
+            r.x.SetValue(i, 0.01 * i);
+        r.x.SetItemCount(kItems);
+        r.x.GetScale().SetRange(CjeMinMaxReal(0, 0.01 * kItems));
+        r.list.Append(&r.x);
+        r.channels.push_back(&r.x);
+        for (int c = 0; c < 3; ++c) {
+            auto y = std::make_unique<CjeChannelReal>();
+            // The store that grows starts short: its items beyond have no value yet.
+            y->Truncate(c == 2 && std::string(change.name) == "store grown" ? kItems / 2 : kItems);
+            for (int i = 0; i < kItems; ++i)
+                y->SetValue(i, 10 * std::sin(0.004 * i * (c + 1)));
+            y->SetItemCount(kItems);
+            y->GetScale().SetRange(CjeMinMaxReal(-20, 20));
+            r.list.Append(y.get());
+            r.channels.push_back(y.get());
+            r.ys.push_back(std::move(y));
+        }
+        for (const int item : {650, 1010})
+            r.ys[0]->SetValue(item, 175);
+        for (const int item : {1024, 1600, 1800})
+            r.ys[2]->SetValue(item, 180);
+        const double points[][2] = {{0.45, 5.0}, {0.65, 5.0}, {0.5115, 5.0}, {0.85, 5.0},
+                                    {0.6, 5.0},  {0.5, 0.5},  {0.95, -1},    {0.1, 0.2}};
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            r.x.ResetOrder();
+            CjeOrder& order = r.x.GetValidOrder();
+            for (const auto& point : points) {
+                const auto expected = PlainNearest(r.channels, order, point[0], point[1]);
+                int item = -5;
+                EXPECT_EQ(r.list.FindNearestChannel(order, point[0], point[1], &item, false), expected.first)
+                    << point[0] << ", " << point[1];
+                EXPECT_EQ(item, order.ItemAtPosition(expected.second)) << point[0] << ", " << point[1];
+            }
+            for (const double x : {-1.0, 0.0, 4.005, 7.0, 12.0, 17.0, 19.99, 25.0, std::nan("")})
+                EXPECT_EQ(order.FindPosition(x), PlainPosition(order, x)) << x;
+        };
+        check("before");
+        change.apply(r.x, *r.ys[2]);
+        check("after");
+    }
+}

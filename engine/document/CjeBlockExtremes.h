@@ -1,0 +1,43 @@
+// The least and greatest value of each block of a channel's items, kept beside its store so
+// that a search over a whole recording (the nearest curve under the mouse) can rule out a
+// block from two numbers instead of reading every value in it. The blocks are brought up to
+// date when asked for: a change marks the blocks from the first item it touched, and only
+// those are read again, so a recording that grows at its end re-reads only its last block.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+struct CjeValueSpan {
+    // Over the values that are neither missing, failed nor NaN; low > high when there are
+    // none.
+    double low;
+    double high;
+    // Whether a missing or failed value is among them.
+    bool sentinel;
+
+    bool HasReal() const { return low <= high; }
+    // Of `count` values.
+    static CjeValueSpan Of(const double* values, std::size_t count);
+};
+
+class CjeBlockExtremes {
+public:
+    static constexpr std::size_t kBlock = 256;
+
+    // The values from `item` on may have changed.
+    void Invalidate(std::size_t item) {
+        const std::size_t block = item / kBlock;
+        if (block < m_valid)
+            m_valid = block;
+    }
+    // One span per block of the store, block k covering items k * kBlock up to the next
+    // block or the store's end. The store's size is remembered, so a store that grew or
+    // shrank needs no mark of its own.
+    const std::vector<CjeValueSpan>& Update(const double* values, std::size_t size);
+
+private:
+    std::vector<CjeValueSpan> m_spans;
+    std::size_t m_size = 0;
+    std::size_t m_valid = 0; // blocks whose span is current
+};
