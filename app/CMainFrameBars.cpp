@@ -20,6 +20,7 @@ public:
     bool IsBarVisible(int id) override { return m_frame.IsBarVisible(static_cast<UINT>(id)); }
     void ShowBar(int id, bool show) override { m_frame.ShowBar(static_cast<UINT>(id), show); }
     cjebars::CbarCtrl& GetCtrlBar() override { return m_frame.m_wndCtrlBar.PanelRecords(); }
+    void RefillKeyBar() override { m_frame.m_wndKeyBar.Refill(); }
 
 private:
     CMainFrame& m_frame;
@@ -85,11 +86,11 @@ bool CMainFrame::IsBarVisible(UINT id) const {
 
 void CMainFrame::ShowBar(UINT id, bool show) {
     CControlBar* bar = GetControlBar(id);
-    // The Key bar fills itself from the document as it comes up.
-    if (show && bar == &m_wndKeyBar)
-        m_wndKeyBar.Refill();
     if (bar && (bar->IsVisible() != FALSE) != show)
         ShowControlBar(bar, show, FALSE);
+    // The Key bar ignores refills while hidden: it fills itself from the document once up.
+    if (show && bar == &m_wndKeyBar)
+        m_wndKeyBar.Refill();
 }
 
 void CMainFrame::ToggleBar(UINT id) {

@@ -3,6 +3,8 @@
 #include "tests/views/window/GraphViewFixture.h"
 
 #include "engine/document/CjeDialog.h"
+#include "framework/CaaApp.h"
+#include "platform/windows/CPaintDC.h"
 #include "platform/windows/CCmdUI.h"
 
 namespace {
@@ -143,6 +145,47 @@ TEST_F(CvGraphTest, HintsThatConcernOthersChangeNothing) {
     Hint(27);
     EXPECT_EQ(view->GetPendingFirst(), -1);
     EXPECT_TRUE(view->GetUpdateRect(&update));
+}
+
+// A palette display whose first realisation remaps colours, as the first paint after another
+// program took the system palette does; later ones find the palette in place.
+class RemapOnceApp : public CaaApp {
+public:
+    RemapOnceApp() : CaaApp(u"palette display") {}
+    bool SelectPalette(CDC* pDC, CPalette*& pPrevious) override {
+        ++selections;
+        if (remaps == 0)
+            return CaaApp::SelectPalette(pDC, pPrevious);
+        --remaps;
+        m_bPaletteChanged = true;
+        pPrevious = nullptr;
+        return true;
+    }
+    int remaps = 1;
+    int selections = 0;
+};
+
+TEST_F(CvGraphTest, APaletteRemapWhilePaintingSendsOneHintAndThenPaintsOnce) {
+    const auto drawn = Screen();
+    RemapOnceApp display;
+    ASSERT_EQ(CaaGetApp(), &display);
+    {
+        // Wiped, the window shows the graph again only if a paint after the remap draws it.
+        CClientDC dc(view.get());
+        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
+    }
+    view->Invalidate(FALSE);
+    Repaint();
+    EXPECT_EQ(display.remaps, 0) << "the paint met the remap";
+    EXPECT_EQ(doc->Count(59), 1);
+    Repaint();
+    EXPECT_EQ(CountDifferences(drawn, Screen()), 0) << "the next paint drew the whole graph";
+    const int selections = display.selections;
+    Repaint();
+    Repaint();
+    EXPECT_EQ(display.selections, selections) << "no repaint loop";
+    EXPECT_FALSE(view->GetUpdateRect(nullptr, FALSE));
+    EXPECT_EQ(doc->Count(59), 1);
 }
 
 TEST_F(CvGraphTest, CursorCommandsStepTheCursor) {
