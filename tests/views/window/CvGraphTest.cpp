@@ -2,9 +2,11 @@
 // hints while a logger runs, and its commands.
 #include "tests/views/window/GraphViewFixture.h"
 
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDialog.h"
 #include "framework/CaaApp.h"
 #include "platform/windows/CPaintDC.h"
+#include "views/window/CvGraphSource.h"
 #include "platform/windows/CCmdUI.h"
 
 namespace {
@@ -186,6 +188,26 @@ TEST_F(CvGraphTest, APaletteRemapWhilePaintingSendsOneHintAndThenPaintsOnce) {
     EXPECT_EQ(display.selections, selections) << "no repaint loop";
     EXPECT_FALSE(view->GetUpdateRect(nullptr, FALSE));
     EXPECT_EQ(doc->Count(59), 1);
+}
+
+TEST_F(CvGraphTest, ARealChannelsValuesReadInOneCopyMatchThemItemByItem) {
+    CjeChannelReal real;
+    real.SetKind(6);
+    real.Truncate(40);
+    for (int i = 0; i < 40; ++i)
+        real.SetValue(i, 0.5 * i);
+    real.SetFirstItem(5);
+    real.SetItemCount(30);
+    CvGraphSource source(engine());
+    CdwChannel* channel = source.Wrap(&real);
+    // Inside, across either end of the channel's items, and wholly outside them.
+    for (const auto& [first, count] :
+         {std::pair{8, 10}, std::pair{0, 12}, std::pair{25, 10}, std::pair{0, 40}, std::pair{32, 4}}) {
+        std::vector<double> values(static_cast<std::size_t>(count));
+        channel->GetValues(first, count, values.data());
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(values[static_cast<std::size_t>(i)], channel->GetValue(first + i)) << first + i;
+    }
 }
 
 TEST_F(CvGraphTest, CursorCommandsStepTheCursor) {
