@@ -25,10 +25,12 @@
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/WindowCapture.h"
 #include "resources/resource.h"
+#include "views/window/CvModelInput.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -335,6 +337,35 @@ void CVexloraDoc::EnsureThumbnail() {
         return;
     }
     m_thumb.MakeFromWindow(&m_engine.GetMedia(), &CVexloraDoc::CaptureMainWindow, nullptr, nullptr);
+}
+
+namespace {
+
+bool RunThumbnailDialog(CaaThumb& thumb, CaaMediaManager* media, PictureDrawFunction draw) {
+    return thumb.Edit(media, draw, nullptr);
+}
+
+CVexloraThumbnailDialog g_thumbnailDialog = &RunThumbnailDialog;
+
+} // namespace
+
+CVexloraThumbnailDialog SetThumbnailDialog(CVexloraThumbnailDialog dialog) {
+    return std::exchange(g_thumbnailDialog, dialog ? dialog : &RunThumbnailDialog);
+}
+
+void CVexloraDoc::EditThumbnail() {
+    EnsureThumbnail();
+    // A picture the user chose is part of the document: leaving without saving must ask.
+    if (g_thumbnailDialog(m_thumb, &m_engine.GetMedia(), &CVexloraDoc::CaptureMainWindow))
+        SetModifiedFlag(TRUE);
+}
+
+bool CVexloraDoc::PassToModelView(CjeVisualObject* visual) {
+    auto* model = dynamic_cast<CvModelInput*>(FindViewOfKind(9));
+    if (!model || !visual)
+        return false;
+    model->ReceiveVisual(visual);
+    return true;
 }
 
 bool CVexloraDoc::CaptureMainWindow(CWnd* hide, CDC* dc, int width, int height, void*) {

@@ -20,10 +20,12 @@
 #include <string>
 #include <vector>
 
+class CaaMediaManager;
 class CaaPic;
 class CCmdUI;
 class CDC;
 class CjeChannel;
+class CjeVisualObject;
 class CDocTemplate;
 class CPrintInfo;
 class CFrameWnd;
@@ -52,6 +54,12 @@ public:
 // itself. Returns the previous finder.
 using CVexloraViewOutputFinder = CVexloraViewOutput* (*)(CView* view);
 CVexloraViewOutputFinder SetViewOutputFinder(CVexloraViewOutputFinder finder);
+
+// The thumbnail dialog on the document's thumbnail, offering the given picture of the main
+// window; true on OK with the thumbnail changed. Tests give their scripted answers; the
+// default runs the dialog. Returns the previous one.
+using CVexloraThumbnailDialog = bool (*)(CaaThumb& thumb, CaaMediaManager* media, PictureDrawFunction draw);
+CVexloraThumbnailDialog SetThumbnailDialog(CVexloraThumbnailDialog dialog);
 
 // Puts a text on the clipboard in its Unicode and its 8-bit form; the clipboard takes what
 // it accepts and the rest is freed.
@@ -94,6 +102,7 @@ public:
     void UpdateAllViews(const void* sender, int hint, void* object) override;
     void UpdateViews(const void* sender, int hint, void* object) override;
     bool SaveCopyAs() override;
+    bool PassToModelView(CjeVisualObject* visual) override;
     using CDocument::UpdateAllViews;
 
     // --- saving ---
@@ -112,6 +121,8 @@ public:
     // --- thumbnail ---
     // Renews the automatic thumbnail; a picture the user chose stays.
     void EnsureThumbnail();
+    // The thumbnail command: a fresh automatic picture, then the thumbnail dialog.
+    void EditThumbnail();
     // Draws the main frame's client area into the thumbnail's picture.
     static bool CaptureMainWindow(CWnd* hide, CDC* dc, int width, int height, void* user);
     // The chooser's thumbnail of a document file, read from the head of the file only.

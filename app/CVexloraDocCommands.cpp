@@ -19,11 +19,13 @@
 #include "engine/document/CjeChannel.h"
 #include "engine/document/CjeChannelVariable.h"
 #include "engine/document/CjeGlobal.h"
+#include "engine/document/CjeNotes.h"
 #include "engine/document/CjeSys.h"
 #include "engine/document/CjeTable.h"
 #include "engine/document/CjeTableColumn.h"
 #include "engine/document/CjeUpdateHint.h"
 #include "engine/driver/CjeFace.h"
+#include "platform/docview/CView.h"
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/CWnd.h"
 #include "resources/resource.h"
@@ -46,6 +48,30 @@ struct HubCommand {
     // Null: the framework enables the command because the document handles it.
     Update update = nullptr;
 };
+
+// --- the Notes window's pages ---------------------------------------------------------------------
+
+// The page commands are the Notes view's own; the document only passes them on. A view
+// that does not take them routes them back here, which must not send them round again.
+void RunNotesPage(CVexloraDoc& d, UINT id) {
+    static bool s_passing = false;
+    CView* view = d.FindViewOfKind(11);
+    if (!view || s_passing)
+        return;
+    s_passing = true;
+    view->SendMessage(WM_COMMAND, id, 0);
+    s_passing = false;
+}
+
+void UpdateNotesPage(CVexloraDoc& d, UINT id, HubState& s) {
+    const auto* notes = dynamic_cast<const CjeNotes*>(&d.GetEngineDoc().GetNotes());
+    if (!notes) {
+        s.enabled = false;
+        return;
+    }
+    const int page = notes->m_pages.m_currentPage;
+    s.enabled = id == 35234 ? page > 0 : page < notes->m_pages.PageCount() - 1;
+}
 
 // --- what the rules read -------------------------------------------------------------------------
 
@@ -848,7 +874,8 @@ const HubCommand kHub[] = {
          (void)d;
      },
      RuleNever},
-    {33666, 33666, [](CVexloraDoc& d, UINT) { d.EnsureThumbnail(); }, RuleAlways},
+    {35234, 35235, RunNotesPage, UpdateNotesPage},
+    {33666, 33666, [](CVexloraDoc& d, UINT) { d.EditThumbnail(); }, RuleAlways},
     // windows
     {32852, 32852, RunWindowCommand, RuleAlways},
     {32853, 32853, RunWindowCommand, RuleAlways},

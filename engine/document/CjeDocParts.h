@@ -43,6 +43,9 @@ public:
     // Writes a copy of the whole document to a file the user chooses; false on Cancel or
     // failure.
     virtual bool SaveCopyAs() = 0;
+    // Hands a model object's box to the Model view; false when there is no Model view to
+    // take it.
+    virtual bool PassToModelView(CjeVisualObject*) { return false; }
 };
 
 // The media list: a media manager that is also a document part.

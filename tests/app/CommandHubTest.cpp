@@ -299,3 +299,31 @@ TEST_F(CommandHub, ListMenuEntriesOfOtherOwnersPassTheDocumentBy) {
 }
 
 } // namespace
+
+namespace {
+
+// A window that refuses every change of the logging mode, as one with unsaved edits may.
+class VetoingView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override {
+        if (hint == kHintModeChangeRequested)
+            reinterpret_cast<CjeModeChange*>(object)->veto = true;
+    }
+};
+
+TEST_F(CommandHub, AVetoedModeCommandKeepsTheModeAndTheDocument) {
+    VetoingView view;
+    doc->AddView(&view);
+    for (UINT id : {32829u, 32830u, 32831u}) {
+        Command(id);
+        EXPECT_EQ(GetCurrentDocument(), doc) << id;
+        EXPECT_EQ(Engine().GetMode(), 0) << id;
+        EXPECT_TRUE(Shown(32828).checked) << id;
+    }
+    doc->RemoveView(&view);
+    Command(32829);
+    EXPECT_EQ(Engine().GetMode(), 1);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes the sample documents of the chooser's "Data" folder again from the example driver's
+# recordings (drivers/example/data) and writes them into resources/data/Data:
+#   scripts/make-samples.sh
+# Run it after the recordings or the document file format changed, and commit the result.
+# The documents' thumbnails are pictures of the main window, taken on a virtual display of
+# 1280 x 1024 when xvfb-run is there and offscreen otherwise.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${UPEX_BUILD_DIR:-$root/build}
+
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+cmake -S "$root" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "$(nproc)" --target make-samples >/dev/null || {
+    echo "make-samples.sh: the build failed; run 'cmake --build $build --target make-samples' to see why" >&2
+    exit 1
+}
+
+tool=("$build/bin/make-samples" "$root/drivers/example/data" "$root/resources/data/Data")
+if command -v xvfb-run >/dev/null; then
+    home=$(mktemp -d)
+    trap 'rm -rf "$home"' EXIT
+    HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=xcb \
+        xvfb-run -a -s '-screen 0 1280x1024x24' "${tool[@]}"
+else
+    home=$(mktemp -d)
+    trap 'rm -rf "$home"' EXIT
+    HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=offscreen "${tool[@]}"
+fi
+rm -f "$root/resources/data/Data/.keep"

@@ -1,0 +1,180 @@
+// The document's commands that belong to its views: the Notes page keys go to the Notes
+// view, a model object's box goes to the Model view, and the thumbnail command runs the
+// thumbnail dialog. The views are stand-ins that note what reached them; the dialog's
+// answers are scripted.
+#include "app/CcfBase.h"
+#include "engine/document/CjeNotes.h"
+#include "media/CaaPic.h"
+#include "tests/app/CommandTestSupport.h"
+#include "views/window/CvModelInput.h"
+
+#include <memory>
+
+namespace {
+
+std::vector<UINT> g_notesCommands;
+std::vector<CjeVisualObject*> g_received;
+
+class RecordingNotes : public CvNotes {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        g_notesCommands.push_back(LOWORD(wParam));
+        return CvNotes::OnCommand(wParam, lParam);
+    }
+};
+
+class ReceivingModel : public CvModel, public CvModelInput {
+public:
+    void ReceiveVisual(CjeVisualObject* visual) override { g_received.push_back(visual); }
+};
+
+class Box : public CjeVisualObject {
+public:
+    void Serialize(CxxArchive&) override {}
+};
+
+// The stand-in views are made in place of the program's for the life of the object.
+class ViewMaker {
+public:
+    ViewMaker(CRuntimeClass* rc, CObject* (*make)()) : m_rc(rc), m_previous(rc->m_pfnCreateObject) {
+        rc->m_pfnCreateObject = make;
+    }
+    ~ViewMaker() { m_rc->m_pfnCreateObject = m_previous; }
+    ViewMaker(const ViewMaker&) = delete;
+    ViewMaker& operator=(const ViewMaker&) = delete;
+
+private:
+    CRuntimeClass* m_rc;
+    CObject* (*m_previous)();
+};
+
+class DocumentViewCommands : public CommandTest {
+protected:
+    DocumentViewCommands()
+        : m_notes(CvNotes::RuntimeClass(), [] { return static_cast<CObject*>(new RecordingNotes); }),
+          m_model(CvModel::RuntimeClass(), [] { return static_cast<CObject*>(new ReceivingModel); }) {
+        g_notesCommands.clear();
+        g_received.clear();
+        doc = NewDocument(0);
+    }
+    CjeNotes& Notes() { return dynamic_cast<CjeNotes&>(doc->GetEngineDoc().GetNotes()); }
+
+    CVexloraDoc* doc = nullptr;
+
+private:
+    ViewMaker m_notes;
+    ViewMaker m_model;
+};
+
+TEST_F(DocumentViewCommands, PageKeysFollowTheNotesPageAndReachTheNotesView) {
+    struct Case {
+        int pages;
+        int current;
+        bool previous;
+        bool next;
+    } cases[] = {
+        {0, 0, false, false}, {1, 0, false, false}, {3, 0, false, true},
+        {3, 1, true, true},   {3, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pages << " pages, on " << c.current);
+        Notes().m_pages.DeleteAll();
+        for (int i = 0; i < c.pages; ++i)
+            Notes().m_pages.AddPage();
+        Notes().m_pages.m_currentPage = c.current;
+        EXPECT_EQ(Shown(35234).enabled, c.previous);
+        EXPECT_EQ(Shown(35235).enabled, c.next);
+    }
+
+    // Without a Notes window the keys do nothing.
+    doc->OnHubCommand(35235);
+    EXPECT_TRUE(g_notesCommands.empty());
+
+    ASSERT_TRUE(doc->ShowWindowKind(11, true, false));
+    ASSERT_NE(dynamic_cast<RecordingNotes*>(doc->FindViewOfKind(11)), nullptr);
+    // The stand-in does not turn pages, so the command comes back to the document, which
+    // must not pass it on again.
+    doc->OnHubCommand(35235);
+    doc->OnHubCommand(35234);
+    EXPECT_EQ(g_notesCommands, (std::vector<UINT>{35235, 35234}));
+}
+
+TEST_F(DocumentViewCommands, AModelObjectsBoxGoesToTheModelViewWhenThereIsOne) {
+    Box box;
+    CjeDocOwner* owner = doc->GetEngineDoc().GetOwner();
+    ASSERT_EQ(owner, static_cast<CjeDocOwner*>(doc));
+    EXPECT_FALSE(owner->PassToModelView(&box));
+    EXPECT_TRUE(g_received.empty());
+
+    ASSERT_TRUE(doc->ShowWindowKind(9, true, false));
+    EXPECT_FALSE(owner->PassToModelView(nullptr));
+    EXPECT_TRUE(owner->PassToModelView(&box));
+    EXPECT_EQ(g_received, std::vector<CjeVisualObject*>{&box});
+
+    ASSERT_TRUE(doc->ShowWindowKind(9, false, false));
+    EXPECT_FALSE(owner->PassToModelView(&box));
+    EXPECT_EQ(g_received.size(), 1u);
+}
+
+// What the scripted thumbnail dialog was given and answers.
+struct ThumbScript {
+    int runs = 0;
+    const CaaPic* offered = nullptr;
+    bool userSetWhenOffered = true;
+    bool drawGiven = false;
+    bool answer = false;
+};
+ThumbScript g_thumb;
+
+bool ScriptedThumbnailDialog(CaaThumb& thumb, CaaMediaManager*, PictureDrawFunction draw) {
+    ++g_thumb.runs;
+    g_thumb.offered = thumb.m_picture;
+    g_thumb.userSetWhenOffered = thumb.m_userSet;
+    g_thumb.drawGiven = draw != nullptr;
+    if (g_thumb.answer)
+        thumb.m_userSet = true;
+    return g_thumb.answer;
+}
+
+class ThumbnailCommand : public DocumentViewCommands {
+protected:
+    ThumbnailCommand() {
+        g_thumb = ThumbScript();
+        m_previous = SetThumbnailDialog(&ScriptedThumbnailDialog);
+    }
+    ~ThumbnailCommand() override { SetThumbnailDialog(m_previous); }
+
+private:
+    CVexloraThumbnailDialog m_previous = nullptr;
+};
+
+TEST_F(ThumbnailCommand, TheDialogGetsAFreshPictureOfTheMainWindow) {
+    EXPECT_TRUE(Shown(33666).enabled);
+    doc->SetModifiedFlag(FALSE);
+    Command(33666);
+    EXPECT_EQ(g_thumb.runs, 1);
+    EXPECT_NE(g_thumb.offered, nullptr);
+    EXPECT_FALSE(g_thumb.userSetWhenOffered);
+    EXPECT_TRUE(g_thumb.drawGiven);
+    // Cancelled: nothing the user must save.
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(doc->m_thumb.m_userSet);
+}
+
+TEST_F(ThumbnailCommand, AChosenPictureIsKeptAndMustBeSaved) {
+    doc->SetModifiedFlag(FALSE);
+    g_thumb.answer = true;
+    Command(33666);
+    EXPECT_TRUE(doc->m_thumb.m_userSet);
+    EXPECT_TRUE(doc->IsModified());
+    const CaaPic* chosen = doc->m_thumb.m_picture;
+    ASSERT_NE(chosen, nullptr);
+
+    // The next time the dialog starts from the user's picture, not a new one.
+    g_thumb.answer = false;
+    Command(33666);
+    EXPECT_EQ(g_thumb.offered, chosen);
+    EXPECT_TRUE(g_thumb.userSetWhenOffered);
+}
+
+} // namespace

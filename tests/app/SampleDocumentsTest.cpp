@@ -1,0 +1,182 @@
+// The sample documents the program ships in its "Data" folder: one for each recording of
+// the example driver, each opening through the document's open path with the recording's
+// readings, its sensors' names and units, and a Graph window; the chooser's "Data" tab
+// lists them.
+#include "core/CxxFileSpec.h"
+#include "core/CxxNumberFormat.h"
+#include "engine/document/CjeChannel.h"
+#include "engine/document/CjeChannelList.h"
+#include "engine/document/CjeSys.h"
+#include "media/CaaDirChooser.h"
+#include "tests/app/CommandTestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Rows = std::vector<std::vector<double>>;
+
+std::string DataFolder() {
+    return Utf16ToUtf8(CxxFileSpec::GetProgramDataFolder());
+}
+
+std::vector<std::vector<std::string>> ReadCsv(const fs::path& file) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        std::string field;
+        while (std::getline(split, field, ','))
+            fields.push_back(field);
+        if (!fields.empty())
+            rows.push_back(fields);
+    }
+    return rows;
+}
+
+struct Recording {
+    std::string title;
+    Rows rows;
+};
+
+// The example driver's recordings as its list names them, from the build tree.
+std::vector<Recording> Recordings() {
+    const fs::path driverData = fs::path(DataFolder()) / "Drivers" / "Krevane" / "NULDEX";
+    std::vector<Recording> out;
+    for (const auto& entry : ReadCsv(driverData / "DATA.CSV")) {
+        Recording r;
+        r.title = entry.at(0);
+        for (const auto& fields : ReadCsv(driverData / "Data" / entry.at(1))) {
+            std::vector<double> values;
+            for (const std::string& f : fields)
+                values.push_back(TextToDouble(Utf8ToUtf16(f)));
+            r.rows.push_back(values);
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+class SampleDocuments : public CommandTest {
+protected:
+    CVexloraDoc* Open(const std::string& path) {
+        boxAnswers = {IDNO};
+        auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(Utf8ToUtf16(path).c_str()));
+        boxAnswers.clear();
+        return doc;
+    }
+};
+
+TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
+    const std::vector<Recording> recordings = Recordings();
+    ASSERT_EQ(recordings.size(), 6u);
+    for (const Recording& recording : recordings) {
+        SCOPED_TRACE(recording.title);
+        const std::string path = DataFolder() + "Data/" + recording.title + ".jsm";
+        ASSERT_TRUE(fs::is_regular_file(path));
+        messages.clear();
+        CVexloraDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.front());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(doc->IsGraphVisible());
+
+        CjeDoc& engine = doc->GetEngineDoc();
+        EXPECT_EQ(engine.GetMode(), 0);
+        const int items = static_cast<int>(recording.rows.size());
+        EXPECT_EQ(engine.GetItemCount(), items);
+        EXPECT_EQ(engine.GetItemsRecorded(), items);
+        CjeSys& sys = *engine.GetSys();
+
+        // Time runs on a regular grid from zero, and the Graph plots against it.
+        CjeChannel* time = sys.GetTimeChannel();
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->GetItemsState(), 2);
+        const double step = time->GetValue(1) - time->GetValue(0);
+        EXPECT_GT(step, 0);
+        EXPECT_DOUBLE_EQ(time->GetValue(0), 0);
+        EXPECT_NEAR(time->GetValue(items - 1), step * (items - 1), step * 1e-6);
+        CjeGraphAxes axes;
+        engine.GetGraph().GetAxes(axes);
+        ASSERT_FALSE(axes.xChannels.empty());
+        EXPECT_EQ(axes.xChannels.front(), time);
+        EXPECT_EQ(axes.firstY, sys.FindAnalogByInput(0));
+
+        // One sensor channel per column, holding the column's readings.
+        const std::size_t columns = recording.rows.front().size();
+        std::set<std::int32_t> colours;
+        std::set<std::u16string> names;
+        for (std::size_t c = 0; c < columns; ++c) {
+            CjeChannel* channel = sys.FindAnalogByInput(static_cast<int>(c));
+            ASSERT_NE(channel, nullptr) << "column " << c;
+            EXPECT_FALSE(channel->GetName().empty());
+            EXPECT_FALSE(channel->GetUnits().empty());
+            EXPECT_TRUE(channel->m_displayed);
+            names.insert(channel->GetName());
+            colours.insert(channel->m_colour);
+            for (int i = 0; i < items; ++i)
+                ASSERT_DOUBLE_EQ(channel->GetValue(i), recording.rows[static_cast<std::size_t>(i)][c])
+                    << "item " << i << " column " << c;
+            // The axis shows every reading.
+            const CjeMinMaxReal shown = channel->GetScale().GetAscendingShown();
+            for (const auto& row : recording.rows) {
+                EXPECT_LE(shown.min, row[c]);
+                EXPECT_GE(shown.max, row[c]);
+            }
+        }
+        EXPECT_EQ(sys.FindAnalogByInput(static_cast<int>(columns)), nullptr);
+        EXPECT_EQ(names.size(), columns);
+        EXPECT_EQ(colours.size(), columns);
+        app.CloseAllDocuments(true);
+    }
+}
+
+TEST_F(SampleDocuments, TheChoosersDataTabListsThemAll) {
+    CaaDirChooser chooser;
+    chooser.m_sampleRoot = CxxFileSpec(Utf8ToUtf16(DataFolder()));
+    chooser.m_sampleRoot.UpdateDisplayName();
+    chooser.m_userFolder = CxxFileSpec(File("user"));
+    chooser.m_templateFolder = CxxFileSpec(File("new"));
+    chooser.m_tabTexts = CVexloraApp::ChooserTabTable();
+    // As the program asks for it: no "(Blank)" cell.
+    chooser.m_options[5] = false;
+    chooser.m_reader = [](const CxxTString& path, CaaPic*& picture, bool web) {
+        return CVexloraDoc::ReadThumbnailFromFile(path, picture, web);
+    };
+    DWORD now = 0;
+    chooser.m_clock = [&now] { return now += 1; };
+    chooser.m_currentKind = CaaDirChooser::kSamples;
+    chooser.m_currentFolderName = u"Data";
+    chooser.BuildTabs();
+    CxxFileSpec folder;
+    ASSERT_EQ(chooser.TabKind(chooser.m_currentTab, &folder), CaaDirChooser::kSamples);
+    EXPECT_EQ(chooser.m_currentFolderName, u"Data");
+
+    chooser.FillEntries();
+    chooser.ResetIcons();
+    for (int tick = 0; chooser.m_thumbnailsPending && tick < 100; ++tick)
+        chooser.LoadThumbnails();
+    // Every cell read as a document, with the picture of its main window.
+    std::set<std::string> shown;
+    for (const CaaDirObj* entry : chooser.m_entries) {
+        shown.insert(Utf16ToUtf8(entry->m_caption));
+        EXPECT_TRUE(entry->HasPicture() && entry->m_picture != &chooser.m_defaultIcon)
+            << Utf16ToUtf8(entry->m_caption);
+    }
+    std::set<std::string> expected;
+    for (const Recording& recording : Recordings())
+        expected.insert(recording.title + ".jsm");
+    EXPECT_EQ(shown, expected);
+}
+
+} // namespace
