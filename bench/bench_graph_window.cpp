@@ -5,7 +5,7 @@
 // the worst tick (items noted, the running tick's flush and the paint it causes) and the
 // view's time per recorded second; and the full repaint that follows a growth of the time
 // axis. Every repaint should fit one 60 Hz frame on one core, and live appending should cost
-// the same however much was recorded before.
+// the same however much was recorded before. Times are the thread's processor time.
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/CjeChannel.h"
@@ -31,10 +31,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -211,14 +211,21 @@ private:
     CjeDocPartCreators m_previousCreators;
 };
 
-double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+// The thread's processor time: on a shared machine the wall clock also counts the time other
+// programs hold the core, and the goal is the view's own cost on one core.
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double Seconds(double from) {
+    return CpuNow() - from;
 }
 
 void BM_FullRepaint(benchmark::State& state) {
     Window w(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuNow();
         w.FullRepaint();
         state.SetIterationTime(Seconds(start));
     }
@@ -245,11 +252,11 @@ LiveRun LiveLogging(Window& w, int recorded) {
         double spent = 0;
         for (int i = 0; i < kRate * kTickMs / 1000; ++i, ++n) {
             w.StoreLive(n);
-            const auto start = std::chrono::steady_clock::now();
+            const double start = CpuNow();
             w.TellLive(n);
             spent += Seconds(start);
         }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuNow();
         w.doc->UpdateAllViews(nullptr, kHintRunningTick, nullptr);
         w.Repaint();
         spent += Seconds(start);
@@ -329,7 +336,7 @@ void BM_RepaintAfterTimeAxisGrowth(benchmark::State& state) {
         g_now += 1000;
         w.StoreLive(recorded, true);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuNow();
         w.TellLive(recorded);
         w.doc->UpdateAllViews(nullptr, kHintRunningTick, nullptr);
         w.Repaint();
