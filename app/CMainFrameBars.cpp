@@ -26,6 +26,7 @@ public:
                          const CxxTString& extra) override {
         ::SetMainTipTexts(&caption, &name, &units, &extra);
     }
+    void RefillKeyBar() override { m_frame.m_wndKeyBar.Refill(); }
 
 private:
     CMainFrame& m_frame;
@@ -109,11 +110,11 @@ bool CMainFrame::IsBarVisible(UINT id) const {
 
 void CMainFrame::ShowBar(UINT id, bool show) {
     CControlBar* bar = GetControlBar(id);
-    // The Key bar fills itself from the document as it comes up.
-    if (show && bar == &m_wndKeyBar)
-        m_wndKeyBar.Refill();
     if (bar && (bar->IsVisible() != FALSE) != show)
         ShowControlBar(bar, show, FALSE);
+    // The Key bar ignores refills while hidden: it fills itself from the document once up.
+    if (show && bar == &m_wndKeyBar)
+        m_wndKeyBar.Refill();
 }
 
 void CMainFrame::ToggleBar(UINT id) {

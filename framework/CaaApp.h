@@ -64,8 +64,9 @@ public:
     // Selects the application palette into the device context as a foreground palette and
     // realises it. TRUE means the realisation changed the system palette: the previous
     // palette is back, the changed flag is set and the caller draws nothing now (the
-    // broadcast repaints). FALSE: draw, then RestorePalette.
-    bool SelectPalette(CDC* pDC, CPalette*& pPrevious);
+    // broadcast repaints). FALSE: draw, then RestorePalette. Virtual because a true-colour
+    // display never remaps, so only a derived application can show views what one does.
+    virtual bool SelectPalette(CDC* pDC, CPalette*& pPrevious);
     // Selects the previous palette back as a background palette; the realisation count.
     UINT RestorePalette(CDC* pDC, CPalette*& pPrevious);
 

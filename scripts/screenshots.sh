@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the pictures a person looks at before a change lands, into build/screenshots:
 # the program itself started on a virtual display with a fresh profile (the first screen, and
-# the new document behind it with its Graph window), then the tests that write pictures of single windows and bars
+# the new document behind it with its Graph window, a sample recording with the control panel's
+# read-outs, the floated Key bar and the channel picker), then the tests that write pictures of single windows and bars
 # (run with UPEX_SCREENSHOT_DIR pointing there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,19 @@ UPEX_SHOT_TO="$out/program-panel-tip.png" UPEX_START_DISMISS=1 UPEX_START_ACTION
 # The largest tool-bar buttons a user can choose (the smallest are the default above).
 UPEX_SHOT_TO="$out/program-toolbar-size-5.png" UPEX_START_DISMISS=1 \
     UPEX_START_PROFILE='[Option]\nToolbarSize=dword:00000005\n' bash tests/app/program-start.sh "$program"
+# A sample recording: the cursor shown from the control panel's middle button, so that the
+# panel shows every channel's reading and the Y and X read-outs.
+sample="$PWD/resources/data/Data/Damped pendulum.jsm"
+UPEX_SHOT_TO="$out/program-control-panel.png" UPEX_START_ACTIONS="click:54,91" \
+    bash tests/app/program-start.sh "$program" "$sample"
+# The Key bar floated from the View menu.
+UPEX_SHOT_TO="$out/program-key-bar.png" UPEX_START_ACTIONS="click:96,9 click:118,208" \
+    bash tests/app/program-start.sh "$program" "$sample"
+# The channel picker a right click on the Graph window's left axis band opens. The format,
+# join-style and pane pickers open only from the Graph settings dialog: the app tests' picker
+# picture shows them.
+UPEX_SHOT_TO="$out/program-channel-picker.png" UPEX_START_ACTIONS="rclick:131,400" \
+    bash tests/app/program-start.sh "$program" "$sample"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'

@@ -154,6 +154,8 @@ void CbarKey::Layout() {
     GetWindowRect(&window);
     if (window.Size() != m_sizeDefault) {
         m_sizeDefault = window.Size();
+        // Floated, the bar's small frame must grow and shrink with it, or the last slots are cut.
+        FitDockTo(m_sizeDefault);
         if (CFrameWnd* frame = GetDockingFrame())
             frame->RecalcLayout();
     }

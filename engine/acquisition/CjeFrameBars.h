@@ -240,6 +240,9 @@ public:
                                  const CxxTString& /*units*/, const CxxTString& /*extra*/) {}
     // The frame's own prompt for a button whose text does not follow the document.
     virtual void GetOwnButtonText(int /*command*/, CxxTString& text) { text.clear(); }
+    // The Key bar lists the channels too; it is told after every full panel refresh, and
+    // ignores it while hidden.
+    virtual void RefillKeyBar() {}
 
 protected:
     cjebars::CbarCtrl m_ctrl;

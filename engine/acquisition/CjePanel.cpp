@@ -208,6 +208,7 @@ void CjePanel::FillFromChannels() {
 
     RefreshStatus();
     RefreshStatusLine();
+    CjeGetFrameBars().RefillKeyBar();
 }
 
 void CjePanel::FillFromMonitor() {
@@ -230,6 +231,7 @@ void CjePanel::FillFromMonitor() {
     bar.UpdateLabelWidth();
     RefreshStatus();
     RefreshStatusLine();
+    CjeGetFrameBars().RefillKeyBar();
 }
 
 void CjePanel::RefreshValues() {

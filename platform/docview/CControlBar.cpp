@@ -538,6 +538,16 @@ void CControlBar::EnableDocking(DWORD dwDockStyle) {
     });
 }
 
+void CControlBar::FitDockTo(CSize size) {
+    QWidget* content = WidgetOf(m_hWnd);
+    if (!content)
+        return;
+    content->setMinimumSize(size.cx, size.cy);
+    content->resize(size.cx, size.cy);
+    if (QDockWidget* dock = DockOf(this); dock && dock->isFloating())
+        dock->adjustSize();
+}
+
 BOOL CControlBar::IsFloating() const {
     QDockWidget* dock = DockOf(this);
     return dock && dock->isFloating();

@@ -82,6 +82,9 @@ public:
     // The sides the bar may dock on (CBRS_ALIGN_*); 0 makes it a fixed bar.
     void EnableDocking(DWORD dwDockStyle);
     BOOL IsFloating() const;
+    // The bar's window takes this size and the dock holding it follows, floating or docked,
+    // as a small frame fits itself to a bar that changed its size.
+    void FitDockTo(CSize size);
     // Shown (docked or floating), whether or not the frame is on screen.
     BOOL IsVisible() const;
     CFrameWnd* GetDockingFrame() const { return m_pDockSite; }

@@ -84,6 +84,9 @@ struct WindowRecord {
     bool eraseNeeded = false;
     bool redrawOff = false;
     bool painting = false;
+    // BeginPaint ran inside the current WM_PAINT; the previous WM_PAINT left a new invalid area.
+    bool validatedInPaint = false;
+    bool invalidatedInLastPaint = false;
 
     // Placement as last reported through WM_MOVE / WM_SIZE.
     QPoint reportedPos{-99999, -99999};

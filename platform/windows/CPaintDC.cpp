@@ -66,8 +66,10 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
         lpPaint->fErase = SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     }
     // What was invalid is valid from here: invalidations while painting make a new area.
-    if ((r = Record(hWnd)))
+    if ((r = Record(hWnd))) {
         r->invalid -= area;
+        r->validatedInPaint = r->validatedInPaint || r->painting;
+    }
     return dc;
 }
 

@@ -359,12 +359,19 @@ void PaintNow(WindowRecord& record) {
         return;
     HWND handle = record.handle;
     record.painting = true;
+    record.validatedInPaint = false;
     QRect area = record.invalid.boundingRect();
     Deliver(record, WM_PAINT, 0, 0);
-    // A handler that never validated would be asked again and again; what it left is shown.
+    // A handler that never validated would be asked again and again, and so would one that
+    // invalidates on every paint; what they left is shown. A handler that validated and then
+    // asked for more (a palette remap, a pass that could not draw) gets one more paint.
     if (WindowRecord* r = Record(handle)) {
         r->painting = false;
-        if (!r->invalid.isEmpty()) {
+        const bool again = !r->invalid.isEmpty() && r->validatedInPaint && !r->invalidatedInLastPaint;
+        r->invalidatedInLastPaint = again;
+        if (again) {
+            SchedulePaint();
+        } else if (!r->invalid.isEmpty()) {
             r->invalid = QRegion();
             r->eraseNeeded = false;
         }

@@ -7,9 +7,12 @@
 #include "app/CcfBase.h"
 #include "app/HelpPages.h"
 #include "core/CxxFileSpec.h"
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeMonitor.h"
+#include "engine/document/CjeSys.h"
+#include "engine/document/CjeUpdateHint.h"
 #include "platform/base/WinCtrls.h"
 #include "platform/controls/Controls.h"
 #include "platform/gdi/CDC.h"
@@ -331,6 +334,43 @@ TEST_F(MainFrame, TheDocumentsOwnPromptsAndKeyBarAnswerByDefault) {
     frame->SendMessage(WM_COMMAND, ID_KEY_BUTTON);
     AfxPumpWaitingMessages();
     EXPECT_TRUE(frame->IsBarVisible(CMainFrame::kKeyBar)) << "the Key button floats the Key bar";
+}
+
+TEST_F(MainFrame, AShownKeyBarFollowsTheChannelsTheDocumentAddsAndRemoves) {
+    // The panel part is the one that tells the Key bar; the fixture's documents lack it.
+    CjeDocPartCreators creators = CjeGetDocPartCreators();
+    InstallAcquisitionParts(creators);
+    CjeSetDocPartCreators(creators);
+    CVexloraDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CjeSys& sys = *doc->GetEngineDoc().GetSys();
+    const int before = sys.GetColumns().Count();
+    // As the channel commands do: the change, then the hint.
+    auto change = [&](const std::function<void()>& edit) {
+        edit();
+        doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+    };
+    CbarKey& key = frame->m_wndKeyBar;
+
+    frame->ShowBar(CMainFrame::kKeyBar, true);
+    EXPECT_EQ(key.GetChannelCount(), before) << "filled as it comes up";
+    std::vector<CjeSOB*> added;
+    change([&] {
+        for (int i = 0; i < 3; ++i)
+            added.push_back(sys.CreateSOB(10, true));
+    });
+    EXPECT_EQ(key.GetChannelCount(), before + 3);
+    EXPECT_EQ(key.m_slots.GetCount(), std::min(before + 3, 20));
+    change([&] { sys.RemoveSOB(added.back(), true); });
+    EXPECT_EQ(key.GetChannelCount(), before + 2);
+    EXPECT_EQ(key.m_slots.GetCount(), std::min(before + 2, 20));
+
+    // Hidden, the bar leaves its slots alone until it is shown again.
+    frame->ShowBar(CMainFrame::kKeyBar, false);
+    change([&] { sys.CreateSOB(10, true); });
+    EXPECT_EQ(key.GetChannelCount(), before + 2);
+    frame->ShowBar(CMainFrame::kKeyBar, true);
+    EXPECT_EQ(key.GetChannelCount(), before + 3);
 }
 
 TEST_F(MainFrame, TheIdlePromptFollowsTheActiveWindowTheScopeAndTheCursorTool) {

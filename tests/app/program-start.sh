@@ -6,7 +6,8 @@
 # With UPEX_SHOT_TO set the picture of the screen is kept there. UPEX_START_DISMISS=1 closes
 # the first dialog (the chooser) before the picture, which then shows the new document in the
 # main window; UPEX_START_ACTIONS then acts as a user, one action a second: "key:<xdotool key
-# name>" presses a key, "click:<x>,<y>" clicks at that point of the screen, "move:<x>,<y>" rests the pointer there. UPEX_START_PROFILE
+# name>" presses a key, "click:<x>,<y>" clicks at that point of the screen, "rclick:<x>,<y>"
+# clicks there with the right button and "move:<x>,<y>" rests the pointer there. UPEX_START_PROFILE
 # is written as the profile before the start (printf escapes, such as \n, are taken).
 # Exits 77 (skipped) when the virtual display is missing outside CI.
 set -euo pipefail
@@ -61,6 +62,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         key:*) xdotool key "${action#key:}" ;;
         click:*) xdotool mousemove $(echo "${action#click:}" | tr , " ") click 1 ;;
         move:*) xdotool mousemove $(echo "${action#move:}" | tr , " ") ;;
+        rclick:*) xdotool mousemove $(echo "${action#rclick:}" | tr , " ") click 3 ;;
         esac
         sleep 1
     done

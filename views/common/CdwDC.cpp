@@ -493,6 +493,10 @@ void CdwGraphDC::End() {
     ClearSaved();
 }
 
+bool CdwGraphDC::DrawsFigurePlainly() const {
+    return m_dc && DrawsPlainly(*m_dc);
+}
+
 void CdwGraphDC::XorOn() {
     if (!m_dc)
         return;

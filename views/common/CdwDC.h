@@ -128,6 +128,8 @@ public:
     void End();
     void XorOn();
     void XorOff();
+    // On paper and in pictures, where the figure is drawn plainly in black, not inverted.
+    bool DrawsFigurePlainly() const;
 
     COLORREF backgroundColour = 0x02FFFFFF;
     COLORREF textColour = 0x02000000;

@@ -665,15 +665,19 @@ void CdwGraphPane::OverlayClipped(Fn draw) {
     const int saved = dc->SaveDC();
     if (IsStacked())
         dc->IntersectClipRect(&m_paneRect);
-    // Slanted strokes (tangents, thick lines, arrow heads) may cross an axis line too: the
-    // axis lines are kept out of the figure's reach altogether.
-    const int yTop = std::min(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
-    const int yBottom = std::max(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
-    const int xLeft = std::min(m_xAxis.GetStart(), m_xAxis.GetEnd());
-    const int xRight = std::max(m_xAxis.GetStart(), m_xAxis.GetEnd());
-    for (int x : {m_leftAxis.GetPosition(), m_rightAxis.GetPosition()})
-        dc->ExcludeClipRect(x, yTop, x + 1, yBottom + 1);
-    dc->ExcludeClipRect(xLeft, m_xAxis.GetPosition(), xRight + 1, m_xAxis.GetPosition() + 1);
+    // Slanted strokes (tangents, thick lines, arrow heads) may cross an axis line too: on
+    // screen the axis lines are kept out of the inverting figure's reach altogether. On paper
+    // and in pictures the figure is black over black axis lines, which changes nothing, and
+    // some readers of pictures take an excluded rectangle for the clip itself.
+    if (!m_dc->DrawsFigurePlainly()) {
+        const int yTop = std::min(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
+        const int yBottom = std::max(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
+        const int xLeft = std::min(m_xAxis.GetStart(), m_xAxis.GetEnd());
+        const int xRight = std::max(m_xAxis.GetStart(), m_xAxis.GetEnd());
+        for (int x : {m_leftAxis.GetPosition(), m_rightAxis.GetPosition()})
+            dc->ExcludeClipRect(x, yTop, x + 1, yBottom + 1);
+        dc->ExcludeClipRect(xLeft, m_xAxis.GetPosition(), xRight + 1, m_xAxis.GetPosition() + 1);
+    }
     m_dc->XorOn();
     draw();
     m_dc->XorOff();

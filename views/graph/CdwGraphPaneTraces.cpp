@@ -17,6 +17,21 @@ namespace {
 
 constexpr COLORREF kBlack = 0x02000000;
 
+// What a channel that keeps summaries would answer for a block of these values.
+CdwBlockSummary SummaryOf(const double* values, int count) {
+    CdwBlockSummary s{HUGE_VAL, -HUGE_VAL, 0};
+    for (int i = 0; i < count; ++i) {
+        const double v = values[i];
+        if (IsNoGraphValue(v)) {
+            ++s.invalid;
+        } else {
+            s.min = std::min(s.min, v);
+            s.max = std::max(s.max, v);
+        }
+    }
+    return s;
+}
+
 // Receives the moves, segments and dots of a line. Segments that stay on one pixel column
 // are collapsed (CaaColumnStroke), and segments are handed to the DC as polylines, so that
 // a million items across a thousand columns cost a few thousand points in one call.
@@ -468,9 +483,18 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
         // values fall on one column only its y values are mapped, and when those span at
         // most two rows it is not read at all (both extremes are items of it).
         if (recording && pos % B == 0 && pos + B <= to && pos >= first && pos + B - 1 <= last) {
+            // Channels that keep no summaries are read a block at a time and summarised here,
+            // which gives the same marks for far fewer calls.
             CdwBlockSummary bx, by;
-            if (xc->GetBlockSummary(pos / B, bx) && channel->GetBlockSummary(pos / B, by) &&
-                bx.invalid == 0 && by.invalid == 0 && xr.Contains(bx.min) && xr.Contains(bx.max) &&
+            double xv[B], yv[B];
+            const bool read = !xc->GetBlockSummary(pos / B, bx) || !channel->GetBlockSummary(pos / B, by);
+            if (read) {
+                xc->GetValues(pos, B, xv);
+                channel->GetValues(pos, B, yv);
+                bx = SummaryOf(xv, B);
+                by = SummaryOf(yv, B);
+            }
+            if (bx.invalid == 0 && by.invalid == 0 && xr.Contains(bx.min) && xr.Contains(bx.max) &&
                 yr.Contains(by.min) && yr.Contains(by.max)) {
                 const int column = mx.MapValid(bx.min);
                 if (mx.MapValid(bx.max) == column) {
@@ -481,22 +505,23 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                             field.Add(column, a);
                             field.Add(column, b);
                         } else {
-                            double values[B];
-                            channel->GetValues(pos, B, values);
+                            if (!read)
+                                channel->GetValues(pos, B, yv);
                             // Mapping is monotonic, so every value lands between the rows
                             // of the extremes; held off the device limits, none is clamped.
                             if (field.HasRows(lo, hi) && lo > -kdwPixelLimit && hi < kdwPixelLimit)
-                                field.AddInRows(column, values, B, my, lo, hi);
+                                field.AddInRows(column, yv, B, my, lo, hi);
                             else
-                                for (double v : values)
+                                for (double v : yv)
                                     field.Add(column, my.MapValid(v));
                         }
                     }
                 } else {
                     // Across columns: every item is a mark, read a block at a time.
-                    double xv[B], yv[B];
-                    xc->GetValues(pos, B, xv);
-                    channel->GetValues(pos, B, yv);
+                    if (!read) {
+                        xc->GetValues(pos, B, xv);
+                        channel->GetValues(pos, B, yv);
+                    }
                     for (int i = 0; i < B; ++i)
                         field.Add(mx.MapValid(xv[i]), my.MapValid(yv[i]));
                 }

@@ -78,6 +78,21 @@ public:
     }
 
     double GetValue(int item) const override { return m_channel->GetValueAt(item); }
+    // A real channel's store in one copy; outside the channel's items the values are missing,
+    // as GetValue answers them.
+    void GetValues(int first, int count, double* out) const override {
+        const int end = first + count;
+        const int lo = std::clamp(m_channel->GetFirstItem(), first, end);
+        const int hi = std::clamp(m_channel->GetItemCount(), lo, end);
+        const double* column = hi > lo ? m_channel->GetValueColumn(lo, hi) : nullptr;
+        if (!column) {
+            CdwChannel::GetValues(first, count, out);
+            return;
+        }
+        std::fill(out, out + (lo - first), kCjeMissing);
+        std::copy(column, column + (hi - lo), out + (lo - first));
+        std::fill(out + (hi - first), out + count, kCjeMissing);
+    }
     int GetItemCount() const override { return m_channel->GetItemCount(); }
     bool IsShown() const override { return m_channel->m_shown; }
     COLORREF GetColour() const override { return static_cast<COLORREF>(m_channel->m_colour); }

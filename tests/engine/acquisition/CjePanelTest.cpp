@@ -1,6 +1,7 @@
 #include "engine/acquisition/CjePanel.h"
 
 #include "engine/acquisition/CjeTimer.h"
+#include "engine/document/CjeUpdateHint.h"
 #include "tests/engine/acquisition/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,29 @@ TEST_F(ControlPanel, ScrollsTheChannelListOneEntryAtATime) {
     Panel().Scroll(-10);
     EXPECT_EQ(Panel().GetFirstSlot(), 0);
     EXPECT_EQ(SlotSymbol(0), u"A0");
+}
+
+TEST_F(ControlPanel, EveryFullRefreshAsksTheKeyBarToRefillButAValuesOnlyOneDoesNot) {
+    AddChannels(3);
+    struct Case {
+        const char* what;
+        int monitorKind;
+        int hint;
+        int refills;
+    } cases[] = {
+        {"channels added or removed", 0, kHintChannelsChanged, 1},
+        {"a channel shown", 0, kHintObjectShown, 1},
+        {"a running tick with the monitor idle", 0, 38, 1},
+        {"a full refresh from the monitor", 1, kHintObjectShown, 1},
+        {"the monitor's values alone", 1, 38, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Analyse(c.monitorKind);
+        frame.keyRefills = 0;
+        Panel().OnUpdate(nullptr, c.hint, nullptr);
+        EXPECT_EQ(frame.keyRefills, c.refills);
+    }
 }
 
 TEST_F(ControlPanel, ScrollsTheMonitorSlotsWhileAnalysing) {

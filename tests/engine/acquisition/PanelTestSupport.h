@@ -52,7 +52,9 @@ public:
     void GetOwnButtonText(int command, CxxTString& text) override {
         text = command == 32818 ? CxxTString(u"Frame's own") : CxxTString();
     }
+    void RefillKeyBar() override { ++keyRefills; }
     RecordingCtrl ctrl;
+    int keyRefills = 0;
 
 private:
     CjeFrameBars* m_previous;

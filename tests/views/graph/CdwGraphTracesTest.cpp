@@ -239,29 +239,35 @@ TEST_F(TraceBench, ADenseNoisySeriesDrawsTheSamePixelsByColumnAsItemByItem) {
     w.part.param.format = 0;
     const DenseCase cases[] = {{0, 0, true}, {1, 0, true}, {0, 1, true}, {1, 2, true},
                                {2, 1, true}, {2, 3, true}, {0, 0, false}};
-    for (const auto& c : cases) {
-        w.part.param.pointSize = c.pointSize;
-        w.part.param.joinStyle = c.joinStyle;
-        w.part.param.joinPoints = c.joined;
-        Surface s(700, 400);
-        CdwGraphPane::s_denseTraces = true;
-        const auto dense = Draw(s);
-        CdwGraphPane::s_denseTraces = false;
-        const auto walk = Draw(s);
-        EXPECT_EQ(CountDifferences(dense, walk), 0) << c.pointSize << " " << c.joinStyle << " " << c.joined;
-        // Partial ranges, drawn onto the full picture, and their boundaries on missing runs.
-        for (auto [a, b] : {std::pair{0, 99999}, std::pair{12345, 67890}, std::pair{50000, 50063},
-                            std::pair{99990, 99999}, std::pair{64, 127}}) {
+    // Channels that keep block summaries and channels that keep none draw alike.
+    for (const bool kept : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(kept ? "summaries kept" : "no summaries");
+            y->useBlocks = kept;
+            w.time.useBlocks = kept;
+            w.part.param.pointSize = c.pointSize;
+            w.part.param.joinStyle = c.joinStyle;
+            w.part.param.joinPoints = c.joined;
+            Surface s(700, 400);
             CdwGraphPane::s_denseTraces = true;
-            Draw(s);
-            w.graph.DrawItems(&s.dc, a, b);
-            const auto d = s.Bits();
+            const auto dense = Draw(s);
             CdwGraphPane::s_denseTraces = false;
-            Draw(s);
-            w.graph.DrawItems(&s.dc, a, b);
-            EXPECT_EQ(CountDifferences(d, s.Bits()), 0) << a << "-" << b;
+            const auto walk = Draw(s);
+            EXPECT_EQ(CountDifferences(dense, walk), 0)
+                << c.pointSize << " " << c.joinStyle << " " << c.joined;
+            // Partial ranges, drawn onto the full picture, and their boundaries on missing runs.
+            for (auto [a, b] : {std::pair{0, 99999}, std::pair{12345, 67890}, std::pair{50000, 50063},
+                                std::pair{99990, 99999}, std::pair{64, 127}}) {
+                CdwGraphPane::s_denseTraces = true;
+                Draw(s);
+                w.graph.DrawItems(&s.dc, a, b);
+                const auto d = s.Bits();
+                CdwGraphPane::s_denseTraces = false;
+                Draw(s);
+                w.graph.DrawItems(&s.dc, a, b);
+                EXPECT_EQ(CountDifferences(d, s.Bits()), 0) << a << "-" << b;
+            }
         }
-    }
 }
 
 // Flat stretches with a little noise, from a fraction of a row to a few rows wide, so that

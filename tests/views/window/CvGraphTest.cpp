@@ -2,7 +2,11 @@
 // hints while a logger runs, and its commands.
 #include "tests/views/window/GraphViewFixture.h"
 
+#include "engine/document/CjeChannelReal.h"
 #include "engine/document/CjeDialog.h"
+#include "framework/CaaApp.h"
+#include "platform/windows/CPaintDC.h"
+#include "views/window/CvGraphSource.h"
 #include "platform/windows/CCmdUI.h"
 
 namespace {
@@ -143,6 +147,67 @@ TEST_F(CvGraphTest, HintsThatConcernOthersChangeNothing) {
     Hint(27);
     EXPECT_EQ(view->GetPendingFirst(), -1);
     EXPECT_TRUE(view->GetUpdateRect(&update));
+}
+
+// A palette display whose first realisation remaps colours, as the first paint after another
+// program took the system palette does; later ones find the palette in place.
+class RemapOnceApp : public CaaApp {
+public:
+    RemapOnceApp() : CaaApp(u"palette display") {}
+    bool SelectPalette(CDC* pDC, CPalette*& pPrevious) override {
+        ++selections;
+        if (remaps == 0)
+            return CaaApp::SelectPalette(pDC, pPrevious);
+        --remaps;
+        m_bPaletteChanged = true;
+        pPrevious = nullptr;
+        return true;
+    }
+    int remaps = 1;
+    int selections = 0;
+};
+
+TEST_F(CvGraphTest, APaletteRemapWhilePaintingSendsOneHintAndThenPaintsOnce) {
+    const auto drawn = Screen();
+    RemapOnceApp display;
+    ASSERT_EQ(CaaGetApp(), &display);
+    {
+        // Wiped, the window shows the graph again only if a paint after the remap draws it.
+        CClientDC dc(view.get());
+        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
+    }
+    view->Invalidate(FALSE);
+    Repaint();
+    EXPECT_EQ(display.remaps, 0) << "the paint met the remap";
+    EXPECT_EQ(doc->Count(59), 1);
+    Repaint();
+    EXPECT_EQ(CountDifferences(drawn, Screen()), 0) << "the next paint drew the whole graph";
+    const int selections = display.selections;
+    Repaint();
+    Repaint();
+    EXPECT_EQ(display.selections, selections) << "no repaint loop";
+    EXPECT_FALSE(view->GetUpdateRect(nullptr, FALSE));
+    EXPECT_EQ(doc->Count(59), 1);
+}
+
+TEST_F(CvGraphTest, ARealChannelsValuesReadInOneCopyMatchThemItemByItem) {
+    CjeChannelReal real;
+    real.SetKind(6);
+    real.Truncate(40);
+    for (int i = 0; i < 40; ++i)
+        real.SetValue(i, 0.5 * i);
+    real.SetFirstItem(5);
+    real.SetItemCount(30);
+    CvGraphSource source(engine());
+    CdwChannel* channel = source.Wrap(&real);
+    // Inside, across either end of the channel's items, and wholly outside them.
+    for (const auto& [first, count] :
+         {std::pair{8, 10}, std::pair{0, 12}, std::pair{25, 10}, std::pair{0, 40}, std::pair{32, 4}}) {
+        std::vector<double> values(static_cast<std::size_t>(count));
+        channel->GetValues(first, count, values.data());
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(values[static_cast<std::size_t>(i)], channel->GetValue(first + i)) << first + i;
+    }
 }
 
 TEST_F(CvGraphTest, CursorCommandsStepTheCursor) {
