@@ -11,13 +11,6 @@
 #include "platform/base/WinGdi.h"
 #include "platform/base/WinUser.h"
 
-using HRESULT = LONG;
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-
 struct HTHEME__;
 using HTHEME = HTHEME__*;
 

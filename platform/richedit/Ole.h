@@ -12,16 +12,8 @@
 #include <string>
 #include <vector>
 
-using HRESULT = std::int32_t;
-
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
 constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT OLE_E_STATIC = static_cast<HRESULT>(0x8004000B);
 constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064);
 constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002);
