@@ -1,4 +1,5 @@
 #include "app/bars/CcmChannel.h"
+#include "views/common/CccChannel.h"
 
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
@@ -72,24 +73,8 @@ void CcmChannel::ResetFilters() {
 }
 
 bool CcmChannel::Passes(CjeSOB* object) const {
-    if (!object || object == m_excluded)
-        return false;
-    auto* channel = dynamic_cast<CjeChannel*>(object);
-    if (m_visibleOnly && channel && !channel->m_displayed)
-        return false;
-    if (m_itemOrTimeOnly && !object->IsItemOrTimeChannel())
-        return false;
-    const int kind = object->GetKind();
-    if (kind == 10 || kind == 21 || kind == 22) {
-        auto* variable = dynamic_cast<CjeChannelVariable*>(object);
-        if (m_noFormulaVariables && variable && variable->HasEvalTokens())
-            return false;
-        if (m_noBoundVariables && kind == 21)
-            return false;
-        if (m_noOptionVariables && variable && variable->m_wizardOption)
-            return false;
-    }
-    return true;
+    return ChannelPassesFilter(object, {m_excluded, m_visibleOnly, m_itemOrTimeOnly, m_noFormulaVariables,
+                                        m_noBoundVariables, m_noOptionVariables});
 }
 
 void CcmChannel::Parts(CjeSOB* object, CxxTString& symbol, CxxTString& name, CxxTString& units) const {

@@ -28,25 +28,30 @@ void CccChannel::ForEachListed(Fn fn) const {
     }
 }
 
-bool CccChannel::Passes(CjeSOB* object) const {
-    if (!object || object == m_excluded)
+bool ChannelPassesFilter(CjeSOB* object, const CccChannelFilter& filter) {
+    if (!object || object == filter.excluded)
         return false;
     auto* channel = dynamic_cast<CjeChannel*>(object);
-    if (m_visibleOnly && channel && !channel->m_displayed)
+    if (filter.visibleOnly && channel && !channel->m_displayed)
         return false;
-    if (m_itemOrTimeOnly && !object->IsItemOrTimeChannel())
+    if (filter.itemOrTimeOnly && !object->IsItemOrTimeChannel())
         return false;
     const int kind = object->GetKind();
     if (kind == 10 || kind == 21 || kind == 22) {
         auto* variable = dynamic_cast<CjeChannelVariable*>(object);
-        if (m_noFormulaVariables && variable && variable->HasEvalTokens())
+        if (filter.noFormulaVariables && variable && variable->HasEvalTokens())
             return false;
-        if (m_noBoundVariables && kind == 21)
+        if (filter.noBoundVariables && kind == 21)
             return false;
-        if (m_noOptionVariables && variable && variable->m_wizardOption)
+        if (filter.noOptionVariables && variable && variable->m_wizardOption)
             return false;
     }
     return true;
+}
+
+bool CccChannel::Passes(CjeSOB* object) const {
+    return ChannelPassesFilter(object, {m_excluded, m_visibleOnly, m_itemOrTimeOnly, m_noFormulaVariables,
+                                        m_noBoundVariables, m_noOptionVariables});
 }
 
 int CccChannel::IndexOf(CjeSOB* object) const {

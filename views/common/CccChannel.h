@@ -26,6 +26,17 @@ struct CccChannelEntry {
     CjeSOB* object = nullptr;
 };
 
+// The filters the channel combo shares with the channel picker menu.
+struct CccChannelFilter {
+    CjeSOB* excluded = nullptr;
+    bool visibleOnly = false;
+    bool itemOrTimeOnly = false;
+    bool noFormulaVariables = false;
+    bool noBoundVariables = false;
+    bool noOptionVariables = false;
+};
+bool ChannelPassesFilter(CjeSOB* object, const CccChannelFilter& filter);
+
 class CccChannel : public CComboBox {
 public:
     CccChannel();
