@@ -21,6 +21,7 @@
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
+#include "tests/app/ReplayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,7 @@
 
 namespace {
 
-DWORD g_now = 0;
-
-DWORD TestClock() {
-    return g_now;
-}
-
-class FiveSeconds : public CjeLoggerHost {
-public:
-    bool RunReplayDuration(ReplayDurationRequest& request) override {
-        request.durationMs = 5000;
-        return true;
-    }
-};
+using namespace replaytest;
 
 // A view that counts the hints it hears.
 class HintCounter : public CView {
@@ -53,64 +42,11 @@ public:
     std::vector<int> hints;
 };
 
-// The chooser answered by the test: the file it names, or Cancel.
-class ChoosingApp : public CVexloraApp {
-public:
-    INT_PTR RunChooser(CaaDirDlgNew& chooser) override {
-        shownFolders.push_back(chooser.m_currentFolderName);
-        if (choice.empty())
-            return IDCANCEL;
-        chooser.m_resultPath = choice;
-        return IDOK;
-    }
-    std::u16string choice;
-    std::vector<std::u16string> shownFolders;
-};
-
 // The whole command as a user gives it: Virtual logging asks the chooser for a document
 // of the "Data" folder, opens it and replays it over the duration the user chose.
-class VirtualLoggingCommand : public testing::Test {
+class VirtualLoggingCommand : public ReplayFrameTest {
 protected:
-    VirtualLoggingCommand() {
-        g_now = 100000;
-        m_previousClock = SetMillisecondClock(&TestClock);
-        m_previousHost = CjeSetLoggerHost(&host);
-        m_previousBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
-            messages.push_back(r.text);
-            // A replayed document counts as changed; closing it at the end keeps nothing.
-            return closing ? IDNO : DefaultMessageBoxAnswer(r.type);
-        });
-        m_previousDialog = SetFileDialogHook([](FileDialogRequest&) -> INT_PTR { return IDCANCEL; });
-        m_previousParts = CjeGetDocPartCreators();
-        CjeDocPartCreators parts = m_previousParts;
-        InstallAnalysisParts(parts);
-        InstallAcquisitionParts(parts);
-        CjeSetDocPartCreators(parts);
-        m_previousPrinter = SetSystemPrinterQuery([]() { return std::u16string(); });
-        m_previousMode = CjeDocumentMode();
-        app.CreateTemplates();
-        frame = new CMainFrame;
-        frame->m_bAutoDelete = TRUE;
-        EXPECT_TRUE(frame->LoadFrame(128));
-        app.m_pMainWnd = frame;
-        frame->ShowWindow(SW_SHOW);
-        AfxPumpWaitingMessages();
-    }
-    ~VirtualLoggingCommand() override {
-        closing = true;
-        app.CloseAllDocuments(true);
-        app.m_pMainWnd = nullptr;
-        frame->DestroyWindow();
-        AfxPumpWaitingMessages();
-        AfxTakeQuitCode();
-        CjeSetDocumentMode(m_previousMode);
-        SetSystemPrinterQuery(m_previousPrinter);
-        CjeSetDocPartCreators(m_previousParts);
-        SetFileDialogHook(m_previousDialog);
-        SetMessageBoxHook(m_previousBox);
-        CjeSetLoggerHost(m_previousHost);
-        SetMillisecondClock(m_previousClock);
-    }
+    VirtualLoggingCommand() { ShowFrame(); }
     void Command(UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
     // Whether the document's update rule enables the command.
     bool Enabled(UINT id) {
@@ -125,21 +61,6 @@ protected:
         doc->OnIdle();
         return doc->GetEngineDoc().GetActiveLogger()->GetItemsDone();
     }
-
-    ChoosingApp app;
-    CMainFrame* frame = nullptr;
-    FiveSeconds host;
-    std::vector<std::u16string> messages;
-    bool closing = false;
-
-private:
-    MillisecondClock m_previousClock = nullptr;
-    CjeLoggerHost* m_previousHost = nullptr;
-    MessageBoxHook m_previousBox;
-    FileDialogHook m_previousDialog;
-    CjeDocPartCreators m_previousParts;
-    SystemPrinterQuery m_previousPrinter = nullptr;
-    int m_previousMode = 0;
 };
 
 // "Charging a capacitor": 301 items.

@@ -7,22 +7,11 @@
 #include "engine/document/CjeUpdateHint.h"
 #include "platform/system/Clock.h"
 #include "tests/app/CommandTestSupport.h"
+#include "tests/app/ReplayTestSupport.h"
 
 namespace {
 
-DWORD g_now = 0;
-
-DWORD TestClock() {
-    return g_now;
-}
-
-class FiveSeconds : public CjeLoggerHost {
-public:
-    bool RunReplayDuration(ReplayDurationRequest& request) override {
-        request.durationMs = 5000;
-        return true;
-    }
-};
+using namespace replaytest;
 
 class VirtualLogging : public CommandTest {
 protected:

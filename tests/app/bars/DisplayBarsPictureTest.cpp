@@ -16,6 +16,7 @@
 #include "platform/docview/CPrintInfo.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/MessageBox.h"
+#include "tests/app/ReplayTestSupport.h"
 #include "tests/app/bars/BarTestSupport.h"
 #include "views/common/CctTooltipCtrl.h"
 
@@ -23,66 +24,13 @@
 
 namespace {
 
-DWORD g_now = 0;
+using namespace replaytest;
 
-DWORD TestClock() {
-    return g_now;
-}
-
-class FiveSeconds : public CjeLoggerHost {
-public:
-    bool RunReplayDuration(ReplayDurationRequest& request) override {
-        request.durationMs = 5000;
-        return true;
-    }
-};
-
-class ChoosingApp : public CVexloraApp {
-public:
-    INT_PTR RunChooser(CaaDirDlgNew& chooser) override {
-        chooser.m_resultPath = choice;
-        return IDOK;
-    }
-    std::u16string choice;
-};
-
-class DisplayBarsPicture : public testing::Test {
+class DisplayBarsPicture : public ReplayFrameTest {
 protected:
     DisplayBarsPicture() {
-        g_now = 100000;
-        m_previousClock = SetMillisecondClock(&TestClock);
-        m_previousHost = CjeSetLoggerHost(&host);
-        m_previousBox = SetMessageBoxHook([](const MessageBoxRequest&) { return IDNO; });
-        m_previousDialog = SetFileDialogHook([](FileDialogRequest&) -> INT_PTR { return IDCANCEL; });
-        m_previousParts = CjeGetDocPartCreators();
-        CjeDocPartCreators parts = m_previousParts;
-        InstallAnalysisParts(parts);
-        InstallAcquisitionParts(parts);
-        CjeSetDocPartCreators(parts);
-        m_previousPrinter = SetSystemPrinterQuery([]() { return std::u16string(); });
-        m_previousMode = CjeDocumentMode();
-        app.CreateTemplates();
-        frame = new CMainFrame;
-        frame->m_bAutoDelete = TRUE;
-        EXPECT_TRUE(frame->LoadFrame(128));
-        app.m_pMainWnd = frame;
-        frame->SetWindowPos(nullptr, 0, 0, 1200, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        frame->ShowWindow(SW_SHOW);
-        AfxPumpWaitingMessages();
-    }
-    ~DisplayBarsPicture() override {
-        app.CloseAllDocuments(true);
-        app.m_pMainWnd = nullptr;
-        frame->DestroyWindow();
-        AfxPumpWaitingMessages();
-        AfxTakeQuitCode();
-        CjeSetDocumentMode(m_previousMode);
-        SetSystemPrinterQuery(m_previousPrinter);
-        CjeSetDocPartCreators(m_previousParts);
-        SetFileDialogHook(m_previousDialog);
-        SetMessageBoxHook(m_previousBox);
-        CjeSetLoggerHost(m_previousHost);
-        SetMillisecondClock(m_previousClock);
+        answerNo = true;
+        ShowFrame(1200, 800);
     }
     void ReplayTo(CVexloraDoc* doc, DWORD since) {
         // Idle steps a tick apart, as the running program makes them.
@@ -104,19 +52,8 @@ protected:
         AfxPumpWaitingMessages();
     }
 
-    ChoosingApp app;
-    CMainFrame* frame = nullptr;
-    FiveSeconds host;
-
 private:
     DWORD m_replayed = 0;
-    MillisecondClock m_previousClock = nullptr;
-    CjeLoggerHost* m_previousHost = nullptr;
-    MessageBoxHook m_previousBox;
-    FileDialogHook m_previousDialog;
-    CjeDocPartCreators m_previousParts;
-    SystemPrinterQuery m_previousPrinter = nullptr;
-    int m_previousMode = 0;
 };
 
 TEST_F(DisplayBarsPicture, BothBarsDuringAReplayAtTwoSizes) {
