@@ -57,7 +57,9 @@ TEST_F(Prompt, ASecondPromptReplacesTheTextAndRestartsTheTwoSeconds) {
     RunMessagesUntil([] { return false; }, 1000);
     ASSERT_EQ(CaadFlash::Instance(), first) << "still open after one second";
     CjdxGlobal::Get().ShowPrompt(24109, -1.0f);
-    const DWORD second = timeGetTime();
+    // The two seconds run from when the window armed its timer, which on a busy machine can be
+    // well before showing and painting the window has returned.
+    const DWORD second = first->shownAt;
     ASSERT_EQ(CaadFlash::Instance(), first) << "one window";
     EXPECT_EQ(first->text, u"The interface battery level is low.");
     CxxTString shown;
