@@ -27,7 +27,7 @@ UPEX_SHOT_TO="$out/program-toolbar-size-5.png" UPEX_START_DISMISS=1 \
     UPEX_START_PROFILE='[Option]\nToolbarSize=dword:00000005\n' bash tests/app/program-start.sh "$program"
 # A sample recording: the cursor shown from the control panel's middle button, so that the
 # panel shows every channel's reading and the Y and X read-outs.
-sample="$PWD/resources/data/Data/Damped pendulum.jsm"
+sample="$PWD/resources/data/Samples/Data/Damped pendulum.jsm"
 UPEX_SHOT_TO="$out/program-control-panel.png" UPEX_START_ACTIONS="click:54,91" \
     bash tests/app/program-start.sh "$program" "$sample"
 # The Key bar floated from the View menu.
