@@ -32,8 +32,8 @@ public:
     virtual void SetFontSpec(const CxxFontSpec& /*spec*/) {}
 };
 
-// Measures on a memory DC with fonts made from the specification; every height made once
-// and every measured text remembered with its height, until the specification changes.
+// Measures on a memory DC with fonts made from the font description; every height made once
+// and every measured text remembered with its height, until the description changes.
 class CbarDCTextMeasurer : public CbarTextMeasurer {
 public:
     CbarDCTextMeasurer();

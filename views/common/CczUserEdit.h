@@ -30,7 +30,7 @@ public:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnKillFocus(CWnd* pNewWnd) override;
-    // Makes the font from the specification again and gives it to the box.
+    // Makes the font from the font description again and gives it to the box.
     void RecreateFont();
 
     CxxFontSpec m_fontSpec;
