@@ -65,8 +65,9 @@ TEST(BarsBarGeometry, SlotFillsFollowTheScale) {
             }
         }
         EXPECT_EQ(bars, c.barBottom - c.barTop);
-        if (bars > 0)
+        if (bars > 0) {
             EXPECT_EQ(first, c.barTop);
+        }
     }
 }
 

@@ -201,8 +201,9 @@ TEST_F(TipFixture, PlainTipUnlessProviderCurrentToolAndHasTip) {
         info.tips = {false, c.hasTip};
         info.asked.clear();
         tip.Pop();
-        if (c.shown)
+        if (c.shown) {
             ASSERT_TRUE(Show(tip, owner, 2)) << c.what;
+        }
         const bool drawn = c.provider && c.shown && c.hasTip;
         RECT r{0, 0, 0, 0};
         EXPECT_EQ(tip.MeasureTip(r), drawn) << c.what;
@@ -402,8 +403,9 @@ TEST(CwactTooltipTheme, OpensOnlyWhenThemedAndReopensOnAThemeChange) {
             tip.SetThemeApi(&api);
             ASSERT_TRUE(tip.Create(&owner));
             EXPECT_EQ(tip.GetTheme() != nullptr, c.themed) << c.active << c.appThemed;
-            if (c.themed)
+            if (c.themed) {
                 EXPECT_EQ(FakeTheme::openedClass, u"TOOLTIP");
+            }
         }
         EXPECT_EQ(FakeTheme::closes, FakeTheme::opens) << "the destructor closes the theme";
     }
