@@ -494,6 +494,19 @@ int Step(int height, CSize need, CSize cell) {
 
 } // namespace
 
+// Both fits try one value height after another: make that height's fonts and measure every
+// slot of the kind with them.
+void CbarDigits::MeasureKindAt(int kind, int h) {
+    MakeFont(kind ? kLabelFont1 : kLabelFont0, kind ? h : h / 2);
+    MakeFont(kind ? kValueFont1 : kValueFont0, h);
+    for (CbarDigitsSlot& slot : m_slots)
+        if (slot.Kind() == kind) {
+            MeasureLabels(slot);
+            MeasureValue(slot);
+        }
+    TakeMaxima(kind);
+}
+
 CbarDigits::Fit CbarDigits::FitLoose(int kind, CSize cell) {
     int h = cell.cy;
     Fit fit;
@@ -505,14 +518,7 @@ CbarDigits::Fit CbarDigits::FitLoose(int kind, CSize cell) {
     }
     for (;;) {
         h = std::max(h, 2);
-        MakeFont(kind ? kLabelFont1 : kLabelFont0, kind ? h : h / 2);
-        MakeFont(kind ? kValueFont1 : kValueFont0, h);
-        for (CbarDigitsSlot& slot : m_slots)
-            if (slot.Kind() == kind) {
-                MeasureLabels(slot);
-                MeasureValue(slot);
-            }
-        TakeMaxima(kind);
+        MeasureKindAt(kind, h);
         const int widest = m_widest[kind];
         if (widest >= 0 && widest < GetSlotCount() &&
             m_slots[static_cast<std::size_t>(widest)].Kind() == kind) {
@@ -534,14 +540,7 @@ CbarDigits::Fit CbarDigits::FitExact(int kind, CSize cell) {
     Fit fit;
     for (;;) {
         h = std::max(h, 2);
-        MakeFont(kind ? kLabelFont1 : kLabelFont0, kind ? h : h / 2);
-        MakeFont(kind ? kValueFont1 : kValueFont0, h);
-        for (CbarDigitsSlot& slot : m_slots)
-            if (slot.Kind() == kind) {
-                MeasureLabels(slot);
-                MeasureValue(slot);
-            }
-        TakeMaxima(kind);
+        MeasureKindAt(kind, h);
         // The slot that overshoots most decides the step.
         CSize worst;
         bool fits = true;

@@ -187,6 +187,7 @@ private:
     void TakeMaxima(int kind);
     void SlotSizes(CbarDigitsSlot& slot, bool loose, CSize& narrow, CSize& wide);
     int WidestSlot(int kind);
+    void MeasureKindAt(int kind, int h);
     Fit FitLoose(int kind, CSize cell);
     Fit FitExact(int kind, CSize cell);
     void GridMetrics(int width, int height, bool loose);
