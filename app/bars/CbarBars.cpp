@@ -140,12 +140,6 @@ void CbarBars::SetSlotCount(int n) {
         Invalidate();
 }
 
-bool CbarBars::LayoutStale() const {
-    CRect client;
-    GetClientRect(&client);
-    return !m_laidOut || client != m_layoutRect;
-}
-
 void CbarBars::RedrawValues() {
     if (!m_hWnd || !IsWindowVisible())
         return;

@@ -78,7 +78,6 @@ public:
 
     CctTooltipCtrl& GetTooltip() { return *m_tip; }
     CbarTooltipCtrlInfo& GetTooltipInfo() { return *m_tipInfo; }
-    bool IsLaidOut() const { return m_laidOut; }
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -89,7 +88,6 @@ protected:
 
 private:
     class Link;
-    bool LayoutStale() const;
     void RegisterTools();
     void RemoveTools();
     CRect DrawArea() const;
@@ -97,8 +95,6 @@ private:
     std::vector<CbarBarsSlot> m_slots;
     std::unique_ptr<CctTooltipCtrl> m_tip;
     std::unique_ptr<CbarTooltipCtrlInfo> m_tipInfo;
-    bool m_laidOut = false;
-    CRect m_layoutRect;
     int m_toolCount = 0;
     bool m_linked = false;
     std::unique_ptr<Link> m_link;

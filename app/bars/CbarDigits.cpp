@@ -332,12 +332,6 @@ void CbarDigits::SetFontSpec(const CxxFontSpec& spec) {
         Invalidate();
 }
 
-bool CbarDigits::LayoutStale() const {
-    CRect client;
-    GetClientRect(&client);
-    return !m_laidOut || client != m_layoutRect;
-}
-
 void CbarDigits::Refresh() {
     if (!m_hWnd || !IsWindowVisible())
         return;

@@ -137,7 +137,6 @@ public:
     CPoint GetOrigin() const { return m_origin; }
     CSize GetMargin() const { return m_margin; }
     CSize GetGap() const { return m_gap; }
-    bool IsLaidOut() const { return m_laidOut; }
     int GetLayoutCount() const { return m_layoutCount; }
     int GetNextRefresh() const { return m_nextRefresh; }
     CcmChannel& GetMenu() { return m_menu; }
@@ -175,7 +174,6 @@ private:
     };
 
     CbarTextMeasurer& Measurer();
-    bool LayoutStale() const;
     void RemoveTools();
     void RegisterTools();
     void MakeFont(int index, int height);
@@ -212,8 +210,6 @@ private:
     CPalette* m_previousPalette = nullptr;
     bool m_paletteSelected = false;
     int m_currentFont = -1;
-    bool m_laidOut = false;
-    CRect m_layoutRect;
     std::array<int, 2> m_valueHeight{};
     std::array<int, 2> m_widest{-1, -1};
     int m_columns = 1;

@@ -14,6 +14,8 @@ public:
 
     CbarSCBCF() { m_szHorz = m_szVert = m_szFloat = CSize(100, 100); }
 
+    bool IsLaidOut() const { return m_laidOut; }
+
 protected:
     // Creates the bar with the common styles and gives it the sizes of the last run.
     BOOL CreateDisplayBar(const char16_t* caption, CWnd* parent, UINT id) {
@@ -38,4 +40,14 @@ protected:
         SaveState(kStateName);
         CSizingControlBarCF::OnDestroy();
     }
+
+    // A layout holds for the client rectangle it was made for.
+    bool LayoutStale() const {
+        CRect client;
+        GetClientRect(&client);
+        return !m_laidOut || client != m_layoutRect;
+    }
+
+    bool m_laidOut = false;
+    CRect m_layoutRect;
 };
