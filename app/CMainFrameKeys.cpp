@@ -4,7 +4,7 @@
 
 #include "app/CVexloraApp.h"
 #include "engine/analysis/CjeCursor.h"
-#include "engine/document/CjeDoc.h"
+#include "engine/document/parts/CjeDoc.h"
 #include "platform/windows/Accelerators.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "app/CVexloraDoc.h"
 #include "app/CcfBase.h"
 #include "app/HelpPages.h"
-#include "engine/document/CjeDoc.h"
+#include "engine/document/parts/CjeDoc.h"
 #include "framework/CaaPalette.h"
 #include "platform/base/WinCtrls.h"
 #include "platform/windows/CWinApp.h"

@@ -3,7 +3,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CVexloraApp.h"
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/settings/CjeGlobal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/CMainTT.h"
 
-#include "engine/document/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocHooks.h"
 #include "platform/windows/CPaintDC.h"
 
 CMainTT::CMainTT() = default;

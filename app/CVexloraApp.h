@@ -6,9 +6,9 @@
 // closes the open one, and cancelling its save question leaves everything as it was.
 #pragma once
 
-#include "engine/document/CjeDocParts.h"
-#include "engine/document/CjeGlobal.h"
-#include "engine/document/CjeSave.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/document/parts/CjeSave.h"
 #include "engine/driver/CjeFace.h"
 #include "framework/CaaApp.h"
 #include "media/CaaDirChooser.h"

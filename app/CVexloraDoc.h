@@ -8,8 +8,8 @@
 // empty view keeps it open.
 #pragma once
 
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "framework/CaaPopupMenu.h"
 #include "framework/CaaWins.h"
 #include "media/CaaThumb.h"

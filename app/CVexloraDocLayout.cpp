@@ -6,7 +6,7 @@
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "platform/docview/CControlBar.h"
 #include "platform/gdi/CDC.h"
 #include "platform/windows/CPaintDC.h"

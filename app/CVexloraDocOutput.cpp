@@ -7,7 +7,7 @@
 #include "app/CcfBase.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxMsg.h"
-#include "engine/document/CjeSave.h"
+#include "engine/document/parts/CjeSave.h"
 #include "platform/docview/CDocManager.h"
 #include "platform/docview/CDocTemplate.h"
 #include "platform/docview/CPrintInfo.h"

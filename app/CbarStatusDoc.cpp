@@ -2,7 +2,7 @@
 
 #include "app/CVexloraApp.h"
 #include "engine/analysis/CjeCursor.h"
-#include "engine/document/CjeDoc.h"
+#include "engine/document/parts/CjeDoc.h"
 
 bool CbarStatusDocSource::HasDocument() const {
     return GetCurrentEngineDoc() != nullptr;

@@ -2,8 +2,8 @@
 // against one x channel, the whole range shown. The nearest-channel search runs on every
 // mouse move over the graph, so its goal is a few milliseconds; the automatic zoom runs on a
 // command and while logging.
-#include "engine/document/CjeChannelList.h"
-#include "engine/document/CjeChannelReal.h"
+#include "engine/document/objects/CjeChannelList.h"
+#include "engine/document/channels/CjeChannelReal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // bytes as raw binary, the floor the archive is measured against; each "project" benchmark
 // names its goal in seconds per iteration ("goal_seconds", which the table reads as a time).
 #include "core/CxxArchiveMem.h"
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeEngine.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/parts/CjeEngine.h"
 
 #include <benchmark/benchmark.h>
 

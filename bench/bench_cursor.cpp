@@ -3,7 +3,7 @@
 // move; the set-up finds the common range of every channel's runs once per tool.
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeMonitor.h"
-#include "engine/document/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelReal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,11 +6,11 @@
 //
 // Files go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary folder.
 #include "core/CxxTextFile.h"
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeEngine.h"
-#include "engine/document/CjeSave.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeEngine.h"
+#include "engine/document/parts/CjeSave.h"
+#include "engine/document/objects/CjeSys.h"
 #include "platform/system/AtomicFile.h"
 
 #include <benchmark/benchmark.h>

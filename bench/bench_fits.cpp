@@ -5,9 +5,9 @@
 // carries a time goal of its own. On a virtual machine where fresh pages are dear, run the
 // spline with BENCH_WARM_HEAP=1 to see its arithmetic rather than its page faults.
 #include "engine/analysis/CjeFunctionFit.h"
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeFunction.h"
-#include "engine/document/CjeLine.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeFunction.h"
+#include "engine/document/channels/CjeLine.h"
 
 #include <benchmark/benchmark.h>
 

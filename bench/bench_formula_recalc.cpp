@@ -5,12 +5,12 @@
 // saves. A formula with an area reference, which stays item by item, is timed over 100,000
 // items against a running trapezoid sum in C++.
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeEngine.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeEngine.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
 #include "engine/language/CjeLanguage.h"

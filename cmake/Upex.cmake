@@ -1,16 +1,24 @@
 # One library per source folder. Sources are picked up by glob so that adding a class
 # means adding its two files, nothing else.
 #
-# upex_library(<target> [SHARED|OBJECT] [DEPS <libs>...] [PRIVATE_DEPS <libs>...]
+# upex_library(<target> [SHARED|OBJECT] [RECURSE] [DEPS <libs>...] [PRIVATE_DEPS <libs>...]
 #              [EXCLUDE <regex>...])
+#
+# RECURSE takes the sources of the sub-folders too: a folder split by concern (the engine's
+# document) stays one library, since its concerns call each other.
 #
 # The libraries that the program and its drivers both use are SHARED, so that a process
 # holds one platform state (application object, window registry, hooks, clock, profile)
 # however many driver libraries it loads. OBJECT libraries are the parts of a shared one.
 function(upex_library target)
-    cmake_parse_arguments(ARG "SHARED;OBJECT" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(ARG "SHARED;OBJECT;RECURSE" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    if(ARG_RECURSE)
+        set(glob GLOB_RECURSE)
+    else()
+        set(glob GLOB)
+    endif()
+    file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     foreach(ex IN LISTS ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX ${ex})
     endforeach()

@@ -3,7 +3,7 @@
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeLogger.h"
 #include "engine/acquisition/CjePanel.h"
-#include "engine/document/CjeDoc.h"
+#include "engine/document/parts/CjeDoc.h"
 #include "framework/CaaSharedFont.h"
 #include "platform/gdi/CDC.h"
 #include "platform/windows/CPaintDC.h"

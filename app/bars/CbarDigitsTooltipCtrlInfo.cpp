@@ -1,8 +1,8 @@
 #include "app/bars/CbarDigitsTooltipCtrlInfo.h"
 
 #include "app/bars/CbarDigits.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeSOB.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/objects/CjeSOB.h"
 
 bool CbarDigitsTooltipCtrlInfo::HasTip(int) {
     return true;

@@ -1,8 +1,8 @@
 #include "app/bars/CbarModel.h"
 
 #include "engine/acquisition/CjeModeller.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "framework/CaaDialog.h"
 #include "platform/base/RichEdit.h"
 #include "platform/base/WinCtrls.h"

@@ -3,7 +3,7 @@
 #include "core/CxxNumberFormat.h"
 #include "engine/acquisition/CjeScope.h"
 #include "engine/acquisition/CjeScopeLink.h"
-#include "engine/document/CjeDoc.h"
+#include "engine/document/parts/CjeDoc.h"
 #include "framework/CaaDialog.h"
 #include "platform/base/WinCtrls.h"
 #include "resources/resource.h"

@@ -3,8 +3,8 @@
 // level must change; the face then sends the level to its output.
 #pragma once
 
-#include "engine/driver/records/CjdControl.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdControl.h"
+#include "engine/records/CjdRecords.h"
 #include "platform/base/WinDef.h"
 
 // A condition as the driver evaluates it (the shared class carries only its settings).

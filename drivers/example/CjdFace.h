@@ -12,10 +12,10 @@
 #include "drivers/example/CjdController.h"
 #include "drivers/example/CjdScope.h"
 #include "drivers/example/CjdWelcome.h"
-#include "engine/driver/records/CjdPort.h"
-#include "engine/driver/records/CjdRecords.h"
-#include "engine/driver/records/CjdStart.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdPort.h"
+#include "engine/records/CjdRecords.h"
+#include "engine/records/CjdStart.h"
+#include "engine/records/CjdTimespan.h"
 
 #include <cstdint>
 #include <deque>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "drivers/example/CjdxInput.h"
-#include "engine/driver/records/CjdRecords.h"
-#include "engine/driver/records/CjdRoot.h"
+#include "engine/records/CjdRecords.h"
+#include "engine/records/CjdRoot.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CxxThreadMFC.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 
 #include <atomic>
 #include <chrono>

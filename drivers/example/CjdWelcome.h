@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CxxThreadMFC.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -3,8 +3,8 @@
 // has open. A library holds exactly one driver, which registers itself when constructed.
 #pragma once
 
-#include "engine/driver/records/CjdPort.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdPort.h"
+#include "engine/records/CjdRecords.h"
 #include "platform/base/WinDef.h"
 
 class CjdFace;

@@ -2,7 +2,7 @@
 // records) and the dispatcher that sends each numbered command to the driver or its face.
 #pragma once
 
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 #include "platform/base/WinDef.h"
 #include "platform/system/Resources.h"
 

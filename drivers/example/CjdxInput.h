@@ -7,9 +7,9 @@
 // reading its reading's raw value, so what crosses the boundary is the input itself.
 #pragma once
 
-#include "engine/driver/records/CjdInput.h"
-#include "engine/driver/records/CjdRecords.h"
-#include "engine/driver/records/CjdSensor.h"
+#include "engine/records/CjdInput.h"
+#include "engine/records/CjdRecords.h"
+#include "engine/records/CjdSensor.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The port list a driver offers for one interface type (command 105).
 #pragma once
 
-#include "engine/driver/records/CjdPort.h"
+#include "engine/records/CjdPort.h"
 
 // Empties the list, remembers the kind flags and adds, in this order: 2 "USB"; 16
 // "Bluetooth"; 4 three printer ports; 8 ten USB-PP ports; 1 the serial ports.

@@ -13,8 +13,8 @@
 #include "engine/acquisition/CjeTimer.h"
 #include "engine/acquisition/CjeTimerSetup.h"
 #include "engine/acquisition/TimingCatalogue.h"
-#include "engine/document/CjeDocParts.h"
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/settings/CjeGlobal.h"
 
 #include <memory>
 

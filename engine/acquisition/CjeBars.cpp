@@ -7,8 +7,8 @@
 #include "engine/acquisition/CjeDigits.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/analysis/CjeMonitor.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeDoc.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
 #include "resources/resource.h"
 
 using namespace cjebars;

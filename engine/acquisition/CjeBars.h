@@ -4,8 +4,8 @@
 // monitor analyses (its kind is not 0) and stores nothing but its class version.
 #pragma once
 
-#include "engine/document/CjeDocRoot.h"
-#include "engine/document/CjeUpdate.h"
+#include "engine/document/parts/CjeDocRoot.h"
+#include "engine/document/parts/CjeUpdate.h"
 
 namespace cjebars {
 class CbarBarsSlot;

@@ -6,12 +6,12 @@
 #include "core/CxxMsg.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/analysis/CjeMonitor.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeGlobal.h"
-#include "engine/document/CjeProfile.h"
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/document/settings/CjeProfile.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "resources/resource.h"
 
 using namespace cjebars;

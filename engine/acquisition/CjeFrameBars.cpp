@@ -1,6 +1,6 @@
 #include "engine/acquisition/CjeFrameBars.h"
 
-#include "engine/document/CjeMDigits.h"
+#include "engine/document/parts/CjeMDigits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/parts/CjeDocParts.h"
 
 #include <cstdint>
 #include <initializer_list>

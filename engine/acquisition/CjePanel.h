@@ -7,8 +7,8 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/document/CjeDocRoot.h"
-#include "engine/document/CjeUpdate.h"
+#include "engine/document/parts/CjeDocRoot.h"
+#include "engine/document/parts/CjeUpdate.h"
 
 #include <array>
 #include <cstdint>

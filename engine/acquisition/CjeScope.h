@@ -13,10 +13,10 @@
 #include "engine/acquisition/CjeScopeUpdate.h"
 #include "engine/acquisition/CjeScopeWAV.h"
 #include "engine/acquisition/ScopeFrameRing.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "engine/driver/CjeInput.h"
 #include "engine/driver/ScopeFrameSink.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdTimespan.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/acquisition/CjeScope.h"
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeInput.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdTimespan.h"
 #include "resources/resource.h"
 
 #include <cmath>

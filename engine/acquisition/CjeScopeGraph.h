@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 #include "framework/graph/CaaGraphOrder.h"
 #include "framework/graph/CaaGraphParam.h"
 #include "framework/graph/CaaGraphScale.h"

@@ -4,7 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/acquisition/CjeScopeHost.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdTimespan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "core/CxxSID.h"
 #include "engine/acquisition/CjeScopeHost.h"
 #include "engine/acquisition/CjeScopeSG.h"
-#include "engine/driver/records/CjdRecords.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdRecords.h"
+#include "engine/records/CjdTimespan.h"
 #include "resources/resource.h"
 
 #include <algorithm>

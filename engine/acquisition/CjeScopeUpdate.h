@@ -5,7 +5,7 @@
 // only.
 #pragma once
 
-#include "engine/document/CjeDocRoot.h"
+#include "engine/document/parts/CjeDocRoot.h"
 
 #include <cstdint>
 

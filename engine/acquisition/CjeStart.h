@@ -2,8 +2,8 @@
 // driver layer's own forms and under its class names, so no new class name reaches a file.
 #pragma once
 
-#include "engine/driver/records/CjdControl.h"
-#include "engine/driver/records/CjdStart.h"
+#include "engine/records/CjdControl.h"
+#include "engine/records/CjdStart.h"
 
 class CjeStart : public CjdStart {
 public:

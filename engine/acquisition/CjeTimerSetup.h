@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/driver/records/CjdTimer.h"
+#include "engine/records/CjdTimer.h"
 
 #include <array>
 #include <cstdint>

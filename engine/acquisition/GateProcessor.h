@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/acquisition/CjeTimerSetup.h"
-#include "engine/driver/records/CjdTimer.h"
+#include "engine/records/CjdTimer.h"
 
 #include <cstdint>
 

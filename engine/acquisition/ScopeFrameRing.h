@@ -5,7 +5,7 @@
 // ever touched by the user-interface thread and the slots only under the lock.
 #pragma once
 
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 
 #include <cstdint>
 #include <mutex>

@@ -6,9 +6,9 @@
 #include "engine/analysis/CjeChartScale.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/analysis/CjeGraphParam.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocParts.h"
 
 void RegisterEngineAnalysisClasses() {
     CjeGraphParam::Creator();

@@ -2,9 +2,9 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSys.h"
 #include "resources/resource.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 
 #include "engine/analysis/CjeChartScale.h"
 #include "engine/analysis/CjeGraphParam.h"
-#include "engine/document/CjeDocParts.h"
-#include "engine/document/CjeUpdate.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeUpdate.h"
 
 class CjeChartParam {
 public:

@@ -2,8 +2,8 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeMinMax.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeMinMax.h"
 #include "resources/resource.h"
 
 #include <algorithm>

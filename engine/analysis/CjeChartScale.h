@@ -2,7 +2,7 @@
 // changing the graph: value scales fitted from zero, and the item axis of item rows.
 #pragma once
 
-#include "engine/document/CjeScale.h"
+#include "engine/document/channels/CjeScale.h"
 
 class CjeChartScale : public CjeScale {
 public:

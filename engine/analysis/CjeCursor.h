@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/parts/CjeDocParts.h"
 
 #include <array>
 #include <cstdint>

@@ -5,11 +5,11 @@
 #include "engine/analysis/CjeFunctionFit.h"
 
 #include "core/CxxNumberFormat.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeFunction.h"
-#include "engine/document/CjeScaleFigs.h"
-#include "engine/document/CjeSentinels.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeFunction.h"
+#include "engine/document/channels/CjeScaleFigs.h"
+#include "engine/document/channels/CjeSentinels.h"
 #include "engine/driver/CjdDFT.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "engine/analysis/CjeGraph.h"
 
 #include "core/CxxArchive.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSys.h"
 
 namespace {
 

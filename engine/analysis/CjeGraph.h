@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/analysis/CjeGraphParam.h"
-#include "engine/document/CjeDocParts.h"
-#include "engine/document/CjeUpdate.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeUpdate.h"
 
 class CjeSys;
 

@@ -3,9 +3,9 @@
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelList.h"
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeChannelList.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "resources/resource.h"
 
 #include <utility>

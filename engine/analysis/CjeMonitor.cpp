@@ -5,11 +5,11 @@
 #include "core/CxxMsg.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelList.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSys.h"
-#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeChannelList.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "resources/resource.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/document/CjeDocParts.h"
-#include "engine/document/CjeMonitorSlot.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/channels/CjeMonitorSlot.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // is stored or loaded.
 #pragma once
 
-#include "engine/document/CjeDocRoot.h"
+#include "engine/document/parts/CjeDocRoot.h"
 #include "engine/driver/CjeFaceSpec.h"
 #include "engine/driver/CjeInput.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/CxxFileSpec.h"
-#include "engine/driver/records/CjdDriverEntry.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdDriverEntry.h"
+#include "engine/records/CjdRecords.h"
 #include "platform/system/SharedLibrary.h"
 
 #include <cstdint>

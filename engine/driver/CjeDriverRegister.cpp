@@ -3,7 +3,7 @@
 #include "engine/driver/CjeDocFace.h"
 #include "engine/driver/CjeFaceSpec.h"
 #include "engine/driver/CjeInput.h"
-#include "engine/driver/records/CjdRecordsRegister.h"
+#include "engine/records/CjdRecordsRegister.h"
 
 void RegisterEngineDriverClasses() {
     RegisterDriverRecordsClasses();

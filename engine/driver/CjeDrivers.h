@@ -7,8 +7,8 @@
 #include "core/CxxFileSpec.h"
 #include "engine/driver/CjeDriver.h"
 #include "engine/driver/CjeFaceSpec.h"
-#include "engine/driver/records/CjdPort.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdPort.h"
+#include "engine/records/CjdRecords.h"
 
 #include <atomic>
 #include <cstdint>

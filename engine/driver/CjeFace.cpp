@@ -1,6 +1,6 @@
 #include "engine/driver/CjeFace.h"
 
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeDrivers.h"
 #include "engine/driver/ScopeFrameSink.h"
 

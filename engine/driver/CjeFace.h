@@ -12,9 +12,9 @@
 #include "engine/driver/CjeDriver.h"
 #include "engine/driver/CjeFaceSpec.h"
 #include "engine/driver/CjeInput.h"
-#include "engine/driver/records/CjdHostCallback.h"
-#include "engine/driver/records/CjdRecords.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdHostCallback.h"
+#include "engine/records/CjdRecords.h"
+#include "engine/records/CjdTimespan.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The face's commands about the inputs' sensors, calibration, automatic identification and
 // the lists that the driver offers.
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
-#include "engine/driver/records/CjdSensor.h"
+#include "engine/records/CjdSensor.h"
 #include "resources/resource.h"
 
 #include <algorithm>

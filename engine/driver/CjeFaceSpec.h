@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CxxFileSpec.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 
 class CxxArchive;
 class CxxDynamic;

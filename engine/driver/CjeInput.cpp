@@ -2,7 +2,7 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
-#include "engine/document/CjeUnitTables.h"
+#include "engine/document/settings/CjeUnitTables.h"
 #include "engine/driver/CjeFace.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // documents, the scope and the input dialogs keep.
 #pragma once
 
-#include "engine/driver/records/CjdInput.h"
-#include "engine/driver/records/CjdSensor.h"
+#include "engine/records/CjdInput.h"
+#include "engine/records/CjdSensor.h"
 
 #include <cstdint>
 #include <vector>

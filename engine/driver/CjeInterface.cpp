@@ -1,9 +1,9 @@
 #include "engine/driver/CjeInterface.h"
 
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeGlobal.h"
-#include "engine/document/CjeProfileAuto.h"
-#include "engine/driver/records/CjdHostCallback.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/document/settings/CjeProfileAuto.h"
+#include "engine/records/CjdHostCallback.h"
 
 namespace {
 CjeInterface* g_current = nullptr;

@@ -8,7 +8,7 @@
 #include "engine/driver/CjeDrivers.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeFaceSpec.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdTimespan.h"
 
 class CjeInterface {
 public:

@@ -4,8 +4,8 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxEval.h"
 #include "core/CxxEvalToken.h"
-#include "engine/document/CjeSOB.h"
-#include "engine/document/CjeSOBList.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "engine/language/CjeDescText.h"
 
 #include <algorithm>

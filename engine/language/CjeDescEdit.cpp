@@ -1,7 +1,7 @@
 // The edits of a sentence: placing words, objects, numbers and rule phrases at the cursor
 // in overwrite fashion, cutting, resetting, and rebuilding the statement a formula keeps
 // about what its owner depends on.
-#include "engine/document/CjeSOBList.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "engine/language/CjeDesc.h"
 #include "engine/language/CjeDescText.h"
 

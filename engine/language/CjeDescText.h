@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/document/CjeChannelVariable.h"
+#include "engine/document/channels/CjeChannelVariable.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxGlobal.h"
-#include "engine/document/CjeSOB.h"
+#include "engine/document/objects/CjeSOB.h"
 #include "resources/resource.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include "engine/language/CjeEval.h"
 
 #include "core/CxxGlobal.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSOB.h"
-#include "engine/document/CjeSOBList.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/objects/CjeSys.h"
 #include "resources/resource.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // operation would change the formula, so the pages can enable their buttons by them.
 #include "engine/language/CjeEval.h"
 
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeSOB.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "engine/document/objects/CjeSys.h"
 
 #include <new>
 #include <stdexcept>

@@ -2,10 +2,10 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSOBFactory.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSOBFactory.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeRecalcColumns.h"
 

@@ -3,7 +3,7 @@
 // dependencies, deletion and descriptions through the evaluator with the output as owner.
 #pragma once
 
-#include "engine/document/CjeSOB.h"
+#include "engine/document/objects/CjeSOB.h"
 
 #include <memory>
 

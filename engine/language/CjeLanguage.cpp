@@ -1,8 +1,8 @@
 #include "engine/language/CjeLanguage.h"
 
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeGlobal.h"
-#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/language/CjeDesc.h"
 #include "engine/language/CjeDescText.h"
 #include "engine/language/CjeEval.h"

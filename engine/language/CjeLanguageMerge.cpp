@@ -1,10 +1,10 @@
 // The language's share of a document merge: the formulas and rules the merge made empty
 // receive copies of the source's evaluators, bound to the copied variables and referring
 // only to objects of the open document.
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocMerge.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocMerge.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
 #include "engine/language/CjeLanguage.h"

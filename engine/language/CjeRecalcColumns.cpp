@@ -1,11 +1,11 @@
 #include "engine/language/CjeRecalcColumns.h"
 
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeSOBList.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
 

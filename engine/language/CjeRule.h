@@ -4,7 +4,7 @@
 // the document recalculates.
 #pragma once
 
-#include "engine/document/CjeSOB.h"
+#include "engine/document/objects/CjeSOB.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSysNamer.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSysNamer.h"
 #include "engine/language/CjeDesc.h"
 #include "engine/language/CjeDescToken.h"
 #include "engine/language/CjeEval.h"

@@ -7,7 +7,7 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
 #include "core/CxxArchiveMem.h"
-#include "engine/document/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocHooks.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"

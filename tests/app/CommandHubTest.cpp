@@ -2,9 +2,9 @@
 // document, and the commands whose work the hub does itself.
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeSys.h"
-#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLogger.h"
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/docview/CView.h"
 #include "platform/system/GlobalMemory.h"

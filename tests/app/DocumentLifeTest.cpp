@@ -5,12 +5,12 @@
 
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeSOB.h"
-#include "engine/document/CjeSOBList.h"
-#include "engine/document/CjeSys.h"
-#include "engine/document/CjeUpdateHint.h"
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeUpdateHint.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "framework/CaaUtilities.h"
 #include "resources/resource.h"
 

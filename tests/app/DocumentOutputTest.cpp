@@ -3,8 +3,8 @@
 // document file in. The views' pictures and printing come from scripted stand-ins.
 #include "app/CVexloraDocOutput.h"
 #include "core/CxxMsg.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeSys.h"
 #include "platform/metafile/CMetaFileDC.h"
 #include "platform/richedit/Ole.h"
 #include "platform/system/GlobalMemory.h"

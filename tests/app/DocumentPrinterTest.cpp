@@ -1,6 +1,6 @@
 // The printer context every new document hands its views, and the application's rule for
 // the input and calibration set-ups.
-#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
 

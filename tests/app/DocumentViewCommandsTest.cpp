@@ -3,7 +3,7 @@
 // thumbnail dialog. The views are stand-ins that note what reached them; the dialog's
 // answers are scripted.
 #include "app/CcfBase.h"
-#include "engine/document/CjeNotes.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "media/CaaPic.h"
 #include "tests/app/CommandTestSupport.h"
 #include "views/window/CvModelInput.h"

@@ -3,13 +3,13 @@
 // recording's rows into the open document through the program's tick, and Stop ends a
 // run early. The millisecond clock is the test's.
 #include "core/CxxNumberFormat.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelTime.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
-#include "engine/driver/records/CjdSensor.h"
+#include "engine/records/CjdSensor.h"
 #include "platform/system/Clock.h"
 #include "tests/app/CommandTestSupport.h"
 

@@ -2,7 +2,7 @@
 // the command hands the recording's settings to it and tells the user how logging will
 // begin there. The interface is scripted.
 #include "engine/acquisition/CjeSenser.h"
-#include "engine/driver/records/CjdStart.h"
+#include "engine/records/CjdStart.h"
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
 #include "tests/engine/acquisition/FakeInterface.h"

@@ -4,9 +4,9 @@
 // lists them.
 #include "core/CxxFileSpec.h"
 #include "core/CxxNumberFormat.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelList.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeChannelList.h"
+#include "engine/document/objects/CjeSys.h"
 #include "media/CaaDirChooser.h"
 #include "tests/app/CommandTestSupport.h"
 

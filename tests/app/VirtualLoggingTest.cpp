@@ -2,9 +2,9 @@
 // is replayed over the chosen duration, its items spread evenly over it, and Stop ends it
 // early. The clock is the test's.
 #include "engine/acquisition/CjeLoggerHost.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeSys.h"
-#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/system/Clock.h"
 #include "tests/app/CommandTestSupport.h"
 #include "tests/app/ReplayTestSupport.h"

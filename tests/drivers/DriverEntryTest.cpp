@@ -1,6 +1,6 @@
 // The entry point of a driver library built from the base, loaded as the program loads a
 // driver: through dlopen, reaching it only by its exported name.
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 #include "platform/system/Resources.h"
 #include "platform/system/SharedLibrary.h"
 #include "tests/drivers/example/ScriptedDriverProbe.h"

@@ -1,6 +1,6 @@
 #include "views/common/CcbtnValue.h"
 
-#include "engine/document/CjeSOB.h"
+#include "engine/document/objects/CjeSOB.h"
 
 namespace {
 constexpr UINT kFollowMessage = WM_APP + 0x2A1;

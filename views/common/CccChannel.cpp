@@ -1,9 +1,9 @@
 #include "views/common/CccChannel.h"
 
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeSOBList.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "platform/controls/CDialog.h"
 #include "platform/gdi/SysColors.h"
 #include "views/common/CdwDC.h"

@@ -2,10 +2,10 @@
 
 #include "core/CxxNumberFormat.h"
 #include "engine/analysis/CjeCursor.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
-#include "engine/document/CjeCaption.h"
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeGlobal.h"
-#include "engine/document/CjeLine.h"
-#include "engine/document/CjeOrder.h"
-#include "engine/document/CjeScale.h"
-#include "engine/document/CjeSentinels.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/objects/CjeCaption.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/document/channels/CjeLine.h"
+#include "engine/document/channels/CjeOrder.h"
+#include "engine/document/channels/CjeScale.h"
+#include "engine/document/channels/CjeSentinels.h"
+#include "engine/document/objects/CjeSys.h"
 
 #include <algorithm>
 #include <cmath>

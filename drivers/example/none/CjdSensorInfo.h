@@ -7,8 +7,8 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/driver/records/CjdRoot.h"
-#include "engine/driver/records/CjdSensor.h"
+#include "engine/records/CjdRoot.h"
+#include "engine/records/CjdSensor.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "drivers/example/CjdxInput.h"
 #include "drivers/example/CjdInputArray.h"
 #include "drivers/example/CjdxDriver.h"
-#include "engine/driver/records/CjdSensor.h"
+#include "engine/records/CjdSensor.h"
 #include "platform/base/WinDef.h"
 #include "platform/system/Resources.h"
 

@@ -7,7 +7,7 @@
 #include "app/bars/CbarTooltipCtrlInfo.h"
 #include "engine/acquisition/CjeDigits.h"
 #include "engine/analysis/CjeMonitor.h"
-#include "engine/document/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocHooks.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/CMenu.h"
 #include "tests/app/bars/PanelDocFixture.h"

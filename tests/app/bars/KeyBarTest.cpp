@@ -2,7 +2,7 @@
 // what a click or right click on a slot does, and refills while hidden.
 #include "app/bars/CbarKey.h"
 #include "engine/analysis/CjeMonitor.h"
-#include "engine/document/CjeDialog.h"
+#include "engine/document/parts/CjeDialog.h"
 #include "resources/resource.h"
 #include "tests/app/bars/PanelDocFixture.h"
 

@@ -9,7 +9,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeModeller.h"
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/CjeDoc.h"
+#include "engine/document/parts/CjeDoc.h"
 #include "platform/base/RichEdit.h"
 #include "platform/base/WinCtrls.h"
 #include "platform/gdi/ImageList.h"

@@ -2,7 +2,7 @@
 // how lookups count the same way, the sweep durations a scope menu offers, and builds that
 // fail.
 #include "app/bars/CcmChannel.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 #include "platform/gdi/OwnerDraw.h"
 #include "resources/resource.h"
 #include "tests/app/bars/PanelDocFixture.h"

@@ -3,10 +3,10 @@
 // from the driver's own list and reads live values.
 #include "core/CxxFileSpec.h"
 #include "core/CxxNumberFormat.h"
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
-#include "engine/driver/records/CjdSensor.h"
+#include "engine/records/CjdSensor.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/drivers/DriverTestFace.h"
 

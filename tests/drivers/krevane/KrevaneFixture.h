@@ -3,7 +3,7 @@
 // fixture gets a freshly started library whose base folder is its own "NULDEX".
 #pragma once
 
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 #include "platform/system/SharedLibrary.h"
 #include "tests/common/TestSupport.h"
 

@@ -6,8 +6,8 @@
 #include "core/CxxTextFile.h"
 #include "drivers/example/none/CjdSensorInfo.h"
 #include "drivers/example/none/CnoneData.h"
-#include "engine/document/CjeUnitTables.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/document/settings/CjeUnitTables.h"
+#include "engine/records/CjdTimespan.h"
 #include "platform/gdi/ImageCodec.h"
 #include "tests/common/TestSupport.h"
 

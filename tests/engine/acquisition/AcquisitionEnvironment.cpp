@@ -3,7 +3,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/language/CjeLanguage.h"
-#include "engine/document/CjeEngine.h"
+#include "engine/document/parts/CjeEngine.h"
 
 #include <gtest/gtest.h>
 

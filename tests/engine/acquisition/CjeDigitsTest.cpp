@@ -2,8 +2,8 @@
 
 #include "core/CxxArchiveMem.h"
 #include "engine/acquisition/CjeBars.h"
-#include "engine/document/CjeMDigits.h"
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/parts/CjeMDigits.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "tests/engine/acquisition/PanelTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "engine/acquisition/CjeLogger.h"
 
 #include "core/CxxArchiveMem.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeGlobal.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/document/objects/CjeSys.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "engine/acquisition/CjePanel.h"
 
 #include "engine/acquisition/CjeTimer.h"
-#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "tests/engine/acquisition/PanelTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "core/CxxArchiveMem.h"
 #include "core/CxxNumberFormat.h"
 #include "core/CxxRuntime.h"
-#include "engine/document/CjeChannelTime.h"
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeSOBFactory.h"
 #include "tests/engine/acquisition/ScopeTestSupport.h"
 
 #include <gtest/gtest.h>

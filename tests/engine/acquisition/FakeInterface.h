@@ -5,7 +5,7 @@
 
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
-#include "engine/driver/records/CjdRecords.h"
+#include "engine/records/CjdRecords.h"
 #include "platform/system/SharedLibrary.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 

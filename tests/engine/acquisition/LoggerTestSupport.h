@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/acquisition/CjeLoggerHost.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/MessageBox.h"
 

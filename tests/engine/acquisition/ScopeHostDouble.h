@@ -4,8 +4,8 @@
 
 #include "engine/acquisition/CjeScopeHost.h"
 #include "engine/acquisition/CjeScopeSG.h"
-#include "engine/driver/records/CjdRecords.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdRecords.h"
+#include "engine/records/CjdTimespan.h"
 
 #include <cmath>
 #include <memory>

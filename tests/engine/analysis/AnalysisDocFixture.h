@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSys.h"
 #include "tests/engine/document/EngineTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The persistent classes are registered once before any test runs, as the program's
 // start-up does.
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/CjeEngine.h"
+#include "engine/document/parts/CjeEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/engine/analysis/CursorFixture.h"
 
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "tests/core/VectorArchive.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/engine/analysis/CursorFixture.h"
 
-#include "engine/document/CjeCaption.h"
+#include "engine/document/objects/CjeCaption.h"
 
 #include <gtest/gtest.h>
 

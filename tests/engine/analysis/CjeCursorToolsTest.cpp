@@ -1,7 +1,7 @@
 #include "tests/engine/analysis/CursorFixture.h"
 
-#include "engine/document/CjeChannelItem.h"
-#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/channels/CjeChannelItem.h"
+#include "engine/document/objects/CjeSOBFactory.h"
 
 #include <gtest/gtest.h>
 

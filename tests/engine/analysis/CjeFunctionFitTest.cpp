@@ -1,5 +1,5 @@
 #include "engine/analysis/CjeFunctionFit.h"
-#include "engine/document/CjeFunction.h"
+#include "engine/document/channels/CjeFunction.h"
 
 #include "tests/common/CommaSeparator.h"
 #include "tests/engine/document/PythonReference.h"

@@ -1,6 +1,6 @@
 #include "engine/analysis/CjeGraphParam.h"
 
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"

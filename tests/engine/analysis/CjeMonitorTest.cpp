@@ -1,6 +1,6 @@
 #include "tests/engine/analysis/CursorFixture.h"
 
-#include "engine/document/CjeChannel.h"
+#include "engine/document/channels/CjeChannel.h"
 
 #include <gtest/gtest.h>
 

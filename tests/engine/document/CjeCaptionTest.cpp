@@ -1,12 +1,12 @@
-#include "engine/document/CjeCaption.h"
+#include "engine/document/objects/CjeCaption.h"
 
 #include "core/CxxArchiveMem.h"
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeConstant.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeSys.h"
-#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/objects/CjeConstant.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 
 #include <gtest/gtest.h>

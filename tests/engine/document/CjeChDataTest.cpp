@@ -1,4 +1,4 @@
-#include "engine/document/CjeChData.h"
+#include "engine/document/channels/CjeChData.h"
 
 #include "tests/engine/document/ChannelArchiveBytes.h"
 

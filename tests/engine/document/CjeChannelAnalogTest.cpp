@@ -1,4 +1,4 @@
-#include "engine/document/CjeChannelAnalog.h"
+#include "engine/document/channels/CjeChannelAnalog.h"
 
 #include "core/CxxArchive.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"

@@ -1,4 +1,4 @@
-#include "engine/document/CjeChannel.h"
+#include "engine/document/channels/CjeChannel.h"
 #include "tests/engine/document/EngineTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/document/CjeChannelCalc.h"
+#include "engine/document/channels/CjeChannelCalc.h"
 
 #include "core/CxxArchive.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"

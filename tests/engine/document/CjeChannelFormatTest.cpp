@@ -1,5 +1,5 @@
 // A channel's values as text, its item comparison, rounding and decimal steps.
-#include "engine/document/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelReal.h"
 
 #include "core/CxxNumberFormat.h"
 #include "tests/common/TestSupport.h"

@@ -1,8 +1,8 @@
-#include "engine/document/CjeChannelItem.h"
+#include "engine/document/channels/CjeChannelItem.h"
 
 #include "core/CxxArchive.h"
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeChannelTime.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelTime.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "engine/document/CjeChannelList.h"
+#include "engine/document/objects/CjeChannelList.h"
 
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeChannelVariable.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelVariable.h"
 #include "tests/engine/document/EngineTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/document/CjeChannelRange.h"
+#include "engine/document/channels/CjeChannelRange.h"
 
 #include "core/CxxArchive.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"

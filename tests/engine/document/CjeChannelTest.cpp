@@ -1,7 +1,7 @@
-#include "engine/document/CjeChannel.h"
+#include "engine/document/channels/CjeChannel.h"
 
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/document/CjeChannelText.h"
+#include "engine/document/channels/CjeChannelText.h"
 
 #include "core/CxxArchive.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"

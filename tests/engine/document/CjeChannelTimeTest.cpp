@@ -1,8 +1,8 @@
-#include "engine/document/CjeChannelTime.h"
+#include "engine/document/channels/CjeChannelTime.h"
 
 #include "core/CxxArchive.h"
-#include "engine/document/CjeChannelItem.h"
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/channels/CjeChannelItem.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"

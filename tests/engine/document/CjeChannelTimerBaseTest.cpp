@@ -1,4 +1,4 @@
-#include "engine/document/CjeChannelTimerBase.h"
+#include "engine/document/channels/CjeChannelTimerBase.h"
 
 #include "tests/engine/document/EngineTestSupport.h"
 

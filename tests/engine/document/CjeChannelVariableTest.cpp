@@ -1,4 +1,4 @@
-#include "engine/document/CjeChannelVariable.h"
+#include "engine/document/channels/CjeChannelVariable.h"
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"

@@ -1,6 +1,6 @@
 #include "core/CxxEval.h"
 #include "core/CxxGlobal.h"
-#include "engine/document/CjeDoc.h"
+#include "engine/document/parts/CjeDoc.h"
 #include "platform/system/Clock.h"
 #include "resources/resource.h"
 #include "tests/engine/document/EngineTestSupport.h"

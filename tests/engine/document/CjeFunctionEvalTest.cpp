@@ -1,5 +1,5 @@
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeFunction.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/document/CjeFunction.h"
+#include "engine/document/channels/CjeFunction.h"
 
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"

@@ -1,8 +1,8 @@
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/settings/CjeGlobal.h"
 
-#include "engine/document/CjeChannelTime.h"
-#include "engine/document/CjeTextTable.h"
-#include "engine/driver/records/CjdHostCallback.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/settings/CjeTextTable.h"
+#include "engine/records/CjdHostCallback.h"
 #include "framework/CaaGraphDC.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Utf.h"

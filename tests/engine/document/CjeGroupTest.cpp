@@ -1,7 +1,7 @@
-#include "engine/document/CjeGroup.h"
+#include "engine/document/objects/CjeGroup.h"
 
 #include "core/CxxArchive.h"
-#include "engine/document/CjeChannelAnalog.h"
+#include "engine/document/channels/CjeChannelAnalog.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

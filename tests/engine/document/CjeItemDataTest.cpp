@@ -1,6 +1,6 @@
-#include "engine/document/CjeItemData.h"
+#include "engine/document/channels/CjeItemData.h"
 
-#include "engine/document/CjeTableColumn.h"
+#include "engine/document/parts/CjeTableColumn.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

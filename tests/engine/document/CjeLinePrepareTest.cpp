@@ -1,4 +1,4 @@
-#include "engine/document/CjeLine.h"
+#include "engine/document/channels/CjeLine.h"
 
 #include "tests/engine/document/PythonReference.h"
 #include "tests/engine/document/RealChannel.h"

@@ -1,4 +1,4 @@
-#include "engine/document/CjeLine.h"
+#include "engine/document/channels/CjeLine.h"
 
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"

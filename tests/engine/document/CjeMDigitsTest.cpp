@@ -1,8 +1,8 @@
-#include "engine/document/CjeMDigits.h"
+#include "engine/document/parts/CjeMDigits.h"
 
 #include "core/CxxArchiveMem.h"
 #include "core/CxxFileSpec.h"
-#include "engine/document/CjeDocParts.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "media/CaaPicDIB.h"
 #include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"

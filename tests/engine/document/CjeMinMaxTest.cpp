@@ -1,4 +1,4 @@
-#include "engine/document/CjeMinMax.h"
+#include "engine/document/channels/CjeMinMax.h"
 
 #include <gtest/gtest.h>
 

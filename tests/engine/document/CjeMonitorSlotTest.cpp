@@ -1,4 +1,4 @@
-#include "engine/document/CjeMonitorSlot.h"
+#include "engine/document/channels/CjeMonitorSlot.h"
 
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"

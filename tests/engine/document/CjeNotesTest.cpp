@@ -1,6 +1,6 @@
 #include "core/CxxArchive.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeNotes.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "tests/common/LittleEndian.h"
 #include "tests/core/VectorArchive.h"
 

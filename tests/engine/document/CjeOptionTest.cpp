@@ -1,7 +1,7 @@
-#include "engine/document/CjeOption.h"
+#include "engine/document/settings/CjeOption.h"
 
 #include "core/CxxArchiveMem.h"
-#include "engine/document/CjeVersionClass.h"
+#include "engine/document/parts/CjeVersionClass.h"
 #include "tests/common/LittleEndian.h"
 
 #include <gtest/gtest.h>

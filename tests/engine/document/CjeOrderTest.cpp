@@ -1,6 +1,6 @@
-#include "engine/document/CjeOrder.h"
+#include "engine/document/channels/CjeOrder.h"
 
-#include "engine/document/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelReal.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/document/CjeProfile.h"
+#include "engine/document/settings/CjeProfile.h"
 
 #include "platform/system/Profile.h"
 #include "platform/system/Utf.h"

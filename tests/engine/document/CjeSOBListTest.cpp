@@ -1,4 +1,4 @@
-#include "engine/document/CjeSOBList.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

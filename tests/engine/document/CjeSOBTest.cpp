@@ -1,6 +1,6 @@
 #include "core/CxxGlobal.h"
-#include "engine/document/CjeSOB.h"
-#include "engine/document/CjeSOBList.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/document/CjeScale.h"
+#include "engine/document/channels/CjeScale.h"
 
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"

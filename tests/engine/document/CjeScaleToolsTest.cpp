@@ -1,6 +1,6 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
-#include "engine/document/CjeScale.h"
+#include "engine/document/channels/CjeScale.h"
 #include "framework/graph/CaaGraphScale.h"
 #include "platform/system/Resources.h"
 #include "tests/common/CommaSeparator.h"

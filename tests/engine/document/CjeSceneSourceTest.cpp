@@ -1,4 +1,4 @@
-#include "engine/document/CjeSceneSource.h"
+#include "engine/document/channels/CjeSceneSource.h"
 
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"

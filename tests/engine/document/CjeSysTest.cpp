@@ -1,5 +1,5 @@
-#include "engine/document/CjeSys.h"
-#include "engine/document/CjeSysNamer.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/objects/CjeSysNamer.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "engine/document/CjeTableColumn.h"
+#include "engine/document/parts/CjeTableColumn.h"
 
-#include "engine/document/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelReal.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

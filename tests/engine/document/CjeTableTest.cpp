@@ -1,7 +1,7 @@
-#include "engine/document/CjeTable.h"
+#include "engine/document/parts/CjeTable.h"
 
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeItemData.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeItemData.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "engine/document/CjeTimeBase.h"
+#include "engine/document/channels/CjeTimeBase.h"
 
 #include "core/CxxArchive.h"
-#include "engine/driver/records/CjdTimespan.h"
+#include "engine/records/CjdTimespan.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "engine/document/CjeUnitTables.h"
+#include "engine/document/settings/CjeUnitTables.h"
 
 #include "core/CxxRuntime.h"
-#include "engine/document/CjeTextTable.h"
+#include "engine/document/settings/CjeTextTable.h"
 #include "platform/system/Utf.h"
 #include "tests/engine/document/CjeUnitTablesTestSupport.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CxxFileSpec.h"
-#include "engine/document/CjeUnitTables.h"
+#include "engine/document/settings/CjeUnitTables.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
 

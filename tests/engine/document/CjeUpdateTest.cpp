@@ -1,6 +1,6 @@
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeUpdate.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeUpdate.h"
 #include "platform/system/Clock.h"
 #include "tests/core/VectorArchive.h"
 

@@ -1,6 +1,6 @@
 // The engine's persistent classes are registered once before any test runs, as the
 // program's start-up does.
-#include "engine/document/CjeEngine.h"
+#include "engine/document/parts/CjeEngine.h"
 
 #include <gtest/gtest.h>
 

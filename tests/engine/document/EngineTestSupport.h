@@ -2,12 +2,12 @@
 // model objects whose kinds, references and failures a test chooses.
 #pragma once
 
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeDocHooks.h"
-#include "engine/document/CjeDocParts.h"
-#include "engine/document/CjeSOBFactory.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/objects/CjeSOBFactory.h"
+#include "engine/document/objects/CjeSys.h"
 #include "platform/system/Utf.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A real-valued channel filled from a list, with the axis range the fits and curves read.
 #pragma once
 
-#include "engine/document/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelReal.h"
 
 #include <vector>
 

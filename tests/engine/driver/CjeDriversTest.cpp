@@ -1,6 +1,6 @@
 #include "engine/driver/CjeDrivers.h"
 
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/driver/DriverTestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "engine/driver/CjeInput.h"
 
 #include "core/CxxFileSpec.h"
-#include "engine/document/CjeUnitTables.h"
+#include "engine/document/settings/CjeUnitTables.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CxxFileSpec.h"
-#include "engine/document/CjeGlobal.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
 #include "platform/system/SharedLibrary.h"

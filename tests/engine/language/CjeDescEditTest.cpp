@@ -1,6 +1,6 @@
 #include "engine/language/CjeDesc.h"
 
-#include "engine/document/CjeSOBList.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "tests/engine/language/SentenceFixture.h"
 
 #include <gtest/gtest.h>

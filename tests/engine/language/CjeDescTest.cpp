@@ -3,7 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxEval.h"
 #include "core/CxxEvalToken.h"
-#include "engine/document/CjeSOBList.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/language/SentenceFixture.h"
 

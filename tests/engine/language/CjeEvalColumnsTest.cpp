@@ -2,7 +2,7 @@
 // document's item-by-item recalculation stores.
 #include "FormulaFixture.h"
 
-#include "engine/document/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/language/CjeRecalcColumns.h"
 #include "engine/language/CjeRule.h"
 

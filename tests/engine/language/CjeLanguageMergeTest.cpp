@@ -3,7 +3,7 @@
 // behind stays empty.
 #include "FormulaFixture.h"
 
-#include "engine/document/CjeDocMerge.h"
+#include "engine/document/parts/CjeDocMerge.h"
 #include "engine/language/CjeLanguage.h"
 #include "engine/language/CjeRule.h"
 

@@ -1,8 +1,8 @@
 // New model variables come from the system part's factory once the language library has
 // installed their rule phrases, and keep those phrases through a stored document.
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeSys.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeDescText.h"
 #include "tests/core/VectorArchive.h"
 

@@ -2,8 +2,8 @@
 // value, real model variables and real formula objects.
 #pragma once
 
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
 #include "tests/engine/analysis/AnalysisDocFixture.h"

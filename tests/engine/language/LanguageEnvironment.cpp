@@ -2,7 +2,7 @@
 // start-up does.
 #include "engine/language/CjeLanguage.h"
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/CjeEngine.h"
+#include "engine/document/parts/CjeEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // shorthand for writing a sentence as a list of (kind, object, text) triples.
 #pragma once
 
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeSOB.h"
-#include "engine/document/CjeSysNamer.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "engine/document/objects/CjeSysNamer.h"
 #include "engine/language/CjeDesc.h"
 #include "engine/language/CjeDescText.h"
 

@@ -4,10 +4,10 @@
 #include "views/common/CczUserEdit.h"
 
 #include "engine/analysis/CjeCursor.h"
-#include "engine/document/CjeChannelText.h"
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeDoc.h"
-#include "engine/document/CjeUpdateHint.h"
+#include "engine/document/channels/CjeChannelText.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/windows/CWinApp.h"
 #include "tests/views/common/ViewsTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include "views/common/CclHotListCtrl.h"
 #include "views/common/SensorIcons.h"
 
-#include "engine/document/CjeChannel.h"
-#include "engine/document/CjeChannelVariable.h"
-#include "engine/document/CjeSOBList.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "platform/controls/CDialog.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/windows/CWinApp.h"

@@ -2,8 +2,8 @@
 // hints while a logger runs, and its commands.
 #include "tests/views/window/GraphViewFixture.h"
 
-#include "engine/document/CjeChannelReal.h"
-#include "engine/document/CjeDialog.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/parts/CjeDialog.h"
 #include "framework/CaaApp.h"
 #include "platform/windows/CPaintDC.h"
 #include "views/window/CvGraphSource.h"

@@ -1,7 +1,7 @@
 // The Graph window's mouse tools, driven by mouse messages sent to the view.
 #include "tests/views/window/GraphViewFixture.h"
 
-#include "engine/document/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocHooks.h"
 
 namespace {
 

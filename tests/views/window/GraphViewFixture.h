@@ -5,8 +5,8 @@
 
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
-#include "engine/document/CjeCaption.h"
-#include "engine/document/CjeSOBFactory.h"
+#include "engine/document/objects/CjeCaption.h"
+#include "engine/document/objects/CjeSOBFactory.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/WindowCapture.h"

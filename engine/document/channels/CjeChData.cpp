@@ -1,0 +1,218 @@
+#include "engine/document/channels/CjeChData.h"
+
+#include "core/CxxArchive.h"
+#include "platform/system/LargeMemory.h"
+
+#include <type_traits>
+
+namespace {
+
+// The heads of the trimmed form: capacity, size and the count of stored elements. The
+// capacity is a hint and is not returned; the missing elements at the end cost no bytes,
+// the stored ones at least `bytesEach`.
+std::int32_t ReadTrimmedHeads(CxxArchive& ar, std::uint64_t bytesEach, std::int32_t& size) {
+    const std::int32_t capacity = ar.ReadInt32();
+    size = ar.ReadInt32();
+    const std::int32_t stored = ar.ReadInt32();
+    if (capacity < 0 || size < 0 || stored < 0 || stored > size)
+        ar.Fail(CxxArchive::kErrorFormat);
+    ar.CheckCount(static_cast<std::uint64_t>(stored), bytesEach);
+    ar.CheckCount(static_cast<std::uint64_t>(size - stored), 0);
+    return stored;
+}
+
+// The size of the untrimmed first form, every element stored.
+std::int32_t ReadFullSize(CxxArchive& ar, std::uint64_t bytesEach) {
+    const std::int32_t size = ar.ReadInt32();
+    if (size < 0)
+        ar.Fail(CxxArchive::kErrorFormat);
+    ar.CheckCount(static_cast<std::uint64_t>(size), bytesEach);
+    return size;
+}
+
+void WriteHeads(CxxArchive& ar, std::size_t capacity, std::size_t size, std::int32_t stored) {
+    ar.WriteInt32(static_cast<std::int32_t>(capacity));
+    ar.WriteInt32(static_cast<std::int32_t>(size));
+    ar.WriteInt32(stored);
+}
+
+// Scalars move as one block, byte-swapped when the archive asks for it.
+template <class V>
+void WriteBlock(CxxArchive& ar, const V& v, std::int32_t count) {
+    if (count > 0)
+        ar.WriteSwapped(v.data(), sizeof(typename V::value_type), static_cast<std::size_t>(count));
+}
+
+template <class V>
+void ReadBlock(CxxArchive& ar, V& v, std::int32_t count) {
+    if (count > 0)
+        ar.ReadSwapped(v.data(), sizeof(typename V::value_type), static_cast<std::size_t>(count));
+}
+
+// Room for a store about to be read, in huge pages where it is large: loading a recording
+// otherwise spends most of its time faulting in fresh pages one by one.
+template <class V>
+void Reserve(V& store, std::size_t size) {
+    store.reserve(size);
+    if constexpr (std::is_arithmetic_v<typename V::value_type>)
+        AdviseLargeBlock(store.data(), store.capacity() * sizeof(typename V::value_type));
+}
+
+// Reads the trimmed form into a fresh vector, so that a damaged archive leaves the store as
+// it was.
+template <class V>
+void ReadTrimmed(CxxArchive& ar, V& store) {
+    std::int32_t size = 0;
+    const std::int32_t stored = ReadTrimmedHeads(ar, sizeof(typename V::value_type), size);
+    V read;
+    Reserve(read, static_cast<std::size_t>(size));
+    read.resize(static_cast<std::size_t>(size), V::Missing());
+    ReadBlock(ar, read, stored);
+    store.swap(read);
+}
+
+template <class V>
+void ReadFull(CxxArchive& ar, V& store) {
+    const std::int32_t size = ReadFullSize(ar, sizeof(typename V::value_type));
+    V read;
+    Reserve(read, static_cast<std::size_t>(size));
+    read.resize(static_cast<std::size_t>(size));
+    ReadBlock(ar, read, size);
+    store.swap(read);
+}
+
+// The stores kept whole: the size, then every value.
+template <class V>
+void SerializeFull(CxxArchive& ar, V& store, CxxDynamic& creator) {
+    ar.SerializeClass(creator);
+    if (ar.IsStoring()) {
+        ar.WriteInt32(static_cast<std::int32_t>(store.size()));
+        WriteBlock(ar, store, static_cast<std::int32_t>(store.size()));
+        return;
+    }
+    ReadFull(ar, store);
+}
+
+std::int32_t StoredReals(const CjeChDataReal& v) {
+    std::size_t n = v.size();
+    while (n > 0 && CjeChDataReal::IsSentinel(v[n - 1]))
+        --n;
+    return static_cast<std::int32_t>(n);
+}
+
+} // namespace
+
+// --- reals ---
+
+CxxDynamic& CjeChDataReal::Creator() {
+    return CxxDynamicCreator<CjeChDataReal>::Instance("CjeChDataReal");
+}
+
+void CjeChDataReal::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        const std::int32_t stored = StoredReals(*this);
+        WriteHeads(ar, capacity(), size(), stored);
+        WriteBlock(ar, *this, stored);
+        return;
+    }
+    if (version >= 2) {
+        // A failed evaluation at the end was not written and comes back as missing.
+        ReadTrimmed(ar, *this);
+        return;
+    }
+    ReadFull(ar, *this);
+}
+
+void CjeChDataReal::SerializeWithData(CxxArchive& ar, const std::function<bool(int item)>& isItemSaved) {
+    if (ar.IsLoading()) {
+        Serialize(ar);
+        return;
+    }
+    ar.SerializeClass(Creator());
+    auto saved = [&](int item) { return !isItemSaved || isItemSaved(item); };
+    std::int32_t stored = static_cast<std::int32_t>(size());
+    while (stored > 0 && (IsSentinel((*this)[static_cast<std::size_t>(stored - 1)]) || !saved(stored - 1)))
+        --stored;
+    WriteHeads(ar, capacity(), size(), stored);
+    for (std::int32_t i = 0; i < stored; ++i) {
+        const double v = saved(i) ? (*this)[static_cast<std::size_t>(i)] : Missing();
+        ar.WriteSwapped(&v, sizeof v, 1);
+    }
+}
+
+// --- bytes ---
+
+CxxDynamic& CjeChDataByte::Creator() {
+    return CxxDynamicCreator<CjeChDataByte>::Instance("CjeChDataByte");
+}
+
+void CjeChDataByte::Serialize(CxxArchive& ar) {
+    SerializeFull(ar, *this, Creator());
+}
+
+// --- item numbers ---
+
+CxxDynamic& CjeChDataItem::Creator() {
+    return CxxDynamicCreator<CjeChDataItem>::Instance("CjeChDataItem");
+}
+
+void CjeChDataItem::Serialize(CxxArchive& ar) {
+    SerializeFull(ar, *this, Creator());
+}
+
+// --- ticks ---
+
+CxxDynamic& CjeChDataTick::Creator() {
+    return CxxDynamicCreator<CjeChDataTick>::Instance("CjeChDataTick");
+}
+
+void CjeChDataTick::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        std::size_t n = size();
+        while (n > 0 && (*this)[n - 1] == Missing())
+            --n;
+        WriteHeads(ar, capacity(), size(), static_cast<std::int32_t>(n));
+        WriteBlock(ar, *this, static_cast<std::int32_t>(n));
+        return;
+    }
+    if (version >= 2)
+        ReadTrimmed(ar, *this);
+    else
+        ReadFull(ar, *this);
+}
+
+// --- texts ---
+
+CxxDynamic& CjeChDataString::Creator() {
+    return CxxDynamicCreator<CjeChDataString>::Instance("CjeChDataString");
+}
+
+void CjeChDataString::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        std::size_t n = size();
+        while (n > 0 && (*this)[n - 1].empty())
+            --n;
+        WriteHeads(ar, capacity(), size(), static_cast<std::int32_t>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            CxxTString::WriteText(ar, (*this)[i]);
+        return;
+    }
+    std::int32_t size = 0;
+    std::int32_t stored = 0;
+    if (version >= 2) {
+        // The shortest stored text is its one length byte.
+        stored = ReadTrimmedHeads(ar, 1, size);
+    } else {
+        size = ReadFullSize(ar, 1);
+        stored = size;
+    }
+    CjeChDataString read;
+    read.reserve(static_cast<std::size_t>(stored));
+    for (std::int32_t i = 0; i < stored; ++i)
+        read.ReadBack(ar);
+    read.resize(static_cast<std::size_t>(size));
+    swap(read);
+}

@@ -1,0 +1,164 @@
+#include "engine/document/channels/CjeChannelAnalog.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxGlobal.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "resources/resource.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+bool NoInput(int, CjeInputInfo&) {
+    return false;
+}
+
+bool NoValue(int, double&) {
+    return false;
+}
+
+CjeInputAccess& Access() {
+    static CjeInputAccess access{&NoInput, &NoValue};
+    return access;
+}
+
+struct ClassPicture {
+    std::u16string_view keyword;
+    int bitmap;
+};
+
+constexpr std::array<ClassPicture, 16> kClassPictures = {{
+    {u"ANGLE", IDB_SENSOR_ANGLE},
+    {u"CURRENT", IDB_SENSOR_CURRENT},
+    {u"HEART", IDB_SENSOR_HEART},
+    {u"HUMIDITY", IDB_SENSOR_HUMIDITY},
+    {u"LIGHT", IDB_SENSOR_LIGHT},
+    {u"MAGNETISM", IDB_SENSOR_MAGNETISM},
+    {u"OXYGEN", IDB_SENSOR_OXYGEN},
+    {u"PH", IDB_SENSOR_PH},
+    {u"POSITION", IDB_SENSOR_POSITION},
+    {u"PRESSURE", IDB_SENSOR_PRESSURE},
+    {u"PULSE", IDB_SENSOR_PULSE},
+    {u"ROTATION", IDB_SENSOR_ROTATION},
+    {u"SOUND", IDB_SENSOR_SOUND},
+    {u"TEMPERATURE", IDB_SENSOR_TEMPERATURE},
+    {u"VOLTAGE", IDB_SENSOR_VOLTAGE},
+    {u"TIME", IDB_SENSOR_TIME},
+}};
+
+} // namespace
+
+CjeInputAccess CjeSetInputAccess(const CjeInputAccess& access) {
+    const CjeInputAccess previous = Access();
+    Access().findInput = access.findInput ? access.findInput : &NoInput;
+    Access().currentValue = access.currentValue ? access.currentValue : &NoValue;
+    return previous;
+}
+
+void CjeClearLoggedValue(CjeChannelReal& channel, int item) {
+    channel.SetValue(item, kCjeMissing);
+    if (item >= 0 && item == channel.GetItemCount() - 1)
+        channel.SetItemCount(item);
+    channel.ResetOrder();
+}
+
+CjeChannelAnalog::CjeChannelAnalog() {
+    m_kind = 5;
+}
+
+CjeChannelAnalog::~CjeChannelAnalog() = default;
+
+CxxDynamic& CjeChannelAnalog::Creator() {
+    return CxxDynamicCreator<CjeChannelAnalog>::Instance("CjeChannelAnalog");
+}
+
+void CjeChannelAnalog::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    SerializeForSave(ar);
+    ar.Exchange(m_input);
+}
+
+CxxTString& CjeChannelAnalog::CopySymbol(CxxTString& text) {
+    if (m_input < 0)
+        return text = m_symbol;
+    return text = CxxFormat(u"%d", m_input + 1);
+}
+
+int CjeChannelAnalog::BitmapFor(const CxxTString& sensorClass, int input) {
+    for (const ClassPicture& picture : kClassPictures)
+        if (sensorClass.EqualsNoCase(picture.keyword))
+            return picture.bitmap;
+    if (input >= 0 && input <= 7)
+        return IDB_SENSOR_INPUT_0 + input;
+    if (input == 8)
+        return IDB_SENSOR_INPUT_8;
+    if (input == 9)
+        return IDB_SENSOR_INPUT_9;
+    return 0;
+}
+
+int CjeChannelAnalog::GetBitmapId() {
+    return BitmapFor(m_comment, m_input);
+}
+
+void CjeChannelAnalog::BeginSensing(int item) {
+    CjeInputInfo info;
+    if (m_input >= 0 && Access().findInput(m_input, info))
+        m_comment = info.sensorClass;
+    EraseFrom(item);
+    BeginRun(item);
+}
+
+void CjeChannelAnalog::SensingItem(int) {
+    double value = kCjeMissing;
+    if (m_input < 0 || !Access().currentValue(m_input, value))
+        value = kCjeMissing;
+    StepLiveValue(value);
+}
+
+void CjeChannelAnalog::BeginReplay(int item) {
+    EraseFrom(item);
+    BeginRun(item);
+}
+
+void CjeChannelAnalog::ClearItemValue(int item) {
+    CjeClearLoggedValue(*this, item);
+}
+
+int CjeChannelAnalog::CompareOrder(CjeChannel* other) {
+    auto* analog = dynamic_cast<CjeChannelAnalog*>(other);
+    if (!analog || other == this)
+        return CjeChannelReal::CompareOrder(other);
+    const int mine = m_input;
+    const int theirs = analog->m_input;
+    if (mine >= 0 && theirs >= 0)
+        return mine - theirs;
+    if (mine >= 0)
+        return -1;
+    if (theirs >= 0)
+        return 1;
+    return theirs - mine;
+}
+
+void CjeChannelAnalog::SetFromInput(int index, const CjeInputInfo& input) {
+    m_input = index;
+    m_name = input.sensorName;
+    m_symbol = input.sensorName.empty() ? CxxTString() : input.sensorName.substr(0, 1);
+    m_units = input.units;
+    m_comment = input.sensorClass;
+    m_decimals = input.decimals;
+    m_shown = input.selected;
+    m_displayed = input.selected;
+    m_monitor.shown = input.selected;
+    const CjeMinMaxReal range(input.low, input.high);
+    m_scale.SetDefaultRange(range);
+    m_scale.SetNormalRange(range);
+    m_scale.SetZoomRange(range);
+}
+
+void CjeChannelAnalog::AppendInputNumber() {
+    CjeInputInfo info;
+    if (m_input >= 0 && Access().findInput(m_input, info))
+        m_name += CxxFormat(u"%d", info.number + 1);
+}

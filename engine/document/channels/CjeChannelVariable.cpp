@@ -1,0 +1,520 @@
+#include "engine/document/channels/CjeChannelVariable.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxGlobal.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeUpdateHint.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+bool NoTokens(CjeSOB*) {
+    return false;
+}
+double NoValue(CjeSOB*, int) {
+    return kCjeMissing;
+}
+bool No(CjeSOB*) {
+    return false;
+}
+CxxTString NoText(CjeSOB*) {
+    return CxxTString();
+}
+const double* NoColumn(CjeSOB*, int, int) {
+    return nullptr;
+}
+
+CjeFormulaAccess& Access() {
+    static CjeFormulaAccess access{&NoTokens, &NoValue, &No, &No, &NoText, &NoText, &No, &NoColumn};
+    return access;
+}
+
+constexpr int kHintVariableRemoved = 29;
+
+CjeVariableTextsCreator& TextsCreator() {
+    static CjeVariableTextsCreator creator = nullptr;
+    return creator;
+}
+
+bool NoEditor(CjeVariableEditRequest&) {
+    return false;
+}
+
+CjeVariableEditor& Editor() {
+    static CjeVariableEditor editor = &NoEditor;
+    return editor;
+}
+
+} // namespace
+
+CjeVariableEditor CjeSetVariableEditor(CjeVariableEditor editor) {
+    const CjeVariableEditor previous = Editor();
+    Editor() = editor ? editor : &NoEditor;
+    return previous;
+}
+
+CjeVariableTextsCreator CjeSetVariableTextsCreator(CjeVariableTextsCreator creator) {
+    const CjeVariableTextsCreator previous = TextsCreator();
+    TextsCreator() = creator;
+    return previous;
+}
+
+CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access) {
+    const CjeFormulaAccess previous = Access();
+    CjeFormulaAccess& a = Access();
+    a.hasTokens = access.hasTokens ? access.hasTokens : &NoTokens;
+    a.valueAt = access.valueAt ? access.valueAt : &NoValue;
+    a.isRateForm = access.isRateForm ? access.isRateForm : &No;
+    a.startsFromInitial = access.startsFromInitial ? access.startsFromInitial : &No;
+    a.inColumns = access.inColumns ? access.inColumns : &No;
+    a.columnValues = access.columnValues ? access.columnValues : &NoColumn;
+    a.label = access.label ? access.label : &NoText;
+    a.text = access.text ? access.text : &NoText;
+    return previous;
+}
+
+CjeChannelVariable::CjeChannelVariable() {
+    m_kind = 10;
+    if (TextsCreator())
+        m_texts = TextsCreator()();
+}
+
+CjeChannelVariable::~CjeChannelVariable() = default;
+
+CxxDynamic& CjeChannelVariable::Creator() {
+    return CxxDynamicCreator<CjeChannelVariable>::Instance("CjeChannelVariable");
+}
+
+void CjeChannelVariable::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    SerializeForSave(ar);
+    if (ar.IsStoring()) {
+        SerializeTexts(ar);
+        if (!ArchiveWriteObjectPtr(ar, m_definition))
+            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ar.WriteBool(m_usesStoredValues);
+        if (!ArchiveWriteObjectPtr(ar, m_constant))
+            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ar.Exchange(m_wizardOption, m_spareByte, m_spareValue);
+        return;
+    }
+    if (version >= 5)
+        SerializeTexts(ar);
+    // The variable owns its definition: the file holds it in place.
+    CjeSOB* definition = nullptr;
+    ArchiveReadObjectPtr(ar, definition);
+    m_definition = definition;
+    if (m_definition)
+        m_definition->SetDoc(m_doc);
+    m_usesStoredValues = version >= 2 ? ar.ReadBool() : true;
+    if (version >= 4) {
+        CjeSOB* constant = nullptr;
+        ArchiveReadObjectPtr(ar, constant);
+        m_constant = constant;
+    }
+    if (version >= 5)
+        ar.Exchange(m_wizardOption, m_spareByte, m_spareValue);
+    if (version <= 3)
+        m_kind = m_definition ? 22 : 10;
+    m_transient = false;
+}
+
+void CjeChannelVariable::SerializeTexts(CxxArchive& ar) {
+    if (!m_texts)
+        ar.Fail(CxxArchive::kErrorFormat);
+    m_texts->Serialize(ar);
+}
+
+// --- definition and constant ---
+
+void CjeChannelVariable::SetDefinition(CjeSOB* formula) {
+    if (m_definition && m_definition != formula) {
+        CjeSOB* old = m_definition;
+        m_definition = nullptr;
+        old->Delete();
+    }
+    AttachDefinition(formula);
+}
+
+void CjeChannelVariable::AttachDefinition(CjeSOB* formula) {
+    m_definition = formula;
+    m_kind = formula ? 22 : 10;
+    if (formula)
+        formula->SetDoc(m_doc);
+}
+
+bool CjeChannelVariable::HasEvalTokens() {
+    return m_definition && Access().hasTokens(m_definition);
+}
+
+double CjeChannelVariable::Evaluate(int item) {
+    if (!m_definition)
+        return kCjeMissing;
+    const double live = GetLiveValue();
+    if (Access().isRateForm(m_definition)) {
+        if (item <= 0)
+            return live;
+        const double r = Access().valueAt(m_definition, item);
+        if (CjeIsSentinel(r))
+            return r;
+        if (CjeIsSentinel(live))
+            return live;
+        if ((live >= 0 && r > DBL_MAX - live) || (live < 0 && r < -DBL_MAX - live))
+            return kCjeFailed;
+        return live + r;
+    }
+    if (item == 0 && Access().startsFromInitial(m_definition))
+        return live;
+    return Access().valueAt(m_definition, item);
+}
+
+double CjeChannelVariable::SteppedValue(int item) {
+    const double a = m_span.step;
+    const double o = m_span.origin;
+    if (std::fabs(a) > 1 && std::fabs(static_cast<double>(item)) > DBL_MAX / std::fabs(a))
+        return kCjeFailed;
+    const double c = a * item;
+    if ((o > 0 && c > DBL_MAX - o) || (o < 0 && c < -DBL_MAX - o))
+        return kCjeFailed;
+    return c + o;
+}
+
+bool CjeChannelVariable::ReleaseConstant() {
+    if (!m_constant)
+        return false;
+    int flags = 0;
+    if (References(m_constant, 1, flags) != 0)
+        return true;
+    CjeSOB* constant = m_constant;
+    m_constant = nullptr;
+    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    if (sys) {
+        for (CjeSOB* object : sys->GetAll()) {
+            int f = 0;
+            if (object != constant && object != this &&
+                (object->UsesObject(constant) || object->References(constant, 1, f) != 0))
+                return true;
+        }
+    }
+    constant->Delete();
+    return false;
+}
+
+bool CjeChannelVariable::RemoveWithHint() {
+    if (m_doc) {
+        m_doc->SetModified();
+        m_doc->UpdateAllViews(nullptr, kHintVariableRemoved, nullptr);
+    }
+    Remove();
+    return false;
+}
+
+bool CjeChannelVariable::EditDefinition() {
+    CjeVariableEditRequest request;
+    request.variable = this;
+    request.kind = 22;
+    request.option = true;
+    request.page = m_doc ? m_doc->m_variableWizardPage : 0;
+    if (!Editor()(request))
+        return false;
+    if (m_doc) {
+        if (!request.option)
+            m_doc->m_variableWizardOption = false;
+        m_doc->m_variableWizardPage = request.page;
+    }
+    return true;
+}
+
+bool CjeChannelVariable::EditInWizard(bool forceOff, bool forceOn) {
+    const int kindBefore = m_kind;
+    CjeVariableEditRequest request;
+    request.variable = this;
+    request.kind = kindBefore;
+    request.page = m_doc ? m_doc->m_variableWizardPage : 0;
+    request.option = kindBefore == 22 && m_doc && m_doc->m_variableWizardOption;
+    if (forceOff)
+        request.option = false;
+    else if (forceOn)
+        request.option = true;
+    if (!Editor()(request))
+        return false;
+    if (request.deleteVariable) {
+        RemoveWithHint();
+        return false;
+    }
+    if (m_doc) {
+        if (kindBefore == 22 || request.option)
+            m_doc->m_variableWizardOption = request.option;
+        m_doc->m_variableWizardPage = request.page;
+        if (kindBefore != 21 && m_kind == 21)
+            m_doc->GetGraph().UseSteppedVariableAsX(this);
+    }
+    return true;
+}
+
+bool CjeChannelVariable::EditAt(int) {
+    if (m_kind == 21)
+        EditInWizard(false, false);
+    else if (HasEvalTokens())
+        EditDefinition();
+    return true;
+}
+
+// --- references ---
+
+int CjeChannelVariable::References(CjeSOB* target, int mode, int& flags) {
+    if (!m_definition || m_busy)
+        return 0;
+    m_busy = true;
+    const int r = m_definition->References(target, mode, flags);
+    m_busy = false;
+    return r;
+}
+
+void CjeChannelVariable::MarkReferences() {
+    if (m_definition)
+        m_definition->MarkReferences();
+}
+
+void CjeChannelVariable::UnmarkReferences() {
+    if (m_definition)
+        m_definition->UnmarkReferences();
+}
+
+bool CjeChannelVariable::UsesObject(CjeSOB* object) {
+    if (object && (object == m_definition || object == m_constant))
+        return true;
+    if (m_definition && m_definition->UsesObject(object))
+        return true;
+    return CjeChannelReal::UsesObject(object);
+}
+
+void CjeChannelVariable::DropReference(CjeSOB* object) {
+    if (object && object == m_constant)
+        m_constant = nullptr;
+    if (object && object == m_definition)
+        AttachDefinition(nullptr);
+    CjeChannelReal::DropReference(object);
+}
+
+void CjeChannelVariable::Delete() {
+    SetDefinition(nullptr);
+    CjeChannelReal::Delete();
+}
+
+void CjeChannelVariable::CollectReferences(CjeSOBList& list, int mode) {
+    if (m_definition)
+        m_definition->CollectReferences(list, mode);
+    else
+        list.RemoveAll();
+}
+
+CxxTString& CjeChannelVariable::DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useName) {
+    if (m_definition)
+        return m_definition->DependsUponText(text, namer, useName);
+    return CjeChannelReal::DependsUponText(text, namer, useName);
+}
+
+CxxTString& CjeChannelVariable::GetValueLabel(CxxTString& text) {
+    ComposeLabel(text, m_symbol, m_name, CxxTString(), CjeLabelStyle());
+    CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
+    CxxTString value;
+    if (logger && logger->GetState() != 0)
+        FormatValue(value, GetLiveValue(), true);
+    else
+        value = m_span.originText;
+    value.TrimLeft();
+    value.TrimRight();
+    text += u" = " + value + u" " + m_units;
+    if (!HasEvalTokens())
+        return text;
+    const int page = m_doc ? m_doc->m_variableWizardPage : 2;
+    if (page == 0 || page == 1) {
+        CxxTString sentence;
+        DependsUponText(sentence, nullptr, true);
+        text += u"\n" + sentence;
+    } else if (page == 2) {
+        text += u"\n";
+        if (Access().isRateForm(m_definition))
+            text += u"#";
+        text += Access().label(m_definition) + u" = " + Access().text(m_definition);
+    }
+    return text;
+}
+
+// --- run events ---
+
+bool CjeChannelVariable::IsValueSetterChannel() {
+    return m_doc && m_doc->GetDialog().IsValueSetterChannel(this);
+}
+
+void CjeChannelVariable::PrepareItem(int item) {
+    const double initial = m_span.origin;
+    const double live = item >= 1 && item - 1 < m_itemCount ? GetValue(item - 1) : initial;
+    const double reference = item >= 2 && item - 2 < m_itemCount ? GetValue(item - 2) : initial;
+    SetLiveAndReference(live, reference);
+}
+
+void CjeChannelVariable::RestoreMonitorValues() {
+    if (HasEvalTokens() || m_kind == 21) {
+        CjeChannelReal::RestoreMonitorValues();
+        return;
+    }
+    if (GetLiveFlag() || IsValueSetterChannel())
+        return;
+    CjeChannelReal::RestoreMonitorValues();
+}
+
+double CjeChannelVariable::FreeValue(int item, bool guarded) {
+    if (item >= m_itemCount)
+        return kCjeMissing;
+    if (!m_usesStoredValues)
+        return GetLiveValue();
+    if (!guarded)
+        return GetValue(item);
+    if (GetLiveFlag() || IsValueSetterChannel())
+        return GetLiveValue();
+    const double stored = GetValue(item);
+    return CjeIsSentinel(stored) ? GetLiveValue() : stored;
+}
+
+double CjeChannelVariable::ValueAt(int item, bool guarded) {
+    if (HasEvalTokens())
+        return Evaluate(item);
+    if (m_kind == 21)
+        return SteppedValue(item);
+    return FreeValue(item, guarded);
+}
+
+void CjeChannelVariable::RecomputeAll(int count) {
+    for (int i = 0; i < count; ++i)
+        RecalculateItem(i);
+}
+
+void CjeChannelVariable::RecalculateItem(int item) {
+    StepLiveValue(ValueAt(item, false));
+    NotifyItem(item);
+}
+
+bool CjeChannelVariable::CanRecalculateBlock() {
+    // A rate-form formula adds to the value before: only the item loop has it.
+    return HasEvalTokens() && !Access().isRateForm(m_definition) && Access().inColumns(m_definition);
+}
+
+bool CjeChannelVariable::PrepareRecalculateBlock(int first, int end) {
+    m_blockValues = nullptr;
+    if (!CanRecalculateBlock() || (first == 0 && Access().startsFromInitial(m_definition)))
+        return false;
+    m_blockValues = Access().columnValues(m_definition, first, end);
+    return m_blockValues != nullptr;
+}
+
+void CjeChannelVariable::RecalculateBlock(int first, int end) {
+    const double* values = m_blockValues;
+    m_blockValues = nullptr;
+    if (!values) {
+        CjeSOB::RecalculateBlock(first, end);
+        return;
+    }
+    StoreBlock(first, end, values);
+    if (end > first && (GetLiveFlag() || IsValueSetterChannel()))
+        m_usesStoredValues = true;
+}
+
+void CjeChannelVariable::StepItem(int item) {
+    StepLiveValue(ValueAt(item, true));
+    NotifyItem(item);
+}
+
+void CjeChannelVariable::BeginModel(int item) {
+    if (!(m_kind == 10 && m_usesStoredValues))
+        EraseFrom(item);
+    CjeChannelReal::BeginRun(item);
+}
+
+void CjeChannelVariable::BeginReplay(int item) {
+    const bool stored = m_usesStoredValues;
+    EraseFrom(item);
+    m_usesStoredValues = stored;
+    CjeChannelReal::BeginRun(item);
+}
+
+void CjeChannelVariable::ReplayItem(int item) {
+    double x;
+    if (HasEvalTokens()) {
+        x = Evaluate(item);
+        SetLiveValue(x);
+    } else if (m_kind == 21) {
+        x = SteppedValue(item);
+    } else if (GetLiveFlag()) {
+        x = GetLiveValue();
+    } else if (m_usesStoredValues) {
+        const double atItem = GetValue(item);
+        const double replayed = GetStoredValue(item);
+        x = !CjeIsSentinel(atItem) ? atItem : !CjeIsSentinel(replayed) ? replayed : GetLiveValue();
+    } else {
+        x = GetLiveValue();
+    }
+    StepLiveValue(x);
+    NotifyItem(item);
+}
+
+// --- item operations ---
+
+int CjeChannelVariable::GetItemsState() {
+    if (m_itemCount <= 0)
+        return 0;
+    return HasEvalTokens() || m_kind == 21 ? 2 : 1;
+}
+
+void CjeChannelVariable::ForgetStoredValuesWhenEmpty() {
+    if (m_itemCount <= 0)
+        m_usesStoredValues = false;
+}
+
+void CjeChannelVariable::ClearItems() {
+    CjeChannelReal::ClearItems();
+    ForgetStoredValuesWhenEmpty();
+}
+
+void CjeChannelVariable::Reserve(int count) {
+    CjeChannelReal::Reserve(count);
+    ForgetStoredValuesWhenEmpty();
+}
+
+void CjeChannelVariable::AddItem(int item) {
+    CjeChannelReal::AddItem(item);
+    if (GetLiveFlag() || IsValueSetterChannel())
+        m_usesStoredValues = true;
+}
+
+void CjeChannelVariable::DeleteItem(int item) {
+    CjeChannelReal::DeleteItem(item);
+    ForgetStoredValuesWhenEmpty();
+}
+
+void CjeChannelVariable::Truncate(int count) {
+    CjeChannelReal::Truncate(count);
+    ForgetStoredValuesWhenEmpty();
+}
+
+void CjeChannelVariable::Compact() {
+    CjeChannelReal::Compact();
+    ForgetStoredValuesWhenEmpty();
+}
+
+void CjeChannelVariable::DeleteFirst(int count) {
+    CjeChannelReal::DeleteFirst(count);
+    ForgetStoredValuesWhenEmpty();
+}
+
+bool CjeChannelVariable::EraseFrom(int item) {
+    const bool r = CjeChannelReal::EraseFrom(item);
+    ForgetStoredValuesWhenEmpty();
+    return r;
+}

@@ -1,0 +1,160 @@
+// The model variable: a channel whose value at each model step is the user's (kind 10),
+// initial value plus step times item (kind 21), or given by a defining formula, directly or
+// as the change per step (kind 22). The initial value and the step are the span's origin
+// and step.
+#pragma once
+
+#include "engine/document/channels/CjeChannelReal.h"
+
+#include <cstdint>
+#include <memory>
+
+// What a variable asks of its defining formula. Until the formula objects are built the
+// stand-in holds no tokens (no formula can be evaluated).
+struct CjeFormulaAccess {
+    // The evaluator holds a token and the formula is enabled.
+    bool (*hasTokens)(CjeSOB* formula) = nullptr;
+    // Sets the evaluator to the item and gives the formula's value there.
+    double (*valueAt)(CjeSOB* formula, int item) = nullptr;
+    // The value is the change per step (rate form).
+    bool (*isRateForm)(CjeSOB* formula) = nullptr;
+    // At item 0 the variable starts from its initial value.
+    bool (*startsFromInitial)(CjeSOB* formula) = nullptr;
+    CxxTString (*label)(CjeSOB* formula) = nullptr;
+    CxxTString (*text)(CjeSOB* formula) = nullptr;
+    // The running recalculation computes the formula's values as a column.
+    bool (*inColumns)(CjeSOB* formula) = nullptr;
+    // The formula's values for items first to end - 1 from that column, or null; valid until
+    // the recalculation moves on to other items.
+    const double* (*columnValues)(CjeSOB* formula, int first, int end) = nullptr;
+};
+CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access);
+
+class CjeChannelVariable;
+
+// The variable's own words for comparing it with, or setting it to, a number (its rule
+// phrases). Their class belongs to the model language, which sits above the document: the
+// document only owns the table, stores it in place and asks whether it holds any.
+class CjeVariableTexts {
+public:
+    virtual ~CjeVariableTexts() = default;
+    virtual void Serialize(CxxArchive& ar) = 0;
+    virtual bool IsEmpty() const = 0;
+};
+// Makes the empty table of every new variable; the language library installs it at
+// start-up. Without one a variable has no table, and storing or reading a layout that
+// holds one fails with a format error rather than writing a file that cannot be read.
+using CjeVariableTextsCreator = std::unique_ptr<CjeVariableTexts> (*)();
+CjeVariableTextsCreator CjeSetVariableTextsCreator(CjeVariableTextsCreator creator);
+
+// What the variable editor and the model-variable wizard are given and give back.
+struct CjeVariableEditRequest {
+    CjeChannelVariable* variable = nullptr;
+    // The kind to edit as; the editor may change the variable's kind.
+    int kind = 10;
+    int page = 0;
+    // The editor's option, and for the editor whether its formula pages are on.
+    bool option = false;
+    // Out: the user chose to delete the variable.
+    bool deleteVariable = false;
+};
+// Runs the editor (formula pages) or the wizard; false when it cannot take up the request.
+// Without one installed every request is refused.
+using CjeVariableEditor = bool (*)(CjeVariableEditRequest& request);
+CjeVariableEditor CjeSetVariableEditor(CjeVariableEditor editor);
+
+class CjeChannelVariable : public CjeChannelReal {
+public:
+    CjeChannelVariable();
+    ~CjeChannelVariable() override;
+
+    void Serialize(CxxArchive& ar) override;
+    static CxxDynamic& Creator();
+
+    bool AcceptsKind(int kind) const override { return kind == 10 || kind == 21 || kind == 22; }
+    int References(CjeSOB* target, int mode, int& flags) override;
+    void MarkReferences() override;
+    void UnmarkReferences() override;
+    bool UsesObject(CjeSOB* object) override;
+    void DropReference(CjeSOB* object) override;
+    CxxTString& GetValueLabel(CxxTString& text) override;
+    bool HasValue() override { return false; }
+    bool IsVariable() override { return true; }
+    void Delete() override;
+    bool CanEditInPlace() override { return CanSetValue(); }
+    bool HasEditor() override { return HasEvalTokens() || m_kind == 21; }
+    bool CanStepModel() override { return m_kind == 21; }
+    bool CanSetValue() override { return !HasEvalTokens() && m_kind != 21; }
+    bool CanSetValueGuarded() override { return CanSetValue(); }
+    void CollectReferences(CjeSOBList& list, int mode) override;
+    CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useName) override;
+
+    void PrepareItem(int item) override;
+    void RestoreMonitorValues() override;
+    void RecomputeAll(int count) override;
+    void RecalculateItem(int item) override;
+    void StepItem(int item) override;
+    void BeginModel(int item) override;
+    void BeginReplay(int item) override;
+    void ReplayItem(int item) override;
+
+    bool CanRecalculateBlock() override;
+    bool PrepareRecalculateBlock(int first, int end) override;
+    void RecalculateBlock(int first, int end) override;
+
+    void ClearItems() override;
+    void Reserve(int count) override;
+    void AddItem(int item) override;
+    void DeleteItem(int item) override;
+    void Truncate(int count) override;
+    void Compact() override;
+    void DeleteFirst(int count) override;
+    bool EraseFrom(int item) override;
+
+    bool CanBeSteppingChannel() override { return !HasEvalTokens(); }
+    bool GetUsesStoredValues() override { return m_usesStoredValues; }
+    void SetUsesStoredValues(bool on) override { m_usesStoredValues = on; }
+    bool HasItems() override { return GetItemsState() != 0; }
+    // 0 without items; 2 when the values follow from a formula or the step; else 1.
+    int GetItemsState() override;
+
+    void SetDefinition(CjeSOB* formula);
+    void AttachDefinition(CjeSOB* formula);
+    bool HasEvalTokens();
+    double Evaluate(int item);
+    double SteppedValue(int item);
+    bool RemoveWithHint();
+    bool EditDefinition();
+    bool EditInWizard(bool forceOff, bool forceOn);
+    bool EditAt(int item) override;
+    // Forgets the constant once this variable no longer refers to it, and deletes it unless
+    // another object does; true when the constant was kept.
+    bool ReleaseConstant();
+
+    // The rule phrases; null only when no table class was installed.
+    CjeVariableTexts* GetTexts() const { return m_texts.get(); }
+    CjeSOB* GetDefinition() const { return m_definition; }
+    CjeSOB* GetConstant() const { return m_constant; }
+    void SetConstant(CjeSOB* constant) { m_constant = constant; }
+
+    bool m_usesStoredValues = false;
+    bool m_wizardOption = false;
+    bool m_spareByte = false;
+    double m_spareValue = -999999.0;
+    bool m_transient = false;
+
+private:
+    bool IsValueSetterChannel();
+    // The free variable's value at an item while a run steps or recalculates.
+    double FreeValue(int item, bool guarded);
+    double ValueAt(int item, bool guarded);
+    void ForgetStoredValuesWhenEmpty();
+
+    void SerializeTexts(CxxArchive& ar);
+
+    std::unique_ptr<CjeVariableTexts> m_texts;
+    CjeSOB* m_definition = nullptr;
+    CjeSOB* m_constant = nullptr;
+    // The block's values between its preparation and its recalculation.
+    const double* m_blockValues = nullptr;
+};

@@ -1,0 +1,208 @@
+// What a function does for the drawing and the fit dialogs without fitting: coefficient
+// texts and their spin steps, curve values, the working ranges and the smoothing.
+#include "core/CxxNumberFormat.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeFunction.h"
+#include "engine/document/channels/CjeSentinels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+bool IsPresent(double v) {
+    return !CjeIsSentinel(v) && !std::isnan(v);
+}
+
+// The range a fit or curve works in: the analysis span's values when the scale has one,
+// else the range on the axis.
+void RangeOfChannel(CjeChannel* channel, CjeMinMaxReal& range) {
+    if (!channel)
+        return;
+    CjeScale& scale = channel->GetScale();
+    range = scale.HasItemRange() ? scale.GetValueLimits() : scale.GetShownRange();
+    range.MakeAscending();
+}
+
+} // namespace
+
+CxxTString CjeFunction::FormatReal4(double v) {
+    CxxTString text;
+    FormatNumberFigures(text, v, 4);
+    return text;
+}
+
+double CjeFunction::ParseCoefficient(const CxxTString& text) {
+    return text.empty() ? 0.0 : ParseNumber(text);
+}
+
+void CjeFunction::WriteTexts() {
+    aText = FormatReal4(a);
+    bText = FormatReal4(b);
+    cText = FormatReal4(c);
+    x0Text = FormatReal4(x0);
+}
+
+void CjeFunction::StepA(bool up) {
+    const double v = ParseCoefficient(aText);
+    double step;
+    switch (functionKind) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+        step = FineStep(v);
+        break;
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+        step = YStep();
+        break;
+    default:
+        step = CoarseStep(v);
+        break;
+    }
+    a = up ? v + step : v - step;
+    aText = FormatReal4(a);
+}
+
+void CjeFunction::StepB(bool up) {
+    const double v = ParseCoefficient(bText);
+    const double step = functionKind >= 4 && functionKind <= 9 ? FineStep(v) : XStep();
+    b = up ? v + step : v - step;
+    bText = FormatReal4(b);
+}
+
+void CjeFunction::StepC(bool up) {
+    const double v = ParseCoefficient(cText);
+    const double step = YStep();
+    c = up ? v + step : v - step;
+    cText = FormatReal4(c);
+}
+
+void CjeFunction::StepX0(bool up) {
+    const double v = ParseCoefficient(x0Text);
+    const double step = XStep();
+    x0 = up ? v + step : v - step;
+    x0Text = FormatReal4(x0);
+}
+
+void CjeFunction::EvaluateValues(const std::vector<double>& xs, std::vector<double>& out) const {
+    if (out.size() < xs.size())
+        out.resize(xs.size());
+    const Evaluator value = GetFunction();
+    const double lo = std::min(xRange.min, xRange.max);
+    const double hi = std::max(xRange.min, xRange.max);
+    const bool limited = !wholeRange && hi - lo > 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double x = xs[i];
+        if (!IsPresent(x) || (limited && (x < lo || x > hi)))
+            out[i] = kCjeMissing;
+        else
+            out[i] = value(*this, x);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(xs.size()), out.end(), kCjeMissing);
+}
+
+void CjeFunction::PrepareRanges() {
+    RangeOfChannel(xChannel, xRange);
+    RangeOfChannel(yChannel, yRange);
+}
+
+void CjeFunction::MovingAverage(const CjeOrder& order, CjeChannel* x, int first, int last,
+                                const std::vector<double>& in, std::vector<double>& out, double halfWidth) {
+    // A sliding window: both ends only move forwards, so a pass costs one walk however
+    // wide the window is. The sums are kept in extended precision, as values leave the
+    // window by subtraction.
+    long double sum = 0;
+    int present = 0;
+    int left = first;
+    int right = first - 1;
+    auto xAt = [&](int p) { return order.ValueAt(p, x); };
+    auto add = [&](int p, int sign) {
+        const double v = in[static_cast<std::size_t>(p)];
+        if (IsPresent(v)) {
+            sum += sign * static_cast<long double>(v);
+            present += sign;
+        }
+    };
+    for (int i = first; i <= last; ++i) {
+        const double xi = xAt(i);
+        while (right < last && std::fabs(xAt(right + 1) - xi) <= halfWidth)
+            add(++right, 1);
+        while (left <= right && std::fabs(xAt(left) - xi) > halfWidth)
+            add(left++, -1);
+        if (present == 0)
+            sum = 0;
+        out[static_cast<std::size_t>(i)] = present > 0 ? static_cast<double>(sum / present) : kCjeMissing;
+    }
+}
+
+bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last) {
+    PrepareRanges();
+    out.clear();
+    if (!xChannel || !yChannel)
+        return false;
+    const CjeOrder& order = xChannel->GetValidOrder();
+    const std::size_t count = static_cast<std::size_t>(order.GetVisibleCount());
+    out.assign(count, kCjeMissing);
+    std::vector<double> work(count, kCjeMissing);
+    first = -1;
+    last = -1;
+    if (!order.FindRange(xRange.min, xRange.max, first, last) || last - first + 1 < 2)
+        return false;
+    const int passes = std::clamp(smoothingPasses, 0, kMaxSmoothingPasses);
+    std::vector<double>& start = passes == 0 ? out : work;
+    for (int p = first; p <= last; ++p)
+        start[static_cast<std::size_t>(p)] = yChannel->GetValue(order.ItemAtPosition(p));
+    if (passes == 0)
+        return true;
+    const double spacing =
+        std::fabs(order.ValueAt(last, xChannel) - order.ValueAt(first, xChannel)) / (last - first);
+    const double halfWidth = 5 * spacing / 2;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (pass % 2 == 0)
+            MovingAverage(order, xChannel, first, last, work, out, halfWidth);
+        else
+            MovingAverage(order, xChannel, first, last, out, work, halfWidth);
+    }
+    if (passes % 2 == 0)
+        std::copy(work.begin() + first, work.begin() + last + 1, out.begin() + first);
+    return true;
+}
+
+bool CjeFunction::Smooth(std::vector<double>& out) {
+    int first = -1;
+    int last = -1;
+    return SmoothStretch(out, first, last);
+}
+
+void CjeFunction::SmoothIntoChannel(CjeChannel* target) {
+    if (!target || !xChannel)
+        return;
+    try {
+        std::vector<double> values;
+        int first = -1;
+        int last = -1;
+        if (!SmoothStretch(values, first, last))
+            return;
+        const CjeOrder& order = xChannel->GetValidOrder();
+        // The items are looked up before any is written: writing into the x channel
+        // itself would reorder it under the walk.
+        std::vector<int> items;
+        items.reserve(static_cast<std::size_t>(last - first + 1));
+        for (int p = first; p <= last; ++p)
+            items.push_back(order.ItemAtPosition(p));
+        for (int p = first; p <= last; ++p) {
+            const int item = items[static_cast<std::size_t>(p - first)];
+            target->SetValue(item, values[static_cast<std::size_t>(p)]);
+            if (item >= 0)
+                target->AddItemAlways(item);
+        }
+    } catch (const std::exception&) {
+        // The smoothing window reports nothing; what was written stays.
+    }
+}

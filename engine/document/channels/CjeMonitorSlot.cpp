@@ -1,0 +1,146 @@
+#include "engine/document/channels/CjeMonitorSlot.h"
+
+#include "core/CxxArchive.h"
+#include "engine/document/channels/CjeChannel.h"
+
+CxxDynamic& CjeMonitorValue::Creator() {
+    return CxxDynamicCreator<CjeMonitorValue>::Instance("CjeMonitorValue");
+}
+
+void CjeMonitorValue::Serialize(CxxArchive& ar) {
+    int version = ar.SerializeClass(Creator());
+    if (ar.IsStoring() || version >= 2) {
+        ar.Exchange(changed, extraFlag, tag, value, textValid, text);
+        return;
+    }
+    extraFlag = false;
+    ar.Exchange(changed, tag, value, textValid, text);
+}
+
+CjeMonitorSlot::~CjeMonitorSlot() = default;
+
+CxxDynamic& CjeMonitorSlot::Creator() {
+    return CxxDynamicCreator<CjeMonitorSlot>::Instance("CjeMonitorSlot");
+}
+
+CjeMonitorSlot& CjeMonitorSlot::operator=(const CjeMonitorSlot& other) {
+    if (this == &other)
+        return *this;
+    shown = other.shown;
+    rangeLow = other.rangeLow;
+    rangeHigh = other.rangeHigh;
+    lowText = other.lowText;
+    highText = other.highText;
+    slotTag = other.slotTag;
+    firstValue = other.firstValue;
+    reading = other.reading;
+    thirdValue = other.thirdValue;
+    fourthValue = other.fourthValue;
+    return *this;
+}
+
+void CjeMonitorSlot::Serialize(CxxArchive& ar) {
+    int version = ar.SerializeClass(Creator());
+    if (version >= 2 && !ArchiveRegisterObject(ar, this))
+        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorMemory);
+    CjeChRoot::Serialize(ar);
+    if (version >= 3) {
+        ar.Exchange(reading, firstValue, fourthValue, thirdValue, shown, rangeLow, rangeHigh, lowText,
+                    highText, slotTag);
+        return;
+    }
+    ar.Exchange(reading, firstValue, shown, rangeLow, rangeHigh, lowText, highText, slotTag);
+    fourthValue = reading;
+    thirdValue = firstValue;
+}
+
+namespace {
+// A new reading must reach the displays that draw the channel.
+void MarkForRedraw(CjeChannel* channel) {
+    if (channel)
+        channel->m_changed = true;
+}
+
+void SetSlotValue(CjeMonitorSlot& slot, CjeChannel* channel, double value, bool scaled) {
+    slot.reading.value = value;
+    slot.reading.changed = true;
+    MarkForRedraw(channel);
+    if (!channel) {
+        slot.reading.textValid = false;
+        slot.reading.text.clear();
+        return;
+    }
+    slot.reading.textValid = channel->FormatValue(slot.reading.text, value, scaled);
+}
+} // namespace
+
+void CjeMonitorSlot::ResetValue() {
+    reading.value = kCjeMissing;
+    reading.text.clear();
+    reading.textValid = false;
+    reading.changed = true;
+    MarkForRedraw(m_channel);
+}
+
+void CjeMonitorSlot::SetValue(double value) {
+    SetSlotValue(*this, m_channel, value, true);
+}
+
+void CjeMonitorSlot::SetValueRaw(double value) {
+    SetSlotValue(*this, m_channel, value, false);
+}
+
+void CjeMonitorSlot::SetRange(double low, double high, bool scaled) {
+    rangeLow = low;
+    rangeHigh = high;
+    if (!m_channel) {
+        lowText.clear();
+        highText.clear();
+        return;
+    }
+    m_channel->FormatValue(lowText, low, scaled);
+    m_channel->FormatValue(highText, high, scaled);
+}
+
+void CjeMonitorSlot::ClearRange() {
+    SetRange(kCjeMissing, kCjeMissing, true);
+}
+
+void CjeMonitorSlot::SetShownRange() {
+    if (!m_channel) {
+        ClearRange();
+        return;
+    }
+    const CjeMinMaxReal& shownRange = m_channel->GetScale().GetShownRange();
+    SetRange(shownRange.min, shownRange.max, true);
+}
+
+void CjeMonitorSlot::SetSymmetricRange() {
+    if (!m_channel) {
+        ClearRange();
+        return;
+    }
+    const double width = m_channel->GetScale().GetShownRange().Span();
+    SetRange(-width, width, true);
+}
+
+void CjeMonitorSlot::GetAnalysisRange(CjeAnalysisRecord& record) {
+    if (m_channel)
+        m_channel->ComputeAnalysisRange(record);
+}
+
+CxxTString& CjeMonitorSlot::GetName(CxxTString& text) {
+    if (!m_channel) {
+        text.clear();
+        return text;
+    }
+    return m_channel->GetMonitorLabel(text);
+}
+
+CxxTString& CjeMonitorSlot::GetUnits(CxxTString& text) {
+    if (!m_channel) {
+        text.clear();
+        return text;
+    }
+    return m_channel->GetMonitorLabel2(text);
+}

@@ -1,0 +1,74 @@
+// One channel's place on the analysis monitor's board: a display range with its texts and
+// four value records, of which the monitor sets the reading and the channel keeps saved
+// copies of the reading and of the first value while a run or a cursor borrows them.
+#pragma once
+
+#include "core/CxxTString.h"
+#include "engine/document/parts/CjeDocRoot.h"
+
+#include <cstdint>
+
+struct CjeAnalysisRecord;
+
+class CjeMonitorValue {
+public:
+    CjeMonitorValue() = default;
+    virtual ~CjeMonitorValue() = default;
+    CjeMonitorValue(const CjeMonitorValue&) = default;
+    CjeMonitorValue& operator=(const CjeMonitorValue&) = default;
+
+    virtual void Serialize(CxxArchive& ar);
+    static CxxDynamic& Creator();
+
+    std::int32_t tag = 0;
+    double value = 0;
+    CxxTString text;
+    // The text shows a number, not "no data" or "invalid".
+    bool textValid = false;
+    bool changed = false;
+    bool extraFlag = false;
+};
+
+class CjeMonitorSlot : public CjeChRoot {
+public:
+    CjeMonitorSlot() = default;
+    ~CjeMonitorSlot() override;
+    // Copies every field, not the channel the slot belongs to.
+    CjeMonitorSlot& operator=(const CjeMonitorSlot& other);
+
+    // From version 2 on the slot stands in the archive's object table, so that the
+    // monitor's references to it resolve; older slots get their saved copies made up.
+    void Serialize(CxxArchive& ar) override;
+    static CxxDynamic& Creator();
+
+    // --- what the analysis monitor does with a slot; texts come from the channel, a
+    // slot without one keeps its numbers with empty texts ---
+    // The reading missing, with an empty text.
+    void ResetValue();
+    // The reading and its text, divided by the display factor (SetValue) or not.
+    void SetValue(double value);
+    void SetValueRaw(double value);
+    void SetRange(double low, double high, bool scaled);
+    // Both bounds missing.
+    void ClearRange();
+    // The channel scale's shown range; symmetric about 0 with its width.
+    void SetShownRange();
+    void SetSymmetricRange();
+    // The channel's range of the record's analysis kind, into the record's two results.
+    void GetAnalysisRange(CjeAnalysisRecord& record);
+    // The channel's two monitor labels (symbol, name and units), the name followed by the
+    // tool's prefix (GetName) or by the tool's label (GetUnits); empty without a channel.
+    CxxTString& GetName(CxxTString& text);
+    CxxTString& GetUnits(CxxTString& text);
+
+    bool shown = false;
+    double rangeLow = 0;
+    double rangeHigh = 0;
+    CxxTString lowText;
+    CxxTString highText;
+    std::int32_t slotTag = 1;
+    CjeMonitorValue firstValue;
+    CjeMonitorValue reading;
+    CjeMonitorValue thirdValue;
+    CjeMonitorValue fourthValue;
+};

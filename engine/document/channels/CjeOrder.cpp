@@ -1,0 +1,502 @@
+#include "engine/document/channels/CjeOrder.h"
+
+#include "core/CxxArchive.h"
+#include "engine/document/channels/CjeChData.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSys.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsReal(double v) {
+    return !CjeIsSentinel(v);
+}
+
+// One item's sort key for channels that order by value: real values first, then the
+// sentinels, equal keys by item number.
+struct Key {
+    double value;
+    std::int32_t item;
+    bool sentinel;
+};
+
+// A merge sort that stays inside its buffers whatever the comparison answers, for owners
+// whose comparison is their own.
+void MergeSort(std::vector<std::int32_t>& items, CjeChannel& owner, bool ascending) {
+    std::vector<std::int32_t> buffer(items.size());
+    const std::size_t n = items.size();
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n);
+            const std::size_t hi = std::min(lo + 2 * width, n);
+            std::size_t a = lo, b = mid, out = lo;
+            while (a < mid && b < hi)
+                buffer[out++] =
+                    owner.CompareItems(items[a], items[b], ascending) > 0 ? items[b++] : items[a++];
+            while (a < mid)
+                buffer[out++] = items[a++];
+            while (b < hi)
+                buffer[out++] = items[b++];
+        }
+        items.swap(buffer);
+    }
+}
+
+} // namespace
+
+CxxDynamic& CjeOrder::Creator() {
+    return CxxDynamicCreator<CjeOrder>::Instance("CjeOrder");
+}
+
+void CjeOrder::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    CjeChRoot::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteInt32(static_cast<std::int32_t>(m_sortedItems.capacity()));
+        return;
+    }
+    // The stored count is only a hint of the room once needed: the contents are rebuilt
+    // from the values on first use, and nothing is allocated for a number from the file.
+    if (ar.ReadInt32() < 0)
+        ar.Fail(CxxArchive::kErrorFormat);
+    m_visibleItems.clear();
+    m_sortedItems.clear();
+    m_sortedPositionOf.clear();
+    m_visiblePositionOf.clear();
+    m_valid = false;
+}
+
+double CjeOrder::OwnerValue(int item) const {
+    return m_channel ? m_channel->GetValue(item) : kCjeMissing;
+}
+
+bool CjeOrder::IsHidden(int item) const {
+    CjeDoc* doc = m_channel ? m_channel->GetDoc() : nullptr;
+    CjeSys* sys = doc ? doc->GetSys() : nullptr;
+    CjeChannel* rows = sys ? sys->GetItemChannel() : nullptr;
+    return rows && rows->IsRowHidden(item);
+}
+
+void CjeOrder::Clear() {
+    m_visibleItems.clear();
+    m_sortedItems.clear();
+    m_sortedPositionOf.clear();
+    m_visiblePositionOf.clear();
+    m_valid = false;
+}
+
+void CjeOrder::Reserve(int count) {
+    if (count > 0) {
+        const auto n = static_cast<std::size_t>(count);
+        for (std::vector<std::int32_t>* items :
+             {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf})
+            CjeSetRoom(*items, n);
+    }
+    // Room changes nothing in the contents: a valid order stays valid, so that the
+    // document's reserving in steps while recording keeps the incremental path.
+}
+
+void CjeOrder::Rebuild() {
+    double minimum = kCjeMissing;
+    double maximum = kCjeMissing;
+    if (m_channel)
+        m_channel->GetDisplayedRange(minimum, maximum);
+    m_ascending = !m_channel || maximum - minimum >= 0;
+
+    const int count = m_channel ? std::max(m_channel->GetItemCount(), 0) : 0;
+    m_sortedItems.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_sortedItems[static_cast<std::size_t>(i)] = i;
+
+    if (count >= 2) {
+        // Channels that order by value are sorted on their keys in one pass; the result
+        // is the one the item comparison defines, as that order is total.
+        bool sorted = false;
+        if (m_channel->OrdersByValue()) {
+            std::vector<Key> keys(static_cast<std::size_t>(count));
+            bool orderable = true;
+            for (int i = 0; i < count && orderable; ++i) {
+                const double v = m_channel->GetValue(i);
+                orderable = !std::isnan(v);
+                keys[static_cast<std::size_t>(i)] = Key{v, i, CjeIsSentinel(v)};
+            }
+            if (orderable) {
+                const bool ascending = m_ascending;
+                std::sort(keys.begin(), keys.end(), [ascending](const Key& a, const Key& b) {
+                    if (a.sentinel != b.sentinel)
+                        return b.sentinel;
+                    if (!a.sentinel && a.value != b.value)
+                        return ascending ? a.value < b.value : a.value > b.value;
+                    return a.item < b.item;
+                });
+                for (int i = 0; i < count; ++i)
+                    m_sortedItems[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i)].item;
+                sorted = true;
+            }
+        }
+        if (!sorted)
+            MergeSort(m_sortedItems, *m_channel, m_ascending);
+    }
+
+    m_sortedPositionOf.resize(static_cast<std::size_t>(count));
+    m_identity = true;
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t item = m_sortedItems[static_cast<std::size_t>(i)];
+        m_sortedPositionOf[static_cast<std::size_t>(item)] = i;
+        if (item != i)
+            m_identity = false;
+    }
+
+    m_visibleItems.clear();
+    for (std::int32_t item : m_sortedItems)
+        if (!IsHidden(item))
+            m_visibleItems.push_back(item);
+    m_visiblePositionOf.assign(static_cast<std::size_t>(count), -1);
+    for (std::size_t k = 0; k < m_visibleItems.size(); ++k)
+        m_visiblePositionOf[static_cast<std::size_t>(m_visibleItems[k])] = static_cast<std::int32_t>(k);
+
+    UpdateOwnerPositionRange();
+    m_valid = true;
+}
+
+void CjeOrder::UpdateOwnerPositionRange() {
+    if (!m_channel) {
+        UpdatePositionRange(nullptr, nullptr);
+        return;
+    }
+    double minimum = kCjeMissing;
+    double maximum = kCjeMissing;
+    m_channel->GetDisplayedRange(minimum, maximum);
+    UpdatePositionRange(&minimum, &maximum);
+}
+
+void CjeOrder::Refresh(int item) {
+    if (!m_valid)
+        return;
+    const int count = m_channel ? m_channel->GetItemCount() : 0;
+    if (item < 0 || item >= count) {
+        // An item the channel does not hold (an append refused for a missing live value)
+        // has no place in the order; only a count that moved on needs a rebuild.
+        if (static_cast<int>(m_sortedItems.size()) != count)
+            m_valid = false;
+        return;
+    }
+    if (!MoveItem(m_sortedItems, m_sortedPositionOf, item) ||
+        !MoveItem(m_visibleItems, m_visiblePositionOf, item)) {
+        m_valid = false;
+        return;
+    }
+    if (static_cast<int>(m_sortedItems.size()) != count) {
+        m_valid = false;
+        return;
+    }
+    // Whatever moved an item away from its own position ends the identity; a move that
+    // restores it is left to the next rebuild to notice.
+    if (m_identity && m_sortedPositionOf[static_cast<std::size_t>(item)] != item)
+        m_identity = false;
+    UpdateOwnerPositionRange();
+}
+
+bool CjeOrder::MoveItem(std::vector<std::int32_t>& order, std::vector<std::int32_t>& positionOf, int item) {
+    // Any hidden row leaves the visible pair of different sizes: rebuild instead.
+    if (order.size() != positionOf.size())
+        return false;
+    const auto size = static_cast<int>(order.size());
+    if (item < 0 || item > size)
+        return false;
+    if (item == size) {
+        order.push_back(item);
+        positionOf.push_back(size);
+    }
+    const int n = static_cast<int>(order.size());
+    const int i = positionOf[static_cast<std::size_t>(item)];
+    if (i < 0 || i >= n || order[static_cast<std::size_t>(i)] != item)
+        return false;
+
+    const bool ascending = m_ascending;
+    // Most steps leave the item where it is (a recording appends in time order): its
+    // neighbours tell without a search.
+    auto before = [&](int p) {
+        return m_channel->CompareItems(order[static_cast<std::size_t>(p)], item, ascending) < 0;
+    };
+    if ((i == 0 || before(i - 1)) && (i == n - 1 || !before(i + 1)))
+        return true;
+
+    // The place among the other n - 1 entries: the first that sorts after the item by
+    // the same comparison as a rebuild, so that both give the same order.
+    auto at = [&](int j) { return order[static_cast<std::size_t>(j < i ? j : j + 1)]; };
+    int lo = 0;
+    int hi = n - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (m_channel->CompareItems(at(mid), item, ascending) > 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const int h = lo;
+    if (h > i) {
+        for (int k = i; k < h; ++k) {
+            order[static_cast<std::size_t>(k)] = order[static_cast<std::size_t>(k + 1)];
+            positionOf[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
+        }
+    } else if (h < i) {
+        for (int k = i; k > h; --k) {
+            order[static_cast<std::size_t>(k)] = order[static_cast<std::size_t>(k - 1)];
+            positionOf[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
+        }
+    }
+    order[static_cast<std::size_t>(h)] = item;
+    positionOf[static_cast<std::size_t>(item)] = h;
+    return true;
+}
+
+void CjeOrder::RefreshPositionRange() {
+    if (m_valid)
+        UpdateOwnerPositionRange();
+}
+
+int CjeOrder::VisiblePositionOf(int item) const {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_visiblePositionOf.size())
+        return -1;
+    return m_visiblePositionOf[static_cast<std::size_t>(item)];
+}
+
+int CjeOrder::ItemAtPosition(int position) const {
+    if (position < 0 || position >= GetVisibleCount())
+        return -1;
+    return m_visibleItems[static_cast<std::size_t>(position)];
+}
+
+int CjeOrder::SortedItemAt(int position) const {
+    if (position < 0 || position >= GetSortedCount())
+        return -1;
+    return m_sortedItems[static_cast<std::size_t>(position)];
+}
+
+double CjeOrder::ValueAt(int position, CjeChannel* channel) const {
+    if (!channel)
+        return kCjeMissing;
+    return channel->GetValue(ItemAtPosition(position));
+}
+
+double CjeOrder::NormalisedValueAt(int position, CjeChannel* channel) const {
+    const double v = ValueAt(position, channel);
+    if (!channel || CjeIsSentinel(v))
+        return v;
+    double minimum = kCjeMissing;
+    double maximum = kCjeMissing;
+    channel->GetDisplayedRange(minimum, maximum);
+    const double span = maximum - minimum;
+    if (span == 0 || !std::isfinite(span))
+        return 0.0;
+    return (v - minimum) / span;
+}
+
+int CjeOrder::FirstReaching(double x) const {
+    const int count = GetVisibleCount();
+    if (!m_channel)
+        return count;
+    const bool ascending = m_ascending;
+    const auto reaches = [x, ascending](double v) { return IsReal(v) && (ascending ? x <= v : x >= v); };
+    const CjeValueReader values(m_channel);
+    const std::int32_t* items = m_visibleItems.data();
+    auto* real = dynamic_cast<CjeChannelReal*>(m_channel);
+    // Every item in its own place: a block of the store whose values all fall short of x
+    // (or that holds none) has no position to stop at.
+    if (real && m_identity && m_visibleItems.size() == m_sortedItems.size() && items[0] == 0 &&
+        items[count - 1] == count - 1) {
+        constexpr int kBlock = static_cast<int>(CjeBlockExtremes::kBlock);
+        const std::vector<CjeValueSpan>& spans = real->GetBlockExtremes();
+        for (int start = 0; start < count; start += kBlock) {
+            const std::size_t block = static_cast<std::size_t>(start / kBlock);
+            if (block >= spans.size())
+                break; // beyond the store every value is missing
+            const CjeValueSpan& span = spans[block];
+            if (!span.HasReal() || (ascending ? span.high < x : span.low > x))
+                continue;
+            const int end = std::min(start + kBlock, count);
+            for (int i = start; i < end; ++i)
+                if (reaches(values(i)))
+                    return i;
+        }
+        return count;
+    }
+    for (int i = 0; i < count; ++i)
+        if (reaches(values(items[i])))
+            return i;
+    return count;
+}
+
+int CjeOrder::FindPosition(double x) const {
+    const int count = GetVisibleCount();
+    if (count == 0)
+        return 0;
+    CjeChannel* owner = m_channel;
+    const int i = FirstReaching(x);
+    if (i == count)
+        return std::max(count - 1, 0);
+    const double v = ValueAt(i, owner);
+    if (i > 0) {
+        const double u = ValueAt(i - 1, owner);
+        if (IsReal(u) && std::fabs(u - x) <= std::fabs(v - x))
+            return i - 1;
+    }
+    return i;
+}
+
+int CjeOrder::FindNormalised(double fraction) const {
+    if (CjeIsSentinel(fraction))
+        return FindPosition(fraction);
+    double minimum = kCjeMissing;
+    double maximum = kCjeMissing;
+    if (m_channel)
+        m_channel->GetDisplayedRange(minimum, maximum);
+    return FindPosition(minimum + fraction * (maximum - minimum));
+}
+
+int CjeOrder::FindFirstAtOrAfter(double x) const {
+    CjeChannel* owner = m_channel;
+    const int count = GetVisibleCount();
+    int lo = 0;
+    int hi = count - 1;
+    while (lo < hi - 2) {
+        const int mid = lo + (hi - lo) / 2;
+        const double c = ValueAt(mid, owner);
+        const bool before = IsReal(c) && (m_ascending ? x > c : x < c);
+        if (before)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    while (lo < count) {
+        const double v = ValueAt(lo, owner);
+        if (!IsReal(v) || !(m_ascending ? x > v : x < v))
+            break;
+        ++lo;
+    }
+    return lo;
+}
+
+int CjeOrder::FindLastAtOrBefore(double x) const {
+    CjeChannel* owner = m_channel;
+    const int count = GetVisibleCount();
+    int lo = 0;
+    int hi = count - 1;
+    while (lo < hi - 2) {
+        const int mid = lo + (hi - lo) / 2;
+        const double b = ValueAt(mid, owner);
+        const bool within = IsReal(b) && (m_ascending ? x >= b : x <= b);
+        if (within)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    while (hi >= 0) {
+        const double v = ValueAt(hi, owner);
+        if (IsReal(v) && !(m_ascending ? x < v : x > v))
+            break;
+        --hi;
+    }
+    return hi;
+}
+
+CjeOrderPositions CjeOrder::GetPositionRange(const double* minimum, const double* maximum) const {
+    CjeOrderPositions range;
+    if (minimum && maximum) {
+        range.min = FindFirstAtOrAfter(*minimum);
+        range.max = FindLastAtOrBefore(*maximum);
+    } else {
+        range.min = 0;
+        range.max = GetVisibleCount() - 1;
+    }
+    return range;
+}
+
+int CjeOrder::UpdatePositionRange(const double* minimum, const double* maximum) {
+    m_positionRange = GetPositionRange(minimum, maximum);
+    return m_positionRange.max;
+}
+
+bool CjeOrder::FindRange(double a, double b, int& first, int& last) const {
+    const int count = GetVisibleCount();
+    if (count == 0)
+        return false;
+    CjeChannel* owner = m_channel;
+    int f = (first < 0 || first >= count) ? 0 : first;
+    int l = (last < 0 || last >= count) ? count - 1 : last;
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    auto value = [&](int p) { return ValueAt(p, owner); };
+    auto realAnd = [&](int p, auto test) {
+        const double v = value(p);
+        return IsReal(v) && test(v);
+    };
+    auto atMost = [](double bound) { return [bound](double v) { return v <= bound; }; };
+    auto atLeast = [](double bound) { return [bound](double v) { return v >= bound; }; };
+    if (m_ascending) {
+        while (f > 0 && !realAnd(f, atMost(lo)))
+            --f;
+        while (f < count - 1 && !realAnd(f, atLeast(lo)))
+            ++f;
+        while (l < count - 1 && !realAnd(l, atLeast(hi)))
+            ++l;
+        while (l > 0 && !realAnd(l, atMost(hi)))
+            --l;
+    } else {
+        while (f > 0 && !realAnd(f, atLeast(hi)))
+            --f;
+        while (f < count - 1 && !realAnd(f, atMost(hi)))
+            ++f;
+        while (l < count - 1 && !realAnd(l, atMost(lo)))
+            ++l;
+        while (l > 0 && !realAnd(l, atLeast(lo)))
+            --l;
+    }
+    auto inside = [&](int p) {
+        const double v = value(p);
+        return IsReal(v) && v >= lo && v <= hi;
+    };
+    if (!inside(f) || !inside(l))
+        return false;
+    first = f;
+    last = l;
+    return true;
+}
+
+bool CjeOrder::FindNearestValid(CjeChannel* channel, int& item, double& value) const {
+    const int count = GetVisibleCount();
+    int p = -1;
+    if (item >= 0 && static_cast<std::size_t>(item) < m_visiblePositionOf.size())
+        p = m_visiblePositionOf[static_cast<std::size_t>(item)];
+    if (p < 0) {
+        p = FindPosition(OwnerValue(item));
+        item = ItemAtPosition(p);
+    }
+    if (!channel)
+        return false;
+    for (int d = 0; d < count; ++d) {
+        for (int position : {p + d, p - d}) {
+            if (position < 0 || position >= count)
+                continue;
+            const double v = ValueAt(position, channel);
+            if (IsReal(v)) {
+                value = v;
+                item = ItemAtPosition(position);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int CjeOrder::ClampPosition(int position) const {
+    const int count = GetVisibleCount();
+    if (count == 0)
+        return 0;
+    return std::clamp(position, 0, count - 1);
+}

@@ -1,0 +1,90 @@
+// A channel's items sorted by its values, so that graphs, the Table, the cursors and the
+// analysis can treat the channel as an x axis. An item indexes the channel's values; a
+// position indexes the visible order (the sorted items without the rows the Table hides).
+// The order is derived data: rebuilt on demand, kept up to date item by item while items
+// are appended or changed, and only a reserved count is stored.
+#pragma once
+
+#include "engine/document/parts/CjeDocRoot.h"
+
+#include <cstdint>
+#include <vector>
+
+class CjeChannel;
+
+// First and last visible positions; both -1 until set.
+struct CjeOrderPositions {
+    std::int32_t min = -1;
+    std::int32_t max = -1;
+};
+
+class CjeOrder : public CjeChRoot {
+public:
+    CjeOrder() = default;
+
+    void Serialize(CxxArchive& ar) override;
+    static CxxDynamic& Creator();
+
+    // Sorts every item of the owner afresh; valid afterwards. Readers call it only when
+    // the order is not valid.
+    void Rebuild();
+    void Invalidate() { m_valid = false; }
+    void Clear();
+    void Reserve(int count);
+    // One item's value was set or the item was appended: moves it to its place with a
+    // binary search. When that cannot be done (hidden rows, items skipped) the order
+    // becomes invalid and the next reader rebuilds it.
+    void Refresh(int item);
+    void RefreshPositionRange();
+
+    bool IsValid() const { return m_valid; }
+    bool IsAscending() const { return m_ascending; }
+    bool IsIdentity() const { return m_identity; }
+    int GetVisibleCount() const { return static_cast<int>(m_visibleItems.size()); }
+    int GetSortedCount() const { return static_cast<int>(m_sortedItems.size()); }
+    const std::vector<std::int32_t>& GetSortedItems() const { return m_sortedItems; }
+    const std::vector<std::int32_t>& GetVisibleItems() const { return m_visibleItems; }
+    const CjeOrderPositions& GetPositionRangeStored() const { return m_positionRange; }
+    // The visible position of an item, -1 when hidden or outside.
+    int VisiblePositionOf(int item) const;
+
+    int ItemAtPosition(int position) const;
+    int SortedItemAt(int position) const;
+    double ValueAt(int position, CjeChannel* channel) const;
+    // ValueAt mapped to 0..1 through the channel's displayed range; sentinels pass, and a
+    // range without width maps to its start.
+    double NormalisedValueAt(int position, CjeChannel* channel) const;
+    int FindPosition(double x) const;
+    int FindNormalised(double fraction) const;
+    int FindFirstAtOrAfter(double x) const;
+    int FindLastAtOrBefore(double x) const;
+    // The positions whose values lie in the range (minimum first in the order's
+    // direction); without a range the whole visible order.
+    CjeOrderPositions GetPositionRange(const double* minimum, const double* maximum) const;
+    int UpdatePositionRange(const double* minimum, const double* maximum);
+    // Narrows the two positions (starting hints) to the first and last positions whose
+    // values lie between a and b; false, and both unchanged, when there are none.
+    bool FindRange(double a, double b, int& first, int& last) const;
+    // From the item, the nearest item in this order at which the channel has a real value;
+    // the later position wins at equal distance.
+    bool FindNearestValid(CjeChannel* channel, int& item, double& value) const;
+    int ClampPosition(int position) const;
+
+private:
+    bool MoveItem(std::vector<std::int32_t>& order, std::vector<std::int32_t>& positionOf, int item);
+    double OwnerValue(int item) const;
+    // The first visible position whose owner value is real and not short of x in the
+    // order's direction; the visible count when there is none.
+    int FirstReaching(double x) const;
+    bool IsHidden(int item) const;
+    void UpdateOwnerPositionRange();
+
+    std::vector<std::int32_t> m_visibleItems;
+    std::vector<std::int32_t> m_sortedItems;
+    std::vector<std::int32_t> m_sortedPositionOf;
+    std::vector<std::int32_t> m_visiblePositionOf;
+    bool m_ascending = true;
+    CjeOrderPositions m_positionRange;
+    bool m_identity = false;
+    bool m_valid = false;
+};

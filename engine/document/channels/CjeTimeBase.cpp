@@ -1,0 +1,155 @@
+#include "engine/document/channels/CjeTimeBase.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDynamic.h"
+#include "engine/records/CjdTimespan.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int32_t kMissingTick = INT32_MIN;
+
+} // namespace
+
+CxxDynamic& CjeTimeBase::Creator() {
+    return CxxDynamicCreator<CjeTimeBase>::Instance("CjeTimeBase");
+}
+
+void CjeTimeBase::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    if (ar.IsStoring()) {
+        m_ticks.Serialize(ar);
+        m_times.Serialize(ar);
+        ar.Exchange(m_unit, m_period, m_explicit, m_tickMode);
+        return;
+    }
+    if (version < 2) {
+        // The first layout kept a whole timespan; only its item unit and period survive.
+        CjdTimespan legacy;
+        legacy.Serialize(ar);
+        ar.Exchange(m_explicit, m_tickMode);
+        m_ticks.Serialize(ar);
+        m_times.Serialize(ar);
+        m_unit = legacy.m_block.itemUnit;
+        m_period = legacy.m_block.itemPeriod;
+        return;
+    }
+    m_ticks.Serialize(ar);
+    m_times.Serialize(ar);
+    ar.Exchange(m_unit, m_period, m_explicit, m_tickMode);
+}
+
+double CjeTimeBase::GetTime(int item) const {
+    if (m_tickMode) {
+        const std::int32_t tick = m_ticks.Get(item);
+        return tick == kMissingTick ? CjeChDataReal::Missing() : static_cast<double>(tick);
+    }
+    return m_times.Get(item);
+}
+
+void CjeTimeBase::SetTick(int item, std::int32_t tick) {
+    if (m_tickMode)
+        m_ticks.Set(item, tick);
+    else
+        m_times.Set(item, tick == kMissingTick ? CjeChDataReal::Missing() : static_cast<double>(tick));
+}
+
+void CjeTimeBase::SetAt(int item, std::int32_t tick, double time) {
+    m_ticks.Set(item, tick);
+    m_times.Set(item, time);
+}
+
+void CjeTimeBase::SetMissing(int item) {
+    m_ticks.Set(item, kMissingTick);
+    m_times.Set(item, CjeChDataReal::Missing());
+    m_explicit = true;
+}
+
+void CjeTimeBase::FillRegular() {
+    const int n = std::max(Count(), static_cast<int>(m_times.size()));
+    for (int i = 0; i < n; ++i) {
+        // A grid point beyond the tick range has no tick: it is missing rather than wrapped.
+        const std::int64_t tick = static_cast<std::int64_t>(i) * m_period;
+        SetTick(i, tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick : static_cast<std::int32_t>(tick));
+    }
+}
+
+void CjeTimeBase::ClearTicks() {
+    m_tickMode = true;
+    std::fill(m_ticks.begin(), m_ticks.end(), kMissingTick);
+}
+
+bool CjeTimeBase::SetBase(std::int32_t unit, std::int32_t period, bool isExplicit) {
+    const bool changed = unit != m_unit || period != m_period || isExplicit != m_explicit;
+    m_tickMode = true;
+    m_unit = unit;
+    m_period = period;
+    m_explicit = isExplicit;
+    if (m_explicit)
+        ClearTicks();
+    else
+        FillRegular();
+    return changed;
+}
+
+void CjeTimeBase::Resize(int count) {
+    m_ticks.Resize(count, kMissingTick);
+    m_times.Resize(count, CjeChDataReal::Missing());
+    if (!m_explicit && m_tickMode)
+        FillRegular();
+}
+
+void CjeTimeBase::Reserve(int count) {
+    m_ticks.Reserve(count);
+    m_times.Reserve(count);
+}
+
+void CjeTimeBase::Clear() {
+    m_ticks.clear();
+    m_times.clear();
+}
+
+void CjeTimeBase::EraseFrom(int item) {
+    m_ticks.ClearFrom(item);
+    m_times.ClearFrom(item);
+}
+
+void CjeTimeBase::DeleteAt(int item) {
+    m_ticks.RemoveAt(item);
+    m_times.RemoveAt(item);
+    // Closing the gap moves later items off the grid.
+    m_explicit = true;
+}
+
+void CjeTimeBase::Compact() {
+    const std::int64_t doubled = static_cast<std::int64_t>(m_period) * 2;
+    m_period = doubled > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(doubled);
+    m_ticks.Compact();
+    m_times.Compact();
+}
+
+void CjeTimeBase::DropFirst(int n) {
+    m_ticks.DropFirst(std::min(n, Count()));
+    m_times.DropFirst(std::min(n, static_cast<int>(m_times.size())));
+    // The recording starts at 0 again from its first real time; missing times have no
+    // base and stay missing.
+    const auto firstTick =
+        std::find_if(m_ticks.begin(), m_ticks.end(), [](std::int32_t t) { return t != kMissingTick; });
+    if (firstTick != m_ticks.end()) {
+        const std::int64_t base = *firstTick;
+        for (std::int32_t& t : m_ticks)
+            if (t != kMissingTick)
+                t = static_cast<std::int32_t>(std::clamp<std::int64_t>(t - base, INT32_MIN + 1LL, INT32_MAX));
+    }
+    const auto firstTime =
+        std::find_if(m_times.begin(), m_times.end(), [](double t) { return !CjeChDataReal::IsSentinel(t); });
+    if (firstTime != m_times.end()) {
+        const double base = *firstTime;
+        for (double& t : m_times)
+            if (!CjeChDataReal::IsSentinel(t))
+                t -= base;
+    }
+    if (!m_explicit && m_tickMode)
+        FillRegular();
+}

@@ -1,0 +1,401 @@
+#include "engine/document/objects/CjeSOBList.h"
+
+#include "core/CxxArchive.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/objects/CjeSOB.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// The members at the start of a broadcast: a member may leave the list meanwhile.
+std::vector<CjeSOB*> Snapshot(const CjeSOBList& list) {
+    return std::vector<CjeSOB*>(list.begin(), list.end());
+}
+
+template <class F>
+void ForEach(const CjeSOBList& list, F f) {
+    for (CjeSOB* object : Snapshot(list))
+        f(object);
+}
+
+} // namespace
+
+CjeSOBList::~CjeSOBList() = default;
+
+CxxDynamic& CjeSOBList::Creator() {
+    return CxxDynamicCreator<CjeSOBList>::Instance("CjeSOBList");
+}
+
+bool CjeSOBList::Accepts(const CjeSOB* object) const {
+    return object != nullptr;
+}
+
+void CjeSOBList::Serialize(CxxArchive& ar) {
+    ar.SerializeClass(Creator());
+    ReadMembers(ar);
+}
+
+void CjeSOBList::ReadMembers(CxxArchive& ar) {
+    CjeExchangeDocReference(ar, m_doc, m_doc ? m_doc : CjeDoc::BeingRead());
+    if (ar.IsStoring()) {
+        ar.WriteInt32(Count());
+        for (CjeSOB* object : m_members)
+            if (!ArchiveWriteObjectPtr(ar, object))
+                ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        return;
+    }
+    const std::int32_t count = ar.ReadInt32();
+    if (count < 0)
+        ar.Fail(CxxArchive::kErrorFormat);
+    ar.CheckCount(static_cast<std::uint64_t>(count), 2);
+    for (std::int32_t i = 0; i < count; ++i) {
+        CjeSOB* object = nullptr;
+        bool isNew = false;
+        ArchiveReadObjectPtr(ar, object, &isNew);
+        if (!object || !Accepts(object)) {
+            // A refused object that this list brought in belongs to nobody.
+            if (isNew)
+                delete object;
+            ar.Fail(CxxArchive::kErrorFormat);
+        }
+        m_members.push_back(object);
+    }
+}
+
+void CjeSOBList::SerializeLegacy(CxxArchive& ar, int subversion) {
+    if (ar.IsLoading())
+        ar.SerializeClass(Creator());
+    ForEach(*this, [&](CjeSOB* o) { o->SerializeLegacy(ar, subversion); });
+}
+
+void CjeSOBList::MarkAllReferences() {
+    ForEach(*this, [](CjeSOB* o) { o->MarkReferences(); });
+}
+
+void CjeSOBList::UnmarkAllReferences() {
+    ForEach(*this, [](CjeSOB* o) { o->UnmarkReferences(); });
+}
+
+// --- look-ups ---
+
+int CjeSOBList::IndexOf(const CjeSOB* object) const {
+    int i = 0;
+    for (const CjeSOB* member : m_members) {
+        if (member == object)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+CjeSOB* CjeSOBList::GetAt(int position) const {
+    if (position < 0 || position >= Count())
+        return nullptr;
+    auto it = m_members.begin();
+    std::advance(it, position);
+    return *it;
+}
+
+bool CjeSOBList::FindBySymbol(const CxxTString& text, CjeSOB*& found) const {
+    for (CjeSOB* member : m_members)
+        if (member->GetSymbol() == text) {
+            found = member;
+            return true;
+        }
+    found = nullptr;
+    return false;
+}
+
+bool CjeSOBList::FindByName(const CxxTString& text, CjeSOB*& found) const {
+    for (CjeSOB* member : m_members)
+        if (member->GetName() == text) {
+            found = member;
+            return true;
+        }
+    found = nullptr;
+    return false;
+}
+
+int CjeSOBList::ComparePositions(const CjeSOB* a, const CjeSOB* b) const {
+    if (a == b)
+        return 0;
+    for (const CjeSOB* member : m_members) {
+        if (member == a)
+            return -1;
+        if (member == b)
+            return 1;
+    }
+    return 0;
+}
+
+int CjeSOBList::FindReferenceDepth(CjeSOB* target, int mode, int& flags) const {
+    int best = 0;
+    for (CjeSOB* member : Snapshot(*this)) {
+        int memberFlags = 0;
+        const int depth = member->References(target, mode, memberFlags);
+        if (depth > 0 && (best == 0 || depth < best)) {
+            best = depth;
+            flags = memberFlags;
+        }
+    }
+    return best;
+}
+
+bool CjeSOBList::AnyUsesMedia(CaaMedia* media) const {
+    for (CjeSOB* member : m_members)
+        if (member->UsesMedia(media))
+            return true;
+    return false;
+}
+
+// --- changes ---
+
+void CjeSOBList::Append(CjeSOB* object) {
+    if (Accepts(object))
+        m_members.push_back(object);
+}
+
+void CjeSOBList::Prepend(CjeSOB* object) {
+    if (Accepts(object))
+        m_members.push_front(object);
+}
+
+void CjeSOBList::InsertBefore(CjeSOB* object, const CjeSOB* before) {
+    if (!Accepts(object))
+        return;
+    auto it = std::find(m_members.begin(), m_members.end(), before);
+    m_members.insert(it, object);
+}
+
+void CjeSOBList::InsertAfter(CjeSOB* object, const CjeSOB* after) {
+    if (!Accepts(object))
+        return;
+    auto it = std::find(m_members.begin(), m_members.end(), after);
+    if (it == m_members.end())
+        m_members.push_front(object);
+    else
+        m_members.insert(std::next(it), object);
+}
+
+void CjeSOBList::AddUnique(CjeSOB* object) {
+    if (!Contains(object))
+        Append(object);
+}
+
+void CjeSOBList::Remove(const CjeSOB* object) {
+    auto it = std::find(m_members.begin(), m_members.end(), object);
+    if (it != m_members.end())
+        m_members.erase(it);
+}
+
+void CjeSOBList::MoveBefore(CjeSOB* object, const CjeSOB* before) {
+    if (object == before || !Contains(object) || !Contains(before))
+        return;
+    Remove(object);
+    InsertBefore(object, before);
+}
+
+void CjeSOBList::CopyFrom(const CjeSOBList& other) {
+    m_members.clear();
+    for (CjeSOB* object : other)
+        Append(object);
+}
+
+void CjeSOBList::DeleteAutomatic() {
+    for (;;) {
+        auto it = std::find_if(m_members.begin(), m_members.end(),
+                               [](CjeSOB* o) { return o->m_automatic && o->CanRemove(); });
+        if (it == m_members.end())
+            return;
+        CjeSOB* object = *it;
+        m_members.erase(it);
+        object->Delete();
+    }
+}
+
+void CjeSOBList::DeleteAll() {
+    while (!m_members.empty()) {
+        CjeSOB* object = m_members.front();
+        m_members.pop_front();
+        object->Delete();
+    }
+}
+
+void CjeSOBList::DropReferenceAll(CjeSOB* object) {
+    ForEach(*this, [&](CjeSOB* o) { o->DropReference(object); });
+}
+
+void CjeSOBList::DropMediaAll(CaaMedia* media) {
+    ForEach(*this, [&](CjeSOB* o) { o->DropMedia(media); });
+}
+
+bool CjeSOBList::SetChanged(bool value) {
+    bool any = false;
+    for (CjeSOB* member : m_members) {
+        if (member->m_changed != value)
+            any = true;
+        member->m_changed = value;
+    }
+    return any;
+}
+
+// --- names of new objects ---
+
+bool CjeSOBList::UsesSymbol(const CxxTString& symbol, const CjeSOB* except) const {
+    for (CjeSOB* member : m_members)
+        if (member != except && member->GetSymbol() == symbol)
+            return true;
+    return false;
+}
+
+bool CjeSOBList::UsesName(const CxxTString& name, const CjeSOB* except) const {
+    for (CjeSOB* member : m_members)
+        if (member != except && member->GetName() == name)
+            return true;
+    return false;
+}
+
+void CjeSOBList::PickFreeSymbol(CxxTString& symbol, const CxxTString& letters) const {
+    if (letters.IsEmpty())
+        return;
+    std::unordered_set<std::u16string> used;
+    for (CjeSOB* member : m_members)
+        used.insert(member->GetSymbol());
+    // Longer combinations only once every shorter one is taken, so a symbol in use is never
+    // handed out twice; four letters are more symbols than any document holds.
+    const std::size_t n = letters.size();
+    for (std::size_t length = 1; length <= 4; ++length) {
+        std::vector<std::size_t> digits(length, 0);
+        for (;;) {
+            CxxTString candidate;
+            for (std::size_t d : digits)
+                candidate += letters[d];
+            symbol = candidate;
+            if (!used.count(candidate))
+                return;
+            std::size_t pos = length;
+            while (pos > 0 && ++digits[pos - 1] == n)
+                digits[--pos] = 0;
+            if (pos == 0)
+                break;
+        }
+    }
+}
+
+void CjeSOBList::MakeUniqueName(CxxTString& name) const {
+    if (!UsesName(name, nullptr))
+        return;
+    const CxxTString base = name;
+    for (int n = 2; n < INT_MAX; ++n) {
+        name.Format(u"%s%d", base, n);
+        if (!UsesName(name, nullptr))
+            return;
+    }
+}
+
+void CjeSOBList::MakeUniqueNameAndSymbol(CxxTString& symbol, CxxTString& name, const CjeSOB* except) const {
+    MakeUniqueNameAndSymbolFor(symbol, name, except, CxxTString(), CxxTString());
+}
+
+void CjeSOBList::MakeUniqueNameAndSymbolFor(CxxTString& symbol, CxxTString& name, const CjeSOB* owner,
+                                            const CxxTString& oldSymbol, const CxxTString& oldName) const {
+    const CxxTString baseSymbol = symbol;
+    const CxxTString baseName = name;
+    for (int n = 1; n < INT_MAX; ++n) {
+        CxxTString candidateSymbol;
+        CxxTString candidateName;
+        candidateSymbol.Format(u"%s%d", baseSymbol, n);
+        candidateName.Format(u"%s%d", baseName, n);
+        if (!oldSymbol.IsEmpty() && candidateSymbol == oldSymbol)
+            continue;
+        if (!oldName.IsEmpty() && candidateName == oldName)
+            continue;
+        if (!UsesSymbol(candidateSymbol, owner) && !UsesName(candidateName, owner)) {
+            symbol = candidateSymbol;
+            name = candidateName;
+            return;
+        }
+    }
+}
+
+// --- broadcasts ---
+
+void CjeSOBList::NotifyPrepareItem(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->PrepareItem(item); });
+}
+void CjeSOBList::NotifyMonitorStart() {
+    ForEach(*this, [](CjeSOB* o) { o->SaveMonitorValues(); });
+}
+void CjeSOBList::NotifyMonitorLive() {
+    ForEach(*this, [](CjeSOB* o) { o->RestoreMonitorValues(); });
+}
+void CjeSOBList::NotifySampleBegin() {
+    ForEach(*this, [](CjeSOB* o) { o->BeginSample(); });
+}
+void CjeSOBList::NotifySampleEnd() {
+    ForEach(*this, [](CjeSOB* o) { o->EndSample(); });
+}
+void CjeSOBList::NotifyLoggingEnd(int count) {
+    ForEach(*this, [&](CjeSOB* o) { o->EndLogging(count); });
+}
+void CjeSOBList::NotifyRecalculateStart(int count) {
+    ForEach(*this, [&](CjeSOB* o) { o->BeginRecalculate(count); });
+}
+void CjeSOBList::NotifyRecalculateItem(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->RecalculateItem(item); });
+}
+void CjeSOBList::NotifyTimingItem(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->TimingItem(item); });
+}
+void CjeSOBList::NotifySensingItem(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemTimed(item); });
+}
+void CjeSOBList::NotifySnapshotItem(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemSnapshot(item); });
+}
+void CjeSOBList::NotifyLiveItem(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemLive(item); });
+}
+void CjeSOBList::NotifyModelStart(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->BeginModel1(item); });
+}
+void CjeSOBList::NotifyModelItem(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->ModelItem1(item); });
+}
+void CjeSOBList::NotifyReplayStart(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->BeginReplay(item); });
+}
+void CjeSOBList::NotifyReplayItem(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->ReplayItem(item); });
+}
+void CjeSOBList::AddItemAll(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->AddItem(item); });
+}
+void CjeSOBList::ClearItemValueAll(int item) {
+    ForEach(*this, [&](CjeSOB* o) { o->ClearItemValue(item); });
+}
+void CjeSOBList::CompactAll() {
+    ForEach(*this, [](CjeSOB* o) { o->Compact(); });
+}
+void CjeSOBList::DeleteFirstAll(int count) {
+    ForEach(*this, [&](CjeSOB* o) { o->DeleteFirst(count); });
+}
+void CjeSOBList::ResetOrderAll() {
+    ForEach(*this, [](CjeSOB* o) { o->ResetOrder(); });
+}
+
+bool CjeSOBList::PrepareReplay(int argument, int& length) {
+    for (CjeSOB* o : Snapshot(*this)) {
+        try {
+            if (!o->PrepareReplay(argument, length))
+                return false;
+        } catch (...) {
+            return false;
+        }
+    }
+    return true;
+}

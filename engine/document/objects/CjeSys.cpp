@@ -1,0 +1,907 @@
+#include "engine/document/objects/CjeSys.h"
+
+#include "core/CxxArchive.h"
+#include "core/CxxDateText.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/objects/CjeSOBFactory.h"
+#include "engine/document/parts/CjeUpdateHint.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t PaletteRgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return 0x02000000u | r | (g << 8) | (b << 16);
+}
+
+// The channel colours new channels choose from (least used first).
+constexpr std::array<std::uint32_t, 8> kColours = {
+    PaletteRgb(230, 50, 0),   PaletteRgb(66, 121, 217), PaletteRgb(66, 159, 81), PaletteRgb(207, 111, 199),
+    PaletteRgb(167, 111, 61), PaletteRgb(28, 154, 149), PaletteRgb(0, 190, 109), PaletteRgb(240, 164, 0)};
+
+bool IsVariableKind(int kind) {
+    return kind == 10 || kind == 21 || kind == 22;
+}
+
+bool IsCaptionKind(int kind) {
+    return kind == 18 || kind == 19 || kind == 27;
+}
+
+// Kinds the columns list holds: every channel, text channels included.
+bool IsColumnKind(int kind) {
+    return (kind >= 2 && kind <= 13) || kind == 16 || kind == 17 || kind == 21 || kind == 22;
+}
+
+bool IsNumericKind(int kind) {
+    return IsColumnKind(kind) && kind != 11;
+}
+
+bool IsValueKind(int kind) {
+    return IsNumericKind(kind) && kind >= 5;
+}
+
+// The texts every duplicate takes from its source.
+void CopyTexts(CjeSOB& source, CjeSOB& copy) {
+    if (auto* to = dynamic_cast<CjeChannel*>(&copy)) {
+        to->SetName(source.GetName());
+        to->SetUnits(source.GetUnits());
+        to->SetSymbol(source.GetSymbol());
+    } else {
+        copy.SetTexts(source.GetName(), source.GetUnits(), source.GetSymbol());
+    }
+}
+
+// What a channel duplicate takes over besides its texts. The span is copied as it stands:
+// applying it would replace the scale just copied.
+void CopyLooks(CjeChannel& source, CjeChannel& copy, bool colour) {
+    copy.m_decimals = std::clamp(source.m_decimals, 0, 4);
+    if (colour)
+        copy.m_colour = source.m_colour;
+    copy.GetScale() = source.GetScale();
+    copy.SetSpan(source.GetSpan(), false);
+}
+
+template <class T>
+void WriteRef(CxxArchive& ar, T* pointer) {
+    if (!ArchiveWriteObjectPtr(ar, pointer))
+        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+}
+
+} // namespace
+
+CjeSys::CjeSys() {
+    SetStartDateNow();
+}
+
+CjeSys::~CjeSys() {
+    // The master list owns the objects; the other lists only point at them.
+    std::vector<CjeSOB*> objects(m_all.begin(), m_all.end());
+    m_all.RemoveAll();
+    for (CjeSOB* object : objects)
+        delete object;
+}
+
+CxxDynamic& CjeSys::Creator() {
+    return CxxDynamicCreator<CjeSys>::Instance("CjeSys");
+}
+
+void CjeSys::SetDoc(CjeDoc* doc) {
+    CjeDocRoot::SetDoc(doc);
+    for (CjeSOBList* list :
+         {&m_all, static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules,
+          &m_actions, static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+          static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+          static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+          static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation, &m_order})
+        list->SetDoc(doc);
+}
+
+bool CjeSys::IsChannelKind(int kind) {
+    switch (kind) {
+    case 0:
+    case 1:
+    case 14:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+        return false;
+    default:
+        return kind < 23 || kind > 27;
+    }
+}
+
+// --- factory and filing ---
+
+CjeSOB* CjeSys::CreateSOB(int kind, bool file) {
+    CjeSOB* object = CjeMakeSOB(kind);
+    if (!object)
+        return nullptr;
+    // A channel kind made by something that is no channel would break every channel list.
+    if (IsChannelKind(kind) && !dynamic_cast<CjeChannel*>(object)) {
+        delete object;
+        return nullptr;
+    }
+    object->SetKind(kind);
+    object->SetDoc(m_doc);
+    object->InitNew();
+    if (m_doc) {
+        m_doc->GetModelData().CreateVOB(object);
+        m_doc->GetTable().AddColumn(object);
+    }
+    if (file)
+        AddSOB(object, false);
+    return object;
+}
+
+CjeChannel* CjeSys::CreateItemChannel() {
+    return static_cast<CjeChannel*>(CreateSOB(2, true));
+}
+
+CjeChannel* CjeSys::CreateTimeChannel() {
+    return static_cast<CjeChannel*>(CreateSOB(3, true));
+}
+
+void CjeSys::AddSOB(CjeSOB* object, bool refile) {
+    if (!object)
+        return;
+    if (!refile) {
+        m_all.Append(object);
+        m_order.Append(object);
+        if (IsChannelKind(object->GetKind()))
+            m_channels.InsertSorted(static_cast<CjeChannel*>(object));
+    }
+    if (m_doc)
+        m_doc->GetModelData().ShowVOB(object, refile);
+    FileByKind(object, refile);
+}
+
+void CjeSys::FileByKind(CjeSOB* object, bool refile) {
+    const int kind = object->GetKind();
+    auto* channel = dynamic_cast<CjeChannel*>(object);
+    if (channel && IsColumnKind(kind)) {
+        m_columns.AddUnique(channel);
+        if (IsNumericKind(kind)) {
+            m_numeric.AddUnique(channel);
+            m_evaluation.AddUnique(channel);
+        }
+        if (IsValueKind(kind))
+            m_values.AddUnique(channel);
+        if (IsVariableKind(kind))
+            m_variables.AddUnique(channel);
+        if (kind == 2)
+            m_itemChannel = channel;
+        if (IsTimeKind(kind))
+            m_timeChannel = channel;
+        if (!refile && kind == 5)
+            m_analog.AddUnique(channel);
+        if (!refile && (kind == 12 || kind == 13))
+            m_timing.AddUnique(channel);
+        return;
+    }
+    switch (kind) {
+    case 14:
+        m_constants.AddUnique(object);
+        break;
+    case 15:
+        m_formulae.AddUnique(object);
+        break;
+    case 20:
+        m_groups.AddUnique(object);
+        break;
+    case 23:
+        m_rules.AddUnique(object);
+        m_evaluation.AddUnique(object);
+        break;
+    case 26:
+        m_actions.AddUnique(object);
+        m_evaluation.AddUnique(object);
+        break;
+    default:
+        break;
+    }
+}
+
+void CjeSys::RemoveSOB(CjeSOB* object, bool refile) {
+    if (!object)
+        return;
+    if (!refile) {
+        m_all.Remove(object);
+        m_channels.Remove(object);
+        m_order.Remove(object);
+        m_analog.Remove(object);
+        m_timing.Remove(object);
+        m_legacyList.Remove(object);
+    }
+    for (CjeSOBList* list :
+         {&m_constants, &m_formulae, static_cast<CjeSOBList*>(&m_columns),
+          static_cast<CjeSOBList*>(&m_numeric), static_cast<CjeSOBList*>(&m_values),
+          static_cast<CjeSOBList*>(&m_variables), &m_groups, &m_rules, &m_actions, &m_evaluation})
+        list->Remove(object);
+    if (m_doc)
+        m_doc->GetModelData().HideVOB(object, refile);
+    if (!refile)
+        ForgetChannelPointers(object);
+}
+
+void CjeSys::ForgetChannelPointers(const CjeSOB* object) {
+    if (object == m_itemChannel)
+        m_itemChannel = nullptr;
+    if (object == m_timeChannel)
+        m_timeChannel = nullptr;
+    if (object == m_zoneChannelA)
+        m_zoneChannelA = nullptr;
+    if (object == m_zoneChannelB)
+        m_zoneChannelB = nullptr;
+}
+
+void CjeSys::OnSOBDeleted(CjeSOB* object) {
+    m_all.DropReferenceAll(object);
+    if (object == m_itemChannel)
+        m_itemChannel = nullptr;
+    if (object == m_timeChannel)
+        m_timeChannel = nullptr;
+}
+
+void CjeSys::Refile() {
+    std::vector<CjeSOB*> objects(m_all.begin(), m_all.end());
+    // Formulae answer from what they refer to, so they come last.
+    for (CjeSOB* object : objects)
+        if (object->GetKind() != 15)
+            object->RefreshActive();
+    for (CjeSOB* object : objects)
+        if (object->GetKind() == 15)
+            object->RefreshActive();
+    for (CjeSOB* object : objects) {
+        if (object->m_inUse)
+            AddSOB(object, true);
+        else
+            RemoveSOB(object, true);
+    }
+    RebuildSortedLists();
+    RebuildEvalLists();
+}
+
+void CjeSys::RebuildSortedLists() {
+    for (CjeChannelList* list : {&m_columns, &m_numeric, &m_values, &m_variables, &m_analog, &m_timing})
+        list->SortByDisplayList();
+}
+
+void CjeSys::PlaceInEvaluation(CjeSOB* object) {
+    m_order.Remove(object);
+    std::vector<CjeSOB*> numeric(m_numeric.begin(), m_numeric.end());
+    for (CjeSOB* channel : numeric) {
+        int flags = 0;
+        if (channel != object && m_order.Contains(channel) && object->References(channel, 4, flags) != 0)
+            PlaceInEvaluation(channel);
+    }
+    m_evaluation.Append(object);
+}
+
+void CjeSys::RebuildEvalLists() {
+    m_order.RemoveAll();
+    m_evaluation.RemoveAll();
+    for (CjeSOB* channel : m_numeric) {
+        const int kind = channel->GetKind();
+        if (IsVariableKind(kind) || kind == 16 || kind == 17)
+            m_order.Append(channel);
+        else
+            m_evaluation.Append(channel);
+    }
+    // Each variable and range channel follows what it depends on.
+    while (CjeSOB* first = m_order.First())
+        PlaceInEvaluation(first);
+
+    std::vector<CjeSOB*> rules(m_rules.begin(), m_rules.end());
+    for (CjeSOB* rule : rules) {
+        CjeSOB* target = rule->GetRuleTarget();
+        if (!target)
+            continue;
+        if (!m_evaluation.Contains(target)) {
+            m_evaluation.Prepend(rule);
+            continue;
+        }
+        // Behind the rules that already follow the target directly.
+        CjeSOB* after = target;
+        for (int i = m_evaluation.IndexOf(target) + 1; i < m_evaluation.Count(); ++i) {
+            CjeSOB* next = m_evaluation.GetAt(i);
+            if (!next->IsRule() || next->GetRuleTarget() != target)
+                break;
+            after = next;
+        }
+        m_evaluation.InsertAfter(rule, after);
+    }
+    for (CjeSOB* rule : rules)
+        if (!rule->GetRuleTarget())
+            m_evaluation.Prepend(rule);
+    for (CjeSOB* action : m_actions)
+        m_evaluation.Append(action);
+    m_order.CopyFrom(m_all);
+}
+
+bool CjeSys::HasItemAndTime() {
+    if (!m_itemChannel)
+        CreateItemChannel();
+    if (!m_timeChannel)
+        CreateTimeChannel();
+    return m_itemChannel && m_timeChannel;
+}
+
+CjeChannel* CjeSys::FindAnalogByInput(int input) const {
+    if (input < 0)
+        return nullptr;
+    for (CjeSOB* object : m_analog)
+        if (object->GetInputIndex() == input)
+            return static_cast<CjeChannel*>(object);
+    return nullptr;
+}
+
+int CjeSys::FindReferenceTarget(CjeSOB* target, int mode, int& flags) {
+    return m_all.FindReferenceDepth(target, mode, flags);
+}
+
+// --- edits ---
+
+void CjeSys::EditConstants() {
+    if (!CjeRunConstantsDialog(*this) || !m_doc)
+        return;
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintConstantsEdited, nullptr);
+}
+
+void CjeSys::EditChannels() {
+    if (!CjeRunChannelsDialog(*this))
+        return;
+    RebuildSortedLists();
+    RebuildEvalLists();
+    if (!m_doc)
+        return;
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+}
+
+void CjeSys::ToggleShown(CjeSOB* object) {
+    auto* channel = dynamic_cast<CjeChannel*>(object);
+    if (!channel)
+        return;
+    channel->m_shown = !channel->m_shown;
+    channel->m_displayed = !channel->m_displayed;
+    channel->GetMonitorSlot().shown = !channel->GetMonitorSlot().shown;
+    RebuildSortedLists();
+    RebuildEvalLists();
+    if (!m_doc)
+        return;
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, channel->m_displayed ? kHintObjectShown : kHintObjectHidden, object);
+}
+
+bool CjeSys::SetTimeUnit(int unit) {
+    if (!m_timeChannel || m_timeChannel->GetTimeUnit() == unit)
+        return false;
+    const int previous = m_timeChannel->GetTimeUnit();
+    m_timeChannel->ApplyTimeUnit(unit);
+    for (CjeSOB* object : m_all)
+        if (object->GetKind() == 19)
+            object->ConvertTimeUnit(previous, unit);
+    return true;
+}
+
+void CjeSys::SetEvalMode(bool useNames) {
+    m_useNames = useNames;
+    for (CjeSOBList* list : {&m_formulae, &m_rules, &m_actions})
+        for (CjeSOB* object : *list)
+            object->ApplyEvalMode(useNames);
+}
+
+void CjeSys::SetAngleMode(bool angleMode) {
+    m_angleMode = angleMode;
+    for (CjeSOBList* list : {&m_formulae, &m_rules})
+        for (CjeSOB* object : *list)
+            object->ApplyAngleMode(angleMode);
+}
+
+void CjeSys::SetZone(CjeChannel* first, CjeChannel* second, int itemA, double valueA, int itemB,
+                     double valueB) {
+    m_zoneActive = true;
+    // The archive writes them in this order.
+    m_zoneChannelA = second;
+    m_zoneChannelB = first;
+    m_channels.SetLimitsFromItems(first, second, itemA, valueA, itemB, valueB);
+}
+
+void CjeSys::ClearZone() {
+    m_zoneActive = false;
+    for (CjeSOB* channel : m_channels)
+        channel->ClearZoneMark();
+}
+
+void CjeSys::SetStartDateNow() {
+    m_startDate = CjeLocalTime(CjeCalendarNow());
+    FormatWeekdayTime(m_startDate, m_startText);
+}
+
+void CjeSys::SetStartDate(int year, int month, int day, int hour, int minute, int second, int daylight) {
+    MakeTimeValue(m_startDate, year, month, day, hour, minute, second, daylight);
+    FormatWeekdayTime(m_startDate, m_startText);
+}
+
+void CjeSys::UpdateItemChannel() {
+    if (m_itemChannel)
+        m_itemChannel->UpdateModelPicture();
+}
+
+void CjeSys::DeleteAllObjects() {
+    m_channels.ClearAllItems();
+    m_all.DeleteAll();
+}
+
+void CjeSys::ResetChannelStates() {
+    for (CjeSOB* object : m_columns)
+        static_cast<CjeChannel*>(object)->m_state = 0;
+}
+
+void CjeSys::RemoveAllCaptions() {
+    for (;;) {
+        CjeSOB* caption = nullptr;
+        for (CjeSOB* object : m_all)
+            if (IsCaptionKind(object->GetKind())) {
+                caption = object;
+                break;
+            }
+        if (!caption)
+            return;
+        const int before = m_all.Count();
+        caption->Remove();
+        // A caption that outlives its removal would be found again for ever.
+        if (m_all.Count() >= before)
+            return;
+    }
+}
+
+// --- duplication ---
+
+void CjeSys::Discard(CjeSOB* copy) {
+    if (!copy)
+        return;
+    if (m_doc) {
+        // The table part and the model-view data made their share of it already.
+        copy->Delete();
+        return;
+    }
+    RemoveSOB(copy, false);
+    delete copy;
+}
+
+void CjeSys::AnnounceCopy(CjeSOB* copy, int hint) {
+    if (!m_doc)
+        return;
+    m_doc->SetModified();
+    m_doc->UpdateAllViews(nullptr, hint, copy);
+}
+
+CjeSOB* CjeSys::DuplicateAsConstant(CjeSOB* source) {
+    if (!source)
+        return nullptr;
+    CjeSOB* copy = nullptr;
+    try {
+        copy = CreateSOB(14, true);
+        if (!copy)
+            return nullptr;
+        CopyTexts(*source, *copy);
+        CxxTString text;
+        source->GetValueText(text);
+        copy->SetConstantValue(source->GetConstantValue(), text);
+    } catch (...) {
+        Discard(copy);
+        return nullptr;
+    }
+    AnnounceCopy(copy, kHintConstantCreated);
+    return copy;
+}
+
+CjeChannel* CjeSys::DuplicateAsRange(CjeChannel* source, CjeChannel* data) {
+    // Only a range channel has the marks and the time base a range copy is made of.
+    if (!source || (source->GetKind() != 16 && source->GetKind() != 17))
+        return nullptr;
+    CjeChannel* copy = nullptr;
+    try {
+        copy = static_cast<CjeChannel*>(CreateSOB(source->GetKind(), true));
+        if (!copy)
+            return nullptr;
+        CopyTexts(*source, *copy);
+        CopyLooks(*source, *copy, true);
+        copy->TakeRangeSetup(source, data);
+        // The marks cover the document's items, whatever range of them holds values.
+        const int items = std::max(m_doc ? m_doc->GetItemCount() : 0, source->GetItemCount());
+        for (int item = 0; item < items; ++item)
+            copy->SetRangeMark(item, source->GetRangeMark(item));
+    } catch (...) {
+        Discard(copy);
+        return nullptr;
+    }
+    AnnounceCopy(copy, kHintChannelCreated);
+    return copy;
+}
+
+CjeChannel* CjeSys::DuplicateAsText(CjeChannel* source) {
+    if (!source)
+        return nullptr;
+    CjeChannel* copy = nullptr;
+    try {
+        copy = static_cast<CjeChannel*>(CreateSOB(11, true));
+        if (!copy)
+            return nullptr;
+        CopyTexts(*source, *copy);
+        CopyLooks(*source, *copy, true);
+        CxxTString text;
+        for (int item = source->GetFirstItem(); item < source->GetItemCount(); ++item) {
+            copy->SetText(item, source->GetValueText(item, text));
+            copy->AddItemAlways(item);
+        }
+    } catch (...) {
+        Discard(copy);
+        return nullptr;
+    }
+    AnnounceCopy(copy, kHintChannelCreated);
+    return copy;
+}
+
+CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool copyColour, bool uniqueName) {
+    if (!source)
+        return nullptr;
+    CjeChannel* copy = nullptr;
+    try {
+        copy = static_cast<CjeChannel*>(CreateSOB(10, true));
+        if (!copy)
+            return nullptr;
+        if (copyName) {
+            copy->SetName(source->GetName());
+            copy->SetSymbol(source->GetSymbol());
+        }
+        copy->SetUnits(source->GetUnits());
+        CopyLooks(*source, *copy, copyColour);
+        if (uniqueName) {
+            // The name without its trailing whole number, then the first free number from 2.
+            CxxTString base = copy->GetName();
+            std::size_t cut = base.size();
+            while (cut > 0 && base[cut - 1] >= u'0' && base[cut - 1] <= u'9')
+                --cut;
+            base.resize(cut);
+            for (int n = 2;; ++n) {
+                CxxTString candidate;
+                candidate.Format(u"%s%d", base, n);
+                bool used = false;
+                for (CjeSOB* object : m_all)
+                    if (object != copy && object->GetName() == candidate) {
+                        used = true;
+                        break;
+                    }
+                if (!used) {
+                    copy->SetName(candidate);
+                    break;
+                }
+            }
+        }
+        for (int item = source->GetFirstItem(); item < source->GetItemCount(); ++item) {
+            copy->SetValue(item, source->GetValue(item));
+            copy->AddItemAlways(item);
+        }
+    } catch (...) {
+        Discard(copy);
+        return nullptr;
+    }
+    AnnounceCopy(copy, kHintChannelCreated);
+    return copy;
+}
+
+bool CjeSys::DuplicateChannels(const CjeChannelList& list, bool copyName, bool copyColour, bool uniqueName) {
+    std::vector<CjeChannel*> made;
+    try {
+        CjeSOB* firstVariable = nullptr;
+        for (CjeSOB* object : m_channels)
+            if (IsVariableKind(object->GetKind())) {
+                firstVariable = object;
+                break;
+            }
+        const std::vector<CjeSOB*> sources(list.begin(), list.end());
+        for (CjeSOB* object : sources) {
+            auto* source = static_cast<CjeChannel*>(object);
+            if (!source->HasItems())
+                continue;
+            CjeChannel* copy = DuplicateAsVariable(source, copyName, copyColour, uniqueName);
+            if (!copy)
+                throw std::bad_alloc();
+            made.push_back(copy);
+            copy->m_automatic = true;
+            // The copies stand together in front of the variables the user made.
+            m_channels.Remove(copy);
+            if (firstVariable)
+                m_channels.InsertBefore(copy, firstVariable);
+            else
+                m_channels.Append(copy);
+        }
+    } catch (...) {
+        for (CjeChannel* copy : made)
+            Discard(copy);
+        return false;
+    }
+    if (made.empty())
+        return true;
+    RebuildSortedLists();
+    RebuildEvalLists();
+    if (m_doc) {
+        m_doc->SetModified();
+        m_doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+    }
+    return true;
+}
+
+// --- colours ---
+
+std::uint32_t CjeSys::GetColour(int index) {
+    const int i = ((index % 8) + 8) % 8;
+    return kColours[static_cast<std::size_t>(i)];
+}
+
+bool CjeSys::ShareLoggerList(const CjeChannel* a, const CjeChannel* b) const {
+    if (!m_doc)
+        return true;
+    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+        if (logger->IsChannelUsable(a) && logger->IsChannelUsable(b))
+            return true;
+    return false;
+}
+
+std::uint32_t CjeSys::LeastUsed(const CjeChannel* channel, bool skip, std::uint32_t skipped) const {
+    std::array<int, 8> uses{};
+    for (CjeSOB* object : m_channels) {
+        auto* other = static_cast<const CjeChannel*>(object);
+        if (other == channel || (channel && !ShareLoggerList(channel, other)))
+            continue;
+        for (std::size_t i = 0; i < kColours.size(); ++i)
+            if (static_cast<std::uint32_t>(other->m_colour) == kColours[i])
+                ++uses[i];
+    }
+    std::uint32_t best = 0x02000000u;
+    int fewest = -1;
+    for (std::size_t i = 0; i < kColours.size(); ++i) {
+        if (skip && kColours[i] == skipped)
+            continue;
+        if (fewest < 0 || uses[i] < fewest) {
+            fewest = uses[i];
+            best = kColours[i];
+        }
+    }
+    return best;
+}
+
+std::uint32_t CjeSys::LeastUsedColour(const CjeChannel* channel) const {
+    return LeastUsed(channel, false, 0);
+}
+
+std::uint32_t CjeSys::LeastUsedColourExcept(const CjeChannel* channel, std::uint32_t colour) const {
+    return LeastUsed(channel, true, colour);
+}
+
+// --- archive ---
+
+void CjeSys::Serialize(CxxArchive& ar) {
+    const int version = ar.SerializeClass(Creator());
+    CjeDocRoot::Serialize(ar);
+    if (ar.IsStoring() || version >= 6) {
+        for (CjeSOBList* list : {&m_all, static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae,
+                                 static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+                                 static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+                                 static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+                                 &m_groups, &m_rules, &m_actions, &m_evaluation})
+            list->Serialize(ar);
+    } else if (version == 5) {
+        for (CjeSOBList* list : {&m_all, static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae,
+                                 static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+                                 static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+                                 static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+                                 &m_groups, &m_rules, &m_evaluation})
+            list->Serialize(ar);
+        m_actions.RemoveAll();
+    } else {
+        m_all.Serialize(ar);
+        m_channels.Serialize(ar);
+        m_constants.Serialize(ar);
+        m_formulae.Serialize(ar);
+        m_columns.Serialize(ar);
+        if (version >= 3)
+            m_numeric.Serialize(ar);
+        m_values.Serialize(ar);
+        m_variables.Serialize(ar);
+        m_analog.Serialize(ar);
+        m_timing.Serialize(ar);
+        m_legacyList.Serialize(ar);
+        if (version == 4) {
+            m_groups.Serialize(ar);
+            m_rules.Serialize(ar);
+        } else {
+            m_groups.RemoveAll();
+            m_rules.RemoveAll();
+        }
+        m_actions.RemoveAll();
+        // The first layouts kept no numeric list: every column served.
+        if (version <= 2)
+            m_numeric.CopyFrom(m_columns);
+    }
+    if (ar.IsLoading()) {
+        DropOrphans(ar);
+        m_order.CopyFrom(m_all);
+    }
+
+    if (ar.IsStoring()) {
+        WriteRef(ar, m_itemChannel);
+        WriteRef(ar, m_timeChannel);
+        ar.WriteBool(m_zoneActive);
+        WriteRef(ar, m_zoneChannelA);
+        WriteRef(ar, m_zoneChannelB);
+        ar.WriteInt32(m_storedValue);
+        ar.WriteBool(m_useNames);
+        ar.WriteBool(m_angleMode);
+        ar.WriteInt32(m_startDate.tm_year + 1900);
+        ar.WriteInt32(m_startDate.tm_mon + 1);
+        ar.WriteInt32(m_startDate.tm_mday);
+        ar.WriteInt32(m_startDate.tm_hour);
+        ar.WriteInt32(m_startDate.tm_min);
+        ar.WriteInt32(m_startDate.tm_sec);
+        ar.WriteInt32(m_startDate.tm_isdst > 0 ? 1 : 0);
+    } else {
+        // The item, time and zone channels must be objects of this document.
+        auto readChannel = [&]() {
+            CjeChannel* channel = nullptr;
+            ArchiveReadObjectPtr(ar, channel);
+            if (channel && !m_all.Contains(channel))
+                ar.Fail(CxxArchive::kErrorFormat);
+            return channel;
+        };
+        m_itemChannel = readChannel();
+        m_timeChannel = readChannel();
+        m_zoneActive = ar.ReadBool();
+        m_zoneChannelA = readChannel();
+        m_zoneChannelB = readChannel();
+        m_storedValue = ar.ReadInt32();
+        m_useNames = ar.ReadBool();
+        m_angleMode = ar.ReadBool();
+        std::int32_t date[7];
+        for (std::int32_t& field : date)
+            field = ar.ReadInt32();
+        SetStartDate(date[0], date[1], date[2], date[3], date[4], date[5], date[6]);
+    }
+    RebuildEvalLists();
+}
+
+void CjeSys::DropOrphans(CxxArchive& ar) {
+    // Only the master list owns objects: one that a damaged file mentions first (and only)
+    // in another list would belong to nobody.
+    std::vector<CjeSOB*> orphans;
+    for (CjeSOBList* list :
+         {static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules, &m_actions,
+          static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+          static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+          static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+          static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation})
+        for (CjeSOB* object : *list)
+            if (!m_all.Contains(object) && std::find(orphans.begin(), orphans.end(), object) == orphans.end())
+                orphans.push_back(object);
+    if (orphans.empty())
+        return;
+    for (CjeSOB* orphan : orphans) {
+        for (CjeSOBList* list :
+             {static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules,
+              &m_actions, static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+              static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+              static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+              static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation})
+            list->Remove(orphan);
+        delete orphan;
+    }
+    ar.Fail(CxxArchive::kErrorFormat);
+}
+
+void CjeSys::LoadTrailer(CxxArchive& ar, int kind) {
+    ar.SerializeClass(Creator());
+    m_all.SerializeLegacy(ar, kind);
+}
+
+// --- hints ---
+
+void CjeSys::OnUpdate(const void*, int hint, void* object) {
+    auto* sob = static_cast<CjeSOB*>(object);
+    switch (hint) {
+    case kHintClearedForInterface:
+    case kHintClearedForSensors:
+    case kHintZoomReset:
+        RebuildSortedLists();
+        RebuildEvalLists();
+        break;
+    case kHintObjectDeleted:
+        if (!sob)
+            break;
+        OnSOBDeleted(sob);
+        RemoveSOB(sob, false);
+        m_numeric.UnmarkAllReferences();
+        UpdateItemChannel();
+        break;
+    case kHintTimeChannelWithdrawn:
+        if (!sob)
+            break;
+        m_all.DropReferenceAll(sob);
+        RemoveSOB(sob, true);
+        m_numeric.UnmarkAllReferences();
+        UpdateItemChannel();
+        break;
+    case kHintObjectRemoved:
+        if (sob)
+            OnSOBDeleted(sob);
+        break;
+    case kHintModeChanged:
+    case kHintModified:
+        Refile();
+        break;
+    case kHintDisplayChanged:
+    case kHintChannelsChanged:
+    case kHintConstantsEdited:
+    case kHintConstantChanged:
+    case kHintGroupEdited:
+    case kHintRuleEditorEdited:
+        SetEvalMode(m_useNames);
+        if (m_doc && m_doc->m_recalcPending) {
+            m_doc->m_recalcPending = false;
+            m_doc->Recalculate(true);
+        }
+        break;
+    case kHintRuleChanged:
+        RebuildEvalLists();
+        if (m_doc && m_doc->m_recalcPending) {
+            m_doc->m_recalcPending = false;
+            m_doc->Recalculate(true);
+        }
+        break;
+    case kHintModellerChanged:
+        if (m_timeChannel)
+            m_timeChannel->ApplyModellerScale();
+        if (m_itemChannel)
+            m_itemChannel->ApplyModellerScale();
+        UpdateItemChannel();
+        RebuildEvalLists();
+        if (m_doc)
+            m_doc->Recalculate(true);
+        break;
+    case kHintTimeUnitChanged:
+    case kHintCursorTool2:
+        if (m_doc)
+            m_doc->Recalculate(true);
+        break;
+    case kHintTableRows:
+        m_all.ResetOrderAll();
+        break;
+    case kHintTextChannelChanged:
+        RebuildEvalLists();
+        if (m_doc)
+            m_doc->Recalculate(false);
+        break;
+    case kHintLastLoggerItemDeleted:
+    case kHintLastItemDeleted:
+    case kHintRowsDeleted:
+    case kHintLoggerStoppedMonitor:
+    case kHintRowAdded:
+    case kHintValueEdited:
+    case kHintVariableAdjusted:
+        if (m_doc)
+            m_doc->Recalculate(false);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,113 @@
+// The document part behind the four tool windows (trial fit, smoothing, group editor and
+// value setter) and the "New column" and "Formula" commands. The windows are dialogs above
+// the engine; the part opens them through installed openers and owns what it opened.
+#pragma once
+
+#include "core/CxxTString.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/channels/CjeFunction.h"
+
+#include <functional>
+#include <memory>
+
+class CjeChannelList;
+class CjeDialog;
+
+class CjeToolWindow {
+public:
+    virtual ~CjeToolWindow() = default;
+    virtual void Close() = 0;
+    virtual void OnDocumentChange(const void* sender, int hint, void* object) = 0;
+};
+
+// The trial-fit and smoothing windows: their state is the channel they work on.
+class CjeChannelToolWindow : public CjeToolWindow {
+public:
+    virtual CjeChannel* GetState() = 0;
+};
+
+class CjeGroupWindow : public CjeToolWindow {
+public:
+    virtual void GetState() = 0;
+};
+
+class CjeValueWindow : public CjeToolWindow {
+public:
+    virtual void GetSettings() = 0;
+    // The channel the setter shows, or null for another kind of object.
+    virtual CjeChannel* GetChannel() = 0;
+};
+
+struct CjeToolWindowOpeners {
+    std::function<std::unique_ptr<CjeChannelToolWindow>(CjeDialog&, CjeChannelList&, CjeChannel*,
+                                                        CjeGraphPart&)>
+        trial;
+    std::function<std::unique_ptr<CjeChannelToolWindow>(CjeDialog&, CjeChannelList&, CjeChannel*,
+                                                        CjeGraphPart&)>
+        smooth;
+    std::function<std::unique_ptr<CjeGroupWindow>(CjeDialog&, CjeSys&, CjeSOB*)> group;
+    std::function<std::unique_ptr<CjeValueWindow>(CjeDialog&, CjeSOB*, bool wholeNumbers, void* modelView,
+                                                  int extra, double value)>
+        value;
+};
+// Installs the openers; returns the previous ones. An empty opener opens nothing.
+CjeToolWindowOpeners CjeSetToolWindowOpeners(CjeToolWindowOpeners openers);
+
+// What the "New column" dialog offers and the user may change.
+struct CjeNewChannelRequest {
+    CjeSys* sys = nullptr;
+    int kind = 10;
+    CxxTString name;
+    CxxTString symbol;
+    CxxTString units;
+    int decimals = 1;
+    CxxTString spanOrigin = u"0";
+    double spanOriginValue = 0.0;
+    double spanStep = 0.0;
+};
+// True on OK.
+using CjeNewChannelDialog = bool (*)(CjeNewChannelRequest& request);
+CjeNewChannelDialog CjeSetNewChannelDialog(CjeNewChannelDialog dialog);
+
+class CjeDialog : public CjeDialogPart {
+public:
+    CjeDialog();
+    ~CjeDialog() override;
+
+    void Serialize(CxxArchive& ar) override;
+    void OnUpdate(const void* sender, int hint, void* object) override;
+    static CxxDynamic& Creator();
+
+    CjeChannelToolWindow* OpenTrial();
+    CjeChannelToolWindow* OpenSmooth();
+    void OpenGroup(CjeSOB* object) override;
+    CjeValueWindow* OpenValueSetter(CjeSOB* object, double value, void* modelView, int extra);
+    void CloseTrial();
+    void CloseSmooth();
+    void CloseGroup();
+    void CloseValueSetter();
+    void CloseAll();
+    void CloseWindows() override { CloseAll(); }
+    // A window the user closed tells the part, which keeps its channel and lets it go.
+    void OnWindowClosed(CjeToolWindow* window);
+    bool IsValueSetterChannel(const CjeChannel* channel) const override;
+    // The trial fit and the smoothing work on the marked channels of the values list: their
+    // commands are enabled while one is marked.
+    bool CanTrial() const;
+    bool CanSmooth() const;
+
+    CjeChannel* NewColumn(int kind);
+    CjeChannel* NewDataColumn() { return NewColumn(10); }
+    CjeChannel* NewFormula() { return NewColumn(15); }
+    void EditFormula();
+
+    bool m_flag = false;
+    CjeChannel* m_formulaVariable = nullptr;
+    std::unique_ptr<CjeChannelToolWindow> m_trialWindow;
+    CjeChannel* m_trialChannel = nullptr;
+    CjeFunction m_trialFunction;
+    std::unique_ptr<CjeChannelToolWindow> m_smoothWindow;
+    CjeChannel* m_smoothChannel = nullptr;
+    std::unique_ptr<CjeGroupWindow> m_groupWindow;
+    std::unique_ptr<CjeValueWindow> m_valueWindow;
+};

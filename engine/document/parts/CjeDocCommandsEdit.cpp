@@ -1,0 +1,311 @@
+// The document's commands on the Table's rows, the time origin, duplicates and options, the
+// graph's and model's display switches and playback, with the dialogs they run.
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeChannelList.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/document/channels/CjeItemData.h"
+#include "engine/document/settings/CjeProfileUser.h"
+#include "engine/document/channels/CjeScale.h"
+#include "engine/document/channels/CjeSentinels.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeTable.h"
+#include "engine/document/parts/CjeTableColumn.h"
+
+#include <cmath>
+#include <utility>
+
+// --- dialogs ---
+
+namespace {
+
+CjeTimeOriginDialog g_timeOriginDialog = nullptr;
+CjeSearchDialog g_searchDialog = nullptr;
+CjeSortDialog g_sortDialog = nullptr;
+CjeDuplicateDialog g_duplicateDialog;
+CjeOptionsDialog g_optionsDialog = nullptr;
+CjeBarsRelayout g_barsRelayout = nullptr;
+CjePlaybackThumbQuery g_playbackThumb = nullptr;
+
+} // namespace
+
+CjeTimeOriginDialog CjeSetTimeOriginDialog(CjeTimeOriginDialog dialog) {
+    return std::exchange(g_timeOriginDialog, dialog);
+}
+
+bool CjeRunTimeOriginDialog(CjeTimeOriginRequest& request) {
+    return g_timeOriginDialog && g_timeOriginDialog(request);
+}
+
+CjeSearchDialog CjeSetSearchDialog(CjeSearchDialog dialog) {
+    return std::exchange(g_searchDialog, dialog);
+}
+
+bool CjeRunSearchDialog(CxxTString& text) {
+    return g_searchDialog && g_searchDialog(text);
+}
+
+CjeSortDialog CjeSetSortDialog(CjeSortDialog dialog) {
+    return std::exchange(g_sortDialog, dialog);
+}
+
+bool CjeRunSortDialog(CjeSortRequest& request) {
+    return g_sortDialog && g_sortDialog(request);
+}
+
+CjeDuplicateDialog CjeSetDuplicateDialog(const CjeDuplicateDialog& dialog) {
+    return std::exchange(g_duplicateDialog, dialog);
+}
+
+bool CjeRunDuplicateDialog(CjeDuplicateRequest& request) {
+    return g_duplicateDialog.run && g_duplicateDialog.run(request);
+}
+
+bool CjeCanRunDuplicateDialog(const CjeDuplicateRequest& request) {
+    return g_duplicateDialog.canRun && g_duplicateDialog.canRun(request);
+}
+
+CjeOptionsDialog CjeSetOptionsDialog(CjeOptionsDialog dialog) {
+    return std::exchange(g_optionsDialog, dialog);
+}
+
+bool CjeRunOptionsDialog(CjeOptionsRequest& request) {
+    return request.user && g_optionsDialog && g_optionsDialog(request);
+}
+
+CjeBarsRelayout CjeSetBarsRelayout(CjeBarsRelayout relayout) {
+    return std::exchange(g_barsRelayout, relayout);
+}
+
+void CjeRelayoutBars() {
+    if (g_barsRelayout)
+        g_barsRelayout();
+}
+
+CjePlaybackThumbQuery CjeSetPlaybackThumbQuery(CjePlaybackThumbQuery query) {
+    return std::exchange(g_playbackThumb, query);
+}
+
+bool CjePlaybackThumbPosition(double& fraction) {
+    return g_playbackThumb && g_playbackThumb(fraction);
+}
+
+// --- Table rows ---
+
+namespace {
+
+CjeItemData* ItemRows(CjeSys& sys) {
+    auto* owner = dynamic_cast<CjeItemDataOwner*>(sys.GetItemChannel());
+    return owner ? &owner->GetItemData() : nullptr;
+}
+
+// The Table part's columns; while the part is a stand-in, the columns it would show.
+const CjeTableColumns& TableColumns(CjeDoc& doc, CjeTableColumns& scratch) {
+    if (auto* table = dynamic_cast<CjeTable*>(&doc.GetTable()))
+        return table->GetColumns();
+    scratch.Rebuild(doc.GetSys()->GetChannels());
+    return scratch;
+}
+
+bool IsValidTime(double value) {
+    return std::isfinite(value) && value != kCjeMissing && value != kCjeFailed;
+}
+
+} // namespace
+
+void CjeDoc::DeleteSelection() {
+    CjeItemData* rows = ItemRows(*m_sys);
+    int item = rows ? rows->items.FindLastMarked() : -1;
+    if (m_hasData) {
+        if (item < 0) {
+            m_modified = true;
+            UpdateAllViews(nullptr, kHintRowsDeleted, nullptr);
+            return;
+        }
+        if (!ConfirmDataLoss(1))
+            return;
+    }
+    while (item >= 0 && item < m_itemCount) {
+        DeleteItem(item);
+        const int next = rows->items.FindLastMarked();
+        // Rows after a deleted item move down; a mark that did not would never let go.
+        if (next >= item)
+            break;
+        item = next;
+    }
+    m_modified = true;
+    UpdateAllViews(nullptr, kHintRowsDeleted, nullptr);
+}
+
+void CjeDoc::SearchTable() {
+    CjeItemData* rows = ItemRows(*m_sys);
+    if (!rows)
+        return;
+    CxxTString text = rows->searchText;
+    if (!CjeRunSearchDialog(text))
+        return;
+    CjeTableColumns scratch;
+    // A search that finds nothing leaves the user's marks and rows as they were.
+    if (rows->Find(TableColumns(*this, scratch), text)) {
+        rows->items.MarkFound();
+        rows->SetRowFilter(1);
+    }
+    NotifyTableChanged();
+}
+
+void CjeDoc::SortTable() {
+    CjeItemData* rows = ItemRows(*m_sys);
+    if (!rows)
+        return;
+    CjeTableColumns scratch;
+    const CjeTableColumns& columns = TableColumns(*this, scratch);
+    const int flagged = columns.FindFirstFlagged();
+    CjeSortRequest request;
+    request.sys = m_sys.get();
+    request.channel = flagged >= 0 ? columns.At(flagged)->GetChannel() : rows->sortChannel;
+    request.ascending = rows->ascending;
+    if (!CjeRunSortDialog(request) || !m_sys->GetChannels().Contains(request.channel))
+        return;
+    rows->Sort(request.channel, request.ascending);
+    NotifyTableChanged();
+}
+
+void CjeDoc::SetRowVisibility(int mode) {
+    if (CjeItemData* rows = ItemRows(*m_sys)) {
+        rows->SetRowFilter(mode);
+        NotifyTableChanged();
+    }
+}
+
+void CjeDoc::ClearRowSelection() {
+    if (CjeItemData* rows = ItemRows(*m_sys)) {
+        rows->items.ClearMarks();
+        NotifyTableChanged();
+    }
+}
+
+// --- time origin, duplicates, options ---
+
+void CjeDoc::AdjustTimeOrigin() {
+    CjeChannel* time = m_sys->GetTimeChannel();
+    if (IsLoggerRunning() || !time || !time->m_inUse)
+        return;
+    CjeTimeOriginRequest request;
+    request.shift = true;
+    request.unit = time->GetTimeUnit();
+    request.decimals = time->m_decimals;
+    const int item = m_cursor->GetCursorItem();
+    const double origin =
+        item >= 0 && item < m_itemCount ? time->GetValue(item) : time->GetScale().GetAscendingShown().min;
+    if (IsValidTime(origin))
+        request.origin = origin;
+    if (!CjeRunTimeOriginDialog(request))
+        return;
+    if (request.shift)
+        ShiftTimeOrigin(request.origin, request.unit);
+    else
+        CutBeforeTimeOrigin(request.origin, request.unit);
+}
+
+void CjeDoc::DuplicateData() {
+    CjeDuplicateRequest request;
+    request.channels = &m_sys->GetNumeric();
+    if (!CjeRunDuplicateDialog(request) || !request.channels->Contains(request.channel))
+        return;
+    m_sys->DuplicateAsVariable(request.channel, false, false, true);
+}
+
+bool CjeDoc::CanDuplicateData() {
+    CjeDuplicateRequest request;
+    request.channels = &m_sys->GetNumeric();
+    return CjeCanRunDuplicateDialog(request);
+}
+
+bool CjeDoc::EditOptions() {
+    CjeGlobal* global = CjeGlobal::Get();
+    if (!global)
+        return false;
+    CjeProfileUser& user = global->GetProfile()->m_user;
+    CjeOptionsRequest request;
+    request.user = &user;
+    if (!CjeRunOptionsDialog(request))
+        return false;
+    if (request.save)
+        user.Save();
+    if (auto* time = dynamic_cast<CjeChannelTime*>(m_sys->GetTimeChannel()))
+        time->SetNoLimit(user.m_timespan.m_block.noLimit);
+    CjeRelayoutBars();
+    m_modified = true;
+    UpdateAllViews(this, kHintOptionsChanged, nullptr);
+    return true;
+}
+
+// --- graph and model display ---
+
+void CjeDoc::ToggleJoinDisplay() {
+    m_graph->SetJoinDisplay(!m_graph->GetJoinDisplay(), m_graph->GetSmoothFlag());
+    UpdateAllViews(nullptr, kHintJoinDisplay, nullptr);
+}
+
+void CjeDoc::CycleGraphPoints() {
+    // A damaged file may have left any value; the cycle brings it back to 0, 1 or 2.
+    const int next = ((m_graph->GetPointStyle() + 1) % 3 + 3) % 3;
+    m_graph->SetPointStyle(next);
+    UpdateAllViews(nullptr, kHintPointStyle, nullptr);
+}
+
+void CjeDoc::ToggleModelData() {
+    m_modelData->SetDataFlag(!m_modelData->GetDataFlag());
+    UpdateAllViews(nullptr, kHintModelDataFlag, nullptr);
+}
+
+void CjeDoc::AutoScaleFromZeroContext() {
+    if (!m_contextChannel)
+        return;
+    m_contextChannel->GetScale().ShowDataFromZero();
+    UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+}
+
+void CjeDoc::FullScaleContext() {
+    if (!m_contextChannel)
+        return;
+    m_contextChannel->GetScale().ShowDefaultRange();
+    UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+}
+
+void CjeDoc::RefreshAxes(CjeChannel* object) {
+    CjeChannel* first = nullptr;
+    CjeChannel* second = nullptr;
+    bool smooth = false;
+    m_graph->GetJoinChannels(first, second, smooth);
+    if (object && (object == first || object == second))
+        m_sys->GetNumeric().PrepareJoinLines(first, second, smooth);
+}
+
+// --- playback ---
+
+void CjeDoc::PlaybackStep(bool forward) {
+    if (!CanPlaybackStep(forward))
+        return;
+    if (forward)
+        m_cursor->StepForward();
+    else
+        m_cursor->StepBack();
+}
+
+bool CjeDoc::CanPlaybackStep(bool forward) {
+    return forward ? m_cursor->CanStepForward() : m_cursor->CanStepBack();
+}
+
+void CjeDoc::FollowPlaybackThumb() {
+    double fraction = 0.0;
+    if (CanFollowPlaybackThumb() && CjePlaybackThumbPosition(fraction))
+        m_cursor->GoToFraction(fraction);
+}
+
+bool CjeDoc::CanFollowPlaybackThumb() {
+    // The thumb stands for the cursor's place only while the cursor feeds the monitor.
+    return m_monitor->GetSource() == 2;
+}

@@ -1,0 +1,47 @@
+#include "engine/document/parts/CjeDocParts.h"
+
+#include "core/CxxNumberFormat.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeSys.h"
+
+#include <cmath>
+
+namespace {
+CjeDocPartCreators& Creators() {
+    static CjeDocPartCreators creators;
+    return creators;
+}
+} // namespace
+
+void CjeMediaPart::Empty() {
+    CaaMediaList items;
+    items.swap(m_list);
+    // An item that holds another listed item (a digits skin its picture) forgets it first,
+    // so that no item is left pointing at one deleted before it.
+    for (CaaMedia* holder : items)
+        for (CaaMedia* held : items)
+            if (holder && held && holder != held && holder->UsesMedia(held))
+                holder->ForgetMedia(held);
+    for (CaaMedia* item : items)
+        delete item;
+}
+
+double CjeCursorPart::GetSnapDistance(CjeChannel* channel) {
+    if (!channel)
+        return 0.0;
+    if (channel->IsItemChannel() || (channel->IsTimeChannel() && !channel->HasIrregularTimes())) {
+        const CjeSpan& span = channel->GetSpan();
+        return 2.0 * m_gradientSpan * std::fabs(ScaleByRatio(span.step, span.numerator, span.denominator));
+    }
+    return m_gradientPercent / 100.0 * std::fabs(channel->GetScale().GetDefaultRange().Span());
+}
+
+CjeDocPartCreators CjeSetDocPartCreators(CjeDocPartCreators creators) {
+    CjeDocPartCreators previous = std::move(Creators());
+    Creators() = std::move(creators);
+    return previous;
+}
+
+const CjeDocPartCreators& CjeGetDocPartCreators() {
+    return Creators();
+}

@@ -1,0 +1,138 @@
+#include "engine/document/parts/CjeEngine.h"
+
+#include "engine/document/objects/CjeCaption.h"
+#include "engine/document/channels/CjeChData.h"
+#include "engine/document/objects/CjeConstant.h"
+#include "engine/document/objects/CjeChannelList.h"
+#include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/parts/CjeDialog.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocRoot.h"
+#include "engine/document/parts/CjeNotes.h"
+#include "engine/document/channels/CjeLine.h"
+#include "engine/document/parts/CjeMDigits.h"
+#include "engine/document/channels/CjeMonitorSlot.h"
+#include "engine/document/settings/CjeOption.h"
+#include "engine/document/channels/CjeOrder.h"
+#include "engine/document/channels/CjeScale.h"
+#include "engine/document/channels/CjeSceneSource.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/channels/CjeChannelAnalog.h"
+#include "engine/document/channels/CjeChannelCalc.h"
+#include "engine/document/channels/CjeChannelTimerBase.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeGroup.h"
+#include "engine/document/channels/CjeChannelItem.h"
+#include "engine/document/channels/CjeChannelRange.h"
+#include "engine/document/channels/CjeChannelText.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/objects/CjeSOBFactory.h"
+#include "engine/document/parts/CjeSave.h"
+#include "engine/document/channels/CjeTimeBase.h"
+#include "engine/document/parts/CjeTable.h"
+#include "engine/document/parts/CjeTableColumn.h"
+#include "engine/document/channels/CjeItemData.h"
+#include "engine/document/channels/CjrSceneSource.h"
+
+void RegisterEngineDocumentClasses() {
+    CjeDocRoot::Creator();
+    CjeDoc::Creator();
+    CjeDialog::Creator();
+    CjeNotes::Creator();
+    CjeSave::Creator();
+    CjeChRoot::Creator();
+    CjeSOB::Creator();
+    CjeSOBList::Creator();
+    CjeChannelList::Creator();
+    CjeSys::Creator();
+    CjeChDataReal::Creator();
+    CjeChDataByte::Creator();
+    CjeChDataItem::Creator();
+    CjeChDataTick::Creator();
+    CjeChDataString::Creator();
+    CjeOrder::Creator();
+    CjeChannel::Creator();
+    CjeSpan::Creator();
+    CjeChannelReal::Creator();
+    RegisterEngineOptionClasses();
+    // The parts a channel holds by value.
+    CjeMinMaxReal::Creator();
+    CjeMinMaxItem::Creator();
+    CjeMinMaxNum::Creator();
+    CjeScaleFigs::Creator();
+    CjeScale::Creator();
+    CjeMonitorValue::Creator();
+    CjeMonitorSlot::Creator();
+    CjeFunction::Creator();
+    CjeLine::Creator();
+    CjrSceneSource::Creator();
+    CjeSceneSource::Creator();
+    CjeTableColumn::Creator();
+    CjeTableColumns::Creator();
+    CjeTableItem::Creator();
+    CjeTableItems::Creator();
+    CjeTableOrder::Creator();
+    CjeItemData::Creator();
+    CjeTable::Creator();
+    // The digits skins a document's media list holds.
+    CjrDigits::Creator();
+    CjeMDigits::Creator();
+    RegisterEngineChannelKinds();
+}
+
+void RegisterEngineChannelKinds() {
+    CjeTimeBase::Creator();
+    CjeChannelItem::Creator();
+    CjeChannelTime::Creator();
+    CjeChannelText::Creator();
+    CjeChannelRange::Creator();
+    CjeChannelCalc::Creator();
+    CjeRegisterSOBKind(2, [] { return new CjeChannelItem; });
+    // Kind 4 is an older time channel; new ones are made as kind 3.
+    CjeRegisterSOBKind(3, [] { return new CjeChannelTime; });
+    CjeRegisterSOBKind(4, [] {
+        auto* channel = new CjeChannelTime;
+        channel->SetKind(4);
+        return channel;
+    });
+    for (int kind = 6; kind <= 9; ++kind)
+        CjeRegisterSOBKind(kind, [kind] {
+            auto* channel = new CjeChannelCalc;
+            channel->SetKind(kind);
+            return channel;
+        });
+    CjeChannelAnalog::Creator();
+    CjeChannelTimerBase::Creator();
+    CjeChannelTimerTime::Creator();
+    CjeRegisterSOBKind(5, [] { return new CjeChannelAnalog; });
+    CjeRegisterSOBKind(11, [] { return new CjeChannelText; });
+    CjeRegisterSOBKind(12, [] { return new CjeChannelTimerBase; });
+    CjeRegisterSOBKind(13, [] { return new CjeChannelTimerTime; });
+    // New variables (kind 10) are made once the language library has installed their rule
+    // phrases; until then they can only be read.
+    CjeChannelVariable::Creator();
+    CjeGroup::Creator();
+    CjeMBar::Creator();
+    CjeMGraph::Creator();
+    CjeRegisterSOBKind(20, [] { return new CjeGroup; });
+    CjeRegisterSOBKind(24, [] { return new CjeMGraph; });
+    CjeRegisterSOBKind(25, [] { return new CjeMBar; });
+    for (int kind = 16; kind <= 17; ++kind)
+        CjeRegisterSOBKind(kind, [kind] {
+            auto* channel = new CjeChannelRange;
+            channel->SetKind(kind);
+            return channel;
+        });
+    // Captions and constants.
+    CjeCaption::Creator();
+    CjeConstant::Creator();
+    CjeRegisterSOBKind(14, [] { return new CjeConstant; });
+    for (int kind : {18, 19, 27})
+        CjeRegisterSOBKind(kind, [kind] {
+            auto* caption = new CjeCaption;
+            caption->SetKind(kind);
+            return caption;
+        });
+}

@@ -1,0 +1,210 @@
+#include "engine/document/settings/CjeGlobal.h"
+
+#include "engine/document/settings/CjeUnitTables.h"
+#include "engine/records/CjdHostCallback.h"
+#include "framework/CaaGraphDC.h"
+#include "resources/resource.h"
+
+namespace {
+
+CjeGlobalHooks g_hooks;
+// The profile the documents' profile access reads: the newest engine global's.
+CjeProfile* g_profileOwner = nullptr;
+
+// The codes that drivers report and the messages shown for them.
+struct InterfaceError {
+    std::int32_t code;
+    UINT message;
+};
+constexpr InterfaceError kInterfaceErrors[] = {
+    {1, IDS_NOT_SUPPORTED},
+    {2, IDS_OUT_OF_MEMORY},
+    {5, IDS_LINK_FAILED},
+    {6, IDS_LINK_LOST},
+    {7, IDS_SENSOR_INFO_MISSING},
+    {8, IDS_NO_REMOTE_OR_FAST_LOGGING},
+    {9, IDS_NO_SUITABLE_SENSORS},
+    {10, IDS_TIMESPAN_TOO_FAST_FOR_SENSORS},
+    {11, IDS_NO_CLOCK_FOR_TIME_CONDITION},
+    {12, IDS_REGIME_NOT_SUPPORTED},
+    {13, IDS_TIMESPAN_NOT_FOR_REMOTE},
+    {14, IDS_LOGGER_MEMORY_FULL},
+    {15, IDS_TRIGGER_INPUT_NOT_LOGGED},
+    {16, IDS_NO_REMOTE_FILES},
+    {17, IDS_REMOTE_FILE_MISSING},
+    {18, IDS_REMOTE_FILE_WHILE_LOGGING},
+    {19, IDS_REMOTE_FILE_UNREADABLE},
+    {20, IDS_REMOTE_FILE_EMPTY},
+    {21, IDS_REMOTE_FILE_OVERWRITTEN},
+    {22, IDS_REMOTE_FILE_NO_SENSORS},
+    {23, IDS_IDENTIFY_ERROR},
+    {33, IDS_REMOTE_FILE_NOT_DELETED},
+    {34, IDS_SENSOR_INFO_CHECK_POWER},
+    {35, IDS_TIMESPAN_TOO_FAST},
+    {36, IDS_SCOPE_NOT_SUPPORTED},
+};
+
+bool BuildTimingCatalogue() {
+    if (!g_hooks.buildTimingCatalogue)
+        return true;
+    try {
+        return g_hooks.buildTimingCatalogue();
+    } catch (...) {
+        return false;
+    }
+}
+
+int ShowError(UINT message) {
+    CxxGlobal::ErrorBoxById(message);
+    return 0;
+}
+
+} // namespace
+
+CjeGlobal::CjeGlobal() : m_previousProfileOwner(g_profileOwner) {
+    g_profileOwner = &m_profile;
+    CjeProfileAccess access;
+    access.labelStyle = [] { return static_cast<int>(g_profileOwner->m_user.m_label); };
+    access.documentMode = [] { return static_cast<int>(g_profileOwner->m_auto.m_documentMode); };
+    access.setDocumentMode = [](int mode) { g_profileOwner->m_auto.m_documentMode = mode; };
+    access.defaultNoLimit = [] { return g_profileOwner->m_user.m_timespan.m_block.noLimit; };
+    m_previousProfileAccess = CjeSetProfileAccess(access);
+}
+
+CjeGlobal::~CjeGlobal() {
+    CjeSetProfileAccess(m_previousProfileAccess);
+    g_profileOwner = m_previousProfileOwner;
+    if (g_hooks.releaseTimingCatalogue)
+        g_hooks.releaseTimingCatalogue();
+}
+
+namespace {
+// The drivers ask the same tables as the program's own labels, through the host callback.
+class EngineHostTables final : public CjdHostTables {
+public:
+    bool GetSensorClassName(std::int32_t code, CxxTString& out) override {
+        return ::GetSensorClassName(code, out);
+    }
+    bool SensorClassIndex(const CxxTString& name, std::int32_t& code) override {
+        return ::SensorClassIndex(name, code);
+    }
+    bool IsSensorClass(const CxxTString& name) override { return ::IsSensorClass(name); }
+    bool SensorClassText(const CxxTString& name, CxxTString& out) override {
+        return ::SensorClassText(name, out);
+    }
+    bool UnitTableLookup(std::int32_t& code, const CxxTString& unit, const CxxTString& className) override {
+        return ::UnitTableLookup(code, unit, className);
+    }
+    bool TranslateUnit(const CxxTString& unit, const CxxTString& className, CxxTString& out) override {
+        return ::TranslateUnit(unit, className, out);
+    }
+    bool IsKnownUnitInClass(const CxxTString& unit, const CxxTString& className) override {
+        return ::IsKnownUnitInClass(unit, className);
+    }
+};
+EngineHostTables g_hostTables;
+} // namespace
+
+bool CjeGlobal::Init() {
+    if (!CjdGlobal::Start())
+        return false;
+    if (!BuildTimingCatalogue())
+        return false;
+    if (g_hooks.loadFormulaTexts && !g_hooks.loadFormulaTexts())
+        return false;
+    if (!LoadSensorClassTable())
+        return false;
+    if (!LoadUnitTable())
+        return false;
+    GraphUnitFormatHook = &GraphUnitFormat;
+    SetHostTables(&g_hostTables);
+    m_profile.m_user.m_fonts.ResetDefaults();
+    return true;
+}
+
+void CjeGlobal::Exit() {
+    GraphUnitFormatHook = nullptr;
+    if (GetHostTables() == &g_hostTables)
+        SetHostTables(nullptr);
+    FreeSensorClassTable();
+    FreeUnitTable();
+    CxxGlobal::Shutdown();
+}
+
+void CjeGlobal::Tick() {
+    if (g_hooks.pollLink)
+        g_hooks.pollLink();
+}
+
+bool CjeGlobal::RediscoverDrivers() {
+    if (g_hooks.discoverDrivers)
+        g_hooks.discoverDrivers();
+    return true;
+}
+
+CjeGlobal* CjeGlobal::Get() {
+    return dynamic_cast<CjeGlobal*>(CxxGlobal::Get());
+}
+
+CjeGlobalHooks CjeGlobal::SetHooks(const CjeGlobalHooks& hooks) {
+    CjeGlobalHooks previous = g_hooks;
+    g_hooks = hooks;
+    return previous;
+}
+
+int CjeGlobal::ReportTimespanListError() {
+    return ShowError(IDS_TIMESPAN_LIST_ERROR);
+}
+
+int CjeGlobal::ReportTimespanListFallback() {
+    WarningBoxById(IDS_TIMESPAN_LIST_FALLBACK);
+    return 0;
+}
+
+int CjeGlobal::ReportSensorListError() {
+    return ShowError(IDS_SENSOR_LIST_ERROR);
+}
+
+int CjeGlobal::ReportIdentifyError() {
+    return ShowError(IDS_IDENTIFY_ERROR);
+}
+
+int CjeGlobal::ReportInputsError() {
+    return ShowError(IDS_INPUTS_ERROR);
+}
+
+int CjeGlobal::ReportCalibrationError() {
+    return ShowError(IDS_CALIBRATION_ERROR);
+}
+
+int CjeGlobal::ReportDriverMissing(const CxxTString& interfaceName) {
+    ErrorBoxById(IDS_DRIVER_MISSING, interfaceName);
+    return 0;
+}
+
+int CjeGlobal::ReportOutOfMemory() {
+    return ShowError(IDS_OUT_OF_MEMORY);
+}
+
+int CjeGlobal::ReportLinkLost() {
+    return ShowError(IDS_LINK_LOST);
+}
+
+int CjeGlobal::ReportLinkFailed() {
+    return ShowError(IDS_LINK_FAILED);
+}
+
+UINT CjeGlobal::InterfaceErrorMessage(std::int32_t code) {
+    for (const InterfaceError& error : kInterfaceErrors)
+        if (error.code == code)
+            return error.message;
+    return 0;
+}
+
+int CjeGlobal::ReportInterfaceError(std::int32_t code) {
+    UINT message = InterfaceErrorMessage(code);
+    if (message == 0)
+        return 0;
+    // The texts are shown as they stand: none of them is a format.
+    return ShowMessageBox(CxxMessages().GetText(message), MB_ICONERROR | MB_OK);
+}

@@ -1,0 +1,89 @@
+// The engine's program-wide state, the most derived global object of the program: the
+// user's profile, the sensor-class and unit tables, the fast flag that speeds up the
+// application's tick while something runs, and the messages for interface errors.
+//
+// The interface face, the driver list, the formula texts and the timing catalogue belong to
+// other parts of the engine; the globals reach them through the hooks below, which those
+// parts set, and a missing hook is a step that has nothing to do.
+#pragma once
+
+#include "core/CxxTString.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/settings/CjeProfile.h"
+#include "engine/records/CjdGlobal.h"
+
+#include <cstdint>
+
+struct CjeGlobalHooks {
+    // The timing catalogue: built by Init (an exception fails the step), released with the
+    // globals.
+    bool (*buildTimingCatalogue)() = nullptr;
+    void (*releaseTimingCatalogue)() = nullptr;
+    // The formula language's texts.
+    bool (*loadFormulaTexts)() = nullptr;
+    // The interface face's link poll.
+    void (*pollLink)() = nullptr;
+    // Empties the driver list and looks for the drivers again.
+    void (*discoverDrivers)() = nullptr;
+};
+
+class CjeGlobal : public CjdGlobal {
+public:
+    // The documents' label style and logging mode are this profile's from construction to
+    // destruction.
+    CjeGlobal();
+    ~CjeGlobal() override;
+
+    // The core's start and shutdown are the engine's, so no caller can start only half.
+    bool Start() override { return Init(); }
+    void Shutdown() override { Exit(); }
+
+    // Start-up, in order, stopping at the first step that fails: the driver layer's own
+    // start, the timing catalogue, the formula texts, the sensor-class table, the unit
+    // table, the graph drawing's unit hook, the profile's fonts.
+    virtual bool Init();
+    // Once the tables are loaded they also answer the drivers' host services.
+    // Removes the unit hook and the drivers' table services and frees both tables, then the
+    // core's shutdown.
+    virtual void Exit();
+    // The face's link poll.
+    void Tick() override;
+    virtual bool RediscoverDrivers();
+
+    // The global object as the engine's, or null when there is none or it is another kind.
+    static CjeGlobal* Get();
+    // Installs the hooks; returns the previous ones.
+    static CjeGlobalHooks SetHooks(const CjeGlobalHooks& hooks);
+
+    CjeProfile* GetProfile() { return &m_profile; }
+    bool IsFast() const { return m_fast; }
+    void SetFast(bool fast) { m_fast = fast; }
+    // Nesting of the guided set-up steps; while above 0 the drivers must not prompt.
+    std::int32_t GetQuietDepth() const override { return m_quietDepth; }
+    void SetQuietDepth(std::int32_t depth) { m_quietDepth = depth; }
+
+    // Error boxes of the interface work; each answers 0. The timespan fallback is a
+    // warning: the standard list is used instead and the program carries on.
+    static int ReportTimespanListError();
+    static int ReportTimespanListFallback();
+    static int ReportSensorListError();
+    static int ReportIdentifyError();
+    static int ReportInputsError();
+    static int ReportCalibrationError();
+    static int ReportDriverMissing(const CxxTString& interfaceName);
+    static int ReportOutOfMemory();
+    static int ReportLinkLost();
+    static int ReportLinkFailed();
+    // The message of an interface error code, answering the button pressed; a code that
+    // has no message shows nothing and answers 0.
+    static int ReportInterfaceError(std::int32_t code);
+    // The message of an interface error code; 0 when the code has none.
+    static UINT InterfaceErrorMessage(std::int32_t code);
+
+private:
+    CjeProfile m_profile;
+    CjeProfileAccess m_previousProfileAccess;
+    CjeProfile* m_previousProfileOwner;
+    bool m_fast = false;
+    std::int32_t m_quietDepth = 0;
+};

@@ -1,0 +1,40 @@
+// The host's end of one driver library's entry point: the call itself and the rule every
+// command wrapper follows (store the result as the driver layer's lastResult, succeed on 0).
+// The driver binding (loading, unloading, the command methods of each caller) builds on it.
+#pragma once
+
+#include "engine/records/CjdRecords.h"
+
+#include <cstdint>
+
+class CjdDriverEntry {
+public:
+    CjdDriverEntry() = default;
+    explicit CjdDriverEntry(DriverEntryFunction entry) : m_entry(entry) {}
+
+    void Bind(DriverEntryFunction entry) { m_entry = entry; }
+    void Unbind() { m_entry = nullptr; }
+    bool IsBound() const { return m_entry != nullptr; }
+    DriverEntryFunction GetEntry() const { return m_entry; }
+
+    // The entry point's result unchanged; 0x8001 without calling when nothing is bound.
+    std::int32_t Call(std::int32_t code, void* p = nullptr, std::intptr_t a = 0, std::intptr_t b = 0) const;
+    // A command wrapper: stores the result as lastResult and succeeds on 0 only.
+    bool Command(std::int32_t code, void* p = nullptr, std::intptr_t a = 0, std::intptr_t b = 0) const;
+    // Opening an interface (106) stores the result too, but counts any result without the
+    // failure bit as success.
+    bool Open(FaceInfoRecord& face, PortRecord& port) const;
+    // The idle command (101): its result is neither stored nor returned.
+    void Idle() const;
+    // The link poll (115) of every tick: true on 0, lastResult left as it was so that an
+    // error being reported is not replaced by the poll's answer.
+    bool PollLink(FaceSessionRecord& session) const;
+    // Hands over HostCallback (102).
+    bool SetHostCallback() const;
+
+private:
+    DriverEntryFunction m_entry = nullptr;
+};
+
+// Stores a result as the driver layer's lastResult, when there is a global object.
+void StoreDriverResult(std::int32_t result);
