@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double m = kCjeMissing;
+constexpr double m = kMissingValue;
 
 // A graph part whose axes the test chooses.
 class AxesGraph : public CjeGraphPart {
@@ -471,7 +471,7 @@ std::pair<CjeChannel*, int> PlainNearest(const std::vector<CjeChannel*>& channel
         const double span = high - low;
         for (int i = first; i <= last; ++i) {
             const double v = c->GetValue(order.ItemAtPosition(i));
-            if (CjeIsSentinel(v))
+            if (IsMissing(v))
                 continue;
             const double cf = (span == 0 || !std::isfinite(span)) ? 0.0 : (v - low) / span;
             const double d = std::fabs(yf - cf) + std::fabs(xf - order.NormalisedValueAt(i, x));
@@ -520,7 +520,7 @@ TEST(ChannelListNearest, TheBlockedSearchFindsThePointThePlainSearchFinds) {
                     y->SetValue(i, r.ys[0]->GetValue(i));
             }
             y->SetValue(100 + c, m);
-            y->SetValue(200 + c, kCjeFailed);
+            y->SetValue(200 + c, kFailedValue);
             y->SetValue(300 + c, std::nan(""));
             y->SetValue(400 + c, std::numeric_limits<double>::infinity());
             y->SetValue(500 + c, 1e300);
@@ -561,14 +561,14 @@ int PlainPosition(CjeOrder& order, double x) {
     double v = 0;
     for (; i < count; ++i) {
         v = order.ValueAt(i, owner);
-        if (!CjeIsSentinel(v) && (order.IsAscending() ? x <= v : x >= v))
+        if (!IsMissing(v) && (order.IsAscending() ? x <= v : x >= v))
             break;
     }
     if (i == count)
         return count - 1;
     if (i > 0) {
         const double u = order.ValueAt(i - 1, owner);
-        if (!CjeIsSentinel(u) && std::fabs(u - x) <= std::fabs(v - x))
+        if (!IsMissing(u) && std::fabs(u - x) <= std::fabs(v - x))
             return i - 1;
     }
     return i;

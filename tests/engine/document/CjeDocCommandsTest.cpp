@@ -5,7 +5,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/channels/CjeOrder.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
@@ -150,7 +150,7 @@ TEST_F(Commands, ShiftingTheTimeOriginMakesAShiftedCopyNamedAfterTheTimeChannel)
     auto* shifted = dynamic_cast<CjeChannel*>(FindByName(u"Time2"));
     ASSERT_NE(shifted, nullptr);
     EXPECT_EQ(shifted->GetSymbol(), u"t2");
-    EXPECT_EQ(shifted->GetValue(0), kCjeMissing);
+    EXPECT_EQ(shifted->GetValue(0), kMissingValue);
     for (int item = 1; item < 4; ++item)
         EXPECT_DOUBLE_EQ(shifted->GetValue(item), time->GetValue(item) - origin);
 
