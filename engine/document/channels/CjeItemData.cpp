@@ -228,14 +228,18 @@ void CjeItemData::SetItemCount(int n) {
     if (n == old)
         return;
     if (n > old) {
+        // New items are unflagged, so on show, and stand last in the order: the rows the
+        // rebuild would give are the rows there are, then the new items.
         items.items.resize(static_cast<std::size_t>(n));
-        for (int i = old; i < n; ++i)
+        for (int i = old; i < n; ++i) {
             sortOrder.entries.push_back(i);
-    } else {
-        ClearFrom(n);
-        items.items.resize(static_cast<std::size_t>(n));
-        sortOrder.entries.resize(static_cast<std::size_t>(n));
+            rowOrder.entries.push_back(i);
+        }
+        return;
     }
+    ClearFrom(n);
+    items.items.resize(static_cast<std::size_t>(n));
+    sortOrder.entries.resize(static_cast<std::size_t>(n));
     RebuildRows();
 }
 
