@@ -385,6 +385,10 @@ bool CjeSenser::StartTimed() {
 bool CjeSenser::StartSnapshotReadings() {
     if (!CanStart() || !m_doc->GetSys())
         return false;
+    // The sensor channels start again from the first item (CjeChannelAnalog::BeginSensing
+    // erases them): what they hold goes only with the user's consent.
+    if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
+        return false;
     CjeFace* face = GetInterfaceLink();
     LoggingRegimeRecord regime;
     MakeRegime(regime);
@@ -402,6 +406,10 @@ bool CjeSenser::StartSnapshotReadings() {
 
 bool CjeSenser::StartLiveReadings() {
     if (!CanStart() || !m_doc->GetSys())
+        return false;
+    // The sensor channels start again from the first item (CjeChannelAnalog::BeginSensing
+    // erases them): what they hold goes only with the user's consent.
+    if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
         return false;
     CjeFace* face = GetInterfaceLink();
     LoggingRegimeRecord regime;

@@ -767,6 +767,13 @@ int CjeChannelList::GetReplayKind() {
     return remade ? 3 : 4;
 }
 
+bool CjeChannelList::HoldsReadings() {
+    for (CjeChannel* c : Channels(*this))
+        if (c->HoldsReadings())
+            return true;
+    return false;
+}
+
 bool CjeChannelList::AnyUsesRateOfChange() {
     CjeRateOfChangeQuery query = RateOfChangeQuery();
     if (!query)

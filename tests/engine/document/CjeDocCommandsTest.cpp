@@ -176,6 +176,9 @@ TEST_F(Commands, AddColumnGivesTheKindsNameAndTheNextFreeLetter) {
 
 TEST_F(Commands, EditTimespanAsksBeforeClearingData) {
     Items(3);
+    // The items were recorded: the empty grid alone would be no data.
+    EXPECT_FALSE(m_doc->HasData());
+    m_doc->m_hasData = true;
     g_timespanAccepted = false;
     EXPECT_FALSE(m_doc->EditTimespan(0));
     EXPECT_EQ(m_doc->GetItemCount(), 3);
