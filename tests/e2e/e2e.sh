@@ -97,6 +97,16 @@ end_program() {
     [ $status = 0 ] || fail "the program ended with status $status"
 }
 
+# Asks the program to close and answers its save question with a key ("alt+n" for No,
+# "alt+y" for Yes, "Escape" for Cancel); the program must ask.
+close_program_answering() {
+    kill -TERM "$program_pid" 2>/dev/null
+    wait_for 20 "the save question" window_exists "$message_box"
+    shot save-question
+    focus "$message_box"
+    key "$1"
+}
+
 stop_program() {
     if program_running; then
         kill -KILL "$program_pid" 2>/dev/null
@@ -131,8 +141,6 @@ main_title='^Vexlora Analysis - '
 chooser_title='^Vexlora Analysis - Open$'
 # A message box is captioned with the program's name alone.
 message_box='^Vexlora Analysis$'
-# An open menu is a window of the program with its bare class name.
-menu_popup='^uPEXa$'
 
 window_id() {
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
@@ -144,6 +152,16 @@ window_exists() {
 
 window_gone() {
     ! window_exists "$1"
+}
+
+# An open menu is a window of the program named with the program's bare name; xdotool's
+# search does not see such pop-up windows, xwininfo does.
+menu_open() {
+    local id
+    for id in $(xwininfo -root -children 2>/dev/null | awk '/"uPEXa": \("uPEXa" "uPEXa"\)/ { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+    done
+    return 1
 }
 
 main_window_shown() {
@@ -193,7 +211,7 @@ menu() {
     shift
     focus "$main_title"
     key "alt+$letter"
-    wait_for 5 "the menu alt+$letter" window_exists "$menu_popup"
+    wait_for 5 "the menu alt+$letter" menu_open
     key "$@"
 }
 
@@ -309,6 +327,60 @@ open_template() {
     wait_for 20 "an untitled document" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
 }
 
+# --- the sensing template ----------------------------------------------------------------------
+#
+# The Sensing template tiles its Graph window over the main window; the Digits bar runs
+# along the bottom, the Bars bar down the right, and the control panel's read-outs stand on
+# the left.
+graph_plot=900x600+200+130
+digits_bar=1150x70+125+925
+bars_bar=95x780+1180+90
+panel_readouts=75x55+30+118
+
+# A fresh start with the Sensing template of the New tab open, ready to record.
+open_sensing_template() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_sensing"
+    settle
+}
+
+trace_drawn() {
+    grab "$work/trace.png"
+    [ "$(coloured_pixels "$work/trace.png" "$graph_plot")" -gt 300 ]
+}
+
+# The read-outs differ from those of the picture given: the values are live.
+readouts_changed() {
+    grab "$work/readouts.png"
+    [ "$(changed_pixels "$1" "$work/readouts.png" "$digits_bar")" -gt 0 ] &&
+        [ "$(changed_pixels "$1" "$work/readouts.png" "$panel_readouts")" -gt 0 ]
+}
+
+# Nothing in the Graph and the Digits moves for half a second.
+recording_still() {
+    grab "$work/still-a.png"
+    sleep 0.5
+    grab "$work/still-b.png"
+    [ "$(changed_pixels "$work/still-a.png" "$work/still-b.png" "$graph_plot")" = 0 ] &&
+        [ "$(changed_pixels "$work/still-a.png" "$work/still-b.png" "$digits_bar")" = 0 ]
+}
+
+# Logging > Start on the open Sensing template: the example interface's readings arrive.
+start_recording() {
+    grab "$work/before.png"
+    [ "$(coloured_pixels "$work/before.png" "$graph_plot")" = 0 ] || fail "the Graph shows a trace before Start"
+    menu l s
+    wait_for 15 "a trace in the Graph window after Start" trace_drawn
+}
+
+# Logging > Stop, and the recording stands still.
+stop_recording() {
+    menu l t
+    wait_for 10 "the recording to stop" recording_still
+}
+
 # --- the paths ---------------------------------------------------------------------------------
 
 # 1. First start: the chooser's New tab lists the shipped templates, with their pictures,
@@ -340,6 +412,30 @@ path_first_start() {
     shot sensing-template
     # Nothing was changed: the program ends without asking to save.
     end_program
+}
+
+# 2. New sensing recording: the Sensing template, Start: the Graph draws the example
+#    interface's readings within a few seconds, the control panel, Digits and Bars show live
+#    values; Stop ends the recording and the data stay.
+path_sensing_recording() {
+    open_sensing_template
+    shot before-start
+    start_recording
+    shot recording
+    grab "$work/live.png"
+    [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ] || fail "the Digits bar shows no values"
+    [ "$(coloured_pixels "$work/live.png" "$bars_bar")" -gt 500 ] || fail "the Bars bar shows no bars"
+    [ "$(changed_pixels "$work/before.png" "$work/live.png" "$panel_readouts")" -gt 0 ] ||
+        fail "the control panel shows no readings"
+    wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
+    stop_recording
+    shot stopped
+    grab "$work/stopped.png"
+    [ "$(coloured_pixels "$work/stopped.png" "$graph_plot")" -gt 300 ] || fail "the trace went with Stop"
+    # The recording is the user's: closing asks, and No leaves without saving.
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    program_pid=
 }
 
 # --- running one path --------------------------------------------------------------------------
