@@ -85,11 +85,38 @@ bool FakeFace::Connect() {
     return face.Connect();
 }
 
+bool FakeFace::AddToDriverList() {
+    return layer.m_drivers.AddDriverFile(face.m_spec.m_driverFile);
+}
+
+FakeFace::Type FakeFace::MakeType(std::int32_t id, const char16_t* name, int ports, std::vector<int> absent,
+                                  std::int32_t features) {
+    Type type;
+    std::memset(&type.info, 0, sizeof type.info);
+    InitFaceInfoRecord(&type.info);
+    type.info.interfaceId = id;
+    type.info.capabilities = features;
+    SetRecordText(type.info.name, name);
+    for (int k = 0; k < ports; ++k) {
+        PortRecord port;
+        std::memset(&port, 0, sizeof port);
+        InitPortRecord(&port);
+        SetRecordText(port.name, u"P" + std::u16string(1, static_cast<char16_t>(u'1' + k)));
+        port.kind = 7;
+        port.number = k + 1;
+        port.present = std::find(absent.begin(), absent.end(), k) == absent.end() ? 1 : 0;
+        type.ports.push_back(port);
+    }
+    return type;
+}
+
 int FakeFace::Count(std::int32_t code) const {
+    std::lock_guard<std::mutex> guard(m_callsLock);
     return static_cast<int>(std::count(calls.begin(), calls.end(), code));
 }
 
 std::vector<std::int32_t> FakeFace::Commands(bool withPolls) const {
+    std::lock_guard<std::mutex> guard(m_callsLock);
     std::vector<std::int32_t> out;
     for (std::int32_t code : calls)
         if (withPolls || (code != DriverCommand::kPollLink && code != DriverCommand::kIdle))
@@ -102,7 +129,20 @@ std::int32_t FakeFace::Dispatch(std::int32_t code, void* p, std::intptr_t a, std
 }
 
 std::int32_t FakeFace::Answer(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) {
-    calls.push_back(code);
+    struct Inside {
+        FakeFace& box;
+        explicit Inside(FakeFace& f) : box(f) {
+            const int now = box.inside.fetch_add(1) + 1;
+            int most = box.mostInside.load();
+            while (now > most && !box.mostInside.compare_exchange_weak(most, now)) {
+            }
+        }
+        ~Inside() { box.inside.fetch_sub(1); }
+    } counted(*this);
+    {
+        std::lock_guard<std::mutex> guard(m_callsLock);
+        calls.push_back(code);
+    }
     if (onCommand)
         onCommand(code);
     if (auto it = results.find(code); it != results.end())
@@ -111,7 +151,38 @@ std::int32_t FakeFace::Answer(std::int32_t code, void* p, std::intptr_t a, std::
     switch (code) {
     case DriverCommand::kHandshake:
         static_cast<DriverHandshakeRecord*>(p)->status = 0;
+        static_cast<DriverHandshakeRecord*>(p)->flags = handshakeFlags;
         return 0;
+    case DriverCommand::kDescribeFace:
+        if (b < 0 || static_cast<std::size_t>(b) >= types.size())
+            return DriverResult::kFailure;
+        *static_cast<FaceInfoRecord*>(p) = types[static_cast<std::size_t>(b)].info;
+        return 0;
+    case DriverCommand::kDescribePort: {
+        const auto* info = static_cast<const FaceInfoRecord*>(p);
+        for (const Type& type : types)
+            if (type.info.interfaceId == info->interfaceId) {
+                if (b < 0 || static_cast<std::size_t>(b) >= type.ports.size())
+                    return DriverResult::kFailure;
+                *reinterpret_cast<PortRecord*>(a) = type.ports[static_cast<std::size_t>(b)];
+                return 0;
+            }
+        return DriverResult::kFailure;
+    }
+    case DriverCommand::kScanForFaces: {
+        if (onScan)
+            onScan();
+        auto* scan = static_cast<IdentifyScanRecord*>(p);
+        for (const auto& [type, port] : finds) {
+            if (scan->foundCount >= IdentifyScanRecord::kSlots)
+                break;
+            scan->found[scan->foundCount] = types[static_cast<std::size_t>(type)].info;
+            scan->foundPorts[scan->foundCount] =
+                types[static_cast<std::size_t>(type)].ports[static_cast<std::size_t>(port)];
+            ++scan->foundCount;
+        }
+        return 0;
+    }
     case DriverCommand::kReadInputSensors:
     case DriverCommand::kInputsForSensing:
     case DriverCommand::kInputsForScope:

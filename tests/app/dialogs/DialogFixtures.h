@@ -11,9 +11,11 @@
 #include "platform/system/SharedLibrary.h"
 #include "platform/windows/MessageBox.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,11 +50,34 @@ public:
 
     // Connects the face to the box (it reads the inputs then).
     bool Connect();
+    // How many times the box was sent the code.
     int Count(std::int32_t code) const;
     // The commands in the order they came, from the given one on; the codes of the link poll
     // and the idle command are left out unless asked for.
     std::vector<std::int32_t> Commands(bool withPolls = false) const;
     void Forget() { calls.clear(); }
+
+    // Lists the box's library among the program's drivers (the interface dialog's list).
+    bool AddToDriverList();
+
+    // --- the interface types the library describes (104, 105) and its scan (140) ---
+    struct Type {
+        FaceInfoRecord info;
+        std::vector<PortRecord> ports;
+    };
+    // A type of that interface ID and name, with ports "P1", "P2", ... of which the given
+    // ones are absent.
+    static Type MakeType(std::int32_t id, const char16_t* name, int ports, std::vector<int> absent = {},
+                         std::int32_t features = 0);
+    std::vector<Type> types;
+    std::int32_t handshakeFlags = 1;
+    // The (type, port) pairs a scan finds.
+    std::vector<std::pair<int, int>> finds;
+    // Runs inside each scan command, on the scan's thread.
+    std::function<void()> onScan;
+    // The most callers that were inside the library at once.
+    std::atomic<int> inside{0};
+    std::atomic<int> mostInside{0};
 
     // --- what the box holds and answers ---
     std::vector<SensorInfoRecord> inputs;
@@ -93,4 +118,5 @@ private:
     SharedLibrary m_library;
     void (*m_setHandler)(DriverEntryFunction) = nullptr;
     std::size_t m_polls = 0;
+    mutable std::mutex m_callsLock;
 };
