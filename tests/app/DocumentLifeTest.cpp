@@ -124,6 +124,37 @@ TEST_F(DocumentLife, TheHiddenFrameStaysMinimisedAndKeepsTheDocumentOpen) {
     EXPECT_EQ(GetCurrentDocument(), nullptr);
 }
 
+// A user who closes every window of a document with its close box: the data windows go
+// without a question, and the document's own frame, the last one, asks to save first.
+TEST_F(DocumentLife, ClosingTheDocumentsLastFrameAsksToSaveAndClosesIt) {
+    CVexloraDoc* doc = NewDocument(0);
+    ASSERT_NE(doc, nullptr);
+    doc->GetEngineDoc().SetModified();
+    CFrameWnd* graph = doc->FindFrameOfKind(7);
+    ASSERT_NE(graph, nullptr);
+    graph->SendMessage(WM_CLOSE);
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(OpenKinds(doc).empty());
+    CFrameWnd* hidden = HiddenFrame(doc);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->IsWindowVisible()) << "the document's own frame stands in for its windows";
+
+    boxAnswers = {IDCANCEL};
+    hidden->SendMessage(WM_CLOSE);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(messages.size(), 1u);
+    ASSERT_EQ(GetCurrentDocument(), doc) << "cancel keeps the document";
+    EXPECT_EQ(HiddenFrame(doc), hidden);
+
+    boxAnswers = {IDNO};
+    hidden->SendMessage(WM_CLOSE);
+    AfxPumpWaitingMessages();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(GetCurrentDocument(), nullptr);
+    EXPECT_TRUE(frame->GetMDIChildren().empty());
+}
+
 TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
     // The application's own handlers: routed commands reach the open document first.
     CVexloraDoc* doc = NewDocument(0);

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+
 #include <fstream>
 
 namespace {
@@ -187,6 +192,56 @@ TEST_F(DocTemplates, ClosingTheLastFrameAsksToSaveAModifiedDocument) {
     EXPECT_FALSE(IsWindow(main.m_hWnd));
     EXPECT_TRUE(tmpl.GetDocuments().empty());
     EXPECT_EQ(g_views, 0);
+}
+
+// Where the toolkit draws a child frame's close box: the title-bar button as its style places it.
+QPoint CloseBoxOf(QMdiSubWindow* sub) {
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState() | (sub->isActiveWindow() ? QStyle::State_Active : 0);
+    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+    option.rect = QRect(0, 0, sub->width(), height);
+    return sub->style()
+        ->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub)
+        .center();
+}
+
+// A user's click on it: the pointer comes to the box first, which the toolkit needs to know
+// which of its title-bar buttons is pressed.
+void ClickCloseBox(QMdiSubWindow* sub) {
+    const QPoint at = CloseBoxOf(sub);
+    QTest::mouseMove(sub, at);
+    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The close box is the user's WM_CLOSE: it goes through the frame's close (asking to save the
+// document of its last frame), not merely activating the frame.
+TEST_F(DocTemplates, AChildFramesCloseBoxClosesItThroughTheFramesClose) {
+    TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
+                          AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
+                          AfxRuntimeClassOf<CountedView>("CountedView"));
+    auto* doc = dynamic_cast<NumberDoc*>(tmpl.OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    CFrameWnd* frame = doc->GetViews()[0]->GetParentFrame();
+    auto* sub = qobject_cast<QMdiSubWindow*>(winqt::WidgetOf(frame->m_hWnd));
+    ASSERT_NE(sub, nullptr);
+    RunUntil([&] { return sub->isVisible() && main.MDIGetActive() == frame; }, 2000);
+    doc->SetModifiedFlag(TRUE);
+
+    answer = IDCANCEL;
+    ClickCloseBox(sub);
+    RunUntil([&] { return boxes > 0; }, 2000);
+    EXPECT_EQ(boxes, 1) << "the save question of the document's last frame";
+    ASSERT_EQ(tmpl.GetDocuments().size(), 1u) << "cancel keeps the document and its window";
+
+    answer = IDNO;
+    ClickCloseBox(sub);
+    RunUntil([&] { return tmpl.GetDocuments().empty(); }, 2000);
+    EXPECT_TRUE(tmpl.GetDocuments().empty());
+    EXPECT_EQ(g_views, 0);
+    EXPECT_TRUE(main.GetMDIChildren().empty());
 }
 
 TEST(DocTemplateStrings, PartsOfTheTemplateTextByIndex) {
