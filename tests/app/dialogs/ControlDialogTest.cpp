@@ -150,7 +150,7 @@ TEST(ControlGallery, CombineNoneAndAnd) {
         ModalScript script({
             Act([&](CDialog& d) {
                 picture = TakePicture(d);
-                EXPECT_TRUE(CheckDialogLayout(d, {}).empty());
+                EXPECT_TRUE(CheckDialogLayout(d, {}, LayoutScope::ShownControls).empty());
             }),
             Press(IDCANCEL),
         });

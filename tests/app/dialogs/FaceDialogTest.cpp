@@ -341,7 +341,9 @@ TEST_F(FaceDialog, Gallery) {
     ModalScript script({
         Act([&](CDialog& d) {
             idle = TakePicture(d);
-            EXPECT_TRUE(CheckDialogLayout(d, {{IDC_FACE_IDENTIFY, IDC_FACE_CANCEL_ID}}).empty());
+            EXPECT_TRUE(
+                CheckDialogLayout(d, {{IDC_FACE_IDENTIFY, IDC_FACE_CANCEL_ID}}, LayoutScope::ShownControls)
+                    .empty());
             ClickButton(d, IDC_FACE_IDENTIFY);
         }),
         [&](CDialog&) { return entered.load(); },

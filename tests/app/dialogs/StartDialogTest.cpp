@@ -246,7 +246,7 @@ TEST(StartGallery, TriggeredAndDelayed) {
         ModalScript script({
             Act([&](CDialog& d) {
                 picture = TakePicture(d);
-                EXPECT_TRUE(CheckDialogLayout(d, {}).empty());
+                EXPECT_TRUE(CheckDialogLayout(d, {}, LayoutScope::ShownControls).empty());
             }),
             Press(IDCANCEL),
         });

@@ -185,9 +185,10 @@ TEST(TimespanGallery, WithAndWithoutTimeLimit) {
                 if (noLimit)
                     ClickButton(d, IDC_SPAN_NO_LIMIT);
                 picture = TakePicture(d);
-                const std::vector<std::string> faults =
-                    CheckDialogLayout(d, {{IDC_SPAN_ITEMS_LABEL, IDC_SPAN_MAX_ITEMS_LABEL},
-                                          {IDC_SPAN_ITEMS, IDC_SPAN_MAX_ITEMS}});
+                const std::vector<std::string> faults = CheckDialogLayout(
+                    d,
+                    {{IDC_SPAN_ITEMS_LABEL, IDC_SPAN_MAX_ITEMS_LABEL}, {IDC_SPAN_ITEMS, IDC_SPAN_MAX_ITEMS}},
+                    LayoutScope::ShownControls);
                 EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
             }),
             Press(IDCANCEL),
