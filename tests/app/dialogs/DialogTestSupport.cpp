@@ -333,6 +333,10 @@ WindowPicture TakePicture(CWnd& window) {
     PrintWindow(window.m_hWnd, dc.GetSafeHdc(), 0);
     picture.width = rect.Width();
     picture.height = rect.Height();
+    POINT origin{0, 0};
+    window.ClientToScreen(&origin);
+    picture.clientLeft = origin.x - rect.left;
+    picture.clientTop = origin.y - rect.top;
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {

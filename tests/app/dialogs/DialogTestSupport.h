@@ -81,7 +81,11 @@ struct WindowPicture {
     int width = 0;
     int height = 0;
     std::vector<unsigned> pixels;
+    // Where the client area's origin lies in the picture of the whole window.
+    int clientLeft = 0;
+    int clientTop = 0;
     unsigned At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    unsigned AtClient(int x, int y) const { return At(x + clientLeft, y + clientTop); }
     // How many different colours it holds (a blank picture has one).
     std::size_t Colours() const;
 };
