@@ -589,6 +589,10 @@ bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info, ClassFilter 
         m_error = kErrorTooDeep;
         return false;
     }
+    if (!creator->IsMadeFromFiles()) {
+        m_error = kErrorBadClass;
+        return false;
+    }
     CxxCreatedObject created = creator->CreateOwned();
     if (!created)
         return false;
