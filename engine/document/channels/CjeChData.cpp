@@ -120,7 +120,7 @@ void SerializeFull(CxxArchive& ar, V& store, CxxDynamic& creator) {
 
 std::int32_t StoredReals(const CjeChDataReal& v) {
     std::size_t n = v.size();
-    while (n > 0 && CjeChDataReal::IsSentinel(v[n - 1]))
+    while (n > 0 && IsMissing(v[n - 1]))
         --n;
     return static_cast<std::int32_t>(n);
 }
@@ -157,7 +157,7 @@ void CjeChDataReal::SerializeWithData(CxxArchive& ar, const std::function<bool(i
     ar.SerializeClass(Creator());
     auto saved = [&](int item) { return !isItemSaved || isItemSaved(item); };
     std::int32_t stored = static_cast<std::int32_t>(size());
-    while (stored > 0 && (IsSentinel((*this)[static_cast<std::size_t>(stored - 1)]) || !saved(stored - 1)))
+    while (stored > 0 && (IsMissing((*this)[static_cast<std::size_t>(stored - 1)]) || !saved(stored - 1)))
         --stored;
     WriteHeads(ar, capacity(), size(), stored);
     for (std::int32_t i = 0; i < stored; ++i) {

@@ -5,6 +5,7 @@
 // allocated: a stored capacity is only a hint.
 #pragma once
 
+#include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
 
 #include <cstdint>
@@ -90,8 +91,7 @@ public:
 // Doubles; -999999 is a missing value, -999999.9 a failed evaluation.
 class CjeChDataReal : public CjeChDataOps<CjeChDataReal, std::vector<double>> {
 public:
-    static double Missing() { return -999999.0; }
-    static bool IsSentinel(double v) { return v == -999999.0 || v == -999999.9; }
+    static double Missing() { return kMissingValue; }
 
     virtual ~CjeChDataReal() = default;
     virtual void Serialize(CxxArchive& ar);

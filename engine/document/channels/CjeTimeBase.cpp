@@ -177,11 +177,11 @@ void CjeTimeBase::DropFirst(int n) {
                 t = static_cast<std::int32_t>(std::clamp<std::int64_t>(t - base, INT32_MIN + 1LL, INT32_MAX));
     }
     const auto firstTime =
-        std::find_if(m_times.begin(), m_times.end(), [](double t) { return !CjeChDataReal::IsSentinel(t); });
+        std::find_if(m_times.begin(), m_times.end(), [](double t) { return !IsMissing(t); });
     if (firstTime != m_times.end()) {
         const double base = *firstTime;
         for (double& t : m_times)
-            if (!CjeChDataReal::IsSentinel(t))
+            if (!IsMissing(t))
                 t -= base;
     }
     if (!m_explicit && m_tickMode)

@@ -27,7 +27,7 @@ std::vector<CjeChannel*> Channels(const CjeChannelList& list) {
 }
 
 bool IsReal(double v) {
-    return !CjeIsSentinel(v);
+    return !IsMissing(v);
 }
 
 bool IsYChannelWithData(const CjeGraphAxes& graph, CjeChannel* c) {
@@ -241,8 +241,8 @@ struct Fractions {
     double inverse = 0;
     bool flat = true;
     explicit Fractions(CjeChannel* c) {
-        double high = kCjeMissing;
-        low = kCjeMissing;
+        double high = kMissingValue;
+        low = kMissingValue;
         c->GetDisplayedRange(low, high);
         span = high - low;
         flat = span == 0 || !std::isfinite(span);
@@ -250,7 +250,7 @@ struct Fractions {
     }
     double Exact(double v) const { return flat ? 0.0 : (v - low) / span; }
     // As NormalisedValueAt gives it: a missing or failed value stays itself.
-    double ExactOrSentinel(double v) const { return CjeIsSentinel(v) ? v : Exact(v); }
+    double ExactOrSentinel(double v) const { return IsMissing(v) ? v : Exact(v); }
 };
 
 // The values of a channel at the positions of one block: in place when the order's items
@@ -282,14 +282,14 @@ void XBounds(const double* values, int count, const Fractions& f, double xFracti
     int k = 0;
     for (; k + kLanes <= count; k += kLanes) {
         const Lanes v = Load(values + k);
-        const LaneMask sentinel = (v == Splat(kCjeMissing)) | (v == Splat(kCjeFailed));
+        const LaneMask sentinel = (v == Splat(kMissingValue)) | (v == Splat(kFailedValue));
         const Lanes xf = Select(sentinel, v, f.flat ? Splat(0.0) : (v - low) * inverse);
         const Lanes dx = Abs(at - xf);
         Store(out + k, dx - slack * (dx + Abs(xf)) - floor);
     }
     for (; k < count; ++k) {
         const double v = values[k];
-        const double xf = CjeIsSentinel(v) ? v : f.flat ? 0.0 : (v - f.low) * f.inverse;
+        const double xf = IsMissing(v) ? v : f.flat ? 0.0 : (v - f.low) * f.inverse;
         out[k] = BoundOf(std::fabs(xFraction - xf), xf);
     }
 }
@@ -338,7 +338,7 @@ double SpanBound(double low, double high, const Fractions& f, double at) {
 double XSpanBound(const CjeValueSpan& span, const Fractions& f, double xFraction) {
     double bound = span.HasReal() ? SpanBound(span.low, span.high, f, xFraction) : DBL_MAX;
     if (span.sentinel)
-        for (const double s : {kCjeMissing, kCjeFailed})
+        for (const double s : {kMissingValue, kFailedValue})
             bound = std::min(bound, BoundOf(std::fabs(xFraction - s), s));
     return bound;
 }
@@ -623,8 +623,8 @@ void CjeChannelList::ScaleToFit(const CjeGraphAxes& graph, bool keepItemAxes) {
                 !IsOutsideMinMax(shown, order.ValueAt(last, x)))
                 continue;
         }
-        x->GetScale().SetZoomFromItems(x, x, order.ItemAtPosition(first), kCjeMissing,
-                                       order.ItemAtPosition(last), kCjeMissing);
+        x->GetScale().SetZoomFromItems(x, x, order.ItemAtPosition(first), kMissingValue,
+                                       order.ItemAtPosition(last), kMissingValue);
     }
 }
 
@@ -765,6 +765,13 @@ int CjeChannelList::GetReplayKind() {
     if (!stored)
         return 0;
     return remade ? 3 : 4;
+}
+
+bool CjeChannelList::HoldsReadings() {
+    for (CjeChannel* c : Channels(*this))
+        if (c->HoldsReadings())
+            return true;
+    return false;
 }
 
 bool CjeChannelList::AnyUsesRateOfChange() {

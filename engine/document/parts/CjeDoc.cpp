@@ -131,10 +131,15 @@ bool CjeDoc::IsReplaying() const {
 }
 
 void CjeDoc::MarkChangedUnlessReplaying() {
-    if (IsReplaying())
-        return;
-    m_hasData = true;
-    m_modified = true;
+    // Growing, shrinking or recomputing the items makes no reading: whether the document
+    // holds data is the readings' to say (HasData), so only a recorded item raises the
+    // flag (RecordItem).
+    if (!IsReplaying())
+        m_modified = true;
+}
+
+bool CjeDoc::HasData() const {
+    return m_hasData || (m_sys && m_sys->GetChannels().HoldsReadings());
 }
 
 // --- items and capacity ---
@@ -287,6 +292,8 @@ bool CjeDoc::RecordItem(int n) {
         m_activeLogger->GetDatum(n);
         m_sys->GetEvaluation().AddItemAll(n);
         m_itemsRecorded = std::max(m_itemsRecorded, n + 1);
+        if (!IsReplaying())
+            m_hasData = true;
         MarkChangedUnlessReplaying();
     } catch (...) {
         ok = false;
@@ -596,7 +603,7 @@ bool CjeDoc::ConfirmDataLoss(int reason) {
 }
 
 bool CjeDoc::ConfirmDiscardData() {
-    return !m_hasData || ConfirmDataLoss(0);
+    return !HasData() || ConfirmDataLoss(0);
 }
 
 // --- interface changes and document life ---
