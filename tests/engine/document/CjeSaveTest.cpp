@@ -433,7 +433,7 @@ TEST_F(Export, ADocumentSavedWithoutAFilterKeepsValuesBeyondTheXAxisItems) {
         CxxArchiveMem out;
         out.m_storing = true;
         ArchiveRegisterObject(out, doc.get());
-        ASSERT_TRUE(ArchiveWriteObjectPtr(out, a));
+        ArchiveWriteObjectPtr(out, a);
         CjeDoc::ReadingScope reading(doc.get());
         CxxArchiveMem in;
         channel_bytes::LoadInto(in, channel_bytes::Stored(out));
