@@ -502,7 +502,10 @@ TEST_F(MainFrame, HelpCommandsOpenTheContentsPageOrSayWhyNot) {
 
     frame->SendMessage(WM_COMMAND, ID_HELP);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(messages, (std::vector<std::u16string>{u"The help pages could not be opened."}));
+    const std::u16string told = messages.size() == 1 ? messages[0] : std::u16string();
+    EXPECT_EQ(told.rfind(u"The help pages could not be opened.", 0), 0u);
+    EXPECT_NE(told.find(Utf8ToUtf16(dir.file("Help/index.html"))), std::u16string::npos)
+        << "the box names the page, for the user to open it by hand";
 
     std::filesystem::create_directories(dir.file("Help"));
     std::ofstream(dir.file("Help/index.html")) << "<html></html>";
