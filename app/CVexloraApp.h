@@ -39,6 +39,10 @@ public:
     bool FileCommand = false;
 };
 
+class CVexloraLoggerHost;
+class CVexloraMissingFaceDialogs;
+class CjeLoggerHost;
+
 class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
     CVexloraApp();
@@ -207,6 +211,10 @@ private:
     bool m_shellCommandDone = false;
     CjeDocPartCreators m_previousPartCreators;
     bool m_partsInstalled = false;
+    // What the loggers and the interface reach in the program, from start-up to exit.
+    std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
+    CjeLoggerHost* m_previousLoggerHost = nullptr;
+    std::unique_ptr<CVexloraMissingFaceDialogs> m_faceDialogs;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

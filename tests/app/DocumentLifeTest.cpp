@@ -174,6 +174,41 @@ TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
     EXPECT_EQ(OpenKinds(timing), std::vector<int>{8});
 }
 
+TEST_F(DocumentLife, AnUntouchedDocumentClosesWithoutAskingAChangedOneAsksOnce) {
+    // New in each mode, and opened from a file: the idle ticks that follow the making or
+    // reading leave it untouched, and replacing it asks nothing.
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        CVexloraDoc* doc = NewDocument(mode);
+        ASSERT_NE(doc, nullptr);
+        doc->OnIdle();
+        doc->OnIdle();
+        EXPECT_FALSE(doc->IsModified());
+        messages.clear();
+        app.OnFileNew();
+        EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.empty() ? u"" : messages.front());
+    }
+    const std::u16string path = Saved("untouched.jsm");
+    GetCurrentDocument()->SetModifiedFlag(FALSE);
+    app.OpenDocumentFile(path.c_str());
+    CVexloraDoc* opened = GetCurrentDocument();
+    ASSERT_NE(opened, nullptr);
+    opened->OnIdle();
+    EXPECT_FALSE(opened->IsModified());
+    messages.clear();
+    app.OnFileNew();
+    EXPECT_TRUE(messages.empty());
+
+    // A change is the user's: the question comes once, and No replaces the document.
+    CVexloraDoc* changed = GetCurrentDocument();
+    changed->GetEngineDoc().AddRow();
+    messages.clear();
+    boxAnswers = {IDNO};
+    app.OnFileNew();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_NE(GetCurrentDocument(), nullptr);
+}
+
 TEST_F(DocumentLife, OnlyTheUsersOwnFilesKeepTheirPathAndEnterTheRecentList) {
     // A file in the program's data folder, one picked in the chooser, one of the older
     // generation, and three of the user's own.

@@ -125,6 +125,20 @@ TEST_F(DocTemplates, NewAndOpenedDocumentsGetTheirFrameAndViewAndCloseWithThem) 
     EXPECT_EQ(boxes, 0);
 }
 
+TEST_F(DocTemplates, ARenamedDocumentIsNamedAtOnceInItsFrameAndTheMainCaption) {
+    TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
+                          AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
+                          AfxRuntimeClassOf<CountedView>("CountedView"));
+    auto* doc = dynamic_cast<NumberDoc*>(tmpl.OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    RunUntil([&] { return main.GetActiveDocument() == doc; }, 2000);
+    ASSERT_EQ(main.GetWindowText(), u"Main - Untitled1");
+    doc->SetTitle(u"saved.dat");
+    EXPECT_EQ(doc->GetViews()[0]->GetParentFrame()->GetWindowText(), u"saved.dat");
+    EXPECT_EQ(main.GetWindowText(), u"Main - saved.dat");
+    tmpl.CloseAllDocuments(FALSE);
+}
+
 TEST_F(DocTemplates, DamagedOrMissingFilesOpenNothingAndSavingKeepsTheOldFile) {
     TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
                           AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
