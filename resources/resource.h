@@ -759,6 +759,8 @@
 #define IDR_SCOPE_MENU 21318
 
 // Application start and help commands
+// The help box's line naming the page's file, for the user to open it by hand.
+#define IDS_HELP_PAGE_FILE 6612
 // The main frame: bar switches, drop-down buttons, the menu bar's commands
 #define ID_VIEW_BARS 32842
 #define ID_VIEW_DIGITS 32843

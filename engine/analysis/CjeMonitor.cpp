@@ -257,6 +257,18 @@ int CjeMonitor::CountShownSlots() const {
     return static_cast<int>(std::count_if(slots.begin(), slots.end(), [](auto* s) { return s->shown; }));
 }
 
+bool CjeMonitor::ShowsInDisplays(const CjeMonitorSlot& slot) const {
+    if (!slot.shown)
+        return false;
+    const CjeChannel* x = xTailShown && xSlot ? xSlot->GetChannel() : nullptr;
+    return !x || slot.GetChannel() != x;
+}
+
+int CjeMonitor::CountDisplayedSlots() const {
+    return static_cast<int>(
+        std::count_if(slots.begin(), slots.end(), [this](auto* s) { return ShowsInDisplays(*s); }));
+}
+
 void CjeMonitor::ToggleSlotShown(CjeMonitorSlot* slot) {
     CjeChannel* channel = ChannelOfSlot(slot);
     if (!channel)
