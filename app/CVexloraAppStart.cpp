@@ -3,6 +3,7 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDesktop.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraDocManager.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraMissingDialogs.h"
 #include "app/CbarStatus.h"
@@ -150,7 +151,7 @@ bool CVexloraApp::RunStartStep(StartStep step) {
     }
     case StartStep::DocManager:
         if (!m_pDocManager) {
-            m_ownedDocManager = std::make_unique<CaaDocManager>();
+            m_ownedDocManager = std::make_unique<CVexloraDocManager>();
             m_pDocManager = m_ownedDocManager.get();
         }
         return true;

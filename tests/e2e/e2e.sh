@@ -381,6 +381,43 @@ stop_recording() {
     wait_for 10 "the recording to stop" recording_still
 }
 
+# --- files -----------------------------------------------------------------------------------
+
+file_exists() {
+    [ -s "$1" ]
+}
+
+# read_document <file> <dump>: the program's own reader's account of a saved document.
+read_document() {
+    QT_QPA_PLATFORM=offscreen "$reader" "$1" > "$2" 2> "$work/reader.log" ||
+        fail "the program's reader could not open $(basename "$1"): $(tail -n 3 "$work/reader.log")"
+}
+
+# The number of items a dump holds.
+dump_items() {
+    awk '$1 == "items" { print $2 }' "$1"
+}
+
+# File > Save As to the name typed, into the folder the dialog starts in. The program's own
+# Save as dialog (format and extent) comes first once it is built: its default, the
+# program's own format, is taken.
+save_as() {
+    menu f a
+    wait_for 10 "a Save As dialog" window_exists '^Save [Aa]s$'
+    if [ "$(xdotool getwindowname "$(window_id '^Save [Aa]s$')")" = "Save as" ]; then
+        shot save-options
+        focus '^Save as$'
+        key Return
+        wait_for 10 "the file dialog after the Save as dialog" window_exists '^Save As$'
+    fi
+    shot save-dialog
+    focus '^Save As$'
+    key ctrl+a
+    type_text "$1"
+    key Return
+    wait_for 10 "the file dialog to close" window_gone '^Save As$'
+}
+
 # --- the paths ---------------------------------------------------------------------------------
 
 # 1. First start: the chooser's New tab lists the shipped templates, with their pictures,
@@ -436,6 +473,54 @@ path_sensing_recording() {
     close_program_answering alt+n
     wait_for 20 "the program to end" eval '! program_running'
     program_pid=
+}
+
+# 3. Save and reopen: Save As puts the recording into the user's documents folder under the
+#    name typed, with the program's extension; the document is closed and opened again from
+#    File > Open's My Documents tab; what it holds is unchanged (both files read back by the
+#    program's reader in a process of its own agree), and nothing is asked at the end.
+path_save_reopen() {
+    open_sensing_template
+    start_recording
+    stop_recording
+    save_as "Cooling run"
+    local saved="$user_docs/Cooling run.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    wait_for 10 "the title to name the saved file" title_matches '^Vexlora Analysis - Cooling run\.jsm$'
+    settle
+    shot saved
+    read_document "$saved" "$work/saved.txt"
+    [ "$(dump_items "$work/saved.txt")" -gt 10 ] || fail "the saved document holds too few items"
+
+    # Closed: a new document replaces the saved one without a question.
+    focus "$main_title"
+    key ctrl+n
+    wait_for 10 "a new document" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+    window_exists "$message_box" && fail "a saved document asked to be saved"
+
+    # Opened again from File > Open, the chooser's My Documents tab.
+    focus "$main_title"
+    key ctrl+o
+    wait_for 10 "the chooser" window_exists "$chooser_title"
+    click "${chooser_tab_user[@]}"
+    wait_for 15 "the saved document's picture" cell_has_picture 0
+    settle
+    shot my-documents
+    double_click $(chooser_cell 0)
+    wait_for 20 "the saved document to open" title_matches '^Vexlora Analysis - Cooling run\.jsm$'
+    settle
+    shot reopened
+    grab "$work/reopened.png"
+    [ "$(coloured_pixels "$work/reopened.png" "$graph_plot")" -gt 300 ] || fail "the reopened Graph shows no trace"
+
+    # What the program holds after reopening, saved as a copy, is what it saved.
+    save_as "Cooling run again"
+    local again="$user_docs/Cooling run again.jsm"
+    wait_for 10 "$again" file_exists "$again"
+    read_document "$again" "$work/again.txt"
+    diff -q "$work/saved.txt" "$work/again.txt" >/dev/null ||
+        fail "the reopened document differs from the saved one: $(diff "$work/saved.txt" "$work/again.txt" | head -c 300)"
+    end_program
 }
 
 # --- running one path --------------------------------------------------------------------------
