@@ -6,6 +6,7 @@
 #include "app/CVexloraDocManager.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraMissingDialogs.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
@@ -135,6 +136,8 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         if (!m_loggerHost) {
             m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
             m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
+            m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
+            m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
         }
         return true;
     case StartStep::Drivers:
@@ -354,6 +357,8 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         if (m_loggerHost) {
             CjeSetLoggerHost(m_previousLoggerHost);
             m_loggerHost.reset();
+            CjeSetTimerHost(m_previousTimerHost);
+            m_timerHost.reset();
         }
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);
