@@ -6,7 +6,6 @@
 #include "platform/docview/CDocTemplate.h"
 #include "platform/system/CFile.h"
 #include "platform/docview/CFrameWnd.h"
-#include "platform/docview/CMDIFrameWnd.h"
 #include "platform/base/Exceptions.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/docview/CView.h"
@@ -53,19 +52,23 @@ void CDocument::OnChangedViewList() {
 
 void CDocument::SetTitle(const char16_t* lpszTitle) {
     m_strTitle = lpszTitle ? lpszTitle : u"";
-    // The frames that show the document name it in their captions: a document saved under a
-    // new name, or renamed, says so at once.
+    UpdateFrameTitles();
+}
+
+void CDocument::UpdateFrameTitles() {
+    // Every frame that names the document follows a new name at once (after Save As, say),
+    // and so does the main window, which names its active document.
     std::vector<CFrameWnd*> frames;
     for (CView* view : m_views)
-        if (CFrameWnd* frame = view ? view->GetParentFrame() : nullptr)
-            if (std::find(frames.begin(), frames.end(), frame) == frames.end())
-                frames.push_back(frame);
-    for (CFrameWnd* frame : frames) {
+        if (CFrameWnd* frame = view->GetParentFrame();
+            frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    for (CFrameWnd* frame : frames)
         frame->OnUpdateFrameTitle(TRUE);
-        if (auto* child = dynamic_cast<CMDIChildWnd*>(frame))
-            if (CMDIFrameWnd* main = child->GetMDIFrame())
-                main->OnUpdateFrameTitle((main->GetStyle() & FWS_ADDTOTITLE) != 0);
-    }
+    CWinApp* app = AfxGetApp();
+    if (auto* main = app ? dynamic_cast<CFrameWnd*>(app->m_pMainWnd) : nullptr;
+        main && std::find(frames.begin(), frames.end(), main) == frames.end())
+        main->OnUpdateFrameTitle(TRUE);
 }
 
 void CDocument::SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU) {

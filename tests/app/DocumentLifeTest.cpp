@@ -494,3 +494,35 @@ TEST_F(DocumentLife, TheSaveCommandsReachTheDocumentFromTheMainFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// What the title bars say: the main window names the program and the document, the data
+// windows name their kind, the document's own frame names the document; after Save As every
+// one of them follows the new name at once.
+TEST_F(DocumentLife, TitleBarsNameTheDocumentAndTheWindowKindAndFollowSaveAs) {
+    CVexloraDoc* doc = NewDocument(2);
+    ASSERT_NE(doc, nullptr);
+    const std::u16string untitled = doc->GetTitle();
+    EXPECT_EQ(untitled.rfind(u"uMerova", 0), 0u) << "the main template's document name";
+    ASSERT_TRUE(doc->ShowWindowKind(7, true, false));
+    AfxPumpWaitingMessages();
+    for (auto [kind, title] : {std::pair{7, u"Graph"}, {8, u"Table"}, {10, u"Chart"}}) {
+        CFrameWnd* window = doc->FindFrameOfKind(kind);
+        ASSERT_NE(window, nullptr) << kind;
+        EXPECT_EQ(window->GetWindowText(), title);
+    }
+    EXPECT_EQ(HiddenFrame(doc)->GetWindowText(), untitled);
+    EXPECT_EQ(frame->GetWindowText(), u"Vexlora Analysis - " + untitled);
+
+    dialogAnswers = {File("Cooling run.jsm")};
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    ASSERT_EQ(doc->GetPathName(), File("Cooling run.jsm"));
+    EXPECT_EQ(frame->GetWindowText(), u"Vexlora Analysis - " + doc->GetTitle());
+    EXPECT_NE(doc->GetTitle(), untitled);
+    EXPECT_NE(doc->GetTitle().find(u"Cooling run"), std::u16string::npos);
+    EXPECT_EQ(HiddenFrame(doc)->GetWindowText(), doc->GetTitle());
+    EXPECT_EQ(doc->FindFrameOfKind(7)->GetWindowText(), u"Graph");
+}
+
+} // namespace
