@@ -43,7 +43,9 @@ public:
 
 class CVexloraLoggerHost;
 class CVexloraMissingFaceDialogs;
+class CVexloraTimerHost;
 class CjeLoggerHost;
+class CjeTimerHost;
 
 class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
@@ -222,6 +224,8 @@ private:
     // What the loggers and the interface reach in the program, from start-up to exit.
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     CjeLoggerHost* m_previousLoggerHost = nullptr;
+    std::unique_ptr<CVexloraTimerHost> m_timerHost;
+    CjeTimerHost* m_previousTimerHost = nullptr;
     std::unique_ptr<CVexloraMissingFaceDialogs> m_faceDialogs;
     bool SwitchMode(int mode);
     template <class Fn>
