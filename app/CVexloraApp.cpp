@@ -1,5 +1,8 @@
 #include "app/CVexloraApp.h"
 
+#include "app/dialogs/CdgSetupDialogs.h"
+#include "engine/acquisition/CjeLoggerHost.h"
+
 #include "app/CMainFrame.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraWizard.h"
@@ -157,6 +160,7 @@ CVexloraApp::CVexloraApp() {
 }
 
 CVexloraApp::~CVexloraApp() {
+    RemoveSetupDialogs();
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);

@@ -23,6 +23,10 @@
 
 class CaaDirDlgNew;
 class CCmdUI;
+class CdgFaceDialogs;
+class CjdTimespanList;
+class CjeLoggerHost;
+struct CjeTimespanRequest;
 class CDocTemplate;
 class CjeInterface;
 class CjeDoc;
@@ -169,6 +173,9 @@ public:
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
     std::unique_ptr<CjeInterface> m_interface;
+    // The dialogs the face, the documents and the loggers run, installed with the layer.
+    std::unique_ptr<CdgFaceDialogs> m_faceDialogs;
+    std::unique_ptr<CjeLoggerHost> m_loggerHost;
     CaaOnlineDownloader m_downloader;
     std::atomic<bool> m_onlineRefresh{true};
     int m_onlineFolder = -1;
@@ -207,6 +214,12 @@ private:
     bool m_shellCommandDone = false;
     CjeDocPartCreators m_previousPartCreators;
     bool m_partsInstalled = false;
+    void InstallSetupDialogs();
+    void RemoveSetupDialogs();
+    CjeLoggerHost* m_previousLoggerHost = nullptr;
+    bool (*m_previousTimespanDialog)(CjeTimespanRequest&) = nullptr;
+    bool (*m_previousTimespanList)(CjdTimespanList&) = nullptr;
+    bool m_dialogsInstalled = false;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;
