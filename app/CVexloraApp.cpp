@@ -5,6 +5,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraWizard.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
@@ -160,6 +161,8 @@ CVexloraApp::CVexloraApp() {
 }
 
 CVexloraApp::~CVexloraApp() {
+    // A run that never reached its exit still leaves no host or dialog behind that points
+    // at it.
     RemoveSetupDialogs();
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);

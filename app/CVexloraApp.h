@@ -43,6 +43,9 @@ public:
     bool FileCommand = false;
 };
 
+class CVexloraLoggerHost;
+class CjeLoggerHost;
+
 class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
     CVexloraApp();
@@ -173,9 +176,8 @@ public:
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
     std::unique_ptr<CjeInterface> m_interface;
-    // The dialogs the face, the documents and the loggers run, installed with the layer.
+    // The dialogs the face runs, installed with the layer.
     std::unique_ptr<CdgFaceDialogs> m_faceDialogs;
-    std::unique_ptr<CjeLoggerHost> m_loggerHost;
     CaaOnlineDownloader m_downloader;
     std::atomic<bool> m_onlineRefresh{true};
     int m_onlineFolder = -1;
@@ -214,8 +216,11 @@ private:
     bool m_shellCommandDone = false;
     CjeDocPartCreators m_previousPartCreators;
     bool m_partsInstalled = false;
+    // What the loggers, the interface and the documents reach in the program (the logger
+    // host, the set-up dialogs), from start-up to exit.
     void InstallSetupDialogs();
     void RemoveSetupDialogs();
+    std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     CjeLoggerHost* m_previousLoggerHost = nullptr;
     bool (*m_previousTimespanDialog)(CjeTimespanRequest&) = nullptr;
     bool (*m_previousTimespanList)(CjdTimespanList&) = nullptr;

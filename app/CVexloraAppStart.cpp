@@ -371,7 +371,7 @@ void CVexloraApp::InstallSetupDialogs() {
             if (auto* senser = dynamic_cast<CjeSenser*>(&doc->GetEngineDoc().GetSenser()))
                 senser->FillRemoteRecord(regime);
     });
-    m_loggerHost = std::make_unique<CVexloraLoggerHost>();
+    m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
     m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
     m_previousTimespanDialog = CjeSetTimespanDialog(
         [](CjeTimespanRequest& request) { return CdgRunTimespan(request.timespan, request.flag != 0); });

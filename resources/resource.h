@@ -548,6 +548,11 @@
 #define IDS_SELECTION_FILE_NAME 1337
 #define IDS_SAVE_SELECTION_AS 1338
 #define IDS_PATH_TOO_LONG 27450
+// The chooser's help for data folders while it shows no online tab
+#define IDS_CHOOSER_PROMPT_DATA_LOCAL 27460
+// What a command says when the dialog it needs is not part of the program yet
+#define IDS_DIALOG_MISSING 27461
+#define IDS_DIALOG_NAME_REPLAY 27465
 #define ID_WINDOW_TILE_DATA 33580
 #define ID_WINDOW_FILL_SCREEN 33667
 // Document merge

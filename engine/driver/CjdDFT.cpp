@@ -1,6 +1,7 @@
 #include "engine/driver/CjdDFT.h"
 
 #include "core/CxxRuntime.h"
+#include "core/CxxSentinel.h"
 
 #include <cmath>
 #include <mutex>
@@ -9,10 +10,6 @@
 
 namespace {
 const double kPi = std::acos(-1.0);
-
-bool IsMissing(double v) {
-    return v == -999999.0 || v == -999999.9;
-}
 
 bool PlainLaunch(std::thread& thread, std::function<void()> job) {
     try {

@@ -6,6 +6,12 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraLoggerHost.h"
+#include "app/CbarStatus.h"
+#include "engine/acquisition/CjeLoggerHost.h"
+#include "engine/records/CjdControl.h"
+#include "engine/records/CjdStart.h"
+#include "engine/records/CjdTimespan.h"
 #include "core/CxxFileSpec.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
@@ -34,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -249,6 +256,59 @@ TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     EXPECT_EQ(profile.GetInt(u"Startup", u"ShowNew", -1), 1);
     EXPECT_EQ(profile.GetInt(u"Startup", u"CreateMyDocs", -1), 1);
     EXPECT_EQ(profile.GetInt(u"Document", u"Mode", -1), 1);
+}
+
+TEST_F(AppStart, TheProgramsLoggerHostShowsRunsAndSaysWhichDialogIsMissing) {
+    ASSERT_TRUE(Start());
+    CjeLoggerHost& host = CjeGetLoggerHost();
+    ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(&host), nullptr) << "the program's, not the quiet one";
+    CVexloraDoc* doc = GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    CjeDoc& engine = doc->GetEngineDoc();
+
+    // The status bar's progress follows a run and goes when it ends.
+    auto* status = dynamic_cast<CbarStatus*>(app.GetMainFrame()->GetControlBar(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(status, nullptr);
+    host.ShowProgress(engine);
+    host.SetProgress(engine, 40, 0, 100);
+    EXPECT_TRUE(status->m_progress.m_shown);
+    EXPECT_EQ(status->m_progress.m_high, 100);
+    EXPECT_EQ(status->m_progress.m_pos, 40);
+    host.SetProgress(engine, 500, 0, 100);
+    EXPECT_EQ(status->m_progress.m_pos, 100);
+    host.HideProgress(engine);
+    EXPECT_FALSE(status->m_progress.m_shown);
+    EXPECT_EQ(status->m_progress.m_pos, 0);
+
+    // Only the framework's flag: the engine's mark of change stays for the save question.
+    doc->SetModifiedFlag(TRUE);
+    host.ClearFrameworkModified(engine);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(engine.IsModified());
+
+    // A dialog not built yet is named, and the run does not go on. (The set-up dialogs are
+    // built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
+    ReplayDurationRequest replay;
+    messages.clear();
+    EXPECT_FALSE(host.RunReplayDuration(replay));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages.front().find(u"\"Virtual logging\""), std::u16string::npos)
+        << Utf16ToUtf8(messages.front());
+
+    // File New, posted to the main window: an unchanged document is replaced unasked. An
+    // earlier test's main window that closed may have asked the loop to end.
+    AfxTakeQuitCode();
+    doc->SetModifiedFlag(FALSE);
+    const std::u16string title = doc->GetTitle();
+    messages.clear();
+    host.PostCommand(ID_FILE_NEW);
+    AfxPumpWaitingMessages();
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    EXPECT_NE(GetCurrentDocument()->GetTitle(), title);
+    EXPECT_TRUE(messages.empty());
+
+    Finish();
+    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr) << "gone with the program";
 }
 
 TEST_F(AppStart, ANamedFileShowsTheSplashAndIsOpened) {

@@ -593,6 +593,10 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
             copy->SetValue(item, source->GetValue(item));
             copy->AddItemAlways(item);
         }
+        // A free variable recalculates from its live value unless it keeps its stored
+        // items: the copied values are the copy's whole point.
+        if (copy->HasItems())
+            copy->SetUsesStoredValues(true);
     } catch (...) {
         Discard(copy);
         return nullptr;

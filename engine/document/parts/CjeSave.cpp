@@ -489,7 +489,7 @@ void CjeSave::AppendRows(std::string& out, const CxxSID& sid, const std::vector<
                 out += cellSeparator;
             if (column.plain) {
                 const double value = column.channel->GetValue(item);
-                if (CjeIsSentinel(value) || AppendFixed(out, value, column.decimals))
+                if (IsMissing(value) || AppendFixed(out, value, column.decimals))
                     continue;
             }
             cell.clear();

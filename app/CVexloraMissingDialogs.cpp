@@ -1,0 +1,10 @@
+#include "app/CVexloraMissingDialogs.h"
+
+#include "core/CxxGlobal.h"
+#include "core/CxxMsg.h"
+#include "resources/resource.h"
+
+void TellDialogMissing(std::uint32_t nameId) {
+    CxxMsg& texts = CxxMessages();
+    CxxGlobal::InfoBox(texts.GetText(IDS_DIALOG_MISSING).c_str(), texts.GetText(nameId));
+}
