@@ -5,6 +5,7 @@
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraMissingDialogs.h"
 #include "app/CbarStatus.h"
+#include "app/dialogs/CdgSetupDialogs.h"
 #include "app/bars/CbarCtrl.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "platform/base/WinCtrls.h"
@@ -79,17 +80,14 @@ bool CVexloraLoggerHost::RunReplayDuration(ReplayDurationRequest&) {
     return false;
 }
 
-bool CVexloraLoggerHost::RunTimespan(CjdTimespan&) {
-    TellDialogMissing(IDS_DIALOG_NAME_TIMESPAN);
-    return false;
+bool CVexloraLoggerHost::RunTimespan(CjdTimespan& timespan) {
+    return CdgRunTimespan(timespan, true);
 }
 
-bool CVexloraLoggerHost::RunStartCondition(CjdStart&, CjeInputs&) {
-    TellDialogMissing(IDS_DIALOG_NAME_START_CONDITION);
-    return false;
+bool CVexloraLoggerHost::RunStartCondition(CjdStart& start, CjeInputs& inputs) {
+    return CdgRunStartCondition(start, inputs);
 }
 
-bool CVexloraLoggerHost::RunControl(CjdControl&, CjeInputs&) {
-    TellDialogMissing(IDS_DIALOG_NAME_CONTROL);
-    return false;
+bool CVexloraLoggerHost::RunControl(CjdControl& control, CjeInputs& inputs) {
+    return CdgRunControl(control, inputs);
 }
