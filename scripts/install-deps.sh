@@ -7,6 +7,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     libcurl4-openssl-dev
+    # The spectrum's Fourier transform.
+    libfftw3-dev
     libuemf-dev
     fonts-liberation2 fonts-dejavu-core
     poppler-utils

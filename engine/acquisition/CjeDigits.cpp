@@ -74,8 +74,7 @@ void CjeDigits::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
         CjeDocRoot::Serialize(ar);
-        if (!ArchiveWriteObjectPtr(ar, m_channel))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_channel);
         ar.Exchange(m_showName, m_showUnit, m_showLabel);
         return;
     }

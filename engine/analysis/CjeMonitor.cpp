@@ -540,14 +540,12 @@ void CjeMonitor::Serialize(CxxArchive& ar) {
         m_ownY.Serialize(ar);
         m_ownX.Serialize(ar);
         for (CjeMonitorSlot* slot : {ySlot, xSlot})
-            if (!ArchiveWriteObjectPtr(ar, slot))
-                ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+            ArchiveWriteObjectPtr(ar, slot);
         auto count = static_cast<std::int32_t>(slots.size());
         auto capacity = std::max(m_capacity, count);
         ar.Exchange(capacity, count);
         for (CjeMonitorSlot* slot : slots)
-            if (!ArchiveWriteObjectPtr(ar, slot))
-                ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+            ArchiveWriteObjectPtr(ar, slot);
         return;
     }
     slots.clear();

@@ -5,6 +5,7 @@
 #include "engine/document/parts/CjeMDigits.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "tests/engine/acquisition/PanelTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -335,7 +336,8 @@ TEST_F(DigitsPart, DocumentKeepsTheChosenChannelAndFlags) {
     doc->Serialize(ar);
     ar.m_storing = false;
     ar.Seek(0);
-    CjeDoc back;
+    DocDouble backSeams;
+    CjeDoc back{backSeams.services, backSeams.dialogs};
     back.Serialize(ar);
     auto& digits = static_cast<CjeDigits&>(back.GetDigits());
     ASSERT_NE(digits.GetChannel(), nullptr);
