@@ -716,6 +716,101 @@ path_quit_unsaved() {
     [ "$(dump_items "$work/kept.txt")" -gt 0 ] || fail "the saved recording is empty"
 }
 
+# The main tool bar's buttons (pictures 30 x 27 from the left of the bar), and the close
+# boxes of the Sensing template's Graph window and of the document's own frame, which shows
+# minimised at the bottom left once no data window is left.
+button_new=(20 38)
+button_open=(52 38)
+button_key=(330 38)
+graph_close_box=(1158 74)
+document_close_box=(297 883)
+
+# The region of the button at x, y.
+button_region() {
+    echo "24x22+$(($1 - 12))+$(($2 - 11))"
+}
+
+# A button that can be pressed shows its coloured picture; a greyed one is grey.
+button_live() {
+    [ "$(coloured_pixels "$1" "$(button_region "$2" "$3")")" -gt 20 ]
+}
+
+graph_closed() {
+    grab "$work/closed.png"
+    plain_region "$work/closed.png" "$graph_plot"
+}
+
+# The main window's own title, found by the id it had with a document.
+title_of() {
+    xdotool getwindowname "$1" 2>/dev/null
+}
+
+# 8. The tool bar answers as the menu does: New, Open and Key are live while a document is
+#    open; Key shows the key to the channels, Open the chooser (Escape leaves everything as
+#    it was), New a new untitled document in place of the untouched one.
+path_toolbar_buttons() {
+    open_sensing_template
+    shot bar
+    grab "$work/bar.png"
+    button_live "$work/bar.png" "${button_new[@]}" || fail "the New button is grey"
+    button_live "$work/bar.png" "${button_open[@]}" || fail "the Open button is grey"
+    button_live "$work/bar.png" "${button_key[@]}" || fail "the Key button is grey"
+
+    click "${button_key[@]}"
+    wait_for 10 "the key to the channels" window_exists '^Key$'
+    settle
+    shot key
+
+    local before
+    before=$(main_window_title)
+    click "${button_open[@]}"
+    wait_for 10 "the chooser from the Open button" window_exists "$chooser_title"
+    settle
+    shot open
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to go" window_gone "$chooser_title"
+    [ "$(main_window_title)" = "$before" ] || fail "cancelling Open changed the document"
+
+    click "${button_new[@]}"
+    wait_for 10 "a new document from the New button" eval \
+        '[ "$(main_window_title)" != "$before" ] && title_matches "^Vexlora Analysis - uMerova[0-9]+$"'
+    window_exists "$message_box" && fail "the untouched document asked to be saved"
+    settle
+    shot new
+    end_program
+}
+
+# 9. Close boxes: the Graph window's close box closes it and the document stays, shown by its
+#    own minimised frame; that frame's close box closes the untouched document without a
+#    question, and the main window names no document. New from the tool bar starts again.
+path_close_boxes() {
+    open_sensing_template
+    local main
+    main=$(window_id "$main_title")
+    local title
+    title=$(title_of "$main")
+    click "${graph_close_box[@]}"
+    wait_for 10 "the Graph window to close" graph_closed
+    settle
+    shot graph-closed
+    [ "$(title_of "$main")" = "$title" ] || fail "closing the Graph window closed the document"
+
+    click "${document_close_box[@]}"
+    wait_for 10 "the document to close" eval '[ "$(title_of "$main")" = "Vexlora Analysis" ]'
+    settle
+    shot document-closed
+    # The main window now bears the name a message box bears: a question would be a second one.
+    [ "$(xdotool search --onlyvisible --name '^Vexlora Analysis$' 2>/dev/null | wc -l)" = 1 ] ||
+        fail "closing the untouched document asked a question"
+
+    click "${button_new[@]}"
+    wait_for 10 "a new document from the New button" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+    settle
+    shot new
+    end_program
+}
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT
