@@ -96,7 +96,7 @@ TEST_F(SampleMerge, EveryMergedValueEqualsItsSourceAndTheOpenDocumentKeepsItsOwn
             EXPECT_EQ(after[c].name, expected.name);
             EXPECT_EQ(after[c].units, expected.units);
             for (std::size_t i = 0; i < after[c].values.size(); ++i) {
-                const double want = i < expected.values.size() ? expected.values[i] : kCjeMissing;
+                const double want = i < expected.values.size() ? expected.values[i] : kMissingValue;
                 ASSERT_EQ(after[c].values[i], want) << "item " << i;
             }
         }

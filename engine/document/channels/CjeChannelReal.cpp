@@ -152,7 +152,7 @@ bool CjeChannelReal::HoldsReadings() {
     if (first >= end)
         return false;
     const double* values = m_values.data();
-    return std::any_of(values + first, values + end, [](double v) { return !CjeIsSentinel(v); });
+    return std::any_of(values + first, values + end, [](double v) { return !IsMissing(v); });
 }
 
 bool CjeChannelReal::CanRecalculateBlock() {

@@ -329,7 +329,7 @@ TEST(CjeChannelList, OnlyRecordedOrTypedValuesAreReadings) {
         channel.SetFirstItem(0);
         channel.SetItemCount(n);
     };
-    RealChannel missing({m, kCjeFailed, m});
+    RealChannel missing({m, kFailedValue, m});
     RealChannel recorded({m, 2.5, m});
     RealChannel beyondTheCount({m, m, 7});
     beyondTheCount.SetItemCount(2);
