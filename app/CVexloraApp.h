@@ -6,6 +6,8 @@
 // closes the open one, and cancelling its save question leaves everything as it was.
 #pragma once
 
+#include "app/CVexloraDocDialogs.h"
+#include "app/CVexloraDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/parts/CjeSave.h"
@@ -170,6 +172,12 @@ public:
 
     static constexpr UINT kMainTemplate = 164;
     static const UINT kTemplateIds[15];
+
+    // The services and dialogs every document of the program receives; tests give theirs.
+    virtual CjeDocServices& DocServices() { return m_docServices; }
+    virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
+    CVexloraDocServices m_docServices;
+    CVexloraDocDialogs m_docDialogs;
 
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -117,7 +119,10 @@ std::string XmlEscape(const std::string& s) {
     return out;
 }
 
-void SpawnAndWait(const std::vector<std::string>& argv) {
+// The caches are the desktop's business: their tools run beside the program, which neither
+// waits for them at start nor hears how they ended. A thread of its own collects each one's
+// end, so that no finished tool lingers in the process table.
+void SpawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty())
         return;
     posix_spawn_file_actions_t actions;
@@ -134,8 +139,14 @@ void SpawnAndWait(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return; // not installed: the desktop finds our files without its cache, only slower
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the finished tool stays a zombie until the program ends.
     }
 }
 
@@ -148,7 +159,7 @@ fs::path RunningProgramPath() {
 }
 
 CVexloraDesktop::CVexloraDesktop(fs::path program, fs::path art)
-    : m_runTool(SpawnAndWait), m_program(std::move(program)), m_art(std::move(art)) {}
+    : m_runTool(SpawnDetached), m_program(std::move(program)), m_art(std::move(art)) {}
 
 bool CVexloraDesktop::UseUserFolders() {
     const char* home = std::getenv("HOME");

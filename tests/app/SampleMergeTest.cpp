@@ -2,6 +2,7 @@
 // channel of the merged file arrives under its own name with every one of its values, and
 // what the open document held stays as it was.
 #include "core/CxxFileSpec.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/objects/CjeSys.h"
