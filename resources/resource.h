@@ -551,16 +551,9 @@
 // The chooser's help for data folders while it shows no online tab
 #define IDS_CHOOSER_PROMPT_DATA_LOCAL 27460
 // What a command says when the dialog it needs is not part of the program yet
-#define IDS_DIALOG_MISSING 27461
-#define IDS_DIALOG_NAME_TIMESPAN 27462
-#define IDS_DIALOG_NAME_START 27463
-#define IDS_DIALOG_NAME_CONTROL 27464
-#define IDS_DIALOG_NAME_REPLAY 27465
 #define IDS_DIALOG_NAME_INTERFACE 27466
 #define IDS_DIALOG_NAME_INPUTS 27467
 #define IDS_DIALOG_NAME_CALIBRATION 27468
-#define IDS_DIALOG_NAME_TIMING_UNITS 27471
-#define IDS_DIALOG_NAME_TIMING_PARAMETERS 27472
 // The file dialogs' filters
 #define IDS_FILTER_DOCUMENTS 27469
 #define IDS_FILTER_ALL_FILES 27470
