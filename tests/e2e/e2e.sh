@@ -478,9 +478,8 @@ path_sensing_recording() {
     shot before-start
     start_recording
     shot recording
-    grab "$work/live.png"
-    [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ] || fail "the Digits bar shows no values"
-    [ "$(coloured_pixels "$work/live.png" "$bars_bar")" -gt 500 ] || fail "the Bars bar shows no bars"
+    wait_for 5 "values in the Digits bar" eval 'grab "$work/live.png"; [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ]'
+    wait_for 5 "bars in the Bars bar" eval 'grab "$work/bars.png"; [ "$(coloured_pixels "$work/bars.png" "$bars_bar")" -gt 500 ]'
     [ "$(changed_pixels "$work/before.png" "$work/live.png" "$panel_readouts")" -gt 0 ] ||
         fail "the control panel shows no readings"
     wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
@@ -489,6 +488,30 @@ path_sensing_recording() {
     grab "$work/stopped.png"
     [ "$(coloured_pixels "$work/stopped.png" "$graph_plot")" -gt 300 ] || fail "the trace went with Stop"
     # The recording is the user's: closing asks, and No leaves without saving.
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    program_pid=
+}
+
+# 2b. The same from File > New: the blank document behind the chooser, Logging > Sensing,
+#    Start: the readings arrive in the control panel, Digits and Bars without a question.
+path_new_sensing() {
+    start_program
+    wait_chooser
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    menu l i Return
+    settle
+    shot sensing-mode
+    grab "$work/before.png"
+    menu l s
+    wait_for 15 "readings in the Digits bar" eval 'grab "$work/live.png"; [ "$(coloured_pixels "$work/live.png" "$digits_bar")" -gt 300 ]'
+    window_exists "$message_box" && fail "Start on a fresh document asked a question"
+    wait_for 5 "bars in the Bars bar" eval 'grab "$work/bars.png"; [ "$(coloured_pixels "$work/bars.png" "$bars_bar")" -gt 500 ]'
+    wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
+    shot recording
+    stop_recording
     close_program_answering alt+n
     wait_for 20 "the program to end" eval '! program_running'
     program_pid=
