@@ -81,14 +81,13 @@ program_running() {
 end_program() {
     program_running || return 0
     kill -TERM "$program_pid" 2>/dev/null
-    local waited=0
-    while program_running && [ $waited -lt 200 ]; do
+    local deadline=$((SECONDS + 20))
+    while program_running && [ $SECONDS -le $deadline ]; do
         if window_exists "$message_box"; then
             shot "question-at-exit"
             fail "the program asked a question when it was closed"
         fi
         sleep 0.1
-        waited=$((waited + 1))
     done
     program_running && fail "the program did not end within 20 s of being asked to close"
     wait "$program_pid"
@@ -120,28 +119,27 @@ stop_program() {
 
 # --- waiting -----------------------------------------------------------------------------------
 
-# wait_for <seconds> <what> <command...>: polls the command every tenth of a second.
+# wait_for <seconds> <what> <command...>: polls the command every tenth of a second until it
+# succeeds, and fails the path once the seconds have passed.
 wait_for() {
     local limit=$1 what=$2
     shift 2
-    local tries=$((limit * 10))
-    while [ $tries -gt 0 ]; do
+    local deadline=$((SECONDS + limit))
+    while [ $SECONDS -le $deadline ]; do
         "$@" && return 0
         program_running || fail "the program ended while waiting for $what"
         sleep 0.1
-        tries=$((tries - 1))
     done
-    fail "no $what within $limit s"
+    fail "waited $limit s in vain for $what"
 }
 
 # wait_for_quietly <seconds> <command...>: the same, answering whether it came.
 wait_for_quietly() {
-    local tries=$(($1 * 10))
+    local deadline=$((SECONDS + $1))
     shift
-    while [ $tries -gt 0 ]; do
+    while [ $SECONDS -le $deadline ]; do
         "$@" && return 0
         sleep 0.1
-        tries=$((tries - 1))
     done
     return 1
 }
@@ -269,17 +267,16 @@ changed_pixels() {
 # Waits until the screen stops changing (two pictures a fifth of a second apart agree),
 # so that a picture shows what the program settled on.
 settle() {
-    local limit=${1:-10} tries
-    tries=$((limit * 5))
+    local limit=${1:-10}
+    local deadline=$((SECONDS + limit))
     grab "$work/settle-a.png"
-    while [ $tries -gt 0 ]; do
+    while [ $SECONDS -le $deadline ]; do
         sleep 0.2
         grab "$work/settle-b.png"
         if [ "$(changed_pixels "$work/settle-a.png" "$work/settle-b.png" 1280x1024+0+0)" = 0 ]; then
             return 0
         fi
         mv "$work/settle-b.png" "$work/settle-a.png"
-        tries=$((tries - 1))
     done
     fail "the screen did not settle within $limit s"
 }
@@ -478,9 +475,8 @@ path_sensing_recording() {
     shot before-start
     start_recording
     shot recording
-    grab "$work/live.png"
-    [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ] || fail "the Digits bar shows no values"
-    [ "$(coloured_pixels "$work/live.png" "$bars_bar")" -gt 500 ] || fail "the Bars bar shows no bars"
+    wait_for 5 "values in the Digits bar" eval 'grab "$work/live.png"; [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ]'
+    wait_for 5 "bars in the Bars bar" eval 'grab "$work/bars.png"; [ "$(coloured_pixels "$work/bars.png" "$bars_bar")" -gt 500 ]'
     [ "$(changed_pixels "$work/before.png" "$work/live.png" "$panel_readouts")" -gt 0 ] ||
         fail "the control panel shows no readings"
     wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
@@ -489,6 +485,30 @@ path_sensing_recording() {
     grab "$work/stopped.png"
     [ "$(coloured_pixels "$work/stopped.png" "$graph_plot")" -gt 300 ] || fail "the trace went with Stop"
     # The recording is the user's: closing asks, and No leaves without saving.
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    program_pid=
+}
+
+# 2b. The same from File > New: the blank document behind the chooser, Logging > Sensing,
+#    Start: the readings arrive in the control panel, Digits and Bars without a question.
+path_new_sensing() {
+    start_program
+    wait_chooser
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    menu l i Return
+    settle
+    shot sensing-mode
+    grab "$work/before.png"
+    menu l s
+    wait_for 15 "readings in the Digits bar" eval 'grab "$work/live.png"; [ "$(coloured_pixels "$work/live.png" "$digits_bar")" -gt 300 ]'
+    window_exists "$message_box" && fail "Start on a fresh document asked a question"
+    wait_for 5 "bars in the Bars bar" eval 'grab "$work/bars.png"; [ "$(coloured_pixels "$work/bars.png" "$bars_bar")" -gt 500 ]'
+    wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
+    shot recording
+    stop_recording
     close_program_answering alt+n
     wait_for 20 "the program to end" eval '! program_running'
     program_pid=
