@@ -14,10 +14,10 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "core/CxxSentinel.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/channels/CjeChannel.h"
-#include "engine/document/channels/CjeSentinels.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocHooks.h"
@@ -40,7 +40,7 @@ void PrintChannel(CjeChannel& channel, int items) {
         const double value = channel.GetValue(item);
         if (item > 0)
             std::printf(" ");
-        if (CjeIsSentinel(value))
+        if (IsMissing(value))
             std::printf("-");
         else
             std::printf("%.10g", value);

@@ -1,6 +1,7 @@
 #include "engine/document/channels/CjeChannelReal.h"
 
 #include "core/CxxArchive.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelCalc.h"
 #include "engine/document/parts/CjeDoc.h"
@@ -152,7 +153,7 @@ bool CjeChannelReal::HoldsReadings() {
     if (first >= end)
         return false;
     const double* values = m_values.data();
-    return std::any_of(values + first, values + end, [](double v) { return !CjeIsSentinel(v); });
+    return std::any_of(values + first, values + end, [](double v) { return !IsMissing(v); });
 }
 
 bool CjeChannelReal::CanRecalculateBlock() {

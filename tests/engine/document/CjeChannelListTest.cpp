@@ -1,5 +1,6 @@
 #include "engine/document/objects/CjeChannelList.h"
 
+#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelCalc.h"
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeChannelText.h"
@@ -329,7 +330,7 @@ TEST(CjeChannelList, OnlyRecordedOrTypedValuesAreReadings) {
         channel.SetFirstItem(0);
         channel.SetItemCount(n);
     };
-    RealChannel missing({m, kCjeFailed, m});
+    RealChannel missing({m, kFailedValue, m});
     RealChannel recorded({m, 2.5, m});
     RealChannel beyondTheCount({m, m, 7});
     beyondTheCount.SetItemCount(2);
