@@ -3,8 +3,10 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDesktop.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraDocManager.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraMissingDialogs.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
@@ -134,6 +136,8 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         if (!m_loggerHost) {
             m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
             m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
+            m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
+            m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
         }
         return true;
     case StartStep::Drivers:
@@ -150,7 +154,7 @@ bool CVexloraApp::RunStartStep(StartStep step) {
     }
     case StartStep::DocManager:
         if (!m_pDocManager) {
-            m_ownedDocManager = std::make_unique<CaaDocManager>();
+            m_ownedDocManager = std::make_unique<CVexloraDocManager>();
             m_pDocManager = m_ownedDocManager.get();
         }
         return true;
@@ -353,6 +357,8 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         if (m_loggerHost) {
             CjeSetLoggerHost(m_previousLoggerHost);
             m_loggerHost.reset();
+            CjeSetTimerHost(m_previousTimerHost);
+            m_timerHost.reset();
         }
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);

@@ -28,6 +28,8 @@ packages=(
     xvfb x11-utils xdotool desktop-file-utils libglib2.0-bin shared-mime-info
     # The X11 platform the program runs on with a display.
     qt6-qpa-plugins
+    # The desktop's opener (xdg-open), which shows the help pages and the web addresses.
+    xdg-utils
 )
 
 missing=()

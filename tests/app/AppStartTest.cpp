@@ -7,6 +7,7 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/records/CjdControl.h"
@@ -250,7 +251,7 @@ TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     EXPECT_EQ(profile.GetInt(u"Document", u"Mode", -1), 1);
 }
 
-TEST_F(AppStart, TheProgramsLoggerHostShowsRunsAndSaysWhichDialogIsMissing) {
+TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     ASSERT_TRUE(Start());
     CjeLoggerHost& host = CjeGetLoggerHost();
     ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(&host), nullptr) << "the program's, not the quiet one";
@@ -288,15 +289,23 @@ TEST_F(AppStart, TheProgramsLoggerHostShowsRunsAndSaysWhichDialogIsMissing) {
     CjdStart start;
     CjdControl control;
     CjeInputs inputs;
-    for (const Case& c : {Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""},
-                          Case{[&] { return host.RunTimespan(timespan); }, u"\"Timespan\""},
-                          Case{[&] { return host.RunStartCondition(start, inputs); }, u"\"Start condition\""},
-                          Case{[&] { return host.RunControl(control, inputs); }, u"\"Control switch\""},
-                          Case{[&] {
-                                   app.OnInputs();
-                                   return false;
-                               },
-                               u"\"Input sensors\""}}) {
+    CjeTimerHost& timing = CjeGetTimerHost();
+    ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(&timing), nullptr);
+    CjeTimerBases bases;
+    CjeTimerParam parameters;
+    CjeTimerSetup setup;
+    for (const Case& c :
+         {Case{[&] { return timing.RunUnits(bases); }, u"\"Timing units and precision\""},
+          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""},
+          Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""},
+          Case{[&] { return host.RunTimespan(timespan); }, u"\"Timespan\""},
+          Case{[&] { return host.RunStartCondition(start, inputs); }, u"\"Start condition\""},
+          Case{[&] { return host.RunControl(control, inputs); }, u"\"Control switch\""},
+          Case{[&] {
+                   app.OnInputs();
+                   return false;
+               },
+               u"\"Input sensors\""}}) {
         messages.clear();
         EXPECT_FALSE(c.run());
         ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(c.name);
@@ -317,6 +326,7 @@ TEST_F(AppStart, TheProgramsLoggerHostShowsRunsAndSaysWhichDialogIsMissing) {
 
     Finish();
     EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr) << "gone with the program";
+    EXPECT_EQ(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
 }
 
 TEST_F(AppStart, ANamedFileShowsTheSplashAndIsOpened) {

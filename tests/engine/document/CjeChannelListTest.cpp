@@ -8,6 +8,7 @@
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "tests/engine/document/RealChannel.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,8 @@ protected:
 
     FactoryDoubles factory;
     PartCreators parts{GraphCreators()};
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelList list;
     AxesGraph* graph = nullptr;
 };

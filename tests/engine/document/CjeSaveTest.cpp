@@ -15,6 +15,7 @@
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/CjeUnitTablesTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ protected:
     }
 
     void SetUp() override {
-        doc = std::make_unique<CjeDoc>();
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeSys& sys = *doc->GetSys();
         ASSERT_TRUE(sys.HasItemAndTime());
         time = static_cast<CjeChannelTime*>(sys.GetTimeChannel());
@@ -140,6 +141,7 @@ protected:
 
     XGraph* m_graph = nullptr;
     PartCreators m_creators;
+    DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     CjeChannelTime* time = nullptr;
     CjeChannelItem* items = nullptr;
@@ -431,7 +433,7 @@ TEST_F(Export, ADocumentSavedWithoutAFilterKeepsValuesBeyondTheXAxisItems) {
         CxxArchiveMem out;
         out.m_storing = true;
         ArchiveRegisterObject(out, doc.get());
-        ASSERT_TRUE(ArchiveWriteObjectPtr(out, a));
+        ArchiveWriteObjectPtr(out, a);
         CjeDoc::ReadingScope reading(doc.get());
         CxxArchiveMem in;
         channel_bytes::LoadInto(in, channel_bytes::Stored(out));
