@@ -119,12 +119,8 @@ std::string XmlEscape(const std::string& s) {
     return out;
 }
 
-// The caches are the desktop's business: their tools run beside the program, which neither
-// waits for them at start nor hears how they ended. A thread of its own collects each one's
-// end, so that no finished tool lingers in the process table.
-void SpawnDetached(const std::vector<std::string>& argv) {
-    if (argv.empty())
-        return;
+// Starts the tool without a shell, its output thrown away; 0 when it is not installed.
+pid_t SpawnTool(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The tools' chatter is nobody's business; the program's own output stays clean.
@@ -137,8 +133,19 @@ void SpawnDetached(const std::vector<std::string>& argv) {
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return; // not installed: the desktop finds our files without its cache, only slower
+    // Not installed: the desktop finds our files without its cache, only slower.
+    return spawned == 0 ? pid : 0;
+}
+
+// The caches are the desktop's business: their tools run beside the program, which neither
+// waits for them at start nor hears how they ended. A thread of its own collects each one's
+// end, so that no finished tool lingers in the process table.
+void SpawnDetached(const std::vector<std::string>& argv) {
+    if (argv.empty())
+        return;
+    const pid_t pid = SpawnTool(argv);
+    if (pid == 0)
+        return;
     try {
         std::thread([pid] {
             int status = 0;
@@ -151,6 +158,17 @@ void SpawnDetached(const std::vector<std::string>& argv) {
 }
 
 } // namespace
+
+void CVexloraDesktop::RunToolAndWait(const std::vector<std::string>& argv) {
+    if (argv.empty())
+        return;
+    const pid_t pid = SpawnTool(argv);
+    if (pid == 0)
+        return;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
 
 fs::path RunningProgramPath() {
     std::error_code ec;

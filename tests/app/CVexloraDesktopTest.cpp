@@ -69,6 +69,9 @@ struct DesktopHome : ::testing::Test {
 TEST_F(DesktopHome, TheDesktopsToolsAcceptTheEntryAndKnowOurTypeForJsmOnly) {
     CVexloraDesktop desktop = Desktop();
     EXPECT_EQ(desktop.m_dataHome, data);
+    // The program does not wait for the caches; the desktop's tools asked below must find
+    // them made.
+    desktop.m_runTool = CVexloraDesktop::RunToolAndWait;
     ASSERT_TRUE(desktop.Register());
     const fs::path entry = data / "applications" / "uPEXa.desktop";
     ASSERT_TRUE(fs::exists(entry));
