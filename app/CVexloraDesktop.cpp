@@ -119,8 +119,10 @@ std::string XmlEscape(const std::string& s) {
     return out;
 }
 
-// Starts the tool without a shell, its output thrown away; 0 when it is not installed.
-pid_t SpawnTool(const std::vector<std::string>& argv) {
+// Starts a tool without a shell, its output thrown away; 0 when it is not installed.
+pid_t SpawnQuiet(const std::vector<std::string>& argv) {
+    if (argv.empty())
+        return 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The tools' chatter is nobody's business; the program's own output stays clean.
@@ -133,25 +135,24 @@ pid_t SpawnTool(const std::vector<std::string>& argv) {
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    // Not installed: the desktop finds our files without its cache, only slower.
-    return spawned == 0 ? pid : 0;
+    return spawned == 0 ? pid : 0; // not installed: the desktop finds our files, only slower
+}
+
+void Reap(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 // The caches are the desktop's business: their tools run beside the program, which neither
 // waits for them at start nor hears how they ended. A thread of its own collects each one's
 // end, so that no finished tool lingers in the process table.
 void SpawnDetached(const std::vector<std::string>& argv) {
-    if (argv.empty())
-        return;
-    const pid_t pid = SpawnTool(argv);
+    const pid_t pid = SpawnQuiet(argv);
     if (pid == 0)
         return;
     try {
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        std::thread([pid] { Reap(pid); }).detach();
     } catch (const std::system_error&) {
         // No thread to spare: the finished tool stays a zombie until the program ends.
     }
@@ -160,14 +161,8 @@ void SpawnDetached(const std::vector<std::string>& argv) {
 } // namespace
 
 void CVexloraDesktop::RunToolAndWait(const std::vector<std::string>& argv) {
-    if (argv.empty())
-        return;
-    const pid_t pid = SpawnTool(argv);
-    if (pid == 0)
-        return;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (const pid_t pid = SpawnQuiet(argv))
+        Reap(pid);
 }
 
 fs::path RunningProgramPath() {

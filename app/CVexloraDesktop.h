@@ -46,8 +46,8 @@ public:
     // shell and does not wait for it, so a start never waits for the desktop's databases;
     // a missing tool is no error. Tests replace it to see the calls.
     std::function<void(const std::vector<std::string>& argv)> m_runTool;
-    // Runs a cache tool the same way and waits for it: for whoever must see the caches
-    // made before going on.
+    // The same tool run, waiting for its end: for the checks that ask the desktop what the
+    // tools made of our files.
     static void RunToolAndWait(const std::vector<std::string>& argv);
 
     // The launcher entry's text, and the Exec argument of a path with the quoting the

@@ -75,7 +75,7 @@ void CVexloraLoggerHost::PostCommand(int command) {
 }
 
 bool CVexloraLoggerHost::RunReplayDuration(ReplayDurationRequest&) {
-    TellDialogMissing(IDS_DIALOG_NAME_REPLAY);
+    TellDialogMissing(IDS_DIALOG_NAME_REPLAY_DURATION);
     return false;
 }
 
@@ -85,7 +85,7 @@ bool CVexloraLoggerHost::RunTimespan(CjdTimespan&) {
 }
 
 bool CVexloraLoggerHost::RunStartCondition(CjdStart&, CjeInputs&) {
-    TellDialogMissing(IDS_DIALOG_NAME_START);
+    TellDialogMissing(IDS_DIALOG_NAME_START_CONDITION);
     return false;
 }
 

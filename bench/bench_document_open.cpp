@@ -12,10 +12,10 @@
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "tests/common/DocDouble.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "platform/system/CArchive.h"
-#include "tests/common/DocDouble.h"
 #include "platform/system/CFile.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +91,7 @@ const fs::path& DocumentFile() {
         InstallParts();
         fs::path p = WorkFolder() / "recording.doc";
         DocDouble seams;
-        CjeDoc doc(seams.services, seams.dialogs);
+        CjeDoc doc{seams.services, seams.dialogs};
         doc.InitNewDocument();
         doc.SetItemCount(kItems);
         for (int c = 0; c < kChannels; ++c) {
@@ -118,7 +118,7 @@ void OpenProject(benchmark::State& state) {
     const fs::path& path = DocumentFile();
     for (auto _ : state) {
         DocDouble seams;
-        CjeDoc doc(seams.services, seams.dialogs);
+        CjeDoc doc{seams.services, seams.dialogs};
         CFile file(Wide(path), CFile::modeRead);
         CArchive car(&file, CArchive::load);
         CxxArchiveMFC ar(car);

@@ -7,8 +7,8 @@
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeEngine.h"
 #include "tests/common/DocDouble.h"
+#include "engine/document/parts/CjeEngine.h"
 
 #include <benchmark/benchmark.h>
 

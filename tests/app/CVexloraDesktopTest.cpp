@@ -57,10 +57,11 @@ struct DesktopHome : ::testing::Test {
     CVexloraDesktop Desktop() {
         CVexloraDesktop desktop(program, art);
         EXPECT_TRUE(desktop.UseUserFolders());
-        auto real = desktop.m_runTool;
-        desktop.m_runTool = [this, real](const std::vector<std::string>& argv) {
+        // The program does not wait for the tools; the checks below ask the desktop what the
+        // tools made of our files, so they wait here.
+        desktop.m_runTool = [this](const std::vector<std::string>& argv) {
             toolRuns.push_back(argv.front());
-            real(argv);
+            CVexloraDesktop::RunToolAndWait(argv);
         };
         return desktop;
     }
@@ -69,9 +70,6 @@ struct DesktopHome : ::testing::Test {
 TEST_F(DesktopHome, TheDesktopsToolsAcceptTheEntryAndKnowOurTypeForJsmOnly) {
     CVexloraDesktop desktop = Desktop();
     EXPECT_EQ(desktop.m_dataHome, data);
-    // The program does not wait for the caches; the desktop's tools asked below must find
-    // them made.
-    desktop.m_runTool = CVexloraDesktop::RunToolAndWait;
     ASSERT_TRUE(desktop.Register());
     const fs::path entry = data / "applications" / "uPEXa.desktop";
     ASSERT_TRUE(fs::exists(entry));

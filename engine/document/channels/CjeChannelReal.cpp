@@ -1,7 +1,6 @@
 #include "engine/document/channels/CjeChannelReal.h"
 
 #include "core/CxxArchive.h"
-#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelCalc.h"
 #include "engine/document/parts/CjeDoc.h"

@@ -52,7 +52,7 @@ TEST(RecordingGrowth, TheNewestTickIsTheOneTheFullRefillGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DocDouble seams;
-        CjeDoc doc(seams.services, seams.dialogs);
+        CjeDoc doc{seams.services, seams.dialogs};
         ASSERT_TRUE(doc.InitNewDocument());
         CjeTimeBase& base = TimeChannel(doc).GetTimeBase();
         base.SetBase(-1000, c.period, false);
@@ -71,7 +71,7 @@ TEST(RecordingGrowth, TheNewestTickIsTheOneTheFullRefillGives) {
 
 TEST(RecordingGrowth, ItemsRecordedAcrossARoomStepKeepTheGridAndTheRows) {
     DocDouble seams;
-    CjeDoc doc(seams.services, seams.dialogs);
+    CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());
     CjeChannelTime& time = TimeChannel(doc);
     CjeTimeBase& base = time.GetTimeBase();
