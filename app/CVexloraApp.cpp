@@ -149,6 +149,8 @@ CVexloraApp::CVexloraApp() {
         CVexloraDoc* doc = GetCurrentDocument();
         return doc && doc->SaveSelectionAs();
     };
+    // The save options' own dialog comes before the file dialog of a Save As.
+    hooks.runDialog = [this](CjeSave& save) { return DocDialogs().SaveAs(save); };
     hooks.promptExportFileName = [](int kind, CxxFileSpec& file) {
         CVexloraDoc* doc = GetCurrentDocument();
         return doc && doc->PromptExportFileName(file, kind);

@@ -7,6 +7,7 @@
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
+#include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
@@ -380,6 +381,8 @@ void CVexloraApp::InstallSetupDialogs() {
     m_previousTimespanDialog = CjeSetTimespanDialog(
         [](CjeTimespanRequest& request) { return CdgRunTimespan(request.timespan, request.flag != 0); });
     m_previousTimespanList = CjeSetTimespanListQuery(&CdgReadOfferedTimespans);
+    m_docDialogsInstaller = std::make_unique<CVexloraDocDialogsInstaller>();
+    m_previousPrintChoice = SetPrintChoiceDialog(&CdgRunPrintChoice);
     m_dialogsInstalled = true;
 }
 
@@ -388,6 +391,8 @@ void CVexloraApp::RemoveSetupDialogs() {
         return;
     if (m_interface)
         m_interface->SetApp(this, nullptr);
+    SetPrintChoiceDialog(m_previousPrintChoice);
+    m_docDialogsInstaller.reset();
     CjeSetTimespanListQuery(m_previousTimespanList);
     CjeSetTimespanDialog(m_previousTimespanDialog);
     CjeSetLoggerHost(m_previousLoggerHost);

@@ -1,11 +1,14 @@
 #include "app/CVexloraDocDialogs.h"
 
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraApp.h"
+#include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/channels/CjeChannelRange.h"
 #include "engine/document/parts/CjeDocHooks.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/resource.h"
@@ -17,14 +20,12 @@ void CVexloraDocDialogs::TellMissing(UINT nameId) {
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-bool CVexloraDocDialogs::DataLoss(CjeDataLossQuestion&) {
-    TellMissing(IDS_DIALOG_NAME_DATA_LOSS);
-    return false;
+bool CVexloraDocDialogs::DataLoss(CjeDataLossQuestion& question) {
+    return CdgRunDataLoss(question);
 }
 
-void CVexloraDocDialogs::Recalculation(CjeRecalcAnswers&) {
-    // The answers keep what the document proposed: the recalculation goes on as it would.
-    TellMissing(IDS_DIALOG_NAME_RECALCULATION);
+void CVexloraDocDialogs::Recalculation(CjeRecalcAnswers& answers) {
+    CdgRunRecalculation(answers);
 }
 
 bool CVexloraDocDialogs::Constants(CjeSys&) {
@@ -52,9 +53,8 @@ bool CVexloraDocDialogs::NewChannel(CjeNewChannelRequest&) {
     return false;
 }
 
-bool CVexloraDocDialogs::Range(CjeRangeRequest&) {
-    TellMissing(IDS_DIALOG_NAME_RANGE);
-    return false;
+bool CVexloraDocDialogs::Range(CjeRangeRequest& request) {
+    return CdgRunRange(request);
 }
 
 bool CVexloraDocDialogs::VariableEditor(CjeVariableEditRequest&) {
@@ -76,39 +76,34 @@ bool CVexloraDocDialogs::Timespan(CjeTimespanRequest& request) {
     return CdgRunTimespan(request.timespan, request.flag != 0);
 }
 
-bool CVexloraDocDialogs::TimeOrigin(CjeTimeOriginRequest&) {
-    TellMissing(IDS_DIALOG_NAME_TIME_ORIGIN);
-    return false;
+bool CVexloraDocDialogs::TimeOrigin(CjeTimeOriginRequest& request) {
+    return CdgRunTimeOrigin(request);
 }
 
-bool CVexloraDocDialogs::Search(CxxTString&) {
-    TellMissing(IDS_DIALOG_NAME_SEARCH);
-    return false;
+bool CVexloraDocDialogs::Search(CxxTString& text) {
+    return CdgRunSearch(text);
 }
 
-bool CVexloraDocDialogs::Sort(CjeSortRequest&) {
-    TellMissing(IDS_DIALOG_NAME_SORT);
-    return false;
+bool CVexloraDocDialogs::Sort(CjeSortRequest& request) {
+    return CdgRunSort(request);
 }
 
-bool CVexloraDocDialogs::Duplicate(CjeDuplicateRequest&) {
-    TellMissing(IDS_DIALOG_NAME_DUPLICATE);
-    return false;
+bool CVexloraDocDialogs::Duplicate(CjeDuplicateRequest& request) {
+    return CdgRunDuplicate(request);
 }
 
-bool CVexloraDocDialogs::CanDuplicate(const CjeDuplicateRequest&) {
-    // Enabled, so that the command is there to say which dialog is missing.
-    return true;
+bool CVexloraDocDialogs::CanDuplicate(const CjeDuplicateRequest& request) {
+    return CdgCanRunDuplicate(request);
 }
 
-bool CVexloraDocDialogs::Options(CjeOptionsRequest&) {
-    TellMissing(IDS_DIALOG_NAME_OPTIONS);
-    return false;
+bool CVexloraDocDialogs::Options(CjeOptionsRequest& request) {
+    // While a logger is in state 1 its timespan's "no time limit" is not the user's to change.
+    CVexloraApp* app = GetVexloraApp();
+    return CdgRunOptions(request, !app || app->NoDocumentInLoggerState1());
 }
 
-bool CVexloraDocDialogs::SaveAs(CjeSave&) {
-    TellMissing(IDS_DIALOG_NAME_SAVE_AS);
-    return false;
+bool CVexloraDocDialogs::SaveAs(CjeSave& save) {
+    return CdgRunSaveAs(save);
 }
 
 bool CVexloraDocDialogs::ExportFileName(CjeDoc& doc, int kind, CxxFileSpec& file) {
@@ -116,9 +111,8 @@ bool CVexloraDocDialogs::ExportFileName(CjeDoc& doc, int kind, CxxFileSpec& file
     return owner && owner->PromptExportFileName(file, kind);
 }
 
-bool CVexloraDocDialogs::GraphSettings(CjeGraphParam&, CjeSys*) {
-    TellMissing(IDS_DIALOG_NAME_GRAPH_SETTINGS);
-    return false;
+bool CVexloraDocDialogs::GraphSettings(CjeGraphParam& params, CjeSys* sys) {
+    return CdgRunGraphSettings(params, sys);
 }
 
 bool CVexloraDocDialogs::AnalysisSettings(CjeAnalysisSettings&) {
@@ -126,9 +120,8 @@ bool CVexloraDocDialogs::AnalysisSettings(CjeAnalysisSettings&) {
     return false;
 }
 
-bool CVexloraDocDialogs::ReplayDuration(ReplayDurationRequest&) {
-    TellMissing(IDS_DIALOG_NAME_REPLAY_DURATION);
-    return false;
+bool CVexloraDocDialogs::ReplayDuration(ReplayDurationRequest& request) {
+    return CdgRunReplayDuration(request);
 }
 
 bool CVexloraDocDialogs::StartCondition(CjdStart& start, CjeInputs& inputs) {
@@ -170,4 +163,66 @@ std::unique_ptr<CjeValueWindow> CVexloraDocDialogs::OpenValueSetter(CjeDialog&, 
                                                                     double) {
     TellMissing(IDS_DIALOG_NAME_VALUE_SETTER);
     return nullptr;
+}
+
+// --- the installers ----------------------------------------------------------------------------
+
+namespace {
+
+CjeDocDialogs* ProgramDocDialogs() {
+    CVexloraApp* app = GetVexloraApp();
+    return app ? &app->DocDialogs() : nullptr;
+}
+
+template <class Request, bool (CjeDocDialogs::*Member)(Request&)>
+bool Forward(Request& request) {
+    CjeDocDialogs* dialogs = ProgramDocDialogs();
+    return dialogs && (dialogs->*Member)(request);
+}
+
+void ForwardRecalculation(CjeRecalcAnswers& answers) {
+    if (CjeDocDialogs* dialogs = ProgramDocDialogs())
+        dialogs->Recalculation(answers);
+}
+
+bool ForwardCanDuplicate(const CjeDuplicateRequest& request) {
+    CjeDocDialogs* dialogs = ProgramDocDialogs();
+    return dialogs && dialogs->CanDuplicate(request);
+}
+
+} // namespace
+
+struct CVexloraDocDialogsInstaller::Previous {
+    CjeDataLossDialog dataLoss = nullptr;
+    CjeRecalcDialog recalculation = nullptr;
+    CjeRangeDialog range = nullptr;
+    CjeTimeOriginDialog timeOrigin = nullptr;
+    CjeSearchDialog search = nullptr;
+    CjeSortDialog sort = nullptr;
+    CjeDuplicateDialog duplicate;
+    CjeOptionsDialog options = nullptr;
+};
+
+CVexloraDocDialogsInstaller::CVexloraDocDialogsInstaller() : m_previous(std::make_unique<Previous>()) {
+    m_previous->dataLoss = CjeSetDataLossDialog(&Forward<CjeDataLossQuestion, &CjeDocDialogs::DataLoss>);
+    m_previous->recalculation = CjeSetRecalcDialog(&ForwardRecalculation);
+    m_previous->range = CjeSetRangeDialog(&Forward<CjeRangeRequest, &CjeDocDialogs::Range>);
+    m_previous->timeOrigin =
+        CjeSetTimeOriginDialog(&Forward<CjeTimeOriginRequest, &CjeDocDialogs::TimeOrigin>);
+    m_previous->search = CjeSetSearchDialog(&Forward<CxxTString, &CjeDocDialogs::Search>);
+    m_previous->sort = CjeSetSortDialog(&Forward<CjeSortRequest, &CjeDocDialogs::Sort>);
+    m_previous->duplicate = CjeSetDuplicateDialog(
+        {&Forward<CjeDuplicateRequest, &CjeDocDialogs::Duplicate>, &ForwardCanDuplicate});
+    m_previous->options = CjeSetOptionsDialog(&Forward<CjeOptionsRequest, &CjeDocDialogs::Options>);
+}
+
+CVexloraDocDialogsInstaller::~CVexloraDocDialogsInstaller() {
+    CjeSetDataLossDialog(m_previous->dataLoss);
+    CjeSetRecalcDialog(m_previous->recalculation);
+    CjeSetRangeDialog(m_previous->range);
+    CjeSetTimeOriginDialog(m_previous->timeOrigin);
+    CjeSetSearchDialog(m_previous->search);
+    CjeSetSortDialog(m_previous->sort);
+    CjeSetDuplicateDialog(m_previous->duplicate);
+    CjeSetOptionsDialog(m_previous->options);
 }

@@ -287,9 +287,8 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(engine.IsModified());
 
-    // A dialog not built yet is named, and the run does not go on. (The set-up dialogs are
-    // built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
-    ReplayDurationRequest replay;
+    // A dialog not built yet is named, and the run does not go on. (The set-up dialogs and
+    // the virtual logging duration are built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
     CjeTimerHost& timing = CjeGetTimerHost();
     ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(&timing), nullptr);
     CjeTimerBases bases;
@@ -301,8 +300,7 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     };
     for (const Case& c :
          {Case{[&] { return timing.RunUnits(bases); }, u"\"Timing units and precision\""},
-          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""},
-          Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""}}) {
+          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""}}) {
         messages.clear();
         EXPECT_FALSE(c.run());
         ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(c.name);
