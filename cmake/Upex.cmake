@@ -1,3 +1,26 @@
+# How the build is made fast, for every target of every folder (included before any target
+# is declared, so a new folder gets all of it without an edit).
+#
+# Lean: optimised as RelWithDebInfo, without debug information, for builds that only run the
+# tests (CI); the sanitizers' build takes -O1, their usual level. A developer's build and
+# scripts/run.sh keep RelWithDebInfo.
+if(UPEX_SANITIZE OR UPEX_FUZZ)
+    set(lean_flags "-O1 -DNDEBUG")
+else()
+    set(lean_flags "-O2 -DNDEBUG")
+endif()
+# (CMake makes an empty cache entry for the flags of a build type it does not know.)
+foreach(lang C CXX)
+    if(NOT CMAKE_${lang}_FLAGS_LEAN)
+        set(CMAKE_${lang}_FLAGS_LEAN "${lean_flags}" CACHE STRING "Flags of the Lean build type" FORCE)
+    endif()
+endforeach()
+foreach(kind EXE SHARED MODULE)
+    set(CMAKE_${kind}_LINKER_FLAGS_LEAN "" CACHE STRING "Link flags of the Lean build type")
+endforeach()
+mark_as_advanced(CMAKE_C_FLAGS_LEAN CMAKE_CXX_FLAGS_LEAN CMAKE_EXE_LINKER_FLAGS_LEAN
+                 CMAKE_SHARED_LINKER_FLAGS_LEAN CMAKE_MODULE_LINKER_FLAGS_LEAN)
+
 # One library per source folder. Sources are picked up by glob so that adding a class
 # means adding its two files, nothing else.
 #
