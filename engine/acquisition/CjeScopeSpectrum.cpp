@@ -16,12 +16,12 @@
 #include <vector>
 
 namespace {
-constexpr double kMissing = -999999.0;
+constexpr double kSpectrumMissing = -999999.0;
 constexpr double kFrequencyFitLimit = 2000;
 // Below this length the spectrum is no use; halving stops there.
 constexpr std::int32_t kShortestLength = 16;
 
-bool IsValid(double v) {
+bool IsValidReading(double v) {
     return v != -999999.0 && v != -999999.9;
 }
 
@@ -40,7 +40,7 @@ bool NormaliseNonNegative(CaaGraphScaleMinMax& range, int decimals) {
 
 double ValueAt(const double* values, std::int32_t count, int i) {
     if (values == nullptr || i < 0 || i >= count)
-        return kMissing;
+        return kSpectrumMissing;
     return values[i];
 }
 } // namespace
@@ -107,7 +107,7 @@ void CjeScopeSpectrumX::Serialize(CxxArchive& ar) {
 }
 
 int CjeScopeSpectrumX::GetDecimals() const {
-    if (values == nullptr || count < 2 || !IsValid(values[0]) || !IsValid(values[1]))
+    if (values == nullptr || count < 2 || !IsValidReading(values[0]) || !IsValidReading(values[1]))
         return 0;
     return DecimalPlacesForValue(values[1] - values[0], true) + 1;
 }
@@ -225,7 +225,7 @@ void CjeScopeSpectrum::TakeRequests() {
 
 void CjeScopeSpectrum::FillFrequencies() {
     for (std::int32_t k = 0; k < bins; ++k)
-        workFrequencies[k] = sampleInterval != 0 ? k / (sampleInterval * length) : kMissing;
+        workFrequencies[k] = sampleInterval != 0 ? k / (sampleInterval * length) : kSpectrumMissing;
 }
 
 bool CjeScopeSpectrum::Recalculate() {
@@ -276,7 +276,7 @@ bool CjeScopeSpectrum::RecalculateLong() {
     for (std::int32_t i = 0; usable && i < sampleCount; ++i) {
         samples[i] = wave.Evaluate(i * sampleInterval);
         // A wave without values has no spectrum; its missing marks would show as a huge mean.
-        usable = IsValid(samples[i]);
+        usable = IsValidReading(samples[i]);
     }
     transform.SetInput(usable ? samples.data() : nullptr, usable ? sampleCount : 0);
     return transform.Start();
@@ -300,7 +300,7 @@ bool CjeScopeSpectrum::Update() {
     for (std::int32_t k = 0; k < bins; ++k) {
         const double size = std::sqrt(re[k] * re[k] + im[k] * im[k]);
         if (used <= 0)
-            workMagnitudes[k] = kMissing; // nothing was sampled: there is no amplitude to show
+            workMagnitudes[k] = kSpectrumMissing; // nothing was sampled: there is no amplitude to show
         else if (k == 0 || k == N / 2)
             workMagnitudes[k] = size / N;
         else
@@ -324,13 +324,13 @@ bool CjeScopeSpectrum::Update() {
 
     double magnitudeMax = 0;
     for (std::int32_t k = 1; k < published; ++k) {
-        if (IsValid(shownMagnitudes[k]) && shownMagnitudes[k] > magnitudeMax)
+        if (IsValidReading(shownMagnitudes[k]) && shownMagnitudes[k] > magnitudeMax)
             magnitudeMax = shownMagnitudes[k];
     }
     if (magnitudeMax == 0)
         magnitudeMax = 100;
-    double frequencyMax = published > 0 ? shownFrequencies[published - 1] : kMissing;
-    if (!IsValid(frequencyMax) || frequencyMax == 0)
+    double frequencyMax = published > 0 ? shownFrequencies[published - 1] : kSpectrumMissing;
+    if (!IsValidReading(frequencyMax) || frequencyMax == 0)
         frequencyMax = kFrequencyFitLimit;
     bool changed = Rescale(frequencyAxis, frequencyMax, std::min(frequencyMax, kFrequencyFitLimit),
                            fitFrequency, expandFrequency);
@@ -500,7 +500,7 @@ void CjeScopeSpectrum::FillSID(CxxSID& table) const {
         const int figures = axes[c]->GetDecimals();
         for (std::int32_t r = 0; r < rows; ++r) {
             const double v = axes[c]->GetValue(r);
-            if (IsValid(v))
+            if (IsValidReading(v))
                 column.m_values[r].Format(u"%.*f", figures, v);
             else
                 column.m_values[r] = u"";

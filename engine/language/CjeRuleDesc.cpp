@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char16_t* kFourSpaces = u"    ";
 
-void FailWrite(CxxArchive& ar) {
+void FailRuleWrite(CxxArchive& ar) {
     ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
 }
 
@@ -43,7 +43,7 @@ void CjeRuleDesc::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         if (!ArchiveWriteObjectPtr(ar, m_rule) || !ArchiveWriteObjectPtr(ar, m_condition) ||
             !ArchiveWriteObjectPtr(ar, m_action))
-            FailWrite(ar);
+            FailRuleWrite(ar);
         ar.WriteByte(m_part);
         return;
     }
@@ -403,7 +403,7 @@ void CjeActionDesc::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
         if (!ArchiveWriteObjectPtr(ar, m_actionObject) || !ArchiveWriteObjectPtr(ar, m_condition))
-            FailWrite(ar);
+            FailRuleWrite(ar);
         ar.WriteByte(m_part);
         return;
     }

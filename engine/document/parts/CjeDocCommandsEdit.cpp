@@ -109,7 +109,7 @@ const CjeTableColumns& TableColumns(CjeDoc& doc, CjeTableColumns& scratch) {
     return scratch;
 }
 
-bool IsValidTime(double value) {
+bool IsValidOrigin(double value) {
     return std::isfinite(value) && value != kCjeMissing && value != kCjeFailed;
 }
 
@@ -199,7 +199,7 @@ void CjeDoc::AdjustTimeOrigin() {
     const int item = m_cursor->GetCursorItem();
     const double origin =
         item >= 0 && item < m_itemCount ? time->GetValue(item) : time->GetScale().GetAscendingShown().min;
-    if (IsValidTime(origin))
+    if (IsValidOrigin(origin))
         request.origin = origin;
     if (!CjeRunTimeOriginDialog(request))
         return;

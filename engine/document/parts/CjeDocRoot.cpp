@@ -23,7 +23,7 @@ T* ReadBackReference(CxxArchive& ar, T* expected) {
 }
 
 template <class T>
-void WriteReference(CxxArchive& ar, T* pointer) {
+void WriteRootReference(CxxArchive& ar, T* pointer) {
     if (!ArchiveWriteObjectPtr(ar, pointer))
         ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
 }
@@ -32,7 +32,7 @@ void WriteReference(CxxArchive& ar, T* pointer) {
 
 void CjeExchangeDocReference(CxxArchive& ar, CjeDoc*& doc, CjeDoc* expected) {
     if (ar.IsStoring())
-        WriteReference(ar, doc);
+        WriteRootReference(ar, doc);
     else
         doc = ReadBackReference(ar, expected);
 }
@@ -69,7 +69,7 @@ void CjeChRoot::SetChannel(CjeChannel* channel) {
 void CjeChRoot::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
-        WriteReference(ar, m_channel);
+        WriteRootReference(ar, m_channel);
         return;
     }
     CjeChannel* read = nullptr;

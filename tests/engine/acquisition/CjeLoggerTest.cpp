@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+namespace cje_logger_test {
+
 namespace {
 
 // A member of the evaluation list with a chosen number of stored items; each replayed item
@@ -338,3 +340,5 @@ TEST(LoggerArchive, VersionsReadTheirFlagOrders) {
 }
 
 } // namespace
+
+} // namespace cje_logger_test

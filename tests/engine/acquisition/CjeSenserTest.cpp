@@ -15,6 +15,8 @@
 
 #include <set>
 
+namespace cje_senser_test {
+
 namespace {
 
 class HintOwner : public CjeDocOwner {
@@ -666,3 +668,5 @@ TEST(SenserArchive, VersionsThreeTwoAndTheOldTimespanForm) {
 }
 
 } // namespace
+
+} // namespace cje_senser_test

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+namespace cje_channel_analysis_test {
+
 namespace {
 
 constexpr double m = kCjeMissing;
@@ -397,3 +399,5 @@ TEST_F(AnalysisRangeTest, LobeAreasSumRunsOfConsecutiveLobes) {
 }
 
 } // namespace
+
+} // namespace cje_channel_analysis_test

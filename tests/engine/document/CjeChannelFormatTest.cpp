@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace cje_channel_format_test {
+
 namespace {
 
 constexpr double m = -999999.0;
@@ -233,3 +235,5 @@ TEST(CjeChannelFormat, HiddenRowsLeaveTheVisibleOrderAndForceRebuilds) {
 }
 
 } // namespace
+
+} // namespace cje_channel_format_test

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+namespace cje_channel_list_test {
+
 namespace {
 
 constexpr double m = kCjeMissing;
@@ -658,3 +660,5 @@ TEST(ChannelListNearest, KeptBlockExtremesFollowEveryChange) {
         check("after");
     }
 }
+
+} // namespace cje_channel_list_test

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace cje_channel_range_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -243,3 +245,5 @@ TEST_F(RangeChannel, TheArchiveKeepsMarksSourceAndTheCircularFlag) {
 }
 
 } // namespace
+
+} // namespace cje_channel_range_test

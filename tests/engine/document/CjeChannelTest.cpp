@@ -9,6 +9,8 @@
 
 #include <limits>
 
+namespace cje_channel_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -552,3 +554,5 @@ TEST(CjeChannel, SavingWithDataKeepsTheChannelAndOnlyTheSavedItems) {
 }
 
 } // namespace
+
+} // namespace cje_channel_test

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace cje_channel_text_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -62,3 +64,5 @@ TEST(TextChannel, TextsSortWithoutRegardToCaseAndHaveNoValue) {
 }
 
 } // namespace
+
+} // namespace cje_channel_text_test

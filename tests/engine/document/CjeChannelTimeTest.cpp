@@ -12,6 +12,8 @@
 #include <climits>
 #include <vector>
 
+namespace cje_channel_time_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -355,3 +357,5 @@ TEST_F(TimeChannel, TheInterfacesNearestTimespanIsTakenWithTheChannelsNoLimitFla
 }
 
 } // namespace
+
+} // namespace cje_channel_time_test

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace cje_group_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -139,3 +141,5 @@ TEST(CjeGroup, DeletingAChannelDetachesItFromTheBarAndGraphBoxes) {
 }
 
 } // namespace
+
+} // namespace cje_group_test

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+namespace cje_item_data_test {
+
 namespace {
 
 using Items = std::vector<std::int32_t>;
@@ -252,3 +254,5 @@ TEST(CjeItemData, StepFromKeepsTheCursorWithinTheVisiblePositions) {
     EXPECT_EQ(data.StepFrom(9, order, 0, 5, 1), 9) << "not a row";
     EXPECT_EQ(data.StepFrom(4, order, 7, 9, -1), -1) << "bounds beyond the order";
 }
+
+} // namespace cje_item_data_test
