@@ -1,6 +1,23 @@
 # How the build is made fast, for every target of every folder (included before any target
 # is declared, so a new folder gets all of it without an edit).
 #
+# Unity builds: the sources of a target are compiled in batches, one translation unit per
+# batch, so the project's and the toolkit's headers are parsed once a batch instead of once a
+# source. Sources with options of their own are compiled alone (CMake leaves them out), and a
+# source that cannot share its batch sets SKIP_UNITY_BUILD_INCLUSION. File-local names must
+# therefore be unique within a library or test program.
+option(UPEX_UNITY "Compile the sources of each target in batches (unity build)" ON)
+set(UPEX_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
+if(UPEX_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${UPEX_UNITY_BATCH})
+    # In a batch every source but the batch file counts as a header to g++, which then warns
+    # about a test fixture in an anonymous namespace used by the test classes around it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-subobject-linkage)
+    endif()
+endif()
+
 # Lean: optimised as RelWithDebInfo, without debug information, for builds that only run the
 # tests (CI); the sanitizers' build takes -O1, their usual level. A developer's build and
 # scripts/run.sh keep RelWithDebInfo.
