@@ -79,15 +79,58 @@ function(upex_library target)
     endif()
 endfunction()
 
+# The targets that the given ones link, directly or through the libraries they link.
+function(upex_link_closure out)
+    set(seen)
+    set(todo ${ARGN})
+    while(todo)
+        list(POP_FRONT todo lib)
+        if(lib MATCHES "^\\$<LINK_ONLY:(.*)>$")
+            set(lib ${CMAKE_MATCH_1})
+        endif()
+        if(NOT TARGET ${lib} OR lib IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${lib})
+        get_target_property(libs ${lib} INTERFACE_LINK_LIBRARIES)
+        if(libs)
+            list(APPEND todo ${libs})
+        endif()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 # One test executable per source folder, registered with CTest.
 #
-# upex_test(<target> DEPS <libs>...)
+# upex_test(<target> DEPS <libs>... [RECURSE])
+#
+# RECURSE takes the tests of the sub-folders too (one program for several folders). The
+# program links its DEPS, what they need, and the test helpers; its main starts only the
+# libraries among those that have a start-up step (the platform with the program's
+# resources, and the class registrations of core, framework, graph and media).
 function(upex_test target)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} upex_testmain GTest::gtest)
-    target_compile_definitions(${target} PRIVATE
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+    if(ARG_RECURSE)
+        set(glob GLOB_RECURSE)
+    else()
+        set(glob GLOB)
+    endif()
+    file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} upex_test_support GTest::gtest)
+    upex_link_closure(linked ${ARG_DEPS})
+    set(start)
+    if(upex_platform IN_LIST linked)
+        target_link_libraries(${target} PRIVATE upex_resources upex_test_richedit)
+        list(APPEND start UPEX_TEST_START_PLATFORM=1)
+    endif()
+    foreach(lib IN ITEMS core framework graph media)
+        if(upex_${lib} IN_LIST linked)
+            string(TOUPPER ${lib} name)
+            list(APPEND start UPEX_TEST_START_${name}=1)
+        endif()
+    endforeach()
+    target_compile_definitions(${target} PRIVATE ${start}
         UPEX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         UPEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
