@@ -38,6 +38,29 @@ endforeach()
 mark_as_advanced(CMAKE_C_FLAGS_LEAN CMAKE_CXX_FLAGS_LEAN CMAKE_EXE_LINKER_FLAGS_LEAN
                  CMAKE_SHARED_LINKER_FLAGS_LEAN CMAKE_MODULE_LINKER_FLAGS_LEAN)
 
+# The fastest linker the machine has (scripts/install-deps.sh installs mold).
+set(UPEX_LINKER "" CACHE STRING "Linker: mold, lld or default (the compiler's); empty takes the first found")
+include(CheckLinkerFlag)
+if(UPEX_LINKER STREQUAL "")
+    foreach(linker mold lld)
+        check_linker_flag(CXX -fuse-ld=${linker} UPEX_HAVE_${linker})
+        if(UPEX_HAVE_${linker})
+            add_link_options(-fuse-ld=${linker})
+            break()
+        endif()
+    endforeach()
+elseif(NOT UPEX_LINKER STREQUAL "default")
+    add_link_options(-fuse-ld=${UPEX_LINKER})
+endif()
+
+# Every link keeps only the libraries it uses, and a shared library names all it needs: an
+# unresolved symbol fails its own link instead of the first program that loads it. (The
+# sanitizers' runtime lives in the programs, so their shared libraries are left open.)
+add_link_options(-Wl,-O1,--as-needed)
+if(NOT UPEX_SANITIZE AND NOT UPEX_FUZZ)
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--no-undefined>")
+endif()
+
 # One library per source folder. Sources are picked up by glob so that adding a class
 # means adding its two files, nothing else.
 #
