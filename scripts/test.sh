@@ -83,8 +83,9 @@ stage tests ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # one build where two separate ones cost twice.
 fuzzbuild=${UPEX_FUZZ_DIR:-$root/build-fuzz}
 export UPEX_FUZZ_DIR=$fuzzbuild
-# Only the libraries below the windows and their tests run under the sanitizers.
-sanitized_tests=(core_tests platform_tests driver_records_tests engine_document_tests engine_driver_tests engine_analysis_tests engine_language_tests engine_acquisition_tests driver_base_tests krevane_tests)
+# The libraries below the windows and their tests run under the sanitizers, and the dialogs,
+# whose identification worker shares the driver libraries with the main thread.
+sanitized_tests=(core_tests platform_tests driver_records_tests engine_document_tests engine_driver_tests engine_analysis_tests engine_language_tests engine_acquisition_tests driver_base_tests krevane_tests dialogs_tests)
 
 sanitizer_build() {
     cmake -S . -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE="$UPEX_BUILD_TYPE" -DCMAKE_C_COMPILER=clang \

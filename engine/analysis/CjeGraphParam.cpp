@@ -31,8 +31,7 @@ bool IsItemOrTimeChannel(const CjeChannel* c) {
 }
 
 void WriteChannelReference(CxxArchive& ar, CjeChannel* channel) {
-    if (!ArchiveWriteObjectPtr(ar, channel))
-        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+    ArchiveWriteObjectPtr(ar, channel);
 }
 
 } // namespace

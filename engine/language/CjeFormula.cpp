@@ -36,9 +36,9 @@ bool HasTokens(CjeSOB* formula) {
 double ValueAt(CjeSOB* formula, int item) {
     CjeEval* e = EvalOf(formula);
     if (!e)
-        return kCjeMissing;
+        return kMissingValue;
     // A recalculation computes qualifying formulas a block of items ahead.
-    double value = kCjeMissing;
+    double value = kMissingValue;
     if (CjeRecalcColumns::TakeValue(formula, item, value))
         return value;
     e->EvaluateItems(item, item + 1, &value);
@@ -137,8 +137,8 @@ void CjeFormula::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeSOB::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_output) || !ArchiveWriteObjectPtr(ar, m_eval.get()))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_output);
+        ArchiveWriteObjectPtr(ar, m_eval.get());
         return;
     }
     CjeChannelVariable* output = nullptr;
