@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CVexloraWizard.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
@@ -164,6 +165,10 @@ CVexloraApp::~CVexloraApp() {
     // A run that never reached its exit still leaves no host or dialog behind that points
     // at it.
     RemoveSetupDialogs();
+    if (m_loggerHost) {
+        CjeSetLoggerHost(m_previousLoggerHost);
+        CjeSetTimerHost(m_previousTimerHost);
+    }
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);

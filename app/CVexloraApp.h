@@ -6,6 +6,8 @@
 // closes the open one, and cancelling its save question leaves everything as it was.
 #pragma once
 
+#include "app/CVexloraDocDialogs.h"
+#include "app/CVexloraDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/parts/CjeSave.h"
@@ -44,7 +46,9 @@ public:
 };
 
 class CVexloraLoggerHost;
+class CVexloraTimerHost;
 class CjeLoggerHost;
+class CjeTimerHost;
 
 class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
@@ -172,6 +176,12 @@ public:
     static constexpr UINT kMainTemplate = 164;
     static const UINT kTemplateIds[15];
 
+    // The services and dialogs every document of the program receives; tests give theirs.
+    virtual CjeDocServices& DocServices() { return m_docServices; }
+    virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
+    CVexloraDocServices m_docServices;
+    CVexloraDocDialogs m_docDialogs;
+
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
@@ -222,6 +232,8 @@ private:
     void RemoveSetupDialogs();
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     CjeLoggerHost* m_previousLoggerHost = nullptr;
+    std::unique_ptr<CVexloraTimerHost> m_timerHost;
+    CjeTimerHost* m_previousTimerHost = nullptr;
     bool (*m_previousTimespanDialog)(CjeTimespanRequest&) = nullptr;
     bool (*m_previousTimespanList)(CjdTimespanList&) = nullptr;
     bool m_dialogsInstalled = false;

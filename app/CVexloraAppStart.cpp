@@ -3,7 +3,9 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDesktop.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraDocManager.h"
 #include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxFileSpec.h"
@@ -132,6 +134,12 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         m_interface = std::make_unique<CjeInterface>();
         InstallSetupDialogs();
         m_interface->SetApp(this, m_faceDialogs.get());
+        if (!m_loggerHost) {
+            m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
+            m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
+            m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
+            m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
+        }
         return true;
     case StartStep::Drivers:
         return m_interface->m_drivers.Discover();
@@ -147,7 +155,7 @@ bool CVexloraApp::RunStartStep(StartStep step) {
     }
     case StartStep::DocManager:
         if (!m_pDocManager) {
-            m_ownedDocManager = std::make_unique<CaaDocManager>();
+            m_ownedDocManager = std::make_unique<CVexloraDocManager>();
             m_pDocManager = m_ownedDocManager.get();
         }
         return true;
@@ -347,6 +355,12 @@ void CVexloraApp::RunExitStep(ExitStep step) {
     case ExitStep::EngineGlobals:
         RemoveSetupDialogs();
         m_interface.reset();
+        if (m_loggerHost) {
+            CjeSetLoggerHost(m_previousLoggerHost);
+            m_loggerHost.reset();
+            CjeSetTimerHost(m_previousTimerHost);
+            m_timerHost.reset();
+        }
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);
         // Documents made after this (none in the program) get what they got before.
@@ -371,8 +385,7 @@ void CVexloraApp::InstallSetupDialogs() {
             if (auto* senser = dynamic_cast<CjeSenser*>(&doc->GetEngineDoc().GetSenser()))
                 senser->FillRemoteRecord(regime);
     });
-    m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
-    m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
+    // Set up Timespan, and the timespan a new time channel starts on.
     m_previousTimespanDialog = CjeSetTimespanDialog(
         [](CjeTimespanRequest& request) { return CdgRunTimespan(request.timespan, request.flag != 0); });
     m_previousTimespanList = CjeSetTimespanListQuery(&CdgReadOfferedTimespans);
@@ -386,8 +399,6 @@ void CVexloraApp::RemoveSetupDialogs() {
         m_interface->SetApp(this, nullptr);
     CjeSetTimespanListQuery(m_previousTimespanList);
     CjeSetTimespanDialog(m_previousTimespanDialog);
-    CjeSetLoggerHost(m_previousLoggerHost);
-    m_loggerHost.reset();
     m_faceDialogs.reset();
     m_dialogsInstalled = false;
 }

@@ -76,7 +76,7 @@ void CVexloraLoggerHost::PostCommand(int command) {
 }
 
 bool CVexloraLoggerHost::RunReplayDuration(ReplayDurationRequest&) {
-    TellDialogMissing(IDS_DIALOG_NAME_REPLAY);
+    TellDialogMissing(IDS_DIALOG_NAME_REPLAY_DURATION);
     return false;
 }
 

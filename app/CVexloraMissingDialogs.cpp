@@ -6,5 +6,5 @@
 
 void TellDialogMissing(std::uint32_t nameId) {
     CxxMsg& texts = CxxMessages();
-    CxxGlobal::InfoBox(texts.GetText(IDS_DIALOG_MISSING).c_str(), texts.GetText(nameId));
+    CxxGlobal::InfoBox(texts.GetText(IDS_MISSING_DIALOG).c_str(), texts.GetText(nameId));
 }

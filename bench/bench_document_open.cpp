@@ -12,6 +12,7 @@
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "tests/common/DocDouble.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "platform/system/CArchive.h"
@@ -89,7 +90,8 @@ const fs::path& DocumentFile() {
     static const fs::path path = [] {
         InstallParts();
         fs::path p = WorkFolder() / "recording.doc";
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         doc.InitNewDocument();
         doc.SetItemCount(kItems);
         for (int c = 0; c < kChannels; ++c) {
@@ -115,7 +117,8 @@ void SetBytes(benchmark::State& state) {
 void OpenProject(benchmark::State& state) {
     const fs::path& path = DocumentFile();
     for (auto _ : state) {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         CFile file(Wide(path), CFile::modeRead);
         CArchive car(&file, CArchive::load);
         CxxArchiveMFC ar(car);

@@ -7,6 +7,7 @@
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "tests/common/DocDouble.h"
 #include "engine/document/parts/CjeEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -49,7 +50,8 @@ Tenths RecordOnce() {
     CjeInputAccess access;
     access.currentValue = &CurrentValue;
     const CjeInputAccess previous = CjeSetInputAccess(access);
-    auto doc = std::make_unique<CjeDoc>();
+    DocDouble seams;
+    auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
     std::vector<CjeChannelAnalog*> channels;
     for (int c = 0; c < kChannels; ++c) {
         auto* channel = static_cast<CjeChannelAnalog*>(doc->GetSys()->CreateSOB(5, true));

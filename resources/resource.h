@@ -550,9 +550,9 @@
 #define IDS_PATH_TOO_LONG 27450
 // The chooser's help for data folders while it shows no online tab
 #define IDS_CHOOSER_PROMPT_DATA_LOCAL 27460
-// What a command says when the dialog it needs is not part of the program yet
-#define IDS_DIALOG_MISSING 27461
-#define IDS_DIALOG_NAME_REPLAY 27465
+// The file dialogs' filters
+#define IDS_FILTER_DOCUMENTS 27469
+#define IDS_FILTER_ALL_FILES 27470
 #define ID_WINDOW_TILE_DATA 33580
 #define ID_WINDOW_FILL_SCREEN 33667
 // Document merge
@@ -753,6 +753,8 @@
 #define IDR_SCOPE_MENU 21318
 
 // Application start and help commands
+// The help box's line naming the page's file, for the user to open it by hand.
+#define IDS_HELP_PAGE_FILE 6612
 // The main frame: bar switches, drop-down buttons, the menu bar's commands
 #define ID_VIEW_BARS 32842
 #define ID_VIEW_DIGITS 32843
@@ -1040,3 +1042,33 @@
 #define IDS_CAL_LIMITS 5486
 #define IDS_START_BAD_LEVEL 5489
 #define IDS_START_BAD_SENSOR 5490
+
+// The program's documents: the message of a dialog this version does not have yet, and the
+// dialogs' names it gives
+#define IDS_MISSING_DIALOG 11400
+#define IDS_DIALOG_NAME_DATA_LOSS 11401
+#define IDS_DIALOG_NAME_RECALCULATION 11402
+#define IDS_DIALOG_NAME_CONSTANTS 11403
+#define IDS_DIALOG_NAME_CHANNELS 11404
+#define IDS_DIALOG_NAME_CAPTION 11405
+#define IDS_DIALOG_NAME_CONSTANT 11406
+#define IDS_DIALOG_NAME_NEW_CHANNEL 11407
+#define IDS_DIALOG_NAME_RANGE 11408
+#define IDS_DIALOG_NAME_VARIABLE_EDITOR 11409
+#define IDS_DIALOG_NAME_CHOOSE_OUTPUT 11410
+#define IDS_DIALOG_NAME_RULE 11411
+#define IDS_DIALOG_NAME_TIME_ORIGIN 11413
+#define IDS_DIALOG_NAME_SEARCH 11414
+#define IDS_DIALOG_NAME_SORT 11415
+#define IDS_DIALOG_NAME_DUPLICATE 11416
+#define IDS_DIALOG_NAME_OPTIONS 11417
+#define IDS_DIALOG_NAME_SAVE_AS 11418
+#define IDS_DIALOG_NAME_GRAPH_SETTINGS 11419
+#define IDS_DIALOG_NAME_ANALYSIS_SETTINGS 11420
+#define IDS_DIALOG_NAME_REPLAY_DURATION 11421
+#define IDS_DIALOG_NAME_TIMING_UNITS 11424
+#define IDS_DIALOG_NAME_TIMING_PARAMETERS 11425
+#define IDS_DIALOG_NAME_TRIAL_FIT 11426
+#define IDS_DIALOG_NAME_SMOOTHING 11427
+#define IDS_DIALOG_NAME_GROUP_EDITOR 11428
+#define IDS_DIALOG_NAME_VALUE_SETTER 11429

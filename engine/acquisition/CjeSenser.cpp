@@ -52,11 +52,7 @@ CjeInputInfo InfoOf(const CjeInput& input) {
 }
 
 bool FaceInput(int index, CjeInputInfo& info) {
-    CjeFace* face = GetInterfaceLink();
-    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
-        return false;
-    info = InfoOf(face->m_inputs[static_cast<std::size_t>(index)]);
-    return true;
+    return CjeFaceInputInfo(index, info);
 }
 
 bool FaceValue(int index, double& value) {
@@ -94,6 +90,14 @@ bool InputIndexValid(const CjeInputs& inputs, int index) {
 }
 
 } // namespace
+
+bool CjeFaceInputInfo(int index, CjeInputInfo& info) {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
+        return false;
+    info = InfoOf(face->m_inputs[static_cast<std::size_t>(index)]);
+    return true;
+}
 
 void InstallFaceInputAccess() {
     CjeSetInputAccess({&FaceInput, &FaceValue});

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -129,6 +130,12 @@ void TellFailure(const CException& e) {
     AfxMessageBox(e.GetErrorMessage().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+// What a reader or writer threw that is not the framework's own (the standard library's,
+// or anything else), said as the framework says it about the file.
+void TellOtherFailure(const std::u16string& path) {
+    TellFailure(CArchiveException(CArchiveException::genericException, path));
+}
+
 } // namespace
 
 BOOL CDocument::OnNewDocument() {
@@ -169,6 +176,16 @@ BOOL CDocument::OnOpenDocument(const char16_t* lpszPathName) {
         DeleteContents();
         TellFailure(e);
         return FALSE;
+    } catch (const std::bad_alloc&) {
+        file.Abort();
+        DeleteContents();
+        TellFailure(CMemoryException());
+        return FALSE;
+    } catch (...) {
+        file.Abort();
+        DeleteContents();
+        TellOtherFailure(lpszPathName);
+        return FALSE;
     }
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -189,6 +206,15 @@ BOOL CDocument::OnSaveDocument(const char16_t* lpszPathName) {
     } catch (const CException& e) {
         file.Abort();
         TellFailure(e);
+        return FALSE;
+    } catch (const std::bad_alloc&) {
+        file.Abort();
+        TellFailure(CMemoryException());
+        return FALSE;
+    } catch (...) {
+        // Whatever a part threw, the new file is incomplete: the old one stays.
+        file.Abort();
+        TellOtherFailure(lpszPathName);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

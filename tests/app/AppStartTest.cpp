@@ -7,6 +7,7 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/records/CjdControl.h"
@@ -258,7 +259,7 @@ TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     EXPECT_EQ(profile.GetInt(u"Document", u"Mode", -1), 1);
 }
 
-TEST_F(AppStart, TheProgramsLoggerHostShowsRunsAndSaysWhichDialogIsMissing) {
+TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     ASSERT_TRUE(Start());
     CjeLoggerHost& host = CjeGetLoggerHost();
     ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(&host), nullptr) << "the program's, not the quiet one";
@@ -289,11 +290,24 @@ TEST_F(AppStart, TheProgramsLoggerHostShowsRunsAndSaysWhichDialogIsMissing) {
     // A dialog not built yet is named, and the run does not go on. (The set-up dialogs are
     // built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
     ReplayDurationRequest replay;
-    messages.clear();
-    EXPECT_FALSE(host.RunReplayDuration(replay));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages.front().find(u"\"Virtual logging\""), std::u16string::npos)
-        << Utf16ToUtf8(messages.front());
+    CjeTimerHost& timing = CjeGetTimerHost();
+    ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(&timing), nullptr);
+    CjeTimerBases bases;
+    CjeTimerParam parameters;
+    CjeTimerSetup setup;
+    struct Case {
+        std::function<bool()> run;
+        const char16_t* name;
+    };
+    for (const Case& c :
+         {Case{[&] { return timing.RunUnits(bases); }, u"\"Timing units and precision\""},
+          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""},
+          Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""}}) {
+        messages.clear();
+        EXPECT_FALSE(c.run());
+        ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(c.name);
+        EXPECT_NE(messages.front().find(c.name), std::u16string::npos) << Utf16ToUtf8(messages.front());
+    }
 
     // File New, posted to the main window: an unchanged document is replaced unasked. An
     // earlier test's main window that closed may have asked the loop to end.
@@ -309,6 +323,7 @@ TEST_F(AppStart, TheProgramsLoggerHostShowsRunsAndSaysWhichDialogIsMissing) {
 
     Finish();
     EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr) << "gone with the program";
+    EXPECT_EQ(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
 }
 
 TEST_F(AppStart, ANamedFileShowsTheSplashAndIsOpened) {

@@ -134,6 +134,18 @@ wait_for() {
     fail "no $what within $limit s"
 }
 
+# wait_for_quietly <seconds> <command...>: the same, answering whether it came.
+wait_for_quietly() {
+    local tries=$(($1 * 10))
+    shift
+    while [ $tries -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
 # --- windows -----------------------------------------------------------------------------------
 
 # The main window's title is the program's name and the document's: "Vexlora Analysis - x".
@@ -381,6 +393,50 @@ stop_recording() {
     wait_for 10 "the recording to stop" recording_still
 }
 
+# --- files -----------------------------------------------------------------------------------
+
+# What the example interface plays on a fresh profile: its first example, "Cooling of hot
+# water", from the recording beside the driver.
+recording="$(dirname "$program")/../share/uPEXa/Drivers/Krevane/NULDEX/Data/Cooling.csv"
+values() {
+    python3 "$here/values.py" "$@"
+}
+
+file_exists() {
+    [ -s "$1" ]
+}
+
+# read_document <file> <dump>: the program's own reader's account of a saved document.
+read_document() {
+    QT_QPA_PLATFORM=offscreen "$reader" "$1" > "$2" 2> "$work/reader.log" ||
+        fail "the program's reader could not open $(basename "$1"): $(tail -n 3 "$work/reader.log")"
+}
+
+# The number of items a dump holds.
+dump_items() {
+    awk '$1 == "items" { print $2 }' "$1"
+}
+
+# File > Save As to the name typed, into the folder the dialog starts in. The program's own
+# Save as dialog (format and extent) comes first once it is built: its default, the
+# program's own format, is taken.
+save_as() {
+    menu f a
+    wait_for 10 "a Save As dialog" window_exists '^Save [Aa]s$'
+    if [ "$(xdotool getwindowname "$(window_id '^Save [Aa]s$')")" = "Save as" ]; then
+        shot save-options
+        focus '^Save as$'
+        key Return
+        wait_for 10 "the file dialog after the Save as dialog" window_exists '^Save As$'
+    fi
+    shot save-dialog
+    focus '^Save As$'
+    key ctrl+a
+    type_text "$1"
+    key Return
+    wait_for 10 "the file dialog to close" window_gone '^Save As$'
+}
+
 # --- the paths ---------------------------------------------------------------------------------
 
 # 1. First start: the chooser's New tab lists the shipped templates, with their pictures,
@@ -436,6 +492,228 @@ path_sensing_recording() {
     close_program_answering alt+n
     wait_for 20 "the program to end" eval '! program_running'
     program_pid=
+}
+
+# 3. Save and reopen: Save As puts the recording into the user's documents folder under the
+#    name typed, with the program's extension; the document is closed and opened again from
+#    File > Open's My Documents tab; what it holds is unchanged (both files read back by the
+#    program's reader in a process of its own agree), and nothing is asked at the end.
+path_save_reopen() {
+    open_sensing_template
+    start_recording
+    stop_recording
+    save_as "Cooling run"
+    local saved="$user_docs/Cooling run.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    wait_for 10 "the title to name the saved file" title_matches '^Vexlora Analysis - Cooling run\.jsm$'
+    settle
+    shot saved
+    read_document "$saved" "$work/saved.txt"
+    [ "$(dump_items "$work/saved.txt")" -gt 10 ] || fail "the saved document holds too few items"
+    # What was recorded is what the example interface played, through its sensors.
+    values recording "$work/saved.txt" "$recording" 0.0001 > "$work/values.txt" ||
+        fail "the saved readings are not the example recording's: $(head -n 2 "$work/values.txt")"
+
+    # Closed: a new document replaces the saved one without a question.
+    focus "$main_title"
+    key ctrl+n
+    wait_for 10 "a new document" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+    window_exists "$message_box" && fail "a saved document asked to be saved"
+
+    # Opened again from File > Open, the chooser's My Documents tab.
+    focus "$main_title"
+    key ctrl+o
+    wait_for 10 "the chooser" window_exists "$chooser_title"
+    click "${chooser_tab_user[@]}"
+    wait_for 15 "the saved document's picture" cell_has_picture 0
+    settle
+    shot my-documents
+    double_click $(chooser_cell 0)
+    wait_for 20 "the saved document to open" title_matches '^Vexlora Analysis - Cooling run\.jsm$'
+    settle
+    shot reopened
+    grab "$work/reopened.png"
+    [ "$(coloured_pixels "$work/reopened.png" "$graph_plot")" -gt 300 ] || fail "the reopened Graph shows no trace"
+
+    # What the program holds after reopening, saved as a copy, is what it saved.
+    save_as "Cooling run again"
+    local again="$user_docs/Cooling run again.jsm"
+    wait_for 10 "$again" file_exists "$again"
+    read_document "$again" "$work/again.txt"
+    diff -q "$work/saved.txt" "$work/again.txt" >/dev/null ||
+        fail "the reopened document differs from the saved one: $(diff "$work/saved.txt" "$work/again.txt" | head -c 300)"
+    end_program
+}
+
+# 4. Export: File > Save As offers the formats of the program's Save as dialog; as CSV, the
+#    file lands in the user's documents folder with its extension, and its values are what
+#    the example interface played, to the precision the file was written with.
+path_export() {
+    open_sensing_template
+    start_recording
+    stop_recording
+    menu f a
+    wait_for 10 "a Save As dialog" window_exists '^Save [Aa]s$'
+    if [ "$(xdotool getwindowname "$(window_id '^Save [Aa]s$')")" != "Save as" ]; then
+        shot file-dialog-at-once
+        missing_dialog "Save as" "File > Save As went straight to the file dialog, which offers no CSV"
+    fi
+    shot save-options
+    # The dialog's CSV choice, then its Save... button.
+    focus '^Save as$'
+    key alt+c Return
+    wait_for 10 "the file dialog for the CSV file" window_exists '^Save As$'
+    shot csv-file-dialog
+    focus '^Save As$'
+    key ctrl+a
+    type_text "Cooling export"
+    key Return
+    local exported="$user_docs/Cooling export.csv"
+    wait_for 10 "$exported" file_exists "$exported"
+    values csv "$exported" "$recording" > "$work/values.txt" ||
+        fail "the exported values are not the example recording's: $(head -n 2 "$work/values.txt")"
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    program_pid=
+}
+
+# 5. Virtual logging of a shipped sample: Logging > Virtual Logging..., the chooser's first
+#    sample, the duration dialog's default; the Graph grows while the replay runs and the
+#    document ends with the sample's items.
+path_virtual_logging() {
+    start_program
+    wait_chooser
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    menu l v
+    wait_for 10 "the chooser of a file to replay" window_exists '^Select a data file'
+    wait_for 15 "the samples' pictures" cell_has_picture 0
+    settle
+    shot choose-sample
+    double_click $(chooser_cell 0)
+    wait_for 20 "the virtual logging dialog" eval 'window_exists "^Virtual logging from a file$" || window_exists "$message_box"'
+    if ! window_exists '^Virtual logging from a file$'; then
+        shot message-instead
+        missing_dialog "Virtual logging" "a message came in its place"
+    fi
+    shot duration
+    focus '^Virtual logging from a file$'
+    key Return
+    wait_for 10 "the replay to begin" trace_drawn
+    grab "$work/early.png"
+    local early
+    early=$(coloured_pixels "$work/early.png" "$graph_plot")
+    wait_for 30 "the replay to end" recording_still
+    shot replayed
+    grab "$work/late.png"
+    [ "$(coloured_pixels "$work/late.png" "$graph_plot")" -gt "$early" ] || fail "the Graph did not grow during the replay"
+    save_as "Replayed"
+    local saved="$user_docs/Replayed.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/replayed.txt"
+    read_document "$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm" "$work/sample.txt"
+    [ "$(dump_items "$work/replayed.txt")" = "$(dump_items "$work/sample.txt")" ] ||
+        fail "the replay ended with $(dump_items "$work/replayed.txt") items, the sample holds $(dump_items "$work/sample.txt")"
+    end_program
+}
+
+# 6. Timing and modelling: the light-gate timing template starts against the example
+#    interface (which plays no gate events) and stops cleanly; the model template runs its
+#    one variable against the clock, and the saved file holds its formula's values.
+# The control panel's Start button: its green arrow goes while a run is on.
+start_button=50x18+2+336
+path_timing_modelling() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_timing"
+    settle
+    shot timing-template
+    grab "$work/idle.png"
+    menu l s
+    wait_for 5 "the timing run to start" eval '[ "$(grab "$work/run.png"; changed_pixels "$work/idle.png" "$work/run.png" "$start_button")" -gt 0 ]'
+    shot timing-running
+    window_exists "$message_box" && fail "starting the timing run brought a message"
+    menu l t
+    wait_for 5 "the timing run to stop" eval '[ "$(grab "$work/stop.png"; changed_pixels "$work/idle.png" "$work/stop.png" "$start_button")" = 0 ]'
+    window_exists "$message_box" && fail "stopping the timing run brought a message"
+    shot timing-stopped
+
+    # The model, from File > Open's New tab; the timing document goes unsaved.
+    focus "$main_title"
+    key ctrl+o
+    wait_for 10 "the chooser" window_exists "$chooser_title"
+    show_new_tab
+    double_click $(chooser_cell "$template_model")
+    if wait_for_quietly 5 window_exists "$message_box"; then
+        focus "$message_box"
+        key alt+n
+    fi
+    wait_for 20 "the model template" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+    settle
+    shot model-template
+    menu l s
+    wait_for 10 "the model to draw" eval 'grab "$work/model.png"; [ "$(coloured_pixels "$work/model.png" 600x240+515+100)" -gt 100 ]'
+    wait_for 30 "the model run to end" eval 'grab "$work/m1.png"; sleep 0.5; grab "$work/m2.png"; [ "$(changed_pixels "$work/m1.png" "$work/m2.png" 600x240+515+100)" = 0 ]'
+    shot model-run
+    save_as "Model run"
+    local saved="$user_docs/Model run.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/model.txt"
+    [ "$(dump_items "$work/model.txt")" = 101 ] || fail "the model run holds $(dump_items "$work/model.txt") items, not 101"
+    values formula "$work/model.txt" y "5*sin(t)" > "$work/values.txt" ||
+        fail "the model's values are not its formula's: $(head -n 2 "$work/values.txt")"
+    end_program
+}
+
+# 7. Quit with unsaved data: File > Exit asks; Cancel keeps the program and the data, No
+#    quits without writing anything; in a second run, Yes saves under the name typed and
+#    quits. The question comes once each time.
+path_quit_unsaved() {
+    open_sensing_template
+    start_recording
+    stop_recording
+    grab "$work/recorded.png"
+    menu f x
+    wait_for 10 "the save question" window_exists "$message_box"
+    shot question
+    focus "$message_box"
+    key Escape
+    wait_for 10 "the question to go" window_gone "$message_box"
+    settle
+    shot cancelled
+    program_running || fail "Cancel ended the program"
+    grab "$work/kept.png"
+    [ "$(changed_pixels "$work/recorded.png" "$work/kept.png" "$graph_plot")" = 0 ] || fail "Cancel lost the recording"
+    menu f x
+    wait_for 10 "the save question" window_exists "$message_box"
+    focus "$message_box"
+    key alt+n
+    wait_for 20 "the program to end after No" eval '! program_running'
+    program_pid=
+    [ -z "$(ls -A "$user_docs")" ] || fail "No wrote a file: $(ls "$user_docs")"
+
+    # Again, and Yes: the untitled recording asks for a name, is saved, and the program ends.
+    open_sensing_template
+    start_recording
+    stop_recording
+    menu f x
+    wait_for 10 "the save question" window_exists "$message_box"
+    focus "$message_box"
+    key alt+y
+    wait_for 10 "the file dialog" window_exists '^Save As$'
+    shot name-for-yes
+    focus '^Save As$'
+    key ctrl+a
+    type_text "Kept run"
+    key Return
+    wait_for 20 "the program to end after Yes" eval '! program_running'
+    program_pid=
+    local kept="$user_docs/Kept run.jsm"
+    file_exists "$kept" || fail "Yes did not save $kept"
+    read_document "$kept" "$work/kept.txt"
+    [ "$(dump_items "$work/kept.txt")" -gt 0 ] || fail "the saved recording is empty"
 }
 
 # --- running one path --------------------------------------------------------------------------

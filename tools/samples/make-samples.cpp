@@ -23,6 +23,7 @@
 #include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
+#include "engine/acquisition/CjeModeller.h"
 #include "engine/acquisition/CjeTimer.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/language/CjeEval.h"
@@ -332,6 +333,14 @@ bool AddModelVariable(CjeDoc& engine) {
     if (!formula->GetEvaluator()->ParseText())
         return false;
     formula->CheckValid();
+    // The whole swing of the sine in view.
+    const CjeMinMaxReal swing{-6.0, 6.0};
+    variable->GetScale().SetDefaultRange(swing);
+    variable->GetScale().SetNormalRange(swing);
+    variable->GetScale().SetRange(swing);
+    // A run stores its items, paced by the clock, rather than only showing them.
+    if (auto* modeller = dynamic_cast<CjeModeller*>(&engine.GetModeller()))
+        modeller->m_runKind = 1;
     if (auto* graph = dynamic_cast<CjeGraph*>(&engine.GetGraph())) {
         if (CjeChannel* items = sys.GetItemChannel())
             items->m_shown = false;
@@ -342,13 +351,16 @@ bool AddModelVariable(CjeDoc& engine) {
     return true;
 }
 
-// A new document comes with a column to type into and rows for it, and with the light
-// gates' channel of timing; a set-up for recording starts with the channels it records.
+// A new document comes with a column to type into and rows for it, with the sensor
+// channels of the interface's inputs and with the light gates' channel of timing, whatever
+// its mode; a set-up starts with the channels of its own mode only.
 void KeepOnlyRecordedChannels(CjeDoc& engine, int mode) {
     CjeSys& sys = *engine.GetSys();
-    for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end()))
-        if (object->GetKind() == 10 || (mode == 0 && object->GetKind() == 12))
+    for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
+        const int kind = object->GetKind();
+        if (kind == 10 || (kind == 5 && mode != 0) || (kind == 12 && mode != 1))
             object->Remove();
+    }
     engine.ClearData();
 }
 
@@ -375,9 +387,11 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
         ok = doc->OpenKindAt(8, true);
         break;
     case Setup::Timing:
+        // The time an object takes through gate A: the set-up that needs no object length,
+        // so that it starts without asking for one.
         if (auto* timer = dynamic_cast<CjeTimer*>(&engine.GetTimer())) {
             timer->SetSetupType(0);
-            timer->ChangeSetting(1);
+            timer->ChangeSetting(0);
         }
         break;
     case Setup::Scope:

@@ -205,8 +205,7 @@ void CjeItemData::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     ar.Exchange(items, sortOrder, rowOrder, rowFilter, searchText);
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, sortChannel))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, sortChannel);
     } else {
         ArchiveReadObjectPtr(ar, sortChannel);
     }

@@ -70,8 +70,7 @@ void CopyLooks(CjeChannel& source, CjeChannel& copy, bool colour) {
 
 template <class T>
 void WriteRef(CxxArchive& ar, T* pointer) {
-    if (!ArchiveWriteObjectPtr(ar, pointer))
-        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+    ArchiveWriteObjectPtr(ar, pointer);
 }
 
 } // namespace

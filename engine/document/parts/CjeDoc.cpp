@@ -42,7 +42,7 @@ std::unique_ptr<T> MakePart(const Make& make) {
 
 int CjeDoc::s_modelScratch = 0;
 
-CjeDoc::CjeDoc() {
+CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(services), m_dialogs(dialogs) {
     const CjeDocPartCreators& make = CjeGetDocPartCreators();
     m_media = MakePart<CjeMediaPart>(make.media);
     m_face = MakePart<CjeDocRoot>(make.face);

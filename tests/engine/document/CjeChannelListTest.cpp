@@ -1,5 +1,6 @@
 #include "engine/document/objects/CjeChannelList.h"
 
+#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelCalc.h"
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeChannelText.h"
@@ -7,6 +8,7 @@
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "tests/engine/document/RealChannel.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,8 @@ protected:
 
     FactoryDoubles factory;
     PartCreators parts{GraphCreators()};
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelList list;
     AxesGraph* graph = nullptr;
 };

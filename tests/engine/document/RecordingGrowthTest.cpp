@@ -7,6 +7,7 @@
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ TEST(RecordingGrowth, TheNewestTickIsTheOneTheFullRefillGives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         ASSERT_TRUE(doc.InitNewDocument());
         CjeTimeBase& base = TimeChannel(doc).GetTimeBase();
         base.SetBase(-1000, c.period, false);
@@ -68,7 +70,8 @@ TEST(RecordingGrowth, TheNewestTickIsTheOneTheFullRefillGives) {
 }
 
 TEST(RecordingGrowth, ItemsRecordedAcrossARoomStepKeepTheGridAndTheRows) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());
     CjeChannelTime& time = TimeChannel(doc);
     CjeTimeBase& base = time.GetTimeBase();
