@@ -165,10 +165,6 @@ CVexloraApp::~CVexloraApp() {
     // A run that never reached its exit still leaves no host or dialog behind that points
     // at it.
     RemoveSetupDialogs();
-    if (m_loggerHost) {
-        CjeSetLoggerHost(m_previousLoggerHost);
-        CjeSetTimerHost(m_previousTimerHost);
-    }
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);

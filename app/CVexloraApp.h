@@ -232,11 +232,11 @@ private:
     void RemoveSetupDialogs();
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     CjeLoggerHost* m_previousLoggerHost = nullptr;
-    std::unique_ptr<CVexloraTimerHost> m_timerHost;
-    CjeTimerHost* m_previousTimerHost = nullptr;
     bool (*m_previousTimespanDialog)(CjeTimespanRequest&) = nullptr;
     bool (*m_previousTimespanList)(CjdTimespanList&) = nullptr;
     bool m_dialogsInstalled = false;
+    std::unique_ptr<CVexloraTimerHost> m_timerHost;
+    CjeTimerHost* m_previousTimerHost = nullptr;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

@@ -134,12 +134,6 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         m_interface = std::make_unique<CjeInterface>();
         InstallSetupDialogs();
         m_interface->SetApp(this, m_faceDialogs.get());
-        if (!m_loggerHost) {
-            m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
-            m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
-            m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
-            m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
-        }
         return true;
     case StartStep::Drivers:
         return m_interface->m_drivers.Discover();
@@ -355,12 +349,6 @@ void CVexloraApp::RunExitStep(ExitStep step) {
     case ExitStep::EngineGlobals:
         RemoveSetupDialogs();
         m_interface.reset();
-        if (m_loggerHost) {
-            CjeSetLoggerHost(m_previousLoggerHost);
-            m_loggerHost.reset();
-            CjeSetTimerHost(m_previousTimerHost);
-            m_timerHost.reset();
-        }
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);
         // Documents made after this (none in the program) get what they got before.
@@ -385,7 +373,10 @@ void CVexloraApp::InstallSetupDialogs() {
             if (auto* senser = dynamic_cast<CjeSenser*>(&doc->GetEngineDoc().GetSenser()))
                 senser->FillRemoteRecord(regime);
     });
-    // Set up Timespan, and the timespan a new time channel starts on.
+    m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
+    m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
+    m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
+    m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
     m_previousTimespanDialog = CjeSetTimespanDialog(
         [](CjeTimespanRequest& request) { return CdgRunTimespan(request.timespan, request.flag != 0); });
     m_previousTimespanList = CjeSetTimespanListQuery(&CdgReadOfferedTimespans);
@@ -399,6 +390,10 @@ void CVexloraApp::RemoveSetupDialogs() {
         m_interface->SetApp(this, nullptr);
     CjeSetTimespanListQuery(m_previousTimespanList);
     CjeSetTimespanDialog(m_previousTimespanDialog);
+    CjeSetLoggerHost(m_previousLoggerHost);
+    m_loggerHost.reset();
+    CjeSetTimerHost(m_previousTimerHost);
+    m_timerHost.reset();
     m_faceDialogs.reset();
     m_dialogsInstalled = false;
 }

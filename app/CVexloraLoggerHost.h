@@ -1,8 +1,8 @@
 // What the loggers reach in the program: the main window's status-bar progress and mode
-// pane, the control panel's status, the document's framework modified flag, the main
-// window's command queue and the dialogs a run asks through (the timespan a refused sensing
-// start asks again with, the start condition, the control switch). A dialog that is not
-// part of the program yet says so: the user learns why the command stopped.
+// pane, the control panel's status, the document's framework modified flag and the main
+// window's command queue. The dialogs a run asks through are the program's document dialogs,
+// which name a dialog that is not part of the program yet: the user learns why the command
+// stopped.
 #pragma once
 
 #include "engine/acquisition/CjeLoggerHost.h"
