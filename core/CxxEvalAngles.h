@@ -28,4 +28,4 @@ inline bool Radians(double& angle, bool radians, bool tangent) {
     return true;
 }
 
-}
+} // namespace upex_eval_angles
