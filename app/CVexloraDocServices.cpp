@@ -23,8 +23,7 @@ CjeProfile* Profile() {
 } // namespace
 
 int CVexloraDocServices::LabelStyle() {
-    CjeProfile* profile = Profile();
-    return profile ? static_cast<int>(profile->m_user.m_label) : kDefaultLabelStyle;
+    return CjeGlobal::UserLabelStyle();
 }
 
 int CVexloraDocServices::DocumentMode() {

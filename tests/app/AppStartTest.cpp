@@ -9,7 +9,7 @@
 #include "core/CxxFileSpec.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/driver/CjeInterface.h"
 #include "framework/CaaUtilities.h"
@@ -81,10 +81,8 @@ protected:
             return DefaultMessageBoxAnswer(r.type);
         });
         m_previousDialog = SetFileDialogHook([](FileDialogRequest&) -> INT_PTR { return IDCANCEL; });
-        m_previousMode = CjeDocumentMode();
     }
     ~AppHome() override {
-        CjeSetDocumentMode(m_previousMode);
         SetFileDialogHook(m_previousDialog);
         SetMessageBoxHook(m_previousBox);
     }
@@ -105,7 +103,6 @@ private:
     EnvGuard m_home, m_config, m_data, m_cache;
     MessageBoxHook m_previousBox;
     FileDialogHook m_previousDialog;
-    int m_previousMode = 0;
 };
 
 class AppStart : public AppHome {
@@ -138,14 +135,12 @@ protected:
     }
     // A document file made by the program itself, with the parts its start installs.
     std::u16string SavedDocument(const std::string& name) {
-        CjeDocPartCreators creators = CjeGetDocPartCreators();
-        InstallAnalysisParts(creators);
-        InstallAcquisitionParts(creators);
-        const CjeDocPartCreators previous = CjeSetDocPartCreators(creators);
         struct Restore {
-            const CjeDocPartCreators& parts;
-            ~Restore() { CjeSetDocPartCreators(parts); }
-        } restore{previous};
+            CVexloraDocServices& services;
+            const CjeDocPartCreators parts;
+            ~Restore() { services.SetPartCreators(parts); }
+        } restore{app.m_docServices, app.m_docServices.PartCreators()};
+        app.m_docServices.SetPartCreators(CVexloraApp::ProgramDocumentParts());
         CVexloraDoc doc;
         doc.m_bAutoDelete = FALSE;
         EXPECT_TRUE(doc.OnNewDocument());
@@ -224,7 +219,7 @@ TEST_F(AppStart, AFreshProfileConnectsTheExampleInterfaceAndShowsTheChooserOnIts
 
 TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     ASSERT_TRUE(Start());
-    CjeSetDocumentMode(1);
+    app.DocServices().SetDocumentMode(1);
     app.GetMainFrame()->DestroyWindow();
     AfxPumpWaitingMessages();
     Finish();

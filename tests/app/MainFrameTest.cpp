@@ -41,20 +41,19 @@ protected:
     MainFrame() {
         m_previousCalls = MainFrameDocCalls();
         // The documents get the real cursor and monitor, which the prompts and keys read.
-        CjeDocPartCreators creators = CjeGetDocPartCreators();
+        CjeDocPartCreators creators;
         InstallAnalysisParts(creators);
-        m_previousCreators = CjeSetDocPartCreators(creators);
+        app.m_docServices.SetPartCreators(creators);
         MakeMainFrame();
     }
     ~MainFrame() override {
-        CjeSetDocPartCreators(m_previousCreators);
         MainFrameDocCalls() = m_previousCalls;
         if (CjeGlobal* global = CjeGlobal::Get())
             global->SetFast(false);
         boxAnswers = {IDNO, IDNO, IDNO};
     }
     CVexloraDoc* NewDocument() {
-        CjeSetDocumentMode(0);
+        app.DocServices().SetDocumentMode(0);
         app.OnFileNew();
         AfxPumpWaitingMessages();
         CVexloraDoc* doc = GetCurrentDocument();
@@ -95,7 +94,6 @@ protected:
 
 private:
     CMainFrameDocCalls m_previousCalls;
-    CjeDocPartCreators m_previousCreators;
 };
 
 TEST_F(MainFrame, CreatesItsBarsWhereTheyDockAtTheFullScreenPlace) {
@@ -322,7 +320,7 @@ TEST_F(MainFrame, CommandTextsComeFromTheDocumentBeforeTheStringTable) {
 }
 
 TEST_F(MainFrame, TheDocumentsOwnPromptsAndKeyBarAnswerByDefault) {
-    CjeSetDocumentMode(1);
+    app.DocServices().SetDocumentMode(1);
     app.OnFileNew();
     AfxPumpWaitingMessages();
     ASSERT_NE(GetCurrentDocument(), nullptr);
@@ -338,9 +336,9 @@ TEST_F(MainFrame, TheDocumentsOwnPromptsAndKeyBarAnswerByDefault) {
 
 TEST_F(MainFrame, AShownKeyBarFollowsTheChannelsTheDocumentAddsAndRemoves) {
     // The panel part is the one that tells the Key bar; the fixture's documents lack it.
-    CjeDocPartCreators creators = CjeGetDocPartCreators();
+    CjeDocPartCreators creators = app.m_docServices.PartCreators();
     InstallAcquisitionParts(creators);
-    CjeSetDocPartCreators(creators);
+    app.m_docServices.SetPartCreators(creators);
     CVexloraDoc* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
     CjeSys& sys = *doc->GetEngineDoc().GetSys();

@@ -17,7 +17,6 @@
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/system/Clock.h"
@@ -67,6 +66,19 @@ std::int64_t RecordingDate() {
 DWORD FixedTicks() {
     return 1000;
 }
+
+// The program's services with the fixed recording date.
+class SampleServices : public CVexloraDocServices {
+public:
+    std::int64_t CalendarNow() override { return RecordingDate(); }
+};
+
+// The program as it makes the samples: its own dialogs, the fixed date.
+class SampleApp : public CVexloraApp {
+public:
+    SampleServices services;
+    CjeDocServices& DocServices() override { return services; }
+};
 
 std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> fields;
@@ -143,7 +155,7 @@ bool CurrentValue(int index, double& value) {
     return true;
 }
 
-bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16string& title,
+bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16string& title,
                   const std::map<std::u16string, CjeInputInfo>& sensors, const fs::path& source,
                   const fs::path& target) {
     const auto rows = ReadTable(source);
@@ -167,7 +179,7 @@ bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16st
         g_inputs.push_back(info);
     }
 
-    CjeSetDocumentMode(0);
+    app.DocServices().SetDocumentMode(0);
     app.OnFileNew();
     // The new document's windows settle before anything is recorded, whichever document
     // of the run it is.
@@ -274,12 +286,11 @@ int main(int argc, char** argv) {
     AfxSetResourceHandle(nullptr);
     RegisterAppClasses();
 
-    CVexloraApp app;
-    CjeDocPartCreators parts = CjeGetDocPartCreators();
+    SampleApp app;
+    CjeDocPartCreators parts;
     InstallAnalysisParts(parts);
     InstallAcquisitionParts(parts);
-    CjeSetDocPartCreators(parts);
-    CjeSetCalendarClock(&RecordingDate);
+    app.services.SetPartCreators(parts);
     SetMillisecondClock(&FixedTicks);
     const CjeInputAccess previous = CjeSetInputAccess({&FindInput, &CurrentValue});
     // Nothing here asks a person: every question takes its default.

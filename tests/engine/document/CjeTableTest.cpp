@@ -22,7 +22,7 @@ public:
 class TableTest : public testing::Test {
 protected:
     TableTest()
-        : m_parts([] {
+        : m_seams([] {
               CjeDocPartCreators c;
               c.table = [] { return std::make_unique<CjeTable>(); };
               return c;
@@ -48,7 +48,6 @@ protected:
     }
 
     FactoryDoubles m_factory;
-    PartCreators m_parts;
     DocDouble m_seams;
     CjeDoc m_doc{m_seams.services, m_seams.dialogs};
 };
