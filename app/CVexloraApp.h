@@ -40,6 +40,12 @@ public:
     bool FileCommand = false;
 };
 
+class CVexloraLoggerHost;
+class CVexloraMissingFaceDialogs;
+class CVexloraTimerHost;
+class CjeLoggerHost;
+class CjeTimerHost;
+
 class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
     CVexloraApp();
@@ -215,6 +221,12 @@ private:
     int m_exitResult = 0;
     // A command-line print or unregister that ended the start-up was carried out.
     bool m_shellCommandDone = false;
+    // What the loggers and the interface reach in the program, from start-up to exit.
+    std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
+    CjeLoggerHost* m_previousLoggerHost = nullptr;
+    std::unique_ptr<CVexloraTimerHost> m_timerHost;
+    CjeTimerHost* m_previousTimerHost = nullptr;
+    std::unique_ptr<CVexloraMissingFaceDialogs> m_faceDialogs;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

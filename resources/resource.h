@@ -548,6 +548,15 @@
 #define IDS_SELECTION_FILE_NAME 1337
 #define IDS_SAVE_SELECTION_AS 1338
 #define IDS_PATH_TOO_LONG 27450
+// The chooser's help for data folders while it shows no online tab
+#define IDS_CHOOSER_PROMPT_DATA_LOCAL 27460
+// What a command says when the dialog it needs is not part of the program yet
+#define IDS_DIALOG_NAME_INTERFACE 27466
+#define IDS_DIALOG_NAME_INPUTS 27467
+#define IDS_DIALOG_NAME_CALIBRATION 27468
+// The file dialogs' filters
+#define IDS_FILTER_DOCUMENTS 27469
+#define IDS_FILTER_ALL_FILES 27470
 #define ID_WINDOW_TILE_DATA 33580
 #define ID_WINDOW_FILL_SCREEN 33667
 // Document merge
@@ -748,12 +757,30 @@
 #define IDR_SCOPE_MENU 21318
 
 // Application start and help commands
+// The help box's line naming the page's file, for the user to open it by hand.
+#define IDS_HELP_PAGE_FILE 6612
 // The main frame: bar switches, drop-down buttons, the menu bar's commands
 #define ID_VIEW_BARS 32842
 #define ID_VIEW_DIGITS 32843
 #define ID_VIEW_CONTROL_PANEL 32844
 #define ID_DRAW_MENU 33635
 #define ID_KEY_BUTTON 33671
+// Tool-bar buttons without a menu item of their own.
+#define ID_CHART_FROM_TABLE 33520
+#define ID_POINTS_LINE 33503
+#define ID_ZOOM_VIEW 33541
+#define ID_CAPTION 33606
+#define ID_TABLE_DELETE_LAST_ITEM 35309
+#define ID_NOTES_PAGE_PREV 35234
+#define ID_NOTES_PAGE_NEXT 35235
+#define ID_TEXT_ALIGN_LEFT 35242
+#define ID_TEXT_ALIGN_CENTRE 35243
+#define ID_TEXT_ALIGN_RIGHT 35244
+#define ID_TEXT_FONT 35245
+#define ID_VIEW_LOCK_ON 35246
+#define ID_VIEW_LOCK_OFF 35247
+#define ID_NOTES_PAGE_ADD 35250
+#define ID_NOTES_PAGE_DELETE 35251
 #define ID_FILE_MERGE 32848
 #define ID_FILE_THUMBNAIL 33666
 #define ID_EDIT_COPY_DATA 33583
@@ -934,6 +961,91 @@
 #define ID_MODEL_DRAG_TIME_VARIABLE 35053
 #define ID_MODEL_DRAG_OBJECT 35054
 #define ID_MODEL_DRAG_RULE 35055
+
+// The set-up dialogs: interface, input sensors, timespan, start condition, control switch and
+// sensor calibration; their commands on the Logging menu and their messages
+#define IDD_FACE 20
+#define IDC_FACE_OPTIONS 13
+#define IDC_FACE_TYPE 1100
+#define IDC_FACE_CONNECTION 1101
+#define IDC_FACE_SHOW_AT_START 1103
+#define IDC_FACE_PICTURE 1460
+#define IDC_FACE_IDENTIFY 1486
+#define IDC_FACE_CANCEL_ID 1487
+#define IDC_FACE_PROGRESS 1490
+#define IDD_TIMESPAN 25
+#define IDC_SPAN_LENGTH 1005
+#define IDC_SPAN_LENGTH_UNIT 1006
+#define IDC_SPAN_PERIOD 1008
+#define IDC_SPAN_PERIOD_UNIT 1009
+#define IDC_SPAN_RATE 1011
+#define IDC_SPAN_RATE_UNIT 1012
+#define IDC_SPAN_ITEMS 1013
+#define IDC_SPAN_SPIN 1202
+#define IDC_SPAN_MAX_ITEMS 1256
+#define IDC_SPAN_NO_LIMIT 1271
+#define IDC_SPAN_MAX_ITEMS_LABEL 1272
+#define IDC_SPAN_ITEMS_LABEL 1273
+#define IDD_INPUTS 26
+#define IDC_INPUTS_USE_FIRST 1203
+#define IDC_INPUTS_IDENTIFY 1219
+#define IDC_INPUTS_SENSOR_FIRST 1220
+#define IDC_INPUTS_PICTURE_FIRST 1460
+#define IDD_CALIBRATION 30
+#define IDC_CAL_HIGH_SIGNAL 1009
+#define IDC_CAL_HIGH_VALUE 1010
+#define IDC_CAL_LOW_SIGNAL 1014
+#define IDC_CAL_LOW_VALUE 1015
+#define IDC_CAL_HIGH_TAKE 1024
+#define IDC_CAL_LOW_TAKE 1027
+#define IDC_CAL_LIVE 1028
+#define IDC_CAL_HIGH_UNIT 1029
+#define IDC_CAL_LOW_UNIT 1030
+#define IDC_CAL_UPPER_UNIT 1031
+#define IDC_CAL_LOWER_UNIT 1032
+#define IDC_CAL_SENSOR 1256
+#define IDC_CAL_BAR 1257
+#define IDC_CAL_DEFAULTS 1343
+#define IDC_CAL_UPPER 15013
+#define IDC_CAL_LOWER 15014
+#define IDC_CAL_PHYSICAL_RANGE 15015
+#define IDC_CAL_SIGNAL_RANGE 15016
+#define IDD_START_CONDITION 32
+#define IDC_START_INPUT 1000
+#define IDC_START_BELOW 1001
+#define IDC_START_ABOVE 1002
+#define IDC_START_FALLS 1003
+#define IDC_START_RISES 1004
+#define IDC_START_THRESHOLD 1005
+#define IDC_START_AFTER 1006
+#define IDC_START_AT 1007
+#define IDC_START_AFTER_HOURS 1008
+#define IDC_START_AFTER_MINUTES 1009
+#define IDC_START_AT_HOURS 1010
+#define IDC_START_AT_MINUTES 1011
+#define IDC_START_ENABLE 1012
+#define IDC_START_UNITS 1259
+#define IDD_CONTROL_SWITCH 33
+#define IDC_CONTROL_ENABLE 1000
+#define IDC_CONTROL_STATE 1004
+#define IDC_CONTROL_SECONDS 1005
+#define IDC_CONTROL_TEST1 1006
+#define IDC_CONTROL_LEVEL1 1007
+#define IDC_CONTROL_UNITS1 1008
+#define IDC_CONTROL_COMBINE 1009
+#define IDC_CONTROL_TEST2 1010
+#define IDC_CONTROL_LEVEL2 1011
+#define IDC_CONTROL_UNITS2 1012
+#define ID_START_CONDITION 32821
+#define ID_CONTROL_SWITCH 32822
+#define ID_TIMESPAN 32823
+#define IDS_CAL_DIFFERENT 5481
+#define IDS_CAL_NONE 5482
+#define IDS_CAL_PERCENT 5484
+#define IDS_START_BAD_DELAY 5485
+#define IDS_CAL_LIMITS 5486
+#define IDS_START_BAD_LEVEL 5489
+#define IDS_START_BAD_SENSOR 5490
 
 // The program's documents: the message of a dialog this version does not have yet, and the
 // dialogs' names it gives

@@ -3,13 +3,13 @@
 # the program itself started on a virtual display with a fresh profile (the first screen, and
 # the new document behind it with its Graph window, a sample recording with the control panel's
 # read-outs, the floated Key bar and the channel picker), then the tests that write pictures of single windows and bars
-# (run with UPEX_SCREENSHOT_DIR pointing there).
+# (run with UPEX_SCREENSHOT_DIR pointing there) and the dialogs' gallery (into dialogs/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
 out="$PWD/$build/screenshots"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target uPEXa views_tests app_tests
+cmake --build "$build" -j "$(nproc)" --target uPEXa views_tests app_tests dialogs_tests
 mkdir -p "$out"
 
 program="$PWD/$build/bin/uPEXa"
@@ -42,4 +42,7 @@ UPEX_SHOT_TO="$out/program-channel-picker.png" UPEX_START_ACTIONS="rclick:131,40
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'
 "$build/bin/app_tests" --gtest_filter='*Screenshot*:*Picture*'
+# The dialogs' gallery: one picture per dialog state, in a folder of its own.
+mkdir -p "$out/dialogs"
+UPEX_SCREENSHOT_DIR="$out/dialogs" "$build/bin/dialogs_tests" --gtest_filter='*Gallery*'
 ls -1 "$out"

@@ -28,8 +28,9 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 fuzzbuild=${UPEX_FUZZ_DIR:-$root/build-fuzz}
 export UPEX_FUZZ_DIR=$fuzzbuild
 if [ "${UPEX_SKIP_SANITIZERS:-0}" != 1 ]; then
-    # Only the libraries below the windows and their tests run under the sanitizers.
-    sanitized_tests=(core_tests platform_tests driver_records_tests engine_document_tests engine_driver_tests engine_analysis_tests engine_language_tests engine_acquisition_tests driver_base_tests krevane_tests)
+    # The libraries below the windows and their tests run under the sanitizers, and the
+    # dialogs, whose identification worker shares the driver libraries with the main thread.
+    sanitized_tests=(core_tests platform_tests driver_records_tests engine_document_tests engine_driver_tests engine_analysis_tests engine_language_tests engine_acquisition_tests driver_base_tests krevane_tests dialogs_tests)
     cmake -S . -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DUPEX_FUZZ=ON -DUPEX_BENCHMARKS=OFF >/dev/null
     cmake --build "$fuzzbuild" -j "$jobs" --target "${sanitized_tests[@]}" fuzz_targets

@@ -4,6 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxRuntime.h"
+#include "core/CxxSentinel.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/objects/CjeChannelList.h"
@@ -33,10 +34,6 @@ constexpr DWORD kSnapshotPeriodMs = 100;
 constexpr DWORD kLivePeriodMs = 500;
 // The interface's capability bit of fast block sensing.
 constexpr std::int32_t kFastBlockSensing = 0x20;
-
-bool IsMissing(double value) {
-    return value == -999999 || value == -999999.9;
-}
 
 std::int32_t LastResult() {
     const CjdGlobal* global = CjdGlobal::Get();
@@ -369,7 +366,7 @@ bool CjeSenser::StartTimed() {
     m_factor = 1;
     m_prevFactor = 1;
     m_skipCount = 0;
-    m_prevTriggerValue = -999999;
+    m_prevTriggerValue = kMissingValue;
     m_delayMs = 0;
     int phase = 0;
     if (m_start.IsWaitingForDelay()) {
@@ -393,6 +390,10 @@ bool CjeSenser::StartTimed() {
 bool CjeSenser::StartSnapshotReadings() {
     if (!CanStart() || !m_doc->GetSys())
         return false;
+    // The sensor channels start again from the first item (CjeChannelAnalog::BeginSensing
+    // erases them): what they hold goes only with the user's consent.
+    if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
+        return false;
     CjeFace* face = GetInterfaceLink();
     LoggingRegimeRecord regime;
     MakeRegime(regime);
@@ -410,6 +411,10 @@ bool CjeSenser::StartSnapshotReadings() {
 
 bool CjeSenser::StartLiveReadings() {
     if (!CanStart() || !m_doc->GetSys())
+        return false;
+    // The sensor channels start again from the first item (CjeChannelAnalog::BeginSensing
+    // erases them): what they hold goes only with the user's consent.
+    if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
         return false;
     CjeFace* face = GetInterfaceLink();
     LoggingRegimeRecord regime;
@@ -744,7 +749,7 @@ bool CjeSenser::PollTimed() {
             const int input = m_start.m_block.input;
             const double current = InputIndexValid(face->m_inputs, input)
                                        ? face->m_inputs[static_cast<std::size_t>(input)].GetValue()
-                                       : -999999;
+                                       : kMissingValue;
             const double previous = m_prevTriggerValue;
             if (!IsMissing(current))
                 m_prevTriggerValue = current;

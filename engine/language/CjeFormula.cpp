@@ -29,9 +29,9 @@ bool CjeFormula::HasTokens() {
 
 double CjeFormula::ValueAt(int item) {
     if (!m_eval)
-        return kCjeMissing;
+        return kMissingValue;
     // A recalculation computes qualifying formulas a block of items ahead.
-    double value = kCjeMissing;
+    double value = kMissingValue;
     if (CjeRecalcColumns::TakeValue(this, item, value))
         return value;
     m_eval->EvaluateItems(item, item + 1, &value);
@@ -113,8 +113,8 @@ void CjeFormula::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeSOB::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_output) || !ArchiveWriteObjectPtr(ar, m_eval.get()))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_output);
+        ArchiveWriteObjectPtr(ar, m_eval.get());
         return;
     }
     CjeChannelVariable* output = nullptr;

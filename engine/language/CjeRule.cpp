@@ -26,10 +26,6 @@ CxxTString LoadText(UINT id) {
     return text;
 }
 
-void FailWrite(CxxArchive& ar) {
-    ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
-}
-
 void ApplySystemModes(CjeEval* eval, CjeDoc* doc) {
     CjeSys* sys = doc ? doc->GetSys() : nullptr;
     if (!eval || !sys)
@@ -65,14 +61,10 @@ const ActionWords& Words() {
     return words;
 }
 
-bool IsFailure(double value) {
-    return value == kCjeMissing || value == kCjeFailed;
-}
-
 } // namespace
 
 bool CjeConditionHolds(double value) {
-    return value != 0.0 && !IsFailure(value);
+    return value != 0.0 && !IsMissing(value);
 }
 
 // --- the formula holder ---
@@ -187,7 +179,7 @@ bool CjeEvalPtr::DeleteLast() {
 
 double CjeEvalPtr::Evaluate(int item) {
     auto* channel = dynamic_cast<CjeChannel*>(m_target);
-    const double current = channel ? channel->GetLiveValue() : kCjeMissing;
+    const double current = channel ? channel->GetLiveValue() : kMissingValue;
     if (!m_eval)
         return current;
     m_eval->m_item = item;
@@ -195,13 +187,13 @@ double CjeEvalPtr::Evaluate(int item) {
         if (item == 0)
             return current;
         const double v = m_eval->GetValue();
-        if (IsFailure(v))
+        if (IsMissing(v))
             return v;
-        if (IsFailure(current))
+        if (IsMissing(current))
             return current;
         constexpr double kMax = std::numeric_limits<double>::max();
         if ((current >= 0 && v > kMax - current) || (current < 0 && v < -kMax - current))
-            return kCjeFailed;
+            return kFailedValue;
         return v + current;
     }
     if (m_eval->m_needsStart && item == 0)
@@ -250,8 +242,8 @@ void CjeEvalPtr::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
         auto* variable = dynamic_cast<CjeChannelVariable*>(m_target);
-        if (!ArchiveWriteObjectPtr(ar, m_eval.get()) || !ArchiveWriteObjectPtr(ar, variable))
-            FailWrite(ar);
+        ArchiveWriteObjectPtr(ar, m_eval.get());
+        ArchiveWriteObjectPtr(ar, variable);
         ar.WriteBool(m_edited);
         return;
     }
@@ -466,8 +458,7 @@ void CjeAction::Serialize(CxxArchive& ar) {
         ar.WriteBool(m_state);
         ar.WriteBool(m_showLinks);
         ar.WriteInt32(m_actionType);
-        if (!ArchiveWriteObjectPtr(ar, m_sound))
-            FailWrite(ar);
+        ArchiveWriteObjectPtr(ar, m_sound);
         return;
     }
     m_becomes = ar.ReadBool();

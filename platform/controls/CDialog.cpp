@@ -239,6 +239,11 @@ int CDialog::CancelAllModal() {
     return static_cast<int>(RunningModalDialogs().size());
 }
 
+CDialog* CDialog::GetInnermostModal() {
+    auto& running = RunningModalDialogs();
+    return running.empty() ? nullptr : running.back();
+}
+
 INT_PTR CDialog::DoModal() {
     const ResDialog* t = FindDialogResource(nullptr, m_nIDTemplate);
     if (!t)

@@ -47,6 +47,9 @@ public:
     // Ends every modal dialog run that is going on, the innermost first, as Cancel would;
     // the answer is how many there were.
     static int CancelAllModal();
+    // The dialog whose modal run began last and still goes on (the one the user answers
+    // now), or null; as the system's last active popup of the main window tells.
+    static CDialog* GetInnermostModal();
 
     virtual BOOL OnInitDialog();
     virtual void OnOK();

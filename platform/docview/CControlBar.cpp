@@ -583,9 +583,12 @@ void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_IDLEUPDATECMDUI) {
-        // Command states come from the frame that owns the bar, through its active child.
+        // Command states come from the frame that owns the bar, along the same route its
+        // commands take: a main frame asks its active child (view, document, child frame)
+        // and then itself and the application, as its menu does. Asking only the active
+        // child would grey every button that the main frame or the application answers.
         if (CFrameWnd* frame = m_pDockSite; frame && IsVisible())
-            OnUpdateCmdUI(frame->GetActiveFrame(), static_cast<BOOL>(wParam));
+            OnUpdateCmdUI(frame, static_cast<BOOL>(wParam));
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);

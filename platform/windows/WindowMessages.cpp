@@ -765,8 +765,11 @@ bool Translator::Mouse(WindowRecord& rec, QMouseEvent* e) {
         return true;
     g_mouseWidget = r->widget;
     QPoint client = local - r->ClientOrigin();
+    // The border belongs to the frame, not to the client area. Where the toolkit draws the
+    // frame itself (a child frame's title bar with its close, minimise and maximise boxes,
+    // its sizing edges) the toolkit handles it; its close box then asks for WM_CLOSE.
     if (!captured && !r->ClientRectInWidget().contains(local) && !r->native)
-        return true; // the border belongs to the frame, not to the client area
+        return !r->passAll;
 
     UINT message = 0;
     Qt::MouseButton button = e->button();

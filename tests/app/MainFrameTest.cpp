@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -499,7 +500,10 @@ TEST_F(MainFrame, HelpCommandsOpenTheContentsPageOrSayWhyNot) {
 
     frame->SendMessage(WM_COMMAND, ID_HELP);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(messages, (std::vector<std::u16string>{u"The help pages could not be opened."}));
+    const std::u16string told = messages.size() == 1 ? messages[0] : std::u16string();
+    EXPECT_EQ(told.rfind(u"The help pages could not be opened.", 0), 0u);
+    EXPECT_NE(told.find(Utf8ToUtf16(dir.file("Help/index.html"))), std::u16string::npos)
+        << "the box names the page, for the user to open it by hand";
 
     std::filesystem::create_directories(dir.file("Help"));
     std::ofstream(dir.file("Help/index.html")) << "<html></html>";
@@ -618,6 +622,46 @@ TEST_F(MainFrame, EveryMenuCommandHasAPromptAndATip) {
     // The logging commands a user records readings with are there.
     for (UINT id : {32824u, 32825u, 32826u, 32832u})
         EXPECT_NE(bar.GetMenuState(id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+}
+
+// Every picture the tool bar can show tells on the status line what it does and names itself
+// in its tip, also the ones that have no menu item (Chart, Caption, Zoom, Points/Line, ...).
+TEST_F(MainFrame, EveryToolBarPictureHasAPromptAndATip) {
+    const CbarTool& bar = frame->m_wndToolBar;
+    const UINT* commands = bar.GetImageCommands();
+    ASSERT_NE(commands, nullptr);
+    // The buttons of every set the bar builds; the other pictures of the strip only stand in
+    // for a button's picture (points and lines, zoom, compact) and carry no command of their own.
+    std::set<UINT> shown;
+    for (int bits = 0; bits < (1 << 8); ++bits) {
+        for (int pages : {1, 2}) {
+            ToolBarDocState state;
+            state.document = (bits & 1) != 0;
+            state.notesHaveText = (bits & 2) != 0;
+            state.notesLocked = (bits & 4) != 0;
+            state.notesActive = (bits & 8) != 0;
+            state.graph = (bits & 16) != 0;
+            state.table = (bits & 32) != 0;
+            state.chart = (bits & 64) != 0;
+            state.notes = state.model = (bits & 128) != 0;
+            state.notesPages = pages;
+            for (int image : CbarTool::MakeButtonImages(state))
+                if (image >= 0)
+                    shown.insert(commands[image]);
+        }
+    }
+    EXPECT_GT(shown.size(), 30u);
+    std::vector<UINT> missing;
+    for (UINT command : shown) {
+        CxxTString text;
+        const std::size_t nl = frame->GetCommandText(command, text) ? text.find(u'\n') : std::u16string::npos;
+        if (nl == std::u16string::npos || nl == 0 || nl + 1 == text.size())
+            missing.push_back(command);
+    }
+    EXPECT_EQ(missing, std::vector<UINT>{});
+    CxxTString caption;
+    ASSERT_TRUE(frame->GetCommandText(33606, caption));
+    EXPECT_EQ(caption, u"Create or edit a caption in the active window.\nCaption");
 }
 
 TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
@@ -748,6 +792,41 @@ TEST_F(MainFrame, APictureWithADocumentOpen) {
         ASSERT_TRUE(ImageCodecEncodePng(pixels, png));
         WriteBytes(std::string(folder) + "/upex-main-frame.png", png);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The Digits and Bars bars belong to the main window and outlive the documents: a new one
+// shows its own readings (none while its monitor rests), not those of the one before.
+TEST_F(MainFrame, ANewDocumentEmptiesTheDigitsAndBarsOfTheOneBefore) {
+    const CjeDocPartCreators previous = app.m_docServices.PartCreators();
+    CjeDocPartCreators creators = previous;
+    InstallAcquisitionParts(creators);
+    app.m_docServices.SetPartCreators(creators);
+    NewDocument();
+    CjeDoc* engine = GetCurrentEngineDoc();
+    ASSERT_NE(engine, nullptr);
+    auto& monitor = static_cast<CjeMonitor&>(engine->GetMonitor());
+    ASSERT_TRUE(monitor.SetAnalysis(1, true, 100));
+    engine->UpdateAllViews(nullptr, kHintLoggerStarted, nullptr);
+    AfxPumpWaitingMessages();
+    ASSERT_GT(frame->m_wndDigits.GetSlotCount(), 0);
+    ASSERT_GT(frame->m_wndBars.GetSlotCount(), 0);
+    // Painted and at rest: nothing else will make them look at their records again.
+    frame->m_wndDigits.UpdateWindow();
+    frame->m_wndBars.UpdateWindow();
+    AfxPumpWaitingMessages();
+
+    // Looked at before anything else happens to the windows: the emptied readings reach
+    // them with the new document, not at some later paint.
+    boxAnswers = {IDNO};
+    app.OnFileNew();
+    EXPECT_EQ(frame->m_wndDigits.GetSlotCount(), 0);
+    EXPECT_EQ(frame->m_wndBars.GetSlotCount(), 0);
+    AfxPumpWaitingMessages();
+    app.m_docServices.SetPartCreators(previous);
 }
 
 } // namespace

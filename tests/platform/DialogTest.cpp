@@ -430,6 +430,33 @@ TEST_F(DialogFixture, ExceptionInAHandlerEndsTheRunAndGivesTheWindowsBack) {
     app.m_pMainWnd = nullptr;
 }
 
+// A script that acts on "the dialog now running" finds the inner one while two run nested,
+// and the outer one again once the inner has ended.
+TEST_F(DialogFixture, TheInnermostModalRunIsTheOneTheUserAnswers) {
+    EXPECT_EQ(CDialog::GetInnermostModal(), nullptr);
+    SettingsDialog outer(Settings{});
+    SettingsDialog inner(Settings{});
+    CDialog* seenInside = nullptr;
+    CDialog* seenAfter = nullptr;
+    inner.onInit = [&](SettingsDialog& dlg) {
+        QTimer::singleShot(0, [&] {
+            seenInside = CDialog::GetInnermostModal();
+            dlg.EndDialog(IDCANCEL);
+        });
+    };
+    outer.onInit = [&](SettingsDialog& dlg) {
+        QTimer::singleShot(0, [&] {
+            inner.DoModal();
+            seenAfter = CDialog::GetInnermostModal();
+            dlg.EndDialog(IDOK);
+        });
+    };
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    EXPECT_EQ(seenInside, &inner);
+    EXPECT_EQ(seenAfter, &outer);
+    EXPECT_EQ(CDialog::GetInnermostModal(), nullptr);
+}
+
 // A control of the program's own class whose handler fails.
 class FailingEdit : public CEdit {
 public:

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+
 #include <fstream>
 
 namespace {
@@ -120,6 +125,20 @@ TEST_F(DocTemplates, NewAndOpenedDocumentsGetTheirFrameAndViewAndCloseWithThem) 
     EXPECT_EQ(boxes, 0);
 }
 
+TEST_F(DocTemplates, ARenamedDocumentIsNamedAtOnceInItsFrameAndTheMainCaption) {
+    TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
+                          AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
+                          AfxRuntimeClassOf<CountedView>("CountedView"));
+    auto* doc = dynamic_cast<NumberDoc*>(tmpl.OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    RunUntil([&] { return main.GetActiveDocument() == doc; }, 2000);
+    ASSERT_EQ(main.GetWindowText(), u"Main - Untitled1");
+    doc->SetTitle(u"saved.dat");
+    EXPECT_EQ(doc->GetViews()[0]->GetParentFrame()->GetWindowText(), u"saved.dat");
+    EXPECT_EQ(main.GetWindowText(), u"Main - saved.dat");
+    tmpl.CloseAllDocuments(FALSE);
+}
+
 TEST_F(DocTemplates, DamagedOrMissingFilesOpenNothingAndSavingKeepsTheOldFile) {
     TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
                           AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
@@ -187,6 +206,104 @@ TEST_F(DocTemplates, ClosingTheLastFrameAsksToSaveAModifiedDocument) {
     EXPECT_FALSE(IsWindow(main.m_hWnd));
     EXPECT_TRUE(tmpl.GetDocuments().empty());
     EXPECT_EQ(g_views, 0);
+}
+
+// Where the toolkit draws a child frame's close box: the title-bar button as its style places it.
+QPoint CloseBoxOf(QMdiSubWindow* sub) {
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState() | (sub->isActiveWindow() ? QStyle::State_Active : 0);
+    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+    option.rect = QRect(0, 0, sub->width(), height);
+    return sub->style()
+        ->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub)
+        .center();
+}
+
+// A user's click on it: the pointer comes to the box first, which the toolkit needs to know
+// which of its title-bar buttons is pressed.
+void ClickCloseBox(QMdiSubWindow* sub) {
+    const QPoint at = CloseBoxOf(sub);
+    QTest::mouseMove(sub, at);
+    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The close box is the user's WM_CLOSE: it goes through the frame's close (asking to save the
+// document of its last frame), not merely activating the frame.
+TEST_F(DocTemplates, AChildFramesCloseBoxClosesItThroughTheFramesClose) {
+    TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
+                          AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
+                          AfxRuntimeClassOf<CountedView>("CountedView"));
+    auto* doc = dynamic_cast<NumberDoc*>(tmpl.OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    CFrameWnd* frame = doc->GetViews()[0]->GetParentFrame();
+    auto* sub = qobject_cast<QMdiSubWindow*>(winqt::WidgetOf(frame->m_hWnd));
+    ASSERT_NE(sub, nullptr);
+    RunUntil([&] { return sub->isVisible() && main.MDIGetActive() == frame; }, 2000);
+    doc->SetModifiedFlag(TRUE);
+
+    answer = IDCANCEL;
+    ClickCloseBox(sub);
+    RunUntil([&] { return boxes > 0; }, 2000);
+    EXPECT_EQ(boxes, 1) << "the save question of the document's last frame";
+    ASSERT_EQ(tmpl.GetDocuments().size(), 1u) << "cancel keeps the document and its window";
+
+    answer = IDNO;
+    ClickCloseBox(sub);
+    RunUntil([&] { return tmpl.GetDocuments().empty(); }, 2000);
+    EXPECT_TRUE(tmpl.GetDocuments().empty());
+    EXPECT_EQ(g_views, 0);
+    EXPECT_TRUE(main.GetMDIChildren().empty());
+}
+
+// A frame that keeps its own title, as the data windows do.
+class OwnTitleFrame : public CMDIChildWnd {
+public:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override {
+        cs.style &= ~FWS_ADDTOTITLE;
+        return CMDIChildWnd::PreCreateWindow(cs);
+    }
+};
+
+struct NamedTemplate : TemplateCommands {
+    NamedTemplate(CRuntimeClass* frameClass, const char16_t* strings)
+        : TemplateCommands(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"), frameClass,
+                           AfxRuntimeClassOf<CountedView>("CountedView")) {
+        m_strDocStrings = strings;
+    }
+};
+
+std::u16string ShownTitle(CWnd* frame) {
+    QWidget* w = winqt::WidgetOf(frame->m_hWnd);
+    return w ? w->windowTitle().toStdU16String() : u"";
+}
+
+// What the user reads on the title bars: a frame that adds the document's name shows it, one
+// that keeps its own shows its template's window title, and both the main window and the
+// frames follow a new document name at once.
+TEST_F(DocTemplates, TitleBarsShowTheDocumentsNameAndFollowItAtOnce) {
+    NamedTemplate plain(AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"), u"\nNumber\n");
+    NamedTemplate kind(AfxRuntimeClassOf<OwnTitleFrame>("OwnTitleFrame"), u"Numbers\nNumber\n");
+    auto* doc = dynamic_cast<NumberDoc*>(plain.OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), u"Number1");
+    CFrameWnd* own = doc->GetViews()[0]->GetParentFrame();
+    EXPECT_EQ(ShownTitle(own), u"Number1");
+
+    CFrameWnd* window = kind.CreateNewFrame(doc, nullptr);
+    ASSERT_NE(window, nullptr);
+    kind.InitialUpdateFrame(window, doc, TRUE);
+    EXPECT_EQ(ShownTitle(window), u"Numbers") << "the window kind, without the document's name";
+    EXPECT_EQ(main.GetWindowText(), u"Main - Number1");
+
+    doc->SetTitle(u"saved.dat");
+    EXPECT_EQ(main.GetWindowText(), u"Main - saved.dat") << "no other window needs activating first";
+    EXPECT_EQ(ShownTitle(&main), u"Main - saved.dat");
+    EXPECT_EQ(ShownTitle(own), u"saved.dat");
+    EXPECT_EQ(ShownTitle(window), u"Numbers");
+    plain.CloseAllDocuments(FALSE);
 }
 
 TEST(DocTemplateStrings, PartsOfTheTemplateTextByIndex) {

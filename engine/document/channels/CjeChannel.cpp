@@ -71,8 +71,8 @@ CjeChannel::CjeChannel() {
         line.SetChannel(this);
     m_sceneSource.SetChannel(this);
     m_tableColumn.SetChannel(this);
-    SetLiveValue(kCjeMissing);
-    SetReferenceValue(kCjeMissing);
+    SetLiveValue(kMissingValue);
+    SetReferenceValue(kMissingValue);
     SaveMonitorValues();
     m_changed = false;
 }
@@ -158,8 +158,7 @@ void CjeChannel::SerializeFields(CxxArchive& ar, bool withMedia, bool withState)
     if (!withMedia)
         return;
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_media))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_media);
     } else {
         ReadMedia(ar);
     }
@@ -300,7 +299,7 @@ CxxTString& CjeChannel::GetFactorText(CxxTString& text) {
 
 CxxTString& CjeChannel::FormatScaled(CxxTString& text, double value) {
     const double factor = m_scale.GetFactor();
-    CjeScale::FormatNumber(text, factor != 0 && !CjeIsSentinel(value) ? value / factor : value);
+    CjeScale::FormatNumber(text, factor != 0 && !IsMissing(value) ? value / factor : value);
     return text;
 }
 
@@ -438,7 +437,7 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
     if (quietEnd > first) {
         CjeMonitorValue& live = m_monitor.reading;
         const int rows = quietEnd - first;
-        const auto valid = [](double v) { return v != kCjeMissing && v != kCjeFailed; };
+        const auto valid = [](double v) { return !IsMissing(v); };
         // The order follows each stored item while it is valid (a recalculation invalidates
         // it first, so only for one made valid meanwhile), and an item beyond what the
         // channel can hold must not be taken in: both go item by item.
@@ -546,8 +545,8 @@ bool CjeChannel::EraseFrom(int item) {
 double CjeChannel::ValueDifference(int a, int b) {
     const double va = GetValue(a);
     const double vb = GetValue(b);
-    if (CjeIsSentinel(va) || CjeIsSentinel(vb))
-        return kCjeMissing;
+    if (IsMissing(va) || IsMissing(vb))
+        return kMissingValue;
     return vb - va;
 }
 
@@ -573,12 +572,12 @@ bool CjeChannel::SetReferenceValue(double value) {
 double CjeChannel::GetLiveChange() {
     const double live = GetLiveValue();
     const double reference = GetReferenceValue();
-    if (CjeIsSentinel(live))
+    if (IsMissing(live))
         return live;
-    if (CjeIsSentinel(reference))
+    if (IsMissing(reference))
         return reference;
     const double difference = live - reference;
-    return std::isfinite(difference) ? difference : kCjeFailed;
+    return std::isfinite(difference) ? difference : kFailedValue;
 }
 
 void CjeChannel::SetLiveAndReference(double live, double reference) {
@@ -634,7 +633,7 @@ void CjeChannel::SetMonitorRange(CjeMonitorSlot& slot, double low, double high, 
 }
 
 void CjeChannel::SetMonitorRangeMissing(CjeMonitorSlot& slot, bool scaled) {
-    SetMonitorRange(slot, kCjeMissing, kCjeMissing, scaled);
+    SetMonitorRange(slot, kMissingValue, kMissingValue, scaled);
 }
 
 void CjeChannel::SetMonitorRangeSymmetric(CjeMonitorSlot& slot, bool scaled) {

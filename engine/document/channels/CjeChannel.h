@@ -64,8 +64,8 @@ struct CjeAnalysisRange {
     int reference = 0;
     int first = 0;
     int end = 0;
-    double low = kCjeMissing;
-    double high = kCjeMissing;
+    double low = kMissingValue;
+    double high = kMissingValue;
     // Which range a monitor slot asks for.
     int type = 0;
 };
@@ -85,8 +85,8 @@ struct CjeAnalysisRecord {
     int secondItem = -1;
     int firstPosition = -1;
     int secondPosition = -1;
-    double result = kCjeMissing;
-    double result2 = kCjeMissing;
+    double result = kMissingValue;
+    double result2 = kMissingValue;
 };
 
 // One unit of the last decimal place added (direction -1) or taken off (+1), rounded to
@@ -280,12 +280,17 @@ public:
     // 0 without items; 2 when the values follow from the item numbers, a regular time grid
     // or a model variable's definition (a replay can make them again), else 1.
     virtual int GetItemsState() { return HasItems() ? 1 : 0; }
+    // Whether some item holds a reading that was recorded or typed: a value the channel
+    // keeps for itself that is not a sentinel. Nothing the document makes again counts (the
+    // item numbers, a regular time grid, a defined variable), nor a channel computed from
+    // others: its sources answer for it. A channel that stores no values holds none.
+    virtual bool HoldsReadings() { return false; }
     // Sorting items: by value in the direction asked, the sentinels after every real value,
     // equal values by item number. Never a strict weak order (an item against itself gives
     // -1): sort with it only through CjeOrder.
     virtual int CompareItems(int a, int b, bool ascending);
-    virtual double GetDefaultValue() { return kCjeMissing; }
-    virtual void GetEmptyRange(CjeMinMaxReal& range) { range.Set(kCjeMissing, kCjeMissing); }
+    virtual double GetDefaultValue() { return kMissingValue; }
+    virtual void GetEmptyRange(CjeMinMaxReal& range) { range.Set(kMissingValue, kMissingValue); }
     virtual bool CheckRangeLimits(CjeMinMaxReal&) { return true; }
     virtual void ApplyFiguresToScale(CjeScale& scale);
     virtual void RefreshShownRange();
@@ -402,7 +407,7 @@ protected:
     // The version this channel was read with (legacy trailer), and the live value that
     // BeginSample remembered.
     int m_storedVersion = 10;
-    double m_sampleValue = kCjeMissing;
+    double m_sampleValue = kMissingValue;
 
 private:
     // The running area of a recalculation, carried from one item to the next while the x

@@ -69,7 +69,7 @@ bool CjeChannelReal::PrepareReplay(int, int& length) {
     for (long index = static_cast<long>(m_replay.size()) - 1; index >= length && index >= 0; --index) {
         if (static_cast<std::size_t>(index) >= m_values.size())
             throw std::out_of_range("replay copy beyond the values");
-        if (!CjeChDataReal::IsSentinel(m_values[static_cast<std::size_t>(index)])) {
+        if (!IsMissing(m_values[static_cast<std::size_t>(index)])) {
             length = static_cast<int>(index + 1);
             break;
         }
@@ -142,6 +142,17 @@ const double* CjeChannelReal::GetValueColumn(int first, int end) {
     if (first < 0 || first > end || static_cast<std::size_t>(end) > m_values.size())
         return nullptr;
     return m_values.data() + first;
+}
+
+bool CjeChannelReal::HoldsReadings() {
+    if (GetItemsState() != 1)
+        return false;
+    const int first = std::max(m_firstItem, 0);
+    const int end = std::min(m_itemCount, static_cast<int>(m_values.size()));
+    if (first >= end)
+        return false;
+    const double* values = m_values.data();
+    return std::any_of(values + first, values + end, [](double v) { return !IsMissing(v); });
 }
 
 bool CjeChannelReal::CanRecalculateBlock() {

@@ -31,6 +31,14 @@ CxxTString CjeChannelText::GetText(int item) const {
     return m_texts[static_cast<std::size_t>(item)];
 }
 
+bool CjeChannelText::HoldsReadings() {
+    const int end = std::min(m_itemCount, static_cast<int>(m_texts.size()));
+    for (int i = std::max(m_firstItem, 0); i < end; ++i)
+        if (!m_texts[static_cast<std::size_t>(i)].IsEmpty())
+            return true;
+    return false;
+}
+
 void CjeChannelText::SetText(int item, const CxxTString& text) {
     m_texts.Set(item, text);
 }
@@ -38,7 +46,7 @@ void CjeChannelText::SetText(int item, const CxxTString& text) {
 void CjeChannelText::SetLiveText(const CxxTString& text) {
     CjeMonitorValue& live = m_monitor.reading;
     live.changed = live.text != text;
-    live.value = kCjeMissing;
+    live.value = kMissingValue;
     live.text = text;
     live.textValid = true;
     m_changed = m_changed || live.changed;
@@ -47,7 +55,7 @@ void CjeChannelText::SetLiveText(const CxxTString& text) {
 void CjeChannelText::SetReferenceText(const CxxTString& text) {
     CjeMonitorValue& reference = m_monitor.firstValue;
     reference.changed = reference.text != text;
-    reference.value = kCjeMissing;
+    reference.value = kMissingValue;
     reference.text = text;
     reference.textValid = true;
 }

@@ -27,12 +27,14 @@ public:
     void DeleteFirst(int count) override;
     bool EraseFrom(int item) override;
 
-    double GetValue(int) override { return kCjeMissing; }
+    double GetValue(int) override { return kMissingValue; }
     CxxTString& GetValueText(int item, CxxTString& text) override;
     CxxTString& GetValueTextOrEmpty(int item, CxxTString& text) override;
     CxxTString& GetExportValue(int item, CxxTString& text) override;
     int CompareItems(int a, int b, bool ascending) override;
     bool OrdersByValue() override { return false; }
+    // A typed note counts as much as a typed number.
+    bool HoldsReadings() override;
     void SetText(int item, const CxxTString& text) override;
 
     CxxTString GetText(int item) const;

@@ -70,7 +70,7 @@ int CjeChannelTimerBase::GetBitmapId() {
 }
 
 double CjeChannelTimerBase::StoredResult(int item) {
-    return (m_doc ? m_doc->GetTimer().TimingStoredResult(Quantity(), m_resultKind, item) : kCjeMissing);
+    return (m_doc ? m_doc->GetTimer().TimingStoredResult(Quantity(), m_resultKind, item) : kMissingValue);
 }
 
 void CjeChannelTimerBase::RecomputeAll(int count) {
@@ -89,7 +89,7 @@ void CjeChannelTimerBase::BeginTiming(int item) {
 }
 
 void CjeChannelTimerBase::TimingItem(int) {
-    StepLiveValue((m_doc ? m_doc->GetTimer().TimingCurrentResult(this) : kCjeMissing));
+    StepLiveValue((m_doc ? m_doc->GetTimer().TimingCurrentResult(this) : kMissingValue));
 }
 
 void CjeChannelTimerBase::ClearItemValue(int item) {
@@ -97,7 +97,7 @@ void CjeChannelTimerBase::ClearItemValue(int item) {
 }
 
 bool CjeChannelTimerBase::FormatValue(CxxTString& text, double value, bool scaled) {
-    if (value == kCjeMissing || value == kCjeFailed)
+    if (IsMissing(value))
         return CjeChannelReal::FormatValue(text, value, scaled);
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
@@ -106,7 +106,7 @@ bool CjeChannelTimerBase::FormatValue(CxxTString& text, double value, bool scale
 }
 
 bool CjeChannelTimerBase::FormatValueOrEmpty(CxxTString& text, double value, bool scaled) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }
@@ -114,7 +114,7 @@ bool CjeChannelTimerBase::FormatValueOrEmpty(CxxTString& text, double value, boo
 }
 
 bool CjeChannelTimerBase::FormatValueFull(CxxTString& text, double value) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }
@@ -209,7 +209,7 @@ int CjeChannelTimerTime::GetBitmapId() {
 }
 
 double CjeChannelTimerTime::StoredResult(int item) {
-    return (m_doc ? m_doc->GetTimer().TimingStoredTime(m_resultKind, item) : kCjeMissing);
+    return (m_doc ? m_doc->GetTimer().TimingStoredTime(m_resultKind, item) : kMissingValue);
 }
 
 CxxTString CjeChannelTimerTime::AxisText() {

@@ -48,11 +48,9 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
     SerializeForSave(ar);
     if (ar.IsStoring()) {
         SerializeTexts(ar);
-        if (!ArchiveWriteObjectPtr(ar, m_definition))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_definition);
         ar.WriteBool(m_usesStoredValues);
-        if (!ArchiveWriteObjectPtr(ar, m_constant))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_constant);
         ar.Exchange(m_wizardOption, m_spareByte, m_spareValue);
         return;
     }
@@ -109,18 +107,18 @@ bool CjeChannelVariable::HasEvalTokens() {
 
 double CjeChannelVariable::Evaluate(int item) {
     if (!m_formula)
-        return kCjeMissing;
+        return kMissingValue;
     const double live = GetLiveValue();
     if (m_formula->IsRateForm()) {
         if (item <= 0)
             return live;
         const double r = m_formula->ValueAt(item);
-        if (CjeIsSentinel(r))
+        if (IsMissing(r))
             return r;
-        if (CjeIsSentinel(live))
+        if (IsMissing(live))
             return live;
         if ((live >= 0 && r > DBL_MAX - live) || (live < 0 && r < -DBL_MAX - live))
-            return kCjeFailed;
+            return kFailedValue;
         return live + r;
     }
     if (item == 0 && m_formula->StartsFromInitial())
@@ -132,10 +130,10 @@ double CjeChannelVariable::SteppedValue(int item) {
     const double a = m_span.step;
     const double o = m_span.origin;
     if (std::fabs(a) > 1 && std::fabs(static_cast<double>(item)) > DBL_MAX / std::fabs(a))
-        return kCjeFailed;
+        return kFailedValue;
     const double c = a * item;
     if ((o > 0 && c > DBL_MAX - o) || (o < 0 && c < -DBL_MAX - o))
-        return kCjeFailed;
+        return kFailedValue;
     return c + o;
 }
 
@@ -327,7 +325,7 @@ void CjeChannelVariable::RestoreMonitorValues() {
 
 double CjeChannelVariable::FreeValue(int item, bool guarded) {
     if (item >= m_itemCount)
-        return kCjeMissing;
+        return kMissingValue;
     if (!m_usesStoredValues)
         return GetLiveValue();
     if (!guarded)
@@ -335,7 +333,7 @@ double CjeChannelVariable::FreeValue(int item, bool guarded) {
     if (GetLiveFlag() || IsValueSetterChannel())
         return GetLiveValue();
     const double stored = GetValue(item);
-    return CjeIsSentinel(stored) ? GetLiveValue() : stored;
+    return IsMissing(stored) ? GetLiveValue() : stored;
 }
 
 double CjeChannelVariable::ValueAt(int item, bool guarded) {
@@ -411,7 +409,7 @@ void CjeChannelVariable::ReplayItem(int item) {
     } else if (m_usesStoredValues) {
         const double atItem = GetValue(item);
         const double replayed = GetStoredValue(item);
-        x = !CjeIsSentinel(atItem) ? atItem : !CjeIsSentinel(replayed) ? replayed : GetLiveValue();
+        x = !IsMissing(atItem) ? atItem : !IsMissing(replayed) ? replayed : GetLiveValue();
     } else {
         x = GetLiveValue();
     }

@@ -17,8 +17,7 @@ namespace {
 
 void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, channel))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, channel);
     } else {
         ArchiveReadObjectPtr(ar, channel);
     }
@@ -77,7 +76,7 @@ void CjeCaption::DropReference(CjeSOB* object) {
 // --- coordinates ------------------------------------------------------------------------------
 
 double CjeCaption::Convert(double value, CjeChannel* source, CjeChannel* target) {
-    if (CjeIsSentinel(value) || source == target)
+    if (IsMissing(value) || source == target)
         return value;
     if (source && target) {
         const CjeMinMaxReal& to = target->GetScale().GetShownRange();
@@ -126,7 +125,7 @@ void CjeCaption::SetPosition(const CjeCaptionPoint& anchor, const CjeCaptionPoin
 
 void CjeCaption::RescaleTime(std::int32_t numerator, std::int32_t denominator) {
     auto rescale = [&](double& v) {
-        if (!CjeIsSentinel(v))
+        if (!IsMissing(v))
             v = ScaleByRatio(v, numerator, denominator);
     };
     if (m_xChannel && m_xChannel->IsTimeChannel()) {

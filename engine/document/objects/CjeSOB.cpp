@@ -60,13 +60,11 @@ void CjeSOB::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteInt32(m_kind);
         CjeExchangeDocReference(ar, m_doc, m_doc);
-        if (!ArchiveWriteObjectPtr(ar, m_visual.get()))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_visual.get());
         ar.WriteBool(m_spare);
         ar.WriteBool(m_inUse);
         ar.WriteBool(m_changed);
-        if (!ArchiveWriteObjectPtr(ar, m_group))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_group);
         ar.WriteBool(m_automatic);
         return;
     }
@@ -132,7 +130,7 @@ void CjeSOB::ClearZoneMark() {}
 void CjeSOB::SetTexts(const CxxTString&, const CxxTString&, const CxxTString&) {}
 
 double CjeSOB::GetConstantValue() {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 void CjeSOB::SetConstantValue(double, const CxxTString&) {}
@@ -298,13 +296,13 @@ bool CjeSOB::CanSetValue() {
     return false;
 }
 double CjeSOB::StepValue(int, int, bool) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 bool CjeSOB::CanSetValueGuarded() {
     return false;
 }
 double CjeSOB::SetValueFromSlider(int, int, int) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 int CjeSOB::GetSliderRange(int& low, int& high, int& position) {
     low = 0;

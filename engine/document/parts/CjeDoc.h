@@ -228,7 +228,10 @@ public:
     CjeDocServices& Services() const { return m_services; }
     CjeDocDialogs& Dialogs() const { return m_dialogs; }
     bool IsModified() const { return m_modified; }
-    bool HasData() const { return m_hasData; }
+    // Whether a clearing command would lose data: a recorded or typed reading in some
+    // item, or a run that recorded items since the data was last cleared. The empty grid
+    // of a timespan is no data, and a document read from a file holds what it holds.
+    bool HasData() const;
     void SetPauseLogging(bool on);
     void SetHideLogging(bool on);
 

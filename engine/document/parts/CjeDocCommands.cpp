@@ -11,7 +11,7 @@
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/channels/CjeOrder.h"
 #include "engine/document/objects/CjeSOBList.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "resources/resource.h"
 
@@ -19,10 +19,6 @@
 #include <cmath>
 
 namespace {
-
-bool IsValidTime(double value) {
-    return std::isfinite(value) && value != kCjeMissing && value != kCjeFailed;
-}
 
 // The base text followed by the first number from 2 on that no object of the list uses;
 // far enough is far enough, so 99 is taken whatever it finds.
@@ -98,7 +94,7 @@ CjeChannel* CjeDoc::AddColumn(int kind) {
 // --- deletions and rows ---
 
 void CjeDoc::DeleteAllData() {
-    if (m_hasData && !ConfirmDataLoss(0))
+    if (HasData() && !ConfirmDataLoss(0))
         return;
     ClearData();
     m_modified = true;
@@ -198,7 +194,7 @@ bool CjeDoc::EditTimespan(int flag) {
     request.flag = flag;
     if (!m_dialogs.Timespan(request))
         return false;
-    if (m_hasData && !ConfirmDataLoss(0))
+    if (HasData() && !ConfirmDataLoss(0))
         return false;
     StopLoggers();
     ClearData();
@@ -215,7 +211,7 @@ int CjeDoc::FirstItemAtOrAfter(double origin, int unit, double& converted) const
     converted = ScaleByRatio(origin, unit, time->GetTimeUnit());
     for (int item = 0; item < m_itemCount; ++item) {
         const double value = time->GetValue(item);
-        if (IsValidTime(value) && value >= converted)
+        if (!IsMissingOrNonFinite(value) && value >= converted)
             return item;
     }
     return m_itemCount;
@@ -247,7 +243,8 @@ bool CjeDoc::ShiftTimeOrigin(double origin, int unit) {
     UpdateAllViews(nullptr, kHintChannelCreated, shifted);
     for (int item = 0; item < m_itemCount; ++item) {
         const double value = time->GetValue(item);
-        shifted->SetValue(item, IsValidTime(value) && value >= converted ? value - converted : kCjeMissing);
+        shifted->SetValue(item, !IsMissingOrNonFinite(value) && value >= converted ? value - converted
+                                                                                   : kMissingValue);
     }
     shifted->GetScale().ShowDataRange();
     UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
@@ -341,7 +338,7 @@ void CjeDoc::DeleteCalculatedData() {
         return;
     if (!m_recalcAsk && m_recalcDone)
         return;
-    if (m_hasData && !ConfirmDataLoss(7))
+    if (HasData() && !ConfirmDataLoss(7))
         return;
     m_modeller->BeginRun();
     m_recalcDone = false;

@@ -11,7 +11,7 @@
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/settings/CjeProfileUser.h"
 #include "engine/document/channels/CjeScale.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/parts/CjeTableColumn.h"
@@ -35,16 +35,12 @@ const CjeTableColumns& TableColumns(CjeDoc& doc, CjeTableColumns& scratch) {
     return scratch;
 }
 
-bool IsValidTime(double value) {
-    return std::isfinite(value) && value != kCjeMissing && value != kCjeFailed;
-}
-
 } // namespace
 
 void CjeDoc::DeleteSelection() {
     CjeItemData* rows = ItemRows(*m_sys);
     int item = rows ? rows->items.FindLastMarked() : -1;
-    if (m_hasData) {
+    if (HasData()) {
         if (item < 0) {
             m_modified = true;
             UpdateAllViews(nullptr, kHintRowsDeleted, nullptr);
@@ -125,7 +121,7 @@ void CjeDoc::AdjustTimeOrigin() {
     const int item = m_cursor->GetCursorItem();
     const double origin =
         item >= 0 && item < m_itemCount ? time->GetValue(item) : time->GetScale().GetAscendingShown().min;
-    if (IsValidTime(origin))
+    if (!IsMissingOrNonFinite(origin))
         request.origin = origin;
     if (!m_dialogs.TimeOrigin(request))
         return;

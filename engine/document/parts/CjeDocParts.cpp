@@ -20,15 +20,15 @@ void CjeMediaPart::Empty() {
 }
 
 double CjeLoggerPart::TimingStoredResult(int, int, int) const {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 double CjeLoggerPart::TimingCurrentResult(const CjeChannel*) const {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 double CjeLoggerPart::TimingStoredTime(int, int) const {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 CxxTString CjeMonitorPart::SlotUnits(CjeChannel* channel) {

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace {
@@ -359,6 +360,63 @@ TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWher
     EXPECT_TRUE(bar.HoldsImageLists());
     EXPECT_EQ(bar.GetImageSize(), CSize(32, 32));
     EXPECT_EQ(bar.GetButtonSize(), CSize(39, 39));
+}
+
+// A button and the menu item of the same command are one command to the user: both ask the
+// whole route (view, document, child frame, main frame, application), so New and Open, which
+// the application answers, and Key, which the main frame answers, are live on the bar too.
+TEST_F(ToolBar, EveryButtonIsEnabledExactlyWhenItsMenuItemIs) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(128));
+    auto compare = [&](const char* state) {
+        SCOPED_TRACE(state);
+        CbarTool& bar = frame->m_wndToolBar;
+        IdleUpdate(bar);
+        IdleUpdate(bar); // a changed window set rebuilds the buttons at the first update
+        std::function<void(CMenu&)> open = [&](CMenu& popup) {
+            frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), 0);
+            for (int i = 0; i < static_cast<int>(popup.GetMenuItemCount()); ++i)
+                if (CMenu* sub = popup.GetSubMenu(i))
+                    open(*sub);
+        };
+        for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i)
+            if (CMenu* popup = menu.GetSubMenu(i))
+                open(*popup);
+        int compared = 0;
+        for (int i = 0; i < bar.GetCount(); ++i) {
+            const UINT id = bar.GetItemID(i);
+            const UINT item = menu.GetMenuState(id, MF_BYCOMMAND);
+            if (id == 0 || item == static_cast<UINT>(-1))
+                continue;
+            ++compared;
+            const bool buttonOn = (bar.GetButtonStyle(i) & TBBS_DISABLED) == 0;
+            const bool itemOn = (item & (MF_GRAYED | MF_DISABLED)) == 0;
+            EXPECT_EQ(buttonOn, itemOn) << "command " << id;
+        }
+        EXPECT_GT(compared, 4);
+    };
+    compare("no document");
+    for (UINT id : {57600u, 57601u})
+        EXPECT_EQ(frame->m_wndToolBar.GetButtonStyle(frame->m_wndToolBar.CommandToIndex(id)) & TBBS_DISABLED,
+                  0u)
+            << "New and Open with no document, command " << id;
+
+    CVexloraDoc* doc = NewDocument(0);
+    ASSERT_NE(doc, nullptr);
+    AfxPumpWaitingMessages();
+    compare("the Graph window active");
+    const int key = frame->m_wndToolBar.CommandToIndex(33671);
+    ASSERT_GE(key, 0);
+    EXPECT_EQ(frame->m_wndToolBar.GetButtonStyle(key) & TBBS_DISABLED, 0u) << "Key";
+
+    ASSERT_TRUE(doc->ShowWindowKind(8, true, false));
+    AfxPumpWaitingMessages();
+    compare("the Table window active");
+
+    ASSERT_TRUE(doc->CloseWindowOfKind(8));
+    ASSERT_TRUE(doc->CloseWindowOfKind(7));
+    AfxPumpWaitingMessages();
+    compare("no data window: the document's own frame active");
 }
 
 TEST_F(ToolBar, TheOptionsRelayoutMakesTheMainWindowsBarFollowTheSetting) {

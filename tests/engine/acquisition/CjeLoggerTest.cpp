@@ -152,9 +152,10 @@ TEST_F(Replay, ALateTickCatchesUpButWorksAtMostTenMilliseconds) {
 TEST_F(Replay, NothingStoredStopsAtTheFirstTickAndStartReplaysAgainWithoutTheQuestion) {
     data.items = 0;
     doc.m_hasData = true;
+    doc.m_modified = true;
     HandClock::now = start;
     ASSERT_TRUE(Logger().StartReplay());
-    EXPECT_EQ(g_lossQuestions, 1) << "the document held data and nothing was armed";
+    EXPECT_EQ(g_lossQuestions, 1) << "the document held unsaved data and nothing was armed";
     EXPECT_TRUE(Logger().IsStopEnabled());
     TickAt({5});
     EXPECT_EQ(Logger().GetState(), 0);

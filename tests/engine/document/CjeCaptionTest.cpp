@@ -19,7 +19,7 @@ using namespace channel_bytes;
 
 namespace {
 
-constexpr double m = kCjeMissing;
+constexpr double m = kMissingValue;
 
 class HintOwner : public CjeDocOwner {
 public:
@@ -115,7 +115,7 @@ TEST(CjeCaption, CoordinatesMoveBetweenScalesAndFractions) {
         {5, &tens, &hundreds, 150},
         {0.25, nullptr, nullptr, 0.25},
         {m, &tens, nullptr, m},
-        {kCjeFailed, nullptr, &tens, kCjeFailed},
+        {kFailedValue, nullptr, &tens, kFailedValue},
         // A scale without width gives the start of the target, never an infinity.
         {7, &flat, nullptr, 0},
         {7, &flat, &hundreds, 100},

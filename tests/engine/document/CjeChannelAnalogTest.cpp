@@ -152,7 +152,7 @@ TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
             CxxArchiveMem out;
             out.m_storing = true;
             ArchiveRegisterObject(out, &doc);
-            ASSERT_TRUE(ArchiveWriteObjectPtr(out, channel));
+            ArchiveWriteObjectPtr(out, channel);
             CjeDoc::ReadingScope reading(&doc);
             CxxArchiveMem in;
             LoadInto(in, Stored(out));

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr double m = kCjeMissing;
-constexpr double f = kCjeFailed;
+constexpr double m = kMissingValue;
+constexpr double f = kFailedValue;
 
 // A channel double whose hidden rows and time spacing the test chooses.
 class AnalysisChannel : public TestChannel {

@@ -1,7 +1,12 @@
 #include "engine/document/objects/CjeChannelList.h"
 
+#include "core/CxxSentinel.h"
+#include "engine/document/channels/CjeChannelCalc.h"
 #include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelText.h"
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
+#include "tests/engine/document/RealChannel.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
 
@@ -16,7 +21,7 @@
 
 namespace {
 
-constexpr double m = kCjeMissing;
+constexpr double m = kMissingValue;
 
 // A graph part whose axes the test chooses.
 class AxesGraph : public CjeGraphPart {
@@ -315,6 +320,60 @@ TEST(CjeChannelList, ReplayKindOverTheChannelsDataStates) {
     }
 }
 
+// Whether a document holds data that a clearing command would lose: a value recorded or
+// typed, never a number the document makes again from the items or from other channels.
+TEST(CjeChannelList, OnlyRecordedOrTypedValuesAreReadings) {
+    const auto fill = [](CjeChannelReal& channel, const std::vector<double>& values) {
+        const int n = static_cast<int>(values.size());
+        channel.GetValues().Resize(n, m);
+        for (int i = 0; i < n; ++i)
+            channel.SetValue(i, values[static_cast<std::size_t>(i)]);
+        channel.SetFirstItem(0);
+        channel.SetItemCount(n);
+    };
+    RealChannel missing({m, kFailedValue, m});
+    RealChannel recorded({m, 2.5, m});
+    RealChannel beyondTheCount({m, m, 7});
+    beyondTheCount.SetItemCount(2);
+    CjeChannelCalc calculated;
+    fill(calculated, {1, 2, 3});
+    CjeChannelTime grid;
+    fill(grid, {0, 1, 2});
+    CjeChannelTime stored;
+    fill(stored, {0, 1.5, 2});
+    stored.GetTimeBase().m_explicit = true;
+    CjeChannelText blank;
+    blank.GetTexts().Resize(2, CxxTString());
+    blank.SetItemCount(2);
+    CjeChannelText typed;
+    typed.GetTexts().Resize(2, CxxTString());
+    typed.SetText(1, u"boiling");
+    typed.SetItemCount(2);
+
+    const struct {
+        const char* name;
+        CjeChannel* channel;
+        bool holds;
+    } cases[] = {
+        {"only sentinels", &missing, false},
+        {"one recorded value", &recorded, true},
+        {"a value past the count", &beyondTheCount, false},
+        {"calculated from others", &calculated, false},
+        {"a regular time grid", &grid, false},
+        {"stored times", &stored, true},
+        {"empty texts", &blank, false},
+        {"a typed text", &typed, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.channel->HoldsReadings(), c.holds) << c.name;
+        CjeChannelList list;
+        list.Append(&missing);
+        list.Append(c.channel);
+        EXPECT_EQ(list.HoldsReadings(), c.holds) << c.name;
+        list.RemoveAll();
+    }
+}
+
 // A definition that answers whether it takes a rate of change; its tokens can be switched off.
 class RateDefinition : public TestSOB, public CjeDefinition {
 public:
@@ -479,7 +538,7 @@ std::pair<CjeChannel*, int> PlainNearest(const std::vector<CjeChannel*>& channel
         const double span = high - low;
         for (int i = first; i <= last; ++i) {
             const double v = c->GetValue(order.ItemAtPosition(i));
-            if (CjeIsSentinel(v))
+            if (IsMissing(v))
                 continue;
             const double cf = (span == 0 || !std::isfinite(span)) ? 0.0 : (v - low) / span;
             const double d = std::fabs(yf - cf) + std::fabs(xf - order.NormalisedValueAt(i, x));
@@ -528,7 +587,7 @@ TEST(ChannelListNearest, TheBlockedSearchFindsThePointThePlainSearchFinds) {
                     y->SetValue(i, r.ys[0]->GetValue(i));
             }
             y->SetValue(100 + c, m);
-            y->SetValue(200 + c, kCjeFailed);
+            y->SetValue(200 + c, kFailedValue);
             y->SetValue(300 + c, std::nan(""));
             y->SetValue(400 + c, std::numeric_limits<double>::infinity());
             y->SetValue(500 + c, 1e300);
@@ -569,14 +628,14 @@ int PlainPosition(CjeOrder& order, double x) {
     double v = 0;
     for (; i < count; ++i) {
         v = order.ValueAt(i, owner);
-        if (!CjeIsSentinel(v) && (order.IsAscending() ? x <= v : x >= v))
+        if (!IsMissing(v) && (order.IsAscending() ? x <= v : x >= v))
             break;
     }
     if (i == count)
         return count - 1;
     if (i > 0) {
         const double u = order.ValueAt(i - 1, owner);
-        if (!CjeIsSentinel(u) && std::fabs(u - x) <= std::fabs(v - x))
+        if (!IsMissing(u) && std::fabs(u - x) <= std::fabs(v - x))
             return i - 1;
     }
     return i;

@@ -269,14 +269,16 @@ TEST_F(EditCommands, DeleteSelectionRemovesEveryMarkedItemAfterAsking) {
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_TRUE(m_owner.Heard(kHintRowsDeleted));
 
-    // Without data the marked rows go without a question.
-    m_doc->m_hasData = false;
+    // Without data the marked rows go without a question: the empty items of a fresh
+    // timespan are none.
+    m_doc->ClearData();
+    Items(3);
+    EXPECT_FALSE(m_doc->HasData());
     Mark({0});
     g_asked.clear();
     m_doc->DeleteSelection();
     EXPECT_TRUE(g_asked.empty());
-    EXPECT_EQ(m_doc->GetItemCount(), 1);
-    EXPECT_EQ(data->GetValue(0), 12);
+    EXPECT_EQ(m_doc->GetItemCount(), 2);
 }
 
 TEST_F(EditCommands, SearchMarksAndShowsTheHitsAndAMissChangesNothing) {

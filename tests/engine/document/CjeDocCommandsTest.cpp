@@ -5,7 +5,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/channels/CjeOrder.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
@@ -140,7 +140,7 @@ TEST_F(Commands, ShiftingTheTimeOriginMakesAShiftedCopyNamedAfterTheTimeChannel)
     auto* shifted = dynamic_cast<CjeChannel*>(FindByName(u"Time2"));
     ASSERT_NE(shifted, nullptr);
     EXPECT_EQ(shifted->GetSymbol(), u"t2");
-    EXPECT_EQ(shifted->GetValue(0), kCjeMissing);
+    EXPECT_EQ(shifted->GetValue(0), kMissingValue);
     for (int item = 1; item < 4; ++item)
         EXPECT_DOUBLE_EQ(shifted->GetValue(item), time->GetValue(item) - origin);
 
@@ -166,6 +166,9 @@ TEST_F(Commands, AddColumnGivesTheKindsNameAndTheNextFreeLetter) {
 
 TEST_F(Commands, EditTimespanAsksBeforeClearingData) {
     Items(3);
+    // The items were recorded: the empty grid alone would be no data.
+    EXPECT_FALSE(m_doc->HasData());
+    m_doc->m_hasData = true;
     g_timespanAccepted = false;
     EXPECT_FALSE(m_doc->EditTimespan(0));
     EXPECT_EQ(m_doc->GetItemCount(), 3);

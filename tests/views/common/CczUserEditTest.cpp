@@ -140,7 +140,7 @@ protected:
         variable.SetKind(10);
         variable.SetName(u"v");
         variable.m_decimals = 1;
-        variable.GetValues().Resize(4, kCjeMissing);
+        variable.GetValues().Resize(4, kMissingValue);
         variable.SetValue(0, 1.23456789);
         variable.SetValue(1, 2.5);
         variable.SetValue(2, -0.04);
@@ -263,7 +263,7 @@ TEST_F(InPlaceEditor, AnEmptyCellStoresTheMissingValue) {
     Forget();
     host.TypeOver(u"");
     host.editor.EndEdit();
-    EXPECT_EQ(variable.GetValue(1), kCjeMissing);
+    EXPECT_EQ(variable.GetValue(1), kMissingValue);
     EXPECT_EQ(log.Count(kHintValueEdited), 1);
 
     // A missing value shows as an empty cell, and leaving it empty changes nothing.
