@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/bars/CbarTool.h"
+#include "app/dialogs/CdgSetupDialogs.h"
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
@@ -48,8 +49,7 @@ bool CVexloraDocServices::FindInput(int index, CjeInputInfo& info) {
 }
 
 bool CVexloraDocServices::TimespanList(CjdTimespanList& list) {
-    CjeFace* face = GetInterfaceLink();
-    return face && face->ReadTimespanList(list);
+    return CdgReadOfferedTimespans(list);
 }
 
 bool CVexloraDocServices::FaceIsStreaming() {

@@ -48,12 +48,12 @@ TEST(ProgramDocDialogs, ADialogThisVersionLacksIsNamedToTheUserAndCancelled) {
         std::function<bool()> run;
     };
     CjeDataLossQuestion question;
-    CjeTimespanRequest timespan;
+    CjeTimeOriginRequest origin;
     CjeRangeRequest range;
     CxxTString text;
     const Case cases[] = {
         {u"Data loss", [&] { return dialogs.DataLoss(question); }},
-        {u"Timespan", [&] { return dialogs.Timespan(timespan); }},
+        {u"Adjust time origin", [&] { return dialogs.TimeOrigin(origin); }},
         {u"Set range", [&] { return dialogs.Range(range); }},
         {u"Search", [&] { return dialogs.Search(text); }},
     };

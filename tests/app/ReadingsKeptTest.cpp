@@ -16,6 +16,8 @@
 #include <functional>
 #include <map>
 
+namespace readings_kept_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,3 +175,5 @@ TEST_F(ReadingsKept, EveryClearingCommandAsksFirstAndANoKeepsEverySamplesReading
 }
 
 } // namespace
+
+} // namespace readings_kept_test

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kValueField = 10;
-constexpr int kFullField = 256;
+constexpr int kTimerField = 10;
+constexpr int kTimerFullField = 256;
 
 CxxTString Text(UINT id) {
     return CxxMessages().GetText(id);
@@ -101,7 +101,7 @@ bool CjeChannelTimerBase::FormatValue(CxxTString& text, double value, bool scale
         return CjeChannelReal::FormatValue(text, value, scaled);
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
-    FormatNumberFixed(text, kValueField + 1, RoundNearestFigures(value, Figures()), m_decimals);
+    FormatNumberFixed(text, kTimerField + 1, RoundNearestFigures(value, Figures()), m_decimals);
     return true;
 }
 
@@ -118,7 +118,7 @@ bool CjeChannelTimerBase::FormatValueFull(CxxTString& text, double value) {
         text.clear();
         return false;
     }
-    FormatNumberWidth(text, kFullField, RoundNearestFigures(value, Figures()), m_decimals);
+    FormatNumberWidth(text, kTimerFullField, RoundNearestFigures(value, Figures()), m_decimals);
     return true;
 }
 

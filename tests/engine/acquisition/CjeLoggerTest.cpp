@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+namespace cje_logger_test {
+
 namespace {
 
 // A member of the evaluation list with a chosen number of stored items; each replayed item
@@ -336,3 +338,5 @@ TEST(LoggerArchive, VersionsReadTheirFlagOrders) {
 }
 
 } // namespace
+
+} // namespace cje_logger_test

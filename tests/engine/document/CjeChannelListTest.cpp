@@ -19,6 +19,8 @@
 #include <random>
 #include <vector>
 
+namespace cje_channel_list_test {
+
 namespace {
 
 constexpr double m = kMissingValue;
@@ -725,3 +727,5 @@ TEST(ChannelListNearest, KeptBlockExtremesFollowEveryChange) {
         check("after");
     }
 }
+
+} // namespace cje_channel_list_test

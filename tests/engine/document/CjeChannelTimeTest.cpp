@@ -13,6 +13,8 @@
 #include <climits>
 #include <vector>
 
+namespace cje_channel_time_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -373,3 +375,5 @@ TEST(TimeChannelDefaults, ANewTimeChannelTakesTheNoLimitFlagOfItsDocumentsServic
 }
 
 } // namespace
+
+} // namespace cje_channel_time_test

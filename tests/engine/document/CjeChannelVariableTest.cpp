@@ -12,6 +12,8 @@
 #include <cfloat>
 #include <vector>
 
+namespace cje_channel_variable_test {
+
 namespace {
 
 constexpr double m = -999999.0;
@@ -408,3 +410,5 @@ TEST_F(Variable, TheWizardRemembersItsPageAndOptionAndCanDeleteTheVariable) {
 }
 
 } // namespace
+
+} // namespace cje_channel_variable_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace cje_formula_test {
+
 namespace {
 
 class CjeFormulaTest : public FormulaFixture {
@@ -291,3 +293,5 @@ TEST_F(CjeFormulaTest, ADefinitionTakesARateOfChangeWhenItsFormulaHoldsOne) {
 }
 
 } // namespace
+
+} // namespace cje_formula_test
