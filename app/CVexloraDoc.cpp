@@ -553,11 +553,9 @@ bool CVexloraDoc::PromptExportFileName(CxxFileSpec& file, int exportKind) {
 }
 
 void CVexloraDoc::OnSaveAs() {
-    // Without the save options' dialog there is nothing to choose: the plain Save As.
-    const CjeSaveHooks hooks = CjeSetSaveHooks(CjeSaveHooks());
-    CjeSetSaveHooks(hooks);
-    auto* save = dynamic_cast<CjeSave*>(&m_engine.GetSave());
-    if (save && hooks.runDialog) {
+    // The save part asks for the format and the items first (its Save as dialog), then comes
+    // back for the file; a document without a real save part has only the plain Save As.
+    if (auto* save = dynamic_cast<CjeSave*>(&m_engine.GetSave())) {
         save->RunSaveAs();
         return;
     }

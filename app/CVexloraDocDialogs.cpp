@@ -8,8 +8,7 @@
 #include "core/CxxMsg.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/channels/CjeChannelRange.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/resource.h"
 
@@ -163,66 +162,4 @@ std::unique_ptr<CjeValueWindow> CVexloraDocDialogs::OpenValueSetter(CjeDialog&, 
                                                                     double) {
     TellMissing(IDS_DIALOG_NAME_VALUE_SETTER);
     return nullptr;
-}
-
-// --- the installers ----------------------------------------------------------------------------
-
-namespace {
-
-CjeDocDialogs* ProgramDocDialogs() {
-    CVexloraApp* app = GetVexloraApp();
-    return app ? &app->DocDialogs() : nullptr;
-}
-
-template <class Request, bool (CjeDocDialogs::*Member)(Request&)>
-bool Forward(Request& request) {
-    CjeDocDialogs* dialogs = ProgramDocDialogs();
-    return dialogs && (dialogs->*Member)(request);
-}
-
-void ForwardRecalculation(CjeRecalcAnswers& answers) {
-    if (CjeDocDialogs* dialogs = ProgramDocDialogs())
-        dialogs->Recalculation(answers);
-}
-
-bool ForwardCanDuplicate(const CjeDuplicateRequest& request) {
-    CjeDocDialogs* dialogs = ProgramDocDialogs();
-    return dialogs && dialogs->CanDuplicate(request);
-}
-
-} // namespace
-
-struct CVexloraDocDialogsInstaller::Previous {
-    CjeDataLossDialog dataLoss = nullptr;
-    CjeRecalcDialog recalculation = nullptr;
-    CjeRangeDialog range = nullptr;
-    CjeTimeOriginDialog timeOrigin = nullptr;
-    CjeSearchDialog search = nullptr;
-    CjeSortDialog sort = nullptr;
-    CjeDuplicateDialog duplicate;
-    CjeOptionsDialog options = nullptr;
-};
-
-CVexloraDocDialogsInstaller::CVexloraDocDialogsInstaller() : m_previous(std::make_unique<Previous>()) {
-    m_previous->dataLoss = CjeSetDataLossDialog(&Forward<CjeDataLossQuestion, &CjeDocDialogs::DataLoss>);
-    m_previous->recalculation = CjeSetRecalcDialog(&ForwardRecalculation);
-    m_previous->range = CjeSetRangeDialog(&Forward<CjeRangeRequest, &CjeDocDialogs::Range>);
-    m_previous->timeOrigin =
-        CjeSetTimeOriginDialog(&Forward<CjeTimeOriginRequest, &CjeDocDialogs::TimeOrigin>);
-    m_previous->search = CjeSetSearchDialog(&Forward<CxxTString, &CjeDocDialogs::Search>);
-    m_previous->sort = CjeSetSortDialog(&Forward<CjeSortRequest, &CjeDocDialogs::Sort>);
-    m_previous->duplicate = CjeSetDuplicateDialog(
-        {&Forward<CjeDuplicateRequest, &CjeDocDialogs::Duplicate>, &ForwardCanDuplicate});
-    m_previous->options = CjeSetOptionsDialog(&Forward<CjeOptionsRequest, &CjeDocDialogs::Options>);
-}
-
-CVexloraDocDialogsInstaller::~CVexloraDocDialogsInstaller() {
-    CjeSetDataLossDialog(m_previous->dataLoss);
-    CjeSetRecalcDialog(m_previous->recalculation);
-    CjeSetRangeDialog(m_previous->range);
-    CjeSetTimeOriginDialog(m_previous->timeOrigin);
-    CjeSetSearchDialog(m_previous->search);
-    CjeSetSortDialog(m_previous->sort);
-    CjeSetDuplicateDialog(m_previous->duplicate);
-    CjeSetOptionsDialog(m_previous->options);
 }

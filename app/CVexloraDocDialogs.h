@@ -7,8 +7,6 @@
 
 #include "platform/base/WinDef.h"
 
-#include <memory>
-
 class CVexloraDocDialogs : public CjeDocDialogs {
 public:
     // The message that names a dialog this version does not have; the request is then
@@ -49,19 +47,4 @@ public:
     std::unique_ptr<CjeGroupWindow> OpenGroupEditor(CjeDialog& part, CjeSys& sys, CjeSOB* group) override;
     std::unique_ptr<CjeValueWindow> OpenValueSetter(CjeDialog& part, CjeSOB* object, bool wholeNumbers,
                                                     void* modelView, int extra, double value) override;
-};
-
-// Until every part of the engine asks its document's dialogs, the parts that still ask
-// through a process-wide installer reach the program's document dialogs through this: it
-// installs a forwarder for each while it lives and puts the previous ones back.
-class CVexloraDocDialogsInstaller {
-public:
-    CVexloraDocDialogsInstaller();
-    ~CVexloraDocDialogsInstaller();
-    CVexloraDocDialogsInstaller(const CVexloraDocDialogsInstaller&) = delete;
-    CVexloraDocDialogsInstaller& operator=(const CVexloraDocDialogsInstaller&) = delete;
-
-private:
-    struct Previous;
-    std::unique_ptr<Previous> m_previous;
 };

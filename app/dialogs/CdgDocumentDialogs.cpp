@@ -17,7 +17,7 @@
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/parts/CjeTableColumn.h"
 

@@ -2,7 +2,6 @@
 
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeSysNamer.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "platform/gdi/CDC.h"
 #include "views/common/CdwDC.h"
 
@@ -52,7 +51,7 @@ void CcbLabelButton::DrawItem(LPDRAWITEMSTRUCT item) {
     const CxxTString units = UnitsText();
     CdwDC text;
     text.Bind(dc);
-    const int style = CjeLabelStyle();
+    const int style = m_channel->GetLabelStyle();
     const CSize size = text.MeasureAxisLabel(label, units, style);
     const int height = item->rcItem.bottom - item->rcItem.top;
     const int y = size.cy > height ? item->rcItem.top : item->rcItem.top + (height - size.cy) / 2;
