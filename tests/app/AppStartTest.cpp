@@ -12,7 +12,7 @@
 #include "app/CVexloraDocOutput.h"
 #include "app/CVexloraWizard.h"
 #include "app/bars/CbarModel.h"
-#include "app/bars/CbarTool.h"
+#include "app/CVexloraToolSite.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
 #include "engine/acquisition/CjeTimer.h"
@@ -625,8 +625,7 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(cursorStatus, nullptr) << "the status bar's cursor progress";
     const auto scopeScreen = CjeSetScopeScreen(nullptr);
     EXPECT_EQ(scopeScreen, nullptr) << "the main window's scope screen";
-    const auto notesLock = CbarTool::SetNotesLockQuery(nullptr);
-    EXPECT_EQ(notesLock, nullptr) << "the Notes window's lock";
+    EXPECT_TRUE(CVexloraToolSite().NotesLocked()) << "the Notes window's lock";
     const auto printChoice = SetPrintChoiceDialog(nullptr);
     EXPECT_EQ(printChoice, nullptr) << "the print choice dialog";
     auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);
