@@ -621,8 +621,7 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
 
     // Not yet installed: the program has no implementation of these yet.
-    const auto cursorStatus = CjeSetCursorStatus(nullptr);
-    EXPECT_EQ(cursorStatus, nullptr) << "the status bar's cursor progress";
+    EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
     const auto scopeScreen = CjeSetScopeScreen(nullptr);
     EXPECT_EQ(scopeScreen, nullptr) << "the main window's scope screen";
     EXPECT_TRUE(CVexloraToolSite().NotesLocked()) << "the Notes window's lock";
