@@ -28,6 +28,16 @@ public:
     // Reads that section back; values missing from it keep what is set now.
     void LoadFromProfile();
 
+    // No interface at all: what a start falls back to when the chosen one failed to open.
+    // Nothing is opened for it, and the profile keeps it until the user chooses again.
+    static constexpr std::int32_t kNoInterfaceId = -1;
+    static CjeFaceSpec None();
+    bool IsNone() const { return m_faceInfo.interfaceId == kNoInterfaceId; }
+    // The mark a start keeps in the profile while it opens the interface: found by the
+    // next start, it says that the program ended inside that open.
+    static void SetOpeningMark(bool on);
+    static bool HasOpeningMark();
+
     CxxTString GetInterfaceName() const { return CxxTString(RecordText(m_faceInfo.name)); }
     CxxTString GetPortName() const { return CxxTString(RecordText(m_port.name)); }
 

@@ -3,20 +3,38 @@
 #include "engine/records/CjdGlobal.h"
 #include "engine/records/CjdHostCallback.h"
 
+#include <atomic>
+
 void StoreDriverResult(std::int32_t result) {
     if (CjdGlobal* global = CjdGlobal::Get())
         global->SetLastResult(result);
 }
 
+namespace {
+std::atomic<unsigned> g_successes{0};
+}
+
+unsigned CjdDriverSuccessCount() {
+    return g_successes.load(std::memory_order_relaxed);
+}
+
 std::int32_t CjdDriverEntry::Call(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) const {
     if (!m_entry)
         return DriverResult::kNotBound;
-    return m_entry(code, p, a, b);
+    try {
+        return m_entry(code, p, a, b);
+    } catch (...) {
+        // Whatever a driver library throws ends here, as the failure it is: nothing of it
+        // may unwind through the program, least of all at start-up or on a timer step.
+        return DriverResult::kException;
+    }
 }
 
 bool CjdDriverEntry::Command(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) const {
     const std::int32_t result = Call(code, p, a, b);
     StoreDriverResult(result);
+    if (result == DriverResult::kSuccess)
+        g_successes.fetch_add(1, std::memory_order_relaxed);
     return result == DriverResult::kSuccess;
 }
 
@@ -24,6 +42,8 @@ bool CjdDriverEntry::Open(FaceInfoRecord& face, PortRecord& port) const {
     const std::int32_t result =
         Call(DriverCommand::kOpenFace, &face, reinterpret_cast<std::intptr_t>(&port), 0);
     StoreDriverResult(result);
+    if (!DriverResult::IsFailure(result))
+        g_successes.fetch_add(1, std::memory_order_relaxed);
     return !DriverResult::IsFailure(result);
 }
 

@@ -17,7 +17,8 @@ public:
     bool IsBound() const { return m_entry != nullptr; }
     DriverEntryFunction GetEntry() const { return m_entry; }
 
-    // The entry point's result unchanged; 0x8001 without calling when nothing is bound.
+    // The entry point's result unchanged; 0x8001 without calling when nothing is bound, and
+    // 0x8003 (kException) when the entry point throws.
     std::int32_t Call(std::int32_t code, void* p = nullptr, std::intptr_t a = 0, std::intptr_t b = 0) const;
     // A command wrapper: stores the result as lastResult and succeeds on 0 only.
     bool Command(std::int32_t code, void* p = nullptr, std::intptr_t a = 0, std::intptr_t b = 0) const;
@@ -38,3 +39,6 @@ private:
 
 // Stores a result as the driver layer's lastResult, when there is a global object.
 void StoreDriverResult(std::int32_t result);
+// How many driver commands have succeeded so far: an error reported again after one did is
+// news, one reported again before is the same failure going on.
+unsigned CjdDriverSuccessCount();

@@ -314,6 +314,66 @@ TEST_F(Face, TheChoiceWrittenAtExitIsReadAndConnectedAtTheNextStart) {
     AfxGetProfile().SetPath(previous);
 }
 
+// A driver that throws while the start opens its interface (or reads the inputs there)
+// gives one box, and the program goes on with no interface: the profile keeps none, so the
+// next start opens nothing. One whose start ended inside the open (a mark left in the
+// profile) is not opened again either.
+TEST_F(Face, AnInterfaceThatFailsAtStartIsNotOpenedAgain) {
+    static constexpr const char16_t* kFailed =
+        u"The driver of the interface 'Box' failed when the interface was opened. No interface is used now, "
+        u"and it is not opened again at the next start: choose it with Logging > Interface to try it again.";
+    static constexpr const char16_t* kStopped =
+        u"The program stopped while it opened the interface 'Box' at its last start. No interface is used "
+        u"now: choose one with Logging > Interface.";
+    const struct {
+        const char* name;
+        std::int32_t throwAt;
+        bool markLeft;
+        const char16_t* box;
+    } cases[] = {
+        {"the open throws", DriverCommand::kOpenFace, false, kFailed},
+        {"reading the inputs throws", DriverCommand::kReadInputSensors, false, kFailed},
+        {"the last start ended in the open", 0, true, kStopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string previous = AfxGetProfile().GetPath();
+        AfxGetProfile().SetPath(dir.file("uPEXa.ini"));
+        {
+            CjeInterface start;
+            start.SetApp(&host, &host);
+            ASSERT_TRUE(start.m_drivers.AddDriverFile(fake.File()));
+            start.m_defaultSpec.m_faceInfo.interfaceId = 40;
+            SetRecordText(start.m_defaultSpec.m_port.name, u"P0");
+            if (c.markLeft)
+                CjeFaceSpec::SetOpeningMark(true);
+            fake->throwAt = c.throwAt;
+            fake.ForgetCalls();
+            boxes.texts.clear();
+            EXPECT_NO_THROW(start.m_face.ConnectAtStart(false));
+            EXPECT_EQ(boxes.texts, std::vector<std::u16string>{c.box});
+            EXPECT_FALSE(start.m_face.IsConnected());
+            EXPECT_TRUE(start.m_face.m_spec.IsNone());
+            EXPECT_TRUE(start.m_defaultSpec.IsNone());
+            EXPECT_FALSE(CjeFaceSpec::HasOpeningMark());
+            EXPECT_EQ(fake.Count(DriverCommand::kOpenFace), c.markLeft ? 0 : 1);
+        }
+        fake->throwAt = 0;
+        CjeInterface next;
+        next.SetApp(&host, &host);
+        ASSERT_TRUE(next.m_drivers.AddDriverFile(fake.File()));
+        next.m_defaultSpec.LoadFromProfile();
+        fake.ForgetCalls();
+        boxes.texts.clear();
+        EXPECT_TRUE(next.m_face.ConnectAtStart(false));
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_FALSE(next.m_face.IsConnected());
+        EXPECT_EQ(fake.Count(DriverCommand::kOpenFace), 0);
+        AfxGetProfile().SetPath(previous);
+    }
+}
+
 TEST_F(Face, StartWithoutDriversTellsAndAsksEvenWithoutPrompting) {
     face.m_spec = CjeFaceSpec();
     EXPECT_TRUE(face.ConnectAtStart(false));
