@@ -48,10 +48,10 @@ bool CjeFace::ConnectAtStart(bool allowPrompt) {
     if (CjeFaceSpec::HasOpeningMark()) {
         // The last start ended inside the open of this interface: not again.
         CjeFaceSpec::SetOpeningMark(false);
-        FallBackToNone(IDS_INTERFACE_STOPPED_LAST_START, InterfaceNameOf(spec, m_context.drivers));
+        FallBackToNone(IDS_INTERFACE_STOPPED_LAST_START, spec);
         return true;
     }
-    if (spec.IsNone()) {
+    if (spec.IsNoInterface()) {
         m_spec = spec;
         m_inputsRead = false;
         m_connected = false;
@@ -77,17 +77,21 @@ bool CjeFace::ConnectAtStart(bool allowPrompt) {
     m_spec = spec;
     m_inputsRead = false;
     m_connected = false;
-    CjeFaceSpec::SetOpeningMark(true);
     m_quietDriverFailure = true;
-    Connect();
+    ConnectMarked();
     m_quietDriverFailure = false;
-    CjeFaceSpec::SetOpeningMark(false);
     if (LastCallThrew()) {
-        FallBackToNone(IDS_INTERFACE_FAILED_AT_START, spec.GetInterfaceName());
+        FallBackToNone(IDS_INTERFACE_FAILED_AT_START, spec);
         return true;
     }
     NotifyInterfaceChanged();
     return true;
+}
+
+void CjeFace::ConnectMarked() {
+    CjeFaceSpec::SetOpeningMark(true);
+    Connect();
+    CjeFaceSpec::SetOpeningMark(false);
 }
 
 bool CjeFace::LastCallThrew() {
@@ -95,17 +99,28 @@ bool CjeFace::LastCallThrew() {
     return global && global->GetLastResult() == DriverResult::kException;
 }
 
-void CjeFace::FallBackToNone(UINT message, const CxxTString& name) {
+void CjeFace::FallBackToNone(UINT message, const CjeFaceSpec& failed) {
     // A driver that failed this way is in no state to be asked to close: it is let go.
     m_driver.Unload();
-    m_spec = CjeFaceSpec::None();
     m_inputsRead = false;
     m_connected = false;
+    // The None interface, unless that is the one that failed or no driver offers it (the
+    // list answers its first interface for a number it lacks).
+    CjeFaceSpec none;
+    none.m_faceInfo.interfaceId = CjeFaceSpec::kNoneInterfaceId;
+    const bool useNone = !failed.IsNoneInterface() && m_context.drivers &&
+                         m_context.drivers->SelectFaceSpec(none) && none.IsNoneInterface();
+    m_spec = useNone ? none : CjeFaceSpec::NoInterface();
     if (m_context.defaultSpec) {
         *m_context.defaultSpec = m_spec;
         m_context.defaultSpec->WriteToProfile();
     }
-    CxxGlobal::ErrorBoxById(message, name);
+    const CxxTString text =
+        CxxFormat(CxxMessages().GetText(message).c_str(), InterfaceNameOf(failed, m_context.drivers)) + u" " +
+        CxxMessages().GetText(useNone ? IDS_INTERFACE_NONE_INSTEAD : IDS_INTERFACE_NOTHING_INSTEAD);
+    CxxGlobal::ShowMessageBox(text, MB_ICONERROR | MB_OK);
+    if (useNone)
+        ConnectMarked();
     NotifyInterfaceChanged();
 }
 
@@ -147,7 +162,7 @@ bool CjeFace::ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser) {
 
 bool CjeFace::Connect() {
     m_inputsRead = false;
-    if (m_spec.IsNone()) {
+    if (m_spec.IsNoInterface()) {
         m_driver.Unload();
         m_connected = false;
         return false;

@@ -104,14 +104,15 @@ public:
 
     // --- connection -----------------------------------------------------------------------------
     // Opens the profile's interface. One whose driver fails in the open (or during the
-    // last start, which ended inside it) is not opened again: the face falls back to no
-    // interface, the profile keeps that, and a box says so.
+    // last start, which ended inside it) is not opened again: the face falls back to the
+    // None interface (to no interface when that was the one), the profile keeps it, and a
+    // box says so.
     bool ConnectAtStart(bool allowPrompt);
     void ChooseAndConnect();
     bool ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser);
     // Connects to the face's spec. Only an interface that opened counts as connected; a
     // failed open shows the interface error of its result and keeps the old inputs. No
-    // interface (CjeFaceSpec::IsNone) opens nothing and says nothing.
+    // interface (CjeFaceSpec::IsNoInterface) opens nothing and says nothing.
     bool Connect();
     void Disconnect();
     bool ConfirmDataLoss();
@@ -208,10 +209,13 @@ private:
     // Drops the frame sink and waits until no frame is on its way to the old one.
     void DropFrameSink();
     void SelectOnly(int first, int second);
-    // Leaves the interface whose driver failed: nothing of it is called again, the face
-    // and the profile's choice become no interface, and the box (with the interface's
-    // name) says so.
-    void FallBackToNone(UINT message, const CxxTString& name);
+    // Leaves the interface whose driver failed (nothing of it is called again) for the None
+    // interface, or for no interface when the None interface was the one; the profile's
+    // choice follows, and one box says what happened (the message with the failed
+    // interface's name) and what is used now.
+    void FallBackToNone(UINT message, const CjeFaceSpec& failed);
+    // Connects while the profile holds the mark of an open under way.
+    void ConnectMarked();
     // Whether the driver's last command threw (kException).
     static bool LastCallThrew();
 

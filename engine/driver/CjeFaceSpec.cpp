@@ -49,7 +49,7 @@ void CjeFaceSpec::Serialize(CxxArchive& ar) {
     m_prompt = ar.ReadByte() != 0;
 }
 
-CjeFaceSpec CjeFaceSpec::None() {
+CjeFaceSpec CjeFaceSpec::NoInterface() {
     CjeFaceSpec spec;
     spec.m_faceInfo.interfaceId = kNoInterfaceId;
     return spec;
