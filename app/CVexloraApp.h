@@ -6,6 +6,8 @@
 // closes the open one, and cancelling its save question leaves everything as it was.
 #pragma once
 
+#include "app/CVexloraDocDialogs.h"
+#include "app/CVexloraDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/parts/CjeSave.h"
@@ -23,6 +25,10 @@
 
 class CaaDirDlgNew;
 class CCmdUI;
+class CdgFaceDialogs;
+class CjdTimespanList;
+class CjeLoggerHost;
+struct CjeTimespanRequest;
 class CDocTemplate;
 class CjeInterface;
 class CjeDoc;
@@ -38,6 +44,11 @@ public:
     bool NoFileCommand = true;
     bool FileCommand = false;
 };
+
+class CVexloraLoggerHost;
+class CVexloraTimerHost;
+class CjeLoggerHost;
+class CjeTimerHost;
 
 class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
@@ -165,10 +176,18 @@ public:
     static constexpr UINT kMainTemplate = 164;
     static const UINT kTemplateIds[15];
 
+    // The services and dialogs every document of the program receives; tests give theirs.
+    virtual CjeDocServices& DocServices() { return m_docServices; }
+    virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
+    CVexloraDocServices m_docServices;
+    CVexloraDocDialogs m_docDialogs;
+
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
     std::unique_ptr<CjeInterface> m_interface;
+    // The dialogs the face runs, installed with the layer.
+    std::unique_ptr<CdgFaceDialogs> m_faceDialogs;
     CaaOnlineDownloader m_downloader;
     std::atomic<bool> m_onlineRefresh{true};
     int m_onlineFolder = -1;
@@ -207,6 +226,17 @@ private:
     bool m_shellCommandDone = false;
     CjeDocPartCreators m_previousPartCreators;
     bool m_partsInstalled = false;
+    // What the loggers, the interface and the documents reach in the program (the logger
+    // host, the set-up dialogs), from start-up to exit.
+    void InstallSetupDialogs();
+    void RemoveSetupDialogs();
+    std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
+    CjeLoggerHost* m_previousLoggerHost = nullptr;
+    bool (*m_previousTimespanDialog)(CjeTimespanRequest&) = nullptr;
+    bool (*m_previousTimespanList)(CjdTimespanList&) = nullptr;
+    bool m_dialogsInstalled = false;
+    std::unique_ptr<CVexloraTimerHost> m_timerHost;
+    CjeTimerHost* m_previousTimerHost = nullptr;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

@@ -3,7 +3,11 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDesktop.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraDocManager.h"
+#include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
+#include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
 #include "core/CxxGlobal.h"
@@ -13,6 +17,8 @@
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/acquisition/CjeAcquisition.h"
+#include "engine/acquisition/CjeSenser.h"
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "framework/CaaResFileVector.h"
 #include "framework/CaaUtilities.h"
@@ -126,7 +132,8 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         if (!m_engineGlobal.Init())
             return false;
         m_interface = std::make_unique<CjeInterface>();
-        m_interface->SetApp(this, nullptr);
+        InstallSetupDialogs();
+        m_interface->SetApp(this, m_faceDialogs.get());
         return true;
     case StartStep::Drivers:
         return m_interface->m_drivers.Discover();
@@ -142,7 +149,7 @@ bool CVexloraApp::RunStartStep(StartStep step) {
     }
     case StartStep::DocManager:
         if (!m_pDocManager) {
-            m_ownedDocManager = std::make_unique<CaaDocManager>();
+            m_ownedDocManager = std::make_unique<CVexloraDocManager>();
             m_pDocManager = m_ownedDocManager.get();
         }
         return true;
@@ -340,6 +347,7 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         FreeResourceLibrary();
         break;
     case ExitStep::EngineGlobals:
+        RemoveSetupDialogs();
         m_interface.reset();
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);
@@ -353,6 +361,41 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         // The toolkit's pictures need no shutdown of their own.
         break;
     }
+}
+
+// The set-up dialogs where the face, the documents and the loggers ask for them.
+void CVexloraApp::InstallSetupDialogs() {
+    if (m_dialogsInstalled)
+        return;
+    // The interface's own options are shown with the first open document's logging set-up.
+    m_faceDialogs = std::make_unique<CdgFaceDialogs>([this](LoggingRegimeRecord& regime) {
+        if (CVexloraDoc* doc = GetFirstDocument())
+            if (auto* senser = dynamic_cast<CjeSenser*>(&doc->GetEngineDoc().GetSenser()))
+                senser->FillRemoteRecord(regime);
+    });
+    m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
+    m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
+    m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
+    m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
+    m_previousTimespanDialog = CjeSetTimespanDialog(
+        [](CjeTimespanRequest& request) { return CdgRunTimespan(request.timespan, request.flag != 0); });
+    m_previousTimespanList = CjeSetTimespanListQuery(&CdgReadOfferedTimespans);
+    m_dialogsInstalled = true;
+}
+
+void CVexloraApp::RemoveSetupDialogs() {
+    if (!m_dialogsInstalled)
+        return;
+    if (m_interface)
+        m_interface->SetApp(this, nullptr);
+    CjeSetTimespanListQuery(m_previousTimespanList);
+    CjeSetTimespanDialog(m_previousTimespanDialog);
+    CjeSetLoggerHost(m_previousLoggerHost);
+    m_loggerHost.reset();
+    CjeSetTimerHost(m_previousTimerHost);
+    m_timerHost.reset();
+    m_faceDialogs.reset();
+    m_dialogsInstalled = false;
 }
 
 void CVexloraApp::WriteStartupProfile() {

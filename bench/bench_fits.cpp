@@ -24,7 +24,7 @@ class Channel : public CjeChannelReal {
 public:
     explicit Channel(const std::vector<double>& values) {
         const int n = static_cast<int>(values.size());
-        GetValues().Resize(n, kCjeMissing);
+        GetValues().Resize(n, kMissingValue);
         for (int i = 0; i < n; ++i)
             SetValue(i, values[static_cast<std::size_t>(i)]);
         SetItemCount(n);
@@ -141,7 +141,7 @@ void BM_Spline_peer(benchmark::State& state) {
     for (int k = 0; k < kCjeGridPoints; ++k)
         grid[static_cast<std::size_t>(k)] = 0.01 * kItems * k / (kCjeGridPoints - 1);
     for (auto _ : state) {
-        std::vector<double> y2(n, 0.0), u(n, 0.0), out(grid.size(), kCjeMissing);
+        std::vector<double> y2(n, 0.0), u(n, 0.0), out(grid.size(), kMissingValue);
         for (std::size_t i = 1; i + 1 < n; ++i) {
             const double sig = (xs[i] - xs[i - 1]) / (xs[i + 1] - xs[i - 1]);
             const double p = sig * y2[i - 1] + 2;

@@ -27,6 +27,7 @@
 #include "core/CxxCore.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvGraph.h"
+#include "tests/common/DocDouble.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +76,8 @@ public:
     void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
     void OnPopupMenuCommand(unsigned) override {}
 
-    CjeDoc engine;
+    DocDouble engineSeams;
+    CjeDoc engine{engineSeams.services, engineSeams.dialogs};
 };
 
 double Volts(int i) {

@@ -54,12 +54,12 @@ public:
     const std::vector<double>& values;
     double GetValue(int i) const override {
         return i >= 0 && i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)]
-                                                             : kGraphMissing;
+                                                             : kMissingValue;
     }
     void GetValues(int first, int count, double* out) const override {
         const int size = static_cast<int>(values.size());
         for (int i = 0; i < count; ++i, ++first)
-            out[i] = first >= 0 && first < size ? values[static_cast<std::size_t>(first)] : kGraphMissing;
+            out[i] = first >= 0 && first < size ? values[static_cast<std::size_t>(first)] : kMissingValue;
     }
     int GetValueCount() const override { return static_cast<int>(values.size()); }
     COLORREF GetColour() const override { return 0x02C00000; }

@@ -26,7 +26,7 @@ public:
             m_blocks.push_back(CdwBlockSummary{HUGE_VAL, -HUGE_VAL, 0});
         m_values.push_back(v);
         CdwBlockSummary& b = m_blocks.back();
-        if (IsNoGraphValue(v)) {
+        if (IsMissingOrNonFinite(v)) {
             ++b.invalid;
         } else {
             b.min = std::min(b.min, v);
@@ -37,13 +37,13 @@ public:
     double GetValue(int item) const override {
         return item >= 0 && item < static_cast<int>(m_values.size())
                    ? m_values[static_cast<std::size_t>(item)]
-                   : kdwMissingValue;
+                   : kMissingValue;
     }
     void GetValues(int first, int count, double* out) const override {
         const long long n = static_cast<long long>(m_values.size());
         for (int i = 0; i < count; ++i) {
             const long long item = static_cast<long long>(first) + i;
-            out[i] = item >= 0 && item < n ? m_values[static_cast<std::size_t>(item)] : kdwMissingValue;
+            out[i] = item >= 0 && item < n ? m_values[static_cast<std::size_t>(item)] : kMissingValue;
         }
     }
     int GetItemCount() const override { return static_cast<int>(m_values.size()); }

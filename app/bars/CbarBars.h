@@ -4,9 +4,11 @@
 #pragma once
 
 #include "app/bars/CbarSCBCF.h"
+#include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
 #include "platform/controls/Controls.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,14 +21,15 @@ class CbarBars;
 
 class CbarBarsSlot {
 public:
-    // Values at or below these mean the slot has no value now.
-    static constexpr double kNoValue = -999999.0;
-    static constexpr double kNoValueWide = -999999.9;
+    // Either mark means the slot has no value now.
+    static constexpr double kNoValue = kMissingValue;
+    static constexpr double kNoValueWide = kFailedValue;
 
     // Marks the slot changed when any of them differs from before.
     void Set(double low, double high, double value, COLORREF barColour, bool fromZero);
-    // A value that is not a number has no place on the scale either.
-    bool HasValue() const { return m_value == m_value && m_value != kNoValue && m_value != kNoValueWide; }
+    // A value that is not a number has no place on the scale either; an infinite one pins
+    // the bar to an end.
+    bool HasValue() const { return !IsMissing(m_value) && !std::isnan(m_value); }
 
     double m_low = 0;
     double m_high = 0;

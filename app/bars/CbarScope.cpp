@@ -503,7 +503,7 @@ bool CbarScope::OnSpin(UINT id, int delta) {
     case IDC_SCOPE_TRIGGER_LEVEL_SPIN: {
         if (!scope || delta == 0)
             return true;
-        const double from = IsGraphMissing(scope->m_triggerLevel) ? 0.0 : scope->m_triggerLevel;
+        const double from = IsMissing(scope->m_triggerLevel) ? 0.0 : scope->m_triggerLevel;
         const double level = RoundForDisplay(from, delta < 0 ? -1 : 1, LevelDecimals(scope->m_triggerInput));
         if (level != scope->m_triggerLevel) {
             scope->m_triggerLevel = level;

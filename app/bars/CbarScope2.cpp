@@ -1,6 +1,7 @@
 #include "app/bars/CbarScope2.h"
 
 #include "core/CxxNumberFormat.h"
+#include "core/CxxSentinel.h"
 #include "engine/acquisition/CjeScope.h"
 #include "engine/acquisition/CjeScopeLink.h"
 #include "engine/document/parts/CjeDoc.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int kResolutionEntries = CjeScopeSpectrum::kMaxResolution - CjeScopeSpectrum::kMinResolution + 1;
 constexpr int kMaxSamples = 1001;
-
-bool IsNoValue(double v) {
-    return v == CbarScope2::kNoValue;
-}
 
 CxxTString ItemText(const CWnd& bar, UINT id) {
     std::u16string text;
@@ -53,7 +50,7 @@ double SixFigures(double v) {
 
 // Period and frequency stand for one setting: the other follows as 1000 over it.
 double Reciprocal(double v) {
-    return IsNoValue(v) || v == 0 ? CbarScope2::kNoValue : 1000.0 / v;
+    return IsMissing(v) || v == 0 ? CbarScope2::kNoValue : 1000.0 / v;
 }
 
 double& SettingOf(CjeScopeSGFunction& f, UINT id) {
@@ -98,7 +95,7 @@ UINT FieldOfSpin(UINT spin) {
 // --- numbers --------------------------------------------------------------------------------------
 
 CxxTString CbarScope2::FieldText(double value) {
-    if (IsNoValue(value))
+    if (IsMissing(value))
         return u"?";
     CxxTString text;
     FormatNumberG(text, value);
@@ -119,25 +116,25 @@ double CbarScope2::ParseField(const CxxTString& text) {
 }
 
 bool CbarScope2::FieldDiffers(double shown, double value) {
-    if (IsNoValue(shown) || IsNoValue(value))
-        return IsNoValue(shown) != IsNoValue(value);
+    if (IsMissing(shown) || IsMissing(value))
+        return IsMissing(shown) != IsMissing(value);
     return std::fabs(SixFigures(shown) - SixFigures(value)) >= 1e-6;
 }
 
 double CbarScope2::StepPeriod(double periodMs, bool up) {
-    const double from = IsNoValue(periodMs) ? 0.0 : RoundTo(periodMs, 0.1);
+    const double from = IsMissing(periodMs) ? 0.0 : RoundTo(periodMs, 0.1);
     const double next = RoundTo(from + (up ? 0.1 : -0.1), 0.1);
     return next <= 0 ? 0.1 : next;
 }
 
 double CbarScope2::StepFrequency(double hertz, bool up) {
-    const double from = IsNoValue(hertz) ? 0.0 : std::round(hertz);
+    const double from = IsMissing(hertz) ? 0.0 : std::round(hertz);
     const double next = from + (up ? 1 : -1);
     return next <= 0 ? 1.0 : next;
 }
 
 double CbarScope2::StepPhase(double degrees, bool up) {
-    const double from = IsNoValue(degrees) ? 0.0 : degrees;
+    const double from = IsMissing(degrees) ? 0.0 : degrees;
     double multiples = from / 5;
     // A value a hair off a multiple is that multiple, or a step would go nowhere.
     if (std::fabs(multiples - std::round(multiples)) * 5 < 0.00001)
@@ -372,12 +369,12 @@ bool CbarScope2::OnSpin(UINT spin, int delta) {
         next = StepPhase(setting, up);
         break;
     case IDC_WAVE_AMPLITUDE: {
-        const double from = IsNoValue(setting) ? 0.0 : setting;
+        const double from = IsMissing(setting) ? 0.0 : setting;
         next = std::max(from + (up ? 1 : -1) * AmplitudeStep(f.waveMin, f.waveMax), 0.0);
         break;
     }
     default: {
-        const double from = IsNoValue(setting) ? 0.0 : setting;
+        const double from = IsMissing(setting) ? 0.0 : setting;
         next = from + (up ? 1 : -1) * AmplitudeStep(f.waveMin, f.waveMax);
         break;
     }

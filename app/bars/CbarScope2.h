@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/bars/CbarPanel.h"
+#include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
 #include "framework/CaaEdit.h"
 #include "framework/CwactButton.h"
@@ -18,7 +19,7 @@ class CjeScopeSGFunction;
 class CbarScope2 : public CbarPanel {
 public:
     static constexpr UINT kBarId = 21264;
-    static constexpr double kNoValue = -999999.0;
+    static constexpr double kNoValue = kMissingValue;
 
     BOOL Create(CWnd* pParentWnd);
     void SetDocument(CjeDoc* doc) { m_doc = doc; }

@@ -15,15 +15,15 @@ bool Init(CjdCondition& c, const ConditionBlock& block) {
 
 void Reset(CjdCondition& c) {
     c.m_met = false;
-    c.m_reference = kNoValue;
+    c.m_reference = kMissingValue;
 }
 
 bool Test(CjdCondition& c, double value) {
     if (c.m_met)
         return true;
-    if (IsMissingValue(value))
+    if (IsMissing(value))
         return false;
-    const bool noPrevious = c.m_reference == kNoValue;
+    const bool noPrevious = c.m_reference == kMissingValue;
     switch (c.m_type) {
     case 0:
         c.m_met = value > c.m_level;

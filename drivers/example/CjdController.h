@@ -36,8 +36,8 @@ public:
     int mode = kIdle;
     DWORD switchedAt = 0;
     bool pending = false;
-    double value0 = kNoValue;
-    double value1 = kNoValue;
+    double value0 = kMissingValue;
+    double value1 = kMissingValue;
     bool changed = false;
     int outputLevel = 0; // 0, or -1 for on
     bool timing = false;

@@ -163,6 +163,9 @@ void CjeDigits::Stop() {
     bar.SetFontSpec(DigitsFont());
     bar.SetSlots(0, m_showName, m_showUnit, m_showLabel);
     bar.m_title = CxxMessages().GetText(IDS_DIGITS_TITLE);
+    // The window shows what its records hold only when asked; an emptied bar must not go on
+    // showing the readings of a run or a document that has gone.
+    bar.Refresh();
 }
 
 bool CjeDigits::PrepareBar(CxxTString& first, CxxTString& second) {
@@ -227,12 +230,12 @@ void CjeDigits::BuildForAll() {
     CjeMonitor* monitor = Monitor();
     CbarDigits& bar = Bar();
     const bool xReading = monitor->xTailShown;
-    bar.SetSlots(monitor->CountShownSlots() + (xReading ? 1 : 0), m_showName, m_showUnit, m_showLabel);
+    bar.SetSlots(monitor->CountDisplayedSlots() + (xReading ? 1 : 0), m_showName, m_showUnit, m_showLabel);
     int next = 0;
     if (xReading)
         FillReadout(bar.GetSlot(next++), *monitor->xSlot, first, true);
     for (CjeMonitorSlot* slot : monitor->GetSlots())
-        if (slot->shown && next < bar.GetSlotCount())
+        if (monitor->ShowsInDisplays(*slot) && next < bar.GetSlotCount())
             FillReadout(bar.GetSlot(next++), *slot, second, false);
     bar.Refresh();
 }
@@ -263,7 +266,7 @@ void CjeDigits::RefreshAll() {
     if (monitor->xTailShown && next < bar.GetSlotCount())
         bar.GetSlot(next++).SetValue(LiveText(*monitor->xSlot));
     for (CjeMonitorSlot* slot : monitor->GetSlots())
-        if (slot->shown && next < bar.GetSlotCount())
+        if (monitor->ShowsInDisplays(*slot) && next < bar.GetSlotCount())
             bar.GetSlot(next++).SetValue(LiveText(*slot));
     bar.Refresh();
     m_update.Elapsed();
@@ -294,7 +297,7 @@ CjeChannel* CjeDigits::ReadoutChannel(int index) const {
         --index;
     }
     for (CjeMonitorSlot* slot : monitor->GetSlots())
-        if (slot->shown && index-- == 0)
+        if (monitor->ShowsInDisplays(*slot) && index-- == 0)
             return slot->GetChannel();
     return nullptr;
 }
@@ -319,6 +322,15 @@ void CjeDigits::DropMedia(const CaaMedia* object) {
 void CjeDigits::OnUpdate(const void*, int hint, void* object) {
     const bool analysing = MonitorKind() != 0;
     switch (hint) {
+    case 1:
+    case 2:
+        // The bar belongs to the main window and still shows the document before this new or
+        // read one: it shows this document's readings, or none.
+        if (analysing)
+            Start();
+        else
+            Stop();
+        return;
     case 18:
     case 19:
     case 21:

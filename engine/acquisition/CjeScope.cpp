@@ -918,9 +918,8 @@ void CjeScope::StoreGeneratorWave() {
     const int items = m_doc->GetItemCount();
     for (int i = 0; i < items; ++i) {
         const double t = time->GetValue(i);
-        const double v = IsGraphMissing(t)
-                             ? kGraphMissing
-                             : EvaluateGenerator(ScaleByRatio(t, m_timespan.m_block.axisUnit, 1));
+        const double v =
+            IsMissing(t) ? kMissingValue : EvaluateGenerator(ScaleByRatio(t, m_timespan.m_block.axisUnit, 1));
         channel->SetValue(i, v);
         Widen(channel, i);
     }

@@ -78,7 +78,7 @@ COLORREF CjeScopeScaleY::GetColour() const {
 double CjeScopeScaleY::GetValue(int i) const {
     if (!m_frame || !GetInput() || i < 0 || i >= m_frame->count || i >= ScopeFrameRecord::kPoints ||
         m_inputNumber >= m_frame->inputCount)
-        return kGraphMissing;
+        return kMissingValue;
     return m_inputNumber == 0 ? m_frame->values0[i] : m_frame->values1[i];
 }
 
@@ -160,7 +160,7 @@ bool CjeScopeScaleS::IsAvailable() const {
 
 double CjeScopeScaleS::GetValue(int i) const {
     if (!m_scope || !m_frame)
-        return kGraphMissing;
+        return kMissingValue;
     const double seconds = ScaleByRatio(PointTime(m_frame, i), m_frame->timeUnit, 1);
     return m_scope->EvaluateGenerator(seconds);
 }

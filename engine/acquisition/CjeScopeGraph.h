@@ -100,7 +100,7 @@ public:
     bool IsAvailable() const override { return false; }
     int GetDecimals() const override { return 2; }
     COLORREF GetColour() const override { return kScopeNoColour; }
-    double GetValue(int) const override { return kGraphMissing; }
+    double GetValue(int) const override { return kMissingValue; }
 };
 
 class CjeScopeGraphParam : public CaaGraphParam {

@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxNumberFormat.h"
+#include "core/CxxSentinel.h"
 #include "engine/acquisition/CjeScopeHost.h"
 #include "engine/records/CjdTimespan.h"
 
@@ -12,13 +13,8 @@
 
 namespace {
 const double kPi = std::acos(-1.0);
-constexpr double kMissing = -999999.0;
 // Square and sawtooth edges are drawn as two points this far either side of the jump.
 constexpr double kEdgeGap = 1e-6;
-
-bool IsValid(double v) {
-    return v != -999999.0 && v != -999999.9;
-}
 
 double Radians(double degrees) {
     return degrees * 2 * kPi / 360;
@@ -71,11 +67,11 @@ bool CjeScopeSGFunction::Equals(const CjeScopeSGFunction& o) const {
 }
 
 bool CjeScopeSGFunction::AngularFrequency(double& omega) const {
-    if (IsValid(frequency) && frequency > 0) {
+    if (!IsMissing(frequency) && frequency > 0) {
         omega = 2 * kPi * frequency;
         return true;
     }
-    if (IsValid(periodMs) && periodMs > 0) {
+    if (!IsMissing(periodMs) && periodMs > 0) {
         omega = 2 * kPi / (periodMs / 1000);
         return true;
     }
@@ -83,11 +79,11 @@ bool CjeScopeSGFunction::AngularFrequency(double& omega) const {
 }
 
 bool CjeScopeSGFunction::Period(double& T) const {
-    if (IsValid(periodMs) && periodMs > 0) {
+    if (!IsMissing(periodMs) && periodMs > 0) {
         T = periodMs / 1000;
         return true;
     }
-    if (IsValid(frequency) && frequency > 0) {
+    if (!IsMissing(frequency) && frequency > 0) {
         T = 1 / frequency;
         return true;
     }
@@ -96,20 +92,20 @@ bool CjeScopeSGFunction::Period(double& T) const {
 
 double CjeScopeSGFunction::PhaseTime() const {
     double omega = 0;
-    if (!IsValid(phase) || !AngularFrequency(omega))
+    if (IsMissing(phase) || !AngularFrequency(omega))
         return 0;
     return Radians(phase) / omega;
 }
 
 bool CjeScopeSGFunction::PeriodAndPhaseTime(double& T, double& s) const {
-    if (!IsValid(phase))
+    if (IsMissing(phase))
         return false;
-    if (IsValid(periodMs) && periodMs > 0) {
+    if (!IsMissing(periodMs) && periodMs > 0) {
         T = periodMs / 1000;
         s = Radians(phase) * T / (2 * kPi);
         return true;
     }
-    if (IsValid(frequency) && frequency > 0) {
+    if (!IsMissing(frequency) && frequency > 0) {
         T = 1 / frequency;
         s = Radians(phase) / (2 * kPi * frequency);
         return true;
@@ -118,8 +114,8 @@ bool CjeScopeSGFunction::PeriodAndPhaseTime(double& T, double& s) const {
 }
 
 double CjeScopeSGFunction::Evaluate(double t) const {
-    if (!IsValid(t) || !IsValid(phase) || !IsValid(amplitude) || !IsValid(offset))
-        return kMissing;
+    if (IsMissing(t) || IsMissing(phase) || IsMissing(amplitude) || IsMissing(offset))
+        return kMissingValue;
     const double high = offset + amplitude;
     const double low = offset - amplitude;
     switch (kind) {
@@ -128,7 +124,7 @@ double CjeScopeSGFunction::Evaluate(double t) const {
         if (frequency != 0) {
             double omega = 0;
             if (periodMs == 0 || !AngularFrequency(omega))
-                return kMissing;
+                return kMissingValue;
             d += omega * t;
         }
         return std::sin(std::fmod(d, 2 * kPi)) * amplitude + offset;
@@ -138,12 +134,12 @@ double CjeScopeSGFunction::Evaluate(double t) const {
     case kSawtooth:
         break;
     default:
-        return kMissing;
+        return kMissingValue;
     }
     double T = 0;
     double s = 0;
     if (frequency == 0 || periodMs == 0 || !PeriodAndPhaseTime(T, s))
-        return kMissing;
+        return kMissingValue;
     const double h = T / 2;
     if (kind == kSquare) {
         const double d = std::fmod(s + t, T);
@@ -220,8 +216,8 @@ void CjeScopeSG::Serialize(CxxArchive& ar) {
 
 void CjeScopeSG::ClearTable() {
     tableCount = 0;
-    std::fill(std::begin(tableX), std::end(tableX), kMissing);
-    std::fill(std::begin(tableY), std::end(tableY), kMissing);
+    std::fill(std::begin(tableX), std::end(tableX), kMissingValue);
+    std::fill(std::begin(tableY), std::end(tableY), kMissingValue);
 }
 
 bool CjeScopeSG::SetWave(double startTime, double endTime, std::int32_t paneWidth) {
@@ -248,8 +244,8 @@ void CjeScopeSG::SetEvenTable(const CjeScopeSGFunction& f, std::int32_t count, s
 void CjeScopeSG::FillValues(const CjeScopeSGFunction& f, std::int32_t axisUnit) {
     for (std::int32_t i = 0; i < tableCount; ++i) {
         tableY[i] = f.Evaluate(ScaleByRatio(tableX[i], axisUnit, 1));
-        if (!IsValid(tableY[i])) {
-            std::fill(tableY, tableY + tableCount, kMissing);
+        if (IsMissing(tableY[i])) {
+            std::fill(tableY, tableY + tableCount, kMissingValue);
             return;
         }
     }
@@ -297,7 +293,7 @@ void CjeScopeSG::SetSineTable(const CjeScopeSGFunction& f, std::int32_t axisUnit
             const double slot = std::trunc(r * (x - S));
             if (slot >= 0 && slot < n) {
                 const std::int32_t i = static_cast<std::int32_t>(slot);
-                if (!IsValid(tableX[i]))
+                if (IsMissing(tableX[i]))
                     tableX[i] = ScaleByRatio(x, 1, axisUnit);
                 const double boundary = rising ? S + (i + 1) / r : S + i / r;
                 const double next = std::floor((boundary - a) / b) - 1;
@@ -312,7 +308,7 @@ void CjeScopeSG::SetSineTable(const CjeScopeSGFunction& f, std::int32_t axisUnit
     walk(-s, 2 * q, 0);          // zero crossings 2mq - s upward
     walk(-2 * q - s, -2 * q, 0); // zero crossings -2mq - s downward, from m = 1
     for (std::int32_t i = 0; i < n; ++i) {
-        if (!IsValid(tableX[i]))
+        if (IsMissing(tableX[i]))
             tableX[i] = start + i * (end - start) / (n - 1);
     }
     tableX[0] = start;
@@ -326,7 +322,7 @@ void CjeScopeSG::Rebuild() {
     const std::int32_t axisUnit = scope != nullptr ? scope->GetTimespan().m_block.axisUnit : 1;
     if (f.kind < CjeScopeSGFunction::kSine || f.kind > CjeScopeSGFunction::kSawtooth)
         return;
-    if (!IsValid(f.phase) || !IsValid(f.amplitude) || !IsValid(f.offset))
+    if (IsMissing(f.phase) || IsMissing(f.amplitude) || IsMissing(f.offset))
         return;
     if (f.kind == CjeScopeSGFunction::kSine && f.frequency == 0) {
         tableCount = 2;

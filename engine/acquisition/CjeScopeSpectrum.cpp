@@ -5,6 +5,7 @@
 #include "core/CxxNumberFormat.h"
 #include "core/CxxRuntime.h"
 #include "core/CxxSID.h"
+#include "core/CxxSentinel.h"
 #include "engine/acquisition/CjeScopeHost.h"
 #include "engine/acquisition/CjeScopeSG.h"
 #include "engine/records/CjdRecords.h"
@@ -16,14 +17,9 @@
 #include <vector>
 
 namespace {
-constexpr double kMissing = -999999.0;
 constexpr double kFrequencyFitLimit = 2000;
 // Below this length the spectrum is no use; halving stops there.
 constexpr std::int32_t kShortestLength = 16;
-
-bool IsValid(double v) {
-    return v != -999999.0 && v != -999999.9;
-}
 
 // Requested ranges are kept to three figures, ascending and never below zero: amplitudes
 // and frequencies have no negative side to show.
@@ -40,7 +36,7 @@ bool NormaliseNonNegative(CaaGraphScaleMinMax& range, int decimals) {
 
 double ValueAt(const double* values, std::int32_t count, int i) {
     if (values == nullptr || i < 0 || i >= count)
-        return kMissing;
+        return kMissingValue;
     return values[i];
 }
 } // namespace
@@ -107,7 +103,7 @@ void CjeScopeSpectrumX::Serialize(CxxArchive& ar) {
 }
 
 int CjeScopeSpectrumX::GetDecimals() const {
-    if (values == nullptr || count < 2 || !IsValid(values[0]) || !IsValid(values[1]))
+    if (values == nullptr || count < 2 || IsMissing(values[0]) || IsMissing(values[1]))
         return 0;
     return DecimalPlacesForValue(values[1] - values[0], true) + 1;
 }
@@ -200,6 +196,13 @@ bool CjeScopeSpectrum::EnsureBuffers() {
     std::int32_t N = resolution < 2 ? 2 : std::int32_t{1} << std::min(resolution, kMaxResolution);
     if (N == length && workMagnitudes != nullptr)
         return true;
+    // The transform of the same length is kept from the last sweep; only the work buffers
+    // that went to the axes with its result are made again, or taken back from them.
+    if (N == length && transform.GetLength() == N) {
+        const std::size_t bytes = static_cast<std::size_t>(bins) * sizeof(double);
+        if (AllocateBlock(workMagnitudes, bytes) && AllocateBlock(workFrequencies, bytes))
+            return true;
+    }
     DropTransform();
     // Memory may be short for the longest transforms; a coarser spectrum beats none.
     for (; N >= kShortestLength; N /= 2) {
@@ -225,7 +228,7 @@ void CjeScopeSpectrum::TakeRequests() {
 
 void CjeScopeSpectrum::FillFrequencies() {
     for (std::int32_t k = 0; k < bins; ++k)
-        workFrequencies[k] = sampleInterval != 0 ? k / (sampleInterval * length) : kMissing;
+        workFrequencies[k] = sampleInterval != 0 ? k / (sampleInterval * length) : kMissingValue;
 }
 
 bool CjeScopeSpectrum::Recalculate() {
@@ -276,7 +279,7 @@ bool CjeScopeSpectrum::RecalculateLong() {
     for (std::int32_t i = 0; usable && i < sampleCount; ++i) {
         samples[i] = wave.Evaluate(i * sampleInterval);
         // A wave without values has no spectrum; its missing marks would show as a huge mean.
-        usable = IsValid(samples[i]);
+        usable = !IsMissing(samples[i]);
     }
     transform.SetInput(usable ? samples.data() : nullptr, usable ? sampleCount : 0);
     return transform.Start();
@@ -300,7 +303,7 @@ bool CjeScopeSpectrum::Update() {
     for (std::int32_t k = 0; k < bins; ++k) {
         const double size = std::sqrt(re[k] * re[k] + im[k] * im[k]);
         if (used <= 0)
-            workMagnitudes[k] = kMissing; // nothing was sampled: there is no amplitude to show
+            workMagnitudes[k] = kMissingValue; // nothing was sampled: there is no amplitude to show
         else if (k == 0 || k == N / 2)
             workMagnitudes[k] = size / N;
         else
@@ -308,11 +311,24 @@ bool CjeScopeSpectrum::Update() {
     }
     transform.Stop();
 
+    // The result goes to the axes; the buffers they showed become the next sweep's work
+    // buffers when they are of the same length, and the transform keeps its own, so that a
+    // running spectrum allocates nothing from one sweep to the next.
+    double* oldMagnitudes = shownMagnitudes;
+    double* oldFrequencies = shownFrequencies;
+    const bool reusable =
+        magnitudeAxis.count == bins && oldMagnitudes != nullptr && oldFrequencies != nullptr;
+    shownMagnitudes = nullptr;
+    shownFrequencies = nullptr;
+    if (!reusable) {
+        FreeBlock(oldMagnitudes);
+        FreeBlock(oldFrequencies);
+    }
     FreeShown();
     shownMagnitudes = workMagnitudes;
     shownFrequencies = workFrequencies;
-    workMagnitudes = nullptr;
-    workFrequencies = nullptr;
+    workMagnitudes = reusable ? oldMagnitudes : nullptr;
+    workFrequencies = reusable ? oldFrequencies : nullptr;
     magnitudeAxis.values = shownMagnitudes;
     magnitudeAxis.count = bins;
     magnitudeAxis.inputNumber = 0;
@@ -320,17 +336,16 @@ bool CjeScopeSpectrum::Update() {
     frequencyAxis.count = bins;
     order.m_count = bins;
     const std::int32_t published = bins;
-    DropTransform();
 
     double magnitudeMax = 0;
     for (std::int32_t k = 1; k < published; ++k) {
-        if (IsValid(shownMagnitudes[k]) && shownMagnitudes[k] > magnitudeMax)
+        if (!IsMissing(shownMagnitudes[k]) && shownMagnitudes[k] > magnitudeMax)
             magnitudeMax = shownMagnitudes[k];
     }
     if (magnitudeMax == 0)
         magnitudeMax = 100;
-    double frequencyMax = published > 0 ? shownFrequencies[published - 1] : kMissing;
-    if (!IsValid(frequencyMax) || frequencyMax == 0)
+    double frequencyMax = published > 0 ? shownFrequencies[published - 1] : kMissingValue;
+    if (IsMissing(frequencyMax) || frequencyMax == 0)
         frequencyMax = kFrequencyFitLimit;
     bool changed = Rescale(frequencyAxis, frequencyMax, std::min(frequencyMax, kFrequencyFitLimit),
                            fitFrequency, expandFrequency);
@@ -500,7 +515,7 @@ void CjeScopeSpectrum::FillSID(CxxSID& table) const {
         const int figures = axes[c]->GetDecimals();
         for (std::int32_t r = 0; r < rows; ++r) {
             const double v = axes[c]->GetValue(r);
-            if (IsValid(v))
+            if (!IsMissing(v))
                 column.m_values[r].Format(u"%.*f", figures, v);
             else
                 column.m_values[r] = u"";

@@ -79,7 +79,7 @@ public:
     bool IsAvailable() const override { return false; }
     int GetDecimals() const override { return 2; }
     COLORREF GetColour() const override { return CjeScopeSpectrumY::kNoColour; }
-    double GetValue(int) const override { return kGraphMissing; }
+    double GetValue(int) const override { return kMissingValue; }
 };
 
 class CjeScopeSpectrum {

@@ -16,7 +16,7 @@ void CjeScopeWAV::Rewind() {
 
 double CjeScopeWAV::SampleOf(const CjeScopeSGFunction& f, double t) {
     const double v = f.Evaluate(t);
-    if (IsGraphMissing(v))
+    if (IsMissing(v))
         return 0;
     const double level = std::clamp(std::floor(f.volume * 32767.0 / 100), 0.0, 32767.0);
     const double mapped =

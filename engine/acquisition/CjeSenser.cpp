@@ -4,6 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxRuntime.h"
+#include "core/CxxSentinel.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/objects/CjeChannelList.h"
@@ -33,10 +34,6 @@ constexpr DWORD kLivePeriodMs = 500;
 // The interface's capability bit of fast block sensing.
 constexpr std::int32_t kFastBlockSensing = 0x20;
 
-bool IsMissing(double value) {
-    return value == -999999 || value == -999999.9;
-}
-
 std::int32_t LastResult() {
     const CjdGlobal* global = CjdGlobal::Get();
     return global ? global->GetLastResult() : 0;
@@ -55,11 +52,7 @@ CjeInputInfo InfoOf(const CjeInput& input) {
 }
 
 bool FaceInput(int index, CjeInputInfo& info) {
-    CjeFace* face = GetInterfaceLink();
-    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
-        return false;
-    info = InfoOf(face->m_inputs[static_cast<std::size_t>(index)]);
-    return true;
+    return CjeFaceInputInfo(index, info);
 }
 
 bool FaceValue(int index, double& value) {
@@ -97,6 +90,14 @@ bool InputIndexValid(const CjeInputs& inputs, int index) {
 }
 
 } // namespace
+
+bool CjeFaceInputInfo(int index, CjeInputInfo& info) {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
+        return false;
+    info = InfoOf(face->m_inputs[static_cast<std::size_t>(index)]);
+    return true;
+}
 
 void InstallFaceInputAccess() {
     CjeSetInputAccess({&FaceInput, &FaceValue});
@@ -364,7 +365,7 @@ bool CjeSenser::StartTimed() {
     m_factor = 1;
     m_prevFactor = 1;
     m_skipCount = 0;
-    m_prevTriggerValue = -999999;
+    m_prevTriggerValue = kMissingValue;
     m_delayMs = 0;
     int phase = 0;
     if (m_start.IsWaitingForDelay()) {
@@ -747,7 +748,7 @@ bool CjeSenser::PollTimed() {
             const int input = m_start.m_block.input;
             const double current = InputIndexValid(face->m_inputs, input)
                                        ? face->m_inputs[static_cast<std::size_t>(input)].GetValue()
-                                       : -999999;
+                                       : kMissingValue;
             const double previous = m_prevTriggerValue;
             if (!IsMissing(current))
                 m_prevTriggerValue = current;

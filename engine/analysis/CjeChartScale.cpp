@@ -15,7 +15,7 @@ bool HasValue(CjeChannel* channel, int item) {
     if (!channel)
         return false;
     double v = channel->GetValue(item);
-    return std::isfinite(v) && !CjeIsSentinel(v);
+    return std::isfinite(v) && !IsMissing(v);
 }
 
 } // namespace
@@ -55,12 +55,12 @@ void CjeChartScale::FitData() {
 }
 
 double CjeChartScale::ValueToFraction(double x) const {
-    if (CjeIsSentinel(x))
+    if (IsMissing(x))
         return x;
     double span = m_shown.max - m_shown.min;
     // A bar on an axis without width has no place; the missing mark says so.
     if (span == 0)
-        return kCjeMissing;
+        return kMissingValue;
     return (x - m_shown.min) / span;
 }
 
@@ -83,7 +83,7 @@ void CjeChartScale::FitItemsWithData(CjeChannel* first, CjeChannel* second) {
 }
 
 bool CjeChartScale::ExtendItemAxis(double x) {
-    if (!std::isfinite(x) || CjeIsSentinel(x) || m_shown.Ascending().Contains(x))
+    if (!std::isfinite(x) || IsMissing(x) || m_shown.Ascending().Contains(x))
         return false;
     CjeMinMaxReal s = m_shown.Ascending();
     double whole = CjeTolerantCeil(x);

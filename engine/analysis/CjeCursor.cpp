@@ -60,7 +60,7 @@ bool IsCaption(int mode) {
 int EndOfValid(CjeOrder& order) {
     int end = order.GetVisibleCount();
     CjeChannel* x = order.GetChannel();
-    while (end > 0 && x && CjeIsSentinel(order.ValueAt(end - 1, x)))
+    while (end > 0 && x && IsMissing(order.ValueAt(end - 1, x)))
         --end;
     return end;
 }
@@ -379,7 +379,7 @@ void CjeCursor::ReadSecondAnchor(CjeCursorPosition& at) {
     if (!order || !at.secondChannel)
         return;
     int item = at.anchorItem;
-    double value = kCjeMissing;
+    double value = kMissingValue;
     if (order->FindNearestValid(at.secondChannel, item, value)) {
         at.anchorItem = item;
         at.anchorValue = value;
@@ -424,7 +424,7 @@ bool CjeCursor::ReadEnds(int item, CjeChannel* reference, CjeChannel* xChannel, 
     }
     const double x = xChannel->GetValueAt(item);
     double reading = reference->GetValueAt(item);
-    if (CjeIsSentinel(reading) || !reference->GetScale().GetShownRange().Ascending().Contains(reading))
+    if (IsMissing(reading) || !reference->GetScale().GetShownRange().Ascending().Contains(reading))
         reading = provisionalY;
     if (!IsCaption(toolMode))
         reading = ShownClamp(reference, reading);
@@ -579,8 +579,7 @@ void CjeCursor::PlaceFixedAnchor(CjeCursorPosition& at) {
         return;
     CjeOrder& order = x->GetValidOrder();
     const double here = x->GetValueAt(at.item);
-    const double target =
-        CjeIsSentinel(here) || CjeIsSentinel(fixedInterval) ? kCjeMissing : here - fixedInterval;
+    const double target = IsMissing(here) || IsMissing(fixedInterval) ? kMissingValue : here - fixedInterval;
     at.anchorItem = order.ItemAtPosition(order.FindPosition(target));
     if (IsDifferenceMode(toolMode))
         ReadSecondAnchor(at);
@@ -644,9 +643,9 @@ bool CjeCursor::SetPosition(const CjeCursorPosition& at) {
 
 void CjeCursor::SetIntervalFixed(bool fixed) {
     CjeChannel* x = GetAxisChannel();
-    const double width = x ? x->ValueDifference(position.anchorItem, position.item) : kCjeMissing;
+    const double width = x ? x->ValueDifference(position.anchorItem, position.item) : kMissingValue;
     fixedInterval = width;
-    intervalFixed = fixed && !CjeIsSentinel(width) && IsAnalysisTool();
+    intervalFixed = fixed && !IsMissing(width) && IsAnalysisTool();
     SetMonitorHeadings();
     Send(53);
 }
@@ -654,7 +653,7 @@ void CjeCursor::SetIntervalFixed(bool fixed) {
 void CjeCursor::GetZoneBounds(CjeOrder& order, int& low, int& high, bool reverse) {
     low = 0;
     high = std::max(EndOfValid(order) - 1, 0);
-    if (!IsAnalysisTool() || !intervalFixed || CjeIsSentinel(fixedInterval))
+    if (!IsAnalysisTool() || !intervalFixed || IsMissing(fixedInterval))
         return;
     CjeChannel* x = order.GetChannel();
     if (!x)
@@ -798,7 +797,7 @@ void CjeCursor::Restore() {
     if (savedFixed) {
         SetIntervalFixed(true);
         const double target = xChannel->GetValueAt(position.anchorItem);
-        int p = order.FindPosition(CjeIsSentinel(target) ? target : target + fixedInterval);
+        int p = order.FindPosition(IsMissing(target) ? target : target + fixedInterval);
         p = OrderRange(order, p, false, false);
         position.item = order.ItemAtPosition(p);
         SetIntervalFixed(true);
@@ -1060,7 +1059,7 @@ int CjeCursor::NeighbourItem(int item, int direction, bool inZone) {
     if (p < 0) {
         // An item outside the order (a hidden row) steps from where its x value sorts.
         CjeChannel* x = order->GetChannel();
-        p = order->FindPosition(x ? x->GetValueAt(item) : kCjeMissing);
+        p = order->FindPosition(x ? x->GetValueAt(item) : kMissingValue);
         if (direction > 0)
             --p;
     }
@@ -1245,7 +1244,7 @@ void CjeCursor::MoveTo(CjeChannel* channel, int item) {
     CjeOrder* order = GetAxisChannelOrder();
     if (order && channel) {
         int found = item;
-        double value = kCjeMissing;
+        double value = kMissingValue;
         if (order->FindNearestValid(channel, found, value)) {
             next.anchorItem = found;
             next.anchorValue = value;
@@ -1302,8 +1301,7 @@ void CjeCursor::DrawVariable(bool final, bool hint127) {
         const int step = item > anchor ? 1 : -1;
         for (int i = anchor + step; i != item; i += step) {
             const double share = static_cast<double>(i - anchor) / (item - anchor);
-            target->SetValue(i, CjeIsSentinel(from) || CjeIsSentinel(value) ? value
-                                                                            : from + (value - from) * share);
+            target->SetValue(i, IsMissing(from) || IsMissing(value) ? value : from + (value - from) * share);
         }
     }
     target->SetValue(item, value);
@@ -1364,16 +1362,16 @@ void CjeCursor::FollowCaption(CjeCursorPosition& at) {
     CjeChannel* yAxis = at.readChannel ? at.readChannel : GetReferenceChannel();
     if (CjeChannel* follows = placing->GetYChannel(); follows && yAxis)
         at.anchorY = CjeCaption::Convert(at.anchorY, yAxis, follows);
-    const double fx = xAxis ? CjeCaption::Convert(at.x, xAxis, nullptr) : kCjeMissing;
-    const double fy = yAxis ? CjeCaption::Convert(at.y, yAxis, nullptr) : kCjeMissing;
+    const double fx = xAxis ? CjeCaption::Convert(at.x, xAxis, nullptr) : kMissingValue;
+    const double fy = yAxis ? CjeCaption::Convert(at.y, yAxis, nullptr) : kMissingValue;
     const int active = std::clamp(at.activePoint, 0, 3);
     const auto first = static_cast<std::size_t>(2 * active);
-    if (!CjeIsSentinel(fx) && std::isfinite(fx)) {
+    if (!IsMissing(fx) && std::isfinite(fx)) {
         const double dx = fx - at.points[first];
         for (std::size_t i = first; i < at.points.size(); i += 2)
             at.points[i] += dx;
     }
-    if (!CjeIsSentinel(fy) && std::isfinite(fy)) {
+    if (!IsMissing(fy) && std::isfinite(fy)) {
         const double dy = fy - at.points[first + 1];
         for (std::size_t i = first + 1; i < at.points.size(); i += 2)
             at.points[i] += dy;

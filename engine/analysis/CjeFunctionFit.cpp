@@ -9,7 +9,7 @@
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeFunction.h"
 #include "engine/document/channels/CjeScaleFigs.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/driver/CjdDFT.h"
 
 #include <cmath>
@@ -24,7 +24,7 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr int kMaxRefineRounds = 100;
 
 bool IsPresent(double v) {
-    return !CjeIsSentinel(v) && !std::isnan(v);
+    return !IsMissing(v) && !std::isnan(v);
 }
 
 bool Inside(const CjeMinMaxReal& range, double v) {

@@ -35,7 +35,7 @@ int EndOfValid(CjeOrder* order) {
         return 0;
     int end = order->GetVisibleCount();
     CjeChannel* x = order->GetChannel();
-    while (end > 0 && x && CjeIsSentinel(order->ValueAt(end - 1, x)))
+    while (end > 0 && x && IsMissing(order->ValueAt(end - 1, x)))
         --end;
     return end;
 }
@@ -138,12 +138,12 @@ void CjeMonitor::SetX(double value) {
 
 void CjeMonitor::SetXAtItem(CjeOrder* order, int item) {
     CjeChannel* x = order ? order->GetChannel() : nullptr;
-    xSlot->SetValue(x ? x->GetValueAt(item) : kCjeMissing);
+    xSlot->SetValue(x ? x->GetValueAt(item) : kMissingValue);
 }
 
 void CjeMonitor::SetXInterval(CjeOrder* order, int firstItem, int secondItem) {
     CjeChannel* x = order ? order->GetChannel() : nullptr;
-    xSlot->SetValue(x ? x->ValueDifference(firstItem, secondItem) : kCjeMissing);
+    xSlot->SetValue(x ? x->ValueDifference(firstItem, secondItem) : kMissingValue);
 }
 
 void CjeMonitor::SetFirstSlot(double value) {
@@ -154,7 +154,7 @@ void CjeMonitor::SetFirstSlot(double value) {
 void CjeMonitor::ComputeAllWith(const CjeAnalysisRecord& record, bool raw) {
     for (CjeMonitorSlot* slot : slots) {
         CjeChannel* channel = slot->GetChannel();
-        const double value = channel ? channel->ComputeAnalysis(record) : kCjeMissing;
+        const double value = channel ? channel->ComputeAnalysis(record) : kMissingValue;
         if (raw)
             slot->SetValueRaw(value);
         else
@@ -255,6 +255,18 @@ void CjeMonitor::SetCursorRanges(int mode, CjeOrder* order, int anchorItem, int 
 
 int CjeMonitor::CountShownSlots() const {
     return static_cast<int>(std::count_if(slots.begin(), slots.end(), [](auto* s) { return s->shown; }));
+}
+
+bool CjeMonitor::ShowsInDisplays(const CjeMonitorSlot& slot) const {
+    if (!slot.shown)
+        return false;
+    const CjeChannel* x = xTailShown && xSlot ? xSlot->GetChannel() : nullptr;
+    return !x || slot.GetChannel() != x;
+}
+
+int CjeMonitor::CountDisplayedSlots() const {
+    return static_cast<int>(
+        std::count_if(slots.begin(), slots.end(), [this](auto* s) { return ShowsInDisplays(*s); }));
 }
 
 void CjeMonitor::ToggleSlotShown(CjeMonitorSlot* slot) {
@@ -457,7 +469,7 @@ void CjeMonitor::SetDifference(const CjeCursorPosition& at) {
     if (!target)
         return;
     const double difference =
-        CjeIsSentinel(at.value) || CjeIsSentinel(at.anchorValue) ? kCjeMissing : at.value - at.anchorValue;
+        IsMissing(at.value) || IsMissing(at.anchorValue) ? kMissingValue : at.value - at.anchorValue;
     target->GetMonitorSlot().SetValue(difference);
 }
 

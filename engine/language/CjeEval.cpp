@@ -9,7 +9,7 @@
 #include "engine/document/parts/CjeDocRoot.h"
 #include "engine/document/objects/CjeSOB.h"
 #include "engine/document/objects/CjeSOBList.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/objects/CjeSysNamer.h"
 #include "resources/resource.h"
@@ -305,20 +305,20 @@ bool CjeEval::ParseOperandToken() {
 double CjeEval::ReferenceValue(const CxxEvalToken& token) {
     const CjeEvalTokenExtra* x = ExtraOf(token);
     if (!x)
-        return kCjeMissing;
+        return kMissingValue;
     switch (token.kind) {
     case kEvalArea:
-        return x->first && x->second ? x->first->GetRunningArea(x->second, m_item) : kCjeMissing;
+        return x->first && x->second ? x->first->GetRunningArea(x->second, m_item) : kMissingValue;
     case kEvalRate:
-        return x->first ? x->first->GetTimeRate(m_item) : kCjeMissing;
+        return x->first ? x->first->GetTimeRate(m_item) : kMissingValue;
     case kEvalChannel:
-        return x->first ? x->first->GetLiveValue() : kCjeMissing;
+        return x->first ? x->first->GetLiveValue() : kMissingValue;
     case kEvalChange:
-        return x->first ? x->first->GetLiveChange() : kCjeMissing;
+        return x->first ? x->first->GetLiveChange() : kMissingValue;
     case kEvalConstant:
-        return x->constant ? x->constant->GetConstantValue() : kCjeMissing;
+        return x->constant ? x->constant->GetConstantValue() : kMissingValue;
     default:
-        return kCjeMissing;
+        return kMissingValue;
     }
 }
 
@@ -337,7 +337,7 @@ bool CjeEval::EvaluateOther() {
         return true;
     const double value = ReferenceValue(token);
     token.value = value;
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         m_error = kEvalErrorOperand;
         return false;
     }
@@ -349,8 +349,8 @@ double CjeEval::GetValue() {
     if (Evaluate(value))
         return value;
     if (m_error == kEvalErrorUnderflow || m_error == kEvalErrorOverflow || m_error == kEvalErrorDomain)
-        return kCjeFailed;
-    return kCjeMissing;
+        return kFailedValue;
+    return kMissingValue;
 }
 
 bool CjeEval::EvaluateItems(int first, int end, double* out) {
@@ -364,7 +364,7 @@ bool CjeEval::EvaluateItems(int first, int end, double* out) {
         m_item = item;
         const double v = GetValue();
         out[item - first] = v;
-        all = all && !CjeIsSentinel(v);
+        all = all && !IsMissing(v);
     }
     return all;
 }
@@ -400,8 +400,8 @@ bool CjeEval::CompileColumns(CxxEvalColumns& program, std::vector<int>& columnOf
                              std::vector<CjeSOB*>& sources) const {
     if (!ColumnSources(columnOfToken, sources))
         return false;
-    program.SetMissingMarkers({kCjeMissing, kCjeFailed});
-    program.SetFailureValues(kCjeMissing, kCjeFailed);
+    program.SetMissingMarkers({kMissingValue, kFailedValue});
+    program.SetFailureValues(kMissingValue, kFailedValue);
     return program.Compile(*this, [&](const CxxEvalToken& t) { return columnOfToken[&t - m_tokens.data()]; });
 }
 

@@ -36,9 +36,9 @@ bool HasTokens(CjeSOB* formula) {
 double ValueAt(CjeSOB* formula, int item) {
     CjeEval* e = EvalOf(formula);
     if (!e)
-        return kCjeMissing;
+        return kMissingValue;
     // A recalculation computes qualifying formulas a block of items ahead.
-    double value = kCjeMissing;
+    double value = kMissingValue;
     if (CjeRecalcColumns::TakeValue(formula, item, value))
         return value;
     e->EvaluateItems(item, item + 1, &value);

@@ -65,14 +65,10 @@ CjeRuleDialog& RuleDialog() {
     return dialog;
 }
 
-bool IsFailure(double value) {
-    return value == kCjeMissing || value == kCjeFailed;
-}
-
 } // namespace
 
 bool CjeConditionHolds(double value) {
-    return value != 0.0 && !IsFailure(value);
+    return value != 0.0 && !IsMissing(value);
 }
 
 // --- the formula holder ---
@@ -187,7 +183,7 @@ bool CjeEvalPtr::DeleteLast() {
 
 double CjeEvalPtr::Evaluate(int item) {
     auto* channel = dynamic_cast<CjeChannel*>(m_target);
-    const double current = channel ? channel->GetLiveValue() : kCjeMissing;
+    const double current = channel ? channel->GetLiveValue() : kMissingValue;
     if (!m_eval)
         return current;
     m_eval->m_item = item;
@@ -195,13 +191,13 @@ double CjeEvalPtr::Evaluate(int item) {
         if (item == 0)
             return current;
         const double v = m_eval->GetValue();
-        if (IsFailure(v))
+        if (IsMissing(v))
             return v;
-        if (IsFailure(current))
+        if (IsMissing(current))
             return current;
         constexpr double kMax = std::numeric_limits<double>::max();
         if ((current >= 0 && v > kMax - current) || (current < 0 && v < -kMax - current))
-            return kCjeFailed;
+            return kFailedValue;
         return v + current;
     }
     if (m_eval->m_needsStart && item == 0)

@@ -24,7 +24,7 @@ public:
     std::int32_t m_input = 0;
     std::int32_t m_type = 0;
     double m_level = 0;
-    double m_reference = kNoValue; // remembered while a recording runs
+    double m_reference = kMissingValue; // remembered while a recording runs
     bool m_met = false;
 };
 

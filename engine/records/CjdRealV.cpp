@@ -71,7 +71,7 @@ CxxDynamic& CjdRealV::Creator() {
 void CjdRealV::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     SerializeTrimmed(
-        ar, *this, [](double v) { return IsMissingValue(v); }, kNoValue);
+        ar, *this, [](double v) { return IsMissing(v); }, kMissingValue);
 }
 
 CxxDynamic& CjdTickV::Creator() {

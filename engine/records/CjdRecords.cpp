@@ -55,8 +55,8 @@ SensorBlock* InitSensorInfo(SensorBlock* b) {
 
 InputReading* InitInputReading(InputReading* r) {
     r->raw = -1;
-    r->fraction = kNoValue;
-    r->value = kNoValue;
+    r->fraction = kMissingValue;
+    r->value = kMissingValue;
     return r;
 }
 
@@ -128,7 +128,7 @@ ConditionBlock* InitConditionBlock(ConditionBlock* b, std::int32_t input) {
     b->input = input;
     b->type = 0;
     b->level = 0;
-    b->reference = kNoValue;
+    b->reference = kMissingValue;
     b->met = 0;
     return b;
 }
@@ -206,7 +206,7 @@ FaceSessionRecord* InitFaceSessionRecord(FaceSessionRecord* r) {
     r->state = 0;
     r->reserved = 0;
     r->readingBuffer = nullptr;
-    r->reservedValue = kNoValue;
+    r->reservedValue = kMissingValue;
     ClearSessionWords(r);
     r->timerFailed = 0;
     r->streaming = 0;

@@ -9,6 +9,8 @@
 // data: copy them with memcpy or plain assignment, never through a polymorphic object.
 #pragma once
 
+#include "core/CxxSentinel.h" // the two marks a reading carries in place of a value
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -131,12 +133,6 @@ struct HostServiceRecord {
 // --- common values ----------------------------------------------------------------------------
 
 inline constexpr std::int32_t kSensorBlockTag = 0x22051977;
-inline constexpr double kNoValue = -999999.0;
-inline constexpr double kBadValue = -999999.9;
-inline bool IsMissingValue(double v) {
-    return v == kNoValue || v == kBadValue;
-}
-
 // Copies a text into a fixed array, cut to N - 1 units (never between the halves of a
 // surrogate pair) and padded with zeros.
 template <std::size_t N>

@@ -275,7 +275,7 @@ void CjdSensor::Reset() {
 
 double CjdSensor::ValueOfRaw(std::int32_t raw) const {
     if (raw == -1 || m_fullScale < 1)
-        return kNoValue;
+        return kMissingValue;
     const SensorBlock& b = m_block;
     if (b.sig1 == b.sig0)
         return b.axis0;
@@ -299,7 +299,7 @@ double CjdSensor::SignalAt(double value) const {
 }
 
 std::int32_t CjdSensor::RawOfValue(double value) const {
-    if (IsMissingValue(value) || std::isnan(value))
+    if (IsMissing(value) || std::isnan(value))
         return -1;
     const double raw = std::floor(SignalAt(value) / 100.0 * m_fullScale + 0.5);
     if (std::isnan(raw))
@@ -317,7 +317,7 @@ int CjdSensor::NearestRawStep(double value, double* width) const {
     int best = -1;
     for (int i = 0; i < 256; ++i) {
         values[i] = ValueOfRaw(i * 256);
-        valid[i] = !IsMissingValue(values[i]);
+        valid[i] = !IsMissing(values[i]);
         if (valid[i] && (best < 0 || std::fabs(values[i] - value) < std::fabs(values[best] - value)))
             best = i;
     }
@@ -349,7 +349,7 @@ int CjdSensor::NearestRaw(int stepSize, double value, double* width) const {
     double bestValue = 0;
     for (int raw = 0; raw < 65536; raw += step) {
         const double v = ValueOfRaw(raw);
-        if (IsMissingValue(v))
+        if (IsMissing(v))
             continue;
         if (best < 0 || std::fabs(v - value) < std::fabs(bestValue - value)) {
             best = raw;
@@ -365,14 +365,14 @@ int CjdSensor::NearestRaw(int stepSize, double value, double* width) const {
         double above = bestValue, below = bestValue;
         for (int raw = best + step; raw < 65536; raw += step) {
             const double v = ValueOfRaw(raw);
-            if (!IsMissingValue(v) && v != bestValue) {
+            if (!IsMissing(v) && v != bestValue) {
                 above = v;
                 break;
             }
         }
         for (int raw = best - step; raw >= 0; raw -= step) {
             const double v = ValueOfRaw(raw);
-            if (!IsMissingValue(v) && v != bestValue) {
+            if (!IsMissing(v) && v != bestValue) {
                 below = v;
                 break;
             }

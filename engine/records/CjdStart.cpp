@@ -29,7 +29,7 @@ bool CjdStart::IsDelayed(const StartBlock& block) {
 }
 
 bool CjdStart::IsTriggeredBy(double previous, double current) const {
-    if (IsMissingValue(current))
+    if (IsMissing(current))
         return false;
     const double level = m_block.threshold;
     switch (m_block.mode) {
@@ -38,9 +38,9 @@ bool CjdStart::IsTriggeredBy(double previous, double current) const {
     case kStartAbove:
         return current > level;
     case kStartFalls:
-        return current < level && !IsMissingValue(previous) && previous >= level;
+        return current < level && !IsMissing(previous) && previous >= level;
     case kStartRises:
-        return current > level && !IsMissingValue(previous) && previous <= level;
+        return current > level && !IsMissing(previous) && previous <= level;
     default:
         return false;
     }

@@ -28,7 +28,7 @@ CaaGraphPixelMap::CaaGraphPixelMap(double min_, double max_, int pixelStart, int
 }
 
 int CaaGraphPixelMap::operator()(double value) const {
-    if (IsGraphMissing(value) || std::isnan(value))
+    if (IsMissing(value) || std::isnan(value))
         return kGraphNoPixel;
     return MapPlotted(value);
 }

@@ -245,7 +245,7 @@ void CaaGraphPanesCurData::SetMode(int mode, int item) {
         x0 = bottom->GetValue(item);
         y0 = s->GetValue(item);
     }
-    if (IsGraphMissing(y0) || !s->GetVisibleRange().Contains(y0))
+    if (IsMissing(y0) || !s->GetVisibleRange().Contains(y0))
         y0 = StartTick(s);
     y0 = ClampValue(y0, s);
     const double read = ReadsSelectedSeries() ? s->GetValue(item) : y0;
@@ -556,7 +556,7 @@ void CaaGraphPanesCursor::SelectSeriesAt(POINT point) {
         // value at its start, a missing value nowhere.
         auto fraction = [&](CaaGraphScale* scale) {
             double v = order->ValueAt(p, *scale);
-            if (IsGraphMissing(v))
+            if (IsMissing(v))
                 return HUGE_VAL;
             const CaaGraphScaleMinMax& r = scale->GetVisibleRange();
             return r.Width() != 0.0 ? (v - r.m_min) / r.Width() : 0.0;

@@ -6,7 +6,7 @@
 
 double CaaGraphOrder::ValueAt(int position, const CaaGraphScale& scale) const {
     int item = ItemAtPosition(position);
-    return item == -1 ? kGraphMissing : scale.GetValue(item);
+    return item == -1 ? kMissingValue : scale.GetValue(item);
 }
 
 // Missing values never answer: a cursor must not settle on a gap in the data. Among the
@@ -23,7 +23,7 @@ int CaaGraphOrder::NearestPosition(double x, const CaaGraphScale& scale) const {
     double bestDistance = 0;
     for (int i = 0; i < n; ++i) {
         double v = ValueAt(i, scale);
-        if (IsGraphMissing(v))
+        if (IsMissing(v))
             continue;
         if (ascending || descending) {
             if (ascending ? v >= x : v <= x) {

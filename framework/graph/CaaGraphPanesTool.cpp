@@ -12,7 +12,7 @@ UINT CaaGraphPanesTool::s_pointerIds[kPointerCount] = {};
 // --- hit record --------------------------------------------------------------------------------
 
 void CaaGraphPanesHit::Reset() {
-    m_value = m_leftValue = m_rightValue = m_bottomValue = kGraphMissing;
+    m_value = m_leftValue = m_rightValue = m_bottomValue = kMissingValue;
     m_point = POINT{};
     m_keys = 0;
     m_wnd = nullptr;

@@ -101,7 +101,7 @@ private:
 };
 
 bool IsPlotted(double v) {
-    return !IsGraphMissing(v) && !std::isnan(v);
+    return !IsMissing(v) && !std::isnan(v);
 }
 
 // The line rules over any source of points: runs are broken by missing values, a run's
@@ -505,7 +505,7 @@ void ValuesOf(const KeyedPixels& map, double a, double b, double& lo, double& hi
 }
 
 bool HoldsMissing(double lo, double hi) {
-    return (kGraphMissing >= lo && kGraphMissing <= hi) || (kGraphFailed >= lo && kGraphFailed <= hi);
+    return (kMissingValue >= lo && kMissingValue <= hi) || (kFailedValue >= lo && kFailedValue <= hi);
 }
 
 // Gathers the segments of a line and hands them to the context in one call, so that a pass
@@ -719,7 +719,7 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, COLORREF colour, int from, int
             const PlotPoint p{block.item[i], block.x[i], block.y[i]};
             const double kx = toX.Key(p.x);
             // The common case first: a point on the column of the one before.
-            if (running && columnKeys.Holds(kx) && !IsGraphMissing(p.x) && IsPlotted(p.y) &&
+            if (running && columnKeys.Holds(kx) && !IsMissing(p.x) && IsPlotted(p.y) &&
                 (inRange(p.item) || inRange(lastItem))) {
                 out.AddOnColumn(toY.Key(p.y), p.y);
                 lastItem = p.item;
@@ -917,7 +917,7 @@ void CaaGraphPlotter::PlotMarkers(CaaGraphScale* series, CaaGraphOrder* order, c
         if (item < first || item > last)
             continue;
         double x = bottomScale->GetValue(item), y = series->GetValue(item);
-        if (IsGraphMissing(x) || IsGraphMissing(y) || !xr.Contains(x) || !yr.Contains(y))
+        if (IsMissing(x) || IsMissing(y) || !xr.Contains(x) || !yr.Contains(y))
             continue;
         POINT pt{m_bottom->ValueToPixel(x, xr), m_left->ValueToPixel(y, yr)};
         if (box.PtInRect(pt))
@@ -956,7 +956,7 @@ void CaaGraphPlotter::PlotSpectrumBars(int countLimit, const double* x, const do
     const PassPen pass(m_dc, pen, series->GetColour());
 
     auto present = [&](int i) {
-        return !IsGraphMissing(x[i]) && !IsGraphMissing(y[i]) && !std::isnan(x[i]) && !std::isnan(y[i]);
+        return !IsMissing(x[i]) && !IsMissing(y[i]) && !std::isnan(x[i]) && !std::isnan(y[i]);
     };
     const double width = xr.m_max - xr.m_min;
     const double perValue = width != 0.0 ? m_bottom->GetSignedLength() / width : 0.0;

@@ -234,7 +234,7 @@ void CaaGraphScaleMinMax::ExtendFollow(const CaaGraphScaleMinMax& other) {
 }
 
 double CaaGraphScaleMinMax::MapFrom(double x, const CaaGraphScaleMinMax& source) const {
-    if (IsGraphMissing(x))
+    if (IsMissing(x))
         return x;
     double w = source.m_max - source.m_min;
     if (w == 0.0)

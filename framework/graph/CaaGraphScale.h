@@ -3,19 +3,13 @@
 // their scales from CaaGraphScale and answer its virtual queries from their own data.
 #pragma once
 
+#include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
 #include "platform/base/WinDef.h"
 
 class CxxArchive;
 class CxxDynamic;
 class CaaGraphOrder;
-
-// Marks of a value that is absent (-999999) or whose evaluation failed (-999999.9).
-inline constexpr double kGraphMissing = -999999.0;
-inline constexpr double kGraphFailed = -999999.9;
-inline bool IsGraphMissing(double v) {
-    return v == kGraphMissing || v == kGraphFailed;
-}
 
 // Rounding that forgives the last few bits of a quotient that is meant to be whole.
 double FloorTolerant(double x);

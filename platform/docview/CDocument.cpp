@@ -53,6 +53,23 @@ void CDocument::OnChangedViewList() {
 
 void CDocument::SetTitle(const char16_t* lpszTitle) {
     m_strTitle = lpszTitle ? lpszTitle : u"";
+    UpdateFrameTitles();
+}
+
+void CDocument::UpdateFrameTitles() {
+    // Every frame that names the document follows a new name at once (after Save As, say),
+    // and so does the main window, which names its active document.
+    std::vector<CFrameWnd*> frames;
+    for (CView* view : m_views)
+        if (CFrameWnd* frame = view->GetParentFrame();
+            frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    for (CFrameWnd* frame : frames)
+        frame->OnUpdateFrameTitle(TRUE);
+    CWinApp* app = AfxGetApp();
+    if (auto* main = app ? dynamic_cast<CFrameWnd*>(app->m_pMainWnd) : nullptr;
+        main && std::find(frames.begin(), frames.end(), main) == frames.end())
+        main->OnUpdateFrameTitle(TRUE);
 }
 
 void CDocument::SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU) {

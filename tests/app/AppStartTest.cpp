@@ -6,6 +6,13 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraTimerHost.h"
+#include "app/CbarStatus.h"
+#include "engine/acquisition/CjeLoggerHost.h"
+#include "engine/records/CjdControl.h"
+#include "engine/records/CjdStart.h"
+#include "engine/records/CjdTimespan.h"
 #include "core/CxxFileSpec.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
@@ -17,15 +24,24 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/system/Clock.h"
+#include "app/CVexloraLoggerHost.h"
+#include "app/dialogs/CdgControl.h"
+#include "app/dialogs/CdgInputs.h"
+#include "app/dialogs/CdgSetupDialogs.h"
+#include "app/dialogs/CdgStart.h"
+#include "app/dialogs/CdgTimespan.h"
+#include "engine/acquisition/CjeLoggerHost.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -243,6 +259,73 @@ TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     EXPECT_EQ(profile.GetInt(u"Document", u"Mode", -1), 1);
 }
 
+TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
+    ASSERT_TRUE(Start());
+    CjeLoggerHost& host = CjeGetLoggerHost();
+    ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(&host), nullptr) << "the program's, not the quiet one";
+    CVexloraDoc* doc = GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    CjeDoc& engine = doc->GetEngineDoc();
+
+    // The status bar's progress follows a run and goes when it ends.
+    auto* status = dynamic_cast<CbarStatus*>(app.GetMainFrame()->GetControlBar(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(status, nullptr);
+    host.ShowProgress(engine);
+    host.SetProgress(engine, 40, 0, 100);
+    EXPECT_TRUE(status->m_progress.m_shown);
+    EXPECT_EQ(status->m_progress.m_high, 100);
+    EXPECT_EQ(status->m_progress.m_pos, 40);
+    host.SetProgress(engine, 500, 0, 100);
+    EXPECT_EQ(status->m_progress.m_pos, 100);
+    host.HideProgress(engine);
+    EXPECT_FALSE(status->m_progress.m_shown);
+    EXPECT_EQ(status->m_progress.m_pos, 0);
+
+    // Only the framework's flag: the engine's mark of change stays for the save question.
+    doc->SetModifiedFlag(TRUE);
+    host.ClearFrameworkModified(engine);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(engine.IsModified());
+
+    // A dialog not built yet is named, and the run does not go on. (The set-up dialogs are
+    // built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
+    ReplayDurationRequest replay;
+    CjeTimerHost& timing = CjeGetTimerHost();
+    ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(&timing), nullptr);
+    CjeTimerBases bases;
+    CjeTimerParam parameters;
+    CjeTimerSetup setup;
+    struct Case {
+        std::function<bool()> run;
+        const char16_t* name;
+    };
+    for (const Case& c :
+         {Case{[&] { return timing.RunUnits(bases); }, u"\"Timing units and precision\""},
+          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""},
+          Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""}}) {
+        messages.clear();
+        EXPECT_FALSE(c.run());
+        ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(c.name);
+        EXPECT_NE(messages.front().find(c.name), std::u16string::npos) << Utf16ToUtf8(messages.front());
+    }
+
+    // File New, posted to the main window: an unchanged document is replaced unasked. An
+    // earlier test's main window that closed may have asked the loop to end.
+    AfxTakeQuitCode();
+    doc->SetModifiedFlag(FALSE);
+    const std::u16string title = doc->GetTitle();
+    messages.clear();
+    host.PostCommand(ID_FILE_NEW);
+    AfxPumpWaitingMessages();
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    EXPECT_NE(GetCurrentDocument()->GetTitle(), title);
+    EXPECT_TRUE(messages.empty());
+
+    Finish();
+    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr) << "gone with the program";
+    EXPECT_EQ(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
+}
+
 TEST_F(AppStart, ANamedFileShowsTheSplashAndIsOpened) {
     const std::u16string path = SavedDocument("run1.jsm");
     ASSERT_TRUE(Start({path}));
@@ -376,3 +459,74 @@ TEST_F(AppStart, ThePollTimerTicksTheApplicationAtTheFlagsPace) {
 }
 
 } // namespace
+
+namespace {
+
+// The class of the dialog that ran modally while the script lived, by the names its tests
+// know; nothing when none ran.
+std::string DialogThatRan(const std::function<void()>& act) {
+    std::string seen;
+    ModalScript script({[&](CDialog& d) {
+        seen = dynamic_cast<CdgTimespan*>(&d)  ? "timespan"
+               : dynamic_cast<CdgStart*>(&d)   ? "start condition"
+               : dynamic_cast<CdgControl*>(&d) ? "control switch"
+               : dynamic_cast<CdgInputs*>(&d)  ? "input sensors"
+               : dynamic_cast<CdgFace*>(&d)    ? "interface"
+                                               : "another";
+        d.EndDialog(IDCANCEL);
+        return true;
+    }});
+    act();
+    return seen;
+}
+
+} // namespace
+
+// The interface, the documents and the loggers find the set-up dialogs the program installs
+// at start-up, from the Logging menu and from a sensing run that asks again; exit takes them
+// away with the interface.
+TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
+    // A quit the last test's main window left behind would end every dialog at once.
+    AfxTakeQuitCode();
+    ASSERT_TRUE(Start());
+    CjeInterface* layer = CjeInterface::Get();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(dynamic_cast<CdgFaceDialogs*>(layer->m_face.GetContext().dialogs), nullptr);
+    EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
+
+    // The Logging menu offers the three set-ups of a sensing run.
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+    std::vector<UINT> logging;
+    for (UINT k = 0; k < menu.GetMenuItemCount(); ++k)
+        if (CMenu* popup = menu.GetSubMenu(static_cast<int>(k));
+            popup && popup->GetMenuItemID(0) == ID_LOG_START)
+            for (UINT i = 0; i < popup->GetMenuItemCount(); ++i)
+                logging.push_back(popup->GetMenuItemID(static_cast<int>(i)));
+    for (UINT id :
+         {ID_INTERFACE, ID_INPUTS, ID_CALIBRATION, ID_TIMESPAN, ID_START_CONDITION, ID_CONTROL_SWITCH})
+        EXPECT_NE(std::find(logging.begin(), logging.end(), id), logging.end()) << id;
+
+    CWnd* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    // The new document behind the chooser, switched to sensing.
+    frame->SendMessage(WM_COMMAND, ID_MODE_SENSING);
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    ASSERT_EQ(GetCurrentDocument()->GetEngineDoc().GetMode(), 0);
+    const struct {
+        UINT command;
+        const char* dialog;
+    } commands[] = {{ID_TIMESPAN, "timespan"},
+                    {ID_START_CONDITION, "start condition"},
+                    {ID_CONTROL_SWITCH, "control switch"},
+                    {ID_INTERFACE, "interface"}};
+    for (const auto& c : commands)
+        EXPECT_EQ(DialogThatRan([&] { frame->SendMessage(WM_COMMAND, c.command); }), c.dialog) << c.command;
+    // A sensing start the driver refused asks again with the same timespan dialog.
+    CjdTimespan timespan;
+    timespan.SetByItemPeriod(-10, 1, 101);
+    EXPECT_EQ(DialogThatRan([&] { CjeGetLoggerHost().RunTimespan(timespan); }), "timespan");
+
+    Finish();
+    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
+}

@@ -2,6 +2,7 @@
 // channel of the merged file arrives under its own name with every one of its values, and
 // what the open document held stays as it was.
 #include "core/CxxFileSpec.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/objects/CjeSys.h"
@@ -96,7 +97,7 @@ TEST_F(SampleMerge, EveryMergedValueEqualsItsSourceAndTheOpenDocumentKeepsItsOwn
             EXPECT_EQ(after[c].name, expected.name);
             EXPECT_EQ(after[c].units, expected.units);
             for (std::size_t i = 0; i < after[c].values.size(); ++i) {
-                const double want = i < expected.values.size() ? expected.values[i] : kCjeMissing;
+                const double want = i < expected.values.size() ? expected.values[i] : kMissingValue;
                 ASSERT_EQ(after[c].values[i], want) << "item " << i;
             }
         }

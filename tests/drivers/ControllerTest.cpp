@@ -47,7 +47,7 @@ TEST(Controller, ConditionTests) {
         {"a missing value changes nothing",
          2,
          20,
-         {10, kNoValue, kBadValue, 25},
+         {10, kMissingValue, kFailedValue, 25},
          {false, false, false, true}},
         {"an unknown test never holds", 9, 20, {10, 30}, {false, false}},
     };
@@ -61,7 +61,7 @@ TEST(Controller, ConditionTests) {
     CjdController controller;
     controller.Init(Control(2, 20));
     CjdConditionEval::Test(controller.m_condition1, 10);
-    CjdConditionEval::Test(controller.m_condition1, kNoValue);
+    CjdConditionEval::Test(controller.m_condition1, kMissingValue);
     EXPECT_EQ(controller.m_condition1.m_reference, 10);
 }
 

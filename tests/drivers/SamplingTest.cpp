@@ -141,7 +141,7 @@ TEST_F(Sampling, LoggedReadingsComeFromTheOldestSampleForTheInputsInUse) {
     EXPECT_EQ(DriverLastResult(), 26);
     EXPECT_EQ(readings[0].raw, -1);
     EXPECT_EQ(readings[1].raw, -1);
-    EXPECT_EQ(readings[0].value, kNoValue);
+    EXPECT_EQ(readings[0].value, kMissingValue);
 
     SetDriverResult(0);
     SuspendSampling();

@@ -95,7 +95,7 @@ void CczUserEditSpin::OnKillFocus(CWnd* pNewWnd) {
 
 // --- the editor --------------------------------------------------------------------------------
 
-CczUserEdit::CczUserEdit() : m_savedValue(kCjeMissing), m_value(kCjeMissing) {
+CczUserEdit::CczUserEdit() : m_savedValue(kMissingValue), m_value(kMissingValue) {
     m_edit.m_editor = this;
     m_spin.m_editor = this;
 }
@@ -143,7 +143,7 @@ void CczUserEdit::Start(const RECT& cell, CjeChannel* owner, int item) {
     m_item = item;
     m_stepped = false;
     owner->GetValueTextOrEmpty(item, m_text);
-    m_value = IsTextOwner() ? kCjeMissing : owner->GetValue(item);
+    m_value = IsTextOwner() ? kMissingValue : owner->GetValue(item);
     m_savedText = m_text;
     m_savedValue = m_value;
     FillEditBox();
@@ -196,12 +196,12 @@ void CczUserEdit::Place(const RECT& cell) {
 bool CczUserEdit::ReadEditBox() {
     m_text = m_edit.GetWindowText();
     if (IsTextOwner()) {
-        m_value = kCjeMissing;
+        m_value = kMissingValue;
         return true;
     }
     const CxxTString number = Trimmed(m_text);
     if (number.empty()) {
-        m_value = kCjeMissing;
+        m_value = kMissingValue;
         return true;
     }
     double value = 0;

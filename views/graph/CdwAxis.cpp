@@ -29,7 +29,7 @@ CdwPixelMap::CdwPixelMap(double min_, double max_, int start_, int length)
 }
 
 int CdwPixelMap::operator()(double value) const {
-    if (IsNoGraphValue(value))
+    if (IsMissingOrNonFinite(value))
         return kdwNoPixel;
     return MapValid(value);
 }

@@ -269,7 +269,7 @@ void CdwGraph::HitTest(CdwGraphHit& hit) {
     if (CRect(m_footerRect).PtInRect(point) && hit.code != 5 && hit.code != 8) {
         hit.code = 1;
         hit.subCode = 0;
-        hit.value = kdwMissingValue;
+        hit.value = kMissingValue;
         hit.axis = nullptr;
     }
     hit.caption = pane.CaptionAt(point);

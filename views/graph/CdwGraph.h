@@ -13,7 +13,7 @@ struct CdwGraphHit {
     POINT point{};
     int code = 0;
     int subCode = 0;
-    double value = kdwMissingValue;
+    double value = kMissingValue;
     int pane = -1;
     const CdwAxis* axis = nullptr;
     CdwCaption* caption = nullptr;

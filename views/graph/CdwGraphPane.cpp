@@ -305,7 +305,7 @@ bool CdwGraphPane::GetChannelItemRect(CdwChannel* channel, int item, RECT& rect)
     if (!m_graphPart || !channel || !xc || !channel->IsShown() || channel == xc)
         return false;
     const double x = xc->GetValue(item), y = channel->GetValue(item);
-    if (IsNoGraphValue(x) || IsNoGraphValue(y))
+    if (IsMissingOrNonFinite(x) || IsMissingOrNonFinite(y))
         return false;
     CdwOrder* order = TraceOrder(true);
     if (!order)
@@ -335,7 +335,7 @@ bool CdwGraphPane::GetChannelItemRect(CdwChannel* channel, int item, RECT& rect)
             if (it < 0)
                 return false;
             const double vx = xc->GetValue(it), vy = channel->GetValue(it);
-            if (IsNoGraphValue(vx) || IsNoGraphValue(vy))
+            if (IsMissingOrNonFinite(vx) || IsMissingOrNonFinite(vy))
                 return false;
             out = POINT{mx.MapValid(vx), my.MapValid(vy)};
             return true;

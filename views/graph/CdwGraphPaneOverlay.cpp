@@ -42,25 +42,25 @@ struct CdwGraphPane::Figure {
         if (!x || item < 0)
             return kNo;
         const double v = x->GetValue(item);
-        if (IsNoGraphValue(v))
+        if (IsMissingOrNonFinite(v))
             return kNo;
         const CdwScale& s = x->GetScale();
         return pane.m_xAxis.ValueToPixelIn(v, s.shownMin, s.shownMax);
     }
     int XOf(double v) const {
-        if (!x || IsNoGraphValue(v))
+        if (!x || IsMissingOrNonFinite(v))
             return kNo;
         const CdwScale& s = x->GetScale();
         return pane.m_xAxis.ValueToPixelIn(v, s.shownMin, s.shownMax);
     }
     int Y(double v) const { return YOn(overlay, v); }
     int YOn(CdwChannel* channel, double v) const {
-        if (!channel || IsNoGraphValue(v))
+        if (!channel || IsMissingOrNonFinite(v))
             return kNo;
         const CdwScale& s = channel->GetScale();
         return pane.m_leftAxis.ValueToPixelIn(v, s.shownMin, s.shownMax);
     }
-    double DataValue(int item) const { return data && item >= 0 ? data->GetValue(item) : kdwMissingValue; }
+    double DataValue(int item) const { return data && item >= 0 ? data->GetValue(item) : kMissingValue; }
 
     // --- elements ---
     // The pixels a stroke covers leave out the axis lines it crosses: a second XOR pass
@@ -285,7 +285,7 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
         f.VLine(b);
         const CdwScale& s = f.overlay->GetScale();
         const double lo = std::min(s.shownMin, s.shownMax), hi = std::max(s.shownMin, s.shownMax);
-        if (!IsNoGraphValue(firstY) && firstY >= lo && firstY <= hi)
+        if (!IsMissingOrNonFinite(firstY) && firstY >= lo && firstY <= hi)
             f.HLine(yF);
         break;
     }
@@ -441,9 +441,9 @@ void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b,
             x2 = f.X(order->ItemAtPosition(std::clamp(position + n, 0, last)));
         }
     } else {
-        const double xv = item >= 0 ? f.x->GetValue(item) : kdwMissingValue;
+        const double xv = item >= 0 ? f.x->GetValue(item) : kMissingValue;
         const double s = m_cursor->GetSnapDistance(f.x);
-        if (!IsNoGraphValue(xv)) {
+        if (!IsMissingOrNonFinite(xv)) {
             x1 = f.XOf(xv - s / 2);
             x2 = f.XOf(xv + s / 2);
         }
@@ -461,7 +461,7 @@ void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b,
         const double v = std::trunc(run);
         const double e = std::trunc(g * py * ux * run);
         // A slope the data cannot give (an infinity, a mark) draws no tangent.
-        if (!IsNoGraphValue(g) && std::isfinite(v) && std::isfinite(e))
+        if (!IsMissingOrNonFinite(g) && std::isfinite(v) && std::isfinite(e))
             f.ThickLine(b - static_cast<int>(v), yF - static_cast<int>(e), b + static_cast<int>(v),
                         yF + static_cast<int>(e), m_graphPart->param.pointSize + 2);
     }
@@ -523,7 +523,7 @@ void CdwGraphPane::DrawVariableStep(const Figure& f, const CdwCursorPos& pos) {
         return;
     CdwChannel* read = pos.readChannel ? pos.readChannel : m_cursor->GetReferenceChannel();
     double carried = pos.y;
-    if (read && read != variable && !IsNoGraphValue(pos.y)) {
+    if (read && read != variable && !IsMissingOrNonFinite(pos.y)) {
         const CdwScale& from = read->GetScale();
         const CdwScale& to = variable->GetScale();
         if (from.shownMax != from.shownMin)
@@ -554,7 +554,7 @@ std::vector<int> CdwGraphPane::HatchPositions(const Figure& f, int p1, int p2) c
     int first = -1, last = -1;
     for (int q = 0; q < order->GetSize(); ++q) {
         const double v = f.x->GetValue(order->ItemAtPosition(q));
-        if (!IsNoGraphValue(v) && v >= xmin && v <= xmax) {
+        if (!IsMissingOrNonFinite(v) && v >= xmin && v <= xmax) {
             if (first < 0)
                 first = q;
             last = q;
@@ -566,7 +566,7 @@ std::vector<int> CdwGraphPane::HatchPositions(const Figure& f, int p1, int p2) c
     const int farX = f.X(order->ItemAtPosition(hi));
     for (int q = lo + 1; q < hi; ++q) {
         const int item = order->ItemAtPosition(q);
-        if (IsNoGraphValue(f.DataValue(item)))
+        if (IsMissingOrNonFinite(f.DataValue(item)))
             continue;
         const int px = f.X(item);
         if (px == kNo || px == farX)
@@ -635,7 +635,7 @@ void CdwGraphPane::DrawStaircase(const Figure& f, const CdwCursorPos& pos, bool 
     for (int q = p1 + 1; q <= p2; ++q) {
         const int item = order->ItemAtPosition(q);
         const double v = f.DataValue(item);
-        if (IsNoGraphValue(v) || q - lastPos < d)
+        if (IsMissingOrNonFinite(v) || q - lastPos < d)
             continue;
         const int nx = f.X(item), ny = f.Y(v);
         if (nx == kNo || ny == kNo)

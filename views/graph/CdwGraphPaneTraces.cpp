@@ -22,7 +22,7 @@ CdwBlockSummary SummaryOf(const double* values, int count) {
     CdwBlockSummary s{HUGE_VAL, -HUGE_VAL, 0};
     for (int i = 0; i < count; ++i) {
         const double v = values[i];
-        if (IsNoGraphValue(v)) {
+        if (IsMissingOrNonFinite(v)) {
             ++s.invalid;
         } else {
             s.min = std::min(s.min, v);
@@ -129,7 +129,7 @@ void WalkLine(LineSink& out, int from, int to, Source source, Skip skip, const C
             }
         }
         const WalkPoint p = source(pos);
-        if (IsNoGraphValue(p.x) || IsNoGraphValue(p.y)) {
+        if (IsMissingOrNonFinite(p.x) || IsMissingOrNonFinite(p.y)) {
             if (down && inRange(prevItem))
                 out.Dot(prev);
             down = false;
@@ -462,7 +462,7 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
             if (item < first || item > last)
                 continue;
             const double x = xc->GetValue(item), y = channel->GetValue(item);
-            if (IsNoGraphValue(x) || IsNoGraphValue(y) || !xr.Contains(x) || !yr.Contains(y))
+            if (IsMissingOrNonFinite(x) || IsMissingOrNonFinite(y) || !xr.Contains(x) || !yr.Contains(y))
                 continue;
             const POINT pt{mx.MapValid(x), my.MapValid(y)};
             if (pt.x < clip.left || pt.x >= clip.right || pt.y < clip.top || pt.y >= clip.bottom)
@@ -533,7 +533,7 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
         if (item < first || item > last)
             continue;
         const double x = xc->GetValue(item), y = channel->GetValue(item);
-        if (IsNoGraphValue(x) || IsNoGraphValue(y) || !xr.Contains(x) || !yr.Contains(y))
+        if (IsMissingOrNonFinite(x) || IsMissingOrNonFinite(y) || !xr.Contains(x) || !yr.Contains(y))
             continue;
         field.Add(mx.MapValid(x), my.MapValid(y));
     }
@@ -655,7 +655,7 @@ void CdwGraphPane::DrawChannelLine(CdwChannel* channel, CdwOrder* order, COLORRE
         std::vector<POINT> pts;
         std::size_t s = 0;
         auto take = [&](double x, double y) {
-            if (IsNoGraphValue(y) || IsNoGraphValue(x) || !xr.Contains(x))
+            if (IsMissingOrNonFinite(y) || IsMissingOrNonFinite(x) || !xr.Contains(x))
                 return;
             pts.push_back(POINT{mx.MapValid(x), my.MapValid(y)});
         };

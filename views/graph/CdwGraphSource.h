@@ -5,6 +5,7 @@
 // of values; the engine's objects are handed to the picture through adapters of these.
 #pragma once
 
+#include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
 #include "platform/base/WinDef.h"
 
@@ -13,17 +14,8 @@
 
 class CxxFontSpec;
 
-// Item values the channels answer for no value and for a failed evaluation.
-inline constexpr double kdwMissingValue = -999999.0;
-inline constexpr double kdwFailedValue = -999999.9;
 // The whole item range of a drawing pass.
 inline constexpr int kdwAllItems = 2147483647;
-
-// A value that has no place on a graph: the two marks, and anything not finite (a division
-// by zero in a formula must not become a pixel).
-inline bool IsNoGraphValue(double v) {
-    return v == kdwMissingValue || v == kdwFailedValue || !std::isfinite(v);
-}
 
 // A channel's scale as the axes read it: the shown range, the factor by which tick values
 // are divided, up to 31 ticks in factor units with the first labelled tick and the label
@@ -200,13 +192,13 @@ struct CdwCursorPos {
     int pane = -1;
     int firstItem = -1;
     int secondItem = -1;
-    double x = kdwMissingValue;
+    double x = kMissingValue;
     // The y value at the point where the position was placed.
-    double placingY = kdwMissingValue;
+    double placingY = kMissingValue;
     // The position's own y value (the channel's value at the item once read).
-    double y = kdwMissingValue;
+    double y = kMissingValue;
     // The second corner of the zoom and zone tools, the reference of the difference tools.
-    double secondY = kdwMissingValue;
+    double secondY = kMissingValue;
     bool referenceValid = false;
     bool secondCorner = false;
     int stepCount = 0;
@@ -237,7 +229,7 @@ public:
     virtual int GetStepsDistance() const { return 1; }
     virtual CdwChannel* GetVariableChannel() const { return nullptr; }
     // The channel's slope at a position of the x channel's order; a mark when none.
-    virtual double GetGradientAt(CdwChannel*, CdwChannel*, int) const { return kdwMissingValue; }
+    virtual double GetGradientAt(CdwChannel*, CdwChannel*, int) const { return kMissingValue; }
     // The channel's average between two positions of the x channel's order.
-    virtual double GetAverageBetween(CdwChannel*, CdwChannel*, int, int) const { return kdwMissingValue; }
+    virtual double GetAverageBetween(CdwChannel*, CdwChannel*, int, int) const { return kMissingValue; }
 };

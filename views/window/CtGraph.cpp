@@ -166,7 +166,7 @@ bool CtGraphAxis::Drag(const CtGraphPos& at) {
     const CjeGraphParam& params = graph->GetParams();
     const double anchor = m_down.value;
     const double value = m_down.axis->ValueAtPixel(at.point.x, at.point.y);
-    if (anchor == kdwMissingValue || value == kdwMissingValue || !std::isfinite(value))
+    if (anchor == kMissingValue || value == kMissingValue || !std::isfinite(value))
         return false;
     const bool stretch = m_down.subCode == CdwAxis::kZoneNumbers;
     const double origin = m_down.axis->GetStretchOrigin(pane.LeftAxis().GetChannel());
@@ -296,7 +296,7 @@ bool CtGraphCursor::BuildPosition(const CtGraphPos& at, CjeCursorPosition& posit
     position.y = at.leftValue;
     position.ctrlKey = (at.keyFlags & MK_CONTROL) != 0;
     position.item = -1;
-    if (x && at.xValue != kdwMissingValue) {
+    if (x && at.xValue != kMissingValue) {
         CjeOrder& order = x->GetValidOrder();
         position.item = order.ItemAtPosition(order.FindPosition(at.xValue));
     }

@@ -23,10 +23,10 @@ struct CtGraphPos {
     UINT keyFlags = 0;
     int hitCode = 0;
     int subCode = 0;
-    double value = kdwMissingValue;
-    double leftValue = kdwMissingValue;
-    double rightValue = kdwMissingValue;
-    double xValue = kdwMissingValue;
+    double value = kMissingValue;
+    double leftValue = kMissingValue;
+    double rightValue = kMissingValue;
+    double xValue = kMissingValue;
     const CdwAxis* axis = nullptr;
     CdwCaption* caption = nullptr;
     int pane = -1;

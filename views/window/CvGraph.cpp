@@ -6,7 +6,7 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/channels/CjeScale.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "framework/CaaApp.h"
@@ -346,7 +346,7 @@ bool CvGraph::GrowScalesForItems(int count) {
         if (!channel || !params.IsXChannel(channel))
             continue;
         const double value = channel->GetValueAt(count - 1);
-        if (value != kCjeMissing && channel->GetScale().ExtendToValue(value, kCjeMissing, kCjeMissing))
+        if (value != kMissingValue && channel->GetScale().ExtendToValue(value, kMissingValue, kMissingValue))
             changed = true;
     }
     if (params.autoScaleWhileLogging) {
@@ -358,8 +358,8 @@ bool CvGraph::GrowScalesForItems(int count) {
                     continue;
                 for (int item = first; item < count; ++item) {
                     const double value = channel->GetValueAt(item);
-                    if (value != kCjeMissing && std::isfinite(value) &&
-                        channel->GetScale().ExtendToValue(value, kCjeMissing, kCjeMissing))
+                    if (value != kMissingValue && std::isfinite(value) &&
+                        channel->GetScale().ExtendToValue(value, kMissingValue, kMissingValue))
                         changed = true;
                 }
             }

@@ -10,7 +10,7 @@
 #include "engine/document/channels/CjeLine.h"
 #include "engine/document/channels/CjeOrder.h"
 #include "engine/document/channels/CjeScale.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 
 #include <algorithm>
@@ -89,9 +89,9 @@ public:
             CdwChannel::GetValues(first, count, out);
             return;
         }
-        std::fill(out, out + (lo - first), kCjeMissing);
+        std::fill(out, out + (lo - first), kMissingValue);
         std::copy(column, column + (hi - lo), out + (lo - first));
-        std::fill(out + (hi - first), out + count, kCjeMissing);
+        std::fill(out + (hi - first), out + count, kMissingValue);
     }
     int GetItemCount() const override { return m_channel->GetItemCount(); }
     bool IsShown() const override { return m_channel->m_shown; }
@@ -342,7 +342,7 @@ CdwCursorPos CvGraphSource::Convert(const CjeCursorPosition& at) const {
     pos.placingY = at.y;
     pos.y = at.value;
     pos.secondY = at.anchorValue;
-    pos.referenceValid = at.anchorValue != kCjeMissing && std::isfinite(at.anchorValue);
+    pos.referenceValid = at.anchorValue != kMissingValue && std::isfinite(at.anchorValue);
     pos.secondCorner = at.rectStarted != 0;
     pos.stepCount = at.drawCount;
     pos.ctrl = at.ctrlKey;
@@ -399,7 +399,7 @@ double CvGraphSource::GetGradientAt(CdwChannel* channel, CdwChannel* x, int posi
     CjeChannel* c = Unwrap(channel);
     CjeChannel* xc = Unwrap(x);
     if (!c || !xc)
-        return kdwMissingValue;
+        return kMissingValue;
     return c->GetLocalGradientAtPosition(xc->GetValidOrder(), position);
 }
 
@@ -407,6 +407,6 @@ double CvGraphSource::GetAverageBetween(CdwChannel* channel, CdwChannel* x, int 
     CjeChannel* c = Unwrap(channel);
     CjeChannel* xc = Unwrap(x);
     if (!c || !xc)
-        return kdwMissingValue;
+        return kMissingValue;
     return c->GetAverageByPosition(xc->GetValidOrder(), p, q);
 }

@@ -1,6 +1,6 @@
 #include "engine/document/channels/CjeBlockExtremes.h"
 
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,7 +11,7 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
     bool sentinel = false;
     for (std::size_t k = 0; k < count; ++k) {
         const double v = values[k];
-        if (CjeIsSentinel(v)) {
+        if (IsMissing(v)) {
             sentinel = true;
             continue;
         }

@@ -83,8 +83,8 @@ CjeChannel::CjeChannel() {
         line.SetChannel(this);
     m_sceneSource.SetChannel(this);
     m_tableColumn.SetChannel(this);
-    SetLiveValue(kCjeMissing);
-    SetReferenceValue(kCjeMissing);
+    SetLiveValue(kMissingValue);
+    SetReferenceValue(kMissingValue);
     SaveMonitorValues();
     m_changed = false;
 }
@@ -311,7 +311,7 @@ CxxTString& CjeChannel::GetFactorText(CxxTString& text) {
 
 CxxTString& CjeChannel::FormatScaled(CxxTString& text, double value) {
     const double factor = m_scale.GetFactor();
-    CjeScale::FormatNumber(text, factor != 0 && !CjeIsSentinel(value) ? value / factor : value);
+    CjeScale::FormatNumber(text, factor != 0 && !IsMissing(value) ? value / factor : value);
     return text;
 }
 
@@ -449,7 +449,7 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
     if (quietEnd > first) {
         CjeMonitorValue& live = m_monitor.reading;
         const int rows = quietEnd - first;
-        const auto valid = [](double v) { return v != kCjeMissing && v != kCjeFailed; };
+        const auto valid = [](double v) { return !IsMissing(v); };
         // The order follows each stored item while it is valid (a recalculation invalidates
         // it first, so only for one made valid meanwhile), and an item beyond what the
         // channel can hold must not be taken in: both go item by item.
@@ -557,8 +557,8 @@ bool CjeChannel::EraseFrom(int item) {
 double CjeChannel::ValueDifference(int a, int b) {
     const double va = GetValue(a);
     const double vb = GetValue(b);
-    if (CjeIsSentinel(va) || CjeIsSentinel(vb))
-        return kCjeMissing;
+    if (IsMissing(va) || IsMissing(vb))
+        return kMissingValue;
     return vb - va;
 }
 
@@ -584,12 +584,12 @@ bool CjeChannel::SetReferenceValue(double value) {
 double CjeChannel::GetLiveChange() {
     const double live = GetLiveValue();
     const double reference = GetReferenceValue();
-    if (CjeIsSentinel(live))
+    if (IsMissing(live))
         return live;
-    if (CjeIsSentinel(reference))
+    if (IsMissing(reference))
         return reference;
     const double difference = live - reference;
-    return std::isfinite(difference) ? difference : kCjeFailed;
+    return std::isfinite(difference) ? difference : kFailedValue;
 }
 
 void CjeChannel::SetLiveAndReference(double live, double reference) {
@@ -645,7 +645,7 @@ void CjeChannel::SetMonitorRange(CjeMonitorSlot& slot, double low, double high, 
 }
 
 void CjeChannel::SetMonitorRangeMissing(CjeMonitorSlot& slot, bool scaled) {
-    SetMonitorRange(slot, kCjeMissing, kCjeMissing, scaled);
+    SetMonitorRange(slot, kMissingValue, kMissingValue, scaled);
 }
 
 void CjeChannel::SetMonitorRangeSymmetric(CjeMonitorSlot& slot, bool scaled) {

@@ -76,8 +76,8 @@ struct CjeAnalysisRange {
     int reference = 0;
     int first = 0;
     int end = 0;
-    double low = kCjeMissing;
-    double high = kCjeMissing;
+    double low = kMissingValue;
+    double high = kMissingValue;
     // Which range a monitor slot asks for.
     int type = 0;
 };
@@ -97,8 +97,8 @@ struct CjeAnalysisRecord {
     int secondItem = -1;
     int firstPosition = -1;
     int secondPosition = -1;
-    double result = kCjeMissing;
-    double result2 = kCjeMissing;
+    double result = kMissingValue;
+    double result2 = kMissingValue;
 };
 
 // One unit of the last decimal place added (direction -1) or taken off (+1), rounded to
@@ -301,8 +301,8 @@ public:
     // equal values by item number. Never a strict weak order (an item against itself gives
     // -1): sort with it only through CjeOrder.
     virtual int CompareItems(int a, int b, bool ascending);
-    virtual double GetDefaultValue() { return kCjeMissing; }
-    virtual void GetEmptyRange(CjeMinMaxReal& range) { range.Set(kCjeMissing, kCjeMissing); }
+    virtual double GetDefaultValue() { return kMissingValue; }
+    virtual void GetEmptyRange(CjeMinMaxReal& range) { range.Set(kMissingValue, kMissingValue); }
     virtual bool CheckRangeLimits(CjeMinMaxReal&) { return true; }
     virtual void ApplyFiguresToScale(CjeScale& scale);
     virtual void RefreshShownRange();
@@ -419,7 +419,7 @@ protected:
     // The version this channel was read with (legacy trailer), and the live value that
     // BeginSample remembered.
     int m_storedVersion = 10;
-    double m_sampleValue = kCjeMissing;
+    double m_sampleValue = kMissingValue;
 
 private:
     // The running area of a recalculation, carried from one item to the next while the x

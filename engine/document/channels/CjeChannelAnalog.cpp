@@ -57,7 +57,7 @@ CjeInputAccess CjeSetInputAccess(const CjeInputAccess& access) {
 }
 
 void CjeClearLoggedValue(CjeChannelReal& channel, int item) {
-    channel.SetValue(item, kCjeMissing);
+    channel.SetValue(item, kMissingValue);
     if (item >= 0 && item == channel.GetItemCount() - 1)
         channel.SetItemCount(item);
     channel.ResetOrder();
@@ -111,9 +111,9 @@ void CjeChannelAnalog::BeginSensing(int item) {
 }
 
 void CjeChannelAnalog::SensingItem(int) {
-    double value = kCjeMissing;
+    double value = kMissingValue;
     if (m_input < 0 || !Access().currentValue(m_input, value))
-        value = kCjeMissing;
+        value = kMissingValue;
     StepLiveValue(value);
 }
 

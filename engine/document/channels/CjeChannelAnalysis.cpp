@@ -13,7 +13,7 @@
 namespace {
 
 bool IsReal(double v) {
-    return !CjeIsSentinel(v);
+    return !IsMissing(v);
 }
 
 // The cursor's defaults answer for a channel outside a document.
@@ -83,11 +83,11 @@ double Trapezoid(double x1, double y1, double x2, double y2, bool absoluteWidth)
 
 double Slope(double y1, double y2, double x1, double x2) {
     if (!IsReal(x1) || !IsReal(x2))
-        return kCjeMissing;
+        return kMissingValue;
     if (x1 == x2)
-        return kCjeFailed;
+        return kFailedValue;
     if (!IsReal(y1) || !IsReal(y2))
-        return kCjeMissing;
+        return kMissingValue;
     return (y2 - y1) / (x2 - x1);
 }
 
@@ -97,7 +97,7 @@ double Slope(double y1, double y2, double x1, double x2) {
 
 double CjeChannel::GetValueAt(int item) {
     if (item < m_firstItem || item >= m_itemCount)
-        return kCjeMissing;
+        return kMissingValue;
     return GetValue(item);
 }
 
@@ -113,7 +113,7 @@ double CjeChannel::GetChange(int a, int b) {
     const double va = GetValueAt(a);
     const double vb = GetValueAt(b);
     if (!IsReal(va) || !IsReal(vb))
-        return kCjeMissing;
+        return kMissingValue;
     return vb - va;
 }
 
@@ -129,11 +129,11 @@ double CjeChannel::GetRatio(int a, int b) {
     const double va = GetValueAt(a);
     const double vb = GetValueAt(b);
     if (!IsReal(va) || !IsReal(vb))
-        return kCjeMissing;
+        return kMissingValue;
     if (va == vb)
         return 1.0;
     if (va == 0)
-        return kCjeFailed;
+        return kFailedValue;
     return vb / va;
 }
 
@@ -147,36 +147,36 @@ double CjeChannel::GetRatioOfPair(const CjeCursorPair& pair) {
 
 double CjeChannel::GetGradient(int a, int b, CjeChannel* xChannel) {
     if (!xChannel)
-        return kCjeMissing;
+        return kMissingValue;
     const double dy = GetChange(a, b);
     const double dx = xChannel->ValueDifference(a, b);
     if (!IsReal(dy) || !IsReal(dx))
-        return kCjeMissing;
+        return kMissingValue;
     if (dx == 0)
-        return kCjeFailed;
+        return kFailedValue;
     return dy / dx;
 }
 
 double CjeChannel::GetGradientByPosition(CjeOrder& order, int p, int q) {
     if (!InOrder(order, p) || !InOrder(order, q))
-        return kCjeMissing;
+        return kMissingValue;
     return GetGradient(order.ItemAtPosition(p), order.ItemAtPosition(q), order.GetChannel());
 }
 
 double CjeChannel::GetGradientOfPair(const CjeCursorPair& pair) {
     if (!pair.order || !InOrder(*pair.order, pair.firstPosition) ||
         !InOrder(*pair.order, pair.secondPosition))
-        return kCjeMissing;
+        return kMissingValue;
     return GetGradient(pair.firstItem, pair.secondItem, pair.order->GetChannel());
 }
 
 double CjeChannel::GetLocalGradientAtPosition(CjeOrder& order, int position) {
     CjeChannel* x = order.GetChannel();
     if (!x || !InOrder(order, position))
-        return kCjeMissing;
+        return kMissingValue;
     const double xValue = order.ValueAt(position, x);
     if (!IsReal(xValue))
-        return kCjeMissing;
+        return kMissingValue;
     int lo = position;
     int hi = position;
     if (HasRegularSpacing(x)) {
@@ -186,7 +186,7 @@ double CjeChannel::GetLocalGradientAtPosition(CjeOrder& order, int position) {
     } else {
         const double w = CursorOf(m_doc).GetSnapDistance(x);
         if (!order.FindRange(xValue - w / 2, xValue + w / 2, lo, hi))
-            return kCjeMissing;
+            return kMissingValue;
     }
     return Slope(GetValueAtPosition(order, lo), GetValueAtPosition(order, hi), order.ValueAt(lo, x),
                  order.ValueAt(hi, x));
@@ -194,7 +194,7 @@ double CjeChannel::GetLocalGradientAtPosition(CjeOrder& order, int position) {
 
 double CjeChannel::GetLocalGradientOfPair(const CjeCursorPair& pair) {
     if (!pair.order)
-        return kCjeMissing;
+        return kMissingValue;
     return GetLocalGradientAtPosition(*pair.order, pair.secondPosition);
 }
 
@@ -202,12 +202,12 @@ double CjeChannel::GetLocalGradientOfPair(const CjeCursorPair& pair) {
 
 double CjeChannel::GetAreaByPosition(CjeOrder& order, int p, int q) {
     if (!InOrder(order, p) || !InOrder(order, q))
-        return kCjeMissing;
+        return kMissingValue;
     if (p == q)
         return 0.0;
     CjeChannel* x = order.GetChannel();
     if (!x)
-        return kCjeMissing;
+        return kMissingValue;
     double area = 0.0;
     double previousX = order.ValueAt(std::min(p, q), x);
     double previousY = GetValueAtPosition(order, std::min(p, q));
@@ -223,7 +223,7 @@ double CjeChannel::GetAreaByPosition(CjeOrder& order, int p, int q) {
 
 double CjeChannel::GetAreaOfPair(const CjeCursorPair& pair) {
     if (!pair.order)
-        return kCjeMissing;
+        return kMissingValue;
     return GetAreaByPosition(*pair.order, pair.firstPosition, pair.secondPosition);
 }
 
@@ -243,35 +243,35 @@ double CjeChannel::GetAverageByPosition(CjeOrder& order, int p, int q) {
             ++count;
         }
     }
-    return count > 0 ? sum / count : kCjeMissing;
+    return count > 0 ? sum / count : kMissingValue;
 }
 
 double CjeChannel::GetAverageOfPair(const CjeCursorPair& pair) {
     if (!pair.order)
-        return kCjeMissing;
+        return kMissingValue;
     return GetAverageByPosition(*pair.order, pair.firstPosition, pair.secondPosition);
 }
 
 double CjeChannel::GetStepsByPosition(CjeOrder& order, int p, int q) {
     if (!InOrder(order, p) || !InOrder(order, q))
-        return kCjeMissing;
+        return kMissingValue;
     if (p == q)
         return 0.0;
     const int s = std::max(CursorOf(m_doc).GetStepsDistance(), 1);
     const int direction = q > p ? 1 : -1;
     double base = GetValueAtPosition(order, p);
-    double result = IsReal(base) ? base : kCjeMissing;
+    double result = IsReal(base) ? base : kMissingValue;
     int mark = p;
     for (int i = p + direction; i != q + direction; i += direction) {
         const double v = GetValueAtPosition(order, i);
         // A gap leaves the step's base where it was: the difference to a missing value
         // would be a number that means nothing.
         if (!IsReal(v)) {
-            result = kCjeMissing;
+            result = kMissingValue;
         } else if (!IsReal(base)) {
             base = v;
             mark = i;
-            result = kCjeMissing;
+            result = kMissingValue;
         } else if (std::abs(i - mark) >= s) {
             result = v - base;
             base = v;
@@ -283,13 +283,13 @@ double CjeChannel::GetStepsByPosition(CjeOrder& order, int p, int q) {
 
 double CjeChannel::GetStepsOfPair(const CjeCursorPair& pair) {
     if (!pair.order)
-        return kCjeMissing;
+        return kMissingValue;
     return GetStepsByPosition(*pair.order, pair.firstPosition, pair.secondPosition);
 }
 
 double CjeChannel::GetRunningArea(CjeChannel* xChannel, int item) {
     if (!xChannel)
-        return kCjeMissing;
+        return kMissingValue;
     CjeOrder& order = xChannel->GetValidOrder();
     const double liveX = xChannel->GetLiveValue();
     const double liveY = GetLiveValue();
@@ -368,11 +368,11 @@ double CjeChannel::GetSlopePerItem(int item) {
     const int lo = std::max(item - n, m_firstItem);
     const int hi = std::min(item + n, m_itemCount - 1);
     if (lo >= hi)
-        return kCjeMissing;
+        return kMissingValue;
     const double a = GetValueAt(lo);
     const double b = GetValueAt(hi);
     if (!IsReal(a) || !IsReal(b))
-        return kCjeMissing;
+        return kMissingValue;
     return (b - a) / (hi - lo);
 }
 
@@ -393,29 +393,29 @@ double RateByItems(CjeChannel& channel, CjeChannel& time, int item, int n, Value
     const int lo = std::max(item - n, f);
     const int hi = std::min(item + n, item == h ? h : h - 1);
     if (lo >= hi)
-        return kCjeMissing;
+        return kMissingValue;
     auto t = [&](int i) { return i == item ? time.GetLiveValue() : time.GetValue(i); };
     const double t1 = t(lo);
     const double t2 = t(hi);
     const double y1 = y(lo);
     const double y2 = y(hi);
     if (!IsReal(t1) || !IsReal(t2) || !IsReal(y1) || !IsReal(y2) || t1 == t2)
-        return kCjeMissing;
+        return kMissingValue;
     return (y2 - y1) / (t2 - t1);
 }
 
 template <class Value>
 double RateByTime(CjeChannel& channel, CjeChannel& time, CjeCursorPart& cursor, int item, Value y) {
     if (item < channel.GetFirstItem() || item >= channel.GetItemCount())
-        return kCjeMissing;
+        return kMissingValue;
     const double t = time.GetValue(item);
     if (!IsReal(t))
-        return kCjeMissing;
+        return kMissingValue;
     const double w = cursor.GetSnapDistance(&time);
     int lo = item;
     int hi = item;
     if (!time.FindItemRange(t - w / 2, t + w / 2, lo, hi))
-        return kCjeMissing;
+        return kMissingValue;
     auto timeAt = [&](int i) { return i == item ? time.GetLiveValue() : time.GetValue(i); };
     return Slope(y(lo), y(hi), timeAt(lo), timeAt(hi));
 }
@@ -425,7 +425,7 @@ double RateByTime(CjeChannel& channel, CjeChannel& time, CjeCursorPart& cursor, 
 double CjeChannel::GetRateByItems(int item) {
     CjeChannel* time = TimeChannelInUse(m_doc);
     if (!time)
-        return kCjeMissing;
+        return kMissingValue;
     return RateByItems(*this, *time, item, GradientSpan(m_doc),
                        [&](int i) { return i == item ? GetLiveValue() : GetValue(i); });
 }
@@ -433,7 +433,7 @@ double CjeChannel::GetRateByItems(int item) {
 double CjeChannel::GetRateByTime(int item) {
     CjeChannel* time = TimeChannelInUse(m_doc);
     if (!time)
-        return kCjeMissing;
+        return kMissingValue;
     return RateByTime(*this, *time, CursorOf(m_doc), item,
                       [&](int i) { return i == item ? GetLiveValue() : GetValue(i); });
 }
@@ -441,28 +441,28 @@ double CjeChannel::GetRateByTime(int item) {
 double CjeChannel::GetTimeRate(int item) {
     CjeChannel* time = TimeChannelInUse(m_doc);
     if (!time)
-        return kCjeMissing;
+        return kMissingValue;
     return time->HasIrregularTimes() ? GetRateByTime(item) : GetRateByItems(item);
 }
 
 double CjeChannel::GetSecondRateByItems(int item) {
     CjeChannel* time = TimeChannelInUse(m_doc);
     if (!time)
-        return kCjeMissing;
+        return kMissingValue;
     return RateByItems(*this, *time, item, GradientSpan(m_doc), [&](int i) { return GetRateByItems(i); });
 }
 
 double CjeChannel::GetSecondRateByTime(int item) {
     CjeChannel* time = TimeChannelInUse(m_doc);
     if (!time)
-        return kCjeMissing;
+        return kMissingValue;
     return RateByTime(*this, *time, CursorOf(m_doc), item, [&](int i) { return GetRateByTime(i); });
 }
 
 double CjeChannel::GetSecondTimeRate(int item) {
     CjeChannel* time = TimeChannelInUse(m_doc);
     if (!time)
-        return kCjeMissing;
+        return kMissingValue;
     return time->HasIrregularTimes() ? GetSecondRateByTime(item) : GetSecondRateByItems(item);
 }
 

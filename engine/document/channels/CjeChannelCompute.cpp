@@ -27,7 +27,7 @@ double CjeChannel::ComputeAnalysis(const CjeAnalysisRecord& record) {
     case 9:
         return GetStepsOfPair(pair);
     default:
-        return kCjeMissing;
+        return kMissingValue;
     }
 }
 
@@ -52,7 +52,7 @@ void CjeChannel::ComputeAnalysisRange(CjeAnalysisRecord& record) {
         GetGradientRange(range);
         break;
     default:
-        range.low = range.high = kCjeMissing;
+        range.low = range.high = kMissingValue;
         break;
     }
     record.result = range.low;

@@ -18,11 +18,11 @@ constexpr int kFullField = 256;
 } // namespace
 
 bool CjeChannel::FormatValue(CxxTString& text, double value, bool scaled) {
-    if (value == kCjeMissing) {
+    if (value == kMissingValue) {
         text = CxxMessages().GetText(IDS_VALUE_NO_DATA);
         return false;
     }
-    if (value == kCjeFailed) {
+    if (IsFailed(value)) {
         text = CxxMessages().GetText(IDS_VALUE_INVALID);
         return false;
     }
@@ -36,7 +36,7 @@ bool CjeChannel::FormatValue(CxxTString& text, double value, bool scaled) {
 }
 
 bool CjeChannel::FormatValueOrEmpty(CxxTString& text, double value, bool scaled) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }
@@ -44,7 +44,7 @@ bool CjeChannel::FormatValueOrEmpty(CxxTString& text, double value, bool scaled)
 }
 
 bool CjeChannel::FormatValueFull(CxxTString& text, double value) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }
@@ -73,8 +73,8 @@ int CjeChannel::MaxValueTextLength(double a, double b, bool scaled) {
 int CjeChannel::CompareItems(int a, int b, bool ascending) {
     const double va = GetValue(a);
     const double vb = GetValue(b);
-    const bool sa = CjeIsSentinel(va);
-    const bool sb = CjeIsSentinel(vb);
+    const bool sa = IsMissing(va);
+    const bool sb = IsMissing(vb);
     if (sa && !sb)
         return 1;
     if (!sa && sb)
@@ -119,7 +119,7 @@ double CjeChannel::RoundToFigures(double value, int direction, int decimals) {
 }
 
 double RoundForDisplay(double value, int direction, int decimals) {
-    if (CjeIsSentinel(value))
+    if (IsMissing(value))
         value = 0;
     double d = RoundDecimalsByMode(value, decimals, kRoundNearest);
     if (direction == -1)

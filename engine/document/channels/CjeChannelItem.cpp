@@ -164,7 +164,7 @@ void CjeChannelItem::RecalculateBlock(int first, int end) {
 }
 
 bool CjeChannelItem::FormatValue(CxxTString& text, double value, bool scaled) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }

@@ -145,14 +145,14 @@ int CjeChannelRange::RangeEnd(int item) const {
 double CjeChannelRange::RangeValue(int item, int liveItem) {
     if (!m_source || item < 0 || static_cast<std::size_t>(item) >= m_marks.size() ||
         !(MarksAt(item) & kInRange))
-        return kCjeMissing;
+        return kMissingValue;
     const int start = RangeStart(item);
     const int end = IsTotal() ? item : RangeEnd(item);
     double sum = 0;
     for (int i = start; i <= end; ++i) {
         const double v = i == liveItem ? m_source->GetLiveValue() : m_source->GetValue(i);
-        if (CjeIsSentinel(v))
-            return kCjeMissing;
+        if (IsMissing(v))
+            return kMissingValue;
         sum += v;
     }
     return IsTotal() ? sum : sum / (end - start + 1);
@@ -162,7 +162,7 @@ void CjeChannelRange::RecomputeAll(int count) {
     const int n = std::min(count, static_cast<int>(m_values.size()));
     for (int i = 0; i < n; ++i) {
         if ((MarksAt(i) & (kInRange | kRangeEnd)) != (kInRange | kRangeEnd)) {
-            SetValue(i, kCjeMissing);
+            SetValue(i, kMissingValue);
             continue;
         }
         const int start = RangeStart(i);
@@ -190,14 +190,14 @@ void CjeChannelRange::RecomputeAll(int count) {
 // --- run events ---
 
 double CjeChannelRange::StepValueAt(int item) {
-    return IsTotal() ? RangeValue(item, item) : kCjeMissing;
+    return IsTotal() ? RangeValue(item, item) : kMissingValue;
 }
 
 void CjeChannelRange::PrepareItem(int item) {
     if (IsTotal())
         SetLiveAndReference(RangeValue(item - 1, item - 1), RangeValue(item - 2, item - 2));
     else
-        SetLiveAndReference(kCjeMissing, kCjeMissing);
+        SetLiveAndReference(kMissingValue, kMissingValue);
 }
 
 void CjeChannelRange::EndLogging(int count) {

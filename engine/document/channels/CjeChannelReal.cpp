@@ -69,7 +69,7 @@ bool CjeChannelReal::PrepareReplay(int, int& length) {
     for (long index = static_cast<long>(m_replay.size()) - 1; index >= length && index >= 0; --index) {
         if (static_cast<std::size_t>(index) >= m_values.size())
             throw std::out_of_range("replay copy beyond the values");
-        if (!CjeChDataReal::IsSentinel(m_values[static_cast<std::size_t>(index)])) {
+        if (!IsMissing(m_values[static_cast<std::size_t>(index)])) {
             length = static_cast<int>(index + 1);
             break;
         }
@@ -152,7 +152,7 @@ bool CjeChannelReal::HoldsReadings() {
     if (first >= end)
         return false;
     const double* values = m_values.data();
-    return std::any_of(values + first, values + end, [](double v) { return !CjeIsSentinel(v); });
+    return std::any_of(values + first, values + end, [](double v) { return !IsMissing(v); });
 }
 
 bool CjeChannelReal::CanRecalculateBlock() {

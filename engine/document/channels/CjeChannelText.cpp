@@ -46,7 +46,7 @@ void CjeChannelText::SetText(int item, const CxxTString& text) {
 void CjeChannelText::SetLiveText(const CxxTString& text) {
     CjeMonitorValue& live = m_monitor.reading;
     live.changed = live.text != text;
-    live.value = kCjeMissing;
+    live.value = kMissingValue;
     live.text = text;
     live.textValid = true;
     m_changed = m_changed || live.changed;
@@ -55,7 +55,7 @@ void CjeChannelText::SetLiveText(const CxxTString& text) {
 void CjeChannelText::SetReferenceText(const CxxTString& text) {
     CjeMonitorValue& reference = m_monitor.firstValue;
     reference.changed = reference.text != text;
-    reference.value = kCjeMissing;
+    reference.value = kMissingValue;
     reference.text = text;
     reference.textValid = true;
 }

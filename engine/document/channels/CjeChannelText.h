@@ -27,7 +27,7 @@ public:
     void DeleteFirst(int count) override;
     bool EraseFrom(int item) override;
 
-    double GetValue(int) override { return kCjeMissing; }
+    double GetValue(int) override { return kMissingValue; }
     CxxTString& GetValueText(int item, CxxTString& text) override;
     CxxTString& GetValueTextOrEmpty(int item, CxxTString& text) override;
     CxxTString& GetExportValue(int item, CxxTString& text) override;

@@ -41,7 +41,7 @@ LONG Factor(std::int32_t unit) {
 }
 
 double Convert(double value, std::int32_t from, std::int32_t to) {
-    if (CjeIsSentinel(value))
+    if (IsMissing(value))
         return value;
     return ScaleByRatio(value, Factor(from), Factor(to));
 }
@@ -193,8 +193,8 @@ void CjeChannelTime::SensingItemTimed(int item) {
     if (tick > INT32_MAX || tick <= INT32_MIN) {
         // A grid point beyond the tick range has no time.
         m_liveTick = INT32_MIN;
-        m_liveTime = kCjeMissing;
-        StepLiveValue(kCjeMissing);
+        m_liveTime = kMissingValue;
+        StepLiveValue(kMissingValue);
         return;
     }
     m_liveTick = static_cast<std::int32_t>(tick);
@@ -247,7 +247,7 @@ void CjeChannelTime::DeleteItem(int item) {
 
 void CjeChannelTime::ClearItemValue(int item) {
     m_timeBase.SetMissing(item);
-    SetValue(item, kCjeMissing);
+    SetValue(item, kMissingValue);
     if (item >= 0 && item == m_itemCount - 1)
         --m_itemCount;
     m_order.Invalidate();
@@ -277,13 +277,12 @@ void CjeChannelTime::DeleteFirst(int count) {
     m_timeBase.DropFirst(count);
     CjeChannelReal::DeleteFirst(count);
     // The values start at 0 again from the first real one; missing values stay missing.
-    const auto first =
-        std::find_if(m_values.begin(), m_values.end(), [](double v) { return !CjeIsSentinel(v); });
+    const auto first = std::find_if(m_values.begin(), m_values.end(), [](double v) { return !IsMissing(v); });
     if (first == m_values.end())
         return;
     const double base = *first;
     for (double& v : m_values)
-        if (!CjeIsSentinel(v))
+        if (!IsMissing(v))
             v -= base;
     m_extremes.Invalidate(0);
 }
@@ -406,18 +405,18 @@ void CjeChannelTime::RecomputeValues() {
 }
 
 double CjeChannelTime::SmallestTimeStep() {
-    double smallest = kCjeMissing;
+    double smallest = kMissingValue;
     bool havePrevious = false;
     double previous = 0;
     const int n = std::max(m_timeBase.Count(), static_cast<int>(m_timeBase.m_times.size()));
     for (int item = 0; item < n; ++item) {
         const double t = m_timeBase.GetTime(item);
-        if (CjeIsSentinel(t))
+        if (IsMissing(t))
             continue;
         const double seconds = Convert(t, m_timeBase.m_unit, kSecond);
         if (havePrevious) {
             const double step = seconds - previous;
-            if (step > 0 && (smallest == kCjeMissing || step < smallest))
+            if (step > 0 && (smallest == kMissingValue || step < smallest))
                 smallest = step;
         }
         previous = seconds;
@@ -448,7 +447,7 @@ void CjeChannelTime::NormaliseAfterLoad() {
         const std::int32_t tick = m_timeBase.m_ticks.Get(item);
         const double value = GetValue(item);
         if (tick == INT32_MIN) {
-            if (value != kCjeMissing)
+            if (value != kMissingValue)
                 return;
             continue;
         }
@@ -474,7 +473,7 @@ void CjeChannelTime::NormaliseAfterLoad() {
 // --- texts ---
 
 bool CjeChannelTime::FormatValue(CxxTString& text, double value, bool scaled) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }
@@ -489,7 +488,7 @@ bool CjeChannelTime::FormatValueOrEmpty(CxxTString& text, double value, bool sca
 }
 
 bool CjeChannelTime::FormatValueFull(CxxTString& text, double value) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }
@@ -530,7 +529,7 @@ CxxTString& CjeChannelTime::GetExportValue(int item, CxxTString& text) {
 void CjeChannelTime::UpdateTimeFigures() {
     if (m_timeBase.m_explicit) {
         const double step = SmallestTimeStep();
-        m_timeFigures = DecimalPlacesForValue(CjeIsSentinel(step) ? 0.0 : step, false);
+        m_timeFigures = DecimalPlacesForValue(IsMissing(step) ? 0.0 : step, false);
     } else {
         m_timeFigures = DecimalPlacesForScaled(m_timeBase.m_period, Factor(m_timeBase.m_unit), false);
     }

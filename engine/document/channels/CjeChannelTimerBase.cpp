@@ -16,10 +16,10 @@ int TimeQuantity(CjeDoc*) {
     return 0;
 }
 double NoResult(CjeDoc*, int, int, int) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 double NoCurrent(CjeDoc*, const CjeChannel*) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 int PlainSetup(CjeDoc*) {
     return 0;
@@ -31,7 +31,7 @@ int NineFigures(CjeDoc*) {
     return 9;
 }
 double NoTime(CjeDoc*, int, int) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 CjeTimingAccess& Access() {
@@ -130,7 +130,7 @@ void CjeChannelTimerBase::ClearItemValue(int item) {
 }
 
 bool CjeChannelTimerBase::FormatValue(CxxTString& text, double value, bool scaled) {
-    if (value == kCjeMissing || value == kCjeFailed)
+    if (IsMissing(value))
         return CjeChannelReal::FormatValue(text, value, scaled);
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
@@ -139,7 +139,7 @@ bool CjeChannelTimerBase::FormatValue(CxxTString& text, double value, bool scale
 }
 
 bool CjeChannelTimerBase::FormatValueOrEmpty(CxxTString& text, double value, bool scaled) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }
@@ -147,7 +147,7 @@ bool CjeChannelTimerBase::FormatValueOrEmpty(CxxTString& text, double value, boo
 }
 
 bool CjeChannelTimerBase::FormatValueFull(CxxTString& text, double value) {
-    if (CjeIsSentinel(value)) {
+    if (IsMissing(value)) {
         text.clear();
         return false;
     }

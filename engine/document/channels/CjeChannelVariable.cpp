@@ -17,7 +17,7 @@ bool NoTokens(CjeSOB*) {
     return false;
 }
 double NoValue(CjeSOB*, int) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 bool No(CjeSOB*) {
     return false;
@@ -152,18 +152,18 @@ bool CjeChannelVariable::HasEvalTokens() {
 
 double CjeChannelVariable::Evaluate(int item) {
     if (!m_definition)
-        return kCjeMissing;
+        return kMissingValue;
     const double live = GetLiveValue();
     if (Access().isRateForm(m_definition)) {
         if (item <= 0)
             return live;
         const double r = Access().valueAt(m_definition, item);
-        if (CjeIsSentinel(r))
+        if (IsMissing(r))
             return r;
-        if (CjeIsSentinel(live))
+        if (IsMissing(live))
             return live;
         if ((live >= 0 && r > DBL_MAX - live) || (live < 0 && r < -DBL_MAX - live))
-            return kCjeFailed;
+            return kFailedValue;
         return live + r;
     }
     if (item == 0 && Access().startsFromInitial(m_definition))
@@ -175,10 +175,10 @@ double CjeChannelVariable::SteppedValue(int item) {
     const double a = m_span.step;
     const double o = m_span.origin;
     if (std::fabs(a) > 1 && std::fabs(static_cast<double>(item)) > DBL_MAX / std::fabs(a))
-        return kCjeFailed;
+        return kFailedValue;
     const double c = a * item;
     if ((o > 0 && c > DBL_MAX - o) || (o < 0 && c < -DBL_MAX - o))
-        return kCjeFailed;
+        return kFailedValue;
     return c + o;
 }
 
@@ -370,7 +370,7 @@ void CjeChannelVariable::RestoreMonitorValues() {
 
 double CjeChannelVariable::FreeValue(int item, bool guarded) {
     if (item >= m_itemCount)
-        return kCjeMissing;
+        return kMissingValue;
     if (!m_usesStoredValues)
         return GetLiveValue();
     if (!guarded)
@@ -378,7 +378,7 @@ double CjeChannelVariable::FreeValue(int item, bool guarded) {
     if (GetLiveFlag() || IsValueSetterChannel())
         return GetLiveValue();
     const double stored = GetValue(item);
-    return CjeIsSentinel(stored) ? GetLiveValue() : stored;
+    return IsMissing(stored) ? GetLiveValue() : stored;
 }
 
 double CjeChannelVariable::ValueAt(int item, bool guarded) {
@@ -454,7 +454,7 @@ void CjeChannelVariable::ReplayItem(int item) {
     } else if (m_usesStoredValues) {
         const double atItem = GetValue(item);
         const double replayed = GetStoredValue(item);
-        x = !CjeIsSentinel(atItem) ? atItem : !CjeIsSentinel(replayed) ? replayed : GetLiveValue();
+        x = !IsMissing(atItem) ? atItem : !IsMissing(replayed) ? replayed : GetLiveValue();
     } else {
         x = GetLiveValue();
     }

@@ -3,7 +3,7 @@
 #include "core/CxxNumberFormat.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeFunction.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 namespace {
 
 bool IsPresent(double v) {
-    return !CjeIsSentinel(v) && !std::isnan(v);
+    return !IsMissing(v) && !std::isnan(v);
 }
 
 // The range a fit or curve works in: the analysis span's values when the scale has one,
@@ -100,11 +100,11 @@ void CjeFunction::EvaluateValues(const std::vector<double>& xs, std::vector<doub
     for (std::size_t i = 0; i < xs.size(); ++i) {
         const double x = xs[i];
         if (!IsPresent(x) || (limited && (x < lo || x > hi)))
-            out[i] = kCjeMissing;
+            out[i] = kMissingValue;
         else
             out[i] = value(*this, x);
     }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(xs.size()), out.end(), kCjeMissing);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(xs.size()), out.end(), kMissingValue);
 }
 
 void CjeFunction::PrepareRanges() {
@@ -137,7 +137,7 @@ void CjeFunction::MovingAverage(const CjeOrder& order, CjeChannel* x, int first,
             add(left++, -1);
         if (present == 0)
             sum = 0;
-        out[static_cast<std::size_t>(i)] = present > 0 ? static_cast<double>(sum / present) : kCjeMissing;
+        out[static_cast<std::size_t>(i)] = present > 0 ? static_cast<double>(sum / present) : kMissingValue;
     }
 }
 
@@ -148,8 +148,8 @@ bool CjeFunction::SmoothStretch(std::vector<double>& out, int& first, int& last)
         return false;
     const CjeOrder& order = xChannel->GetValidOrder();
     const std::size_t count = static_cast<std::size_t>(order.GetVisibleCount());
-    out.assign(count, kCjeMissing);
-    std::vector<double> work(count, kCjeMissing);
+    out.assign(count, kMissingValue);
+    std::vector<double> work(count, kMissingValue);
     first = -1;
     last = -1;
     if (!order.FindRange(xRange.min, xRange.max, first, last) || last - first + 1 < 2)

@@ -2,7 +2,7 @@
 #include "core/CxxArchive.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeFunction.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +18,12 @@ double Fold(double angle) {
 }
 
 bool IsInput(double x) {
-    return !CjeIsSentinel(x) && !std::isnan(x);
+    return !IsMissing(x) && !std::isnan(x);
 }
 
 // Results that are no number are no value either.
 double Checked(double v) {
-    return std::isfinite(v) ? v : kCjeMissing;
+    return std::isfinite(v) ? v : kMissingValue;
 }
 
 double Linear(const CjeFunction& f, double x) {
@@ -37,20 +37,20 @@ double Square(const CjeFunction& f, double x) {
 
 double Inverse(const CjeFunction& f, double x) {
     const double u = x - f.x0;
-    return u == 0 ? kCjeMissing : Checked(f.a / u);
+    return u == 0 ? kMissingValue : Checked(f.a / u);
 }
 
 double InverseSquare(const CjeFunction& f, double x) {
     const double u = x - f.x0;
-    return u == 0 ? kCjeMissing : Checked(f.a / (u * u));
+    return u == 0 ? kMissingValue : Checked(f.a / (u * u));
 }
 
 double Power(const CjeFunction& f, double x) {
     const double u = x - f.x0;
     if (u == 0 && f.b <= 0)
-        return kCjeMissing;
+        return kMissingValue;
     if (u < 0 && f.b != std::floor(f.b))
-        return kCjeMissing;
+        return kMissingValue;
     return Checked(f.a * std::pow(u, f.b) + f.c);
 }
 
@@ -64,12 +64,12 @@ double Cosine(const CjeFunction& f, double x) {
 
 double Logarithm(const CjeFunction& f, double x) {
     const double bu = f.b * (x - f.x0);
-    return bu <= 0 ? kCjeMissing : Checked(f.a * std::log(bu) + f.c);
+    return bu <= 0 ? kMissingValue : Checked(f.a * std::log(bu) + f.c);
 }
 
 double Exponential(const CjeFunction& f, double x) {
     const double e = std::exp(f.b * (x - f.x0));
-    return std::isinf(e) ? kCjeMissing : Checked(f.a * e + f.c);
+    return std::isinf(e) ? kMissingValue : Checked(f.a * e + f.c);
 }
 
 double SineOfCycles(const CjeFunction& f, double x) {
@@ -77,12 +77,12 @@ double SineOfCycles(const CjeFunction& f, double x) {
 }
 
 double Nothing(const CjeFunction&, double) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 template <double (*Formula)(const CjeFunction&, double)>
 double Guarded(const CjeFunction& f, double x) {
-    return IsInput(x) ? Formula(f, x) : kCjeMissing;
+    return IsInput(x) ? Formula(f, x) : kMissingValue;
 }
 
 bool Inside(const CjeMinMaxReal& range, double v) {
@@ -154,7 +154,7 @@ void CjeFunction::FillChannel(CjeChannel* target) const {
     for (int i = 0; i < end; ++i) {
         const double x = xChannel->GetValue(i);
         const bool outside = !IsInput(x) || (limited && !Inside(xRange, x));
-        target->SetValue(i, outside ? kCjeMissing : value(*this, x));
+        target->SetValue(i, outside ? kMissingValue : value(*this, x));
         target->AddItemAlways(i);
     }
 }

@@ -3,7 +3,7 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeLine.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 namespace {
 
 bool IsPresent(double v) {
-    return !CjeIsSentinel(v) && !std::isnan(v);
+    return !IsMissing(v) && !std::isnan(v);
 }
 
 // Below this (the single-precision epsilon) a knot interval counts as a single x.
@@ -82,7 +82,7 @@ void SecondDerivatives(const Knots& knots, std::vector<double>& y2) {
 template <class Knots>
 void Evaluate(const Knots& knots, const std::vector<double>& y2, const std::vector<double>& grid,
               std::vector<double>& out) {
-    out.assign(grid.size(), kCjeMissing);
+    out.assign(grid.size(), kMissingValue);
     const std::size_t n = knots.size();
     if (n == 0)
         return;

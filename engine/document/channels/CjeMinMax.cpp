@@ -128,7 +128,7 @@ bool CjeMinMaxReal::Contains(double x) const {
 }
 
 double CjeMinMaxReal::Clamp(double x) const {
-    if (CjeIsSentinel(x))
+    if (IsMissing(x))
         return x;
     double lo = std::min(min, max);
     double hi = std::max(min, max);
@@ -136,7 +136,7 @@ double CjeMinMaxReal::Clamp(double x) const {
 }
 
 double CjeMinMaxReal::MapFrom(double x, const CjeMinMaxReal& source) const {
-    if (CjeIsSentinel(x))
+    if (IsMissing(x))
         return x;
     double sourceSpan = source.max - source.min;
     if (sourceSpan == 0)

@@ -3,7 +3,7 @@
 // integers. Operations that take a value in let the missing and failed marks through.
 #pragma once
 
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 
 #include <cstdint>
 
@@ -66,8 +66,8 @@ public:
 
     static CxxDynamic& Creator();
 
-    double min = kCjeMissing;
-    double max = kCjeMissing;
+    double min = kMissingValue;
+    double max = kMissingValue;
 };
 
 // True when x lies outside the closed interval between the bounds, in either order.

@@ -75,7 +75,7 @@ void SetSlotValue(CjeMonitorSlot& slot, CjeChannel* channel, double value, bool 
 } // namespace
 
 void CjeMonitorSlot::ResetValue() {
-    reading.value = kCjeMissing;
+    reading.value = kMissingValue;
     reading.text.clear();
     reading.textValid = false;
     reading.changed = true;
@@ -103,7 +103,7 @@ void CjeMonitorSlot::SetRange(double low, double high, bool scaled) {
 }
 
 void CjeMonitorSlot::ClearRange() {
-    SetRange(kCjeMissing, kCjeMissing, true);
+    SetRange(kMissingValue, kMissingValue, true);
 }
 
 void CjeMonitorSlot::SetShownRange() {

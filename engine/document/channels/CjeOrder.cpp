@@ -13,7 +13,7 @@
 namespace {
 
 bool IsReal(double v) {
-    return !CjeIsSentinel(v);
+    return !IsMissing(v);
 }
 
 // One item's sort key for channels that order by value: real values first, then the
@@ -71,7 +71,7 @@ void CjeOrder::Serialize(CxxArchive& ar) {
 }
 
 double CjeOrder::OwnerValue(int item) const {
-    return m_channel ? m_channel->GetValue(item) : kCjeMissing;
+    return m_channel ? m_channel->GetValue(item) : kMissingValue;
 }
 
 bool CjeOrder::IsHidden(int item) const {
@@ -101,8 +101,8 @@ void CjeOrder::Reserve(int count) {
 }
 
 void CjeOrder::Rebuild() {
-    double minimum = kCjeMissing;
-    double maximum = kCjeMissing;
+    double minimum = kMissingValue;
+    double maximum = kMissingValue;
     if (m_channel)
         m_channel->GetDisplayedRange(minimum, maximum);
     m_ascending = !m_channel || maximum - minimum >= 0;
@@ -122,7 +122,7 @@ void CjeOrder::Rebuild() {
             for (int i = 0; i < count && orderable; ++i) {
                 const double v = m_channel->GetValue(i);
                 orderable = !std::isnan(v);
-                keys[static_cast<std::size_t>(i)] = Key{v, i, CjeIsSentinel(v)};
+                keys[static_cast<std::size_t>(i)] = Key{v, i, IsMissing(v)};
             }
             if (orderable) {
                 const bool ascending = m_ascending;
@@ -168,8 +168,8 @@ void CjeOrder::UpdateOwnerPositionRange() {
         UpdatePositionRange(nullptr, nullptr);
         return;
     }
-    double minimum = kCjeMissing;
-    double maximum = kCjeMissing;
+    double minimum = kMissingValue;
+    double maximum = kMissingValue;
     m_channel->GetDisplayedRange(minimum, maximum);
     UpdatePositionRange(&minimum, &maximum);
 }
@@ -280,16 +280,16 @@ int CjeOrder::SortedItemAt(int position) const {
 
 double CjeOrder::ValueAt(int position, CjeChannel* channel) const {
     if (!channel)
-        return kCjeMissing;
+        return kMissingValue;
     return channel->GetValue(ItemAtPosition(position));
 }
 
 double CjeOrder::NormalisedValueAt(int position, CjeChannel* channel) const {
     const double v = ValueAt(position, channel);
-    if (!channel || CjeIsSentinel(v))
+    if (!channel || IsMissing(v))
         return v;
-    double minimum = kCjeMissing;
-    double maximum = kCjeMissing;
+    double minimum = kMissingValue;
+    double maximum = kMissingValue;
     channel->GetDisplayedRange(minimum, maximum);
     const double span = maximum - minimum;
     if (span == 0 || !std::isfinite(span))
@@ -350,10 +350,10 @@ int CjeOrder::FindPosition(double x) const {
 }
 
 int CjeOrder::FindNormalised(double fraction) const {
-    if (CjeIsSentinel(fraction))
+    if (IsMissing(fraction))
         return FindPosition(fraction);
-    double minimum = kCjeMissing;
-    double maximum = kCjeMissing;
+    double minimum = kMissingValue;
+    double maximum = kMissingValue;
     if (m_channel)
         m_channel->GetDisplayedRange(minimum, maximum);
     return FindPosition(minimum + fraction * (maximum - minimum));

@@ -229,7 +229,7 @@ void CjeScale::FormatNumber(CxxTString& text, double x) {
 namespace {
 
 bool IsUsableValue(double x) {
-    return std::isfinite(x) && !CjeIsSentinel(x);
+    return std::isfinite(x) && !IsMissing(x);
 }
 
 // The bound moved from `from` by whole spans in the direction (+1 or -1) until it reaches

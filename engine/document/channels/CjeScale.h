@@ -96,7 +96,7 @@ public:
     // While data arrive: the ascending shown range widened by nice steps to take the value
     // in; false for a mark or a value already shown.
     bool ExtendToInclude(CjeMinMaxReal& range, double value) {
-        return ProposeExtension(range, value, kCjeMissing, kCjeMissing, true);
+        return ProposeExtension(range, value, kMissingValue, kMissingValue, true);
     }
     void ApplyRangeFrom(CjeChannel* reference, const CjeMinMaxReal& range) {
         SetShownFromScale(reference, range);

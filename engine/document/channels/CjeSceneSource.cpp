@@ -68,7 +68,7 @@ void CjeSceneSource::SetOrigin(double x) {
 double CjeSceneSource::GetValue() {
     if (!m_channel)
         return CjrSceneSource::GetValue();
-    double v = kCjeMissing;
+    double v = kMissingValue;
     switch (GetMode()) {
     case 2:
         v = m_channel->GetValue(CursorItem());
@@ -81,7 +81,7 @@ double CjeSceneSource::GetValue() {
             v = m_channel->GetSpan().origin;
         break;
     }
-    return CjeIsSentinel(v) ? kCjeMissing : v;
+    return IsMissing(v) ? kMissingValue : v;
 }
 
 double CjeSceneSource::GetUpper() {
@@ -133,7 +133,7 @@ double CjeSceneSource::AdjustValue(int direction, int decimals, bool clampAtUppe
         int item = CursorItem();
         // Without a placed cursor there is no item to write into.
         if (!m_channel->CanEditInPlace() || item < 0)
-            return kCjeMissing;
+            return kMissingValue;
         double v = m_channel->RoundValue(m_channel->GetValue(item), direction, decimals, false);
         v = Clamp(v, clampAtUpper, clampAtLower);
         m_channel->SetValue(item, v);
@@ -144,7 +144,7 @@ double CjeSceneSource::AdjustValue(int direction, int decimals, bool clampAtUppe
     }
     case 1: {
         if (!m_channel->CanSetValue())
-            return kCjeMissing;
+            return kMissingValue;
         double v = m_channel->RoundValue(m_channel->GetLiveValue(), direction, decimals, false);
         v = Clamp(v, clampAtUpper, clampAtLower);
         m_channel->StepLiveValueFlagged(v);
@@ -152,7 +152,7 @@ double CjeSceneSource::AdjustValue(int direction, int decimals, bool clampAtUppe
     }
     default: {
         if (!m_channel->IsVariable())
-            return kCjeMissing;
+            return kMissingValue;
         double v = m_channel->RoundValue(m_channel->GetSpan().origin, direction, decimals, false);
         v = Clamp(v, clampAtUpper, clampAtLower);
         SetOrigin(v);

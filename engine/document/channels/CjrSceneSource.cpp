@@ -14,7 +14,7 @@ void CjrSceneSource::Serialize(CxxArchive& ar) {
 }
 
 double CjrSceneSource::GetValue() {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 double CjrSceneSource::GetUpper() {
@@ -42,7 +42,7 @@ void CjrSceneSource::GetUnits(CxxTString& text) {
 }
 
 double CjrSceneSource::AdjustValue(int, int, bool, bool) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 void CjrSceneSource::SetValue(double) {}

@@ -75,7 +75,7 @@ void CjeCaption::DropReference(CjeSOB* object) {
 // --- coordinates ------------------------------------------------------------------------------
 
 double CjeCaption::Convert(double value, CjeChannel* source, CjeChannel* target) {
-    if (CjeIsSentinel(value) || source == target)
+    if (IsMissing(value) || source == target)
         return value;
     if (source && target) {
         const CjeMinMaxReal& to = target->GetScale().GetShownRange();
@@ -124,7 +124,7 @@ void CjeCaption::SetPosition(const CjeCaptionPoint& anchor, const CjeCaptionPoin
 
 void CjeCaption::RescaleTime(std::int32_t numerator, std::int32_t denominator) {
     auto rescale = [&](double& v) {
-        if (!CjeIsSentinel(v))
+        if (!IsMissing(v))
             v = ScaleByRatio(v, numerator, denominator);
     };
     if (m_xChannel && m_xChannel->IsTimeChannel()) {

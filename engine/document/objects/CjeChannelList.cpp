@@ -20,13 +20,14 @@ namespace {
 
 std::vector<CjeChannel*> Channels(const CjeChannelList& list) {
     std::vector<CjeChannel*> out;
+    out.reserve(static_cast<std::size_t>(list.Count()));
     for (CjeSOB* object : list)
         out.push_back(static_cast<CjeChannel*>(object));
     return out;
 }
 
 bool IsReal(double v) {
-    return !CjeIsSentinel(v);
+    return !IsMissing(v);
 }
 
 bool IsYChannelWithData(const CjeGraphAxes& graph, CjeChannel* c) {
@@ -105,8 +106,10 @@ void CjeChannelList::ClearAllItems() {
 }
 
 void CjeChannelList::ReserveAll(int count) {
-    for (CjeChannel* c : Channels(*this))
-        c->Reserve(count);
+    // Room and counts change no list: the channels are walked in place, with no copy of
+    // the list for each recorded item.
+    for (CjeSOB* object : *this)
+        static_cast<CjeChannel*>(object)->Reserve(count);
 }
 
 void CjeChannelList::DeleteItemAll(int item) {
@@ -115,8 +118,8 @@ void CjeChannelList::DeleteItemAll(int item) {
 }
 
 void CjeChannelList::TruncateAll(int count) {
-    for (CjeChannel* c : Channels(*this))
-        c->Truncate(count);
+    for (CjeSOB* object : *this)
+        static_cast<CjeChannel*>(object)->Truncate(count);
 }
 
 void CjeChannelList::PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth) {
@@ -238,8 +241,8 @@ struct Fractions {
     double inverse = 0;
     bool flat = true;
     explicit Fractions(CjeChannel* c) {
-        double high = kCjeMissing;
-        low = kCjeMissing;
+        double high = kMissingValue;
+        low = kMissingValue;
         c->GetDisplayedRange(low, high);
         span = high - low;
         flat = span == 0 || !std::isfinite(span);
@@ -247,7 +250,7 @@ struct Fractions {
     }
     double Exact(double v) const { return flat ? 0.0 : (v - low) / span; }
     // As NormalisedValueAt gives it: a missing or failed value stays itself.
-    double ExactOrSentinel(double v) const { return CjeIsSentinel(v) ? v : Exact(v); }
+    double ExactOrSentinel(double v) const { return IsMissing(v) ? v : Exact(v); }
 };
 
 // The values of a channel at the positions of one block: in place when the order's items
@@ -279,14 +282,14 @@ void XBounds(const double* values, int count, const Fractions& f, double xFracti
     int k = 0;
     for (; k + kLanes <= count; k += kLanes) {
         const Lanes v = Load(values + k);
-        const LaneMask sentinel = (v == Splat(kCjeMissing)) | (v == Splat(kCjeFailed));
+        const LaneMask sentinel = (v == Splat(kMissingValue)) | (v == Splat(kFailedValue));
         const Lanes xf = Select(sentinel, v, f.flat ? Splat(0.0) : (v - low) * inverse);
         const Lanes dx = Abs(at - xf);
         Store(out + k, dx - slack * (dx + Abs(xf)) - floor);
     }
     for (; k < count; ++k) {
         const double v = values[k];
-        const double xf = CjeIsSentinel(v) ? v : f.flat ? 0.0 : (v - f.low) * f.inverse;
+        const double xf = IsMissing(v) ? v : f.flat ? 0.0 : (v - f.low) * f.inverse;
         out[k] = BoundOf(std::fabs(xFraction - xf), xf);
     }
 }
@@ -335,7 +338,7 @@ double SpanBound(double low, double high, const Fractions& f, double at) {
 double XSpanBound(const CjeValueSpan& span, const Fractions& f, double xFraction) {
     double bound = span.HasReal() ? SpanBound(span.low, span.high, f, xFraction) : DBL_MAX;
     if (span.sentinel)
-        for (const double s : {kCjeMissing, kCjeFailed})
+        for (const double s : {kMissingValue, kFailedValue})
             bound = std::min(bound, BoundOf(std::fabs(xFraction - s), s));
     return bound;
 }
@@ -620,8 +623,8 @@ void CjeChannelList::ScaleToFit(const CjeGraphAxes& graph, bool keepItemAxes) {
                 !IsOutsideMinMax(shown, order.ValueAt(last, x)))
                 continue;
         }
-        x->GetScale().SetZoomFromItems(x, x, order.ItemAtPosition(first), kCjeMissing,
-                                       order.ItemAtPosition(last), kCjeMissing);
+        x->GetScale().SetZoomFromItems(x, x, order.ItemAtPosition(first), kMissingValue,
+                                       order.ItemAtPosition(last), kMissingValue);
     }
 }
 

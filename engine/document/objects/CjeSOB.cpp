@@ -122,7 +122,7 @@ void CjeSOB::ClearZoneMark() {}
 void CjeSOB::SetTexts(const CxxTString&, const CxxTString&, const CxxTString&) {}
 
 double CjeSOB::GetConstantValue() {
-    return kCjeMissing;
+    return kMissingValue;
 }
 
 void CjeSOB::SetConstantValue(double, const CxxTString&) {}
@@ -288,13 +288,13 @@ bool CjeSOB::CanSetValue() {
     return false;
 }
 double CjeSOB::StepValue(int, int, bool) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 bool CjeSOB::CanSetValueGuarded() {
     return false;
 }
 double CjeSOB::SetValueFromSlider(int, int, int) {
-    return kCjeMissing;
+    return kMissingValue;
 }
 int CjeSOB::GetSliderRange(int& low, int& high, int& position) {
     low = 0;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 
 #include <cstdint>
 #include <memory>

@@ -42,7 +42,7 @@ std::unique_ptr<T> MakePart(const Make& make) {
 
 int CjeDoc::s_modelScratch = 0;
 
-CjeDoc::CjeDoc() {
+CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(services), m_dialogs(dialogs) {
     const CjeDocPartCreators& make = CjeGetDocPartCreators();
     m_media = MakePart<CjeMediaPart>(make.media);
     m_face = MakePart<CjeDocRoot>(make.face);
@@ -147,7 +147,9 @@ bool CjeDoc::HasData() const {
 bool CjeDoc::SetItemCount(int n) {
     if (n < 0)
         return false;
-    if (m_capacity < n + 1 && !Reserve(n + 1, 100))
+    // Room grows by half at least, so that a recording moves its items a number of times
+    // that grows with the logarithm of its length, never once every hundred items.
+    if (m_capacity < n + 1 && !Reserve(n + 1, std::max(100, m_capacity / 2)))
         return false;
     try {
         m_timer->ItemCountSet(n);
@@ -175,11 +177,13 @@ bool CjeDoc::Reserve(int n, int step) {
     const long long missing = static_cast<long long>(n) - m_capacity;
     long long target = m_capacity + step * ((missing + step - 1) / step);
     target = std::min<long long>(target, 2147483647LL);
-    bool ok = false;
-    do {
+    // A grow that cannot be had asks for half the surplus each time, down to the request:
+    // a few tries even when the step was a large one.
+    bool ok = SetCapacity(static_cast<int>(target));
+    while (!ok && target > n) {
+        target = n + (target - n) / 2;
         ok = SetCapacity(static_cast<int>(target));
-        --target;
-    } while (!ok && target >= n);
+    }
     return ok;
 }
 

@@ -9,7 +9,7 @@
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/channels/CjeOrder.h"
 #include "engine/document/objects/CjeSOBList.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "resources/resource.h"
 
@@ -17,10 +17,6 @@
 #include <cmath>
 
 namespace {
-
-bool IsValidTime(double value) {
-    return std::isfinite(value) && value != kCjeMissing && value != kCjeFailed;
-}
 
 // The base text followed by the first number from 2 on that no object of the list uses;
 // far enough is far enough, so 99 is taken whatever it finds.
@@ -213,7 +209,7 @@ int CjeDoc::FirstItemAtOrAfter(double origin, int unit, double& converted) const
     converted = ScaleByRatio(origin, unit, time->GetTimeUnit());
     for (int item = 0; item < m_itemCount; ++item) {
         const double value = time->GetValue(item);
-        if (IsValidTime(value) && value >= converted)
+        if (!IsMissingOrNonFinite(value) && value >= converted)
             return item;
     }
     return m_itemCount;
@@ -245,7 +241,8 @@ bool CjeDoc::ShiftTimeOrigin(double origin, int unit) {
     UpdateAllViews(nullptr, kHintChannelCreated, shifted);
     for (int item = 0; item < m_itemCount; ++item) {
         const double value = time->GetValue(item);
-        shifted->SetValue(item, IsValidTime(value) && value >= converted ? value - converted : kCjeMissing);
+        shifted->SetValue(item, !IsMissingOrNonFinite(value) && value >= converted ? value - converted
+                                                                                   : kMissingValue);
     }
     shifted->GetScale().ShowDataRange();
     UpdateAllViews(nullptr, kHintScalesChanged, nullptr);

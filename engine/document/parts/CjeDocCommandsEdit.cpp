@@ -9,7 +9,7 @@
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/settings/CjeProfileUser.h"
 #include "engine/document/channels/CjeScale.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/parts/CjeTableColumn.h"
@@ -109,10 +109,6 @@ const CjeTableColumns& TableColumns(CjeDoc& doc, CjeTableColumns& scratch) {
     return scratch;
 }
 
-bool IsValidTime(double value) {
-    return std::isfinite(value) && value != kCjeMissing && value != kCjeFailed;
-}
-
 } // namespace
 
 void CjeDoc::DeleteSelection() {
@@ -199,7 +195,7 @@ void CjeDoc::AdjustTimeOrigin() {
     const int item = m_cursor->GetCursorItem();
     const double origin =
         item >= 0 && item < m_itemCount ? time->GetValue(item) : time->GetScale().GetAscendingShown().min;
-    if (IsValidTime(origin))
+    if (!IsMissingOrNonFinite(origin))
         request.origin = origin;
     if (!CjeRunTimeOriginDialog(request))
         return;

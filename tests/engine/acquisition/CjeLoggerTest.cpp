@@ -6,6 +6,7 @@
 #include "engine/document/objects/CjeSys.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ protected:
     FactoryDoubles factory;
     PartCreators parts{ReplayCreators()};
     StoredData data;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     DWORD start = 1000;
     CjeDataLossDialog m_previousLoss = nullptr;
 };
@@ -127,7 +129,8 @@ TEST_F(Replay, AnotherDocumentMadeDuringARunKeepsTheFastTick) {
     ASSERT_TRUE(Logger().StartReplay());
     ASSERT_TRUE(global.IsFast());
     {
-        CjeDoc other;
+        DocDouble otherSeams;
+        CjeDoc other{otherSeams.services, otherSeams.dialogs};
         other.UpdateAllViews(nullptr, kHintModified, nullptr);
     }
     EXPECT_TRUE(global.IsFast());

@@ -48,8 +48,8 @@ TEST(CjeChartScale, TheItemAxisFitsItsRows) {
     axis.SetChannel(&items);
     TestChannel a, b;
     for (int i = 0; i < 10; ++i) {
-        a.SetValue(i, i >= 3 && i <= 5 ? 1.0 : kCjeMissing);
-        b.SetValue(i, i == 7 ? 2.0 : kCjeFailed);
+        a.SetValue(i, i >= 3 && i <= 5 ? 1.0 : kMissingValue);
+        b.SetValue(i, i == 7 ? 2.0 : kFailedValue);
     }
     axis.FitItemsWithData(&a, &b);
     ExpectRange(axis.GetShownRange(), 2.75, 8, "rows 3 to 7");
@@ -90,16 +90,16 @@ TEST(CjeChartScale, ValueScalesFitFromZero) {
     EXPECT_EQ(channel.refreshes, 0);
 
     EXPECT_DOUBLE_EQ(scale.ValueToFraction(2.5), 0.25);
-    EXPECT_EQ(scale.ValueToFraction(kCjeFailed), kCjeFailed);
+    EXPECT_EQ(scale.ValueToFraction(kFailedValue), kFailedValue);
     scale.SetRange(CjeMinMaxReal(4, 4));
-    EXPECT_EQ(scale.ValueToFraction(4), kCjeMissing) << "no width, no place";
+    EXPECT_EQ(scale.ValueToFraction(4), kMissingValue) << "no width, no place";
 }
 
 TEST(CjeChartScale, TheItemAxisGrowsToWholeRowsWhileLogging) {
     CjeChartScaleX axis;
     axis.SetRange(CjeMinMaxReal(-0.25, 1));
     EXPECT_FALSE(axis.ExtendItemAxis(0.5));
-    EXPECT_FALSE(axis.ExtendItemAxis(kCjeMissing));
+    EXPECT_FALSE(axis.ExtendItemAxis(kMissingValue));
     EXPECT_TRUE(axis.ExtendItemAxis(3.2));
     ExpectRange(axis.GetShownRange(), -0.25, 4, "ceiling");
     EXPECT_TRUE(axis.ExtendItemAxis(5.000001));

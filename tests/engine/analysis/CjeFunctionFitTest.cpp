@@ -275,14 +275,14 @@ TEST(CjeFunctionFit, ASineFitThatCannotProceedKeepsItsStartValues) {
     auto sine = [](const std::vector<double>& xs) {
         std::vector<double> ys;
         for (double x : xs)
-            ys.push_back(x == kCjeMissing ? 0 : std::sin(x));
+            ys.push_back(x == kMissingValue ? 0 : std::sin(x));
         return ys;
     };
     std::vector<double> even;
     for (int k = 0; k < 64; ++k)
         even.push_back(0.25 * k);
     std::vector<double> gap = even;
-    gap[30] = kCjeMissing;
+    gap[30] = kMissingValue;
     std::vector<double> uneven = even;
     uneven[30] += 0.01;
     struct Case {
@@ -361,11 +361,11 @@ TEST(CjeFunctionFit, AStoreReadInPlaceFitsBitForBitAsValuesAskedOneByOne) {
         xs[i] = 1e6 + 0.25 * static_cast<double>(i);
         ys[i] = 3 + 0.5 * std::exp(0.0005 * static_cast<double>(i)) + noise[i];
     }
-    ys[10] = kCjeMissing;
-    ys[11] = kCjeFailed;
+    ys[10] = kMissingValue;
+    ys[11] = kFailedValue;
     ys[12] = std::nan("");
     ys[13] = 1e9; // beyond the y axis
-    xs[14] = kCjeMissing;
+    xs[14] = kMissingValue;
     for (const int kind : {0, 4, 8}) {
         Fitted real(xs, ys, kind);
         real.y.Show(-1e6, 1e6);

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double m = kCjeMissing;
-constexpr double f = kCjeFailed;
+constexpr double m = kMissingValue;
+constexpr double f = kFailedValue;
 
 class MonitorTest : public CursorFixture {
 protected:

@@ -1,5 +1,6 @@
 #include "engine/document/objects/CjeChannelList.h"
 
+#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelCalc.h"
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeChannelText.h"
@@ -7,6 +8,7 @@
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "tests/engine/document/RealChannel.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr double m = kCjeMissing;
+constexpr double m = kMissingValue;
 
 // A graph part whose axes the test chooses.
 class AxesGraph : public CjeGraphPart {
@@ -65,7 +67,8 @@ protected:
 
     FactoryDoubles factory;
     PartCreators parts{GraphCreators()};
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelList list;
     AxesGraph* graph = nullptr;
 };
@@ -329,7 +332,7 @@ TEST(CjeChannelList, OnlyRecordedOrTypedValuesAreReadings) {
         channel.SetFirstItem(0);
         channel.SetItemCount(n);
     };
-    RealChannel missing({m, kCjeFailed, m});
+    RealChannel missing({m, kFailedValue, m});
     RealChannel recorded({m, 2.5, m});
     RealChannel beyondTheCount({m, m, 7});
     beyondTheCount.SetItemCount(2);
@@ -529,7 +532,7 @@ std::pair<CjeChannel*, int> PlainNearest(const std::vector<CjeChannel*>& channel
         const double span = high - low;
         for (int i = first; i <= last; ++i) {
             const double v = c->GetValue(order.ItemAtPosition(i));
-            if (CjeIsSentinel(v))
+            if (IsMissing(v))
                 continue;
             const double cf = (span == 0 || !std::isfinite(span)) ? 0.0 : (v - low) / span;
             const double d = std::fabs(yf - cf) + std::fabs(xf - order.NormalisedValueAt(i, x));
@@ -578,7 +581,7 @@ TEST(ChannelListNearest, TheBlockedSearchFindsThePointThePlainSearchFinds) {
                     y->SetValue(i, r.ys[0]->GetValue(i));
             }
             y->SetValue(100 + c, m);
-            y->SetValue(200 + c, kCjeFailed);
+            y->SetValue(200 + c, kFailedValue);
             y->SetValue(300 + c, std::nan(""));
             y->SetValue(400 + c, std::numeric_limits<double>::infinity());
             y->SetValue(500 + c, 1e300);
@@ -619,14 +622,14 @@ int PlainPosition(CjeOrder& order, double x) {
     double v = 0;
     for (; i < count; ++i) {
         v = order.ValueAt(i, owner);
-        if (!CjeIsSentinel(v) && (order.IsAscending() ? x <= v : x >= v))
+        if (!IsMissing(v) && (order.IsAscending() ? x <= v : x >= v))
             break;
     }
     if (i == count)
         return count - 1;
     if (i > 0) {
         const double u = order.ValueAt(i - 1, owner);
-        if (!CjeIsSentinel(u) && std::fabs(u - x) <= std::fabs(v - x))
+        if (!IsMissing(u) && std::fabs(u - x) <= std::fabs(v - x))
             return i - 1;
     }
     return i;

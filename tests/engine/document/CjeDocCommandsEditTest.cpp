@@ -14,6 +14,7 @@
 #include "platform/system/Profile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ protected:
         m_creators = std::make_unique<PartCreators>(std::move(creators));
         CjeRegisterSOBKind(
             10, [] { return new CjeChannelVariable; }, &m_previousVariable);
-        m_doc = std::make_unique<CjeDoc>();
+        m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_doc->SetOwner(&m_owner);
         EXPECT_TRUE(m_doc->InitNewDocument());
         m_previousOrigin = CjeSetTimeOriginDialog(&OriginDialog);
@@ -241,6 +242,7 @@ protected:
     SourceMonitor* m_monitor = nullptr;
     std::unique_ptr<PartCreators> m_creators;
     CjeSOBCreator m_previousVariable;
+    DocDouble m_seams;
     std::unique_ptr<CjeDoc> m_doc;
     CjeTimeOriginDialog m_previousOrigin = nullptr;
     CjeSearchDialog m_previousSearch = nullptr;

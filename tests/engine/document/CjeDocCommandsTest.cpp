@@ -5,11 +5,12 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/channels/CjeOrder.h"
-#include "engine/document/channels/CjeSentinels.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
         CjeDocPartCreators creators;
         creators.cursor = [] { return std::make_unique<KeyCursor>(); };
         m_creators = std::make_unique<PartCreators>(std::move(creators));
-        m_doc = std::make_unique<CjeDoc>();
+        m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_doc->SetOwner(&m_owner);
         EXPECT_TRUE(m_doc->InitNewDocument());
         m_previousBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
@@ -101,6 +102,7 @@ protected:
 
     HintOwner m_owner;
     std::unique_ptr<PartCreators> m_creators;
+    DocDouble m_seams;
     std::unique_ptr<CjeDoc> m_doc;
     std::vector<std::u16string> m_shown;
     MessageBoxHook m_previousBox;
@@ -150,7 +152,7 @@ TEST_F(Commands, ShiftingTheTimeOriginMakesAShiftedCopyNamedAfterTheTimeChannel)
     auto* shifted = dynamic_cast<CjeChannel*>(FindByName(u"Time2"));
     ASSERT_NE(shifted, nullptr);
     EXPECT_EQ(shifted->GetSymbol(), u"t2");
-    EXPECT_EQ(shifted->GetValue(0), kCjeMissing);
+    EXPECT_EQ(shifted->GetValue(0), kMissingValue);
     for (int item = 1; item < 4; ++item)
         EXPECT_DOUBLE_EQ(shifted->GetValue(item), time->GetValue(item) - origin);
 

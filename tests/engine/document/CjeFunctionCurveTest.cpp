@@ -13,12 +13,12 @@ namespace {
 // The windowed mean written out plainly: for each x of the stretch, the present values of
 // every point whose x lies within half the window of it.
 std::vector<double> WindowedMean(const std::vector<double>& xs, const std::vector<double>& ys, double half) {
-    std::vector<double> out(xs.size(), kCjeMissing);
+    std::vector<double> out(xs.size(), kMissingValue);
     for (std::size_t i = 0; i < xs.size(); ++i) {
         double sum = 0;
         int n = 0;
         for (std::size_t j = 0; j < xs.size(); ++j) {
-            if (std::fabs(xs[j] - xs[i]) <= half && ys[j] != kCjeMissing) {
+            if (std::fabs(xs[j] - xs[i]) <= half && ys[j] != kMissingValue) {
                 sum += ys[j];
                 ++n;
             }
@@ -34,8 +34,8 @@ std::vector<double> WindowedMean(const std::vector<double>& xs, const std::vecto
 struct SmoothingData : testing::Test {
     SmoothingData() {
         x.Fill({3, 0.5, 1, 2.2, 2.5, 4, 5.5, 6, 6.1, 7.3, 9, 12, -1, 8.2, 10, 11, 13, 14});
-        y.Fill({5, 1, 2, kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing,
-                kCjeMissing, 100, 3, 50, 9, -4, 6, 1, 2});
+        y.Fill({5, 1, 2, kMissingValue, kMissingValue, kMissingValue, kMissingValue, kMissingValue,
+                kMissingValue, kMissingValue, 100, 3, 50, 9, -4, 6, 1, 2});
         x.Show(0, 12);
         y.Show(-10, 110);
         f.xChannel = &x;
@@ -44,9 +44,21 @@ struct SmoothingData : testing::Test {
     // The stretch in x order as the order sees it: x in 0.5 .. 12.
     void Stretch(std::vector<double>& xs, std::vector<double>& ys) {
         xs = {0.5, 1, 2.2, 2.5, 3, 4, 5.5, 6, 6.1, 7.3, 8.2, 9, 10, 11, 12};
-        ys = {1,           2,           kCjeMissing, kCjeMissing, 5,
-              kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing, kCjeMissing,
-              9,           100,         -4,          6,           3};
+        ys = {1,
+              2,
+              kMissingValue,
+              kMissingValue,
+              5,
+              kMissingValue,
+              kMissingValue,
+              kMissingValue,
+              kMissingValue,
+              kMissingValue,
+              9,
+              100,
+              -4,
+              6,
+              3};
     }
     RealChannel x, y;
     CjeFunction f;
@@ -68,9 +80,9 @@ TEST_F(SmoothingData, EachPassIsTheWindowedMeanOfThePreviousOne) {
         // One value per order position: the points outside the range (x = -1, 13, 14) and
         // the missing x are left missing at both ends.
         ASSERT_EQ(out.size(), 18u);
-        EXPECT_EQ(out[0], kCjeMissing);
-        EXPECT_EQ(out[16], kCjeMissing);
-        EXPECT_EQ(out[17], kCjeMissing);
+        EXPECT_EQ(out[0], kMissingValue);
+        EXPECT_EQ(out[16], kMissingValue);
+        EXPECT_EQ(out[17], kMissingValue);
         for (std::size_t i = 0; i < xs.size(); ++i)
             EXPECT_NEAR(out[i + 1], expected[i], 1e-12 * 100) << "pass " << passes << " x " << xs[i];
     }
@@ -78,7 +90,7 @@ TEST_F(SmoothingData, EachPassIsTheWindowedMeanOfThePreviousOne) {
     f.smoothingPasses = 1;
     std::vector<double> out;
     ASSERT_TRUE(f.Smooth(out));
-    EXPECT_EQ(out[7], kCjeMissing);
+    EXPECT_EQ(out[7], kMissingValue);
 }
 
 TEST_F(SmoothingData, SmoothingNeedsTwoPositionsAndBoundsItsPasses) {

@@ -16,8 +16,8 @@ namespace {
 // missing x, on an x axis shown from 0 to 10.
 struct SplineData : testing::Test {
     SplineData() {
-        x.Fill({5, 2, 3.5, 8, kCjeMissing, 2.6, 6.1, 4.4, 7});
-        y.Fill({1.5, -1, 2, 0.5, 3, kCjeMissing, -2, 4, 1});
+        x.Fill({5, 2, 3.5, 8, kMissingValue, 2.6, 6.1, 4.4, 7});
+        y.Fill({1.5, -1, 2, 0.5, 3, kMissingValue, -2, 4, 1});
         x.Show(0, 10);
         y.Show(-5, 5);
     }
@@ -39,7 +39,7 @@ TEST(CjeLinePrepare, TheGridHas500PointsEndingExactlyOnTheShownMaximum) {
         EXPECT_DOUBLE_EQ(grid.points[250], shown.min + 250 * (shown.max - shown.min) / 499);
     }
     // No usable axis, no grid.
-    x.Show(kCjeMissing, 1);
+    x.Show(kMissingValue, 1);
     EXPECT_FALSE(x.GetLine(0).BuildGrid());
     EXPECT_FALSE(x.GetLine(0).valid);
 }
@@ -65,7 +65,7 @@ TEST(CjeLinePrepare, AFunctionCurveIsMissingOutsideTheXRangeUnlessTheWholeRangeI
     ASSERT_EQ(line.points.size(), 500u);
     for (std::size_t k = 0; k < grid.size(); ++k) {
         if (grid[k] < 2 || grid[k] > 6)
-            EXPECT_EQ(line.points[k], kCjeMissing) << grid[k];
+            EXPECT_EQ(line.points[k], kMissingValue) << grid[k];
         else
             EXPECT_DOUBLE_EQ(line.points[k], 2 * grid[k] + 1) << grid[k];
     }
@@ -76,8 +76,8 @@ TEST(CjeLinePrepare, AFunctionCurveIsMissingOutsideTheXRangeUnlessTheWholeRangeI
 
     // Evaluating into a longer output leaves no stale value behind the x values.
     std::vector<double> out(4, 7.0);
-    line.function.EvaluateValues({1, kCjeMissing}, out);
-    EXPECT_EQ(out, (std::vector<double>{3, kCjeMissing, kCjeMissing, kCjeMissing}));
+    line.function.EvaluateValues({1, kMissingValue}, out);
+    EXPECT_EQ(out, (std::vector<double>{3, kMissingValue, kMissingValue, kMissingValue}));
 }
 
 TEST_F(SplineData, TheNaturalSplineAgreesWithScipyAtEveryGridPoint) {
@@ -107,7 +107,7 @@ TEST_F(SplineData, TheNaturalSplineAgreesWithScipyAtEveryGridPoint) {
     int inside = 0;
     for (std::size_t k = 0; k < grid.size(); ++k) {
         if (std::isnan(expected[k])) {
-            EXPECT_EQ(line.points[k], kCjeMissing) << grid[k];
+            EXPECT_EQ(line.points[k], kMissingValue) << grid[k];
         } else {
             ++inside;
             EXPECT_NEAR(line.points[k], expected[k], tolerance) << grid[k];
@@ -162,7 +162,7 @@ TEST_F(SplineData, EnsurePreparedRecomputesOnlyWhenTheKindToDrawChanged) {
 }
 
 TEST(CjeLinePrepare, FewerThanTwoPairsMakeNoSpline) {
-    RealChannel x({1, 2, 3}), y({kCjeMissing, 4, kCjeMissing});
+    RealChannel x({1, 2, 3}), y({kMissingValue, 4, kMissingValue});
     x.Show(0, 4);
     CjeLine& line = y.GetLine(1);
     line.function.lineKind = 4;
@@ -174,7 +174,7 @@ TEST(CjeLinePrepare, FewerThanTwoPairsMakeNoSpline) {
     // One knot: only a grid x exactly on it has a value.
     std::vector<double> out;
     CjeLine::EvaluateSpline({{2, 4}}, {0}, {1, 2, 3}, out);
-    EXPECT_EQ(out, (std::vector<double>{kCjeMissing, 4, kCjeMissing}));
+    EXPECT_EQ(out, (std::vector<double>{kMissingValue, 4, kMissingValue}));
     // Knots sharing an x neither divide by zero nor lose the knot's value.
     std::vector<CjeLine::Pair> knots{{0, 0}, {1, 1}, {1, 3}, {2, 2}};
     std::vector<double> y2;
@@ -199,7 +199,7 @@ TEST(CjeLinePrepare, ASplineReadInPlaceIsBitForBitTheSplineOfTheCollectedPairs) 
     for (const bool withGap : {false, true}) {
         std::vector<double> y = ys;
         if (withGap)
-            y[1500] = kCjeMissing;
+            y[1500] = kMissingValue;
         RealChannel x(xs), channel(y);
         x.Show(xs.front() - 0.5, xs.back() + 0.5);
         CjeLine& line = channel.GetLine(1);
@@ -217,7 +217,7 @@ TEST(CjeLinePrepare, ASplineReadInPlaceIsBitForBitTheSplineOfTheCollectedPairs) 
         for (std::size_t k = 0; k < expected.size(); ++k) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(line.points[k]), std::bit_cast<std::uint64_t>(expected[k]))
                 << "grid point " << k << (withGap ? " with the gap" : "");
-            drawn += line.points[k] != kCjeMissing;
+            drawn += line.points[k] != kMissingValue;
         }
         EXPECT_GT(drawn, 400);
     }

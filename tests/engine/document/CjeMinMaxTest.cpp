@@ -52,8 +52,8 @@ TEST(CjeMinMaxReal, ValuesTakenInLetTheMarksThroughAndZeroWidthMapsToTheStart) {
     CjeMinMaxReal r(100, 0);
     EXPECT_EQ(r.Clamp(150), 100);
     EXPECT_EQ(r.Clamp(-5), 0);
-    EXPECT_EQ(r.Clamp(kCjeMissing), kCjeMissing);
-    EXPECT_EQ(r.Clamp(kCjeFailed), kCjeFailed);
+    EXPECT_EQ(r.Clamp(kMissingValue), kMissingValue);
+    EXPECT_EQ(r.Clamp(kFailedValue), kFailedValue);
     EXPECT_TRUE(r.Contains(0));
     EXPECT_TRUE(IsOutsideMinMax(r, 100.5));
 
@@ -61,7 +61,7 @@ TEST(CjeMinMaxReal, ValuesTakenInLetTheMarksThroughAndZeroWidthMapsToTheStart) {
     EXPECT_EQ(target.MapFrom(50, CjeMinMaxReal(0, 100)), 15);
     EXPECT_EQ(target.MapFrom(50, CjeMinMaxReal(100, 0)), 15);
     EXPECT_EQ(target.MapFrom(3, CjeMinMaxReal(5, 5)), 10);
-    EXPECT_EQ(target.MapFrom(kCjeFailed, CjeMinMaxReal(0, 1)), kCjeFailed);
+    EXPECT_EQ(target.MapFrom(kFailedValue, CjeMinMaxReal(0, 1)), kFailedValue);
 }
 
 TEST(CjeMinMaxReal, DisplayFactorIsAPowerOfTenInStepsOfThree) {

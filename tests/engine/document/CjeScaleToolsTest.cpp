@@ -38,7 +38,7 @@ TEST(CjeScaleTools, ShiftAndZoomMoveTheShownRangeOrRefuseDegenerateInput) {
     CjeScale scale;
     scale.Recompute();
     EXPECT_FALSE(scale.Shift(40, 40));
-    EXPECT_FALSE(scale.Shift(kCjeMissing, 10));
+    EXPECT_FALSE(scale.Shift(kMissingValue, 10));
     EXPECT_FALSE(scale.Zoom(50, 20, 50)) << "c at the centre";
     EXPECT_FALSE(scale.Zoom(50, 50, 20)) << "b at the centre";
     EXPECT_FALSE(scale.Zoom(50, 20, 20));
@@ -150,7 +150,7 @@ TEST(CjeScaleTools, RangesBetweenTwoAnalysisPointsPerChannelRole) {
 TEST(CjeScaleTools, DataRangesRoundOutwardToTheChannelsDecimals) {
     TestChannel channel;
     channel.m_decimals = 1;
-    Fill(channel, {2.34, kCjeMissing, -3.14, kCjeFailed, 7.26});
+    Fill(channel, {2.34, kMissingValue, -3.14, kFailedValue, 7.26});
     CjeScale& scale = channel.GetScale();
     CjeMinMaxReal r;
     scale.GetDataRange(r);
@@ -213,43 +213,43 @@ TEST(CjeScaleTools, GrowingToTheDataRoundsNicelyAndKeepsDirection) {
 
 TEST(CjeScaleTools, ExtendToValueGrowsByWholeSpans) {
     CjeScale scale;
-    EXPECT_FALSE(scale.ExtendToValue(50, kCjeMissing, kCjeMissing)) << "inside";
-    EXPECT_FALSE(scale.ExtendToValue(kCjeFailed, kCjeMissing, kCjeMissing));
-    EXPECT_FALSE(scale.ExtendToValue(NAN, kCjeMissing, kCjeMissing));
+    EXPECT_FALSE(scale.ExtendToValue(50, kMissingValue, kMissingValue)) << "inside";
+    EXPECT_FALSE(scale.ExtendToValue(kFailedValue, kMissingValue, kMissingValue));
+    EXPECT_FALSE(scale.ExtendToValue(NAN, kMissingValue, kMissingValue));
 
-    EXPECT_TRUE(scale.ExtendToValue(250, kCjeMissing, kCjeMissing));
+    EXPECT_TRUE(scale.ExtendToValue(250, kMissingValue, kMissingValue));
     ExpectRange(scale.GetShownRange(), 0, 300, "two spans up");
     ExpectRange(scale.GetNormalRange(), 0, 300, "normal view: the normal top follows");
     ExpectRange(scale.GetDefaultRange(), 0, 300, "default rises");
     EXPECT_EQ(Ticks(scale.GetTicks()).back(), 300);
 
     CjeScale capped;
-    EXPECT_TRUE(capped.ExtendToValue(250, kCjeMissing, 280));
+    EXPECT_TRUE(capped.ExtendToValue(250, kMissingValue, 280));
     ExpectRange(capped.GetShownRange(), 0, 280, "highest below the new top replaces it");
-    EXPECT_TRUE(capped.ExtendToValue(-150, -170, kCjeMissing));
+    EXPECT_TRUE(capped.ExtendToValue(-150, -170, kMissingValue));
     ExpectRange(capped.GetShownRange(), -170, 280, "lowest above the new bottom");
 
     // A descending axis grows at its upper value and stays descending.
     CjeScale down;
     down.SetDefaultRange(CjeMinMaxReal(100, 0));
-    EXPECT_TRUE(down.ExtendToValue(-30, kCjeMissing, kCjeMissing));
+    EXPECT_TRUE(down.ExtendToValue(-30, kMissingValue, kMissingValue));
     ExpectRange(down.GetShownRange(), 100, -100, "descending");
 
     // In the zoom view the zoom range takes the top and the normal range only rises to it.
     CjeScale zoomed;
     zoomed.SetZoomRange(CjeMinMaxReal(0, 50));
     zoomed.ApplyRanges(true);
-    EXPECT_TRUE(zoomed.ExtendToValue(120, kCjeMissing, kCjeMissing));
+    EXPECT_TRUE(zoomed.ExtendToValue(120, kMissingValue, kMissingValue));
     ExpectRange(zoomed.GetZoomRange(), 0, 150, "zoom");
     ExpectRange(zoomed.GetNormalRange(), 0, 150, "normal rose");
 
     // A far value is reached at once; a zero span cannot reach anything.
     CjeScale far;
-    EXPECT_TRUE(far.ExtendToValue(1e300, kCjeMissing, kCjeMissing));
+    EXPECT_TRUE(far.ExtendToValue(1e300, kMissingValue, kMissingValue));
     EXPECT_DOUBLE_EQ(far.GetShownRange().max, 1e300);
     CjeScale flat;
     flat.SetRange(CjeMinMaxReal(5, 5));
-    EXPECT_FALSE(flat.ExtendToValue(6, kCjeMissing, kCjeMissing));
+    EXPECT_FALSE(flat.ExtendToValue(6, kMissingValue, kMissingValue));
     ExpectRange(flat.GetShownRange(), 5, 5, "unchanged");
 }
 
@@ -258,19 +258,19 @@ TEST(CjeScaleTools, ProposedExtensionsByNiceStepsOrSpans) {
     channel.m_decimals = 1;
     CjeScale& scale = channel.GetScale();
     CjeMinMaxReal r;
-    EXPECT_FALSE(scale.ProposeExtension(r, 40, kCjeMissing, kCjeMissing, true));
+    EXPECT_FALSE(scale.ProposeExtension(r, 40, kMissingValue, kMissingValue, true));
     ExpectRange(r, 0, 100, "the ascending shown range");
-    EXPECT_TRUE(scale.ProposeExtension(r, 250, kCjeMissing, kCjeMissing, true));
+    EXPECT_TRUE(scale.ProposeExtension(r, 250, kMissingValue, kMissingValue, true));
     ExpectRange(r, 0, 250, "nice steps of ten");
-    EXPECT_TRUE(scale.ProposeExtension(r, 250, kCjeMissing, kCjeMissing, false));
+    EXPECT_TRUE(scale.ProposeExtension(r, 250, kMissingValue, kMissingValue, false));
     ExpectRange(r, 0, 300, "whole spans");
-    EXPECT_TRUE(scale.ProposeExtension(r, -31, kCjeMissing, kCjeMissing, true));
+    EXPECT_TRUE(scale.ProposeExtension(r, -31, kMissingValue, kMissingValue, true));
     ExpectRange(r, -40, 100, "down");
-    EXPECT_TRUE(scale.ProposeExtension(r, 250, kCjeMissing, 220, true));
+    EXPECT_TRUE(scale.ProposeExtension(r, 250, kMissingValue, 220, true));
     ExpectRange(r, 0, 220, "highest");
     // The proposal leaves the scale alone, and a far value costs no long walk.
     ExpectRange(scale.GetShownRange(), 0, 100, "not stored");
-    EXPECT_TRUE(scale.ProposeExtension(r, 1e12, kCjeMissing, kCjeMissing, true));
+    EXPECT_TRUE(scale.ProposeExtension(r, 1e12, kMissingValue, kMissingValue, true));
     EXPECT_GE(r.max, 1e12);
     EXPECT_LT(r.max, 1e12 + 10.5);
 }

@@ -121,7 +121,7 @@ public:
     CxxTString m_name;
     CxxTString m_units;
     CxxTString m_symbol;
-    double m_value = kCjeMissing;
+    double m_value = kMissingValue;
     CxxTString m_valueText;
     bool m_throwOnValue = false;
     bool m_open = true;
@@ -145,7 +145,7 @@ public:
             throw std::bad_alloc();
     }
     bool CanRemove() override { return m_canRemove; }
-    double GetValue(int item) override { return m_values.count(item) ? m_values[item] : kCjeMissing; }
+    double GetValue(int item) override { return m_values.count(item) ? m_values[item] : kMissingValue; }
     void SetValue(int item, double value) override { m_values[item] = value; }
     int GetTimeUnit() override { return m_timeUnit; }
     void ApplyTimeUnit(int unit) override { m_timeUnit = unit; }

@@ -12,7 +12,7 @@ public:
 
     void Fill(const std::vector<double>& values) {
         const int n = static_cast<int>(values.size());
-        GetValues().Resize(n, kCjeMissing);
+        GetValues().Resize(n, kMissingValue);
         for (int i = 0; i < n; ++i)
             SetValue(i, values[static_cast<std::size_t>(i)]);
         SetFirstItem(0);

@@ -65,12 +65,12 @@ TEST_F(CjeEvalColumnsTest, RangesMatchTheRecalculatedColumn) {
     ASSERT_TRUE(doc.RecordItem(kItems - 1));
     for (int i = 0; i < kItems; ++i) {
         // Missing values, zero divisors (X = Y, Y = 0), huge values that overflow, negative roots.
-        x->SetValue(i, i % 7 == 3    ? kCjeMissing
-                       : i % 11 == 4 ? kCjeFailed
+        x->SetValue(i, i % 7 == 3    ? kMissingValue
+                       : i % 11 == 4 ? kFailedValue
                        : i % 13 == 5 ? 1e300
                                      : 0.37 * i - 40.0);
         y->SetValue(i, i % 5 == 0    ? x->GetValue(i)
-                       : i % 17 == 2 ? kCjeMissing
+                       : i % 17 == 2 ? kMissingValue
                        : i % 19 == 7 ? 0.0
                                      : 1.5 - 0.11 * i);
     }
@@ -94,8 +94,8 @@ TEST_F(CjeEvalColumnsTest, RangesMatchTheRecalculatedColumn) {
             ASSERT_TRUE(SameBits(out->GetValue(i), columns[static_cast<std::size_t>(i)]))
                 << Utf8Of(CxxTString(text)) << " item " << i << ": " << out->GetValue(i) << " vs "
                 << columns[static_cast<std::size_t>(i)];
-            missing += out->GetValue(i) == kCjeMissing;
-            failed += out->GetValue(i) == kCjeFailed;
+            missing += out->GetValue(i) == kMissingValue;
+            failed += out->GetValue(i) == kFailedValue;
         }
         // The fixture reaches both kinds of sentinel.
         EXPECT_GT(missing, 0) << Utf8Of(CxxTString(text));
@@ -149,11 +149,11 @@ TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
     Constant(u"kay", u"K", 0.5);
     for (int i = 0; i < kItems; ++i) {
         // Missing values, overflow (X * 2), zero divisors (X = Y) and negative roots.
-        x->SetValue(i, i % 9 == 4    ? kCjeMissing
-                       : i % 23 == 6 ? kCjeFailed
+        x->SetValue(i, i % 9 == 4    ? kMissingValue
+                       : i % 23 == 6 ? kFailedValue
                        : i % 31 == 8 ? 1e308
                                      : 0.21 * i - 30.0);
-        y->SetValue(i, i % 11 == 2 ? kCjeMissing : i % 7 == 0 ? 0.21 * i - 30.0 : 3.0 - 0.05 * i);
+        y->SetValue(i, i % 11 == 2 ? kMissingValue : i % 7 == 0 ? 0.21 * i - 30.0 : 3.0 - 0.05 * i);
         z->SetValue(i, 1.0 / (i + 1));
     }
     // A chain of columns, then what must stay item by item: "#", a change-mode formula, a
@@ -218,8 +218,8 @@ TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
     EXPECT_EQ(probe.active[kItems - 1], 5);
     // The fixture reaches both sentinels in the chain, and the rule fires.
     const std::vector<double>& rv = values[2];
-    EXPECT_NE(std::count(rv.begin(), rv.end(), kCjeMissing), 0);
-    EXPECT_NE(std::count(rv.begin(), rv.end(), kCjeFailed), 0);
+    EXPECT_NE(std::count(rv.begin(), rv.end(), kMissingValue), 0);
+    EXPECT_NE(std::count(rv.begin(), rv.end(), kFailedValue), 0);
     int fired = 0;
     for (int i = 0; i < kItems; ++i)
         fired += values[7][static_cast<std::size_t>(i)] != x->GetValue(i) + 1;
@@ -250,7 +250,7 @@ TEST_F(CjeEvalColumnsTest, AnAreaRecalculatedOverRisingXEqualsTheWalkAtEveryItem
          u"area(YA,XA)"},
         {"rising, then falling", [](int i) { return i < 250 ? 0.1 * i : 50.0 - 0.1 * i; }, u"XB", u"YB",
          u"OB", u"area(YB,XB)"},
-        {"a missing x midway", [](int i) { return i == 180 ? kCjeMissing : 0.3 * i; }, u"XC", u"YC", u"OC",
+        {"a missing x midway", [](int i) { return i == 180 ? kMissingValue : 0.3 * i; }, u"XC", u"YC", u"OC",
          u"area(YC,XC)"},
     };
     for (const Case& c : cases) {
@@ -263,7 +263,7 @@ TEST_F(CjeEvalColumnsTest, AnAreaRecalculatedOverRisingXEqualsTheWalkAtEveryItem
         ASSERT_TRUE(doc.RecordItem(kItems - 1));
         for (int i = 0; i < kItems; ++i) {
             x->SetValue(i, c.x(i));
-            y->SetValue(i, i % 37 == 5 ? kCjeMissing : std::sin(0.05 * i) * 3.0 + 0.2 * i);
+            y->SetValue(i, i % 37 == 5 ? kMissingValue : std::sin(0.05 * i) * 3.0 + 0.2 * i);
         }
         doc.Recalculate(false);
         int differing = 0;

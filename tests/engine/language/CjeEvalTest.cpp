@@ -34,7 +34,7 @@ TEST_F(CjeEvalTest, ParsesReferencesAndComputesThem) {
         const char* shown;      // the display form after the parse
     };
     const Case cases[] = {
-        {u"", false, 0, {}, kCjeMissing, ""},
+        {u"", false, 0, {}, kMissingValue, ""},
         {u"A * B + K", false, 0, {1002, 2, 1002, 0, 1004}, 20.0, "A * B + K"},
         {u"area(A,B)", false, 0, {1000}, 0.0, "area(A,B)"},
         {u"area(A B)", false, kEvalErrorBracket, {}, 0, ""},
@@ -55,7 +55,7 @@ TEST_F(CjeEvalTest, ParsesReferencesAndComputesThem) {
         {u"alpha", false, kEvalErrorOperand, {}, 0, ""},
         {u"A", true, kEvalErrorOperand, {}, 0, ""},
         {u"kay + alpha", true, 0, {1004, 0, 1002}, 8.0, "kay + alpha"},
-        {u"A / (B - 3)", false, 0, {1002, 3, 13, 1002, 1, 16, 14}, kCjeFailed, "A / (B - 3)"},
+        {u"A / (B - 3)", false, 0, {1002, 3, 13, 1002, 1, 16, 14}, kFailedValue, "A / (B - 3)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8Of(CxxTString(c.text)));
@@ -73,7 +73,7 @@ TEST_F(CjeEvalTest, ParsesReferencesAndComputesThem) {
     }
     // The empty formula's error is "nothing to evaluate".
     CjeEval empty = Parsed(u"");
-    EXPECT_EQ(empty.GetValue(), kCjeMissing);
+    EXPECT_EQ(empty.GetValue(), kMissingValue);
     EXPECT_EQ(empty.GetError(), kEvalErrorNothing);
     // The keyword form of the rate keeps its second channel, which nothing else looks at.
     CjeEval rate = Parsed(u"d/dt(A,B)");
@@ -114,9 +114,9 @@ TEST_F(CjeEvalTest, TheReferenceWordsSurviveAReloadOfTheCoreWords) {
 
 TEST_F(CjeEvalTest, MissingValuesAndGoneObjectsFailTheFormula) {
     CjeEval eval = Parsed(u"A + 1");
-    for (double missing : {kCjeMissing, kCjeFailed}) {
+    for (double missing : {kMissingValue, kFailedValue}) {
         a->SetLive(missing);
-        EXPECT_EQ(eval.GetValue(), kCjeMissing);
+        EXPECT_EQ(eval.GetValue(), kMissingValue);
         EXPECT_EQ(eval.GetError(), kEvalErrorOperand);
     }
     a->SetLive(1.0);
@@ -126,13 +126,13 @@ TEST_F(CjeEvalTest, MissingValuesAndGoneObjectsFailTheFormula) {
     CjeEval change = Parsed(u"#A * 10");
     a->SetLiveAndReference(5.0, 3.0);
     EXPECT_EQ(change.GetValue(), 20.0);
-    a->SetLiveAndReference(5.0, kCjeMissing);
-    EXPECT_EQ(change.GetValue(), kCjeMissing);
+    a->SetLiveAndReference(5.0, kMissingValue);
+    EXPECT_EQ(change.GetValue(), kMissingValue);
 
     CjeEval area = Parsed(u"area(A,B) + K");
     area.DropObject(a);
     EXPECT_EQ(JoinedText(area), "area(?,B) + K");
-    EXPECT_EQ(area.GetValue(), kCjeMissing);
+    EXPECT_EQ(area.GetValue(), kMissingValue);
     area.DropObject(k);
     EXPECT_EQ(JoinedText(area), "area(?,B) + ?");
 }
@@ -213,7 +213,7 @@ TEST_F(CjeEvalTest, DamagedStoredFormulaeLoadAsFormulaeThatFail) {
         Register(in, &doc, {a}, k);
         back.Serialize(in);
         EXPECT_EQ(JoinedText(back), c.shown);
-        EXPECT_EQ(back.GetValue(), kCjeMissing);
+        EXPECT_EQ(back.GetValue(), kMissingValue);
     }
 }
 

@@ -206,17 +206,17 @@ TEST_F(CjeFormulaTest, AFormulaColumnIsRecalculatedOverTheDocument) {
     ASSERT_TRUE(doc.SetItemCount(kItems));
     ASSERT_TRUE(doc.RecordItem(kItems - 1));
     for (int i = 0; i < kItems; ++i) {
-        x->SetValue(i, i % 7 == 3 ? kCjeMissing : 0.37 * i - 4.0);
+        x->SetValue(i, i % 7 == 3 ? kMissingValue : 0.37 * i - 4.0);
         y->SetValue(i, i % 5 == 0 ? 0.37 * i - 4.0 : 1.5 - 0.11 * i);
     }
     doc.Recalculate(false);
     for (int i = 0; i < kItems; ++i) {
         const double xv = x->GetValue(i), yv = y->GetValue(i);
         double expected;
-        if (CjeIsSentinel(xv) || CjeIsSentinel(yv))
-            expected = kCjeMissing;
+        if (IsMissing(xv) || IsMissing(yv))
+            expected = kMissingValue;
         else if (xv - yv == 0.0)
-            expected = kCjeFailed;
+            expected = kFailedValue;
         else
             expected = (xv + yv) / (xv - yv) * 2 - std::sqrt(std::fabs(xv));
         EXPECT_EQ(vc->GetValue(i), expected) << "item " << i;

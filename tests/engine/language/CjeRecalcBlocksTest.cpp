@@ -14,6 +14,7 @@
 #include "engine/language/CjeFormula.h"
 #include "platform/system/Clock.h"
 #include "tests/engine/analysis/AnalysisDocFixture.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,13 @@ std::string Utf8(const CxxTString& text) {
 // Missing and failed values, zero divisors (Y = X at some items, Y = 0 at others), values
 // whose products overflow, and negative arguments of roots and logarithms.
 double XAt(int i) {
-    return i % 9 == 4    ? kCjeMissing
-           : i % 23 == 6 ? kCjeFailed
+    return i % 9 == 4    ? kMissingValue
+           : i % 23 == 6 ? kFailedValue
            : i % 31 == 8 ? 1e308
                          : 0.21 * (i % 1000) - 30.0;
 }
 double YAt(int i) {
-    return i % 11 == 2 ? kCjeMissing : i % 7 == 0 ? XAt(i) : i % 13 == 3 ? 0.0 : 3.0 - 0.05 * (i % 800);
+    return i % 11 == 2 ? kMissingValue : i % 7 == 0 ? XAt(i) : i % 13 == 3 ? 0.0 : 3.0 - 0.05 * (i % 800);
 }
 
 class RecalcBlocksTest : public testing::Test {
@@ -157,7 +158,8 @@ protected:
     }
 
     RecordingOwner owner;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CountingGlobal global;
     CjeChannelTime* time = nullptr;
     std::vector<CjeChannelReal*> data;
@@ -197,8 +199,8 @@ TEST_F(RecalcBlocksTest, BlocksStoreTheItemByItemValues) {
     for (std::size_t v = 0; v < variables.size(); ++v) {
         int missing = 0, failed = 0;
         for (double value : byBlock[v]) {
-            missing += value == kCjeMissing;
-            failed += value == kCjeFailed;
+            missing += value == kMissingValue;
+            failed += value == kFailedValue;
         }
         EXPECT_GT(missing, 0) << Utf8(variables[v]->GetSymbol());
         EXPECT_GT(failed, 0) << Utf8(variables[v]->GetSymbol());

@@ -116,7 +116,7 @@ TEST_F(CjeRuleTest, WhenARuleFires) {
         {"level, holding at 3 to 5", false, {0, 0, 0, 9, 9, 9, 0}, {3, 4, 5}},
         {"edge, holding at 3 to 5", true, {0, 0, 0, 9, 9, 9, 0}, {3}},
         {"edge, true again after false", true, {0, 9, 9, 0, 9, 9}, {1, 4}},
-        {"failure marks count as false", false, {kCjeMissing, 9, kCjeFailed, 0, 9}, {1, 4}},
+        {"failure marks count as false", false, {kMissingValue, 9, kFailedValue, 0, 9}, {1, 4}},
     };
     for (const Case& c : cases) {
         CjeRule* rule = Rule(u"A", va, u"A * 10");
@@ -131,7 +131,7 @@ TEST_F(CjeRuleTest, WhenARuleFires) {
     EXPECT_EQ(va->GetLiveValue(), 70.0);
     Parse(rule->m_action, u"1 / (A - 7)");
     rule->Apply(2);
-    EXPECT_EQ(va->GetLiveValue(), kCjeFailed);
+    EXPECT_EQ(va->GetLiveValue(), kFailedValue);
 }
 
 TEST_F(CjeRuleTest, AnEdgeRuleTrueAtTheStartOfARunWaitsForTheNextCrossing) {
@@ -176,13 +176,13 @@ TEST_F(CjeRuleTest, ChangeModeAddsToTheTargetsValue) {
         int item;
         double target, a, expected;
     } cases[] = {
-        {0, 100, 5, 100},                   // the first item keeps its value
-        {1, 100, 5, 105},                   //
-        {2, -4, 1, -3},                     //
-        {3, kCjeMissing, 5, kCjeMissing},   // a failed target stays failed
-        {4, 100, kCjeMissing, kCjeMissing}, // so does a failed formula
-        {5, kMax, kMax, kCjeFailed},        // the sum overflows
-        {6, -kMax, -kMax, kCjeFailed},      //
+        {0, 100, 5, 100},                       // the first item keeps its value
+        {1, 100, 5, 105},                       //
+        {2, -4, 1, -3},                         //
+        {3, kMissingValue, 5, kMissingValue},   // a failed target stays failed
+        {4, 100, kMissingValue, kMissingValue}, // so does a failed formula
+        {5, kMax, kMax, kFailedValue},          // the sum overflows
+        {6, -kMax, -kMax, kFailedValue},        //
     };
     for (const Case& c : cases) {
         va->SetLiveValue(c.target);

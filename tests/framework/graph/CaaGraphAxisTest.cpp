@@ -27,8 +27,8 @@ TEST(CaaGraphAxisMaths, TicksAndValuesMapOntoPixels) {
         {2, 0, 10, 600, -500, 500}, // a value axis runs upward
         {7, 3, 3, 100, 500, 100},   // zero width: the start
         {7, 0, 1e300, 0, 100, 0},
-        {kGraphMissing, 0, 10, 100, 500, kGraphNoPixel},
-        {kGraphFailed, 0, 10, 100, 500, kGraphNoPixel},
+        {kMissingValue, 0, 10, 100, 500, kGraphNoPixel},
+        {kFailedValue, 0, 10, 100, 500, kGraphNoPixel},
         {std::nan(""), 0, 10, 100, 500, kGraphNoPixel},
     };
     for (const auto& c : cases)

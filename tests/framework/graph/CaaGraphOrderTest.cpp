@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double M = kGraphMissing;
+constexpr double M = kMissingValue;
 
 TEST(CaaGraphOrder, NearestPosition) {
     struct {
@@ -29,7 +29,7 @@ TEST(CaaGraphOrder, NearestPosition) {
         {{0, 1, M, M}, 1, 10, 1},
         {{0, 1, M, 3}, 1, 1.2, 1},
         {{M, 1, 2, 3}, 1, -5, 1},
-        {{M, kGraphFailed, M}, 1, 0, 2},
+        {{M, kFailedValue, M}, 1, 0, 2},
         {{M, M, M}, 0, 0, 2},
         {{}, 1, 0, 0},
     };
@@ -48,8 +48,8 @@ TEST(CaaGraphOrder, PositionsOutsideTheOrderHaveNoItemAndNoValue) {
     EXPECT_EQ(order.ItemAtPosition(2), -1);
     EXPECT_EQ(order.PositionOfItem(-1), -1);
     EXPECT_EQ(order.ValueAt(1, scale), 20);
-    EXPECT_EQ(order.ValueAt(2, scale), kGraphMissing);
-    EXPECT_EQ(order.ValueAt(-1, scale), kGraphMissing);
+    EXPECT_EQ(order.ValueAt(2, scale), kMissingValue);
+    EXPECT_EQ(order.ValueAt(-1, scale), kMissingValue);
     EXPECT_EQ(CaaGraphOrder().GetPositionCount(), 0);
 }
 

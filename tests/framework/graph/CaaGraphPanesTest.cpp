@@ -679,7 +679,7 @@ TEST(ScopePanes, SweepAndSpectrumInStackedPanes) {
     scope.spectrum.AttachTo(&params, &amp, &freq);
     for (int i = 0; i <= 100; ++i) {
         scope.main.t.push_back(i * 0.1);
-        scope.main.v.push_back(i == 50 ? kGraphMissing : 2.0);
+        scope.main.v.push_back(i == 50 ? kMissingValue : 2.0);
     }
     for (int i = 0; i < 1000; ++i) {
         scope.spectrum.f.push_back(i * 0.1);

@@ -85,7 +85,7 @@ TEST_F(PlotBench, MissingValuesBreakTheLineAndRunEndsGetDots) {
     for (const auto& c : cases) {
         ys.values.assign(11, 5.0);
         for (int m : c.missing)
-            ys.values[m] = kGraphMissing;
+            ys.values[m] = kMissingValue;
         Build(11, 10);
         surface.Clear();
         Plotter().PlotLines(&ys, &order, Visible(), kRed, 0, kGraphAllItems);
@@ -145,8 +145,8 @@ TEST_F(PlotBench, LineStylesChooseLineAndMarkerColours) {
 
 TEST_F(PlotBench, SpectrumValuesInOneColumnMakeOneBar) {
     Build(11, 10);
-    const double x[] = {kGraphMissing, 4.001, 4.002, 4.003, 4.004};
-    const double y[] = {9, 2, 7, kGraphMissing, 4};
+    const double x[] = {kMissingValue, 4.001, 4.002, 4.003, 4.004};
+    const double y[] = {9, 2, 7, kMissingValue, 4};
     Plotter().PlotSpectrumBars(5, x, y, &ys, &order, Visible(), kRed, 0, kGraphAllItems);
     // One bar on the column of x = 4, from the largest value down to the zero line.
     const int top = left.ValueToPixel(7, ys.GetVisibleRange());
@@ -172,10 +172,10 @@ TEST_F(PlotBench, ShortcutsDrawTheSamePixelsAsItemByItem) {
     double v = 5;
     for (int i = 0; i < n; ++i) {
         v = std::clamp(v + walk(rng), -2.0, 12.0); // now and then beyond the visible range
-        ys.values[i] = gap(rng) == 0 ? kGraphMissing : std::round(v * 4) / 4; // repeats too
+        ys.values[i] = gap(rng) == 0 ? kMissingValue : std::round(v * 4) / 4; // repeats too
     }
-    ys.values[7999] = kGraphMissing; // just before a partial range
-    ys.values[9001] = kGraphMissing; // just after one
+    ys.values[7999] = kMissingValue; // just before a partial range
+    ys.values[9001] = kMissingValue; // just after one
     struct {
         int width, first, last;
     } cases[] = {{1, 0, kGraphAllItems}, {2, 0, kGraphAllItems}, {3, 0, kGraphAllItems},
@@ -260,7 +260,7 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
              if (column % 2 == 1)
                  y = -999998.2 + 0.05 * (k % 3);
              else if (k == 24)
-                 y = column % 4 == 0 ? kGraphMissing : kGraphFailed;
+                 y = column % 4 == 0 ? kMissingValue : kFailedValue;
              else
                  y = -999999.0 + 0.05 * around[k % 6] + 0.001 * unit(rng);
          },
@@ -278,7 +278,7 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
          [&](int i, std::mt19937& rng, double& x, double& y) {
              const int column = i / 25, k = i % 25;
              x = column * 5 * (n - 1) / 240.0;
-             y = k < 12 ? 5 + 1.25 * unit(rng) : k == 12 ? kGraphMissing : 3.75 + 0.875 * unit(rng);
+             y = k < 12 ? 5 + 1.25 * unit(rng) : k == 12 ? kMissingValue : 3.75 + 0.875 * unit(rng);
          },
          0, n - 1, 0, 10, 10, 250, 90, 10},
         // x not in order, so columns change at almost every point.
@@ -400,7 +400,7 @@ TEST_F(PlotBench, ColumnsEndingAtABreakLeaveOutTheSamePixel) {
                 }
                 // The break, and a point further on so that a line follows it.
                 x.insert(x.end(), {0, 10, 11});
-                y.insert(y.end(), {kGraphMissing, value(40 + shift), value(40 + shift)});
+                y.insert(y.end(), {kMissingValue, value(40 + shift), value(40 + shift)});
                 Build(2, 1);
                 bottom.LayoutWithExtent(RECT{0, 90, 260, 100}, 10, 110, 90, 2, 10);
                 left.LayoutWithExtent(RECT{0, 0, 10, 100}, 99, 95, 9, 2, 10);
@@ -430,7 +430,7 @@ TEST_F(PlotBench, ShortSeriesAndOddRangesDrawAsItemByItem) {
         bool ink;
     } cases[] = {
         {{}, 0, kGraphAllItems, false},    {{5}, 0, kGraphAllItems, true},
-        {{5, 5}, 0, kGraphAllItems, true}, {{nan, kGraphMissing, kGraphFailed}, 0, kGraphAllItems, false},
+        {{5, 5}, 0, kGraphAllItems, true}, {{nan, kMissingValue, kFailedValue}, 0, kGraphAllItems, false},
         {{1, 9, 2, 8}, 3, 1, false},       {{1, 9, 2, 8}, 7, kGraphAllItems, false},
         {{1, 9, 2, 8}, -5, -1, false},     {{1, 9, 2, 8}, 3, kGraphAllItems, true},
     };

@@ -154,8 +154,8 @@ TEST(CaaGraphScaleMinMax, PairOperations) {
     CaaGraphScaleMinMax target(100, 200);
     EXPECT_EQ(target.MapFrom(5, CaaGraphScaleMinMax(0, 10)), 150);
     EXPECT_EQ(target.MapFrom(5, CaaGraphScaleMinMax(3, 3)), 100);
-    EXPECT_EQ(target.MapFrom(kGraphMissing, CaaGraphScaleMinMax(0, 10)), kGraphMissing);
-    EXPECT_EQ(target.MapFrom(kGraphFailed, CaaGraphScaleMinMax(0, 10)), kGraphFailed);
+    EXPECT_EQ(target.MapFrom(kMissingValue, CaaGraphScaleMinMax(0, 10)), kMissingValue);
+    EXPECT_EQ(target.MapFrom(kFailedValue, CaaGraphScaleMinMax(0, 10)), kFailedValue);
 
     CaaGraphScaleMinMax z(0, 10);
     EXPECT_TRUE(z.ScaleAbout(0, 5, 10)); // what was at 10 now shows 5

@@ -14,7 +14,7 @@ public:
 
     bool IsAvailable() const override { return shown; }
     double GetValue(int i) const override {
-        return i >= 0 && i < static_cast<int>(values.size()) ? values[i] : kGraphMissing;
+        return i >= 0 && i < static_cast<int>(values.size()) ? values[i] : kMissingValue;
     }
     int GetValueCount() const override { return static_cast<int>(values.size()); }
     COLORREF GetColour() const override { return colour; }

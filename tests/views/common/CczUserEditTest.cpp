@@ -10,6 +10,7 @@
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/windows/CWinApp.h"
 #include "tests/views/common/ViewsTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ protected:
         variable.SetKind(10);
         variable.SetName(u"v");
         variable.m_decimals = 1;
-        variable.GetValues().Resize(4, kCjeMissing);
+        variable.GetValues().Resize(4, kMissingValue);
         variable.SetValue(0, 1.23456789);
         variable.SetValue(1, 2.5);
         variable.SetValue(2, -0.04);
@@ -157,7 +158,8 @@ protected:
     static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
     HintLog log;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelVariable variable;
     CjeChannelText text;
     CellHost host;
@@ -259,7 +261,7 @@ TEST_F(InPlaceEditor, AnEmptyCellStoresTheMissingValue) {
     Forget();
     host.TypeOver(u"");
     host.editor.EndEdit();
-    EXPECT_EQ(variable.GetValue(1), kCjeMissing);
+    EXPECT_EQ(variable.GetValue(1), kMissingValue);
     EXPECT_EQ(log.Count(kHintValueEdited), 1);
 
     // A missing value shows as an empty cell, and leaving it empty changes nothing.

@@ -16,8 +16,8 @@ TEST(CdwAxisMaths, ValuesBecomeClampedPixelsAndNonValuesNone) {
     } cases[] = {
         {5, 0, 10, 100, -100, 50},
         {0, 0, 10, 100, -100, 100},
-        {kdwMissingValue, 0, 10, 100, -100, -2147483647 - 1},
-        {kdwFailedValue, 0, 10, 100, -100, -2147483647 - 1},
+        {kMissingValue, 0, 10, 100, -100, -2147483647 - 1},
+        {kFailedValue, 0, 10, 100, -100, -2147483647 - 1},
         {std::nan(""), 0, 10, 100, -100, -2147483647 - 1},
         {inf, 0, 10, 100, -100, -2147483647 - 1},
         {-inf, 0, 10, 100, -100, -2147483647 - 1},

@@ -90,7 +90,7 @@ TEST(CdwGraphScreenshot, EveryLayoutAndFormatShowsItsTraces) {
         const auto k = static_cast<std::size_t>(i);
         v[k] = 5 * std::sin(i * 0.04);
         a[k] = 10 + 8 * std::cos(i * 0.023) * std::exp(-i * 0.003);
-        t[k] = i % 97 < 6 ? kdwMissingValue : 20 + i * 0.03 + std::sin(i * 0.5);
+        t[k] = i % 97 < 6 ? kMissingValue : 20 + i * 0.03 + std::sin(i * 0.5);
         f[k] = 1.5 * std::sin(i * 0.11) * std::sin(i * 0.007);
     }
     volts.SetValues(v);

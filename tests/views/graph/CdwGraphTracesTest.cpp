@@ -48,7 +48,7 @@ struct TraceBench : testing::Test {
 };
 
 TEST_F(TraceBench, ALonePointBetweenMissingValuesIsADot) {
-    Build({5, 5, kdwMissingValue, 5, kdwMissingValue, 5, 5, 5, 5, 5, 5});
+    Build({5, 5, kMissingValue, 5, kMissingValue, 5, 5, 5, 5, 5, 5});
     w.part.param.format = 0;
     Surface s(400, 300);
     Draw(s);
@@ -64,7 +64,7 @@ TEST_F(TraceBench, ALonePointBetweenMissingValuesIsADot) {
 TEST_F(TraceBench, AnAllMissingChannelDrawsAndDisturbsNothing) {
     Build(std::vector<double>(11, 5.0));
     FakeChannel& empty = w.AddChannel(u"Empty", u"", 0x0200FF00, 0, 10);
-    empty.SetValues(std::vector<double>(11, kdwMissingValue));
+    empty.SetValues(std::vector<double>(11, kMissingValue));
     w.part.param.joinStyle = 1;
     Surface s(400, 300);
     empty.shown = false;
@@ -139,7 +139,7 @@ TEST_F(TraceBench, JoinStylesDrawBlackAndColouredPartsInOrder) {
 }
 
 TEST_F(TraceBench, MarksOfPointSizeTwoAreSevenBySeven) {
-    Build({kdwMissingValue, 5, kdwMissingValue});
+    Build({kMissingValue, 5, kMissingValue});
     w.part.param.joinPoints = false;
     w.part.param.pointSize = 2;
     Surface s(400, 300);
@@ -194,7 +194,7 @@ TEST_F(TraceBench, ItemRectanglesForMarksAndLines) {
     EXPECT_TRUE(Same(r, RECT{before.x - 1, plot.top - 1, after.x + 1, plot.bottom + 1}));
     // A missing value disturbs nothing; nor does the x channel itself.
     std::vector<double> v(11, 5.0);
-    v[5] = kdwMissingValue;
+    v[5] = kMissingValue;
     y->SetValues(v);
     EXPECT_FALSE(pane.GetChannelItemRect(y, 5, r));
     EXPECT_FALSE(pane.GetChannelItemRect(&w.time, 4, r));
@@ -214,12 +214,12 @@ std::vector<double> NoisySeries(int n, unsigned seed) {
         const int g = gap(random);
         if (g == 0) { // a run of missing values
             for (int k = 0; k < 300 && i + k < n; ++k)
-                v[static_cast<std::size_t>(i + k)] = kdwMissingValue;
+                v[static_cast<std::size_t>(i + k)] = kMissingValue;
         } else if (g == 1) { // a lone point
             if (i > 0)
-                v[static_cast<std::size_t>(i - 1)] = kdwFailedValue;
+                v[static_cast<std::size_t>(i - 1)] = kFailedValue;
             if (i + 1 < n)
-                v[static_cast<std::size_t>(i + 1)] = kdwMissingValue;
+                v[static_cast<std::size_t>(i + 1)] = kMissingValue;
         } else if (g == 2) {
             v[static_cast<std::size_t>(i)] = 1e7; // far off the scale
         } else if (g == 3) {

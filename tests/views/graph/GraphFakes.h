@@ -101,7 +101,7 @@ public:
         if (i % kBlockItems == 0)
             m_blocks.push_back(CdwBlockSummary{HUGE_VAL, -HUGE_VAL, 0});
         CdwBlockSummary& b = m_blocks.back();
-        if (IsNoGraphValue(v)) {
+        if (IsMissingOrNonFinite(v)) {
             ++b.invalid;
         } else {
             b.min = std::min(b.min, v);
@@ -118,7 +118,7 @@ public:
     double GetValue(int item) const override {
         return item >= 0 && item < static_cast<int>(m_values.size())
                    ? m_values[static_cast<std::size_t>(item)]
-                   : kdwMissingValue;
+                   : kMissingValue;
     }
     int GetItemCount() const override { return static_cast<int>(m_values.size()); }
     bool GetBlockSummary(int block, CdwBlockSummary& out) const override {

@@ -15,6 +15,7 @@
 #include "views/window/CtGraph.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvGraph.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ public:
 
     int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
-    CjeDoc engine;
+    DocDouble engineSeams;
+    CjeDoc engine{engineSeams.services, engineSeams.dialogs};
     std::vector<int> hints;
     bool tiled = false;
     int positionChanges = 0;
