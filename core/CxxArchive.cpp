@@ -174,6 +174,9 @@ CxxArchive& operator>>(CxxArchive& ar, CxxTString& v) {
 }
 
 void CxxArchive::WriteSwapped(const void* buffer, std::size_t elementSize, std::size_t count) {
+    // An empty series has no bytes, and often no buffer (an empty vector's data).
+    if (count == 0)
+        return;
     if (!m_swapBytes || elementSize <= 1) {
         WriteOrFail(buffer, elementSize, count);
         return;
@@ -197,6 +200,8 @@ void CxxArchive::WriteSwapped(const void* buffer, std::size_t elementSize, std::
 }
 
 void CxxArchive::ReadSwapped(void* buffer, std::size_t elementSize, std::size_t count) {
+    if (count == 0)
+        return;
     ReadOrFail(buffer, elementSize, count);
     if (m_swapBytes && elementSize > 1) {
         auto* p = static_cast<unsigned char*>(buffer);

@@ -1,5 +1,5 @@
-// Writes the document fuzzer's seed corpus: the sample documents the program ships, and
-// documents as the program saves them (a new sensing document, a new model, a Table with a
+// Writes the document fuzzer's seed corpus: the sample documents and the New templates the
+// program ships, and documents as the program saves them (a new sensing document, a new model, a Table with a
 // text column and a data column that sorts by a later column, so that a reference meets its
 // channel before the list that owns it):
 //   document_seeds <folder> [<reproducers>]
@@ -134,9 +134,10 @@ int main(int argc, char** argv) {
     DocumentFuzzStartOnce();
     const fs::path corpus = fs::path(argv[1]) / "document_fuzzer";
     bool ok = true;
-    for (const auto& entry : fs::directory_iterator(UPEX_SAMPLES_FOLDER))
-        if (entry.path().extension() == ".jsm")
-            ok = CopyFile(entry.path(), corpus / entry.path().filename()) && ok;
+    for (const char* folder : {UPEX_SAMPLES_FOLDER, UPEX_TEMPLATES_FOLDER})
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".jsm")
+                ok = CopyFile(entry.path(), corpus / entry.path().filename()) && ok;
     ok = SaveNew(0, corpus / "new-sensing.jsm") && ok;
     ok = SaveNew(2, corpus / "new-model.jsm") && ok;
     ok = SaveNew(0, corpus / "typed-table-sorted.jsm", &TypedTable) && ok;
