@@ -583,7 +583,8 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
 TEST(DocArchiveRealParts, AnObjectMetOnlyAtAReferenceIsRefusedAndNothingOfItStays) {
     for (bool stray : {false, true}) {
         SCOPED_TRACE(stray ? "a channel of no list" : "a later column");
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         ASSERT_TRUE(doc.InitNewDocument());
         ASSERT_TRUE(doc.SetItemCount(3));
         CjeChannel* column = doc.AddColumn(11);
@@ -599,7 +600,7 @@ TEST(DocArchiveRealParts, AnObjectMetOnlyAtAReferenceIsRefusedAndNothingOfItStay
 
         const int live = CjeSOB::LiveCount();
         {
-            CjeDoc back;
+            CjeDoc back{seams.services, seams.dialogs};
             VectorArchive in(out.bytes);
             if (stray) {
                 EXPECT_THROW(back.Serialize(in), ArchiveRaised);
