@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_doc_archive_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -616,3 +618,5 @@ TEST(DocArchiveRealParts, AnObjectMetOnlyAtAReferenceIsRefusedAndNothingOfItStay
         EXPECT_EQ(CjeSOB::LiveCount(), live);
     }
 }
+
+} // namespace cje_doc_archive_test
