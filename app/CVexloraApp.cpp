@@ -21,6 +21,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeEngine.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "engine/document/parts/CjeSave.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/language/CjeLanguage.h"
@@ -106,6 +107,13 @@ CjeDoc* FindCurrentEngineDoc() {
     return GetCurrentEngineDoc();
 }
 
+// The open document's notes are locked; without a document there are none to edit.
+static bool OpenNotesLocked() {
+    CjeDoc* doc = GetCurrentEngineDoc();
+    auto* notes = doc ? dynamic_cast<CjeNotes*>(&doc->GetNotes()) : nullptr;
+    return !notes || notes->m_locked;
+}
+
 // The Scope panel's axis-input choice goes through the document that owns the engine
 // document, which applies it from a posted command.
 static void PostScopeInput(CjeDoc* doc, int slot, int value) {
@@ -159,6 +167,11 @@ CVexloraApp::CVexloraApp() {
     CbarScope::SetInputPoster(&PostScopeInput);
     // The Model window's frame sits below the program and makes its run bar through this.
     m_previousRunBarMaker = CcfModel::SetRunBarMaker(&CbarModel::Make);
+    // So does the Scope window's own frame with its acquisition bar.
+    m_previousScopeBarMaker = CcfScope::SetBarMaker(&CbarScope::Make);
+    // The tool bar offers the notes' edit buttons while the open document's notes are
+    // unlocked.
+    m_previousNotesLockQuery = CbarTool::SetNotesLockQuery(&OpenNotesLocked);
 }
 
 CVexloraApp::~CVexloraApp() {
@@ -168,6 +181,8 @@ CVexloraApp::~CVexloraApp() {
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);
+    CcfScope::SetBarMaker(m_previousScopeBarMaker);
+    CbarTool::SetNotesLockQuery(m_previousNotesLockQuery);
     CjeSetSaveHooks(m_previousSaveHooks);
     DeleteOwnedTemplates();
 }

@@ -15,7 +15,9 @@
 #include "framework/CaaApp.h"
 #include "media/CaaDirChooser.h"
 #include "media/CaaOnlineDownloader.h"
+#include "app/bars/CbarTool.h"
 #include "views/window/CcfModel.h"
+#include "views/window/CcfScope.h"
 
 #include <atomic>
 #include <memory>
@@ -243,6 +245,8 @@ private:
 
     CjeSaveHooks m_previousSaveHooks;
     CcfModel::RunBarMaker m_previousRunBarMaker = nullptr;
+    CcfScope::BarMaker m_previousScopeBarMaker = nullptr;
+    CbarTool::NotesLockQuery m_previousNotesLockQuery = nullptr;
     std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold
 };
