@@ -25,7 +25,11 @@
 
 class GraphTestDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
-    GraphTestDoc() { engine.SetOwner(this); }
+    // A document of the analysis library's real graph, chart, monitor and cursor, or of the
+    // parts given.
+    explicit GraphTestDoc(CjeDocPartCreators parts = AnalysisCreators()) : seams(std::move(parts)) {
+        engine.SetOwner(this);
+    }
     ~GraphTestDoc() override { engine.SetOwner(nullptr); }
 
     // --- CjeDocOwner ---
@@ -38,6 +42,8 @@ public:
         CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
 
     // --- CvDocSite ---
@@ -63,8 +69,8 @@ public:
 
     int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
-    DocDouble engineSeams;
-    CjeDoc engine{engineSeams.services, engineSeams.dialogs};
+    DocDouble seams;
+    CjeDoc engine{seams.services, seams.dialogs};
     std::vector<int> hints;
     bool tiled = false;
     int positionChanges = 0;
@@ -196,7 +202,6 @@ protected:
     }
 
     FactoryDoubles factory;
-    PartCreators parts{AnalysisCreators()};
     CWinApp app{u"graph view tests"};
     RecordingMain main;
     std::unique_ptr<GraphTestDoc> doc;

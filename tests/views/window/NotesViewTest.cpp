@@ -63,7 +63,6 @@ protected:
         AfxPumpWaitingMessages();
     }
 
-    PartCreators parts{AnalysisCreators()};
     CWinApp app{u"notes view tests"};
     GraphTestDoc doc;
     CFrameWnd main;

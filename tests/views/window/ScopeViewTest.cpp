@@ -88,13 +88,12 @@ protected:
     }
     static CRect Wider(const RECT& r) { return CRect(r.left, r.top, r.right + 1, r.bottom + 1); }
 
-    PartCreators parts{ScopeCreators()};
     CjeGlobal global;
     ScopeBoxes boxes;
     FakeScopeLink link;
     RecordingScopeScreen screen;
     CWinApp app{u"scope view tests"};
-    GraphTestDoc doc;
+    GraphTestDoc doc{ScopeCreators()};
     CFrameWnd main;
     std::unique_ptr<CvScope> view;
 
