@@ -349,7 +349,7 @@ TEST_F(MainFrame, AShownKeyBarFollowsTheChannelsTheDocumentAddsAndRemoves) {
     // As the channel commands do: the change, then the hint.
     auto change = [&](const std::function<void()>& edit) {
         edit();
-        doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+        doc->UpdateAllViews(nullptr, CjeHint::ChannelsChanged, nullptr);
     };
     CbarKey& key = frame->m_wndKeyBar;
 

@@ -244,7 +244,7 @@ bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16st
     }
     engine.m_modified = true;
     engine.m_hasData = true;
-    doc->UpdateAllViews(nullptr, kHintDocumentLoaded, nullptr);
+    doc->UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
     AfxPumpWaitingMessages();
 
     const fs::path file = target / (Utf16ToUtf8(title) + ".jsm");

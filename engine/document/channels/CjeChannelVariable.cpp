@@ -34,8 +34,6 @@ CjeFormulaAccess& Access() {
     return access;
 }
 
-constexpr int kHintVariableRemoved = 29;
-
 CjeVariableTextsCreator& TextsCreator() {
     static CjeVariableTextsCreator creator = nullptr;
     return creator;
@@ -208,7 +206,7 @@ bool CjeChannelVariable::ReleaseConstant() {
 bool CjeChannelVariable::RemoveWithHint() {
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintVariableRemoved, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::VariableEdited, nullptr);
     }
     Remove();
     return false;

@@ -270,12 +270,12 @@ bool CjeDoc::RecordItem(int n) {
         m_sys->SetStartDateNow();
         // Through the framework document, so the views hear it after the parts.
         if (m_owner)
-            m_owner->UpdateAllViews(nullptr, kHintRecordingBegins, nullptr);
+            m_owner->UpdateAllViews(nullptr, CjeHint::RecordingBegins, nullptr);
         else
-            DispatchHint(nullptr, kHintRecordingBegins, nullptr);
+            DispatchHint(nullptr, CjeHint::RecordingBegins, nullptr);
     }
     if (n < m_itemCount)
-        UpdateAllViews(this, kHintItemOverwrite, &n);
+        UpdateAllViews(this, CjeHint::ItemOverwrite, CjeHintItem{n});
     if (!EnsureItemCount(n + 1))
         return false;
     bool ok = true;
@@ -287,7 +287,7 @@ bool CjeDoc::RecordItem(int n) {
     } catch (...) {
         ok = false;
     }
-    UpdateAllViews(this, kHintItemRecorded, &n);
+    UpdateAllViews(this, CjeHint::ItemRecorded, CjeHintItem{n});
     return ok;
 }
 
@@ -371,18 +371,18 @@ void CjeDoc::Recalculate(bool askToRun) {
     }
     evaluation.NotifyLoggingEnd(count);
     if (m_sys->GetNumeric().FitFlaggedScales())
-        UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+        UpdateAllViews(nullptr, CjeHint::ScalesChanged, nullptr);
     MarkChangedUnlessReplaying();
     if (m_activeLogger->GetState() != 0)
         evaluation.NotifyPrepareItem(m_activeLogger->GetItemsDone());
 }
 
 void CjeDoc::CompactRecording() {
-    UpdateAllViews(this, kHintCompactBegin, nullptr);
+    UpdateAllViews(this, CjeHint::CompactBegin, nullptr);
     m_sys->GetEvaluation().CompactAll();
     m_activeLogger->ReservedEmpty33();
     MarkChangedUnlessReplaying();
-    UpdateAllViews(this, kHintCompactEnd, nullptr);
+    UpdateAllViews(this, CjeHint::CompactEnd, nullptr);
 }
 
 // --- mode and loggers ---
@@ -412,14 +412,14 @@ bool CjeDoc::SetLoggerMode(int newMode) {
         return false;
     StopLoggers();
     CjeModeChange change{m_mode, newMode, false};
-    UpdateAllViews(nullptr, kHintModeChangeRequested, &change);
+    UpdateAllViews(nullptr, CjeHint::ModeChangeRequested, &change);
     if (change.veto)
         return false;
-    UpdateAllViews(nullptr, kHintModeChanging, &change);
+    UpdateAllViews(nullptr, CjeHint::ModeChanging, &change);
     m_mode = newMode;
     SelectLogger();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintModeChanged, &change);
+    UpdateAllViews(nullptr, CjeHint::ModeChanged, &change);
     CjeSetDocumentMode(m_mode);
     return true;
 }
@@ -429,10 +429,10 @@ bool CjeDoc::PrepareLoggers() {
            m_timer->PrepareForDocument();
 }
 
-void CjeDoc::ForwardHintToLoggers(const void* sender, int hint, void* object) {
-    m_timer->OnUpdate(sender, hint, object);
-    m_senser->OnUpdate(sender, hint, object);
-    m_modeller->OnUpdate(sender, hint, object);
+void CjeDoc::ForwardHintToLoggers(const CjeHintNote& note) {
+    m_timer->OnUpdate(note);
+    m_senser->OnUpdate(note);
+    m_modeller->OnUpdate(note);
 }
 
 void CjeDoc::StopLoggers() {
@@ -503,39 +503,47 @@ bool CjeDoc::Tick() {
     }
     CjeSOBList& all = m_sys->GetAll();
     if (m_activeLogger->GetState() != 0) {
-        UpdateAllViews(nullptr, kHintRunningTick, nullptr);
+        UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
         return all.SetChanged(false);
     }
     if (m_activeLogger->IsReplayArmed()) {
-        UpdateAllViews(nullptr, kHintIdleTick, nullptr);
+        UpdateAllViews(nullptr, CjeHint::IdleTick, nullptr);
         return all.SetChanged(false);
     }
-    UpdateAllViews(nullptr, kHintIdleTick, nullptr);
+    UpdateAllViews(nullptr, CjeHint::IdleTick, nullptr);
     const bool changed = all.SetChanged(false);
     if (changed)
         m_modified = true;
     return changed;
 }
 
-void CjeDoc::UpdateAllViews(const void* sender, int hint, void* object) {
-    DispatchHint(sender, hint, object);
+void CjeDoc::UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload) {
+    const CjeHintNote note{hint, sender, payload};
+    DispatchHint(note);
     if (m_owner)
-        m_owner->UpdateViews(sender, hint, object);
+        m_owner->UpdateViews(note);
 }
 
-void CjeDoc::DispatchHint(const void* sender, int hint, void* object) {
-    if ((hint == kHintObjectDeleted || hint == kHintTimeChannelWithdrawn || hint == kHintObjectRemoved) &&
-        object && object == static_cast<CjeSOB*>(m_contextChannel))
+void CjeDoc::DispatchHint(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
+    if ((hint == CjeHint::ObjectDeleted || hint == CjeHint::TimeChannelWithdrawn ||
+         hint == CjeHint::ObjectRemoved) &&
+        note.Object() && note.Object() == static_cast<CjeSOB*>(m_contextChannel))
         m_contextChannel = nullptr;
-    if (hint == kHintAxisChannelChanged) {
+    if (hint == CjeHint::AxisChannelChanged) {
         CjeChannel* first = nullptr;
         CjeChannel* second = nullptr;
         bool smooth = false;
         m_graph->GetJoinChannels(first, second, smooth);
         m_sys->GetNumeric().PrepareJoinLines(first, second, smooth);
     }
-    m_media->OnUpdate(sender, hint, object);
-    ForwardHintToLoggers(sender, hint, object);
+    // The model-view data hears every hint twice, once among the data parts and once more
+    // last, after the dialog part: the order the document has always kept, which the test of
+    // the order pins. It is kept on purpose: the second visit is where the Model view's data
+    // sees what every other part made of the hint. Nothing the program builds today acts on
+    // either visit (the Model view's data is still the neutral stand-in).
+    m_media->OnUpdate(note);
+    ForwardHintToLoggers(note);
     for (CjeDocRoot* part :
          {static_cast<CjeDocRoot*>(m_scope.get()), static_cast<CjeDocRoot*>(m_sys.get()),
           static_cast<CjeDocRoot*>(m_movie.get()), static_cast<CjeDocRoot*>(m_modelData.get()),
@@ -543,12 +551,12 @@ void CjeDoc::DispatchHint(const void* sender, int hint, void* object) {
           static_cast<CjeDocRoot*>(m_chart.get()), static_cast<CjeDocRoot*>(m_cursor.get()),
           static_cast<CjeDocRoot*>(m_monitor.get()), m_panel.get(), m_bars.get(), m_digits.get(),
           static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_modelData.get())})
-        part->OnUpdate(sender, hint, object);
+        part->OnUpdate(note);
 }
 
 void CjeDoc::SetModified() {
     m_modified = true;
-    UpdateAllViews(nullptr, kHintModified, nullptr);
+    UpdateAllViews(nullptr, CjeHint::Modified, nullptr);
 }
 
 // --- questions ---
@@ -603,25 +611,25 @@ void CjeDoc::ClearForInterfaceChange() {
     if (CjeChannel* time = m_sys->GetTimeChannel())
         time->LoadDefaultTimespan();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintClearedForInterface, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ClearedForInterface, nullptr);
 }
 
 void CjeDoc::ClearForNewSensors() {
     StopLoggers();
     ClearData();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintClearedForSensors, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ClearedForSensors, nullptr);
     m_sys->GetNumeric().ResetToAutomatic();
     m_graph->ClearZoomFlag();
     m_graph->ValidateParams();
-    UpdateAllViews(nullptr, kHintZoomReset, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ZoomReset, nullptr);
 }
 
 void CjeDoc::ClearForCalibrationChange() {
     StopLoggers();
     ClearData();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintClearedForCalibration, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ClearedForCalibration, nullptr);
 }
 
 bool CjeDoc::InitNewDocument() {
@@ -636,7 +644,7 @@ bool CjeDoc::InitNewDocument() {
         !m_monitor->ResetRate() || !m_movie->InitNewDocument())
         return false;
     m_sys->UpdateItemChannel();
-    UpdateAllViews(nullptr, kHintNewDocument, nullptr);
+    UpdateAllViews(nullptr, CjeHint::NewDocument, nullptr);
     m_sys->GetAll().SetChanged(false);
     m_modified = false;
     return true;
@@ -644,15 +652,15 @@ bool CjeDoc::InitNewDocument() {
 
 void CjeDoc::AfterOpen() {
     m_sys->UpdateItemChannel();
-    UpdateAllViews(nullptr, kHintDocumentLoaded, nullptr);
+    UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
 }
 
 void CjeDoc::AfterPathChange() {
-    UpdateAllViews(nullptr, kHintPathChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::PathChanged, nullptr);
 }
 
 void CjeDoc::ResetContents() {
-    UpdateAllViews(nullptr, kHintResetBegin, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ResetBegin, nullptr);
     m_recalcSuspended = true;
     m_cursor->Clear();
     m_activeLogger->Stop();
@@ -666,7 +674,7 @@ void CjeDoc::ResetContents() {
     m_recalcAsk = false;
     m_recalcDontAsk = false;
     m_recalcDone = true;
-    UpdateAllViews(nullptr, kHintResetEnd, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ResetEnd, nullptr);
 }
 
 void CjeDoc::SetPauseLogging(bool on) {

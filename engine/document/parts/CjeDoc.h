@@ -62,7 +62,7 @@ public:
     void SelectLogger();
     bool SetLoggerMode(int newMode);
     bool PrepareLoggers();
-    void ForwardHintToLoggers(const void* sender, int hint, void* object);
+    void ForwardHintToLoggers(const CjeHintNote& note);
     void StopLoggers();
     void Start();
     void Stop();
@@ -73,8 +73,12 @@ public:
 
     // --- ticks and notification ---
     bool Tick();
-    void UpdateAllViews(const void* sender, int hint, void* object);
-    void DispatchHint(const void* sender, int hint, void* object);
+    // Tells the parts (DispatchHint), then the views through the owner.
+    void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {});
+    void DispatchHint(const CjeHintNote& note);
+    void DispatchHint(const void* sender, CjeHint hint, CjeHintPayload payload = {}) {
+        DispatchHint(CjeHintNote{hint, sender, payload});
+    }
     void SetModified();
 
     // --- commands ---
@@ -272,7 +276,7 @@ private:
     void ReadContextChannel(CxxArchive& ar, int version);
     void SerializeLogger(CxxArchive& ar, CjeLoggerPart& logger);
     void RepairJoins();
-    void ApplyJoins(bool smooth, int hint);
+    void ApplyJoins(bool smooth, CjeHint hint);
     // The first item whose time is at or after the origin given in `unit`, or the item
     // count; -1 without a time channel.
     int FirstItemAtOrAfter(double origin, int unit, double& converted) const;

@@ -383,7 +383,7 @@ void CjeDoc::ValidateAfterLoad() {
     bool smooth = false;
     m_graph->GetJoinChannels(first, second, smooth);
     numeric.PrepareJoinLines(first, second, m_graph->GetSmoothFlag());
-    UpdateAllViews(this, kHintSimpleJoins, nullptr);
+    UpdateAllViews(this, CjeHint::SimpleJoins, nullptr);
     m_media->AfterLoad();
     if (changed)
         SetModified();

@@ -92,9 +92,9 @@ TEST_F(DigitsPart, DeletingTheChannelShownAloneShowsAllReadings) {
     Digits().SetChannel(channels[1]);
     ASSERT_EQ(DigitsBar().GetSlotCount(), 1);
     EXPECT_EQ(ReadoutSymbol(0), channels[1]->GetSymbol());
-    Digits().OnUpdate(nullptr, 18, channels[0]);
+    Digits().OnUpdate({CjeHint::ObjectDeleted, nullptr, channels[0]});
     EXPECT_EQ(Digits().GetChannel(), channels[1]) << "another channel goes";
-    Digits().OnUpdate(nullptr, 18, channels[1]);
+    Digits().OnUpdate({CjeHint::ObjectDeleted, nullptr, channels[1]});
     EXPECT_EQ(Digits().GetChannel(), nullptr);
     EXPECT_EQ(DigitsBar().GetSlotCount(), 3);
 }
@@ -110,7 +110,7 @@ TEST_F(DigitsPart, ValuesWithoutANumberShowNothing) {
     EXPECT_TRUE(DigitsBar().GetSlot(1).m_texts.value.empty());
     reading.text = u"invalid";
     channels[0]->GetMonitorSlot().reading.text = u"2.5";
-    Digits().OnUpdate(nullptr, 38, nullptr);
+    Digits().OnUpdate({CjeHint::RunningTick});
     EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.value, u"2.5");
     EXPECT_TRUE(DigitsBar().GetSlot(1).m_texts.value.empty());
 }
@@ -164,11 +164,11 @@ TEST_F(DigitsPart, ReadoutCarriesTheChannelsSkin) {
 
 TEST_F(DigitsPart, StopLeavesAnEmptyBarTitledDigits) {
     ThreeReadings();
-    Digits().OnUpdate(nullptr, 37, nullptr);
+    Digits().OnUpdate({CjeHint::LoggerStarted});
     EXPECT_TRUE(Digits().m_update.m_active);
     EXPECT_GT(DigitsBar().GetSlotCount(), 0);
     EXPECT_EQ(DigitsBar().m_rate, 99000u / 3);
-    Digits().OnUpdate(nullptr, 40, nullptr);
+    Digits().OnUpdate({CjeHint::LoggerStoppedMonitor});
     EXPECT_FALSE(Digits().m_update.m_active);
     EXPECT_EQ(DigitsBar().GetSlotCount(), 0);
     EXPECT_EQ(DigitsBar().m_title, u"Digits");
@@ -330,7 +330,7 @@ TEST_F(BarsPart, OnlyChangedValuesMarkTheirBars) {
     for (CbarBarsSlot& bar : BarsBar().m_slots)
         bar.m_changed = false;
     channels[1]->GetMonitorSlot().reading.value = std::numeric_limits<double>::quiet_NaN();
-    Bars().OnUpdate(nullptr, 38, nullptr);
+    Bars().OnUpdate({CjeHint::RunningTick});
     EXPECT_FALSE(BarsBar().GetSlot(0).m_changed);
     EXPECT_TRUE(BarsBar().GetSlot(1).m_changed);
     EXPECT_TRUE(std::isnan(BarsBar().GetSlot(1).m_value));
@@ -346,19 +346,19 @@ TEST_F(BarsPart, HintsOutsideTheTableDoNothing) {
     Monitor().xTailShown = true;
     channels[0]->GetMonitorSlot().reading.value = 42;
     for (int hint : {0, 131, 200, 24, 2})
-        Bars().OnUpdate(nullptr, hint, nullptr);
+        Bars().OnUpdate({CjeHint{hint}});
     EXPECT_EQ(BarsBar().GetSlotCount(), 3);
     EXPECT_NE(BarsBar().GetSlot(0).m_value, 42);
-    Bars().OnUpdate(nullptr, 41, nullptr);
+    Bars().OnUpdate({CjeHint::PanelChanged});
     EXPECT_EQ(BarsBar().GetSlotCount(), 4);
 }
 
 TEST_F(BarsPart, StopLeavesNoBarsTitledBars) {
     ThreeReadings();
-    Bars().OnUpdate(nullptr, 43, nullptr);
+    Bars().OnUpdate({CjeHint::CursorMonitorSet});
     EXPECT_TRUE(Bars().m_update.m_active);
     EXPECT_GT(BarsBar().GetSlotCount(), 0);
-    Bars().OnUpdate(nullptr, 42, nullptr);
+    Bars().OnUpdate({CjeHint::CursorEmptied});
     EXPECT_FALSE(Bars().m_update.m_active);
     EXPECT_EQ(BarsBar().GetSlotCount(), 0);
     EXPECT_EQ(BarsBar().m_title, u"Bars");

@@ -128,7 +128,7 @@ TEST_F(Replay, AnotherDocumentMadeDuringARunKeepsTheFastTick) {
     ASSERT_TRUE(global.IsFast());
     {
         CjeDoc other;
-        other.UpdateAllViews(nullptr, kHintModified, nullptr);
+        other.UpdateAllViews(nullptr, CjeHint::Modified, nullptr);
     }
     EXPECT_TRUE(global.IsFast());
     doc.Stop();
