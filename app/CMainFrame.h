@@ -184,6 +184,12 @@ private:
     // How the document's parts reach these bars, installed while the frame lives.
     std::unique_ptr<CjeFrameBars> m_engineBars;
     CjeFrameBars* m_previousEngineBars = nullptr;
+
+public:
+    // The bars as the document's parts fill them; null before the frame is created.
+    CjeFrameBars* GetEngineBars() const { return m_engineBars.get(); }
+
+private:
     // The thread's tooltip while this frame installed it.
     std::unique_ptr<CMainTT> m_mainTip;
     bool CreateMainTip();

@@ -2,6 +2,9 @@
 
 #include "app/CMainFrame.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraMissingDialogs.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CVexloraWizard.h"
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
@@ -157,6 +160,11 @@ CVexloraApp::CVexloraApp() {
 }
 
 CVexloraApp::~CVexloraApp() {
+    // A run that never reached its exit still leaves no host behind that points at it.
+    if (m_loggerHost) {
+        CjeSetLoggerHost(m_previousLoggerHost);
+        CjeSetTimerHost(m_previousTimerHost);
+    }
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);

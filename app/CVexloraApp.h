@@ -6,6 +6,8 @@
 // closes the open one, and cancelling its save question leaves everything as it was.
 #pragma once
 
+#include "app/CVexloraDocDialogs.h"
+#include "app/CVexloraDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/parts/CjeSave.h"
@@ -38,6 +40,12 @@ public:
     bool NoFileCommand = true;
     bool FileCommand = false;
 };
+
+class CVexloraLoggerHost;
+class CVexloraMissingFaceDialogs;
+class CVexloraTimerHost;
+class CjeLoggerHost;
+class CjeTimerHost;
 
 class CVexloraApp : public CaaApp, public CjeFaceApp {
 public:
@@ -165,6 +173,12 @@ public:
     static constexpr UINT kMainTemplate = 164;
     static const UINT kTemplateIds[15];
 
+    // The services and dialogs every document of the program receives; tests give theirs.
+    virtual CjeDocServices& DocServices() { return m_docServices; }
+    virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
+    CVexloraDocServices m_docServices;
+    CVexloraDocDialogs m_docDialogs;
+
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
@@ -207,6 +221,12 @@ private:
     bool m_shellCommandDone = false;
     CjeDocPartCreators m_previousPartCreators;
     bool m_partsInstalled = false;
+    // What the loggers and the interface reach in the program, from start-up to exit.
+    std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
+    CjeLoggerHost* m_previousLoggerHost = nullptr;
+    std::unique_ptr<CVexloraTimerHost> m_timerHost;
+    CjeTimerHost* m_previousTimerHost = nullptr;
+    std::unique_ptr<CVexloraMissingFaceDialogs> m_faceDialogs;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

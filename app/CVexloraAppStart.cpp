@@ -3,6 +3,10 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDesktop.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraDocManager.h"
+#include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraMissingDialogs.h"
+#include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
@@ -126,7 +130,15 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         if (!m_engineGlobal.Init())
             return false;
         m_interface = std::make_unique<CjeInterface>();
-        m_interface->SetApp(this, nullptr);
+        // Until the interface's own dialogs are part of the program, their commands say so.
+        m_faceDialogs = std::make_unique<CVexloraMissingFaceDialogs>();
+        m_interface->SetApp(this, m_faceDialogs.get());
+        if (!m_loggerHost) {
+            m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
+            m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
+            m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
+            m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
+        }
         return true;
     case StartStep::Drivers:
         return m_interface->m_drivers.Discover();
@@ -142,7 +154,7 @@ bool CVexloraApp::RunStartStep(StartStep step) {
     }
     case StartStep::DocManager:
         if (!m_pDocManager) {
-            m_ownedDocManager = std::make_unique<CaaDocManager>();
+            m_ownedDocManager = std::make_unique<CVexloraDocManager>();
             m_pDocManager = m_ownedDocManager.get();
         }
         return true;
@@ -341,6 +353,13 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         break;
     case ExitStep::EngineGlobals:
         m_interface.reset();
+        m_faceDialogs.reset();
+        if (m_loggerHost) {
+            CjeSetLoggerHost(m_previousLoggerHost);
+            m_loggerHost.reset();
+            CjeSetTimerHost(m_previousTimerHost);
+            m_timerHost.reset();
+        }
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);
         // Documents made after this (none in the program) get what they got before.

@@ -131,7 +131,8 @@ void CVexloraApp::InitWizardStrings() {
     t.captionModels = m.GetText(IDS_CHOOSER_CAPTION_MODELS);
     t.captionNimblo = m.GetText(IDS_CHOOSER_CAPTION_NIMBLO);
     t.promptSetup = m.GetText(IDS_CHOOSER_PROMPT_SETUP);
-    t.promptData = m.GetText(IDS_CHOOSER_PROMPT_DATA);
+    // The chooser here never shows the online tab, so the help must not send the user to it.
+    t.promptData = m.GetText(IDS_CHOOSER_PROMPT_DATA_LOCAL);
     t.promptMovies = m.GetText(IDS_CHOOSER_PROMPT_MOVIES);
     t.promptModels = m.GetText(IDS_CHOOSER_PROMPT_MODELS);
     t.promptDownloading = m.GetText(IDS_CHOOSER_DOWNLOADING);
@@ -203,12 +204,18 @@ bool CVexloraApp::BrowseFiles(bool atStartup, int tab, const char16_t* folder, c
             return true;
         }
         OpeningFromChooser = chooser.m_openAsTemplate;
+        CDocument* opened = nullptr;
         try {
-            OpenDocumentFile(chooser.m_resultPath.c_str());
+            opened = OpenDocumentFile(chooser.m_resultPath.c_str());
         } catch (...) {
             // The document and its template have told the user what went wrong.
         }
         OpeningFromChooser = false;
+        // A "New" template starts a new document: it is named as File New names one, not
+        // after the template it was made from.
+        if (opened && chooser.m_currentKind == CaaDirChooser::kNew)
+            if (CDocTemplate* main = GetMainTemplate())
+                main->SetDefaultTitle(opened);
         return true;
     }
     if (result == CaaDirChooser::kResultBrowse) {

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -117,9 +119,10 @@ std::string XmlEscape(const std::string& s) {
     return out;
 }
 
-void SpawnAndWait(const std::vector<std::string>& argv) {
+// Starts a tool without a shell, its output thrown away; 0 when it is not installed.
+pid_t SpawnQuiet(const std::vector<std::string>& argv) {
     if (argv.empty())
-        return;
+        return 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The tools' chatter is nobody's business; the program's own output stays clean.
@@ -132,14 +135,35 @@ void SpawnAndWait(const std::vector<std::string>& argv) {
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return; // not installed: the desktop finds our files without its cache, only slower
+    return spawned == 0 ? pid : 0; // not installed: the desktop finds our files, only slower
+}
+
+void Reap(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
+// The caches are the desktop's business: their tools run beside the program, which neither
+// waits for them at start nor hears how they ended. A thread of its own collects each one's
+// end, so that no finished tool lingers in the process table.
+void SpawnDetached(const std::vector<std::string>& argv) {
+    const pid_t pid = SpawnQuiet(argv);
+    if (pid == 0)
+        return;
+    try {
+        std::thread([pid] { Reap(pid); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the finished tool stays a zombie until the program ends.
+    }
+}
+
 } // namespace
+
+void CVexloraDesktop::RunToolAndWait(const std::vector<std::string>& argv) {
+    if (const pid_t pid = SpawnQuiet(argv))
+        Reap(pid);
+}
 
 fs::path RunningProgramPath() {
     std::error_code ec;
@@ -148,7 +172,7 @@ fs::path RunningProgramPath() {
 }
 
 CVexloraDesktop::CVexloraDesktop(fs::path program, fs::path art)
-    : m_runTool(SpawnAndWait), m_program(std::move(program)), m_art(std::move(art)) {}
+    : m_runTool(SpawnDetached), m_program(std::move(program)), m_art(std::move(art)) {}
 
 bool CVexloraDesktop::UseUserFolders() {
     const char* home = std::getenv("HOME");

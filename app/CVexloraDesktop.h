@@ -43,8 +43,12 @@ public:
     // The files this object wrote or removed in its last Register or Unregister.
     std::vector<std::filesystem::path> m_changed;
     // Runs a cache tool (argv[0] is looked up in PATH): the default spawns it without a
-    // shell and waits; a missing tool is no error. Tests replace it to see the calls.
+    // shell and does not wait for it, so a start never waits for the desktop's databases;
+    // a missing tool is no error. Tests replace it to see the calls.
     std::function<void(const std::vector<std::string>& argv)> m_runTool;
+    // The same tool run, waiting for its end: for the checks that ask the desktop what the
+    // tools made of our files.
+    static void RunToolAndWait(const std::vector<std::string>& argv);
 
     // The launcher entry's text, and the Exec argument of a path with the quoting the
     // desktop-entry rules ask for.

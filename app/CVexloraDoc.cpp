@@ -80,7 +80,28 @@ CRuntimeClass* CVexloraDoc::RuntimeClass() {
     return AfxRuntimeClassOf<CVexloraDoc>("CVexloraDoc");
 }
 
-CVexloraDoc::CVexloraDoc() {
+namespace {
+
+// The program's services and dialogs, as the application object gives them to its documents.
+// A document made without the program's application object (a tool, a test of its own)
+// has the program's implementations all the same.
+CjeDocServices& ProgramServices() {
+    if (CVexloraApp* app = dynamic_cast<CVexloraApp*>(AfxGetApp()))
+        return app->DocServices();
+    static CVexloraDocServices services;
+    return services;
+}
+
+CjeDocDialogs& ProgramDialogs() {
+    if (CVexloraApp* app = dynamic_cast<CVexloraApp*>(AfxGetApp()))
+        return app->DocDialogs();
+    static CVexloraDocDialogs dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+CVexloraDoc::CVexloraDoc() : m_engine(ProgramServices(), ProgramDialogs()) {
     m_engine.SetOwner(this);
 }
 

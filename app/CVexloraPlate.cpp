@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "engine/document/objects/CjeSys.h"
 
 namespace {
 
@@ -20,12 +21,16 @@ CDocument* CVexloraPlate::OpenDocumentFile(const char16_t* lpszPathName, BOOL bM
     CjeDoc& engine = doc->GetEngineDoc();
     if (lpszPathName && !doc->ContentNotRead) {
         doc->RestoreLayout(doc->m_loadedLayout);
-        doc->SetModifiedFlag(FALSE);
     } else {
         engine.AddColumn(kDataColumnKind);
         for (int i = 0; i < kNewDocumentRows; ++i)
             engine.AddRow();
     }
+    // Reading the file, or the new document's column and empty rows, is how the document
+    // starts: nobody has changed it yet. The objects' marks of change would otherwise make
+    // the first idle tick count it as modified, and closing it untouched would ask to save.
+    engine.GetSys()->GetAll().SetChanged(false);
+    doc->SetModifiedFlag(FALSE);
     engine.AfterPathChange();
     return doc;
 }

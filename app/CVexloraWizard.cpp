@@ -267,7 +267,7 @@ UINT CVexloraWizard::Dispatch(UINT id) {
     case 33651:
         return Chooser(IDS_CHOOSER_FOLDER_SETUP, IDS_CHOOSER_PROMPT_SETUP) ? 0 : Step(WizardPage);
     case 33652:
-        return Chooser(IDS_CHOOSER_FOLDER_DATA, IDS_CHOOSER_PROMPT_DATA) ? 0 : Step(WizardPage);
+        return Chooser(IDS_CHOOSER_FOLDER_DATA, IDS_CHOOSER_PROMPT_DATA_LOCAL) ? 0 : Step(WizardPage);
     case 35324:
         return Chooser(IDS_CHOOSER_FOLDER_MODELS, IDS_CHOOSER_PROMPT_MODELS) ? 0 : Step(WizardPage);
     case 33653:

@@ -1,9 +1,12 @@
 #include "app/HelpPages.h"
 
 #include "core/CxxFileSpec.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxMsg.h"
 #include "platform/system/DesktopOpener.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -37,7 +40,12 @@ bool OpenHelpPage(HelpPage page) {
     const bool opened = CxxFileSpec(path).Exists() && OpenWithDesktop(path);
     if (app)
         app->DoWaitCursor(-1);
-    if (!opened)
-        AfxMessageBox(kHelpNotOpened, MB_ICONWARNING);
+    if (!opened) {
+        // The box names the page's file, so that the user can open it by hand (no browser
+        // or opener may be installed).
+        CxxTString text = CxxMessages().GetText(kHelpNotOpened);
+        text.append(u"\n\n").append(CxxFormat(CxxMessages().GetText(IDS_HELP_PAGE_FILE).c_str(), path));
+        AfxMessageBox(text.c_str(), MB_ICONWARNING);
+    }
     return opened;
 }

@@ -14,5 +14,5 @@ enum class HelpPage {
 // The page's absolute path in the program data folder.
 std::u16string HelpPagePath(HelpPage page);
 // Opens the page with the desktop under the wait cursor; when nothing opens it (the page is
-// missing or no browser starts), the framework's message 61703 and false.
+// missing or no browser starts), the framework's message 61703 with the page's file, and false.
 bool OpenHelpPage(HelpPage page);

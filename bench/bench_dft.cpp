@@ -1,21 +1,27 @@
-// The scope spectrum's Fourier transform against a plain radix-2 transform of the same
+// The scope spectrum's Fourier transform against FFTW's own real-to-complex plan of the same
 // samples in the same process. The project runs what the spectrum's worker runs for each
-// sweep (placing the samples and transforming them, the buffers sized once per length);
-// the peer is the textbook in-place complex transform of the real samples with its twiddle
-// factors stepped along each stage.
+// sweep (placing the samples and transforming them, the buffers sized once per length); the
+// peer places the samples in its input and runs the plan, made once, as a program that
+// calls the library directly would. A whole sweep of the spectrum (the generator's wave of
+// 65,536 points sampled, transformed on the worker, its amplitudes published to the axes)
+// is set against the transform alone.
+#include "engine/acquisition/CjeScopeHost.h"
+#include "engine/acquisition/CjeScopeSG.h"
+#include "engine/acquisition/CjeScopeSpectrum.h"
 #include "engine/driver/CjdDFT.h"
+#include "engine/records/CjdRecords.h"
+#include "engine/records/CjdTimespan.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <complex>
+#include <fftw3.h>
+
+#include <memory>
 #include <random>
-#include <utility>
+#include <thread>
 #include <vector>
 
 namespace {
-
-const double kPi = std::acos(-1.0);
 
 std::vector<double> Samples(int n) {
     std::mt19937 gen(7);
@@ -43,58 +49,103 @@ void Project(benchmark::State& state, int n) {
     if (n == 1 << 20)
         state.counters["goal_seconds"] = 0.05;
     else
-        state.counters["goal"] = 1.0;
-}
-
-void PlainRadix2(std::vector<std::complex<double>>& z) {
-    const std::size_t n = z.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j |= bit;
-        if (i < j)
-            std::swap(z[i], z[j]);
-    }
-    for (std::size_t span = 1; span < n; span *= 2) {
-        const std::complex<double> step = std::polar(1.0, -kPi / static_cast<double>(span));
-        for (std::size_t start = 0; start < n; start += 2 * span) {
-            std::complex<double> w = 1.0;
-            for (std::size_t k = 0; k < span; ++k) {
-                const std::complex<double> u = w * z[start + k + span];
-                z[start + k + span] = z[start + k] - u;
-                z[start + k] += u;
-                w *= step;
-            }
-        }
-    }
+        state.counters["goal"] = 1.2;
 }
 
 void Peer(benchmark::State& state, int n) {
     const std::vector<double> x = Samples(n);
-    std::vector<std::complex<double>> z(n);
+    double* in = fftw_alloc_real(static_cast<std::size_t>(n));
+    fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
     for (auto _ : state) {
-        for (int i = 0; i < n; ++i)
-            z[i] = x[i];
-        PlainRadix2(z);
-        benchmark::DoNotOptimize(z[1]);
+        std::copy(x.begin(), x.end(), in);
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out[1][0]);
     }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+}
+
+// The scope part as far as the spectrum asks of it: a timespan and the signal generator.
+class Host : public CjeScopeHost {
+public:
+    Host() : frame(std::make_unique<ScopeFrameRecord>()) {
+        InitScopeFrame(frame.get());
+        generator.Bind(this);
+    }
+    const ScopeFrameRecord& GetWorkingFrame() const override { return *frame; }
+    const CjdTimespan& GetTimespan() const override { return timespan; }
+    CjeScopeSG& GetGenerator() override { return generator; }
+    std::int32_t GetInputColour(int) const override { return 0; }
+    CxxTString GetInputName(int) const override { return u"Voltage"; }
+    void RedrawSpectrum(bool) override {}
+    CWnd* GetMainFrame() const override { return nullptr; }
+
+    std::unique_ptr<ScopeFrameRecord> frame;
+    CjdTimespan timespan;
+    CjeScopeSG generator;
+};
+
+constexpr int kSweep = 1 << 16;
+
+void SweepProject(benchmark::State& state) {
+    Host host;
+    CjeScopeSGFunction wave = host.generator.Function();
+    wave.on = true;
+    wave.frequency = 1000;
+    wave.periodMs = 1;
+    wave.amplitude = 2;
+    host.generator.SetFunction(wave);
+    host.timespan.SetByDuration(-1000000, kSweep * 10, kSweep + 1); // 10 µs apart
+    CjeScopeSpectrum spectrum;
+    spectrum.Bind(&host);
+    spectrum.SetResolution(16);
+    spectrum.ofGenerator = true;
+    spectrum.SetEnabled(true);
+    while (spectrum.Update())
+        std::this_thread::yield();
+    for (auto _ : state) {
+        // A change of the generator's settings asks for the spectrum again.
+        spectrum.Refresh();
+        while (spectrum.Update())
+            std::this_thread::yield();
+        benchmark::DoNotOptimize(spectrum.magnitudeAxis.GetValue(1));
+    }
+    if (spectrum.magnitudeAxis.count != kSweep / 2 + 1)
+        state.SkipWithError("the spectrum was not published");
+    state.counters["goal"] = 1.5;
 }
 
 } // namespace
 
+BENCHMARK_CAPTURE(Project, k1, 1 << 10)
+    ->Name("Transform1K/project")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Peer, k1, 1 << 10)->Name("Transform1K/peer")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(Project, k4, 1 << 12)
+    ->Name("Transform4K/project")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Peer, k4, 1 << 12)->Name("Transform4K/peer")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(Project, k64, 1 << 16)
     ->Name("Transform64K/project")
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Peer, k64, 1 << 16)
     ->Name("Transform64K/peer")
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Project, m1, 1 << 20)
     ->Name("Transform1M/project")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Peer, m1, 1 << 20)->Name("Transform1M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SweepProject)->Name("SpectrumSweep64K/project")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(Project, sweep, kSweep)
+    ->Name("SpectrumSweep64K/peer")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

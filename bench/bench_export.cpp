@@ -12,6 +12,7 @@
 #include "engine/document/parts/CjeSave.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/system/AtomicFile.h"
+#include "tests/common/DocDouble.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,7 @@ public:
 
 // The document, made once: the channels hold values of a few figures as sensors give.
 struct Recording {
+    DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     std::vector<std::vector<double>> values;
     CjeSave* save = nullptr;
@@ -82,7 +84,7 @@ private:
             return part;
         };
         CjeDocPartCreators previous = CjeSetDocPartCreators(creators);
-        doc = std::make_unique<CjeDoc>();
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeSetDocPartCreators(std::move(previous));
         doc->SetItemCount(kItems);
         if (CjeChannel* time = doc->GetSys()->GetTimeChannel())

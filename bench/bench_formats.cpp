@@ -163,10 +163,20 @@ bool ProjectExportShortest(const Recording& data, const fs::path& path) {
     return table.WriteFile(CxxFileSpec(Wide(path)), u',', CP_ACP);
 }
 
-// A plain writer: one buffer, std::to_chars, one write. Figures 0: the shortest exact form.
+// A plain streaming writer: std::to_chars into one reused buffer of a mebibyte, written
+// whenever it fills. Figures 0: the shortest exact form.
 bool PeerWrite(const Recording& data, const fs::path& path, int figures) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
     std::string out;
-    out.reserve(kColumns * kRows * 24 + 4096);
+    out.reserve(kBlock + 1024);
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+        out.clear();
+    };
     for (const auto* line : {&data.names, &data.units}) {
         for (std::size_t c = 0; c < kColumns; ++c) {
             if (c)
@@ -190,12 +200,11 @@ bool PeerWrite(const Recording& data, const fs::path& path, int figures) {
             out.append(buf, res.ptr);
         }
         out += "\r\n";
+        if (out.size() >= kBlock)
+            flush();
     }
     out += '\0';
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    flush();
     return std::fclose(f) == 0 && ok;
 }
 
@@ -283,34 +292,55 @@ bool ProjectImport(const fs::path& path, std::vector<std::vector<double>>& colum
     return true;
 }
 
-// A plain reader: the whole file, fields split at commas and read with std::from_chars.
+// A plain streaming reader: the file read a mebibyte at a time into one reused buffer,
+// fields split at commas and read with std::from_chars in place; the part of a line that
+// runs past a block's end moves to the front for the next.
 bool PeerImport(const fs::path& path, std::vector<std::vector<double>>& columns) {
-    std::size_t size = 0;
-    auto data = ReadWhole(path, size);
-    if (!data)
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
         return false;
-    const char* p = data.get();
-    const char* end = p + size;
-    while (end > p && end[-1] == '\0')
-        --end;
-    for (int skip = 0; skip < 2 && p < end; ++skip) {
-        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        p = p ? p + 1 : end;
-    }
+    std::unique_ptr<char[]> buffer(new char[kBlock]);
     columns.assign(kColumns, {});
-    while (p < end) {
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            double v = 0;
-            auto r = std::from_chars(p, end, v);
-            if (r.ec != std::errc())
-                return false;
-            columns[c].push_back(v);
-            p = r.ptr + 1; // the comma, or the CR of the line end
+    std::size_t kept = 0;
+    int headers = 2;
+    bool ok = true;
+    for (;;) {
+        const std::size_t n = std::fread(buffer.get() + kept, 1, kBlock - kept, f);
+        const bool last = n == 0;
+        const char* p = buffer.get();
+        const char* end = p + kept + n;
+        while (!last && end > p && end[-1] != '\n')
+            --end; // the last complete line
+        if (last) {
+            while (end > p && end[-1] == '\0')
+                --end;
         }
-        if (p < end && *p == '\n')
-            ++p;
+        while (p < end && ok) {
+            const char* eol =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* lineEnd = eol ? eol : end;
+            if (headers > 0) {
+                --headers;
+            } else if (lineEnd > p) {
+                for (std::size_t c = 0; c < kColumns && ok; ++c) {
+                    double v = 0;
+                    auto r = std::from_chars(p, lineEnd, v);
+                    ok = r.ec == std::errc();
+                    columns[c].push_back(v);
+                    p = r.ptr + 1; // the comma, or the CR of the line end
+                }
+            }
+            p = eol ? eol + 1 : end;
+        }
+        const char* stop = buffer.get() + kept + n;
+        kept = static_cast<std::size_t>(stop - end);
+        std::memmove(buffer.get(), end, kept);
+        if (last || !ok)
+            break;
     }
-    return true;
+    std::fclose(f);
+    return ok;
 }
 
 void CsvImport(benchmark::State& state, bool (*read)(const fs::path&, std::vector<std::vector<double>>&)) {

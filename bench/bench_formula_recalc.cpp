@@ -15,6 +15,7 @@
 #include "engine/language/CjeFormula.h"
 #include "engine/language/CjeLanguage.h"
 #include "resources/UpexResources.h"
+#include "tests/common/DocDouble.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,7 @@ void ByHand(const Columns& x, std::vector<double>* out) {
 }
 
 struct FormulaDocument {
+    DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     Columns columns;
     std::vector<CjeChannelVariable*> outputs;
@@ -93,7 +95,7 @@ struct FormulaDocument {
 private:
     FormulaDocument() {
         StartEngine();
-        doc = std::make_unique<CjeDoc>();
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         doc->GetSys()->m_angleMode = true;
         CjeChannelReal* data[4] = {DataChannel(*doc, u"A"), DataChannel(*doc, u"B"), DataChannel(*doc, u"C"),
                                    DataChannel(*doc, u"D")};
@@ -177,6 +179,7 @@ void RecalcPeer(benchmark::State& state) {
 // --- an area reference over 100,000 items ---
 
 struct AreaDocument {
+    DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     std::vector<double> t, a;
     CjeChannelVariable* output = nullptr;
@@ -189,7 +192,7 @@ struct AreaDocument {
 private:
     AreaDocument() {
         StartEngine();
-        doc = std::make_unique<CjeDoc>();
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeChannelReal* time = DataChannel(*doc, u"T");
         CjeChannelReal* value = DataChannel(*doc, u"A");
         output = FormulaVariable(*doc, u"V", u"area(A,T)");

@@ -28,6 +28,7 @@
 #include "core/CxxCore.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvGraph.h"
+#include "tests/common/DocDouble.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,8 @@ public:
     void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
     void OnPopupMenuCommand(unsigned) override {}
 
-    CjeDoc engine;
+    DocDouble engineSeams;
+    CjeDoc engine{engineSeams.services, engineSeams.dialogs};
 };
 
 double Volts(int i) {

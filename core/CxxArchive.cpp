@@ -460,7 +460,17 @@ int CxxArchive::SerializeClass(CxxDynamic& creator) {
     return version;
 }
 
-bool CxxArchive::WriteObject(const void* object, const char* typeName) {
+void CxxArchive::WriteObject(const void* object, const char* typeName) {
+    if (!TryWriteObject(object, typeName))
+        Fail(m_error != kErrorNone ? m_error : kErrorFormat);
+}
+
+void CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info, ClassFilter accepts) {
+    if (!TryReadObject(object, info, accepts))
+        Fail(m_error != kErrorNone ? m_error : kErrorFormat);
+}
+
+bool CxxArchive::TryWriteObject(const void* object, const char* typeName) {
     EnsureTables();
     if (!object) {
         std::uint16_t tag = kNullTag;
@@ -508,7 +518,7 @@ bool CxxArchive::WriteObject(const void* object, const char* typeName) {
     return true;
 }
 
-bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info, ClassFilter accepts) {
+bool CxxArchive::TryReadObject(void*& object, CxxReadObjectInfo* info, ClassFilter accepts) {
     object = nullptr;
     if (info)
         *info = CxxReadObjectInfo{};
@@ -587,6 +597,10 @@ bool CxxArchive::ReadObject(void*& object, CxxReadObjectInfo* info, ClassFilter 
     }
     if (m_depth >= kMaxDepth) {
         m_error = kErrorTooDeep;
+        return false;
+    }
+    if (!creator->IsMadeFromFiles()) {
+        m_error = kErrorBadClass;
         return false;
     }
     CxxCreatedObject created = creator->CreateOwned();

@@ -83,13 +83,23 @@ public:
     // version whose layout follows.
     int SerializeClass(CxxDynamic& creator);
     // Writes the tag and, for a new object, its class and data. `object` is the address
-    // of the most-derived object; `typeName` is its type's name.
-    bool WriteObject(const void* object, const char* typeName);
+    // of the most-derived object; `typeName` is its type's name. An object that cannot be
+    // written (a class nobody registered, a stream that refuses the bytes) fails the
+    // archive (Fail): a stream that went on without it would be saved as if complete.
+    void WriteObject(const void* object, const char* typeName);
+    // The same for a caller that recovers on purpose: false, with the code in the error
+    // field, when the object's own tag or class cannot be written. What the object's data
+    // throws is passed on.
+    bool TryWriteObject(const void* object, const char* typeName);
     // Reads an object: null, an earlier one, or a new one owned by the caller. `accepts`
     // (when given) judges the class named by the object's tag or header before anything is
-    // made or read: a class it refuses fails the read with kErrorBadClass.
+    // made or read: a class it refuses fails the read with kErrorBadClass. Any failure
+    // fails the archive: the stream cannot be read on after a failed object.
     using ClassFilter = bool (*)(const CxxDynamic& creator);
-    bool ReadObject(void*& object, CxxReadObjectInfo* info = nullptr, ClassFilter accepts = nullptr);
+    void ReadObject(void*& object, CxxReadObjectInfo* info = nullptr, ClassFilter accepts = nullptr);
+    // The same, false with the code in the error field, for a caller that recovers: its
+    // own tag, class or room; what the object's data throws is passed on.
+    bool TryReadObject(void*& object, CxxReadObjectInfo* info = nullptr, ClassFilter accepts = nullptr);
     bool RegisterObject(const void* object);
     bool SeekToClass(const char* className);
 
@@ -316,10 +326,10 @@ const char* CxxTypeNameOf(const T* p) {
 }
 
 // Writes a pointer: null, a reference to an object already in the stream, or a new object.
-// The result is that of WriteObject; its failure stays in the archive's error field.
+// An object that cannot be written fails the archive (CxxArchive::WriteObject).
 template <class T>
-bool ArchiveWriteObjectPtr(CxxArchive& ar, const T* pointer) {
-    return ar.WriteObject(CxxMostDerived(pointer), CxxTypeNameOf(pointer));
+void ArchiveWriteObjectPtr(CxxArchive& ar, const T* pointer) {
+    ar.WriteObject(CxxMostDerived(pointer), CxxTypeNameOf(pointer));
 }
 
 // An object written by value, so that later pointers to it are stored as references.
@@ -362,8 +372,7 @@ void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer, bool* isNew) {
         *isNew = false;
     void* raw = nullptr;
     CxxReadObjectInfo info;
-    if (!ar.ReadObject(raw, &info, &CxxClassIsA<T>))
-        ar.Fail(ar.GetError());
+    ar.ReadObject(raw, &info, &CxxClassIsA<T>);
     if (!raw)
         return;
     CxxUpcastKey key{info.creator ? static_cast<const void*>(info.creator)

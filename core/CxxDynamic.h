@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 class CxxArchive;
@@ -42,6 +43,9 @@ public:
     virtual bool AcceptsOtherVersions() const = 0;
     // A new default object, owned by the caller; null when memory runs out.
     virtual void* Create() const = 0;
+    // False for a class whose objects are only made by their owner with what they need (the
+    // engine document, made inside the framework document): a file never makes one.
+    virtual bool IsMadeFromFiles() const { return true; }
     virtual void Serialize(CxxArchive& ar, void* object) const = 0;
     // Deletes an object that Create made.
     virtual void Destroy(void* object) const = 0;
@@ -77,7 +81,8 @@ inline void CxxDynamicDeleter::operator()(void* object) const {
         creator->Destroy(object);
 }
 
-// Creator of one persistent class T (default constructible, with Serialize(CxxArchive&)).
+// Creator of one persistent class T (with Serialize(CxxArchive&)); a T that is not default
+// constructible is stored and referred to but never made from a file.
 template <class T>
 class CxxDynamicCreator : public CxxDynamic {
 public:
@@ -98,12 +103,17 @@ public:
     int GetLowestVersion() const override { return m_lowest; }
     bool AcceptsOtherVersions() const override { return true; }
     void* Create() const override {
-        try {
-            return new T();
-        } catch (const std::bad_alloc&) {
+        if constexpr (std::is_default_constructible_v<T>) {
+            try {
+                return new T();
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+        } else {
             return nullptr;
         }
     }
+    bool IsMadeFromFiles() const override { return std::is_default_constructible_v<T>; }
     void Serialize(CxxArchive& ar, void* object) const override { static_cast<T*>(object)->Serialize(ar); }
     void Destroy(void* object) const override { delete static_cast<T*>(object); }
     [[noreturn]] void ThrowTyped(void* object) const override { throw static_cast<T*>(object); }

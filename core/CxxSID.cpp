@@ -104,74 +104,6 @@ void FieldValue(const CxxTString& record, std::size_t begin, std::size_t end, Cx
     }
 }
 
-// What a table file's text holds, looked at while its bytes are still in the cache: where
-// the text ends (the first zero) and how many line feeds come before.
-struct TextShape {
-    std::size_t zero = SIZE_MAX;
-    std::size_t lineFeeds = 0;
-
-    void Scan(const char* bytes, std::size_t from, std::size_t to) {
-        if (zero != SIZE_MAX)
-            return;
-        // Eight bytes at a time: a byte of x is zero exactly when the high bit of
-        // ~(((x & 7F..) + 7F..) | x | 7F..) is set in it.
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-        constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
-        auto zeros = [](std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
-        std::size_t i = from;
-        for (; i + 8 <= to; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, bytes + i, 8);
-            if (zeros(w))
-                break;
-            // The marks are the high bits: their count is the sum of the bytes they make.
-            lineFeeds += static_cast<std::size_t>(((zeros(w ^ kFeeds) >> 7) * 0x0101010101010101ull) >> 56);
-        }
-        for (; i < to; ++i) {
-            if (bytes[i] == '\0') {
-                zero = i;
-                return;
-            }
-            lineFeeds += bytes[i] == '\n';
-        }
-    }
-};
-
-// The whole file, read in pieces into storage that is not cleared first (a table file may
-// run to hundreds of megabytes) and looked at piece by piece; false when it cannot be
-// read. The length is a hint: a file that grows or shrinks meanwhile is read to its end.
-bool ReadWholeFile(const CxxFileSpec& file, std::unique_ptr<char[]>& bytes, std::size_t& size,
-                   TextShape& shape) {
-    try {
-        CFile in;
-        if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
-            return false;
-        std::size_t capacity =
-            static_cast<std::size_t>(std::min<ULONGLONG>(in.GetLength(), SIZE_MAX / 2)) + 4096;
-        bytes.reset(new char[capacity]);
-        size = 0;
-        for (;;) {
-            if (size == capacity) {
-                std::unique_ptr<char[]> larger(new char[capacity * 2]);
-                std::memcpy(larger.get(), bytes.get(), size);
-                bytes = std::move(larger);
-                capacity *= 2;
-            }
-            const std::size_t want = std::min<std::size_t>(capacity - size, 1u << 20);
-            const UINT n = in.Read(bytes.get() + size, static_cast<UINT>(want));
-            if (n == 0)
-                return true;
-            shape.Scan(bytes.get(), size, size + n);
-            size += n;
-        }
-    } catch (const CException&) {
-    } catch (const std::exception&) {
-    }
-    bytes.reset();
-    size = 0;
-    return false;
-}
-
 // The columns read from delimited text, before they take the table's place.
 using TableParts = std::vector<CxxSIDTextV>;
 
@@ -299,6 +231,27 @@ public:
 
     // False when the text holds no record; `consumed` is where the last row ended.
     bool Read(std::size_t& consumed) {
+        ReadRecords(consumed);
+        return m_rows > 0;
+    }
+
+    // For text that comes in pieces: reads the complete records of `text` and answers where
+    // the first incomplete one starts (the caller keeps it for the next piece); with `last`
+    // every record is complete. A record is complete once the unit after its line break
+    // is there too, so that a CR LF split between two pieces is still one line break.
+    std::size_t ReadPiece(std::basic_string_view<Unit> text, bool last) {
+        m_text = text;
+        m_last = last;
+        std::size_t ignored = 0;
+        return ReadRecords(ignored);
+    }
+    bool HasRows() const { return m_rows > 0; }
+    // The whole text's size when it comes in pieces: the columns' room is judged by it.
+    void SetTotalSize(std::size_t size) { m_totalSize = size; }
+
+private:
+    // Reads records from the start of the text; answers where reading stopped.
+    std::size_t ReadRecords(std::size_t& consumed) {
         const Unit* const begin = m_text.data();
         const Unit* const end = begin + m_text.size();
         const Unit* p = begin;
@@ -307,7 +260,11 @@ public:
             const Unit* recordEnd = nullptr;
             if (!ReadPlainRecord(p, end, recordEnd)) {
                 recordEnd = RecordEnd(p, end, m_separator);
+                if (Incomplete(recordEnd, end))
+                    return static_cast<std::size_t>(p - begin);
                 ReadQuotedRecord(p, recordEnd);
+            } else if (recordEnd == nullptr) {
+                return static_cast<std::size_t>(p - begin);
             }
             p = recordEnd;
             if (p < end) {
@@ -318,12 +275,17 @@ public:
             if (m_rows != rowsBefore)
                 consumed = static_cast<std::size_t>(p - begin);
         }
-        return m_rows > 0;
+        return static_cast<std::size_t>(p - begin);
     }
 
-private:
+    // Whether a record ending at `recordEnd` may go on in the next piece.
+    bool Incomplete(const Unit* recordEnd, const Unit* end) const {
+        return !m_last && (recordEnd == end || (recordEnd + 1 == end && *recordEnd == '\r'));
+    }
+
     // A record without quotes from p: its cells go straight into the columns. False, with
-    // nothing taken, when a quote comes first.
+    // nothing taken, when a quote comes first; true with no end, and nothing taken, when
+    // the record may go on in the next piece.
     bool ReadPlainRecord(const Unit* p, const Unit* end, const Unit*& recordEnd) {
         const Unit* q = p;
         m_cells.clear();
@@ -346,6 +308,10 @@ private:
                 plain = false;
             }
             ++q;
+        }
+        if (Incomplete(q, end)) {
+            recordEnd = nullptr;
+            return true;
         }
         recordEnd = q;
         if (q == p)
@@ -424,7 +390,8 @@ private:
         // Room for the rows to come, judged by the first record's share of the text.
         // Columns differ in width, so each may take twice its share (the units are only
         // reserved, and nothing the text cannot fill).
-        const std::size_t share = std::min(m_text.size(), 2 * (m_text.size() / fields)) + 16;
+        const std::size_t total = m_totalSize ? m_totalSize : m_text.size();
+        const std::size_t share = std::min(total, 2 * (total / fields)) + 16;
         for (std::size_t i = first; i < fields; ++i) {
             m_parts[i].resize(m_rows);
             if (m_rows == 0) {
@@ -440,6 +407,9 @@ private:
     // good as always): one per line. The columns' room for entries is then right at once,
     // and nothing need be moved to give them the room the stored forms write.
     std::size_t ExpectedRecords() const {
+        // Text in pieces is judged by its first record's share of the whole.
+        if (m_totalSize)
+            return m_totalSize / (m_firstLength + 2) + 16;
         const Unit* p = m_text.data();
         const Unit* const end = p + m_text.size();
         std::size_t lines = 0;
@@ -470,6 +440,8 @@ private:
     std::size_t m_rows = 0;
     std::size_t m_firstLength = 0;
     std::size_t m_expected;
+    bool m_last = true;
+    std::size_t m_totalSize = 0;
 };
 
 template <class Unit>
@@ -725,22 +697,62 @@ bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {
 }
 
 bool CxxSID::ReadCsvFile(const CxxFileSpec& file) {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-    TextShape shape;
-    if (!ReadWholeFile(file, bytes, size, shape))
-        return false;
-    std::string_view text(bytes.get(), size);
-    // The text ends at the first zero; a UTF-8 byte-order mark is not part of it.
-    if (shape.zero != SIZE_MAX)
-        text = text.substr(0, shape.zero);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
+    // The file is read a block at a time into one buffer and its records are taken from
+    // there as they come, so a table of hundreds of megabytes never needs a copy of itself:
+    // only a record that runs on past a block's end is kept for the next one.
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
     TableParts parts;
-    std::size_t consumed = 0;
-    const std::size_t records = shape.lineFeeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
-    if (!ReadTableParts(text, u',', parts, consumed, shape.lineFeeds ? records : 0))
+    try {
+        CFile in;
+        if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
+            return false;
+        TableReader<char> reader(std::string_view(), u',', parts, 0);
+        reader.SetTotalSize(static_cast<std::size_t>(std::min<ULONGLONG>(in.GetLength(), SIZE_MAX / 2)) + 1);
+        std::unique_ptr<char[]> buffer(new char[kBlock]);
+        std::size_t capacity = kBlock;
+        std::size_t kept = 0;
+        bool first = true;
+        bool last = false;
+        while (!last) {
+            if (capacity - kept < kBlock / 2) {
+                // One record longer than the buffer: the buffer grows for it.
+                std::unique_ptr<char[]> larger(new char[capacity * 2]);
+                std::memcpy(larger.get(), buffer.get(), kept);
+                buffer = std::move(larger);
+                capacity *= 2;
+            }
+            const UINT n = in.Read(buffer.get() + kept, static_cast<UINT>(capacity - kept));
+            // The text ends at the first zero, or with the file.
+            const char* zero = static_cast<const char*>(std::memchr(buffer.get() + kept, '\0', n));
+            std::size_t size = kept + n;
+            if (zero != nullptr)
+                size = static_cast<std::size_t>(zero - buffer.get());
+            last = n == 0 || zero != nullptr;
+            std::string_view text(buffer.get(), size);
+            // A UTF-8 byte-order mark is not part of the text.
+            if (first && (size >= 3 || last)) {
+                first = false;
+                if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+                    text.remove_prefix(3);
+                    std::memmove(buffer.get(), buffer.get() + 3, size - 3);
+                    size -= 3;
+                    text = std::string_view(buffer.get(), size);
+                }
+            } else if (first) {
+                kept = size;
+                continue;
+            }
+            const std::size_t used = reader.ReadPiece(text, last);
+            kept = size - used;
+            std::memmove(buffer.get(), buffer.get() + used, kept);
+        }
+        if (!reader.HasRows())
+            return false;
+    } catch (const CException&) {
         return false;
+    } catch (const std::exception&) {
+        return false;
+    }
     TakeParts(*this, parts);
     return true;
 }

@@ -101,6 +101,11 @@ const char* SkipLineBreak(const char* p, const char* end) {
 } // namespace
 
 bool CxxSIDNumbers::WriteText(std::string& out, char16_t separator, UINT codePage) const {
+    return WriteTextThrough(out, separator, codePage, nullptr);
+}
+
+bool CxxSIDNumbers::WriteTextThrough(std::string& out, char16_t separator, UINT codePage,
+                                     const std::function<bool(const std::string&)>& flush) const {
     if (!IsCodePageSupported(codePage))
         return false;
     // The two header lines are few and may hold any text: they go the ordinary way.
@@ -126,7 +131,10 @@ bool CxxSIDNumbers::WriteText(std::string& out, char16_t separator, UINT codePag
     const std::size_t rows = GetRowCount();
     const std::size_t columns = m_columns.size();
     const std::size_t lineRoom = columns * (kNumberRoom + sepBytes.size()) + 2;
-    out.reserve(out.size() + narrow.size() + rows * std::min<std::size_t>(lineRoom, columns * 24 + 2));
+    // Written through, one buffer of a mebibyte and a line is handed over again and again.
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    out.reserve(out.size() + narrow.size() +
+                (flush ? kBlock + lineRoom : rows * std::min<std::size_t>(lineRoom, columns * 24 + 2)));
     out += narrow;
     std::vector<char> line(lineRoom);
     for (std::size_t r = 0; r < rows; ++r) {
@@ -143,6 +151,11 @@ bool CxxSIDNumbers::WriteText(std::string& out, char16_t separator, UINT codePag
         *p++ = '\r';
         *p++ = '\n';
         out.append(line.data(), static_cast<std::size_t>(p - line.data()));
+        if (flush && out.size() >= kBlock) {
+            if (!flush(out))
+                return false;
+            out.clear();
+        }
     }
     return true;
 }
@@ -150,17 +163,23 @@ bool CxxSIDNumbers::WriteText(std::string& out, char16_t separator, UINT codePag
 bool CxxSIDNumbers::WriteFile(const CxxFileSpec& file, char16_t separator, UINT codePage) const {
     if (file.IsEmpty())
         return false;
+    AtomicFileWriter writer;
+    if (!writer.Open(file.GetNativePath()))
+        return false;
     std::string bytes;
+    const auto flush = [&writer](const std::string& block) {
+        return writer.Write(block.data(), block.size());
+    };
     try {
-        if (!WriteText(bytes, separator, codePage))
-            return false;
+        if (!WriteTextThrough(bytes, separator, codePage, flush))
+            return false; // the writer abandons the new file: the old one is left as it was
         bytes.push_back('\0');
     } catch (const std::bad_alloc&) {
-        return false; // the file is left as it was
+        return false;
     } catch (const std::length_error&) {
         return false;
     }
-    return WriteFileAtomically(file.GetNativePath(), bytes.data(), bytes.size());
+    return flush(bytes) && writer.Commit();
 }
 
 bool CxxSIDNumbers::ReadText(std::string_view bytes, char16_t separator, UINT codePage, int headerLines) {

@@ -1,8 +1,9 @@
 // Columns of numbers as CSV or TSV text, for long recordings: the same text that CxxSID
 // writes from value texts formatted with "%.*g", and the same table read back, but without
 // a text per value on either way. The numbers go straight between the doubles and the
-// file's bytes (std::to_chars and std::from_chars, so no locale can change them), the file
-// is read in one piece and written in one piece through the atomic replace.
+// file's bytes (std::to_chars and std::from_chars, so no locale can change them); the file
+// is read in one piece and written through one reused buffer in large blocks, replacing
+// the old file only when complete.
 //
 // A NaN is a missing value: it is written as an empty cell, as the exporter writes missing
 // values, and an empty cell reads as NaN. Infinities are written "inf" and "-inf".
@@ -11,6 +12,7 @@
 #include "core/CxxTString.h"
 #include "platform/base/WinDef.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,9 @@ public:
     bool ReadFile(const CxxFileSpec& file, char16_t separator, UINT codePage, int headerLines = 2);
 
 private:
+    // WriteText, handing `out` to `flush` (and emptying it) whenever it holds a large block.
+    bool WriteTextThrough(std::string& out, char16_t separator, UINT codePage,
+                          const std::function<bool(const std::string&)>& flush) const;
     static bool ReadTextInto(CxxSIDNumbers& table, std::string_view bytes, char16_t separator, UINT codePage,
                              int headerLines);
 };

@@ -7,6 +7,7 @@
 #include "platform/gdi/Icons.h"
 #include "resources/resource.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -20,6 +21,29 @@ CxxTString Text(UINT id, const char16_t* fallback) {
 
 bool RowMatches(const CaaDirTabText& row, int kind, const CxxTString& folderName) {
     return row.kind == kind && (!row.folder || row.folder->empty() || row.folder->EqualsNoCase(folderName));
+}
+
+// Whether a folder, or any folder below it, holds a file a person put there: files and
+// folders whose names start with a full stop are the system's and tools' own (a ".keep"
+// that makes an empty folder part of a source tree, for one).
+bool HoldsVisibleFiles(const CxxFileSpec& folder, bool recursive) {
+    CaaDirObjV files;
+    files.FillFromFolder(folder, false, true, recursive);
+    const std::u16string base = folder.GetPath();
+    bool found = false;
+    for (const CaaDirObj* entry : files) {
+        const std::u16string& path = entry->m_file.m_address;
+        std::u16string below = path.size() > base.size() ? path.substr(base.size()) : path;
+        std::replace(below.begin(), below.end(), u'\\', u'/');
+        if (below.empty() || below.front() != u'/')
+            below.insert(below.begin(), u'/');
+        if (below.find(u"/.") == std::u16string::npos) {
+            found = true;
+            break;
+        }
+    }
+    files.DeleteAll();
+    return found;
 }
 
 CxxTString DisplayName(const CxxFileSpec& spec) {
@@ -62,11 +86,12 @@ void CaaDirChooser::BuildKindFolders(const CxxFileSpec& root, CxxFileSpecVector&
     rootHasFiles = false;
     if (root.IsEmpty())
         return;
-    CaaDirObjV files;
-    files.FillFromFolder(root, false, true, false);
-    rootHasFiles = !files.empty();
-    files.DeleteAll();
+    rootHasFiles = HoldsVisibleFiles(root, false);
     folders.FindFiles(root, true, false, false);
+    // A folder with nothing to open would be a tab that only ever shows an empty grid.
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [](const CxxFileSpec& folder) { return !HoldsVisibleFiles(folder, true); }),
+                  folders.end());
     folders.UpdateDisplayNames();
     folders.SortByDisplayName();
     if (rootHasFiles) {

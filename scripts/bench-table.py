@@ -5,7 +5,10 @@ Reads the JSON files Google Benchmark writes (--benchmark_out) and pairs the ben
 named <Work>/project and <Work>/peer. Each row shows the work, both times, their ratio
 (project / peer), the goal the project benchmark gives in its "goal" counter (a ratio to
 the peer) or in its "goal_seconds" counter (a time of its own, for work without a peer or
-whose goal is absolute), and whether the goal is met. With repetitions the medians are used; otherwise the mean of the runs.
+whose goal is absolute), and whether the goal is met. With repetitions the times are the
+medians and the ratio is the paired median: the n-th repetition of the project over the
+n-th of the peer (run interleaved in the same process), the median of those ratios.
+Without repetitions the means of the runs are used.
 The machine's load (uptime) follows the table, since the figures depend on it.
 
 Usage: bench-table.py FILE.json [FILE.json ...]
@@ -20,8 +23,9 @@ UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
 def runs_of(path):
-    """Yields (name, real time in ms, counters) for each benchmark of one file, taking
-    the median aggregate where there is one."""
+    """Yields (name, real time in ms, counters, {repetition: ms}) for each benchmark of one
+    file: the median aggregate where there is one, with the single repetitions it came
+    from."""
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     medians = {}
@@ -37,10 +41,12 @@ def runs_of(path):
         else:
             plain.setdefault(name, []).append((ms, b))
     for name, (ms, b) in medians.items():
-        yield name, ms, b
+        reps = {r.get("repetition_index", i): m for i, (m, r) in enumerate(plain.get(name, []))}
+        yield name, ms, b, reps
     for name, runs in plain.items():
         if name not in medians:
-            yield name, statistics.mean(ms for ms, _ in runs), runs[-1][1]
+            reps = {r.get("repetition_index", i): m for i, (m, r) in enumerate(runs)}
+            yield name, statistics.mean(ms for ms, _ in runs), runs[-1][1], reps
 
 
 def format_ms(ms):
@@ -53,9 +59,10 @@ def format_ms(ms):
 
 def main(paths):
     project, peer, goals, order = {}, {}, {}, []
+    project_reps, peer_reps = {}, {}
     for path in paths:
         try:
-            for name, ms, b in runs_of(path):
+            for name, ms, b, reps in runs_of(path):
                 # Google Benchmark appends options to the name ("/real_time",
                 # "/iterations:1", ...): the side is the part named project or peer.
                 parts = name.split("/")
@@ -67,12 +74,14 @@ def main(paths):
                     order.append(work)
                 if side == "project":
                     project[work] = ms
+                    project_reps[work] = reps
                     if "goal" in b:
                         goals[work] = (float(b["goal"]), "ratio")
                     elif "goal_seconds" in b:
                         goals[work] = (float(b["goal_seconds"]), "seconds")
                 else:
                     peer[work] = ms
+                    peer_reps[work] = reps
         except (OSError, ValueError, KeyError) as e:
             print(f"{path}: {e}", file=sys.stderr)
 
@@ -81,6 +90,15 @@ def main(paths):
     for work in order:
         p, q = project.get(work), peer.get(work)
         ratio = p / q if p is not None and q else None
+        # The paired median: each repetition of the project over the peer's of the same
+        # index, both run in the same process.
+        pairs = [
+            project_reps[work][i] / peer_reps[work][i]
+            for i in sorted(set(project_reps.get(work, {})) & set(peer_reps.get(work, {})))
+            if peer_reps[work][i]
+        ]
+        if len(pairs) > 1:
+            ratio = statistics.median(pairs)
         goal, kind = goals.get(work, (None, None))
         if kind == "seconds":
             met = "-" if p is None else ("yes" if p <= goal * 1e3 else "no")

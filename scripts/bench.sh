@@ -2,9 +2,12 @@
 # Builds the benchmarks (build/, optimised with debug information), runs every one of them
 # pinned to one core when taskset is there, so that project and peer share that core, and
 # prints one table of the project/peer pairs (scripts/bench-table.py) with the machine's load.
+# Project and peer run in the same process, their repetitions interleaved (Google
+# Benchmark's random interleaving), so that a change in the machine's load falls on both;
+# the table pairs the n-th repetition of each and shows the median of the pairs' ratios.
 # Each program writes its results to build/bench/<program>.json. Extra arguments go to each
-# benchmark program (e.g. --benchmark_filter=Csv); BENCH_REPETITIONS (default 3) sets the
-# repetitions whose medians the table shows, BENCH_CORE (default 0) the core.
+# benchmark program (e.g. --benchmark_filter=Csv); BENCH_REPETITIONS (default 5, at least 5)
+# sets the repetitions, BENCH_CORE (default: the last core) the core.
 # BENCH_WARM_HEAP=1 keeps freed memory in the process (no mmap, no trimming), so that
 # project and peer reuse pages already touched: on a virtual machine where a fresh page
 # costs more than the work done on it, that shows the work itself.
@@ -17,9 +20,13 @@ build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPEX_BENCHMARKS=ON >/dev/null
 mapfile -t programs < <(for f in bench/*.cpp; do basename "$f" .cpp; done)
 cmake --build "$build" -j 3 --target "${programs[@]}"
+repetitions=${BENCH_REPETITIONS:-5}
+if [ "$repetitions" -lt 5 ]; then
+    repetitions=5
+fi
 pin=()
 if command -v taskset >/dev/null 2>&1; then
-    pin=(taskset -c "${BENCH_CORE:-0}")
+    pin=(taskset -c "${BENCH_CORE:-$(($(nproc) - 1))}")
 fi
 mkdir -p "$build/bench"
 results=()
@@ -27,8 +34,8 @@ for p in "${programs[@]}"; do
     echo "=== $p"
     out="$build/bench/$p.json"
     rm -f "$out"
-    "${pin[@]}" "$build/bin/$p" --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
-        --benchmark_report_aggregates_only=true \
+    "${pin[@]}" "$build/bin/$p" --benchmark_repetitions="$repetitions" \
+        --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
         --benchmark_out="$out" --benchmark_out_format=json "$@"
     results+=("$out")
 done

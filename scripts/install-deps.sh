@@ -7,6 +7,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     libcurl4-openssl-dev
+    # The spectrum's Fourier transform.
+    libfftw3-dev
     libuemf-dev
     fonts-liberation2 fonts-dejavu-core
     poppler-utils
@@ -26,6 +28,8 @@ packages=(
     xvfb x11-utils xdotool desktop-file-utils libglib2.0-bin shared-mime-info
     # The X11 platform the program runs on with a display.
     qt6-qpa-plugins
+    # The desktop's opener (xdg-open), which shows the help pages and the web addresses.
+    xdg-utils
 )
 
 missing=()

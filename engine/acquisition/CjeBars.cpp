@@ -77,12 +77,12 @@ void CjeBars::Build() {
     CbarBars& bars = Bar();
     bars.m_title = monitor->title;
     const bool xReading = monitor->xTailShown;
-    bars.SetSlotCount(monitor->CountShownSlots() + (xReading ? 1 : 0));
+    bars.SetSlotCount(monitor->CountDisplayedSlots() + (xReading ? 1 : 0));
     int next = 0;
     if (xReading)
         FillBar(bars.GetSlot(next++), *monitor->xSlot, first, true);
     for (CjeMonitorSlot* slot : monitor->GetSlots())
-        if (slot->shown && next < bars.GetSlotCount())
+        if (monitor->ShowsInDisplays(*slot) && next < bars.GetSlotCount())
             FillBar(bars.GetSlot(next++), *slot, second, false);
     bars.RedrawValues();
 }
@@ -96,7 +96,7 @@ void CjeBars::RefreshValues() {
     if (monitor->xTailShown && next < bars.GetSlotCount())
         bars.GetSlot(next++).SetValue(monitor->xSlot->reading.value);
     for (CjeMonitorSlot* slot : monitor->GetSlots())
-        if (slot->shown && next < bars.GetSlotCount())
+        if (monitor->ShowsInDisplays(*slot) && next < bars.GetSlotCount())
             bars.GetSlot(next++).SetValue(slot->reading.value);
     bars.RedrawValues();
     m_update.Elapsed();
@@ -111,6 +111,8 @@ void CjeBars::Stop() {
     m_update.ClearActive();
     Bar().SetSlotCount(0);
     Bar().m_title = CxxMessages().GetText(IDS_BARS_TITLE);
+    // As the Digits part: the emptied records reach the window now.
+    Bar().RedrawValues();
 }
 
 void CjeBars::OnUpdate(const CjeHintNote& note) {
@@ -118,7 +120,6 @@ void CjeBars::OnUpdate(const CjeHintNote& note) {
     if (hint <= CjeHint::None || hint > CjeHint::AxisChannelsSet)
         return;
     switch (hint) {
-    case CjeHint::DocumentLoaded:
     case CjeHint::Reserved4:
     case CjeHint::Reserved5:
     case CjeHint::ResetBegin:
@@ -148,6 +149,14 @@ void CjeBars::OnUpdate(const CjeHintNote& note) {
         return;
     const bool analysing = MonitorKind() != 0;
     switch (hint) {
+    case CjeHint::NewDocument:
+    case CjeHint::DocumentLoaded:
+        // As the Digits part: a new or read document replaces the bars of the one before.
+        if (analysing)
+            Start();
+        else
+            Stop();
+        return;
     case CjeHint::ObjectHidden:
     case CjeHint::ObjectShown:
     case CjeHint::CursorReset:

@@ -74,8 +74,7 @@ void CjeDigits::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
         CjeDocRoot::Serialize(ar);
-        if (!ArchiveWriteObjectPtr(ar, m_channel))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_channel);
         ar.Exchange(m_showName, m_showUnit, m_showLabel);
         return;
     }
@@ -164,6 +163,9 @@ void CjeDigits::Stop() {
     bar.SetFontSpec(DigitsFont());
     bar.SetSlots(0, m_showName, m_showUnit, m_showLabel);
     bar.m_title = CxxMessages().GetText(IDS_DIGITS_TITLE);
+    // The window shows what its records hold only when asked; an emptied bar must not go on
+    // showing the readings of a run or a document that has gone.
+    bar.Refresh();
 }
 
 bool CjeDigits::PrepareBar(CxxTString& first, CxxTString& second) {
@@ -228,12 +230,12 @@ void CjeDigits::BuildForAll() {
     CjeMonitor* monitor = Monitor();
     CbarDigits& bar = Bar();
     const bool xReading = monitor->xTailShown;
-    bar.SetSlots(monitor->CountShownSlots() + (xReading ? 1 : 0), m_showName, m_showUnit, m_showLabel);
+    bar.SetSlots(monitor->CountDisplayedSlots() + (xReading ? 1 : 0), m_showName, m_showUnit, m_showLabel);
     int next = 0;
     if (xReading)
         FillReadout(bar.GetSlot(next++), *monitor->xSlot, first, true);
     for (CjeMonitorSlot* slot : monitor->GetSlots())
-        if (slot->shown && next < bar.GetSlotCount())
+        if (monitor->ShowsInDisplays(*slot) && next < bar.GetSlotCount())
             FillReadout(bar.GetSlot(next++), *slot, second, false);
     bar.Refresh();
 }
@@ -264,7 +266,7 @@ void CjeDigits::RefreshAll() {
     if (monitor->xTailShown && next < bar.GetSlotCount())
         bar.GetSlot(next++).SetValue(LiveText(*monitor->xSlot));
     for (CjeMonitorSlot* slot : monitor->GetSlots())
-        if (slot->shown && next < bar.GetSlotCount())
+        if (monitor->ShowsInDisplays(*slot) && next < bar.GetSlotCount())
             bar.GetSlot(next++).SetValue(LiveText(*slot));
     bar.Refresh();
     m_update.Elapsed();
@@ -295,7 +297,7 @@ CjeChannel* CjeDigits::ReadoutChannel(int index) const {
         --index;
     }
     for (CjeMonitorSlot* slot : monitor->GetSlots())
-        if (slot->shown && index-- == 0)
+        if (monitor->ShowsInDisplays(*slot) && index-- == 0)
             return slot->GetChannel();
     return nullptr;
 }
@@ -321,6 +323,15 @@ void CjeDigits::OnUpdate(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
     const bool analysing = MonitorKind() != 0;
     switch (hint) {
+    case CjeHint::NewDocument:
+    case CjeHint::DocumentLoaded:
+        // The bar belongs to the main window and still shows the document before this new or
+        // read one: it shows this document's readings, or none.
+        if (analysing)
+            Start();
+        else
+            Stop();
+        return;
     case CjeHint::ObjectDeleted:
     case CjeHint::TimeChannelWithdrawn:
     case CjeHint::ObjectRemoved:

@@ -330,7 +330,14 @@ bool CjeLogger::StartReplay() {
         return false;
     }
     m_replayTotal = total;
-    if (!m_replayArmed && m_doc->HasData() && !m_doc->ConfirmDataLoss(CjeReplayLossReason(*m_doc)))
+    // A replay writes the document's own items back, so only what is not saved yet could
+    // be lost. Both questions come before anything changes: a refusal or a cancelled
+    // duration leaves every reading where it was.
+    const bool wasArmed = m_replayArmed;
+    if (!wasArmed && m_doc->HasData() && m_doc->IsModified() &&
+        !m_doc->ConfirmDataLoss(CjeReplayLossReason(*m_doc)))
+        return false;
+    if (!RunReplayDialog(wasArmed))
         return false;
 
     m_doc->GetCursor().Clear();
@@ -343,7 +350,6 @@ bool CjeLogger::StartReplay() {
     m_doc->Recalculate(false);
     evaluation.NotifyReplayStart(m_itemsDone);
 
-    const bool wasArmed = m_replayArmed;
     ArmReplay();
     CjeLoggerHost& host = CjeGetLoggerHost();
     if (!wasArmed) {
@@ -351,8 +357,6 @@ bool CjeLogger::StartReplay() {
         host.UpdateModePane(*m_doc);
         host.ClearFrameworkModified(*m_doc);
     }
-    if (!RunReplayDialog(wasArmed))
-        return false;
 
     BeginReplayRun(0);
     m_startTick = timeGetTime();
@@ -372,7 +376,7 @@ bool CjeLogger::RunReplayDialog(bool wasArmed) {
     request.durationMs = CjeGetReplayDuration();
     CjeLoggerHost& host = CjeGetLoggerHost();
     if (!host.RunReplayDuration(request)) {
-        StopReplay();
+        // Nothing has changed yet: the logger stays as armed as it was.
         host.PostCommand(kFileNewCommand);
         return false;
     }

@@ -67,8 +67,7 @@ void CjeModeller::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeLogger::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_modelObject))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_modelObject);
         ar.Exchange(m_noModelObject, m_speed, m_stepA, m_stepB, m_stepC, m_runKind, m_maxItems);
         ar.Exchange(m_spanFlag, m_classFlag, m_spanSet);
         return;

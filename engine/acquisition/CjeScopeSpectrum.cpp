@@ -196,6 +196,13 @@ bool CjeScopeSpectrum::EnsureBuffers() {
     std::int32_t N = resolution < 2 ? 2 : std::int32_t{1} << std::min(resolution, kMaxResolution);
     if (N == length && workMagnitudes != nullptr)
         return true;
+    // The transform of the same length is kept from the last sweep; only the work buffers
+    // that went to the axes with its result are made again, or taken back from them.
+    if (N == length && transform.GetLength() == N) {
+        const std::size_t bytes = static_cast<std::size_t>(bins) * sizeof(double);
+        if (AllocateBlock(workMagnitudes, bytes) && AllocateBlock(workFrequencies, bytes))
+            return true;
+    }
     DropTransform();
     // Memory may be short for the longest transforms; a coarser spectrum beats none.
     for (; N >= kShortestLength; N /= 2) {
@@ -304,11 +311,24 @@ bool CjeScopeSpectrum::Update() {
     }
     transform.Stop();
 
+    // The result goes to the axes; the buffers they showed become the next sweep's work
+    // buffers when they are of the same length, and the transform keeps its own, so that a
+    // running spectrum allocates nothing from one sweep to the next.
+    double* oldMagnitudes = shownMagnitudes;
+    double* oldFrequencies = shownFrequencies;
+    const bool reusable =
+        magnitudeAxis.count == bins && oldMagnitudes != nullptr && oldFrequencies != nullptr;
+    shownMagnitudes = nullptr;
+    shownFrequencies = nullptr;
+    if (!reusable) {
+        FreeBlock(oldMagnitudes);
+        FreeBlock(oldFrequencies);
+    }
     FreeShown();
     shownMagnitudes = workMagnitudes;
     shownFrequencies = workFrequencies;
-    workMagnitudes = nullptr;
-    workFrequencies = nullptr;
+    workMagnitudes = reusable ? oldMagnitudes : nullptr;
+    workFrequencies = reusable ? oldFrequencies : nullptr;
     magnitudeAxis.values = shownMagnitudes;
     magnitudeAxis.count = bins;
     magnitudeAxis.inputNumber = 0;
@@ -316,7 +336,6 @@ bool CjeScopeSpectrum::Update() {
     frequencyAxis.count = bins;
     order.m_count = bins;
     const std::int32_t published = bins;
-    DropTransform();
 
     double magnitudeMax = 0;
     for (std::int32_t k = 1; k < published; ++k) {

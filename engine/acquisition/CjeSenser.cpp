@@ -52,11 +52,7 @@ CjeInputInfo InfoOf(const CjeInput& input) {
 }
 
 bool FaceInput(int index, CjeInputInfo& info) {
-    CjeFace* face = GetInterfaceLink();
-    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
-        return false;
-    info = InfoOf(face->m_inputs[static_cast<std::size_t>(index)]);
-    return true;
+    return CjeFaceInputInfo(index, info);
 }
 
 bool FaceValue(int index, double& value) {
@@ -94,6 +90,14 @@ bool InputIndexValid(const CjeInputs& inputs, int index) {
 }
 
 } // namespace
+
+bool CjeFaceInputInfo(int index, CjeInputInfo& info) {
+    CjeFace* face = GetInterfaceLink();
+    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
+        return false;
+    info = InfoOf(face->m_inputs[static_cast<std::size_t>(index)]);
+    return true;
+}
 
 void InstallFaceInputAccess() {
     CjeSetInputAccess({&FaceInput, &FaceValue});
@@ -386,6 +390,10 @@ bool CjeSenser::StartTimed() {
 bool CjeSenser::StartSnapshotReadings() {
     if (!CanStart() || !m_doc->GetSys())
         return false;
+    // The sensor channels start again from the first item (CjeChannelAnalog::BeginSensing
+    // erases them): what they hold goes only with the user's consent.
+    if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
+        return false;
     CjeFace* face = GetInterfaceLink();
     LoggingRegimeRecord regime;
     MakeRegime(regime);
@@ -403,6 +411,10 @@ bool CjeSenser::StartSnapshotReadings() {
 
 bool CjeSenser::StartLiveReadings() {
     if (!CanStart() || !m_doc->GetSys())
+        return false;
+    // The sensor channels start again from the first item (CjeChannelAnalog::BeginSensing
+    // erases them): what they hold goes only with the user's consent.
+    if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
         return false;
     CjeFace* face = GetInterfaceLink();
     LoggingRegimeRecord regime;

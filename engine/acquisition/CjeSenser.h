@@ -100,3 +100,7 @@ private:
 
 // The sensor channels read the face's inputs and current readings.
 void InstallFaceInputAccess();
+struct CjeInputInfo;
+// The connected interface's input of that index as a sensor channel takes it; false without
+// an interface or such an input.
+bool CjeFaceInputInfo(int index, CjeInputInfo& info);

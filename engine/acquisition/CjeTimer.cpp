@@ -197,11 +197,8 @@ void CjeTimer::ClearItems() {
 void CjeTimer::Reserve(int count) {
     if (count <= 0)
         return;
-    // Room made ahead is only a saving: the data still grows item by item without it.
-    try {
-        m_data.reserve(static_cast<std::size_t>(count));
-    } catch (const std::exception&) {
-    }
+    // Only announced: the data holds the datums recorded, never room for every item.
+    m_data.reserve(static_cast<std::size_t>(count));
 }
 
 void CjeTimer::ItemAt(int item) {

@@ -363,8 +363,11 @@ void CjeTimerData::Serialize(CxxArchive& ar) {
         ar.WriteInt32(static_cast<std::int32_t>(capacity()));
         ar.WriteInt32(count);
         ar.WriteInt32(recorded);
-        for (std::int32_t i = 0; i < recorded; ++i)
-            (*this)[static_cast<std::size_t>(i)].Serialize(ar);
+        CjeTimerDatum empty;
+        for (std::int32_t i = 0; i < recorded; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            (at < m_held.size() ? m_held[at] : empty).Serialize(ar);
+        }
         return;
     }
     // A datum holds two result kinds at least.
@@ -378,24 +381,43 @@ void CjeTimerData::Serialize(CxxArchive& ar) {
         if (count < 0 || recorded < 0 || recorded > count)
             ar.Fail(CxxArchive::kErrorFormat);
         ar.CheckCount(static_cast<std::uint64_t>(recorded), kDatumBytes);
-        // The items after the recorded ones cost no bytes in the file.
+        // The items after the recorded ones cost no bytes in the file, and no memory here:
+        // they are empty until something is recorded into them.
         ar.CheckCount(static_cast<std::uint64_t>(count - recorded), 0);
-        read.resize(static_cast<std::size_t>(count));
-        for (std::int32_t i = 0; i < recorded; ++i)
-            read[static_cast<std::size_t>(i)].Serialize(ar);
+        read.m_held.resize(static_cast<std::size_t>(recorded));
+        for (CjeTimerDatum& datum : read.m_held)
+            datum.Serialize(ar);
+        read.m_count = static_cast<std::size_t>(count);
         read.m_recordedCount = recorded;
     } else {
         const std::int32_t count = ar.ReadInt32();
         if (count < 0)
             ar.Fail(CxxArchive::kErrorFormat);
         ar.CheckCount(static_cast<std::uint64_t>(count), kDatumBytes);
-        read.resize(static_cast<std::size_t>(count));
-        for (CjeTimerDatum& datum : read)
+        read.m_held.resize(static_cast<std::size_t>(count));
+        for (CjeTimerDatum& datum : read.m_held)
             datum.Serialize(ar);
+        read.m_count = static_cast<std::size_t>(count);
         read.m_recordedCount = count;
     }
-    swap(read);
-    m_recordedCount = read.m_recordedCount;
+    // A vector of every item read this way would have had room for exactly them.
+    read.m_room = read.m_count;
+    *this = std::move(read);
+}
+
+const CjeTimerDatum& CjeTimerData::operator[](std::size_t item) const {
+    static const CjeTimerDatum s_empty;
+    return item < m_held.size() ? m_held[item] : s_empty;
+}
+
+void CjeTimerData::resize(std::size_t count) {
+    // The room follows what a vector's resize would have given it: the stored documents
+    // announce it.
+    if (count > m_room)
+        m_room = m_count + std::max(m_count, count - m_count);
+    m_count = count;
+    if (m_held.size() > count)
+        m_held.resize(count);
 }
 
 double CjeTimerData::GetValue(int item, int kind, const CjeTimerSetup& setup) const {
@@ -413,9 +435,12 @@ double CjeTimerData::GetScalar(int item, int kind, const CjeTimerSetup& setup) c
 void CjeTimerData::SetDatum(int item, const CjeTimerDatum& datum) {
     if (item < 0)
         return;
-    if (item >= static_cast<int>(size()))
-        resize(static_cast<std::size_t>(item) + 1);
-    (*this)[static_cast<std::size_t>(item)].Copy(datum);
+    const auto at = static_cast<std::size_t>(item);
+    if (at >= size())
+        resize(at + 1);
+    if (at >= m_held.size())
+        m_held.resize(at + 1);
+    m_held[at].Copy(datum);
     if (m_recordedCount < item + 1)
         m_recordedCount = item + 1;
 }
@@ -423,8 +448,9 @@ void CjeTimerData::SetDatum(int item, const CjeTimerDatum& datum) {
 void CjeTimerData::ClearFrom(int item) {
     if (item < 0)
         item = 0;
-    for (std::size_t i = static_cast<std::size_t>(item); i < size(); ++i)
-        (*this)[i].Clear();
+    // An empty datum is what a cleared one is: the held ones from there on just go.
+    if (m_held.size() > static_cast<std::size_t>(item))
+        m_held.resize(static_cast<std::size_t>(item));
     if (m_recordedCount > item)
         m_recordedCount = item;
 }
@@ -432,7 +458,9 @@ void CjeTimerData::ClearFrom(int item) {
 void CjeTimerData::DeleteAt(int item) {
     if (item < 0 || item >= static_cast<int>(size()))
         return;
-    erase(begin() + item);
+    if (static_cast<std::size_t>(item) < m_held.size())
+        m_held.erase(m_held.begin() + item);
+    --m_count;
     if (item < m_recordedCount)
         --m_recordedCount;
 }
@@ -440,8 +468,9 @@ void CjeTimerData::DeleteAt(int item) {
 void CjeTimerData::DeleteFront(int count) {
     if (count <= 0)
         return;
-    const std::size_t n = static_cast<std::size_t>(count) < size() ? static_cast<std::size_t>(count) : size();
-    erase(begin(), begin() + static_cast<std::ptrdiff_t>(n));
+    const std::size_t n = std::min(static_cast<std::size_t>(count), size());
+    m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(std::min(n, m_held.size())));
+    m_count -= n;
     m_recordedCount = m_recordedCount - count < 0 ? 0 : m_recordedCount - count;
 }
 
@@ -454,7 +483,8 @@ void CjeTimerData::Resize(int count) {
 }
 
 void CjeTimerData::Empty() {
-    clear();
+    m_held.clear();
+    m_count = 0;
     m_recordedCount = 0;
 }
 

@@ -8,7 +8,9 @@
 #include "core/CxxTString.h"
 #include "engine/records/CjdTimer.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -246,8 +248,15 @@ public:
     CjeTimerMuva m_resultB;
 };
 
-class CjeTimerData : public std::vector<CjeTimerDatum> {
+// One datum per item of the document. Only the datums up to the last one set are held:
+// the items after them are empty, and a sensing or modelling document, whose timer never
+// records, holds none at all however many items it has. The room it announces in a stored
+// document is what a vector of every item would have had, so that files stay as they were.
+class CjeTimerData {
 public:
+    CjeTimerData() = default;
+    CjeTimerData(const CjeTimerData&) = default;
+    CjeTimerData& operator=(const CjeTimerData&) = default;
     virtual ~CjeTimerData() = default;
 
     // Only the datums recorded are stored; the rest of the items come back empty.
@@ -263,7 +272,23 @@ public:
     void Resize(int count);
     void Empty();
 
+    // The items as a vector of them would show them; an item beyond those held is empty.
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    std::size_t capacity() const { return m_room; }
+    const CjeTimerDatum& operator[](std::size_t item) const;
+    void resize(std::size_t count);
+    // Only the announced room grows: nothing is allocated for items not yet set.
+    void reserve(std::size_t count) { m_room = std::max(m_room, count); }
+    // The datums actually held (for tests: what an item count costs in memory).
+    std::size_t HeldCount() const { return m_held.size(); }
+
     std::int32_t m_recordedCount = 0;
+
+private:
+    std::vector<CjeTimerDatum> m_held;
+    std::size_t m_count = 0;
+    std::size_t m_room = 0;
 };
 
 // The events that the first timing documents kept; read and dropped.

@@ -71,8 +71,7 @@ double ShownClamp(CjeChannel* channel, double value) {
 
 template <class T>
 void WriteReference(CxxArchive& ar, T* object) {
-    if (!ArchiveWriteObjectPtr(ar, object))
-        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+    ArchiveWriteObjectPtr(ar, object);
 }
 
 CjeSOB* ReadObjectReference(CxxArchive& ar) {

@@ -31,8 +31,7 @@ bool IsItemOrTime(const CjeChannel* c) {
 }
 
 void WriteChannelReference(CxxArchive& ar, CjeChannel* channel) {
-    if (!ArchiveWriteObjectPtr(ar, channel))
-        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+    ArchiveWriteObjectPtr(ar, channel);
 }
 
 } // namespace

@@ -257,6 +257,18 @@ int CjeMonitor::CountShownSlots() const {
     return static_cast<int>(std::count_if(slots.begin(), slots.end(), [](auto* s) { return s->shown; }));
 }
 
+bool CjeMonitor::ShowsInDisplays(const CjeMonitorSlot& slot) const {
+    if (!slot.shown)
+        return false;
+    const CjeChannel* x = xTailShown && xSlot ? xSlot->GetChannel() : nullptr;
+    return !x || slot.GetChannel() != x;
+}
+
+int CjeMonitor::CountDisplayedSlots() const {
+    return static_cast<int>(
+        std::count_if(slots.begin(), slots.end(), [this](auto* s) { return ShowsInDisplays(*s); }));
+}
+
 void CjeMonitor::ToggleSlotShown(CjeMonitorSlot* slot) {
     CjeChannel* channel = ChannelOfSlot(slot);
     if (!channel)
@@ -529,14 +541,12 @@ void CjeMonitor::Serialize(CxxArchive& ar) {
         m_ownY.Serialize(ar);
         m_ownX.Serialize(ar);
         for (CjeMonitorSlot* slot : {ySlot, xSlot})
-            if (!ArchiveWriteObjectPtr(ar, slot))
-                ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+            ArchiveWriteObjectPtr(ar, slot);
         auto count = static_cast<std::int32_t>(slots.size());
         auto capacity = std::max(m_capacity, count);
         ar.Exchange(capacity, count);
         for (CjeMonitorSlot* slot : slots)
-            if (!ArchiveWriteObjectPtr(ar, slot))
-                ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+            ArchiveWriteObjectPtr(ar, slot);
         return;
     }
     slots.clear();

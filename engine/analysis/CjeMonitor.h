@@ -57,6 +57,11 @@ public:
 
     // --- slots ---
     int CountShownSlots() const;
+    // Whether a collected slot has a readout of its own in the Digits and Bars displays: it is
+    // shown, and it is not the x reading's channel while the x reading, which comes first,
+    // already stands for that channel.
+    bool ShowsInDisplays(const CjeMonitorSlot& slot) const;
+    int CountDisplayedSlots() const;
     void ToggleSlotShown(CjeMonitorSlot* slot);
     bool IsXTime() const;
     bool IsXItem() const;

@@ -3,7 +3,11 @@
 #include "core/CxxRuntime.h"
 #include "core/CxxSentinel.h"
 
+#include <fftw3.h>
+
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -22,6 +26,37 @@ bool PlainLaunch(std::thread& thread, std::function<void()> job) {
 
 std::mutex g_launcherLock;
 CjdDFT::Launcher g_launcher;
+
+// The library's plans, one per length, made once for the process and kept: making a plan
+// costs far more than running it, and its planner must not run on two threads at once.
+// A plan runs on any buffers aligned as the ones it was made with (the library's own
+// test of alignment says when); buffers that are not get a plan made for unaligned ones.
+std::mutex g_planLock;
+std::map<std::pair<std::int32_t, bool>, fftw_plan>& Plans() {
+    static auto* plans = new std::map<std::pair<std::int32_t, bool>, fftw_plan>;
+    return *plans;
+}
+
+fftw_plan PlanFor(std::int32_t n, bool aligned) {
+    std::lock_guard<std::mutex> lock(g_planLock);
+    auto& plans = Plans();
+    if (auto it = plans.find({n, aligned}); it != plans.end())
+        return it->second;
+    // Planned on scratch buffers of its own: the planner may write into what it is given.
+    // Offset by one element, they stand for buffers that are not aligned.
+    const int offset = aligned ? 0 : 1;
+    double* in = fftw_alloc_real(static_cast<std::size_t>(n) + 1);
+    fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2) + 2);
+    fftw_plan plan = nullptr;
+    if (in && out)
+        plan = fftw_plan_dft_r2c_1d(n, in + offset, out + offset,
+                                    FFTW_ESTIMATE | (aligned ? 0 : FFTW_UNALIGNED));
+    fftw_free(in);
+    fftw_free(out);
+    if (plan)
+        plans.emplace(std::pair{n, aligned}, plan);
+    return plan;
+}
 
 double MeanOf(const double* values, std::int32_t n) {
     if (n <= 0 || values == nullptr)
@@ -48,6 +83,8 @@ CjdDFT::Launcher CjdDFT::SetLauncher(Launcher launcher) {
 void CjdDFT::FreeBuffers() {
     FreeBlock(m_re);
     FreeBlock(m_im);
+    FreeBlock(m_input);
+    FreeBlock(m_spectrum);
     FreeBlock(m_magnitude);
     FreeBlock(m_phase);
 }
@@ -70,43 +107,21 @@ std::int32_t CjdDFT::LargestPowerOfTwo(std::int32_t n) {
 }
 
 bool CjdDFT::SizeBuffers(std::int32_t n, bool withMagnitude) {
-    FreeBuffers();
     const std::int32_t N = LargestPowerOfTwo(n);
+    // The same length keeps its buffers: the spectrum sizes for every sweep.
+    if (N >= 1 && N == m_length && m_re != nullptr && (!withMagnitude || m_magnitude != nullptr)) {
+        m_used = n;
+        return true;
+    }
+    FreeBuffers();
     m_length = m_half = m_bins = m_used = 0;
     if (N < 1)
         return false;
     const std::size_t bytes = static_cast<std::size_t>(N) * sizeof(double);
-    bool ok = AllocateBlock(m_re, bytes) && AllocateBlock(m_im, bytes);
+    bool ok = AllocateBlock(m_re, bytes) && AllocateBlock(m_im, bytes) && AllocateBlock(m_input, bytes) &&
+              AllocateBlock(m_spectrum, static_cast<std::size_t>(N / 2 + 1) * sizeof(fftw_complex));
     if (ok && withMagnitude)
         ok = AllocateBlock(m_magnitude, bytes) && AllocateBlock(m_phase, bytes);
-    if (ok && m_twiddleLength != N) {
-        try {
-            // Swapped in rather than resized so that a shorter length gives memory back.
-            m_twiddleLength = 0;
-            std::vector<double>().swap(m_twiddleRe);
-            std::vector<double>().swap(m_twiddleIm);
-            std::vector<double>(N).swap(m_twiddleRe);
-            std::vector<double>(N).swap(m_twiddleIm);
-            const std::int32_t half = N / 2;
-            for (std::int32_t h = 1; h < half; h *= 2) {
-                for (std::int32_t j = 0; j < h; ++j) {
-                    const double a = -kPi * j / h;
-                    m_twiddleRe[h + j] = std::cos(a);
-                    m_twiddleIm[h + j] = std::sin(a);
-                }
-            }
-            for (std::int32_t m = 0; m < half; ++m) {
-                const double a = -2 * kPi * m / N;
-                m_twiddleRe[half + m] = std::cos(a);
-                m_twiddleIm[half + m] = std::sin(a);
-            }
-            m_twiddleLength = N;
-        } catch (const std::bad_alloc&) {
-            std::vector<double>().swap(m_twiddleRe);
-            std::vector<double>().swap(m_twiddleIm);
-            ok = false;
-        }
-    }
     if (!ok) {
         FreeBuffers();
         return false;
@@ -125,16 +140,31 @@ bool CjdDFT::SetSize(std::int32_t n) {
 void CjdDFT::SetInput(const double* values, std::int32_t n) {
     if (m_re == nullptr)
         return;
-    const double mean = MeanOf(values, n);
     m_used = n < m_length ? n : m_length;
+    // Only the padding takes the mean: a sweep that fills the length needs no pass for it.
+    const double mean = m_used < m_length ? MeanOf(values, n) : 0;
     if (m_length == 1) {
         m_re[0] = m_used > 0 ? values[0] : mean;
         m_im[0] = 0;
         return;
     }
-    for (std::int32_t i = 0; i < m_half; ++i) {
-        m_re[i] = 2 * i < m_used ? values[2 * i] : mean;
-        m_im[i] = 2 * i + 1 < m_used ? values[2 * i + 1] : mean;
+    // Whole pairs first, then the one sample of a half pair, then the padding.
+    double* re = m_re;
+    double* im = m_im;
+    const std::int32_t pairs = m_used / 2;
+    for (std::int32_t i = 0; i < pairs; ++i) {
+        re[i] = values[2 * i];
+        im[i] = values[2 * i + 1];
+    }
+    std::int32_t i = pairs;
+    if (i < m_half && 2 * i < m_used) {
+        re[i] = values[2 * i];
+        im[i] = mean;
+        ++i;
+    }
+    for (; i < m_half; ++i) {
+        re[i] = mean;
+        im[i] = mean;
     }
 }
 
@@ -143,7 +173,6 @@ void CjdDFT::SetInputDecimated(const double* values, std::int32_t n, std::int32_
         return;
     if (c < 1)
         c = 1;
-    const double mean = MeanOf(values, n);
     std::int32_t pairs = 0;
     for (; pairs < m_half; ++pairs) {
         const std::int64_t even = 2LL * pairs * c;
@@ -152,6 +181,7 @@ void CjdDFT::SetInputDecimated(const double* values, std::int32_t n, std::int32_
         m_re[pairs] = values[even];
         m_im[pairs] = values[even + c];
     }
+    const double mean = pairs < m_half ? MeanOf(values, n) : 0;
     for (std::int32_t i = pairs; i < m_half; ++i) {
         m_re[i] = mean;
         m_im[i] = mean;
@@ -161,78 +191,32 @@ void CjdDFT::SetInputDecimated(const double* values, std::int32_t n, std::int32_
 
 void CjdDFT::Transform() {
     const std::int32_t N = m_length;
-    if (N < 2 || m_re == nullptr || m_twiddleLength != N)
+    if (N < 2 || m_re == nullptr)
         return;
+    auto* spectrum = static_cast<fftw_complex*>(m_spectrum);
+    const bool aligned = fftw_alignment_of(m_input) == 0 && fftw_alignment_of(&spectrum[0][0]) == 0;
+    fftw_plan plan = PlanFor(N, aligned);
+    if (plan == nullptr)
+        return;
+    const std::int32_t M = m_half;
     double* re = m_re;
     double* im = m_im;
-    const double* twRe = m_twiddleRe.data();
-    const double* twIm = m_twiddleIm.data();
-    const std::int32_t M = m_half;
-
-    // Half-length complex transform of z[i] = x[2i] + i x[2i + 1], in place.
-    for (std::int32_t i = 1, j = 0; i < M; ++i) {
-        std::int32_t bit = M >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j |= bit;
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
+    double* x = m_input;
+    for (std::int32_t i = 0; i < M; ++i) {
+        x[2 * i] = re[i];
+        x[2 * i + 1] = im[i];
     }
-    for (std::int32_t h = 1; h < M; h *= 2) {
-        const double* wr = twRe + h;
-        const double* wi = twIm + h;
-        for (std::int32_t start = 0; start < M; start += 2 * h) {
-            double* ar = re + start;
-            double* ai = im + start;
-            double* br = ar + h;
-            double* bi = ai + h;
-            for (std::int32_t j = 0; j < h; ++j) {
-                const double ur = wr[j] * br[j] - wi[j] * bi[j];
-                const double ui = wr[j] * bi[j] + wi[j] * br[j];
-                br[j] = ar[j] - ur;
-                bi[j] = ai[j] - ui;
-                ar[j] += ur;
-                ai[j] += ui;
-            }
-        }
+    // Running a kept plan on buffers of one's own is safe on any thread.
+    fftw_execute_dft_r2c(plan, x, spectrum);
+    // Bins 0 to N/2 as the plan gives them; the spectrum of real samples is
+    // conjugate-symmetric, so the upper bins mirror the lower ones.
+    for (std::int32_t k = 0; k <= M; ++k) {
+        re[k] = spectrum[k][0];
+        im[k] = spectrum[k][1];
     }
-
-    // Split into the spectra F of the even and G of the odd samples and join them with a
-    // last radix-2 stage. Bins k and M - k are done together because each needs both Z[k]
-    // and Z[M - k]; their results go to k, M - k, k + M and N - k, which nothing reads later.
-    {
-        const double z0r = re[0];
-        const double z0i = im[0];
-        re[0] = z0r + z0i;
-        im[0] = 0;
-        re[M] = z0r - z0i;
-        im[M] = 0;
-    }
-    const double* fr = twRe + M;
-    const double* fi = twIm + M;
-    for (std::int32_t k = 1; k <= M / 2; ++k) {
-        const std::int32_t l = M - k;
-        const double akr = re[k], aki = im[k];
-        const double alr = re[l], ali = im[l];
-        // F[k] = (Z[k] + conj Z[l]) / 2, G[k] = -i (Z[k] - conj Z[l]) / 2, and the same with
-        // k and l swapped.
-        const double fkr = 0.5 * (akr + alr), fki = 0.5 * (aki - ali);
-        const double gkr = 0.5 * (aki + ali), gki = -0.5 * (akr - alr);
-        const double flr = fkr, fli = -fki;
-        const double glr = gkr, gli = -gki;
-        // W^k G[k] and W^l G[l] with W = e^(-2 pi i / N).
-        const double tkr = fr[k] * gkr - fi[k] * gki, tki = fr[k] * gki + fi[k] * gkr;
-        const double tlr = fr[l] * glr - fi[l] * gli, tli = fr[l] * gli + fi[l] * glr;
-        re[k] = fkr + tkr;
-        im[k] = fki + tki;
-        re[k + M] = fkr - tkr;
-        im[k + M] = fki - tki;
-        re[l] = flr + tlr;
-        im[l] = fli + tli;
-        re[l + M] = flr - tlr;
-        im[l + M] = fli - tli;
+    for (std::int32_t k = M + 1; k < N; ++k) {
+        re[k] = spectrum[N - k][0];
+        im[k] = -spectrum[N - k][1];
     }
 }
 

@@ -4,7 +4,8 @@
 //
 // X[k] = sum x[n] e^(-2 pi i k n / N), unnormalised, left in re[k] + i im[k] for every
 // k < N. Before the transform the buffers hold the real samples in pairs: x[2i] in re[i]
-// and x[2i + 1] in im[i], which is the half-length complex sequence the method starts from.
+// and x[2i + 1] in im[i]. The transform itself is FFTW's real-to-complex plan for the
+// length, made once for the process and kept.
 #pragma once
 
 #include <atomic>
@@ -103,10 +104,8 @@ private:
     bool m_running = false;
     std::atomic<bool> m_finished{false};
     std::thread m_worker;
-    // e^(-i pi j / h) for every stage of span h at [h + j], then e^(-2 pi i m / N) at
-    // [N/2 + m]. Kept through Reset: the spectrum frees and re-sizes for the same length
-    // after every result, and the table is costly at the largest lengths.
-    std::vector<double> m_twiddleRe;
-    std::vector<double> m_twiddleIm;
-    std::int32_t m_twiddleLength = 0;
+    // The real samples in a row, and bins 0 to N/2 interleaved, as the library's plan
+    // takes and gives them.
+    double* m_input = nullptr;
+    void* m_spectrum = nullptr;
 };

@@ -153,11 +153,18 @@ bool CjeFace::ChangeInputSensor(std::uint8_t callerByte, std::int32_t kind) {
 void CjeFace::Calibrate() {
     if (m_busy || !m_context.dialogs)
         return;
+    // The dialog gives its calibrations to the inputs on OK; when the documents may not lose
+    // their data the inputs take their old ones back, so that the face and the driver agree.
+    const CjeInputs before = m_inputs;
     CalibrationRequest request;
     request.face = this;
     request.mode = 1;
-    if (!m_context.dialogs->RunCalibration(request) || !ConfirmDataLoss())
+    if (!m_context.dialogs->RunCalibration(request))
         return;
+    if (!ConfirmDataLoss()) {
+        m_inputs = before;
+        return;
+    }
     SetCalibration(m_inputs);
     if (m_context.app)
         m_context.app->NotifyAllDocsCalibration();

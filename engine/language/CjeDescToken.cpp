@@ -27,8 +27,7 @@ void CjeDescToken::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
         ar.WriteInt32(m_kind);
-        if (!ArchiveWriteObjectPtr(ar, m_object))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_object);
         ar.Exchange(m_clauseKind, m_joiner, m_text);
         return;
     }

@@ -48,9 +48,9 @@ void CjeEvalTokenExtra::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         // A reference is never the only holder of what it names: the objects are written
         // by the system part, and a pointer that cannot be written damages the file.
-        if (!ArchiveWriteObjectPtr(ar, first) || !ArchiveWriteObjectPtr(ar, second) ||
-            !ArchiveWriteObjectPtr(ar, constant))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, first);
+        ArchiveWriteObjectPtr(ar, second);
+        ArchiveWriteObjectPtr(ar, constant);
         ar.WriteBool(firstCycle);
         ar.WriteBool(secondCycle);
         return;
@@ -525,8 +525,7 @@ void CjeEval::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         m_sentence.Serialize(ar);
         CjeExchangeDocReference(ar, m_doc, m_doc);
-        if (!ArchiveWriteObjectPtr(ar, m_owner))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_owner);
         ar.WriteBool(m_namesMode);
         ar.WriteBool(m_changeMode);
         ar.WriteBool(m_usesHash);

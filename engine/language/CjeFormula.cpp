@@ -134,8 +134,8 @@ void CjeFormula::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeSOB::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_output) || !ArchiveWriteObjectPtr(ar, m_eval.get()))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_output);
+        ArchiveWriteObjectPtr(ar, m_eval.get());
         return;
     }
     CjeChannelVariable* output = nullptr;

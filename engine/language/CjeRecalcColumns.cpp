@@ -25,15 +25,6 @@ std::vector<std::unique_ptr<CjeRecalcColumns>>& Passes() {
     return passes;
 }
 
-void BeginPass(CjeDoc& doc, int count) {
-    Passes().push_back(std::make_unique<CjeRecalcColumns>(doc, count));
-}
-
-void EndPass(CjeDoc&) {
-    if (!Passes().empty())
-        Passes().pop_back();
-}
-
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -46,6 +37,15 @@ bool ComputedByRecalculation(CjeSOB* channel) {
 }
 
 } // namespace
+
+void CjeRecalcColumns::BeginPass(CjeDoc& doc, int count) {
+    Passes().push_back(std::make_unique<CjeRecalcColumns>(doc, count));
+}
+
+void CjeRecalcColumns::EndPass(CjeDoc&) {
+    if (!Passes().empty())
+        Passes().pop_back();
+}
 
 void CjeRecalcColumns::Install() {
     CjeRecalcPass pass;

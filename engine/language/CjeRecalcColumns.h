@@ -29,6 +29,9 @@ class CjeRecalcColumns {
 public:
     // Makes the document's recalculation open and close a pass.
     static void Install();
+    // Open and close the innermost pass of a document's recalculation over `count` items.
+    static void BeginPass(CjeDoc& doc, int count);
+    static void EndPass(CjeDoc& doc);
 
     // While a recalculation runs: the formula's value at the item from its block, true when
     // the formula takes part and its inputs at the item are those the block was computed from.

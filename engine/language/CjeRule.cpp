@@ -25,10 +25,6 @@ CxxTString LoadText(UINT id) {
     return text;
 }
 
-void FailWrite(CxxArchive& ar) {
-    ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
-}
-
 void ApplySystemModes(CjeEval* eval, CjeDoc* doc) {
     CjeSys* sys = doc ? doc->GetSys() : nullptr;
     if (!eval || !sys)
@@ -250,8 +246,8 @@ void CjeEvalPtr::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
         auto* variable = dynamic_cast<CjeChannelVariable*>(m_target);
-        if (!ArchiveWriteObjectPtr(ar, m_eval.get()) || !ArchiveWriteObjectPtr(ar, variable))
-            FailWrite(ar);
+        ArchiveWriteObjectPtr(ar, m_eval.get());
+        ArchiveWriteObjectPtr(ar, variable);
         ar.WriteBool(m_edited);
         return;
     }
@@ -471,8 +467,7 @@ void CjeAction::Serialize(CxxArchive& ar) {
         ar.WriteBool(m_state);
         ar.WriteBool(m_showLinks);
         ar.WriteInt32(m_actionType);
-        if (!ArchiveWriteObjectPtr(ar, m_sound))
-            FailWrite(ar);
+        ArchiveWriteObjectPtr(ar, m_sound);
         return;
     }
     m_becomes = ar.ReadBool();

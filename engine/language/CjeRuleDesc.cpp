@@ -15,10 +15,6 @@ namespace {
 
 constexpr const char16_t* kFourSpaces = u"    ";
 
-void FailWrite(CxxArchive& ar) {
-    ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
-}
-
 // The sentences are read for the layout's sake only: the editor takes them from the rule.
 void SkipSentence(CxxArchive& ar) {
     CjeDesc* sentence = nullptr;
@@ -41,9 +37,9 @@ CxxDynamic& CjeRuleDesc::Creator() {
 void CjeRuleDesc::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_rule) || !ArchiveWriteObjectPtr(ar, m_condition) ||
-            !ArchiveWriteObjectPtr(ar, m_action))
-            FailWrite(ar);
+        ArchiveWriteObjectPtr(ar, m_rule);
+        ArchiveWriteObjectPtr(ar, m_condition);
+        ArchiveWriteObjectPtr(ar, m_action);
         ar.WriteByte(m_part);
         return;
     }
@@ -402,8 +398,8 @@ CxxDynamic& CjeActionDesc::Creator() {
 void CjeActionDesc::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_actionObject) || !ArchiveWriteObjectPtr(ar, m_condition))
-            FailWrite(ar);
+        ArchiveWriteObjectPtr(ar, m_actionObject);
+        ArchiveWriteObjectPtr(ar, m_condition);
         ar.WriteByte(m_part);
         return;
     }

@@ -219,8 +219,7 @@ void CjeWRelationPV::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteUInt32(static_cast<std::uint32_t>(size()));
         for (CjeWRelation* relation : *this)
-            if (!ArchiveWriteObjectPtr(ar, relation))
-                ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+            ArchiveWriteObjectPtr(ar, relation);
         return;
     }
     Clear();

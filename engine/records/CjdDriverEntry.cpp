@@ -3,6 +3,27 @@
 #include "engine/records/CjdGlobal.h"
 #include "engine/records/CjdHostCallback.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// One lock per library, found by its entry point's address (one library, one address). The
+// table only grows: a library loaded again lands where it was or adds one small lock.
+std::recursive_mutex& LibraryLock(DriverEntryFunction entry) {
+    // Kept to the end of the process: a driver's thread may still call while statics go.
+    static auto* tableLock = new std::mutex;
+    static auto* locks = new std::map<DriverEntryFunction, std::unique_ptr<std::recursive_mutex>>;
+    std::lock_guard<std::mutex> guard(*tableLock);
+    std::unique_ptr<std::recursive_mutex>& lock = (*locks)[entry];
+    if (!lock)
+        lock = std::make_unique<std::recursive_mutex>();
+    return *lock;
+}
+
+} // namespace
+
 void StoreDriverResult(std::int32_t result) {
     if (CjdGlobal* global = CjdGlobal::Get())
         global->SetLastResult(result);
@@ -11,6 +32,7 @@ void StoreDriverResult(std::int32_t result) {
 std::int32_t CjdDriverEntry::Call(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) const {
     if (!m_entry)
         return DriverResult::kNotBound;
+    std::lock_guard<std::recursive_mutex> inside(LibraryLock(m_entry));
     return m_entry(code, p, a, b);
 }
 

@@ -18,6 +18,11 @@ public:
     DriverEntryFunction GetEntry() const { return m_entry; }
 
     // The entry point's result unchanged; 0x8001 without calling when nothing is bound.
+    // Calls into one library never overlap: a driver is written for one caller at a time,
+    // and the interface dialog's identification scan runs on a thread of its own while the
+    // program's tick goes on calling the open interface (often of the same library). A call
+    // waits until no other thread is inside the library; the same thread may call again
+    // from inside (a driver's prompt lets the tick run).
     std::int32_t Call(std::int32_t code, void* p = nullptr, std::intptr_t a = 0, std::intptr_t b = 0) const;
     // A command wrapper: stores the result as lastResult and succeeds on 0 only.
     bool Command(std::int32_t code, void* p = nullptr, std::intptr_t a = 0, std::intptr_t b = 0) const;

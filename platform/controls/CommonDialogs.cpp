@@ -1,5 +1,7 @@
 #include "platform/controls/CommonDialogs.h"
 
+#include "platform/controls/ToolkitDialogRun.h"
+
 #include "platform/docview/CPrintInfo.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/ModalBracket.h"
@@ -143,6 +145,8 @@ INT_PTR CFontDialog::DoModal() {
     // The dialog is a window of the program for the time it runs.
     AttachWidget(this, &dialog, WS_POPUP | WS_CAPTION, 0, u"#32770", true, false);
     OnInitDialog();
+    // A close asked for from outside cancels the dialog before its owner goes.
+    CToolkitDialogRun run([&dialog] { dialog.reject(); });
     int answer = dialog.exec();
     if (m_hWnd)
         CWnd::DestroyWindow();
@@ -196,6 +200,7 @@ INT_PTR CColorDialog::DoModal() {
     }
     COLORREF init = m_cc.rgbResult;
     QColorDialog dialog(QColor(GetRValue(init), GetGValue(init), GetBValue(init)), ParentWidget(owner));
+    CToolkitDialogRun run([&dialog] { dialog.reject(); });
     int answer = dialog.exec();
     for (int k = 0; k < 16 && m_cc.lpCustColors; ++k) {
         QColor c = QColorDialog::customColor(k);
@@ -256,6 +261,7 @@ INT_PTR CPageSetupDialog::DoModal() {
                           FromDialogUnit(m_psd.rtMargin.bottom, m_psd.Flags) / 10.0);
         printer.setPageMargins(margins, QPageLayout::Millimeter);
         QPageSetupDialog dialog(&printer, ParentWidget(owner));
+        CToolkitDialogRun run([&dialog] { dialog.reject(); });
         if (dialog.exec() == QDialog::Accepted) {
             QPageLayout layout = printer.pageLayout();
             QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
@@ -320,6 +326,7 @@ INT_PTR CPrintDialog::DoModal() {
         options |= QAbstractPrintDialog::PrintShowPageSize;
         dialog.setOptions(options);
         dialog.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
+        CToolkitDialogRun run([&dialog] { dialog.reject(); });
         if (dialog.exec() == QDialog::Accepted) {
             m_settings.printerName = FromQString(printer.printerName());
             m_settings.outputFile = FromQString(printer.outputFileName());

@@ -1,5 +1,6 @@
 #include "platform/controls/FileDialog.h"
 
+#include "platform/controls/ToolkitDialogRun.h"
 #include "platform/windows/CWnd.h"
 #include "platform/qt/QtWindow.h"
 
@@ -86,7 +87,11 @@ INT_PTR ShowOnScreen(FileDialogRequest& request) {
     if (!name.isEmpty())
         dialog.selectFile(QFileInfo(name).fileName());
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    CToolkitDialogRun run([&dialog, &request] {
+        request.cancelled = true;
+        dialog.reject();
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || run.Cancelled())
         return IDCANCEL;
     request.result = dialog.selectedFiles().first().toStdU16String();
     request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -111,7 +116,16 @@ INT_PTR RunFileDialog(FileDialogRequest& request) {
         hook = Hook();
     }
     request.result.clear();
-    INT_PTR answer = hook ? hook(request) : ShowOnScreen(request);
+    request.cancelled = false;
+    INT_PTR answer;
+    if (hook) {
+        CToolkitDialogRun run([&request] { request.cancelled = true; });
+        answer = hook(request);
+    } else {
+        answer = ShowOnScreen(request);
+    }
+    if (request.cancelled)
+        answer = IDCANCEL;
     if (answer != IDOK)
         request.result.clear();
     return answer;

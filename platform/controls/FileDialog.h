@@ -39,6 +39,9 @@ struct FileDialogRequest {
     int filterIndex = 1; // 1-based, as the framework counts
     // Out: the chosen path, and the filter index chosen.
     std::u16string result;
+    // Set while the dialog runs when the program is asked to close from outside: the dialog
+    // is to end at once, and its answer counts as Cancel (a scripted dialog watches it).
+    bool cancelled = false;
 };
 
 // Answers IDOK (with request.result set) or IDCANCEL.
@@ -46,7 +49,8 @@ using FileDialogHook = std::function<INT_PTR(FileDialogRequest&)>;
 // Installs the hook and returns the previous one; null shows dialogs on screen again.
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
-// Runs the request through the hook or on screen.
+// Runs the request through the hook or on screen. A close of the program asked for from
+// outside while it runs cancels it and waits until it has returned (see CToolkitDialogRun).
 INT_PTR RunFileDialog(FileDialogRequest& request);
 
 // The (description, patterns) pairs of a filter text; patterns stay as written.

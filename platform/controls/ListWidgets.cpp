@@ -1,6 +1,7 @@
 // Combo boxes and list boxes: their item lists, sorting, searching and owner-drawn items.
 #include "platform/qt/ControlWidgets.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -116,6 +117,12 @@ public:
             link.Command(CBN_SELCHANGE);
             link.Command(CBN_SELENDOK);
         });
+        // While the list is open its selection follows the mouse and the keys; the list
+        // repaints then, and asks its parent for its colours.
+        connect(this, qOverload<int>(&QComboBox::highlighted), [this](int k) {
+            if (m_dropped)
+                MoveHighlight(k);
+        });
         if (lineEdit()) {
             connect(lineEdit(), &QLineEdit::textEdited, [this] {
                 link.Command(CBN_EDITUPDATE);
@@ -181,14 +188,19 @@ public:
             *result = count();
             return true;
         case CB_GETCURSEL:
-            *result = currentIndex();
+            // The open list's selection is the item it highlights.
+            *result = m_dropped && m_highlight >= 0 ? m_highlight : currentIndex();
             return true;
         case CB_SETCURSEL: {
             int k = static_cast<int>(wParam);
-            QSignalBlocker quiet(this);
-            setCurrentIndex(k >= 0 && k < count() ? k : -1);
-            if (k < 0 && isEditable())
-                setEditText(QString());
+            {
+                QSignalBlocker quiet(this);
+                setCurrentIndex(k >= 0 && k < count() ? k : -1);
+                if (k < 0 && isEditable())
+                    setEditText(QString());
+            }
+            if (m_dropped)
+                MoveHighlight(k >= 0 && k < count() ? k : -1);
             *result = k >= 0 && k < count() ? k : CB_ERR;
             return true;
         }
@@ -304,11 +316,13 @@ public:
             return;
         link.Command(CBN_DROPDOWN);
         m_dropped = true;
+        m_highlight = currentIndex();
         QComboBox::showPopup();
     }
     void hidePopup() override {
         bool was = m_dropped;
         m_dropped = false;
+        m_highlight = -1;
         QComboBox::hidePopup();
         if (was)
             link.Command(CBN_CLOSEUP);
@@ -352,9 +366,21 @@ protected:
     }
 
 private:
+    void MoveHighlight(int k) {
+        if (k == m_highlight)
+            return;
+        m_highlight = k;
+        if (k >= 0 && view() && view()->currentIndex().row() != k)
+            view()->setCurrentIndex(model()->index(k, modelColumn(), rootModelIndex()));
+        // The list is part of the box here: the box stands for it in the colour message.
+        if (HWND parent = link.Parent())
+            ::SendMessage(parent, WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(link.handle));
+    }
+
     DWORD m_style;
     OwnerDrawDelegate* m_delegate = nullptr;
     bool m_dropped = false;
+    int m_highlight = -1;
 };
 
 // ---- List boxes ------------------------------------------------------------------------------

@@ -11,9 +11,18 @@
 BOOL CDocManager::DoPromptFileName(std::u16string& fileName, UINT nIDSTitle, DWORD lFlags,
                                    BOOL bOpenFileDialog, CDocTemplate* pTemplate) {
     const std::u16string filter = GetPromptFilter(pTemplate);
-    CFileDialog dialog(bOpenFileDialog, nullptr, fileName.c_str(),
+    // The template's first extension, without its dot, for a name typed without one.
+    std::u16string extension;
+    if (pTemplate && pTemplate->GetDocString(extension, CDocTemplate::filterExt)) {
+        extension = extension.substr(0, extension.find(u';'));
+        if (!extension.empty() && extension.front() == u'.')
+            extension.erase(0, 1);
+    }
+    CFileDialog dialog(bOpenFileDialog, extension.empty() ? nullptr : extension.c_str(), fileName.c_str(),
                        OFN_HIDEREADONLY | (bOpenFileDialog ? 0 : OFN_OVERWRITEPROMPT) | lFlags,
                        filter.c_str(), AfxGetMainWnd());
+    if (fileName.find_first_of(u"/\\") == std::u16string::npos)
+        dialog.m_request.initialDir = GetPromptFolder(pTemplate);
     char16_t title[256];
     if (LoadStringW(nullptr, nIDSTitle, title, 256) > 0)
         dialog.m_request.title = title;
@@ -25,6 +34,10 @@ BOOL CDocManager::DoPromptFileName(std::u16string& fileName, UINT nIDSTitle, DWO
 
 std::u16string CDocManager::GetPromptFilter(CDocTemplate*) {
     return u"All Files (*.*)|*.*||";
+}
+
+std::u16string CDocManager::GetPromptFolder(CDocTemplate*) {
+    return {};
 }
 
 CDocManager::~CDocManager() {

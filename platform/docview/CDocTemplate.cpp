@@ -65,8 +65,10 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd*) {
     auto* frame = dynamic_cast<CFrameWnd*>(made.get());
     if (!frame)
         return nullptr;
+    // The frame's own title is the template's window title (the window kind, for example
+    // Graph); a frame that keeps FWS_ADDTOTITLE shows the document's name instead.
     std::u16string title;
-    GetDocString(title, docName);
+    GetDocString(title, windowTitle);
     // A frame that needs the document while it is made (for bars of its own) finds it in
     // the creation context; the view comes after.
     CCreateContext context;
@@ -76,11 +78,11 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd*) {
     BOOL created;
     if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) {
         child->m_hMenuShared = m_hMenuShared;
-        created = child->Create(nullptr, title.c_str(), WS_CHILD | WS_OVERLAPPEDWINDOW,
+        created = child->Create(nullptr, title.c_str(), WS_CHILD | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                                 CFrameWnd::rectDefault, nullptr, &context);
     } else {
-        created = frame->Create(nullptr, title.c_str(), WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
-                                nullptr, 0, &context);
+        created = frame->Create(nullptr, title.c_str(), WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                                CFrameWnd::rectDefault, nullptr, nullptr, 0, &context);
     }
     if (!created)
         return nullptr;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -52,6 +53,23 @@ void CDocument::OnChangedViewList() {
 
 void CDocument::SetTitle(const char16_t* lpszTitle) {
     m_strTitle = lpszTitle ? lpszTitle : u"";
+    UpdateFrameTitles();
+}
+
+void CDocument::UpdateFrameTitles() {
+    // Every frame that names the document follows a new name at once (after Save As, say),
+    // and so does the main window, which names its active document.
+    std::vector<CFrameWnd*> frames;
+    for (CView* view : m_views)
+        if (CFrameWnd* frame = view->GetParentFrame();
+            frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    for (CFrameWnd* frame : frames)
+        frame->OnUpdateFrameTitle(TRUE);
+    CWinApp* app = AfxGetApp();
+    if (auto* main = app ? dynamic_cast<CFrameWnd*>(app->m_pMainWnd) : nullptr;
+        main && std::find(frames.begin(), frames.end(), main) == frames.end())
+        main->OnUpdateFrameTitle(TRUE);
 }
 
 void CDocument::SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU) {
@@ -112,6 +130,12 @@ void TellFailure(const CException& e) {
     AfxMessageBox(e.GetErrorMessage().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+// What a reader or writer threw that is not the framework's own (the standard library's,
+// or anything else), said as the framework says it about the file.
+void TellOtherFailure(const std::u16string& path) {
+    TellFailure(CArchiveException(CArchiveException::genericException, path));
+}
+
 } // namespace
 
 BOOL CDocument::OnNewDocument() {
@@ -152,6 +176,16 @@ BOOL CDocument::OnOpenDocument(const char16_t* lpszPathName) {
         DeleteContents();
         TellFailure(e);
         return FALSE;
+    } catch (const std::bad_alloc&) {
+        file.Abort();
+        DeleteContents();
+        TellFailure(CMemoryException());
+        return FALSE;
+    } catch (...) {
+        file.Abort();
+        DeleteContents();
+        TellOtherFailure(lpszPathName);
+        return FALSE;
     }
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -172,6 +206,15 @@ BOOL CDocument::OnSaveDocument(const char16_t* lpszPathName) {
     } catch (const CException& e) {
         file.Abort();
         TellFailure(e);
+        return FALSE;
+    } catch (const std::bad_alloc&) {
+        file.Abort();
+        TellFailure(CMemoryException());
+        return FALSE;
+    } catch (...) {
+        // Whatever a part threw, the new file is incomplete: the old one stays.
+        file.Abort();
+        TellOtherFailure(lpszPathName);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

@@ -26,6 +26,8 @@ public:
 
     const std::u16string& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const char16_t* lpszTitle);
+    // The captions of the document's frames and of the main window, after its name changed.
+    void UpdateFrameTitles();
     const std::u16string& GetPathName() const { return m_strPathName; }
     virtual void SetPathName(const char16_t* lpszPathName, BOOL bAddToMRU = TRUE);
     virtual BOOL IsModified() { return m_bModified; }

@@ -241,6 +241,9 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
         m_strTitle = GetWindowText();
     std::u16string title = m_strTitle;
     CDocument* doc = GetActiveDocument();
+    // A frame made without FWS_ADDTOTITLE keeps its own title whatever it is asked.
+    if ((GetStyle() & FWS_ADDTOTITLE) == 0)
+        bAddToTitle = FALSE;
     if (bAddToTitle && doc && !doc->GetTitle().empty())
         title = IsChildFrame() ? doc->GetTitle() : m_strTitle + u" - " + doc->GetTitle();
     if (GetWindowText() != title)

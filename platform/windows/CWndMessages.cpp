@@ -48,7 +48,8 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_SETTEXT: {
         r.text = lParam ? reinterpret_cast<const char16_t*>(lParam) : u"";
-        if (!r.IsChild() && r.widget)
+        // Top-level windows and the MDI area's child frames show their text on a title bar.
+        if (r.widget && (!r.IsChild() || r.widget->inherits("QMdiSubWindow")))
             r.widget->setWindowTitle(ToQString(r.text));
         return TRUE;
     }

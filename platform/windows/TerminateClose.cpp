@@ -2,7 +2,11 @@
 // terminal it started from) closes as if its user had closed the main window: the running
 // dialogs are cancelled, the documents are asked about, the profile is written. The signal
 // only writes a byte to a pipe; everything else happens on the user-interface thread.
+// Dialogs the toolkit runs (the file dialogs) are children of the windows the close would
+// destroy and stand on their opener's stack: they are cancelled, and the close comes once
+// the last of them has returned.
 #include "platform/controls/CDialog.h"
+#include "platform/controls/ToolkitDialogRun.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/ModalBracket.h"
 
@@ -28,6 +32,8 @@ void CloseProgram() {
     while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
     }
     const int dialogs = CDialog::CancelAllModal();
+    if (CToolkitDialogRun::CancelAll(&CloseProgram) > 0)
+        return;
     // A question that is not a dialog (a message box: save the changes?) is up: it already
     // stands for the close that was asked for, and only its answer can settle it.
     if (CModalBracket::Depth() > dialogs)

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/system/DesktopOpener.h"
+#include "platform/system/Utf.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
 #include "core/CxxFileSpec.h"
@@ -173,10 +174,20 @@ TEST(HelpPages, NamedInTheDataFolderAndReportedWhenTheyDoNotOpen) {
     EXPECT_EQ(opened, (std::vector<std::string>{dir.file("Help/index.html"), dir.file("uPEXa.htm")}));
     EXPECT_TRUE(boxes.empty());
 
-    // The quick help page is not there: nothing opens, and the user is told.
+    // The quick help page is not there: nothing opens, and the user is told which file it is.
     EXPECT_FALSE(OpenHelpPage(HelpPage::Quick));
     EXPECT_EQ(opened.size(), 2u);
-    EXPECT_EQ(boxes, (std::vector<std::u16string>{u"The help pages could not be opened."}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::u16string>{u"The help pages could not be opened.\n\nThe page's file: " +
+                                           Utf8ToUtf16(dir.file("Help/Quick.html"))}));
+
+    // No opener on the desktop (xdg-open missing): the box names the page, which the user
+    // can then open by hand.
+    boxes.clear();
+    SetDesktopOpenHook([](const std::string&) { return false; });
+    EXPECT_FALSE(OpenHelpPage(HelpPage::Contents));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(Utf8ToUtf16(dir.file("Help/index.html"))), std::u16string::npos);
     SetDesktopOpenHook(std::move(oldOpener));
     SetMessageBoxHook(std::move(oldBoxes));
     CxxFileSpec::SetProgramDataFolder(previous);

@@ -6,6 +6,13 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraLoggerHost.h"
+#include "app/CVexloraTimerHost.h"
+#include "app/CbarStatus.h"
+#include "engine/acquisition/CjeLoggerHost.h"
+#include "engine/records/CjdControl.h"
+#include "engine/records/CjdStart.h"
+#include "engine/records/CjdTimespan.h"
 #include "core/CxxFileSpec.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
@@ -26,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -241,6 +249,84 @@ TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     EXPECT_EQ(profile.GetInt(u"Startup", u"ShowNew", -1), 1);
     EXPECT_EQ(profile.GetInt(u"Startup", u"CreateMyDocs", -1), 1);
     EXPECT_EQ(profile.GetInt(u"Document", u"Mode", -1), 1);
+}
+
+TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
+    ASSERT_TRUE(Start());
+    CjeLoggerHost& host = CjeGetLoggerHost();
+    ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(&host), nullptr) << "the program's, not the quiet one";
+    CVexloraDoc* doc = GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    CjeDoc& engine = doc->GetEngineDoc();
+
+    // The status bar's progress follows a run and goes when it ends.
+    auto* status = dynamic_cast<CbarStatus*>(app.GetMainFrame()->GetControlBar(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(status, nullptr);
+    host.ShowProgress(engine);
+    host.SetProgress(engine, 40, 0, 100);
+    EXPECT_TRUE(status->m_progress.m_shown);
+    EXPECT_EQ(status->m_progress.m_high, 100);
+    EXPECT_EQ(status->m_progress.m_pos, 40);
+    host.SetProgress(engine, 500, 0, 100);
+    EXPECT_EQ(status->m_progress.m_pos, 100);
+    host.HideProgress(engine);
+    EXPECT_FALSE(status->m_progress.m_shown);
+    EXPECT_EQ(status->m_progress.m_pos, 0);
+
+    // Only the framework's flag: the engine's mark of change stays for the save question.
+    doc->SetModifiedFlag(TRUE);
+    host.ClearFrameworkModified(engine);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(engine.IsModified());
+
+    // Each dialog not built yet is named, and the run does not go on.
+    struct Case {
+        std::function<bool()> run;
+        const char16_t* name;
+    };
+    ReplayDurationRequest replay;
+    CjdTimespan timespan;
+    CjdStart start;
+    CjdControl control;
+    CjeInputs inputs;
+    CjeTimerHost& timing = CjeGetTimerHost();
+    ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(&timing), nullptr);
+    CjeTimerBases bases;
+    CjeTimerParam parameters;
+    CjeTimerSetup setup;
+    for (const Case& c :
+         {Case{[&] { return timing.RunUnits(bases); }, u"\"Timing units and precision\""},
+          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""},
+          Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""},
+          Case{[&] { return host.RunTimespan(timespan); }, u"\"Timespan\""},
+          Case{[&] { return host.RunStartCondition(start, inputs); }, u"\"Start condition\""},
+          Case{[&] { return host.RunControl(control, inputs); }, u"\"Control switch\""},
+          Case{[&] {
+                   app.OnInputs();
+                   return false;
+               },
+               u"\"Input sensors\""}}) {
+        messages.clear();
+        EXPECT_FALSE(c.run());
+        ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(c.name);
+        EXPECT_NE(messages.front().find(c.name), std::u16string::npos) << Utf16ToUtf8(messages.front());
+    }
+
+    // File New, posted to the main window: an unchanged document is replaced unasked. An
+    // earlier test's main window that closed may have asked the loop to end.
+    AfxTakeQuitCode();
+    doc->SetModifiedFlag(FALSE);
+    const std::u16string title = doc->GetTitle();
+    messages.clear();
+    host.PostCommand(ID_FILE_NEW);
+    AfxPumpWaitingMessages();
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    EXPECT_NE(GetCurrentDocument()->GetTitle(), title);
+    EXPECT_TRUE(messages.empty());
+
+    Finish();
+    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr) << "gone with the program";
+    EXPECT_EQ(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
 }
 
 TEST_F(AppStart, ANamedFileShowsTheSplashAndIsOpened) {

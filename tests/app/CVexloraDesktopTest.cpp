@@ -57,10 +57,11 @@ struct DesktopHome : ::testing::Test {
     CVexloraDesktop Desktop() {
         CVexloraDesktop desktop(program, art);
         EXPECT_TRUE(desktop.UseUserFolders());
-        auto real = desktop.m_runTool;
-        desktop.m_runTool = [this, real](const std::vector<std::string>& argv) {
+        // The program does not wait for the tools; the checks below ask the desktop what the
+        // tools made of our files, so they wait here.
+        desktop.m_runTool = [this](const std::vector<std::string>& argv) {
             toolRuns.push_back(argv.front());
-            real(argv);
+            CVexloraDesktop::RunToolAndWait(argv);
         };
         return desktop;
     }

@@ -3,12 +3,15 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/CVexloraPlate.h"
+#include "media/CaaMedia.h"
 #include "media/CaaPic.h"
 #include "media/CaaPicHelpers.h"
 #include "media/CaaPicJPG.h"
 #include "platform/gdi/CDC.h"
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -27,6 +30,16 @@ CaaPic* MakePicture() {
         return nullptr;
     return made;
 }
+
+// A media item of a class nobody registered: the archive has no name to store it by.
+class UnregisteredMedia : public CaaMedia {};
+
+// A registered item whose data throws what the standard library throws.
+class ThrowingMedia : public CaaMedia {
+public:
+    void Serialize(CxxArchive&) override { throw std::length_error("too long"); }
+    static void Register() { static CxxDynamicCreator<ThrowingMedia> creator("ThrowingMedia", 1, 1); }
+};
 
 class DocumentFile : public AppTest {
 protected:
@@ -123,6 +136,34 @@ TEST_F(DocumentFile, StoreLoadStoreGivesTheSameBytesAndKeepsAChosenThumbnail) {
     ASSERT_TRUE(again.OnSaveDocument(File("b.jsm").c_str()));
     EXPECT_EQ(ReadBytes(dir.file("a.jsm")), ReadBytes(dir.file("b.jsm")));
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DocumentFile, AnObjectThatCannotBeStoredFailsTheSaveWhichSaysSoAndKeepsTheOldFile) {
+    ThrowingMedia::Register();
+    const struct {
+        const char* name;
+        std::function<CaaMedia*()> make;
+    } cases[] = {
+        {"a class nobody registered", [] { return new UnregisteredMedia; }},
+        {"data that throw", [] { return new ThrowingMedia; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVexloraDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ASSERT_TRUE(doc.OnSaveDocument(File("kept.jsm").c_str()));
+        const Bytes saved = ReadBytes(dir.file("kept.jsm"));
+
+        doc.GetEngineDoc().GetMedia().m_list.push_back(c.make());
+        doc.SetModifiedFlag(TRUE);
+        messages.clear();
+        EXPECT_FALSE(doc.OnSaveDocument(File("kept.jsm").c_str()));
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ReadBytes(dir.file("kept.jsm")), saved);
+        doc.GetEngineDoc().GetMedia().Empty();
+    }
 }
 
 TEST_F(DocumentFile, HandWrittenFilesOfEverySchemaOpen) {

@@ -175,6 +175,41 @@ TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
     EXPECT_EQ(OpenKinds(timing), std::vector<int>{8});
 }
 
+TEST_F(DocumentLife, AnUntouchedDocumentClosesWithoutAskingAChangedOneAsksOnce) {
+    // New in each mode, and opened from a file: the idle ticks that follow the making or
+    // reading leave it untouched, and replacing it asks nothing.
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        CVexloraDoc* doc = NewDocument(mode);
+        ASSERT_NE(doc, nullptr);
+        doc->OnIdle();
+        doc->OnIdle();
+        EXPECT_FALSE(doc->IsModified());
+        messages.clear();
+        app.OnFileNew();
+        EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.empty() ? u"" : messages.front());
+    }
+    const std::u16string path = Saved("untouched.jsm");
+    GetCurrentDocument()->SetModifiedFlag(FALSE);
+    app.OpenDocumentFile(path.c_str());
+    CVexloraDoc* opened = GetCurrentDocument();
+    ASSERT_NE(opened, nullptr);
+    opened->OnIdle();
+    EXPECT_FALSE(opened->IsModified());
+    messages.clear();
+    app.OnFileNew();
+    EXPECT_TRUE(messages.empty());
+
+    // A change is the user's: the question comes once, and No replaces the document.
+    CVexloraDoc* changed = GetCurrentDocument();
+    changed->GetEngineDoc().AddRow();
+    messages.clear();
+    boxAnswers = {IDNO};
+    app.OnFileNew();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_NE(GetCurrentDocument(), nullptr);
+}
+
 TEST_F(DocumentLife, OnlyTheUsersOwnFilesKeepTheirPathAndEnterTheRecentList) {
     // A file in the program's data folder, one picked in the chooser, one of the older
     // generation, and three of the user's own.
@@ -457,6 +492,38 @@ TEST_F(DocumentLife, TheSaveCommandsReachTheDocumentFromTheMainFrame) {
     EXPECT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(doc->GetPathName(), File("second.jsm"));
     EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
+
+namespace {
+
+// What the title bars say: the main window names the program and the document, the data
+// windows name their kind, the document's own frame names the document; after Save As every
+// one of them follows the new name at once.
+TEST_F(DocumentLife, TitleBarsNameTheDocumentAndTheWindowKindAndFollowSaveAs) {
+    CVexloraDoc* doc = NewDocument(2);
+    ASSERT_NE(doc, nullptr);
+    const std::u16string untitled = doc->GetTitle();
+    EXPECT_EQ(untitled.rfind(u"uMerova", 0), 0u) << "the main template's document name";
+    ASSERT_TRUE(doc->ShowWindowKind(7, true, false));
+    AfxPumpWaitingMessages();
+    for (auto [kind, title] : {std::pair{7, u"Graph"}, {8, u"Table"}, {10, u"Chart"}}) {
+        CFrameWnd* window = doc->FindFrameOfKind(kind);
+        ASSERT_NE(window, nullptr) << kind;
+        EXPECT_EQ(window->GetWindowText(), title);
+    }
+    EXPECT_EQ(HiddenFrame(doc)->GetWindowText(), untitled);
+    EXPECT_EQ(frame->GetWindowText(), u"Vexlora Analysis - " + untitled);
+
+    dialogAnswers = {File("Cooling run.jsm")};
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    ASSERT_EQ(doc->GetPathName(), File("Cooling run.jsm"));
+    EXPECT_EQ(frame->GetWindowText(), u"Vexlora Analysis - " + doc->GetTitle());
+    EXPECT_NE(doc->GetTitle(), untitled);
+    EXPECT_NE(doc->GetTitle().find(u"Cooling run"), std::u16string::npos);
+    EXPECT_EQ(HiddenFrame(doc)->GetWindowText(), doc->GetTitle());
+    EXPECT_EQ(doc->FindFrameOfKind(7)->GetWindowText(), u"Graph");
 }
 
 } // namespace

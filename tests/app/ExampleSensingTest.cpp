@@ -31,7 +31,7 @@ protected:
     ExampleSensing() {
         g_clock = 1000;
         m_previousClock = SetMillisecondClock([] { return g_clock; });
-        // A fresh sensing document already counts its timespan's empty items as data.
+        // A Start after a recording asks before clearing it; these tests go on.
         m_previousLoss = CjeSetDataLossDialog(&Continue);
         layer.SetApp(this, nullptr);
         Connect();

@@ -502,7 +502,10 @@ TEST_F(MainFrame, HelpCommandsOpenTheContentsPageOrSayWhyNot) {
 
     frame->SendMessage(WM_COMMAND, ID_HELP);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(messages, (std::vector<std::u16string>{u"The help pages could not be opened."}));
+    const std::u16string told = messages.size() == 1 ? messages[0] : std::u16string();
+    EXPECT_EQ(told.rfind(u"The help pages could not be opened.", 0), 0u);
+    EXPECT_NE(told.find(Utf8ToUtf16(dir.file("Help/index.html"))), std::u16string::npos)
+        << "the box names the page, for the user to open it by hand";
 
     std::filesystem::create_directories(dir.file("Help"));
     std::ofstream(dir.file("Help/index.html")) << "<html></html>";
@@ -791,6 +794,40 @@ TEST_F(MainFrame, APictureWithADocumentOpen) {
         ASSERT_TRUE(ImageCodecEncodePng(pixels, png));
         WriteBytes(std::string(folder) + "/upex-main-frame.png", png);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The Digits and Bars bars belong to the main window and outlive the documents: a new one
+// shows its own readings (none while its monitor rests), not those of the one before.
+TEST_F(MainFrame, ANewDocumentEmptiesTheDigitsAndBarsOfTheOneBefore) {
+    CjeDocPartCreators creators = CjeGetDocPartCreators();
+    InstallAcquisitionParts(creators);
+    const CjeDocPartCreators previous = CjeSetDocPartCreators(creators);
+    NewDocument();
+    CjeDoc* engine = GetCurrentEngineDoc();
+    ASSERT_NE(engine, nullptr);
+    auto& monitor = static_cast<CjeMonitor&>(engine->GetMonitor());
+    ASSERT_TRUE(monitor.SetAnalysis(1, true, 100));
+    engine->UpdateAllViews(nullptr, CjeHint::LoggerStarted, nullptr);
+    AfxPumpWaitingMessages();
+    ASSERT_GT(frame->m_wndDigits.GetSlotCount(), 0);
+    ASSERT_GT(frame->m_wndBars.GetSlotCount(), 0);
+    // Painted and at rest: nothing else will make them look at their records again.
+    frame->m_wndDigits.UpdateWindow();
+    frame->m_wndBars.UpdateWindow();
+    AfxPumpWaitingMessages();
+
+    // Looked at before anything else happens to the windows: the emptied readings reach
+    // them with the new document, not at some later paint.
+    boxAnswers = {IDNO};
+    app.OnFileNew();
+    EXPECT_EQ(frame->m_wndDigits.GetSlotCount(), 0);
+    EXPECT_EQ(frame->m_wndBars.GetSlotCount(), 0);
+    AfxPumpWaitingMessages();
+    CjeSetDocPartCreators(previous);
 }
 
 } // namespace

@@ -34,8 +34,10 @@ class FiveSeconds : public CjeLoggerHost {
 public:
     bool RunReplayDuration(ReplayDurationRequest& request) override {
         request.durationMs = 5000;
-        return true;
+        return !cancel;
     }
+    // The user cancels the duration dialog instead.
+    bool cancel = false;
 };
 
 // The chooser answered by the test: the file it names, or Cancel.

@@ -1,10 +1,12 @@
 // The sample documents the program ships in its "Data" folder: one for each recording of
 // the example driver, each opening through the document's open path with the recording's
 // readings, its sensors' names and units, and a Graph window; the chooser's "Data" tab
-// lists them.
+// lists them. The "New" folder's set-ups open empty, in their modes, ready to record.
 #include "core/CxxFileSpec.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "media/CaaDirChooser.h"
@@ -137,6 +139,65 @@ TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
         EXPECT_EQ(sys.FindAnalogByInput(static_cast<int>(columns)), nullptr);
         EXPECT_EQ(names.size(), columns);
         EXPECT_EQ(colours.size(), columns);
+        app.CloseAllDocuments(true);
+    }
+}
+
+TEST_F(SampleDocuments, TheNewSetUpsOpenEmptyInTheirModesReadyToRecord) {
+    struct Case {
+        const char* name;
+        int mode;
+        // The sensor channels bound to the example interface's inputs 0 and 1.
+        bool sensors;
+        int timespanItems;
+    } cases[] = {
+        {"Sensing", 0, true, 101}, {"Snapshot", 0, true, 0},
+        {"Scope", 0, true, 0},     {"Timing with light gates", 1, false, 0},
+        {"Model", 2, false, 101},
+    };
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(DataFolder() + "New"))
+        files.insert(entry.path().filename().string());
+    std::set<std::string> named;
+    for (const Case& c : cases)
+        named.insert(std::string(c.name) + ".jsm");
+    EXPECT_EQ(files, named);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        CVexloraDoc* doc = Open(DataFolder() + "New/" + c.name + ".jsm");
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.front());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(doc->GetPathName().empty()) << "a shipped file is saved under a name of the user's";
+        CjeDoc& engine = doc->GetEngineDoc();
+        EXPECT_EQ(engine.GetMode(), c.mode);
+        EXPECT_EQ(engine.GetItemsRecorded(), 0);
+        EXPECT_FALSE(engine.HasData());
+        CjeSys& sys = *engine.GetSys();
+        if (c.sensors) {
+            EXPECT_NE(sys.FindAnalogByInput(0), nullptr);
+            EXPECT_NE(sys.FindAnalogByInput(1), nullptr);
+        }
+        if (c.timespanItems > 0) {
+            auto* time = dynamic_cast<CjeChannelTime*>(sys.GetTimeChannel());
+            ASSERT_NE(time, nullptr);
+            // Ten seconds, a reading every tenth of a second.
+            EXPECT_EQ(time->GetTimespan().m_block.items, c.timespanItems);
+            EXPECT_EQ(time->GetTimespan().m_block.itemUnit, -10);
+            EXPECT_EQ(time->GetTimespan().m_block.itemPeriod, 1);
+        }
+        if (c.mode == 2) {
+            // One model variable, defined by its formula.
+            int variables = 0;
+            for (CjeSOB* object : sys.GetAll())
+                if (dynamic_cast<CjeChannelVariable*>(object) && object->GetSymbol() == u"y") {
+                    ++variables;
+                    EXPECT_TRUE(object->HasEditor());
+                }
+            EXPECT_EQ(variables, 1);
+        }
         app.CloseAllDocuments(true);
     }
 }

@@ -10,6 +10,8 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/analysis/CjeAnalysis.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeUpdateHint.h"
@@ -125,6 +127,33 @@ TEST_F(VirtualLoggingCommand, StopEndsTheReplayEarly) {
     Command(32825);
     EXPECT_EQ(logger->GetState(), 0);
     EXPECT_EQ(ItemsAt(doc, 5000), early);
+}
+
+TEST_F(VirtualLoggingCommand, ACancelledDurationLeavesTheSampleAsItWasRead) {
+    const std::u16string path =
+        CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Charging a capacitor.jsm";
+    auto* opened = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(path.c_str()));
+    ASSERT_NE(opened, nullptr);
+    CjeChannel* voltage = opened->GetEngineDoc().GetSys()->FindAnalogByInput(0);
+    ASSERT_NE(voltage, nullptr);
+    std::vector<double> read;
+    for (int i = 0; i < kSampleItems; ++i)
+        read.push_back(voltage->GetValue(i));
+
+    host.cancel = true;
+    app.choice = path;
+    Command(35314);
+    CVexloraDoc* doc = GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    CjeDoc& engine = doc->GetEngineDoc();
+    EXPECT_EQ(engine.GetActiveLogger()->GetState(), 0);
+    EXPECT_FALSE(engine.GetActiveLogger()->IsReplayArmed());
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_EQ(engine.GetItemCount(), kSampleItems);
+    voltage = engine.GetSys()->FindAnalogByInput(0);
+    ASSERT_NE(voltage, nullptr);
+    for (int i = 0; i < kSampleItems; ++i)
+        ASSERT_EQ(voltage->GetValue(i), read[static_cast<std::size_t>(i)]) << "item " << i;
 }
 
 TEST_F(VirtualLoggingCommand, CancellingTheChooserStartsNothing) {

@@ -160,7 +160,8 @@ TEST_F(WelcomeWizard, DownloadGoFetchesNothingAndEnds) {
     Wizard().Run(33659);
     EXPECT_EQ(pagesShown, std::vector<UINT>{33659});
     ASSERT_NE(GetCurrentEngineDoc(), nullptr);
-    EXPECT_EQ(GetCurrentEngineDoc()->GetItemCount() > 0, GetCurrentEngineDoc()->HasData());
+    // Nothing was fetched: whatever empty items the document has hold no reading.
+    EXPECT_FALSE(GetCurrentEngineDoc()->HasData());
     EXPECT_EQ(CjeGlobal::Get()->GetQuietDepth(), 0);
 }
 

@@ -13,7 +13,7 @@
 set -euo pipefail
 program=$1
 document=${2:-}
-for tool in xvfb-run xwininfo xdotool import identify; do
+for tool in Xvfb xwininfo xdotool import identify; do
     if ! command -v "$tool" >/dev/null; then
         echo "program-start: $tool is missing"
         [ -n "${CI:-}" ] && exit 1
@@ -32,7 +32,7 @@ fi
 export UPEX_START_DISMISS=${UPEX_START_DISMISS:-0} UPEX_START_ACTIONS=${UPEX_START_ACTIONS:-}
 export UPEX_START_PROGRAM=$program UPEX_START_DOCUMENT=$document UPEX_START_SHOT=$home/screen.png
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+bash "$(dirname "$0")/../../scripts/with-display.sh" 1280x1024 -- bash -c '
     set -u
     if [ -n "$UPEX_START_DOCUMENT" ]; then
         QT_QPA_PLATFORM=xcb "$UPEX_START_PROGRAM" "$UPEX_START_DOCUMENT" &

@@ -157,7 +157,7 @@ TEST(CxxArchive, SameObjectTwiceIsOneRecordAndAReference) {
     pair.a = &shared;
     pair.b = &shared;
     VectorArchive out(true);
-    ASSERT_TRUE(ArchiveWriteObjectPtr(out, &pair));
+    ArchiveWriteObjectPtr(out, &pair);
     // Pair: new class (index 1), object 2; its class header is not repeated by
     // SerializeClass. Node: new class 3, object 4, value, null child; then reference 4.
     auto expected = Bytes({0xFF, 0xFF}) + Header(1, "TestPair") + Bytes({0xFF, 0xFF}) +
@@ -303,10 +303,10 @@ TEST(CxxArchive, ReferencesAndTagErrors) {
         VectorArchive in(c.bytes);
         void* p = nullptr;
         CxxReadObjectInfo info;
-        bool ok = in.ReadObject(p, &info);
+        bool ok = in.TryReadObject(p, &info);
         if (ok && p) { // the first object of the last case reads fine
             info.creator->Destroy(p);
-            ok = in.ReadObject(p, &info);
+            ok = in.TryReadObject(p, &info);
         }
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(in.GetError(), c.error);
@@ -315,6 +315,33 @@ TEST(CxxArchive, ReferencesAndTagErrors) {
     VectorArchive in(Bytes({0xFF, 0xFF}) + Header(1, "NoSuchClass"));
     Node* n = nullptr;
     EXPECT_THROW(ArchiveReadObjectPtr(in, n), ArchiveRaised);
+}
+
+// An object the archive cannot store fails the archive where it is met, so no stream is
+// ever finished without it; only the Try form gives the failure back to its caller.
+TEST(CxxArchive, AnObjectThatCannotBeWrittenFailsTheArchive) {
+    struct Unregistered {
+        int value = 3;
+    } object;
+    {
+        VectorArchive out(true);
+        out.WriteInt32(7);
+        EXPECT_FALSE(out.TryWriteObject(&object, typeid(object).name()));
+        EXPECT_EQ(out.GetError(), CxxArchive::kErrorBadClass);
+    }
+    {
+        VectorArchive out(true);
+        try {
+            ArchiveWriteObjectPtr(out, &object);
+            ADD_FAILURE() << "the write went on without the object";
+        } catch (const ArchiveRaised& e) {
+            EXPECT_EQ(e.code, CxxArchive::kErrorBadClass);
+        }
+    }
+    VectorArchive in(Bytes({0xFF, 0xFF}) + Header(1, "NoSuchClass"));
+    void* p = nullptr;
+    EXPECT_THROW(in.ReadObject(p), ArchiveRaised);
+    EXPECT_EQ(p, nullptr);
 }
 
 TEST(CxxArchive, StoredVersionsAreChecked) {

@@ -490,7 +490,7 @@ T* Load(const std::vector<unsigned char>& bytes) {
     VectorArchive in(bytes);
     void* p = nullptr;
     CxxReadObjectInfo info;
-    if (!in.ReadObject(p, &info))
+    if (!in.TryReadObject(p, &info))
         return nullptr;
     return static_cast<T*>(p);
 }

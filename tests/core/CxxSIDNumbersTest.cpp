@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -253,4 +254,31 @@ TEST(CxxSIDNumbers, BadTextLeavesTheTableAsItWas) {
     std::string out;
     EXPECT_FALSE(table.WriteText(out, u',', 437));
     EXPECT_EQ(table.m_columns[0], std::vector<double>{42});
+}
+
+// Written through one buffer in blocks of a mebibyte, the file is the whole text and its
+// terminator, byte for byte, and reads back to the same values.
+TEST(CxxSIDNumbersTest, AFileWrittenInBlocksIsTheWholeText) {
+    CxxSIDNumbers table;
+    table.m_names = {u"Time", u"Voltage"};
+    table.m_units = {u"s", u"V"};
+    table.m_columns.assign(2, std::vector<double>(120000));
+    for (std::size_t r = 0; r < table.m_columns[0].size(); ++r) {
+        table.m_columns[0][r] = static_cast<double>(r) * 0.001;
+        table.m_columns[1][r] = std::sin(static_cast<double>(r)) * 1e-3;
+    }
+    std::string whole;
+    ASSERT_TRUE(table.WriteText(whole, u',', CP_UTF8));
+    ASSERT_GT(whole.size(), std::size_t{3} << 20);
+    TempDir dir;
+    CxxFileSpec file;
+    file.SetPath(Utf8ToUtf16(dir.file("table.csv")));
+    ASSERT_TRUE(table.WriteFile(file, u',', CP_UTF8));
+    const std::vector<unsigned char> bytes = ReadBytes(dir.file("table.csv"));
+    ASSERT_EQ(bytes.size(), whole.size() + 1);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), bytes.begin()));
+    EXPECT_EQ(bytes.back(), 0);
+    CxxSIDNumbers back;
+    ASSERT_TRUE(back.ReadFile(file, u',', CP_UTF8));
+    EXPECT_EQ(back.m_columns, table.m_columns);
 }

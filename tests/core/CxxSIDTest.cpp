@@ -386,3 +386,69 @@ TEST(CxxSIDTest, ClearKeepsTheStartMoment) {
 }
 
 } // namespace
+
+namespace {
+
+// Reads the bytes as a table file, and the same text through the table reader of a wide
+// stream, which takes the whole text at once.
+void ExpectFileReadsAsText(const std::string& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    WriteBytes(dir.file("table.csv"), std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    CxxFileSpec file;
+    file.SetPath(Utf8ToUtf16(dir.file("table.csv")));
+    CxxSID fromFile;
+    const bool fileRead = fromFile.ReadCsvFile(file);
+
+    std::string text = bytes.substr(0, bytes.find('\0'));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    CxxTStringStream stream(Utf8ToUtf16(text));
+    CxxSID fromText;
+    const bool textRead = fromText.ReadTable(stream, CxxSID::kCsvSeparator);
+    ASSERT_EQ(fileRead, textRead);
+    ASSERT_EQ(fromFile.GetColumnCount(), fromText.GetColumnCount());
+    for (int c = 0; c < fromText.GetColumnCount(); ++c) {
+        const CxxSIDTextV& got = fromFile.m_columns[static_cast<std::size_t>(c)].m_values;
+        const CxxSIDTextV& want = fromText.m_columns[static_cast<std::size_t>(c)].m_values;
+        ASSERT_EQ(got.size(), want.size()) << c;
+        EXPECT_EQ(got.capacity(), want.capacity()) << c;
+        for (std::size_t r = 0; r < want.size(); ++r)
+            ASSERT_EQ(CxxTString(got[r]), CxxTString(want[r])) << c << " " << r;
+    }
+}
+
+} // namespace
+
+TEST(CxxSIDTest, AFileReadInBlocksGivesTheCellsOfItsWholeText) {
+    // Records of every kind repeated past the reader's block of a mebibyte, so that each
+    // kind in turn lands across a block's end: plain rows, quoted cells with separators,
+    // doubled quotes and line breaks inside, CR LF split between blocks, text beyond ASCII,
+    // empty lines and short rows.
+    const std::string records[] = {
+        "1.25,-3e-07,0.1\r\n",
+        "\"a, b\",\"say \"\"hi\"\"\",x\r\n",
+        "\"two\r\nlines\",\xC2\xB0"
+        "C,\xE2\x82\xAC 5\n",
+        "\r\n",
+        "7\r\n",
+        "  padded , \"quoted  \" ,z\n",
+    };
+    std::string big;
+    for (std::size_t i = 0; big.size() < (std::size_t{5} << 19); ++i) {
+        big += records[i % std::size(records)];
+        // Shift the pattern against the block's end now and then.
+        if (i % 97 == 0)
+            big += std::string(i % 7, 'w') + "\n";
+    }
+    ExpectFileReadsAsText(big, "mebibytes of mixed records");
+    ExpectFileReadsAsText("\xEF\xBB\xBF" + big + "tail,without,break",
+                          "a mark, and a last line without a break");
+    ExpectFileReadsAsText(big.substr(0, 1 << 20) + std::string("\0ignored,after,zero\r\n", 21),
+                          "a zero ends it");
+    // One quoted cell longer than the reader's block.
+    ExpectFileReadsAsText("head\r\n\"" + std::string(3 << 20, 'q') + "\",end\r\nlast\r\n",
+                          "a cell of megabytes");
+    ExpectFileReadsAsText("", "nothing at all");
+    ExpectFileReadsAsText("\r\n\r\n", "only line breaks");
+}

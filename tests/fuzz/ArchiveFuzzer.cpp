@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     void* object = nullptr;
     CxxReadObjectInfo info;
     try {
-        if (!in.ReadObject(object, &info))
+        if (!in.TryReadObject(object, &info))
             return 0;
     } catch (...) {
         return 0;

@@ -55,7 +55,7 @@ void ArchiveSeeds() {
                 continue;
             CxxArchiveMem ar;
             ar.m_storing = true;
-            if (!ar.WriteObject(object.get(), creator->GetTypeName()))
+            if (!ar.TryWriteObject(object.get(), creator->GetTypeName()))
                 continue;
             Seed("archive_fuzzer", creator->GetClassName(), ar.GetData(), ar.GetSize());
         } catch (...) {

@@ -125,6 +125,25 @@ TEST_F(ChooserLogic, SampleRootWithFilesComesFirstThenItsFoldersWithoutRegardToC
     EXPECT_EQ(chooser.TabCaption(2), u"Sample data");
 }
 
+TEST_F(ChooserLogic, AFolderWithNothingToOpenHasNoTab) {
+    // Empty, holding only a hidden file, or only hidden files further down: no tab. A
+    // document further down is enough for one.
+    fs::create_directories(root + "/Samples/Bare");
+    fs::create_directories(root + "/Samples/Kept/.hidden");
+    WriteBytes(root + "/Samples/Kept/.keep", {'D'});
+    WriteBytes(root + "/Samples/Kept/.hidden/inside.jsm", {'D'});
+    fs::create_directories(root + "/Samples/Deep/one/two");
+    WriteBytes(root + "/Samples/Deep/one/two/d.jsm", {'D'});
+    chooser.BuildTabs();
+    EXPECT_EQ(Tabs(), (std::vector<std::u16string>{u"My Documents", u"New", u"Samples", u"Sample data",
+                                                   u"Deep", u"Models", u"movies", u"Set-up"}));
+    // A hidden file in the sample root does not make the root a tab of its own.
+    fs::remove(root + "/Samples/root.jsm");
+    WriteBytes(root + "/Samples/.keep", {'D'});
+    chooser.BuildTabs();
+    EXPECT_EQ(chooser.TabCaption(2), u"Sample data");
+}
+
 TEST_F(ChooserLogic, OpensOnTheRememberedKindAndFolder) {
     struct Case {
         int kind;

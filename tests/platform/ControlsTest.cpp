@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QTabBar>
@@ -459,4 +461,50 @@ TEST(Controls, ListViewItemsHaveRowsAndLoseTheirFocus) {
     EXPECT_EQ(view.GetItemState(1, LVIS_FOCUSED), LVIS_FOCUSED);
     view.SetItemState(1, 0, LVIS_FOCUSED);
     EXPECT_EQ(view.GetItemState(1, LVIS_FOCUSED), 0u);
+}
+
+namespace {
+
+// Records what the open list of its drop-down box shows while it asks for its colours.
+class HighlightParent : public CWnd {
+public:
+    std::vector<LRESULT> shown;
+    HWND asker = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CTLCOLORLISTBOX) {
+            asker = reinterpret_cast<HWND>(lParam);
+            shown.push_back(::SendMessage(asker, CB_GETCURSEL, 0, 0));
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+// A dialog that shows a picture of the item under the mouse in an open list asks the list's
+// selection whenever the list repaints; the box keeps its own selection until a choice.
+TEST(Controls, AnOpenDropDownListTellsItsParentWhatItHighlights) {
+    HighlightParent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 200, 100));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 190, 200}, &parent, 5));
+    for (const char16_t* t : {u"one", u"two", u"three"})
+        combo.AddString(t);
+    combo.SetCurSel(0);
+    combo.ShowDropDown(TRUE);
+    ASSERT_TRUE(combo.GetDroppedState());
+    QComboBox* box = qobject_cast<QComboBox*>(WidgetOfWnd(combo));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    EXPECT_EQ(parent.asker, combo.m_hWnd);
+    EXPECT_EQ(parent.shown, (std::vector<LRESULT>{1, 2}));
+    // The program may move the highlight of an open list too.
+    combo.SetCurSel(1);
+    EXPECT_EQ(parent.shown.back(), 1);
+    combo.ShowDropDown(FALSE);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    parent.shown.clear();
+    combo.SetCurSel(2);
+    EXPECT_TRUE(parent.shown.empty()); // a closed list does not repaint
 }

@@ -125,6 +125,20 @@ TEST_F(DocTemplates, NewAndOpenedDocumentsGetTheirFrameAndViewAndCloseWithThem) 
     EXPECT_EQ(boxes, 0);
 }
 
+TEST_F(DocTemplates, ARenamedDocumentIsNamedAtOnceInItsFrameAndTheMainCaption) {
+    TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
+                          AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
+                          AfxRuntimeClassOf<CountedView>("CountedView"));
+    auto* doc = dynamic_cast<NumberDoc*>(tmpl.OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    RunUntil([&] { return main.GetActiveDocument() == doc; }, 2000);
+    ASSERT_EQ(main.GetWindowText(), u"Main - Untitled1");
+    doc->SetTitle(u"saved.dat");
+    EXPECT_EQ(doc->GetViews()[0]->GetParentFrame()->GetWindowText(), u"saved.dat");
+    EXPECT_EQ(main.GetWindowText(), u"Main - saved.dat");
+    tmpl.CloseAllDocuments(FALSE);
+}
+
 TEST_F(DocTemplates, DamagedOrMissingFilesOpenNothingAndSavingKeepsTheOldFile) {
     TemplateCommands tmpl(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"),
                           AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"),
@@ -242,6 +256,54 @@ TEST_F(DocTemplates, AChildFramesCloseBoxClosesItThroughTheFramesClose) {
     EXPECT_TRUE(tmpl.GetDocuments().empty());
     EXPECT_EQ(g_views, 0);
     EXPECT_TRUE(main.GetMDIChildren().empty());
+}
+
+// A frame that keeps its own title, as the data windows do.
+class OwnTitleFrame : public CMDIChildWnd {
+public:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override {
+        cs.style &= ~FWS_ADDTOTITLE;
+        return CMDIChildWnd::PreCreateWindow(cs);
+    }
+};
+
+struct NamedTemplate : TemplateCommands {
+    NamedTemplate(CRuntimeClass* frameClass, const char16_t* strings)
+        : TemplateCommands(64990, AfxRuntimeClassOf<NumberDoc>("NumberDoc"), frameClass,
+                           AfxRuntimeClassOf<CountedView>("CountedView")) {
+        m_strDocStrings = strings;
+    }
+};
+
+std::u16string ShownTitle(CWnd* frame) {
+    QWidget* w = winqt::WidgetOf(frame->m_hWnd);
+    return w ? w->windowTitle().toStdU16String() : u"";
+}
+
+// What the user reads on the title bars: a frame that adds the document's name shows it, one
+// that keeps its own shows its template's window title, and both the main window and the
+// frames follow a new document name at once.
+TEST_F(DocTemplates, TitleBarsShowTheDocumentsNameAndFollowItAtOnce) {
+    NamedTemplate plain(AfxRuntimeClassOf<CMDIChildWnd>("CMDIChildWnd"), u"\nNumber\n");
+    NamedTemplate kind(AfxRuntimeClassOf<OwnTitleFrame>("OwnTitleFrame"), u"Numbers\nNumber\n");
+    auto* doc = dynamic_cast<NumberDoc*>(plain.OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), u"Number1");
+    CFrameWnd* own = doc->GetViews()[0]->GetParentFrame();
+    EXPECT_EQ(ShownTitle(own), u"Number1");
+
+    CFrameWnd* window = kind.CreateNewFrame(doc, nullptr);
+    ASSERT_NE(window, nullptr);
+    kind.InitialUpdateFrame(window, doc, TRUE);
+    EXPECT_EQ(ShownTitle(window), u"Numbers") << "the window kind, without the document's name";
+    EXPECT_EQ(main.GetWindowText(), u"Main - Number1");
+
+    doc->SetTitle(u"saved.dat");
+    EXPECT_EQ(main.GetWindowText(), u"Main - saved.dat") << "no other window needs activating first";
+    EXPECT_EQ(ShownTitle(&main), u"Main - saved.dat");
+    EXPECT_EQ(ShownTitle(own), u"saved.dat");
+    EXPECT_EQ(ShownTitle(window), u"Numbers");
+    plain.CloseAllDocuments(FALSE);
 }
 
 TEST(DocTemplateStrings, PartsOfTheTemplateTextByIndex) {

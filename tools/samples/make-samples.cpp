@@ -2,8 +2,11 @@
 // have recorded them with the example interface: the sensors the recordings were made for,
 // the recording's interval, the readings handed to the document item by item as a timed
 // sensing run does, a Graph window showing them, saved through the document's own save.
+// With a third folder it also makes the chooser's "New" documents there: the set-ups a
+// user starts from (sensing over a timespan, snapshots, light-gate timing, the scope and a
+// model), made as a user makes them, with the shipped example interface connected.
 //
-//     make-samples <example data folder> <output folder>
+//     make-samples <example data folder> <output folder> [<New folder>]
 //
 // The example data folder holds DATA.CSV (title, file), sensors.csv and Data/. Each
 // document is named after the recording's title. scripts/make-samples.sh runs it.
@@ -20,6 +23,12 @@
 #include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
+#include "engine/acquisition/CjeModeller.h"
+#include "engine/acquisition/CjeTimer.h"
+#include "engine/driver/CjeInterface.h"
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeFormula.h"
+#include "engine/document/channels/CjeChannelVariable.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
@@ -260,11 +269,190 @@ bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16st
     return true;
 }
 
+// --- the chooser's "New" documents ------------------------------------------------------------
+
+// What a template sets up beyond the new document of its mode.
+enum class Setup { Sensing, Snapshot, Timing, Scope, Model };
+
+struct Template {
+    const char* name;
+    int mode;
+    Setup setup;
+};
+
+const Template kTemplates[] = {
+    {"Sensing", 0, Setup::Sensing},
+    {"Snapshot", 0, Setup::Snapshot},
+    {"Timing with light gates", 1, Setup::Timing},
+    {"Scope", 0, Setup::Scope},
+    {"Model", 2, Setup::Model},
+};
+
+// Ten seconds, ten readings a second: the first timespan of the list that a class run
+// by hand fits into.
+bool ApplyDefaultTimespan(CjeSys& sys) {
+    auto* time = dynamic_cast<CjeChannelTime*>(sys.GetTimeChannel());
+    CjdTimespan timespan;
+    if (!time || !timespan.SetByItemPeriod(-10, 1, 101))
+        return false;
+    time->ApplyTimespan(timespan, true);
+    return true;
+}
+
+// Time across, the first two sensors up the left and right axes.
+void ShowSensorsOverTime(CjeDoc& engine) {
+    CjeSys& sys = *engine.GetSys();
+    auto* graph = dynamic_cast<CjeGraph*>(&engine.GetGraph());
+    CjeChannel* first = sys.FindAnalogByInput(0);
+    CjeChannel* second = sys.FindAnalogByInput(1);
+    if (CjeChannel* items = sys.GetItemChannel())
+        items->m_shown = false;
+    if (!graph || !first)
+        return;
+    graph->SetXChannel(0, sys.GetTimeChannel());
+    graph->SetLeftChannel(0, first);
+    graph->SetRightChannel(0, second ? second : first);
+}
+
+// One model variable, y, defined by a formula of time, run over the default timespan.
+bool AddModelVariable(CjeDoc& engine) {
+    CjeSys& sys = *engine.GetSys();
+    if (!ApplyDefaultTimespan(sys))
+        return false;
+    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10, true));
+    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(15, true));
+    if (!variable || !formula)
+        return false;
+    variable->SetName(u"Height");
+    variable->SetSymbol(u"y");
+    variable->SetUnits(u"m");
+    variable->m_decimals = 2;
+    formula->SetOutput(variable);
+    variable->AttachDefinition(formula);
+    formula->GetEvaluator()->SetText(u"5*sin(t)");
+    if (!formula->GetEvaluator()->ParseText())
+        return false;
+    formula->CheckValid();
+    // The whole swing of the sine in view.
+    const CjeMinMaxReal swing{-6.0, 6.0};
+    variable->GetScale().SetDefaultRange(swing);
+    variable->GetScale().SetNormalRange(swing);
+    variable->GetScale().SetRange(swing);
+    // A run stores its items, paced by the clock, rather than only showing them.
+    if (auto* modeller = dynamic_cast<CjeModeller*>(&engine.GetModeller()))
+        modeller->m_runKind = 1;
+    if (auto* graph = dynamic_cast<CjeGraph*>(&engine.GetGraph())) {
+        if (CjeChannel* items = sys.GetItemChannel())
+            items->m_shown = false;
+        graph->SetXChannel(0, sys.GetTimeChannel());
+        graph->SetLeftChannel(0, variable);
+        graph->HideRightAxis();
+    }
+    return true;
+}
+
+// A new document comes with a column to type into and rows for it, with the sensor
+// channels of the interface's inputs and with the light gates' channel of timing, whatever
+// its mode; a set-up starts with the channels of its own mode only.
+void KeepOnlyRecordedChannels(CjeDoc& engine, int mode) {
+    CjeSys& sys = *engine.GetSys();
+    for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
+        const int kind = object->GetKind();
+        if (kind == 10 || (kind == 5 && mode != 0) || (kind == 12 && mode != 1))
+            object->Remove();
+    }
+    engine.ClearData();
+}
+
+bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
+    CjeSetDocumentMode(t.mode);
+    app.OnFileNew();
+    AfxPumpWaitingMessages();
+    auto* doc = GetCurrentDocument();
+    if (!doc) {
+        std::fprintf(stderr, "%s: no new document\n", t.name);
+        return false;
+    }
+    CjeDoc& engine = doc->GetEngineDoc();
+    KeepOnlyRecordedChannels(engine, t.mode);
+    bool ok = true;
+    switch (t.setup) {
+    case Setup::Sensing:
+        ok = ApplyDefaultTimespan(*engine.GetSys());
+        ShowSensorsOverTime(engine);
+        break;
+    case Setup::Snapshot:
+        // Each press of Snapshot adds the readings of that moment: the Table lists them.
+        ShowSensorsOverTime(engine);
+        ok = doc->OpenKindAt(8, true);
+        break;
+    case Setup::Timing:
+        // The time an object takes through gate A: the set-up that needs no object length,
+        // so that it starts without asking for one.
+        if (auto* timer = dynamic_cast<CjeTimer*>(&engine.GetTimer())) {
+            timer->SetSetupType(0);
+            timer->ChangeSetting(0);
+        }
+        break;
+    case Setup::Scope:
+        ok = doc->OpenKindAt(16, true);
+        break;
+    case Setup::Model:
+        ok = AddModelVariable(engine) && doc->OpenKindAt(7, false);
+        break;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s: not set up\n", t.name);
+        return false;
+    }
+    if (CMainFrame* main = app.GetMainFrame())
+        main->TileViewWindows(nullptr);
+    for (CjeSOB* object :
+         std::vector<CjeSOB*>(engine.GetSys()->GetAll().begin(), engine.GetSys()->GetAll().end())) {
+        object->RefreshActive();
+        object->m_changed = false;
+    }
+    doc->UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
+    AfxPumpWaitingMessages();
+    const fs::path file = target / (std::string(t.name) + ".jsm");
+    if (!doc->OnSaveDocument(Utf8ToUtf16(file.string()).c_str())) {
+        std::fprintf(stderr, "%s: not saved\n", file.c_str());
+        return false;
+    }
+    doc->SetModifiedFlag(FALSE);
+    app.CloseAllDocuments(true);
+    AfxPumpWaitingMessages();
+    std::printf("%s: mode %d\n", file.filename().c_str(), t.mode);
+    return true;
+}
+
+// The templates are made with the example interface connected, as the program connects it
+// on a fresh profile, so that their sensor channels are the ones its inputs give.
+bool MakeTemplates(CVexloraApp& app, const fs::path& target) {
+    if (!app.m_engineGlobal.Init()) {
+        std::fprintf(stderr, "no engine globals\n");
+        return false;
+    }
+    CjeInterface layer;
+    layer.SetApp(&app, nullptr);
+    if (!layer.m_drivers.Discover() || !layer.m_face.ConnectAtStart(false) || !layer.m_face.IsConnected()) {
+        std::fprintf(stderr, "the example interface did not connect\n");
+        return false;
+    }
+    std::error_code error;
+    fs::create_directories(target, error);
+    bool ok = true;
+    for (const Template& t : kTemplates)
+        ok = MakeTemplate(app, t, target) && ok;
+    layer.m_face.Disconnect();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make-samples <example data folder> <output folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make-samples <example data folder> <output folder> [<New folder>]\n");
         return 2;
     }
     std::setlocale(LC_ALL, "C");
@@ -319,9 +507,12 @@ int main(int argc, char** argv) {
             ok;
     }
 
+    CjeSetInputAccess(previous);
+    if (argc == 4)
+        ok = MakeTemplates(app, fs::path(argv[3])) && ok;
+
     app.m_pMainWnd = nullptr;
     frame->DestroyWindow();
     AfxPumpWaitingMessages();
-    CjeSetInputAccess(previous);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "drivers/example/none/CjdnoneDriver.h"
 
 #include "core/CxxSID.h"
+#include "core/CxxTextFile.h"
 #include "drivers/example/CjdLink.h"
 #include "drivers/example/CjdSampling.h"
 #include "drivers/example/CjdxGlobal.h"
@@ -19,6 +20,7 @@ constexpr UINT kNameText = 16106;       // "None"
 constexpr UINT kDataFolderText = 16109; // "Data"
 constexpr UINT kListText = 16110;       // "DATA.CSV"
 constexpr UINT kPictureText = 19200;    // "NONE.PNG"
+constexpr UINT kInputsText = 16111;     // "INPUTS.CSV"
 
 // A port name holds 79 characters.
 constexpr std::size_t kMaxExampleName = 79;
@@ -50,6 +52,37 @@ bool SameExamplePath(std::u16string_view a, std::u16string_view b) {
     std::replace(x.begin(), x.end(), u'/', u'\\');
     std::replace(y.begin(), y.end(), u'/', u'\\');
     return x.EqualsNoCase(y);
+}
+
+// The sensor names "INPUTS.CSV" gives the columns of a recording: its lines hold the
+// recording's path under "Data" and then one name of "sensors.csv" per column. False when the
+// table is missing or does not name the recording.
+bool ReadRecordingSensors(std::u16string_view relative, std::vector<CxxTString>& names) {
+    CxxTStringStream text;
+    if (!ReadTextFileUtf8(text, DataFile(kInputsText)))
+        return false;
+    CxxTString line;
+    CxxTString field;
+    while (ReadWideLine(text, line)) {
+        if (!line.GetTrimmedField(field, u',', 0) || !SameExamplePath(field, relative))
+            continue;
+        names.clear();
+        for (int i = 1; line.GetTrimmedField(field, u',', i); ++i)
+            names.push_back(field);
+        return true;
+    }
+    return false;
+}
+
+// The definition of that name (without regard to case), or none.
+const CjdSensor* FindSensorNamed(const CxxTString& name) {
+    CjdSensorInfo& definitions = SensorDefinitions();
+    definitions.Load(false);
+    if (const CjdSenList* list = definitions.GetList())
+        for (const CjdSensor& sensor : *list)
+            if (!name.empty() && sensor.GetName().EqualsNoCase(name))
+                return &sensor;
+    return nullptr;
 }
 
 CjdnoneFace* g_samplingFace = nullptr;
@@ -229,11 +262,26 @@ bool CjdnoneFace::SelectExample(const PortRecord* record) {
     CnoneData& data = ExampleData();
     // Without any example file nothing may stay chosen from an earlier port.
     data.file = index < files.size() ? files[index].file : CxxFileSpec();
+    if (index < files.size())
+        GiveInputsTheRecordingsSensors(files[index].relative);
     if (data.Load()) {
         channelCount = data.GetColumnCount();
         data.Clear();
     }
     return true;
+}
+
+void CjdnoneFace::GiveInputsTheRecordingsSensors(std::u16string_view relative) {
+    std::vector<CxxTString> names;
+    if (!ReadRecordingSensors(relative, names))
+        return;
+    for (std::size_t k = 0; k < m_inputs.inputs.size(); ++k) {
+        CjdnoneSensor& sensor = m_inputs.inputs[k].m_noneSensor;
+        if (const CjdSensor* made = k < names.size() ? FindSensorNamed(names[k]) : nullptr)
+            sensor.Assign(*made);
+        else
+            sensor.Reset();
+    }
 }
 
 bool CjdnoneFace::Connect() {

@@ -4,6 +4,8 @@
 //
 // The example recordings are listed from "DATA.CSV" (display name, file under "Data") in
 // the base folder, or, without a usable list, from the files under "Data" themselves.
+// "INPUTS.CSV" names the sensor each recording's columns were made with (the recording's
+// file under "Data", then a name of "sensors.csv" per column), which the inputs then carry.
 #pragma once
 
 #include "core/CxxFileSpec.h"
@@ -16,6 +18,7 @@
 #include "platform/system/Resources.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 // A sensor of the example inputs: a raw reading spans ten million steps of its signal
@@ -84,8 +87,13 @@ public:
     CjdInputArray* GetInputs() override { return &m_inputs; }
     CjdInputArray* GetInputs2() override { return &m_inputs; }
 
-    // Chooses the example the port names and loads it once to learn its columns.
+    // Chooses the example the port names and loads it once to learn its columns; its
+    // inputs take the sensors the recording was made with.
     bool SelectExample(const PortRecord* record);
+    // Each input takes the sensor "INPUTS.CSV" names for its column of the recording (a
+    // column without a known sensor, the plain sensor); a recording the table does not name
+    // leaves the inputs as they are.
+    void GiveInputsTheRecordingsSensors(std::u16string_view relative);
     bool StartSampling(int period, int unit, bool control);
     void StopSampling();
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the example recordings of the example-data driver and their list.
+"""Writes the example recordings of the example-data driver, their list and their sensors.
 
 Each recording is a small physics model sampled on a fixed interval, with a little
 measurement noise, quantised as a 12-bit converter over the sensor's range would, and
@@ -186,11 +186,16 @@ EXAMPLES = [
 
 def main():
     os.makedirs(os.path.join(DATA, "Data"), exist_ok=True)
-    with open(os.path.join(DATA, "DATA.CSV"), "w", encoding="ascii", newline="") as f:
+    # DATA.CSV lists the recordings; INPUTS.CSV names the sensor of each of their columns,
+    # which the driver's inputs carry while the recording plays.
+    with open(os.path.join(DATA, "DATA.CSV"), "w", encoding="ascii", newline="") as f, open(
+        os.path.join(DATA, "INPUTS.CSV"), "w", encoding="ascii", newline=""
+    ) as inputs:
         for title, name, make in EXAMPLES:
             rows = make()
             write(name, len(rows[0]), rows)
             f.write(f"{title},{name}\r\n")
+            inputs.write(",".join([name] + [sensor for _, sensor, _ in rows[0]]) + "\r\n")
 
 
 if __name__ == "__main__":

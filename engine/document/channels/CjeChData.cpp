@@ -3,14 +3,21 @@
 #include "core/CxxArchive.h"
 #include "platform/system/LargeMemory.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
 
+// Room beyond its size that a stored capacity may ask of a store: the document keeps no
+// more than this spare, and a damaged capacity must not claim the memory.
+constexpr std::int32_t kMaxSpareRoom = 1000000;
+
 // The heads of the trimmed form: capacity, size and the count of stored elements. The
-// capacity is a hint and is not returned; the missing elements at the end cost no bytes,
-// the stored ones at least `bytesEach`.
-std::int32_t ReadTrimmedHeads(CxxArchive& ar, std::uint64_t bytesEach, std::int32_t& size) {
+// missing elements at the end cost no bytes, the stored ones at least `bytesEach`. The
+// capacity is only a hint: it is answered as the room to make when it leaves a sane spare,
+// else as the size.
+std::int32_t ReadTrimmedHeads(CxxArchive& ar, std::uint64_t bytesEach, std::int32_t& size,
+                              std::int32_t& room) {
     const std::int32_t capacity = ar.ReadInt32();
     size = ar.ReadInt32();
     const std::int32_t stored = ar.ReadInt32();
@@ -18,6 +25,7 @@ std::int32_t ReadTrimmedHeads(CxxArchive& ar, std::uint64_t bytesEach, std::int3
         ar.Fail(CxxArchive::kErrorFormat);
     ar.CheckCount(static_cast<std::uint64_t>(stored), bytesEach);
     ar.CheckCount(static_cast<std::uint64_t>(size - stored), 0);
+    room = capacity >= size && capacity - size <= kMaxSpareRoom ? capacity : size;
     return stored;
 }
 
@@ -58,16 +66,34 @@ void Reserve(V& store, std::size_t size) {
         AdviseLargeBlock(store.data(), store.capacity() * sizeof(typename V::value_type));
 }
 
+// The stored elements read into the vector's end, a piece at a time: each piece is sized
+// and then filled from the file while it is still in the cache, so the fresh memory is
+// written through once rather than twice.
+template <class V>
+void ReadStored(CxxArchive& ar, V& v, std::int32_t count) {
+    constexpr std::size_t kPiece = std::size_t{256} * 1024 / sizeof(typename V::value_type);
+    std::size_t left = count > 0 ? static_cast<std::size_t>(count) : 0;
+    while (left > 0) {
+        const std::size_t n = std::min(left, kPiece);
+        const std::size_t at = v.size();
+        v.resize(at + n);
+        ar.ReadSwapped(v.data() + at, sizeof(typename V::value_type), n);
+        left -= n;
+    }
+}
+
 // Reads the trimmed form into a fresh vector, so that a damaged archive leaves the store as
-// it was.
+// it was. The room is the one the file announces where it is sane: the document asks for
+// that room after reading, and a store read with it is never moved again.
 template <class V>
 void ReadTrimmed(CxxArchive& ar, V& store) {
     std::int32_t size = 0;
-    const std::int32_t stored = ReadTrimmedHeads(ar, sizeof(typename V::value_type), size);
+    std::int32_t room = 0;
+    const std::int32_t stored = ReadTrimmedHeads(ar, sizeof(typename V::value_type), size, room);
     V read;
-    Reserve(read, static_cast<std::size_t>(size));
+    Reserve(read, static_cast<std::size_t>(room));
+    ReadStored(ar, read, stored);
     read.resize(static_cast<std::size_t>(size), V::Missing());
-    ReadBlock(ar, read, stored);
     store.swap(read);
 }
 
@@ -76,8 +102,7 @@ void ReadFull(CxxArchive& ar, V& store) {
     const std::int32_t size = ReadFullSize(ar, sizeof(typename V::value_type));
     V read;
     Reserve(read, static_cast<std::size_t>(size));
-    read.resize(static_cast<std::size_t>(size));
-    ReadBlock(ar, read, size);
+    ReadStored(ar, read, size);
     store.swap(read);
 }
 
@@ -204,7 +229,8 @@ void CjeChDataString::Serialize(CxxArchive& ar) {
     std::int32_t stored = 0;
     if (version >= 2) {
         // The shortest stored text is its one length byte.
-        stored = ReadTrimmedHeads(ar, 1, size);
+        std::int32_t room = 0;
+        stored = ReadTrimmedHeads(ar, 1, size, room);
     } else {
         size = ReadFullSize(ar, 1);
         stored = size;

@@ -71,7 +71,17 @@ public:
         if (index >= 0 && static_cast<std::size_t>(index) < this->size())
             (*this)[static_cast<std::size_t>(index)] = value;
     }
-    void Resize(int n, const Element& fill) { this->resize(n < 0 ? 0 : static_cast<std::size_t>(n), fill); }
+    // Out of line: inlined into a store known to be empty, GCC 12 warns of the growth
+    // branch of push_back that the room test rules out.
+    [[gnu::noinline]] void Resize(int n, const Element& fill) {
+        const std::size_t size = n < 0 ? 0 : static_cast<std::size_t>(n);
+        // A recording grows every store by one item at a time, within the room the
+        // document made.
+        if (size == this->size() + 1 && this->size() < this->capacity())
+            this->push_back(fill);
+        else
+            this->resize(size, fill);
+    }
     void Reserve(int n) {
         if (n > 0)
             CjeSetRoom(static_cast<Vector&>(*this), static_cast<std::size_t>(n));

@@ -170,8 +170,7 @@ void CjeChannel::SerializeFields(CxxArchive& ar, bool withMedia, bool withState)
     if (!withMedia)
         return;
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_media))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_media);
     } else {
         ReadMedia(ar);
     }

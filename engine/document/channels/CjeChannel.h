@@ -292,6 +292,11 @@ public:
     // 0 without items; 2 when the values follow from the item numbers, a regular time grid
     // or a model variable's definition (a replay can make them again), else 1.
     virtual int GetItemsState() { return HasItems() ? 1 : 0; }
+    // Whether some item holds a reading that was recorded or typed: a value the channel
+    // keeps for itself that is not a sentinel. Nothing the document makes again counts (the
+    // item numbers, a regular time grid, a defined variable), nor a channel computed from
+    // others: its sources answer for it. A channel that stores no values holds none.
+    virtual bool HoldsReadings() { return false; }
     // Sorting items: by value in the direction asked, the sentinels after every real value,
     // equal values by item number. Never a strict weak order (an item against itself gives
     // -1): sort with it only through CjeOrder.

@@ -17,6 +17,8 @@ public:
     bool AcceptsKind(int kind) const override { return kind >= 6 && kind <= 9; }
     bool UsesObject(CjeSOB* object) override;
     void DropReference(CjeSOB* object) override;
+    // Made from other channels, which hold the readings if there are any.
+    bool HoldsReadings() override { return false; }
 
     // The values again from the function over its x channel.
     void Refill();

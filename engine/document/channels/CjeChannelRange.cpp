@@ -56,8 +56,7 @@ void CjeChannelRange::Serialize(CxxArchive& ar) {
     CjeChannelReal::Serialize(ar);
     m_marks.Serialize(ar);
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_source))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_source);
     } else {
         ArchiveReadObjectPtr(ar, m_source);
         // A range over itself would average its own averages.

@@ -43,6 +43,8 @@ public:
     void UnmarkReferences() override;
     bool UsesObject(CjeSOB* object) override;
     void DropReference(CjeSOB* object) override;
+    // Made from other channels, which hold the readings if there are any.
+    bool HoldsReadings() override { return false; }
     bool HasEditor() override { return true; }
     bool EditAt(int item) override;
     bool RefreshActive() override;

@@ -144,6 +144,17 @@ const double* CjeChannelReal::GetValueColumn(int first, int end) {
     return m_values.data() + first;
 }
 
+bool CjeChannelReal::HoldsReadings() {
+    if (GetItemsState() != 1)
+        return false;
+    const int first = std::max(m_firstItem, 0);
+    const int end = std::min(m_itemCount, static_cast<int>(m_values.size()));
+    if (first >= end)
+        return false;
+    const double* values = m_values.data();
+    return std::any_of(values + first, values + end, [](double v) { return !IsMissing(v); });
+}
+
 bool CjeChannelReal::CanRecalculateBlock() {
     // Only the classes whose recalculation is the plain one: step the live value to the
     // stored value, store it back. The others compute their values there.

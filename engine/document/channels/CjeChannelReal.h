@@ -36,6 +36,7 @@ public:
     void SetValue(int item, double value) override;
 
     const double* GetValueColumn(int first, int end) override;
+    bool HoldsReadings() override;
 
     bool CanRecalculateBlock() override;
     bool PrepareRecalculateBlock(int first, int end) override;

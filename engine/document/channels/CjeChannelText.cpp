@@ -31,6 +31,14 @@ CxxTString CjeChannelText::GetText(int item) const {
     return m_texts[static_cast<std::size_t>(item)];
 }
 
+bool CjeChannelText::HoldsReadings() {
+    const int end = std::min(m_itemCount, static_cast<int>(m_texts.size()));
+    for (int i = std::max(m_firstItem, 0); i < end; ++i)
+        if (!m_texts[static_cast<std::size_t>(i)].IsEmpty())
+            return true;
+    return false;
+}
+
 void CjeChannelText::SetText(int item, const CxxTString& text) {
     m_texts.Set(item, text);
 }

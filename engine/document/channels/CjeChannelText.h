@@ -33,6 +33,8 @@ public:
     CxxTString& GetExportValue(int item, CxxTString& text) override;
     int CompareItems(int a, int b, bool ascending) override;
     bool OrdersByValue() override { return false; }
+    // A typed note counts as much as a typed number.
+    bool HoldsReadings() override;
     void SetText(int item, const CxxTString& text) override;
 
     CxxTString GetText(int item) const;

@@ -93,11 +93,9 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
     SerializeForSave(ar);
     if (ar.IsStoring()) {
         SerializeTexts(ar);
-        if (!ArchiveWriteObjectPtr(ar, m_definition))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_definition);
         ar.WriteBool(m_usesStoredValues);
-        if (!ArchiveWriteObjectPtr(ar, m_constant))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_constant);
         ar.Exchange(m_wizardOption, m_spareByte, m_spareValue);
         return;
     }

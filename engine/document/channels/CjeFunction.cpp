@@ -9,8 +9,7 @@ namespace {
 
 void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, channel))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, channel);
     } else {
         ArchiveReadObjectPtr(ar, channel);
     }

@@ -47,8 +47,19 @@ void CjeTableItems::Serialize(CxxArchive& ar) {
     std::int32_t count = ExchangeCount(ar, Count(), 1);
     if (ar.IsLoading())
         items.assign(static_cast<std::size_t>(count), CjeTableItem());
-    for (CjeTableItem& item : items)
-        item.Serialize(ar);
+    if (items.empty())
+        return;
+    // Only the first item can carry its class header: every later one is its flag byte
+    // alone, which moves as one block (and is not restored on reading).
+    items[0].Serialize(ar);
+    std::vector<std::uint8_t> flags(items.size() - 1);
+    if (ar.IsStoring()) {
+        for (std::size_t i = 1; i < items.size(); ++i)
+            flags[i - 1] = items[i].flags;
+        ar.WriteArray(flags.data(), flags.size());
+    } else {
+        ar.ReadArray(flags.data(), flags.size());
+    }
 }
 
 void CjeTableItems::ShowAll() {
@@ -123,8 +134,10 @@ void CjeTableOrder::Serialize(CxxArchive& ar) {
     std::int32_t count = ExchangeCount(ar, Count(), 4);
     if (ar.IsLoading())
         entries.assign(static_cast<std::size_t>(count), 0);
-    for (std::int32_t& entry : entries)
-        ar.Exchange(entry);
+    if (ar.IsStoring())
+        ar.WriteArray(entries.data(), entries.size());
+    else
+        ar.ReadArray(entries.data(), entries.size());
 }
 
 void CjeTableOrder::Identity() {
@@ -192,8 +205,7 @@ void CjeItemData::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     ar.Exchange(items, sortOrder, rowOrder, rowFilter, searchText);
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, sortChannel))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, sortChannel);
     } else {
         ArchiveReadObjectPtr(ar, sortChannel);
     }
@@ -228,14 +240,18 @@ void CjeItemData::SetItemCount(int n) {
     if (n == old)
         return;
     if (n > old) {
+        // New items are unflagged, so on show, and stand last in the order: the rows the
+        // rebuild would give are the rows there are, then the new items.
         items.items.resize(static_cast<std::size_t>(n));
-        for (int i = old; i < n; ++i)
+        for (int i = old; i < n; ++i) {
             sortOrder.entries.push_back(i);
-    } else {
-        ClearFrom(n);
-        items.items.resize(static_cast<std::size_t>(n));
-        sortOrder.entries.resize(static_cast<std::size_t>(n));
+            rowOrder.entries.push_back(i);
+        }
+        return;
     }
+    ClearFrom(n);
+    items.items.resize(static_cast<std::size_t>(n));
+    sortOrder.entries.resize(static_cast<std::size_t>(n));
     RebuildRows();
 }
 

@@ -13,8 +13,7 @@ CxxDynamic& CjeSceneSource::Creator() {
 
 void CjeExchangeOwnerChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, channel))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, channel);
         return;
     }
     CjeChannel* read = nullptr;

@@ -24,6 +24,8 @@ void CjeTimeBase::Serialize(CxxArchive& ar) {
         ar.Exchange(m_unit, m_period, m_explicit, m_tickMode);
         return;
     }
+    // Stored ticks are whatever the file says until the grid is written again.
+    m_gridCount = 0;
     if (version < 2) {
         // The first layout kept a whole timespan; only its item unit and period survive.
         CjdTimespan legacy;
@@ -48,7 +50,12 @@ double CjeTimeBase::GetTime(int item) const {
     return m_times.Get(item);
 }
 
+void CjeTimeBase::Touched(int item) {
+    m_gridCount = std::clamp(item, 0, m_gridCount);
+}
+
 void CjeTimeBase::SetTick(int item, std::int32_t tick) {
+    Touched(item);
     if (m_tickMode)
         m_ticks.Set(item, tick);
     else
@@ -56,26 +63,44 @@ void CjeTimeBase::SetTick(int item, std::int32_t tick) {
 }
 
 void CjeTimeBase::SetAt(int item, std::int32_t tick, double time) {
+    Touched(item);
     m_ticks.Set(item, tick);
     m_times.Set(item, time);
 }
 
 void CjeTimeBase::SetMissing(int item) {
+    Touched(item);
     m_ticks.Set(item, kMissingTick);
     m_times.Set(item, CjeChDataReal::Missing());
     m_explicit = true;
 }
 
 void CjeTimeBase::FillRegular() {
+    FillRegularFrom(0);
+}
+
+void CjeTimeBase::FillRegularFrom(int first) {
     const int n = std::max(Count(), static_cast<int>(m_times.size()));
-    for (int i = 0; i < n; ++i) {
+    for (int i = std::max(first, 0); i < n; ++i) {
         // A grid point beyond the tick range has no tick: it is missing rather than wrapped.
         const std::int64_t tick = static_cast<std::int64_t>(i) * m_period;
-        SetTick(i, tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick : static_cast<std::int32_t>(tick));
+        const std::int32_t value =
+            tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick : static_cast<std::int32_t>(tick);
+        if (m_tickMode)
+            m_ticks.Set(i, value);
+        else
+            m_times.Set(i, value == kMissingTick ? CjeChDataReal::Missing() : static_cast<double>(value));
+    }
+    if (m_tickMode) {
+        m_gridCount = Count();
+        m_gridPeriod = m_period;
+    } else {
+        m_gridCount = 0;
     }
 }
 
 void CjeTimeBase::ClearTicks() {
+    m_gridCount = 0;
     m_tickMode = true;
     std::fill(m_ticks.begin(), m_ticks.end(), kMissingTick);
 }
@@ -96,8 +121,12 @@ bool CjeTimeBase::SetBase(std::int32_t unit, std::int32_t period, bool isExplici
 void CjeTimeBase::Resize(int count) {
     m_ticks.Resize(count, kMissingTick);
     m_times.Resize(count, CjeChDataReal::Missing());
-    if (!m_explicit && m_tickMode)
-        FillRegular();
+    if (!m_explicit && m_tickMode) {
+        // The ticks known to be on the grid already hold what a full refill would write.
+        FillRegularFrom(m_gridPeriod == m_period ? std::min(m_gridCount, Count()) : 0);
+    } else {
+        m_gridCount = std::min(m_gridCount, Count());
+    }
 }
 
 void CjeTimeBase::Reserve(int count) {
@@ -106,16 +135,19 @@ void CjeTimeBase::Reserve(int count) {
 }
 
 void CjeTimeBase::Clear() {
+    m_gridCount = 0;
     m_ticks.clear();
     m_times.clear();
 }
 
 void CjeTimeBase::EraseFrom(int item) {
+    Touched(item);
     m_ticks.ClearFrom(item);
     m_times.ClearFrom(item);
 }
 
 void CjeTimeBase::DeleteAt(int item) {
+    Touched(item);
     m_ticks.RemoveAt(item);
     m_times.RemoveAt(item);
     // Closing the gap moves later items off the grid.
@@ -123,6 +155,7 @@ void CjeTimeBase::DeleteAt(int item) {
 }
 
 void CjeTimeBase::Compact() {
+    m_gridCount = 0;
     const std::int64_t doubled = static_cast<std::int64_t>(m_period) * 2;
     m_period = doubled > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(doubled);
     m_ticks.Compact();
@@ -130,6 +163,7 @@ void CjeTimeBase::Compact() {
 }
 
 void CjeTimeBase::DropFirst(int n) {
+    m_gridCount = 0;
     m_ticks.DropFirst(std::min(n, Count()));
     m_times.DropFirst(std::min(n, static_cast<int>(m_times.size())));
     // The recording starts at 0 again from its first real time; missing times have no

@@ -41,4 +41,15 @@ public:
     std::int32_t m_period = 0;
     CjeChDataTick m_ticks;
     CjeChDataReal m_times;
+
+private:
+    // Writes the grid from `first` on, up to the end of the stores.
+    void FillRegularFrom(int first);
+    // Nothing before `item` is known to be off the grid any more than it was.
+    void Touched(int item);
+
+    // The first m_gridCount ticks are known to be the grid of m_gridPeriod: a regular base
+    // that grows by one item writes the new item's tick only, not every tick again.
+    int m_gridCount = 0;
+    std::int32_t m_gridPeriod = 0;
 };

@@ -20,6 +20,7 @@ namespace {
 
 std::vector<CjeChannel*> Channels(const CjeChannelList& list) {
     std::vector<CjeChannel*> out;
+    out.reserve(static_cast<std::size_t>(list.Count()));
     for (CjeSOB* object : list)
         out.push_back(static_cast<CjeChannel*>(object));
     return out;
@@ -105,8 +106,10 @@ void CjeChannelList::ClearAllItems() {
 }
 
 void CjeChannelList::ReserveAll(int count) {
-    for (CjeChannel* c : Channels(*this))
-        c->Reserve(count);
+    // Room and counts change no list: the channels are walked in place, with no copy of
+    // the list for each recorded item.
+    for (CjeSOB* object : *this)
+        static_cast<CjeChannel*>(object)->Reserve(count);
 }
 
 void CjeChannelList::DeleteItemAll(int item) {
@@ -115,8 +118,8 @@ void CjeChannelList::DeleteItemAll(int item) {
 }
 
 void CjeChannelList::TruncateAll(int count) {
-    for (CjeChannel* c : Channels(*this))
-        c->Truncate(count);
+    for (CjeSOB* object : *this)
+        static_cast<CjeChannel*>(object)->Truncate(count);
 }
 
 void CjeChannelList::PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth) {
@@ -762,6 +765,13 @@ int CjeChannelList::GetReplayKind() {
     if (!stored)
         return 0;
     return remade ? 3 : 4;
+}
+
+bool CjeChannelList::HoldsReadings() {
+    for (CjeChannel* c : Channels(*this))
+        if (c->HoldsReadings())
+            return true;
+    return false;
 }
 
 bool CjeChannelList::AnyUsesRateOfChange() {

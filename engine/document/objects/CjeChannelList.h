@@ -96,6 +96,8 @@ public:
     // 0 when no channel holds stored data; else 3 when some channel's values can be made
     // again, 4 when none can.
     int GetReplayKind();
+    // Whether some channel holds a recorded or typed reading (CjeChannel::HoldsReadings).
+    bool HoldsReadings();
     bool AnyUsesRateOfChange();
 
     // --- order ---

@@ -52,13 +52,11 @@ void CjeSOB::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteInt32(m_kind);
         CjeExchangeDocReference(ar, m_doc, m_doc);
-        if (!ArchiveWriteObjectPtr(ar, m_visual.get()))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_visual.get());
         ar.WriteBool(m_spare);
         ar.WriteBool(m_inUse);
         ar.WriteBool(m_changed);
-        if (!ArchiveWriteObjectPtr(ar, m_group))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, m_group);
         ar.WriteBool(m_automatic);
         return;
     }

@@ -44,8 +44,7 @@ void CjeSOBList::ReadMembers(CxxArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteInt32(Count());
         for (CjeSOB* object : m_members)
-            if (!ArchiveWriteObjectPtr(ar, object))
-                ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+            ArchiveWriteObjectPtr(ar, object);
         return;
     }
     const std::int32_t count = ar.ReadInt32();

@@ -70,8 +70,7 @@ void CopyLooks(CjeChannel& source, CjeChannel& copy, bool colour) {
 
 template <class T>
 void WriteRef(CxxArchive& ar, T* pointer) {
-    if (!ArchiveWriteObjectPtr(ar, pointer))
-        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+    ArchiveWriteObjectPtr(ar, pointer);
 }
 
 } // namespace
@@ -594,6 +593,10 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
             copy->SetValue(item, source->GetValue(item));
             copy->AddItemAlways(item);
         }
+        // A free variable recalculates from its live value unless it keeps its stored
+        // items: the copied values are the copy's whole point.
+        if (copy->HasItems())
+            copy->SetUsesStoredValues(true);
     } catch (...) {
         Discard(copy);
         return nullptr;

@@ -42,8 +42,7 @@ void CloseWindow(std::unique_ptr<Window>& window) {
 
 void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, channel))
-            ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+        ArchiveWriteObjectPtr(ar, channel);
         return;
     }
     CjeChannel* read = nullptr;

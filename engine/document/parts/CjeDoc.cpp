@@ -42,7 +42,7 @@ std::unique_ptr<T> MakePart(const Make& make) {
 
 int CjeDoc::s_modelScratch = 0;
 
-CjeDoc::CjeDoc() {
+CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(services), m_dialogs(dialogs) {
     const CjeDocPartCreators& make = CjeGetDocPartCreators();
     m_media = MakePart<CjeMediaPart>(make.media);
     m_face = MakePart<CjeDocRoot>(make.face);
@@ -131,10 +131,15 @@ bool CjeDoc::IsReplaying() const {
 }
 
 void CjeDoc::MarkChangedUnlessReplaying() {
-    if (IsReplaying())
-        return;
-    m_hasData = true;
-    m_modified = true;
+    // Growing, shrinking or recomputing the items makes no reading: whether the document
+    // holds data is the readings' to say (HasData), so only a recorded item raises the
+    // flag (RecordItem).
+    if (!IsReplaying())
+        m_modified = true;
+}
+
+bool CjeDoc::HasData() const {
+    return m_hasData || (m_sys && m_sys->GetChannels().HoldsReadings());
 }
 
 // --- items and capacity ---
@@ -142,7 +147,9 @@ void CjeDoc::MarkChangedUnlessReplaying() {
 bool CjeDoc::SetItemCount(int n) {
     if (n < 0)
         return false;
-    if (m_capacity < n + 1 && !Reserve(n + 1, 100))
+    // Room grows by half at least, so that a recording moves its items a number of times
+    // that grows with the logarithm of its length, never once every hundred items.
+    if (m_capacity < n + 1 && !Reserve(n + 1, std::max(100, m_capacity / 2)))
         return false;
     try {
         m_timer->ItemCountSet(n);
@@ -170,11 +177,13 @@ bool CjeDoc::Reserve(int n, int step) {
     const long long missing = static_cast<long long>(n) - m_capacity;
     long long target = m_capacity + step * ((missing + step - 1) / step);
     target = std::min<long long>(target, 2147483647LL);
-    bool ok = false;
-    do {
+    // A grow that cannot be had asks for half the surplus each time, down to the request:
+    // a few tries even when the step was a large one.
+    bool ok = SetCapacity(static_cast<int>(target));
+    while (!ok && target > n) {
+        target = n + (target - n) / 2;
         ok = SetCapacity(static_cast<int>(target));
-        --target;
-    } while (!ok && target >= n);
+    }
     return ok;
 }
 
@@ -283,6 +292,8 @@ bool CjeDoc::RecordItem(int n) {
         m_activeLogger->GetDatum(n);
         m_sys->GetEvaluation().AddItemAll(n);
         m_itemsRecorded = std::max(m_itemsRecorded, n + 1);
+        if (!IsReplaying())
+            m_hasData = true;
         MarkChangedUnlessReplaying();
     } catch (...) {
         ok = false;
@@ -600,7 +611,7 @@ bool CjeDoc::ConfirmDataLoss(int reason) {
 }
 
 bool CjeDoc::ConfirmDiscardData() {
-    return !m_hasData || ConfirmDataLoss(0);
+    return !HasData() || ConfirmDataLoss(0);
 }
 
 // --- interface changes and document life ---

@@ -12,6 +12,8 @@
 #include <memory>
 
 class CjeChannel;
+class CjeDocDialogs;
+class CjeDocServices;
 class CjeSOBList;
 class CjeSobSobMap;
 class CjeSys;
@@ -21,7 +23,9 @@ class CxxTString;
 
 class CjeDoc {
 public:
-    CjeDoc();
+    // The program's services and dialogs serve the document for its whole life; both must
+    // outlive it.
+    CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs);
     CjeDoc(const CjeDoc&) = delete;
     CjeDoc& operator=(const CjeDoc&) = delete;
     virtual ~CjeDoc();
@@ -225,8 +229,13 @@ public:
     void SetContextChannel(CjeChannel* channel) { m_contextChannel = channel; }
     CjeDocOwner* GetOwner() const { return m_owner; }
     void SetOwner(CjeDocOwner* owner) { m_owner = owner; }
+    CjeDocServices& Services() const { return m_services; }
+    CjeDocDialogs& Dialogs() const { return m_dialogs; }
     bool IsModified() const { return m_modified; }
-    bool HasData() const { return m_hasData; }
+    // Whether a clearing command would lose data: a recorded or typed reading in some
+    // item, or a run that recorded items since the data was last cleared. The empty grid
+    // of a timespan is no data, and a document read from a file holds what it holds.
+    bool HasData() const;
     void SetPauseLogging(bool on);
     void SetHideLogging(bool on);
 
@@ -288,6 +297,8 @@ private:
 
     void MarkChangedUnlessReplaying();
 
+    CjeDocServices& m_services;
+    CjeDocDialogs& m_dialogs;
     std::unique_ptr<CjeMediaPart> m_media;
     std::unique_ptr<CjeDocRoot> m_face;
     std::unique_ptr<CjeLoggerPart> m_timer;

@@ -18,8 +18,7 @@ constexpr std::int32_t kMaxSpareRoom = 1000000;
 constexpr std::int32_t kMaxItems = 100000000;
 
 void WriteReference(CxxArchive& ar, const void* object, const char* typeName) {
-    if (!ar.WriteObject(object, typeName))
-        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+    ar.WriteObject(object, typeName);
 }
 
 template <class T>

@@ -92,7 +92,7 @@ CjeChannel* CjeDoc::AddColumn(int kind) {
 // --- deletions and rows ---
 
 void CjeDoc::DeleteAllData() {
-    if (m_hasData && !ConfirmDataLoss(0))
+    if (HasData() && !ConfirmDataLoss(0))
         return;
     ClearData();
     m_modified = true;
@@ -192,7 +192,7 @@ bool CjeDoc::EditTimespan(int flag) {
     request.flag = flag;
     if (!CjeRunTimespanDialog(request))
         return false;
-    if (m_hasData && !ConfirmDataLoss(0))
+    if (HasData() && !ConfirmDataLoss(0))
         return false;
     StopLoggers();
     ClearData();
@@ -336,7 +336,7 @@ void CjeDoc::DeleteCalculatedData() {
         return;
     if (!m_recalcAsk && m_recalcDone)
         return;
-    if (m_hasData && !ConfirmDataLoss(7))
+    if (HasData() && !ConfirmDataLoss(7))
         return;
     m_modeller->BeginRun();
     m_recalcDone = false;

@@ -114,7 +114,7 @@ const CjeTableColumns& TableColumns(CjeDoc& doc, CjeTableColumns& scratch) {
 void CjeDoc::DeleteSelection() {
     CjeItemData* rows = ItemRows(*m_sys);
     int item = rows ? rows->items.FindLastMarked() : -1;
-    if (m_hasData) {
+    if (HasData()) {
         if (item < 0) {
             m_modified = true;
             UpdateAllViews(nullptr, CjeHint::RowsDeleted, nullptr);

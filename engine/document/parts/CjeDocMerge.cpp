@@ -113,11 +113,15 @@ CjeMergeHooks CjeSetMergeHooks(CjeMergeHooks hooks) {
 bool CjeDoc::MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map) {
     CjeSys& sys = *m_sys;
     bool ok = true;
+    const CjeLoggerPart* logger = source->GetActiveLogger();
     for (CjeSOB* object : source->GetSys()->GetAll()) {
-        if (!object->m_inUse)
-            continue;
         const int kind = object->GetKind();
         auto* channel = dynamic_cast<CjeChannel*>(object);
+        // The source's logger says what it uses, as the in-use flag is meant to: a sensing
+        // document's timing channels that hold nothing and that nothing refers to are not
+        // its data, whatever flag was stored with them.
+        if (!object->m_inUse || (channel && logger && !logger->IsChannelUsable(channel)))
+            continue;
         CjeSOB* target = nullptr;
         bool makesObject = true;
         if (IsVariableSourceKind(kind) && channel) {

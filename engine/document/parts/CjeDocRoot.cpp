@@ -24,8 +24,7 @@ T* ReadBackReference(CxxArchive& ar, T* expected) {
 
 template <class T>
 void WriteReference(CxxArchive& ar, T* pointer) {
-    if (!ArchiveWriteObjectPtr(ar, pointer))
-        ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+    ArchiveWriteObjectPtr(ar, pointer);
 }
 
 } // namespace

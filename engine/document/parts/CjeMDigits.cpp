@@ -79,8 +79,7 @@ void CjrDigits::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     float area[4] = {m_left, m_top, m_right, m_bottom};
     if (ar.IsStoring()) {
-        if (!ArchiveWriteObjectPtr(ar, m_picture))
-            ar.Fail(ar.GetError());
+        ArchiveWriteObjectPtr(ar, m_picture);
         ar.WriteArray(area, 4);
         return;
     }

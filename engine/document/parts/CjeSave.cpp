@@ -27,6 +27,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <typeinfo>
 
@@ -414,6 +415,25 @@ bool CjeSave::WriteTSV(CxxTStringStream& stream) {
 // survive; a plain ASCII export is the same bytes as ever), without a terminating zero:
 // readers would take it for one more row.
 bool CjeSave::BuildExportBytes(int kind, std::string& out) {
+    return StreamExport(kind, out, nullptr);
+}
+
+bool CjeSave::WriteExportFile(int kind, const std::string& nativePath) {
+    AtomicFileWriter writer;
+    if (!writer.Open(nativePath))
+        return false;
+    std::string block;
+    const bool built = StreamExport(kind, block, [&writer](const std::string& bytes) {
+        return writer.Write(bytes.data(), bytes.size());
+    });
+    if (!built) {
+        writer.Abandon();
+        return false;
+    }
+    return writer.Commit();
+}
+
+bool CjeSave::StreamExport(int kind, std::string& out, const std::function<bool(const std::string&)>& flush) {
     if (kind != kSid && kind != kCsv && kind != kTsv)
         return false;
     try {
@@ -447,7 +467,12 @@ bool CjeSave::BuildExportBytes(int kind, std::string& out) {
                 headText.replace(at, empty.size(), CxxFormat(u"%%%%datasize,%d,%d\r\n", rows, columns));
         }
         out = Utf16ToUtf8(UpToZero(headText));
-        AppendRows(out, sid, exported, rows, step, selected, separator, lineEnd, kind != kSid);
+        AppendRows(out, sid, exported, rows, step, selected, separator, lineEnd, kind != kSid, flush);
+        if (flush) {
+            if (!flush(out))
+                return false;
+            out.clear();
+        }
     } catch (...) {
         out.clear();
         return false;
@@ -457,7 +482,15 @@ bool CjeSave::BuildExportBytes(int kind, std::string& out) {
 
 void CjeSave::AppendRows(std::string& out, const CxxSID& sid, const std::vector<CjeChannel*>& exported,
                          std::int32_t rows, std::int32_t step, std::int32_t selected,
-                         const CxxTString& separator, const CxxTString& lineEnd, bool quoteTextColumns) {
+                         const CxxTString& separator, const CxxTString& lineEnd, bool quoteTextColumns,
+                         const std::function<bool(const std::string&)>& flush) {
+    // Written through, the text is handed over a mebibyte at a time from one buffer.
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    const auto handOver = [&] {
+        if (!flush(out))
+            throw std::runtime_error("export not written");
+        out.clear();
+    };
     struct Column {
         CjeChannel* channel;
         bool plain;
@@ -472,9 +505,11 @@ void CjeSave::AppendRows(std::string& out, const CxxSID& sid, const std::vector<
     }
     const std::string cellSeparator = Utf16ToUtf8(separator);
     const std::string rowEnd = Utf16ToUtf8(lineEnd);
-    // Room for a row of numbers of the usual few figures, once for the whole table.
+    // Room for a row of numbers of the usual few figures, once for the whole table, or for
+    // a block and a row when the text is written through.
+    const std::size_t rowRoom = columns.size() * 12 + rowEnd.size();
     out.reserve(out.size() +
-                static_cast<std::size_t>(std::max(rows, 0)) * (columns.size() * 12 + rowEnd.size()));
+                (flush ? kBlock + 4 * rowRoom : static_cast<std::size_t>(std::max(rows, 0)) * rowRoom));
 
     // Each cell as the table writer writes the channel's export text; numbers of the plain
     // channels straight from the value.
@@ -501,6 +536,8 @@ void CjeSave::AppendRows(std::string& out, const CxxSID& sid, const std::vector<
                 out += Utf16ToUtf8(text);
         }
         out += rowEnd;
+        if (flush && out.size() >= kBlock)
+            handOver();
     }
     // Rows the selection did not reach stay empty, as in the table.
     for (; r < rows; ++r) {
@@ -511,6 +548,8 @@ void CjeSave::AppendRows(std::string& out, const CxxSID& sid, const std::vector<
                 out += "\"\"";
         }
         out += rowEnd;
+        if (flush && out.size() >= kBlock)
+            handOver();
     }
 }
 
@@ -555,10 +594,8 @@ bool CjeSave::Export() {
     CxxFileSpec file;
     if (!Hooks().promptExportFileName || !Hooks().promptExportFileName(m_kind, file))
         return false;
-    std::string bytes;
-    // A half-built text never reaches the file: the old file stays, and the user hears of it.
-    if (!BuildExportBytes(m_kind, bytes) ||
-        !WriteFileAtomically(file.GetNativePath(), bytes.data(), bytes.size()))
+    // A half-built text never replaces the file: the old file stays, and the user hears of it.
+    if (!WriteExportFile(m_kind, file.GetNativePath()))
         return file.ReportWriteError();
     return true;
 }

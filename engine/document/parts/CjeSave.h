@@ -56,6 +56,10 @@ public:
     // The export text of the kind in the bytes of the file (UTF-8, no terminator); false
     // when the text could not be built.
     bool BuildExportBytes(int kind, std::string& out);
+    // The same bytes written to the file through one reused buffer handed over in large
+    // blocks, replacing the file only when all of them are written; false when the text
+    // could not be built or the file not written (the old file is then as it was).
+    bool WriteExportFile(int kind, const std::string& nativePath);
 
     // "Copy data": the TSV of all data as the clipboard's Unicode text and its 8-bit
     // (Windows-1252) text, each a block the clipboard takes over; false, with no block
@@ -103,7 +107,11 @@ private:
     void PrepareTable(CxxSID& sid, std::vector<CjeChannel*>& exported, std::int32_t& rows, std::int32_t& step,
                       std::int32_t& selected, bool withRows);
     static void NameTimeColumns(CxxSID& sid);
+    // Builds the export text into `out`; with `flush` given, `out` is handed to it (and
+    // emptied) whenever it holds a large block, and once more at the end.
+    bool StreamExport(int kind, std::string& out, const std::function<bool(const std::string&)>& flush);
     void AppendRows(std::string& out, const CxxSID& sid, const std::vector<CjeChannel*>& exported,
                     std::int32_t rows, std::int32_t step, std::int32_t selected, const CxxTString& separator,
-                    const CxxTString& lineEnd, bool quoteTextColumns);
+                    const CxxTString& lineEnd, bool quoteTextColumns,
+                    const std::function<bool(const std::string&)>& flush);
 };

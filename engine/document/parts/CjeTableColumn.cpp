@@ -70,8 +70,7 @@ void CjeTableColumns::Serialize(CxxArchive& ar) {
         ar.WriteInt32(static_cast<std::int32_t>(m_columns.capacity()));
         ar.WriteInt32(Count());
         for (CjeTableColumn* column : m_columns)
-            if (!ArchiveWriteObjectPtr(ar, column))
-                ar.Fail(ar.GetError() ? ar.GetError() : CxxArchive::kErrorFormat);
+            ArchiveWriteObjectPtr(ar, column);
         return;
     }
     if (version >= 2)

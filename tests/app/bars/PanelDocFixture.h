@@ -16,6 +16,7 @@
 #include "platform/system/Utf.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/bars/BarTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <array>
 #include <memory>
@@ -52,7 +53,7 @@ protected:
         InstallAcquisitionParts(creators);
         creators.senser = [] { return std::make_unique<QueryLogger>(); };
         m_previousCreators = CjeSetDocPartCreators(std::move(creators));
-        doc = std::make_unique<CjeDoc>();
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         doc->SetOwner(&owner);
         doc->m_mode = 0;
         doc->SelectLogger();
@@ -107,6 +108,7 @@ protected:
 
     CommandFrame frame;
     QuietOwner owner;
+    DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     std::vector<CjeChannel*> channels;
 

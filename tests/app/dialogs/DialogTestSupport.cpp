@@ -1,5 +1,6 @@
 #include "tests/app/dialogs/DialogTestSupport.h"
 
+#include "framework/CaaOwnerDrawButton.h"
 #include "platform/controls/Controls.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/ImageCodec.h"
@@ -80,8 +81,19 @@ ModalScript::Step Press(int id) {
 // ---- controls -----------------------------------------------------------------------------------
 
 void ClickButton(CWnd& dialog, int id) {
-    if (CWnd* button = dialog.GetDlgItem(id))
+    CWnd* button = dialog.GetDlgItem(id);
+    if (!button)
+        return;
+    if (!dynamic_cast<CaaOwnerDrawButton*>(button)) {
         button->SendMessage(BM_CLICK);
+        return;
+    }
+    // The program's own drawn buttons take the press and the release of the mouse.
+    CRect client;
+    button->GetClientRect(&client);
+    const LPARAM centre = MAKELPARAM(client.Width() / 2, client.Height() / 2);
+    button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    button->SendMessage(WM_LBUTTONUP, 0, centre);
 }
 
 void SetText(CWnd& dialog, int id, const char16_t* text) {
@@ -252,12 +264,15 @@ std::string FitFault(CDC& dc, const Placed& c) {
 
 } // namespace
 
-std::vector<std::string> CheckDialogLayout(CWnd& dialog, const std::vector<std::pair<int, int>>& stacked) {
+std::vector<std::string> CheckDialogLayout(CWnd& dialog, const std::vector<std::pair<int, int>>& stacked,
+                                           LayoutScope scope) {
     std::vector<std::string> faults;
     CRect client;
     dialog.GetClientRect(&client);
     std::vector<Placed> controls;
     for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (scope == LayoutScope::ShownControls && !(child->GetStyle() & WS_VISIBLE))
+            continue;
         Placed c;
         c.id = child->GetDlgCtrlID();
         c.className = child->GetClassName();
@@ -318,6 +333,10 @@ WindowPicture TakePicture(CWnd& window) {
     PrintWindow(window.m_hWnd, dc.GetSafeHdc(), 0);
     picture.width = rect.Width();
     picture.height = rect.Height();
+    POINT origin{0, 0};
+    window.ClientToScreen(&origin);
+    picture.clientLeft = origin.x - rect.left;
+    picture.clientTop = origin.y - rect.top;
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {

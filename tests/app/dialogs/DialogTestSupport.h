@@ -46,7 +46,8 @@ inline ModalScript::Step Act(std::function<void(CDialog&)> action) {
         return true;
     };
 }
-// Presses the button of the id (the same as a click: the dialog's handler runs).
+// Presses the button of the id (the same as a click: the dialog's handler runs); the
+// program's own drawn buttons are pressed and released with the mouse.
 ModalScript::Step Press(int id);
 
 // Control operations a user's hand stands for.
@@ -66,18 +67,25 @@ struct LayoutCase {
     unsigned templateId;
     std::vector<std::pair<int, int>> stacked;
 };
-// The faults of a dialog's layout, as readable lines: a control (shown or not) outside the
-// client area, two controls that overlap (a group box may hold others wholly), and a label,
-// button, check box or group caption whose text does not fit its control in the dialog's
-// font. Empty when the layout is sound.
-std::vector<std::string> CheckDialogLayout(CWnd& dialog, const std::vector<std::pair<int, int>>& stacked);
+// The faults of a dialog's layout, as readable lines: a control outside the client area, two
+// controls that overlap (a group box may hold others wholly), and a label, button, check box
+// or group caption whose text does not fit its control in the dialog's font. A template is
+// checked with every control, shown or not; a dialog in one of its states with the controls
+// it shows (a hidden row may lie outside a dialog fitted to the rest). Empty when sound.
+enum class LayoutScope { EveryControl, ShownControls };
+std::vector<std::string> CheckDialogLayout(CWnd& dialog, const std::vector<std::pair<int, int>>& stacked,
+                                           LayoutScope scope = LayoutScope::EveryControl);
 
 // A picture of the window, children and all; colours as 0xRRGGBB, row by row.
 struct WindowPicture {
     int width = 0;
     int height = 0;
     std::vector<unsigned> pixels;
+    // Where the client area's origin lies in the picture of the whole window.
+    int clientLeft = 0;
+    int clientTop = 0;
     unsigned At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    unsigned AtClient(int x, int y) const { return At(x + clientLeft, y + clientTop); }
     // How many different colours it holds (a blank picture has one).
     std::size_t Colours() const;
 };

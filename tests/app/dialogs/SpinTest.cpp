@@ -5,6 +5,8 @@
 #include "tests/app/dialogs/DialogTestSupport.h"
 
 #include "app/dialogs/CdgSpin.h"
+#include "app/dialogs/CdgTimespan.h"
+#include "resources/resource.h"
 #include "platform/windows/SyntheticInput.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,31 @@ private:
     CountingDialog m_dialog;
 };
 
+// The timespan dialog on three timespans, at the middle one: its position is the entry shown.
+class TimespanSpin : public OpenSpin {
+public:
+    TimespanSpin() {
+        CjdTimespanList list;
+        for (std::int32_t period : {1, 10, 60}) {
+            CjdTimespan t;
+            t.SetByItemPeriod(-100, period, 101);
+            list.push_back(t);
+        }
+        m_edited = list[1];
+        TimespanRequest request{&m_edited, 0};
+        m_dialog.Load(request, list);
+        m_dialog.Create(IDD_TIMESPAN, nullptr);
+        m_dialog.ShowWindow(SW_SHOW);
+    }
+    ~TimespanSpin() override { m_dialog.DestroyWindow(); }
+    CWnd& Dialog() override { return m_dialog; }
+    double Shown() override { return m_dialog.Index(); }
+
+private:
+    CjdTimespan m_edited;
+    CdgTimespan m_dialog;
+};
+
 // Presses the upper or the lower half of the spin with the mouse.
 void PressArrow(CWnd& dialog, int spinId, bool up) {
     CWnd* spin = dialog.GetDlgItem(spinId);
@@ -93,6 +120,7 @@ void PressArrow(CWnd& dialog, int spinId, bool up) {
 TEST(DialogSpins, UpRaisesTheValueShownAndDownLowersItInEveryDialog) {
     const SpinRow rows[] = {
         {"a bare up-down at its default range", kSpin, [] { return std::make_unique<BareSpin>(); }},
+        {"the timespan dialog's list", IDC_SPAN_SPIN, [] { return std::make_unique<TimespanSpin>(); }},
     };
     for (const SpinRow& row : rows) {
         SCOPED_TRACE(row.name);

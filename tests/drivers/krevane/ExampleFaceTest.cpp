@@ -183,3 +183,47 @@ TEST_F(ExampleFace, OffersTheSensorsOfItsDefinitionFile) {
               DriverResult::kException)
         << "more than the list holds";
 }
+
+namespace {
+
+// The sensor names and units input by input, as the host reads them after opening a port.
+std::vector<std::u16string> InputSensors(const KrevaneCopy& k) {
+    std::int32_t count = 4;
+    SensorInfoRecord records[4];
+    EXPECT_EQ(k.Call(DriverCommand::kReadInputSensors, records, reinterpret_cast<std::intptr_t>(&count)), 0);
+    std::vector<std::u16string> shown;
+    for (const SensorInfoRecord& r : records)
+        shown.push_back(std::u16string(RecordText(r.sensor.name)) + u" (" +
+                        std::u16string(RecordText(r.sensor.unit)) + u")");
+    return shown;
+}
+
+} // namespace
+
+// A recording plays to inputs that carry the sensors it was made with, so that the host
+// names and scales its readings as temperatures, light, ... and not as a plain "Sensor".
+TEST_F(ExampleFace, EachInputCarriesTheSensorItsColumnWasRecordedWith) {
+    k.Write("sensors.csv", "Temperature probe,2\\1\\1,\xC2\xB0"
+                           "C,-20,110,0,100,Y,temperature\nLight,3\\1\\1,lux,0,1000,0,100,Y,light\n");
+    k.Write("DATA.CSV", "Warm,a.csv\nBright,b.csv\nPlain,sub\\c.csv\n");
+    k.Write("INPUTS.CSV", "a.csv,Temperature probe,Light\nB.CSV, light , no such sensor\n");
+    ASSERT_TRUE(k.Load());
+    // What an input that was never given a sensor reports.
+    ASSERT_EQ(k.Open(u"Plain"), 0);
+    const std::u16string plain = InputSensors(k)[0];
+
+    ASSERT_EQ(k.Open(u"Warm"), 0);
+    EXPECT_EQ(InputSensors(k),
+              (std::vector<std::u16string>{u"Temperature probe (\u00B0C)", u"Light (lux)", plain, plain}));
+    EXPECT_NEAR(FirstLiveValue(k, u"Warm"), 1, 130.0 / 1e7)
+        << "played through the temperature sensor's scale";
+
+    // Names compare without regard to case or surrounding blanks; an unknown name and a column
+    // without a name leave the plain sensor, also where the example before had given one.
+    ASSERT_EQ(k.Open(u"Bright"), 0);
+    EXPECT_EQ(InputSensors(k), (std::vector<std::u16string>{u"Light (lux)", plain, plain, plain}));
+
+    // A recording the table does not name keeps the inputs as they are.
+    ASSERT_EQ(k.Open(u"Plain"), 0);
+    EXPECT_EQ(InputSensors(k), (std::vector<std::u16string>{u"Light (lux)", plain, plain, plain}));
+}

@@ -14,6 +14,7 @@
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
 #include "tests/drivers/DriverTestFace.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,8 @@ private:
 
 TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
     Connect();
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     doc.m_mode = 1;
     doc.SelectLogger();
     ASSERT_TRUE(doc.GetTimer().PrepareForDocument());
@@ -101,7 +103,8 @@ TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
 
 TEST_F(RunStarts, AModelRunAppendsItemsAtThePaceUntilStopped) {
     Connect();
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     doc.m_mode = 2;
     doc.SelectLogger();
     auto* time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());

@@ -167,3 +167,34 @@ TEST(ShippedData, TheExampleListNamesFilesThatExistAndThePictureDecodes) {
     EXPECT_GT(picture.width, 16);
     EXPECT_GT(picture.height, 16);
 }
+
+// Every recording names, column by column, a sensor the driver defines, so that its readings
+// reach the program as temperatures, voltages, ... with their units.
+TEST(ShippedData, EveryRecordingNamesADefinedSensorForEachOfItsColumns) {
+    std::vector<CxxTString> defined;
+    CxxTString field;
+    for (const CxxTString& line : Lines(Shipped("sensors.csv")))
+        if (line.GetTrimmedField(field, u',', 0))
+            defined.push_back(field);
+    std::vector<std::vector<CxxTString>> named;
+    for (const CxxTString& line : Lines(Shipped("INPUTS.CSV"))) {
+        named.emplace_back();
+        for (int i = 0; line.GetTrimmedField(field, u',', i); ++i)
+            named.back().push_back(field);
+    }
+    CxxSID list;
+    ASSERT_TRUE(list.ReadCsvFile(Shipped("DATA.CSV")));
+    ASSERT_EQ(list.GetColumnCount(), 2);
+    for (const CxxTString& file : list.m_columns[1].m_values) {
+        SCOPED_TRACE(Narrow(file));
+        CnoneData recording;
+        ASSERT_TRUE(recording.LoadFile(Shipped("Data/" + Narrow(file))));
+        const auto row = std::find_if(named.begin(), named.end(),
+                                      [&](const auto& names) { return !names.empty() && names[0] == file; });
+        ASSERT_NE(row, named.end());
+        ASSERT_EQ(static_cast<int>(row->size()) - 1, recording.GetColumnCount()) << "one sensor per column";
+        for (std::size_t i = 1; i < row->size(); ++i)
+            EXPECT_NE(std::find(defined.begin(), defined.end(), (*row)[i]), defined.end())
+                << Narrow((*row)[i]);
+    }
+}

@@ -5,6 +5,7 @@
 #include "engine/document/parts/CjeMDigits.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "tests/engine/acquisition/PanelTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,66 @@ TEST_F(DigitsPart, XReadingComesFirstAndFollowsTheFlag) {
     Panel().OnMonitorButton();
     EXPECT_EQ(DigitsBar().GetSlotCount(), 4);
     EXPECT_EQ(BarsBar().GetSlotCount(), 4);
+}
+
+// The x reading stands for its channel: the channel's own monitor slot, shown in the list
+// too, does not give it a second readout or bar (the item channel read "n : Item" twice).
+TEST_F(DigitsPart, TheXReadingIsNotRepeatedByItsChannelsOwnSlot) {
+    x = AddChannel();
+    AddChannels(2);
+    Analyse(1); // every channel's slot listed and shown, the x channel's too
+    Monitor().xSlot = &x->GetMonitorSlot();
+    Monitor().xTailShown = true;
+    Digits().Start();
+    Bars().Start();
+    ASSERT_EQ(DigitsBar().GetSlotCount(), 3);
+    EXPECT_EQ(BarsBar().GetSlotCount(), 3);
+    EXPECT_EQ(ReadoutSymbol(0), x->GetSymbol());
+    EXPECT_EQ(ReadoutSymbol(1), channels[1]->GetSymbol());
+    EXPECT_EQ(Digits().ReadoutChannel(1), channels[1]);
+    EXPECT_EQ(Digits().ReadoutChannel(2), channels[2]);
+    EXPECT_EQ(Digits().ReadoutChannel(3), nullptr);
+    channels[2]->GetMonitorSlot().reading.text = u"7.5";
+    channels[2]->GetMonitorSlot().reading.textValid = true;
+    Digits().OnUpdate({CjeHint::RunningTick});
+    EXPECT_EQ(DigitsBar().GetSlot(2).m_texts.value, u"7.5") << "values follow the same order";
+
+    // Without the x reading the channel's own slot shows like any other.
+    Panel().OnMonitorButton();
+    ASSERT_EQ(DigitsBar().GetSlotCount(), 3);
+    EXPECT_EQ(BarsBar().GetSlotCount(), 3);
+    EXPECT_EQ(ReadoutSymbol(0), x->GetSymbol());
+    EXPECT_EQ(Digits().ReadoutChannel(0), x);
+}
+
+// The bars belong to the main window and outlive a document: one made or read afterwards
+// shows its own readings, or none, never those of the document before.
+TEST_F(DigitsPart, ANewOrReadDocumentReplacesTheReadingsOfTheOneBefore) {
+    for (CjeHint hint : {CjeHint::NewDocument, CjeHint::DocumentLoaded}) {
+        SCOPED_TRACE(HintNumber(hint));
+        channels.clear();
+        ThreeReadings();
+        Monitor().xTailShown = true;
+        Digits().Start();
+        Bars().Start();
+        ASSERT_EQ(DigitsBar().GetSlotCount(), 4);
+        ASSERT_EQ(BarsBar().GetSlotCount(), 4);
+
+        // A document at rest: empty bars with their own titles.
+        Monitor().source = 0;
+        Digits().OnUpdate({hint});
+        Bars().OnUpdate({hint});
+        EXPECT_EQ(DigitsBar().GetSlotCount(), 0);
+        EXPECT_EQ(BarsBar().GetSlotCount(), 0);
+
+        // A document whose monitor analyses: its own readings.
+        Monitor().source = 1;
+        Monitor().xTailShown = false;
+        Digits().OnUpdate({hint});
+        Bars().OnUpdate({hint});
+        EXPECT_EQ(DigitsBar().GetSlotCount(), 3);
+        EXPECT_EQ(BarsBar().GetSlotCount(), 3);
+    }
 }
 
 TEST_F(DigitsPart, CtrlClickStepsTheReadoutsChannel) {
@@ -275,7 +336,8 @@ TEST_F(DigitsPart, DocumentKeepsTheChosenChannelAndFlags) {
     doc->Serialize(ar);
     ar.m_storing = false;
     ar.Seek(0);
-    CjeDoc back;
+    DocDouble backSeams;
+    CjeDoc back{backSeams.services, backSeams.dialogs};
     back.Serialize(ar);
     auto& digits = static_cast<CjeDigits&>(back.GetDigits());
     ASSERT_NE(digits.GetChannel(), nullptr);
@@ -345,7 +407,7 @@ TEST_F(BarsPart, HintsOutsideTheTableDoNothing) {
     Bars().Start();
     Monitor().xTailShown = true;
     channels[0]->GetMonitorSlot().reading.value = 42;
-    for (int hint : {0, 131, 200, 24, 2})
+    for (int hint : {0, 131, 200, 24})
         Bars().OnUpdate({CjeHint{hint}});
     EXPECT_EQ(BarsBar().GetSlotCount(), 3);
     EXPECT_NE(BarsBar().GetSlot(0).m_value, 42);

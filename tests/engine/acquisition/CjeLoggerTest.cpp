@@ -6,6 +6,7 @@
 #include "engine/document/objects/CjeSys.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ protected:
     FactoryDoubles factory;
     PartCreators parts{ReplayCreators()};
     StoredData data;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     DWORD start = 1000;
     CjeDataLossDialog m_previousLoss = nullptr;
 };
@@ -127,7 +129,8 @@ TEST_F(Replay, AnotherDocumentMadeDuringARunKeepsTheFastTick) {
     ASSERT_TRUE(Logger().StartReplay());
     ASSERT_TRUE(global.IsFast());
     {
-        CjeDoc other;
+        DocDouble otherSeams;
+        CjeDoc other{otherSeams.services, otherSeams.dialogs};
         other.UpdateAllViews(nullptr, CjeHint::Modified, nullptr);
     }
     EXPECT_TRUE(global.IsFast());
@@ -155,9 +158,10 @@ TEST_F(Replay, ALateTickCatchesUpButWorksAtMostTenMilliseconds) {
 TEST_F(Replay, NothingStoredStopsAtTheFirstTickAndStartReplaysAgainWithoutTheQuestion) {
     data.items = 0;
     doc.m_hasData = true;
+    doc.m_modified = true;
     HandClock::now = start;
     ASSERT_TRUE(Logger().StartReplay());
-    EXPECT_EQ(g_lossQuestions, 1) << "the document held data and nothing was armed";
+    EXPECT_EQ(g_lossQuestions, 1) << "the document held unsaved data and nothing was armed";
     EXPECT_TRUE(Logger().IsStopEnabled());
     TickAt({5});
     EXPECT_EQ(Logger().GetState(), 0);

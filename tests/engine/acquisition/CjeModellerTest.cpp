@@ -11,6 +11,7 @@
 #include "tests/engine/acquisition/ArchiveBytes.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ protected:
     RecordingHost host;
     PartCreators parts{ModelCreators()};
     ModelProbe probe;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelTime* time = nullptr;
 };
 

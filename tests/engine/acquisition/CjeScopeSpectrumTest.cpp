@@ -77,9 +77,18 @@ TEST_F(SpectrumFixture, SweepLengthsChooseTheTransformAndItsSampling) {
     EXPECT_DOUBLE_EQ(spectrum.magnitudeAxis.GetVisibleRange().m_max,
                      spectrum.magnitudeAxis.GetValue(PeakBin()));
     EXPECT_EQ(scope.wholeRedraws, 1);
-    // Nothing is held for the transform between results.
-    EXPECT_EQ(spectrum.length, 0);
-    EXPECT_EQ(spectrum.transform.GetRe(), nullptr);
+    // The transform and its buffers are kept between results: the next sweep of the same
+    // length runs in the same buffers, and the axes' old ones become its work buffers.
+    EXPECT_EQ(spectrum.length, 2048);
+    const double* kept = spectrum.transform.GetRe();
+    ASSERT_NE(kept, nullptr);
+    const double* shown = spectrum.shownMagnitudes;
+    spectrum.OnNewData();
+    Settle(spectrum);
+    EXPECT_EQ(spectrum.transform.GetRe(), kept);
+    EXPECT_EQ(spectrum.workMagnitudes, shown);
+    EXPECT_EQ(spectrum.magnitudeAxis.count, 1025);
+    EXPECT_NEAR(spectrum.magnitudeAxis.GetValue(PeakBin()), 1.0, 0.1);
 
     // 10001 points: every fourth, four times the step apart.
     scope.SetSweep(10001, 20, 1.0, 1000);
@@ -187,8 +196,9 @@ TEST_F(SpectrumFixture, ShortMemoryHalvesTheLengthDownToSixteen) {
     EXPECT_TRUE(spectrum.pendingInput);
     EXPECT_EQ(spectrum.length, 0);
 
-    // Room for 2^16 doubles: the longest that fits is used.
-    LimitedHeap::limit = (std::size_t{1} << 16) * sizeof(double);
+    // Room for 2^16 doubles and the two more of the transform's last bin: the longest that
+    // fits is used.
+    LimitedHeap::limit = ((std::size_t{1} << 16) + 2) * sizeof(double);
     spectrum.OnIdle();
     Settle(spectrum);
     EXPECT_EQ(spectrum.magnitudeAxis.count, (1 << 15) + 1);

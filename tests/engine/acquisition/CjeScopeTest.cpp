@@ -5,6 +5,7 @@
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "tests/engine/acquisition/ScopeTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,8 @@ TEST_F(Scope, OpeningReadyChoosesTheInputsInUseAndMovesTheDurationOntoTheSteps) 
     EXPECT_EQ(std::count(screen.events.begin(), screen.events.end(), "create"), 1);
 
     // A view that cannot be made leaves the scope as it was.
-    CjeDoc other;
+    DocDouble otherSeams;
+    CjeDoc other{otherSeams.services, otherSeams.dialogs};
     auto& idle = static_cast<CjeScope&>(other.GetScope());
     screen.canCreate = false;
     idle.Restart();
@@ -315,7 +317,8 @@ TEST_F(Scope, ADocumentSavedWhileCapturingOpensIdle) {
     const std::size_t size = out.GetSize();
 
     link.Join();
-    CjeDoc other;
+    DocDouble otherSeams;
+    CjeDoc other{otherSeams.services, otherSeams.dialogs};
     auto& back = static_cast<CjeScope&>(other.GetScope());
     CxxArchiveMem in;
     in.m_storing = true;
@@ -342,7 +345,8 @@ TEST_F(Scope, InputChangesAndHints) {
     // ready, at the next opening while idle); the one its own input change causes is ignored.
     scope.OnUpdate({CjeHint::ZoomReset});
     EXPECT_TRUE(scope.m_inputsChosen);
-    CjeDoc idleDoc;
+    DocDouble idleDocSeams;
+    CjeDoc idleDoc{idleDocSeams.services, idleDocSeams.dialogs};
     auto& idle = static_cast<CjeScope&>(idleDoc.GetScope());
     idle.m_inputsChosen = true;
     link.onMark = [&] { idleDoc.UpdateAllViews(nullptr, CjeHint::ZoomReset, nullptr); };
@@ -503,7 +507,8 @@ TEST_F(Scope, TheGeneratorAndSpectrumAreStoredWithTheScope) {
     ArchiveRegisterObject(out, &doc);
     scope.Serialize(out);
 
-    CjeDoc other;
+    DocDouble otherSeams;
+    CjeDoc other{otherSeams.services, otherSeams.dialogs};
     auto& back = static_cast<CjeScope&>(other.GetScope());
     CxxArchiveMem in;
     in.m_storing = true;
@@ -565,7 +570,8 @@ TEST_F(Scope, OlderStoredScopesReadWithTheirDefaults) {
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
         const std::vector<std::uint8_t> bytes = OlderScope(scope, doc, version);
-        CjeDoc other;
+        DocDouble otherSeams;
+        CjeDoc other{otherSeams.services, otherSeams.dialogs};
         auto& back = static_cast<CjeScope&>(other.GetScope());
         back.m_spectrum.resolution = 9;
         CxxArchiveMem in;

@@ -10,6 +10,7 @@
 #include "tests/engine/acquisition/FakeInterface.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,8 @@ protected:
     FakeInterface fake;
     PartCreators parts{SensingCreators()};
     HintOwner owner;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
 
 private:
     int m_previousMode = 2;

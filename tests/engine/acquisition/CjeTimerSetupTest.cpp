@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include <malloc.h>
+
 namespace {
 
 constexpr std::int64_t kPs = 1000000000000LL;
@@ -309,4 +314,85 @@ TEST(CjeTimerRecords, DamagedCountsAreRefusedAndLeaveTheDataAlone) {
             << count;
         EXPECT_EQ(events.size(), 1u);
     }
+}
+
+TEST(CjeTimerData, ItemsAfterTheRecordedOnesCostNoMemory) {
+    // A four-byte change to a stored document once asked for 16 million empty datums of
+    // 200 bytes each: 3.2 GB for items that hold nothing.
+    constexpr std::int32_t kCount = 16000000;
+    CjeTimerDatum first;
+    first.CopyGateEntries(Result(kResultGateA, 0.25), CjeTimerMuva());
+    CxxArchiveMem stored;
+    stored.m_storing = true;
+    WriteClassHeader(stored, "CjeTimerData", 2);
+    stored.WriteInt32(kCount);
+    stored.WriteInt32(kCount);
+    stored.WriteInt32(1);
+    first.Serialize(stored);
+
+    // In use from the heap and from blocks mapped for large requests.
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const std::size_t heapBefore = inUse();
+    CjeTimerData data;
+    stored.m_storing = false;
+    stored.Seek(0);
+    data.Serialize(stored);
+    const std::size_t heapAfter = inUse();
+    EXPECT_LT(heapAfter, heapBefore + (64u << 20)) << "the empty items were made";
+    EXPECT_LE(data.HeldCount(), 1u);
+    ASSERT_EQ(data.size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(data.m_recordedCount, 1);
+    CjeTimerSetup setup;
+    setup.m_quantity = kTimingTime;
+    EXPECT_NEAR(data.GetValue(0, kResultGateA, setup), 0.25, 1e-12);
+    EXPECT_EQ(data.GetValue(kCount - 1, kResultGateA, setup), kTimingMissing);
+    EXPECT_EQ(data[kCount - 1].m_resultA.m_kind, kResultNone);
+
+    // Written again, it is the same bytes: the count and the room come back as they were.
+    CxxArchiveMem again;
+    again.m_storing = true;
+    data.Serialize(again);
+    const auto bytes = [](const CxxArchiveMem& ar) {
+        return std::vector<BYTE>(ar.GetData(), ar.GetData() + ar.GetSize());
+    };
+    EXPECT_EQ(bytes(again), bytes(stored));
+}
+
+TEST(CjeTimerData, AnnouncesTheRoomAVectorOfEveryItemWouldHave) {
+    // The stored documents carry that room, so the datums held may be fewer than the items
+    // while the files stay as they were. A vector of any element grows the same way.
+    struct Step {
+        const char* what;
+        std::function<void(CjeTimerData&)> data;
+        std::function<void(std::vector<int>&)> vector;
+    };
+    const Step steps[] = {
+        {"room made by the document", [](CjeTimerData& d) { d.reserve(100); },
+         [](auto& v) { v.reserve(100); }},
+        {"items counted", [](CjeTimerData& d) { d.Resize(60); }, [](auto& v) { v.resize(60); }},
+        {"more items than room", [](CjeTimerData& d) { d.Resize(130); }, [](auto& v) { v.resize(130); }},
+        {"a datum past the end", [](CjeTimerData& d) { d.SetDatum(400, CjeTimerDatum()); },
+         [](auto& v) { v.resize(401); }},
+        {"deleted in the middle", [](CjeTimerData& d) { d.DeleteAt(7); },
+         [](auto& v) { v.erase(v.begin() + 7); }},
+        {"the first ones dropped", [](CjeTimerData& d) { d.DeleteFront(50); },
+         [](auto& v) { v.erase(v.begin(), v.begin() + 50); }},
+        {"cut", [](CjeTimerData& d) { d.Resize(10); }, [](auto& v) { v.resize(10); }},
+        {"emptied", [](CjeTimerData& d) { d.Empty(); }, [](auto& v) { v.clear(); }},
+        {"grown by one", [](CjeTimerData& d) { d.Resize(1); }, [](auto& v) { v.resize(1); }},
+        {"grown far", [](CjeTimerData& d) { d.Resize(5000); }, [](auto& v) { v.resize(5000); }},
+    };
+    CjeTimerData data;
+    std::vector<int> vector;
+    for (const Step& step : steps) {
+        step.data(data);
+        step.vector(vector);
+        EXPECT_EQ(data.size(), vector.size()) << step.what;
+        EXPECT_EQ(data.capacity(), vector.capacity()) << step.what;
+    }
+    // Nothing but the one datum set was ever held.
+    EXPECT_LE(data.HeldCount(), 1u);
 }

@@ -9,6 +9,7 @@
 #include "tests/engine/acquisition/ArchiveBytes.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,8 @@ protected:
     RecordingHost host;
     FakeFace face;
     PartCreators parts{TimingCreators()};
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeDataLossDialog m_previousLoss = nullptr;
 };
 

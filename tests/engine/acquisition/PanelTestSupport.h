@@ -18,6 +18,7 @@
 #include "engine/document/objects/CjeSys.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ protected:
     DisplayDoc() : parts(DisplayCreators()) {
         StatusLogger::activityCode = 0;
         StatusLogger::activityText.clear();
-        doc = std::make_unique<CjeDoc>();
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         doc->SetOwner(&owner);
         doc->m_mode = 0;
         doc->SelectLogger();
@@ -157,6 +158,7 @@ protected:
     RecordingFrame frame;
     PartCreators parts;
     HintOwner owner;
+    DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     std::vector<CjeChannel*> channels;
 };

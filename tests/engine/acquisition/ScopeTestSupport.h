@@ -11,6 +11,7 @@
 #include "engine/document/objects/CjeSys.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +244,8 @@ protected:
     FakeScopeLink link;
     RecordingScopeScreen screen;
     PartCreators parts{ScopeCreators()};
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeScope& scope = static_cast<CjeScope&>(doc.GetScope());
     std::int32_t first = -1;
     std::int32_t last = -1;

@@ -15,6 +15,7 @@
 #include "engine/records/CjdSensor.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,8 @@ protected:
     CjeInterface layer;
     CjeFace& face = layer.m_face;
     PartCreators parts{SensingCreators()};
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     Rows rows;
     std::vector<double> resolution;
 

@@ -6,6 +6,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/objects/CjeSys.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -46,5 +47,6 @@ protected:
     FactoryDoubles factory;
     PartCreators parts;
     RecordingOwner owner;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
 };

@@ -18,7 +18,7 @@ void WriteHeader(CxxArchive& ar, const char* name, int version) {
 
 template <class T>
 void WriteRef(CxxArchive& ar, T* object) {
-    ASSERT_TRUE(ArchiveWriteObjectPtr(ar, object));
+    ArchiveWriteObjectPtr(ar, object);
 }
 
 class VersionClassScope {

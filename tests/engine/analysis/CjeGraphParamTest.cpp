@@ -72,7 +72,7 @@ void WriteHeader(CxxArchive& ar, const char* name, int version) {
 }
 
 void WriteRef(CxxArchive& ar, CjeChannel* channel) {
-    ASSERT_TRUE(ArchiveWriteObjectPtr(ar, channel));
+    ArchiveWriteObjectPtr(ar, channel);
 }
 
 void Register(CxxArchive& ar, Channels& ch) {

@@ -2,6 +2,7 @@
 #include "engine/analysis/CjeGraph.h"
 
 #include "tests/engine/analysis/AnalysisDocFixture.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,8 @@ TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
     CjeDocPartCreators creators = AnalysisCreators();
     creators.modeller = [] { return std::make_unique<XModeller>(); };
     PartCreators parts(std::move(creators));
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto& graph = dynamic_cast<CjeGraph&>(doc.GetGraph());
     auto* time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(3, true));
     auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));

@@ -8,6 +8,7 @@
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ struct AxisChannel : CjeChannelReal {
 };
 
 TEST(CjeCaption, ANewCaptionAndItsStoredForm) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(19, true));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->GetKind(), 19);
@@ -175,7 +177,8 @@ TEST(CjeCaption, LosingAChannelKeepsTheBoxOnTheWindow) {
 }
 
 TEST(CjeCaption, ACaptionOnTheTimeAxisFollowsTheTimeUnit) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     CjeChannel* time = sys.CreateTimeChannel();
     ASSERT_NE(time, nullptr);
@@ -294,7 +297,8 @@ protected:
     }
     CjeCaptionDialog m_previous;
     HintOwner owner;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
 };
 
 TEST_F(CaptionEditTest, OutcomesOfTheDialog) {
@@ -334,7 +338,8 @@ TEST_F(CaptionEditTest, OutcomesOfTheDialog) {
 // --- constants ---
 
 TEST(CjeConstant, NewConstantsTakeFreeSymbolsAndNames) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* first = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14, true));
     auto* second = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14, true));
     ASSERT_TRUE(first && second);
@@ -381,7 +386,8 @@ bool ConstantDouble(CjeConstantEditRequest& request) {
 TEST(CjeConstant, EditingOutcomes) {
     const CjeConstantDialog previous = CjeSetConstantDialog(&ConstantDouble);
     HintOwner owner;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     doc.SetOwner(&owner);
     struct Case {
         DialogAnswer answer;

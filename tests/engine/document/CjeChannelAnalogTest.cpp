@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ TEST(CjeChannelAnalog, TheSensorClassOrElseTheInputChoosesThePicture) {
 }
 
 TEST(CjeChannelAnalog, ChannelsSortByInputAndThoseWithoutOneLast) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto make = [&](int input) {
         auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
         channel->m_input = input;
@@ -73,7 +75,8 @@ bool CurrentValue(int index, double& value) {
 
 TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
     const CjeInputAccess previous = CjeSetInputAccess({&FindInput, &CurrentValue});
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.SetItemCount(3));
     auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
     CjeInputInfo info;
@@ -139,7 +142,8 @@ TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
             if (zoneOnly)
                 creators.save = [] { return std::make_unique<ZoneSave>(); };
             PartCreators scoped(std::move(creators));
-            CjeDoc doc;
+            DocDouble seams;
+            CjeDoc doc{seams.services, seams.dialogs};
             ASSERT_TRUE(doc.SetItemCount(5));
             auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
             ASSERT_NE(channel, nullptr);
@@ -149,7 +153,7 @@ TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
             CxxArchiveMem out;
             out.m_storing = true;
             ArchiveRegisterObject(out, &doc);
-            ASSERT_TRUE(ArchiveWriteObjectPtr(out, channel));
+            ArchiveWriteObjectPtr(out, channel);
             CjeDoc::ReadingScope reading(&doc);
             CxxArchiveMem in;
             LoadInto(in, Stored(out));

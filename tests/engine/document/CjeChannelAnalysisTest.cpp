@@ -1,5 +1,6 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ protected:
 
     FactoryDoubles factory;
     std::vector<std::pair<int, CjeSOBCreator>> m_previous;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
 };
 
 TEST_F(ChannelAnalysisTest, RatiosAndChangesBetweenTwoItems) {

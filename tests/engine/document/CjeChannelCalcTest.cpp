@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@ namespace {
 using namespace channel_bytes;
 
 TEST(CalcChannel, CarriesAndStoresItsFunctionAndFillsFromIt) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.SetItemCount(3));
     auto* calc = static_cast<CjeChannelCalc*>(doc.GetSys()->CreateSOB(8, true));
     ASSERT_NE(calc, nullptr);

@@ -4,6 +4,7 @@
 #include "core/CxxNumberFormat.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,8 @@ public:
 };
 
 TEST(CjeChannelFormat, DecimalsCycleBothWaysExceptForItemAndTextChannels) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     RecordingOwner owner;
     doc.SetOwner(&owner);
     CjeChannelReal c;
@@ -178,7 +180,8 @@ TEST(CjeChannelFormat, DecimalsCycleBothWaysExceptForItemAndTextChannels) {
 
 TEST(CjeChannelFormat, DisplayOrderGoesByKindGroupWhateverTheListPosition) {
     FactoryDoubles factory;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     // Made in the reverse of their display order.
     auto* calculated = static_cast<CjeChannel*>(sys.CreateSOB(10, true));
@@ -207,7 +210,8 @@ TEST(CjeChannelFormat, HiddenRowsLeaveTheVisibleOrderAndForceRebuilds) {
     CjeRegisterSOBKind(
         2, [] { return new RowChannel; }, &previous);
     {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         auto* rows = static_cast<RowChannel*>(doc.GetSys()->CreateItemChannel());
         ASSERT_NE(rows, nullptr);
         CjeChannelReal c;

@@ -5,6 +5,7 @@
 #include "engine/document/channels/CjeChannelTime.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ protected:
         items = static_cast<CjeChannelItem*>(doc.GetSys()->CreateItemChannel());
         ASSERT_NE(items, nullptr);
     }
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelItem* items = nullptr;
 };
 

@@ -1,8 +1,14 @@
 #include "engine/document/objects/CjeChannelList.h"
 
+#include "core/CxxSentinel.h"
+#include "engine/document/channels/CjeChannelCalc.h"
 #include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelText.h"
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
+#include "tests/engine/document/RealChannel.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +67,8 @@ protected:
 
     FactoryDoubles factory;
     PartCreators parts{GraphCreators()};
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelList list;
     AxesGraph* graph = nullptr;
 };
@@ -310,6 +317,60 @@ TEST(CjeChannelList, ReplayKindOverTheChannelsDataStates) {
             list.Append(channels.back().get());
         }
         EXPECT_EQ(list.GetReplayKind(), c.kind) << testing::PrintToString(c.states);
+        list.RemoveAll();
+    }
+}
+
+// Whether a document holds data that a clearing command would lose: a value recorded or
+// typed, never a number the document makes again from the items or from other channels.
+TEST(CjeChannelList, OnlyRecordedOrTypedValuesAreReadings) {
+    const auto fill = [](CjeChannelReal& channel, const std::vector<double>& values) {
+        const int n = static_cast<int>(values.size());
+        channel.GetValues().Resize(n, m);
+        for (int i = 0; i < n; ++i)
+            channel.SetValue(i, values[static_cast<std::size_t>(i)]);
+        channel.SetFirstItem(0);
+        channel.SetItemCount(n);
+    };
+    RealChannel missing({m, kFailedValue, m});
+    RealChannel recorded({m, 2.5, m});
+    RealChannel beyondTheCount({m, m, 7});
+    beyondTheCount.SetItemCount(2);
+    CjeChannelCalc calculated;
+    fill(calculated, {1, 2, 3});
+    CjeChannelTime grid;
+    fill(grid, {0, 1, 2});
+    CjeChannelTime stored;
+    fill(stored, {0, 1.5, 2});
+    stored.GetTimeBase().m_explicit = true;
+    CjeChannelText blank;
+    blank.GetTexts().Resize(2, CxxTString());
+    blank.SetItemCount(2);
+    CjeChannelText typed;
+    typed.GetTexts().Resize(2, CxxTString());
+    typed.SetText(1, u"boiling");
+    typed.SetItemCount(2);
+
+    const struct {
+        const char* name;
+        CjeChannel* channel;
+        bool holds;
+    } cases[] = {
+        {"only sentinels", &missing, false},
+        {"one recorded value", &recorded, true},
+        {"a value past the count", &beyondTheCount, false},
+        {"calculated from others", &calculated, false},
+        {"a regular time grid", &grid, false},
+        {"stored times", &stored, true},
+        {"empty texts", &blank, false},
+        {"a typed text", &typed, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.channel->HoldsReadings(), c.holds) << c.name;
+        CjeChannelList list;
+        list.Append(&missing);
+        list.Append(c.channel);
+        EXPECT_EQ(list.HoldsReadings(), c.holds) << c.name;
         list.RemoveAll();
     }
 }

@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,8 @@ protected:
         return {channel.GetValues().begin(), channel.GetValues().end()};
     }
 
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelReal* data = nullptr;
 
 private:

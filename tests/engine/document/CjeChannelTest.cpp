@@ -4,6 +4,7 @@
 #include "engine/document/parts/CjeVersionClass.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ TEST(CjeChannel, NewChannelsTakeTheNextSymbolAndNameAndTheDocumentsItems) {
     CjeRegisterSOBKind(
         5, [] { return new CjeChannelReal; }, &previous);
     {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         ASSERT_TRUE(doc.SetItemCount(7));
         auto* a = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
         auto* b = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
@@ -138,7 +140,8 @@ TEST(CjeChannel, AnItemIsAddedOnlyForALiveValue) {
 
 // The value text follows the live value only while the document's logger runs.
 void CjeReplayCheck(CjeChannelReal& channel) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     doc.SelectLogger();
     CjeLoggerPart* logger = doc.GetActiveLogger();
     ASSERT_NE(logger, nullptr);

@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ using namespace channel_bytes;
 constexpr double m = -999999.0;
 
 TEST(TextChannel, TextsSortWithoutRegardToCaseAndHaveNoValue) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.SetItemCount(4));
     auto* text = static_cast<CjeChannelText*>(doc.GetSys()->CreateSOB(11, true));
     ASSERT_NE(text, nullptr);

@@ -6,6 +6,7 @@
 #include "platform/windows/MessageBox.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ protected:
         time->RecomputeValues();
     }
 
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelTime* time = nullptr;
     CjeChannelItem* items = nullptr;
 };

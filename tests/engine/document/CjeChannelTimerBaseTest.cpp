@@ -1,6 +1,7 @@
 #include "engine/document/channels/CjeChannelTimerBase.h"
 
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ protected:
         g_setupType = 0;
     }
     void TearDown() override { CjeSetTimingAccess(m_previous); }
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
 
 private:
     CjeTimingAccess m_previous;

@@ -4,6 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,8 @@ TEST_F(Variable, AFreeVariableReplaysTheLiveTheItemsOrTheStoredValue) {
 }
 
 TEST_F(Variable, TheValueLabelAddsTheDefinitionByTheRememberedPage) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelVariable v;
     v.SetDoc(&doc);
     v.SetSymbol(u"v");
@@ -209,7 +211,8 @@ TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnu
     v->Delete();
     EXPECT_EQ(g_formulasAlive, 0);
 
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
         14, [] { return new TestSOB({14}); }, &previous);
@@ -371,7 +374,8 @@ bool RunEditor(CjeVariableEditRequest& request) {
 
 TEST_F(Variable, TheWizardRemembersItsPageAndOptionAndCanDeleteTheVariable) {
     const CjeVariableEditor previous = CjeSetVariableEditor(&RunEditor);
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     doc.m_variableWizardPage = 1;
     doc.m_variableWizardOption = true;
     auto* v = new CjeChannelVariable;

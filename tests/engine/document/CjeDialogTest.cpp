@@ -10,6 +10,7 @@
 #include "tests/common/LittleEndian.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,8 @@ protected:
     CjeNewChannelDialog m_previousDialog = nullptr;
     CjeVariableEditor m_previousEditor = nullptr;
     CjeSOBCreator m_previousVariable;
-    CjeDoc m_doc;
+    DocDouble m_seams;
+    CjeDoc m_doc{m_seams.services, m_seams.dialogs};
 };
 
 } // namespace

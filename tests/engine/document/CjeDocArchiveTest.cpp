@@ -7,6 +7,7 @@
 #include "tests/common/LittleEndian.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -288,7 +289,8 @@ TEST_F(DocArchive, EachVersionSetsTheVersionClassScopeAndRememberedChoices) {
     for (const Case& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version));
         EventLog().clear();
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         doc.m_recalcDone = false;
         doc.m_recalcAsk = true;
         Load(doc, Document(c.version, c.storedClass, own, c.withScope));
@@ -310,16 +312,19 @@ TEST_F(DocArchive, EachVersionSetsTheVersionClassScopeAndRememberedChoices) {
 }
 
 TEST_F(DocArchive, AnOlderDocumentAfterAVersionElevenOneReadsWithClassOne) {
-    CjeDoc first;
+    DocDouble firstSeams;
+    CjeDoc first{firstSeams.services, firstSeams.dialogs};
     Load(first, Document(11, 0, Own(), false));
     ASSERT_EQ(GetVersionClass(), kOlderVersionClass);
-    CjeDoc second;
+    DocDouble secondSeams;
+    CjeDoc second{secondSeams.services, secondSeams.dialogs};
     Load(second, Document(8, 0, Own(), false));
     EXPECT_EQ(GetVersionClass(), kCurrentVersionClass);
 }
 
 TEST_F(DocArchive, PartsAreReadInTheOrderOfTheirLayout) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     static_cast<MarkedMonitor&>(doc.GetMonitor()).m_source = 1;
     Load(doc, Document(14, 1, Own(), true));
     const std::vector<std::string> expected = {
@@ -346,7 +351,8 @@ TEST_F(DocArchive, VersionSixReadsTheLoggerReferenceBeforeTheLoggers) {
     OwnFields(b, 6, own, logger);
     Parts(b, {kTimer, kSenser, kModeller, kSys, kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars,
               kDigits, kModelData, kDialog, kSave});
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     Load(doc, b);
     EXPECT_EQ(StrayLogger::s_alive, 0);
     EXPECT_EQ(doc.GetActiveLogger(), &doc.GetSenser());
@@ -364,7 +370,8 @@ TEST_F(DocArchive, AReferenceToTheDocumentInTheLoggerSlotIsRefused) {
     Parts(b, {kFace});
     OwnFields(b, 6, Own(), self);
     Parts(b, {kTimer, kSenser, kModeller, kSys});
-    auto doc = std::make_unique<CjeDoc>();
+    DocDouble seams;
+    auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
     VectorArchive in(b);
     EXPECT_THROW(doc->Serialize(in), ArchiveRaised);
     doc.reset();
@@ -376,14 +383,16 @@ TEST_F(DocArchive, DamagedOwnFieldsAreRefused) {
     Own badCount;
     badCount.itemCount = -3;
     for (const Own& own : {badMode, badCount}) {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         VectorArchive in(Document(14, 1, own, true));
         EXPECT_THROW(doc.Serialize(in), ArchiveRaised);
     }
 }
 
 TEST_F(DocArchive, StoringWhileAVariableIsAdjustedEndsTheAdjustmentFirst) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     doc.GetCursor().SetMode(10, -1);
     VectorArchive out(true);
     doc.Serialize(out);
@@ -392,7 +401,8 @@ TEST_F(DocArchive, StoringWhileAVariableIsAdjustedEndsTheAdjustmentFirst) {
 }
 
 TEST_F(DocArchive, TheCurrentLayoutReadsBackToTheSameBytes) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     doc.m_mode = 0;
     doc.SelectLogger();
     doc.m_overlay = true;
@@ -416,7 +426,8 @@ TEST_F(DocArchive, TheCurrentLayoutReadsBackToTheSameBytes) {
                                  return own;
                              }(),
                              true)));
-    CjeDoc back;
+    DocDouble backSeams;
+    CjeDoc back{backSeams.services, backSeams.dialogs};
     Load(back, out.bytes);
     VectorArchive again(true);
     back.Serialize(again);
@@ -454,7 +465,8 @@ TEST_F(DocArchive, TheTrailerIsOptionalAndReadOnlyForOldLayouts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EventLog().clear();
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         SetVersionClass(c.versionClass);
         VectorArchive in(c.bytes);
         EXPECT_NO_THROW(doc.LoadTrailer(in));
@@ -464,7 +476,8 @@ TEST_F(DocArchive, TheTrailerIsOptionalAndReadOnlyForOldLayouts) {
 }
 
 TEST_F(DocArchive, TheTailRunsItsStepsInOrder) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     VectorArchive in(Bytes{});
     EventLog().clear();
     doc.SerializeTail(in);
@@ -482,7 +495,8 @@ TEST_F(DocArchive, TheTailRunsItsStepsInOrder) {
 TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething) {
     {
         // A chart caption tool is not offered on a freshly opened document.
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         doc.GetCursor().SetToolMode(11);
         doc.GetCursor().SetToolMode2(9);
         doc.ValidateAfterLoad();
@@ -491,7 +505,8 @@ TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething)
         EXPECT_TRUE(doc.IsModified());
     }
     {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         auto& table = static_cast<MarkedTable&>(doc.GetTable());
         table.m_compact = false;
         doc.ValidateAfterLoad();
@@ -499,7 +514,8 @@ TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething)
         EXPECT_TRUE(doc.IsModified());
     }
     {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         doc.GetCursor().SetToolMode(4112);
         doc.ValidateAfterLoad();
         EXPECT_EQ(doc.GetCursor().GetToolMode(), 4112);
@@ -510,7 +526,8 @@ TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething)
 TEST(DocArchiveRealParts, ADocumentWithChannelsNotesAndRememberedChannelsReadsBackToTheSameBytes) {
     EventLog().clear();
     const std::int32_t previousClass = GetVersionClass();
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());
     CjeChannel* time = doc.GetSys()->GetTimeChannel();
     ASSERT_NE(time, nullptr);
@@ -523,7 +540,8 @@ TEST(DocArchiveRealParts, ADocumentWithChannelsNotesAndRememberedChannelsReadsBa
 
     VectorArchive out(true);
     doc.Serialize(out);
-    CjeDoc back;
+    DocDouble backSeams;
+    CjeDoc back{backSeams.services, backSeams.dialogs};
     {
         VectorArchive in(out.bytes);
         back.Serialize(in);
@@ -543,7 +561,8 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
     FactoryDoubles factory;
     for (bool smooth : {false, true}) {
         SCOPED_TRACE(smooth);
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
         ASSERT_NE(channel, nullptr);
         ASSERT_TRUE(doc.GetSys()->GetNumeric().Contains(channel));

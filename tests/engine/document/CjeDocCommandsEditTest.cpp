@@ -14,6 +14,7 @@
 #include "platform/system/Profile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ protected:
         m_creators = std::make_unique<PartCreators>(std::move(creators));
         CjeRegisterSOBKind(
             10, [] { return new CjeChannelVariable; }, &m_previousVariable);
-        m_doc = std::make_unique<CjeDoc>();
+        m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_doc->SetOwner(&m_owner);
         EXPECT_TRUE(m_doc->InitNewDocument());
         m_previousOrigin = CjeSetTimeOriginDialog(&OriginDialog);
@@ -241,6 +242,7 @@ protected:
     SourceMonitor* m_monitor = nullptr;
     std::unique_ptr<PartCreators> m_creators;
     CjeSOBCreator m_previousVariable;
+    DocDouble m_seams;
     std::unique_ptr<CjeDoc> m_doc;
     CjeTimeOriginDialog m_previousOrigin = nullptr;
     CjeSearchDialog m_previousSearch = nullptr;
@@ -282,14 +284,16 @@ TEST_F(EditCommands, DeleteSelectionRemovesEveryMarkedItemAfterAsking) {
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_TRUE(m_owner.Heard(CjeHint::RowsDeleted));
 
-    // Without data the marked rows go without a question.
-    m_doc->m_hasData = false;
+    // Without data the marked rows go without a question: the empty items of a fresh
+    // timespan are none.
+    m_doc->ClearData();
+    Items(3);
+    EXPECT_FALSE(m_doc->HasData());
     Mark({0});
     g_asked.clear();
     m_doc->DeleteSelection();
     EXPECT_TRUE(g_asked.empty());
-    EXPECT_EQ(m_doc->GetItemCount(), 1);
-    EXPECT_EQ(data->GetValue(0), 12);
+    EXPECT_EQ(m_doc->GetItemCount(), 2);
 }
 
 TEST_F(EditCommands, SearchMarksAndShowsTheHitsAndAMissChangesNothing) {

@@ -10,6 +10,7 @@
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
         CjeDocPartCreators creators;
         creators.cursor = [] { return std::make_unique<KeyCursor>(); };
         m_creators = std::make_unique<PartCreators>(std::move(creators));
-        m_doc = std::make_unique<CjeDoc>();
+        m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_doc->SetOwner(&m_owner);
         EXPECT_TRUE(m_doc->InitNewDocument());
         m_previousBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
@@ -101,6 +102,7 @@ protected:
 
     HintOwner m_owner;
     std::unique_ptr<PartCreators> m_creators;
+    DocDouble m_seams;
     std::unique_ptr<CjeDoc> m_doc;
     std::vector<std::u16string> m_shown;
     MessageBoxHook m_previousBox;
@@ -176,6 +178,9 @@ TEST_F(Commands, AddColumnGivesTheKindsNameAndTheNextFreeLetter) {
 
 TEST_F(Commands, EditTimespanAsksBeforeClearingData) {
     Items(3);
+    // The items were recorded: the empty grid alone would be no data.
+    EXPECT_FALSE(m_doc->HasData());
+    m_doc->m_hasData = true;
     g_timespanAccepted = false;
     EXPECT_FALSE(m_doc->EditTimespan(0));
     EXPECT_EQ(m_doc->GetItemCount(), 3);

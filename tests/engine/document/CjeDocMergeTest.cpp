@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ protected:
 
     void SetUp() override {
         // The open document: three items, a sensor channel and a box drawn 0..100 x 0..50.
-        m_doc = std::make_unique<CjeDoc>();
+        m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_drawing = m_drawings.back();
         m_timer = m_timers.back();
         ASSERT_TRUE(m_doc->GetSys()->HasItemAndTime());
@@ -177,7 +178,7 @@ protected:
         // The other document: five items, sensors, a timing channel its logger does not use,
         // a text channel, a constant, a range over the first sensor, a formula, a rule and a
         // closed group holding the constant.
-        m_source = std::make_unique<CjeDoc>();
+        m_source = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_sourceDrawing = m_drawings.back();
         CjeSys& sys = *m_source->GetSys();
         ASSERT_TRUE(sys.HasItemAndTime());
@@ -245,6 +246,7 @@ protected:
     PartCreators m_creators;
     std::vector<Drawing*> m_drawings;
     std::vector<TestLogger*> m_timers;
+    DocDouble m_seams;
     std::unique_ptr<CjeDoc> m_doc;
     std::unique_ptr<CjeDoc> m_source;
     Drawing* m_drawing = nullptr;

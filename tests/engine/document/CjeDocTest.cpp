@@ -4,6 +4,7 @@
 #include "platform/system/Clock.h"
 #include "resources/resource.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,8 @@ protected:
 
 TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
     {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         std::vector<std::string> names(std::begin(kPartNames), std::end(kPartNames));
         EXPECT_EQ(Starting("make"), Prefixed("make", names));
         EXPECT_EQ(
@@ -122,7 +124,8 @@ TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
 }
 
 TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
     ASSERT_NE(channel, nullptr);
     doc.SetContextChannel(channel);
@@ -151,7 +154,8 @@ TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel
 
 TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
     RecordingOwner owner;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     owner.m_doc = &doc;
     doc.SetOwner(&owner);
     static std::int64_t s_now = 1'000'000'000;
@@ -195,7 +199,8 @@ TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
 }
 
 TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     Logger(doc.GetTimer()).m_reserveLimit = 150;
     ASSERT_TRUE(doc.SetItemCount(100)); // wants 200, settles on the 150 the logger allows
     EXPECT_EQ(doc.GetCapacity(), 150);
@@ -216,7 +221,8 @@ TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
 }
 
 TEST_F(DocTest, ReplayLeavesHasDataAndModifiedAlone) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     doc.GetModeller().m_replayArmed = true;
     struct Step {
         const char* name;
@@ -242,7 +248,8 @@ TEST_F(DocTest, ReplayLeavesHasDataAndModifiedAlone) {
 }
 
 TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     struct Vetoing : CjeDocRoot {
         bool veto = true;
         void OnUpdate(const CjeHintNote& note) override {
@@ -256,7 +263,8 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
     auto* vetoing = new Vetoing;
     creators.panel = [vetoing] { return std::unique_ptr<CjeDocRoot>(vetoing); };
     PartCreators scoped(std::move(creators));
-    CjeDoc vetoed;
+    DocDouble vetoedSeams;
+    CjeDoc vetoed{vetoedSeams.services, vetoedSeams.dialogs};
     CjeSetDocumentMode(2);
     EventLog().clear();
     EXPECT_FALSE(vetoed.SetLoggerMode(0));
@@ -293,7 +301,8 @@ int g_recalcQuestions = 0;
 TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenItems) {
     CountingGlobal global;
     MillisecondClock previousClock = SetMillisecondClock(&StepClock);
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
     ASSERT_TRUE(doc.SetItemCount(2));
     ASSERT_TRUE(doc.RecordItem(1));
@@ -337,7 +346,8 @@ TEST_F(DocTest, OnlyModellingAsksTheRecalculationQuestion) {
         a.dontAskAgain = false;
     });
     for (int mode : {2, 3}) {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         doc.m_mode = mode;
         doc.SelectLogger();
         EXPECT_EQ(doc.GetActiveLogger(), &doc.GetModeller());
@@ -364,7 +374,8 @@ bool AnswerLoss(CjeDataLossQuestion& q) {
 TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
     CjeDataLossDialog previous = CjeSetDataLossDialog(&AnswerLoss);
     RecordingOwner owner;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     owner.m_doc = &doc;
     doc.SetOwner(&owner);
     CxxMsg& m = CxxMessages();
@@ -404,7 +415,8 @@ TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
 }
 
 TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = doc.GetSys()->CreateSOB(5, true);
     struct Case {
         int state;
@@ -428,7 +440,8 @@ TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
 }
 
 TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10, true));
     automatic->m_automatic = true;
     auto* kept = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
@@ -467,7 +480,8 @@ TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
 
 TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
     CjeSetDocumentMode(0);
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     EventLog().clear();
     ASSERT_TRUE(doc.InitNewDocument());
     EXPECT_EQ(doc.GetMode(), 0);
@@ -508,7 +522,8 @@ TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
     creators.scope = [] { return std::make_unique<Scope>(); };
     creators.modeller = [] { return std::make_unique<Logger>(); };
     PartCreators scoped(std::move(creators));
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     struct Case {
         int scopeState;
         bool replay;
@@ -559,7 +574,8 @@ TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeTheP
     CjeDocPartCreators creators = LoggingCreators();
     creators.graph = [] { return std::make_unique<JoinGraph>(); };
     PartCreators joined(std::move(creators));
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     TestChannel* time = ScaledChannel(doc, 3, u"time");
     TestChannel* sensor = ScaledChannel(doc, 5, u"sensor");
     ScaledChannel(doc, 11, u"notes"); // text: not in the numeric list
@@ -586,7 +602,8 @@ TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeTheP
 }
 
 TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirHints) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     ScaledChannel(doc, 3, u"time");
     ScaledChannel(doc, 5, u"sensor");
     ScaledChannel(doc, 11, u"notes");
@@ -600,7 +617,8 @@ TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirH
 }
 
 TEST_F(DocTest, RecalculationAnnouncesRefittedScalesOnlyWhenOneWasFitted) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     ScaledChannel(doc, 3, u"time");
     TestChannel* first = ScaledChannel(doc, 5, u"first");
     TestChannel* second = ScaledChannel(doc, 10, u"second");

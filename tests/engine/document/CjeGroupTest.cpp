@@ -4,6 +4,7 @@
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,8 @@ TEST(CjeGroup, TakesOnlyUngroupedModelObjectsAndLetsGoOnlyOfItsOwn) {
 }
 
 TEST(CjeGroup, NewGroupsTakeTheNextFreeName) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* first = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20, true));
     auto* second = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20, true));
     ASSERT_TRUE(first && second);
@@ -120,7 +122,8 @@ public:
 };
 
 TEST(CjeGroup, DeletingAChannelDetachesItFromTheBarAndGraphBoxes) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = doc.GetSys()->CreateSOB(5, true);
     ASSERT_NE(channel, nullptr);
     CjeSOB* barShows = channel;

@@ -3,6 +3,7 @@
 #include "engine/document/parts/CjeTableColumn.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,8 @@ TEST(CjeItemData, TheItemCountCutsAndRegrowsTheOrder) {
 
 TEST(CjeItemData, SearchFindsTextInTheSelectedColumns) {
     FactoryDoubles factory;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10, true));
     auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10, true));
     a->m_decimals = b->m_decimals = 0;

@@ -3,6 +3,7 @@
 #include "engine/document/parts/CjeNotes.h"
 #include "tests/common/LittleEndian.h"
 #include "tests/core/VectorArchive.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ public:
 } // namespace
 
 TEST(CjeNotes, AFirstLayoutTextBecomesTheFirstRichTextPage) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeNotes notes;
     notes.SetDoc(&doc);
     VectorArchive in(FirstLayout(u"a\r\nb"));
@@ -69,7 +71,8 @@ TEST(CjeNotes, AFirstLayoutTextBecomesTheFirstRichTextPage) {
 }
 
 TEST(CjeNotes, AnOldNoteWithBracesIsKeptWhole) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeNotes notes;
     notes.SetDoc(&doc);
     VectorArchive in(FirstLayout(u"x}{\\y"));
@@ -82,7 +85,8 @@ TEST(CjeNotes, AnOldNoteWithBracesIsKeptWhole) {
 }
 
 TEST(CjeNotes, AnEmptyFirstLayoutTextLeavesThePagesAlone) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeNotes notes;
     notes.SetDoc(&doc);
     ASSERT_TRUE(notes.m_pages.SetPageFromPlainText(0, u"kept"));
@@ -96,7 +100,8 @@ TEST(CjeNotes, AnEmptyFirstLayoutTextLeavesThePagesAlone) {
 }
 
 TEST(CjeNotes, StoringAsksForTheWindowsTextFirstAndWritesTheCurrentLayout) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     WatchingOwner owner;
     doc.SetOwner(&owner);
     CjeNotes notes;

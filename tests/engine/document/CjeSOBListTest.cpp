@@ -1,6 +1,7 @@
 #include "engine/document/objects/CjeSOBList.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,9 @@ TEST(CjeSOBList, ChannelListsHoldChannelsOnlyAndRefuseOthersFromAFile) {
 }
 
 TEST(CjeSOBList, AStoredListMustNameTheDocumentItBelongsTo) {
-    CjeDoc doc, other;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
+    CjeDoc other{seams.services, seams.dialogs};
     CjeSOBList list;
     list.SetDoc(&doc);
     VectorArchive out(true);

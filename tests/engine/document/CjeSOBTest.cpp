@@ -3,6 +3,7 @@
 #include "engine/document/objects/CjeSOBList.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ TEST(CjeSOB, LabelsFollowTheProfileStyle) {
 
 TEST(CjeSOB, DependsUponNamesTheReferencedObjectsInListOrder) {
     FactoryDoubles factory;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     auto make = [&](const char16_t* name) {
         auto* o = static_cast<TestSOB*>(sys.CreateSOB(15, true));
@@ -197,7 +199,8 @@ TEST(CjeSOB, TheShownAncestorIsTheOutermostClosedGroupAndCyclesEnd) {
 }
 
 TEST(CjeSOB, AStoredDocumentMustBeTheDocumentBeingRead) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     TestSOB stored;
     stored.SetDoc(&doc);
     VectorArchive out(true);
@@ -213,7 +216,8 @@ TEST(CjeSOB, AStoredDocumentMustBeTheDocumentBeingRead) {
     }
     {
         // The reference names a document, but not the one being read.
-        CjeDoc other;
+        DocDouble otherSeams;
+        CjeDoc other{otherSeams.services, otherSeams.dialogs};
         VectorArchive in(out.bytes);
         ArchiveRegisterObject(in, &doc);
         CjeDoc::ReadingScope scope(&other);
@@ -230,7 +234,8 @@ TEST(CjeSOB, AStoredDocumentMustBeTheDocumentBeingRead) {
 
 TEST(CjeSOB, AGroupCycleInADocumentEndsAfterAsManyStepsAsObjects) {
     FactoryDoubles factory;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     auto* a = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20, true));
     auto* b = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20, true));
     auto* object = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(15, true));

@@ -15,6 +15,7 @@
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/CjeUnitTablesTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ protected:
     }
 
     void SetUp() override {
-        doc = std::make_unique<CjeDoc>();
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeSys& sys = *doc->GetSys();
         ASSERT_TRUE(sys.HasItemAndTime());
         time = static_cast<CjeChannelTime*>(sys.GetTimeChannel());
@@ -140,6 +141,7 @@ protected:
 
     XGraph* m_graph = nullptr;
     PartCreators m_creators;
+    DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     CjeChannelTime* time = nullptr;
     CjeChannelItem* items = nullptr;
@@ -431,7 +433,7 @@ TEST_F(Export, ADocumentSavedWithoutAFilterKeepsValuesBeyondTheXAxisItems) {
         CxxArchiveMem out;
         out.m_storing = true;
         ArchiveRegisterObject(out, doc.get());
-        ASSERT_TRUE(ArchiveWriteObjectPtr(out, a));
+        ArchiveWriteObjectPtr(out, a);
         CjeDoc::ReadingScope reading(doc.get());
         CxxArchiveMem in;
         channel_bytes::LoadInto(in, channel_bytes::Stored(out));
@@ -551,4 +553,30 @@ TEST_F(Export, AConstantStaysOutOfTheExportedFiles) {
         EXPECT_EQ(bytes, before[i++]);
         EXPECT_EQ(bytes.find("Gravity"), std::string::npos);
     }
+}
+
+// The export file is written through one buffer handed over a mebibyte at a time: a long
+// recording's file holds exactly the bytes the whole text would, for every kind, and a
+// file that cannot be written is reported and leaves the old one as it was.
+TEST_F(Export, ALongExportWrittenInBlocksIsTheWholeText) {
+    const int n = 150000;
+    std::vector<double> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        values[static_cast<std::size_t>(i)] = i % 11 == 0 ? kMissing : i * 0.37 - 5000;
+    ASSERT_TRUE(doc->SetItemCount(n));
+    Real(u"Long", u"V", values);
+    Real(u"Longer, too", u"Ω", values);
+    TempDir dir;
+    for (int kind : {CjeSave::kSid, CjeSave::kCsv, CjeSave::kTsv}) {
+        SCOPED_TRACE(kind);
+        std::string whole;
+        ASSERT_TRUE(save->BuildExportBytes(kind, whole));
+        ASSERT_GT(whole.size(), std::size_t{3} << 20) << "more than a few blocks";
+        const std::string path = dir.file("export.txt");
+        ASSERT_TRUE(save->WriteExportFile(kind, path));
+        EXPECT_TRUE(ReadFile(path) == whole);
+    }
+    // A folder that does not exist: nothing is written, and the caller hears of it.
+    EXPECT_FALSE(save->WriteExportFile(CjeSave::kCsv, dir.file("missing/export.csv")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }

@@ -2,6 +2,7 @@
 
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,8 @@ protected:
     ~SceneSourceTest() override { Current() = Context(); }
 
     PartCreators m_parts;
-    CjeDoc m_doc;
+    DocDouble m_seams;
+    CjeDoc m_doc{m_seams.services, m_seams.dialogs};
     HintViews m_views;
     SourceChannel m_channel;
     CjeSceneSource m_source;

@@ -2,6 +2,7 @@
 #include "engine/document/objects/CjeSysNamer.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ protected:
     }
     std::vector<CjeSOB*> Evaluation() { return {Sys().GetEvaluation().begin(), Sys().GetEvaluation().end()}; }
     FactoryDoubles m_factory;
-    CjeDoc m_doc;
+    DocDouble m_seams;
+    CjeDoc m_doc{m_seams.services, m_seams.dialogs};
 };
 
 } // namespace
@@ -51,7 +53,8 @@ TEST_F(SysTest, TheFactoryMakesAndFilesEveryKind) {
                 numeric || kind == 23 || kind == 26};
     };
     for (int kind = 0; kind <= 28; ++kind) {
-        CjeDoc doc;
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
         CjeSys& sys = *doc.GetSys();
         CjeSOB* object = sys.CreateSOB(kind, true);
         const bool made = kind >= 2 && kind <= 27 && kind != 21 && kind != 22;
@@ -179,7 +182,8 @@ public:
 
 TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
     StoredChannel::Creator();
-    CjeDoc source;
+    DocDouble sourceSeams;
+    CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
     auto* number = new StoredChannel;
     number->SetKind(5);
@@ -216,7 +220,8 @@ TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
     for (int v : {2010, 5, 6, 7, 8, 9, 0})
         out.WriteInt32(v);
 
-    CjeDoc target;
+    DocDouble targetSeams;
+    CjeDoc target{targetSeams.services, targetSeams.dialogs};
     VectorArchive in(out.bytes);
     ArchiveRegisterObject(in, &target);
     CjeDoc::ReadingScope scope(&target);
@@ -238,7 +243,8 @@ TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
 
 TEST(CjeSysNamer, PlaceholdersNameObjectsByMasterListPosition) {
     FactoryDoubles factory;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     CjeSOB* first = sys.CreateSOB(5, true);
     CjeSOB* constant = sys.CreateSOB(14, true);
@@ -342,7 +348,8 @@ TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
     CjeDocPartCreators creators;
     creators.modeller = [] { return std::make_unique<Choosy>(); };
     PartCreators scoped(std::move(creators));
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     CjeSOB* timing = sys.CreateSOB(12, true);
     CjeSOB* sensor = sys.CreateSOB(5, true);
@@ -369,7 +376,8 @@ TEST_F(SysTest, DeletingEverythingAndRemovingCaptions) {
 
 TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
     StoredChannel::Creator();
-    CjeDoc source;
+    DocDouble sourceSeams;
+    CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
     auto* kept = new StoredChannel;
     kept->SetKind(5);
@@ -386,7 +394,8 @@ TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
     sys.RemoveSOB(stray, false);
     delete stray;
 
-    CjeDoc target;
+    DocDouble targetSeams;
+    CjeDoc target{targetSeams.services, targetSeams.dialogs};
     VectorArchive in(out.bytes);
     ArchiveRegisterObject(in, &target);
     CjeDoc::ReadingScope scope(&target);
@@ -398,7 +407,8 @@ TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
 
 TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
     StoredChannel::Creator();
-    CjeDoc source;
+    DocDouble sourceSeams;
+    CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
     for (int kind : {2, 3, 5}) {
         auto* c = new StoredChannel;
@@ -413,7 +423,8 @@ TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
     ArchiveRegisterObject(out, &source);
     sys.Serialize(out);
 
-    CjeDoc target;
+    DocDouble targetSeams;
+    CjeDoc target{targetSeams.services, targetSeams.dialogs};
     VectorArchive in(out.bytes);
     ArchiveRegisterObject(in, &target);
     CjeDoc::ReadingScope scope(&target);
@@ -565,7 +576,8 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     CjeDocPartCreators creators;
     creators.monitor = [] { return std::make_unique<HintCounter>(); };
     PartCreators installed(creators);
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     ASSERT_TRUE(doc.SetItemCount(4));
 
@@ -660,7 +672,8 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
     CjeDocPartCreators creators;
     creators.monitor = [] { return std::make_unique<HintCounter>(); };
     PartCreators installed(creators);
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     auto* source = static_cast<TestChannel*>(sys.CreateSOB(5, true));
     source->AddItemAlways(0);

@@ -4,6 +4,7 @@
 #include "engine/document/channels/CjeItemData.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ protected:
 
     FactoryDoubles m_factory;
     PartCreators m_parts;
-    CjeDoc m_doc;
+    DocDouble m_seams;
+    CjeDoc m_doc{m_seams.services, m_seams.dialogs};
 };
 
 void WriteHeader(CxxArchive& ar, const char* name, int version) {

@@ -3,6 +3,7 @@
 #include "engine/document/parts/CjeUpdate.h"
 #include "platform/system/Clock.h"
 #include "tests/core/VectorArchive.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,8 @@ TEST_F(FaceAndClock, ElapsedMeasuresFromTheLastCallAndKeepsTheLargest) {
 }
 
 TEST(CjeDocRoot, StoresItsDocumentAsAReferenceToTheDocumentBeingRead) {
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeDocRoot part;
     part.SetDoc(&doc);
     VectorArchive out(true);
@@ -116,7 +118,8 @@ TEST(CjeDocRoot, StoresItsDocumentAsAReferenceToTheDocumentBeingRead) {
     }
     {
         // A part read for another document than the one its reference names is damage.
-        CjeDoc other;
+        DocDouble otherSeams;
+        CjeDoc other{otherSeams.services, otherSeams.dialogs};
         VectorArchive in(out.bytes);
         ASSERT_TRUE(ArchiveRegisterObject(in, &doc));
         CjeDocRoot back;
@@ -136,7 +139,8 @@ TEST(CjeDocRoot, StoresItsDocumentAsAReferenceToTheDocumentBeingRead) {
 
 TEST(CjeDocRoot, RefusesAPartWhoseReferenceIsAnotherObject) {
     // The reference slot holds a second copy of a part instead of a back-reference.
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeDocRoot inner;
     VectorArchive innerOut(true);
     ArchiveWriteObjectPtr(innerOut, &inner);

@@ -138,6 +138,64 @@ TEST(CjdDFT, MatchesTheDirectSum) {
     }
 }
 
+// The half-length radix-2 transform with its separation and last stage, as the spectrum
+// computed it before it ran on the library: its results are the ones to keep.
+std::vector<std::complex<double>> RadixTwoReference(const std::vector<double>& x) {
+    const std::size_t N = x.size();
+    const std::size_t M = N / 2;
+    std::vector<std::complex<double>> z(M);
+    for (std::size_t i = 0; i < M; ++i)
+        z[i] = {x[2 * i], x[2 * i + 1]};
+    for (std::size_t i = 1, j = 0; i < M; ++i) {
+        std::size_t bit = M >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j |= bit;
+        if (i < j)
+            std::swap(z[i], z[j]);
+    }
+    for (std::size_t h = 1; h < M; h *= 2)
+        for (std::size_t start = 0; start < M; start += 2 * h)
+            for (std::size_t j = 0; j < h; ++j) {
+                const std::complex<double> u = std::polar(1.0, -kPi * j / h) * z[start + j + h];
+                z[start + j + h] = z[start + j] - u;
+                z[start + j] += u;
+            }
+    std::vector<std::complex<double>> out(N);
+    for (std::size_t k = 0; k < M; ++k) {
+        const std::complex<double> a = z[k];
+        const std::complex<double> b = std::conj(z[(M - k) % M]);
+        const std::complex<double> f = 0.5 * (a + b);
+        const std::complex<double> g = std::complex<double>(0, -0.5) * (a - b);
+        const std::complex<double> w = std::polar(1.0, -2 * kPi * k / N) * g;
+        out[k] = f + w;
+        out[k + M] = f - w;
+    }
+    return out;
+}
+
+TEST(CjdDFT, KeepsTheResultsOfTheRadixTwoTransformItReplaces) {
+    // Every length the spectrum offers up to 2^16, and the shortest ones.
+    for (int N : {2, 4, 8, 32, 1024, 4096, 1 << 16}) {
+        const auto x = RandomSamples(N, 70u + N);
+        EXPECT_LT(RelativeError(Transformed(x), RadixTwoReference(x)), 1e-12) << N;
+    }
+    // The same object, sized once, gives the same result sweep after sweep.
+    CjdDFT dft;
+    ASSERT_TRUE(dft.SetSize(512));
+    const auto x = RandomSamples(512, 5u);
+    const auto want = RadixTwoReference(x);
+    for (int sweep = 0; sweep < 3; ++sweep) {
+        ASSERT_TRUE(dft.SetSize(512));
+        dft.SetInput(x.data(), 512);
+        dft.Transform();
+        std::vector<std::complex<double>> got(512);
+        for (int k = 0; k < 512; ++k)
+            got[k] = {dft.GetRe()[k], dft.GetIm()[k]};
+        EXPECT_LT(RelativeError(got, want), 1e-12) << sweep;
+    }
+}
+
 TEST(CjdDFT, MatchesNumpyAtTwoToTheSixteen) {
     UPEX_REQUIRE_PROGRAM(python, "python3");
     if (RunProgram({python, "-c", "import numpy"}) != 0) {

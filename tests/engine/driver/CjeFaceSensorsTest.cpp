@@ -234,4 +234,19 @@ TEST_F(FaceSensors, SetUpDialogsChangeTheInputsOnlyWithTheDocumentsConsent) {
     face.Calibrate();
     EXPECT_EQ(fake.Count(DriverCommand::kSendCalibrations), 1);
     EXPECT_EQ(host.events.back(), "calibration");
+
+    // Refused by the documents, a calibration the dialog gave the inputs is taken back.
+    SensorCalibration before;
+    face.m_inputs[0].GetSensorCalibration(before);
+    host.editCalibration = [](CjeInputs& inputs) {
+        SensorCalibration changed;
+        changed.axis1 = 42;
+        inputs[0].SetSensorCalibration(changed);
+    };
+    host.confirm = false;
+    face.Calibrate();
+    SensorCalibration after;
+    face.m_inputs[0].GetSensorCalibration(after);
+    EXPECT_EQ(after.axis1, before.axis1);
+    EXPECT_EQ(fake.Count(DriverCommand::kSendCalibrations), 1);
 }

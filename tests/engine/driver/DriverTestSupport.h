@@ -110,8 +110,10 @@ public:
             editInputs(*request.inputs);
         return inputsAnswer;
     }
-    bool RunCalibration(CalibrationRequest&) override {
+    bool RunCalibration(CalibrationRequest& request) override {
         events.push_back("calibration dialog");
+        if (editCalibration && request.face)
+            editCalibration(request.face->m_inputs);
         return calibrationAnswer;
     }
 
@@ -123,6 +125,8 @@ public:
     bool inputsAnswer = false;
     bool calibrationAnswer = false;
     std::function<void(CjeInputs&)> editInputs;
+    // The calibration dialog's OK writes into the face's own inputs.
+    std::function<void(CjeInputs&)> editCalibration;
     std::function<void()> onInputs;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/document/parts/CjeDocMerge.h"
 #include "engine/language/CjeLanguage.h"
 #include "engine/language/CjeRule.h"
+#include "tests/common/DocDouble.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ protected:
     LanguageMerge() {
         InstallRuleObjects();
         InstallMergeCompletion();
-        source = std::make_unique<CjeDoc>();
+        source = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeSys& sys = *source->GetSys();
         alpha = static_cast<TestChannel*>(sys.CreateSOB(5, true));
         alpha->SetName(u"alpha");
@@ -69,6 +70,7 @@ protected:
         return nullptr;
     }
 
+    DocDouble seams;
     std::unique_ptr<CjeDoc> source;
     TestChannel* alpha = nullptr;
     TestChannel* idle = nullptr;

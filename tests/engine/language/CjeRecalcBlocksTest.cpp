@@ -14,6 +14,7 @@
 #include "engine/language/CjeFormula.h"
 #include "platform/system/Clock.h"
 #include "tests/engine/analysis/AnalysisDocFixture.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,8 @@ protected:
     }
 
     RecordingOwner owner;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CountingGlobal global;
     CjeChannelTime* time = nullptr;
     std::vector<CjeChannelReal*> data;

@@ -5,13 +5,15 @@
 #include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeDescText.h"
 #include "tests/core/VectorArchive.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(NewVariable, IsMadeStoredAndReadBackWithItsRulePhrases) {
-    CjeDoc source;
+    DocDouble sourceSeams;
+    CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
     auto* made = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10, true));
     ASSERT_NE(made, nullptr);
@@ -28,7 +30,8 @@ TEST(NewVariable, IsMadeStoredAndReadBackWithItsRulePhrases) {
     ArchiveRegisterObject(out, &source);
     sys.Serialize(out);
 
-    CjeDoc target;
+    DocDouble targetSeams;
+    CjeDoc target{targetSeams.services, targetSeams.dialogs};
     VectorArchive in(out.bytes);
     ArchiveRegisterObject(in, &target);
     {

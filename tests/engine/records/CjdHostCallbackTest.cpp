@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -249,4 +250,54 @@ TEST_F(HostCallbackTest, SweepsFromADriverThreadLeaveLastResultAlone) {
     EXPECT_EQ(with, 0);
     EXPECT_EQ(sink.seen, &frame);
     EXPECT_EQ(global.GetLastResult(), 0x8005);
+}
+
+namespace {
+
+// A library entry that notes how many callers are inside it at once. The first caller stays
+// inside until the other thread is about to call, and a good while after, so that a second
+// caller let in would be seen inside.
+std::atomic<int> g_inside{0};
+std::atomic<int> g_mostInside{0};
+std::atomic<bool> g_otherAboutToCall{false};
+
+std::int32_t CountingEntry(std::int32_t code, void*, std::intptr_t, std::intptr_t) {
+    const int now = g_inside.fetch_add(1) + 1;
+    int most = g_mostInside.load();
+    while (now > most && !g_mostInside.compare_exchange_weak(most, now)) {
+    }
+    if (code == 140) {
+        while (!g_otherAboutToCall.load())
+            std::this_thread::yield();
+        for (int k = 0; k < 20000; ++k)
+            std::this_thread::yield();
+    }
+    if (code == 101) {
+        // A call from inside the library on the same thread (a driver's prompt lets the
+        // program's tick run) is let in.
+        CjdDriverEntry again(&CountingEntry);
+        again.Call(102);
+    }
+    g_inside.fetch_sub(1);
+    return 0;
+}
+
+} // namespace
+
+TEST(DriverEntry, CallsIntoOneLibraryNeverOverlapAcrossThreads) {
+    g_mostInside = 0;
+    g_otherAboutToCall = false;
+    CjdDriverEntry scan(&CountingEntry);
+    CjdDriverEntry tick(&CountingEntry);
+    std::thread worker([&] { scan.Call(140); });
+    // The program's tick, while the scan is inside.
+    while (g_inside.load() == 0)
+        std::this_thread::yield();
+    g_otherAboutToCall = true;
+    for (int k = 0; k < 100; ++k)
+        tick.Call(115);
+    worker.join();
+    EXPECT_EQ(g_mostInside.load(), 1);
+    EXPECT_EQ(tick.Call(101), 0);
+    EXPECT_EQ(g_mostInside.load(), 2); // the same thread's own call from inside
 }

@@ -10,6 +10,7 @@
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/windows/CWinApp.h"
 #include "tests/views/common/ViewsTestSupport.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,8 @@ protected:
     static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
     HintLog log;
-    CjeDoc doc;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelVariable variable;
     CjeChannelText text;
     CellHost host;

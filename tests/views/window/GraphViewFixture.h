@@ -16,6 +16,7 @@
 #include "views/window/CtGraph.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvGraph.h"
+#include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ public:
 
     int Count(CjeHint hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
-    CjeDoc engine;
+    DocDouble engineSeams;
+    CjeDoc engine{engineSeams.services, engineSeams.dialogs};
     std::vector<CjeHint> hints;
     bool tiled = false;
     int positionChanges = 0;

@@ -1,0 +1,174 @@
+#include "app/CVexloraDocDialogs.h"
+
+#include "app/CVexloraDoc.h"
+#include "core/CxxGlobal.h"
+#include "core/CxxMsg.h"
+#include "engine/document/parts/CjeDialog.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "platform/windows/CWinApp.h"
+#include "resources/resource.h"
+
+void CVexloraDocDialogs::TellMissing(UINT nameId) {
+    CxxMsg& texts = CxxMessages();
+    const CxxTString text =
+        CxxFormat(texts.GetText(IDS_MISSING_DIALOG).c_str(), texts.GetText(nameId).c_str());
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+bool CVexloraDocDialogs::DataLoss(CjeDataLossQuestion&) {
+    TellMissing(IDS_DIALOG_NAME_DATA_LOSS);
+    return false;
+}
+
+void CVexloraDocDialogs::Recalculation(CjeRecalcAnswers&) {
+    // The answers keep what the document proposed: the recalculation goes on as it would.
+    TellMissing(IDS_DIALOG_NAME_RECALCULATION);
+}
+
+bool CVexloraDocDialogs::Constants(CjeSys&) {
+    TellMissing(IDS_DIALOG_NAME_CONSTANTS);
+    return false;
+}
+
+bool CVexloraDocDialogs::Channels(CjeSys&) {
+    TellMissing(IDS_DIALOG_NAME_CHANNELS);
+    return false;
+}
+
+bool CVexloraDocDialogs::Caption(CjeCaptionEditRequest&) {
+    TellMissing(IDS_DIALOG_NAME_CAPTION);
+    return false;
+}
+
+bool CVexloraDocDialogs::Constant(CjeConstantEditRequest&) {
+    TellMissing(IDS_DIALOG_NAME_CONSTANT);
+    return false;
+}
+
+bool CVexloraDocDialogs::NewChannel(CjeNewChannelRequest&) {
+    TellMissing(IDS_DIALOG_NAME_NEW_CHANNEL);
+    return false;
+}
+
+bool CVexloraDocDialogs::Range(CjeRangeRequest&) {
+    TellMissing(IDS_DIALOG_NAME_RANGE);
+    return false;
+}
+
+bool CVexloraDocDialogs::VariableEditor(CjeVariableEditRequest&) {
+    TellMissing(IDS_DIALOG_NAME_VARIABLE_EDITOR);
+    return false;
+}
+
+CjeChannelVariable* CVexloraDocDialogs::ChooseOutput(CjeFormula&) {
+    TellMissing(IDS_DIALOG_NAME_CHOOSE_OUTPUT);
+    return nullptr;
+}
+
+bool CVexloraDocDialogs::Rule(CjeRuleEditRequest&) {
+    TellMissing(IDS_DIALOG_NAME_RULE);
+    return false;
+}
+
+bool CVexloraDocDialogs::Timespan(CjeTimespanRequest&) {
+    TellMissing(IDS_DIALOG_NAME_TIMESPAN);
+    return false;
+}
+
+bool CVexloraDocDialogs::TimeOrigin(CjeTimeOriginRequest&) {
+    TellMissing(IDS_DIALOG_NAME_TIME_ORIGIN);
+    return false;
+}
+
+bool CVexloraDocDialogs::Search(CxxTString&) {
+    TellMissing(IDS_DIALOG_NAME_SEARCH);
+    return false;
+}
+
+bool CVexloraDocDialogs::Sort(CjeSortRequest&) {
+    TellMissing(IDS_DIALOG_NAME_SORT);
+    return false;
+}
+
+bool CVexloraDocDialogs::Duplicate(CjeDuplicateRequest&) {
+    TellMissing(IDS_DIALOG_NAME_DUPLICATE);
+    return false;
+}
+
+bool CVexloraDocDialogs::CanDuplicate(const CjeDuplicateRequest&) {
+    // Enabled, so that the command is there to say which dialog is missing.
+    return true;
+}
+
+bool CVexloraDocDialogs::Options(CjeOptionsRequest&) {
+    TellMissing(IDS_DIALOG_NAME_OPTIONS);
+    return false;
+}
+
+bool CVexloraDocDialogs::SaveAs(CjeSave&) {
+    TellMissing(IDS_DIALOG_NAME_SAVE_AS);
+    return false;
+}
+
+bool CVexloraDocDialogs::ExportFileName(CjeDoc& doc, int kind, CxxFileSpec& file) {
+    auto* owner = dynamic_cast<CVexloraDoc*>(doc.GetOwner());
+    return owner && owner->PromptExportFileName(file, kind);
+}
+
+bool CVexloraDocDialogs::GraphSettings(CjeGraphParam&, CjeSys*) {
+    TellMissing(IDS_DIALOG_NAME_GRAPH_SETTINGS);
+    return false;
+}
+
+bool CVexloraDocDialogs::AnalysisSettings(CjeAnalysisSettings&) {
+    TellMissing(IDS_DIALOG_NAME_ANALYSIS_SETTINGS);
+    return false;
+}
+
+bool CVexloraDocDialogs::ReplayDuration(ReplayDurationRequest&) {
+    TellMissing(IDS_DIALOG_NAME_REPLAY_DURATION);
+    return false;
+}
+
+bool CVexloraDocDialogs::StartCondition(CjdStart&, CjeInputs&) {
+    TellMissing(IDS_DIALOG_NAME_START_CONDITION);
+    return false;
+}
+
+bool CVexloraDocDialogs::Control(CjdControl&, CjeInputs&) {
+    TellMissing(IDS_DIALOG_NAME_CONTROL);
+    return false;
+}
+
+bool CVexloraDocDialogs::TimingUnits(CjeTimerBases&) {
+    TellMissing(IDS_DIALOG_NAME_TIMING_UNITS);
+    return false;
+}
+
+bool CVexloraDocDialogs::TimingParameters(CjeTimerParam&, const CjeTimerSetup&) {
+    TellMissing(IDS_DIALOG_NAME_TIMING_PARAMETERS);
+    return false;
+}
+
+std::unique_ptr<CjeChannelToolWindow> CVexloraDocDialogs::OpenTrialFit(CjeDialog&, CjeChannelList&,
+                                                                       CjeChannel*, CjeGraphPart&) {
+    TellMissing(IDS_DIALOG_NAME_TRIAL_FIT);
+    return nullptr;
+}
+
+std::unique_ptr<CjeChannelToolWindow> CVexloraDocDialogs::OpenSmoothing(CjeDialog&, CjeChannelList&,
+                                                                        CjeChannel*, CjeGraphPart&) {
+    TellMissing(IDS_DIALOG_NAME_SMOOTHING);
+    return nullptr;
+}
+
+std::unique_ptr<CjeGroupWindow> CVexloraDocDialogs::OpenGroupEditor(CjeDialog&, CjeSys&, CjeSOB*) {
+    TellMissing(IDS_DIALOG_NAME_GROUP_EDITOR);
+    return nullptr;
+}
+
+std::unique_ptr<CjeValueWindow> CVexloraDocDialogs::OpenValueSetter(CjeDialog&, CjeSOB*, bool, void*, int,
+                                                                    double) {
+    TellMissing(IDS_DIALOG_NAME_VALUE_SETTER);
+    return nullptr;
+}

@@ -1,0 +1,128 @@
+#include "app/CVexloraDocServices.h"
+
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/bars/CbarTool.h"
+#include "engine/acquisition/CjeSenser.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/driver/CjeFace.h"
+#include "engine/language/CjeDescText.h"
+#include "engine/language/CjeRecalcColumns.h"
+#include "platform/base/WinUser.h"
+#include "platform/windows/CWnd.h"
+
+#include <ctime>
+
+namespace {
+
+CjeProfile* Profile() {
+    CjeGlobal* global = CjeGlobal::Get();
+    return global ? global->GetProfile() : nullptr;
+}
+
+} // namespace
+
+int CVexloraDocServices::LabelStyle() {
+    CjeProfile* profile = Profile();
+    return profile ? static_cast<int>(profile->m_user.m_label) : kDefaultLabelStyle;
+}
+
+int CVexloraDocServices::DocumentMode() {
+    CjeProfile* profile = Profile();
+    return profile ? static_cast<int>(profile->m_auto.m_documentMode) : m_documentMode;
+}
+
+void CVexloraDocServices::SetDocumentMode(int mode) {
+    if (CjeProfile* profile = Profile())
+        profile->m_auto.m_documentMode = mode;
+    else
+        m_documentMode = mode;
+}
+
+int CVexloraDocServices::DefaultNoLimit() {
+    CjeProfile* profile = Profile();
+    return profile ? profile->m_user.m_timespan.m_block.noLimit : 0;
+}
+
+bool CVexloraDocServices::FindInput(int index, CjeInputInfo& info) {
+    return CjeFaceInputInfo(index, info);
+}
+
+bool CVexloraDocServices::TimespanList(CjdTimespanList& list) {
+    CjeFace* face = GetInterfaceLink();
+    return face && face->ReadTimespanList(list);
+}
+
+bool CVexloraDocServices::FaceIsStreaming() {
+    const CjeFace* face = GetInterfaceLink();
+    return face && face->IsStreaming();
+}
+
+std::int64_t CVexloraDocServices::CalendarNow() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+bool CVexloraDocServices::IsCtrlKeyDown() {
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+std::unique_ptr<CjeVariableTexts> CVexloraDocServices::MakeVariableTexts() {
+    return CjeDescTextV::Make();
+}
+
+void CVexloraDocServices::BeginRecalcPass(CjeDoc& doc, int count) {
+    CjeRecalcColumns::BeginPass(doc, count);
+}
+
+void CVexloraDocServices::EndRecalcPass(CjeDoc& doc) {
+    CjeRecalcColumns::EndPass(doc);
+}
+
+void CVexloraDocServices::RelayoutBars() {
+    CbarTool::RelayoutMainWindowBars();
+}
+
+bool CVexloraDocServices::PlaybackThumbPosition(double&) {
+    // The status bar has no playback thumb yet.
+    return false;
+}
+
+CjeLoggerHost* CVexloraDocServices::LoggerHost() {
+    return nullptr;
+}
+
+CjeTimerHost* CVexloraDocServices::TimerHost() {
+    // The interface's own events; the control panel has no gate display yet.
+    return nullptr;
+}
+
+CjeFrameBars* CVexloraDocServices::FrameBars() {
+    CVexloraApp* app = GetVexloraApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    return frame ? frame->GetEngineBars() : nullptr;
+}
+
+CjeCursorStatus* CVexloraDocServices::CursorStatus() {
+    return nullptr;
+}
+
+CjeScopeLink* CVexloraDocServices::ScopeLink() {
+    // The connected interface.
+    return nullptr;
+}
+
+CjeScopeScreen* CVexloraDocServices::ScopeScreen() {
+    return nullptr;
+}
+
+std::int32_t CVexloraDocServices::ReplayDuration() {
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->ReplayInterval : m_replayDuration;
+}
+
+void CVexloraDocServices::SetReplayDuration(std::int32_t durationMs) {
+    if (CVexloraApp* app = GetVexloraApp())
+        app->ReplayInterval = durationMs;
+    else
+        m_replayDuration = durationMs;
+}

@@ -1,0 +1,95 @@
+#include "app/CVexloraLoggerHost.h"
+
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "app/CVexloraMissingDialogs.h"
+#include "app/CbarStatus.h"
+#include "app/bars/CbarCtrl.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "platform/base/WinCtrls.h"
+#include "resources/resource.h"
+
+CbarStatus* CVexloraLoggerHost::StatusBar() const {
+    CMainFrame* frame = m_app.GetMainFrame();
+    if (!frame || !frame->m_hWnd)
+        return nullptr;
+    return dynamic_cast<CbarStatus*>(frame->GetControlBar(AFX_IDW_STATUS_BAR));
+}
+
+CaacStatusProgress* CVexloraLoggerHost::Progress() const {
+    CbarStatus* status = StatusBar();
+    return status ? &status->m_progress : nullptr;
+}
+
+void CVexloraLoggerHost::ShowProgress(CjeDoc&) {
+    if (CaacStatusProgress* progress = Progress())
+        progress->ShowBar(true);
+}
+
+void CVexloraLoggerHost::SetProgress(CjeDoc&, int pos, int low, int high) {
+    CaacStatusProgress* progress = Progress();
+    if (!progress)
+        return;
+    if (progress->m_low != low || progress->m_high != high) {
+        progress->m_low = low;
+        progress->m_high = high;
+        if (progress->m_hWnd)
+            progress->SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(low), high);
+    }
+    progress->SetPosClamped(pos);
+}
+
+void CVexloraLoggerHost::HideProgress(CjeDoc&) {
+    CaacStatusProgress* progress = Progress();
+    if (!progress)
+        return;
+    progress->SetPosClamped(progress->m_low);
+    progress->ShowBar(false);
+}
+
+void CVexloraLoggerHost::UpdateModePane(CjeDoc&) {
+    if (CbarStatus* status = StatusBar())
+        status->UpdateModePane();
+}
+
+void CVexloraLoggerHost::RefreshPanelStatus(CjeDoc&) {
+    CMainFrame* frame = m_app.GetMainFrame();
+    if (!frame || !frame->m_hWnd)
+        return;
+    if (auto* panel = dynamic_cast<CbarCtrl*>(frame->GetControlBar(CbarCtrl::kBarId)))
+        panel->RefreshFromPanel();
+}
+
+void CVexloraLoggerHost::ClearFrameworkModified(CjeDoc& doc) {
+    // Only the framework's flag: what the engine counts as changed stays for the save
+    // question.
+    if (auto* owner = dynamic_cast<CVexloraDoc*>(doc.GetOwner()))
+        owner->CDocument::SetModifiedFlag(FALSE);
+}
+
+void CVexloraLoggerHost::PostCommand(int command) {
+    CMainFrame* frame = m_app.GetMainFrame();
+    if (frame && frame->m_hWnd)
+        frame->PostMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
+}
+
+bool CVexloraLoggerHost::RunReplayDuration(ReplayDurationRequest&) {
+    TellDialogMissing(IDS_DIALOG_NAME_REPLAY_DURATION);
+    return false;
+}
+
+bool CVexloraLoggerHost::RunTimespan(CjdTimespan&) {
+    TellDialogMissing(IDS_DIALOG_NAME_TIMESPAN);
+    return false;
+}
+
+bool CVexloraLoggerHost::RunStartCondition(CjdStart&, CjeInputs&) {
+    TellDialogMissing(IDS_DIALOG_NAME_START_CONDITION);
+    return false;
+}
+
+bool CVexloraLoggerHost::RunControl(CjdControl&, CjeInputs&) {
+    TellDialogMissing(IDS_DIALOG_NAME_CONTROL);
+    return false;
+}

@@ -1,0 +1,754 @@
+#!/usr/bin/env bash
+# A user's path through the running program, end to end:
+#   e2e.sh <path> <program> <document reader> <screenshot folder>
+# It starts the built program on a virtual display of 1280 x 1024 with a fresh home and XDG
+# folders and acts only as a user can: keys, typing and mouse clicks through xdotool on the
+# program's real windows. It judges only what a user gets: window titles, the pixels of the
+# screen, and the files the program wrote (a saved document is read back by the program's
+# own document code in a process of its own, e2e-read-document). Every wait polls and gives
+# up after a bound; the program is ended by its process id. The pictures of the path go to
+# the screenshot folder as <path>-<step>.png.
+#
+# The paths are the functions path_<name> below. A path that cannot go on because a dialog
+# of the program is missing fails with "missing dialog: <name>". Such paths are listed in
+# tests/e2e/expected-failures with the dialog they wait for: there the run passes only when
+# the path stops at exactly that dialog, and fails as soon as the path passes, so that the
+# list is kept true. Exits 77 (skipped) when the virtual display is missing outside CI.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+path_name=$1
+program=$2
+reader=$3
+shots=$4
+
+# --- run on a virtual display of our own ------------------------------------------------------
+
+if [ -z "${UPEX_E2E_DISPLAY:-}" ]; then
+    for tool in xvfb-run xdotool xwininfo import convert compare; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "e2e: $tool is missing"
+            [ -n "${CI:-}" ] && exit 1
+            exit 77
+        fi
+    done
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" env UPEX_E2E_DISPLAY=1 bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+    XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+mkdir -p "$shots"
+rm -f "$shots/$path_name"-*.png
+# The user's documents folder the program makes on a fresh profile.
+user_docs="$HOME/Documents/uPEX Marblet files"
+
+program_pid=
+step=0
+
+log() { echo "e2e[$path_name]: $*"; }
+
+# Ends the path: "missing dialog: <name>" for a dialog that is not there, anything else for
+# a fault. The outcome file tells the runner below which it was.
+fail() {
+    log "FAILED: $*"
+    echo "$*" > "$work/outcome"
+    shot failure
+    exit 1
+}
+
+missing_dialog() {
+    fail "missing dialog: $1${2:+ ($2)}"
+}
+
+# --- the program -------------------------------------------------------------------------------
+
+start_program() {
+    QT_QPA_PLATFORM=xcb "$program" "$@" > "$work/program.log" 2>&1 &
+    program_pid=$!
+    wait_for 60 "the main window" main_window_shown
+}
+
+program_running() {
+    [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null
+}
+
+# Asks the program to close as the system does and waits for it to end; a question it asks
+# then is a fault unless the caller expects it.
+end_program() {
+    program_running || return 0
+    kill -TERM "$program_pid" 2>/dev/null
+    local waited=0
+    while program_running && [ $waited -lt 200 ]; do
+        if window_exists "$message_box"; then
+            shot "question-at-exit"
+            fail "the program asked a question when it was closed"
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    program_running && fail "the program did not end within 20 s of being asked to close"
+    wait "$program_pid"
+    local status=$?
+    program_pid=
+    [ $status = 0 ] || fail "the program ended with status $status"
+}
+
+# Asks the program to close and answers its save question with a key ("alt+n" for No,
+# "alt+y" for Yes, "Escape" for Cancel); the program must ask.
+close_program_answering() {
+    kill -TERM "$program_pid" 2>/dev/null
+    wait_for 20 "the save question" window_exists "$message_box"
+    shot save-question
+    focus "$message_box"
+    key "$1"
+}
+
+stop_program() {
+    if program_running; then
+        kill -KILL "$program_pid" 2>/dev/null
+        wait "$program_pid" 2>/dev/null
+    fi
+    if [ -s "$work/program.log" ] && [ ! -f "$work/passed" ]; then
+        log "the program's own output:"
+        tail -n 20 "$work/program.log"
+    fi
+}
+
+# --- waiting -----------------------------------------------------------------------------------
+
+# wait_for <seconds> <what> <command...>: polls the command every tenth of a second.
+wait_for() {
+    local limit=$1 what=$2
+    shift 2
+    local tries=$((limit * 10))
+    while [ $tries -gt 0 ]; do
+        "$@" && return 0
+        program_running || fail "the program ended while waiting for $what"
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    fail "no $what within $limit s"
+}
+
+# wait_for_quietly <seconds> <command...>: the same, answering whether it came.
+wait_for_quietly() {
+    local tries=$(($1 * 10))
+    shift
+    while [ $tries -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# --- windows -----------------------------------------------------------------------------------
+
+# The main window's title is the program's name and the document's: "Vexlora Analysis - x".
+main_title='^Vexlora Analysis - '
+chooser_title='^Vexlora Analysis - Open$'
+# A message box is captioned with the program's name alone.
+message_box='^Vexlora Analysis$'
+
+window_id() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+window_exists() {
+    [ -n "$(window_id "$1")" ]
+}
+
+window_gone() {
+    ! window_exists "$1"
+}
+
+# An open menu is a window of the program named with the program's bare name; xdotool's
+# search does not see such pop-up windows, xwininfo does.
+menu_open() {
+    local id
+    for id in $(xwininfo -root -children 2>/dev/null | awk '/"uPEXa": \("uPEXa" "uPEXa"\)/ { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+    done
+    return 1
+}
+
+main_window_shown() {
+    window_exists "$main_title"
+}
+
+# The title of the program's main window.
+main_window_title() {
+    local id
+    id=$(xdotool search --name "$main_title" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && xdotool getwindowname "$id"
+}
+
+title_matches() {
+    main_window_title | grep -Eq "$1"
+}
+
+focus() {
+    local id
+    id=$(window_id "$1")
+    [ -n "$id" ] || fail "no window \"$1\" to type into"
+    xdotool windowfocus --sync "$id"
+}
+
+# --- acting as a user --------------------------------------------------------------------------
+
+key() {
+    xdotool key --delay 40 "$@"
+}
+
+type_text() {
+    xdotool type --delay 20 "$1"
+}
+
+click() {
+    xdotool mousemove --sync "$1" "$2" click 1
+}
+
+double_click() {
+    xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1
+}
+
+# menu <menu letter> <item keys...>: opens a menu of the main window by its access key and
+# presses the item's keys ("Return" after a letter that two items share).
+menu() {
+    local letter=$1
+    shift
+    focus "$main_title"
+    key "alt+$letter"
+    wait_for 5 "the menu alt+$letter" menu_open
+    key "$@"
+}
+
+# --- pictures ----------------------------------------------------------------------------------
+
+# shot <name>: the whole screen, kept for a person to look at.
+shot() {
+    step=$((step + 1))
+    local file
+    file=$(printf '%s/%s-%02d-%s.png' "$shots" "$path_name" "$step" "$1")
+    import -window root "$file" 2>/dev/null
+    last_shot=$file
+}
+
+# grab <file>: the screen now, for measuring.
+grab() {
+    import -window root "$1" 2>/dev/null
+}
+
+# Pixels of a region (WxH+X+Y) whose colour is strong (saturation above 40 %): traces,
+# bars and coloured figures, where the program's frames, grids and text are grey.
+coloured_pixels() {
+    convert "$1" -crop "$2" +repage -colorspace HSL -channel G -separate +channel -threshold 40% \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Pixels of a region that are not white (the thumbnails' pale pictures included).
+inked_pixels() {
+    convert "$1" -crop "$2" +repage -colorspace Gray -threshold 97% -negate -format '%[fx:round(mean*w*h)]' \
+        info:
+}
+
+# Whether a region is of one colour: nothing is drawn there.
+plain_region() {
+    [ "$(convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation < 0.005]' info:)" = 1 ]
+}
+
+# Pixels of a region that differ between two pictures.
+changed_pixels() {
+    compare -metric AE -fuzz 3% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1
+}
+
+# Waits until the screen stops changing (two pictures a fifth of a second apart agree),
+# so that a picture shows what the program settled on.
+settle() {
+    local limit=${1:-10} tries
+    tries=$((limit * 5))
+    grab "$work/settle-a.png"
+    while [ $tries -gt 0 ]; do
+        sleep 0.2
+        grab "$work/settle-b.png"
+        if [ "$(changed_pixels "$work/settle-a.png" "$work/settle-b.png" 1280x1024+0+0)" = 0 ]; then
+            return 0
+        fi
+        mv "$work/settle-b.png" "$work/settle-a.png"
+        tries=$((tries - 1))
+    done
+    fail "the screen did not settle within $limit s"
+}
+
+# --- the chooser -------------------------------------------------------------------------------
+#
+# The chooser fills the screen. Its tabs start at the top left ("My Documents", then "New",
+# then the sample folders); its grid shows three cells a row, each 293 pixels wide and 200
+# high, sorted by name. The places below are those of the program's fonts on 1280 x 1024.
+chooser_tab_user=(60 23)
+chooser_tab_new=(142 23)
+chooser_grid=1090x900+25+40
+
+# The centre of cell <n> of the grid.
+chooser_cell() {
+    local n=$1
+    echo $((167 + (n % 3) * 293)) $((130 + (n / 3) * 200))
+}
+
+# The region of cell <n>'s picture.
+chooser_cell_region() {
+    local n=$1
+    echo "200x160+$((67 + (n % 3) * 293))+$((50 + (n / 3) * 200))"
+}
+
+# The New folder's documents in the grid's order.
+template_model=0
+template_scope=1
+template_sensing=2
+template_snapshot=3
+template_timing=4
+template_count=5
+
+# At start the about box shows over the chooser for a few seconds.
+wait_chooser() {
+    wait_for 30 "the chooser" window_exists "$chooser_title"
+    wait_for 10 "the about box over the chooser to go" window_gone '^About Vexlora Analysis$'
+}
+
+# Shows the chooser's New tab and waits for its pictures.
+show_new_tab() {
+    click "${chooser_tab_new[@]}"
+    wait_for 15 "the New templates' pictures" cell_has_picture $((template_count - 1))
+    settle
+}
+
+cell_has_picture() {
+    grab "$work/cell.png"
+    [ "$(inked_pixels "$work/cell.png" "$(chooser_cell_region "$1")")" -gt 1500 ]
+}
+
+# Opens template <n> of the New tab with a double click and waits for it to become the
+# open document: a new, untitled document named as File New names one.
+open_template() {
+    double_click $(chooser_cell "$1")
+    wait_for 20 "the template to open" window_gone "$chooser_title"
+    wait_for 20 "an untitled document" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+}
+
+# --- the sensing template ----------------------------------------------------------------------
+#
+# The Sensing template tiles its Graph window over the main window; the Digits bar runs
+# along the bottom, the Bars bar down the right, and the control panel's read-outs stand on
+# the left.
+graph_plot=900x600+200+130
+digits_bar=1150x70+125+925
+bars_bar=95x780+1180+90
+panel_readouts=75x55+30+118
+
+# A fresh start with the Sensing template of the New tab open, ready to record.
+open_sensing_template() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_sensing"
+    settle
+}
+
+trace_drawn() {
+    grab "$work/trace.png"
+    [ "$(coloured_pixels "$work/trace.png" "$graph_plot")" -gt 300 ]
+}
+
+# The read-outs differ from those of the picture given: the values are live.
+readouts_changed() {
+    grab "$work/readouts.png"
+    [ "$(changed_pixels "$1" "$work/readouts.png" "$digits_bar")" -gt 0 ] &&
+        [ "$(changed_pixels "$1" "$work/readouts.png" "$panel_readouts")" -gt 0 ]
+}
+
+# Nothing in the Graph and the Digits moves for half a second.
+recording_still() {
+    grab "$work/still-a.png"
+    sleep 0.5
+    grab "$work/still-b.png"
+    [ "$(changed_pixels "$work/still-a.png" "$work/still-b.png" "$graph_plot")" = 0 ] &&
+        [ "$(changed_pixels "$work/still-a.png" "$work/still-b.png" "$digits_bar")" = 0 ]
+}
+
+# Logging > Start on the open Sensing template: the example interface's readings arrive.
+start_recording() {
+    grab "$work/before.png"
+    [ "$(coloured_pixels "$work/before.png" "$graph_plot")" = 0 ] || fail "the Graph shows a trace before Start"
+    menu l s
+    wait_for 15 "a trace in the Graph window after Start" trace_drawn
+}
+
+# Logging > Stop, and the recording stands still.
+stop_recording() {
+    menu l t
+    wait_for 10 "the recording to stop" recording_still
+}
+
+# --- files -----------------------------------------------------------------------------------
+
+# What the example interface plays on a fresh profile: its first example, "Cooling of hot
+# water", from the recording beside the driver.
+recording="$(dirname "$program")/../share/uPEXa/Drivers/Krevane/NULDEX/Data/Cooling.csv"
+values() {
+    python3 "$here/values.py" "$@"
+}
+
+file_exists() {
+    [ -s "$1" ]
+}
+
+# read_document <file> <dump>: the program's own reader's account of a saved document.
+read_document() {
+    QT_QPA_PLATFORM=offscreen "$reader" "$1" > "$2" 2> "$work/reader.log" ||
+        fail "the program's reader could not open $(basename "$1"): $(tail -n 3 "$work/reader.log")"
+}
+
+# The number of items a dump holds.
+dump_items() {
+    awk '$1 == "items" { print $2 }' "$1"
+}
+
+# File > Save As to the name typed, into the folder the dialog starts in. The program's own
+# Save as dialog (format and extent) comes first once it is built: its default, the
+# program's own format, is taken.
+save_as() {
+    menu f a
+    wait_for 10 "a Save As dialog" window_exists '^Save [Aa]s$'
+    if [ "$(xdotool getwindowname "$(window_id '^Save [Aa]s$')")" = "Save as" ]; then
+        shot save-options
+        focus '^Save as$'
+        key Return
+        wait_for 10 "the file dialog after the Save as dialog" window_exists '^Save As$'
+    fi
+    shot save-dialog
+    focus '^Save As$'
+    key ctrl+a
+    type_text "$1"
+    key Return
+    wait_for 10 "the file dialog to close" window_gone '^Save As$'
+}
+
+# --- the paths ---------------------------------------------------------------------------------
+
+# 1. First start: the chooser's New tab lists the shipped templates, with their pictures,
+#    and one of them opens as a new untitled document that closes without a question.
+path_first_start() {
+    start_program
+    wait_chooser
+    settle
+    shot chooser
+    grab "$work/first.png"
+    [ "$(inked_pixels "$work/first.png" "$chooser_grid")" -lt 500 ] ||
+        fail "a fresh profile's My Documents tab is not empty"
+    # No tab after the sample folders that hold documents: the tab strip ends after "Data".
+    plain_region "$work/first.png" 200x18+260+12 || fail "the chooser shows tabs for sample folders that hold nothing"
+
+    show_new_tab
+    shot new-tab
+    grab "$work/new.png"
+    local n
+    for n in $(seq 0 $((template_count - 1))); do
+        [ "$(inked_pixels "$work/new.png" "$(chooser_cell_region "$n")")" -gt 1500 ] ||
+            fail "the New tab's cell $n shows no picture"
+    done
+    plain_region "$work/new.png" "$(chooser_cell_region "$template_count")" ||
+        fail "the New tab shows more than the $template_count templates"
+
+    open_template "$template_sensing"
+    settle
+    shot sensing-template
+    # Nothing was changed: the program ends without asking to save.
+    end_program
+}
+
+# 2. New sensing recording: the Sensing template, Start: the Graph draws the example
+#    interface's readings within a few seconds, the control panel, Digits and Bars show live
+#    values; Stop ends the recording and the data stay.
+path_sensing_recording() {
+    open_sensing_template
+    shot before-start
+    start_recording
+    shot recording
+    grab "$work/live.png"
+    [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ] || fail "the Digits bar shows no values"
+    [ "$(coloured_pixels "$work/live.png" "$bars_bar")" -gt 500 ] || fail "the Bars bar shows no bars"
+    [ "$(changed_pixels "$work/before.png" "$work/live.png" "$panel_readouts")" -gt 0 ] ||
+        fail "the control panel shows no readings"
+    wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
+    stop_recording
+    shot stopped
+    grab "$work/stopped.png"
+    [ "$(coloured_pixels "$work/stopped.png" "$graph_plot")" -gt 300 ] || fail "the trace went with Stop"
+    # The recording is the user's: closing asks, and No leaves without saving.
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    program_pid=
+}
+
+# 3. Save and reopen: Save As puts the recording into the user's documents folder under the
+#    name typed, with the program's extension; the document is closed and opened again from
+#    File > Open's My Documents tab; what it holds is unchanged (both files read back by the
+#    program's reader in a process of its own agree), and nothing is asked at the end.
+path_save_reopen() {
+    open_sensing_template
+    start_recording
+    stop_recording
+    save_as "Cooling run"
+    local saved="$user_docs/Cooling run.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    wait_for 10 "the title to name the saved file" title_matches '^Vexlora Analysis - Cooling run\.jsm$'
+    settle
+    shot saved
+    read_document "$saved" "$work/saved.txt"
+    [ "$(dump_items "$work/saved.txt")" -gt 10 ] || fail "the saved document holds too few items"
+    # What was recorded is what the example interface played, through its sensors.
+    values recording "$work/saved.txt" "$recording" 0.0001 > "$work/values.txt" ||
+        fail "the saved readings are not the example recording's: $(head -n 2 "$work/values.txt")"
+
+    # Closed: a new document replaces the saved one without a question.
+    focus "$main_title"
+    key ctrl+n
+    wait_for 10 "a new document" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+    window_exists "$message_box" && fail "a saved document asked to be saved"
+
+    # Opened again from File > Open, the chooser's My Documents tab.
+    focus "$main_title"
+    key ctrl+o
+    wait_for 10 "the chooser" window_exists "$chooser_title"
+    click "${chooser_tab_user[@]}"
+    wait_for 15 "the saved document's picture" cell_has_picture 0
+    settle
+    shot my-documents
+    double_click $(chooser_cell 0)
+    wait_for 20 "the saved document to open" title_matches '^Vexlora Analysis - Cooling run\.jsm$'
+    settle
+    shot reopened
+    grab "$work/reopened.png"
+    [ "$(coloured_pixels "$work/reopened.png" "$graph_plot")" -gt 300 ] || fail "the reopened Graph shows no trace"
+
+    # What the program holds after reopening, saved as a copy, is what it saved.
+    save_as "Cooling run again"
+    local again="$user_docs/Cooling run again.jsm"
+    wait_for 10 "$again" file_exists "$again"
+    read_document "$again" "$work/again.txt"
+    diff -q "$work/saved.txt" "$work/again.txt" >/dev/null ||
+        fail "the reopened document differs from the saved one: $(diff "$work/saved.txt" "$work/again.txt" | head -c 300)"
+    end_program
+}
+
+# 4. Export: File > Save As offers the formats of the program's Save as dialog; as CSV, the
+#    file lands in the user's documents folder with its extension, and its values are what
+#    the example interface played, to the precision the file was written with.
+path_export() {
+    open_sensing_template
+    start_recording
+    stop_recording
+    menu f a
+    wait_for 10 "a Save As dialog" window_exists '^Save [Aa]s$'
+    if [ "$(xdotool getwindowname "$(window_id '^Save [Aa]s$')")" != "Save as" ]; then
+        shot file-dialog-at-once
+        missing_dialog "Save as" "File > Save As went straight to the file dialog, which offers no CSV"
+    fi
+    shot save-options
+    # The dialog's CSV choice, then its Save... button.
+    focus '^Save as$'
+    key alt+c Return
+    wait_for 10 "the file dialog for the CSV file" window_exists '^Save As$'
+    shot csv-file-dialog
+    focus '^Save As$'
+    key ctrl+a
+    type_text "Cooling export"
+    key Return
+    local exported="$user_docs/Cooling export.csv"
+    wait_for 10 "$exported" file_exists "$exported"
+    values csv "$exported" "$recording" > "$work/values.txt" ||
+        fail "the exported values are not the example recording's: $(head -n 2 "$work/values.txt")"
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    program_pid=
+}
+
+# 5. Virtual logging of a shipped sample: Logging > Virtual Logging..., the chooser's first
+#    sample, the duration dialog's default; the Graph grows while the replay runs and the
+#    document ends with the sample's items.
+path_virtual_logging() {
+    start_program
+    wait_chooser
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    menu l v
+    wait_for 10 "the chooser of a file to replay" window_exists '^Select a data file'
+    wait_for 15 "the samples' pictures" cell_has_picture 0
+    settle
+    shot choose-sample
+    double_click $(chooser_cell 0)
+    wait_for 20 "the virtual logging dialog" eval 'window_exists "^Virtual logging from a file$" || window_exists "$message_box"'
+    if ! window_exists '^Virtual logging from a file$'; then
+        shot message-instead
+        missing_dialog "Virtual logging" "a message came in its place"
+    fi
+    shot duration
+    focus '^Virtual logging from a file$'
+    key Return
+    wait_for 10 "the replay to begin" trace_drawn
+    grab "$work/early.png"
+    local early
+    early=$(coloured_pixels "$work/early.png" "$graph_plot")
+    wait_for 30 "the replay to end" recording_still
+    shot replayed
+    grab "$work/late.png"
+    [ "$(coloured_pixels "$work/late.png" "$graph_plot")" -gt "$early" ] || fail "the Graph did not grow during the replay"
+    save_as "Replayed"
+    local saved="$user_docs/Replayed.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/replayed.txt"
+    read_document "$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm" "$work/sample.txt"
+    [ "$(dump_items "$work/replayed.txt")" = "$(dump_items "$work/sample.txt")" ] ||
+        fail "the replay ended with $(dump_items "$work/replayed.txt") items, the sample holds $(dump_items "$work/sample.txt")"
+    end_program
+}
+
+# 6. Timing and modelling: the light-gate timing template starts against the example
+#    interface (which plays no gate events) and stops cleanly; the model template runs its
+#    one variable against the clock, and the saved file holds its formula's values.
+# The control panel's Start button: its green arrow goes while a run is on.
+start_button=50x18+2+336
+path_timing_modelling() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_timing"
+    settle
+    shot timing-template
+    grab "$work/idle.png"
+    menu l s
+    wait_for 5 "the timing run to start" eval '[ "$(grab "$work/run.png"; changed_pixels "$work/idle.png" "$work/run.png" "$start_button")" -gt 0 ]'
+    shot timing-running
+    window_exists "$message_box" && fail "starting the timing run brought a message"
+    menu l t
+    wait_for 5 "the timing run to stop" eval '[ "$(grab "$work/stop.png"; changed_pixels "$work/idle.png" "$work/stop.png" "$start_button")" = 0 ]'
+    window_exists "$message_box" && fail "stopping the timing run brought a message"
+    shot timing-stopped
+
+    # The model, from File > Open's New tab; the timing document goes unsaved.
+    focus "$main_title"
+    key ctrl+o
+    wait_for 10 "the chooser" window_exists "$chooser_title"
+    show_new_tab
+    double_click $(chooser_cell "$template_model")
+    if wait_for_quietly 5 window_exists "$message_box"; then
+        focus "$message_box"
+        key alt+n
+    fi
+    wait_for 20 "the model template" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+    settle
+    shot model-template
+    menu l s
+    wait_for 10 "the model to draw" eval 'grab "$work/model.png"; [ "$(coloured_pixels "$work/model.png" 600x240+515+100)" -gt 100 ]'
+    wait_for 30 "the model run to end" eval 'grab "$work/m1.png"; sleep 0.5; grab "$work/m2.png"; [ "$(changed_pixels "$work/m1.png" "$work/m2.png" 600x240+515+100)" = 0 ]'
+    shot model-run
+    save_as "Model run"
+    local saved="$user_docs/Model run.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/model.txt"
+    [ "$(dump_items "$work/model.txt")" = 101 ] || fail "the model run holds $(dump_items "$work/model.txt") items, not 101"
+    values formula "$work/model.txt" y "5*sin(t)" > "$work/values.txt" ||
+        fail "the model's values are not its formula's: $(head -n 2 "$work/values.txt")"
+    end_program
+}
+
+# 7. Quit with unsaved data: File > Exit asks; Cancel keeps the program and the data, No
+#    quits without writing anything; in a second run, Yes saves under the name typed and
+#    quits. The question comes once each time.
+path_quit_unsaved() {
+    open_sensing_template
+    start_recording
+    stop_recording
+    grab "$work/recorded.png"
+    menu f x
+    wait_for 10 "the save question" window_exists "$message_box"
+    shot question
+    focus "$message_box"
+    key Escape
+    wait_for 10 "the question to go" window_gone "$message_box"
+    settle
+    shot cancelled
+    program_running || fail "Cancel ended the program"
+    grab "$work/kept.png"
+    [ "$(changed_pixels "$work/recorded.png" "$work/kept.png" "$graph_plot")" = 0 ] || fail "Cancel lost the recording"
+    menu f x
+    wait_for 10 "the save question" window_exists "$message_box"
+    focus "$message_box"
+    key alt+n
+    wait_for 20 "the program to end after No" eval '! program_running'
+    program_pid=
+    [ -z "$(ls -A "$user_docs")" ] || fail "No wrote a file: $(ls "$user_docs")"
+
+    # Again, and Yes: the untitled recording asks for a name, is saved, and the program ends.
+    open_sensing_template
+    start_recording
+    stop_recording
+    menu f x
+    wait_for 10 "the save question" window_exists "$message_box"
+    focus "$message_box"
+    key alt+y
+    wait_for 10 "the file dialog" window_exists '^Save As$'
+    shot name-for-yes
+    focus '^Save As$'
+    key ctrl+a
+    type_text "Kept run"
+    key Return
+    wait_for 20 "the program to end after Yes" eval '! program_running'
+    program_pid=
+    local kept="$user_docs/Kept run.jsm"
+    file_exists "$kept" || fail "Yes did not save $kept"
+    read_document "$kept" "$work/kept.txt"
+    [ "$(dump_items "$work/kept.txt")" -gt 0 ] || fail "the saved recording is empty"
+}
+
+# --- running one path --------------------------------------------------------------------------
+
+trap 'rm -rf "$work"' EXIT
+
+expected=$(awk -v p="$path_name" '$1 == p { $1 = ""; sub(/^ +/, ""); print }' "$here/expected-failures")
+run=path_${path_name//-/_}
+if ! declare -F "$run" >/dev/null; then
+    log "no path \"$path_name\""
+    exit 2
+fi
+log "start${expected:+ (expected to stop at the missing $expected dialog)}"
+# The path runs in a shell of its own, which a failure leaves; the program goes with it.
+(
+    trap stop_program EXIT
+    trap 'exit 1' TERM INT
+    "$run" && touch "$work/passed"
+)
+outcome=$(cat "$work/outcome" 2>/dev/null)
+if [ -f "$work/passed" ]; then
+    if [ -n "$expected" ]; then
+        log "now passes: remove it from tests/e2e/expected-failures"
+        exit 1
+    fi
+    log "passed"
+    exit 0
+fi
+if [ -n "$expected" ]; then
+    case $outcome in
+    "missing dialog: $expected" | "missing dialog: $expected ("*)
+        log "stopped at the missing $expected dialog, as tests/e2e/expected-failures expects"
+        exit 0
+        ;;
+    esac
+    log "expected to stop at the missing $expected dialog"
+fi
+exit 1

@@ -1,0 +1,101 @@
+// Opens a saved document with the program's own document code, as the program opens it, and
+// prints what a user would check in it: the logging mode, the number of items and every
+// channel's values. The end-to-end tests read what the running program saved with it, in a
+// process of its own, so that nothing but the file passes between the two.
+//
+//     read-document <file.jsm>
+//
+// Output, one line each:
+//     mode <n>
+//     items <count>
+//     channel <symbol>|<name>|<units>|<decimals>|<value> <value> ...
+// Values are written with 10 significant digits; a missing value is written as "-".
+// Exits 1 when the file does not open as a document.
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "core/CxxSentinel.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
+#include "platform/system/Utf.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/MessageBox.h"
+#include "resources/UpexResources.h"
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void PrintChannel(CjeChannel& channel, int items) {
+    std::printf("channel %s|%s|%s|%d|", Utf16ToUtf8(channel.GetSymbol()).c_str(),
+                Utf16ToUtf8(channel.GetName()).c_str(), Utf16ToUtf8(channel.GetUnits()).c_str(),
+                static_cast<int>(channel.m_decimals));
+    for (int item = 0; item < items; ++item) {
+        const double value = channel.GetValue(item);
+        if (item > 0)
+            std::printf(" ");
+        if (IsMissing(value))
+            std::printf("-");
+        else
+            std::printf("%.10g", value);
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: read-document <file.jsm>\n");
+        return 2;
+    }
+    std::setlocale(LC_ALL, "C");
+    AfxSetInstanceHandle(UpexMainResources());
+    AfxSetResourceHandle(nullptr);
+    RegisterAppClasses();
+
+    CVexloraApp app;
+    CjeDocPartCreators parts = CjeGetDocPartCreators();
+    InstallAnalysisParts(parts);
+    InstallAcquisitionParts(parts);
+    CjeSetDocPartCreators(parts);
+    // A question or a failure is printed, never waited on: this runs without a person.
+    SetMessageBoxHook([](const MessageBoxRequest& r) {
+        std::fprintf(stderr, "message: %s\n", Utf16ToUtf8(r.text).c_str());
+        return (r.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : DefaultMessageBoxAnswer(r.type);
+    });
+    app.CreateTemplates();
+    auto* frame = new CMainFrame;
+    frame->m_bAutoDelete = TRUE;
+    if (!frame->LoadFrame(128)) {
+        std::fprintf(stderr, "no main frame\n");
+        return 1;
+    }
+    app.m_pMainWnd = frame;
+
+    int result = 1;
+    if (app.OpenDocumentFile(Utf8ToUtf16(argv[1]).c_str())) {
+        if (CVexloraDoc* doc = GetCurrentDocument()) {
+            CjeDoc& engine = doc->GetEngineDoc();
+            const int items = engine.GetItemsRecorded();
+            std::printf("mode %d\nitems %d\n", engine.GetMode(), items);
+            for (CjeSOB* object : engine.GetSys()->GetAll())
+                if (auto* channel = dynamic_cast<CjeChannel*>(object))
+                    PrintChannel(*channel, items);
+            result = 0;
+        }
+    } else {
+        std::fprintf(stderr, "%s: not opened\n", argv[1]);
+    }
+    app.CloseAllDocuments(true);
+    app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
+    AfxPumpWaitingMessages();
+    return result;
+}
