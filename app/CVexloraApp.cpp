@@ -1,9 +1,11 @@
 #include "app/CVexloraApp.h"
 
+#include "app/dialogs/CdgSetupDialogs.h"
+#include "engine/acquisition/CjeLoggerHost.h"
+
 #include "app/CMainFrame.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraLoggerHost.h"
-#include "app/CVexloraMissingDialogs.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CVexloraWizard.h"
 #include "app/CVexloraPlate.h"
@@ -160,11 +162,9 @@ CVexloraApp::CVexloraApp() {
 }
 
 CVexloraApp::~CVexloraApp() {
-    // A run that never reached its exit still leaves no host behind that points at it.
-    if (m_loggerHost) {
-        CjeSetLoggerHost(m_previousLoggerHost);
-        CjeSetTimerHost(m_previousTimerHost);
-    }
+    // A run that never reached its exit still leaves no host or dialog behind that points
+    // at it.
+    RemoveSetupDialogs();
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);

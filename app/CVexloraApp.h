@@ -25,6 +25,10 @@
 
 class CaaDirDlgNew;
 class CCmdUI;
+class CdgFaceDialogs;
+class CjdTimespanList;
+class CjeLoggerHost;
+struct CjeTimespanRequest;
 class CDocTemplate;
 class CjeInterface;
 class CjeDoc;
@@ -42,7 +46,6 @@ public:
 };
 
 class CVexloraLoggerHost;
-class CVexloraMissingFaceDialogs;
 class CVexloraTimerHost;
 class CjeLoggerHost;
 class CjeTimerHost;
@@ -183,6 +186,8 @@ public:
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
     std::unique_ptr<CjeInterface> m_interface;
+    // The dialogs the face runs, installed with the layer.
+    std::unique_ptr<CdgFaceDialogs> m_faceDialogs;
     CaaOnlineDownloader m_downloader;
     std::atomic<bool> m_onlineRefresh{true};
     int m_onlineFolder = -1;
@@ -221,12 +226,17 @@ private:
     bool m_shellCommandDone = false;
     CjeDocPartCreators m_previousPartCreators;
     bool m_partsInstalled = false;
-    // What the loggers and the interface reach in the program, from start-up to exit.
+    // What the loggers, the interface and the documents reach in the program (the logger
+    // host, the set-up dialogs), from start-up to exit.
+    void InstallSetupDialogs();
+    void RemoveSetupDialogs();
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     CjeLoggerHost* m_previousLoggerHost = nullptr;
+    bool (*m_previousTimespanDialog)(CjeTimespanRequest&) = nullptr;
+    bool (*m_previousTimespanList)(CjdTimespanList&) = nullptr;
+    bool m_dialogsInstalled = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
     CjeTimerHost* m_previousTimerHost = nullptr;
-    std::unique_ptr<CVexloraMissingFaceDialogs> m_faceDialogs;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

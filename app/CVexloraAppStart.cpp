@@ -5,9 +5,9 @@
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraDocManager.h"
 #include "app/CVexloraLoggerHost.h"
-#include "app/CVexloraMissingDialogs.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
+#include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
 #include "core/CxxGlobal.h"
@@ -17,6 +17,8 @@
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/acquisition/CjeAcquisition.h"
+#include "engine/acquisition/CjeSenser.h"
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "framework/CaaResFileVector.h"
 #include "framework/CaaUtilities.h"
@@ -130,15 +132,8 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         if (!m_engineGlobal.Init())
             return false;
         m_interface = std::make_unique<CjeInterface>();
-        // Until the interface's own dialogs are part of the program, their commands say so.
-        m_faceDialogs = std::make_unique<CVexloraMissingFaceDialogs>();
+        InstallSetupDialogs();
         m_interface->SetApp(this, m_faceDialogs.get());
-        if (!m_loggerHost) {
-            m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
-            m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
-            m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
-            m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
-        }
         return true;
     case StartStep::Drivers:
         return m_interface->m_drivers.Discover();
@@ -352,14 +347,8 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         FreeResourceLibrary();
         break;
     case ExitStep::EngineGlobals:
+        RemoveSetupDialogs();
         m_interface.reset();
-        m_faceDialogs.reset();
-        if (m_loggerHost) {
-            CjeSetLoggerHost(m_previousLoggerHost);
-            m_loggerHost.reset();
-            CjeSetTimerHost(m_previousTimerHost);
-            m_timerHost.reset();
-        }
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);
         // Documents made after this (none in the program) get what they got before.
@@ -372,6 +361,41 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         // The toolkit's pictures need no shutdown of their own.
         break;
     }
+}
+
+// The set-up dialogs where the face, the documents and the loggers ask for them.
+void CVexloraApp::InstallSetupDialogs() {
+    if (m_dialogsInstalled)
+        return;
+    // The interface's own options are shown with the first open document's logging set-up.
+    m_faceDialogs = std::make_unique<CdgFaceDialogs>([this](LoggingRegimeRecord& regime) {
+        if (CVexloraDoc* doc = GetFirstDocument())
+            if (auto* senser = dynamic_cast<CjeSenser*>(&doc->GetEngineDoc().GetSenser()))
+                senser->FillRemoteRecord(regime);
+    });
+    m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
+    m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
+    m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
+    m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
+    m_previousTimespanDialog = CjeSetTimespanDialog(
+        [](CjeTimespanRequest& request) { return CdgRunTimespan(request.timespan, request.flag != 0); });
+    m_previousTimespanList = CjeSetTimespanListQuery(&CdgReadOfferedTimespans);
+    m_dialogsInstalled = true;
+}
+
+void CVexloraApp::RemoveSetupDialogs() {
+    if (!m_dialogsInstalled)
+        return;
+    if (m_interface)
+        m_interface->SetApp(this, nullptr);
+    CjeSetTimespanListQuery(m_previousTimespanList);
+    CjeSetTimespanDialog(m_previousTimespanDialog);
+    CjeSetLoggerHost(m_previousLoggerHost);
+    m_loggerHost.reset();
+    CjeSetTimerHost(m_previousTimerHost);
+    m_timerHost.reset();
+    m_faceDialogs.reset();
+    m_dialogsInstalled = false;
 }
 
 void CVexloraApp::WriteStartupProfile() {

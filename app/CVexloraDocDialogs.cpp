@@ -1,10 +1,12 @@
 #include "app/CVexloraDocDialogs.h"
 
 #include "app/CVexloraDoc.h"
+#include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/resource.h"
 
@@ -70,9 +72,8 @@ bool CVexloraDocDialogs::Rule(CjeRuleEditRequest&) {
     return false;
 }
 
-bool CVexloraDocDialogs::Timespan(CjeTimespanRequest&) {
-    TellMissing(IDS_DIALOG_NAME_TIMESPAN);
-    return false;
+bool CVexloraDocDialogs::Timespan(CjeTimespanRequest& request) {
+    return CdgRunTimespan(request.timespan, request.flag != 0);
 }
 
 bool CVexloraDocDialogs::TimeOrigin(CjeTimeOriginRequest&) {
@@ -130,14 +131,12 @@ bool CVexloraDocDialogs::ReplayDuration(ReplayDurationRequest&) {
     return false;
 }
 
-bool CVexloraDocDialogs::StartCondition(CjdStart&, CjeInputs&) {
-    TellMissing(IDS_DIALOG_NAME_START_CONDITION);
-    return false;
+bool CVexloraDocDialogs::StartCondition(CjdStart& start, CjeInputs& inputs) {
+    return CdgRunStartCondition(start, inputs);
 }
 
-bool CVexloraDocDialogs::Control(CjdControl&, CjeInputs&) {
-    TellMissing(IDS_DIALOG_NAME_CONTROL);
-    return false;
+bool CVexloraDocDialogs::Control(CjdControl& control, CjeInputs& inputs) {
+    return CdgRunControl(control, inputs);
 }
 
 bool CVexloraDocDialogs::TimingUnits(CjeTimerBases&) {

@@ -3,12 +3,11 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
-#include "app/CVexloraMissingDialogs.h"
 #include "app/CbarStatus.h"
 #include "app/bars/CbarCtrl.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocHooks.h"
 #include "platform/base/WinCtrls.h"
-#include "resources/resource.h"
 
 CbarStatus* CVexloraLoggerHost::StatusBar() const {
     CMainFrame* frame = m_app.GetMainFrame();
@@ -74,22 +73,25 @@ void CVexloraLoggerHost::PostCommand(int command) {
         frame->PostMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
 }
 
-bool CVexloraLoggerHost::RunReplayDuration(ReplayDurationRequest&) {
-    TellDialogMissing(IDS_DIALOG_NAME_REPLAY_DURATION);
-    return false;
+// The dialogs of a run are the program's document dialogs, which say so while one is not
+// built yet.
+bool CVexloraLoggerHost::RunReplayDuration(ReplayDurationRequest& request) {
+    return m_app.DocDialogs().ReplayDuration(request);
 }
 
-bool CVexloraLoggerHost::RunTimespan(CjdTimespan&) {
-    TellDialogMissing(IDS_DIALOG_NAME_TIMESPAN);
-    return false;
+bool CVexloraLoggerHost::RunTimespan(CjdTimespan& timespan) {
+    CjeTimespanRequest request;
+    request.timespan = timespan;
+    if (!m_app.DocDialogs().Timespan(request))
+        return false;
+    timespan = request.timespan;
+    return true;
 }
 
-bool CVexloraLoggerHost::RunStartCondition(CjdStart&, CjeInputs&) {
-    TellDialogMissing(IDS_DIALOG_NAME_START_CONDITION);
-    return false;
+bool CVexloraLoggerHost::RunStartCondition(CjdStart& start, CjeInputs& inputs) {
+    return m_app.DocDialogs().StartCondition(start, inputs);
 }
 
-bool CVexloraLoggerHost::RunControl(CjdControl&, CjeInputs&) {
-    TellDialogMissing(IDS_DIALOG_NAME_CONTROL);
-    return false;
+bool CVexloraLoggerHost::RunControl(CjdControl& control, CjeInputs& inputs) {
+    return m_app.DocDialogs().Control(control, inputs);
 }

@@ -2,9 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
-#include "app/CVexloraMissingDialogs.h"
 #include "app/bars/CbarCtrl.h"
-#include "resources/resource.h"
 
 void CVexloraTimerHost::SwapLamps(CjeDoc& doc, bool waiting) {
     SetLamps(doc, waiting, !waiting);
@@ -20,12 +18,10 @@ void CVexloraTimerHost::SetLamps(CjeDoc&, bool first, bool second) {
     }
 }
 
-bool CVexloraTimerHost::RunUnits(CjeTimerBases&) {
-    TellDialogMissing(IDS_DIALOG_NAME_TIMING_UNITS);
-    return false;
+bool CVexloraTimerHost::RunUnits(CjeTimerBases& bases) {
+    return m_app.DocDialogs().TimingUnits(bases);
 }
 
-bool CVexloraTimerHost::RunParameters(CjeTimerParam&, const CjeTimerSetup&) {
-    TellDialogMissing(IDS_DIALOG_NAME_TIMING_PARAMETERS);
-    return false;
+bool CVexloraTimerHost::RunParameters(CjeTimerParam& param, const CjeTimerSetup& setup) {
+    return m_app.DocDialogs().TimingParameters(param, setup);
 }

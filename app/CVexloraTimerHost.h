@@ -1,7 +1,7 @@
 // What a light-gate timing run reaches in the program: the gates' events come from the
 // interface as the engine reads them, the control panel's lamps show whether a passage is
-// awaited or under way, and the units and parameters dialogs say that they are not part of
-// the program yet, so that a start that needs them says why it stops.
+// awaited or under way, and the units and parameters dialogs are the program's document
+// dialogs, so that a start that needs one not built yet says why it stops.
 #pragma once
 
 #include "engine/acquisition/CjeTimer.h"

@@ -432,6 +432,27 @@ bool CxxArchive::WriteIndexTag(std::uint32_t index, bool isClass) {
 
 // --- object graph ----------------------------------------------------------------------
 
+std::size_t CxxArchive::PeekRaw(void*, std::size_t) {
+    return 0;
+}
+
+bool CxxArchive::NextIsClass(const CxxDynamic& creator) {
+    EnsureTables();
+    if (m_storing)
+        return false;
+    if (m_loadedClasses->count(&creator))
+        return true;
+    const char* name = creator.GetClassName();
+    const std::size_t n = std::strlen(name);
+    std::string head(4 + n, '\0');
+    if (PeekRaw(head.data(), head.size()) != head.size())
+        return false;
+    unsigned char length[2] = {static_cast<unsigned char>(head[2]), static_cast<unsigned char>(head[3])};
+    if (m_swapBytes)
+        Reverse(length, 2);
+    return static_cast<std::size_t>(length[0] | (length[1] << 8)) == n && head.compare(4, n, name) == 0;
+}
+
 int CxxArchive::SerializeClass(CxxDynamic& creator) {
     EnsureTables();
     if (m_storing) {

@@ -66,6 +66,8 @@ public:
     // --- byte transport (the base moves nothing and accepts everything) ---------------
     virtual void Reset();
     virtual std::size_t RawRead(void* buffer, std::size_t elementSize, std::size_t count);
+    // The next bytes without moving on; how many were copied (the base looks at nothing).
+    virtual std::size_t PeekRaw(void* buffer, std::size_t count);
     virtual std::size_t RawWrite(const void* buffer, std::size_t elementSize, std::size_t count);
     virtual void ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count);
     virtual void WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count);
@@ -82,6 +84,10 @@ public:
     // First call of every Serialize: writes or checks the class header and returns the
     // version whose layout follows.
     int SerializeClass(CxxDynamic& creator);
+    // Loading: whether the next record is the class's (its header follows, or the class was
+    // read before and its headers are empty from then on); false when the bytes that follow
+    // are anything else or cannot be looked at. Reads nothing.
+    bool NextIsClass(const CxxDynamic& creator);
     // Writes the tag and, for a new object, its class and data. `object` is the address
     // of the most-derived object; `typeName` is its type's name. An object that cannot be
     // written (a class nobody registered, a stream that refuses the bytes) fails the

@@ -54,6 +54,10 @@ std::size_t CxxArchiveMFC::RawRead(void* buffer, std::size_t elementSize, std::s
     }
 }
 
+std::size_t CxxArchiveMFC::PeekRaw(void* buffer, std::size_t count) {
+    return m_archive.Peek(buffer, static_cast<UINT>(std::min<std::size_t>(count, kPiece)));
+}
+
 std::size_t CxxArchiveMFC::RawWrite(const void* buffer, std::size_t elementSize, std::size_t count) {
     try {
         WriteBytes(buffer, elementSize * count);

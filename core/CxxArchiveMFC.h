@@ -13,6 +13,7 @@ public:
     ~CxxArchiveMFC() override;
 
     std::size_t RawRead(void* buffer, std::size_t elementSize, std::size_t count) override;
+    std::size_t PeekRaw(void* buffer, std::size_t count) override;
     std::size_t RawWrite(const void* buffer, std::size_t elementSize, std::size_t count) override;
     void ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) override;
     void WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) override;

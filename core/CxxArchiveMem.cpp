@@ -115,6 +115,14 @@ std::size_t CxxArchiveMem::RawRead(void* buffer, std::size_t elementSize, std::s
     return whole;
 }
 
+std::size_t CxxArchiveMem::PeekRaw(void* buffer, std::size_t count) {
+    const std::size_t n = std::min<std::size_t>(count, m_size - m_position);
+    if (!buffer || n == 0)
+        return 0;
+    std::memcpy(buffer, m_block + m_position, n);
+    return n;
+}
+
 void CxxArchiveMem::ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) {
     // Data that ends early is a damaged stream, reported as such rather than as a lack of
     // memory.

@@ -20,6 +20,7 @@ public:
     // Frees the block, then resets the object tables.
     void Reset() override;
     std::size_t RawRead(void* buffer, std::size_t elementSize, std::size_t count) override;
+    std::size_t PeekRaw(void* buffer, std::size_t count) override;
     std::size_t RawWrite(const void* buffer, std::size_t elementSize, std::size_t count) override;
     void ReadOrFail(void* buffer, std::size_t elementSize, std::size_t count) override;
     void WriteOrFail(const void* buffer, std::size_t elementSize, std::size_t count) override;

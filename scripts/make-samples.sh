@@ -5,7 +5,7 @@
 #   scripts/make-samples.sh
 # Run it after the recordings or the document file format changed, and commit the result.
 # The documents' thumbnails are pictures of the main window, taken on a virtual display of
-# 1280 x 1024 when xvfb-run is there and offscreen otherwise.
+# 1280 x 1024 when Xvfb is there and offscreen otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${UPEX_BUILD_DIR:-$root/build}
@@ -19,11 +19,11 @@ cmake --build "$build" -j "$(nproc)" --target make-samples Krevane >/dev/null ||
 
 tool=("$build/bin/make-samples" "$root/drivers/example/data" "$root/resources/data/Samples/Data"
     "$root/resources/data/New")
-if command -v xvfb-run >/dev/null; then
+if command -v Xvfb >/dev/null; then
     home=$(mktemp -d)
     trap 'rm -rf "$home"' EXIT
     HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=xcb \
-        xvfb-run -a -s '-screen 0 1280x1024x24' "${tool[@]}"
+        bash "$root/scripts/with-display.sh" 1280x1024 -- "${tool[@]}"
 else
     home=$(mktemp -d)
     trap 'rm -rf "$home"' EXIT

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes the pictures a person looks at before a change lands, into build/screenshots:
 # the program itself started on a virtual display with a fresh profile (the first screen, and
-# the new document behind it with its Graph window, a sample recording with the control panel's
-# read-outs, the floated Key bar and the channel picker), then the tests that write pictures of single windows and bars
+# the new document behind it with its Graph window, the interface and input sensors dialogs, a
+# sample recording with the control panel's read-outs, the floated Key bar and the channel
+# picker), then the tests that write pictures of single windows and bars
 # (run with UPEX_SCREENSHOT_DIR pointing there) and the dialogs' gallery (into dialogs/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,12 @@ UPEX_SHOT_TO="$out/program-panel-tip.png" UPEX_START_DISMISS=1 UPEX_START_ACTION
 # The largest tool-bar buttons a user can choose (the smallest are the default above).
 UPEX_SHOT_TO="$out/program-toolbar-size-5.png" UPEX_START_DISMISS=1 \
     UPEX_START_PROFILE='[Option]\nToolbarSize=dword:00000005\n' bash tests/app/program-start.sh "$program"
+# Logging > Interface... on the new document, with the example-data interface connected.
+UPEX_SHOT_TO="$out/program-interface-dialog.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:149,8 click:182,255" \
+    bash tests/app/program-start.sh "$program"
+# Logging > Sensing, then Logging > Inputs...: the example interface's inputs and sensors.
+UPEX_SHOT_TO="$out/program-inputs-dialog.png" UPEX_START_DISMISS=1 \
+    UPEX_START_ACTIONS="click:149,8 click:173,187 click:149,8 click:173,277" bash tests/app/program-start.sh "$program"
 # A sample recording: the cursor shown from the control panel's middle button, so that the
 # panel shows every channel's reading and the Y and X read-outs.
 sample="$PWD/resources/data/Samples/Data/Damped pendulum.jsm"

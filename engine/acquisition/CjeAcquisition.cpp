@@ -15,6 +15,7 @@
 #include "engine/acquisition/TimingCatalogue.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
+#include "engine/driver/CjeDriverRegister.h"
 
 #include <memory>
 
@@ -78,6 +79,7 @@ void RegisterEngineAcquisitionClasses() {
 }
 
 void InstallAcquisitionParts(CjeDocPartCreators& creators) {
+    InstallDriverParts(creators);
     creators.scope = [] { return std::make_unique<CjeScope>(); };
     creators.timer = [] { return std::make_unique<CjeTimer>(); };
     creators.senser = [] { return std::make_unique<CjeSenser>(); };

@@ -5,5 +5,6 @@
 struct CjeDocPartCreators;
 
 void RegisterEngineAcquisitionClasses();
-// The scope, the three loggers and the display parts of every document made from now on.
+// The scope, the three loggers, the display parts and the interface part the loggers record
+// through, of every document made from now on.
 void InstallAcquisitionParts(CjeDocPartCreators& creators);

@@ -18,7 +18,7 @@ using namespace cjebars;
 
 namespace {
 
-CbarDigits& Bar() {
+CbarDigits& DigitsBar() {
     return CjeGetFrameBars().GetDigitsBar();
 }
 
@@ -159,7 +159,7 @@ void CjeDigits::Start() {
 
 void CjeDigits::Stop() {
     m_update.ClearActive();
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     bar.SetFontSpec(DigitsFont());
     bar.SetSlots(0, m_showName, m_showUnit, m_showLabel);
     bar.m_title = CxxMessages().GetText(IDS_DIGITS_TITLE);
@@ -173,7 +173,7 @@ bool CjeDigits::PrepareBar(CxxTString& first, CxxTString& second) {
     if (!monitor)
         return false;
     monitor->FormatSlotTexts(first, second);
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     bar.m_rate = static_cast<std::uint32_t>(monitor->period) / 3;
     bar.m_title = monitor->title;
     bar.SetFontSpec(DigitsFont());
@@ -228,7 +228,7 @@ void CjeDigits::BuildForAll() {
     if (!PrepareBar(first, second))
         return;
     CjeMonitor* monitor = Monitor();
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     const bool xReading = monitor->xTailShown;
     bar.SetSlots(monitor->CountDisplayedSlots() + (xReading ? 1 : 0), m_showName, m_showUnit, m_showLabel);
     int next = 0;
@@ -246,7 +246,7 @@ void CjeDigits::BuildForChannel() {
     if (!PrepareBar(first, second))
         return;
     CjeMonitor* monitor = Monitor();
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     bar.SetSlots(1, m_showName, m_showUnit, m_showLabel);
     for (CjeMonitorSlot* slot : monitor->GetSlots()) {
         if (slot->GetChannel() == m_channel) {
@@ -261,7 +261,7 @@ void CjeDigits::RefreshAll() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     int next = 0;
     if (monitor->xTailShown && next < bar.GetSlotCount())
         bar.GetSlot(next++).SetValue(LiveText(*monitor->xSlot));
@@ -276,7 +276,7 @@ void CjeDigits::RefreshChannel() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     if (bar.GetSlotCount() > 0)
         for (CjeMonitorSlot* slot : monitor->GetSlots())
             if (slot->GetChannel() == m_channel)
@@ -310,11 +310,11 @@ void CjeDigits::OnCtrlClick(int readout, bool up) {
 }
 
 bool CjeDigits::UsesMedia(const CaaMedia* object) const {
-    return Bar().HasChannel(object);
+    return DigitsBar().HasChannel(object);
 }
 
 void CjeDigits::DropMedia(const CaaMedia* object) {
-    Bar().ApplyToSlots(object);
+    DigitsBar().ApplyToSlots(object);
 }
 
 // --- hints ---------------------------------------------------------------------------------
@@ -358,7 +358,7 @@ void CjeDigits::OnUpdate(const CjeHintNote& note) {
             Rebuild();
         return;
     case CjeHint::OptionsChanged:
-        Bar().SetFontSpec(DigitsFont());
+        DigitsBar().SetFontSpec(DigitsFont());
         return;
     default:
         break;

@@ -31,7 +31,7 @@ constexpr std::int32_t kMilliseconds = -1000;
 // The monitor's rate when it has no live rate to follow.
 constexpr int kNoLiveRate = 99000;
 
-void LoadText(CxxTString& text, UINT id) {
+void LoadModellerText(CxxTString& text, UINT id) {
     text = CxxMessages().GetText(id);
 }
 
@@ -182,14 +182,14 @@ bool CjeModeller::IsChannelUsable(const CjeChannel* channel) const {
 int CjeModeller::GetStateText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayStateText(text);
-    LoadText(text, IDS_LOGGER_READY);
+    LoadModellerText(text, IDS_LOGGER_READY);
     return m_state == 0 ? 1 : 0;
 }
 
 int CjeModeller::GetActivityText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayActivityText(text);
-    LoadText(text, m_state == 3 || m_phase == 2 ? IDS_LOGGER_TESTING : IDS_LOGGER_RUNNING);
+    LoadModellerText(text, m_state == 3 || m_phase == 2 ? IDS_LOGGER_TESTING : IDS_LOGGER_RUNNING);
     return m_state != 0 ? 2 : 0;
 }
 

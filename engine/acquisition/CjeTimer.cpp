@@ -25,7 +25,7 @@ namespace {
 constexpr std::int32_t kResultFailed = 0x8000;
 // One poll reads events for at most this long, so that a flood of them cannot hold the
 // user-interface thread; the rest stay queued for the next tick.
-constexpr DWORD kPollBudgetMs = 50;
+constexpr DWORD kTimerPollBudgetMs = 50;
 
 CjeTimerHost& QuietHost() {
     static CjeTimerHost host;
@@ -57,7 +57,7 @@ ChannelKinds RequiredChannels(int type) {
     }
 }
 
-void LoadText(CxxTString& text, UINT id) {
+void LoadTimerText(CxxTString& text, UINT id) {
     text = CxxMessages().GetText(id);
 }
 
@@ -176,14 +176,14 @@ bool CjeTimer::IsChannelUsable(const CjeChannel* channel) const {
 int CjeTimer::GetStateText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayStateText(text);
-    LoadText(text, IDS_LOGGER_READY);
+    LoadTimerText(text, IDS_LOGGER_READY);
     return m_state != 0 ? 3 : 0;
 }
 
 int CjeTimer::GetActivityText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayActivityText(text);
-    LoadText(text, IDS_LOGGER_TIMING);
+    LoadTimerText(text, IDS_LOGGER_TIMING);
     return m_state != 0 ? 3 : 0;
 }
 
@@ -527,7 +527,7 @@ void CjeTimer::PollEvents() {
     std::int32_t bits = 0;
     std::int64_t delta = 0;
     bool read = false;
-    while (m_state != 0 && TickDifference(begun, timeGetTime()) < kPollBudgetMs &&
+    while (m_state != 0 && TickDifference(begun, timeGetTime()) < kTimerPollBudgetMs &&
            (read = host.ReadEvent(bits, delta))) {
         if (!ProcessEvent(bits, delta)) {
             CjeGlobal::ReportOutOfMemory();

@@ -25,3 +25,12 @@ void CjeDocFace::Serialize(CxxArchive& ar) {
     m_spec.Serialize(ar);
     m_inputs.Serialize(ar);
 }
+
+void CjeDocFacePart::Serialize(CxxArchive& ar) {
+    if (ar.IsLoading() && !ar.NextIsClass(CjeDocFace::Creator())) {
+        CjeDocRoot::Serialize(ar);
+        m_face.CopyFromFace();
+        return;
+    }
+    m_face.Serialize(ar);
+}

@@ -31,10 +31,12 @@ public:
 
 // The interface part in the engine document's place for it: the document's part creators
 // make one of these, and the document stores the part in the interface part's own form
-// (no document reference), receiving no hints.
+// (no document reference), receiving no hints. Documents written while the program made no
+// interface part hold the stand-in's record in its place, a reference to their document:
+// such a record reads as a part taken from the face of the moment.
 class CjeDocFacePart : public CjeDocRoot {
 public:
-    void Serialize(CxxArchive& ar) override { m_face.Serialize(ar); }
+    void Serialize(CxxArchive& ar) override;
 
     CjeDocFace m_face;
 };

@@ -1,5 +1,6 @@
 #include "engine/driver/CjeDriverRegister.h"
 
+#include "engine/document/parts/CjeDocParts.h"
 #include "engine/driver/CjeDocFace.h"
 #include "engine/driver/CjeFaceSpec.h"
 #include "engine/driver/CjeInput.h"
@@ -10,4 +11,8 @@ void RegisterEngineDriverClasses() {
     CjeFaceSpec::Creator();
     CjeInputs::Creator();
     CjeDocFace::Creator();
+}
+
+void InstallDriverParts(CjeDocPartCreators& creators) {
+    creators.face = [] { return std::make_unique<CjeDocFacePart>(); };
 }

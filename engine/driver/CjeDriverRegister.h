@@ -3,3 +3,8 @@
 #pragma once
 
 void RegisterEngineDriverClasses();
+
+struct CjeDocPartCreators;
+// The interface part of every document made from now on: the interface a document was
+// recorded with is stored in it.
+void InstallDriverParts(CjeDocPartCreators& creators);

@@ -78,6 +78,21 @@ UINT CArchive::ReadMore(void* buffer, UINT count) {
     return done;
 }
 
+UINT CArchive::Peek(void* buffer, UINT count) {
+    if (!IsLoading() || !buffer)
+        return 0;
+    if (m_limit - m_pos < count && m_file) {
+        // What is left moves to the front and the file fills the rest behind it.
+        const std::size_t left = m_limit - m_pos;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, left);
+        m_pos = 0;
+        m_limit = left + ReadFile(m_buffer.data() + left, static_cast<UINT>(m_buffer.size() - left));
+    }
+    const UINT n = static_cast<UINT>(std::min<std::size_t>(count, m_limit - m_pos));
+    std::memcpy(buffer, m_buffer.data() + m_pos, n);
+    return n;
+}
+
 void CArchive::WriteMore(const void* buffer, UINT count) {
     const BYTE* in = static_cast<const BYTE*>(buffer);
     // Whatever does not fit in the buffer goes out now; a block at least as large as the

@@ -37,6 +37,9 @@ public:
         }
         return ReadMore(buffer, count);
     }
+    // Copies the next bytes without moving on (a loading archive): the count copied, fewer
+    // than asked only near the end of the file or beyond the buffer's size.
+    UINT Peek(void* buffer, UINT count);
     // Writes all bytes (buffered; as large as the buffer or larger, straight to the file)
     // or throws the file's exception.
     void Write(const void* buffer, UINT count) {

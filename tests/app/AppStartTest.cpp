@@ -24,10 +24,18 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/system/Clock.h"
+#include "app/CVexloraLoggerHost.h"
+#include "app/dialogs/CdgControl.h"
+#include "app/dialogs/CdgInputs.h"
+#include "app/dialogs/CdgSetupDialogs.h"
+#include "app/dialogs/CdgStart.h"
+#include "app/dialogs/CdgTimespan.h"
+#include "engine/acquisition/CjeLoggerHost.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -279,33 +287,22 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(engine.IsModified());
 
-    // Each dialog not built yet is named, and the run does not go on.
-    struct Case {
-        std::function<bool()> run;
-        const char16_t* name;
-    };
+    // A dialog not built yet is named, and the run does not go on. (The set-up dialogs are
+    // built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
     ReplayDurationRequest replay;
-    CjdTimespan timespan;
-    CjdStart start;
-    CjdControl control;
-    CjeInputs inputs;
     CjeTimerHost& timing = CjeGetTimerHost();
     ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(&timing), nullptr);
     CjeTimerBases bases;
     CjeTimerParam parameters;
     CjeTimerSetup setup;
+    struct Case {
+        std::function<bool()> run;
+        const char16_t* name;
+    };
     for (const Case& c :
          {Case{[&] { return timing.RunUnits(bases); }, u"\"Timing units and precision\""},
           Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""},
-          Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""},
-          Case{[&] { return host.RunTimespan(timespan); }, u"\"Timespan\""},
-          Case{[&] { return host.RunStartCondition(start, inputs); }, u"\"Start condition\""},
-          Case{[&] { return host.RunControl(control, inputs); }, u"\"Control switch\""},
-          Case{[&] {
-                   app.OnInputs();
-                   return false;
-               },
-               u"\"Input sensors\""}}) {
+          Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""}}) {
         messages.clear();
         EXPECT_FALSE(c.run());
         ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(c.name);
@@ -462,3 +459,74 @@ TEST_F(AppStart, ThePollTimerTicksTheApplicationAtTheFlagsPace) {
 }
 
 } // namespace
+
+namespace {
+
+// The class of the dialog that ran modally while the script lived, by the names its tests
+// know; nothing when none ran.
+std::string DialogThatRan(const std::function<void()>& act) {
+    std::string seen;
+    ModalScript script({[&](CDialog& d) {
+        seen = dynamic_cast<CdgTimespan*>(&d)  ? "timespan"
+               : dynamic_cast<CdgStart*>(&d)   ? "start condition"
+               : dynamic_cast<CdgControl*>(&d) ? "control switch"
+               : dynamic_cast<CdgInputs*>(&d)  ? "input sensors"
+               : dynamic_cast<CdgFace*>(&d)    ? "interface"
+                                               : "another";
+        d.EndDialog(IDCANCEL);
+        return true;
+    }});
+    act();
+    return seen;
+}
+
+} // namespace
+
+// The interface, the documents and the loggers find the set-up dialogs the program installs
+// at start-up, from the Logging menu and from a sensing run that asks again; exit takes them
+// away with the interface.
+TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
+    // A quit the last test's main window left behind would end every dialog at once.
+    AfxTakeQuitCode();
+    ASSERT_TRUE(Start());
+    CjeInterface* layer = CjeInterface::Get();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(dynamic_cast<CdgFaceDialogs*>(layer->m_face.GetContext().dialogs), nullptr);
+    EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
+
+    // The Logging menu offers the three set-ups of a sensing run.
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+    std::vector<UINT> logging;
+    for (UINT k = 0; k < menu.GetMenuItemCount(); ++k)
+        if (CMenu* popup = menu.GetSubMenu(static_cast<int>(k));
+            popup && popup->GetMenuItemID(0) == ID_LOG_START)
+            for (UINT i = 0; i < popup->GetMenuItemCount(); ++i)
+                logging.push_back(popup->GetMenuItemID(static_cast<int>(i)));
+    for (UINT id :
+         {ID_INTERFACE, ID_INPUTS, ID_CALIBRATION, ID_TIMESPAN, ID_START_CONDITION, ID_CONTROL_SWITCH})
+        EXPECT_NE(std::find(logging.begin(), logging.end(), id), logging.end()) << id;
+
+    CWnd* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    // The new document behind the chooser, switched to sensing.
+    frame->SendMessage(WM_COMMAND, ID_MODE_SENSING);
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    ASSERT_EQ(GetCurrentDocument()->GetEngineDoc().GetMode(), 0);
+    const struct {
+        UINT command;
+        const char* dialog;
+    } commands[] = {{ID_TIMESPAN, "timespan"},
+                    {ID_START_CONDITION, "start condition"},
+                    {ID_CONTROL_SWITCH, "control switch"},
+                    {ID_INTERFACE, "interface"}};
+    for (const auto& c : commands)
+        EXPECT_EQ(DialogThatRan([&] { frame->SendMessage(WM_COMMAND, c.command); }), c.dialog) << c.command;
+    // A sensing start the driver refused asks again with the same timespan dialog.
+    CjdTimespan timespan;
+    timespan.SetByItemPeriod(-10, 1, 101);
+    EXPECT_EQ(DialogThatRan([&] { CjeGetLoggerHost().RunTimespan(timespan); }), "timespan");
+
+    Finish();
+    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
+}

@@ -3,6 +3,10 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/CVexloraPlate.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/driver/CjeDocFace.h"
+#include "engine/driver/CjeDriverRegister.h"
+#include "engine/driver/CjeInterface.h"
 #include "media/CaaMedia.h"
 #include "media/CaaPic.h"
 #include "media/CaaPicHelpers.h"
@@ -326,3 +330,49 @@ TEST_F(DocumentFile, AnUnchosenThumbnailIsAFreshPictureOfTheMainWindowAtEverySav
 }
 
 } // namespace
+
+// A document stores the interface it was recorded with and keeps it across save and open.
+// Files written while the program made no interface part hold the stand-in's record in its
+// place; they open, and the part then holds the interface of the moment.
+TEST_F(DocumentFile, ADocumentKeepsItsInterfaceAndOlderFilesOpenWithTheFacesOwn) {
+    CjeInterface layer;
+    CjeFace& face = layer.m_face;
+    SetRecordText(face.m_spec.m_port.name, std::u16string(u"Alpha"));
+    face.m_inputs.resize(2);
+    {
+        CVexloraDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ASSERT_TRUE(doc.OnSaveDocument(File("stand-in.jsm").c_str()));
+    }
+    CjeDocPartCreators parts = CjeGetDocPartCreators();
+    InstallDriverParts(parts);
+    const CjeDocPartCreators previous = CjeSetDocPartCreators(parts);
+    {
+        CVexloraDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ASSERT_TRUE(doc.OnSaveDocument(File("with-face.jsm").c_str()));
+    }
+    SetRecordText(face.m_spec.m_port.name, std::u16string(u"Beta"));
+    face.m_inputs.resize(1);
+    struct Case {
+        const char* file;
+        std::u16string port;
+        std::size_t inputs;
+    } cases[] = {{"with-face.jsm", u"Alpha", 2}, {"stand-in.jsm", u"Beta", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CVexloraDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(doc.OnOpenDocument(File(c.file).c_str()));
+        auto* part = dynamic_cast<CjeDocFacePart*>(&doc.GetEngineDoc().GetFace());
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->m_face.m_spec.GetPortName(), c.port);
+        EXPECT_EQ(part->m_face.m_inputs.size(), c.inputs);
+        // The rest of the document read on from where the part ended.
+        EXPECT_FALSE(doc.ContentNotRead);
+    }
+    EXPECT_TRUE(messages.empty());
+    CjeSetDocPartCreators(previous);
+}

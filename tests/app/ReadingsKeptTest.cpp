@@ -16,6 +16,8 @@
 #include <functional>
 #include <map>
 
+namespace readings_kept_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,3 +177,5 @@ TEST_F(ReadingsKept, EveryClearingCommandAsksFirstAndANoKeepsEverySamplesReading
 }
 
 } // namespace
+
+} // namespace readings_kept_test

@@ -68,8 +68,8 @@ bash "$(dirname "$0")/../../scripts/with-display.sh" 1280x1024 -- bash -c '
     done
     import -window root "$UPEX_START_SHOT"
     # Asked to close, the program cancels the open dialog (the chooser) and closes its main
-    # window, which asks whether to keep the new document: the answer is No. Asking again
-    # while the question stands changes nothing.
+    # window; a document the actions changed brings the question whether to keep it: the
+    # answer is No. Asking again while the question stands changes nothing.
     for _ in $(seq 1 100); do
         kill -0 $pid 2>/dev/null || break
         kill -TERM $pid 2>/dev/null

@@ -250,6 +250,21 @@ TEST(CxxArchive, PointersMustBeOfTheirDeclaredClass) {
     EXPECT_EQ(wrong, nullptr);
 }
 
+// A part that may find an older part's record in its place looks before it reads.
+TEST(CxxArchive, TheNextRecordsClassIsSeenWithoutReadingIt) {
+    const auto bytes = Header(1, "TestNode") + Bytes({7, 0, 0, 0}) + Bytes({2, 0});
+    VectorArchive in(bytes);
+    EXPECT_TRUE(in.NextIsClass(Node::Creator()));
+    EXPECT_FALSE(in.NextIsClass(Other::Creator()));
+    EXPECT_EQ(in.SerializeClass(Node::Creator()), 1);
+    EXPECT_EQ(in.ReadInt32(), 7);
+    // Read once, the class's later headers are empty: whatever follows is its record.
+    EXPECT_TRUE(in.NextIsClass(Node::Creator()));
+    EXPECT_FALSE(in.NextIsClass(Pair::Creator()));
+    EXPECT_EQ(in.ReadUInt16(), 2);
+    EXPECT_FALSE(in.NextIsClass(Pair::Creator())); // nothing left
+}
+
 TEST(CxxArchive, AnotherClassIsRefusedOnItsHeader) {
     // Node objects read through an Other pointer, named by a new class header and by a
     // reference to a class read before; their data is cut short, so reading any of it

@@ -25,6 +25,12 @@ public:
         pos += n * size;
         return n;
     }
+    std::size_t PeekRaw(void* buffer, std::size_t count) override {
+        const std::size_t n = std::min(count, bytes.size() - pos);
+        if (n)
+            std::memcpy(buffer, bytes.data() + pos, n);
+        return n;
+    }
     std::size_t RawWrite(const void* buffer, std::size_t size, std::size_t count) override {
         const auto* p = static_cast<const unsigned char*>(buffer);
         bytes.insert(bytes.end(), p, p + size * count);

@@ -81,14 +81,13 @@ program_running() {
 end_program() {
     program_running || return 0
     kill -TERM "$program_pid" 2>/dev/null
-    local waited=0
-    while program_running && [ $waited -lt 200 ]; do
+    local deadline=$((SECONDS + 20))
+    while program_running && [ $SECONDS -le $deadline ]; do
         if window_exists "$message_box"; then
             shot "question-at-exit"
             fail "the program asked a question when it was closed"
         fi
         sleep 0.1
-        waited=$((waited + 1))
     done
     program_running && fail "the program did not end within 20 s of being asked to close"
     wait "$program_pid"
@@ -120,28 +119,27 @@ stop_program() {
 
 # --- waiting -----------------------------------------------------------------------------------
 
-# wait_for <seconds> <what> <command...>: polls the command every tenth of a second.
+# wait_for <seconds> <what> <command...>: polls the command every tenth of a second until it
+# succeeds, and fails the path once the seconds have passed.
 wait_for() {
     local limit=$1 what=$2
     shift 2
-    local tries=$((limit * 10))
-    while [ $tries -gt 0 ]; do
+    local deadline=$((SECONDS + limit))
+    while [ $SECONDS -le $deadline ]; do
         "$@" && return 0
         program_running || fail "the program ended while waiting for $what"
         sleep 0.1
-        tries=$((tries - 1))
     done
-    fail "no $what within $limit s"
+    fail "waited $limit s in vain for $what"
 }
 
 # wait_for_quietly <seconds> <command...>: the same, answering whether it came.
 wait_for_quietly() {
-    local tries=$(($1 * 10))
+    local deadline=$((SECONDS + $1))
     shift
-    while [ $tries -gt 0 ]; do
+    while [ $SECONDS -le $deadline ]; do
         "$@" && return 0
         sleep 0.1
-        tries=$((tries - 1))
     done
     return 1
 }
@@ -269,17 +267,16 @@ changed_pixels() {
 # Waits until the screen stops changing (two pictures a fifth of a second apart agree),
 # so that a picture shows what the program settled on.
 settle() {
-    local limit=${1:-10} tries
-    tries=$((limit * 5))
+    local limit=${1:-10}
+    local deadline=$((SECONDS + limit))
     grab "$work/settle-a.png"
-    while [ $tries -gt 0 ]; do
+    while [ $SECONDS -le $deadline ]; do
         sleep 0.2
         grab "$work/settle-b.png"
         if [ "$(changed_pixels "$work/settle-a.png" "$work/settle-b.png" 1280x1024+0+0)" = 0 ]; then
             return 0
         fi
         mv "$work/settle-b.png" "$work/settle-a.png"
-        tries=$((tries - 1))
     done
     fail "the screen did not settle within $limit s"
 }
@@ -478,9 +475,8 @@ path_sensing_recording() {
     shot before-start
     start_recording
     shot recording
-    grab "$work/live.png"
-    [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ] || fail "the Digits bar shows no values"
-    [ "$(coloured_pixels "$work/live.png" "$bars_bar")" -gt 500 ] || fail "the Bars bar shows no bars"
+    wait_for 5 "values in the Digits bar" eval 'grab "$work/live.png"; [ "$(inked_pixels "$work/live.png" "$digits_bar")" -gt 500 ]'
+    wait_for 5 "bars in the Bars bar" eval 'grab "$work/bars.png"; [ "$(coloured_pixels "$work/bars.png" "$bars_bar")" -gt 500 ]'
     [ "$(changed_pixels "$work/before.png" "$work/live.png" "$panel_readouts")" -gt 0 ] ||
         fail "the control panel shows no readings"
     wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
@@ -489,6 +485,30 @@ path_sensing_recording() {
     grab "$work/stopped.png"
     [ "$(coloured_pixels "$work/stopped.png" "$graph_plot")" -gt 300 ] || fail "the trace went with Stop"
     # The recording is the user's: closing asks, and No leaves without saving.
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    program_pid=
+}
+
+# 2b. The same from File > New: the blank document behind the chooser, Logging > Sensing,
+#    Start: the readings arrive in the control panel, Digits and Bars without a question.
+path_new_sensing() {
+    start_program
+    wait_chooser
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    menu l i Return
+    settle
+    shot sensing-mode
+    grab "$work/before.png"
+    menu l s
+    wait_for 15 "readings in the Digits bar" eval 'grab "$work/live.png"; [ "$(coloured_pixels "$work/live.png" "$digits_bar")" -gt 300 ]'
+    window_exists "$message_box" && fail "Start on a fresh document asked a question"
+    wait_for 5 "bars in the Bars bar" eval 'grab "$work/bars.png"; [ "$(coloured_pixels "$work/bars.png" "$bars_bar")" -gt 500 ]'
+    wait_for 5 "the Digits and the control panel to follow the readings" readouts_changed "$work/live.png"
+    shot recording
+    stop_recording
     close_program_answering alt+n
     wait_for 20 "the program to end" eval '! program_running'
     program_pid=
@@ -714,6 +734,101 @@ path_quit_unsaved() {
     file_exists "$kept" || fail "Yes did not save $kept"
     read_document "$kept" "$work/kept.txt"
     [ "$(dump_items "$work/kept.txt")" -gt 0 ] || fail "the saved recording is empty"
+}
+
+# The main tool bar's buttons (pictures 30 x 27 from the left of the bar), and the close
+# boxes of the Sensing template's Graph window and of the document's own frame, which shows
+# minimised at the bottom left once no data window is left.
+button_new=(20 38)
+button_open=(52 38)
+button_key=(330 38)
+graph_close_box=(1158 74)
+document_close_box=(297 883)
+
+# The region of the button at x, y.
+button_region() {
+    echo "24x22+$(($1 - 12))+$(($2 - 11))"
+}
+
+# A button that can be pressed shows its coloured picture; a greyed one is grey.
+button_live() {
+    [ "$(coloured_pixels "$1" "$(button_region "$2" "$3")")" -gt 20 ]
+}
+
+graph_closed() {
+    grab "$work/closed.png"
+    plain_region "$work/closed.png" "$graph_plot"
+}
+
+# The main window's own title, found by the id it had with a document.
+title_of() {
+    xdotool getwindowname "$1" 2>/dev/null
+}
+
+# 8. The tool bar answers as the menu does: New, Open and Key are live while a document is
+#    open; Key shows the key to the channels, Open the chooser (Escape leaves everything as
+#    it was), New a new untitled document in place of the untouched one.
+path_toolbar_buttons() {
+    open_sensing_template
+    shot bar
+    grab "$work/bar.png"
+    button_live "$work/bar.png" "${button_new[@]}" || fail "the New button is grey"
+    button_live "$work/bar.png" "${button_open[@]}" || fail "the Open button is grey"
+    button_live "$work/bar.png" "${button_key[@]}" || fail "the Key button is grey"
+
+    click "${button_key[@]}"
+    wait_for 10 "the key to the channels" window_exists '^Key$'
+    settle
+    shot key
+
+    local before
+    before=$(main_window_title)
+    click "${button_open[@]}"
+    wait_for 10 "the chooser from the Open button" window_exists "$chooser_title"
+    settle
+    shot open
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to go" window_gone "$chooser_title"
+    [ "$(main_window_title)" = "$before" ] || fail "cancelling Open changed the document"
+
+    click "${button_new[@]}"
+    wait_for 10 "a new document from the New button" eval \
+        '[ "$(main_window_title)" != "$before" ] && title_matches "^Vexlora Analysis - uMerova[0-9]+$"'
+    window_exists "$message_box" && fail "the untouched document asked to be saved"
+    settle
+    shot new
+    end_program
+}
+
+# 9. Close boxes: the Graph window's close box closes it and the document stays, shown by its
+#    own minimised frame; that frame's close box closes the untouched document without a
+#    question, and the main window names no document. New from the tool bar starts again.
+path_close_boxes() {
+    open_sensing_template
+    local main
+    main=$(window_id "$main_title")
+    local title
+    title=$(title_of "$main")
+    click "${graph_close_box[@]}"
+    wait_for 10 "the Graph window to close" graph_closed
+    settle
+    shot graph-closed
+    [ "$(title_of "$main")" = "$title" ] || fail "closing the Graph window closed the document"
+
+    click "${document_close_box[@]}"
+    wait_for 10 "the document to close" eval '[ "$(title_of "$main")" = "Vexlora Analysis" ]'
+    settle
+    shot document-closed
+    # The main window now bears the name a message box bears: a question would be a second one.
+    [ "$(xdotool search --onlyvisible --name '^Vexlora Analysis$' 2>/dev/null | wc -l)" = 1 ] ||
+        fail "closing the untouched document asked a question"
+
+    click "${button_new[@]}"
+    wait_for 10 "a new document from the New button" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+    settle
+    shot new
+    end_program
 }
 
 # --- running one path --------------------------------------------------------------------------

@@ -62,6 +62,33 @@ TEST(CArchive, BufferedBytesBothWays) {
     EXPECT_EQ(ar.Read(back.data(), 1), 0u);
 }
 
+// A reader may look at the next bytes before it decides how to read them, also where they
+// straddle what the archive has read ahead.
+TEST(CArchive, PeekLooksAheadWithoutMovingOn) {
+    TempDir dir;
+    std::u16string path = Utf8ToUtf16(dir.file("b.bin"));
+    std::vector<unsigned char> data(200000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 13 + i / 256);
+    WriteBytes(dir.file("b.bin"), data);
+    CFile f(path, CFile::modeRead);
+    CArchive ar(&f, CArchive::load, 512);
+    std::vector<unsigned char> peeked(16), read(16);
+    for (std::size_t at : {std::size_t{0}, std::size_t{65530}, std::size_t{131067}}) {
+        std::vector<unsigned char> skip(at - (data.size() - ar.BytesLeft()));
+        ASSERT_EQ(ar.Read(skip.data(), static_cast<UINT>(skip.size())), skip.size());
+        ASSERT_EQ(ar.Peek(peeked.data(), 16), 16u) << at;
+        EXPECT_EQ(ar.BytesLeft(), data.size() - at);
+        ASSERT_EQ(ar.Read(read.data(), 16), 16u);
+        EXPECT_EQ(peeked, read) << at;
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), data.begin() + static_cast<std::ptrdiff_t>(at)));
+    }
+    std::vector<unsigned char> rest(data.size());
+    const UINT left = ar.Read(rest.data(), static_cast<UINT>(rest.size()));
+    EXPECT_EQ(left, data.size() - 131083);
+    EXPECT_EQ(ar.Peek(peeked.data(), 16), 0u); // nothing left to look at
+}
+
 TEST(CFile, OpenFailuresAndBackslashPaths) {
     TempDir dir;
     CFileException error;

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kValueField = 10;
-constexpr int kFullField = 256;
+constexpr int kTimeField = 10;
+constexpr int kTimeFullField = 256;
 constexpr std::int32_t kSecond = 1;
 constexpr std::int32_t kMilli = -1000;
 
@@ -479,7 +479,7 @@ bool CjeChannelTime::FormatValue(CxxTString& text, double value, bool scaled) {
     }
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
-    FormatNumberFixed(text, kValueField + 1, value, m_decimals);
+    FormatNumberFixed(text, kTimeField + 1, value, m_decimals);
     return true;
 }
 
@@ -492,7 +492,7 @@ bool CjeChannelTime::FormatValueFull(CxxTString& text, double value) {
         text.clear();
         return false;
     }
-    FormatNumberWidth(text, kFullField, value, m_timeFigures >= 0 ? m_timeFigures : m_decimals);
+    FormatNumberWidth(text, kTimeFullField, value, m_timeFigures >= 0 ? m_timeFigures : m_decimals);
     return true;
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kValueField = 10;
-constexpr int kFullField = 256;
+constexpr int kTimerField = 10;
+constexpr int kTimerFullField = 256;
 
 int TimeQuantity(CjeDoc*) {
     return 0;
@@ -34,7 +34,7 @@ double NoTime(CjeDoc*, int, int) {
     return kMissingValue;
 }
 
-CjeTimingAccess& Access() {
+CjeTimingAccess& TimingAccess() {
     static CjeTimingAccess access{&TimeQuantity, &NoResult,    &NoCurrent, &PlainSetup,
                                   &NoEntry,      &NineFigures, &NoTime};
     return access;
@@ -47,8 +47,8 @@ CxxTString Text(UINT id) {
 } // namespace
 
 CjeTimingAccess CjeSetTimingAccess(const CjeTimingAccess& access) {
-    const CjeTimingAccess previous = Access();
-    CjeTimingAccess& a = Access();
+    const CjeTimingAccess previous = TimingAccess();
+    CjeTimingAccess& a = TimingAccess();
     a.currentQuantity = access.currentQuantity ? access.currentQuantity : &TimeQuantity;
     a.storedResult = access.storedResult ? access.storedResult : &NoResult;
     a.currentResult = access.currentResult ? access.currentResult : &NoCurrent;
@@ -78,7 +78,7 @@ void CjeChannelTimerBase::Serialize(CxxArchive& ar) {
 }
 
 int CjeChannelTimerBase::Quantity() {
-    return Access().currentQuantity(m_doc);
+    return TimingAccess().currentQuantity(m_doc);
 }
 
 CxxTString CjeChannelTimerBase::GateSuffix(int resultKind) {
@@ -103,7 +103,7 @@ int CjeChannelTimerBase::GetBitmapId() {
 }
 
 double CjeChannelTimerBase::StoredResult(int item) {
-    return Access().storedResult(m_doc, Quantity(), m_resultKind, item);
+    return TimingAccess().storedResult(m_doc, Quantity(), m_resultKind, item);
 }
 
 void CjeChannelTimerBase::RecomputeAll(int count) {
@@ -122,7 +122,7 @@ void CjeChannelTimerBase::BeginTiming(int item) {
 }
 
 void CjeChannelTimerBase::TimingItem(int) {
-    StepLiveValue(Access().currentResult(m_doc, this));
+    StepLiveValue(TimingAccess().currentResult(m_doc, this));
 }
 
 void CjeChannelTimerBase::ClearItemValue(int item) {
@@ -134,7 +134,8 @@ bool CjeChannelTimerBase::FormatValue(CxxTString& text, double value, bool scale
         return CjeChannelReal::FormatValue(text, value, scaled);
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
-    FormatNumberFixed(text, kValueField + 1, RoundNearestFigures(value, Access().figures(m_doc)), m_decimals);
+    FormatNumberFixed(text, kTimerField + 1, RoundNearestFigures(value, TimingAccess().figures(m_doc)),
+                      m_decimals);
     return true;
 }
 
@@ -151,13 +152,14 @@ bool CjeChannelTimerBase::FormatValueFull(CxxTString& text, double value) {
         text.clear();
         return false;
     }
-    FormatNumberWidth(text, kFullField, RoundNearestFigures(value, Access().figures(m_doc)), m_decimals);
+    FormatNumberWidth(text, kTimerFullField, RoundNearestFigures(value, TimingAccess().figures(m_doc)),
+                      m_decimals);
     return true;
 }
 
 CxxTString CjeChannelTimerBase::AxisText() {
     const CxxTString name = QuantityName(Quantity());
-    if (Access().setupType(m_doc) == 1)
+    if (TimingAccess().setupType(m_doc) == 1)
         return CxxFormat(Text(IDS_TIMING_FROM_A_TO_B).c_str(), name.c_str());
     return CxxFormat(Text(IDS_TIMING_PASSING).c_str(), name.c_str(), GateSuffix(m_resultKind).c_str());
 }
@@ -182,7 +184,7 @@ bool CjeChannelTimerBase::GetMonitorAxisLabels(CxxTString& label, CxxTString& la
 
 void CjeChannelTimerBase::TakeEntry(int quantity) {
     CjeTimingEntry entry;
-    if (!Access().entry(m_doc, quantity, entry))
+    if (!TimingAccess().entry(m_doc, quantity, entry))
         return;
     m_units = entry.units;
     m_decimals = entry.precision;
@@ -242,11 +244,11 @@ int CjeChannelTimerTime::GetBitmapId() {
 }
 
 double CjeChannelTimerTime::StoredResult(int item) {
-    return Access().storedTime(m_doc, m_resultKind, item);
+    return TimingAccess().storedTime(m_doc, m_resultKind, item);
 }
 
 CxxTString CjeChannelTimerTime::AxisText() {
-    return Text(Access().setupType(m_doc) == 2 ? IDS_TIMING_TIME_A_TO_B : IDS_TIMING_ELAPSED);
+    return Text(TimingAccess().setupType(m_doc) == 2 ? IDS_TIMING_TIME_A_TO_B : IDS_TIMING_ELAPSED);
 }
 
 void CjeChannelTimerTime::SetFromTimer(int resultKind) {

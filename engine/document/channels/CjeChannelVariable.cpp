@@ -16,7 +16,7 @@ namespace {
 bool NoTokens(CjeSOB*) {
     return false;
 }
-double NoValue(CjeSOB*, int) {
+double NoFormulaValue(CjeSOB*, int) {
     return kMissingValue;
 }
 bool No(CjeSOB*) {
@@ -29,8 +29,8 @@ const double* NoColumn(CjeSOB*, int, int) {
     return nullptr;
 }
 
-CjeFormulaAccess& Access() {
-    static CjeFormulaAccess access{&NoTokens, &NoValue, &No, &No, &NoText, &NoText, &No, &NoColumn};
+CjeFormulaAccess& FormulaAccess() {
+    static CjeFormulaAccess access{&NoTokens, &NoFormulaValue, &No, &No, &NoText, &NoText, &No, &NoColumn};
     return access;
 }
 
@@ -63,10 +63,10 @@ CjeVariableTextsCreator CjeSetVariableTextsCreator(CjeVariableTextsCreator creat
 }
 
 CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access) {
-    const CjeFormulaAccess previous = Access();
-    CjeFormulaAccess& a = Access();
+    const CjeFormulaAccess previous = FormulaAccess();
+    CjeFormulaAccess& a = FormulaAccess();
     a.hasTokens = access.hasTokens ? access.hasTokens : &NoTokens;
-    a.valueAt = access.valueAt ? access.valueAt : &NoValue;
+    a.valueAt = access.valueAt ? access.valueAt : &NoFormulaValue;
     a.isRateForm = access.isRateForm ? access.isRateForm : &No;
     a.startsFromInitial = access.startsFromInitial ? access.startsFromInitial : &No;
     a.inColumns = access.inColumns ? access.inColumns : &No;
@@ -145,17 +145,17 @@ void CjeChannelVariable::AttachDefinition(CjeSOB* formula) {
 }
 
 bool CjeChannelVariable::HasEvalTokens() {
-    return m_definition && Access().hasTokens(m_definition);
+    return m_definition && FormulaAccess().hasTokens(m_definition);
 }
 
 double CjeChannelVariable::Evaluate(int item) {
     if (!m_definition)
         return kMissingValue;
     const double live = GetLiveValue();
-    if (Access().isRateForm(m_definition)) {
+    if (FormulaAccess().isRateForm(m_definition)) {
         if (item <= 0)
             return live;
-        const double r = Access().valueAt(m_definition, item);
+        const double r = FormulaAccess().valueAt(m_definition, item);
         if (IsMissing(r))
             return r;
         if (IsMissing(live))
@@ -164,9 +164,9 @@ double CjeChannelVariable::Evaluate(int item) {
             return kFailedValue;
         return live + r;
     }
-    if (item == 0 && Access().startsFromInitial(m_definition))
+    if (item == 0 && FormulaAccess().startsFromInitial(m_definition))
         return live;
-    return Access().valueAt(m_definition, item);
+    return FormulaAccess().valueAt(m_definition, item);
 }
 
 double CjeChannelVariable::SteppedValue(int item) {
@@ -336,9 +336,9 @@ CxxTString& CjeChannelVariable::GetValueLabel(CxxTString& text) {
         text += u"\n" + sentence;
     } else if (page == 2) {
         text += u"\n";
-        if (Access().isRateForm(m_definition))
+        if (FormulaAccess().isRateForm(m_definition))
             text += u"#";
-        text += Access().label(m_definition) + u" = " + Access().text(m_definition);
+        text += FormulaAccess().label(m_definition) + u" = " + FormulaAccess().text(m_definition);
     }
     return text;
 }
@@ -399,14 +399,15 @@ void CjeChannelVariable::RecalculateItem(int item) {
 
 bool CjeChannelVariable::CanRecalculateBlock() {
     // A rate-form formula adds to the value before: only the item loop has it.
-    return HasEvalTokens() && !Access().isRateForm(m_definition) && Access().inColumns(m_definition);
+    return HasEvalTokens() && !FormulaAccess().isRateForm(m_definition) &&
+           FormulaAccess().inColumns(m_definition);
 }
 
 bool CjeChannelVariable::PrepareRecalculateBlock(int first, int end) {
     m_blockValues = nullptr;
-    if (!CanRecalculateBlock() || (first == 0 && Access().startsFromInitial(m_definition)))
+    if (!CanRecalculateBlock() || (first == 0 && FormulaAccess().startsFromInitial(m_definition)))
         return false;
-    m_blockValues = Access().columnValues(m_definition, first, end);
+    m_blockValues = FormulaAccess().columnValues(m_definition, first, end);
     return m_blockValues != nullptr;
 }
 

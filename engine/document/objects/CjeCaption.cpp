@@ -14,7 +14,7 @@
 
 namespace {
 
-void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
+void ExchangeCaptionChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, channel);
     } else {
@@ -35,8 +35,8 @@ void CjeCaption::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeSOB::Serialize(ar);
     ar.Exchange(m_text, m_option);
-    ExchangeChannel(ar, m_xChannel);
-    ExchangeChannel(ar, m_yChannel);
+    ExchangeCaptionChannel(ar, m_xChannel);
+    ExchangeCaptionChannel(ar, m_yChannel);
     ar.Exchange(m_anchor.x, m_anchor.y, m_box.x, m_box.y, m_size.x, m_size.y);
     if (version >= 2)
         ar.Exchange(m_pane);

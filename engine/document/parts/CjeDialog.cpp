@@ -40,7 +40,7 @@ void CloseWindow(std::unique_ptr<Window>& window) {
     closing->Close();
 }
 
-void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
+void ExchangeDialogChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, channel);
         return;
@@ -83,9 +83,9 @@ CxxDynamic& CjeDialog::Creator() {
 void CjeDialog::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeDocRoot::Serialize(ar);
-    ExchangeChannel(ar, m_trialChannel);
+    ExchangeDialogChannel(ar, m_trialChannel);
     if (ar.IsStoring() || version >= 2)
-        ExchangeChannel(ar, m_smoothChannel);
+        ExchangeDialogChannel(ar, m_smoothChannel);
     else
         m_smoothChannel = nullptr;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-CjeMergeHooks& Hooks() {
+CjeMergeHooks& MergeHooks() {
     static CjeMergeHooks hooks;
     return hooks;
 }
@@ -105,8 +105,8 @@ struct MergeSnapshot {
 } // namespace
 
 CjeMergeHooks CjeSetMergeHooks(CjeMergeHooks hooks) {
-    CjeMergeHooks previous = std::move(Hooks());
-    Hooks() = std::move(hooks);
+    CjeMergeHooks previous = std::move(MergeHooks());
+    MergeHooks() = std::move(hooks);
     return previous;
 }
 
@@ -171,7 +171,7 @@ bool CjeDoc::MergeRangeSources(CjeDoc* source, CjeSobSobMap& map) {
 }
 
 bool CjeDoc::MergeFormulas(CjeDoc* source, CjeSobSobMap& map) {
-    const CjeMergeHooks::Complete& complete = Hooks().formula;
+    const CjeMergeHooks::Complete& complete = MergeHooks().formula;
     for (CjeSOB* object : source->GetSys()->GetAll()) {
         CjeSOB* target = object->GetKind() == 15 ? map.TargetOf(object) : nullptr;
         if (target && complete && !complete(*this, object, target, map))
@@ -181,7 +181,7 @@ bool CjeDoc::MergeFormulas(CjeDoc* source, CjeSobSobMap& map) {
 }
 
 bool CjeDoc::MergeRules(CjeDoc* source, CjeSobSobMap& map) {
-    const CjeMergeHooks::Complete& complete = Hooks().rule;
+    const CjeMergeHooks::Complete& complete = MergeHooks().rule;
     for (CjeSOB* object : source->GetSys()->GetAll()) {
         CjeSOB* target = object->GetKind() == 23 ? map.TargetOf(object) : nullptr;
         if (target && complete && !complete(*this, object, target, map))

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <vector>
 
+namespace model_bars_test {
+
 namespace {
 
 using Sent = std::vector<UINT>;
@@ -454,3 +456,5 @@ TEST_F(ModelBars, ModelWindowScreenshotsIdleLoggingAndFree) {
     idle();
     SaveBarScreenshot(*model, "model-window-free");
 }
+
+} // namespace model_bars_test

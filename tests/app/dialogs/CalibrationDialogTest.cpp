@@ -225,6 +225,31 @@ TEST_F(CalibrationDialog, DefaultsComeFromTheDriverAndCancelKeepsTheInputsAsThey
     EXPECT_EQ(voltage.sig1, 100);
 }
 
+TEST_F(CalibrationDialog, TypedTextsThatAreNoNumbersLeaveTheCalibrationsAsTheyWere) {
+    Connect();
+    for (const char16_t* typed : {u"", u"high", u"1e400"}) {
+        BoxRecorder boxes;
+        bool stillOpen = false;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                SetText(d, IDC_CAL_HIGH_VALUE, typed);
+                ClickButton(d, IDC_CAL_PHYSICAL_RANGE); // a button takes the boxes first
+                ClickButton(d, IDOK);
+            }),
+            Act([&](CDialog&) { stillOpen = true; }),
+            Press(IDCANCEL),
+        });
+        CalibrationRequest request = Request();
+        EXPECT_FALSE(CdgCalibration::Run(request));
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(boxes.texts.size(), 2u);
+        SensorCalibration voltage;
+        box.face.m_inputs[0].GetSensorCalibration(voltage);
+        EXPECT_EQ(voltage.axis1, 10);
+        EXPECT_EQ(voltage.rangeMax, 10);
+    }
+}
+
 // The calibration of the voltage input with the live signal near 40 %.
 TEST_F(CalibrationDialog, Gallery) {
     box.signals[0] = 0.4;

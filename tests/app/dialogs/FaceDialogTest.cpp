@@ -87,6 +87,7 @@ TEST_F(FaceDialog, ConnectionsOfferMoreOnlyWhenAPortIsAbsentAndKeepAllPortsOnceA
             ChooseComboEntry(d, IDC_FACE_TYPE, 1);
             afterTypeAgain = ComboEntries(d, IDC_FACE_CONNECTION);
             presentOnlyAfter = Face(d).PresentPortsOnly();
+            ClickButton(d, IDC_FACE_SHOW_AT_START);
         }),
         Press(IDOK),
     });
@@ -100,6 +101,7 @@ TEST_F(FaceDialog, ConnectionsOfferMoreOnlyWhenAPortIsAbsentAndKeepAllPortsOnceA
     EXPECT_EQ(afterTypeAgain, afterMore);
     EXPECT_FALSE(presentOnlyAfter);
     EXPECT_EQ(request.accepted, 1);
+    EXPECT_EQ(request.prompt, 1);
     EXPECT_EQ(spec.GetInterfaceName(), u"Gate box");
 }
 

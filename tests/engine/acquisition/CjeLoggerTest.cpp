@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+namespace cje_logger_test {
+
 namespace {
 
 // A member of the evaluation list with a chosen number of stored items; each replayed item
@@ -342,3 +344,5 @@ TEST(LoggerArchive, VersionsReadTheirFlagOrders) {
 }
 
 } // namespace
+
+} // namespace cje_logger_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cje_panel_test {
+
 namespace {
 
 using ControlPanel = DisplayDoc;
@@ -402,3 +404,5 @@ TEST_F(PanelTiming, SecondControlAsksBeforeLosingData) {
 }
 
 } // namespace
+
+} // namespace cje_panel_test

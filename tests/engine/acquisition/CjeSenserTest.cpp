@@ -16,6 +16,8 @@
 
 #include <set>
 
+namespace cje_senser_test {
+
 namespace {
 
 class HintOwner : public CjeDocOwner {
@@ -668,3 +670,5 @@ TEST(SenserArchive, VersionsThreeTwoAndTheOldTimespanForm) {
 }
 
 } // namespace
+
+} // namespace cje_senser_test

@@ -16,6 +16,8 @@
 #include <deque>
 #include <memory>
 
+namespace cje_timer_test {
+
 namespace {
 
 constexpr std::int64_t kPs = 1000000000000LL;
@@ -383,3 +385,5 @@ TEST(TimerArchive, CurrentAndFirstVersionsRead) {
     EXPECT_EQ(first.m_data.size(), 1u);
     EXPECT_TRUE(first.m_recordArmed);
 }
+
+} // namespace cje_timer_test

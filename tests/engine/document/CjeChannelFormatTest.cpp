@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace cje_channel_format_test {
+
 namespace {
 
 constexpr double m = -999999.0;
@@ -237,3 +239,5 @@ TEST(CjeChannelFormat, HiddenRowsLeaveTheVisibleOrderAndForceRebuilds) {
 }
 
 } // namespace
+
+} // namespace cje_channel_format_test

@@ -19,6 +19,8 @@
 #include <random>
 #include <vector>
 
+namespace cje_channel_list_test {
+
 namespace {
 
 constexpr double m = kMissingValue;
@@ -719,3 +721,5 @@ TEST(ChannelListNearest, KeptBlockExtremesFollowEveryChange) {
         check("after");
     }
 }
+
+} // namespace cje_channel_list_test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace cje_channel_range_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -245,3 +247,5 @@ TEST_F(RangeChannel, TheArchiveKeepsMarksSourceAndTheCircularFlag) {
 }
 
 } // namespace
+
+} // namespace cje_channel_range_test

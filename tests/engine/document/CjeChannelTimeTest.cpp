@@ -13,6 +13,8 @@
 #include <climits>
 #include <vector>
 
+namespace cje_channel_time_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -357,3 +359,5 @@ TEST_F(TimeChannel, TheInterfacesNearestTimespanIsTakenWithTheChannelsNoLimitFla
 }
 
 } // namespace
+
+} // namespace cje_channel_time_test

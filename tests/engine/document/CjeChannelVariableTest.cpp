@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <vector>
 
+namespace cje_channel_variable_test {
+
 namespace {
 
 constexpr double m = -999999.0;
@@ -407,3 +409,5 @@ TEST_F(Variable, TheWizardRemembersItsPageAndOptionAndCanDeleteTheVariable) {
 }
 
 } // namespace
+
+} // namespace cje_channel_variable_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_doc_archive_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -573,3 +575,5 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
         EXPECT_EQ(channel->GetLine(2).function.lineKind, smooth ? 4 : 0);
     }
 }
+
+} // namespace cje_doc_archive_test

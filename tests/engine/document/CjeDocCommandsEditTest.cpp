@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_doc_commands_edit_test {
+
 namespace {
 
 class HintOwner : public CjeDocOwner {
@@ -624,3 +626,5 @@ TEST_F(EditCommands, TrialAndSmoothingAreEnabledWhileAValueChannelIsMarked) {
     ASSERT_TRUE(m_doc->GetCommandState(33599, state));
     EXPECT_TRUE(state.enabled);
 }
+
+} // namespace cje_doc_commands_edit_test

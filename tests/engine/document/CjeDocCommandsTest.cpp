@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_doc_commands_test {
+
 namespace {
 
 // Records the hints that reach the views.
@@ -305,3 +307,5 @@ TEST_F(Commands, DrawingAVariableAdjustsItUntilTheNextDrawCommand) {
     EXPECT_EQ(m_doc->GetCursor().GetAdjustedVariable(), nullptr);
     EXPECT_EQ(m_doc->GetSys()->GetAll().Count(), count);
 }
+
+} // namespace cje_doc_commands_test

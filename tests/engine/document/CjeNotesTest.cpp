@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_notes_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -128,3 +130,5 @@ TEST(CjeNotes, StoringAsksForTheWindowsTextFirstAndWritesTheCurrentLayout) {
     EXPECT_EQ(back.m_pages.GetPage(0)->GetSize(), notes.m_pages.GetPage(0)->GetSize());
     doc.SetOwner(nullptr);
 }
+
+} // namespace cje_notes_test

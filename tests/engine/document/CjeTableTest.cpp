@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace cje_table_test {
+
 namespace {
 
 // The item channel as the Table sees it: a channel that holds the rows.
@@ -223,3 +225,5 @@ TEST_F(TableTest, AColumnListNamingUnknownChannelsIsRefusedWithoutLeftovers) {
     VectorArchive bigIn(big.bytes);
     EXPECT_THROW(columns.Serialize(bigIn), ArchiveRaised);
 }
+
+} // namespace cje_table_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace cje_formula_test {
+
 namespace {
 
 class CjeFormulaTest : public FormulaFixture {
@@ -285,3 +287,5 @@ TEST_F(CjeFormulaTest, StoredFormulae) {
 }
 
 } // namespace
+
+} // namespace cje_formula_test

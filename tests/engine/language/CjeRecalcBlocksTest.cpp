@@ -24,6 +24,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace cje_recalc_blocks_test {
+
 namespace {
 
 // Every poll of the clock finds more than 8 ms gone, so every poll of the interface link
@@ -42,7 +44,7 @@ bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-std::string Utf8(const CxxTString& text) {
+std::string BlockUtf8(const CxxTString& text) {
     return std::string(text.begin(), text.end());
 }
 
@@ -94,7 +96,7 @@ protected:
         f->SetOutput(v);
         v->AttachDefinition(f);
         f->GetEvaluator()->SetText(text);
-        EXPECT_TRUE(f->GetEvaluator()->ParseText()) << Utf8(CxxTString(text));
+        EXPECT_TRUE(f->GetEvaluator()->ParseText()) << BlockUtf8(CxxTString(text));
         variables.push_back(v);
         return v;
     }
@@ -178,7 +180,7 @@ std::string FirstDifference(const std::vector<CjeChannelVariable*>& variables,
     for (std::size_t v = 0; v < a.size(); ++v)
         for (std::size_t i = 0; i < a[v].size(); ++i)
             if (!SameBits(a[v][i], b[v][i]))
-                return Utf8(variables[v]->GetSymbol()) + " item " + std::to_string(i) + ": " +
+                return BlockUtf8(variables[v]->GetSymbol()) + " item " + std::to_string(i) + ": " +
                        std::to_string(a[v][i]) + " vs " + std::to_string(b[v][i]);
     return {};
 }
@@ -202,8 +204,8 @@ TEST_F(RecalcBlocksTest, BlocksStoreTheItemByItemValues) {
             missing += value == kMissingValue;
             failed += value == kFailedValue;
         }
-        EXPECT_GT(missing, 0) << Utf8(variables[v]->GetSymbol());
-        EXPECT_GT(failed, 0) << Utf8(variables[v]->GetSymbol());
+        EXPECT_GT(missing, 0) << BlockUtf8(variables[v]->GetSymbol());
+        EXPECT_GT(failed, 0) << BlockUtf8(variables[v]->GetSymbol());
     }
 }
 
@@ -232,7 +234,7 @@ Shown ShownBy(CjeChannel& c) {
     CjeMonitorSlot& slot = c.GetMonitorSlot();
     for (const CjeMonitorValue* m : {&slot.reading, &slot.firstValue, &slot.thirdValue, &slot.fourthValue}) {
         s.values.push_back(m->value);
-        s.texts.push_back(Utf8(m->text));
+        s.texts.push_back(BlockUtf8(m->text));
         s.flags.insert(s.flags.end(), {m->textValid, m->changed, m->extraFlag});
     }
     s.flags.push_back(c.IsLiveValid());
@@ -261,7 +263,7 @@ TEST_P(RecalcBlockEndsTest, ChannelsEndAsTheItemLoopLeavesThem) {
     const auto channels = Channels();
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const Shown now = ShownBy(*channels[k]);
-        const std::string name = Utf8(channels[k]->GetSymbol());
+        const std::string name = BlockUtf8(channels[k]->GetSymbol());
         for (std::size_t m = 0; m < now.values.size(); ++m)
             EXPECT_TRUE(SameBits(now.values[m], byItem[k].values[m]))
                 << name << " value " << m << ": " << now.values[m] << " vs " << byItem[k].values[m];
@@ -280,3 +282,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RecalcBlockEndsTest,
                          testing::Values(4097, 4098, 4099, 4100, 8192, 8201, 8203));
 
 } // namespace
+
+} // namespace cje_recalc_blocks_test

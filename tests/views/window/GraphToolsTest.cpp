@@ -3,6 +3,8 @@
 
 #include "engine/document/parts/CjeDocHooks.h"
 
+namespace graph_tools_test {
+
 namespace {
 
 class GraphToolsTest : public GraphViewFixture {
@@ -210,3 +212,5 @@ TEST_F(GraphToolsTest, ThePointerFollowsTheZone) {
 }
 
 } // namespace
+
+} // namespace graph_tools_test

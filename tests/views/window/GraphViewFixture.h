@@ -180,7 +180,7 @@ protected:
     }
     // The client area as the screen shows it.
     std::vector<std::uint32_t> Screen() {
-        Surface s(kWidth, kHeight);
+        GraphSurface s(kWidth, kHeight);
         PrintWindow(view->m_hWnd, s.dc.GetSafeHdc(), PW_CLIENTONLY);
         return s.Bits();
     }
