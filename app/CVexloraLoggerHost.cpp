@@ -80,8 +80,11 @@ bool CVexloraLoggerHost::RunReplayDuration(ReplayDurationRequest& request) {
 }
 
 bool CVexloraLoggerHost::RunTimespan(CjdTimespan& timespan) {
+    // The driver refused the document's timespan: the dialog starts on one it offers, so
+    // that OK does not hand the refused one back.
     CjeTimespanRequest request;
     request.timespan = timespan;
+    request.flag = 1;
     if (!m_app.DocDialogs().Timespan(request))
         return false;
     timespan = request.timespan;

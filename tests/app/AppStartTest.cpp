@@ -526,6 +526,21 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
     CjdTimespan timespan;
     timespan.SetByItemPeriod(-10, 1, 101);
     EXPECT_EQ(DialogThatRan([&] { CjeGetLoggerHost().RunTimespan(timespan); }), "timespan");
+    // It starts on a timespan the interface offers, not on the one it refused (longer than
+    // any the interface offers).
+    CjdTimespan refused;
+    refused.SetByItemPeriod(1, 86400, 1000);
+    int shownEntry = -2;
+    {
+        ModalScript script({[&](CDialog& d) {
+            if (auto* dialog = dynamic_cast<CdgTimespan*>(&d))
+                shownEntry = dialog->Index();
+            d.EndDialog(IDCANCEL);
+            return true;
+        }});
+        EXPECT_FALSE(CjeGetLoggerHost().RunTimespan(refused));
+    }
+    EXPECT_EQ(shownEntry, 0);
 
     Finish();
     EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
