@@ -458,7 +458,7 @@ bool CjeLogger::CancelReplay() {
 bool CjeLogger::AllLoggersIdle() const {
     if (!m_doc)
         return false;
-    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+    for (CjeLoggerPart* logger : m_doc->Loggers())
         if (logger->GetState() != 0 || logger->IsReplayArmed())
             return false;
     return m_doc->GetScope().GetState() == 0;

@@ -657,7 +657,7 @@ std::uint32_t CjeSys::GetColour(int index) {
 bool CjeSys::ShareLoggerList(const CjeChannel* a, const CjeChannel* b) const {
     if (!m_doc)
         return true;
-    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+    for (CjeLoggerPart* logger : m_doc->Loggers())
         if (logger->IsChannelUsable(a) && logger->IsChannelUsable(b))
             return true;
     return false;

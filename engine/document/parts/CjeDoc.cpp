@@ -67,47 +67,85 @@ CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(se
     m_scope = MakePart<CjeScopePart>(make.scope);
 
     m_media->SetDoc(this);
-    m_timer->SetDoc(this);
-    m_senser->SetDoc(this);
-    m_modeller->SetDoc(this);
-    for (CjeDocRoot* part :
-         {static_cast<CjeDocRoot*>(m_sys.get()), static_cast<CjeDocRoot*>(m_monitor.get()),
-          static_cast<CjeDocRoot*>(m_graph.get()), static_cast<CjeDocRoot*>(m_table.get()),
-          static_cast<CjeDocRoot*>(m_chart.get()), static_cast<CjeDocRoot*>(m_cursor.get()), m_panel.get(),
-          m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_dialog.get()),
-          static_cast<CjeDocRoot*>(m_save.get()), m_options.get(), m_notes.get(),
-          static_cast<CjeDocRoot*>(m_movie.get()), static_cast<CjeDocRoot*>(m_modelData.get()),
-          static_cast<CjeDocRoot*>(m_scope.get())})
-        part->SetDoc(this);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->SetDoc(this);
+    ForEachPart(PartSet::Attached, [this](CjeDocRoot& part) { part.SetDoc(this); });
 
     SelectLogger();
     s_modelScratch = 0;
 }
 
 CjeDoc::~CjeDoc() {
-    // Media items may be used by the parts below; none may outlive the list.
+    // Media items may be used by the parts; none may outlive the list. The parts go with
+    // their members, the last made first.
     m_media->Empty();
-    m_scope.reset();
-    m_movie.reset();
-    m_notes.reset();
-    m_options.reset();
-    m_save.reset();
-    m_dialog.reset();
-    m_modelData.reset();
-    m_digits.reset();
-    m_bars.reset();
-    m_panel.reset();
-    m_chart.reset();
-    m_table.reset();
-    m_graph.reset();
-    m_cursor.reset();
-    m_monitor.reset();
-    m_sys.reset();
-    m_modeller.reset();
-    m_senser.reset();
-    m_timer.reset();
-    m_face.reset();
-    m_media.reset();
+}
+
+std::span<const CjeDoc::PartId> CjeDoc::PartsOf(PartSet set) {
+    using enum PartId;
+    static constexpr PartId kAttached[] = {Sys,    Monitor, Graph, Table,   Chart, Cursor, Panel,     Bars,
+                                           Digits, Dialog,  Save,  Options, Notes, Movie,  ModelData, Scope};
+    // The model-view data hears each hint twice, once among the data parts and once more
+    // last, after every other part has acted on it. The double visit is kept on purpose:
+    // it is the order the document has always kept and its tests pin. The program's
+    // model-view data is still the neutral stand-in, which ignores hints, so neither visit
+    // changes anything today; a real one must bear being told twice.
+    static constexpr PartId kHinted[] = {Scope,  Sys,     Movie, ModelData, Graph,  Table,  Chart,
+                                         Cursor, Monitor, Panel, Bars,      Digits, Dialog, ModelData};
+    static constexpr PartId kAnalysis[] = {Monitor, Cursor, Graph, Table, Chart};
+    static constexpr PartId kWindows[] = {Panel, Bars, Digits, ModelData, Dialog, Save};
+    static constexpr PartId kWithTrailer[] = {Options, Sys, Chart, Digits, Cursor};
+    switch (set) {
+    case PartSet::Attached:
+        return kAttached;
+    case PartSet::Hinted:
+        return kHinted;
+    case PartSet::Analysis:
+        return kAnalysis;
+    case PartSet::Windows:
+        return kWindows;
+    case PartSet::WithTrailer:
+        return kWithTrailer;
+    }
+    return {};
+}
+
+CjeDocRoot& CjeDoc::Part(PartId id) {
+    switch (id) {
+    case PartId::Sys:
+        return *m_sys;
+    case PartId::Monitor:
+        return *m_monitor;
+    case PartId::Cursor:
+        return *m_cursor;
+    case PartId::Graph:
+        return *m_graph;
+    case PartId::Table:
+        return *m_table;
+    case PartId::Chart:
+        return *m_chart;
+    case PartId::Panel:
+        return *m_panel;
+    case PartId::Bars:
+        return *m_bars;
+    case PartId::Digits:
+        return *m_digits;
+    case PartId::ModelData:
+        return *m_modelData;
+    case PartId::Dialog:
+        return *m_dialog;
+    case PartId::Save:
+        return *m_save;
+    case PartId::Options:
+        return *m_options;
+    case PartId::Notes:
+        return *m_notes;
+    case PartId::Movie:
+        return *m_movie;
+    case PartId::Scope:
+        break;
+    }
+    return *m_scope;
 }
 
 CjeDoc* CjeDoc::BeingRead() {
@@ -152,9 +190,8 @@ bool CjeDoc::SetItemCount(int n) {
     if (m_capacity < n + 1 && !Reserve(n + 1, std::max(100, m_capacity / 2)))
         return false;
     try {
-        m_timer->ItemCountSet(n);
-        m_senser->ItemCountSet(n);
-        m_modeller->ItemCountSet(n);
+        for (CjeLoggerPart* logger : Loggers())
+            logger->ItemCountSet(n);
         m_sys->GetChannels().TruncateAll(n);
     } catch (...) {
         return false;
@@ -193,9 +230,8 @@ bool CjeDoc::SetCapacity(int n) {
     bool ok = true;
     try {
         m_sys->GetChannels().ReserveAll(n);
-        m_timer->Reserve(n);
-        m_senser->Reserve(n);
-        m_modeller->Reserve(n);
+        for (CjeLoggerPart* logger : Loggers())
+            logger->Reserve(n);
     } catch (...) {
         ok = false;
     }
@@ -204,9 +240,8 @@ bool CjeDoc::SetCapacity(int n) {
         if (m_itemCount > n) {
             // The channels and loggers follow, as when the item count is set.
             try {
-                m_timer->ItemCountSet(n);
-                m_senser->ItemCountSet(n);
-                m_modeller->ItemCountSet(n);
+                for (CjeLoggerPart* logger : Loggers())
+                    logger->ItemCountSet(n);
                 m_sys->GetChannels().TruncateAll(n);
             } catch (...) {
                 ok = false;
@@ -225,9 +260,8 @@ void CjeDoc::DeleteItem(int index) {
     if (index < 0 || index >= m_itemCount)
         return;
     m_sys->GetColumns().DeleteItemAll(index);
-    m_timer->ItemDeleted(index);
-    m_senser->ItemDeleted(index);
-    m_modeller->ItemDeleted(index);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->ItemDeleted(index);
     --m_itemCount;
     m_itemsRecorded = std::min(m_itemsRecorded, m_itemCount);
     MarkChangedUnlessReplaying();
@@ -245,9 +279,8 @@ bool CjeDoc::DeleteFirstItems(int n) {
     if (n < 0 || n >= m_itemCount)
         return false;
     m_sys->GetChannels().DeleteFirstAll(n);
-    m_timer->ItemsRemoved(n);
-    m_senser->ItemsRemoved(n);
-    m_modeller->ItemsRemoved(n);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->ItemsRemoved(n);
     m_itemCount -= n;
     m_itemsRecorded = std::min(m_itemsRecorded, m_itemCount);
     MarkChangedUnlessReplaying();
@@ -258,9 +291,8 @@ void CjeDoc::ClearData() {
     m_cursor->Clear();
     m_sys->GetChannels().ClearAllItems();
     m_sys->GetChannels().DeleteAutomatic();
-    m_timer->ClearItems();
-    m_senser->ClearItems();
-    m_modeller->ClearItems();
+    for (CjeLoggerPart* logger : Loggers())
+        logger->ClearItems();
     m_itemCount = 0;
     m_capacity = 0;
     m_itemsRecorded = 0;
@@ -441,15 +473,14 @@ bool CjeDoc::PrepareLoggers() {
 }
 
 void CjeDoc::ForwardHintToLoggers(const CjeHintNote& note) {
-    m_timer->OnUpdate(note);
-    m_senser->OnUpdate(note);
-    m_modeller->OnUpdate(note);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->OnUpdate(note);
 }
 
 void CjeDoc::StopLoggers() {
     if (m_activeLogger->IsReplayArmed())
         m_activeLogger->CancelReplay();
-    for (CjeLoggerPart* logger : {m_timer.get(), m_senser.get(), m_modeller.get()})
+    for (CjeLoggerPart* logger : Loggers())
         if (logger->IsReplayArmed())
             logger->CancelReplay();
 }
@@ -548,21 +579,9 @@ void CjeDoc::DispatchHint(const CjeHintNote& note) {
         m_graph->GetJoinChannels(first, second, smooth);
         m_sys->GetNumeric().PrepareJoinLines(first, second, smooth);
     }
-    // The model-view data hears every hint twice, once among the data parts and once more
-    // last, after the dialog part: the order the document has always kept, which the test of
-    // the order pins. It is kept on purpose: the second visit is where the Model view's data
-    // sees what every other part made of the hint. Nothing the program builds today acts on
-    // either visit (the Model view's data is still the neutral stand-in).
     m_media->OnUpdate(note);
     ForwardHintToLoggers(note);
-    for (CjeDocRoot* part :
-         {static_cast<CjeDocRoot*>(m_scope.get()), static_cast<CjeDocRoot*>(m_sys.get()),
-          static_cast<CjeDocRoot*>(m_movie.get()), static_cast<CjeDocRoot*>(m_modelData.get()),
-          static_cast<CjeDocRoot*>(m_graph.get()), static_cast<CjeDocRoot*>(m_table.get()),
-          static_cast<CjeDocRoot*>(m_chart.get()), static_cast<CjeDocRoot*>(m_cursor.get()),
-          static_cast<CjeDocRoot*>(m_monitor.get()), m_panel.get(), m_bars.get(), m_digits.get(),
-          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_modelData.get())})
-        part->OnUpdate(note);
+    ForEachPart(PartSet::Hinted, [&note](CjeDocRoot& part) { part.OnUpdate(note); });
 }
 
 void CjeDoc::SetModified() {
