@@ -143,6 +143,8 @@ public:
             objects.push_back(note.Object());
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     std::vector<CjeSOB*> objects;
 };
 

@@ -87,6 +87,8 @@ public:
         Log("save copy");
         return m_saveResult;
     }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     CjeDoc* m_doc = nullptr;
     bool m_saveResult = true;
 };
@@ -97,14 +99,13 @@ protected:
     void TearDown() override { EventLog().clear(); }
     TestLogger& Logger(CjeLoggerPart& part) { return static_cast<TestLogger&>(part); }
     FactoryDoubles m_factory;
-    PartCreators m_creators{LoggingCreators()};
+    DocDouble seams{LoggingCreators()};
 };
 
 } // namespace
 
 TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
     {
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         std::vector<std::string> names(std::begin(kPartNames), std::end(kPartNames));
         EXPECT_EQ(Starting("make"), Prefixed("make", names));
@@ -124,7 +125,6 @@ TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
 }
 
 TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
     ASSERT_NE(channel, nullptr);
@@ -154,12 +154,11 @@ TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel
 
 TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
     RecordingOwner owner;
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     owner.m_doc = &doc;
     doc.SetOwner(&owner);
     static std::int64_t s_now = 1'000'000'000;
-    CjeCalendarClock previous = CjeSetCalendarClock([] { return s_now; });
+    seams.services.calendar = [] { return s_now; };
 
     EventLog().clear();
     ASSERT_TRUE(doc.RecordItem(0));
@@ -195,11 +194,9 @@ TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
     EXPECT_EQ(doc.GetCapacity(), 100);
     ASSERT_TRUE(doc.RecordItem(99));
     EXPECT_EQ(doc.GetCapacity(), 200);
-    CjeSetCalendarClock(previous);
 }
 
 TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     Logger(doc.GetTimer()).m_reserveLimit = 150;
     ASSERT_TRUE(doc.SetItemCount(100)); // wants 200, settles on the 150 the logger allows
@@ -221,7 +218,6 @@ TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
 }
 
 TEST_F(DocTest, ReplayLeavesHasDataAndModifiedAlone) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     doc.GetModeller().m_replayArmed = true;
     struct Step {
@@ -248,7 +244,6 @@ TEST_F(DocTest, ReplayLeavesHasDataAndModifiedAlone) {
 }
 
 TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     struct Vetoing : CjeDocRoot {
         bool veto = true;
@@ -262,16 +257,15 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
     CjeDocPartCreators creators = LoggingCreators();
     auto* vetoing = new Vetoing;
     creators.panel = [vetoing] { return std::unique_ptr<CjeDocRoot>(vetoing); };
-    PartCreators scoped(std::move(creators));
-    DocDouble vetoedSeams;
+    DocDouble vetoedSeams{std::move(creators)};
     CjeDoc vetoed{vetoedSeams.services, vetoedSeams.dialogs};
-    CjeSetDocumentMode(2);
+    vetoedSeams.services.documentMode = 2;
     EventLog().clear();
     EXPECT_FALSE(vetoed.SetLoggerMode(0));
     EXPECT_EQ(vetoed.GetMode(), 2);
     EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetModeller());
     EXPECT_EQ(Starting("mode hint"), (std::vector<std::string>{"mode hint 25"}));
-    EXPECT_EQ(CjeDocumentMode(), 2);
+    EXPECT_EQ(vetoedSeams.services.documentMode, 2);
 
     vetoing->veto = false;
     EventLog().clear();
@@ -280,10 +274,9 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
               (std::vector<std::string>{"mode hint 25", "mode hint 26", "mode hint 27"}));
     EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetTimer());
     EXPECT_TRUE(vetoed.IsModified());
-    EXPECT_EQ(CjeDocumentMode(), 1);
+    EXPECT_EQ(vetoedSeams.services.documentMode, 1);
     EXPECT_FALSE(vetoed.SetLoggerMode(7)); // no logger for it
     EXPECT_EQ(vetoed.GetMode(), 1);
-    CjeSetDocumentMode(2);
 }
 
 namespace {
@@ -301,7 +294,6 @@ int g_recalcQuestions = 0;
 TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenItems) {
     CountingGlobal global;
     MillisecondClock previousClock = SetMillisecondClock(&StepClock);
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
     ASSERT_TRUE(doc.SetItemCount(2));
@@ -340,13 +332,12 @@ TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenIte
 }
 
 TEST_F(DocTest, OnlyModellingAsksTheRecalculationQuestion) {
-    CjeRecalcDialog previous = CjeSetRecalcDialog([](CjeRecalcAnswers& a) {
+    seams.dialogs.recalculation = [](CjeRecalcAnswers& a) {
         ++g_recalcQuestions;
         a.recalculate = false;
         a.dontAskAgain = false;
-    });
+    };
     for (int mode : {2, 3}) {
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         doc.m_mode = mode;
         doc.SelectLogger();
@@ -358,7 +349,6 @@ TEST_F(DocTest, OnlyModellingAsksTheRecalculationQuestion) {
         EXPECT_EQ(g_recalcQuestions, mode == 2 ? 1 : 0) << "mode " << mode;
         EXPECT_EQ(Starting("modeller begin run").size(), mode == 2 ? 1u : 0u);
     }
-    CjeSetRecalcDialog(previous);
 }
 
 namespace {
@@ -372,9 +362,8 @@ bool AnswerLoss(CjeDataLossQuestion& q) {
 } // namespace
 
 TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
-    CjeDataLossDialog previous = CjeSetDataLossDialog(&AnswerLoss);
+    seams.dialogs.dataLoss = &AnswerLoss;
     RecordingOwner owner;
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     owner.m_doc = &doc;
     doc.SetOwner(&owner);
@@ -411,11 +400,9 @@ TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
     g_choice = 0;
     EXPECT_FALSE(doc.ConfirmDataLoss(0));
     EXPECT_TRUE(doc.ConfirmDiscardData()); // nothing to lose
-    CjeSetDataLossDialog(previous);
 }
 
 TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = doc.GetSys()->CreateSOB(5, true);
     struct Case {
@@ -440,7 +427,6 @@ TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
 }
 
 TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10, true));
     automatic->m_automatic = true;
@@ -479,8 +465,7 @@ TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
 }
 
 TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
-    CjeSetDocumentMode(0);
-    DocDouble seams;
+    seams.services.documentMode = 0;
     CjeDoc doc{seams.services, seams.dialogs};
     EventLog().clear();
     ASSERT_TRUE(doc.InitNewDocument());
@@ -490,7 +475,6 @@ TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
     ASSERT_NE(doc.GetSys()->GetTimeChannel(), nullptr);
     EXPECT_EQ(HintsOf(CjeHint::NewDocument).size(), 18u);
     EXPECT_FALSE(doc.IsModified());
-    CjeSetDocumentMode(2);
 
     doc.m_recalcDone = false;
     EventLog().clear();
@@ -521,8 +505,7 @@ TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
     CjeDocPartCreators creators;
     creators.scope = [] { return std::make_unique<Scope>(); };
     creators.modeller = [] { return std::make_unique<Logger>(); };
-    PartCreators scoped(std::move(creators));
-    DocDouble seams;
+    DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     struct Case {
         int scopeState;
@@ -573,8 +556,7 @@ TestChannel* ScaledChannel(CjeDoc& doc, int kind, const char16_t* name) {
 TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeThePartsHearIt) {
     CjeDocPartCreators creators = LoggingCreators();
     creators.graph = [] { return std::make_unique<JoinGraph>(); };
-    PartCreators joined(std::move(creators));
-    DocDouble seams;
+    DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     TestChannel* time = ScaledChannel(doc, 3, u"time");
     TestChannel* sensor = ScaledChannel(doc, 5, u"sensor");
@@ -602,7 +584,6 @@ TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeTheP
 }
 
 TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirHints) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     ScaledChannel(doc, 3, u"time");
     ScaledChannel(doc, 5, u"sensor");
@@ -617,7 +598,6 @@ TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirH
 }
 
 TEST_F(DocTest, RecalculationAnnouncesRefittedScalesOnlyWhenOneWasFitted) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     ScaledChannel(doc, 3, u"time");
     TestChannel* first = ScaledChannel(doc, 5, u"first");
