@@ -96,7 +96,7 @@ void CjeChannelTime::Remove() {
     m_isTimeVariable = false;
     m_inUse = false;
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintTimeChannelWithdrawn, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::TimeChannelWithdrawn, this);
 }
 
 void CjeChannelTime::InitNew() {
