@@ -601,6 +601,11 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
     EXPECT_NE(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
     EXPECT_EQ(&CjeGetFrameBars(), frame->GetEngineBars());
+    // The documents' services give the same ones.
+    CjeDocServices& services = app.DocServices();
+    EXPECT_EQ(services.LoggerHost(), &CjeGetLoggerHost());
+    EXPECT_EQ(services.TimerHost(), &CjeGetTimerHost());
+    EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
     const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     CjeGlobal::SetHooks(hooks);
     EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
