@@ -38,12 +38,6 @@ void CjeMonitorValue::SetText(const CxxTString& text) {
     m_text = text;
 }
 
-void CjeMonitorValue::SetTextLater(CjeChannel* channel, double number, const CjeValueWording& wording) {
-    m_textOf = channel;
-    m_textNumber = number;
-    m_textWording = wording;
-}
-
 void CjeMonitorValue::Serialize(CxxArchive& ar) {
     int version = ar.SerializeClass(Creator());
     Text();

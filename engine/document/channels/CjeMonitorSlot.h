@@ -36,7 +36,15 @@ public:
     void SetText(const CxxTString& text);
     // The text becomes `number` as `channel` words it (scaled) with `wording`, made when
     // first read. The channel must outlive the text's making: it owns the slot.
-    void SetTextLater(CjeChannel* channel, double number, const CjeValueWording& wording);
+    // Inline and field by field: it runs for every channel at every item recorded, and the
+    // wording has just been written field by field by the channel.
+    void SetTextLater(CjeChannel* channel, double number, const CjeValueWording& wording) {
+        m_textOf = channel;
+        m_textNumber = number;
+        m_textWording.factor = wording.factor;
+        m_textWording.decimals = wording.decimals;
+        m_textWording.figures = wording.figures;
+    }
 
     std::int32_t tag = 0;
     double value = 0;
