@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace cje_scope_spectrum_test {
+
 namespace {
 // Polls as the Scope view's timer does until the worker's result is published.
 void Settle(CjeScopeSpectrum& spectrum) {
@@ -398,3 +400,5 @@ TEST_F(SpectrumFixture, AmplitudesAndFrequenciesAreThoseOfEachSweepAsTheBuffersT
         }
     }
 }
+
+} // namespace cje_scope_spectrum_test

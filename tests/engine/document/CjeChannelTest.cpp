@@ -11,6 +11,8 @@
 
 #include <limits>
 
+namespace cje_channel_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -582,3 +584,5 @@ TEST(CjeChannel, SavingWithDataKeepsTheChannelAndOnlyTheSavedItems) {
 }
 
 } // namespace
+
+} // namespace cje_channel_test
