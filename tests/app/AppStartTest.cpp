@@ -612,10 +612,8 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto profileHook = CjeProfileAuto::SetInterfaceProfileHook(nullptr);
     CjeProfileAuto::SetInterfaceProfileHook(profileHook);
     EXPECT_NE(profileHook, nullptr);
-    const CjeInputAccess inputs = CjeSetInputAccess({});
-    CjeSetInputAccess(inputs);
     CjeInputInfo input;
-    EXPECT_TRUE(inputs.findInput(0, input)) << "the connected interface's inputs";
+    EXPECT_TRUE(services.FindInput(0, input)) << "the connected interface's inputs";
 
     // What the windows below the program reach in it.
     const auto runBar = CcfModel::SetRunBarMaker(nullptr);
