@@ -4,6 +4,7 @@
 // the forwarding of its own moves to the document so the layout record follows the screen.
 #pragma once
 
+#include "app/CMainFrameScope.h"
 #include "app/CMainTT.h"
 #include "app/CbarStatus.h"
 #include "app/bars/CbarBars.h"
@@ -191,7 +192,15 @@ private:
 public:
     // The bars as the document's parts fill them; null before the frame is created.
     CjeFrameBars* GetEngineBars() const { return m_engineBars.get(); }
+    // The scope's full-frame display with its view and bars.
+    CMainFrameScope& GetScopeFrame() { return m_scopeFrame; }
 
+private:
+    CMainFrameScope m_scopeFrame;
+    CjeScopeScreen* m_previousScopeScreen = nullptr;
+    bool m_scopeScreenInstalled = false;
+
+public:
 private:
     // The thread's tooltip while this frame installed it.
     std::unique_ptr<CMainTT> m_mainTip;

@@ -144,6 +144,8 @@ CVexloraApp::CVexloraApp() {
     CbarScope::SetInputPoster(&PostScopeInput);
     // The Model window's frame sits below the program and makes its run bar through this.
     m_previousRunBarMaker = CcfModel::SetRunBarMaker(&CbarModel::Make);
+    // So does the Scope window's own frame with its acquisition bar.
+    m_previousScopeBarMaker = CcfScope::SetBarMaker(&CbarScope::Make);
     // Tool tips name channels the way the user's profile asks.
     m_previousLabelStyle = CctTooltipCtrl::SetLabelStyleSource(&CjeGlobal::UserLabelStyle);
 }
@@ -156,6 +158,7 @@ CVexloraApp::~CVexloraApp() {
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);
     CctTooltipCtrl::SetLabelStyleSource(m_previousLabelStyle);
+    CcfScope::SetBarMaker(m_previousScopeBarMaker);
     DeleteOwnedTemplates();
 }
 

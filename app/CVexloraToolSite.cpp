@@ -2,6 +2,7 @@
 
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "engine/document/parts/CjeNotes.h"
 
 CjeDoc* CVexloraToolSite::CurrentDocument() {
     CVexloraDoc* doc = GetCurrentDocument();
@@ -24,7 +25,8 @@ bool CVexloraToolSite::IsWindowKindVisible(int kind) {
 }
 
 bool CVexloraToolSite::NotesLocked() {
-    // The Notes window has no lock of its own yet: the notes count as locked, which offers
-    // the button that unlocks them.
-    return true;
+    // Without a document there are no notes to edit: they count as locked.
+    CjeDoc* doc = CurrentDocument();
+    auto* notes = doc ? dynamic_cast<CjeNotes*>(&doc->GetNotes()) : nullptr;
+    return !notes || notes->m_locked;
 }
