@@ -12,7 +12,6 @@
 #include "app/CVexloraDocOutput.h"
 #include "app/CVexloraWizard.h"
 #include "app/bars/CbarModel.h"
-#include "app/CVexloraToolSite.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
 #include "engine/acquisition/CjeTimer.h"
@@ -605,6 +604,8 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(services.LoggerHost(), &CjeGetLoggerHost());
     EXPECT_EQ(services.TimerHost(), &CjeGetTimerHost());
     EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
+    EXPECT_EQ(&CjeGetScopeScreen(), &frame->GetScopeFrame());
+    EXPECT_EQ(services.ScopeScreen(), &frame->GetScopeFrame());
     const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     CjeGlobal::SetHooks(hooks);
     EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
@@ -625,9 +626,6 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
 
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
-    const auto scopeScreen = CjeSetScopeScreen(nullptr);
-    EXPECT_EQ(scopeScreen, nullptr) << "the main window's scope screen";
-    EXPECT_TRUE(CVexloraToolSite().NotesLocked()) << "the Notes window's lock";
     const auto printChoice = SetPrintChoiceDialog(nullptr);
     EXPECT_EQ(printChoice, nullptr) << "the print choice dialog";
     auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);
