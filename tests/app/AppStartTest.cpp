@@ -38,6 +38,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "engine/driver/CjeInterface.h"
 #include "framework/CaaUtilities.h"
 #include "media/CaaDirDlgNew.h"
@@ -623,6 +624,17 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto labelStyle = CctTooltipCtrl::SetLabelStyleSource(nullptr);
     CctTooltipCtrl::SetLabelStyleSource(labelStyle);
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
+    const auto scopeScreen = CjeSetScopeScreen(nullptr);
+    CjeSetScopeScreen(scopeScreen);
+    EXPECT_NE(scopeScreen, nullptr) << "the main window's scope screen";
+    // The tool bar's notes buttons follow the open document's own lock.
+    auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
+    ASSERT_NE(notes, nullptr);
+    notes->m_locked = false;
+    EXPECT_FALSE(CVexloraToolSite().NotesLocked());
+    notes->m_locked = true;
+    EXPECT_TRUE(CVexloraToolSite().NotesLocked());
+    notes->m_locked = false;
 
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
