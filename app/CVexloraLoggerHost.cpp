@@ -6,7 +6,7 @@
 #include "app/CbarStatus.h"
 #include "app/bars/CbarCtrl.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "platform/base/WinCtrls.h"
 
 CbarStatus* CVexloraLoggerHost::StatusBar() const {

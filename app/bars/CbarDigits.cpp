@@ -7,7 +7,6 @@
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/settings/CjeProfile.h"
 #include "engine/document/objects/CjeSOB.h"
@@ -383,7 +382,8 @@ void CbarDigits::MeasureCaption(CbarDigitsSlot& slot) {
     slot.m_captionSize = CSize();
     if (m_showLabel && (!slot.m_captionName.empty() || !slot.m_captionUnits.empty())) {
         Measurer().SelectHeight(m_fontHeight[kCaptionFont]);
-        slot.m_captionSize = Measurer().AxisLabel(slot.m_captionName, slot.m_captionUnits, CjeLabelStyle());
+        slot.m_captionSize =
+            Measurer().AxisLabel(slot.m_captionName, slot.m_captionUnits, CjeGlobal::UserLabelStyle());
     }
 }
 
@@ -776,7 +776,7 @@ void CbarDigits::DrawFrameAndPicture(CbarDigitsSlot& slot) {
         CdwDC drawer;
         drawer.Bind(dc);
         drawer.DrawAxisLabel(x, room.bottom - slot.m_captionSize.cy, slot.m_captionName, slot.m_captionUnits,
-                             CjeLabelStyle());
+                             CjeGlobal::UserLabelStyle());
         drawer.Bind(nullptr);
         dc->RestoreDC(saved);
     }

@@ -8,7 +8,8 @@
 #include "engine/analysis/CjeMonitor.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocServices.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/settings/CjeProfile.h"
 #include "engine/document/parts/CjeVersionClass.h"
@@ -303,7 +304,7 @@ CjeChannel* CjeDigits::ReadoutChannel(int index) const {
 }
 
 void CjeDigits::OnCtrlClick(int readout, bool up) {
-    if (!CjeIsCtrlKeyDown() || MonitorKind() == 1)
+    if (!m_doc || !m_doc->Services().IsCtrlKeyDown() || MonitorKind() == 1)
         return;
     if (CjeChannel* channel = ReadoutChannel(readout))
         channel->StepDecimals(up);

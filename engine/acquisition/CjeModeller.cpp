@@ -9,7 +9,8 @@
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocServices.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSOB.h"
 #include "engine/document/objects/CjeSOBList.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -335,7 +337,9 @@ void CjeModeller::BeginRun() {
     m_stepC = 0;
     m_liveShown = false;
     // The formulas' random numbers start afresh with every run.
-    CxxSRand(static_cast<unsigned>(static_cast<std::uint32_t>(CjeCalendarNow())));
+    const std::int64_t now =
+        m_doc ? m_doc->Services().CalendarNow() : static_cast<std::int64_t>(std::time(nullptr));
+    CxxSRand(static_cast<unsigned>(static_cast<std::uint32_t>(now)));
     if (!m_doc)
         return;
     m_doc->GetSys()->GetEvaluation().NotifyModelStart(0);

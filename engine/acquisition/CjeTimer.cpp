@@ -550,60 +550,13 @@ void CjeTimer::StopTiming() {
 
 // --- what the timing channels ask ----------------------------------------------------------------
 
-namespace {
-
-int CurrentQuantity(CjeDoc* doc) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->m_setup.m_quantity : kTimingTime;
-}
-
-double StoredResult(CjeDoc* doc, int, int resultKind, int item) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->GetResultValue(resultKind, item) : kTimingMissing;
-}
-
-double StoredTime(CjeDoc* doc, int resultKind, int item) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->GetResultTime(resultKind, item) : kTimingMissing;
-}
-
-double CurrentResult(CjeDoc* doc, const CjeChannel* channel) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->GetCurrentValue(channel) : kTimingMissing;
-}
-
-int SetupType(CjeDoc* doc) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->m_setup.m_type : kTimingAtA;
-}
-
-bool Entry(CjeDoc* doc, int quantity, CjeTimingEntry& entry) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    if (!timer || quantity < 0 || quantity >= kTimingQuantities)
+bool CjeTimer::TimingEntry(int quantity, CjeTimingEntry& entry) const {
+    if (quantity < 0 || quantity >= kTimingQuantities)
         return false;
-    const CjeTimerBase& base = timer->m_setup.m_bases.m_bases[static_cast<std::size_t>(quantity)];
+    const CjeTimerBase& base = m_setup.m_bases.m_bases[static_cast<std::size_t>(quantity)];
     entry.units = base.m_unit.m_text;
     entry.precision = base.m_decimals;
     entry.low = base.m_unit.m_minimum;
     entry.high = base.m_unit.m_maximum;
     return true;
-}
-
-int Figures(CjeDoc* doc) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->m_setup.m_bases.m_significantFigures : 9;
-}
-
-} // namespace
-
-void CjeInstallTimingAccess() {
-    CjeTimingAccess access;
-    access.currentQuantity = &CurrentQuantity;
-    access.storedResult = &StoredResult;
-    access.currentResult = &CurrentResult;
-    access.setupType = &SetupType;
-    access.entry = &Entry;
-    access.figures = &Figures;
-    access.storedTime = &StoredTime;
-    CjeSetTimingAccess(access);
 }

@@ -623,3 +623,16 @@ CxxTString CjeSingularUnits(const CxxTString& units) {
             return list[i];
     return units;
 }
+
+CxxTString CjeMonitor::SlotText(int slot) {
+    CxxTString prefix;
+    CxxTString label;
+    FormatSlotTexts(prefix, label);
+    return slot == 1 ? prefix : label;
+}
+
+CxxTString CjeMonitor::SlotUnits(CjeChannel* channel) {
+    CxxTString text;
+    GetChannelUnits(text, channel);
+    return text;
+}

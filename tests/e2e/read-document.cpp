@@ -20,7 +20,7 @@
 #include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
@@ -61,10 +61,7 @@ int main(int argc, char** argv) {
     RegisterAppClasses();
 
     CVexloraApp app;
-    CjeDocPartCreators parts = CjeGetDocPartCreators();
-    InstallAnalysisParts(parts);
-    InstallAcquisitionParts(parts);
-    CjeSetDocPartCreators(parts);
+    app.m_docServices.SetPartCreators(CVexloraApp::ProgramDocumentParts());
     // A question or a failure is printed, never waited on: this runs without a person.
     SetMessageBoxHook([](const MessageBoxRequest& r) {
         std::fprintf(stderr, "message: %s\n", Utf16ToUtf8(r.text).c_str());

@@ -5,9 +5,9 @@
 #include "core/CxxNumberFormat.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "resources/resource.h"
 
@@ -25,15 +25,6 @@ constexpr int kTimeFullField = 256;
 constexpr std::int32_t kSecond = 1;
 constexpr std::int32_t kMilli = -1000;
 
-bool NoTimespanList(CjdTimespanList&) {
-    return false;
-}
-
-CjeTimespanListQuery& TimespanListQuery() {
-    static CjeTimespanListQuery query = &NoTimespanList;
-    return query;
-}
-
 // A unit factor of 0 is a unit not yet set; it converts as the base unit rather than
 // dividing by zero.
 LONG Factor(std::int32_t unit) {
@@ -47,12 +38,6 @@ double Convert(double value, std::int32_t from, std::int32_t to) {
 }
 
 } // namespace
-
-CjeTimespanListQuery CjeSetTimespanListQuery(CjeTimespanListQuery query) {
-    CjeTimespanListQuery previous = TimespanListQuery();
-    TimespanListQuery() = query ? query : &NoTimespanList;
-    return previous;
-}
 
 CjeChannelTime::CjeChannelTime() {
     m_kind = 3;
@@ -126,7 +111,7 @@ void CjeChannelTime::InitNew() {
     m_scale.UpdateFactor();
     m_timeBase.Resize(static_cast<int>(m_values.size()));
     CjdTimespan own = m_timespan;
-    own.m_block.noLimit = CjeDefaultNoLimit();
+    own.m_block.noLimit = m_doc ? m_doc->Services().DefaultNoLimit() : 0;
     ApplyTimespan(own, true);
     LoadDefaultTimespan();
 }
@@ -337,7 +322,7 @@ void CjeChannelTime::ApplyTimespan(const CjdTimespan& timespan, bool notify) {
 
 bool CjeChannelTime::LoadDefaultTimespan() {
     CjdTimespanList list;
-    if (!TimespanListQuery()(list) || list.empty())
+    if (!m_doc || !m_doc->Services().TimespanList(list) || list.empty())
         return false;
     int index = list.FindMatch(m_timespan.m_block);
     if (index < 0)

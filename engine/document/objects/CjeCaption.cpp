@@ -5,7 +5,8 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
@@ -181,7 +182,7 @@ CjeCaption::Outcome CjeCaption::RunDialog() {
         request.xAxis = axes.xChannels.empty() ? nullptr : axes.xChannels.front();
         request.yAxis = axes.referenceY;
     }
-    if (!CjeRunCaptionDialog(request))
+    if (!m_doc || !m_doc->Dialogs().Caption(request))
         return Outcome::kCancelled;
     if (request.deleteAll)
         return Outcome::kDeletedAll;

@@ -66,19 +66,10 @@ bool ItemsMinMax(CjeChannel* c, int firstItem, int lastItem, double& low, double
     return any;
 }
 
-CjeRateOfChangeQuery& RateOfChangeQuery() {
-    static CjeRateOfChangeQuery query = nullptr;
-    return query;
-}
-
 } // namespace
 
 bool CjeGraphAxes::IsXChannel(const CjeChannel* channel) const {
     return channel && std::find(xChannels.begin(), xChannels.end(), channel) != xChannels.end();
-}
-
-CjeRateOfChangeQuery CjeSetRateOfChangeQuery(CjeRateOfChangeQuery query) {
-    return std::exchange(RateOfChangeQuery(), query);
 }
 
 CjeChannelList::~CjeChannelList() = default;
@@ -775,16 +766,13 @@ bool CjeChannelList::HoldsReadings() {
 }
 
 bool CjeChannelList::AnyUsesRateOfChange() {
-    CjeRateOfChangeQuery query = RateOfChangeQuery();
-    if (!query)
-        return false;
     for (CjeChannel* c : Channels(*this)) {
         const int kind = c->GetKind();
         if (kind != 10 && kind != 21 && kind != 22)
             continue;
         auto* variable = dynamic_cast<CjeChannelVariable*>(c);
-        if (variable && variable->GetDefinition() && variable->HasEvalTokens() &&
-            query(variable->GetDefinition()))
+        auto* formula = variable ? dynamic_cast<CjeDefinition*>(variable->GetDefinition()) : nullptr;
+        if (formula && variable->HasEvalTokens() && formula->TakesRateOfChange())
             return true;
     }
     return false;

@@ -76,12 +76,8 @@ bool Shown(CWnd* wnd) {
 class ModelBars : public AppTest {
 protected:
     ModelBars() {
-        // The real loggers, as the program's start-up installs them.
-        m_previousParts = CjeGetDocPartCreators();
-        CjeDocPartCreators parts = m_previousParts;
-        InstallAnalysisParts(parts);
-        InstallAcquisitionParts(parts);
-        CjeSetDocPartCreators(parts);
+        // The real loggers, as the program's start-up gives them.
+        app.UseProgramParts();
         MakeMainFrame();
     }
     ~ModelBars() override {
@@ -89,10 +85,9 @@ protected:
             own.DestroyWindow();
         AfxPumpWaitingMessages();
         app.CloseAllDocuments(true);
-        CjeSetDocPartCreators(m_previousParts);
     }
     CVexloraDoc* NewDocument(int mode) {
-        CjeSetDocumentMode(mode);
+        app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();
         boxAnswers.clear();
@@ -130,7 +125,6 @@ protected:
     CbarModel bar;
 
 private:
-    CjeDocPartCreators m_previousParts;
 };
 
 } // namespace

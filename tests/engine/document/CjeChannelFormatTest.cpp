@@ -143,6 +143,8 @@ public:
             objects.push_back(object);
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     std::vector<void*> objects;
 };
 

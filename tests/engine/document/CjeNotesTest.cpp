@@ -48,6 +48,8 @@ public:
             writtenAtHint = static_cast<int>(archive->bytes.size());
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     VectorArchive* archive = nullptr;
     int writtenAtHint = -1;
 };

@@ -24,7 +24,7 @@ public:
 class TableTest : public testing::Test {
 protected:
     TableTest()
-        : m_parts([] {
+        : m_seams([] {
               CjeDocPartCreators c;
               c.table = [] { return std::make_unique<CjeTable>(); };
               return c;
@@ -50,7 +50,6 @@ protected:
     }
 
     FactoryDoubles m_factory;
-    PartCreators m_parts;
     DocDouble m_seams;
     CjeDoc m_doc{m_seams.services, m_seams.dialogs};
 };

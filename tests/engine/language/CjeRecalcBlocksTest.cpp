@@ -7,7 +7,6 @@
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
@@ -15,6 +14,7 @@
 #include "platform/system/Clock.h"
 #include "tests/engine/analysis/AnalysisDocFixture.h"
 #include "tests/common/DocDouble.h"
+#include "tests/engine/language/LanguageServices.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,7 @@ double YAt(int i) {
 class RecalcBlocksTest : public testing::Test {
 protected:
     RecalcBlocksTest() {
+        UseLanguage(seams.services);
         CjeEval::LoadKeywords();
         // Other tests of this program make their own doubles for these kinds.
         CjeRegisterSOBKind(
@@ -137,11 +138,9 @@ protected:
         doc.m_modified = false;
         owner.hints.clear();
         global.ticks = 0;
-        const CjeRecalcPass installed = CjeSetRecalcPass({});
-        if (blocks)
-            CjeSetRecalcPass(installed);
+        UseLanguage(seams.services, blocks);
         doc.Recalculate(false);
-        CjeSetRecalcPass(installed);
+        UseLanguage(seams.services);
     }
     std::vector<CjeChannel*> Channels() {
         std::vector<CjeChannel*> all{doc.GetSys()->GetItemChannel(), time};
