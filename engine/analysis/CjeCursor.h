@@ -73,24 +73,13 @@ public:
     virtual void SetCursorText(const CxxTString& text) = 0;
     virtual void RecalcLayout() = 0;
 };
-CjeCursorStatus* CjeSetCursorStatus(CjeCursorStatus* status);
 
-// The analysis settings the dialog edits; true on OK. Until a dialog is installed every run
-// answers Cancel.
+// The analysis settings the document's dialog edits; true on OK.
 struct CjeAnalysisSettings {
     CjeChannel* timeChannel = nullptr;
     std::int32_t gradientHalfWidth = 4;
     bool ratioLaterOverEarlier = true;
     double gradientPercent = 1.0;
-};
-using CjeAnalysisDialog = bool (*)(CjeAnalysisSettings& settings);
-CjeAnalysisDialog CjeSetAnalysisDialog(CjeAnalysisDialog dialog);
-
-// What a variable-drawing step announces.
-struct CjeVariableDrawn {
-    CjeChannel* variable = nullptr;
-    int anchorItem = 0;
-    int item = 0;
 };
 
 // The visible data area a graph caption must stay inside, in the fractions of the shown x
@@ -102,19 +91,13 @@ struct CjeCaptionLimits {
     double yTo = 1.0;
 };
 
-// The old and the new position of a move.
-struct CjeCursorMove {
-    const CjeCursorPosition* from = nullptr;
-    const CjeCursorPosition* to = nullptr;
-};
-
 class CjeCursor : public CjeCursorPart {
 public:
     CjeCursor();
     ~CjeCursor() override;
 
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     virtual void ReadLegacyTail(CxxArchive& ar);
     static CxxDynamic& Creator();
 
@@ -200,7 +183,7 @@ public:
     void SwitchPane(int pane, const CjeCursorPosition& at);
     void MoveTo(CjeChannel* channel, int item);
     void ResetPosition();
-    void DrawVariable(bool final, bool hint127);
+    void DrawVariable(bool final, bool announceAdjusted);
     // A click while a graph caption is placed: the next point is fixed, or the caption
     // takes its new place; the chart's caption follows the mouse.
     void Track(const CjeCaptionLimits& limits, bool final, bool force);
@@ -232,7 +215,7 @@ public:
 private:
     CjeMonitor* Monitor();
     bool MonitorIsLive();
-    void Send(int hint, void* object = nullptr);
+    void Send(CjeHint hint, CjeHintPayload payload = {});
     void EnsureLockedChannel();
     bool ReadEnds(int item, CjeChannel* reference, CjeChannel* xChannel, CjeOrder& order);
     void FindSecondChannel(CjeCursorPosition& at);
@@ -242,6 +225,8 @@ private:
     bool TakePosition(bool force, CjeCursorPosition& next);
     void ShowProgressAt(int item);
     void SetCursorText(const CxxTString& text);
+    // The main window's status bar as the document's services give it; null shows nothing.
+    CjeCursorStatus* StatusBar() const;
     void BeginDrag();
     void Nudge(int direction, bool other, bool inZone);
     void Step(int direction);

@@ -8,18 +8,13 @@
 
 class CjeSys;
 
-// The Graph settings dialog, run on a copy of the parameters with the system part; true on
-// OK. Until a dialog is installed every run answers Cancel.
-using CjeGraphDialog = bool (*)(CjeGraphParam& params, CjeSys* sys);
-CjeGraphDialog CjeSetGraphDialog(CjeGraphDialog dialog);
-
 class CjeGraph : public CjeGraphPart {
 public:
     CjeGraph() = default;
 
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     static CxxDynamic& Creator();
 
     // --- what the document asks of its graph part ---
@@ -66,7 +61,7 @@ public:
 
 private:
     // Modified and the hint when the parameters changed; passes the answer on.
-    bool Changed(bool changed, int hint);
+    bool Changed(bool changed, CjeHint hint);
     CjeChannelVector SystemChannels() const;
     // Slots holding the channel (or, with none, any channel that is not usable) take the
     // item channel; then the x channel is shared and the choice validated.
