@@ -33,7 +33,7 @@ CxxFontSpec DigitsFont() {
 // The value a readout shows: the live text only while it holds a number.
 const CxxTString& LiveText(const CjeMonitorSlot& slot) {
     static const CxxTString kNone;
-    return slot.reading.textValid ? slot.reading.text : kNone;
+    return slot.reading.textValid ? slot.reading.Text() : kNone;
 }
 
 } // namespace

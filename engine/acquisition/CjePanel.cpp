@@ -83,7 +83,7 @@ void SetFromMonitorSlot(CbarCtrlSlot& slot, CjeMonitorSlot& source, const CxxTSt
     CjeChannel* channel = source.GetChannel();
     slot.SetHeading(channel ? channel->m_decimals : 0, source.lowText, source.highText);
     slot.SetAppearance(source.shown, true, ColourOf(channel), label ? *label : SymbolOf(channel),
-                       source.reading.text);
+                       source.reading.Text());
     slot.FlushUpdates();
 }
 
@@ -249,12 +249,12 @@ void CjePanel::RefreshValues() {
             break;
         CbarCtrlSlot& record = bar.GetSlot(slot);
         record.SetShown(slots[entry]->shown);
-        record.SetValue(slots[entry]->reading.text);
+        record.SetValue(slots[entry]->reading.Text());
         record.FlushUpdates();
     }
-    bar.GetXSlot().SetValue(monitor->xSlot->reading.text);
+    bar.GetXSlot().SetValue(monitor->xSlot->reading.Text());
     bar.GetXSlot().FlushUpdates();
-    bar.GetYSlot().SetValue(monitor->ySlot->reading.text);
+    bar.GetYSlot().SetValue(monitor->ySlot->reading.Text());
     bar.GetYSlot().FlushUpdates();
     m_update.Elapsed();
     RefreshStatus();

@@ -203,7 +203,7 @@ void CjeSceneSource::GetTexts(CxxTString& valueText, CxxTString& unitsText) {
         return;
     switch (GetMode()) {
     case 1:
-        valueText = m_channel->GetMonitorSlot().reading.text;
+        valueText = m_channel->GetMonitorSlot().reading.Text();
         break;
     case 2:
         m_channel->GetValueText(CursorItem(), valueText);

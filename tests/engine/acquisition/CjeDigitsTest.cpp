@@ -26,7 +26,7 @@ protected:
         Analyse(1);
         Monitor().xSlot = &x->GetMonitorSlot();
         for (CjeChannel* c : channels) {
-            c->GetMonitorSlot().reading.text = u"1.5";
+            c->GetMonitorSlot().reading.SetText(u"1.5");
             c->GetMonitorSlot().reading.textValid = true;
         }
     }
@@ -75,7 +75,7 @@ TEST_F(DigitsPart, TheXReadingIsNotRepeatedByItsChannelsOwnSlot) {
     EXPECT_EQ(Digits().ReadoutChannel(1), channels[1]);
     EXPECT_EQ(Digits().ReadoutChannel(2), channels[2]);
     EXPECT_EQ(Digits().ReadoutChannel(3), nullptr);
-    channels[2]->GetMonitorSlot().reading.text = u"7.5";
+    channels[2]->GetMonitorSlot().reading.SetText(u"7.5");
     channels[2]->GetMonitorSlot().reading.textValid = true;
     Digits().OnUpdate({CjeHint::RunningTick});
     EXPECT_EQ(DigitsBar().GetSlot(2).m_texts.value, u"7.5") << "values follow the same order";
@@ -164,13 +164,13 @@ TEST_F(DigitsPart, ValuesWithoutANumberShowNothing) {
     ThreeReadings();
     Monitor().xTailShown = false;
     CjeMonitorValue& reading = channels[1]->GetMonitorSlot().reading;
-    reading.text = u"no data";
+    reading.SetText(u"no data");
     reading.textValid = false;
     Digits().Start();
     EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.value, u"1.5");
     EXPECT_TRUE(DigitsBar().GetSlot(1).m_texts.value.empty());
-    reading.text = u"invalid";
-    channels[0]->GetMonitorSlot().reading.text = u"2.5";
+    reading.SetText(u"invalid");
+    channels[0]->GetMonitorSlot().reading.SetText(u"2.5");
     Digits().OnUpdate({CjeHint::RunningTick});
     EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.value, u"2.5");
     EXPECT_TRUE(DigitsBar().GetSlot(1).m_texts.value.empty());
