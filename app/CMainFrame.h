@@ -11,6 +11,7 @@
 #include "app/bars/CbarCtrl.h"
 #include "app/bars/CbarDigits.h"
 #include "app/bars/CbarKey.h"
+#include "app/CVexloraToolSite.h"
 #include "app/bars/CbarTool.h"
 #include "core/CxxTString.h"
 #include "engine/acquisition/CjeFrameBars.h"
@@ -138,7 +139,9 @@ public:
     std::unique_ptr<CbarStatusSource> m_statusSource;
     // The bars, in the order they are made and go.
     CbarStatus m_wndStatusBar;
-    CbarTool m_wndToolBar;
+    // The document the tool bar shows the buttons of.
+    CVexloraToolSite m_toolSite;
+    CbarTool m_wndToolBar{m_toolSite};
     CbarCtrl m_wndCtrlBar;
     CbarUnder m_wndUnder;
     CbarBars m_wndBars;

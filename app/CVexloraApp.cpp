@@ -21,8 +21,8 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeEngine.h"
-#include "engine/document/parts/CjeNotes.h"
 #include "engine/document/parts/CjeSave.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/language/CjeLanguage.h"
 #include "framework/CaaFramework.h"
@@ -30,6 +30,7 @@
 #include "media/CaaMediaRegister.h"
 #include "media/CaaThumb.h"
 #include "framework/CaaUtilities.h"
+#include "views/common/CctTooltipCtrl.h"
 #include "platform/docview/CDocManager.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/CCmdUI.h"
@@ -106,13 +107,6 @@ CjeDoc* FindCurrentEngineDoc() {
     return GetCurrentEngineDoc();
 }
 
-// The open document's notes are locked; without a document there are none to edit.
-static bool OpenNotesLocked() {
-    CjeDoc* doc = GetCurrentEngineDoc();
-    auto* notes = doc ? dynamic_cast<CjeNotes*>(&doc->GetNotes()) : nullptr;
-    return !notes || notes->m_locked;
-}
-
 // The Scope panel's axis-input choice goes through the document that owns the engine
 // document, which applies it from a posted command.
 static void PostScopeInput(CjeDoc* doc, int slot, int value) {
@@ -152,9 +146,8 @@ CVexloraApp::CVexloraApp() {
     m_previousRunBarMaker = CcfModel::SetRunBarMaker(&CbarModel::Make);
     // So does the Scope window's own frame with its acquisition bar.
     m_previousScopeBarMaker = CcfScope::SetBarMaker(&CbarScope::Make);
-    // The tool bar offers the notes' edit buttons while the open document's notes are
-    // unlocked.
-    m_previousNotesLockQuery = CbarTool::SetNotesLockQuery(&OpenNotesLocked);
+    // Tool tips name channels the way the user's profile asks.
+    m_previousLabelStyle = CctTooltipCtrl::SetLabelStyleSource(&CjeGlobal::UserLabelStyle);
 }
 
 CVexloraApp::~CVexloraApp() {
@@ -164,8 +157,8 @@ CVexloraApp::~CVexloraApp() {
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);
+    CctTooltipCtrl::SetLabelStyleSource(m_previousLabelStyle);
     CcfScope::SetBarMaker(m_previousScopeBarMaker);
-    CbarTool::SetNotesLockQuery(m_previousNotesLockQuery);
     DeleteOwnedTemplates();
 }
 

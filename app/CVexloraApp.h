@@ -242,8 +242,8 @@ private:
     void ForEachDocument(Fn fn) const;
 
     CcfModel::RunBarMaker m_previousRunBarMaker = nullptr;
+    int (*m_previousLabelStyle)() = nullptr;
     CcfScope::BarMaker m_previousScopeBarMaker = nullptr;
-    CbarTool::NotesLockQuery m_previousNotesLockQuery = nullptr;
     std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold
 };

@@ -138,6 +138,8 @@ public:
     static int GetKindOfTemplate(CDocTemplate* pTemplate);
     CWnd* GetWindowOfKind(int kind) const;
     int GetActiveWindowKind() const;
+    // Whether the document has a window of the kind (7 Graph to 17) and it is shown.
+    bool IsKindVisible(int kind) const;
     bool IsGraphVisible() const { return IsKindVisible(7); }
     bool IsTableVisible() const { return IsKindVisible(8); }
     bool IsModelVisible() const { return IsKindVisible(9); }
@@ -246,7 +248,6 @@ public:
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
 private:
-    bool IsKindVisible(int kind) const;
     void RefreshRecord(int kind, CWnd* frame, CWnd* inner);
     void OrderRecordsByStacking();
 
