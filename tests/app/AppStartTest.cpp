@@ -5,6 +5,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
@@ -620,11 +621,20 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     CctTooltipCtrl::SetLabelStyleSource(labelStyle);
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
 
+    // The scope's full-frame display is the main window's, and the tool bar asks the open
+    // document's notes whether they are locked.
+    const auto scopeScreen = CjeSetScopeScreen(nullptr);
+    CjeSetScopeScreen(scopeScreen);
+    EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()));
+    EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);
+    auto& notes = dynamic_cast<CjeNotes&>(engine.GetNotes());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CVexloraToolSite().NotesLocked(), notes.m_locked);
+        notes.m_locked = !notes.m_locked;
+    }
+
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
-    const auto scopeScreen = CjeSetScopeScreen(nullptr);
-    EXPECT_EQ(scopeScreen, nullptr) << "the main window's scope screen";
-    EXPECT_TRUE(CVexloraToolSite().NotesLocked()) << "the Notes window's lock";
     const auto printChoice = SetPrintChoiceDialog(nullptr);
     EXPECT_EQ(printChoice, nullptr) << "the print choice dialog";
     auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);
