@@ -147,26 +147,27 @@ bool CjeSenser::IsSensingMode() const {
     return m_doc && m_doc->GetMode() == 0;
 }
 
-void CjeSenser::OnUpdate(const void* sender, int hint, void* object) {
-    CjeLogger::OnUpdate(sender, hint, object);
+void CjeSenser::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
+    CjeLogger::OnUpdate(note);
     CjeFace* face = GetInterfaceLink();
     switch (hint) {
-    case kHintClearedForInterface:
+    case CjeHint::ClearedForInterface:
         if (IsSensingMode() && face)
             face->EnsureInputsRead(false);
         if (face)
             SyncChannelsToInputs(face->m_inputs);
         break;
-    case kHintClearedForSensors:
-    case kHintClearedForCalibration:
+    case CjeHint::ClearedForSensors:
+    case CjeHint::ClearedForCalibration:
         if (face)
             SyncChannelsToInputs(face->m_inputs);
         break;
-    case kHintModeChanging:
+    case CjeHint::ModeChanging:
         if (IsSensingMode())
             Stop();
         break;
-    case kHintModeChanged:
+    case CjeHint::ModeChanged:
         if (IsSensingMode() && face) {
             face->EnsureInputsRead(false);
             SyncChannelsToInputs(face->m_inputs);
@@ -177,14 +178,14 @@ void CjeSenser::OnUpdate(const void* sender, int hint, void* object) {
             Stop();
         ResetState();
         break;
-    case kHintModified:
+    case CjeHint::Modified:
         if (m_state != 0 && !m_replayArmed)
             Stop();
         ResetState();
         break;
-    case kHintAxisChannelChanged:
-    case kHintZoomView:
-    case kHintAxisChannelsSet:
+    case CjeHint::AxisChannelChanged:
+    case CjeHint::ZoomView:
+    case CjeHint::AxisChannelsSet:
         RestartMonitor();
         break;
     default:
@@ -640,7 +641,7 @@ bool CjeSenser::StartWithRetry(int mode) {
         m_doc->ClearData();
         time->ApplyTimespan(edited, true);
         m_doc->m_modified = true;
-        m_doc->UpdateAllViews(nullptr, kHintTimespanChanged, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::TimespanChanged, nullptr);
     }
     return true;
 }
@@ -893,7 +894,7 @@ void CjeSenser::EditStartCondition() {
     if (!m_doc || !face || !CjeGetLoggerHost().RunStartCondition(m_start, face->m_inputs))
         return;
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintStartEdited, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::StartEdited, nullptr);
 }
 
 void CjeSenser::EditControl() {
@@ -901,5 +902,5 @@ void CjeSenser::EditControl() {
     if (!m_doc || !face || !CjeGetLoggerHost().RunControl(m_control, face->m_inputs))
         return;
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintControlEdited, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::ControlEdited, nullptr);
 }

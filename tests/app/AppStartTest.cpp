@@ -40,6 +40,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "engine/driver/CjeInterface.h"
 #include "framework/CaaUtilities.h"
 #include "media/CaaDirDlgNew.h"
@@ -601,6 +602,11 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
     EXPECT_NE(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
     EXPECT_EQ(&CjeGetFrameBars(), frame->GetEngineBars());
+    // The documents' services give the same ones.
+    CjeDocServices& services = app.DocServices();
+    EXPECT_EQ(services.LoggerHost(), &CjeGetLoggerHost());
+    EXPECT_EQ(services.TimerHost(), &CjeGetTimerHost());
+    EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
     const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     CjeGlobal::SetHooks(hooks);
     EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
@@ -620,6 +626,17 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto labelStyle = CctTooltipCtrl::SetLabelStyleSource(nullptr);
     CctTooltipCtrl::SetLabelStyleSource(labelStyle);
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
+    const auto scopeScreen = CjeSetScopeScreen(nullptr);
+    CjeSetScopeScreen(scopeScreen);
+    EXPECT_NE(scopeScreen, nullptr) << "the main window's scope screen";
+    // The tool bar's notes buttons follow the open document's own lock.
+    auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
+    ASSERT_NE(notes, nullptr);
+    notes->m_locked = false;
+    EXPECT_FALSE(CVexloraToolSite().NotesLocked());
+    notes->m_locked = true;
+    EXPECT_TRUE(CVexloraToolSite().NotesLocked());
+    notes->m_locked = false;
 
     // The scope's full-frame display is the main window's, and the tool bar asks the open
     // document's notes whether they are locked.

@@ -265,7 +265,7 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
     }
     engine.m_modified = true;
     engine.m_hasData = true;
-    doc->UpdateAllViews(nullptr, kHintDocumentLoaded, nullptr);
+    doc->UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
     AfxPumpWaitingMessages();
 
     const fs::path file = target / (Utf16ToUtf8(title) + ".jsm");
@@ -424,7 +424,7 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
         object->RefreshActive();
         object->m_changed = false;
     }
-    doc->UpdateAllViews(nullptr, kHintDocumentLoaded, nullptr);
+    doc->UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
     AfxPumpWaitingMessages();
     const fs::path file = target / (std::string(t.name) + ".jsm");
     if (!doc->OnSaveDocument(Utf8ToUtf16(file.string()).c_str())) {

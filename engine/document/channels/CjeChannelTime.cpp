@@ -96,7 +96,7 @@ void CjeChannelTime::Remove() {
     m_isTimeVariable = false;
     m_inUse = false;
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintTimeChannelWithdrawn, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::TimeChannelWithdrawn, this);
 }
 
 void CjeChannelTime::InitNew() {
@@ -457,14 +457,15 @@ void CjeChannelTime::NormaliseAfterLoad() {
 
 // --- texts ---
 
-bool CjeChannelTime::FormatValue(CxxTString& text, double value, bool scaled) {
+bool CjeChannelTime::FormatValueAs(CxxTString& text, double value, bool scaled,
+                                   const CjeValueWording& wording) {
     if (IsMissing(value)) {
         text.clear();
         return false;
     }
-    if (scaled && m_scale.GetFactor() != 0)
-        value /= m_scale.GetFactor();
-    FormatNumberFixed(text, kTimeField + 1, value, m_decimals);
+    if (scaled && wording.factor != 0)
+        value /= wording.factor;
+    FormatNumberFixed(text, kTimeField + 1, value, wording.decimals);
     return true;
 }
 

@@ -272,7 +272,7 @@ void CjeSOB::Delete() {
     // The handlers of the hint take the object out of every list and drop the references
     // to it; the destructor itself touches no list.
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintObjectDeleted, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::ObjectDeleted, this);
     delete this;
 }
 

@@ -67,7 +67,7 @@ public:
     virtual bool IsVariable();
     virtual bool IsRule();
     virtual bool IsAction();
-    // Announces the deletion (hint 18) through the document, then destroys the object.
+    // Announces the deletion (ObjectDeleted) through the document, then destroys the object.
     virtual void Delete();
     virtual void Remove();
     virtual void InitNew();

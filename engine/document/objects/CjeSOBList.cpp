@@ -16,10 +16,20 @@ std::vector<CjeSOB*> Snapshot(const CjeSOBList& list) {
     return std::vector<CjeSOB*>(list.begin(), list.end());
 }
 
+// Broadcasts run several times for every item recorded: a list of the usual length is
+// taken on the stack, without asking the heap.
 template <class F>
 void ForEach(const CjeSOBList& list, F f) {
-    for (CjeSOB* object : Snapshot(list))
-        f(object);
+    constexpr int kOnStack = 32;
+    if (list.Count() > kOnStack) {
+        for (CjeSOB* object : Snapshot(list))
+            f(object);
+        return;
+    }
+    CjeSOB* members[kOnStack];
+    const auto end = std::copy(list.begin(), list.end(), members);
+    for (auto it = members; it != end; ++it)
+        f(*it);
 }
 
 } // namespace
