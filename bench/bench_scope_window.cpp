@@ -11,6 +11,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeEngine.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "framework/CaaApp.h"
 #include "framework/CaaFramework.h"
@@ -51,17 +52,19 @@ class ScopeBenchDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
     explicit ScopeBenchDoc(CjeDocPartCreators parts) : seams(std::move(parts)) { engine.SetOwner(this); }
     ~ScopeBenchDoc() override { engine.SetOwner(nullptr); }
-    void UpdateAllViews(const void* sender, int hint, void* object) override {
-        engine.DispatchHint(sender, hint, object);
-        UpdateViews(sender, hint, object);
+    void UpdateAllViews(const CjeHintNote& note) override {
+        engine.DispatchHint(note);
+        UpdateViews(note);
     }
-    void UpdateViews(const void*, int hint, void* object) override {
-        CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
+    void UpdateViews(const CjeHintNote& note) override {
+        CjeViewHint wrapped(note);
+        CDocument::UpdateAllViews(nullptr, HintNumber(note.hint), &wrapped);
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
+    using CjeDocOwner::UpdateAllViews;
     CjeDoc& GetEngineDoc() override { return engine; }
     void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
     bool AreWindowsTiled() const override { return false; }

@@ -40,7 +40,6 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
-#include "engine/document/parts/CjeNotes.h"
 #include "engine/driver/CjeInterface.h"
 #include "framework/CaaUtilities.h"
 #include "media/CaaDirDlgNew.h"
@@ -628,7 +627,9 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
     const auto scopeScreen = CjeSetScopeScreen(nullptr);
     CjeSetScopeScreen(scopeScreen);
-    EXPECT_NE(scopeScreen, nullptr) << "the main window's scope screen";
+    EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()))
+        << "the main window's scope screen";
+    EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);
     // The tool bar's notes buttons follow the open document's own lock.
     auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
     ASSERT_NE(notes, nullptr);
@@ -637,18 +638,6 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     notes->m_locked = true;
     EXPECT_TRUE(CVexloraToolSite().NotesLocked());
     notes->m_locked = false;
-
-    // The scope's full-frame display is the main window's, and the tool bar asks the open
-    // document's notes whether they are locked.
-    const auto scopeScreen = CjeSetScopeScreen(nullptr);
-    CjeSetScopeScreen(scopeScreen);
-    EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()));
-    EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);
-    auto& notes = dynamic_cast<CjeNotes&>(engine.GetNotes());
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(CVexloraToolSite().NotesLocked(), notes.m_locked);
-        notes.m_locked = !notes.m_locked;
-    }
 
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";

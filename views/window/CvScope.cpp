@@ -3,6 +3,7 @@
 #include "engine/acquisition/CjeScope.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeUpdateHint.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "framework/CaaApp.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/metafile/CMetaFileDC.h"
@@ -31,16 +32,23 @@ bool ScopeRectEmpty(const RECT& r) {
 
 // The hints after which the panes are measured again: whatever may change an axis, a
 // channel, the mode or the display.
-bool RelayoutsScope(int hint) {
+bool RelayoutsScope(CjeHint note) {
+    const int hint = static_cast<int>(note);
     auto within = [hint](int first, int last) { return hint >= first && hint <= last; };
-    return hint == kHintNewDocument || hint == kHintPathChanged ||
-           within(kHintClearedForInterface, kHintObjectShown) || within(kHintModeChanged, kHintRowsDeleted) ||
-           within(kHintCursorReset, kHintConstantDeleted) || within(kHintRuleChanged, kHintGroupCreated) ||
-           within(kHintModellerChanged, kHintRowAdded) || hint == kHintDeleteSelectionEnd ||
-           hint == kHintZoomView || hint == kHintValueEdited || hint == kHintTextChannelChanged ||
-           within(kHintSimpleJoins, kHintCursorTool2) || hint == kHintOptionsChanged ||
-           within(kHintCaptionEdited, kHintCursorTracking) || within(kHintZoomReset, kHintVariableAdjusted) ||
-           hint == kHintAxisChannelsSet;
+    return hint == static_cast<int>(CjeHint::NewDocument) || hint == static_cast<int>(CjeHint::PathChanged) ||
+           within(static_cast<int>(CjeHint::ClearedForInterface), static_cast<int>(CjeHint::ObjectShown)) ||
+           within(static_cast<int>(CjeHint::ModeChanged), static_cast<int>(CjeHint::RowsDeleted)) ||
+           within(static_cast<int>(CjeHint::CursorReset), static_cast<int>(CjeHint::ConstantDeleted)) ||
+           within(static_cast<int>(CjeHint::RuleChanged), static_cast<int>(CjeHint::GroupCreated)) ||
+           within(static_cast<int>(CjeHint::ModellerChanged), static_cast<int>(CjeHint::RowAdded)) ||
+           hint == static_cast<int>(CjeHint::DeleteSelectionEnd) ||
+           hint == static_cast<int>(CjeHint::ZoomView) || hint == static_cast<int>(CjeHint::ValueEdited) ||
+           hint == static_cast<int>(CjeHint::TextChannelChanged) ||
+           within(static_cast<int>(CjeHint::SimpleJoins), static_cast<int>(CjeHint::AnalysisSettingsRates)) ||
+           hint == static_cast<int>(CjeHint::OptionsChanged) ||
+           within(static_cast<int>(CjeHint::CaptionEdited), static_cast<int>(CjeHint::CursorTracking)) ||
+           within(static_cast<int>(CjeHint::ZoomReset), static_cast<int>(CjeHint::VariableAdjusted)) ||
+           hint == static_cast<int>(CjeHint::AxisChannelsSet);
 }
 
 } // namespace
@@ -103,9 +111,9 @@ bool CvScope::EnsureMeasured() {
     return m_panes.Prepare(&dc, PanesRect());
 }
 
-void CvScope::Broadcast(int hint) {
+void CvScope::Broadcast(CjeHint hint) {
     if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, hint, nullptr);
+        doc->UpdateAllViews(this, hint);
 }
 
 void CvScope::ShowCursorText(const CxxTString& text) {
@@ -131,7 +139,7 @@ void CvScope::OnDraw(CDC* pDC) {
     CPalette* previous = nullptr;
     if (app && app->SelectPalette(pDC, previous)) {
         // The views repaint after the palette change; drawing now would loop.
-        Broadcast(kHintViewDisplay);
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     CDC memory;
@@ -315,29 +323,28 @@ BOOL CvScope::OnPopupMenuCommand(UINT id) {
 // --- update hints ------------------------------------------------------------------------------
 
 void CvScope::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
-    const int hint = static_cast<int>(lHint);
-    switch (hint) {
-    case kHintNone:
+    const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
+    switch (note.hint) {
+    case CjeHint::None:
         BindPanes();
         EnsureMeasured();
         Relayout();
         if (m_hWnd)
             m_timer.Start(this, kSweepPeriodMs);
         return;
-    case kHintPrinterDC:
-        if (pHint)
-            if (CDC* printer = reinterpret_cast<CVexloraPrinterHint*>(pHint)->dc)
-                SetupPages(printer);
+    case CjeHint::PrinterDC:
+        if (const CjePrinterDC* printer = note.Printer(); printer && printer->dc)
+            SetupPages(printer->dc);
         Relayout();
         return;
-    case kHintViewActivated: {
-        auto* a = reinterpret_cast<CvViewActivation*>(pHint);
+    case CjeHint::ViewActivated: {
+        const CjeViewActivation* a = note.Activation();
         if (a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         return;
     }
     default:
-        if (RelayoutsScope(hint))
+        if (RelayoutsScope(note.hint))
             Relayout();
         return;
     }
@@ -408,7 +415,7 @@ void CvScope::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     CaaApp* app = CaaGetApp();
     CPalette* previous = nullptr;
     if (app && app->SelectPalette(pDC, previous)) {
-        Broadcast(kHintViewDisplay);
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     const int width = m_printableWidth > 0 ? m_printableWidth : pDC->GetDeviceCaps(HORZRES);

@@ -5,6 +5,7 @@
 // frame while the scope runs, or in its own child frame.
 #pragma once
 
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "framework/CaaWndTimer.h"
 #include "platform/docview/CDocTemplate.h"
 #include "platform/docview/CView.h"
@@ -93,7 +94,7 @@ private:
     bool BindPanes();
     RECT PanesRect() const;
     void SetupPages(CDC* printerDC);
-    void Broadcast(int hint);
+    void Broadcast(CjeHint hint);
     // The panes drawn into a rectangle of another device, bound afresh to the scope part.
     bool DrawInto(CDC* dc, const RECT& rect);
 

@@ -147,7 +147,7 @@ TEST_F(NotesViewTest, TypingMarksTheDocumentAndTurningThePageStoresIt) {
 
     // The document asks for the page before it stores the notes.
     Type(u"!");
-    view->OnUpdate(nullptr, kHintNotesStoring, nullptr);
+    view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::NotesStoring), nullptr);
     EXPECT_FALSE(view->IsPageModified());
     view->OnUpdate(nullptr, 0, nullptr);
     EXPECT_EQ(EditorText(), u"first page, more!");
