@@ -170,7 +170,7 @@ void CMainFrameScope::PostToDocument(CView* view, BOOL activate, CView* activate
     if (!m_doc)
         return;
     const CjeViewActivation activation{view, activate, activated, deactivated};
-    m_doc->GetEngineDoc().UpdateAllViews(nullptr, CjeHint::ViewActivated, &activation);
+    m_doc->UpdateViews(CjeHintNote{CjeHint::ViewActivated, nullptr, &activation});
 }
 
 void CMainFrameScope::SetPreviewMode(CFrameWnd* frame, bool on) {

@@ -10,8 +10,8 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocParts.h"
-#include "engine/document/parts/CjeEngine.h"
 #include "engine/document/parts/CjeViewHint.h"
+#include "engine/document/parts/CjeEngine.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "framework/CaaApp.h"
 #include "framework/CaaFramework.h"
@@ -58,13 +58,12 @@ public:
     }
     void UpdateViews(const CjeHintNote& note) override {
         CjeViewHint wrapped(note);
-        CDocument::UpdateAllViews(nullptr, HintNumber(note.hint), &wrapped);
+        CDocument::UpdateAllViews(nullptr, static_cast<LPARAM>(note.hint), &wrapped);
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
-    using CjeDocOwner::UpdateAllViews;
     CjeDoc& GetEngineDoc() override { return engine; }
     void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
     bool AreWindowsTiled() const override { return false; }

@@ -52,18 +52,6 @@ CjeInputInfo InfoOf(const CjeInput& input) {
     return info;
 }
 
-bool FaceInput(int index, CjeInputInfo& info) {
-    return CjeFaceInputInfo(index, info);
-}
-
-bool FaceValue(int index, double& value) {
-    CjeFace* face = GetInterfaceLink();
-    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
-        return false;
-    value = face->m_inputs[static_cast<std::size_t>(index)].GetValue();
-    return true;
-}
-
 // A start the driver refused shows its error; one it accepted whose reading buffer could not
 // be made was stopped again with a success and is reported as the memory it lacked.
 void ReportStartFailure() {
@@ -100,8 +88,13 @@ bool CjeFaceInputInfo(int index, CjeInputInfo& info) {
     return true;
 }
 
-void InstallFaceInputAccess() {
-    CjeSetInputAccess({&FaceInput, &FaceValue});
+const CjeReadings& CjeSenser::ReadFace() {
+    // Refilled in place: a recording asks for one frame per item.
+    m_readings.values.clear();
+    if (const CjeFace* face = GetInterfaceLink())
+        for (const CjeInput& input : face->m_inputs)
+            m_readings.values.push_back(input.GetValue());
+    return m_readings;
 }
 
 CjeSenser::CjeSenser() {
@@ -702,7 +695,7 @@ bool CjeSenser::AppendSensingItem() {
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     m_lastItemTick = timeGetTime();
     evaluation.NotifySampleBegin();
-    evaluation.NotifySensingItem(m_itemsDone);
+    evaluation.NotifySensingItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
     CjeGetLoggerHost().SetProgress(*m_doc, m_itemsDone, 0, ItemLimit() - 1);
     if (!m_doc->RecordItem(m_itemsDone))
@@ -721,7 +714,7 @@ void CjeSenser::ShowPreTriggerReading() {
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     m_lastItemTick = timeGetTime();
     evaluation.NotifySampleBegin();
-    evaluation.NotifySensingItem(m_itemsDone);
+    evaluation.NotifySensingItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
     evaluation.NotifyMonitorStart();
 }
@@ -834,7 +827,7 @@ bool CjeSenser::PollSnapshot() {
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     evaluation.NotifySampleBegin();
     evaluation.NotifyMonitorLive();
-    evaluation.NotifySnapshotItem(m_itemsDone);
+    evaluation.NotifySnapshotItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
     return true;
 }
@@ -856,7 +849,7 @@ bool CjeSenser::PollLive() {
     m_lastItemTick = now;
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     evaluation.NotifySampleBegin();
-    evaluation.NotifyLiveItem(m_itemsDone);
+    evaluation.NotifyLiveItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
     evaluation.NotifyMonitorStart();
     return true;

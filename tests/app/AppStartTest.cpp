@@ -5,7 +5,6 @@
 
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
-#include "engine/document/parts/CjeNotes.h"
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
@@ -13,7 +12,6 @@
 #include "app/CVexloraDocOutput.h"
 #include "app/CVexloraWizard.h"
 #include "app/bars/CbarModel.h"
-#include "app/CVexloraToolSite.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
 #include "engine/acquisition/CjeTimer.h"
@@ -40,6 +38,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "engine/driver/CjeInterface.h"
 #include "framework/CaaUtilities.h"
 #include "media/CaaDirDlgNew.h"
@@ -606,6 +605,8 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(services.LoggerHost(), &CjeGetLoggerHost());
     EXPECT_EQ(services.TimerHost(), &CjeGetTimerHost());
     EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
+    EXPECT_EQ(&CjeGetScopeScreen(), &frame->GetScopeFrame());
+    EXPECT_EQ(services.ScopeScreen(), &frame->GetScopeFrame());
     const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     CjeGlobal::SetHooks(hooks);
     EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
@@ -613,10 +614,8 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto profileHook = CjeProfileAuto::SetInterfaceProfileHook(nullptr);
     CjeProfileAuto::SetInterfaceProfileHook(profileHook);
     EXPECT_NE(profileHook, nullptr);
-    const CjeInputAccess inputs = CjeSetInputAccess({});
-    CjeSetInputAccess(inputs);
     CjeInputInfo input;
-    EXPECT_TRUE(inputs.findInput(0, input)) << "the connected interface's inputs";
+    EXPECT_TRUE(services.FindInput(0, input)) << "the connected interface's inputs";
 
     // What the windows below the program reach in it.
     const auto runBar = CcfModel::SetRunBarMaker(nullptr);

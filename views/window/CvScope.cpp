@@ -32,23 +32,22 @@ bool ScopeRectEmpty(const RECT& r) {
 
 // The hints after which the panes are measured again: whatever may change an axis, a
 // channel, the mode or the display.
-bool RelayoutsScope(CjeHint note) {
-    const int hint = static_cast<int>(note);
-    auto within = [hint](int first, int last) { return hint >= first && hint <= last; };
-    return hint == static_cast<int>(CjeHint::NewDocument) || hint == static_cast<int>(CjeHint::PathChanged) ||
-           within(static_cast<int>(CjeHint::ClearedForInterface), static_cast<int>(CjeHint::ObjectShown)) ||
-           within(static_cast<int>(CjeHint::ModeChanged), static_cast<int>(CjeHint::RowsDeleted)) ||
-           within(static_cast<int>(CjeHint::CursorReset), static_cast<int>(CjeHint::ConstantDeleted)) ||
-           within(static_cast<int>(CjeHint::RuleChanged), static_cast<int>(CjeHint::GroupCreated)) ||
-           within(static_cast<int>(CjeHint::ModellerChanged), static_cast<int>(CjeHint::RowAdded)) ||
-           hint == static_cast<int>(CjeHint::DeleteSelectionEnd) ||
-           hint == static_cast<int>(CjeHint::ZoomView) || hint == static_cast<int>(CjeHint::ValueEdited) ||
-           hint == static_cast<int>(CjeHint::TextChannelChanged) ||
-           within(static_cast<int>(CjeHint::SimpleJoins), static_cast<int>(CjeHint::AnalysisSettingsRates)) ||
-           hint == static_cast<int>(CjeHint::OptionsChanged) ||
-           within(static_cast<int>(CjeHint::CaptionEdited), static_cast<int>(CjeHint::CursorTracking)) ||
-           within(static_cast<int>(CjeHint::ZoomReset), static_cast<int>(CjeHint::VariableAdjusted)) ||
-           hint == static_cast<int>(CjeHint::AxisChannelsSet);
+bool RelayoutsScope(CjeHint named) {
+    const int hint = static_cast<int>(named);
+    auto within = [hint](CjeHint first, CjeHint last) {
+        return hint >= static_cast<int>(first) && hint <= static_cast<int>(last);
+    };
+    return named == CjeHint::NewDocument || named == CjeHint::PathChanged ||
+           within(CjeHint::ClearedForInterface, CjeHint::ObjectShown) ||
+           within(CjeHint::ModeChanged, CjeHint::RowsDeleted) ||
+           within(CjeHint::CursorReset, CjeHint::ConstantDeleted) ||
+           within(CjeHint::RuleChanged, CjeHint::GroupCreated) ||
+           within(CjeHint::ModellerChanged, CjeHint::RowAdded) || named == CjeHint::DeleteSelectionEnd ||
+           named == CjeHint::ZoomView || named == CjeHint::ValueEdited ||
+           named == CjeHint::TextChannelChanged ||
+           within(CjeHint::SimpleJoins, CjeHint::AnalysisSettingsRates) || named == CjeHint::OptionsChanged ||
+           within(CjeHint::CaptionEdited, CjeHint::CursorTracking) ||
+           within(CjeHint::ZoomReset, CjeHint::VariableAdjusted) || named == CjeHint::AxisChannelsSet;
 }
 
 } // namespace
