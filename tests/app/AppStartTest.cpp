@@ -626,7 +626,9 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
     const auto scopeScreen = CjeSetScopeScreen(nullptr);
     CjeSetScopeScreen(scopeScreen);
-    EXPECT_NE(scopeScreen, nullptr) << "the main window's scope screen";
+    EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()))
+        << "the main window's scope screen";
+    EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);
     // The tool bar's notes buttons follow the open document's own lock.
     auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
     ASSERT_NE(notes, nullptr);
