@@ -15,7 +15,9 @@
 #include "framework/CaaApp.h"
 #include "media/CaaDirChooser.h"
 #include "media/CaaOnlineDownloader.h"
+#include "app/bars/CbarTool.h"
 #include "views/window/CcfModel.h"
+#include "views/window/CcfScope.h"
 
 #include <atomic>
 #include <memory>
@@ -184,6 +186,9 @@ public:
     virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
     CVexloraDocServices m_docServices;
     CVexloraDocDialogs m_docDialogs;
+    // The hosts the loggers drive from start-up to exit; null before and after.
+    CjeLoggerHost* GetLoggerHost() const;
+    CjeTimerHost* GetTimerHost() const;
 
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;
@@ -242,6 +247,8 @@ private:
     void ForEachDocument(Fn fn) const;
 
     CcfModel::RunBarMaker m_previousRunBarMaker = nullptr;
+    int (*m_previousLabelStyle)() = nullptr;
+    CcfScope::BarMaker m_previousScopeBarMaker = nullptr;
     std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold
 };

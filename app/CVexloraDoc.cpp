@@ -9,8 +9,10 @@
 #include "core/CxxMemFile.h"
 #include "core/CxxMemFileLoadOnline.h"
 #include "core/CxxMsg.h"
+#include "engine/acquisition/CjeScope.h"
 #include "engine/document/parts/CjeSave.h"
 #include "engine/document/parts/CjeVersionClass.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "media/CaaPic.h"
 #include "platform/base/Exceptions.h"
 #include "platform/controls/FileDialog.h"
@@ -184,6 +186,12 @@ BOOL CVexloraDoc::OnSaveDocument(const char16_t* lpszPathName) {
 
 void CVexloraDoc::OnCloseDocument() {
     m_closing = true;
+    // The scope's display stands in the main frame, which must not go with the document.
+    if (auto* scope = dynamic_cast<CjeScope*>(&m_engine.GetScope()))
+        scope->Stop();
+    if (CVexloraApp* app = GetVexloraApp())
+        if (CMainFrame* main = app->GetMainFrame(); main && main->GetScopeFrame().GetDocument() == this)
+            main->GetScopeFrame().Close();
     CDocument::OnCloseDocument();
 }
 
@@ -233,14 +241,15 @@ void CVexloraDoc::OnIdle() {
 
 // --- update hints --------------------------------------------------------------------------
 
-void CVexloraDoc::UpdateAllViews(const void* sender, int hint, void* object) {
-    m_engine.DispatchHint(sender, hint, object);
-    UpdateViews(sender, hint, object);
+void CVexloraDoc::UpdateAllViews(const CjeHintNote& note) {
+    m_engine.DispatchHint(note);
+    UpdateViews(note);
 }
 
-void CVexloraDoc::UpdateViews(const void*, int hint, void* object) {
+void CVexloraDoc::UpdateViews(const CjeHintNote& note) {
     // No sender: the view that caused a change shows it like every other.
-    CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
+    CjeViewHint wrapped(note);
+    CDocument::UpdateAllViews(nullptr, HintNumber(note.hint), &wrapped);
 }
 
 void CVexloraDoc::OnPopupMenuCommand(unsigned id) {

@@ -2,6 +2,7 @@
 // runs and when its menu item or button is enabled and ticked. A handler does little
 // itself; it hands the command to the engine document or one of its parts, or to the
 // document's window and output operations.
+#include "framework/graph/CaaToolMode.h"
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
@@ -29,6 +30,7 @@
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/CWnd.h"
 #include "resources/resource.h"
+#include "views/window/CvNotes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -213,27 +215,27 @@ void RuleIdleAndEngine(CVexloraDoc& d, UINT id, HubState& s) {
 int ToolOf(UINT id) {
     switch (id) {
     case 32854:
-        return 1024;
+        return kToolReadings;
     case 32856:
-        return 128;
+        return kToolChange;
     case 32862:
-        return 256;
+        return kToolRate;
     case 32855:
-        return 2;
+        return kToolGradient;
     case 32863:
-        return 512;
+        return kToolAverage;
     case 32857:
-        return 32;
+        return kToolRatio;
     case 32858:
-        return 64;
+        return kToolArea;
     case 32864:
-        return 2048;
+        return kToolDifference;
     case 33507:
-        return 4096;
+        return kToolSteps;
     case 32859:
-        return 16;
+        return kToolInterval;
     default:
-        return 0;
+        return kToolOff;
     }
 }
 
@@ -250,7 +252,8 @@ void UpdateTool(CVexloraDoc& d, UINT id, HubState& s) {
     const int tool = ToolOf(id);
     const int mode = cursor->toolMode;
     // The zoom tool (3) carries the gradient's bit and ticks it, as the menus always did.
-    s.checked = tool == 1024 ? (mode == 1 || (mode & 1024) != 0) : (mode & tool) != 0;
+    s.checked =
+        tool == kToolReadings ? (mode == kToolCursor || (mode & kToolReadings) != 0) : (mode & tool) != 0;
 }
 
 // --- channel menu ----------------------------------------------------------------------------------
@@ -300,7 +303,7 @@ void RunChartFlag(CVexloraDoc& d, UINT id) {
     bool& flag = id == 33603 ? params.labels : id == 33604 ? params.scales : params.grid;
     flag = !flag;
     Engine(d).SetModified();
-    d.UpdateAllViews(nullptr, kHintChartParameters, chart);
+    d.UpdateAllViews(nullptr, CjeHint::ChartParameters, CjeChangedPart{chart});
 }
 
 void UpdateChartFlag(CVexloraDoc& d, UINT id, HubState& s) {
@@ -330,9 +333,25 @@ void UpdateChartOrientation(CVexloraDoc& d, UINT id, HubState& s) {
         s.checked = chart->GetParams().vertical == (id == 33630);
 }
 
+// The Notes window's inner width in the current layout (0 when the layout has none) and the
+// layout's resolution.
+int NotesLayoutWidth(const CVexloraDoc& d) {
+    const int at = d.m_currentLayout.FindById(11);
+    if (at < 0)
+        return 0;
+    const RECT& inner = d.m_currentLayout.m_wins[static_cast<std::size_t>(at)].m_rectClient;
+    return inner.right > inner.left && inner.bottom > inner.top ? inner.right - inner.left : 0;
+}
+
 void OpenWindowOfKind(CVexloraDoc& d, int kind) {
+    const bool existed = d.FindViewOfKind(kind) != nullptr;
+    const int notesWidth = kind == 11 ? NotesLayoutWidth(d) : 0;
     if (!d.OpenWindowOfTemplate(GetTemplateOfKind(kind)))
         return;
+    if (kind == 11)
+        if (auto* notes = dynamic_cast<CvNotes*>(d.FindViewOfKind(11)))
+            if (CFrameWnd* frame = notes->GetParentFrame(); frame && !frame->IsZoomed())
+                notes->FitFrameWidth(existed ? 0 : notesWidth, d.m_currentLayout.m_dpiX);
     CVexloraApp* app = GetVexloraApp();
     if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
         main->TileUnlessZoomed();
@@ -678,12 +697,12 @@ void UpdateUseTime(CVexloraDoc& d, UINT, HubState& s) {
 void UpdateDraw(CVexloraDoc& d, UINT, HubState& s) {
     s.enabled = Mode(d) == 0 || Engine(d).GetItemCount() > 0;
     const CjeCursor* cursor = Cursor(d);
-    s.checked = cursor && cursor->toolMode == 10;
+    s.checked = cursor && cursor->toolMode == kToolVariable;
 }
 
 void RunDrawEntry(CVexloraDoc& d, UINT id) {
     CjeCursor* cursor = Cursor(d);
-    if (cursor && cursor->toolMode == 10) {
+    if (cursor && cursor->toolMode == kToolVariable) {
         cursor->Clear();
         return;
     }
@@ -824,7 +843,7 @@ const HubCommand kHub[] = {
          if (CjeDigits* digits = Digits(d))
              digits->SetChannel(nullptr);
      }},
-    {35005, 35005, [](CVexloraDoc& d, UINT) { d.UpdateAllViews(nullptr, kHintModelData2, nullptr); }},
+    {35005, 35005, [](CVexloraDoc& d, UINT) { d.UpdateAllViews(nullptr, CjeHint::ModelData2, nullptr); }},
     {35131, 35131, ForwardToEngine},
     // table and data
     {33517, 33517, ForwardToEngine},
@@ -1012,7 +1031,7 @@ void CVexloraDoc::CyclePanes() {
     if (!graph)
         return;
     if (CjeCursor* cursor = Cursor(*this);
-        cursor && (cursor->IsZoomOn() || cursor->IsZoneOn()) && cursor->savedMode != 0) {
+        cursor && (cursor->IsZoomOn() || cursor->IsZoneOn()) && cursor->savedMode != kToolOff) {
         cursor->Hide();
         cursor->Restore();
     }
@@ -1026,7 +1045,7 @@ void CVexloraDoc::CyclePanes() {
     if (params.activePane < 0 || params.activePane >= panes)
         params.activePane = 0;
     m_engine.SetModified();
-    UpdateAllViews(nullptr, kHintAxisChannelChanged, graph);
+    UpdateAllViews(nullptr, CjeHint::AxisChannelChanged, CjeChangedPart{graph});
 }
 
 int NextPaneLayout(int layout) {

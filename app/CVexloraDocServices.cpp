@@ -87,12 +87,13 @@ bool CVexloraDocServices::PlaybackThumbPosition(double&) {
 }
 
 CjeLoggerHost* CVexloraDocServices::LoggerHost() {
-    return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->GetLoggerHost() : nullptr;
 }
 
 CjeTimerHost* CVexloraDocServices::TimerHost() {
-    // The interface's own events; the control panel has no gate display yet.
-    return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->GetTimerHost() : nullptr;
 }
 
 CjeFrameBars* CVexloraDocServices::FrameBars() {
@@ -111,7 +112,9 @@ CjeScopeLink* CVexloraDocServices::ScopeLink() {
 }
 
 CjeScopeScreen* CVexloraDocServices::ScopeScreen() {
-    return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    return frame ? &frame->GetScopeFrame() : nullptr;
 }
 
 std::int32_t CVexloraDocServices::ReplayDuration() {

@@ -61,7 +61,7 @@ public:
         m_inputsChosen = false;
         m_durationChecked = false;
     }
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
 
     // --- the document's and the bars' commands ---
     int GetState() const override { return m_state; }
@@ -88,6 +88,8 @@ public:
     void SnapDuration(bool force);
     void SelectInputs(bool force);
     void ShutDown();
+    // The generator's settings changed: its wave is stored again and its table rebuilt.
+    void MarkGeneratorChanged();
 
     // --- queries ---
     bool InterfaceFlag() const;
@@ -168,7 +170,6 @@ private:
     void StoreGeneratorWave();
     CjeChannel* CreateGeneratorChannel();
     void ReportFailure(bool quietFor36);
-    void MarkGeneratorChanged();
     void SetTimespanByDuration();
     void FillDurationTimespan(ScopeSetupRecord& record) const;
     void Redraw(bool whole);

@@ -73,24 +73,13 @@ public:
     virtual void SetCursorText(const CxxTString& text) = 0;
     virtual void RecalcLayout() = 0;
 };
-CjeCursorStatus* CjeSetCursorStatus(CjeCursorStatus* status);
 
-// The analysis settings the dialog edits; true on OK. Until a dialog is installed every run
-// answers Cancel.
+// The analysis settings the document's dialog edits; true on OK.
 struct CjeAnalysisSettings {
     CjeChannel* timeChannel = nullptr;
     std::int32_t gradientHalfWidth = 4;
     bool ratioLaterOverEarlier = true;
     double gradientPercent = 1.0;
-};
-using CjeAnalysisDialog = bool (*)(CjeAnalysisSettings& settings);
-CjeAnalysisDialog CjeSetAnalysisDialog(CjeAnalysisDialog dialog);
-
-// What a variable-drawing step announces.
-struct CjeVariableDrawn {
-    CjeChannel* variable = nullptr;
-    int anchorItem = 0;
-    int item = 0;
 };
 
 // The visible data area a graph caption must stay inside, in the fractions of the shown x
@@ -102,19 +91,13 @@ struct CjeCaptionLimits {
     double yTo = 1.0;
 };
 
-// The old and the new position of a move.
-struct CjeCursorMove {
-    const CjeCursorPosition* from = nullptr;
-    const CjeCursorPosition* to = nullptr;
-};
-
 class CjeCursor : public CjeCursorPart {
 public:
     CjeCursor();
     ~CjeCursor() override;
 
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     virtual void ReadLegacyTail(CxxArchive& ar);
     static CxxDynamic& Creator();
 
@@ -126,7 +109,7 @@ public:
     void SetToolMode2(int mode) override { savedMode = mode; }
     CjeChannel* GetAdjustedVariable() const override { return variable; }
     void SetAdjustedVariable(CjeChannel* channel) override { variable = channel; }
-    bool IsChartCaptionMode() override { return toolMode == 11; }
+    bool IsChartCaptionMode() override { return toolMode == kToolChartCaption; }
     int GetGradientSpan() override { return gradientHalfWidth; }
     int GetStepsDistance() override { return stepSpacing; }
     double GetSnapDistance(CjeChannel* channel) override { return GetGradientWindow(channel); }
@@ -136,13 +119,16 @@ public:
     bool IsActive() { return HasData(); }
     static bool IsAnalysisMode(int mode);
     bool IsAnalysisTool() const { return IsAnalysisMode(toolMode); }
-    static bool IsTwoEndedMode(int mode) { return IsAnalysisMode(mode) || mode == 3 || mode == 7; }
+    static bool IsTwoEndedMode(int mode) {
+        return IsAnalysisMode(mode) || mode == kToolZoom || mode == kToolZone;
+    }
     int GetIntervalState();
-    bool IsZoomOn() const { return shown && toolMode == 3; }
-    bool IsZoneOn() const { return shown && toolMode == 7; }
-    bool IsGraphCaptionMode() const { return toolMode == 6; }
-    bool IsCaptionMode() const { return toolMode == 6 || toolMode == 11; }
-    // Whether the Analyse menu item of a tool (1024, 2, 128, ... 16) or Lock (0) is checked.
+    bool IsZoomOn() const { return shown && toolMode == kToolZoom; }
+    bool IsZoneOn() const { return shown && toolMode == kToolZone; }
+    bool IsGraphCaptionMode() const { return toolMode == kToolFree; }
+    bool IsCaptionMode() const { return toolMode == kToolFree || toolMode == kToolChartCaption; }
+    // Whether the Analyse menu item of a tool (readings, gradient, an analysis tool or the
+    // interval) or of Lock (0, no tool) is checked.
     bool IsToolChecked(int tool) const;
     int GetActivePane();
     CjeChannel* GetAxisChannel();
@@ -200,7 +186,7 @@ public:
     void SwitchPane(int pane, const CjeCursorPosition& at);
     void MoveTo(CjeChannel* channel, int item);
     void ResetPosition();
-    void DrawVariable(bool final, bool hint127);
+    void DrawVariable(bool final, bool announceAdjusted);
     // A click while a graph caption is placed: the next point is fixed, or the caption
     // takes its new place; the chart's caption follows the mouse.
     void Track(const CjeCaptionLimits& limits, bool final, bool force);
@@ -215,13 +201,13 @@ public:
     bool ratioLaterOverEarlier = true;
     double gradientPercent = 1.0;
     std::int32_t stepSpacing = 4;
-    std::int32_t toolMode = 0;
+    std::int32_t toolMode = kToolOff;
     bool intervalFixed = false;
     double fixedInterval = 0;
     CjeCursorPosition position;
     bool shown = false;
     bool dragging = false;
-    std::int32_t savedMode = 0;
+    std::int32_t savedMode = kToolOff;
     CjeCursorPosition savedPosition;
     bool savedFixed = false;
     double savedInterval = 0;
@@ -232,7 +218,7 @@ public:
 private:
     CjeMonitor* Monitor();
     bool MonitorIsLive();
-    void Send(int hint, void* object = nullptr);
+    void Send(CjeHint hint, CjeHintPayload payload = {});
     void EnsureLockedChannel();
     bool ReadEnds(int item, CjeChannel* reference, CjeChannel* xChannel, CjeOrder& order);
     void FindSecondChannel(CjeCursorPosition& at);
@@ -242,6 +228,8 @@ private:
     bool TakePosition(bool force, CjeCursorPosition& next);
     void ShowProgressAt(int item);
     void SetCursorText(const CxxTString& text);
+    // The main window's status bar as the document's services give it; null shows nothing.
+    CjeCursorStatus* StatusBar() const;
     void BeginDrag();
     void Nudge(int direction, bool other, bool inZone);
     void Step(int direction);

@@ -12,12 +12,6 @@
 #include <cfloat>
 #include <cmath>
 
-namespace {
-
-constexpr int kHintVariableRemoved = 29;
-
-} // namespace
-
 CjeChannelVariable::CjeChannelVariable() {
     m_kind = 10;
 }
@@ -58,14 +52,14 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
         SerializeTexts(ar);
     // The variable owns its definition: the file holds it in place.
     CjeSOB* definition = nullptr;
-    ArchiveReadObjectPtr(ar, definition);
+    ArchiveReadReference(ar, definition);
     SetDefinitionObject(definition);
     if (m_definition)
         m_definition->SetDoc(m_doc);
     m_usesStoredValues = version >= 2 ? ar.ReadBool() : true;
     if (version >= 4) {
         CjeSOB* constant = nullptr;
-        ArchiveReadObjectPtr(ar, constant);
+        ArchiveReadReference(ar, constant);
         m_constant = constant;
     }
     if (version >= 5)
@@ -161,7 +155,7 @@ bool CjeChannelVariable::ReleaseConstant() {
 bool CjeChannelVariable::RemoveWithHint() {
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintVariableRemoved, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::VariableEdited, nullptr);
     }
     Remove();
     return false;

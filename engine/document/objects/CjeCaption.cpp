@@ -19,7 +19,7 @@ void ExchangeCaptionChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, channel);
     } else {
-        ArchiveReadObjectPtr(ar, channel);
+        ArchiveReadReference(ar, channel);
     }
 }
 
@@ -205,7 +205,7 @@ bool CjeCaption::Edit() {
     }
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintCaptionEdited, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::CaptionEdited, this);
     }
     return true;
 }
@@ -227,7 +227,7 @@ bool CjeCaption::EditNew() {
     }
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintCaptionEdited, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::CaptionEdited, this);
     }
     return true;
 }

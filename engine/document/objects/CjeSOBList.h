@@ -8,6 +8,8 @@
 
 #include <list>
 
+struct CjeReadings;
+
 class CaaMedia;
 class CjeDoc;
 class CjeSOB;
@@ -36,6 +38,9 @@ public:
 
     void SetDoc(CjeDoc* doc) { m_doc = doc; }
     CjeDoc* GetDoc() const { return m_doc; }
+    // The list that owns its members (the system's master list): reading it claims every
+    // member met first at a reference (CxxArchive::ClaimObject).
+    void SetOwnsMembers(bool owns) { m_ownsMembers = owns; }
 
     // --- look-ups ---
     const_iterator begin() const { return m_members.begin(); }
@@ -92,9 +97,10 @@ public:
     void NotifyRecalculateStart(int count);
     void NotifyRecalculateItem(int item);
     void NotifyTimingItem(int item);
-    void NotifySensingItem(int item);
-    void NotifySnapshotItem(int item);
-    void NotifyLiveItem(int item);
+    // The readings of the item's moment go to every object.
+    void NotifySensingItem(int item, const CjeReadings& readings);
+    void NotifySnapshotItem(int item, const CjeReadings& readings);
+    void NotifyLiveItem(int item, const CjeReadings& readings);
     void NotifyModelStart(int item);
     void NotifyModelItem(int item);
     void NotifyReplayStart(int item);
@@ -114,4 +120,5 @@ protected:
 
     Members m_members;
     CjeDoc* m_doc = nullptr;
+    bool m_ownsMembers = false;
 };

@@ -1,3 +1,4 @@
+#include "framework/graph/CaaToolMode.h"
 #include "core/CxxArchive.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
@@ -34,27 +35,27 @@ void RegisterOrFail(CxxArchive& ar, bool registered) {
 // The cursors' tool modes a stored document may bring back; anything else stems from a
 // tool the program no longer offers there (the chart caption, the variable adjustment).
 bool IsKnownToolMode(int mode) {
-    if (mode >= 0 && mode <= 7)
+    if (mode >= kToolOff && mode <= kToolZone)
         return true;
     switch (mode) {
-    case 9:
-    case 16:
-    case 32:
-    case 48:
-    case 64:
-    case 80:
-    case 128:
-    case 144:
-    case 256:
-    case 272:
-    case 512:
-    case 528:
-    case 1024:
-    case 1040:
-    case 2048:
-    case 2064:
-    case 4096:
-    case 4112:
+    case kToolEnd:
+    case kToolInterval:
+    case kToolRatio:
+    case kToolRatio2:
+    case kToolArea:
+    case kToolArea2:
+    case kToolChange:
+    case kToolChange2:
+    case kToolRate:
+    case kToolRate2:
+    case kToolAverage:
+    case kToolAverage2:
+    case kToolReadings:
+    case kToolReadings2:
+    case kToolDifference:
+    case kToolDifference2:
+    case kToolSteps:
+    case kToolSteps2:
         return true;
     default:
         return false;
@@ -72,10 +73,13 @@ void CjeDoc::Serialize(CxxArchive& ar) {
     // document it belongs to; unattached it would store none and never read back.
     if (!m_face->GetDoc())
         m_face->SetDoc(this);
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         Store(ar);
-    else
-        Load(ar);
+        return;
+    }
+    Load(ar);
+    // Every owner has read: an object met only at a reference belongs to nobody.
+    ar.DropUnclaimed();
 }
 
 void CjeDoc::SerializeLogger(CxxArchive& ar, CjeLoggerPart& logger) {
@@ -93,22 +97,15 @@ void CjeDoc::Store(CxxArchive& ar) {
     ar.Exchange(versionClass);
     m_options->Serialize(ar);
     m_face->Serialize(ar);
-    m_timer->Serialize(ar);
-    m_senser->Serialize(ar);
-    m_modeller->Serialize(ar);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->Serialize(ar);
     m_sys->Serialize(ar);
     ExchangeOwn(ar, 11, kCurrentVersion);
-    m_monitor->Serialize(ar);
-    m_cursor->Serialize(ar);
-    m_graph->Serialize(ar);
-    m_table->Serialize(ar);
-    m_chart->Serialize(ar);
+    ForEachPart(PartSet::Analysis, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
     if (m_monitor->GetSource() == 1)
         m_monitor->ResetRate();
-    for (CjeDocRoot* part :
-         {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
-          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get()), m_notes.get()})
-        part->Serialize(ar);
+    ForEachPart(PartSet::Windows, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
+    m_notes->Serialize(ar);
     m_media->Serialize(ar);
     m_movie->Serialize(ar);
     m_scope->Serialize(ar);
@@ -133,16 +130,14 @@ void CjeDoc::Load(CxxArchive& ar) {
     if (version == 6) {
         m_face->Serialize(ar);
         ExchangeOwn(ar, 6, version);
-        m_timer->Serialize(ar);
-        m_senser->Serialize(ar);
-        m_modeller->Serialize(ar);
+        for (CjeLoggerPart* logger : Loggers())
+            logger->Serialize(ar);
         m_sys->Serialize(ar);
     } else {
         m_options->Serialize(ar);
         m_face->Serialize(ar);
-        m_timer->Serialize(ar);
-        m_senser->Serialize(ar);
-        m_modeller->Serialize(ar);
+        for (CjeLoggerPart* logger : Loggers())
+            logger->Serialize(ar);
         m_sys->Serialize(ar);
         ExchangeOwn(ar, version >= 11 ? 11 : version >= 8 ? 8 : 7, version);
     }
@@ -156,19 +151,12 @@ void CjeDoc::Load(CxxArchive& ar) {
             m_contextChannel = nullptr;
         }
     }
-    m_monitor->Serialize(ar);
-    m_cursor->Serialize(ar);
-    m_graph->Serialize(ar);
-    m_table->Serialize(ar);
-    m_chart->Serialize(ar);
+    ForEachPart(PartSet::Analysis, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
     if (version <= 7 || m_monitor->GetSource() == 1)
         m_monitor->ResetRate();
     if (version <= 7)
         RepairJoins();
-    for (CjeDocRoot* part :
-         {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
-          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get())})
-        part->Serialize(ar);
+    ForEachPart(PartSet::Windows, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
     if (version >= 7)
         m_notes->Serialize(ar);
     if (version >= 9) {
@@ -314,15 +302,13 @@ void CjeDoc::LoadTrailer(CxxArchive& ar) {
     if (kind != 1 && kind != 2)
         return;
     const int version = ar.SerializeClass(Creator());
-    CjeDocRoot* readers[] = {m_options.get(), m_sys.get(), m_chart.get(), m_digits.get(), m_cursor.get()};
     if (version < 9) {
         m_media->Serialize(ar);
         m_movie->Serialize(ar);
     } else if (version >= 12 || GetVersionClass() != kOlderVersionClass) {
         return;
     }
-    for (CjeDocRoot* part : readers)
-        part->LoadTrailer(ar, kind);
+    ForEachPart(PartSet::WithTrailer, [&ar, kind](CjeDocRoot& part) { part.LoadTrailer(ar, kind); });
 }
 
 void CjeDoc::SerializeTail(CxxArchive& ar) {
@@ -352,7 +338,7 @@ void CjeDoc::ValidateAfterLoad() {
         changed = true;
     }
     if (!IsKnownToolMode(m_cursor->GetToolMode2())) {
-        m_cursor->SetToolMode2(0);
+        m_cursor->SetToolMode2(kToolOff);
         changed = true;
     }
     if (m_cursor->GetAdjustedVariable()) {
@@ -382,7 +368,7 @@ void CjeDoc::ValidateAfterLoad() {
     bool smooth = false;
     m_graph->GetJoinChannels(first, second, smooth);
     numeric.PrepareJoinLines(first, second, m_graph->GetSmoothFlag());
-    UpdateAllViews(this, kHintSimpleJoins, nullptr);
+    UpdateAllViews(this, CjeHint::SimpleJoins, nullptr);
     m_media->AfterLoad();
     if (changed)
         SetModified();

@@ -5,6 +5,7 @@
 // slot until the real part is installed through the document's part creators.
 #pragma once
 
+#include "framework/graph/CaaToolMode.h"
 #include "engine/document/parts/CjeDocRoot.h"
 #include "media/CaaMediaManager.h"
 #include "platform/base/WinDef.h"
@@ -38,9 +39,12 @@ class CjeDocOwner {
 public:
     virtual ~CjeDocOwner() = default;
     // The framework document's own broadcast: the engine document's parts, then the views.
-    virtual void UpdateAllViews(const void* sender, int hint, void* object) = 0;
+    virtual void UpdateAllViews(const CjeHintNote& note) = 0;
+    void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {}) {
+        UpdateAllViews(CjeHintNote{hint, sender, payload});
+    }
     // The views alone.
-    virtual void UpdateViews(const void* sender, int hint, void* object) = 0;
+    virtual void UpdateViews(const CjeHintNote& note) = 0;
     // Writes a copy of the whole document to a file the user chooses; false on Cancel or
     // failure.
     virtual bool SaveCopyAs() = 0;
@@ -57,7 +61,7 @@ public:
 class CjeMediaPart : public CaaMediaManager {
 public:
     virtual void SetDoc(CjeDoc* doc) { m_doc = doc; }
-    virtual void OnUpdate(const void*, int, void*) {}
+    virtual void OnUpdate(const CjeHintNote&) {}
     virtual bool InitNewDocument() { return true; }
     // Deletes every item: the document's reset, and before the parts are destroyed.
     virtual void Empty();
@@ -170,11 +174,11 @@ class CjeCursorPart : public CjeDocRoot {
 public:
     // Takes the cursors off the graph: no tool, no adjusted variable.
     virtual void Clear() {
-        m_toolMode = 0;
+        m_toolMode = kToolOff;
         m_adjustedVariable = nullptr;
     }
-    // The tool the cursors work with and the second one they remember; 10 is the
-    // adjustment of a model variable.
+    // The tool the cursors work with and the second one they remember (ToolMode);
+    // kToolVariable is the adjustment of a model variable.
     virtual int GetToolMode() const { return m_toolMode; }
     virtual int GetToolMode2() const { return m_toolMode2; }
     virtual void SetToolMode(int mode) { m_toolMode = mode; }
@@ -184,7 +188,7 @@ public:
         return 1;
     }
     virtual void SetToolMode2(int mode) { m_toolMode2 = mode; }
-    bool IsVariableMode() const { return GetToolMode() == 10; }
+    bool IsVariableMode() const { return GetToolMode() == kToolVariable; }
     virtual CjeChannel* GetAdjustedVariable() const { return m_adjustedVariable; }
     virtual void SetAdjustedVariable(CjeChannel* variable) { m_adjustedVariable = variable; }
     // The step after the document was stored or read, in both directions.
@@ -212,7 +216,7 @@ public:
     virtual void SetMonitoredInput(int) {}
     // The two analysis settings that travel with a logging regime to the interface.
     virtual void GetRegimeSettings(std::int32_t& mode, double& factor) {
-        mode = 0;
+        mode = kToolOff;
         factor = 0;
     }
 
@@ -230,8 +234,8 @@ public:
     int m_gradientSpan = 4;
     int m_stepsDistance = 4;
     double m_gradientPercent = 1.0;
-    int m_toolMode = 0;
-    int m_toolMode2 = 0;
+    int m_toolMode = kToolOff;
+    int m_toolMode2 = kToolOff;
     CjeChannel* m_adjustedVariable = nullptr;
 };
 

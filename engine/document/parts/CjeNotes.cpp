@@ -14,15 +14,15 @@ CxxDynamic& CjeNotes::Creator() {
 void CjeNotes::Serialize(CxxArchive& ar) {
     // An open Notes window still holds the text the user typed last.
     if (ar.IsStoring() && m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintNotesStoring, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::NotesStoring, nullptr);
     const int version = ar.SerializeClass(Creator());
     CjeDocRoot::Serialize(ar);
     if (ar.IsStoring() || version >= 2) {
         m_pages.Serialize(ar);
-        ar.Exchange(m_flag);
+        ar.Exchange(m_locked);
         return;
     }
-    ar.Exchange(m_flag);
+    ar.Exchange(m_locked);
     m_legacyText.Read(ar);
     if (m_legacyText.IsEmpty())
         return;

@@ -31,7 +31,8 @@ class CursorFixture : public AnalysisDocFixture {
 protected:
     static constexpr int kItems = 11;
 
-    CursorFixture() : m_previousStatus(CjeSetCursorStatus(&status)) {
+    CursorFixture() {
+        seams.services.cursorStatus = &status;
         doc.SetItemCount(kItems);
         std::vector<double> seconds, a, b;
         for (int i = 0; i < kItems; ++i) {
@@ -47,7 +48,6 @@ protected:
         Params().activePane = 0;
         Forget();
     }
-    ~CursorFixture() override { CjeSetCursorStatus(m_previousStatus); }
 
     TestChannel* Make(int kind, const char16_t* name, const char16_t* units,
                       const std::vector<double>& values, double low, double high) {
@@ -85,7 +85,7 @@ protected:
     }
     std::string Text(CjeChannel* c) {
         std::string text;
-        for (char16_t ch : c->GetMonitorSlot().reading.text)
+        for (char16_t ch : c->GetMonitorSlot().reading.Text())
             text += static_cast<char>(ch);
         const auto first = text.find_first_not_of(' ');
         return first == std::string::npos ? std::string()
@@ -110,7 +110,4 @@ protected:
     TestChannel* time = nullptr;
     TestChannel* chA = nullptr;
     TestChannel* chB = nullptr;
-
-private:
-    CjeCursorStatus* m_previousStatus;
 };
