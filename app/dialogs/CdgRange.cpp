@@ -84,7 +84,7 @@ void CdgRange::ShowPreview(bool show) {
     auto* table = doc ? dynamic_cast<CjeTable*>(&doc->GetTable()) : nullptr;
     if (!table || (!show && !m_previewShown))
         return;
-    doc->UpdateAllViews(nullptr, kHintRangeSet, nullptr);
+    doc->UpdateAllViews(nullptr, CjeHint::RangeSet, nullptr);
     table->m_markedCells.clear();
     m_previewShown = show;
     if (!show)
@@ -93,7 +93,7 @@ void CdgRange::ShowPreview(bool show) {
     if (m_request.source)
         for (std::int32_t item = m_request.fromItem; item <= m_request.lastItem; ++item)
             table->AddPair(m_request.source, item);
-    doc->UpdateAllViews(nullptr, kHintRangeSet, nullptr);
+    doc->UpdateAllViews(nullptr, CjeHint::RangeSet, nullptr);
 }
 
 BOOL CdgRange::OnInitDialog() {
