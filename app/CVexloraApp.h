@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/CVexloraDocDialogs.h"
+#include "app/CVexloraDocOutput.h"
 #include "app/CVexloraDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
@@ -240,6 +241,7 @@ private:
     bool m_dialogsInstalled = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
     CjeTimerHost* m_previousTimerHost = nullptr;
+    CVexloraPrintChoiceDialog m_previousPrintChoice = nullptr;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

@@ -7,6 +7,7 @@
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
+#include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
@@ -375,6 +376,7 @@ void CVexloraApp::InstallSetupDialogs() {
     m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
     m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
     m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
+    m_previousPrintChoice = SetPrintChoiceDialog(&CdgRunPrintChoice);
     m_dialogsInstalled = true;
 }
 
@@ -383,6 +385,7 @@ void CVexloraApp::RemoveSetupDialogs() {
         return;
     if (m_interface)
         m_interface->SetApp(this, nullptr);
+    SetPrintChoiceDialog(m_previousPrintChoice);
     CjeSetLoggerHost(m_previousLoggerHost);
     m_loggerHost.reset();
     CjeSetTimerHost(m_previousTimerHost);

@@ -582,9 +582,12 @@ path_export() {
         missing_dialog "Save as" "File > Save As went straight to the file dialog, which offers no CSV"
     fi
     shot save-options
-    # The dialog's CSV choice, then its Save... button.
+    # The dialog's CSV choice, then its Save... button. A marked letter clicks its button
+    # only after the button has shown itself pressed: wait for that before Enter.
     focus '^Save as$'
-    key alt+c Return
+    key alt+c
+    settle
+    key Return
     wait_for 10 "the file dialog for the CSV file" window_exists '^Save As$'
     shot csv-file-dialog
     focus '^Save As$'
