@@ -3,6 +3,7 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDesktop.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraDocParts.h"
 #include "app/CVexloraDocManager.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
@@ -37,13 +38,12 @@
 
 namespace {
 
-// The document parts the engine cannot make itself: the acquisition and analysis
-// libraries' real parts take the place of the document's stand-ins.
+// The document parts the engine cannot make itself: the program's real parts take the
+// place of the document's stand-ins.
 // Answers the creators that were installed before.
 CjeDocPartCreators InstallDocumentParts() {
     CjeDocPartCreators creators = CjeGetDocPartCreators();
-    InstallAnalysisParts(creators);
-    InstallAcquisitionParts(creators);
+    AddProgramDocumentParts(creators);
     return CjeSetDocPartCreators(creators);
 }
 

@@ -47,13 +47,29 @@ private:
     CvGraph* m_view = nullptr;
 };
 
+// The Table view likewise; a picture the user declined as too big comes back declined.
+class TableOutput : public CVexloraViewOutput {
+public:
+    void Bind(CvTable* view) { m_view = view; }
+    HENHMETAFILE CreatePicture(bool& declined) override { return m_view->CreatePicture(declined); }
+    void PrintView(bool preview) override { m_view->PrintOrPreview(preview); }
+
+private:
+    CvTable* m_view = nullptr;
+};
+
 CVexloraViewOutput* AskViewItself(CView* view) {
     if (auto* output = dynamic_cast<CVexloraViewOutput*>(view))
         return output;
+    // Asked for and used at once by one command at a time on the one thread.
     if (auto* graph = dynamic_cast<CvGraph*>(view)) {
-        // Asked for and used at once by one command at a time on the one thread.
         static GraphOutput adapter;
         adapter.Bind(graph);
+        return &adapter;
+    }
+    if (auto* table = dynamic_cast<CvTable*>(view)) {
+        static TableOutput adapter;
+        adapter.Bind(table);
         return &adapter;
     }
     return nullptr;

@@ -1,7 +1,7 @@
-// The frames and views of the data windows as the templates bind them. The Graph window,
-// the frame every data window lives in and the Model window's frame with its run bar are the
-// real ones; the other windows are empty views titled by their template until theirs take
-// their place. What they do already is
+// The frames and views of the data windows as the templates bind them. The Graph and Table
+// windows, the frame every data window lives in and the Model window's frame with its run
+// bar are the real ones; the other windows are empty views titled by their template until
+// theirs take their place. What they do already is
 // what the document's window management relies on: they report every move, size, show and
 // restacking to the document so its layout follows the screen.
 #pragma once
@@ -11,12 +11,9 @@
 #include "platform/docview/CView.h"
 #include "views/window/CcfBase.h"
 #include "views/window/CcfModel.h"
+#include "views/window/CcfTable.h"
 #include "views/window/CvGraph.h"
-
-class CcfTable : public CcfBase {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
+#include "views/window/CvTable.h"
 
 class CcfNotes : public CcfBase {
 public:
@@ -40,11 +37,6 @@ public:
 
 protected:
     void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
-};
-
-class CvTable : public CvDataStandIn {
-public:
-    static CRuntimeClass* RuntimeClass();
 };
 
 class CvChart : public CvDataStandIn {

@@ -11,6 +11,7 @@
 //     channel <symbol>|<name>|<units>|<decimals>|<value> <value> ...
 // Values are written with 10 significant digits; a missing value is written as "-".
 // Exits 1 when the file does not open as a document.
+#include "app/CVexloraDocParts.h"
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
@@ -62,8 +63,7 @@ int main(int argc, char** argv) {
 
     CVexloraApp app;
     CjeDocPartCreators parts = CjeGetDocPartCreators();
-    InstallAnalysisParts(parts);
-    InstallAcquisitionParts(parts);
+    AddProgramDocumentParts(parts);
     CjeSetDocPartCreators(parts);
     // A question or a failure is printed, never waited on: this runs without a person.
     SetMessageBoxHook([](const MessageBoxRequest& r) {

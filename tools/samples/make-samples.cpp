@@ -10,6 +10,7 @@
 //
 // The example data folder holds DATA.CSV (title, file), sensors.csv and Data/. Each
 // document is named after the recording's title. scripts/make-samples.sh runs it.
+#include "app/CVexloraDocParts.h"
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
@@ -464,8 +465,7 @@ int main(int argc, char** argv) {
 
     CVexloraApp app;
     CjeDocPartCreators parts = CjeGetDocPartCreators();
-    InstallAnalysisParts(parts);
-    InstallAcquisitionParts(parts);
+    AddProgramDocumentParts(parts);
     CjeSetDocPartCreators(parts);
     CjeSetCalendarClock(&RecordingDate);
     SetMillisecondClock(&FixedTicks);

@@ -43,7 +43,10 @@ enum CjeHint : int {
     kHintLoggerStopped = 39,
     kHintLoggerStoppedMonitor = 40,
     kHintPanelChanged = 41,
-    kHintCursorFirst = 42, // 42-53 and 55: cursor and analysis-tool changes
+    kHintCursorFirst = 42,   // 42-53 and 55: cursor and analysis-tool changes
+    kHintCursorMovedTo = 45, // object: CjeCursorMove, the old and the new position
+    kHintCursorShown = 46,
+    kHintCursorHidden = 47,
     kHintCursorCleared = 48,
     kHintCursorReset = 51,
     kHintCursorMoved = 52,
