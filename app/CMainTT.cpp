@@ -1,6 +1,6 @@
 #include "app/CMainTT.h"
 
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "platform/windows/CPaintDC.h"
 
 CMainTT::CMainTT() = default;
@@ -22,7 +22,7 @@ CwactTipTexts CMainTT::Texts() const {
     texts.name = Name;
     texts.units = Units;
     texts.extra = Extra;
-    texts.labelStyle = CjeLabelStyle();
+    texts.labelStyle = CjeGlobal::UserLabelStyle();
     return texts;
 }
 

@@ -28,7 +28,6 @@
 #include "framework/CaaWins.h"
 #include "media/CaaMediaRegister.h"
 #include "media/CaaThumb.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "framework/CaaUtilities.h"
 #include "platform/docview/CDocManager.h"
 #include "platform/system/Clock.h"
@@ -138,22 +137,6 @@ CDocTemplate* GetTemplateOfKind(int kind) {
 }
 
 CVexloraApp::CVexloraApp() {
-    // The engine's Save As options end in the open document's own save routines.
-    CjeSaveHooks hooks = CjeSetSaveHooks(CjeSaveHooks());
-    m_previousSaveHooks = hooks;
-    hooks.saveAs = [] {
-        CVexloraDoc* doc = GetCurrentDocument();
-        return doc && doc->SaveAs();
-    };
-    hooks.saveSelectionAs = [] {
-        CVexloraDoc* doc = GetCurrentDocument();
-        return doc && doc->SaveSelectionAs();
-    };
-    hooks.promptExportFileName = [](int kind, CxxFileSpec& file) {
-        CVexloraDoc* doc = GetCurrentDocument();
-        return doc && doc->PromptExportFileName(file, kind);
-    };
-    CjeSetSaveHooks(hooks);
     // The bars read the open document's panel state; they sit below the application.
     CbarPanel::SetDocumentFinder(&FindCurrentEngineDoc);
     CbarScope::SetInputPoster(&PostScopeInput);
@@ -168,7 +151,6 @@ CVexloraApp::~CVexloraApp() {
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);
-    CjeSetSaveHooks(m_previousSaveHooks);
     DeleteOwnedTemplates();
 }
 
@@ -409,7 +391,7 @@ void CVexloraApp::OnFileNew() {
 bool CVexloraApp::SwitchMode(int mode) {
     if (!CloseAllDocuments(false))
         return false;
-    CjeSetDocumentMode(mode);
+    DocServices().SetDocumentMode(mode);
     OnFileNew();
     return true;
 }
@@ -436,7 +418,7 @@ void CVexloraApp::OnUpdateWhenIdle(CCmdUI* pCmdUI) {
 
 void CVexloraApp::OnUpdateModeCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(!AnyLoggerBusy());
-    const int mode = CjeDocumentMode();
+    const int mode = DocServices().DocumentMode();
     const int shown = pCmdUI->m_nID == ID_MODE_SENSING ? 0 : pCmdUI->m_nID == ID_MODE_TIMING ? 1 : 2;
     pCmdUI->SetCheck(mode == shown ? 1 : 0);
 }

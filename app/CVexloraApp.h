@@ -10,7 +10,6 @@
 #include "app/CVexloraDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
-#include "engine/document/parts/CjeSave.h"
 #include "engine/driver/CjeFace.h"
 #include "framework/CaaApp.h"
 #include "media/CaaDirChooser.h"
@@ -176,6 +175,11 @@ public:
     static constexpr UINT kMainTemplate = 164;
     static const UINT kTemplateIds[15];
 
+    // The document parts the engine cannot make itself: the acquisition and analysis
+    // libraries' real parts and the Table's, which start-up gives the documents in place of
+    // the stand-ins. The sample maker and the document reader take them from here too, so
+    // that a document is read and written with the same parts wherever it is opened.
+    static CjeDocPartCreators ProgramDocumentParts();
     // The services and dialogs every document of the program receives; tests give theirs.
     virtual CjeDocServices& DocServices() { return m_docServices; }
     virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
@@ -224,16 +228,12 @@ private:
     int m_exitResult = 0;
     // A command-line print or unregister that ended the start-up was carried out.
     bool m_shellCommandDone = false;
-    CjeDocPartCreators m_previousPartCreators;
-    bool m_partsInstalled = false;
     // What the loggers, the interface and the documents reach in the program (the logger
     // host, the set-up dialogs), from start-up to exit.
     void InstallSetupDialogs();
     void RemoveSetupDialogs();
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     CjeLoggerHost* m_previousLoggerHost = nullptr;
-    bool (*m_previousTimespanDialog)(CjeTimespanRequest&) = nullptr;
-    bool (*m_previousTimespanList)(CjdTimespanList&) = nullptr;
     bool m_dialogsInstalled = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
     CjeTimerHost* m_previousTimerHost = nullptr;
@@ -241,7 +241,6 @@ private:
     template <class Fn>
     void ForEachDocument(Fn fn) const;
 
-    CjeSaveHooks m_previousSaveHooks;
     CcfModel::RunBarMaker m_previousRunBarMaker = nullptr;
     std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold

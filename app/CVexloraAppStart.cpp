@@ -3,7 +3,6 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDesktop.h"
 #include "app/CVexloraDoc.h"
-#include "app/CVexloraDocParts.h"
 #include "app/CVexloraDocManager.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
@@ -14,8 +13,8 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
 #include "core/CxxResourceStrings.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeTable.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
@@ -37,15 +36,6 @@
 #include <memory>
 
 namespace {
-
-// The document parts the engine cannot make itself: the program's real parts take the
-// place of the document's stand-ins.
-// Answers the creators that were installed before.
-CjeDocPartCreators InstallDocumentParts() {
-    CjeDocPartCreators creators = CjeGetDocPartCreators();
-    AddProgramDocumentParts(creators);
-    return CjeSetDocPartCreators(creators);
-}
 
 // The graph tool's pointer shapes in the tool's order: busy, then the value axis caption,
 // towards its maximum and minimum, then the same three of the bottom axis.
@@ -78,6 +68,15 @@ void CVexloraCommandLineInfo::ParseParam(const char16_t* pszParam, BOOL bFlag, B
 
 // ---- start-up -----------------------------------------------------------------------------
 
+CjeDocPartCreators CVexloraApp::ProgramDocumentParts() {
+    CjeDocPartCreators creators;
+    InstallAnalysisParts(creators);
+    InstallAcquisitionParts(creators);
+    // A file written with the neutral stand-in in this slot opens with a new, empty table.
+    creators.table = [] { return std::make_unique<CjeTable>(); };
+    return creators;
+}
+
 BOOL CVexloraApp::InitInstance() {
     for (int s = static_cast<int>(StartStep::CommonControls); s <= static_cast<int>(StartStep::FirstScreen);
          ++s)
@@ -103,10 +102,7 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         // Timers need no resolution request and memory no reserve on this platform; the
         // texts and the default font come from the string table.
         RegisterAppClasses();
-        if (!m_partsInstalled) {
-            m_previousPartCreators = InstallDocumentParts();
-            m_partsInstalled = true;
-        }
+        m_docServices.SetPartCreators(ProgramDocumentParts());
         if (!InitNumberText())
             return false;
         CxxFontSpec::InitDefault();
@@ -351,11 +347,8 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         m_interface.reset();
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);
-        // Documents made after this (none in the program) get what they got before.
-        if (m_partsInstalled) {
-            CjeSetDocPartCreators(m_previousPartCreators);
-            m_partsInstalled = false;
-        }
+        // Documents made after this (none in the program) are made of the stand-ins again.
+        m_docServices.SetPartCreators(CjeDocPartCreators());
         break;
     case ExitStep::ImageLayer:
         // The toolkit's pictures need no shutdown of their own.
@@ -377,9 +370,6 @@ void CVexloraApp::InstallSetupDialogs() {
     m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
     m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
     m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
-    m_previousTimespanDialog = CjeSetTimespanDialog(
-        [](CjeTimespanRequest& request) { return CdgRunTimespan(request.timespan, request.flag != 0); });
-    m_previousTimespanList = CjeSetTimespanListQuery(&CdgReadOfferedTimespans);
     m_dialogsInstalled = true;
 }
 
@@ -388,8 +378,6 @@ void CVexloraApp::RemoveSetupDialogs() {
         return;
     if (m_interface)
         m_interface->SetApp(this, nullptr);
-    CjeSetTimespanListQuery(m_previousTimespanList);
-    CjeSetTimespanDialog(m_previousTimespanDialog);
     CjeSetLoggerHost(m_previousLoggerHost);
     m_loggerHost.reset();
     CjeSetTimerHost(m_previousTimerHost);
@@ -402,6 +390,6 @@ void CVexloraApp::WriteStartupProfile() {
     if (!m_engineGlobal.m_started)
         return;
     CjeProfileAuto& startup = m_engineGlobal.GetProfile()->m_auto;
-    startup.m_documentMode = CjeDocumentMode();
+    startup.m_documentMode = DocServices().DocumentMode();
     startup.Save();
 }

@@ -553,14 +553,8 @@ bool CVexloraDoc::PromptExportFileName(CxxFileSpec& file, int exportKind) {
 }
 
 void CVexloraDoc::OnSaveAs() {
-    // Without the save options' dialog there is nothing to choose: the plain Save As.
-    const CjeSaveHooks hooks = CjeSetSaveHooks(CjeSaveHooks());
-    CjeSetSaveHooks(hooks);
-    auto* save = dynamic_cast<CjeSave*>(&m_engine.GetSave());
-    if (save && hooks.runDialog) {
-        save->RunSaveAs();
-        return;
-    }
+    // The program has no save options' dialog yet: there is nothing to choose but the plain
+    // Save As. Once it has one, the save part runs it (CjeSave::RunSaveAs).
     SaveAs();
 }
 

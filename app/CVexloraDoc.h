@@ -109,8 +109,8 @@ public:
     bool SaveWithDialog(const std::u16string& initialName, bool usePathIfEmpty, bool defaultNameIfEmpty,
                         bool alwaysAsk, UINT titleId, bool deleteOnFailure, bool adoptPath,
                         bool restoreModified);
-    bool SaveAs();
-    bool SaveSelectionAs();
+    bool SaveAs() override;
+    bool SaveSelectionAs() override;
     bool WriteToFile(const std::u16string& path, bool deleteOnFailure);
     void DefaultFileName(std::u16string& name);
     bool PromptFileName(std::u16string& name, UINT titleId);

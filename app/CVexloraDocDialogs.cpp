@@ -6,7 +6,7 @@
 #include "core/CxxMsg.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/resource.h"
 

@@ -27,11 +27,11 @@
 namespace {
 
 constexpr UINT kWindows1252 = 1252;
-constexpr UINT kFirstListEntry = 57000;
+constexpr UINT kMenuFirstListEntry = 57000;
 constexpr UINT kFirstDrawEntry = 34000;
 constexpr UINT kFormulaNew = 33612;
 constexpr UINT kFormulaEdit = 33543;
-constexpr UINT kDrawNew = 33634;
+constexpr UINT kMenuDrawNew = 33634;
 constexpr UINT kDraw = 33632;
 
 CWnd* MainWindow() {
@@ -67,7 +67,7 @@ std::vector<CjeChannel*> CVexloraDoc::MenuVariables() {
 
 void CVexloraDoc::ShowFormulaMenu(POINT point) {
     m_formulaChannels = MenuVariables();
-    if (!FillMenu(m_formulaMenu, m_formulaChannels, kFirstListEntry, kFormulaNew)) {
+    if (!FillMenu(m_formulaMenu, m_formulaChannels, kMenuFirstListEntry, kFormulaNew)) {
         m_engine.OnCommand(kFormulaEdit);
         return;
     }
@@ -87,7 +87,7 @@ void CVexloraDoc::ShowDrawMenu(POINT point) {
     }
     m_drawChannels = MenuVariables();
     // A menu of one variable and "New" offers little more than a click on Draw.
-    if (FillMenu(m_drawMenu, m_drawChannels, kFirstDrawEntry, kDrawNew) &&
+    if (FillMenu(m_drawMenu, m_drawChannels, kFirstDrawEntry, kMenuDrawNew) &&
         m_drawMenu.GetMenuItemCount() > 2) {
         m_drawMenu.SetPosition(MainWindow(), point);
         m_drawMenu.Track();
@@ -113,12 +113,12 @@ void CVexloraDoc::RunPopupEntry(UINT id) {
         if (cursor && cursor->toolMode == 10)
             cursor->Clear();
         else
-            RunDrawMenuEntry(static_cast<int>(id - kFirstListEntry));
+            RunDrawMenuEntry(static_cast<int>(id - kMenuFirstListEntry));
         return;
     }
     if (CaaPopupMenu::GetTrackedMenu() != &m_formulaMenu)
         return;
-    const int position = static_cast<int>(id - kFirstListEntry);
+    const int position = static_cast<int>(id - kMenuFirstListEntry);
     if (position < 0 || position >= static_cast<int>(m_formulaChannels.size()))
         return;
     std::vector<CjeChannel*> now = MenuVariables();

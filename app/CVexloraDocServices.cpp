@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/bars/CbarTool.h"
+#include "app/dialogs/CdgSetupDialogs.h"
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
@@ -23,8 +24,7 @@ CjeProfile* Profile() {
 } // namespace
 
 int CVexloraDocServices::LabelStyle() {
-    CjeProfile* profile = Profile();
-    return profile ? static_cast<int>(profile->m_user.m_label) : kDefaultLabelStyle;
+    return CjeGlobal::UserLabelStyle();
 }
 
 int CVexloraDocServices::DocumentMode() {
@@ -49,8 +49,7 @@ bool CVexloraDocServices::FindInput(int index, CjeInputInfo& info) {
 }
 
 bool CVexloraDocServices::TimespanList(CjdTimespanList& list) {
-    CjeFace* face = GetInterfaceLink();
-    return face && face->ReadTimespanList(list);
+    return CdgReadOfferedTimespans(list);
 }
 
 bool CVexloraDocServices::FaceIsStreaming() {

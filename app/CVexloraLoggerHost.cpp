@@ -6,7 +6,7 @@
 #include "app/CbarStatus.h"
 #include "app/bars/CbarCtrl.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "platform/base/WinCtrls.h"
 
 CbarStatus* CVexloraLoggerHost::StatusBar() const {
@@ -80,8 +80,11 @@ bool CVexloraLoggerHost::RunReplayDuration(ReplayDurationRequest& request) {
 }
 
 bool CVexloraLoggerHost::RunTimespan(CjdTimespan& timespan) {
+    // The driver refused the document's timespan: the dialog starts on one it offers, so
+    // that OK does not hand the refused one back.
     CjeTimespanRequest request;
     request.timespan = timespan;
+    request.flag = 1;
     if (!m_app.DocDialogs().Timespan(request))
         return false;
     timespan = request.timespan;

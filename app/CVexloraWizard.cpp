@@ -150,7 +150,7 @@ CVexloraDoc* CVexloraWizard::NewDocumentInMode(int mode) {
     if (!m_app.CloseAllDocuments(false))
         return nullptr;
     RaiseDepth();
-    CjeSetDocumentMode(mode);
+    m_app.DocServices().SetDocumentMode(mode);
     CDocument* made = plate ? plate->OpenDocumentFile(nullptr, TRUE) : nullptr;
     LowerDepth();
     auto* doc = dynamic_cast<CVexloraDoc*>(made);

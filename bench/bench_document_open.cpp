@@ -66,19 +66,18 @@ std::u16string Wide(const fs::path& p) {
     return std::u16string(s.begin(), s.end());
 }
 
-// The program's document parts, as the program installs them at its start.
-void InstallParts() {
-    static const bool installed = [] {
+// The program's document parts, as the program gives them to its documents once started.
+const CjeDocPartCreators& ProgramParts() {
+    static const CjeDocPartCreators parts = [] {
         RegisterEngineDocumentClasses();
         RegisterEngineAnalysisClasses();
         RegisterEngineAcquisitionClasses();
-        CjeDocPartCreators creators = CjeGetDocPartCreators();
+        CjeDocPartCreators creators;
         InstallAnalysisParts(creators);
         InstallAcquisitionParts(creators);
-        CjeSetDocPartCreators(creators);
-        return true;
+        return creators;
     }();
-    (void)installed;
+    return parts;
 }
 
 double Reading(int channel, int item) {
@@ -88,9 +87,8 @@ double Reading(int channel, int item) {
 // The document file, written once: a sensing recording of eight sensor channels.
 const fs::path& DocumentFile() {
     static const fs::path path = [] {
-        InstallParts();
         fs::path p = WorkFolder() / "recording.doc";
-        DocDouble seams;
+        DocDouble seams{ProgramParts()};
         CjeDoc doc{seams.services, seams.dialogs};
         doc.InitNewDocument();
         doc.SetItemCount(kItems);
@@ -117,7 +115,7 @@ void SetBytes(benchmark::State& state) {
 void OpenProject(benchmark::State& state) {
     const fs::path& path = DocumentFile();
     for (auto _ : state) {
-        DocDouble seams;
+        DocDouble seams{ProgramParts()};
         CjeDoc doc{seams.services, seams.dialogs};
         CFile file(Wide(path), CFile::modeRead);
         CArchive car(&file, CArchive::load);

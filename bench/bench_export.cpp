@@ -83,9 +83,8 @@ private:
             graph = part.get();
             return part;
         };
-        CjeDocPartCreators previous = CjeSetDocPartCreators(creators);
+        seams.services.parts = creators;
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
-        CjeSetDocPartCreators(std::move(previous));
         doc->SetItemCount(kItems);
         if (CjeChannel* time = doc->GetSys()->GetTimeChannel())
             time->m_inUse = false;

@@ -8,7 +8,6 @@
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
@@ -16,6 +15,7 @@
 #include "engine/language/CjeLanguage.h"
 #include "resources/UpexResources.h"
 #include "tests/common/DocDouble.h"
+#include "tests/engine/language/LanguageServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +95,7 @@ struct FormulaDocument {
 private:
     FormulaDocument() {
         StartEngine();
+        UseLanguage(seams.services);
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         doc->GetSys()->m_angleMode = true;
         CjeChannelReal* data[4] = {DataChannel(*doc, u"A"), DataChannel(*doc, u"B"), DataChannel(*doc, u"C"),
@@ -144,12 +145,10 @@ void RecalcProject(benchmark::State& state, bool columns) {
             state.SkipWithError("a formula does not parse");
             return;
         }
-    const CjeRecalcPass installed = CjeSetRecalcPass({});
-    if (columns)
-        CjeSetRecalcPass(installed);
+    UseLanguage(d.seams.services, columns);
     d.doc->Recalculate(false);
     if (!StoredAsByHand(d)) {
-        CjeSetRecalcPass(installed);
+        UseLanguage(d.seams.services);
         state.SkipWithError("the recalculated columns differ from the hand-written ones");
         return;
     }
@@ -157,7 +156,7 @@ void RecalcProject(benchmark::State& state, bool columns) {
         d.doc->Recalculate(false);
         benchmark::ClobberMemory();
     }
-    CjeSetRecalcPass(installed);
+    UseLanguage(d.seams.services);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
     if (columns)
         state.counters["goal"] = 1.5;
@@ -192,6 +191,7 @@ struct AreaDocument {
 private:
     AreaDocument() {
         StartEngine();
+        UseLanguage(seams.services);
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeChannelReal* time = DataChannel(*doc, u"T");
         CjeChannelReal* value = DataChannel(*doc, u"A");

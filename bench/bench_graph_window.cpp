@@ -59,7 +59,7 @@ DWORD Now() {
 // to the views, as the program's document passes them.
 class BenchDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
-    BenchDoc() { engine.SetOwner(this); }
+    explicit BenchDoc(CjeDocPartCreators parts) : seams(std::move(parts)) { engine.SetOwner(this); }
     ~BenchDoc() override { engine.SetOwner(nullptr); }
     void UpdateAllViews(const void* sender, int hint, void* object) override {
         engine.DispatchHint(sender, hint, object);
@@ -69,6 +69,8 @@ public:
         CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
     CjeDoc& GetEngineDoc() override { return engine; }
     void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
@@ -76,8 +78,8 @@ public:
     void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
     void OnPopupMenuCommand(unsigned) override {}
 
-    DocDouble engineSeams;
-    CjeDoc engine{engineSeams.services, engineSeams.dialogs};
+    DocDouble seams;
+    CjeDoc engine{seams.services, seams.dialogs};
 };
 
 double Volts(int i) {
@@ -89,8 +91,7 @@ public:
     explicit Window(int items) {
         CjeDocPartCreators creators;
         InstallAnalysisParts(creators);
-        m_previousCreators = CjeSetDocPartCreators(creators);
-        doc = std::make_unique<BenchDoc>();
+        doc = std::make_unique<BenchDoc>(creators);
         CjeSys& sys = *doc->engine.GetSys();
         time = static_cast<CjeChannel*>(sys.CreateSOB(3, true));
         volts = static_cast<CjeChannel*>(sys.CreateSOB(5, true));
@@ -123,7 +124,6 @@ public:
         view.reset();
         main.DestroyWindow();
         doc.reset();
-        CjeSetDocPartCreators(m_previousCreators);
     }
 
     static void Scale(CjeChannel* c, double lo, double hi) {
@@ -210,7 +210,6 @@ public:
     CjeChannel* volts = nullptr;
 
 private:
-    CjeDocPartCreators m_previousCreators;
 };
 
 // The thread's processor time: on a shared machine the wall clock also counts the time other

@@ -1,3 +1,66 @@
+# How the build is made fast, for every target of every folder (included before any target
+# is declared, so a new folder gets all of it without an edit).
+#
+# Unity builds: the sources of a target are compiled in batches, one translation unit per
+# batch, so the project's and the toolkit's headers are parsed once a batch instead of once a
+# source. Sources with options of their own are compiled alone (CMake leaves them out), and a
+# source that cannot share its batch sets SKIP_UNITY_BUILD_INCLUSION. File-local names must
+# therefore be unique within a library or test program.
+option(UPEX_UNITY "Compile the sources of each target in batches (unity build)" ON)
+set(UPEX_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
+if(UPEX_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${UPEX_UNITY_BATCH})
+    # In a batch every source but the batch file counts as a header to g++, which then warns
+    # about a test fixture in an anonymous namespace used by the test classes around it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-subobject-linkage)
+    endif()
+endif()
+
+# Lean: optimised as RelWithDebInfo, without debug information, for builds that only run the
+# tests (CI); the sanitizers' build takes -O1, their usual level. A developer's build and
+# scripts/run.sh keep RelWithDebInfo.
+if(UPEX_SANITIZE OR UPEX_FUZZ)
+    set(lean_flags "-O1 -DNDEBUG")
+else()
+    set(lean_flags "-O2 -DNDEBUG")
+endif()
+# (CMake makes an empty cache entry for the flags of a build type it does not know.)
+foreach(lang C CXX)
+    if(NOT CMAKE_${lang}_FLAGS_LEAN)
+        set(CMAKE_${lang}_FLAGS_LEAN "${lean_flags}" CACHE STRING "Flags of the Lean build type" FORCE)
+    endif()
+endforeach()
+foreach(kind EXE SHARED MODULE)
+    set(CMAKE_${kind}_LINKER_FLAGS_LEAN "" CACHE STRING "Link flags of the Lean build type")
+endforeach()
+mark_as_advanced(CMAKE_C_FLAGS_LEAN CMAKE_CXX_FLAGS_LEAN CMAKE_EXE_LINKER_FLAGS_LEAN
+                 CMAKE_SHARED_LINKER_FLAGS_LEAN CMAKE_MODULE_LINKER_FLAGS_LEAN)
+
+# The fastest linker the machine has (scripts/install-deps.sh installs mold).
+set(UPEX_LINKER "" CACHE STRING "Linker: mold, lld or default (the compiler's); empty takes the first found")
+include(CheckLinkerFlag)
+if(UPEX_LINKER STREQUAL "")
+    foreach(linker mold lld)
+        check_linker_flag(CXX -fuse-ld=${linker} UPEX_HAVE_${linker})
+        if(UPEX_HAVE_${linker})
+            add_link_options(-fuse-ld=${linker})
+            break()
+        endif()
+    endforeach()
+elseif(NOT UPEX_LINKER STREQUAL "default")
+    add_link_options(-fuse-ld=${UPEX_LINKER})
+endif()
+
+# Every link keeps only the libraries it uses, and a shared library names all it needs: an
+# unresolved symbol fails its own link instead of the first program that loads it. (The
+# sanitizers' runtime lives in the programs, so their shared libraries are left open.)
+add_link_options(-Wl,-O1,--as-needed)
+if(NOT UPEX_SANITIZE AND NOT UPEX_FUZZ)
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--no-undefined>")
+endif()
+
 # One library per source folder. Sources are picked up by glob so that adding a class
 # means adding its two files, nothing else.
 #
@@ -39,15 +102,58 @@ function(upex_library target)
     endif()
 endfunction()
 
+# The targets that the given ones link, directly or through the libraries they link.
+function(upex_link_closure out)
+    set(seen)
+    set(todo ${ARGN})
+    while(todo)
+        list(POP_FRONT todo lib)
+        if(lib MATCHES "^\\$<LINK_ONLY:(.*)>$")
+            set(lib ${CMAKE_MATCH_1})
+        endif()
+        if(NOT TARGET ${lib} OR lib IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${lib})
+        get_target_property(libs ${lib} INTERFACE_LINK_LIBRARIES)
+        if(libs)
+            list(APPEND todo ${libs})
+        endif()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 # One test executable per source folder, registered with CTest.
 #
-# upex_test(<target> DEPS <libs>...)
+# upex_test(<target> DEPS <libs>... [RECURSE])
+#
+# RECURSE takes the tests of the sub-folders too (one program for several folders). The
+# program links its DEPS, what they need, and the test helpers; its main starts only the
+# libraries among those that have a start-up step (the platform with the program's
+# resources, and the class registrations of core, framework, graph and media).
 function(upex_test target)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} upex_testmain GTest::gtest)
-    target_compile_definitions(${target} PRIVATE
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+    if(ARG_RECURSE)
+        set(glob GLOB_RECURSE)
+    else()
+        set(glob GLOB)
+    endif()
+    file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} upex_test_support GTest::gtest)
+    upex_link_closure(linked ${ARG_DEPS})
+    set(start)
+    if(upex_platform IN_LIST linked)
+        target_link_libraries(${target} PRIVATE upex_resources upex_test_richedit)
+        list(APPEND start UPEX_TEST_START_PLATFORM=1)
+    endif()
+    foreach(lib IN ITEMS core framework graph media)
+        if(upex_${lib} IN_LIST linked)
+            string(TOUPPER ${lib} name)
+            list(APPEND start UPEX_TEST_START_${name}=1)
+        endif()
+    endforeach()
+    target_compile_definitions(${target} PRIVATE ${start}
         UPEX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         UPEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)

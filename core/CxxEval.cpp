@@ -2,6 +2,7 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
+#include "core/CxxEvalAngles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,9 +32,7 @@ std::mutex& KeywordsLock() {
 // results do not depend on what the others computed.
 thread_local std::uint32_t t_randState = 1;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
+using namespace upex_eval_angles;
 
 bool IsWhole(double v) {
     return std::floor(v) == v;
@@ -644,21 +643,6 @@ void CxxEval::Classify() {
 // --- evaluation -------------------------------------------------------------------------------
 
 namespace {
-
-// The angle of sin, cos or tan in radians, reduced when large. False for a tangent at an
-// odd multiple of 90 degrees, which has no value.
-inline bool Radians(double& angle, bool radians, bool tangent) {
-    if (!radians) {
-        if (tangent && std::fabs(std::fmod(std::fabs(angle) - 90.0, 180.0)) < DBL_MIN)
-            return false;
-        angle = angle / 180.0 * kPi;
-    }
-    if (std::fabs(angle) >= 263.0)
-        angle = std::fmod(angle, kTwoPi);
-    if (tangent && std::fabs(std::fmod(std::fabs(angle) - kHalfPi, kPi)) < DBL_MIN)
-        return false;
-    return true;
-}
 
 inline double Signed(double magnitude, double a, double b) {
     return std::signbit(a) != std::signbit(b) ? -magnitude : magnitude;

@@ -1,5 +1,7 @@
 #include "core/CxxEvalColumns.h"
 
+#include "core/CxxEvalAngles.h"
+
 #include <cfloat>
 #include <algorithm>
 #include <cmath>
@@ -13,24 +15,7 @@ namespace {
 constexpr std::int32_t kOpSquarePower = kEvalLastBase + 1;
 constexpr std::int32_t kOpCheckMissing = kEvalLastBase + 2;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-
-// These mirror CxxEval::Evaluate operation for operation: a column must hold exactly what
-// the item-by-item walk computes, down to the last bit and the error code.
-inline bool Radians(double& angle, bool radians, bool tangent) {
-    if (!radians) {
-        if (tangent && std::fabs(std::fmod(std::fabs(angle) - 90.0, 180.0)) < DBL_MIN)
-            return false;
-        angle = angle / 180.0 * kPi;
-    }
-    if (std::fabs(angle) >= 263.0)
-        angle = std::fmod(angle, kTwoPi);
-    if (tangent && std::fabs(std::fmod(std::fabs(angle) - kHalfPi, kPi)) < DBL_MIN)
-        return false;
-    return true;
-}
+using namespace upex_eval_angles;
 
 // A row keeps the first error it meets; what later instructions compute for it is never
 // read.

@@ -14,12 +14,12 @@
 #include <limits>
 
 namespace {
-constexpr std::size_t kMax = std::numeric_limits<UINT>::max();
+constexpr std::size_t kMaxFileLength = std::numeric_limits<UINT>::max();
 } // namespace
 
 UINT CxxGrowCapacity(UINT capacity, std::size_t needed) {
     std::size_t grown = static_cast<std::size_t>(capacity) + capacity / 2;
-    return static_cast<UINT>(std::min(std::max(grown, needed), kMax));
+    return static_cast<UINT>(std::min(std::max(grown, needed), kMaxFileLength));
 }
 
 CxxDynamic& CxxMemFile::Creator() {
@@ -95,7 +95,7 @@ bool CxxMemFile::EnsureCapacity(UINT n) {
 }
 
 bool CxxMemFile::GrowFor(std::size_t needed) {
-    if (needed > kMax)
+    if (needed > kMaxFileLength)
         return false;
     if (needed <= m_capacity)
         return true;
@@ -172,7 +172,7 @@ bool CxxMemFile::LoadFile(const CxxFileSpec& file) {
         if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
             return false;
         ULONGLONG length = in.GetLength();
-        if (length > kMax)
+        if (length > kMaxFileLength)
             return false;
         UINT n = static_cast<UINT>(length);
         if (n == 0)

@@ -22,7 +22,7 @@ struct Modules {
     HINSTANCE libraryModule = nullptr;
 };
 
-Modules& M() {
+Modules& ResourceModules() {
     static Modules modules;
     return modules;
 }
@@ -42,18 +42,18 @@ bool CopyFrom(HINSTANCE module, UINT id, char16_t* out) {
 }
 // Before start-up records the modules, the framework's handles stand in for them.
 HINSTANCE MainModule() {
-    HINSTANCE h = M().main.load();
+    HINSTANCE h = ResourceModules().main.load();
     return h ? h : AfxGetInstanceHandle();
 }
 
 HINSTANCE CurrentModule() {
-    HINSTANCE h = M().current.load();
+    HINSTANCE h = ResourceModules().current.load();
     return h ? h : AfxGetResourceHandle();
 }
 } // namespace
 
 void InitStringModules(HINSTANCE instance) {
-    Modules& m = M();
+    Modules& m = ResourceModules();
     if (m.initialised)
         return;
     m.initialised = true;
@@ -79,7 +79,7 @@ std::u16string ResourceLibraryPathFor(std::u16string_view programFile) {
 
 bool LoadResourceLibrary(const char16_t* fileName) {
     FreeResourceLibrary();
-    Modules& m = M();
+    Modules& m = ResourceModules();
     std::u16string path = fileName ? std::u16string(fileName) : ResourceLibraryPathFor(GetProgramFilePath());
     auto library = std::make_unique<SharedLibrary>();
     if (path.empty() || !library->Open(ToNativePath(path)))
@@ -95,7 +95,7 @@ bool LoadResourceLibrary(const char16_t* fileName) {
 }
 
 void FreeResourceLibrary() {
-    Modules& m = M();
+    Modules& m = ResourceModules();
     if (!m.library)
         return;
     if (m.current.load() == m.libraryModule)

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
 // Room for any number at the figures we allow: sign, digits, point and a four-digit
 // exponent.
@@ -68,7 +68,7 @@ bool ParseNumber(const char* p, const char* end, double& value, const char*& sto
 
 // The end of one record that starts at p: its line break, except inside a field that
 // starts with a quote, where line breaks belong to the field (as CxxSID::ReadTable reads).
-const char* RecordEnd(const char* p, const char* end, char separator) {
+const char* NumberRecordEnd(const char* p, const char* end, char separator) {
     bool inQuotes = false, fieldStarted = false, fieldQuoted = false;
     for (; p < end; ++p) {
         const char c = *p;
@@ -217,7 +217,7 @@ bool CxxSIDNumbers::ReadTextInto(CxxSIDNumbers& table, std::string_view bytes, c
             p = SkipLineBreak(p, end);
         if (p == end)
             break;
-        const char* e = RecordEnd(p, end, sep);
+        const char* e = NumberRecordEnd(p, end, sep);
         std::u16string wide;
         if (!DecodeCodePage(codePage, std::string_view(p, static_cast<std::size_t>(e - p)), wide))
             return false;
@@ -255,7 +255,7 @@ bool CxxSIDNumbers::ReadTextInto(CxxSIDNumbers& table, std::string_view bytes, c
         for (;; ++c) {
             while (p < end && IsBlank(*p))
                 ++p;
-            double v = kMissing;
+            double v = kNoNumber;
             if (p < end && *p == '"') {
                 const char* close =
                     static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
@@ -278,7 +278,7 @@ bool CxxSIDNumbers::ReadTextInto(CxxSIDNumbers& table, std::string_view bytes, c
             while (p < end && IsBlank(*p))
                 ++p;
             if (c >= columns.size()) {
-                columns.emplace_back(rows, kMissing);
+                columns.emplace_back(rows, kNoNumber);
                 if (columns.size() * rowsGuess <= remaining / 4)
                     columns.back().reserve(rowsGuess);
             }
@@ -292,7 +292,7 @@ bool CxxSIDNumbers::ReadTextInto(CxxSIDNumbers& table, std::string_view bytes, c
             return false; // something after a number that is not a separator
         }
         for (++c; c < columns.size(); ++c)
-            columns[c].push_back(kMissing);
+            columns[c].push_back(kNoNumber);
         ++rows;
         any = true;
         p = SkipLineBreak(p, end);

@@ -748,7 +748,7 @@ void CxxTString::Read(CxxArchive& ar) {
 
 namespace {
 // From this size on a block is worth huge pages (see AdviseLargeBlock).
-constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+constexpr std::size_t kLargeStringBlock = std::size_t{4} << 20;
 } // namespace
 
 CxxUnitBlock::~CxxUnitBlock() {
@@ -759,7 +759,7 @@ void CxxUnitBlock::Reallocate(std::size_t capacity) {
     if (capacity > SIZE_MAX / sizeof(char16_t))
         throw std::bad_alloc();
     const std::size_t bytes = capacity * sizeof(char16_t);
-    if (bytes < kLargeBlock) {
+    if (bytes < kLargeStringBlock) {
         // realloc keeps the units without a copy where the block can grow where it is.
         void* grown = std::realloc(m_data, bytes);
         if (!grown)

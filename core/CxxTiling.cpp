@@ -35,7 +35,7 @@ float Area(const RECT& r) {
     return Width(r) * Height(r);
 }
 
-LONG ToLong(double v) {
+LONG TilingToLong(double v) {
     if (!(v > INT32_MIN))
         return INT32_MIN;
     if (v > INT32_MAX)
@@ -44,7 +44,7 @@ LONG ToLong(double v) {
 }
 
 LONG Offset(LONG base, double delta) {
-    return ToLong(static_cast<double>(base) + std::trunc(delta));
+    return TilingToLong(static_cast<double>(base) + std::trunc(delta));
 }
 
 enum class Orientation { Open, SideBySide, Stacked };

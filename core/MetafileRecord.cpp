@@ -11,7 +11,7 @@
 
 namespace {
 
-DWORD Load32(const BYTE* p) {
+DWORD LoadDword(const BYTE* p) {
     return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
 }
 
@@ -99,12 +99,12 @@ bool ParseMetafileHeader(MetafileRecord& record, const void* data, std::size_t s
     const auto* p = static_cast<const BYTE*>(data);
     if (!p || size < 4)
         return false;
-    if (size >= 44 && Load32(p) == EMR_HEADER && Load32(p + 40) == ENHMETA_SIGNATURE) {
+    if (size >= 44 && LoadDword(p) == EMR_HEADER && LoadDword(p + 40) == ENHMETA_SIGNATURE) {
         record.kind = kMetafileEnhanced;
         return true;
     }
     std::size_t headerAt = 0;
-    if (Load32(p) == kPlaceableMetafileKey) {
+    if (LoadDword(p) == kPlaceableMetafileKey) {
         if (size < sizeof(PlaceableMetafileHeader) + sizeof(METAHEADER))
             return false;
         record.kind = kMetafilePlaceable;

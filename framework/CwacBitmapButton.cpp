@@ -32,7 +32,7 @@ void Border(CDC* dc, const RECT& r, COLORREF bottomRight, COLORREF topLeft) {
     Line(dc, r.left, r.top + 1, r.left + 1, r.top + 1 + h - 2, topLeft);
 }
 
-RECT Inset(const RECT& r, int by) {
+RECT Deflated(const RECT& r, int by) {
     return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
 }
 
@@ -106,7 +106,7 @@ void DrawSunkenBorder(CDC* dc, const RECT& rect) {
 void Draw3DFrame(CDC* dc, const RECT& rect, COLORREF outerBottomRight, COLORREF innerBottomRight,
                  COLORREF outerTopLeft, COLORREF innerTopLeft) {
     Border(dc, rect, outerBottomRight, outerTopLeft);
-    Border(dc, Inset(rect, 1), innerBottomRight, innerTopLeft);
+    Border(dc, Deflated(rect, 1), innerBottomRight, innerTopLeft);
 }
 
 void DrawRaised3D(CDC* dc, const RECT& rect) {
@@ -122,16 +122,16 @@ void DrawSunken3D(CDC* dc, const RECT& rect) {
 void DrawDefaultFrame(CDC* dc, const RECT& rect) {
     const COLORREF dark = GetSysColor(COLOR_3DDKSHADOW);
     Border(dc, rect, dark, dark);
-    DrawRaised3D(dc, Inset(rect, 1));
+    DrawRaised3D(dc, Deflated(rect, 1));
 }
 
 void DrawFocusInset2(CDC* dc, const RECT& rect) {
-    RECT r = Inset(rect, 2);
+    RECT r = Deflated(rect, 2);
     dc->DrawFocusRect(&r);
 }
 
 void DrawFocusInset4(CDC* dc, const RECT& rect) {
-    RECT r = Inset(rect, 4);
+    RECT r = Deflated(rect, 4);
     dc->DrawFocusRect(&r);
 }
 

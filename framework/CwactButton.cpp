@@ -7,9 +7,9 @@
 namespace {
 
 constexpr UINT kCentredWrapped = DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX;
-constexpr UINT kCentredLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+constexpr UINT kCentredSingleLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 constexpr UINT kLeftWrapped = DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX;
-constexpr UINT kLeftLine = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+constexpr UINT kLeftSingleLine = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 
 int Width(const RECT& r) {
     return r.right - r.left;
@@ -124,7 +124,7 @@ void CwactButton::DrawClassic() {
 void CwactButton::DrawContent() {
     const std::u16string text = GetWindowText();
     const SIZE extent = m_draw.GetTextExtent(text);
-    const UINT format = Width(m_draw.m_content) < extent.cx ? kCentredWrapped : kCentredLine;
+    const UINT format = Width(m_draw.m_content) < extent.cx ? kCentredWrapped : kCentredSingleLine;
     m_draw.DrawText(m_draw.m_content, text, format, m_draw.m_partState, m_draw.m_disabled);
 }
 
@@ -221,7 +221,7 @@ void CwactButtonIMGText::DrawContent() {
             textRect.bottom = c.bottom - d;
             textRect.top = imageRect.bottom + e;
         }
-        format = Width(textRect) < m_draw.GetTextExtent(text).cx ? kCentredWrapped : kCentredLine;
+        format = Width(textRect) < m_draw.GetTextExtent(text).cx ? kCentredWrapped : kCentredSingleLine;
     } else {
         const int d = std::max<int>(image.cx / 8, 2);
         const int e = std::max<int>(image.cx / 4, 2);
@@ -238,7 +238,7 @@ void CwactButtonIMGText::DrawContent() {
             textRect.right = c.right - d;
             textRect.left = imageRect.right + e;
         }
-        format = Width(textRect) < m_draw.GetTextExtent(text).cx ? kLeftWrapped : kLeftLine;
+        format = Width(textRect) < m_draw.GetTextExtent(text).cx ? kLeftWrapped : kLeftSingleLine;
     }
     m_draw.DrawImage(imageRect, m_list, m_index);
     m_draw.DrawText(textRect, text, format, m_draw.m_partState, m_draw.m_disabled);

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr DWORD kMaskOntoTarget = 0xB8074A; // source 1: keep the target; 0: the brush
-constexpr DWORD kOrPattern = 0xFA0089;      // target OR brush
+constexpr DWORD kMaskOntoDrawTarget = 0xB8074A; // source 1: keep the target; 0: the brush
+constexpr DWORD kOrPattern = 0xFA0089;          // target OR brush
 constexpr UINT kMeasureFormat = DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX;
 
 int MakeOdd(int v) {
@@ -321,9 +321,9 @@ void DrawDisabledText(HDC dc, const std::u16string& text, const RECT& rect, UINT
     const COLORREF oldBk = SetBkColor(dc, RGB(255, 255, 255));
     const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
     HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
-    BitBlt(dc, rect.left + 1, rect.top + 1, width, height, memory, 0, 0, kMaskOntoTarget);
+    BitBlt(dc, rect.left + 1, rect.top + 1, width, height, memory, 0, 0, kMaskOntoDrawTarget);
     SelectObject(dc, GetSysColorBrush(COLOR_BTNSHADOW));
-    BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, kMaskOntoTarget);
+    BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, kMaskOntoDrawTarget);
     SelectObject(dc, oldBrush);
     SetBkColor(dc, oldBk);
     SetTextColor(dc, oldText);

@@ -5,7 +5,7 @@
 
 namespace {
 
-CxxTString Text(UINT id, const char16_t* fallback) {
+CxxTString SettingText(UINT id, const char16_t* fallback) {
     CxxTString text;
     if (!text.LoadResourceText(id))
         text = fallback;
@@ -21,9 +21,10 @@ void LoadText(CProfile& profile, const char16_t* entry, CxxTString& value) {
 } // namespace
 
 CaaOnlineSettings::CaaOnlineSettings()
-    : m_firstAddress(Text(IDS_ONLINE_URL, u"https://samples.example.com/upex/index.txt")),
-      m_secondAddress(Text(IDS_ONLINE_URL_SECOND, u"https://samples.example.org/upex/index.txt")),
-      m_subFolder(Text(IDS_ONLINE_DIR, u"upexs")), m_indexName(Text(IDS_ONLINE_INDEX, u"index.txt")) {}
+    : m_firstAddress(SettingText(IDS_ONLINE_URL, u"https://samples.example.com/upex/index.txt")),
+      m_secondAddress(SettingText(IDS_ONLINE_URL_SECOND, u"https://samples.example.org/upex/index.txt")),
+      m_subFolder(SettingText(IDS_ONLINE_DIR, u"upexs")),
+      m_indexName(SettingText(IDS_ONLINE_INDEX, u"index.txt")) {}
 
 void CaaOnlineSettings::Load(CProfile& profile) {
     LoadText(profile, u"OnlineURL", m_firstAddress);

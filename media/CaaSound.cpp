@@ -25,7 +25,7 @@ std::uint16_t Get16(const BYTE* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-void Put32(std::vector<BYTE>& out, std::uint32_t v) {
+void PutWave32(std::vector<BYTE>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<BYTE>(v >> (8 * i)));
 }
@@ -60,7 +60,7 @@ bool FindChunk(const BYTE* bytes, std::size_t begin, std::size_t end, const char
 
 void AppendChunk(std::vector<BYTE>& out, const char* id, const BYTE* bytes, std::size_t size) {
     out.insert(out.end(), id, id + 4);
-    Put32(out, static_cast<std::uint32_t>(size));
+    PutWave32(out, static_cast<std::uint32_t>(size));
     out.insert(out.end(), bytes, bytes + size);
     if (size & 1)
         out.push_back(0);

@@ -7,6 +7,8 @@
 #   scripts/fuzz.sh --regress [TARGET]   each target (or the one) once over its seeds and
 #                                        its reproducers in tests/fuzz/reproducers (no fuzzing)
 #   scripts/fuzz.sh --list               the targets
+# The build type is UPEX_BUILD_TYPE's (RelWithDebInfo), as in scripts/test.sh, which shares
+# the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,7 +17,7 @@ jobs=${UPEX_JOBS:-$(nproc)}
 targets=(archive_fuzzer rtf_fuzzer metafile_fuzzer dib_fuzzer sid_fuzzer eval_fuzzer online_index_fuzzer)
 
 usage() {
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 [ $# -ge 1 ] || usage
@@ -32,7 +34,7 @@ known() {
 }
 
 build_targets() {
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${UPEX_BUILD_TYPE:-RelWithDebInfo}" -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DUPEX_FUZZ=ON -DUPEX_BENCHMARKS=OFF >/dev/null
     cmake --build "$build" -j "$jobs" --target fuzz_targets
 }

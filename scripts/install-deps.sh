@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config clang-format
+    # A faster linker than the system's; the build takes it when present.
+    mold
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     libcurl4-openssl-dev

@@ -7,7 +7,6 @@
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/settings/CjeProfile.h"
 #include "engine/document/objects/CjeSOB.h"
@@ -24,9 +23,9 @@
 namespace {
 
 constexpr COLORREF kLabelColour = 0x02808080;
-constexpr COLORREF kWhite = 0x02FFFFFF;
-constexpr COLORREF kBlack = 0x02000000;
-constexpr COLORREF kLightGrey = 0x02C0C0C0;
+constexpr COLORREF kDigitsWhite = 0x02FFFFFF;
+constexpr COLORREF kDigitsBlack = 0x02000000;
+constexpr COLORREF kDigitsLightGrey = 0x02C0C0C0;
 constexpr int kFrameWidth = 3;
 constexpr const char16_t* kSeparator = u" : ";
 
@@ -383,7 +382,8 @@ void CbarDigits::MeasureCaption(CbarDigitsSlot& slot) {
     slot.m_captionSize = CSize();
     if (m_showLabel && (!slot.m_captionName.empty() || !slot.m_captionUnits.empty())) {
         Measurer().SelectHeight(m_fontHeight[kCaptionFont]);
-        slot.m_captionSize = Measurer().AxisLabel(slot.m_captionName, slot.m_captionUnits, CjeLabelStyle());
+        slot.m_captionSize =
+            Measurer().AxisLabel(slot.m_captionName, slot.m_captionUnits, CjeGlobal::UserLabelStyle());
     }
 }
 
@@ -749,11 +749,11 @@ void CbarDigits::DrawFrameAndPicture(CbarDigitsSlot& slot) {
     if (!slot.m_cell.IsRectEmpty() && (slot.m_cell.Width() >= slot.m_content.Width() + 6 ||
                                        slot.m_cell.Height() >= slot.m_content.Height() + 6)) {
         CRect r = slot.m_cell;
-        dc->Draw3dRect(&r, kLabelColour, kWhite);
+        dc->Draw3dRect(&r, kLabelColour, kDigitsWhite);
         r.DeflateRect(1, 1);
-        dc->Draw3dRect(&r, kBlack, kLightGrey);
+        dc->Draw3dRect(&r, kDigitsBlack, kDigitsLightGrey);
         r.DeflateRect(1, 1);
-        dc->FillSolidRect(&r, kWhite);
+        dc->FillSolidRect(&r, kDigitsWhite);
         frame = kFrameWidth;
     }
     if (slot.Kind()) {
@@ -776,7 +776,7 @@ void CbarDigits::DrawFrameAndPicture(CbarDigitsSlot& slot) {
         CdwDC drawer;
         drawer.Bind(dc);
         drawer.DrawAxisLabel(x, room.bottom - slot.m_captionSize.cy, slot.m_captionName, slot.m_captionUnits,
-                             CjeLabelStyle());
+                             CjeGlobal::UserLabelStyle());
         drawer.Bind(nullptr);
         dc->RestoreDC(saved);
     }

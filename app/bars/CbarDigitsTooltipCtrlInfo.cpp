@@ -1,7 +1,7 @@
 #include "app/bars/CbarDigitsTooltipCtrlInfo.h"
 
 #include "app/bars/CbarDigits.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSOB.h"
 
 bool CbarDigitsTooltipCtrlInfo::HasTip(int) {
@@ -16,7 +16,7 @@ void CbarDigitsTooltipCtrlInfo::GetName(int index, CxxTString& out) {
     CxxTString name = slot->m_name;
     if (!slot->m_secondName.empty())
         name = CxxTString(name + u" " + slot->m_secondName);
-    CjeSOB::ComposeLabel(out, slot->m_tipPrefix, name, CxxTString(), CjeLabelStyle());
+    CjeSOB::ComposeLabel(out, slot->m_tipPrefix, name, CxxTString(), CjeGlobal::UserLabelStyle());
 }
 
 void CbarDigitsTooltipCtrlInfo::GetUnits(int index, CxxTString& out) {

@@ -3,7 +3,7 @@
 namespace {
 
 template <class T>
-bool Store(T& field, const T& value) {
+bool StoreIfChanged(T& field, const T& value) {
     if (field == value)
         return false;
     field = value;
@@ -14,34 +14,34 @@ bool Store(T& field, const T& value) {
 
 void CbarHTData::Set(bool activeFlag, bool numericFlag, std::uint32_t colourValue, const CxxTString& head,
                      const CxxTString& value) {
-    const bool look = Store(active, activeFlag);
-    if (Store(colour, colourValue) || look)
+    const bool look = StoreIfChanged(active, activeFlag);
+    if (StoreIfChanged(colour, colourValue) || look)
         headDirty = valueDirty = true;
-    const bool mode = Store(numeric, numericFlag);
-    if (Store(valueText, value) || mode)
+    const bool mode = StoreIfChanged(numeric, numericFlag);
+    if (StoreIfChanged(valueText, value) || mode)
         valueDirty = true;
-    if (Store(headText, head))
+    if (StoreIfChanged(headText, head))
         headDirty = true;
 }
 
 void CbarHTData::SetFormat(std::int32_t decimalPlaces, const CxxTString& name, const CxxTString& units) {
-    const bool places = Store(decimals, decimalPlaces);
-    const bool named = Store(nameText, name);
-    if (Store(unitsText, units) || places || named)
+    const bool places = StoreIfChanged(decimals, decimalPlaces);
+    const bool named = StoreIfChanged(nameText, name);
+    if (StoreIfChanged(unitsText, units) || places || named)
         valueDirty = true;
 }
 
 void CbarHTData::SetHeadText(const CxxTString& text) {
-    if (Store(headText, text))
+    if (StoreIfChanged(headText, text))
         headDirty = true;
 }
 
 void CbarHTData::SetValueText(const CxxTString& text) {
-    if (Store(valueText, text))
+    if (StoreIfChanged(valueText, text))
         valueDirty = true;
 }
 
 void CbarHTData::SetShown(bool show) {
-    if (Store(shown, show))
+    if (StoreIfChanged(shown, show))
         shownDirty = true;
 }

@@ -29,7 +29,7 @@ CjePanel* PanelOf(CjeDoc* doc) {
     return doc ? dynamic_cast<CjePanel*>(&doc->GetPanel()) : nullptr;
 }
 
-CRect RectIn(const CWnd& parent, const CWnd& child) {
+CRect KeyRectIn(const CWnd& parent, const CWnd& child) {
     CRect rect(0, 0, 0, 0);
     if (!child.m_hWnd)
         return rect;
@@ -113,8 +113,8 @@ bool CbarKey::Refill() {
 
 void CbarKey::Layout() {
     const bool scrolling = m_channelCount > m_slots.GetCount();
-    const CRect up = RectIn(*this, m_up);
-    const CRect down = RectIn(*this, m_down);
+    const CRect up = KeyRectIn(*this, m_up);
+    const CRect down = KeyRectIn(*this, m_down);
     const int top = scrolling ? up.Height() + 4 : 4;
     m_slots.Layout(this, 2, top);
     for (int i = 0; i < m_slots.GetCount(); ++i) {
@@ -127,7 +127,7 @@ void CbarKey::Layout() {
     if (m_slots.GetCount() == 0) {
         wanted = CSize(4 * GetSystemMetrics(SM_CXVSCROLL), top + 2);
     } else {
-        const CRect last = RectIn(*this, m_slots.GetSlot(m_slots.GetCount() - 1).m_text);
+        const CRect last = KeyRectIn(*this, m_slots.GetSlot(m_slots.GetCount() - 1).m_text);
         wanted = CSize(last.right + 2, last.bottom + 2);
     }
     if (scrolling)

@@ -17,13 +17,13 @@ namespace {
 constexpr int kResolutionEntries = CjeScopeSpectrum::kMaxResolution - CjeScopeSpectrum::kMinResolution + 1;
 constexpr int kMaxSamples = 1001;
 
-CxxTString ItemText(const CWnd& bar, UINT id) {
+CxxTString Scope2ItemText(const CWnd& bar, UINT id) {
     std::u16string text;
     bar.GetDlgItemText(static_cast<int>(id), text);
     return CxxTString(text);
 }
 
-void SyncCheck(CWnd* button, bool checked) {
+void Scope2SyncCheck(CWnd* button, bool checked) {
     if (!button)
         return;
     const WPARAM wanted = checked ? BST_CHECKED : BST_UNCHECKED;
@@ -31,7 +31,7 @@ void SyncCheck(CWnd* button, bool checked) {
         button->SendMessage(BM_SETCHECK, wanted);
 }
 
-void SyncComboSelection(CWnd* combo, int index) {
+void Scope2SyncComboSelection(CWnd* combo, int index) {
     if (combo && combo->SendMessage(CB_GETDROPPEDSTATE) == 0 &&
         static_cast<int>(combo->SendMessage(CB_GETCURSEL)) != index)
         combo->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
@@ -246,7 +246,7 @@ void CbarScope2::WriteField(UINT id, double value) {
 
 void CbarScope2::UpdateField(UINT id, bool enable, double value) {
     ShowEnableItem(id, true, enable);
-    const CxxTString shown = ItemText(*this, id);
+    const CxxTString shown = Scope2ItemText(*this, id);
     if (shown.empty() || FieldDiffers(ParseField(shown), value))
         WriteField(id, value);
 }
@@ -263,7 +263,7 @@ void CbarScope2::UpdateControls() {
     const bool drawn = on && f.kind != CjeScopeSGFunction::kNone;
 
     ShowEnableItem(IDC_WAVE_FORM, true, on);
-    SyncComboSelection(GetDlgItem(IDC_WAVE_FORM), f.kind - 1);
+    Scope2SyncComboSelection(GetDlgItem(IDC_WAVE_FORM), f.kind - 1);
     if (scope) {
         UpdateField(IDC_WAVE_PERIOD, drawn, f.periodMs);
         UpdateField(IDC_WAVE_FREQUENCY, drawn, f.frequency);
@@ -284,7 +284,7 @@ void CbarScope2::UpdateControls() {
     }
 
     ShowEnableItem(IDC_WAVE_SOUND, true, on);
-    SyncCheck(GetDlgItem(IDC_WAVE_SOUND), on && f.sound);
+    Scope2SyncCheck(GetDlgItem(IDC_WAVE_SOUND), on && f.sound);
     if (CWnd* slider = GetDlgItem(IDC_WAVE_VOLUME)) {
         ShowEnable(slider, true, on);
         if (scope && static_cast<int>(slider->SendMessage(TBM_GETPOS)) != f.volume)
@@ -295,10 +295,10 @@ void CbarScope2::UpdateControls() {
     const bool spectrum = scope && scope->m_spectrum.enabled;
     ShowEnableItem(IDC_SPECTRUM_RESOLUTION, true, spectrum);
     if (scope)
-        SyncComboSelection(GetDlgItem(IDC_SPECTRUM_RESOLUTION),
-                           scope->m_spectrum.resolution - CjeScopeSpectrum::kMinResolution);
+        Scope2SyncComboSelection(GetDlgItem(IDC_SPECTRUM_RESOLUTION),
+                                 scope->m_spectrum.resolution - CjeScopeSpectrum::kMinResolution);
     ShowEnableItem(IDC_WAVE_SPECTRUM_OF_WAVE, true, spectrum && on);
-    SyncCheck(GetDlgItem(IDC_WAVE_SPECTRUM_OF_WAVE), spectrum && scope->m_spectrum.ofGenerator);
+    Scope2SyncCheck(GetDlgItem(IDC_WAVE_SPECTRUM_OF_WAVE), spectrum && scope->m_spectrum.ofGenerator);
 }
 
 void CbarScope2::StoreSettings(CjeScope& scope, const CjeScopeSGFunction& settings) {
@@ -318,7 +318,7 @@ void CbarScope2::OnFieldTyped(UINT id) {
     if (!scope)
         return;
     CjeScopeSGFunction f = scope->m_generator.GetFunction();
-    const double typed = ParseField(ItemText(*this, id));
+    const double typed = ParseField(Scope2ItemText(*this, id));
     double& setting = SettingOf(f, id);
     if (typed == setting)
         return;

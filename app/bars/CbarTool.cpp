@@ -4,7 +4,6 @@
 #include "app/CVexloraDoc.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/parts/CjeNotes.h"
@@ -48,11 +47,6 @@ BOOL CbarTool::Create(CWnd* pParentWnd) {
     if (!LoadImages() || !BuildButtons())
         return FALSE;
     EnableDocking(CBRS_ALIGN_ANY);
-    static const bool installed = [] {
-        CjeSetBarsRelayout(&CbarTool::RelayoutMainWindowBars);
-        return true;
-    }();
-    (void)installed;
     return TRUE;
 }
 

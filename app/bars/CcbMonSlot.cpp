@@ -31,7 +31,7 @@ CSize MeasureIn(CDC& dc, CaaSharedFont& font, const CxxTString& text) {
     return CcbMonSlotV::CellSize(extent);
 }
 
-void MoveIfChanged(CWnd& wnd, const CRect& rect) {
+void MoveSlotIfChanged(CWnd& wnd, const CRect& rect) {
     if (!wnd.m_hWnd)
         return;
     CRect now;
@@ -180,8 +180,9 @@ void CcbMonSlotV::Layout(CWnd* parent, int x, int y) {
     const int height = std::max(button.cy, text.cy);
     int top = y;
     for (const auto& slot : m_slots) {
-        MoveIfChanged(slot->m_button, CRect(x, top, x + button.cx, top + height));
-        MoveIfChanged(slot->m_text, CRect(x + button.cx + kGap, top, x + button.cx + text.cx, top + height));
+        MoveSlotIfChanged(slot->m_button, CRect(x, top, x + button.cx, top + height));
+        MoveSlotIfChanged(slot->m_text,
+                          CRect(x + button.cx + kGap, top, x + button.cx + text.cx, top + height));
         top += height + kGap;
     }
 }

@@ -6,7 +6,6 @@
 #include "engine/acquisition/CjeScopeGraph.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelVariable.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOB.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/records/CjdRecords.h"
@@ -118,7 +117,7 @@ bool CcmChannel::Build() {
         if (m_textEntries) {
             CxxTString symbol, name, units, label;
             Parts(object, symbol, name, units);
-            CjeSOB::ComposeLabel(label, symbol, name, units, CjeLabelStyle());
+            CjeSOB::ComposeLabel(label, symbol, name, units, object->GetLabelStyle());
             added = AppendItem(id, label.c_str());
         } else {
             added = AppendOwnerDrawItem(id, reinterpret_cast<DWORD_PTR>(object));
@@ -183,7 +182,7 @@ void CcmChannel::OnMeasureItem(MEASUREITEMSTRUCT* item) {
     CFont* old = MenuFont().m_valid ? dc.SelectObject(&MenuFont()) : nullptr;
     CdwDC text;
     text.Bind(&dc);
-    CSize size = text.MeasureAxisLabel(label, units, CjeLabelStyle());
+    CSize size = text.MeasureAxisLabel(label, units, object->GetLabelStyle());
     text.Bind(nullptr);
     if (old)
         dc.SelectObject(old);
@@ -210,7 +209,7 @@ void CcmChannel::OnDrawItem(DRAWITEMSTRUCT* item) {
     CFont* old = MenuFont().m_valid ? dc->SelectObject(&MenuFont()) : nullptr;
     CdwDC text;
     text.Bind(dc);
-    const int style = CjeLabelStyle();
+    const int style = object->GetLabelStyle();
     const CSize size = text.MeasureAxisLabel(label, units, style);
     const int height = r.bottom - r.top;
     const int y = size.cy > height ? r.top : r.top + (height - size.cy) / 2;
@@ -241,7 +240,8 @@ bool CcmConstant::Build() {
     for (int i = 0; i < count; ++i) {
         CjeSOB* object = m_objects->GetAt(i);
         CxxTString label;
-        CjeSOB::ComposeLabel(label, CxxTString(), object->GetName(), object->GetUnits(), CjeLabelStyle());
+        CjeSOB::ComposeLabel(label, CxxTString(), object->GetName(), object->GetUnits(),
+                             object->GetLabelStyle());
         if (!AppendItem(ListedId(i), label.c_str()))
             return false;
     }

@@ -73,7 +73,6 @@ void RegisterEngineAcquisitionClasses() {
     CjeDigits::Creator();
     CjeBars::Creator();
     InstallTimingCatalogue();
-    CjeInstallTimingAccess();
     // The sensor channels read the interface's inputs from the start on.
     InstallFaceInputAccess();
 }

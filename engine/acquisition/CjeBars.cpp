@@ -15,7 +15,7 @@ using namespace cjebars;
 
 namespace {
 
-CbarBars& Bar() {
+CbarBars& BarsBar() {
     return CjeGetFrameBars().GetBarsBar();
 }
 
@@ -74,7 +74,7 @@ void CjeBars::Build() {
     CxxTString first;
     CxxTString second;
     monitor->FormatSlotTexts(first, second);
-    CbarBars& bars = Bar();
+    CbarBars& bars = BarsBar();
     bars.m_title = monitor->title;
     const bool xReading = monitor->xTailShown;
     bars.SetSlotCount(monitor->CountDisplayedSlots() + (xReading ? 1 : 0));
@@ -91,7 +91,7 @@ void CjeBars::RefreshValues() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarBars& bars = Bar();
+    CbarBars& bars = BarsBar();
     int next = 0;
     if (monitor->xTailShown && next < bars.GetSlotCount())
         bars.GetSlot(next++).SetValue(monitor->xSlot->reading.value);
@@ -109,10 +109,10 @@ void CjeBars::Start() {
 
 void CjeBars::Stop() {
     m_update.ClearActive();
-    Bar().SetSlotCount(0);
-    Bar().m_title = CxxMessages().GetText(IDS_BARS_TITLE);
+    BarsBar().SetSlotCount(0);
+    BarsBar().m_title = CxxMessages().GetText(IDS_BARS_TITLE);
     // As the Digits part: the emptied records reach the window now.
-    Bar().RedrawValues();
+    BarsBar().RedrawValues();
 }
 
 void CjeBars::OnUpdate(const void*, int hint, void*) {

@@ -8,7 +8,8 @@
 #include "engine/analysis/CjeMonitor.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocServices.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/settings/CjeProfile.h"
 #include "engine/document/parts/CjeVersionClass.h"
@@ -18,7 +19,7 @@ using namespace cjebars;
 
 namespace {
 
-CbarDigits& Bar() {
+CbarDigits& DigitsBar() {
     return CjeGetFrameBars().GetDigitsBar();
 }
 
@@ -159,7 +160,7 @@ void CjeDigits::Start() {
 
 void CjeDigits::Stop() {
     m_update.ClearActive();
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     bar.SetFontSpec(DigitsFont());
     bar.SetSlots(0, m_showName, m_showUnit, m_showLabel);
     bar.m_title = CxxMessages().GetText(IDS_DIGITS_TITLE);
@@ -173,7 +174,7 @@ bool CjeDigits::PrepareBar(CxxTString& first, CxxTString& second) {
     if (!monitor)
         return false;
     monitor->FormatSlotTexts(first, second);
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     bar.m_rate = static_cast<std::uint32_t>(monitor->period) / 3;
     bar.m_title = monitor->title;
     bar.SetFontSpec(DigitsFont());
@@ -228,7 +229,7 @@ void CjeDigits::BuildForAll() {
     if (!PrepareBar(first, second))
         return;
     CjeMonitor* monitor = Monitor();
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     const bool xReading = monitor->xTailShown;
     bar.SetSlots(monitor->CountDisplayedSlots() + (xReading ? 1 : 0), m_showName, m_showUnit, m_showLabel);
     int next = 0;
@@ -246,7 +247,7 @@ void CjeDigits::BuildForChannel() {
     if (!PrepareBar(first, second))
         return;
     CjeMonitor* monitor = Monitor();
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     bar.SetSlots(1, m_showName, m_showUnit, m_showLabel);
     for (CjeMonitorSlot* slot : monitor->GetSlots()) {
         if (slot->GetChannel() == m_channel) {
@@ -261,7 +262,7 @@ void CjeDigits::RefreshAll() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     int next = 0;
     if (monitor->xTailShown && next < bar.GetSlotCount())
         bar.GetSlot(next++).SetValue(LiveText(*monitor->xSlot));
@@ -276,7 +277,7 @@ void CjeDigits::RefreshChannel() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarDigits& bar = Bar();
+    CbarDigits& bar = DigitsBar();
     if (bar.GetSlotCount() > 0)
         for (CjeMonitorSlot* slot : monitor->GetSlots())
             if (slot->GetChannel() == m_channel)
@@ -303,18 +304,18 @@ CjeChannel* CjeDigits::ReadoutChannel(int index) const {
 }
 
 void CjeDigits::OnCtrlClick(int readout, bool up) {
-    if (!CjeIsCtrlKeyDown() || MonitorKind() == 1)
+    if (!m_doc || !m_doc->Services().IsCtrlKeyDown() || MonitorKind() == 1)
         return;
     if (CjeChannel* channel = ReadoutChannel(readout))
         channel->StepDecimals(up);
 }
 
 bool CjeDigits::UsesMedia(const CaaMedia* object) const {
-    return Bar().HasChannel(object);
+    return DigitsBar().HasChannel(object);
 }
 
 void CjeDigits::DropMedia(const CaaMedia* object) {
-    Bar().ApplyToSlots(object);
+    DigitsBar().ApplyToSlots(object);
 }
 
 // --- hints ---------------------------------------------------------------------------------
@@ -357,7 +358,7 @@ void CjeDigits::OnUpdate(const void*, int hint, void* object) {
             Rebuild();
         return;
     case 112:
-        Bar().SetFontSpec(DigitsFont());
+        DigitsBar().SetFontSpec(DigitsFont());
         return;
     default:
         break;

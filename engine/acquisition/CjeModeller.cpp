@@ -9,7 +9,8 @@
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocServices.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSOB.h"
 #include "engine/document/objects/CjeSOBList.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -31,7 +33,7 @@ constexpr std::int32_t kMilliseconds = -1000;
 // The monitor's rate when it has no live rate to follow.
 constexpr int kNoLiveRate = 99000;
 
-void LoadText(CxxTString& text, UINT id) {
+void LoadModellerText(CxxTString& text, UINT id) {
     text = CxxMessages().GetText(id);
 }
 
@@ -181,14 +183,14 @@ bool CjeModeller::IsChannelUsable(const CjeChannel* channel) const {
 int CjeModeller::GetStateText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayStateText(text);
-    LoadText(text, IDS_LOGGER_READY);
+    LoadModellerText(text, IDS_LOGGER_READY);
     return m_state == 0 ? 1 : 0;
 }
 
 int CjeModeller::GetActivityText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayActivityText(text);
-    LoadText(text, m_state == 3 || m_phase == 2 ? IDS_LOGGER_TESTING : IDS_LOGGER_RUNNING);
+    LoadModellerText(text, m_state == 3 || m_phase == 2 ? IDS_LOGGER_TESTING : IDS_LOGGER_RUNNING);
     return m_state != 0 ? 2 : 0;
 }
 
@@ -335,7 +337,9 @@ void CjeModeller::BeginRun() {
     m_stepC = 0;
     m_liveShown = false;
     // The formulas' random numbers start afresh with every run.
-    CxxSRand(static_cast<unsigned>(static_cast<std::uint32_t>(CjeCalendarNow())));
+    const std::int64_t now =
+        m_doc ? m_doc->Services().CalendarNow() : static_cast<std::int64_t>(std::time(nullptr));
+    CxxSRand(static_cast<unsigned>(static_cast<std::uint32_t>(now)));
     if (!m_doc)
         return;
     m_doc->GetSys()->GetEvaluation().NotifyModelStart(0);

@@ -14,7 +14,8 @@
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocServices.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/system/Clock.h"
 #include "resources/resource.h"
@@ -464,8 +465,12 @@ void CjePanel::OnSlotCommand(int slot) {
         m_doc->GetSys()->ToggleShown(channel);
 }
 
+bool CjePanel::CtrlKeyDown() const {
+    return m_doc && m_doc->Services().IsCtrlKeyDown();
+}
+
 void CjePanel::OnSlotButton(int slot) {
-    if (!CjeIsCtrlKeyDown()) {
+    if (!CtrlKeyDown()) {
         CjeFrameBars& frame = CjeGetFrameBars();
         frame.ShowBar(CjeFrameBars::kDigitsBar, !frame.IsBarVisible(CjeFrameBars::kDigitsBar));
         return;
@@ -485,7 +490,7 @@ void CjePanel::OnSlotMenu(void* menu, int slot) {
             dialog->OpenValueSetter(channel, channel->GetMonitorSlot().reading.value, nullptr, 0);
         return;
     }
-    if (!CjeIsCtrlKeyDown())
+    if (!CtrlKeyDown())
         m_doc->ShowObjectMenu(menu, channel);
     else
         channel->StepDecimals(false);
@@ -501,7 +506,7 @@ void CjePanel::StepReadingDecimals(bool xReading, bool up) {
 }
 
 void CjePanel::OnReadingClick(bool xReading, bool up) {
-    if (CjeIsCtrlKeyDown()) {
+    if (CtrlKeyDown()) {
         StepReadingDecimals(xReading, up);
         return;
     }

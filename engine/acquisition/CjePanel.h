@@ -79,6 +79,8 @@ public:
     std::int32_t m_entryCount = 0;
 
 private:
+    // Whether Ctrl is held while the user clicks a slot or reading.
+    bool CtrlKeyDown() const;
     CjeMonitor* Monitor() const;
     CjeCursor* Cursor() const;
     int MonitorKind() const;

@@ -10,7 +10,8 @@
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocServices.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
@@ -369,7 +370,7 @@ bool CjeSenser::StartTimed() {
     m_delayMs = 0;
     int phase = 0;
     if (m_start.IsWaitingForDelay()) {
-        const std::tm now = CjeLocalTime(CjeCalendarNow());
+        const std::tm now = CjeLocalTime(m_doc->Services().CalendarNow());
         const long long ms = static_cast<long long>(StartDelaySeconds(m_start.m_block, &now, nullptr)) * 1000;
         m_delayMs =
             static_cast<std::int32_t>(std::clamp<long long>(ms, 0, std::numeric_limits<std::int32_t>::max()));

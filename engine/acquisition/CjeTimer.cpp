@@ -25,7 +25,7 @@ namespace {
 constexpr std::int32_t kResultFailed = 0x8000;
 // One poll reads events for at most this long, so that a flood of them cannot hold the
 // user-interface thread; the rest stay queued for the next tick.
-constexpr DWORD kPollBudgetMs = 50;
+constexpr DWORD kTimerPollBudgetMs = 50;
 
 CjeTimerHost& QuietHost() {
     static CjeTimerHost host;
@@ -57,7 +57,7 @@ ChannelKinds RequiredChannels(int type) {
     }
 }
 
-void LoadText(CxxTString& text, UINT id) {
+void LoadTimerText(CxxTString& text, UINT id) {
     text = CxxMessages().GetText(id);
 }
 
@@ -175,14 +175,14 @@ bool CjeTimer::IsChannelUsable(const CjeChannel* channel) const {
 int CjeTimer::GetStateText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayStateText(text);
-    LoadText(text, IDS_LOGGER_READY);
+    LoadTimerText(text, IDS_LOGGER_READY);
     return m_state != 0 ? 3 : 0;
 }
 
 int CjeTimer::GetActivityText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayActivityText(text);
-    LoadText(text, IDS_LOGGER_TIMING);
+    LoadTimerText(text, IDS_LOGGER_TIMING);
     return m_state != 0 ? 3 : 0;
 }
 
@@ -526,7 +526,7 @@ void CjeTimer::PollEvents() {
     std::int32_t bits = 0;
     std::int64_t delta = 0;
     bool read = false;
-    while (m_state != 0 && TickDifference(begun, timeGetTime()) < kPollBudgetMs &&
+    while (m_state != 0 && TickDifference(begun, timeGetTime()) < kTimerPollBudgetMs &&
            (read = host.ReadEvent(bits, delta))) {
         if (!ProcessEvent(bits, delta)) {
             CjeGlobal::ReportOutOfMemory();
@@ -550,60 +550,13 @@ void CjeTimer::StopTiming() {
 
 // --- what the timing channels ask ----------------------------------------------------------------
 
-namespace {
-
-int CurrentQuantity(CjeDoc* doc) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->m_setup.m_quantity : kTimingTime;
-}
-
-double StoredResult(CjeDoc* doc, int, int resultKind, int item) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->GetResultValue(resultKind, item) : kTimingMissing;
-}
-
-double StoredTime(CjeDoc* doc, int resultKind, int item) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->GetResultTime(resultKind, item) : kTimingMissing;
-}
-
-double CurrentResult(CjeDoc* doc, const CjeChannel* channel) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->GetCurrentValue(channel) : kTimingMissing;
-}
-
-int SetupType(CjeDoc* doc) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->m_setup.m_type : kTimingAtA;
-}
-
-bool Entry(CjeDoc* doc, int quantity, CjeTimingEntry& entry) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    if (!timer || quantity < 0 || quantity >= kTimingQuantities)
+bool CjeTimer::TimingEntry(int quantity, CjeTimingEntry& entry) const {
+    if (quantity < 0 || quantity >= kTimingQuantities)
         return false;
-    const CjeTimerBase& base = timer->m_setup.m_bases.m_bases[static_cast<std::size_t>(quantity)];
+    const CjeTimerBase& base = m_setup.m_bases.m_bases[static_cast<std::size_t>(quantity)];
     entry.units = base.m_unit.m_text;
     entry.precision = base.m_decimals;
     entry.low = base.m_unit.m_minimum;
     entry.high = base.m_unit.m_maximum;
     return true;
-}
-
-int Figures(CjeDoc* doc) {
-    const CjeTimer* timer = CjeGetTimer(doc);
-    return timer ? timer->m_setup.m_bases.m_significantFigures : 9;
-}
-
-} // namespace
-
-void CjeInstallTimingAccess() {
-    CjeTimingAccess access;
-    access.currentQuantity = &CurrentQuantity;
-    access.storedResult = &StoredResult;
-    access.currentResult = &CurrentResult;
-    access.setupType = &SetupType;
-    access.entry = &Entry;
-    access.figures = &Figures;
-    access.storedTime = &StoredTime;
-    CjeSetTimingAccess(access);
 }

@@ -89,6 +89,17 @@ public:
     double GetResultTime(int kind, int item) const;
     // The value of the current result for a timing channel during a run.
     double GetCurrentValue(const CjeChannel* channel) const;
+    int TimingQuantity() const override { return m_setup.m_quantity; }
+    double TimingStoredResult(int, int resultKind, int item) const override {
+        return GetResultValue(resultKind, item);
+    }
+    double TimingCurrentResult(const CjeChannel* channel) const override { return GetCurrentValue(channel); }
+    int TimingSetupType() const override { return m_setup.m_type; }
+    bool TimingEntry(int quantity, CjeTimingEntry& entry) const override;
+    int TimingFigures() const override { return m_setup.m_bases.m_significantFigures; }
+    double TimingStoredTime(int resultKind, int item) const override {
+        return GetResultTime(resultKind, item);
+    }
 
     // --- set-up commands ---
     void ChangeSetting(int quantity);
@@ -123,5 +134,3 @@ private:
 
 // The timing logger of a document; null when the document has another kind of timer part.
 CjeTimer* CjeGetTimer(CjeDoc* doc);
-// The timing channels ask the document's timing logger through these.
-void CjeInstallTimingAccess();

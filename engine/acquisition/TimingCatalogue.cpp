@@ -12,7 +12,7 @@ std::unique_ptr<TimingCatalogue>& Current() {
     return current;
 }
 
-CxxTString Text(UINT id) {
+CxxTString CatalogueText(UINT id) {
     return CxxMessages().GetText(id);
 }
 
@@ -23,7 +23,7 @@ TimingCatalogue::TimingCatalogue() {
                                                     IDS_TIMING_VELOCITY,       IDS_TIMING_ACCELERATION,
                                                     IDS_TIMING_KINETIC_ENERGY, IDS_TIMING_MOMENTUM};
     for (int q = 0; q < kTimingQuantities; ++q)
-        m_quantities[static_cast<std::size_t>(q)].title = Text(kTitles[q]);
+        m_quantities[static_cast<std::size_t>(q)].title = CatalogueText(kTitles[q]);
 
     // The mile of the speed units is the program's own 6218 and not the exact 6214: stored
     // recordings show the figures they always showed.
@@ -62,19 +62,19 @@ TimingCatalogue::TimingCatalogue() {
                                               IDS_TIMING_TYPE_A_THEN_B, IDS_TIMING_TYPE_A_OR_B,
                                               IDS_TIMING_TYPE_SEQUENCE};
     for (int t = 0; t < kTimingTypes; ++t)
-        m_typeNames[static_cast<std::size_t>(t)] = Text(kTypes[t]);
+        m_typeNames[static_cast<std::size_t>(t)] = CatalogueText(kTypes[t]);
     // Five descriptions per quantity, in type order.
     for (std::size_t i = 0; i < m_descriptions.size(); ++i)
-        m_descriptions[i] = Text(static_cast<UINT>(IDS_TIMING_SETUP_TIME_AT_A + i));
+        m_descriptions[i] = CatalogueText(static_cast<UINT>(IDS_TIMING_SETUP_TIME_AT_A + i));
 
-    m_gateA = Text(IDS_GATE_A);
-    m_gateB = Text(IDS_GATE_B);
-    m_gateAB = Text(IDS_GATE_AB);
-    m_passing = Text(IDS_TIMING_PASSING);
-    m_fromAToB = Text(IDS_TIMING_FROM_A_TO_B);
-    m_timeAToB = Text(IDS_TIMING_TIME_A_TO_B);
-    m_elapsed = Text(IDS_TIMING_ELAPSED);
-    m_kineticEnergy = Text(IDS_TIMING_KE_NAME);
+    m_gateA = CatalogueText(IDS_GATE_A);
+    m_gateB = CatalogueText(IDS_GATE_B);
+    m_gateAB = CatalogueText(IDS_GATE_AB);
+    m_passing = CatalogueText(IDS_TIMING_PASSING);
+    m_fromAToB = CatalogueText(IDS_TIMING_FROM_A_TO_B);
+    m_timeAToB = CatalogueText(IDS_TIMING_TIME_A_TO_B);
+    m_elapsed = CatalogueText(IDS_TIMING_ELAPSED);
+    m_kineticEnergy = CatalogueText(IDS_TIMING_KE_NAME);
 }
 
 bool TimingCatalogue::Build() {

@@ -17,7 +17,7 @@ bool IsPane(int pane) {
     return pane >= 0 && pane < CjeGraphParam::kPanes;
 }
 
-bool IsShown(const CjeChannel* c) {
+bool IsShownChannel(const CjeChannel* c) {
     return c && c->m_shown;
 }
 
@@ -26,7 +26,7 @@ bool IsAvailable(const CjeChannel* c) {
     return c && c->m_shown && c->m_inUse;
 }
 
-bool IsItemOrTime(const CjeChannel* c) {
+bool IsItemOrTimeChannel(const CjeChannel* c) {
     return c && c->IsItemOrTimeChannel();
 }
 
@@ -96,7 +96,7 @@ bool CjeGraphParam::SetXSlot(int pane, CjeChannel* channel) {
     CjeChannel* oldX = x[i];
     if (channel == oldX)
         return false;
-    if (IsItemOrTime(oldX)) {
+    if (IsItemOrTimeChannel(oldX)) {
         // Time or item numbers do not go onto a y axis: the pane's other y channel fills in.
         CjeChannel* oldLeft = left[i];
         if (channel == oldLeft)
@@ -336,20 +336,20 @@ bool CjeGraphParam::AutoChoose(int pane, const CjeChannelVector& channels) {
     for (CjeChannel* c : channels) {
         if (!IsAvailable(c) || c == l || c == r || c == xc)
             continue;
-        if (IsItemOrTime(c)) {
-            if (!xc || (!IsItemOrTime(xc) && !IsShown(xc)))
+        if (IsItemOrTimeChannel(c)) {
+            if (!xc || (!IsItemOrTimeChannel(xc) && !IsShownChannel(xc)))
                 xc = c;
-            else if (!l || !IsShown(l))
+            else if (!l || !IsShownChannel(l))
                 l = c;
-            else if (!r || !IsShown(r))
+            else if (!r || !IsShownChannel(r))
                 r = c;
         } else if (xc) {
-            bool replaceLeft = !l || IsItemOrTime(l) || !IsShown(l) ||
+            bool replaceLeft = !l || IsItemOrTimeChannel(l) || !IsShownChannel(l) ||
                                (RepeatsEarlierLeft(pane, l) && !RepeatsEarlierLeft(pane, c));
-            bool replaceRight = !r || IsItemOrTime(r) || r == l ||
+            bool replaceRight = !r || IsItemOrTimeChannel(r) || r == l ||
                                 (paneLayout == 0 && SameQuantity(r, l) && !SameQuantity(c, l)) ||
                                 (RepeatsEarlierLeftOrRight(pane, r) && !RepeatsEarlierLeftOrRight(pane, c));
-            if (!IsItemOrTime(xc) && !IsShown(xc))
+            if (!IsItemOrTimeChannel(xc) && !IsShownChannel(xc))
                 xc = c;
             else if (replaceLeft)
                 l = c;
@@ -359,10 +359,11 @@ bool CjeGraphParam::AutoChoose(int pane, const CjeChannelVector& channels) {
             xc = c;
         }
     }
-    if (IsShown(r) && !IsItemOrTime(r) && (!l || IsItemOrTime(l) || !IsShown(l)))
+    if (IsShownChannel(r) && !IsItemOrTimeChannel(r) && (!l || IsItemOrTimeChannel(l) || !IsShownChannel(l)))
         std::swap(l, r);
     if (pane == 0 && paneLayout == 0) {
-        bool twoAxes = IsShown(l) && IsShown(r) && !IsItemOrTime(r) && !SameQuantity(l, r);
+        bool twoAxes =
+            IsShownChannel(l) && IsShownChannel(r) && !IsItemOrTimeChannel(r) && !SameQuantity(l, r);
         if (newFormat == 0 || newFormat == 2)
             newFormat = twoAxes ? 2 : 0;
         else if (newFormat != 3)
@@ -397,7 +398,7 @@ bool CjeGraphParam::ChooseDefaults(int pane, const CjeChannelVector& channels) {
         if (!c)
             continue;
         if (c->IsItemChannel() || c->IsTimeChannel()) {
-            bool takesX = c->IsItemChannel() ? !IsItemOrTime(xc) : !(xc && xc->IsTimeChannel());
+            bool takesX = c->IsItemChannel() ? !IsItemOrTimeChannel(xc) : !(xc && xc->IsTimeChannel());
             if (takesX)
                 xc = c;
             if (!l)
@@ -408,9 +409,9 @@ bool CjeGraphParam::ChooseDefaults(int pane, const CjeChannelVector& channels) {
         }
         if (!xc)
             xc = c;
-        if (!l || IsItemOrTime(l) || RepeatsEarlierLeft(pane, l))
+        if (!l || IsItemOrTimeChannel(l) || RepeatsEarlierLeft(pane, l))
             l = c;
-        if (!r || IsItemOrTime(r) || r == l || RepeatsEarlierLeftOrRight(pane, r))
+        if (!r || IsItemOrTimeChannel(r) || r == l || RepeatsEarlierLeftOrRight(pane, r))
             r = c;
     }
     return SetPane(pane, l, r, xc, format);
@@ -482,7 +483,7 @@ bool CjeGraphParam::AssignNewChannel(CjeChannel* channel, const CjeChannelVector
             if (!IsAvailable(xc))
                 xc = firstX;
 
-    if (IsAvailable(channel) && !IsItemOrTime(channel) && !inUsedSlot(channel, count)) {
+    if (IsAvailable(channel) && !IsItemOrTimeChannel(channel) && !inUsedSlot(channel, count)) {
         int found = place(channel, count);
         int& counter = RotationCounter();
         if (found < 0) {
@@ -494,14 +495,14 @@ bool CjeGraphParam::AssignNewChannel(CjeChannel* channel, const CjeChannelVector
 
     auto placeOthers = [&](int panes) {
         for (CjeChannel* c : channels)
-            if (IsAvailable(c) && !IsItemOrTime(c) && !inUsedSlot(c, panes))
+            if (IsAvailable(c) && !IsItemOrTimeChannel(c) && !inUsedSlot(c, panes))
                 place(c, panes);
     };
     placeOthers(count);
 
     for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
         CjeChannel* r = work.right[k];
-        if (IsAvailable(r) && !IsItemOrTime(r) && !inUsedSlot(r, count) && !IsAvailable(work.left[k]))
+        if (IsAvailable(r) && !IsItemOrTimeChannel(r) && !inUsedSlot(r, count) && !IsAvailable(work.left[k]))
             std::swap(work.left[k], work.right[k]);
     }
 

@@ -17,11 +17,11 @@
 
 namespace {
 
-const CxxTString& Text(unsigned id) {
+const CxxTString& MonitorText(unsigned id) {
     return CxxMessages().GetText(id);
 }
 
-bool IsOneOf(int mode, std::initializer_list<int> modes) {
+bool IsModeOneOf(int mode, std::initializer_list<int> modes) {
     return std::find(modes.begin(), modes.end(), mode) != modes.end();
 }
 
@@ -30,7 +30,7 @@ CjeChannel* ChannelOfSlot(const CjeMonitorSlot* slot) {
 }
 
 // The last position whose x value is real, plus one: sentinels sort after every value.
-int EndOfValid(CjeOrder* order) {
+int MonitorEndOfValid(CjeOrder* order) {
     if (!order)
         return 0;
     int end = order->GetVisibleCount();
@@ -119,11 +119,11 @@ bool CjeMonitor::CollectSlots() {
 }
 
 void CjeMonitor::SetDefaultHeadings() {
-    title = Text(IDS_CURSOR_READINGS);
-    yHeading = Text(IDS_CURSOR_Y_READING);
-    xHeading = IsXTime()   ? Text(IDS_CURSOR_TIME)
-               : IsXItem() ? Text(IDS_CURSOR_ITEM)
-                           : Text(IDS_CURSOR_X_READING);
+    title = MonitorText(IDS_CURSOR_READINGS);
+    yHeading = MonitorText(IDS_CURSOR_Y_READING);
+    xHeading = IsXTime()   ? MonitorText(IDS_CURSOR_TIME)
+               : IsXItem() ? MonitorText(IDS_CURSOR_ITEM)
+                           : MonitorText(IDS_CURSOR_X_READING);
 }
 
 // --- values ---
@@ -232,14 +232,14 @@ void CjeMonitor::SetCursorRanges(int mode, CjeOrder* order, int anchorItem, int 
     record.anchorItem = anchorItem;
     record.anchorPosition = anchorPosition;
     record.firstValid = 0;
-    record.endValid = EndOfValid(order);
-    const bool xSymmetric = IsOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112});
-    if (IsOneOf(mode, {1, 3, 6, 7, 9, 10, 11, 512, 1024, 528, 1040})) {
+    record.endValid = MonitorEndOfValid(order);
+    const bool xSymmetric = IsModeOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112});
+    if (IsModeOneOf(mode, {1, 3, 6, 7, 9, 10, 11, 512, 1024, 528, 1040})) {
         SetShownRanges();
-    } else if (IsOneOf(mode, {2, 32, 48, 64, 80, 256, 272})) {
+    } else if (IsModeOneOf(mode, {2, 32, 48, 64, 80, 256, 272})) {
         record.kind = mode == 2 ? 4 : (mode & 32) ? 5 : (mode & 64) ? 6 : 7;
         SetCommonRange(record);
-    } else if (IsOneOf(mode, {128, 2048, 4096, 144, 2064, 4112})) {
+    } else if (IsModeOneOf(mode, {128, 2048, 4096, 144, 2064, 4112})) {
         SetSymmetricRanges();
     } else {
         ClearRanges();
@@ -292,7 +292,7 @@ bool CjeMonitor::IsXItem() const {
 }
 
 bool CjeMonitor::IsScaledReading() {
-    return !(source == 2 && IsOneOf(CursorMode(), {32, 48}));
+    return !(source == 2 && IsModeOneOf(CursorMode(), {32, 48}));
 }
 
 void CjeMonitor::DropChannel(CjeChannel* channel) {
@@ -350,13 +350,13 @@ void CjeMonitor::CalculateCursor(int mode, CjeOrder* order, const CjeCursorPosit
     record.anchorItem = at.anchorItem;
     record.anchorPosition = order ? order->VisiblePositionOf(at.anchorItem) : -1;
     record.firstValid = 0;
-    record.endValid = EndOfValid(order);
+    record.endValid = MonitorEndOfValid(order);
     record.firstItem = at.anchorItem;
     record.secondItem = at.item;
     record.firstPosition = record.anchorPosition;
     record.secondPosition = order ? order->VisiblePositionOf(at.item) : -1;
 
-    const bool interval = IsOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112});
+    const bool interval = IsModeOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112});
     auto setX = [&] {
         if (interval)
             SetXInterval(order, at.anchorItem, at.item);
@@ -479,25 +479,25 @@ void CjeMonitor::FormatSlotTexts(CxxTString& prefix, CxxTString& label) {
     if (source != 2)
         return;
     const int mode = CursorMode();
-    if (IsOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112}))
-        prefix = Text(IDS_CURSOR_LABEL_INTERVAL);
+    if (IsModeOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112}))
+        prefix = MonitorText(IDS_CURSOR_LABEL_INTERVAL);
     unsigned id = 0;
     if (mode == 2)
         id = IDS_CURSOR_LABEL_GRADIENT;
-    else if (IsOneOf(mode, {32, 48}))
+    else if (IsModeOneOf(mode, {32, 48}))
         id = IDS_CURSOR_LABEL_RATIO;
-    else if (IsOneOf(mode, {64, 80}))
+    else if (IsModeOneOf(mode, {64, 80}))
         id = IDS_CURSOR_LABEL_AREA;
-    else if (IsOneOf(mode, {128, 144, 4096, 4112}))
+    else if (IsModeOneOf(mode, {128, 144, 4096, 4112}))
         id = IDS_CURSOR_LABEL_CHANGE;
-    else if (IsOneOf(mode, {256, 272}))
+    else if (IsModeOneOf(mode, {256, 272}))
         id = IDS_CURSOR_LABEL_RATE;
-    else if (IsOneOf(mode, {512, 528}))
+    else if (IsModeOneOf(mode, {512, 528}))
         id = IDS_CURSOR_LABEL_AVERAGE;
-    else if (IsOneOf(mode, {2048, 2064}))
+    else if (IsModeOneOf(mode, {2048, 2064}))
         id = IDS_CURSOR_LABEL_DIFFERENCE;
     if (id)
-        label = Text(id);
+        label = MonitorText(id);
 }
 
 void CjeMonitor::GetChannelUnits(CxxTString& text, CjeChannel* channel) {
@@ -510,11 +510,11 @@ void CjeMonitor::GetChannelUnits(CxxTString& text, CjeChannel* channel) {
     const int mode = CursorMode();
     CjeChannel* x = ChannelOfSlot(xSlot);
     const CxxTString xUnits = x ? CjeSingularUnits(x->GetUnits()) : CxxTString();
-    if (IsOneOf(mode, {2, 256, 272}))
+    if (IsModeOneOf(mode, {2, 256, 272}))
         text = CxxTString(CjeSingularUnits(channel->GetUnits()) + u"/" + xUnits);
-    else if (IsOneOf(mode, {64, 80}))
+    else if (IsModeOneOf(mode, {64, 80}))
         text = CxxTString(CjeSingularUnits(channel->GetUnits()) + u"." + xUnits);
-    else if (IsOneOf(mode, {32, 48, 2048, 2064}))
+    else if (IsModeOneOf(mode, {32, 48, 2048, 2064}))
         text.clear();
 }
 
@@ -606,9 +606,9 @@ CxxTString CjeSingularUnits(const CxxTString& units) {
                                                  {IDS_DRV_HOURS, IDS_DRV_HOUR},
                                                  {IDS_DRV_DAYS, IDS_DRV_DAY}};
     for (const auto& pair : kTimeUnits)
-        if (units.EqualsNoCase(Text(pair[0])))
-            return Text(pair[1]);
-    const CxxTString& words = Text(IDS_CURSOR_UNIT_WORDS);
+        if (units.EqualsNoCase(MonitorText(pair[0])))
+            return MonitorText(pair[1]);
+    const CxxTString& words = MonitorText(IDS_CURSOR_UNIT_WORDS);
     std::vector<CxxTString> list;
     std::size_t start = 0;
     while (start <= words.size()) {
@@ -622,4 +622,17 @@ CxxTString CjeSingularUnits(const CxxTString& units) {
         if (units.EqualsNoCase(list[i + 1]))
             return list[i];
     return units;
+}
+
+CxxTString CjeMonitor::SlotText(int slot) {
+    CxxTString prefix;
+    CxxTString label;
+    FormatSlotTexts(prefix, label);
+    return slot == 1 ? prefix : label;
+}
+
+CxxTString CjeMonitor::SlotUnits(CjeChannel* channel) {
+    CxxTString text;
+    GetChannelUnits(text, channel);
+    return text;
 }

@@ -72,6 +72,10 @@ public:
     void CalculateCursor(int mode, CjeOrder* order, const CjeCursorPosition& at, bool laterOverEarlier);
     void SetDifference(const CjeCursorPosition& at);
     void FormatSlotTexts(CxxTString& prefix, CxxTString& label);
+    // The channels' labels and units follow the monitor's tool.
+    CxxTString SlotText(int slot) override;
+    CxxTString SlotUnits(CjeChannel* channel) override;
+    bool ShowsFactorTexts() override { return IsScaledReading(); }
     void GetSlotText(CxxTString& text, CjeMonitorSlot* slot);
     void GetChannelUnits(CxxTString& text, CjeChannel* channel);
 

@@ -1,6 +1,5 @@
 #include "engine/driver/CjeInterface.h"
 
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/settings/CjeProfileAuto.h"
 #include "engine/records/CjdHostCallback.h"
@@ -27,10 +26,6 @@ void InterfaceProfile(bool storing) {
         g_current->m_defaultSpec.LoadFromProfile();
 }
 
-bool FaceIsStreaming() {
-    return g_current && g_current->m_face.IsStreaming();
-}
-
 void Install(CjeInterface* layer) {
     g_current = layer;
     CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
@@ -38,7 +33,6 @@ void Install(CjeInterface* layer) {
     hooks.discoverDrivers = layer ? &DiscoverDrivers : nullptr;
     CjeGlobal::SetHooks(hooks);
     CjeProfileAuto::SetInterfaceProfileHook(layer ? &InterfaceProfile : nullptr);
-    CjeSetFaceStreamingQuery(layer ? &FaceIsStreaming : nullptr);
     SetHostFrames(layer ? &layer->m_face.GetFrameReceiver() : nullptr);
 }
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsIn(int kind, int low, int high) {
+bool IsKindIn(int kind, int low, int high) {
     return kind >= low && kind <= high;
 }
 
@@ -228,7 +228,7 @@ void CjeDesc::DeleteLastObject() {
 bool CjeDesc::PlaceWord(int kind, DescGrammar grammar) {
     if (kind == 0)
         return false;
-    if (grammar == DescGrammar::kCondition && IsIn(KindAt(m_cursor), 32, 37) && !SplitRuleText(m_cursor))
+    if (grammar == DescGrammar::kCondition && IsKindIn(KindAt(m_cursor), 32, 37) && !SplitRuleText(m_cursor))
         return false;
     if (!PutAt(CjeDescToken(kind, ObjectAt(m_cursor)), m_cursor))
         return false;

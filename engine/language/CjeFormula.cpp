@@ -4,6 +4,7 @@
 #include "core/CxxDynamic.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocDialogs.h"
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
@@ -14,88 +15,63 @@ namespace {
 constexpr int kHintObjectAdded = 74;
 constexpr int kHintSourceChanged = 71;
 
-CjeChannelVariable* NoChoice(CjeFormula*) {
-    return nullptr;
-}
-
-CjeChooseOutputDialog& ChooseDialog() {
-    static CjeChooseOutputDialog dialog = &NoChoice;
-    return dialog;
-}
-
-CjeEval* EvalOf(CjeSOB* formula) {
-    auto* f = dynamic_cast<CjeFormula*>(formula);
-    return f ? f->GetEvaluator() : nullptr;
-}
-
-bool HasTokens(CjeSOB* formula) {
-    CjeEval* e = EvalOf(formula);
-    return e && !e->GetTokens().empty() && formula->m_inUse;
-}
-
-double ValueAt(CjeSOB* formula, int item) {
-    CjeEval* e = EvalOf(formula);
-    if (!e)
-        return kMissingValue;
-    // A recalculation computes qualifying formulas a block of items ahead.
-    double value = kMissingValue;
-    if (CjeRecalcColumns::TakeValue(formula, item, value))
-        return value;
-    e->EvaluateItems(item, item + 1, &value);
-    return value;
-}
-
-bool InColumns(CjeSOB* formula) {
-    return CjeRecalcColumns::ComputesColumn(formula);
-}
-
-const double* ColumnValues(CjeSOB* formula, int first, int end) {
-    return CjeRecalcColumns::TakeBlock(formula, first, end);
-}
-
-bool IsRateForm(CjeSOB* formula) {
-    CjeEval* e = EvalOf(formula);
-    return e && e->m_changeMode;
-}
-
-bool StartsFromInitial(CjeSOB* formula) {
-    CjeEval* e = EvalOf(formula);
-    return e && e->m_needsStart;
-}
-
-CxxTString Label(CjeSOB* formula) {
-    auto* f = dynamic_cast<CjeFormula*>(formula);
-    return f ? f->GetOutputText(nullptr) : CxxTString(u"?");
-}
-
-CxxTString Text(CjeSOB* formula) {
-    CxxTString text;
-    if (CjeEval* e = EvalOf(formula))
-        e->JoinTokenTexts(text);
-    return text;
-}
-
 } // namespace
-
-CjeChooseOutputDialog CjeSetChooseOutputDialog(CjeChooseOutputDialog dialog) {
-    const CjeChooseOutputDialog previous = ChooseDialog();
-    ChooseDialog() = dialog ? dialog : &NoChoice;
-    return previous;
-}
 
 void InstallFormulaObjects() {
     CjeRegisterSOBKind(15, [] { return new CjeFormula; });
-    CjeFormulaAccess access;
-    access.hasTokens = &HasTokens;
-    access.valueAt = &ValueAt;
-    access.isRateForm = &IsRateForm;
-    access.startsFromInitial = &StartsFromInitial;
-    access.inColumns = &InColumns;
-    access.columnValues = &ColumnValues;
-    access.label = &Label;
-    access.text = &Text;
-    CjeSetFormulaAccess(access);
-    CjeRecalcColumns::Install();
+}
+
+// --- the definition of the output variable ---
+
+bool CjeFormula::HasTokens() {
+    return m_eval && !m_eval->GetTokens().empty() && m_inUse;
+}
+
+double CjeFormula::ValueAt(int item) {
+    if (!m_eval)
+        return kMissingValue;
+    // A recalculation computes qualifying formulas a block of items ahead.
+    double value = kMissingValue;
+    if (CjeRecalcColumns::TakeValue(this, item, value))
+        return value;
+    m_eval->EvaluateItems(item, item + 1, &value);
+    return value;
+}
+
+bool CjeFormula::IsRateForm() {
+    return m_eval && m_eval->m_changeMode;
+}
+
+bool CjeFormula::StartsFromInitial() {
+    return m_eval && m_eval->m_needsStart;
+}
+
+CxxTString CjeFormula::DefinitionLabel() {
+    return GetOutputText(nullptr);
+}
+
+CxxTString CjeFormula::DefinitionText() {
+    CxxTString text;
+    if (m_eval)
+        m_eval->JoinTokenTexts(text);
+    return text;
+}
+
+bool CjeFormula::InColumns() {
+    return CjeRecalcColumns::ComputesColumn(this);
+}
+
+const double* CjeFormula::ColumnValues(int first, int end) {
+    return CjeRecalcColumns::TakeBlock(this, first, end);
+}
+
+bool CjeFormula::TakesRateOfChange() {
+    if (!m_eval)
+        return false;
+    for (const CxxEvalToken& token : m_eval->GetTokens())
+        if (token.kind == kEvalRate)
+            return true;
+    return false;
 }
 
 CjeFormula::CjeFormula() {
@@ -277,7 +253,7 @@ void CjeFormula::ChooseOutput() {
             return;
         }
     }
-    CjeChannelVariable* chosen = free == 1 ? only : ChooseDialog()(this);
+    CjeChannelVariable* chosen = free == 1 ? only : m_doc->Dialogs().ChooseOutput(*this);
     if (!chosen)
         return;
     SetOutput(chosen);

@@ -3,6 +3,7 @@
 // dependencies, deletion and descriptions through the evaluator with the output as owner.
 #pragma once
 
+#include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/objects/CjeSOB.h"
 
 #include <memory>
@@ -10,7 +11,7 @@
 class CjeChannelVariable;
 class CjeEval;
 
-class CjeFormula : public CjeSOB {
+class CjeFormula : public CjeSOB, public CjeDefinition {
 public:
     CjeFormula();
     ~CjeFormula() override;
@@ -34,6 +35,18 @@ public:
     void ApplyAngleMode(bool angleMode) override;
     virtual void SetOutput(CjeChannelVariable* output);
     static CxxDynamic& Creator();
+    bool CompleteMergedCopy(CjeDoc& doc, CjeSOB* target, const CjeSobSobMap& map) override;
+
+    // --- the definition of the output variable ---
+    bool HasTokens() override;
+    double ValueAt(int item) override;
+    bool IsRateForm() override;
+    bool StartsFromInitial() override;
+    CxxTString DefinitionLabel() override;
+    CxxTString DefinitionText() override;
+    bool InColumns() override;
+    const double* ColumnValues(int first, int end) override;
+    bool TakesRateOfChange() override;
 
     // Valid while every object the formula refers to is; the result is the new flag.
     bool CheckValid();
@@ -54,10 +67,5 @@ private:
     std::unique_ptr<CjeEval> m_eval;
 };
 
-// The "Choose output variable" dialog: the variable chosen, or null when cancelled.
-using CjeChooseOutputDialog = CjeChannelVariable* (*)(CjeFormula* formula);
-CjeChooseOutputDialog CjeSetChooseOutputDialog(CjeChooseOutputDialog dialog);
-
-// Makes formula objects the model variables' definitions: installs the factory's kind 15
-// and the variables' access to their formula.
+// Makes formula objects the model variables' definitions: the factory's kind 15.
 void InstallFormulaObjects();

@@ -17,8 +17,6 @@ void RegisterEngineLanguageClasses() {
     CjeDesc::Creator();
     CjeDescText::Creator();
     CjeDescTextV::Creator();
-    // Variables carry their rule phrases from here on, so new ones can be made and stored.
-    CjeSetVariableTextsCreator(&CjeDescTextV::Make);
     CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; });
     CjeEvalTokenExtra::Creator();
     CjeEval::Creator();
@@ -28,7 +26,6 @@ void RegisterEngineLanguageClasses() {
     CjeRule::Creator();
     CjeAction::Creator();
     InstallRuleObjects();
-    InstallMergeCompletion();
     CjeRuleDesc::Creator();
     CjeActionDesc::Creator();
     CjeWUnit::Creator();

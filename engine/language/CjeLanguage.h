@@ -2,5 +2,3 @@
 #pragma once
 
 void RegisterEngineLanguageClasses();
-// Lets a document merge complete the formulas and rules it copies.
-void InstallMergeCompletion();

@@ -31,11 +31,13 @@ CjeDoc* SourceOf(CjeSOB* object) {
     return doc && doc->GetSys() ? doc : nullptr;
 }
 
-bool CompleteFormula(CjeDoc& doc, CjeSOB* source, CjeSOB* target, const CjeSobSobMap& map) {
-    auto* from = dynamic_cast<CjeFormula*>(source);
+} // namespace
+
+bool CjeFormula::CompleteMergedCopy(CjeDoc& doc, CjeSOB* target, const CjeSobSobMap& map) {
+    CjeFormula* from = this;
     auto* to = dynamic_cast<CjeFormula*>(target);
-    CjeDoc* sourceDoc = from ? SourceOf(from) : nullptr;
-    auto* variable = from ? dynamic_cast<CjeChannelVariable*>(map.TargetOf(from->GetOutput())) : nullptr;
+    CjeDoc* sourceDoc = SourceOf(from);
+    auto* variable = dynamic_cast<CjeChannelVariable*>(map.TargetOf(from->GetOutput()));
     // A formula whose variable stayed behind stays empty.
     if (!to || !sourceDoc || !variable)
         return true;
@@ -53,10 +55,10 @@ bool CompleteFormula(CjeDoc& doc, CjeSOB* source, CjeSOB* target, const CjeSobSo
     return true;
 }
 
-bool CompleteRule(CjeDoc& doc, CjeSOB* source, CjeSOB* target, const CjeSobSobMap& map) {
-    auto* from = dynamic_cast<CjeRule*>(source);
+bool CjeRule::CompleteMergedCopy(CjeDoc& doc, CjeSOB* target, const CjeSobSobMap& map) {
+    CjeRule* from = this;
     auto* to = dynamic_cast<CjeRule*>(target);
-    CjeDoc* sourceDoc = from ? SourceOf(from) : nullptr;
+    CjeDoc* sourceDoc = SourceOf(from);
     if (!to || !sourceDoc || !map.TargetOf(from->GetRuleTarget()))
         return true;
     if (!to->m_condition.CopyFrom(from->m_condition) || !to->m_action.CopyFrom(from->m_action))
@@ -75,13 +77,4 @@ bool CompleteRule(CjeDoc& doc, CjeSOB* source, CjeSOB* target, const CjeSobSobMa
     to->ApplyEvalMode(doc.GetSys()->m_useNames);
     to->ApplyAngleMode(doc.GetSys()->m_angleMode);
     return true;
-}
-
-} // namespace
-
-void InstallMergeCompletion() {
-    CjeMergeHooks hooks;
-    hooks.formula = &CompleteFormula;
-    hooks.rule = &CompleteRule;
-    CjeSetMergeHooks(std::move(hooks));
 }

@@ -3,7 +3,6 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
@@ -45,13 +44,6 @@ void CjeRecalcColumns::BeginPass(CjeDoc& doc, int count) {
 void CjeRecalcColumns::EndPass(CjeDoc&) {
     if (!Passes().empty())
         Passes().pop_back();
-}
-
-void CjeRecalcColumns::Install() {
-    CjeRecalcPass pass;
-    pass.begin = &BeginPass;
-    pass.end = &EndPass;
-    CjeSetRecalcPass(pass);
 }
 
 bool CjeRecalcColumns::TakeValue(CjeSOB* formula, int item, double& value) {

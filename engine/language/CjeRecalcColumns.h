@@ -27,9 +27,8 @@ class CjeSOB;
 
 class CjeRecalcColumns {
 public:
-    // Makes the document's recalculation open and close a pass.
-    static void Install();
-    // Open and close the innermost pass of a document's recalculation over `count` items.
+    // Open and close the innermost pass of a document's recalculation over `count` items: the
+    // document's services call them around its item loop.
     static void BeginPass(CjeDoc& doc, int count);
     static void EndPass(CjeDoc& doc);
 

@@ -6,6 +6,7 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocDialogs.h"
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
@@ -58,11 +59,6 @@ const ActionWords& Words() {
             words.types[i] = LoadText(ids[i]);
     }
     return words;
-}
-
-CjeRuleDialog& RuleDialog() {
-    static CjeRuleDialog dialog = nullptr;
-    return dialog;
 }
 
 } // namespace
@@ -398,16 +394,11 @@ void CjeRule::GetText(CxxTString& out, int separator) const {
     out = CjeEvalWordTexts().ifWord + condition + Separator(separator) + CjeEvalWordTexts().make + action;
 }
 
-CjeRuleDialog CjeSetRuleDialog(CjeRuleDialog dialog) {
-    return std::exchange(RuleDialog(), dialog);
-}
-
 bool CjeRule::Edit() {
     CjeRuleEditRequest request;
     request.rule = this;
     request.page = m_doc ? m_doc->m_ruleEditorChoice : 0;
-    CjeRuleDialog dialog = RuleDialog();
-    if (!dialog || !dialog(request))
+    if (!m_doc || !m_doc->Dialogs().Rule(request))
         return true;
     CjeDoc* doc = m_doc;
     if (request.deleted) {

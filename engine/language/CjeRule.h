@@ -65,6 +65,7 @@ public:
     bool UsesObject(CjeSOB* object) override;
     void DropReference(CjeSOB* object) override;
     bool IsRule() override { return true; }
+    bool CompleteMergedCopy(CjeDoc& doc, CjeSOB* target, const CjeSobSobMap& map) override;
     bool IsAction() override { return false; }
     void InitNew() override;
     CjeSOB* GetRuleTarget() override { return m_action.GetTarget(); }
@@ -150,16 +151,14 @@ private:
     bool m_playing = false;
 };
 
-// The rule editor, run on a rule; true when it ends with a change. The editor asks for the
-// rule's removal through `deleted`. Without an editor installed nothing changes.
+// The rule editor, run on a rule by the document's dialogs; true when it ends with a change.
+// The editor asks for the rule's removal through `deleted`.
 struct CjeRuleEditRequest {
     CjeRule* rule = nullptr;
     int flags = 0;
     int page = 0;
     bool deleted = false;
 };
-using CjeRuleDialog = bool (*)(CjeRuleEditRequest& request);
-CjeRuleDialog CjeSetRuleDialog(CjeRuleDialog dialog);
 
 // Makes rules and actions the system factory's kinds 23 and 26.
 void InstallRuleObjects();

@@ -22,7 +22,7 @@ bool Contains(const RECT& r, POINT p) {
     return CRect(r).PtInRect(p);
 }
 
-int LeadingAbove(const TEXTMETRICW& tm) {
+int PaneLeadingAbove(const TEXTMETRICW& tm) {
     return tm.tmInternalLeading >= 2 ? tm.tmInternalLeading - tm.tmInternalLeading / 2 : 0;
 }
 
@@ -59,7 +59,7 @@ bool CaaGraphPane::RightAxisShown() const {
 
 void CaaGraphPane::ComputeMargins() {
     const TEXTMETRICW& tm = m_dc->GetTextMetrics();
-    const int figure = tm.tmHeight - tm.tmDescent - LeadingAbove(tm);
+    const int figure = tm.tmHeight - tm.tmDescent - PaneLeadingAbove(tm);
     m_tickLength = std::max(figure / 4, 2);
     if (m_params && !m_params->m_title.empty())
         m_titleHeight = m_dc->MeasurePlainText(m_params->m_title).cy;

@@ -8,10 +8,6 @@
 #include <cstring>
 #include <mutex>
 
-bool GUID::operator==(const GUID& o) const {
-    return Data1 == o.Data1 && Data2 == o.Data2 && Data3 == o.Data3 && std::memcmp(Data4, o.Data4, 8) == 0;
-}
-
 const CLSID CLSID_NULL{};
 const IID IID_IUnknown{0x00000000, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IStorage{0x55504501, 0, 0, {0x55, 0x50, 0x45, 0x58, 0, 0, 0, 1}};

@@ -26,13 +26,6 @@ constexpr bool FAILED(HRESULT hr) {
     return hr < 0;
 }
 
-struct GUID {
-    DWORD Data1 = 0;
-    WORD Data2 = 0;
-    WORD Data3 = 0;
-    BYTE Data4[8] = {0};
-    bool operator==(const GUID& o) const;
-};
 using IID = GUID;
 using CLSID = GUID;
 using REFIID = const IID&;

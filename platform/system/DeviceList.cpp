@@ -10,17 +10,17 @@
 #include <sys/stat.h>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_rootsLock;
 std::string g_dev = "/dev";
 std::string g_sys = "/sys";
 
 void Roots(std::string& dev, std::string& sys) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_rootsLock);
     dev = g_dev;
     sys = g_sys;
 }
 
-bool Exists(const std::string& path) {
+bool NodeExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
@@ -75,7 +75,7 @@ void FindUsbIds(const std::string& sysRoot, const std::string& deviceLink, Devic
 } // namespace
 
 void SetDeviceRoots(const std::string& devRoot, const std::string& sysRoot) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_rootsLock);
     g_dev = devRoot.empty() ? "/dev" : devRoot;
     g_sys = sysRoot.empty() ? "/sys" : sysRoot;
 }
@@ -90,7 +90,7 @@ std::vector<DeviceEntry> ListSerialPorts() {
         if (!builtIn && !StartsWith(name, "ttyUSB") && !StartsWith(name, "ttyACM"))
             continue;
         const std::string folder = classFolder + "/" + name;
-        if (!Exists(folder + "/device") || !Exists(dev + "/" + name))
+        if (!NodeExists(folder + "/device") || !NodeExists(dev + "/" + name))
             continue;
         // The kernel lists built-in ports that have no hardware behind them; their type is 0.
         if (builtIn && ReadFirstLine(folder + "/type") == "0")
@@ -111,7 +111,7 @@ std::vector<DeviceEntry> ListHidDevices() {
     std::vector<DeviceEntry> devices;
     const std::string classFolder = sys + "/class/hidraw";
     for (const std::string& name : Entries(classFolder)) {
-        if (!StartsWith(name, "hidraw") || !Exists(dev + "/" + name))
+        if (!StartsWith(name, "hidraw") || !NodeExists(dev + "/" + name))
             continue;
         DeviceEntry entry;
         entry.kind = DeviceEntry::Kind::Hid;

@@ -13,7 +13,7 @@
 
 namespace {
 // Time-outs are a property of the open port, kept here per descriptor.
-std::mutex g_lock;
+std::mutex g_portsLock;
 std::map<int, COMMTIMEOUTS>& Timeouts() {
     static std::map<int, COMMTIMEOUTS> map;
     return map;
@@ -97,7 +97,7 @@ HANDLE SerialOpen(const std::string& devicePath) {
         ::close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_portsLock);
     Timeouts()[fd] = COMMTIMEOUTS{};
     return DeviceHandleFromFd(fd);
 }
@@ -107,7 +107,7 @@ void SerialClose(HANDLE port) {
     if (fd < 0)
         return;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_portsLock);
         Timeouts().erase(fd);
     }
     ::ioctl(fd, TIOCNXCL);
@@ -135,7 +135,7 @@ bool SerialConfigure(HANDLE port, DWORD baud, int dataBits, int parity, int stop
 }
 
 bool SerialGetTimeouts(HANDLE port, COMMTIMEOUTS& timeouts) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_portsLock);
     auto it = Timeouts().find(FdFromDeviceHandle(port));
     if (it == Timeouts().end())
         return false;
@@ -144,7 +144,7 @@ bool SerialGetTimeouts(HANDLE port, COMMTIMEOUTS& timeouts) {
 }
 
 bool SerialSetTimeouts(HANDLE port, const COMMTIMEOUTS& timeouts) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_portsLock);
     auto it = Timeouts().find(FdFromDeviceHandle(port));
     if (it == Timeouts().end())
         return false;

@@ -6,14 +6,6 @@
 
 #include "platform/base/WinDef.h"
 
-struct GUID {
-    DWORD Data1 = 0;
-    WORD Data2 = 0;
-    WORD Data3 = 0;
-    BYTE Data4[8] = {};
-    bool operator==(const GUID&) const = default;
-};
-
 // Serial-port interfaces, the "Ports" device class and HID interfaces.
 extern const GUID GUID_DEVINTERFACE_COMPORT;
 extern const GUID GUID_DEVCLASS_PORTS;

@@ -18,7 +18,7 @@ std::set<HACCEL>& Tables() {
     static auto* tables = new std::set<HACCEL>;
     return *tables;
 }
-bool Live(HACCEL h) {
+bool LiveTable(HACCEL h) {
     std::lock_guard<std::mutex> guard(g_lock);
     return h && Tables().count(h);
 }
@@ -67,7 +67,7 @@ BOOL DestroyAcceleratorTable(HACCEL hAccel) {
 }
 
 int CopyAcceleratorTable(HACCEL hAccel, ACCEL* entries, int count) {
-    if (!Live(hAccel))
+    if (!LiveTable(hAccel))
         return 0;
     int n = static_cast<int>(hAccel->entries.size());
     if (!entries)
@@ -79,7 +79,7 @@ int CopyAcceleratorTable(HACCEL hAccel, ACCEL* entries, int count) {
 }
 
 int TranslateAccelerator(HWND hWnd, HACCEL hAccel, MSG* lpMsg) {
-    if (!lpMsg || !Live(hAccel) || !IsWindow(hWnd))
+    if (!lpMsg || !LiveTable(hAccel) || !IsWindow(hWnd))
         return 0;
     const UINT m = lpMsg->message;
     const bool keyDown = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;

@@ -3,7 +3,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_boxLock;
 MessageBoxHook& Hook() {
     static MessageBoxHook hook;
     return hook;
@@ -11,7 +11,7 @@ MessageBoxHook& Hook() {
 } // namespace
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_boxLock);
     MessageBoxHook previous = std::move(Hook());
     Hook() = std::move(hook);
     return previous;
@@ -37,7 +37,7 @@ int DefaultMessageBoxAnswer(UINT type) {
 int MessageBoxW(CWnd* owner, const std::u16string& text, const std::u16string& caption, UINT type) {
     MessageBoxHook hook;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_boxLock);
         hook = Hook();
     }
     MessageBoxRequest request{owner, text, caption, type};

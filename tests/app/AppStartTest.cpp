@@ -16,7 +16,7 @@
 #include "core/CxxFileSpec.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/driver/CjeInterface.h"
 #include "framework/CaaUtilities.h"
@@ -97,10 +97,8 @@ protected:
             return DefaultMessageBoxAnswer(r.type);
         });
         m_previousDialog = SetFileDialogHook([](FileDialogRequest&) -> INT_PTR { return IDCANCEL; });
-        m_previousMode = CjeDocumentMode();
     }
     ~AppHome() override {
-        CjeSetDocumentMode(m_previousMode);
         SetFileDialogHook(m_previousDialog);
         SetMessageBoxHook(m_previousBox);
     }
@@ -121,7 +119,6 @@ private:
     EnvGuard m_home, m_config, m_data, m_cache;
     MessageBoxHook m_previousBox;
     FileDialogHook m_previousDialog;
-    int m_previousMode = 0;
 };
 
 class AppStart : public AppHome {
@@ -154,14 +151,12 @@ protected:
     }
     // A document file made by the program itself, with the parts its start installs.
     std::u16string SavedDocument(const std::string& name) {
-        CjeDocPartCreators creators = CjeGetDocPartCreators();
-        InstallAnalysisParts(creators);
-        InstallAcquisitionParts(creators);
-        const CjeDocPartCreators previous = CjeSetDocPartCreators(creators);
         struct Restore {
-            const CjeDocPartCreators& parts;
-            ~Restore() { CjeSetDocPartCreators(parts); }
-        } restore{previous};
+            CVexloraDocServices& services;
+            const CjeDocPartCreators parts;
+            ~Restore() { services.SetPartCreators(parts); }
+        } restore{app.m_docServices, app.m_docServices.PartCreators()};
+        app.m_docServices.SetPartCreators(CVexloraApp::ProgramDocumentParts());
         CVexloraDoc doc;
         doc.m_bAutoDelete = FALSE;
         EXPECT_TRUE(doc.OnNewDocument());
@@ -240,7 +235,7 @@ TEST_F(AppStart, AFreshProfileConnectsTheExampleInterfaceAndShowsTheChooserOnIts
 
 TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     ASSERT_TRUE(Start());
-    CjeSetDocumentMode(1);
+    app.DocServices().SetDocumentMode(1);
     app.GetMainFrame()->DestroyWindow();
     AfxPumpWaitingMessages();
     Finish();
@@ -526,6 +521,21 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
     CjdTimespan timespan;
     timespan.SetByItemPeriod(-10, 1, 101);
     EXPECT_EQ(DialogThatRan([&] { CjeGetLoggerHost().RunTimespan(timespan); }), "timespan");
+    // It starts on a timespan the interface offers, not on the one it refused (longer than
+    // any the interface offers).
+    CjdTimespan refused;
+    refused.SetByItemPeriod(1, 86400, 1000);
+    int shownEntry = -2;
+    {
+        ModalScript script({[&](CDialog& d) {
+            if (auto* dialog = dynamic_cast<CdgTimespan*>(&d))
+                shownEntry = dialog->Index();
+            d.EndDialog(IDCANCEL);
+            return true;
+        }});
+        EXPECT_FALSE(CjeGetLoggerHost().RunTimespan(refused));
+    }
+    EXPECT_EQ(shownEntry, 0);
 
     Finish();
     EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);

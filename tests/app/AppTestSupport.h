@@ -7,7 +7,8 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
 #include "core/CxxArchiveMem.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
+#include "tests/app/TestApp.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
@@ -134,7 +135,6 @@ protected:
             return r.result.empty() ? IDCANCEL : IDOK;
         });
         app.CreateTemplates();
-        m_previousMode = CjeDocumentMode();
     }
     ~AppTest() override {
         app.CloseAllDocuments(true);
@@ -145,7 +145,6 @@ protected:
         }
         // A main frame that closed asked the loop to end; the next test needs it running.
         AfxTakeQuitCode();
-        CjeSetDocumentMode(m_previousMode);
         SetFileDialogHook(m_previousDialog);
         SetMessageBoxHook(m_previousBox);
     }
@@ -161,7 +160,7 @@ protected:
     }
     std::u16string File(const std::string& name) const { return Utf8ToUtf16(dir.file(name)); }
 
-    CVexloraApp app;
+    TestVexloraApp app;
     CMainFrame* frame = nullptr;
     TempDir dir;
     std::vector<std::u16string> messages;
@@ -172,5 +171,4 @@ protected:
 private:
     MessageBoxHook m_previousBox;
     FileDialogHook m_previousDialog;
-    int m_previousMode = 0;
 };

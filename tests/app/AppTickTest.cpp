@@ -5,6 +5,8 @@
 
 #include "platform/system/Clock.h"
 
+namespace app_tick_test {
+
 namespace {
 
 DWORD g_now = 0;
@@ -100,3 +102,5 @@ TEST_F(AppTick, IdleProcessingEndsWhenTheFrameworkHasNothingLeft) {
 }
 
 } // namespace
+
+} // namespace app_tick_test

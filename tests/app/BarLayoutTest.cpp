@@ -117,7 +117,7 @@ TEST_F(BarLayout, SavingWritesTheDockStateBothSizesAndFourPlacementsInOrder) {
 }
 
 TEST_F(BarLayout, ADocumentReopensWithItsBarsWhereTheyWereSaved) {
-    CjeSetDocumentMode(0);
+    app.DocServices().SetDocumentMode(0);
     app.OnFileNew();
     ASSERT_NE(GetCurrentDocument(), nullptr);
 

@@ -61,12 +61,8 @@ public:
 class CommandTest : public AppTest {
 protected:
     CommandTest() {
-        // The real parts, as the program's start-up installs them.
-        m_previousParts = CjeGetDocPartCreators();
-        CjeDocPartCreators parts = m_previousParts;
-        InstallAnalysisParts(parts);
-        InstallAcquisitionParts(parts);
-        CjeSetDocPartCreators(parts);
+        // The real parts, as the program's start-up gives them.
+        app.UseProgramParts();
         m_previousPrinter = SetSystemPrinterQuery([]() { return std::u16string(); });
         m_previousSettings = GetDefaultPrinterSettings();
         MakeMainFrame();
@@ -75,10 +71,9 @@ protected:
         SetDefaultPrinterSettings(m_previousSettings);
         SetSystemPrinterQuery(m_previousPrinter);
         app.CloseAllDocuments(true);
-        CjeSetDocPartCreators(m_previousParts);
     }
     CVexloraDoc* NewDocument(int mode) {
-        CjeSetDocumentMode(mode);
+        app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();
         boxAnswers.clear();
@@ -95,5 +90,4 @@ protected:
 private:
     SystemPrinterQuery m_previousPrinter = nullptr;
     PrinterSettings m_previousSettings;
-    CjeDocPartCreators m_previousParts;
 };

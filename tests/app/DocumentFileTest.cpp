@@ -345,9 +345,10 @@ TEST_F(DocumentFile, ADocumentKeepsItsInterfaceAndOlderFilesOpenWithTheFacesOwn)
         ASSERT_TRUE(doc.OnNewDocument());
         ASSERT_TRUE(doc.OnSaveDocument(File("stand-in.jsm").c_str()));
     }
-    CjeDocPartCreators parts = CjeGetDocPartCreators();
+    const CjeDocPartCreators previous = app.m_docServices.PartCreators();
+    CjeDocPartCreators parts = previous;
     InstallDriverParts(parts);
-    const CjeDocPartCreators previous = CjeSetDocPartCreators(parts);
+    app.m_docServices.SetPartCreators(parts);
     {
         CVexloraDoc doc;
         doc.m_bAutoDelete = FALSE;
@@ -356,6 +357,9 @@ TEST_F(DocumentFile, ADocumentKeepsItsInterfaceAndOlderFilesOpenWithTheFacesOwn)
     }
     SetRecordText(face.m_spec.m_port.name, std::u16string(u"Beta"));
     face.m_inputs.resize(1);
+    // The face here has no driver to list its timespans, so each new document warned that
+    // the standard list stood in; opening the files must add nothing.
+    messages.clear();
     struct Case {
         const char* file;
         std::u16string port;
@@ -373,6 +377,6 @@ TEST_F(DocumentFile, ADocumentKeepsItsInterfaceAndOlderFilesOpenWithTheFacesOwn)
         // The rest of the document read on from where the part ended.
         EXPECT_FALSE(doc.ContentNotRead);
     }
-    EXPECT_TRUE(messages.empty());
-    CjeSetDocPartCreators(previous);
+    EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+    app.m_docServices.SetPartCreators(previous);
 }

@@ -26,7 +26,7 @@ protected:
     DocumentLife() { MakeMainFrame(); }
     // A new document in the mode; the one open goes without being saved.
     CVexloraDoc* NewDocument(int mode) {
-        CjeSetDocumentMode(mode);
+        app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();
         boxAnswers.clear();
@@ -70,7 +70,7 @@ TEST_F(DocumentLife, ANewDocumentOpensTheWindowsOfItsModeTiled) {
 }
 
 TEST_F(DocumentLife, AnEmptyFileOpensAsANewDocumentWithOneDataColumnAndElevenRows) {
-    CjeSetDocumentMode(1);
+    app.DocServices().SetDocumentMode(1);
     WriteBytes(dir.file("empty.jsm"), {});
     auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(File("empty.jsm").c_str()));
     ASSERT_NE(doc, nullptr);
@@ -162,12 +162,12 @@ TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
     boxAnswers = {IDCANCEL};
     app.OnModeTiming();
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(CjeDocumentMode(), 0);
+    EXPECT_EQ(app.DocServices().DocumentMode(), 0);
     EXPECT_EQ(GetCurrentDocument(), doc);
 
     boxAnswers = {IDNO};
     app.OnModeTiming();
-    EXPECT_EQ(CjeDocumentMode(), 1);
+    EXPECT_EQ(app.DocServices().DocumentMode(), 1);
     CVexloraDoc* timing = GetCurrentDocument();
     ASSERT_NE(timing, nullptr);
     EXPECT_EQ(timing->GetEngineDoc().GetMode(), 1);

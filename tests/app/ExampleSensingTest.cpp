@@ -5,7 +5,7 @@
 #include "core/CxxNumberFormat.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelTime.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
@@ -32,7 +32,7 @@ protected:
         g_clock = 1000;
         m_previousClock = SetMillisecondClock([] { return g_clock; });
         // A Start after a recording asks before clearing it; these tests go on.
-        m_previousLoss = CjeSetDataLossDialog(&Continue);
+        app.docDialogs.dataLoss = &Continue;
         layer.SetApp(this, nullptr);
         Connect();
         doc = NewDocument(0);
@@ -45,7 +45,6 @@ protected:
         boxAnswers = {IDNO, IDNO};
         app.CloseAllDocuments(true);
         face.Disconnect();
-        CjeSetDataLossDialog(m_previousLoss);
         SetMillisecondClock(m_previousClock);
     }
 
@@ -119,7 +118,6 @@ protected:
 
 private:
     MillisecondClock m_previousClock = nullptr;
-    CjeDataLossDialog m_previousLoss = nullptr;
 };
 
 TEST_F(ExampleSensing, StartRecordsTheExamplesRows) {

@@ -42,20 +42,19 @@ protected:
     MainFrame() {
         m_previousCalls = MainFrameDocCalls();
         // The documents get the real cursor and monitor, which the prompts and keys read.
-        CjeDocPartCreators creators = CjeGetDocPartCreators();
+        CjeDocPartCreators creators;
         InstallAnalysisParts(creators);
-        m_previousCreators = CjeSetDocPartCreators(creators);
+        app.m_docServices.SetPartCreators(creators);
         MakeMainFrame();
     }
     ~MainFrame() override {
-        CjeSetDocPartCreators(m_previousCreators);
         MainFrameDocCalls() = m_previousCalls;
         if (CjeGlobal* global = CjeGlobal::Get())
             global->SetFast(false);
         boxAnswers = {IDNO, IDNO, IDNO};
     }
     CVexloraDoc* NewDocument() {
-        CjeSetDocumentMode(0);
+        app.DocServices().SetDocumentMode(0);
         app.OnFileNew();
         AfxPumpWaitingMessages();
         CVexloraDoc* doc = GetCurrentDocument();
@@ -96,7 +95,6 @@ protected:
 
 private:
     CMainFrameDocCalls m_previousCalls;
-    CjeDocPartCreators m_previousCreators;
 };
 
 TEST_F(MainFrame, CreatesItsBarsWhereTheyDockAtTheFullScreenPlace) {
@@ -323,7 +321,7 @@ TEST_F(MainFrame, CommandTextsComeFromTheDocumentBeforeTheStringTable) {
 }
 
 TEST_F(MainFrame, TheDocumentsOwnPromptsAndKeyBarAnswerByDefault) {
-    CjeSetDocumentMode(1);
+    app.DocServices().SetDocumentMode(1);
     app.OnFileNew();
     AfxPumpWaitingMessages();
     ASSERT_NE(GetCurrentDocument(), nullptr);
@@ -339,9 +337,9 @@ TEST_F(MainFrame, TheDocumentsOwnPromptsAndKeyBarAnswerByDefault) {
 
 TEST_F(MainFrame, AShownKeyBarFollowsTheChannelsTheDocumentAddsAndRemoves) {
     // The panel part is the one that tells the Key bar; the fixture's documents lack it.
-    CjeDocPartCreators creators = CjeGetDocPartCreators();
+    CjeDocPartCreators creators = app.m_docServices.PartCreators();
     InstallAcquisitionParts(creators);
-    CjeSetDocPartCreators(creators);
+    app.m_docServices.SetPartCreators(creators);
     CVexloraDoc* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
     CjeSys& sys = *doc->GetEngineDoc().GetSys();
@@ -803,9 +801,10 @@ namespace {
 // The Digits and Bars bars belong to the main window and outlive the documents: a new one
 // shows its own readings (none while its monitor rests), not those of the one before.
 TEST_F(MainFrame, ANewDocumentEmptiesTheDigitsAndBarsOfTheOneBefore) {
-    CjeDocPartCreators creators = CjeGetDocPartCreators();
+    const CjeDocPartCreators previous = app.m_docServices.PartCreators();
+    CjeDocPartCreators creators = previous;
     InstallAcquisitionParts(creators);
-    const CjeDocPartCreators previous = CjeSetDocPartCreators(creators);
+    app.m_docServices.SetPartCreators(creators);
     NewDocument();
     CjeDoc* engine = GetCurrentEngineDoc();
     ASSERT_NE(engine, nullptr);
@@ -827,7 +826,7 @@ TEST_F(MainFrame, ANewDocumentEmptiesTheDigitsAndBarsOfTheOneBefore) {
     EXPECT_EQ(frame->m_wndDigits.GetSlotCount(), 0);
     EXPECT_EQ(frame->m_wndBars.GetSlotCount(), 0);
     AfxPumpWaitingMessages();
-    CjeSetDocPartCreators(previous);
+    app.m_docServices.SetPartCreators(previous);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/objects/CjeSys.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
 #include "platform/system/Clock.h"
@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+
+namespace readings_kept_test {
 
 namespace {
 
@@ -70,7 +72,7 @@ protected:
         g_clock = 1000;
         g_questions = 0;
         m_previousClock = SetMillisecondClock([] { return g_clock; });
-        m_previousLoss = CjeSetDataLossDialog(&Refuse);
+        app.docDialogs.dataLoss = &Refuse;
         layer.SetApp(&app, this);
         EXPECT_TRUE(layer.m_drivers.Discover());
         CjdPortVector* list = nullptr;
@@ -81,7 +83,6 @@ protected:
         boxAnswers = {IDNO, IDNO};
         app.CloseAllDocuments(true);
         face.Disconnect();
-        CjeSetDataLossDialog(m_previousLoss);
         SetMillisecondClock(m_previousClock);
     }
 
@@ -106,7 +107,6 @@ protected:
 
 private:
     MillisecondClock m_previousClock = nullptr;
-    CjeDataLossDialog m_previousLoss = nullptr;
 };
 
 TEST_F(ReadingsKept, AFreshSensingDocumentHoldsNoDataAndStartsWithoutAQuestion) {
@@ -175,3 +175,5 @@ TEST_F(ReadingsKept, EveryClearingCommandAsksFirstAndANoKeepsEverySamplesReading
 }
 
 } // namespace
+
+} // namespace readings_kept_test

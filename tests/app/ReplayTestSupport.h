@@ -8,7 +8,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "tests/app/TestApp.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "media/CaaDirDlgNew.h"
 #include "platform/controls/FileDialog.h"
@@ -41,7 +41,7 @@ public:
 };
 
 // The chooser answered by the test: the file it names, or Cancel.
-class ChoosingApp : public CVexloraApp {
+class ChoosingApp : public TestVexloraApp {
 public:
     INT_PTR RunChooser(CaaDirDlgNew& chooser) override {
         shownFolders.push_back(chooser.m_currentFolderName);
@@ -69,13 +69,8 @@ protected:
             return closing || answerNo ? IDNO : DefaultMessageBoxAnswer(r.type);
         });
         m_previousDialog = SetFileDialogHook([](FileDialogRequest&) -> INT_PTR { return IDCANCEL; });
-        m_previousParts = CjeGetDocPartCreators();
-        CjeDocPartCreators parts = m_previousParts;
-        InstallAnalysisParts(parts);
-        InstallAcquisitionParts(parts);
-        CjeSetDocPartCreators(parts);
+        app.UseProgramParts();
         m_previousPrinter = SetSystemPrinterQuery([]() { return std::u16string(); });
-        m_previousMode = CjeDocumentMode();
         app.CreateTemplates();
         frame = new CMainFrame;
         frame->m_bAutoDelete = TRUE;
@@ -89,9 +84,7 @@ protected:
         frame->DestroyWindow();
         AfxPumpWaitingMessages();
         AfxTakeQuitCode();
-        CjeSetDocumentMode(m_previousMode);
         SetSystemPrinterQuery(m_previousPrinter);
-        CjeSetDocPartCreators(m_previousParts);
         SetFileDialogHook(m_previousDialog);
         SetMessageBoxHook(m_previousBox);
         CjeSetLoggerHost(m_previousHost);
@@ -117,9 +110,7 @@ private:
     CjeLoggerHost* m_previousHost = nullptr;
     MessageBoxHook m_previousBox;
     FileDialogHook m_previousDialog;
-    CjeDocPartCreators m_previousParts;
     SystemPrinterQuery m_previousPrinter = nullptr;
-    int m_previousMode = 0;
 };
 
 } // namespace replaytest

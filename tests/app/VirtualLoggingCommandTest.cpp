@@ -11,7 +11,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeSys.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "media/CaaDirDlgNew.h"

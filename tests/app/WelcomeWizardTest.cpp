@@ -101,10 +101,10 @@ TEST_F(WelcomeWizard, AWizardDocumentStaysUnmodifiedAfterItsSetUpChanges) {
     auto* plate = dynamic_cast<CMultiDocTemplate*>(app.GetMainTemplate());
     ASSERT_NE(plate, nullptr);
     const UINT untitled = plate->m_nUntitledCount;
-    const CjeTimespanDialog previous = CjeSetTimespanDialog(&AcceptTimespan);
+    app.docDialogs.timespan = &AcceptTimespan;
     pageAnswers = {35221, 2};
     Wizard().Run(33654);
-    CjeSetTimespanDialog(previous);
+    app.docDialogs.timespan = nullptr;
     EXPECT_EQ((std::vector<UINT>{33654, 33654}), pagesShown);
     CVexloraDoc* doc = GetCurrentDocument();
     ASSERT_NE(doc, nullptr);

@@ -65,7 +65,7 @@ class WindowLayout : public AppTest {
 protected:
     WindowLayout() {
         MakeMainFrame();
-        CjeSetDocumentMode(0);
+        app.DocServices().SetDocumentMode(0);
         app.OnFileNew();
         doc = GetCurrentDocument();
         EXPECT_NE(doc, nullptr);

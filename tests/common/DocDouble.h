@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What both halves record.
@@ -179,8 +180,11 @@ public:
                                                     void* modelView, int extra, double value) override;
 };
 
-// Both halves, for the documents of one test.
+// Both halves, for the documents of one test; the documents are made of the given parts.
 struct DocDouble {
+    DocDouble() = default;
+    explicit DocDouble(CjeDocPartCreators parts) { services.parts = std::move(parts); }
+
     RecordingDocServices services;
     RecordingDocDialogs dialogs;
 };

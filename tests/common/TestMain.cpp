@@ -1,8 +1,23 @@
-#include "core/CxxCore.h"
-#include "framework/CaaFramework.h"
-#include "framework/graph/CaaGraphRegister.h"
-#include "media/CaaMediaRegister.h"
+// The main of every test program, compiled into each one: it starts the libraries that the
+// program links the way the program's start-up does (resources, then class registration),
+// and no others, so a test program needs only its own library and what that one needs. The
+// build says which are linked (UPEX_TEST_START_... in upex_test).
+#if UPEX_TEST_START_PLATFORM
+#include "platform/system/Resources.h"
 #include "resources/UpexResources.h"
+#endif
+#if UPEX_TEST_START_CORE
+#include "core/CxxCore.h"
+#endif
+#if UPEX_TEST_START_FRAMEWORK
+#include "framework/CaaFramework.h"
+#endif
+#if UPEX_TEST_START_GRAPH
+#include "framework/graph/CaaGraphRegister.h"
+#endif
+#if UPEX_TEST_START_MEDIA
+#include "media/CaaMediaRegister.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -24,12 +39,22 @@ int main(int argc, char** argv) {
     } else {
         std::setlocale(LC_ALL, "C");
     }
+#if UPEX_TEST_START_PLATFORM
     AfxSetInstanceHandle(UpexMainResources());
     AfxSetResourceHandle(nullptr);
+#endif
+#if UPEX_TEST_START_CORE
     CxxRegisterCoreClasses();
+#endif
+#if UPEX_TEST_START_FRAMEWORK
     CaaRegisterFrameworkClasses();
+#endif
+#if UPEX_TEST_START_GRAPH
     CaaRegisterGraphClasses();
+#endif
+#if UPEX_TEST_START_MEDIA
     CaaRegisterMediaClasses();
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

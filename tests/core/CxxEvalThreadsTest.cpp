@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace cxx_eval_threads_test {
+
 namespace {
 
 constexpr int kDraws = 400;
@@ -81,3 +83,5 @@ TEST(CxxEvalThreads, EachThreadDrawsItsOwnSequenceFromOneKeywordTable) {
     // Nor did the other threads move this thread's sequence.
     EXPECT_EQ(CxxRand(), mainFirst);
 }
+
+} // namespace cxx_eval_threads_test

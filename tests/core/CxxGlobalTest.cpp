@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <map>
 
+namespace cxx_global_test {
+
 namespace {
 // A number the string table leaves empty.
 constexpr unsigned kMissing = 29;
@@ -174,3 +176,5 @@ TEST(ResourceLibrary, ReplacesTheProgramsTextsUntilFreed) {
     EXPECT_EQ(std::u16string(LoadStringRing(nullptr, IDS_DECIMAL_SEPARATOR)), u".");
     EXPECT_EQ(std::u16string(LoadStringRing(nullptr, 60001)), u"Missing string resource");
 }
+
+} // namespace cxx_global_test

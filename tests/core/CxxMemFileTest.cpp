@@ -10,6 +10,8 @@
 #include <cstring>
 #include <sstream>
 
+namespace cxx_mem_file_test {
+
 namespace {
 std::vector<unsigned char> Bytes(const CxxArchiveMem& ar) {
     return std::vector<unsigned char>(ar.GetData(), ar.GetData() + ar.GetSize());
@@ -287,3 +289,5 @@ TEST(CxxFileLink, RoutesRawBytesToItsTarget) {
     fromThrowing.m_input = &throwing;
     EXPECT_EQ(fromThrowing.Read(buffer, 16), 0u);
 }
+
+} // namespace cxx_mem_file_test

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace cxx_t_string_list_test {
+
 namespace {
 
 std::vector<std::u16string> Texts(const CxxTStringList& list) {
@@ -363,3 +365,5 @@ TEST(CxxTStringList, ListsOfManyMegabytesKeepEveryText) {
     for (std::size_t i = 0; i < block.size(); ++i)
         ASSERT_EQ(block[i], static_cast<unsigned char>(i * 31)) << i;
 }
+
+} // namespace cxx_t_string_list_test

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace cxx_text_file_test {
+
 namespace {
 CxxFileSpec Spec(const std::string& native) {
     return CxxFileSpec(Utf8ToUtf16(native));
@@ -152,3 +154,5 @@ TEST(CxxTextFile, StreamsHoldingBytesWriteTheSameFiles) {
     ascii << u"x";
     EXPECT_FALSE(WriteTextFileUtf8(ascii, CxxFileSpec()));
 }
+
+} // namespace cxx_text_file_test

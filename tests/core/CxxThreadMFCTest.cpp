@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace cxx_thread_mfc_test {
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -97,3 +99,5 @@ TEST(CxxThreadMFC, TheTickPacesTheBody) {
     EXPECT_EQ(ticker.GetExitCode(), 5);
     ticker.Stop();
 }
+
+} // namespace cxx_thread_mfc_test

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace dib_helpers_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -391,3 +393,5 @@ TEST(DibPalette, ColourTableOrCubeOrNothing) {
     EXPECT_EQ(CreateDibPalette(reinterpret_cast<const BITMAPINFOHEADER*>(core.data()), core.size()), nullptr);
     EXPECT_EQ(CreateDibPaletteFromBlock(nullptr), nullptr);
 }
+
+} // namespace dib_helpers_test

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace metafile_record_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -310,3 +312,5 @@ TEST(MetafileRecord, HeaderCountingMoreWordsThanPresentPlaysWhatIsThere) {
         EXPECT_TRUE(MetafileIsEmpty(s)) << cut;
     }
 }
+
+} // namespace metafile_record_test

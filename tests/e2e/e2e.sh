@@ -25,14 +25,16 @@ shots=$4
 # --- run on a virtual display of our own ------------------------------------------------------
 
 if [ -z "${UPEX_E2E_DISPLAY:-}" ]; then
-    for tool in xvfb-run xdotool xwininfo import convert compare; do
+    for tool in Xvfb xdotool xwininfo import convert compare; do
         if ! command -v "$tool" >/dev/null; then
             echo "e2e: $tool is missing"
             [ -n "${CI:-}" ] && exit 1
             exit 77
         fi
     done
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" env UPEX_E2E_DISPLAY=1 bash "$0" "$@"
+    # The server picks its own display number, so paths run side by side never share one.
+    exec bash "$(dirname "$0")/../../scripts/with-display.sh" 1280x1024 -- \
+        env UPEX_E2E_DISPLAY=1 bash "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -11,7 +11,6 @@
 //     channel <symbol>|<name>|<units>|<decimals>|<value> <value> ...
 // Values are written with 10 significant digits; a missing value is written as "-".
 // Exits 1 when the file does not open as a document.
-#include "app/CVexloraDocParts.h"
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
@@ -21,7 +20,7 @@
 #include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
@@ -62,9 +61,7 @@ int main(int argc, char** argv) {
     RegisterAppClasses();
 
     CVexloraApp app;
-    CjeDocPartCreators parts = CjeGetDocPartCreators();
-    AddProgramDocumentParts(parts);
-    CjeSetDocPartCreators(parts);
+    app.m_docServices.SetPartCreators(CVexloraApp::ProgramDocumentParts());
     // A question or a failure is printed, never waited on: this runs without a person.
     SetMessageBoxHook([](const MessageBoxRequest& r) {
         std::fprintf(stderr, "message: %s\n", Utf16ToUtf8(r.text).c_str());

@@ -27,6 +27,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace dialog_base_test {
+
 namespace {
 
 enum : UINT {
@@ -793,3 +795,5 @@ TEST(PopupMenu, LoadsTheFirstPopupOfAResource) {
     EXPECT_EQ(menu.m_hMenu, nullptr);
     AfxSetResourceHandle(previous);
 }
+
+} // namespace dialog_base_test

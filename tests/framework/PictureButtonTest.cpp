@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace picture_button_test {
+
 namespace {
 
 DWORD g_now = 0;
@@ -441,3 +443,5 @@ TEST_F(PictureButtons, TemplateButtonsBecomeDrawnButtonsInPlace) {
     EXPECT_GT(canvas.CountOther(RECT{0, 0, canvas.width, canvas.height}, RGB(255, 255, 255)), 50);
     dialog.DestroyWindow();
 }
+
+} // namespace picture_button_test

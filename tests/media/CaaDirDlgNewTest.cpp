@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace caa_dir_dlg_new_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -508,3 +510,5 @@ TEST_F(ChooserDialog, ANewOnlineIndexFromTheWorkerIsShownWithoutReopening) {
     chooser.DestroyWindow();
     SetOnlineCacheRoot(u"");
 }
+
+} // namespace caa_dir_dlg_new_test

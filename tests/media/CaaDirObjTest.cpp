@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace caa_dir_obj_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -341,3 +343,5 @@ TEST(ChooserIcon, WithoutAnIconItFillsWithTheBrushAndAnUnreadableIconLeavesNoFra
     EXPECT_EQ(pic.m_frame.right, 0);
     EXPECT_EQ(pic.m_frame.bottom, 0);
 }
+
+} // namespace caa_dir_obj_test

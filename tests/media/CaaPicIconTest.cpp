@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace caa_pic_icon_test {
+
 namespace {
 
 // Paints its left half white and the top of its right half black; leaves the rest alone.
@@ -133,3 +135,5 @@ TEST(IconPicture, ArraysRoundTripAndRefuseImpossibleCounts) {
     back.ForgetSource(&source);
     EXPECT_EQ(back[0]->GetSource(), nullptr);
 }
+
+} // namespace caa_pic_icon_test

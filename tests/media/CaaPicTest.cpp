@@ -14,6 +14,8 @@
 
 #include <typeinfo>
 
+namespace caa_pic_test {
+
 namespace {
 
 // A memory canvas filled white.
@@ -530,3 +532,5 @@ TEST(PictureReaders, SurviveDamagedBytes) {
         }
     }
 }
+
+} // namespace caa_pic_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace caa_sound_test {
+
 namespace {
 
 CxxFileSpec Spec(const std::string& path) {
@@ -246,3 +248,5 @@ TEST(WaveSound, DamagedFilesAreReadWithinTheirBytes) {
             }
         }
 }
+
+} // namespace caa_sound_test

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace dib_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -109,3 +111,5 @@ TEST(DibDecoding, EncodedBitmapDecodesToTheSamePixels) {
     ASSERT_TRUE(DecodePackedDib(packed.data(), packed.size(), back));
     EXPECT_EQ(back.pixels, image.pixels);
 }
+
+} // namespace dib_test

@@ -31,6 +31,8 @@
 #include <memory>
 #include <string>
 
+namespace frame_bars_test {
+
 namespace {
 
 constexpr UINT kCmdHandled = 33001;
@@ -381,3 +383,5 @@ TEST(ControlBars, PictureOfTheFrameWithItsBars) {
 }
 
 } // namespace
+
+} // namespace frame_bars_test

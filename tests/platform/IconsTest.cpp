@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace icons_test {
+
 namespace {
 
 constexpr UINT kIcon = 301;    // 16 and 32 pixels
@@ -208,3 +210,5 @@ TEST_F(Icons, InfoGivesColourAndMaskBitmapsOfTheIconSize) {
 }
 
 } // namespace
+
+} // namespace icons_test

@@ -24,6 +24,7 @@ static void PrintTo(const CRect& r, std::ostream* os) {
     *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
 
+namespace metafile_playback_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -753,3 +754,5 @@ TEST(HostileBlits, ExtremeAreasDrawOnlyTheVisiblePart) {
         EXPECT_EQ(PixelAt(canvas.image, 50, 50), c.at50) << c.what;
     }
 }
+
+} // namespace metafile_playback_test

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace metafile_sink_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -311,3 +313,5 @@ TEST(MetafileDecoding, DamagedWindowsMetafileRecords) {
         EXPECT_TRUE(sink.log.empty());
     }
 }
+
+} // namespace metafile_sink_test

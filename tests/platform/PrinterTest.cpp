@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace printer_test {
+
 namespace {
 
 bool RunTool(const QString& program, const QStringList& args, QString* output = nullptr) {
@@ -91,3 +93,5 @@ TEST(PrinterDC, OnePagePdfShowsItsInkWhereItWasDrawn) {
 }
 
 } // namespace
+
+} // namespace printer_test

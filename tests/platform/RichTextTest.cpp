@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 
+namespace rich_text_test {
+
 namespace {
 
 const std::string kData = std::string(UPEX_TEST_SOURCE_DIR) + "/data/rtf/";
@@ -74,7 +76,7 @@ std::vector<SeenChar> ParseUnrtfHtml(const std::string& html, std::vector<std::s
         std::string color;
     };
     std::vector<Font> fonts;
-    auto emit = [&](char16_t c) {
+    auto emitChar = [&](char16_t c) {
         SeenChar s;
         s.c = c;
         s.bold = bold > 0;
@@ -113,7 +115,7 @@ std::vector<SeenChar> ParseUnrtfHtml(const std::string& html, std::vector<std::s
             else if (name == "sup")
                 sup += step;
             else if (name == "br")
-                emit(u'\r');
+                emitChar(u'\r');
             else if (name == "a") {
                 anchor += step;
                 if (!closing)
@@ -128,7 +130,7 @@ std::vector<SeenChar> ParseUnrtfHtml(const std::string& html, std::vector<std::s
             }
         } else if (c == '&') {
             const std::size_t semi = html.find(';', i);
-            emit(Entity(html.substr(i + 1, semi - i - 1)));
+            emitChar(Entity(html.substr(i + 1, semi - i - 1)));
             i = semi + 1;
         } else if (c == '\n' || c == '\r') {
             ++i;
@@ -143,7 +145,7 @@ std::vector<SeenChar> ParseUnrtfHtml(const std::string& html, std::vector<std::s
             else if (b >= 0xC0)
                 n = 2;
             for (char16_t u : Utf8ToUtf16(html.substr(i, n)))
-                emit(u);
+                emitChar(u);
             i += n;
         }
     }
@@ -578,3 +580,5 @@ TEST_F(RichText, ParagraphFormatsCarryIndentsAlignmentAndThirtyTwoTabs) {
 }
 
 } // namespace
+
+} // namespace rich_text_test

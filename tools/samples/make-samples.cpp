@@ -10,7 +10,6 @@
 //
 // The example data folder holds DATA.CSV (title, file), sensors.csv and Data/. Each
 // document is named after the recording's title. scripts/make-samples.sh runs it.
-#include "app/CVexloraDocParts.h"
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
@@ -21,7 +20,6 @@
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/acquisition/CjeModeller.h"
@@ -77,6 +75,19 @@ std::int64_t RecordingDate() {
 DWORD FixedTicks() {
     return 1000;
 }
+
+// The program's services with the fixed recording date.
+class SampleServices : public CVexloraDocServices {
+public:
+    std::int64_t CalendarNow() override { return RecordingDate(); }
+};
+
+// The program as it makes the samples: its own dialogs, the fixed date.
+class SampleApp : public CVexloraApp {
+public:
+    SampleServices services;
+    CjeDocServices& DocServices() override { return services; }
+};
 
 std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> fields;
@@ -153,7 +164,7 @@ bool CurrentValue(int index, double& value) {
     return true;
 }
 
-bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16string& title,
+bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16string& title,
                   const std::map<std::u16string, CjeInputInfo>& sensors, const fs::path& source,
                   const fs::path& target) {
     const auto rows = ReadTable(source);
@@ -177,7 +188,7 @@ bool MakeDocument(CVexloraApp& app, const Recording& recording, const std::u16st
         g_inputs.push_back(info);
     }
 
-    CjeSetDocumentMode(0);
+    app.DocServices().SetDocumentMode(0);
     app.OnFileNew();
     // The new document's windows settle before anything is recorded, whichever document
     // of the run it is.
@@ -366,7 +377,7 @@ void KeepOnlyRecordedChannels(CjeDoc& engine, int mode) {
 }
 
 bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
-    CjeSetDocumentMode(t.mode);
+    app.DocServices().SetDocumentMode(t.mode);
     app.OnFileNew();
     AfxPumpWaitingMessages();
     auto* doc = GetCurrentDocument();
@@ -463,11 +474,8 @@ int main(int argc, char** argv) {
     AfxSetResourceHandle(nullptr);
     RegisterAppClasses();
 
-    CVexloraApp app;
-    CjeDocPartCreators parts = CjeGetDocPartCreators();
-    AddProgramDocumentParts(parts);
-    CjeSetDocPartCreators(parts);
-    CjeSetCalendarClock(&RecordingDate);
+    SampleApp app;
+    app.services.SetPartCreators(CVexloraApp::ProgramDocumentParts());
     SetMillisecondClock(&FixedTicks);
     const CjeInputAccess previous = CjeSetInputAccess({&FindInput, &CurrentValue});
     // Nothing here asks a person: every question takes its default.

@@ -2,7 +2,6 @@
 
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelVariable.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "platform/controls/CDialog.h"
 #include "platform/gdi/SysColors.h"
@@ -116,7 +115,7 @@ void CccChannel::FillChannels(CDataExchange* pDX, CjeSOB*& selected) {
                 return true;
             CxxTString symbol, name, units, label;
             Parts(object, symbol, name, units);
-            CjeSOB::ComposeLabel(label, symbol, name, units, CjeLabelStyle());
+            CjeSOB::ComposeLabel(label, symbol, name, units, object->GetLabelStyle());
             const int added = AddString(label.c_str());
             if (added >= 0)
                 SetItemData(added, static_cast<DWORD_PTR>(index));
@@ -148,7 +147,7 @@ void CccChannel::MeasureItem(LPMEASUREITEMSTRUCT item) {
         CFont* old = font ? dc.SelectObject(font) : nullptr;
         CdwDC text;
         text.Bind(&dc);
-        size = text.MeasureAxisLabel(EntryName(symbol, name), units, CjeLabelStyle());
+        size = text.MeasureAxisLabel(EntryName(symbol, name), units, object->GetLabelStyle());
         text.Bind(nullptr);
         if (old)
             dc.SelectObject(old);
@@ -177,7 +176,7 @@ void CccChannel::DrawItem(LPDRAWITEMSTRUCT item) {
         CFont* old = font ? dc->SelectObject(font) : nullptr;
         CdwDC text;
         text.Bind(dc);
-        const int style = CjeLabelStyle();
+        const int style = object->GetLabelStyle();
         const CSize size = text.MeasureAxisLabel(label, units, style);
         const int height = r.bottom - r.top;
         const int y = size.cy > height ? r.top : r.top + (height - size.cy) / 2;

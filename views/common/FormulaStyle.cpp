@@ -21,7 +21,7 @@ struct KeywordText {
     const char16_t* text;
 };
 
-const KeywordText kKeywords[] = {
+const KeywordText kFormulaKeywords[] = {
     {10971, u"If"},
     {10972, u"make"},
     {10973, u"is greater than"},
@@ -121,7 +121,7 @@ CxxTString FormulaKeyword(UINT id) {
     CxxTString text;
     if (text.LoadResourceText(id))
         return text;
-    for (const KeywordText& k : kKeywords)
+    for (const KeywordText& k : kFormulaKeywords)
         if (k.id == id)
             return k.text;
     return {};

@@ -7,13 +7,13 @@
 
 namespace {
 
-int CharHeight(CDC* dc) {
+int PaneCharHeight(CDC* dc) {
     TEXTMETRICW tm{};
     dc->GetTextMetrics(&tm);
     return tm.tmHeight;
 }
 
-bool Meets(const RECT& a, const RECT& b) {
+bool PaneMeets(const RECT& a, const RECT& b) {
     CRect r;
     return r.IntersectRect(a, b);
 }
@@ -67,7 +67,7 @@ void CdwGraphPane::RefreshAxes() {
 
 void CdwGraphPane::MeasureMargins() {
     RefreshAxes();
-    const int h = CharHeight(m_dc->GetDC());
+    const int h = PaneCharHeight(m_dc->GetDC());
     m_tickLength = std::max(2, h / 4);
     const int halfX = (m_xAxis.GetMaxLabelWidth(m_dc) + 1) / 2;
     m_margins.top = std::max(4, (h + 1) / 2);
@@ -155,9 +155,9 @@ void CdwGraphPane::DrawAxes(const RECT* update) {
     CDC* dc = m_dc->GetDC();
     CPen* old = dc->SelectObject(&m_dc->axisPen);
     const bool right = m_graphPart && m_graphPart->param.HasRightAxis();
-    const bool left = !update || Meets(*update, m_leftAxis.GetBand());
-    const bool x = !update || Meets(*update, m_xAxis.GetBand());
-    const bool r = right && (!update || Meets(*update, m_rightAxis.GetBand()));
+    const bool left = !update || PaneMeets(*update, m_leftAxis.GetBand());
+    const bool x = !update || PaneMeets(*update, m_xAxis.GetBand());
+    const bool r = right && (!update || PaneMeets(*update, m_rightAxis.GetBand()));
     if (left)
         m_leftAxis.DrawLine(m_dc);
     if (r)
@@ -201,10 +201,10 @@ void CdwGraphPane::Paint(const RECT& update) {
         dc->IntersectClipRect(&m_paneRect);
     }
     DrawZone(&update);
-    if (Meets(update, m_plotRect))
+    if (PaneMeets(update, m_plotRect))
         DrawGrid();
     DrawAxes(&update);
-    if (Meets(update, m_plotRect))
+    if (PaneMeets(update, m_plotRect))
         DrawTraces(update, 0, kdwAllItems, true);
     DrawCaptions();
     if (saved)

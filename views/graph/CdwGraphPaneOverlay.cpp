@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kNo = kdwNoPixel;
 
-int AlongAxis(const CdwAxis& axis, double fraction) {
+int OverlayAlongAxis(const CdwAxis& axis, double fraction) {
     return CdwAxis::ClampPixel(axis.GetStart() + fraction * axis.GetLength());
 }
 
@@ -481,9 +481,11 @@ void CdwGraphPane::DrawPlacingCaption(const Figure& f, const CdwCursorPos& pos) 
     if (!caption || caption->GetKind() != 19)
         return;
     CDC* dc = f.cdc;
-    const POINT anchor{AlongAxis(m_xAxis, pos.caption[0]), AlongAxis(m_leftAxis, pos.caption[1])};
-    int left = AlongAxis(m_xAxis, pos.caption[2]), right = AlongAxis(m_xAxis, pos.caption[4]);
-    int top = AlongAxis(m_leftAxis, pos.caption[3]), bottom = AlongAxis(m_leftAxis, pos.caption[5]);
+    const POINT anchor{OverlayAlongAxis(m_xAxis, pos.caption[0]),
+                       OverlayAlongAxis(m_leftAxis, pos.caption[1])};
+    int left = OverlayAlongAxis(m_xAxis, pos.caption[2]), right = OverlayAlongAxis(m_xAxis, pos.caption[4]);
+    int top = OverlayAlongAxis(m_leftAxis, pos.caption[3]),
+        bottom = OverlayAlongAxis(m_leftAxis, pos.caption[5]);
     if (left > right)
         std::swap(left, right);
     if (top > bottom)

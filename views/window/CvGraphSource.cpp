@@ -5,7 +5,7 @@
 #include "engine/document/objects/CjeCaption.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/channels/CjeLine.h"
 #include "engine/document/channels/CjeOrder.h"
@@ -285,7 +285,7 @@ std::vector<CdwCaption*> CvGraphSource::GetCaptions() const {
 }
 
 int CvGraphSource::GetUnitLabelStyle() const {
-    return CjeLabelStyle();
+    return m_doc.Services().LabelStyle();
 }
 
 const CxxFontSpec& CvGraphSource::GetGraphFont() const {

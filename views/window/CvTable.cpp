@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr COLORREF kBackground = 0x02FFFFFF;
-constexpr UINT kPrintDirectCommand = 57608;
+constexpr COLORREF kTableBackground = 0x02FFFFFF;
+constexpr UINT kTablePrintDirect = 57608;
 constexpr UINT kCut = 57635;
 constexpr UINT kCopy = 57634;
 constexpr UINT kPaste = 57637;
@@ -40,14 +40,14 @@ constexpr UINT kUndo = 57643;
 // Taller or wider than this (in 0.01 mm) a picture is asked about first.
 constexpr int kLargePicture = 80000;
 
-bool IsEmptyRect(const RECT& r) {
+bool IsEmptyTableRect(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};
-    if (IsEmptyRect(r))
+    if (IsEmptyTableRect(r))
         r = RECT{};
     return r;
 }
@@ -101,7 +101,7 @@ const CCommandMap& CvTable::ClassCommandMap() {
             m.OnUpdate(id, &CvTable::OnUpdateEditCommand);
         }
         m.OnRangeEx(57000, 57499, &CvTable::OnPopupMenuCommand);
-        m.On(kPrintDirectCommand, &CvTable::OnPrintCommand);
+        m.On(kTablePrintDirect, &CvTable::OnPrintCommand);
         return m;
     }();
     return map;
@@ -183,7 +183,7 @@ BOOL CvTable::OnEraseBkgnd(CDC*) {
 void CvTable::OnDraw(CDC* pDC) {
     RECT clip{};
     pDC->GetClipBox(&clip);
-    if (IsEmptyRect(clip))
+    if (IsEmptyTableRect(clip))
         return;
     CaaApp* app = CaaGetApp();
     CPalette* previous = nullptr;
@@ -196,7 +196,7 @@ void CvTable::OnDraw(CDC* pDC) {
     CDC memory;
     CDC* dc = pDC;
     if (app && !pDC->IsPrinting())
-        dc = app->m_backBuffer.Begin(this, kBackground, memory, pDC, clip, clip);
+        dc = app->m_backBuffer.Begin(this, kTableBackground, memory, pDC, clip, clip);
     if (dc == pDC)
         pDC->FillSolidRect(&clip, m_drawing.colours.background);
     const bool painted = BindDrawing() && m_drawing.Draw(dc, TableArea(), clip);
@@ -237,7 +237,7 @@ void CvTable::InvalidateRow(int row) {
     RECT client{};
     GetClientRect(&client);
     r = Intersect(r, client);
-    if (!IsEmptyRect(r))
+    if (!IsEmptyTableRect(r))
         InvalidateRect(&r, FALSE);
 }
 
@@ -254,7 +254,7 @@ void CvTable::InvalidateColumn(int column) {
     RECT client{};
     GetClientRect(&client);
     RECT r = Intersect(m_drawing.ColumnRect(column), client);
-    if (!IsEmptyRect(r))
+    if (!IsEmptyTableRect(r))
         InvalidateRect(&r, FALSE);
 }
 
@@ -391,11 +391,11 @@ void CvTable::ScrollTo(int column, int row) {
     // A jump further than the window is a repaint of everything the strips hold.
     const int dy = static_cast<int>(std::clamp<long long>(dyLong, -65536, 65536));
     const int dx = static_cast<int>(std::clamp<long long>(dxLong, -65536, 65536));
-    if (dy != 0 && !IsEmptyRect(rowStrip))
+    if (dy != 0 && !IsEmptyTableRect(rowStrip))
         ScrollWindow(0, dy, &rowStrip, &rowStrip);
-    if (dx != 0 && !IsEmptyRect(headerStrip))
+    if (dx != 0 && !IsEmptyTableRect(headerStrip))
         ScrollWindow(dx, 0, &headerStrip, &headerStrip);
-    if (!IsEmptyRect(bodyArea))
+    if (!IsEmptyTableRect(bodyArea))
         ScrollWindow(dx, dy, &bodyArea, &bodyArea);
 
     table->m_currentColumn = column;

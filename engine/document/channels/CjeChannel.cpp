@@ -4,7 +4,7 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "media/CaaMedia.h"
@@ -34,22 +34,10 @@ std::int32_t TranslateLegacyColour(std::int32_t colour, int version) {
     return colour;
 }
 
-CjeMonitorAccess g_monitor;
-
-CxxTString MonitorSlotText(CjeDoc* doc, int slot) {
-    return g_monitor.slotText ? g_monitor.slotText(doc, slot) : CxxTString();
-}
-
 } // namespace
 
 CxxTString CjeMonitorSlotText(CjeDoc* doc, int slot) {
-    return MonitorSlotText(doc, slot);
-}
-
-CjeMonitorAccess CjeSetMonitorAccess(const CjeMonitorAccess& access) {
-    CjeMonitorAccess previous = g_monitor;
-    g_monitor = access;
-    return previous;
+    return doc ? doc->GetMonitor().SlotText(slot) : CxxTString();
 }
 
 // --- span ---
@@ -263,19 +251,19 @@ CxxTString& CjeChannel::GetValueText(CxxTString& text) {
 
 CxxTString& CjeChannel::GetMonitorLabel(CxxTString& text) {
     CxxTString name = m_name;
-    const CxxTString slot = MonitorSlotText(m_doc, 1);
+    const CxxTString slot = CjeMonitorSlotText(m_doc, 1);
     if (!slot.IsEmpty())
         name += u" " + slot;
-    ComposeLabel(text, m_symbol, name, m_units, CjeLabelStyle());
+    ComposeLabel(text, m_symbol, name, m_units, GetLabelStyle());
     return text;
 }
 
 CxxTString& CjeChannel::GetMonitorLabel2(CxxTString& text) {
     CxxTString name = m_name;
-    const CxxTString slot = MonitorSlotText(m_doc, 2);
+    const CxxTString slot = CjeMonitorSlotText(m_doc, 2);
     if (!slot.IsEmpty())
         name += u" " + slot;
-    ComposeLabel(text, m_symbol, name, m_units, CjeLabelStyle());
+    ComposeLabel(text, m_symbol, name, m_units, GetLabelStyle());
     return text;
 }
 
@@ -289,14 +277,14 @@ bool CjeChannel::GetAxisLabels(CxxTString& label, CxxTString& labelWithoutUnits,
 bool CjeChannel::GetMonitorAxisLabels(CxxTString& label, CxxTString& labelWithoutUnits, CxxTString& units,
                                       CxxTString& factorText) {
     CxxTString name = m_name;
-    const CxxTString slot = MonitorSlotText(m_doc, 2);
+    const CxxTString slot = CjeMonitorSlotText(m_doc, 2);
     if (!slot.IsEmpty())
         name += u" " + slot;
-    units = g_monitor.slotUnits ? g_monitor.slotUnits(this) : m_units;
-    const int style = CjeLabelStyle();
+    units = m_doc ? m_doc->GetMonitor().SlotUnits(this) : m_units;
+    const int style = GetLabelStyle();
     ComposeLabel(label, m_symbol, name, units, style);
     ComposeLabel(labelWithoutUnits, m_symbol, name, CxxTString(), style);
-    const bool factors = g_monitor.showsFactorTexts ? g_monitor.showsFactorTexts(m_doc) : true;
+    const bool factors = !m_doc || m_doc->GetMonitor().ShowsFactorTexts();
     if (factors)
         m_scale.GetFactorText(factorText);
     else
@@ -316,7 +304,7 @@ CxxTString& CjeChannel::FormatScaled(CxxTString& text, double value) {
 }
 
 CxxTString& CjeChannel::GetNameUnitsLabel(CxxTString& text) {
-    ComposeLabel(text, CxxTString(), m_name, m_units, CjeLabelStyle());
+    ComposeLabel(text, CxxTString(), m_name, m_units, GetLabelStyle());
     return text;
 }
 

@@ -43,19 +43,7 @@ public:
     CxxTString stepText = u"1";
 };
 
-// What a channel asks of the analysis monitor. Until the monitor is built a stand-in
-// answers: no slot texts, the channel's own units, factor texts shown.
-struct CjeMonitorAccess {
-    // The monitor's first (1) or second (2) slot text.
-    CxxTString (*slotText)(CjeDoc* doc, int slot) = nullptr;
-    // The units the monitor shows for the channel.
-    CxxTString (*slotUnits)(CjeChannel* channel) = nullptr;
-    // False while the monitor analyses a ratio, which has no display factor.
-    bool (*showsFactorTexts)(CjeDoc* doc) = nullptr;
-};
-// Installs the access; members left null keep the stand-in. Returns the previous access.
-CjeMonitorAccess CjeSetMonitorAccess(const CjeMonitorAccess& access);
-// The monitor's first (1) or second (2) slot text; empty without a monitor.
+// The document's monitor's first (1) or second (2) slot text; empty without a document.
 CxxTString CjeMonitorSlotText(CjeDoc* doc, int slot);
 
 // The two cursor ends as the analysis read-outs see them: items, and positions in the

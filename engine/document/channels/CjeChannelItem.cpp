@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kValueField = 10;
-constexpr int kFullField = 256;
+constexpr int kItemField = 10;
+constexpr int kItemFullField = 256;
 
 // The item number as the item channel shows it: truncated towards zero, clamped to what a
 // 32-bit field holds.
@@ -170,7 +170,7 @@ bool CjeChannelItem::FormatValue(CxxTString& text, double value, bool scaled) {
     }
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
-    FormatIntegerWidth(text, kValueField + 1, ItemNumber(value));
+    FormatIntegerWidth(text, kItemField + 1, ItemNumber(value));
     return true;
 }
 
@@ -181,7 +181,7 @@ bool CjeChannelItem::FormatValueOrEmpty(CxxTString& text, double value, bool sca
     }
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
-    FormatIntegerWidth(text, kValueField + 1, ItemNumber(value));
+    FormatIntegerWidth(text, kItemField + 1, ItemNumber(value));
     return true;
 }
 
@@ -190,7 +190,7 @@ bool CjeChannelItem::FormatValueFull(CxxTString& text, double value) {
         text.clear();
         return false;
     }
-    FormatIntegerWidth(text, kFullField, ItemNumber(value));
+    FormatIntegerWidth(text, kItemFullField, ItemNumber(value));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocDialogs.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeTable.h"
@@ -12,15 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-bool NoRangeDialog(CjeRangeRequest&) {
-    return false;
-}
-
-CjeRangeDialog& RangeDialog() {
-    static CjeRangeDialog dialog = &NoRangeDialog;
-    return dialog;
-}
 
 // The channel of the Table's first flagged column: the source a new range proposes.
 CjeChannel* FirstFlaggedChannel(CjeDoc* doc) {
@@ -34,12 +26,6 @@ CjeChannel* FirstFlaggedChannel(CjeDoc* doc) {
 }
 
 } // namespace
-
-CjeRangeDialog CjeSetRangeDialog(CjeRangeDialog dialog) {
-    CjeRangeDialog previous = RangeDialog();
-    RangeDialog() = dialog ? dialog : &NoRangeDialog;
-    return previous;
-}
 
 CjeChannelRange::CjeChannelRange() {
     m_kind = 16;
@@ -278,7 +264,7 @@ bool CjeChannelRange::EditAt(int item) {
     request.start = proposed;
     request.lowestStart = 0;
     request.remove = inside;
-    if (!RangeDialog()(request))
+    if (!m_doc || !m_doc->Dialogs().Range(request))
         return true;
     // The dialog keeps the start inside its box; a start outside would mark other rows.
     const int start = std::clamp(request.start, request.lowestStart, item);

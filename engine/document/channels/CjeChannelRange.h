@@ -22,9 +22,6 @@ struct CjeRangeRequest {
     // In: whether the Remove button is offered. Out: Remove (true) or OK (false).
     bool remove = false;
 };
-// Runs the dialog; false for Cancel. Without a dialog installed every request is cancelled.
-using CjeRangeDialog = bool (*)(CjeRangeRequest& request);
-CjeRangeDialog CjeSetRangeDialog(CjeRangeDialog dialog);
 
 class CjeChannelRange : public CjeChannelReal {
 public:

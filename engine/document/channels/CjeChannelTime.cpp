@@ -5,9 +5,9 @@
 #include "core/CxxNumberFormat.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "resources/resource.h"
 
@@ -20,19 +20,10 @@
 
 namespace {
 
-constexpr int kValueField = 10;
-constexpr int kFullField = 256;
+constexpr int kTimeField = 10;
+constexpr int kTimeFullField = 256;
 constexpr std::int32_t kSecond = 1;
 constexpr std::int32_t kMilli = -1000;
-
-bool NoTimespanList(CjdTimespanList&) {
-    return false;
-}
-
-CjeTimespanListQuery& TimespanListQuery() {
-    static CjeTimespanListQuery query = &NoTimespanList;
-    return query;
-}
 
 // A unit factor of 0 is a unit not yet set; it converts as the base unit rather than
 // dividing by zero.
@@ -47,12 +38,6 @@ double Convert(double value, std::int32_t from, std::int32_t to) {
 }
 
 } // namespace
-
-CjeTimespanListQuery CjeSetTimespanListQuery(CjeTimespanListQuery query) {
-    CjeTimespanListQuery previous = TimespanListQuery();
-    TimespanListQuery() = query ? query : &NoTimespanList;
-    return previous;
-}
 
 CjeChannelTime::CjeChannelTime() {
     m_kind = 3;
@@ -126,7 +111,7 @@ void CjeChannelTime::InitNew() {
     m_scale.UpdateFactor();
     m_timeBase.Resize(static_cast<int>(m_values.size()));
     CjdTimespan own = m_timespan;
-    own.m_block.noLimit = CjeDefaultNoLimit();
+    own.m_block.noLimit = m_doc ? m_doc->Services().DefaultNoLimit() : 0;
     ApplyTimespan(own, true);
     LoadDefaultTimespan();
 }
@@ -337,7 +322,7 @@ void CjeChannelTime::ApplyTimespan(const CjdTimespan& timespan, bool notify) {
 
 bool CjeChannelTime::LoadDefaultTimespan() {
     CjdTimespanList list;
-    if (!TimespanListQuery()(list) || list.empty())
+    if (!m_doc || !m_doc->Services().TimespanList(list) || list.empty())
         return false;
     int index = list.FindMatch(m_timespan.m_block);
     if (index < 0)
@@ -479,7 +464,7 @@ bool CjeChannelTime::FormatValue(CxxTString& text, double value, bool scaled) {
     }
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
-    FormatNumberFixed(text, kValueField + 1, value, m_decimals);
+    FormatNumberFixed(text, kTimeField + 1, value, m_decimals);
     return true;
 }
 
@@ -492,7 +477,7 @@ bool CjeChannelTime::FormatValueFull(CxxTString& text, double value) {
         text.clear();
         return false;
     }
-    FormatNumberWidth(text, kFullField, value, m_timeFigures >= 0 ? m_timeFigures : m_decimals);
+    FormatNumberWidth(text, kTimeFullField, value, m_timeFigures >= 0 ? m_timeFigures : m_decimals);
     return true;
 }
 

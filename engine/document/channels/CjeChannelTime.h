@@ -9,11 +9,6 @@
 
 #include <cstdint>
 
-// The timespans the interface offers; false when the face cannot give a list. Until the
-// face is reachable from here a stand-in answers false.
-using CjeTimespanListQuery = bool (*)(CjdTimespanList& list);
-CjeTimespanListQuery CjeSetTimespanListQuery(CjeTimespanListQuery query);
-
 class CjeChannelTime : public CjeChannelReal {
 public:
     CjeChannelTime();

@@ -9,36 +9,8 @@
 
 namespace {
 
-constexpr int kValueField = 10;
-constexpr int kFullField = 256;
-
-int TimeQuantity(CjeDoc*) {
-    return 0;
-}
-double NoResult(CjeDoc*, int, int, int) {
-    return kMissingValue;
-}
-double NoCurrent(CjeDoc*, const CjeChannel*) {
-    return kMissingValue;
-}
-int PlainSetup(CjeDoc*) {
-    return 0;
-}
-bool NoEntry(CjeDoc*, int, CjeTimingEntry&) {
-    return false;
-}
-int NineFigures(CjeDoc*) {
-    return 9;
-}
-double NoTime(CjeDoc*, int, int) {
-    return kMissingValue;
-}
-
-CjeTimingAccess& Access() {
-    static CjeTimingAccess access{&TimeQuantity, &NoResult,    &NoCurrent, &PlainSetup,
-                                  &NoEntry,      &NineFigures, &NoTime};
-    return access;
-}
+constexpr int kTimerField = 10;
+constexpr int kTimerFullField = 256;
 
 CxxTString Text(UINT id) {
     return CxxMessages().GetText(id);
@@ -46,20 +18,15 @@ CxxTString Text(UINT id) {
 
 } // namespace
 
-CjeTimingAccess CjeSetTimingAccess(const CjeTimingAccess& access) {
-    const CjeTimingAccess previous = Access();
-    CjeTimingAccess& a = Access();
-    a.currentQuantity = access.currentQuantity ? access.currentQuantity : &TimeQuantity;
-    a.storedResult = access.storedResult ? access.storedResult : &NoResult;
-    a.currentResult = access.currentResult ? access.currentResult : &NoCurrent;
-    a.setupType = access.setupType ? access.setupType : &PlainSetup;
-    a.entry = access.entry ? access.entry : &NoEntry;
-    a.figures = access.figures ? access.figures : &NineFigures;
-    a.storedTime = access.storedTime ? access.storedTime : &NoTime;
-    return previous;
+// --- the timing result channel ---
+
+int CjeChannelTimerBase::SetupType() const {
+    return m_doc ? m_doc->GetTimer().TimingSetupType() : 0;
 }
 
-// --- the timing result channel ---
+int CjeChannelTimerBase::Figures() const {
+    return m_doc ? m_doc->GetTimer().TimingFigures() : 9;
+}
 
 CjeChannelTimerBase::CjeChannelTimerBase() {
     m_kind = 12;
@@ -78,7 +45,7 @@ void CjeChannelTimerBase::Serialize(CxxArchive& ar) {
 }
 
 int CjeChannelTimerBase::Quantity() {
-    return Access().currentQuantity(m_doc);
+    return (m_doc ? m_doc->GetTimer().TimingQuantity() : 0);
 }
 
 CxxTString CjeChannelTimerBase::GateSuffix(int resultKind) {
@@ -103,7 +70,7 @@ int CjeChannelTimerBase::GetBitmapId() {
 }
 
 double CjeChannelTimerBase::StoredResult(int item) {
-    return Access().storedResult(m_doc, Quantity(), m_resultKind, item);
+    return (m_doc ? m_doc->GetTimer().TimingStoredResult(Quantity(), m_resultKind, item) : kMissingValue);
 }
 
 void CjeChannelTimerBase::RecomputeAll(int count) {
@@ -122,7 +89,7 @@ void CjeChannelTimerBase::BeginTiming(int item) {
 }
 
 void CjeChannelTimerBase::TimingItem(int) {
-    StepLiveValue(Access().currentResult(m_doc, this));
+    StepLiveValue((m_doc ? m_doc->GetTimer().TimingCurrentResult(this) : kMissingValue));
 }
 
 void CjeChannelTimerBase::ClearItemValue(int item) {
@@ -134,7 +101,7 @@ bool CjeChannelTimerBase::FormatValue(CxxTString& text, double value, bool scale
         return CjeChannelReal::FormatValue(text, value, scaled);
     if (scaled && m_scale.GetFactor() != 0)
         value /= m_scale.GetFactor();
-    FormatNumberFixed(text, kValueField + 1, RoundNearestFigures(value, Access().figures(m_doc)), m_decimals);
+    FormatNumberFixed(text, kTimerField + 1, RoundNearestFigures(value, Figures()), m_decimals);
     return true;
 }
 
@@ -151,13 +118,13 @@ bool CjeChannelTimerBase::FormatValueFull(CxxTString& text, double value) {
         text.clear();
         return false;
     }
-    FormatNumberWidth(text, kFullField, RoundNearestFigures(value, Access().figures(m_doc)), m_decimals);
+    FormatNumberWidth(text, kTimerFullField, RoundNearestFigures(value, Figures()), m_decimals);
     return true;
 }
 
 CxxTString CjeChannelTimerBase::AxisText() {
     const CxxTString name = QuantityName(Quantity());
-    if (Access().setupType(m_doc) == 1)
+    if (SetupType() == 1)
         return CxxFormat(Text(IDS_TIMING_FROM_A_TO_B).c_str(), name.c_str());
     return CxxFormat(Text(IDS_TIMING_PASSING).c_str(), name.c_str(), GateSuffix(m_resultKind).c_str());
 }
@@ -182,7 +149,7 @@ bool CjeChannelTimerBase::GetMonitorAxisLabels(CxxTString& label, CxxTString& la
 
 void CjeChannelTimerBase::TakeEntry(int quantity) {
     CjeTimingEntry entry;
-    if (!Access().entry(m_doc, quantity, entry))
+    if (!m_doc || !m_doc->GetTimer().TimingEntry(quantity, entry))
         return;
     m_units = entry.units;
     m_decimals = entry.precision;
@@ -242,11 +209,11 @@ int CjeChannelTimerTime::GetBitmapId() {
 }
 
 double CjeChannelTimerTime::StoredResult(int item) {
-    return Access().storedTime(m_doc, m_resultKind, item);
+    return (m_doc ? m_doc->GetTimer().TimingStoredTime(m_resultKind, item) : kMissingValue);
 }
 
 CxxTString CjeChannelTimerTime::AxisText() {
-    return Text(Access().setupType(m_doc) == 2 ? IDS_TIMING_TIME_A_TO_B : IDS_TIMING_ELAPSED);
+    return Text(SetupType() == 2 ? IDS_TIMING_TIME_A_TO_B : IDS_TIMING_ELAPSED);
 }
 
 void CjeChannelTimerTime::SetFromTimer(int resultKind) {

@@ -15,26 +15,6 @@ struct CjeTimingEntry {
     double high = 1;
 };
 
-// What the timing channels ask of the timing logger and its catalogue. Until the timing
-// logger is built a stand-in answers: quantity time, no results, set-up type 0, no entry,
-// nine figures.
-struct CjeTimingAccess {
-    int (*currentQuantity)(CjeDoc* doc) = nullptr;
-    // The stored result of a quantity and result kind at an item.
-    double (*storedResult)(CjeDoc* doc, int quantity, int resultKind, int item) = nullptr;
-    // The current result for a channel during a timing run.
-    double (*currentResult)(CjeDoc* doc, const CjeChannel* channel) = nullptr;
-    int (*setupType)(CjeDoc* doc) = nullptr;
-    // The units and decimals the document's timing set-up shows a quantity in.
-    bool (*entry)(CjeDoc* doc, int quantity, CjeTimingEntry& entry) = nullptr;
-    // The significant figures timing values are rounded to.
-    int (*figures)(CjeDoc* doc) = nullptr;
-    // The stored event time of a result kind at an item: the time channel's value. A time
-    // is no quantity of its own, so it cannot be asked for through storedResult.
-    double (*storedTime)(CjeDoc* doc, int resultKind, int item) = nullptr;
-};
-CjeTimingAccess CjeSetTimingAccess(const CjeTimingAccess& access);
-
 class CjeChannelTimerBase : public CjeChannelReal {
 public:
     CjeChannelTimerBase();
@@ -75,6 +55,9 @@ protected:
     virtual CxxTString AxisText();
     virtual double StoredResult(int item);
     void TakeEntry(int quantity);
+    // The document's timing set-up type and significant figures (0 and nine without one).
+    int SetupType() const;
+    int Figures() const;
 };
 
 class CjeChannelTimerTime : public CjeChannelTimerBase {

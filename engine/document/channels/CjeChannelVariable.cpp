@@ -3,7 +3,8 @@
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
@@ -13,81 +14,33 @@
 
 namespace {
 
-bool NoTokens(CjeSOB*) {
-    return false;
-}
-double NoValue(CjeSOB*, int) {
-    return kMissingValue;
-}
-bool No(CjeSOB*) {
-    return false;
-}
-CxxTString NoText(CjeSOB*) {
-    return CxxTString();
-}
-const double* NoColumn(CjeSOB*, int, int) {
-    return nullptr;
-}
-
-CjeFormulaAccess& Access() {
-    static CjeFormulaAccess access{&NoTokens, &NoValue, &No, &No, &NoText, &NoText, &No, &NoColumn};
-    return access;
-}
-
 constexpr int kHintVariableRemoved = 29;
-
-CjeVariableTextsCreator& TextsCreator() {
-    static CjeVariableTextsCreator creator = nullptr;
-    return creator;
-}
-
-bool NoEditor(CjeVariableEditRequest&) {
-    return false;
-}
-
-CjeVariableEditor& Editor() {
-    static CjeVariableEditor editor = &NoEditor;
-    return editor;
-}
 
 } // namespace
 
-CjeVariableEditor CjeSetVariableEditor(CjeVariableEditor editor) {
-    const CjeVariableEditor previous = Editor();
-    Editor() = editor ? editor : &NoEditor;
-    return previous;
-}
-
-CjeVariableTextsCreator CjeSetVariableTextsCreator(CjeVariableTextsCreator creator) {
-    const CjeVariableTextsCreator previous = TextsCreator();
-    TextsCreator() = creator;
-    return previous;
-}
-
-CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access) {
-    const CjeFormulaAccess previous = Access();
-    CjeFormulaAccess& a = Access();
-    a.hasTokens = access.hasTokens ? access.hasTokens : &NoTokens;
-    a.valueAt = access.valueAt ? access.valueAt : &NoValue;
-    a.isRateForm = access.isRateForm ? access.isRateForm : &No;
-    a.startsFromInitial = access.startsFromInitial ? access.startsFromInitial : &No;
-    a.inColumns = access.inColumns ? access.inColumns : &No;
-    a.columnValues = access.columnValues ? access.columnValues : &NoColumn;
-    a.label = access.label ? access.label : &NoText;
-    a.text = access.text ? access.text : &NoText;
-    return previous;
-}
-
 CjeChannelVariable::CjeChannelVariable() {
     m_kind = 10;
-    if (TextsCreator())
-        m_texts = TextsCreator()();
 }
 
 CjeChannelVariable::~CjeChannelVariable() = default;
 
 CxxDynamic& CjeChannelVariable::Creator() {
     return CxxDynamicCreator<CjeChannelVariable>::Instance("CjeChannelVariable");
+}
+
+void CjeChannelVariable::SetDoc(CjeDoc* doc) {
+    CjeChannelReal::SetDoc(doc);
+    EnsureTexts(doc);
+}
+
+void CjeChannelVariable::EnsureTexts(CjeDoc* doc) {
+    if (!m_texts && doc)
+        m_texts = doc->Services().MakeVariableTexts();
+}
+
+void CjeChannelVariable::SetDefinitionObject(CjeSOB* definition) {
+    m_definition = definition;
+    m_formula = dynamic_cast<CjeDefinition*>(definition);
 }
 
 void CjeChannelVariable::Serialize(CxxArchive& ar) {
@@ -106,7 +59,7 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
     // The variable owns its definition: the file holds it in place.
     CjeSOB* definition = nullptr;
     ArchiveReadObjectPtr(ar, definition);
-    m_definition = definition;
+    SetDefinitionObject(definition);
     if (m_definition)
         m_definition->SetDoc(m_doc);
     m_usesStoredValues = version >= 2 ? ar.ReadBool() : true;
@@ -123,6 +76,8 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
 }
 
 void CjeChannelVariable::SerializeTexts(CxxArchive& ar) {
+    // A variable read from a file meets its document only after its stored form.
+    EnsureTexts(m_doc ? m_doc : CjeDoc::BeingRead());
     if (!m_texts)
         ar.Fail(CxxArchive::kErrorFormat);
     m_texts->Serialize(ar);
@@ -133,31 +88,31 @@ void CjeChannelVariable::SerializeTexts(CxxArchive& ar) {
 void CjeChannelVariable::SetDefinition(CjeSOB* formula) {
     if (m_definition && m_definition != formula) {
         CjeSOB* old = m_definition;
-        m_definition = nullptr;
+        SetDefinitionObject(nullptr);
         old->Delete();
     }
     AttachDefinition(formula);
 }
 
 void CjeChannelVariable::AttachDefinition(CjeSOB* formula) {
-    m_definition = formula;
+    SetDefinitionObject(formula);
     m_kind = formula ? 22 : 10;
     if (formula)
         formula->SetDoc(m_doc);
 }
 
 bool CjeChannelVariable::HasEvalTokens() {
-    return m_definition && Access().hasTokens(m_definition);
+    return m_formula && m_formula->HasTokens();
 }
 
 double CjeChannelVariable::Evaluate(int item) {
-    if (!m_definition)
+    if (!m_formula)
         return kMissingValue;
     const double live = GetLiveValue();
-    if (Access().isRateForm(m_definition)) {
+    if (m_formula->IsRateForm()) {
         if (item <= 0)
             return live;
-        const double r = Access().valueAt(m_definition, item);
+        const double r = m_formula->ValueAt(item);
         if (IsMissing(r))
             return r;
         if (IsMissing(live))
@@ -166,9 +121,9 @@ double CjeChannelVariable::Evaluate(int item) {
             return kFailedValue;
         return live + r;
     }
-    if (item == 0 && Access().startsFromInitial(m_definition))
+    if (item == 0 && m_formula->StartsFromInitial())
         return live;
-    return Access().valueAt(m_definition, item);
+    return m_formula->ValueAt(item);
 }
 
 double CjeChannelVariable::SteppedValue(int item) {
@@ -218,7 +173,7 @@ bool CjeChannelVariable::EditDefinition() {
     request.kind = 22;
     request.option = true;
     request.page = m_doc ? m_doc->m_variableWizardPage : 0;
-    if (!Editor()(request))
+    if (!m_doc || !m_doc->Dialogs().VariableEditor(request))
         return false;
     if (m_doc) {
         if (!request.option)
@@ -239,7 +194,7 @@ bool CjeChannelVariable::EditInWizard(bool forceOff, bool forceOn) {
         request.option = false;
     else if (forceOn)
         request.option = true;
-    if (!Editor()(request))
+    if (!m_doc || !m_doc->Dialogs().VariableEditor(request))
         return false;
     if (request.deleteVariable) {
         RemoveWithHint();
@@ -319,7 +274,7 @@ CxxTString& CjeChannelVariable::DependsUponText(CxxTString& text, CjeSOBNamer* n
 }
 
 CxxTString& CjeChannelVariable::GetValueLabel(CxxTString& text) {
-    ComposeLabel(text, m_symbol, m_name, CxxTString(), CjeLabelStyle());
+    ComposeLabel(text, m_symbol, m_name, CxxTString(), GetLabelStyle());
     CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
     CxxTString value;
     if (logger && logger->GetState() != 0)
@@ -338,9 +293,9 @@ CxxTString& CjeChannelVariable::GetValueLabel(CxxTString& text) {
         text += u"\n" + sentence;
     } else if (page == 2) {
         text += u"\n";
-        if (Access().isRateForm(m_definition))
+        if (m_formula->IsRateForm())
             text += u"#";
-        text += Access().label(m_definition) + u" = " + Access().text(m_definition);
+        text += m_formula->DefinitionLabel() + u" = " + m_formula->DefinitionText();
     }
     return text;
 }
@@ -401,14 +356,14 @@ void CjeChannelVariable::RecalculateItem(int item) {
 
 bool CjeChannelVariable::CanRecalculateBlock() {
     // A rate-form formula adds to the value before: only the item loop has it.
-    return HasEvalTokens() && !Access().isRateForm(m_definition) && Access().inColumns(m_definition);
+    return HasEvalTokens() && !m_formula->IsRateForm() && m_formula->InColumns();
 }
 
 bool CjeChannelVariable::PrepareRecalculateBlock(int first, int end) {
     m_blockValues = nullptr;
-    if (!CanRecalculateBlock() || (first == 0 && Access().startsFromInitial(m_definition)))
+    if (!CanRecalculateBlock() || (first == 0 && m_formula->StartsFromInitial()))
         return false;
-    m_blockValues = Access().columnValues(m_definition, first, end);
+    m_blockValues = m_formula->ColumnValues(first, end);
     return m_blockValues != nullptr;
 }
 

@@ -9,26 +9,31 @@
 #include <cstdint>
 #include <memory>
 
-// What a variable asks of its defining formula. Until the formula objects are built the
-// stand-in holds no tokens (no formula can be evaluated).
-struct CjeFormulaAccess {
+// What a variable asks of its defining formula. The model language's formula objects answer
+// it; a definition that is no formula holds no tokens, so it is never evaluated.
+class CjeDefinition {
+public:
     // The evaluator holds a token and the formula is enabled.
-    bool (*hasTokens)(CjeSOB* formula) = nullptr;
+    virtual bool HasTokens() = 0;
     // Sets the evaluator to the item and gives the formula's value there.
-    double (*valueAt)(CjeSOB* formula, int item) = nullptr;
+    virtual double ValueAt(int item) = 0;
     // The value is the change per step (rate form).
-    bool (*isRateForm)(CjeSOB* formula) = nullptr;
+    virtual bool IsRateForm() = 0;
     // At item 0 the variable starts from its initial value.
-    bool (*startsFromInitial)(CjeSOB* formula) = nullptr;
-    CxxTString (*label)(CjeSOB* formula) = nullptr;
-    CxxTString (*text)(CjeSOB* formula) = nullptr;
+    virtual bool StartsFromInitial() = 0;
+    virtual CxxTString DefinitionLabel() = 0;
+    virtual CxxTString DefinitionText() = 0;
     // The running recalculation computes the formula's values as a column.
-    bool (*inColumns)(CjeSOB* formula) = nullptr;
+    virtual bool InColumns() = 0;
     // The formula's values for items first to end - 1 from that column, or null; valid until
     // the recalculation moves on to other items.
-    const double* (*columnValues)(CjeSOB* formula, int first, int end) = nullptr;
+    virtual const double* ColumnValues(int first, int end) = 0;
+    // The formula takes a rate of change ("d/dt") of something.
+    virtual bool TakesRateOfChange() = 0;
+
+protected:
+    ~CjeDefinition() = default;
 };
-CjeFormulaAccess CjeSetFormulaAccess(const CjeFormulaAccess& access);
 
 class CjeChannelVariable;
 
@@ -41,11 +46,10 @@ public:
     virtual void Serialize(CxxArchive& ar) = 0;
     virtual bool IsEmpty() const = 0;
 };
-// Makes the empty table of every new variable; the language library installs it at
-// start-up. Without one a variable has no table, and storing or reading a layout that
-// holds one fails with a format error rather than writing a file that cannot be read.
-using CjeVariableTextsCreator = std::unique_ptr<CjeVariableTexts> (*)();
-CjeVariableTextsCreator CjeSetVariableTextsCreator(CjeVariableTextsCreator creator);
+// A variable's empty table comes from its document's services when it joins the document
+// (or is read inside it). Without one a variable has no table, and storing or reading a
+// layout that holds one fails with a format error rather than writing a file that cannot be
+// read.
 
 // What the variable editor and the model-variable wizard are given and give back.
 struct CjeVariableEditRequest {
@@ -58,10 +62,7 @@ struct CjeVariableEditRequest {
     // Out: the user chose to delete the variable.
     bool deleteVariable = false;
 };
-// Runs the editor (formula pages) or the wizard; false when it cannot take up the request.
-// Without one installed every request is refused.
-using CjeVariableEditor = bool (*)(CjeVariableEditRequest& request);
-CjeVariableEditor CjeSetVariableEditor(CjeVariableEditor editor);
+// The document's dialogs run the editor (formula pages) or the wizard on it.
 
 class CjeChannelVariable : public CjeChannelReal {
 public:
@@ -70,6 +71,7 @@ public:
 
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
+    void SetDoc(CjeDoc* doc) override;
 
     bool AcceptsKind(int kind) const override { return kind == 10 || kind == 21 || kind == 22; }
     int References(CjeSOB* target, int mode, int& flags) override;
@@ -131,7 +133,7 @@ public:
     // another object does; true when the constant was kept.
     bool ReleaseConstant();
 
-    // The rule phrases; null only when no table class was installed.
+    // The rule phrases; null until the variable joined a document whose services make them.
     CjeVariableTexts* GetTexts() const { return m_texts.get(); }
     CjeSOB* GetDefinition() const { return m_definition; }
     CjeSOB* GetConstant() const { return m_constant; }
@@ -151,9 +153,14 @@ private:
     void ForgetStoredValuesWhenEmpty();
 
     void SerializeTexts(CxxArchive& ar);
+    // The empty table of rule phrases from the document's services, once there is one.
+    void EnsureTexts(CjeDoc* doc);
+    void SetDefinitionObject(CjeSOB* definition);
 
     std::unique_ptr<CjeVariableTexts> m_texts;
     CjeSOB* m_definition = nullptr;
+    // The definition as a formula; null while it is none (or there is no definition).
+    CjeDefinition* m_formula = nullptr;
     CjeSOB* m_constant = nullptr;
     // The block's values between its preparation and its recalculation.
     const double* m_blockValues = nullptr;

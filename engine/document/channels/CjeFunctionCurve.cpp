@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsPresent(double v) {
+bool IsPresentValue(double v) {
     return !IsMissing(v) && !std::isnan(v);
 }
 
@@ -99,7 +99,7 @@ void CjeFunction::EvaluateValues(const std::vector<double>& xs, std::vector<doub
     const bool limited = !wholeRange && hi - lo > 0;
     for (std::size_t i = 0; i < xs.size(); ++i) {
         const double x = xs[i];
-        if (!IsPresent(x) || (limited && (x < lo || x > hi)))
+        if (!IsPresentValue(x) || (limited && (x < lo || x > hi)))
             out[i] = kMissingValue;
         else
             out[i] = value(*this, x);
@@ -124,7 +124,7 @@ void CjeFunction::MovingAverage(const CjeOrder& order, CjeChannel* x, int first,
     auto xAt = [&](int p) { return order.ValueAt(p, x); };
     auto add = [&](int p, int sign) {
         const double v = in[static_cast<std::size_t>(p)];
-        if (IsPresent(v)) {
+        if (IsPresentValue(v)) {
             sum += sign * static_cast<long double>(v);
             present += sign;
         }

@@ -18,7 +18,7 @@ bool IsPresent(double v) {
 // Below this (the single-precision epsilon) a knot interval counts as a single x.
 constexpr double kTinyInterval = 1.1920929e-7;
 
-double Slope(double dy, double dx) {
+double LineSlope(double dy, double dx) {
     return dx == 0 ? 0.0 : dy / dx;
 }
 
@@ -71,8 +71,8 @@ void SecondDerivatives(const Knots& knots, std::vector<double>& y2) {
         const double p = sig * y2[i - 1] + 2;
         y2[i] = (sig - 1) / p;
         const double jump =
-            Slope(knots.y(i + 1) - knots.y(i), xr - x) - Slope(knots.y(i) - knots.y(i - 1), x - xl);
-        u[i] = (Slope(6 * jump, span) - sig * u[i - 1]) / p;
+            LineSlope(knots.y(i + 1) - knots.y(i), xr - x) - LineSlope(knots.y(i) - knots.y(i - 1), x - xl);
+        u[i] = (LineSlope(6 * jump, span) - sig * u[i - 1]) / p;
     }
     y2[n - 1] = 0;
     for (std::size_t k = n - 1; k-- > 0;)

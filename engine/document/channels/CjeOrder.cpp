@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsReal(double v) {
+bool IsOrderedValue(double v) {
     return !IsMissing(v);
 }
 
@@ -302,7 +302,9 @@ int CjeOrder::FirstReaching(double x) const {
     if (!m_channel)
         return count;
     const bool ascending = m_ascending;
-    const auto reaches = [x, ascending](double v) { return IsReal(v) && (ascending ? x <= v : x >= v); };
+    const auto reaches = [x, ascending](double v) {
+        return IsOrderedValue(v) && (ascending ? x <= v : x >= v);
+    };
     const CjeValueReader values(m_channel);
     const std::int32_t* items = m_visibleItems.data();
     auto* real = dynamic_cast<CjeChannelReal*>(m_channel);
@@ -343,7 +345,7 @@ int CjeOrder::FindPosition(double x) const {
     const double v = ValueAt(i, owner);
     if (i > 0) {
         const double u = ValueAt(i - 1, owner);
-        if (IsReal(u) && std::fabs(u - x) <= std::fabs(v - x))
+        if (IsOrderedValue(u) && std::fabs(u - x) <= std::fabs(v - x))
             return i - 1;
     }
     return i;
@@ -367,7 +369,7 @@ int CjeOrder::FindFirstAtOrAfter(double x) const {
     while (lo < hi - 2) {
         const int mid = lo + (hi - lo) / 2;
         const double c = ValueAt(mid, owner);
-        const bool before = IsReal(c) && (m_ascending ? x > c : x < c);
+        const bool before = IsOrderedValue(c) && (m_ascending ? x > c : x < c);
         if (before)
             lo = mid + 1;
         else
@@ -375,7 +377,7 @@ int CjeOrder::FindFirstAtOrAfter(double x) const {
     }
     while (lo < count) {
         const double v = ValueAt(lo, owner);
-        if (!IsReal(v) || !(m_ascending ? x > v : x < v))
+        if (!IsOrderedValue(v) || !(m_ascending ? x > v : x < v))
             break;
         ++lo;
     }
@@ -390,7 +392,7 @@ int CjeOrder::FindLastAtOrBefore(double x) const {
     while (lo < hi - 2) {
         const int mid = lo + (hi - lo) / 2;
         const double b = ValueAt(mid, owner);
-        const bool within = IsReal(b) && (m_ascending ? x >= b : x <= b);
+        const bool within = IsOrderedValue(b) && (m_ascending ? x >= b : x <= b);
         if (within)
             lo = mid;
         else
@@ -398,7 +400,7 @@ int CjeOrder::FindLastAtOrBefore(double x) const {
     }
     while (hi >= 0) {
         const double v = ValueAt(hi, owner);
-        if (IsReal(v) && !(m_ascending ? x < v : x > v))
+        if (IsOrderedValue(v) && !(m_ascending ? x < v : x > v))
             break;
         --hi;
     }
@@ -434,7 +436,7 @@ bool CjeOrder::FindRange(double a, double b, int& first, int& last) const {
     auto value = [&](int p) { return ValueAt(p, owner); };
     auto realAnd = [&](int p, auto test) {
         const double v = value(p);
-        return IsReal(v) && test(v);
+        return IsOrderedValue(v) && test(v);
     };
     auto atMost = [](double bound) { return [bound](double v) { return v <= bound; }; };
     auto atLeast = [](double bound) { return [bound](double v) { return v >= bound; }; };
@@ -459,7 +461,7 @@ bool CjeOrder::FindRange(double a, double b, int& first, int& last) const {
     }
     auto inside = [&](int p) {
         const double v = value(p);
-        return IsReal(v) && v >= lo && v <= hi;
+        return IsOrderedValue(v) && v >= lo && v <= hi;
     };
     if (!inside(f) || !inside(l))
         return false;
@@ -484,7 +486,7 @@ bool CjeOrder::FindNearestValid(CjeChannel* channel, int& item, double& value) c
             if (position < 0 || position >= count)
                 continue;
             const double v = ValueAt(position, channel);
-            if (IsReal(v)) {
+            if (IsOrderedValue(v)) {
                 value = v;
                 item = ItemAtPosition(position);
                 return true;

@@ -4,7 +4,7 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/document/channels/CjeChannel.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -83,7 +83,7 @@ void CjeScale::GetLabel(CxxTString& text, int) {
     text.clear();
     if (m_channel)
         CjeSOB::ComposeLabel(text, CxxTString(), m_channel->GetName(), m_channel->GetUnits(),
-                             CjeLabelStyle());
+                             m_channel->GetLabelStyle());
 }
 
 void CjeScale::GetChannelText(CxxTString& text) {

@@ -5,7 +5,8 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
+void ExchangeCaptionChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, channel);
     } else {
@@ -35,8 +36,8 @@ void CjeCaption::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeSOB::Serialize(ar);
     ar.Exchange(m_text, m_option);
-    ExchangeChannel(ar, m_xChannel);
-    ExchangeChannel(ar, m_yChannel);
+    ExchangeCaptionChannel(ar, m_xChannel);
+    ExchangeCaptionChannel(ar, m_yChannel);
     ar.Exchange(m_anchor.x, m_anchor.y, m_box.x, m_box.y, m_size.x, m_size.y);
     if (version >= 2)
         ar.Exchange(m_pane);
@@ -181,7 +182,7 @@ CjeCaption::Outcome CjeCaption::RunDialog() {
         request.xAxis = axes.xChannels.empty() ? nullptr : axes.xChannels.front();
         request.yAxis = axes.referenceY;
     }
-    if (!CjeRunCaptionDialog(request))
+    if (!m_doc || !m_doc->Dialogs().Caption(request))
         return Outcome::kCancelled;
     if (request.deleteAll)
         return Outcome::kDeletedAll;

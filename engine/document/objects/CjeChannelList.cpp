@@ -26,7 +26,7 @@ std::vector<CjeChannel*> Channels(const CjeChannelList& list) {
     return out;
 }
 
-bool IsReal(double v) {
+bool IsRealReading(double v) {
     return !IsMissing(v);
 }
 
@@ -45,7 +45,7 @@ CjeMinMaxReal MapInto(CjeChannel* reference, CjeChannel* channel, const CjeMinMa
 }
 
 // Ascending and rounded outward to the reference's decimal places.
-CjeMinMaxReal RoundedOutward(CjeMinMaxReal range, int decimals) {
+CjeMinMaxReal RangeRoundedOutward(CjeMinMaxReal range, int decimals) {
     range.MakeAscending();
     return CjeMinMaxReal(RoundDecimalsByMode(range.min, decimals, kRoundFloor),
                          RoundDecimalsByMode(range.max, decimals, kRoundCeiling));
@@ -57,7 +57,7 @@ bool ItemsMinMax(CjeChannel* c, int firstItem, int lastItem, double& low, double
     for (int item = std::max(firstItem, c->GetFirstItem()); item <= lastItem && item < c->GetItemCount();
          ++item) {
         const double v = c->GetValue(item);
-        if (!IsReal(v) || !std::isfinite(v))
+        if (!IsRealReading(v) || !std::isfinite(v))
             continue;
         low = any ? std::min(low, v) : v;
         high = any ? std::max(high, v) : v;
@@ -66,19 +66,10 @@ bool ItemsMinMax(CjeChannel* c, int firstItem, int lastItem, double& low, double
     return any;
 }
 
-CjeRateOfChangeQuery& RateOfChangeQuery() {
-    static CjeRateOfChangeQuery query = nullptr;
-    return query;
-}
-
 } // namespace
 
 bool CjeGraphAxes::IsXChannel(const CjeChannel* channel) const {
     return channel && std::find(xChannels.begin(), xChannels.end(), channel) != xChannels.end();
-}
-
-CjeRateOfChangeQuery CjeSetRateOfChangeQuery(CjeRateOfChangeQuery query) {
-    return std::exchange(RateOfChangeQuery(), query);
 }
 
 CjeChannelList::~CjeChannelList() = default;
@@ -442,7 +433,7 @@ void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, in
                 const double v = values[k];
                 // A candidate without a value there is no candidate: its distance would only
                 // be large, and a channel without any data would be found.
-                if (!IsReal(v))
+                if (!IsRealReading(v))
                     continue;
                 const double d = std::fabs(yFraction - c.range.Exact(v)) + xExact[k];
                 const int p = first + start + k;
@@ -476,7 +467,7 @@ CjeChannel* CjeChannelList::FindNearestChannel(CjeOrder& order, double xFraction
             if (c == x || !c->m_displayed)
                 continue;
             const double cf = order.NormalisedValueAt(p, c);
-            if (!IsReal(xf) || !IsReal(cf))
+            if (!IsRealReading(xf) || !IsRealReading(cf))
                 continue;
             const double d = std::fabs(yFraction - cf) + std::fabs(xFraction - xf);
             if (d < best) {
@@ -519,7 +510,7 @@ CjeChannel* CjeChannelList::FindNearestChannelAround(CjeOrder& order, double xFr
             if (i < stretch.min || i > stretch.max)
                 continue;
             const double cf = order.NormalisedValueAt(i, c);
-            if (!IsReal(cf))
+            if (!IsRealReading(cf))
                 continue;
             const double d = std::fabs(yFraction - cf) + std::fabs(xFraction - order.NormalisedValueAt(i, x));
             if (d < best) {
@@ -576,7 +567,7 @@ void CjeChannelList::ScaleToFit(const CjeGraphAxes& graph, bool keepItemAxes) {
         joined = reference->GetScale().GetShownRange();
     }
     if (reference) {
-        joined = RoundedOutward(joined, reference->m_decimals);
+        joined = RangeRoundedOutward(joined, reference->m_decimals);
         CjeChannel* xChannel = graph.xChannels.empty() ? nullptr : graph.xChannels.front();
         bool referenceInList = false;
         for (CjeChannel* c : channels) {
@@ -600,7 +591,7 @@ void CjeChannelList::ScaleToFit(const CjeGraphAxes& graph, bool keepItemAxes) {
         auto hasData = [&](int position) {
             const int item = order.ItemAtPosition(position);
             for (CjeChannel* c : channels)
-                if (c != x && !c->IsItemOrTimeChannel() && IsReal(c->GetValue(item)))
+                if (c != x && !c->IsItemOrTimeChannel() && IsRealReading(c->GetValue(item)))
                     return true;
             return false;
         };
@@ -610,9 +601,9 @@ void CjeChannelList::ScaleToFit(const CjeGraphAxes& graph, bool keepItemAxes) {
         int last = count - 1;
         while (last >= first && !hasData(last))
             --last;
-        while (first <= last && !IsReal(order.ValueAt(first, x)))
+        while (first <= last && !IsRealReading(order.ValueAt(first, x)))
             ++first;
-        while (last >= first && !IsReal(order.ValueAt(last, x)))
+        while (last >= first && !IsRealReading(order.ValueAt(last, x)))
             --last;
         if (first > last)
             continue;
@@ -663,7 +654,7 @@ bool CjeChannelList::ExtendScalesToItems(const CjeGraphAxes& graph, int firstIte
         joined = reference->GetScale().GetShownRange();
     }
     if (widened && reference) {
-        joined = RoundedOutward(joined, reference->m_decimals);
+        joined = RangeRoundedOutward(joined, reference->m_decimals);
         bool referenceInList = false;
         for (CjeChannel* c : channels) {
             if (graph.IsXChannel(c) || c->IsItemOrTimeChannel())
@@ -775,16 +766,13 @@ bool CjeChannelList::HoldsReadings() {
 }
 
 bool CjeChannelList::AnyUsesRateOfChange() {
-    CjeRateOfChangeQuery query = RateOfChangeQuery();
-    if (!query)
-        return false;
     for (CjeChannel* c : Channels(*this)) {
         const int kind = c->GetKind();
         if (kind != 10 && kind != 21 && kind != 22)
             continue;
         auto* variable = dynamic_cast<CjeChannelVariable*>(c);
-        if (variable && variable->GetDefinition() && variable->HasEvalTokens() &&
-            query(variable->GetDefinition()))
+        auto* formula = variable ? dynamic_cast<CjeDefinition*>(variable->GetDefinition()) : nullptr;
+        if (formula && variable->HasEvalTokens() && formula->TakesRateOfChange())
             return true;
     }
     return false;

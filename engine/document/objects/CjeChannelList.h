@@ -20,11 +20,6 @@ struct CjeGraphAxes {
     bool IsXChannel(const CjeChannel* channel) const;
 };
 
-// Whether a model variable's definition takes a rate of change ("d/dt") of something. The
-// formulas answer it once they are installed; the stand-in answers false.
-using CjeRateOfChangeQuery = bool (*)(CjeSOB* definition);
-CjeRateOfChangeQuery CjeSetRateOfChangeQuery(CjeRateOfChangeQuery query);
-
 class CjeChannelList : public CjeSOBList {
 public:
     CjeChannelList() = default;

@@ -4,7 +4,8 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "resources/resource.h"
@@ -55,7 +56,7 @@ void CjeConstant::SetConstantValue(double value, const CxxTString& text) {
 bool CjeConstant::Edit() {
     CjeConstantEditRequest request;
     request.constant = this;
-    if (!CjeRunConstantDialog(request))
+    if (!m_doc || !m_doc->Dialogs().Constant(request))
         return true;
     if (m_doc)
         m_doc->SetModified();
@@ -73,7 +74,7 @@ bool CjeConstant::Edit() {
 bool CjeConstant::EditNew() {
     CjeConstantEditRequest request;
     request.constant = this;
-    const bool accepted = CjeRunConstantDialog(request) && !request.deleted;
+    const bool accepted = m_doc && m_doc->Dialogs().Constant(request) && !request.deleted;
     if (m_doc) {
         m_doc->m_recalcPending = false;
         m_doc->SetModified();

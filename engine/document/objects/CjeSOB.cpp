@@ -3,7 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
@@ -26,6 +26,14 @@ CjeSOB::~CjeSOB() {
     int count = g_liveCount.load();
     while (count > 0 && !g_liveCount.compare_exchange_weak(count, count - 1)) {
     }
+}
+
+bool CjeSOB::CompleteMergedCopy(CjeDoc&, CjeSOB*, const CjeSobSobMap&) {
+    return true;
+}
+
+int CjeSOB::GetLabelStyle() const {
+    return m_doc ? m_doc->Services().LabelStyle() : CjeDocServices::kDefaultLabelStyle;
 }
 
 int CjeSOB::LiveCount() {
@@ -222,7 +230,7 @@ void CjeSOB::ComposeLabel(CxxTString& out, const CxxTString& prefix, const CxxTS
 }
 
 CxxTString& CjeSOB::GetFullLabel(CxxTString& text) {
-    ComposeLabel(text, GetSymbol(), GetName(), GetUnits(), CjeLabelStyle());
+    ComposeLabel(text, GetSymbol(), GetName(), GetUnits(), GetLabelStyle());
     return text;
 }
 
@@ -233,7 +241,7 @@ void CjeSOB::GetLabels(CxxTString& label, CxxTString& labelWithoutUnits, CxxTStr
 }
 
 CxxTString& CjeSOB::GetLabelWithoutUnits(CxxTString& text) {
-    ComposeLabel(text, GetSymbol(), GetName(), CxxTString(), CjeLabelStyle());
+    ComposeLabel(text, GetSymbol(), GetName(), CxxTString(), GetLabelStyle());
     return text;
 }
 

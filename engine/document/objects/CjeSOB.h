@@ -16,6 +16,7 @@ class CjeChannel;
 class CjeDoc;
 class CjeSOBList;
 class CjeSOBNamer;
+class CjeSobSobMap;
 class CjeVisualObject;
 class CxxArchive;
 class CxxDynamic;
@@ -87,6 +88,10 @@ public:
     virtual void DropMedia(CaaMedia* media);
     virtual void CollectReferences(CjeSOBList& list, int mode);
     virtual CxxTString& DependsUponText(CxxTString& text, CjeSOBNamer* namer, bool useName);
+    // A merge made `target` in `doc` as the empty copy of this object: the object fills it in
+    // (the formulas and rules of the model language), referring only to objects of `doc`
+    // through the map; false when that fails. The base leaves the copy as it is.
+    virtual bool CompleteMergedCopy(CjeDoc& doc, CjeSOB* target, const CjeSobSobMap& map);
 
     // --- slots 53-84: run events ---
     virtual void PrepareItem(int item);
@@ -205,6 +210,9 @@ public:
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
     CjeDoc* GetDoc() const { return m_doc; }
+    // How the user wants labels composed (the profile's "Label"): the document's, or the
+    // profile's default for an object of no document.
+    int GetLabelStyle() const;
     CjeSOB* GetGroup() const { return m_group; }
     void SetGroup(CjeSOB* group) { m_group = group; }
     CjeVisualObject* GetVisual() const { return m_visual.get(); }

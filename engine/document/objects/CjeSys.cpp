@@ -4,14 +4,17 @@
 #include "core/CxxDateText.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSOBFactory.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -92,7 +95,12 @@ CxxDynamic& CjeSys::Creator() {
 }
 
 void CjeSys::SetDoc(CjeDoc* doc) {
+    // Made before its document, the part takes the start date again from the document's
+    // calendar once it joins one.
+    const bool joining = doc && !m_doc;
     CjeDocRoot::SetDoc(doc);
+    if (joining)
+        SetStartDateNow();
     for (CjeSOBList* list :
          {&m_all, static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules,
           &m_actions, static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
@@ -349,19 +357,17 @@ int CjeSys::FindReferenceTarget(CjeSOB* target, int mode, int& flags) {
 // --- edits ---
 
 void CjeSys::EditConstants() {
-    if (!CjeRunConstantsDialog(*this) || !m_doc)
+    if (!m_doc || !m_doc->Dialogs().Constants(*this))
         return;
     m_doc->SetModified();
     m_doc->UpdateAllViews(nullptr, kHintConstantsEdited, nullptr);
 }
 
 void CjeSys::EditChannels() {
-    if (!CjeRunChannelsDialog(*this))
+    if (!m_doc || !m_doc->Dialogs().Channels(*this))
         return;
     RebuildSortedLists();
     RebuildEvalLists();
-    if (!m_doc)
-        return;
     m_doc->SetModified();
     m_doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
 }
@@ -422,7 +428,9 @@ void CjeSys::ClearZone() {
 }
 
 void CjeSys::SetStartDateNow() {
-    m_startDate = CjeLocalTime(CjeCalendarNow());
+    const std::int64_t now =
+        m_doc ? m_doc->Services().CalendarNow() : static_cast<std::int64_t>(std::time(nullptr));
+    m_startDate = CjeLocalTime(now);
     FormatWeekdayTime(m_startDate, m_startText);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocDialogs.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/channels/CjeScale.h"
 #include "engine/document/objects/CjeSys.h"
@@ -14,17 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-CjeToolWindowOpeners& Openers() {
-    static CjeToolWindowOpeners openers;
-    return openers;
-}
-
-CjeNewChannelDialog g_newChannelDialog = nullptr;
-
-bool RunNewChannelDialog(CjeNewChannelRequest& request) {
-    return g_newChannelDialog && g_newChannelDialog(request);
-}
 
 bool IsDeletionHint(int hint) {
     return hint == kHintObjectDeleted || hint == kHintTimeChannelWithdrawn || hint == kHintObjectRemoved;
@@ -39,7 +29,7 @@ void CloseWindow(std::unique_ptr<Window>& window) {
     closing->Close();
 }
 
-void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
+void ExchangeDialogChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, channel);
         return;
@@ -57,18 +47,6 @@ void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
 
 } // namespace
 
-CjeToolWindowOpeners CjeSetToolWindowOpeners(CjeToolWindowOpeners openers) {
-    CjeToolWindowOpeners previous = std::move(Openers());
-    Openers() = std::move(openers);
-    return previous;
-}
-
-CjeNewChannelDialog CjeSetNewChannelDialog(CjeNewChannelDialog dialog) {
-    CjeNewChannelDialog previous = g_newChannelDialog;
-    g_newChannelDialog = dialog;
-    return previous;
-}
-
 CjeDialog::CjeDialog() = default;
 
 CjeDialog::~CjeDialog() {
@@ -82,9 +60,9 @@ CxxDynamic& CjeDialog::Creator() {
 void CjeDialog::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeDocRoot::Serialize(ar);
-    ExchangeChannel(ar, m_trialChannel);
+    ExchangeDialogChannel(ar, m_trialChannel);
     if (ar.IsStoring() || version >= 2)
-        ExchangeChannel(ar, m_smoothChannel);
+        ExchangeDialogChannel(ar, m_smoothChannel);
     else
         m_smoothChannel = nullptr;
 }
@@ -109,29 +87,29 @@ void CjeDialog::OnUpdate(const void* sender, int hint, void* object) {
 
 CjeChannelToolWindow* CjeDialog::OpenTrial() {
     CloseTrial();
-    if (Openers().trial && m_doc && m_doc->GetSys())
-        m_trialWindow =
-            Openers().trial(*this, m_doc->GetSys()->GetValues(), m_trialChannel, m_doc->GetGraph());
+    if (m_doc && m_doc->GetSys())
+        m_trialWindow = m_doc->Dialogs().OpenTrialFit(*this, m_doc->GetSys()->GetValues(), m_trialChannel,
+                                                      m_doc->GetGraph());
     return m_trialWindow.get();
 }
 
 CjeChannelToolWindow* CjeDialog::OpenSmooth() {
     CloseSmooth();
-    if (Openers().smooth && m_doc && m_doc->GetSys())
-        m_smoothWindow =
-            Openers().smooth(*this, m_doc->GetSys()->GetValues(), m_smoothChannel, m_doc->GetGraph());
+    if (m_doc && m_doc->GetSys())
+        m_smoothWindow = m_doc->Dialogs().OpenSmoothing(*this, m_doc->GetSys()->GetValues(), m_smoothChannel,
+                                                        m_doc->GetGraph());
     return m_smoothWindow.get();
 }
 
 void CjeDialog::OpenGroup(CjeSOB* object) {
     CloseGroup();
-    if (Openers().group && m_doc && m_doc->GetSys())
-        m_groupWindow = Openers().group(*this, *m_doc->GetSys(), object);
+    if (m_doc && m_doc->GetSys())
+        m_groupWindow = m_doc->Dialogs().OpenGroupEditor(*this, *m_doc->GetSys(), object);
 }
 
 CjeValueWindow* CjeDialog::OpenValueSetter(CjeSOB* object, double value, void* modelView, int extra) {
     CloseValueSetter();
-    if (!Openers().value)
+    if (!m_doc)
         return nullptr;
     // A channel without decimals that runs from 0 to 1 is a switch: the setter offers whole
     // numbers only.
@@ -139,7 +117,7 @@ CjeValueWindow* CjeDialog::OpenValueSetter(CjeSOB* object, double value, void* m
     const CjeMinMaxReal* automatic = channel ? &channel->GetScale().GetDefaultRange() : nullptr;
     const bool wholeNumbers =
         automatic && channel->m_decimals == 0 && automatic->min == 0 && automatic->max == 1;
-    m_valueWindow = Openers().value(*this, object, wholeNumbers, modelView, extra, value);
+    m_valueWindow = m_doc->Dialogs().OpenValueSetter(*this, object, wholeNumbers, modelView, extra, value);
     if (m_valueWindow) {
         if (CjeChannel* shown = m_valueWindow->GetChannel())
             shown->SetLiveFlag(true);
@@ -234,7 +212,7 @@ CjeChannel* CjeDialog::NewColumn(int kind) {
     }
     sys.GetAll().PickFreeSymbol(request.symbol, messages.GetText(IDS_CHANNEL_SYMBOLS));
     sys.GetAll().MakeUniqueName(request.name);
-    if (!RunNewChannelDialog(request))
+    if (!m_doc->Dialogs().NewChannel(request))
         return nullptr;
     const int kind2 = request.kind;
     CjeChannel* channel = nullptr;

@@ -1,13 +1,12 @@
 // The document part behind the four tool windows (trial fit, smoothing, group editor and
 // value setter) and the "New column" and "Formula" commands. The windows are dialogs above
-// the engine; the part opens them through installed openers and owns what it opened.
+// the engine; the part opens them through the document's dialogs and owns what it opened.
 #pragma once
 
 #include "core/CxxTString.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/channels/CjeFunction.h"
 
-#include <functional>
 #include <memory>
 
 class CjeChannelList;
@@ -38,21 +37,6 @@ public:
     virtual CjeChannel* GetChannel() = 0;
 };
 
-struct CjeToolWindowOpeners {
-    std::function<std::unique_ptr<CjeChannelToolWindow>(CjeDialog&, CjeChannelList&, CjeChannel*,
-                                                        CjeGraphPart&)>
-        trial;
-    std::function<std::unique_ptr<CjeChannelToolWindow>(CjeDialog&, CjeChannelList&, CjeChannel*,
-                                                        CjeGraphPart&)>
-        smooth;
-    std::function<std::unique_ptr<CjeGroupWindow>(CjeDialog&, CjeSys&, CjeSOB*)> group;
-    std::function<std::unique_ptr<CjeValueWindow>(CjeDialog&, CjeSOB*, bool wholeNumbers, void* modelView,
-                                                  int extra, double value)>
-        value;
-};
-// Installs the openers; returns the previous ones. An empty opener opens nothing.
-CjeToolWindowOpeners CjeSetToolWindowOpeners(CjeToolWindowOpeners openers);
-
 // What the "New column" dialog offers and the user may change.
 struct CjeNewChannelRequest {
     CjeSys* sys = nullptr;
@@ -65,9 +49,6 @@ struct CjeNewChannelRequest {
     double spanOriginValue = 0.0;
     double spanStep = 0.0;
 };
-// True on OK.
-using CjeNewChannelDialog = bool (*)(CjeNewChannelRequest& request);
-CjeNewChannelDialog CjeSetNewChannelDialog(CjeNewChannelDialog dialog);
 
 class CjeDialog : public CjeDialogPart {
 public:

@@ -6,7 +6,9 @@
 #include "core/CxxRuntime.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDialog.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocRequests.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeNotes.h"
 #include "engine/document/parts/CjeSave.h"
 #include "engine/document/settings/CjeOption.h"
@@ -38,12 +40,25 @@ std::unique_ptr<T> MakePart(const Make& make) {
     return part;
 }
 
+// Begins the language's recalculation pass when made and ends it when destroyed, also when
+// the item loop throws.
+class RecalcPassScope {
+public:
+    RecalcPassScope(CjeDoc& doc, int count) : m_doc(doc) { doc.Services().BeginRecalcPass(doc, count); }
+    ~RecalcPassScope() { m_doc.Services().EndRecalcPass(m_doc); }
+    RecalcPassScope(const RecalcPassScope&) = delete;
+    RecalcPassScope& operator=(const RecalcPassScope&) = delete;
+
+private:
+    CjeDoc& m_doc;
+};
+
 } // namespace
 
 int CjeDoc::s_modelScratch = 0;
 
 CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(services), m_dialogs(dialogs) {
-    const CjeDocPartCreators& make = CjeGetDocPartCreators();
+    const CjeDocPartCreators& make = services.PartCreators();
     m_media = MakePart<CjeMediaPart>(make.media);
     m_face = MakePart<CjeDocRoot>(make.face);
     m_timer = MakePart<CjeLoggerPart>(make.timer);
@@ -315,7 +330,7 @@ void CjeDoc::Recalculate(bool askToRun) {
             CjeRecalcAnswers answers;
             answers.recalculate = m_recalcDone;
             answers.dontAskAgain = m_recalcDontAsk;
-            CjeRunRecalcDialog(answers);
+            m_dialogs.Recalculation(answers);
             m_recalcDone = answers.recalculate;
             m_recalcDontAsk = answers.dontAskAgain;
         }
@@ -332,12 +347,12 @@ void CjeDoc::Recalculate(bool askToRun) {
         m_itemsRecorded = m_itemCount;
     }
     const int count = m_itemsRecorded;
-    CxxSRand(static_cast<unsigned>(static_cast<std::uint32_t>(CjeCalendarNow())));
+    CxxSRand(static_cast<unsigned>(static_cast<std::uint32_t>(m_services.CalendarNow())));
 
     CjeSOBList& evaluation = m_sys->GetEvaluation();
     evaluation.NotifyRecalculateStart(count);
     {
-        const CjeRecalcPassScope pass(*this, count);
+        const RecalcPassScope pass(*this, count);
         static unsigned s_passes = 0;
         if (++s_passes == 0)
             ++s_passes;
@@ -431,7 +446,7 @@ bool CjeDoc::SetLoggerMode(int newMode) {
     SelectLogger();
     m_modified = true;
     UpdateAllViews(nullptr, kHintModeChanged, &change);
-    CjeSetDocumentMode(m_mode);
+    m_services.SetDocumentMode(m_mode);
     return true;
 }
 
@@ -593,7 +608,8 @@ bool CjeDoc::ConfirmDataLoss(int reason) {
     default:
         break;
     }
-    if (!CjeRunDataLossDialog(question))
+    question.choice = 0;
+    if (!m_dialogs.DataLoss(question))
         return false;
     if (question.choice == 1)
         return true;
@@ -636,7 +652,7 @@ void CjeDoc::ClearForCalibrationChange() {
 }
 
 bool CjeDoc::InitNewDocument() {
-    m_mode = CjeDocumentMode();
+    m_mode = m_services.DocumentMode();
     if (m_mode < 0 || m_mode > 3)
         m_mode = 2;
     SelectLogger();

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kCurrentVersion = 14;
 constexpr std::int32_t kRoomStep = 100;
-constexpr std::int32_t kMaxSpareRoom = 1000000;
+constexpr std::int32_t kMaxArchivedSpareRoom = 1000000;
 // Far beyond any recording the program makes, and far below what the room would overflow.
 constexpr std::int32_t kMaxItems = 100000000;
 
@@ -239,7 +239,7 @@ void CjeDoc::ExchangeOwn(CxxArchive& ar, int level, int version) {
         if (m_itemCount < 0 || m_itemCount > kMaxItems)
             ar.Fail(CxxArchive::kErrorFormat);
         // Room is only a hint; a damaged file must not make it claim the whole memory.
-        if (m_capacity < m_itemCount || m_capacity - m_itemCount > kMaxSpareRoom)
+        if (m_capacity < m_itemCount || m_capacity - m_itemCount > kMaxArchivedSpareRoom)
             m_capacity = m_itemCount + kRoomStep - m_itemCount % kRoomStep;
         m_itemsRecorded = std::clamp(m_itemsRecorded, 0, m_itemCount);
         m_pauseLogging = m_hideLogging = false;

@@ -5,7 +5,9 @@
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocRequests.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/channels/CjeOrder.h"
 #include "engine/document/objects/CjeSOBList.h"
@@ -190,7 +192,7 @@ bool CjeDoc::EditTimespan(int flag) {
     CjeTimespanRequest request;
     request.timespan = time->GetTimespan();
     request.flag = flag;
-    if (!CjeRunTimespanDialog(request))
+    if (!m_dialogs.Timespan(request))
         return false;
     if (HasData() && !ConfirmDataLoss(0))
         return false;
@@ -400,11 +402,11 @@ void CjeDoc::OnCursorKey(int command) {
         break;
     case 32776:
     case 33626:
-        m_cursor->NudgeLeft(CjeIsCtrlKeyDown());
+        m_cursor->NudgeLeft(m_services.IsCtrlKeyDown());
         break;
     case 32778:
     case 33625:
-        m_cursor->NudgeRight(CjeIsCtrlKeyDown());
+        m_cursor->NudgeRight(m_services.IsCtrlKeyDown());
         break;
     default:
         break;

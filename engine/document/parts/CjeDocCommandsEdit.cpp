@@ -4,7 +4,9 @@
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocRequests.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/settings/CjeProfileUser.h"
@@ -15,82 +17,6 @@
 #include "engine/document/parts/CjeTableColumn.h"
 
 #include <cmath>
-#include <utility>
-
-// --- dialogs ---
-
-namespace {
-
-CjeTimeOriginDialog g_timeOriginDialog = nullptr;
-CjeSearchDialog g_searchDialog = nullptr;
-CjeSortDialog g_sortDialog = nullptr;
-CjeDuplicateDialog g_duplicateDialog;
-CjeOptionsDialog g_optionsDialog = nullptr;
-CjeBarsRelayout g_barsRelayout = nullptr;
-CjePlaybackThumbQuery g_playbackThumb = nullptr;
-
-} // namespace
-
-CjeTimeOriginDialog CjeSetTimeOriginDialog(CjeTimeOriginDialog dialog) {
-    return std::exchange(g_timeOriginDialog, dialog);
-}
-
-bool CjeRunTimeOriginDialog(CjeTimeOriginRequest& request) {
-    return g_timeOriginDialog && g_timeOriginDialog(request);
-}
-
-CjeSearchDialog CjeSetSearchDialog(CjeSearchDialog dialog) {
-    return std::exchange(g_searchDialog, dialog);
-}
-
-bool CjeRunSearchDialog(CxxTString& text) {
-    return g_searchDialog && g_searchDialog(text);
-}
-
-CjeSortDialog CjeSetSortDialog(CjeSortDialog dialog) {
-    return std::exchange(g_sortDialog, dialog);
-}
-
-bool CjeRunSortDialog(CjeSortRequest& request) {
-    return g_sortDialog && g_sortDialog(request);
-}
-
-CjeDuplicateDialog CjeSetDuplicateDialog(const CjeDuplicateDialog& dialog) {
-    return std::exchange(g_duplicateDialog, dialog);
-}
-
-bool CjeRunDuplicateDialog(CjeDuplicateRequest& request) {
-    return g_duplicateDialog.run && g_duplicateDialog.run(request);
-}
-
-bool CjeCanRunDuplicateDialog(const CjeDuplicateRequest& request) {
-    return g_duplicateDialog.canRun && g_duplicateDialog.canRun(request);
-}
-
-CjeOptionsDialog CjeSetOptionsDialog(CjeOptionsDialog dialog) {
-    return std::exchange(g_optionsDialog, dialog);
-}
-
-bool CjeRunOptionsDialog(CjeOptionsRequest& request) {
-    return request.user && g_optionsDialog && g_optionsDialog(request);
-}
-
-CjeBarsRelayout CjeSetBarsRelayout(CjeBarsRelayout relayout) {
-    return std::exchange(g_barsRelayout, relayout);
-}
-
-void CjeRelayoutBars() {
-    if (g_barsRelayout)
-        g_barsRelayout();
-}
-
-CjePlaybackThumbQuery CjeSetPlaybackThumbQuery(CjePlaybackThumbQuery query) {
-    return std::exchange(g_playbackThumb, query);
-}
-
-bool CjePlaybackThumbPosition(double& fraction) {
-    return g_playbackThumb && g_playbackThumb(fraction);
-}
 
 // --- Table rows ---
 
@@ -140,7 +66,7 @@ void CjeDoc::SearchTable() {
     if (!rows)
         return;
     CxxTString text = rows->searchText;
-    if (!CjeRunSearchDialog(text))
+    if (!m_dialogs.Search(text))
         return;
     CjeTableColumns scratch;
     // A search that finds nothing leaves the user's marks and rows as they were.
@@ -162,7 +88,7 @@ void CjeDoc::SortTable() {
     request.sys = m_sys.get();
     request.channel = flagged >= 0 ? columns.At(flagged)->GetChannel() : rows->sortChannel;
     request.ascending = rows->ascending;
-    if (!CjeRunSortDialog(request) || !m_sys->GetChannels().Contains(request.channel))
+    if (!m_dialogs.Sort(request) || !m_sys->GetChannels().Contains(request.channel))
         return;
     rows->Sort(request.channel, request.ascending);
     NotifyTableChanged();
@@ -197,7 +123,7 @@ void CjeDoc::AdjustTimeOrigin() {
         item >= 0 && item < m_itemCount ? time->GetValue(item) : time->GetScale().GetAscendingShown().min;
     if (!IsMissingOrNonFinite(origin))
         request.origin = origin;
-    if (!CjeRunTimeOriginDialog(request))
+    if (!m_dialogs.TimeOrigin(request))
         return;
     if (request.shift)
         ShiftTimeOrigin(request.origin, request.unit);
@@ -208,7 +134,7 @@ void CjeDoc::AdjustTimeOrigin() {
 void CjeDoc::DuplicateData() {
     CjeDuplicateRequest request;
     request.channels = &m_sys->GetNumeric();
-    if (!CjeRunDuplicateDialog(request) || !request.channels->Contains(request.channel))
+    if (!m_dialogs.Duplicate(request) || !request.channels->Contains(request.channel))
         return;
     m_sys->DuplicateAsVariable(request.channel, false, false, true);
 }
@@ -216,7 +142,7 @@ void CjeDoc::DuplicateData() {
 bool CjeDoc::CanDuplicateData() {
     CjeDuplicateRequest request;
     request.channels = &m_sys->GetNumeric();
-    return CjeCanRunDuplicateDialog(request);
+    return m_dialogs.CanDuplicate(request);
 }
 
 bool CjeDoc::EditOptions() {
@@ -226,13 +152,13 @@ bool CjeDoc::EditOptions() {
     CjeProfileUser& user = global->GetProfile()->m_user;
     CjeOptionsRequest request;
     request.user = &user;
-    if (!CjeRunOptionsDialog(request))
+    if (!m_dialogs.Options(request))
         return false;
     if (request.save)
         user.Save();
     if (auto* time = dynamic_cast<CjeChannelTime*>(m_sys->GetTimeChannel()))
         time->SetNoLimit(user.m_timespan.m_block.noLimit);
-    CjeRelayoutBars();
+    m_services.RelayoutBars();
     m_modified = true;
     UpdateAllViews(this, kHintOptionsChanged, nullptr);
     return true;
@@ -297,7 +223,7 @@ bool CjeDoc::CanPlaybackStep(bool forward) {
 
 void CjeDoc::FollowPlaybackThumb() {
     double fraction = 0.0;
-    if (CanFollowPlaybackThumb() && CjePlaybackThumbPosition(fraction))
+    if (CanFollowPlaybackThumb() && m_services.PlaybackThumbPosition(fraction))
         m_cursor->GoToFraction(fraction);
 }
 

@@ -18,11 +18,6 @@
 
 namespace {
 
-CjeMergeHooks& Hooks() {
-    static CjeMergeHooks hooks;
-    return hooks;
-}
-
 // The merged drawing starts this far below the bottom of the existing one.
 constexpr LONG kDrawingGap = 24;
 
@@ -104,12 +99,6 @@ struct MergeSnapshot {
 
 } // namespace
 
-CjeMergeHooks CjeSetMergeHooks(CjeMergeHooks hooks) {
-    CjeMergeHooks previous = std::move(Hooks());
-    Hooks() = std::move(hooks);
-    return previous;
-}
-
 bool CjeDoc::MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map) {
     CjeSys& sys = *m_sys;
     bool ok = true;
@@ -171,20 +160,18 @@ bool CjeDoc::MergeRangeSources(CjeDoc* source, CjeSobSobMap& map) {
 }
 
 bool CjeDoc::MergeFormulas(CjeDoc* source, CjeSobSobMap& map) {
-    const CjeMergeHooks::Complete& complete = Hooks().formula;
     for (CjeSOB* object : source->GetSys()->GetAll()) {
         CjeSOB* target = object->GetKind() == 15 ? map.TargetOf(object) : nullptr;
-        if (target && complete && !complete(*this, object, target, map))
+        if (target && !object->CompleteMergedCopy(*this, target, map))
             return false;
     }
     return true;
 }
 
 bool CjeDoc::MergeRules(CjeDoc* source, CjeSobSobMap& map) {
-    const CjeMergeHooks::Complete& complete = Hooks().rule;
     for (CjeSOB* object : source->GetSys()->GetAll()) {
         CjeSOB* target = object->GetKind() == 23 ? map.TargetOf(object) : nullptr;
-        if (target && complete && !complete(*this, object, target, map))
+        if (target && !object->CompleteMergedCopy(*this, target, map))
             return false;
     }
     return true;

@@ -6,13 +6,6 @@
 
 #include <cmath>
 
-namespace {
-CjeDocPartCreators& Creators() {
-    static CjeDocPartCreators creators;
-    return creators;
-}
-} // namespace
-
 void CjeMediaPart::Empty() {
     CaaMediaList items;
     items.swap(m_list);
@@ -26,6 +19,22 @@ void CjeMediaPart::Empty() {
         delete item;
 }
 
+double CjeLoggerPart::TimingStoredResult(int, int, int) const {
+    return kMissingValue;
+}
+
+double CjeLoggerPart::TimingCurrentResult(const CjeChannel*) const {
+    return kMissingValue;
+}
+
+double CjeLoggerPart::TimingStoredTime(int, int) const {
+    return kMissingValue;
+}
+
+CxxTString CjeMonitorPart::SlotUnits(CjeChannel* channel) {
+    return channel ? channel->GetUnits() : CxxTString();
+}
+
 double CjeCursorPart::GetSnapDistance(CjeChannel* channel) {
     if (!channel)
         return 0.0;
@@ -34,14 +43,4 @@ double CjeCursorPart::GetSnapDistance(CjeChannel* channel) {
         return 2.0 * m_gradientSpan * std::fabs(ScaleByRatio(span.step, span.numerator, span.denominator));
     }
     return m_gradientPercent / 100.0 * std::fabs(channel->GetScale().GetDefaultRange().Span());
-}
-
-CjeDocPartCreators CjeSetDocPartCreators(CjeDocPartCreators creators) {
-    CjeDocPartCreators previous = std::move(Creators());
-    Creators() = std::move(creators);
-    return previous;
-}
-
-const CjeDocPartCreators& CjeGetDocPartCreators() {
-    return Creators();
 }

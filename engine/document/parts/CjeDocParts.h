@@ -16,6 +16,7 @@
 
 class CjeChannel;
 struct CjeGraphAxes;
+struct CjeTimingEntry;
 class CjeSOB;
 class CjeSys;
 class CxxArchive;
@@ -43,6 +44,10 @@ public:
     // Writes a copy of the whole document to a file the user chooses; false on Cancel or
     // failure.
     virtual bool SaveCopyAs() = 0;
+    // The plain Save As, and the Save As of the selection (the document written while its
+    // save part's item test is on); false on Cancel or failure.
+    virtual bool SaveAs() = 0;
+    virtual bool SaveSelectionAs() = 0;
     // Hands a model object's box to the Model view; false when there is no Model view to
     // take it.
     virtual bool PassToModelView(CjeVisualObject*) { return false; }
@@ -124,6 +129,22 @@ public:
     virtual void FixAfterLoad() {}
     // The sensing logger's input labels follow the interface's inputs after a load.
     virtual void FillLabelsFromInputs() {}
+
+    // What the timing channels ask of the timing logger, which computes every value from
+    // the stored times with the current set-up. Every other logger answers as no timing:
+    // the quantity time (0), no results, set-up type 0, no entry, nine figures.
+    virtual int TimingQuantity() const { return 0; }
+    // The stored result of a quantity and result kind at an item.
+    virtual double TimingStoredResult(int quantity, int resultKind, int item) const;
+    // The current result for a channel during a timing run.
+    virtual double TimingCurrentResult(const CjeChannel* channel) const;
+    virtual int TimingSetupType() const { return 0; }
+    // The units and decimals the timing set-up shows a quantity in.
+    virtual bool TimingEntry(int, CjeTimingEntry&) const { return false; }
+    // The significant figures timing values are rounded to.
+    virtual int TimingFigures() const { return 9; }
+    // The stored event time of a result kind at an item: the time channel's value.
+    virtual double TimingStoredTime(int resultKind, int item) const;
 
     int m_state = 0;
     bool m_replayArmed = false;
@@ -237,6 +258,13 @@ public:
     // No analysis, no live rate.
     virtual void Restart() {}
     virtual int GetFlag() { return 1; }
+    // What the channels' labels and units follow: the monitor's first (1) or second (2)
+    // slot text, the units it shows for a channel, and whether display factors are shown
+    // (not while a ratio is analysed, which has none). The stand-in adds no texts, shows
+    // the channel's own units and the factors.
+    virtual CxxTString SlotText(int) { return {}; }
+    virtual CxxTString SlotUnits(CjeChannel* channel);
+    virtual bool ShowsFactorTexts() { return true; }
 };
 
 class CjeGraphPart : public CjeDocRoot {
@@ -332,8 +360,9 @@ public:
     virtual void SetDrawing(const std::vector<CjeVisualObject*>&) {}
 };
 
-// How the document makes its parts. A creator left empty makes the neutral stand-in;
-// the application installs the real ones at start-up, tests their doubles.
+// How the document makes its parts (the document's services give them). A creator left
+// empty makes the neutral stand-in; the program gives the real ones once it started, tests
+// their doubles.
 struct CjeDocPartCreators {
     template <class T>
     using Make = std::function<std::unique_ptr<T>()>;
@@ -359,6 +388,3 @@ struct CjeDocPartCreators {
     Make<CjeMoviePart> movie;
     Make<CjeScopePart> scope;
 };
-// Installs the creators for documents made from now on; returns the previous ones.
-CjeDocPartCreators CjeSetDocPartCreators(CjeDocPartCreators creators);
-const CjeDocPartCreators& CjeGetDocPartCreators();

@@ -23,7 +23,7 @@ T* ReadBackReference(CxxArchive& ar, T* expected) {
 }
 
 template <class T>
-void WriteReference(CxxArchive& ar, T* pointer) {
+void WriteRootReference(CxxArchive& ar, T* pointer) {
     ArchiveWriteObjectPtr(ar, pointer);
 }
 
@@ -31,7 +31,7 @@ void WriteReference(CxxArchive& ar, T* pointer) {
 
 void CjeExchangeDocReference(CxxArchive& ar, CjeDoc*& doc, CjeDoc* expected) {
     if (ar.IsStoring())
-        WriteReference(ar, doc);
+        WriteRootReference(ar, doc);
     else
         doc = ReadBackReference(ar, expected);
 }
@@ -75,7 +75,7 @@ void CjeChRoot::SetChannel(CjeChannel* channel) {
 void CjeChRoot::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
-        WriteReference(ar, m_channel);
+        WriteRootReference(ar, m_channel);
         return;
     }
     CjeChannel* read = nullptr;

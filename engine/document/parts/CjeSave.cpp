@@ -15,6 +15,7 @@
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocDialogs.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/CodePage.h"
@@ -32,11 +33,6 @@
 #include <typeinfo>
 
 namespace {
-
-CjeSaveHooks& Hooks() {
-    static CjeSaveHooks hooks;
-    return hooks;
-}
 
 constexpr int kTextKind = 11;
 constexpr UINT kWindows1252 = 1252;
@@ -101,12 +97,6 @@ bool InRange(double value, const CjeMinMaxReal& range) {
 }
 
 } // namespace
-
-CjeSaveHooks CjeSetSaveHooks(CjeSaveHooks hooks) {
-    CjeSaveHooks previous = std::move(Hooks());
-    Hooks() = std::move(hooks);
-    return previous;
-}
 
 std::int32_t ComputeRowStep(std::int32_t* rows, std::int32_t limit, std::int32_t count) {
     std::int32_t step = 1;
@@ -592,7 +582,7 @@ bool CjeSave::Export() {
         return false;
     }
     CxxFileSpec file;
-    if (!Hooks().promptExportFileName || !Hooks().promptExportFileName(m_kind, file))
+    if (!m_doc || !m_doc->Dialogs().ExportFileName(*m_doc, m_kind, file))
         return false;
     // A half-built text never replaces the file: the old file stays, and the user hears of it.
     if (!WriteExportFile(m_kind, file.GetNativePath()))
@@ -602,12 +592,14 @@ bool CjeSave::Export() {
 
 void CjeSave::RunSaveAs() {
     Reset();
+    // The plain Save As and the Save Selection As belong to the framework document.
+    CjeDocOwner* owner = m_doc ? m_doc->GetOwner() : nullptr;
     if (CountSelectedChannels(false, false) == 0) {
-        if (Hooks().saveAs)
-            Hooks().saveAs();
+        if (owner)
+            owner->SaveAs();
         return;
     }
-    if (!Hooks().runDialog || !Hooks().runDialog(*this))
+    if (!m_doc || !m_doc->Dialogs().SaveAs(*this))
         return;
     m_selecting = true;
     try {
@@ -615,10 +607,10 @@ void CjeSave::RunSaveAs() {
         if (m_kind != kDocument)
             Export();
         else if (m_displayedOnly || m_zoneOnly) {
-            if (Hooks().saveSelectionAs)
-                Hooks().saveSelectionAs();
-        } else if (Hooks().saveAs)
-            Hooks().saveAs();
+            if (owner)
+                owner->SaveSelectionAs();
+        } else if (owner)
+            owner->SaveAs();
     } catch (...) {
         ClearSelectedItems();
         m_selecting = false;

@@ -7,7 +7,6 @@
 #include "platform/system/GlobalMemory.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,20 +14,6 @@ class CjeChannel;
 class CjeSave;
 class CxxFileSpec;
 class CxxSID;
-
-// The framework document's side of a Save As run. Empty members answer as a cancel.
-struct CjeSaveHooks {
-    // The "Save as" dialog on the part; false on Cancel.
-    std::function<bool(CjeSave&)> runDialog;
-    // The plain document Save As and the Save Selection As (which writes the document while
-    // the part's item test is on); false on Cancel or failure.
-    std::function<bool()> saveAs;
-    std::function<bool()> saveSelectionAs;
-    // The file name for an export of the kind (4 SID, 5 CSV, 6 TSV); false on Cancel.
-    std::function<bool(int kind, CxxFileSpec& file)> promptExportFileName;
-};
-// Installs the hooks for every document; returns the previous ones.
-CjeSaveHooks CjeSetSaveHooks(CjeSaveHooks hooks);
 
 // The number of rows an export of `count` items keeps when at most `limit` rows are wanted,
 // and the step between the kept items.

@@ -1,7 +1,9 @@
 #include "engine/document/parts/CjeUpdate.h"
 
 #include "core/CxxRuntime.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocRequests.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "platform/system/Clock.h"
 
 void CjeUpdate::Init(std::int32_t period, std::int32_t everyN, bool force) {
@@ -19,7 +21,7 @@ bool CjeUpdate::IsDue() {
     m_lastCallTick = timeGetTime();
     if (m_force)
         return true;
-    if (CjeFaceIsStreaming()) {
+    if (m_doc && m_doc->Services().FaceIsStreaming()) {
         ++m_count;
         ++m_totalCount;
         if (m_count < m_everyN)

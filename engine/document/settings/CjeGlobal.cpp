@@ -8,8 +8,6 @@
 namespace {
 
 CjeGlobalHooks g_hooks;
-// The profile the documents' profile access reads: the newest engine global's.
-CjeProfile* g_profileOwner = nullptr;
 
 // The codes that drivers report and the messages shown for them.
 struct InterfaceError {
@@ -61,19 +59,9 @@ int ShowError(UINT message) {
 
 } // namespace
 
-CjeGlobal::CjeGlobal() : m_previousProfileOwner(g_profileOwner) {
-    g_profileOwner = &m_profile;
-    CjeProfileAccess access;
-    access.labelStyle = [] { return static_cast<int>(g_profileOwner->m_user.m_label); };
-    access.documentMode = [] { return static_cast<int>(g_profileOwner->m_auto.m_documentMode); };
-    access.setDocumentMode = [](int mode) { g_profileOwner->m_auto.m_documentMode = mode; };
-    access.defaultNoLimit = [] { return g_profileOwner->m_user.m_timespan.m_block.noLimit; };
-    m_previousProfileAccess = CjeSetProfileAccess(access);
-}
+CjeGlobal::CjeGlobal() = default;
 
 CjeGlobal::~CjeGlobal() {
-    CjeSetProfileAccess(m_previousProfileAccess);
-    g_profileOwner = m_previousProfileOwner;
     if (g_hooks.releaseTimingCatalogue)
         g_hooks.releaseTimingCatalogue();
 }
@@ -144,6 +132,11 @@ bool CjeGlobal::RediscoverDrivers() {
 
 CjeGlobal* CjeGlobal::Get() {
     return dynamic_cast<CjeGlobal*>(CxxGlobal::Get());
+}
+
+int CjeGlobal::UserLabelStyle() {
+    CjeGlobal* global = Get();
+    return global ? static_cast<int>(global->GetProfile()->m_user.m_label) : CjeProfileUser::kDefaultLabel;
 }
 
 CjeGlobalHooks CjeGlobal::SetHooks(const CjeGlobalHooks& hooks) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/settings/CjeProfile.h"
 #include "engine/records/CjdGlobal.h"
 
@@ -29,8 +28,6 @@ struct CjeGlobalHooks {
 
 class CjeGlobal : public CjdGlobal {
 public:
-    // The documents' label style and logging mode are this profile's from construction to
-    // destruction.
     CjeGlobal();
     ~CjeGlobal() override;
 
@@ -52,6 +49,9 @@ public:
 
     // The global object as the engine's, or null when there is none or it is another kind.
     static CjeGlobal* Get();
+    // The user's label style (the profile's "Label"); the profile's default without globals.
+    // The bars and tips that show no document's object compose their labels with it.
+    static int UserLabelStyle();
     // Installs the hooks; returns the previous ones.
     static CjeGlobalHooks SetHooks(const CjeGlobalHooks& hooks);
 
@@ -82,8 +82,6 @@ public:
 
 private:
     CjeProfile m_profile;
-    CjeProfileAccess m_previousProfileAccess;
-    CjeProfile* m_previousProfileOwner;
     bool m_fast = false;
     std::int32_t m_quietDepth = 0;
 };

@@ -104,7 +104,7 @@ protected:
     }
     static std::int32_t& Setting() { return CjeGlobal::Get()->GetProfile()->m_user.m_toolbarSize; }
     CVexloraDoc* NewDocument(int mode) {
-        CjeSetDocumentMode(mode);
+        app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();
         boxAnswers.clear();
@@ -286,11 +286,11 @@ TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
         EXPECT_TRUE(StyleOf(bar, command) & TBBS_DISABLED) << command << " without a document";
 
     // The graph part with its parameters, where the join style lives.
-    CjeDocPartCreators withGraph = CjeGetDocPartCreators();
+    CjeDocPartCreators withGraph;
     InstallAnalysisParts(withGraph);
-    const CjeDocPartCreators previous = CjeSetDocPartCreators(withGraph);
+    app.m_docServices.SetPartCreators(withGraph);
     CVexloraDoc* doc = NewDocument(0);
-    CjeSetDocPartCreators(previous);
+    app.m_docServices.SetPartCreators(CjeDocPartCreators());
     ASSERT_NE(doc, nullptr);
     CjeGraphPart& graph = doc->m_engine.GetGraph();
     auto* params = dynamic_cast<CjeGraph*>(&graph);
@@ -422,11 +422,11 @@ TEST_F(ToolBar, EveryButtonIsEnabledExactlyWhenItsMenuItemIs) {
 TEST_F(ToolBar, TheOptionsRelayoutMakesTheMainWindowsBarFollowTheSetting) {
     CbarTool& main = frame->m_wndToolBar;
     Setting() = 1;
-    CjeRelayoutBars();
+    app.DocServices().RelayoutBars();
     ASSERT_TRUE(main.HoldsImageLists());
     EXPECT_EQ(main.GetImageSize(), CSize(24, 24));
     Setting() = 7;
-    CjeRelayoutBars();
+    app.DocServices().RelayoutBars();
     AfxPumpWaitingMessages();
     EXPECT_FALSE(main.HoldsImageLists());
     EXPECT_EQ(main.GetImageSize(), CSize(46, 40));

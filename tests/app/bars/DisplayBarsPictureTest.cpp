@@ -9,7 +9,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "media/CaaDirDlgNew.h"
 #include "platform/controls/FileDialog.h"

@@ -7,7 +7,7 @@
 #include "app/bars/CbarTooltipCtrlInfo.h"
 #include "engine/acquisition/CjeDigits.h"
 #include "engine/analysis/CjeMonitor.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/CMenu.h"
 #include "tests/app/bars/PanelDocFixture.h"
@@ -527,13 +527,10 @@ TEST_F(DigitsPaint, AHostilePictureWindowPaintsWithoutHarm) {
 class DigitsInput : public DigitsPaint {
 protected:
     DigitsInput() {
-        m_previousCtrl = CjeSetCtrlKeyQuery([] { return true; });
+        seams.services.ctrlKeyDown = true;
         AddChannels(4);
     }
-    ~DigitsInput() override {
-        CjeSetCtrlKeyQuery(m_previousCtrl);
-        SetMenuTrackHook(m_previousTrack);
-    }
+    ~DigitsInput() override { SetMenuTrackHook(m_previousTrack); }
     CjeDigits& Part() { return static_cast<CjeDigits&>(doc->GetDigits()); }
     CPoint CellCentre(int slot) { return digits.GetSlot(slot)->m_cell.CenterPoint(); }
     void Click(UINT message, int slot, WPARAM keys) {
@@ -555,7 +552,6 @@ protected:
     std::map<UINT, bool> checks;
 
 private:
-    CjeCtrlKeyQuery m_previousCtrl = nullptr;
     MenuTrackHook m_previousTrack;
 };
 

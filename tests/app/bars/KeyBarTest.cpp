@@ -87,15 +87,13 @@ TEST_F(KeyBar, RightClickOpensTheMenuOfTheChannelUnderTheSlot) {
 
     // Following a running log, the channel's value setter opens instead of its menu.
     static CjeSOB* setFor = nullptr;
-    CjeToolWindowOpeners openers;
-    openers.value = [](CjeDialog&, CjeSOB* object, bool, void*, int, double) {
+    seams.dialogs.valueSetter = [](CjeDialog&, CjeSOB* object, bool, void*, int, double) {
         setFor = object;
         return std::unique_ptr<CjeValueWindow>();
     };
-    const CjeToolWindowOpeners previous = CjeSetToolWindowOpeners(openers);
     Monitor().source = 1;
     key.OnContextMenu(&third, at);
-    CjeSetToolWindowOpeners(previous);
+    seams.dialogs.valueSetter = nullptr;
     EXPECT_EQ(setFor, channels[4]);
     EXPECT_EQ(doc->GetContextChannel(), channels[2]) << "no menu this time";
 }

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <vector>
 
+namespace model_bars_test {
+
 namespace {
 
 using Sent = std::vector<UINT>;
@@ -74,12 +76,8 @@ bool Shown(CWnd* wnd) {
 class ModelBars : public AppTest {
 protected:
     ModelBars() {
-        // The real loggers, as the program's start-up installs them.
-        m_previousParts = CjeGetDocPartCreators();
-        CjeDocPartCreators parts = m_previousParts;
-        InstallAnalysisParts(parts);
-        InstallAcquisitionParts(parts);
-        CjeSetDocPartCreators(parts);
+        // The real loggers, as the program's start-up gives them.
+        app.UseProgramParts();
         MakeMainFrame();
     }
     ~ModelBars() override {
@@ -87,10 +85,9 @@ protected:
             own.DestroyWindow();
         AfxPumpWaitingMessages();
         app.CloseAllDocuments(true);
-        CjeSetDocPartCreators(m_previousParts);
     }
     CVexloraDoc* NewDocument(int mode) {
-        CjeSetDocumentMode(mode);
+        app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
         app.OnFileNew();
         boxAnswers.clear();
@@ -128,7 +125,6 @@ protected:
     CbarModel bar;
 
 private:
-    CjeDocPartCreators m_previousParts;
 };
 
 } // namespace
@@ -454,3 +450,5 @@ TEST_F(ModelBars, ModelWindowScreenshotsIdleLoggingAndFree) {
     idle();
     SaveBarScreenshot(*model, "model-window-free");
 }
+
+} // namespace model_bars_test

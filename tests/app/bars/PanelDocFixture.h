@@ -13,6 +13,7 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/objects/CjeSys.h"
+#include "engine/language/CjeDescText.h"
 #include "platform/system/Utf.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/bars/BarTestSupport.h"
@@ -52,7 +53,8 @@ protected:
         InstallAnalysisParts(creators);
         InstallAcquisitionParts(creators);
         creators.senser = [] { return std::make_unique<QueryLogger>(); };
-        m_previousCreators = CjeSetDocPartCreators(std::move(creators));
+        seams.services.parts = std::move(creators);
+        seams.services.variableTexts = &CjeDescTextV::Make;
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         doc->SetOwner(&owner);
         doc->m_mode = 0;
@@ -66,7 +68,6 @@ protected:
         CbarPanel::SetDocumentFinder(m_previousFinder);
         Current() = nullptr;
         doc.reset();
-        CjeSetDocPartCreators(std::move(m_previousCreators));
     }
 
     static CjeDoc*& Current() {
@@ -104,6 +105,8 @@ protected:
             UpdateAllViews(nullptr, hint, object);
         }
         bool SaveCopyAs() override { return false; }
+        bool SaveAs() override { return false; }
+        bool SaveSelectionAs() override { return false; }
         std::vector<int> hints;
         std::vector<void*> objects;
     };
@@ -115,7 +118,6 @@ protected:
     std::vector<CjeChannel*> channels;
 
 private:
-    CjeDocPartCreators m_previousCreators;
     CbarPanel::DocumentFinder m_previousFinder = nullptr;
 };
 

@@ -8,6 +8,8 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/bars/BarTestSupport.h"
 
+namespace panel_pieces_test {
+
 namespace {
 
 constexpr UINT kButton = 100;
@@ -258,3 +260,5 @@ TEST(PanelSpin, ArrowsNarrowTowardsTheirTipsAndMoveWhenPressed) {
 }
 
 } // namespace
+
+} // namespace panel_pieces_test

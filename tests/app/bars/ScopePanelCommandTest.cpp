@@ -12,11 +12,7 @@ namespace {
 class ScopePanelInProgram : public AppTest {
 protected:
     ScopePanelInProgram() {
-        m_previousParts = CjeGetDocPartCreators();
-        CjeDocPartCreators parts = m_previousParts;
-        InstallAnalysisParts(parts);
-        InstallAcquisitionParts(parts);
-        CjeSetDocPartCreators(parts);
+        app.UseProgramParts();
         m_previousLink = CjeSetScopeLink(&link);
         m_previousScreen = CjeSetScopeScreen(&screen);
         MakeMainFrame();
@@ -27,10 +23,9 @@ protected:
         app.CloseAllDocuments(true);
         CjeSetScopeScreen(m_previousScreen);
         CjeSetScopeLink(m_previousLink);
-        CjeSetDocPartCreators(m_previousParts);
     }
     CVexloraDoc* NewDocument() {
-        CjeSetDocumentMode(0);
+        app.DocServices().SetDocumentMode(0);
         boxAnswers = {IDNO};
         app.OnFileNew();
         boxAnswers.clear();
@@ -44,7 +39,6 @@ protected:
 private:
     CjeScopeLink* m_previousLink = nullptr;
     CjeScopeScreen* m_previousScreen = nullptr;
-    CjeDocPartCreators m_previousParts;
 };
 
 TEST_F(ScopePanelInProgram, AnAxisChoiceIsAppliedFromTheDocumentsPostedCommand) {

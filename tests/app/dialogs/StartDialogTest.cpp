@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace start_dialog_test {
+
 namespace {
 
 // Half past ten and fifteen seconds.
@@ -256,3 +258,5 @@ TEST(StartGallery, TriggeredAndDelayed) {
         SaveGalleryPicture(picture, delayed ? "start-condition-delayed" : "start-condition-triggered");
     }
 }
+
+} // namespace start_dialog_test

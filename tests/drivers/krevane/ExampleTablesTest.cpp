@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace example_tables_test {
+
 namespace {
 
 CxxTStringStream Stream(const std::u16string& text) {
@@ -279,3 +281,5 @@ TEST_F(DefinitionFile, HoldersKeepTheDefinitionsLoaded) {
     EXPECT_FALSE(info.loaded) << "the last holder unloads";
     EXPECT_EQ(info.GetList(), nullptr);
 }
+
+} // namespace example_tables_test

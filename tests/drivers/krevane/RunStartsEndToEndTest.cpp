@@ -39,13 +39,10 @@ protected:
         CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(UPEX_DATA_FOLDER));
         CjeDocPartCreators creators;
         InstallAcquisitionParts(creators);
-        m_previousParts = CjeSetDocPartCreators(creators);
+        seams.services.parts = creators;
         layer.SetApp(&app, nullptr);
     }
-    ~RunStarts() override {
-        CjeSetDocPartCreators(m_previousParts);
-        CxxFileSpec::SetProgramDataFolder(m_previousFolder);
-    }
+    ~RunStarts() override { CxxFileSpec::SetProgramDataFolder(m_previousFolder); }
     void Connect() {
         ASSERT_TRUE(layer.m_drivers.Discover());
         CjdPortVector* ports = nullptr;
@@ -58,17 +55,16 @@ protected:
     ManualClock clock;
     CjeInterface layer;
     QuietApp app;
+    DocDouble seams;
 
 private:
     CxxTString m_previousFolder;
-    CjeDocPartCreators m_previousParts;
 };
 
 } // namespace
 
 TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
     Connect();
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     doc.m_mode = 1;
     doc.SelectLogger();
@@ -103,7 +99,6 @@ TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
 
 TEST_F(RunStarts, AModelRunAppendsItemsAtThePaceUntilStopped) {
     Connect();
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     doc.m_mode = 2;
     doc.SelectLogger();

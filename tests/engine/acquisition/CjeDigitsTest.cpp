@@ -124,14 +124,14 @@ TEST_F(DigitsPart, CtrlClickStepsTheReadoutsChannel) {
     Monitor().xTailShown = true;
     Digits().Start();
     x->m_decimals = 1;
-    CtrlKey::down = true;
+    CtrlDown() = true;
     Digits().OnCtrlClick(0, true);
     EXPECT_EQ(x->m_decimals, 2);
     Digits().OnCtrlClick(0, false);
     EXPECT_EQ(x->m_decimals, 1);
     Digits().OnCtrlClick(9, true); // no channel: nothing
 
-    CtrlKey::down = false;
+    CtrlDown() = false;
     Digits().OnCtrlClick(0, true);
     EXPECT_EQ(x->m_decimals, 1) << "only with the Ctrl key down";
 }
@@ -141,7 +141,7 @@ TEST_F(DigitsPart, CtrlClickDoesNothingWhileTheMonitorRunsLive) {
     Monitor().xTailShown = true;
     Monitor().source = 1;
     Digits().Start();
-    CtrlKey::down = true;
+    CtrlDown() = true;
     x->m_decimals = 1;
     Digits().OnCtrlClick(0, true);
     EXPECT_EQ(x->m_decimals, 1);
@@ -336,8 +336,7 @@ TEST_F(DigitsPart, DocumentKeepsTheChosenChannelAndFlags) {
     doc->Serialize(ar);
     ar.m_storing = false;
     ar.Seek(0);
-    DocDouble backSeams;
-    CjeDoc back{backSeams.services, backSeams.dialogs};
+    CjeDoc back{seams.services, seams.dialogs};
     back.Serialize(ar);
     auto& digits = static_cast<CjeDigits&>(back.GetDigits());
     ASSERT_NE(digits.GetChannel(), nullptr);

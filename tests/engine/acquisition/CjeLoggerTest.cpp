@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+namespace cje_logger_test {
+
 namespace {
 
 // A member of the evaluation list with a chosen number of stored items; each replayed item
@@ -57,13 +59,10 @@ protected:
         doc.m_mode = 0;
         doc.SelectLogger();
         doc.GetSys()->GetEvaluation().Append(&data);
-        m_previousLoss = CjeSetDataLossDialog(&LossDialog);
+        seams.dialogs.dataLoss = &LossDialog;
         g_lossQuestions = 0;
     }
-    ~Replay() override {
-        doc.GetSys()->GetEvaluation().Remove(&data);
-        CjeSetDataLossDialog(m_previousLoss);
-    }
+    ~Replay() override { doc.GetSys()->GetEvaluation().Remove(&data); }
     CjeLogger& Logger() { return static_cast<CjeLogger&>(*doc.GetActiveLogger()); }
     RecordingMonitor& Monitor() { return static_cast<RecordingMonitor&>(doc.GetMonitor()); }
     // Ticks the document at each of the clock times.
@@ -81,12 +80,10 @@ protected:
     Boxes boxes;
     RecordingHost host;
     FactoryDoubles factory;
-    PartCreators parts{ReplayCreators()};
     StoredData data;
-    DocDouble seams;
+    DocDouble seams{ReplayCreators()};
     CjeDoc doc{seams.services, seams.dialogs};
     DWORD start = 1000;
-    CjeDataLossDialog m_previousLoss = nullptr;
 };
 
 TEST_F(Replay, ItemsFollowTheClockWhateverTheTicks) {
@@ -129,8 +126,7 @@ TEST_F(Replay, AnotherDocumentMadeDuringARunKeepsTheFastTick) {
     ASSERT_TRUE(Logger().StartReplay());
     ASSERT_TRUE(global.IsFast());
     {
-        DocDouble otherSeams;
-        CjeDoc other{otherSeams.services, otherSeams.dialogs};
+        CjeDoc other{seams.services, seams.dialogs};
         other.UpdateAllViews(nullptr, kHintModified, nullptr);
     }
     EXPECT_TRUE(global.IsFast());
@@ -207,7 +203,7 @@ TEST_F(Replay, RefusalsAndFailuresStopWithNotEnoughMemory) {
     Monitor().refuse = false;
     Logger().CancelReplay();
     doc.m_hasData = true;
-    CjeSetDataLossDialog([](CjeDataLossQuestion&) { return false; });
+    seams.dialogs.dataLoss = [](CjeDataLossQuestion&) { return false; };
     EXPECT_FALSE(Logger().StartReplay());
     EXPECT_FALSE(Logger().IsReplayArmed());
 }
@@ -342,3 +338,5 @@ TEST(LoggerArchive, VersionsReadTheirFlagOrders) {
 }
 
 } // namespace
+
+} // namespace cje_logger_test

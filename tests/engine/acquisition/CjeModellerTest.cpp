@@ -4,7 +4,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeVersionClass.h"
@@ -12,6 +12,7 @@
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
+#include "tests/engine/language/LanguageServices.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ std::int64_t Calendar() {
 class Modelling : public testing::Test {
 protected:
     Modelling() {
+        UseLanguage(seams.services);
         doc.m_mode = 2;
         doc.SelectLogger();
         doc.GetSys()->GetEvaluation().Append(&probe);
@@ -83,9 +85,8 @@ protected:
     HandClock clock;
     Boxes boxes;
     RecordingHost host;
-    PartCreators parts{ModelCreators()};
     ModelProbe probe;
-    DocDouble seams;
+    DocDouble seams{ModelCreators()};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelTime* time = nullptr;
 };
@@ -158,7 +159,7 @@ TEST_F(Modelling, OddPeriodsAndSpeedsNeitherDivideByZeroNorRunAway) {
 
 TEST_F(Modelling, EveryRunRestartsTheFormulasRandomNumbersFromTheCalendar) {
     g_calendar = 1700000123;
-    const CjeCalendarClock previous = CjeSetCalendarClock(&Calendar);
+    seams.services.calendar = &Calendar;
     CxxSRand(static_cast<unsigned>(g_calendar));
     const int expected[3] = {CxxRand(), CxxRand(), CxxRand()};
     CxxSRand(7);
@@ -168,7 +169,6 @@ TEST_F(Modelling, EveryRunRestartsTheFormulasRandomNumbersFromTheCalendar) {
     EXPECT_EQ(CxxRand(), expected[1]);
     EXPECT_EQ(CxxRand(), expected[2]);
     doc.Stop();
-    CjeSetCalendarClock(previous);
 }
 
 TEST_F(Modelling, DeletingTheModelObjectClearsTheReference) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cje_panel_test {
+
 namespace {
 
 using ControlPanel = DisplayDoc;
@@ -195,12 +197,12 @@ TEST_F(ControlPanel, SlotButtonTogglesDigitsOrStepsDecimals) {
     CjeChannel* channel = AddChannel();
     channel->m_decimals = 1;
     Analyse(1);
-    CtrlKey::down = true;
+    CtrlDown() = true;
     Panel().OnSlotButton(0);
     EXPECT_EQ(channel->m_decimals, 1) << "no decimals while the monitor runs live";
     EXPECT_FALSE(frame.IsBarVisible(CjeFrameBars::kDigitsBar));
 
-    CtrlKey::down = false;
+    CtrlDown() = false;
     Panel().OnSlotButton(0);
     EXPECT_TRUE(frame.IsBarVisible(CjeFrameBars::kDigitsBar));
     Panel().OnSlotButton(0);
@@ -210,7 +212,7 @@ TEST_F(ControlPanel, SlotButtonTogglesDigitsOrStepsDecimals) {
         SCOPED_TRACE(kind);
         Analyse(kind);
         channel->m_decimals = 1;
-        CtrlKey::down = true;
+        CtrlDown() = true;
         Panel().OnSlotButton(0);
         EXPECT_EQ(channel->m_decimals, 2);
         Panel().OnSlotMenu(nullptr, 0);
@@ -249,7 +251,7 @@ TEST_F(ControlPanel, XReadingButtonSwitchesTheXReading) {
     x->m_decimals = 1;
     Monitor().xSlot = &x->GetMonitorSlot();
     Monitor().source = 2;
-    CtrlKey::down = true;
+    CtrlDown() = true;
     Panel().OnMonitorButton();
     EXPECT_EQ(x->m_decimals, 2);
     Panel().OnMonitorButtonMenu();
@@ -358,18 +360,15 @@ bool AnswerLoss(CjeDataLossQuestion& question) {
 class PanelTiming : public DisplayDoc {
 protected:
     PanelTiming() {
-        m_previous = CjeSetDataLossDialog(&AnswerLoss);
+        seams.dialogs.dataLoss = &AnswerLoss;
         g_lossQuestions = 0;
         doc->m_mode = 1;
         doc->SelectLogger();
         EXPECT_TRUE(Timer().PrepareForDocument());
         Timer().m_setup.m_type = 0;
     }
-    ~PanelTiming() override { CjeSetDataLossDialog(m_previous); }
     CjeTimer& Timer() { return static_cast<CjeTimer&>(doc->GetTimer()); }
     int Sense() { return Ctrl().GetTimer().m_setting2; }
-
-    CjeDataLossDialog m_previous;
 };
 
 TEST_F(PanelTiming, SecondControlIsPutBackWhileRecording) {
@@ -402,3 +401,5 @@ TEST_F(PanelTiming, SecondControlAsksBeforeLosingData) {
 }
 
 } // namespace
+
+} // namespace cje_panel_test

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace cje_scope_sg_test {
+
 namespace {
 constexpr double kMissing = -999999.0;
 const double kPi = std::acos(-1.0);
@@ -467,3 +469,5 @@ TEST(CjeScopeWAV, SaveWaveSoundWritesOneSecond) {
         EXPECT_NE(info.find("44100 samples"), std::string::npos) << info;
     }
 }
+
+} // namespace cje_scope_sg_test

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace cje_scope_spectrum_test {
+
 namespace {
 // Polls as the Scope view's timer does until the worker's result is published.
 void Settle(CjeScopeSpectrum& spectrum) {
@@ -359,3 +361,5 @@ TEST(CjeScopeSpectrumArchive, RoundTripAndOlderVersions) {
         EXPECT_EQ(old.GetPosition(), old.GetSize());
     }
 }
+
+} // namespace cje_scope_spectrum_test

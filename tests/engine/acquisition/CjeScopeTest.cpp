@@ -101,8 +101,7 @@ TEST_F(Scope, OpeningReadyChoosesTheInputsInUseAndMovesTheDurationOntoTheSteps) 
     EXPECT_EQ(std::count(screen.events.begin(), screen.events.end(), "create"), 1);
 
     // A view that cannot be made leaves the scope as it was.
-    DocDouble otherSeams;
-    CjeDoc other{otherSeams.services, otherSeams.dialogs};
+    CjeDoc other{seams.services, seams.dialogs};
     auto& idle = static_cast<CjeScope&>(other.GetScope());
     screen.canCreate = false;
     idle.Restart();
@@ -233,6 +232,8 @@ TEST_F(Scope, StoreDataTurnsTheShownSweepIntoRecordedChannels) {
         void UpdateAllViews(const void*, int, void*) override {}
         void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
         bool SaveCopyAs() override { return false; }
+        bool SaveAs() override { return false; }
+        bool SaveSelectionAs() override { return false; }
         std::vector<int> hints;
     } owner;
     doc.SetOwner(&owner);
@@ -318,8 +319,7 @@ TEST_F(Scope, ADocumentSavedWhileCapturingOpensIdle) {
     const std::size_t size = out.GetSize();
 
     link.Join();
-    DocDouble otherSeams;
-    CjeDoc other{otherSeams.services, otherSeams.dialogs};
+    CjeDoc other{seams.services, seams.dialogs};
     auto& back = static_cast<CjeScope&>(other.GetScope());
     CxxArchiveMem in;
     in.m_storing = true;
@@ -346,8 +346,7 @@ TEST_F(Scope, InputChangesAndHints) {
     // ready, at the next opening while idle); the one its own input change causes is ignored.
     scope.OnUpdate(nullptr, 124, nullptr);
     EXPECT_TRUE(scope.m_inputsChosen);
-    DocDouble idleDocSeams;
-    CjeDoc idleDoc{idleDocSeams.services, idleDocSeams.dialogs};
+    CjeDoc idleDoc{seams.services, seams.dialogs};
     auto& idle = static_cast<CjeScope&>(idleDoc.GetScope());
     idle.m_inputsChosen = true;
     link.onMark = [&] { idleDoc.UpdateAllViews(nullptr, 124, nullptr); };
@@ -508,8 +507,7 @@ TEST_F(Scope, TheGeneratorAndSpectrumAreStoredWithTheScope) {
     ArchiveRegisterObject(out, &doc);
     scope.Serialize(out);
 
-    DocDouble otherSeams;
-    CjeDoc other{otherSeams.services, otherSeams.dialogs};
+    CjeDoc other{seams.services, seams.dialogs};
     auto& back = static_cast<CjeScope&>(other.GetScope());
     CxxArchiveMem in;
     in.m_storing = true;
@@ -571,8 +569,7 @@ TEST_F(Scope, OlderStoredScopesReadWithTheirDefaults) {
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
         const std::vector<std::uint8_t> bytes = OlderScope(scope, doc, version);
-        DocDouble otherSeams;
-        CjeDoc other{otherSeams.services, otherSeams.dialogs};
+        CjeDoc other{seams.services, seams.dialogs};
         auto& back = static_cast<CjeScope&>(other.GetScope());
         back.m_spectrum.resolution = 9;
         CxxArchiveMem in;

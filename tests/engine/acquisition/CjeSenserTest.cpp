@@ -4,7 +4,7 @@
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSys.h"
 #include "tests/engine/acquisition/FakeInterface.h"
@@ -16,6 +16,8 @@
 
 #include <set>
 
+namespace cje_senser_test {
+
 namespace {
 
 class HintOwner : public CjeDocOwner {
@@ -26,6 +28,8 @@ public:
     }
     void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     CjeDoc* doc = nullptr;
     std::vector<int> hints;
 };
@@ -50,10 +54,9 @@ CjeDocPartCreators SensingCreators() {
 class Sensing : public testing::Test {
 protected:
     explicit Sensing(int inputCount = 2) : fake(inputCount) {
-        m_previousLoss = CjeSetDataLossDialog(&ContinueDialog);
+        seams.dialogs.dataLoss = &ContinueDialog;
         g_lossQuestions = 0;
-        m_previousMode = CjeDocumentMode();
-        CjeSetDocumentMode(0);
+        seams.services.documentMode = 0;
         EXPECT_TRUE(fake.Connect());
         fake.onInputsChanged = [this] { doc.ClearForNewSensors(); };
         owner.doc = &doc;
@@ -62,10 +65,6 @@ protected:
         SetTimespan(101, false, 0);
         fake.calls.clear();
         boxes.texts.clear();
-    }
-    ~Sensing() override {
-        CjeSetDocumentMode(m_previousMode);
-        CjeSetDataLossDialog(m_previousLoss);
     }
 
     void SetTimespan(int items, bool noLimit, int noLimitItems) {
@@ -100,14 +99,11 @@ protected:
     Boxes boxes;
     RecordingHost host;
     FakeInterface fake;
-    PartCreators parts{SensingCreators()};
     HintOwner owner;
-    DocDouble seams;
+    DocDouble seams{SensingCreators()};
     CjeDoc doc{seams.services, seams.dialogs};
 
 private:
-    int m_previousMode = 2;
-    CjeDataLossDialog m_previousLoss = nullptr;
 };
 
 TEST_F(Sensing, ARecordingWithoutItemLimitThinsItsReadingsAtEachLimit) {
@@ -668,3 +664,5 @@ TEST(SenserArchive, VersionsThreeTwoAndTheOldTimespanForm) {
 }
 
 } // namespace
+
+} // namespace cje_senser_test

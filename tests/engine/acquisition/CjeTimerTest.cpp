@@ -16,6 +16,8 @@
 #include <deque>
 #include <memory>
 
+namespace cje_timer_test {
+
 namespace {
 
 constexpr std::int64_t kPs = 1000000000000LL;
@@ -104,14 +106,13 @@ CjeDocPartCreators TimingCreators() {
 class Timing : public testing::Test {
 protected:
     Timing() {
-        m_previousLoss = CjeSetDataLossDialog(&ContinueWithoutSaving);
+        seams.dialogs.dataLoss = &ContinueWithoutSaving;
         g_loseData = true;
         g_lossQuestions = 0;
         doc.m_mode = 1;
         doc.SelectLogger();
         EXPECT_TRUE(Timer().PrepareForDocument());
     }
-    ~Timing() override { CjeSetDataLossDialog(m_previousLoss); }
     CjeTimer& Timer() { return static_cast<CjeTimer&>(doc.GetTimer()); }
     // The timing channels: result channels by their result kind, the time channel apart.
     std::vector<CjeChannelTimerBase*> Results() {
@@ -144,10 +145,8 @@ protected:
     Boxes boxes;
     RecordingHost host;
     FakeFace face;
-    PartCreators parts{TimingCreators()};
-    DocDouble seams;
+    DocDouble seams{TimingCreators()};
     CjeDoc doc{seams.services, seams.dialogs};
-    CjeDataLossDialog m_previousLoss = nullptr;
 };
 
 } // namespace
@@ -383,3 +382,5 @@ TEST(TimerArchive, CurrentAndFirstVersionsRead) {
     EXPECT_EQ(first.m_data.size(), 1u);
     EXPECT_TRUE(first.m_recordArmed);
 }
+
+} // namespace cje_timer_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace gate_processor_test {
+
 namespace {
 
 constexpr std::int64_t kPs = 1000000000000LL;
@@ -195,3 +197,5 @@ TEST(GateProcessor, RestartPairDropsAHalfFinishedPair) {
     EXPECT_TRUE(processor.m_recordReady);
     EXPECT_NEAR(processor.m_resultB.m_eventTime.GetSeconds(), 0.35, 1e-12);
 }
+
+} // namespace gate_processor_test

@@ -14,11 +14,12 @@
 #include "engine/analysis/CjeMonitor.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/objects/CjeSys.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
+#include "tests/engine/language/LanguageServices.h"
 
 #include <gtest/gtest.h>
 
@@ -61,20 +62,6 @@ private:
     CjeFrameBars* m_previous;
 };
 
-// The Ctrl key, held or not.
-class CtrlKey {
-public:
-    static inline bool down = false;
-    CtrlKey() {
-        down = false;
-        m_previous = CjeSetCtrlKeyQuery([] { return down; });
-    }
-    ~CtrlKey() { CjeSetCtrlKeyQuery(m_previous); }
-
-private:
-    CjeCtrlKeyQuery m_previous;
-};
-
 // A sensing logger whose status texts and lamp codes the test sets.
 class StatusLogger : public CjeLogger {
 public:
@@ -95,6 +82,8 @@ public:
     void UpdateAllViews(const void*, int, void*) override {}
     void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     bool Sent(int hint) const { return std::count(hints.begin(), hints.end(), hint) > 0; }
     std::vector<int> hints;
 };
@@ -109,7 +98,8 @@ inline CjeDocPartCreators DisplayCreators() {
 
 class DisplayDoc : public testing::Test {
 protected:
-    DisplayDoc() : parts(DisplayCreators()) {
+    DisplayDoc() : seams(DisplayCreators()) {
+        UseLanguage(seams.services);
         StatusLogger::activityCode = 0;
         StatusLogger::activityText.clear();
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
@@ -153,10 +143,11 @@ protected:
     }
     std::u16string SlotSymbol(int slot) { return Ctrl().GetSlot(slot).m_symbol; }
 
+    // Whether the Ctrl key is held.
+    bool& CtrlDown() { return seams.services.ctrlKeyDown; }
+
     HandClock clock;
-    CtrlKey ctrl;
     RecordingFrame frame;
-    PartCreators parts;
     HintOwner owner;
     DocDouble seams;
     std::unique_ptr<CjeDoc> doc;

@@ -243,8 +243,7 @@ protected:
     ScopeBoxes boxes;
     FakeScopeLink link;
     RecordingScopeScreen screen;
-    PartCreators parts{ScopeCreators()};
-    DocDouble seams;
+    DocDouble seams{ScopeCreators()};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeScope& scope = static_cast<CjeScope&>(doc.GetScope());
     std::int32_t first = -1;

@@ -7,7 +7,7 @@
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/driver/CjeFace.h"
@@ -68,9 +68,8 @@ protected:
     ExampleRun() {
         m_previousFolder = CxxFileSpec::GetProgramDataFolder();
         CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(UPEX_DATA_FOLDER));
-        m_previousLoss = CjeSetDataLossDialog(&ContinueDialog);
-        m_previousMode = CjeDocumentMode();
-        CjeSetDocumentMode(0);
+        seams.dialogs.dataLoss = &ContinueDialog;
+        seams.services.documentMode = 0;
         layer.SetApp(this, nullptr);
         Connect(u"Charging a capacitor", {u"Voltage", u"Current"});
         EXPECT_TRUE(doc.InitNewDocument());
@@ -81,8 +80,6 @@ protected:
     }
     ~ExampleRun() override {
         face.Disconnect();
-        CjeSetDocumentMode(m_previousMode);
-        CjeSetDataLossDialog(m_previousLoss);
         CxxFileSpec::SetProgramDataFolder(m_previousFolder);
     }
 
@@ -148,16 +145,13 @@ protected:
     RecordingHost host;
     CjeInterface layer;
     CjeFace& face = layer.m_face;
-    PartCreators parts{SensingCreators()};
-    DocDouble seams;
+    DocDouble seams{SensingCreators()};
     CjeDoc doc{seams.services, seams.dialogs};
     Rows rows;
     std::vector<double> resolution;
 
 private:
     CxxTString m_previousFolder;
-    CjeDataLossDialog m_previousLoss = nullptr;
-    int m_previousMode = 2;
 };
 
 TEST_F(ExampleRun, ATimedRunRecordsTheExamplesFirstRows) {

@@ -18,6 +18,8 @@ public:
     void UpdateAllViews(const void*, int, void*) override {}
     void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     std::vector<int> hints;
 };
 
@@ -30,7 +32,7 @@ inline CjeDocPartCreators AnalysisCreators() {
 class AnalysisDocFixture : public testing::Test {
 protected:
     explicit AnalysisDocFixture(CjeDocPartCreators creators = AnalysisCreators())
-        : parts{std::move(creators)} {
+        : seams{std::move(creators)} {
         doc.SetOwner(&owner);
     }
     TestChannel* Channel(int kind, const char16_t* name) {
@@ -45,7 +47,6 @@ protected:
     bool Sent(int hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
 
     FactoryDoubles factory;
-    PartCreators parts;
     RecordingOwner owner;
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};

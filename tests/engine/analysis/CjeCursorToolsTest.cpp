@@ -240,6 +240,8 @@ TEST_F(CursorToolsTest, DrawingAnnouncesTheItemsWritten) {
                 drawn = *static_cast<CjeVariableDrawn*>(object);
         }
         bool SaveCopyAs() override { return false; }
+        bool SaveAs() override { return false; }
+        bool SaveSelectionAs() override { return false; }
         CjeVariableDrawn drawn;
     } recorder;
     doc.SetOwner(&recorder);

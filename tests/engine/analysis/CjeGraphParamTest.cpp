@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_graph_param_test {
+
 namespace {
 
 // Records every box the code shows.
@@ -414,3 +416,5 @@ TEST(CjeGraphParam, APaneIndexOutsideTheThreeChangesNothing) {
     }
     EXPECT_EQ(p.format, 1);
 }
+
+} // namespace cje_graph_param_test

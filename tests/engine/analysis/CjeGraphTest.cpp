@@ -142,8 +142,7 @@ TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
     FactoryDoubles factory;
     CjeDocPartCreators creators = AnalysisCreators();
     creators.modeller = [] { return std::make_unique<XModeller>(); };
-    PartCreators parts(std::move(creators));
-    DocDouble seams;
+    DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     auto& graph = dynamic_cast<CjeGraph&>(doc.GetGraph());
     auto* time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(3, true));

@@ -4,7 +4,7 @@
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/objects/CjeConstant.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
@@ -26,6 +26,8 @@ public:
     void UpdateAllViews(const void*, int, void*) override {}
     void UpdateViews(const void*, int hint, void* object) override { hints.push_back({hint, object}); }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     bool Sent(int hint) const {
         return std::any_of(hints.begin(), hints.end(), [&](const auto& h) { return h.first == hint; });
     }
@@ -285,17 +287,15 @@ bool CaptionDouble(CjeCaptionEditRequest& request) {
 class CaptionEditTest : public testing::Test {
 protected:
     CaptionEditTest() {
-        m_previous = CjeSetCaptionDialog(&CaptionDouble);
+        seams.dialogs.caption = &CaptionDouble;
         doc.SetOwner(&owner);
     }
-    ~CaptionEditTest() override { CjeSetCaptionDialog(m_previous); }
     int Captions() {
         int n = 0;
         for (CjeSOB* object : doc.GetSys()->GetAll())
             n += (object->GetKind() == 18 || object->GetKind() == 19 || object->GetKind() == 27) ? 1 : 0;
         return n;
     }
-    CjeCaptionDialog m_previous;
     HintOwner owner;
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
@@ -384,9 +384,9 @@ bool ConstantDouble(CjeConstantEditRequest& request) {
 }
 
 TEST(CjeConstant, EditingOutcomes) {
-    const CjeConstantDialog previous = CjeSetConstantDialog(&ConstantDouble);
     HintOwner owner;
     DocDouble seams;
+    seams.dialogs.constant = &ConstantDouble;
     CjeDoc doc{seams.services, seams.dialogs};
     doc.SetOwner(&owner);
     struct Case {
@@ -424,7 +424,6 @@ TEST(CjeConstant, EditingOutcomes) {
             EXPECT_FALSE(doc.m_recalcPending);
         }
     }
-    CjeSetConstantDialog(previous);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 
+namespace cje_ch_data_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -271,3 +273,5 @@ TEST(CjeChData, LargeRealStoresReadBackExactly) {
     EXPECT_TRUE(static_cast<const std::vector<double>&>(back) ==
                 static_cast<const std::vector<double>&>(store));
 }
+
+} // namespace cje_ch_data_test

@@ -141,8 +141,7 @@ TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
             CjeDocPartCreators creators;
             if (zoneOnly)
                 creators.save = [] { return std::make_unique<ZoneSave>(); };
-            PartCreators scoped(std::move(creators));
-            DocDouble seams;
+            DocDouble seams{std::move(creators)};
             CjeDoc doc{seams.services, seams.dialogs};
             ASSERT_TRUE(doc.SetItemCount(5));
             auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+namespace cje_channel_analysis_test {
+
 namespace {
 
 constexpr double m = kMissingValue;
@@ -399,3 +401,5 @@ TEST_F(AnalysisRangeTest, LobeAreasSumRunsOfConsecutiveLobes) {
 }
 
 } // namespace
+
+} // namespace cje_channel_analysis_test

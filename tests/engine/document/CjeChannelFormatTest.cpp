@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace cje_channel_format_test {
+
 namespace {
 
 constexpr double m = -999999.0;
@@ -141,6 +143,8 @@ public:
             objects.push_back(object);
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     std::vector<void*> objects;
 };
 
@@ -237,3 +241,5 @@ TEST(CjeChannelFormat, HiddenRowsLeaveTheVisibleOrderAndForceRebuilds) {
 }
 
 } // namespace
+
+} // namespace cje_channel_format_test

@@ -19,6 +19,8 @@
 #include <random>
 #include <vector>
 
+namespace cje_channel_list_test {
+
 namespace {
 
 constexpr double m = kMissingValue;
@@ -66,8 +68,7 @@ protected:
     static std::pair<double, double> Zoom(CjeChannel* c) { return Pair(c->GetScale().GetZoomRange()); }
 
     FactoryDoubles factory;
-    PartCreators parts{GraphCreators()};
-    DocDouble seams;
+    DocDouble seams{GraphCreators()};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelList list;
     AxesGraph* graph = nullptr;
@@ -375,43 +376,50 @@ TEST(CjeChannelList, OnlyRecordedOrTypedValuesAreReadings) {
     }
 }
 
-TEST(CjeChannelList, RateOfChangeIsFoundInEnabledDefinitionsOfVariables) {
-    static CjeSOB* rateFormula = nullptr;
-    static bool tokens = true;
-    CjeFormulaAccess access;
-    access.hasTokens = [](CjeSOB*) { return tokens; };
-    const CjeFormulaAccess previousAccess = CjeSetFormulaAccess(access);
-    const CjeRateOfChangeQuery previousQuery =
-        CjeSetRateOfChangeQuery([](CjeSOB* d) { return d == rateFormula; });
+// A definition that answers whether it takes a rate of change; its tokens can be switched off.
+class RateDefinition : public TestSOB, public CjeDefinition {
+public:
+    explicit RateDefinition(bool takesRate) : TestSOB({15}), takesRate(takesRate) {}
+    bool HasTokens() override { return tokens; }
+    double ValueAt(int) override { return 0; }
+    bool IsRateForm() override { return false; }
+    bool StartsFromInitial() override { return false; }
+    CxxTString DefinitionLabel() override { return {}; }
+    CxxTString DefinitionText() override { return {}; }
+    bool InColumns() override { return false; }
+    const double* ColumnValues(int, int) override { return nullptr; }
+    bool TakesRateOfChange() override { return takesRate; }
+    bool takesRate;
+    bool tokens = true;
+};
 
-    TestSOB plain({15});
-    TestSOB rate({15});
-    rateFormula = &rate;
+TEST(CjeChannelList, RateOfChangeIsFoundInEnabledDefinitionsOfVariables) {
+    RateDefinition plain(false);
+    RateDefinition rate(true);
+    TestSOB noFormula({15});
     CjeChannelVariable first;
     CjeChannelVariable second;
+    CjeChannelVariable third;
     TestChannel notVariable;
     notVariable.SetKind(6);
     first.AttachDefinition(&plain);
+    third.AttachDefinition(&noFormula);
     CjeChannelList list;
     list.Append(&notVariable);
     list.Append(&first);
     list.Append(&second);
+    list.Append(&third);
     EXPECT_FALSE(list.AnyUsesRateOfChange());
     second.AttachDefinition(&rate);
     EXPECT_TRUE(list.AnyUsesRateOfChange());
     // A definition without tokens (or switched off) takes no rate.
-    tokens = false;
-    EXPECT_FALSE(list.AnyUsesRateOfChange());
-    tokens = true;
-    // Until the formulas answer, nothing does.
-    CjeSetRateOfChangeQuery(nullptr);
+    rate.tokens = false;
     EXPECT_FALSE(list.AnyUsesRateOfChange());
 
     first.AttachDefinition(nullptr);
     second.AttachDefinition(nullptr);
+    third.AttachDefinition(nullptr);
     list.RemoveAll();
-    CjeSetRateOfChangeQuery(previousQuery);
-    CjeSetFormulaAccess(previousAccess);
 }
 
 TEST_F(ChannelListTest, InsertSortedAndSortByDisplayList) {
@@ -719,3 +727,5 @@ TEST(ChannelListNearest, KeptBlockExtremesFollowEveryChange) {
         check("after");
     }
 }
+
+} // namespace cje_channel_list_test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace cje_channel_range_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -42,17 +44,14 @@ protected:
     void SetUp() override {
         CjeRegisterSOBKind(
             5, [] { return new CjeChannelReal; }, &m_previous);
-        m_previousDialog = CjeSetRangeDialog(&AnswerRange);
+        seams.dialogs.range = &AnswerRange;
         g_answer = RangeAnswer();
         ASSERT_TRUE(doc.SetItemCount(8));
         data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
         ASSERT_NE(data, nullptr);
         SetData({0, 0, 0, 1, 2, 6, 0, 0});
     }
-    void TearDown() override {
-        CjeSetRangeDialog(m_previousDialog);
-        CjeRegisterSOBKind(5, m_previous);
-    }
+    void TearDown() override { CjeRegisterSOBKind(5, m_previous); }
     void SetData(const std::vector<double>& values) {
         for (int i = 0; i < 8; ++i)
             data->SetValue(i, values[static_cast<std::size_t>(i)]);
@@ -82,7 +81,6 @@ protected:
 
 private:
     CjeSOBCreator m_previous;
-    CjeRangeDialog m_previousDialog = nullptr;
 };
 
 TEST_F(RangeChannel, TheMeanFillsEveryItemOfItsRangeAndNothingOutside) {
@@ -245,3 +243,5 @@ TEST_F(RangeChannel, TheArchiveKeepsMarksSourceAndTheCircularFlag) {
 }
 
 } // namespace
+
+} // namespace cje_channel_range_test

@@ -10,6 +10,8 @@
 
 #include <limits>
 
+namespace cje_channel_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -555,3 +557,5 @@ TEST(CjeChannel, SavingWithDataKeepsTheChannelAndOnlyTheSavedItems) {
 }
 
 } // namespace
+
+} // namespace cje_channel_test

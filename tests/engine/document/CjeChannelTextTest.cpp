@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace cje_channel_text_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -64,3 +66,5 @@ TEST(TextChannel, TextsSortWithoutRegardToCaseAndHaveNoValue) {
 }
 
 } // namespace
+
+} // namespace cje_channel_text_test

@@ -13,6 +13,8 @@
 #include <climits>
 #include <vector>
 
+namespace cje_channel_time_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -342,18 +344,36 @@ TEST_F(TimeChannel, TheInterfacesNearestTimespanIsTakenWithTheChannelsNoLimitFla
     offered.clear();
     offered.push_back(Timespan(-1000, 100, 11, 1, 1));
     offered.push_back(Timespan(-1000, 500, 21, 1, 10));
-    CjeTimespanListQuery previous = CjeSetTimespanListQuery([](CjdTimespanList& list) {
+    seams.services.timespanList = [](CjdTimespanList& list) {
         list = offered;
         return true;
-    });
+    };
     CjdTimespan own = Timespan(-1000, 500, 21, 1, 10);
     own.m_block.noLimit = 1;
     time->ApplyTimespan(own, false);
     EXPECT_TRUE(time->LoadDefaultTimespan());
     EXPECT_EQ(time->GetTimespan().m_block.itemPeriod, 500);
     EXPECT_EQ(time->GetTimespan().m_block.noLimit, 1);
-    CjeSetTimespanListQuery(previous);
+    // Without a list from the interface the channel keeps what it has.
+    seams.services.timespanList = nullptr;
     EXPECT_FALSE(time->LoadDefaultTimespan());
 }
 
+TEST(TimeChannelDefaults, ANewTimeChannelTakesTheNoLimitFlagOfItsDocumentsServices) {
+    for (const int flag : {1, 0}) {
+        DocDouble seams;
+        seams.services.defaultNoLimit = flag;
+        CjeDoc doc{seams.services, seams.dialogs};
+        CjeChannelTime time;
+        time.SetDoc(&doc);
+        time.InitNew();
+        EXPECT_EQ(time.GetTimespan().m_block.noLimit, flag);
+    }
+    CjeChannelTime time;
+    time.InitNew();
+    EXPECT_EQ(time.GetTimespan().m_block.noLimit, 0) << "the profile's default without a document";
+}
+
 } // namespace
+
+} // namespace cje_channel_time_test

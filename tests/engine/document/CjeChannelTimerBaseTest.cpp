@@ -11,38 +11,37 @@ namespace {
 
 int g_setupType = 0;
 
-int Speed(CjeDoc*) {
-    return 1;
-}
-double Stored(CjeDoc*, int quantity, int resultKind, int item) {
-    return quantity * 100 + resultKind * 10 + item;
-}
-int SetupType(CjeDoc*) {
-    return g_setupType;
-}
-bool Entry(CjeDoc*, int quantity, CjeTimingEntry& entry) {
-    entry.units = quantity == 0 ? u"s" : u"m/s";
-    entry.precision = 3;
-    entry.low = 0;
-    entry.high = quantity == 0 ? 5 : 2;
-    return true;
-}
-int FourFigures(CjeDoc*) {
-    return 4;
+// The document's timing logger as the timing channels ask it: speed chosen, each stored
+// result a number made of quantity, kind and item, the set-up type the test chooses, and
+// four significant figures.
+class TimingLogger : public CjeLoggerPart {
+public:
+    int TimingQuantity() const override { return 1; }
+    double TimingStoredResult(int quantity, int resultKind, int item) const override {
+        return quantity * 100 + resultKind * 10 + item;
+    }
+    int TimingSetupType() const override { return g_setupType; }
+    bool TimingEntry(int quantity, CjeTimingEntry& entry) const override {
+        entry.units = quantity == 0 ? u"s" : u"m/s";
+        entry.precision = 3;
+        entry.low = 0;
+        entry.high = quantity == 0 ? 5 : 2;
+        return true;
+    }
+    int TimingFigures() const override { return 4; }
+};
+
+CjeDocPartCreators TimingParts() {
+    CjeDocPartCreators parts;
+    parts.timer = [] { return std::make_unique<TimingLogger>(); };
+    return parts;
 }
 
 class TimingChannels : public testing::Test {
 protected:
-    void SetUp() override {
-        m_previous = CjeSetTimingAccess({&Speed, &Stored, nullptr, &SetupType, &Entry, &FourFigures});
-        g_setupType = 0;
-    }
-    void TearDown() override { CjeSetTimingAccess(m_previous); }
-    DocDouble seams;
+    void SetUp() override { g_setupType = 0; }
+    DocDouble seams{TimingParts()};
     CjeDoc doc{seams.services, seams.dialogs};
-
-private:
-    CjeTimingAccess m_previous;
 };
 
 TEST_F(TimingChannels, ASpeedChannelIsNamedAfterItsGateAndLabelledByTheSetUp) {

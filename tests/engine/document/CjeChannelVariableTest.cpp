@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
+#include "engine/document/parts/CjeDoc.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
 
@@ -10,6 +11,8 @@
 
 #include <cfloat>
 #include <vector>
+
+namespace cje_channel_variable_test {
 
 namespace {
 
@@ -19,7 +22,7 @@ constexpr double f = -999999.9;
 int g_formulasAlive = 0;
 
 // A defining formula whose tokens, form and value the test sets.
-class TestFormula : public CjeSOB {
+class TestFormula : public CjeSOB, public CjeDefinition {
 public:
     TestFormula() {
         m_kind = 15;
@@ -30,6 +33,15 @@ public:
         return text = u"v depends upon k.";
     }
     int References(CjeSOB* target, int, int&) override { return target == refers ? 1 : 0; }
+    bool HasTokens() override { return tokens; }
+    double ValueAt(int) override { return value; }
+    bool IsRateForm() override { return rate; }
+    bool StartsFromInitial() override { return start; }
+    CxxTString DefinitionLabel() override { return u"v"; }
+    CxxTString DefinitionText() override { return u"2"; }
+    bool InColumns() override { return false; }
+    const double* ColumnValues(int, int) override { return nullptr; }
+    bool TakesRateOfChange() override { return false; }
     bool tokens = true;
     bool rate = false;
     bool start = false;
@@ -37,24 +49,8 @@ public:
     CjeSOB* refers = nullptr;
 };
 
-TestFormula* AsFormula(CjeSOB* sob) {
-    return static_cast<TestFormula*>(sob);
-}
-
 class Variable : public testing::Test {
 protected:
-    void SetUp() override {
-        m_previous = CjeSetFormulaAccess({
-            [](CjeSOB* s) { return AsFormula(s)->tokens; },
-            [](CjeSOB* s, int) { return AsFormula(s)->value; },
-            [](CjeSOB* s) { return AsFormula(s)->rate; },
-            [](CjeSOB* s) { return AsFormula(s)->start; },
-            [](CjeSOB*) { return CxxTString(u"v"); },
-            [](CjeSOB*) { return CxxTString(u"2"); },
-        });
-    }
-    void TearDown() override { CjeSetFormulaAccess(m_previous); }
-
     // The live values of a recalculation over n items, stored as they go.
     static std::vector<double> Run(CjeChannelVariable& v, int n) {
         v.Truncate(n);
@@ -75,9 +71,6 @@ protected:
         span.originText = CxxFormat(u"%g", origin);
         v.SetSpan(span, false);
     }
-
-private:
-    CjeFormulaAccess m_previous;
 };
 
 TEST_F(Variable, SteppedAndRateFormVariablesFollowTheirRules) {
@@ -295,9 +288,19 @@ channel_bytes::Bytes OldVariable(CjeChannelVariable& v, int version, bool withDe
     return b;
 }
 
+// A variable of no document that has the table of rule phrases its document gave it.
+void WithTexts(CjeChannelVariable& variable, CjeDoc& doc) {
+    variable.SetDoc(&doc);
+    variable.SetDoc(nullptr);
+}
+
 TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
     StoredFormula::Creator();
-    const CjeVariableTextsCreator previous = CjeSetVariableTextsCreator(&MarkerTexts::Make);
+    // The tables come from the document's services: a variable that joined the document once
+    // keeps its table.
+    DocDouble seams;
+    seams.services.variableTexts = &MarkerTexts::Make;
+    CjeDoc doc{seams.services, seams.dialogs};
     struct Case {
         int version;
         bool definition;
@@ -313,6 +316,7 @@ TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
         source.SetKind(10);
         const channel_bytes::Bytes bytes = OldVariable(source, c.version, c.definition);
         CjeChannelVariable back;
+        WithTexts(back, doc);
         CxxArchiveMem in;
         channel_bytes::LoadInto(in, bytes);
         ArchiveRegisterObject(in, &back);
@@ -327,6 +331,7 @@ TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
     EXPECT_EQ(g_formulasAlive, 0);
 
     CjeChannelVariable v;
+    WithTexts(v, doc);
     v.m_usesStoredValues = true;
     v.m_spareValue = 2.5;
     CxxArchiveMem out;
@@ -336,20 +341,19 @@ TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
     CjeChannelVariable back;
     CxxArchiveMem in;
     channel_bytes::LoadInto(in, channel_bytes::Stored(out));
+    WithTexts(back, doc);
     ArchiveRegisterObject(in, &back);
     back.Serialize(in);
     EXPECT_EQ(in.BytesLeft(), 0u);
     EXPECT_TRUE(back.GetUsesStoredValues());
     EXPECT_EQ(back.m_spareValue, 2.5);
 
-    // A variable made without a table of rule phrases is never written.
-    CjeSetVariableTextsCreator(nullptr);
+    // A variable without a table of rule phrases is never written.
     CjeChannelVariable bare;
     CxxArchiveMem refused;
     refused.m_storing = true;
     ArchiveRegisterObject(refused, &bare);
     EXPECT_ANY_THROW(bare.Serialize(refused));
-    CjeSetVariableTextsCreator(previous);
 }
 
 // The editor double: turns the variable stepped (kind 21) or asks for its deletion.
@@ -373,8 +377,8 @@ bool RunEditor(CjeVariableEditRequest& request) {
 }
 
 TEST_F(Variable, TheWizardRemembersItsPageAndOptionAndCanDeleteTheVariable) {
-    const CjeVariableEditor previous = CjeSetVariableEditor(&RunEditor);
     DocDouble seams;
+    seams.dialogs.variableEditor = &RunEditor;
     CjeDoc doc{seams.services, seams.dialogs};
     doc.m_variableWizardPage = 1;
     doc.m_variableWizardOption = true;
@@ -399,11 +403,12 @@ TEST_F(Variable, TheWizardRemembersItsPageAndOptionAndCanDeleteTheVariable) {
     EXPECT_FALSE(v->EditInWizard(false, false));
     EXPECT_TRUE(doc.IsModified());
 
-    CjeSetVariableEditor(nullptr);
+    // Without a document there is nobody to ask.
     CjeChannelVariable w;
     EXPECT_FALSE(w.EditInWizard(false, false));
     EXPECT_FALSE(w.EditDefinition());
-    CjeSetVariableEditor(previous);
 }
 
 } // namespace
+
+} // namespace cje_channel_variable_test

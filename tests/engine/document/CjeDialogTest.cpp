@@ -39,24 +39,16 @@ public:
 
 CjeChannel* g_windowState = nullptr;
 
-class Openers {
-public:
-    Openers() {
-        CjeToolWindowOpeners openers;
-        openers.trial = [](CjeDialog&, CjeChannelList&, CjeChannel* channel, CjeGraphPart&) {
-            Log(std::string("trial opened with ") + (channel ? "channel" : "none"));
-            return std::make_unique<WindowDouble>("trial", g_windowState);
-        };
-        openers.smooth = [](CjeDialog&, CjeChannelList&, CjeChannel*, CjeGraphPart&) {
-            return std::make_unique<WindowDouble>("smooth", g_windowState);
-        };
-        m_previous = CjeSetToolWindowOpeners(std::move(openers));
-    }
-    ~Openers() { CjeSetToolWindowOpeners(std::move(m_previous)); }
-
-private:
-    CjeToolWindowOpeners m_previous;
-};
+// The dialogs open the trial fit and the smoothing as logging doubles.
+void OpenDoubles(RecordingDocDialogs& dialogs) {
+    dialogs.trialFit = [](CjeDialog&, CjeChannelList&, CjeChannel* channel, CjeGraphPart&) {
+        Log(std::string("trial opened with ") + (channel ? "channel" : "none"));
+        return std::make_unique<WindowDouble>("trial", g_windowState);
+    };
+    dialogs.smoothing = [](CjeDialog&, CjeChannelList&, CjeChannel*, CjeGraphPart&) {
+        return std::make_unique<WindowDouble>("smooth", g_windowState);
+    };
+}
 
 std::vector<CjeNewChannelRequest> g_requests;
 bool g_acceptNewChannel = true;
@@ -77,21 +69,15 @@ protected:
         g_requests.clear();
         g_acceptNewChannel = true;
         g_windowState = nullptr;
-        m_previousDialog = CjeSetNewChannelDialog(&RecordNewChannel);
-        m_previousEditor = CjeSetVariableEditor(&RefuseEdit);
+        OpenDoubles(m_seams.dialogs);
+        m_seams.dialogs.newChannel = &RecordNewChannel;
+        m_seams.dialogs.variableEditor = &RefuseEdit;
         CjeRegisterSOBKind(
             10, [] { return new CjeChannelVariable; }, &m_previousVariable);
     }
-    ~DialogTest() override {
-        CjeSetNewChannelDialog(m_previousDialog);
-        CjeSetVariableEditor(m_previousEditor);
-        CjeRegisterSOBKind(10, m_previousVariable);
-    }
+    ~DialogTest() override { CjeRegisterSOBKind(10, m_previousVariable); }
     CjeDialog& Dialog() { return static_cast<CjeDialog&>(m_doc.GetDialog()); }
 
-    Openers m_openers;
-    CjeNewChannelDialog m_previousDialog = nullptr;
-    CjeVariableEditor m_previousEditor = nullptr;
     CjeSOBCreator m_previousVariable;
     DocDouble m_seams;
     CjeDoc m_doc{m_seams.services, m_seams.dialogs};
@@ -210,11 +196,9 @@ public:
 
 TEST_F(DialogTest, TheValueSetterOffersWholeNumbersOnlyForASwitchAndMakesItsChannelLive) {
     ASSERT_TRUE(m_doc.InitNewDocument());
-    CjeToolWindowOpeners openers;
-    openers.value = [](CjeDialog&, CjeSOB* object, bool whole, void*, int, double) {
+    m_seams.dialogs.valueSetter = [](CjeDialog&, CjeSOB* object, bool whole, void*, int, double) {
         return std::make_unique<ValueDouble>(dynamic_cast<CjeChannel*>(object), whole);
     };
-    CjeToolWindowOpeners previous = CjeSetToolWindowOpeners(std::move(openers));
     struct Case {
         int decimals;
         double low;
@@ -236,5 +220,4 @@ TEST_F(DialogTest, TheValueSetterOffersWholeNumbersOnlyForASwitchAndMakesItsChan
         EXPECT_TRUE(Dialog().IsValueSetterChannel(channel));
     }
     Dialog().CloseAll();
-    CjeSetToolWindowOpeners(std::move(previous));
 }

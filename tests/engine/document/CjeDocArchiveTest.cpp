@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_doc_archive_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -236,7 +238,7 @@ Bytes Document(int version, std::int32_t versionClass, const Own& own, bool with
 
 class DocArchive : public ::testing::Test {
 protected:
-    DocArchive() : m_creators(MarkedCreators()) {
+    DocArchive() : seams(MarkedCreators()) {
         EventLog().clear();
         m_previousClass = GetVersionClass();
     }
@@ -251,7 +253,7 @@ protected:
         return std::find(EventLog().begin(), EventLog().end(), event) != EventLog().end();
     }
 
-    PartCreators m_creators;
+    DocDouble seams;
     std::int32_t m_previousClass = 1;
 };
 
@@ -289,7 +291,6 @@ TEST_F(DocArchive, EachVersionSetsTheVersionClassScopeAndRememberedChoices) {
     for (const Case& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version));
         EventLog().clear();
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         doc.m_recalcDone = false;
         doc.m_recalcAsk = true;
@@ -312,18 +313,17 @@ TEST_F(DocArchive, EachVersionSetsTheVersionClassScopeAndRememberedChoices) {
 }
 
 TEST_F(DocArchive, AnOlderDocumentAfterAVersionElevenOneReadsWithClassOne) {
-    DocDouble firstSeams;
+    DocDouble firstSeams{MarkedCreators()};
     CjeDoc first{firstSeams.services, firstSeams.dialogs};
     Load(first, Document(11, 0, Own(), false));
     ASSERT_EQ(GetVersionClass(), kOlderVersionClass);
-    DocDouble secondSeams;
+    DocDouble secondSeams{MarkedCreators()};
     CjeDoc second{secondSeams.services, secondSeams.dialogs};
     Load(second, Document(8, 0, Own(), false));
     EXPECT_EQ(GetVersionClass(), kCurrentVersionClass);
 }
 
 TEST_F(DocArchive, PartsAreReadInTheOrderOfTheirLayout) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     static_cast<MarkedMonitor&>(doc.GetMonitor()).m_source = 1;
     Load(doc, Document(14, 1, Own(), true));
@@ -351,7 +351,6 @@ TEST_F(DocArchive, VersionSixReadsTheLoggerReferenceBeforeTheLoggers) {
     OwnFields(b, 6, own, logger);
     Parts(b, {kTimer, kSenser, kModeller, kSys, kMonitor, kCursor, kGraph, kTable, kChart, kPanel, kBars,
               kDigits, kModelData, kDialog, kSave});
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     Load(doc, b);
     EXPECT_EQ(StrayLogger::s_alive, 0);
@@ -370,7 +369,6 @@ TEST_F(DocArchive, AReferenceToTheDocumentInTheLoggerSlotIsRefused) {
     Parts(b, {kFace});
     OwnFields(b, 6, Own(), self);
     Parts(b, {kTimer, kSenser, kModeller, kSys});
-    DocDouble seams;
     auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
     VectorArchive in(b);
     EXPECT_THROW(doc->Serialize(in), ArchiveRaised);
@@ -383,7 +381,6 @@ TEST_F(DocArchive, DamagedOwnFieldsAreRefused) {
     Own badCount;
     badCount.itemCount = -3;
     for (const Own& own : {badMode, badCount}) {
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         VectorArchive in(Document(14, 1, own, true));
         EXPECT_THROW(doc.Serialize(in), ArchiveRaised);
@@ -391,7 +388,6 @@ TEST_F(DocArchive, DamagedOwnFieldsAreRefused) {
 }
 
 TEST_F(DocArchive, StoringWhileAVariableIsAdjustedEndsTheAdjustmentFirst) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     doc.GetCursor().SetMode(10, -1);
     VectorArchive out(true);
@@ -401,7 +397,6 @@ TEST_F(DocArchive, StoringWhileAVariableIsAdjustedEndsTheAdjustmentFirst) {
 }
 
 TEST_F(DocArchive, TheCurrentLayoutReadsBackToTheSameBytes) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     doc.m_mode = 0;
     doc.SelectLogger();
@@ -426,7 +421,7 @@ TEST_F(DocArchive, TheCurrentLayoutReadsBackToTheSameBytes) {
                                  return own;
                              }(),
                              true)));
-    DocDouble backSeams;
+    DocDouble backSeams{MarkedCreators()};
     CjeDoc back{backSeams.services, backSeams.dialogs};
     Load(back, out.bytes);
     VectorArchive again(true);
@@ -465,7 +460,6 @@ TEST_F(DocArchive, TheTrailerIsOptionalAndReadOnlyForOldLayouts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EventLog().clear();
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         SetVersionClass(c.versionClass);
         VectorArchive in(c.bytes);
@@ -476,7 +470,6 @@ TEST_F(DocArchive, TheTrailerIsOptionalAndReadOnlyForOldLayouts) {
 }
 
 TEST_F(DocArchive, TheTailRunsItsStepsInOrder) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     VectorArchive in(Bytes{});
     EventLog().clear();
@@ -495,7 +488,6 @@ TEST_F(DocArchive, TheTailRunsItsStepsInOrder) {
 TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething) {
     {
         // A chart caption tool is not offered on a freshly opened document.
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         doc.GetCursor().SetToolMode(11);
         doc.GetCursor().SetToolMode2(9);
@@ -505,7 +497,6 @@ TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething)
         EXPECT_TRUE(doc.IsModified());
     }
     {
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         auto& table = static_cast<MarkedTable&>(doc.GetTable());
         table.m_compact = false;
@@ -514,7 +505,6 @@ TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething)
         EXPECT_TRUE(doc.IsModified());
     }
     {
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         doc.GetCursor().SetToolMode(4112);
         doc.ValidateAfterLoad();
@@ -561,7 +551,6 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
     FactoryDoubles factory;
     for (bool smooth : {false, true}) {
         SCOPED_TRACE(smooth);
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
         ASSERT_NE(channel, nullptr);
@@ -573,3 +562,5 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
         EXPECT_EQ(channel->GetLine(2).function.lineKind, smooth ? 4 : 0);
     }
 }
+
+} // namespace cje_doc_archive_test

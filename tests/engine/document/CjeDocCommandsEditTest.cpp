@@ -4,7 +4,7 @@
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/objects/CjeSOBFactory.h"
@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_doc_commands_edit_test {
+
 namespace {
 
 class HintOwner : public CjeDocOwner {
@@ -32,6 +34,8 @@ public:
         senders.push_back(sender);
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     bool Heard(int hint) const { return std::find(hints.begin(), hints.end(), hint) != hints.end(); }
     const void* SenderOf(int hint) const {
         const auto found = std::find(hints.begin(), hints.end(), hint);
@@ -170,33 +174,25 @@ protected:
             m_monitor = monitor.get();
             return monitor;
         };
-        m_creators = std::make_unique<PartCreators>(std::move(creators));
+        m_seams.services.parts = std::move(creators);
         CjeRegisterSOBKind(
             10, [] { return new CjeChannelVariable; }, &m_previousVariable);
         m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_doc->SetOwner(&m_owner);
         EXPECT_TRUE(m_doc->InitNewDocument());
-        m_previousOrigin = CjeSetTimeOriginDialog(&OriginDialog);
-        m_previousSearch = CjeSetSearchDialog(&SearchDialog);
-        m_previousSort = CjeSetSortDialog(&SortDialog);
-        m_previousDuplicate = CjeSetDuplicateDialog({&DuplicateDialog, &DuplicateCanRun});
-        m_previousOptions = CjeSetOptionsDialog(&OptionsDialog);
-        m_previousRelayout = CjeSetBarsRelayout(&Relayout);
-        m_previousLoss = CjeSetDataLossDialog(&LossDialog);
-        m_previousThumb = CjeSetPlaybackThumbQuery(&ThumbQuery);
+        m_seams.dialogs.timeOrigin = &OriginDialog;
+        m_seams.dialogs.search = &SearchDialog;
+        m_seams.dialogs.sort = &SortDialog;
+        m_seams.dialogs.duplicate = &DuplicateDialog;
+        m_seams.dialogs.canDuplicate = &DuplicateCanRun;
+        m_seams.dialogs.options = &OptionsDialog;
+        m_seams.services.relayoutBars = &Relayout;
+        m_seams.dialogs.dataLoss = &LossDialog;
+        m_seams.services.playbackThumb = &ThumbQuery;
     }
     ~EditCommands() override {
-        CjeSetTimeOriginDialog(m_previousOrigin);
-        CjeSetSearchDialog(m_previousSearch);
-        CjeSetSortDialog(m_previousSort);
-        CjeSetDuplicateDialog(m_previousDuplicate);
-        CjeSetOptionsDialog(m_previousOptions);
-        CjeSetBarsRelayout(m_previousRelayout);
-        CjeSetDataLossDialog(m_previousLoss);
-        CjeSetPlaybackThumbQuery(m_previousThumb);
         m_doc.reset();
         CjeRegisterSOBKind(10, m_previousVariable);
-        CjeSetDocumentMode(2);
     }
 
     CjeChannel* Time() { return m_doc->GetSys()->GetTimeChannel(); }
@@ -240,18 +236,9 @@ protected:
     PlaybackCursor* m_cursor = nullptr;
     JoinGraph* m_graph = nullptr;
     SourceMonitor* m_monitor = nullptr;
-    std::unique_ptr<PartCreators> m_creators;
     CjeSOBCreator m_previousVariable;
     DocDouble m_seams;
     std::unique_ptr<CjeDoc> m_doc;
-    CjeTimeOriginDialog m_previousOrigin = nullptr;
-    CjeSearchDialog m_previousSearch = nullptr;
-    CjeSortDialog m_previousSort = nullptr;
-    CjeDuplicateDialog m_previousDuplicate;
-    CjeOptionsDialog m_previousOptions = nullptr;
-    CjeBarsRelayout m_previousRelayout = nullptr;
-    CjeDataLossDialog m_previousLoss = nullptr;
-    CjePlaybackThumbQuery m_previousThumb = nullptr;
 };
 
 } // namespace
@@ -443,11 +430,11 @@ TEST_F(EditCommands, DuplicateDataCopiesTheChosenNumericChannel) {
     m_doc->DuplicateData();
     EXPECT_EQ(m_doc->GetSys()->GetAll().Count(), objects + 1);
 
-    // Without a dialog the command is disabled.
-    const CjeDuplicateDialog previous = CjeSetDuplicateDialog({});
+    // When the dialogs have no channel to offer, the command is disabled.
+    m_seams.dialogs.canDuplicate = nullptr;
     ASSERT_TRUE(m_doc->GetCommandState(35259, state));
     EXPECT_FALSE(state.enabled);
-    CjeSetDuplicateDialog(previous);
+    EXPECT_TRUE(m_seams.dialogs.WasDefaulted("CanDuplicate"));
 }
 
 TEST_F(EditCommands, OptionsUpdateTheProfileAndTheTimeChannelOnOk) {
@@ -624,3 +611,5 @@ TEST_F(EditCommands, TrialAndSmoothingAreEnabledWhileAValueChannelIsMarked) {
     ASSERT_TRUE(m_doc->GetCommandState(33599, state));
     EXPECT_TRUE(state.enabled);
 }
+
+} // namespace cje_doc_commands_edit_test

@@ -3,7 +3,7 @@
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/channels/CjeOrder.h"
 #include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_doc_commands_test {
+
 namespace {
 
 // Records the hints that reach the views.
@@ -25,6 +27,8 @@ public:
     void UpdateAllViews(const void*, int, void*) override {}
     void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     bool Heard(int hint) const { return std::find(hints.begin(), hints.end(), hint) != hints.end(); }
     std::vector<int> hints;
 };
@@ -36,11 +40,6 @@ public:
     void NudgeLeftInZone(bool large) override { Log(std::string("zone left") + (large ? " large" : "")); }
     void NudgeRightInZone(bool large) override { Log(std::string("zone right") + (large ? " large" : "")); }
 };
-
-bool g_ctrl = false;
-bool CtrlQuery() {
-    return g_ctrl;
-}
 
 bool g_timespanAccepted = false;
 bool TimespanDialog(CjeTimespanRequest&) {
@@ -61,7 +60,7 @@ protected:
         EventLog().clear();
         CjeDocPartCreators creators;
         creators.cursor = [] { return std::make_unique<KeyCursor>(); };
-        m_creators = std::make_unique<PartCreators>(std::move(creators));
+        m_seams.services.parts = std::move(creators);
         m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);
         m_doc->SetOwner(&m_owner);
         EXPECT_TRUE(m_doc->InitNewDocument());
@@ -69,20 +68,15 @@ protected:
             m_shown.push_back(r.text);
             return IDOK;
         });
-        m_previousCtrl = CjeSetCtrlKeyQuery(&CtrlQuery);
-        m_previousTimespan = CjeSetTimespanDialog(&TimespanDialog);
-        m_previousLoss = CjeSetDataLossDialog(&LossDialog);
+        m_seams.dialogs.timespan = &TimespanDialog;
+        m_seams.dialogs.dataLoss = &LossDialog;
         CjeRegisterSOBKind(
             10, [] { return new CjeChannelVariable; }, &m_previousVariable);
     }
     ~Commands() override {
         SetMessageBoxHook(m_previousBox);
-        CjeSetCtrlKeyQuery(m_previousCtrl);
-        CjeSetTimespanDialog(m_previousTimespan);
-        CjeSetDataLossDialog(m_previousLoss);
         m_doc.reset();
         CjeRegisterSOBKind(10, m_previousVariable);
-        CjeSetDocumentMode(2);
     }
 
     CjeChannel* Time() { return m_doc->GetSys()->GetTimeChannel(); }
@@ -101,14 +95,10 @@ protected:
     }
 
     HintOwner m_owner;
-    std::unique_ptr<PartCreators> m_creators;
     DocDouble m_seams;
     std::unique_ptr<CjeDoc> m_doc;
     std::vector<std::u16string> m_shown;
     MessageBoxHook m_previousBox;
-    CjeCtrlKeyQuery m_previousCtrl = nullptr;
-    CjeTimespanDialog m_previousTimespan = nullptr;
-    CjeDataLossDialog m_previousLoss = nullptr;
     CjeSOBCreator m_previousVariable;
 };
 
@@ -243,11 +233,10 @@ TEST_F(Commands, CursorKeysTakeTheLargeStepWithCtrlHeld) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         EventLog().clear();
-        g_ctrl = c.ctrl;
+        m_seams.services.ctrlKeyDown = c.ctrl;
         m_doc->OnCursorKey(c.command);
         EXPECT_EQ(EventLog(), (std::vector<std::string>{c.expected}));
     }
-    g_ctrl = false;
 }
 
 TEST_F(Commands, PauseAndHideExcludeEachOtherAndRunOnlyWhileSensingIdles) {
@@ -305,3 +294,5 @@ TEST_F(Commands, DrawingAVariableAdjustsItUntilTheNextDrawCommand) {
     EXPECT_EQ(m_doc->GetCursor().GetAdjustedVariable(), nullptr);
     EXPECT_EQ(m_doc->GetSys()->GetAll().Count(), count);
 }
+
+} // namespace cje_doc_commands_test

@@ -99,9 +99,30 @@ public:
     bool m_failNextSet = false;
 };
 
-// Formulas and rules are the language's; here they are plain objects of their kinds.
+// What the formulas and rules of the language do to complete their merged copies; here each
+// step is the test's to script, and an empty one leaves the copy as it is.
+struct MergeCompletion {
+    using Complete =
+        std::function<bool(CjeDoc& doc, CjeSOB* source, CjeSOB* target, const CjeSobSobMap& map)>;
+    Complete formula;
+    Complete rule;
+};
+MergeCompletion g_completion;
+
+// Formulas and rules are the language's; here they are plain objects of their kinds that
+// complete their copies as the test scripts it.
+class PlainObject : public TestSOB {
+public:
+    explicit PlainObject(int kind) : TestSOB({kind}) {}
+    bool CompleteMergedCopy(CjeDoc& doc, CjeSOB* target, const CjeSobSobMap& map) override {
+        const MergeCompletion::Complete& complete =
+            GetKind() == 15 ? g_completion.formula : g_completion.rule;
+        return !complete || complete(doc, this, target, map);
+    }
+};
+
 CjeSOB* MakePlain(int kind) {
-    return new TestSOB({kind});
+    return new PlainObject(kind);
 }
 
 RECT Rect(LONG left, LONG top, LONG right, LONG bottom) {
@@ -119,7 +140,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 class Merge : public testing::Test {
 protected:
-    Merge() : m_creators(Creators()) {
+    Merge() : m_seams(Creators()) {
+        g_completion = MergeCompletion();
         Box::Creator();
         CjeRegisterSOBKind(
             10,
@@ -141,7 +163,7 @@ protected:
     ~Merge() override {
         m_source.reset();
         m_doc.reset();
-        CjeSetMergeHooks(std::move(m_previousHooks));
+        g_completion = MergeCompletion();
         SetMessageBoxHook(m_previousBox);
         CjeRegisterSOBKind(10, m_previous10);
         CjeRegisterSOBKind(15, m_previous15);
@@ -243,7 +265,6 @@ protected:
         return nullptr;
     }
 
-    PartCreators m_creators;
     std::vector<Drawing*> m_drawings;
     std::vector<TestLogger*> m_timers;
     DocDouble m_seams;
@@ -264,7 +285,6 @@ protected:
     int m_variablesMade = 0;
     int m_failVariable = 0;
     std::vector<std::u16string> m_shown;
-    CjeMergeHooks m_previousHooks = CjeSetMergeHooks({});
     CjeSOBCreator m_previous10;
     CjeSOBCreator m_previous15;
     CjeSOBCreator m_previous23;
@@ -276,14 +296,14 @@ protected:
 TEST_F(Merge, CopiesTheModelObjectsAndRebindsThemIntoTheOpenDocument) {
     std::vector<std::pair<CjeSOB*, CjeSOB*>> formulas;
     std::vector<CjeSOB*> formulaVariables;
-    CjeMergeHooks hooks;
+    MergeCompletion hooks;
     hooks.formula = [&](CjeDoc& doc, CjeSOB* source, CjeSOB* target, const CjeSobSobMap& map) {
         EXPECT_EQ(&doc, m_doc.get());
         formulas.emplace_back(source, target);
         formulaVariables.push_back(map.TargetOf(m_force));
         return true;
     };
-    CjeSetMergeHooks(std::move(hooks));
+    g_completion = std::move(hooks);
     const std::vector<CjeVisualObject*> existing = m_drawing->m_boxes;
     const int objects = m_doc->GetSys()->GetAll().Count();
 
@@ -383,18 +403,18 @@ TEST_F(Merge, AFailureAtAnyStepLeavesTheDocumentAsItWas) {
         {"second variable", [this] { m_failVariable = m_variablesMade + 2; }, true},
         {"formula",
          [] {
-             CjeMergeHooks hooks;
+             MergeCompletion hooks;
              hooks.formula = [](CjeDoc&, CjeSOB*, CjeSOB*, const CjeSobSobMap&) -> bool {
                  throw std::bad_alloc();
              };
-             CjeSetMergeHooks(std::move(hooks));
+             g_completion = std::move(hooks);
          },
          true},
         {"rule",
          [] {
-             CjeMergeHooks hooks;
+             MergeCompletion hooks;
              hooks.rule = [](CjeDoc&, CjeSOB*, CjeSOB*, const CjeSobSobMap&) { return false; };
-             CjeSetMergeHooks(std::move(hooks));
+             g_completion = std::move(hooks);
          },
          false},
         {"drawing order", [this] { m_drawing->m_failNextSet = true; }, true},
@@ -404,7 +424,7 @@ TEST_F(Merge, AFailureAtAnyStepLeavesTheDocumentAsItWas) {
         m_shown.clear();
         m_timer->m_reserveLimit = 1 << 30;
         m_failVariable = 0;
-        CjeSetMergeHooks({});
+        g_completion = MergeCompletion();
         const std::vector<std::uint8_t> before = Stored();
         const int items = m_doc->GetItemCount();
         const int capacity = m_doc->GetCapacity();
@@ -439,7 +459,7 @@ TEST_F(Merge, AFailureAtAnyStepLeavesTheDocumentAsItWas) {
     // With nothing in the way the same merge goes through.
     m_timer->m_reserveLimit = 1 << 30;
     m_failVariable = 0;
-    CjeSetMergeHooks({});
+    g_completion = MergeCompletion();
     m_shown.clear();
     EXPECT_TRUE(m_doc->MergeDataFile(m_source.get()));
     EXPECT_EQ(m_doc->GetItemCount(), 250);

@@ -85,6 +85,8 @@ public:
         Log("save copy");
         return m_saveResult;
     }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     CjeDoc* m_doc = nullptr;
     bool m_saveResult = true;
 };
@@ -95,14 +97,13 @@ protected:
     void TearDown() override { EventLog().clear(); }
     TestLogger& Logger(CjeLoggerPart& part) { return static_cast<TestLogger&>(part); }
     FactoryDoubles m_factory;
-    PartCreators m_creators{LoggingCreators()};
+    DocDouble seams{LoggingCreators()};
 };
 
 } // namespace
 
 TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
     {
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         std::vector<std::string> names(std::begin(kPartNames), std::end(kPartNames));
         EXPECT_EQ(Starting("make"), Prefixed("make", names));
@@ -122,7 +123,6 @@ TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
 }
 
 TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
     ASSERT_NE(channel, nullptr);
@@ -152,12 +152,11 @@ TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel
 
 TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
     RecordingOwner owner;
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     owner.m_doc = &doc;
     doc.SetOwner(&owner);
     static std::int64_t s_now = 1'000'000'000;
-    CjeCalendarClock previous = CjeSetCalendarClock([] { return s_now; });
+    seams.services.calendar = [] { return s_now; };
 
     EventLog().clear();
     ASSERT_TRUE(doc.RecordItem(0));
@@ -193,11 +192,9 @@ TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
     EXPECT_EQ(doc.GetCapacity(), 100);
     ASSERT_TRUE(doc.RecordItem(99));
     EXPECT_EQ(doc.GetCapacity(), 200);
-    CjeSetCalendarClock(previous);
 }
 
 TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     Logger(doc.GetTimer()).m_reserveLimit = 150;
     ASSERT_TRUE(doc.SetItemCount(100)); // wants 200, settles on the 150 the logger allows
@@ -219,7 +216,6 @@ TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
 }
 
 TEST_F(DocTest, ReplayLeavesHasDataAndModifiedAlone) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     doc.GetModeller().m_replayArmed = true;
     struct Step {
@@ -246,7 +242,6 @@ TEST_F(DocTest, ReplayLeavesHasDataAndModifiedAlone) {
 }
 
 TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     struct Vetoing : CjeDocRoot {
         bool veto = true;
@@ -260,16 +255,15 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
     CjeDocPartCreators creators = LoggingCreators();
     auto* vetoing = new Vetoing;
     creators.panel = [vetoing] { return std::unique_ptr<CjeDocRoot>(vetoing); };
-    PartCreators scoped(std::move(creators));
-    DocDouble vetoedSeams;
+    DocDouble vetoedSeams{std::move(creators)};
     CjeDoc vetoed{vetoedSeams.services, vetoedSeams.dialogs};
-    CjeSetDocumentMode(2);
+    vetoedSeams.services.documentMode = 2;
     EventLog().clear();
     EXPECT_FALSE(vetoed.SetLoggerMode(0));
     EXPECT_EQ(vetoed.GetMode(), 2);
     EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetModeller());
     EXPECT_EQ(Starting("mode hint"), (std::vector<std::string>{"mode hint 25"}));
-    EXPECT_EQ(CjeDocumentMode(), 2);
+    EXPECT_EQ(vetoedSeams.services.documentMode, 2);
 
     vetoing->veto = false;
     EventLog().clear();
@@ -278,10 +272,9 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
               (std::vector<std::string>{"mode hint 25", "mode hint 26", "mode hint 27"}));
     EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetTimer());
     EXPECT_TRUE(vetoed.IsModified());
-    EXPECT_EQ(CjeDocumentMode(), 1);
+    EXPECT_EQ(vetoedSeams.services.documentMode, 1);
     EXPECT_FALSE(vetoed.SetLoggerMode(7)); // no logger for it
     EXPECT_EQ(vetoed.GetMode(), 1);
-    CjeSetDocumentMode(2);
 }
 
 namespace {
@@ -299,7 +292,6 @@ int g_recalcQuestions = 0;
 TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenItems) {
     CountingGlobal global;
     MillisecondClock previousClock = SetMillisecondClock(&StepClock);
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
     ASSERT_TRUE(doc.SetItemCount(2));
@@ -338,13 +330,12 @@ TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenIte
 }
 
 TEST_F(DocTest, OnlyModellingAsksTheRecalculationQuestion) {
-    CjeRecalcDialog previous = CjeSetRecalcDialog([](CjeRecalcAnswers& a) {
+    seams.dialogs.recalculation = [](CjeRecalcAnswers& a) {
         ++g_recalcQuestions;
         a.recalculate = false;
         a.dontAskAgain = false;
-    });
+    };
     for (int mode : {2, 3}) {
-        DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         doc.m_mode = mode;
         doc.SelectLogger();
@@ -356,7 +347,6 @@ TEST_F(DocTest, OnlyModellingAsksTheRecalculationQuestion) {
         EXPECT_EQ(g_recalcQuestions, mode == 2 ? 1 : 0) << "mode " << mode;
         EXPECT_EQ(Starting("modeller begin run").size(), mode == 2 ? 1u : 0u);
     }
-    CjeSetRecalcDialog(previous);
 }
 
 namespace {
@@ -370,9 +360,8 @@ bool AnswerLoss(CjeDataLossQuestion& q) {
 } // namespace
 
 TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
-    CjeDataLossDialog previous = CjeSetDataLossDialog(&AnswerLoss);
+    seams.dialogs.dataLoss = &AnswerLoss;
     RecordingOwner owner;
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     owner.m_doc = &doc;
     doc.SetOwner(&owner);
@@ -409,11 +398,9 @@ TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
     g_choice = 0;
     EXPECT_FALSE(doc.ConfirmDataLoss(0));
     EXPECT_TRUE(doc.ConfirmDiscardData()); // nothing to lose
-    CjeSetDataLossDialog(previous);
 }
 
 TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = doc.GetSys()->CreateSOB(5, true);
     struct Case {
@@ -438,7 +425,6 @@ TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
 }
 
 TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10, true));
     automatic->m_automatic = true;
@@ -477,8 +463,7 @@ TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
 }
 
 TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
-    CjeSetDocumentMode(0);
-    DocDouble seams;
+    seams.services.documentMode = 0;
     CjeDoc doc{seams.services, seams.dialogs};
     EventLog().clear();
     ASSERT_TRUE(doc.InitNewDocument());
@@ -488,7 +473,6 @@ TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
     ASSERT_NE(doc.GetSys()->GetTimeChannel(), nullptr);
     EXPECT_EQ(HintsOf(kHintNewDocument).size(), 18u);
     EXPECT_FALSE(doc.IsModified());
-    CjeSetDocumentMode(2);
 
     doc.m_recalcDone = false;
     EventLog().clear();
@@ -519,8 +503,7 @@ TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
     CjeDocPartCreators creators;
     creators.scope = [] { return std::make_unique<Scope>(); };
     creators.modeller = [] { return std::make_unique<Logger>(); };
-    PartCreators scoped(std::move(creators));
-    DocDouble seams;
+    DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     struct Case {
         int scopeState;
@@ -571,8 +554,7 @@ TestChannel* ScaledChannel(CjeDoc& doc, int kind, const char16_t* name) {
 TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeThePartsHearIt) {
     CjeDocPartCreators creators = LoggingCreators();
     creators.graph = [] { return std::make_unique<JoinGraph>(); };
-    PartCreators joined(std::move(creators));
-    DocDouble seams;
+    DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     TestChannel* time = ScaledChannel(doc, 3, u"time");
     TestChannel* sensor = ScaledChannel(doc, 5, u"sensor");
@@ -600,7 +582,6 @@ TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeTheP
 }
 
 TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirHints) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     ScaledChannel(doc, 3, u"time");
     ScaledChannel(doc, 5, u"sensor");
@@ -615,7 +596,6 @@ TEST_F(DocTest, NewSensorsReturnTheNumericChannelsToAutomaticRangesBetweenTheirH
 }
 
 TEST_F(DocTest, RecalculationAnnouncesRefittedScalesOnlyWhenOneWasFitted) {
-    DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     ScaledChannel(doc, 3, u"time");
     TestChannel* first = ScaledChannel(doc, 5, u"first");

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+namespace cje_function_eval_test {
+
 namespace {
 
 constexpr double m = -999999.0;
@@ -179,3 +181,5 @@ TEST(CjeFunctionEval, StepsArePowersOfTenOfTheRangeOrTheValue) {
 }
 
 } // namespace
+
+} // namespace cje_function_eval_test

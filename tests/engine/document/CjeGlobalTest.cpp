@@ -190,35 +190,6 @@ TEST_F(EngineGlobal, InitLoadsTheShippedTablesFromTheBuildTree) {
     global.Exit();
 }
 
-TEST_F(EngineGlobal, DocumentsReadTheLabelStyleAndModeOfItsProfile) {
-    const int standInLabel = CjeLabelStyle();
-    const int standInMode = CjeDocumentMode();
-    {
-        CjeGlobal global;
-        CjeProfile& profile = *global.GetProfile();
-        profile.m_user.m_label = 0;
-        EXPECT_EQ(CjeLabelStyle(), 0);
-        EXPECT_EQ(CjeDocumentMode(), 2);
-        CjeSetDocumentMode(1);
-        EXPECT_EQ(profile.m_auto.m_documentMode, 1);
-    }
-    EXPECT_EQ(CjeLabelStyle(), standInLabel);
-    EXPECT_EQ(CjeDocumentMode(), standInMode);
-}
-
-TEST_F(EngineGlobal, ANewTimeChannelTakesTheNoLimitFlagOfTheProfilesTimespan) {
-    for (const int flag : {1, 0}) {
-        CjeGlobal global;
-        global.GetProfile()->m_user.m_timespan.m_block.noLimit = flag;
-        CjeChannelTime time;
-        time.InitNew();
-        EXPECT_EQ(time.GetTimespan().m_block.noLimit, flag);
-    }
-    CjeChannelTime time;
-    time.InitNew();
-    EXPECT_EQ(time.GetTimespan().m_block.noLimit, 0) << "the stand-in without a profile";
-}
-
 TEST_F(EngineGlobal, InterfaceErrorCodesShowTheirMessages) {
     CjeGlobal global;
     RecordedBoxes answered(IDCANCEL);

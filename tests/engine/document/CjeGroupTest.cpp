@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace cje_group_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -142,3 +144,5 @@ TEST(CjeGroup, DeletingAChannelDetachesItFromTheBarAndGraphBoxes) {
 }
 
 } // namespace
+
+} // namespace cje_group_test

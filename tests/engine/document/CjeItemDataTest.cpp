@@ -11,6 +11,8 @@
 #include <cstring>
 #include <random>
 
+namespace cje_item_data_test {
+
 namespace {
 
 using Items = std::vector<std::int32_t>;
@@ -254,3 +256,5 @@ TEST(CjeItemData, StepFromKeepsTheCursorWithinTheVisiblePositions) {
     EXPECT_EQ(data.StepFrom(9, order, 0, 5, 1), 9) << "not a row";
     EXPECT_EQ(data.StepFrom(4, order, 7, 9, -1), -1) << "bounds beyond the order";
 }
+
+} // namespace cje_item_data_test

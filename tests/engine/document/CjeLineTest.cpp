@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace cje_line_test {
+
 namespace {
 
 void WriteHeader(CxxArchive& ar, const char* name, int version) {
@@ -54,3 +56,5 @@ TEST(CjeLine, ALoadedLineIsNeverValidWhateverKindWasStored) {
     EXPECT_EQ(fromOld.function.lineKind, 2);
     EXPECT_FALSE(fromOld.valid);
 }
+
+} // namespace cje_line_test

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace cje_monitor_slot_test {
+
 namespace {
 
 // A class header as a stored file holds it, with the version the test chooses.
@@ -156,3 +158,5 @@ TEST(CjeMonitorValue, VersionOneHasNoExtraFlag) {
     EXPECT_TRUE(v.textValid);
     EXPECT_EQ(v.text, u"3.25");
 }
+
+} // namespace cje_monitor_slot_test

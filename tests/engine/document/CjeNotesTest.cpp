@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_notes_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -46,6 +48,8 @@ public:
             writtenAtHint = static_cast<int>(archive->bytes.size());
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     VectorArchive* archive = nullptr;
     int writtenAtHint = -1;
 };
@@ -128,3 +132,5 @@ TEST(CjeNotes, StoringAsksForTheWindowsTextFirstAndWritesTheCurrentLayout) {
     EXPECT_EQ(back.m_pages.GetPage(0)->GetSize(), notes.m_pages.GetPage(0)->GetSize());
     doc.SetOwner(nullptr);
 }
+
+} // namespace cje_notes_test

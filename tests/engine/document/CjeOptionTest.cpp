@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace cje_option_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -261,3 +263,5 @@ TEST_F(OptionArchive, DamagedOrNewerPartsAreRefused) {
 }
 
 } // namespace
+
+} // namespace cje_option_test

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace cje_order_test {
+
 namespace {
 
 constexpr double m = -999999.0;
@@ -286,3 +288,5 @@ TEST(CjeOrder, TheStoredCountIsAHintAndTheContentsAreRebuilt) {
 }
 
 } // namespace
+
+} // namespace cje_order_test

@@ -35,7 +35,10 @@ TEST(CjeSOB, ComposeLabelJoinsByStyleAndDropsEmptyParts) {
 }
 
 TEST(CjeSOB, LabelsFollowTheProfileStyle) {
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     TestChannel channel;
+    channel.SetDoc(&doc);
     channel.SetSymbol(u"A");
     channel.SetName(u"Data");
     channel.SetUnits(u"V");
@@ -44,9 +47,11 @@ TEST(CjeSOB, LabelsFollowTheProfileStyle) {
     EXPECT_EQ(full, u"A : Data (V)");
     EXPECT_EQ(bare, u"A : Data");
     EXPECT_EQ(units, u"V");
-    CjeSetStandInLabelStyle(2);
+    seams.services.labelStyle = 2;
     EXPECT_EQ(channel.GetFullLabel(full), u"A : Data / V");
-    CjeSetStandInLabelStyle(1);
+    // A channel of no document composes its labels in the profile's default style.
+    channel.SetDoc(nullptr);
+    EXPECT_EQ(channel.GetFullLabel(full), u"A : Data (V)");
 }
 
 TEST(CjeSOB, DependsUponNamesTheReferencedObjectsInListOrder) {

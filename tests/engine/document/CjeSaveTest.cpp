@@ -75,7 +75,7 @@ std::string ReadFile(const std::string& path) {
 // texts need quoting and a channel whose name holds a comma.
 class Export : public testing::Test {
 protected:
-    Export() : m_creators(Creators(m_graph)) {}
+    Export() : seams(Creators(m_graph)) {}
 
     static CjeDocPartCreators Creators(XGraph*& graph) {
         CjeDocPartCreators creators;
@@ -140,7 +140,6 @@ protected:
     }
 
     XGraph* m_graph = nullptr;
-    PartCreators m_creators;
     DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     CjeChannelTime* time = nullptr;
@@ -256,39 +255,48 @@ TEST_F(Export, ZoneOnlyKeepsTheItemsInsideTheZoneOrTheShownRange) {
     EXPECT_EQ(save->ItemAtRow(1), 2);
 }
 
-// The framework's side of a Save As, recorded.
-struct RecordedHost {
-    RecordedHost() {
-        CjeSaveHooks hooks;
-        hooks.runDialog = [this](CjeSave& part) {
+// The framework's side of a Save As, recorded: the document's owner, which does the plain
+// and the selection's Save As, and the dialogs, which run the save dialog and ask for the
+// export's file.
+struct RecordedHost : public CjeDocOwner {
+    RecordedHost(CjeDoc& doc, RecordingDocDialogs& dialogs) : m_doc(doc) {
+        dialogs.saveAs = [this](CjeSave& part) {
             log.push_back("dialog");
             if (!answer)
                 return false;
             answer(part);
             return true;
         };
-        hooks.saveAs = [this] {
-            log.push_back("saveAs");
-            return true;
-        };
-        hooks.saveSelectionAs = [this] {
-            log.push_back("saveSelectionAs");
-            return true;
-        };
-        hooks.promptExportFileName = [this](int kind, CxxFileSpec& file) {
+        dialogs.exportFileName = [this](CjeDoc&, int kind, CxxFileSpec& file) {
             log.push_back("prompt " + std::to_string(kind));
             file.SetPath(target);
             return !target.empty();
         };
-        m_previous = CjeSetSaveHooks(std::move(hooks));
+        doc.SetOwner(this);
     }
-    ~RecordedHost() { CjeSetSaveHooks(std::move(m_previous)); }
+    ~RecordedHost() override { m_doc.SetOwner(nullptr); }
+    void UpdateAllViews(const void* sender, int hint, void* object) override {
+        m_doc.DispatchHint(sender, hint, object);
+    }
+    void UpdateViews(const void*, int, void*) override {}
+    bool SaveCopyAs() override { return false; }
+    bool SaveAs() override {
+        log.push_back("saveAs");
+        if (duringSaveAs)
+            duringSaveAs();
+        return true;
+    }
+    bool SaveSelectionAs() override {
+        log.push_back("saveSelectionAs");
+        return true;
+    }
     std::vector<std::string> log;
     std::function<void(CjeSave&)> answer;
+    std::function<void()> duringSaveAs;
     CxxTString target;
 
 private:
-    CjeSaveHooks m_previous;
+    CjeDoc& m_doc;
 };
 
 CxxTString Wide(const std::string& text) {
@@ -296,7 +304,7 @@ CxxTString Wide(const std::string& text) {
 }
 
 TEST_F(Export, SaveAsRunsThePlainSaveTheDialogOrTheExport) {
-    RecordedHost host;
+    RecordedHost host(*doc, seams.dialogs);
     TempDir dir;
     using Log = std::vector<std::string>;
 
@@ -309,17 +317,10 @@ TEST_F(Export, SaveAsRunsThePlainSaveTheDialogOrTheExport) {
     host.log.clear();
     host.answer = [](CjeSave& part) { part.m_kind = CjeSave::kDocument; };
     bool zoneOnlyDuringSave = true;
-    CjeSaveHooks hooks = CjeSetSaveHooks({});
-    hooks.saveAs = [&] {
-        host.log.push_back("saveAs");
-        zoneOnlyDuringSave = save->IsSavingZoneOnly();
-        return true;
-    };
-    CjeSetSaveHooks(hooks);
+    host.duringSaveAs = [&] { zoneOnlyDuringSave = save->IsSavingZoneOnly(); };
     save->RunSaveAs();
     EXPECT_EQ(host.log, (Log{"dialog", "saveAs"}));
     EXPECT_FALSE(zoneOnlyDuringSave);
-    CjeSetSaveHooks(std::move(hooks));
 
     // A filter in the document format is the Save Selection As.
     host.log.clear();
@@ -344,7 +345,7 @@ TEST_F(Export, SaveAsRunsThePlainSaveTheDialogOrTheExport) {
 }
 
 TEST_F(Export, AFailedWriteKeepsTheOldFileAndNamesIt) {
-    RecordedHost host;
+    RecordedHost host(*doc, seams.dialogs);
     host.answer = [](CjeSave& part) { part.m_kind = CjeSave::kCsv; };
     TempDir dir;
     const std::string folder = dir.file("locked");
@@ -376,7 +377,7 @@ TEST_F(Export, AFailedWriteKeepsTheOldFileAndNamesIt) {
 }
 
 TEST_F(Export, NothingToExportWritesNoFileAndSaysSo) {
-    RecordedHost host;
+    RecordedHost host(*doc, seams.dialogs);
     TempDir dir;
     host.target = Wide(dir.file("none.csv"));
     save->m_kind = CjeSave::kCsv;

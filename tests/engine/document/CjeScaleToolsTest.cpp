@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+namespace cje_scale_tools_test {
+
 namespace {
 
 void ExpectRange(const CjeMinMaxReal& r, double lo, double hi, const char* what) {
@@ -410,3 +412,5 @@ TEST(CjeScaleTools, ARangeFromAnotherAxisIsCarriedOverAndShown) {
     scale.SetShownFromScale(nullptr, CjeMinMaxReal(1, 2));
     ExpectRange(scale.GetShownRange(), -50, 150, "no source");
 }
+
+} // namespace cje_scale_tools_test

@@ -38,6 +38,8 @@ public:
             hints.push_back({sender, hint});
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     struct Sent {
         const void* sender;
         int hint;
@@ -63,7 +65,7 @@ public:
 class SceneSourceTest : public testing::Test {
 protected:
     SceneSourceTest()
-        : m_parts([] {
+        : m_seams([] {
               CjeDocPartCreators c;
               c.monitor = [] { return std::make_unique<ModeMonitor>(); };
               c.cursor = [] { return std::make_unique<ItemCursor>(); };
@@ -77,7 +79,6 @@ protected:
     }
     ~SceneSourceTest() override { Current() = Context(); }
 
-    PartCreators m_parts;
     DocDouble m_seams;
     CjeDoc m_doc{m_seams.services, m_seams.dialogs};
     HintViews m_views;

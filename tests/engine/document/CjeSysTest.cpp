@@ -341,8 +341,7 @@ TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
     };
     CjeDocPartCreators creators;
     creators.modeller = [] { return std::make_unique<Choosy>(); };
-    PartCreators scoped(std::move(creators));
-    DocDouble seams;
+    DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     CjeSOB* timing = sys.CreateSOB(12, true);
@@ -569,8 +568,7 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     FactoryDoubles factory;
     CjeDocPartCreators creators;
     creators.monitor = [] { return std::make_unique<HintCounter>(); };
-    PartCreators installed(creators);
-    DocDouble seams;
+    DocDouble seams{creators};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     ASSERT_TRUE(doc.SetItemCount(4));
@@ -664,8 +662,7 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
     FactoryDoubles factory;
     CjeDocPartCreators creators;
     creators.monitor = [] { return std::make_unique<HintCounter>(); };
-    PartCreators installed(creators);
-    DocDouble seams;
+    DocDouble seams{creators};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     auto* source = static_cast<TestChannel*>(sys.CreateSOB(5, true));

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace cje_table_test {
+
 namespace {
 
 // The item channel as the Table sees it: a channel that holds the rows.
@@ -22,7 +24,7 @@ public:
 class TableTest : public testing::Test {
 protected:
     TableTest()
-        : m_parts([] {
+        : m_seams([] {
               CjeDocPartCreators c;
               c.table = [] { return std::make_unique<CjeTable>(); };
               return c;
@@ -48,7 +50,6 @@ protected:
     }
 
     FactoryDoubles m_factory;
-    PartCreators m_parts;
     DocDouble m_seams;
     CjeDoc m_doc{m_seams.services, m_seams.dialogs};
 };
@@ -266,3 +267,5 @@ TEST_F(TableTest, AColumnListNamingUnknownChannelsIsRefusedWithoutLeftovers) {
     VectorArchive bigIn(big.bytes);
     EXPECT_THROW(columns.Serialize(bigIn), ArchiveRaised);
 }
+
+} // namespace cje_table_test

@@ -9,6 +9,8 @@
 #include <climits>
 #include <vector>
 
+namespace cje_time_base_test {
+
 namespace {
 
 using namespace channel_bytes;
@@ -161,3 +163,5 @@ TEST(CjeTimeBase, RoundTripsAndReadsTheFirstLayoutWithItsTimespansUnitAndPeriod)
 }
 
 } // namespace
+
+} // namespace cje_time_base_test

@@ -1,5 +1,4 @@
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/parts/CjeUpdate.h"
 #include "platform/system/Clock.h"
 #include "tests/core/VectorArchive.h"
@@ -9,28 +8,23 @@
 
 namespace {
 
-bool g_streaming = false;
-bool Streaming() {
-    return g_streaming;
-}
-
 DWORD g_now = 1000;
 DWORD Now() {
     return g_now;
 }
 
+// A throttle of a document whose services say whether the interface streams, on a clock the
+// test sets.
 class FaceAndClock : public testing::Test {
 protected:
     void SetUp() override {
-        m_face = CjeSetFaceStreamingQuery(&Streaming);
         m_clock = SetMillisecondClock(&Now);
+        update.SetDoc(&doc);
     }
-    void TearDown() override {
-        CjeSetFaceStreamingQuery(m_face);
-        SetMillisecondClock(m_clock);
-        g_streaming = false;
-    }
-    CjeFaceStreamingQuery m_face = nullptr;
+    void TearDown() override { SetMillisecondClock(m_clock); }
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
+    CjeUpdate update;
     MillisecondClock m_clock = nullptr;
 };
 
@@ -65,25 +59,28 @@ TEST(IsRedrawHint, AcceptsExactlyTheRebuildingHints) {
 }
 
 TEST_F(FaceAndClock, ThrottleIsDueEveryFourthCallOnlyWhileTheFaceStreams) {
-    CjeUpdate update;
     update.Init(100, 4, false);
-    g_streaming = true;
+    seams.services.faceStreaming = true;
     EXPECT_EQ(DueCalls(update, 12), (std::vector<int>{4, 8, 12}));
     EXPECT_EQ(update.m_totalCount, 12);
 
-    g_streaming = false;
+    seams.services.faceStreaming = false;
     EXPECT_EQ(DueCalls(update, 3), (std::vector<int>{1, 2, 3}));
 
-    g_streaming = true;
+    seams.services.faceStreaming = true;
     update.Init(100, 4, true);
     EXPECT_EQ(DueCalls(update, 3), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(update.m_totalCount, 0);
     EXPECT_TRUE(update.m_active);
     EXPECT_EQ(update.m_period, 100);
+
+    // A throttle of no document never holds back.
+    CjeUpdate lone;
+    lone.Init(100, 4, false);
+    EXPECT_EQ(DueCalls(lone, 3), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(FaceAndClock, ElapsedMeasuresFromTheLastCallAndKeepsTheLargest) {
-    CjeUpdate update;
     update.Init(100, 4, false);
     g_now = 0xFFFFFFF0u; // across the clock's wrap
     update.IsDue();

@@ -4,7 +4,7 @@
 
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/document/objects/CjeSys.h"
@@ -248,15 +248,4 @@ public:
 
 private:
     std::map<int, CjeSOBCreator> m_previous;
-};
-
-// Replaces the document's part creators for the life of the object.
-class PartCreators {
-public:
-    explicit PartCreators(CjeDocPartCreators creators)
-        : m_previous(CjeSetDocPartCreators(std::move(creators))) {}
-    ~PartCreators() { CjeSetDocPartCreators(std::move(m_previous)); }
-
-private:
-    CjeDocPartCreators m_previous;
 };

@@ -2,7 +2,7 @@
 // document's item-by-item recalculation stores.
 #include "FormulaFixture.h"
 
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/language/CjeRecalcColumns.h"
 #include "engine/language/CjeRule.h"
 
@@ -84,9 +84,9 @@ TEST_F(CjeEvalColumnsTest, RangesMatchTheRecalculatedColumn) {
         ASSERT_TRUE(e.ParseText()) << Utf8Of(CxxTString(text));
         ASSERT_TRUE(e.CanRunAsColumns()) << Utf8Of(CxxTString(text));
         // The document's own column pass is left out: the stored values are item by item.
-        const CjeRecalcPass installed = CjeSetRecalcPass({});
+        UseLanguage(seams.services, false);
         doc.Recalculate(false);
-        CjeSetRecalcPass(installed);
+        UseLanguage(seams.services);
         std::vector<double> columns(kItems);
         e.EvaluateItems(0, kItems, columns.data());
         int missing = 0, failed = 0;
@@ -188,15 +188,13 @@ TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
 
     const auto recalculate = [&](bool columns) {
         // Without the pass every formula is evaluated item by item.
-        const CjeRecalcPass installed = CjeSetRecalcPass({});
-        if (columns)
-            CjeSetRecalcPass(installed);
+        UseLanguage(seams.services, columns);
         for (CjeChannelVariable* v : variables)
             for (int i = 0; i < kItems; ++i)
                 v->SetValue(i, 12345.0);
         probe.active.clear();
         doc.Recalculate(false);
-        CjeSetRecalcPass(installed);
+        UseLanguage(seams.services);
         return Snapshot(variables, kItems);
     };
     const auto expectSame = [&](const char* what) {

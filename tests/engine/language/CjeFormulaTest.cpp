@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace cje_formula_test {
+
 namespace {
 
 class CjeFormulaTest : public FormulaFixture {
@@ -150,7 +152,7 @@ bool Wizard(CjeVariableEditRequest&) {
     ++g_wizardRuns;
     return g_acceptWizard;
 }
-CjeChannelVariable* NoDialogExpected(CjeFormula*) {
+CjeChannelVariable* NoDialogExpected(CjeFormula&) {
     ADD_FAILURE() << "the choose dialog ran";
     return nullptr;
 }
@@ -161,8 +163,8 @@ TEST_F(CjeFormulaTest, ChoosingAnOutput) {
     CjeFormula* fb = FormulaFor(vb, u"2");
     (void)fa;
     (void)fb;
-    const CjeVariableEditor previousEditor = CjeSetVariableEditor(&Wizard);
-    const CjeChooseOutputDialog previousDialog = CjeSetChooseOutputDialog(&NoDialogExpected);
+    seams.dialogs.variableEditor = &Wizard;
+    seams.dialogs.chooseOutput = &NoDialogExpected;
     g_acceptWizard = true;
     g_wizardRuns = 0;
     auto* one = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
@@ -181,8 +183,6 @@ TEST_F(CjeFormulaTest, ChoosingAnOutput) {
     EXPECT_TRUE(Sent(71));
     EXPECT_EQ(none->GetOutput(), nullptr);
     EXPECT_EQ(doc.GetSys()->GetVariables().Count(), variables);
-    CjeSetVariableEditor(previousEditor);
-    CjeSetChooseOutputDialog(previousDialog);
 }
 
 // Data columns whose current value follows the item being recalculated.
@@ -284,4 +284,14 @@ TEST_F(CjeFormulaTest, StoredFormulae) {
     EXPECT_EQ(back.GetEvaluator(), nullptr);
 }
 
+TEST_F(CjeFormulaTest, ADefinitionTakesARateOfChangeWhenItsFormulaHoldsOne) {
+    CjeFormula* plain = FormulaFor(va, u"A * 2");
+    CjeFormula* rate = FormulaFor(vb, u"d/dt(A,B) + 1");
+    EXPECT_FALSE(plain->TakesRateOfChange());
+    EXPECT_TRUE(rate->TakesRateOfChange());
+    EXPECT_TRUE(doc.GetSys()->GetChannels().AnyUsesRateOfChange());
+}
+
 } // namespace
+
+} // namespace cje_formula_test

@@ -4,9 +4,7 @@
 #include "FormulaFixture.h"
 
 #include "engine/document/parts/CjeDocMerge.h"
-#include "engine/language/CjeLanguage.h"
 #include "engine/language/CjeRule.h"
-#include "tests/common/DocDouble.h"
 
 #include <memory>
 
@@ -16,7 +14,6 @@ class LanguageMerge : public FormulaFixture {
 protected:
     LanguageMerge() {
         InstallRuleObjects();
-        InstallMergeCompletion();
         source = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeSys& sys = *source->GetSys();
         alpha = static_cast<TestChannel*>(sys.CreateSOB(5, true));
@@ -70,7 +67,6 @@ protected:
         return nullptr;
     }
 
-    DocDouble seams;
     std::unique_ptr<CjeDoc> source;
     TestChannel* alpha = nullptr;
     TestChannel* idle = nullptr;

@@ -7,7 +7,6 @@
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeEval.h"
@@ -15,6 +14,7 @@
 #include "platform/system/Clock.h"
 #include "tests/engine/analysis/AnalysisDocFixture.h"
 #include "tests/common/DocDouble.h"
+#include "tests/engine/language/LanguageServices.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,8 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+namespace cje_recalc_blocks_test {
 
 namespace {
 
@@ -42,7 +44,7 @@ bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-std::string Utf8(const CxxTString& text) {
+std::string BlockUtf8(const CxxTString& text) {
     return std::string(text.begin(), text.end());
 }
 
@@ -61,6 +63,7 @@ double YAt(int i) {
 class RecalcBlocksTest : public testing::Test {
 protected:
     RecalcBlocksTest() {
+        UseLanguage(seams.services);
         CjeEval::LoadKeywords();
         // Other tests of this program make their own doubles for these kinds.
         CjeRegisterSOBKind(
@@ -94,7 +97,7 @@ protected:
         f->SetOutput(v);
         v->AttachDefinition(f);
         f->GetEvaluator()->SetText(text);
-        EXPECT_TRUE(f->GetEvaluator()->ParseText()) << Utf8(CxxTString(text));
+        EXPECT_TRUE(f->GetEvaluator()->ParseText()) << BlockUtf8(CxxTString(text));
         variables.push_back(v);
         return v;
     }
@@ -135,11 +138,9 @@ protected:
         doc.m_modified = false;
         owner.hints.clear();
         global.ticks = 0;
-        const CjeRecalcPass installed = CjeSetRecalcPass({});
-        if (blocks)
-            CjeSetRecalcPass(installed);
+        UseLanguage(seams.services, blocks);
         doc.Recalculate(false);
-        CjeSetRecalcPass(installed);
+        UseLanguage(seams.services);
     }
     std::vector<CjeChannel*> Channels() {
         std::vector<CjeChannel*> all{doc.GetSys()->GetItemChannel(), time};
@@ -178,7 +179,7 @@ std::string FirstDifference(const std::vector<CjeChannelVariable*>& variables,
     for (std::size_t v = 0; v < a.size(); ++v)
         for (std::size_t i = 0; i < a[v].size(); ++i)
             if (!SameBits(a[v][i], b[v][i]))
-                return Utf8(variables[v]->GetSymbol()) + " item " + std::to_string(i) + ": " +
+                return BlockUtf8(variables[v]->GetSymbol()) + " item " + std::to_string(i) + ": " +
                        std::to_string(a[v][i]) + " vs " + std::to_string(b[v][i]);
     return {};
 }
@@ -202,8 +203,8 @@ TEST_F(RecalcBlocksTest, BlocksStoreTheItemByItemValues) {
             missing += value == kMissingValue;
             failed += value == kFailedValue;
         }
-        EXPECT_GT(missing, 0) << Utf8(variables[v]->GetSymbol());
-        EXPECT_GT(failed, 0) << Utf8(variables[v]->GetSymbol());
+        EXPECT_GT(missing, 0) << BlockUtf8(variables[v]->GetSymbol());
+        EXPECT_GT(failed, 0) << BlockUtf8(variables[v]->GetSymbol());
     }
 }
 
@@ -232,7 +233,7 @@ Shown ShownBy(CjeChannel& c) {
     CjeMonitorSlot& slot = c.GetMonitorSlot();
     for (const CjeMonitorValue* m : {&slot.reading, &slot.firstValue, &slot.thirdValue, &slot.fourthValue}) {
         s.values.push_back(m->value);
-        s.texts.push_back(Utf8(m->text));
+        s.texts.push_back(BlockUtf8(m->text));
         s.flags.insert(s.flags.end(), {m->textValid, m->changed, m->extraFlag});
     }
     s.flags.push_back(c.IsLiveValid());
@@ -261,7 +262,7 @@ TEST_P(RecalcBlockEndsTest, ChannelsEndAsTheItemLoopLeavesThem) {
     const auto channels = Channels();
     for (std::size_t k = 0; k < channels.size(); ++k) {
         const Shown now = ShownBy(*channels[k]);
-        const std::string name = Utf8(channels[k]->GetSymbol());
+        const std::string name = BlockUtf8(channels[k]->GetSymbol());
         for (std::size_t m = 0; m < now.values.size(); ++m)
             EXPECT_TRUE(SameBits(now.values[m], byItem[k].values[m]))
                 << name << " value " << m << ": " << now.values[m] << " vs " << byItem[k].values[m];
@@ -280,3 +281,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RecalcBlockEndsTest,
                          testing::Values(4097, 4098, 4099, 4100, 8192, 8201, 8203));
 
 } // namespace
+
+} // namespace cje_recalc_blocks_test

@@ -317,7 +317,7 @@ struct EditorDouble {
 };
 
 TEST_F(CjeRuleTest, TheEditorKeepsItsPageAndMayRemoveTheRule) {
-    const CjeRuleDialog previous = CjeSetRuleDialog(&EditorDouble::Run);
+    seams.dialogs.rule = &EditorDouble::Run;
     CjeRule* rule = Rule(u"A > 5", va, u"1");
     doc.m_ruleEditorChoice = 2;
     Forget();
@@ -341,7 +341,6 @@ TEST_F(CjeRuleTest, TheEditorKeepsItsPageAndMayRemoveTheRule) {
     EXPECT_TRUE(Sent(66));
     EXPECT_EQ(doc.GetSys()->GetRules().Count(), rules - 1);
     EditorDouble::remove = false;
-    CjeSetRuleDialog(previous);
 }
 
 TEST_F(CjeRuleTest, Texts) {

@@ -1,11 +1,12 @@
-// New model variables come from the system part's factory once the language library has
-// installed their rule phrases, and keep those phrases through a stored document.
+// New model variables come from the system part's factory with the rule phrases their
+// document's services make, and keep those phrases through a stored document.
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeDescText.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/common/DocDouble.h"
+#include "tests/engine/language/LanguageServices.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace {
 
 TEST(NewVariable, IsMadeStoredAndReadBackWithItsRulePhrases) {
     DocDouble sourceSeams;
+    UseLanguage(sourceSeams.services);
     CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
     auto* made = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10, true));
@@ -31,6 +33,7 @@ TEST(NewVariable, IsMadeStoredAndReadBackWithItsRulePhrases) {
     sys.Serialize(out);
 
     DocDouble targetSeams;
+    UseLanguage(targetSeams.services);
     CjeDoc target{targetSeams.services, targetSeams.dialogs};
     VectorArchive in(out.bytes);
     ArchiveRegisterObject(in, &target);
@@ -55,7 +58,11 @@ TEST(NewVariable, IsMadeStoredAndReadBackWithItsRulePhrases) {
 
 // Only model variables have rule phrases, whatever their kind code says.
 TEST(NewVariable, OnlyVariableKindsHaveRulePhrases) {
+    DocDouble seams;
+    UseLanguage(seams.services);
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelVariable variable;
+    variable.SetDoc(&doc);
     for (int kind : {10, 21, 22}) {
         variable.SetKind(kind);
         EXPECT_NE(DescTextsOf(&variable), nullptr);

@@ -7,6 +7,7 @@
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
 #include "tests/engine/analysis/AnalysisDocFixture.h"
+#include "tests/engine/language/LanguageServices.h"
 
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ inline std::string JoinedText(const CjeEval& eval) {
 class FormulaFixture : public AnalysisDocFixture {
 protected:
     FormulaFixture() {
+        UseLanguage(seams.services);
         CjeEval::LoadKeywords();
         CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; });
         CjeRegisterSOBKind(14, [] { return new TestConstant; });

@@ -7,6 +7,8 @@
 #include "engine/document/objects/CjeSysNamer.h"
 #include "engine/language/CjeDesc.h"
 #include "engine/language/CjeDescText.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "tests/engine/language/LanguageServices.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,13 @@ inline CxxTString Text(const CjeDesc& desc, bool actionForm = false, CjeSOBNamer
 class SentenceTest : public testing::Test {
 protected:
     SentenceTest() {
+        // Both variables take their (empty) tables of rule phrases from a document they
+        // joined once.
+        UseLanguage(seams.services);
+        for (CjeChannelVariable* variable : {&a, &plain}) {
+            variable->SetDoc(&doc);
+            variable->SetDoc(nullptr);
+        }
         a.SetName(u"A");
         a.SetSymbol(u"a");
         auto* texts = DescTextsOf(&a);
@@ -94,6 +103,8 @@ protected:
         texts->SetEntry(31, 100, u"100", u"fill the tank");
         plain.SetName(u"P");
     }
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
     CjeChannelVariable a;
     // A variable without rule phrases.
     CjeChannelVariable plain;

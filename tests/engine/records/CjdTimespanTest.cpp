@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace cjd_timespan_test {
+
 namespace {
 struct Expected {
     std::int32_t itemUnit, itemPeriod, duration, items, axisUnit;
@@ -223,3 +225,5 @@ TEST(CjdValueVectors, DamagedCountsAreFormatErrors) {
     CjdItemV items;
     EXPECT_ANY_THROW(items.Serialize(ar));
 }
+
+} // namespace cjd_timespan_test

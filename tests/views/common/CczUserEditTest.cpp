@@ -50,6 +50,8 @@ public:
         hints.push_back(sent);
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     int Count(int hint) const {
         int n = 0;
         for (const SentHint& h : hints)

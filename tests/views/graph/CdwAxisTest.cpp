@@ -142,7 +142,7 @@ TEST(CdwAxisDrawing, HiddenLabelsDropTheTitleHiddenScalesTheNumbersAndFactor) {
         bool title, numbers;
     } cases[] = {{true, true, true, true}, {false, true, false, true}, {true, false, true, false}};
     for (const auto& c : cases) {
-        Surface s(400, 300);
+        GraphSurface s(400, 300);
         CdwGraphDC gdc;
         gdc.CreateObjects(&s.dc, GraphFont());
         ASSERT_TRUE(gdc.Begin(&s.dc));

@@ -22,7 +22,7 @@ struct LayoutBench : testing::Test {
         w.part.param.slots[2] = c;
         w.Attach();
     }
-    std::vector<std::uint32_t> Draw(Surface& s) {
+    std::vector<std::uint32_t> Draw(GraphSurface& s) {
         EXPECT_TRUE(w.graph.DrawAll(&s.dc, nullptr, RECT{0, 0, s.width, s.height}));
         return s.Bits();
     }
@@ -41,7 +41,7 @@ TEST_F(LayoutBench, PanesShareThePanesRectangleWithFivePixelGaps) {
     };
     for (const auto& k : cases) {
         w.part.param.layout = k.layout;
-        Surface s(600, 305);
+        GraphSurface s(600, 305);
         Draw(s);
         EXPECT_EQ(w.graph.GetPaneCount(), k.count) << k.layout;
         for (int i = 0; i < k.count; ++i) {
@@ -56,7 +56,7 @@ TEST_F(LayoutBench, PanesShareThePanesRectangleWithFivePixelGaps) {
 TEST_F(LayoutBench, MarginsAreUnifiedSoPlotAreasLineUp) {
     a->SetRange(0, 100000); // wide numbers in pane 0
     w.part.param.layout = 1;
-    Surface s(600, 400);
+    GraphSurface s(600, 400);
     Draw(s);
     const RECT& p0 = w.graph.Pane(0).PlotRect();
     const RECT& p1 = w.graph.Pane(1).PlotRect();
@@ -79,7 +79,7 @@ TEST_F(LayoutBench, TheXAxisCrossesAtZeroByFormat) {
     for (const auto& k : cases) {
         w.part.param.format = k.format;
         a->SetRange(k.lo, k.hi);
-        Surface s(500, 300);
+        GraphSurface s(500, 300);
         Draw(s);
         const CdwGraphPane& pane = w.graph.Pane(0);
         const RECT& plot = pane.PlotRect();
@@ -95,7 +95,7 @@ TEST_F(LayoutBench, TheXAxisCrossesAtZeroByFormat) {
     w.part.param.format = 3;
     a->SetRange(-10, 10);
     w.time.SetRange(-5, 5);
-    Surface s(500, 300);
+    GraphSurface s(500, 300);
     Draw(s);
     const RECT& plot = w.graph.Pane(0).PlotRect();
     EXPECT_NEAR(w.graph.Pane(0).LeftAxis().GetPosition(), (plot.left + plot.right) / 2, 1);
@@ -104,7 +104,7 @@ TEST_F(LayoutBench, TheXAxisCrossesAtZeroByFormat) {
 TEST_F(LayoutBench, SeparatorsAreLightDarkLightBesideEachPane) {
     for (int layout : {1, 3}) {
         w.part.param.layout = layout;
-        Surface s(600, 400);
+        GraphSurface s(600, 400);
         Draw(s);
         const RECT& r = w.graph.Pane(0).PaneRect();
         const COLORREF want[3] = {RGB(0xE0, 0xE0, 0xE0), RGB(0x80, 0x80, 0x80), RGB(0xE0, 0xE0, 0xE0)};
@@ -127,7 +127,7 @@ TEST_F(LayoutBench, HitTestClassifiesBandsAxisZonesFooterAndCaptions) {
     note.place.sizeX = 0.2;
     note.place.sizeY = 0.1;
     w.doc.captions.push_back(&note);
-    Surface s(500, 300);
+    GraphSurface s(500, 300);
     Draw(s);
     const CdwGraphPane& pane = w.graph.Pane(0);
     const RECT& plot = pane.PlotRect();

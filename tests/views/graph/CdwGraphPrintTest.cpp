@@ -127,7 +127,7 @@ struct PrintedGraph {
 constexpr int kWidth = 600, kHeight = 400;
 
 Picture OurImage(PrintedGraph& g) {
-    Surface s(kWidth, kHeight);
+    GraphSurface s(kWidth, kHeight);
     EXPECT_TRUE(g.w.graph.DrawAll(&s.dc, nullptr, RECT{0, 0, kWidth, kHeight}));
     return Picture{kWidth, kHeight, s.Bits()};
 }
@@ -201,7 +201,7 @@ TEST(CdwGraphPrint, AnEmfRenderedByAnIndependentReaderShowsThePictureWhereOurIma
     PrintedGraph g;
     const Picture ours = OurImage(g);
 
-    Surface reference(10, 10);
+    GraphSurface reference(10, 10);
     const double himetricPerPixel = 2540.0 / reference.dc.GetDeviceCaps(LOGPIXELSX);
     const RECT frame{0, 0, static_cast<LONG>(std::lround(kWidth * himetricPerPixel)),
                      static_cast<LONG>(std::lround(kHeight * himetricPerPixel))};

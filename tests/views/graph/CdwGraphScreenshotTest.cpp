@@ -128,7 +128,7 @@ TEST(CdwGraphScreenshot, EveryLayoutAndFormatShowsItsTraces) {
             p.showGrid = format != 1;
             w.doc.zone = layout != 2;
             w.doc.labelStyle = format % 3;
-            Surface s(720, 520);
+            GraphSurface s(720, 520);
             ASSERT_TRUE(w.graph.DrawAll(&s.dc, nullptr, RECT{0, 0, s.width, s.height}));
             const auto bits = s.Bits();
             for (int i = 0; i < w.graph.GetPaneCount(); ++i) {

@@ -34,7 +34,7 @@ struct TraceBench : testing::Test {
         w.part.param.slots[0] = y;
         w.Attach();
     }
-    std::vector<std::uint32_t> Draw(Surface& s) {
+    std::vector<std::uint32_t> Draw(GraphSurface& s) {
         s.Clear();
         EXPECT_TRUE(w.graph.DrawAll(&s.dc, nullptr, RECT{0, 0, s.width, s.height}));
         return s.Bits();
@@ -50,7 +50,7 @@ struct TraceBench : testing::Test {
 TEST_F(TraceBench, ALonePointBetweenMissingValuesIsADot) {
     Build({5, 5, kMissingValue, 5, kMissingValue, 5, 5, 5, 5, 5, 5});
     w.part.param.format = 0;
-    Surface s(400, 300);
+    GraphSurface s(400, 300);
     Draw(s);
     const POINT p = At(3);
     EXPECT_EQ(s.At(p.x, p.y), kRedPixel);
@@ -66,7 +66,7 @@ TEST_F(TraceBench, AnAllMissingChannelDrawsAndDisturbsNothing) {
     FakeChannel& empty = w.AddChannel(u"Empty", u"", 0x0200FF00, 0, 10);
     empty.SetValues(std::vector<double>(11, kMissingValue));
     w.part.param.joinStyle = 1;
-    Surface s(400, 300);
+    GraphSurface s(400, 300);
     empty.shown = false;
     const auto without = Draw(s);
     empty.shown = true;
@@ -81,7 +81,7 @@ TEST_F(TraceBench, AnAllMissingChannelDrawsAndDisturbsNothing) {
 TEST_F(TraceBench, AFarOffValueLeavesThePlotThroughItsEdge) {
     Build({5, 5, 5, 1e9, 5, 5});
     w.part.param.format = 0;
-    Surface s(400, 300);
+    GraphSurface s(400, 300);
     Draw(s);
     const RECT& plot = Pane().PlotRect();
     // The segment from item 2 climbs towards the clamped pixel and crosses the top edge
@@ -97,7 +97,7 @@ TEST_F(TraceBench, AFarOffValueLeavesThePlotThroughItsEdge) {
 TEST_F(TraceBench, DrawItemsFiveToFiveDrawsTheSegmentsTouchingItemFive) {
     Build(std::vector<double>(11, 5.0));
     w.part.param.format = 0;
-    Surface s(400, 300);
+    GraphSurface s(400, 300);
     y->shown = false;
     const auto before = Draw(s);
     y->shown = true;
@@ -128,7 +128,7 @@ TEST_F(TraceBench, JoinStylesDrawBlackAndColouredPartsInOrder) {
     for (const auto& c : cases) {
         w.part.param.joinStyle = c.style;
         w.part.param.pointSize = 1; // marks of half size 2, line of 2 pixels
-        Surface s(400, 300);
+        GraphSurface s(400, 300);
         Draw(s);
         const POINT p = At(5);
         EXPECT_EQ(s.At(p.x, p.y), c.centre) << c.style;
@@ -142,7 +142,7 @@ TEST_F(TraceBench, MarksOfPointSizeTwoAreSevenBySeven) {
     Build({kMissingValue, 5, kMissingValue});
     w.part.param.joinPoints = false;
     w.part.param.pointSize = 2;
-    Surface s(400, 300);
+    GraphSurface s(400, 300);
     Draw(s);
     const POINT p = At(1);
     int left = 1000, right = -1, top = 1000, bottom = -1;
@@ -165,7 +165,7 @@ TEST_F(TraceBench, LayoutZeroDrawsShownChannelsOutsideTheSlots) {
     };
     for (int layout : {0, 1, 2, 3}) {
         w.part.param.layout = layout;
-        Surface s(500, 400);
+        GraphSurface s(500, 400);
         EXPECT_EQ(greens(Draw(s)) > 0, layout == 0) << layout;
     }
 }
@@ -173,7 +173,7 @@ TEST_F(TraceBench, LayoutZeroDrawsShownChannelsOutsideTheSlots) {
 TEST_F(TraceBench, ItemRectanglesForMarksAndLines) {
     Build({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9});
     w.part.param.format = 0;
-    Surface s(400, 300);
+    GraphSurface s(400, 300);
     Draw(s);
     CdwGraphPane& pane = w.graph.Pane(0);
     const POINT p = At(5), before = At(4), after = At(6);
@@ -248,7 +248,7 @@ TEST_F(TraceBench, ADenseNoisySeriesDrawsTheSamePixelsByColumnAsItemByItem) {
             w.part.param.pointSize = c.pointSize;
             w.part.param.joinStyle = c.joinStyle;
             w.part.param.joinPoints = c.joined;
-            Surface s(700, 400);
+            GraphSurface s(700, 400);
             CdwGraphPane::s_denseTraces = true;
             const auto dense = Draw(s);
             CdwGraphPane::s_denseTraces = false;
@@ -336,7 +336,7 @@ TEST_F(TraceBench, MarksGatheredByColumnGiveThePixelsOfOneMarkPerItem) {
         g.part.param.format = 0;
         g.part.param.joinPoints = false;
         g.Attach();
-        Surface s(700, 400);
+        GraphSurface s(700, 400);
         s.Clear();
         const auto blank = s.Bits();
         auto draw = [&](bool whole) {
@@ -368,7 +368,7 @@ TEST_F(TraceBench, MarksOnADCThatTakesNoRunsAreDrawnOncePerPosition) {
     Build(NoisySeries(30000, 9), 0, 10);
     w.part.param.format = 0;
     w.part.param.joinPoints = false;
-    Surface s(600, 350);
+    GraphSurface s(600, 350);
     s.dc.SetMapMode(MM_ANISOTROPIC);
     s.dc.SetWindowExt(1, 1);
     s.dc.SetViewportExt(1, 1);
@@ -399,7 +399,7 @@ TEST_F(TraceBench, DrawItemsInRecordingOrderDrawsWhatTheWholeWalkDraws) {
             a = b = 0;
         if (round == 1)
             a = b = 19999;
-        Surface s(500, 300);
+        GraphSurface s(500, 300);
         w.time.order = nullptr;
         w.graph.DrawAll(&s.dc, nullptr, RECT{0, 0, 500, 300});
         s.Clear();
@@ -421,14 +421,14 @@ TEST_F(TraceBench, TheBenchmarkChannelDrawsTheSamePixelsBothWays) {
         v[static_cast<std::size_t>(i)] = std::sin(i * 0.0007) * 4 + std::sin(i * 0.37) + 5;
     Build(std::move(v), 0, 10);
     w.part.param.format = 0;
-    Surface s(1100, 500);
+    GraphSurface s(1100, 500);
     CdwGraphPane::s_denseTraces = true;
     const auto dense = Draw(s);
     CdwGraphPane::s_denseTraces = false;
     EXPECT_EQ(CountDifferences(dense, Draw(s)), 0);
     // And with marks on the line in a 1000 x 600 graph.
     w.part.param.joinStyle = 1;
-    Surface m(1000, 600);
+    GraphSurface m(1000, 600);
     CdwGraphPane::s_denseTraces = true;
     const auto marked = Draw(m);
     CdwGraphPane::s_denseTraces = false;

@@ -200,11 +200,11 @@ public:
 };
 
 // A memory DC over a white 32-bit bitmap, with the pixels read back in one piece.
-struct Surface {
+struct GraphSurface {
     CDC dc;
     CBitmap bitmap;
     int width, height;
-    Surface(int w, int h) : width(w), height(h) {
+    GraphSurface(int w, int h) : width(w), height(h) {
         dc.CreateCompatibleDC(nullptr);
         bitmap.CreateBitmap(w, h, 1, 32, nullptr);
         dc.SelectObject(&bitmap);

@@ -8,12 +8,12 @@
 
 namespace {
 
-bool SameRect(const RECT& a, const RECT& b) {
+bool SameTableRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-::testing::AssertionResult RectIs(const RECT& got, const RECT& want) {
-    if (SameRect(got, want))
+::testing::AssertionResult TableRectIs(const RECT& got, const RECT& want) {
+    if (SameTableRect(got, want))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "got {" << got.left << ',' << got.top << ',' << got.right << ',' << got.bottom << "} want {"
@@ -21,12 +21,12 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 // A font 16 pixels high with digits 8 wide and 12 high: gaps of 2, an inset of 4, rows of 20.
-constexpr CdwTableFontMetrics kSmallFont{16, 7, 12, 8};
+constexpr CdwTableFontMetrics kTableSmallFont{16, 7, 12, 8};
 // A large font: gaps of 5, an inset of 10, rows of 40.
-constexpr CdwTableFontMetrics kLargeFont{30, 15, 40, 20};
+constexpr CdwTableFontMetrics kTableLargeFont{30, 15, 40, 20};
 
 // Row header 50 wide, body columns 60, 70 and 80; 100 rows.
-CdwTableLayout MakeLayout(const CdwTableFontMetrics& font = kSmallFont) {
+CdwTableLayout MakeTableLayout(const CdwTableFontMetrics& font = kTableSmallFont) {
     CdwTableLayout layout;
     layout.SetMetrics(font);
     layout.SetColumnWidths({50, 60, 70, 80});
@@ -42,8 +42,8 @@ TEST(TableLayoutTest, GapsAndHeightsFollowTheFont) {
         int hGap, vGap, inset, row, header;
     };
     const Case cases[] = {
-        {kSmallFont, 2, 2, 4, 20, 40},
-        {kLargeFont, 5, 5, 10, 40, 80},
+        {kTableSmallFont, 2, 2, 4, 20, 40},
+        {kTableLargeFont, 5, 5, 10, 40, 80},
         // A tiny font still keeps gaps of 2 and an inset no narrower than the gap.
         {CdwTableFontMetrics{6, 3, 4, 3}, 2, 2, 2, 10, 20},
     };
@@ -112,31 +112,31 @@ TEST(TableLayoutTest, TheFiveRectanglesForScreenPrintAndPicture) {
          {0, 0, 265, 2045}},
     };
     for (const Case& c : cases) {
-        CdwTableLayout layout = MakeLayout();
+        CdwTableLayout layout = MakeTableLayout();
         layout.SetFirst(c.firstColumn, c.firstRow);
         layout.Arrange(c.mode, c.area);
-        EXPECT_TRUE(RectIs(layout.GetCornerRect(), c.corner)) << c.what;
-        EXPECT_TRUE(RectIs(layout.GetColumnHeaderRect(), c.headers)) << c.what;
-        EXPECT_TRUE(RectIs(layout.GetRowHeaderRect(), c.rowHeader)) << c.what;
-        EXPECT_TRUE(RectIs(layout.GetBodyRect(), c.body)) << c.what;
-        EXPECT_TRUE(RectIs(layout.GetWholeRect(), c.whole)) << c.what;
+        EXPECT_TRUE(TableRectIs(layout.GetCornerRect(), c.corner)) << c.what;
+        EXPECT_TRUE(TableRectIs(layout.GetColumnHeaderRect(), c.headers)) << c.what;
+        EXPECT_TRUE(TableRectIs(layout.GetRowHeaderRect(), c.rowHeader)) << c.what;
+        EXPECT_TRUE(TableRectIs(layout.GetBodyRect(), c.body)) << c.what;
+        EXPECT_TRUE(TableRectIs(layout.GetWholeRect(), c.whole)) << c.what;
     }
 }
 
 TEST(TableLayoutTest, ATableOfTheRowHeaderAloneHasAnEmptyBody) {
     CdwTableLayout layout;
-    layout.SetMetrics(kSmallFont);
+    layout.SetMetrics(kTableSmallFont);
     layout.SetColumnWidths({50});
     layout.SetRowCount(3);
     layout.Arrange(CdwTableLayout::kScreen, RECT{0, 0, 400, 300});
     EXPECT_EQ(layout.GetBodyWidth(), 0);
-    EXPECT_TRUE(RectIs(layout.GetCornerRect(), RECT{0, 0, 52, 42}));
-    EXPECT_TRUE(RectIs(layout.GetRowHeaderRect(), RECT{0, 42, 52, 103}));
+    EXPECT_TRUE(TableRectIs(layout.GetCornerRect(), RECT{0, 0, 52, 42}));
+    EXPECT_TRUE(TableRectIs(layout.GetRowHeaderRect(), RECT{0, 42, 52, 103}));
     EXPECT_EQ(layout.ColumnAtX(100), 1) << "beyond the last column is the column count";
 }
 
 TEST(TableLayoutTest, PointsAndCellsWithAFirstVisibleColumnAndRow) {
-    CdwTableLayout layout = MakeLayout();
+    CdwTableLayout layout = MakeTableLayout();
     layout.SetFirst(2, 10);
     layout.Arrange(CdwTableLayout::kScreen, RECT{0, 0, 400, 300});
     // Body left 52, body top 42; column 2 starts at the body's left.
@@ -153,11 +153,11 @@ TEST(TableLayoutTest, PointsAndCellsWithAFirstVisibleColumnAndRow) {
     EXPECT_EQ(layout.RowY(10), 42);
     EXPECT_EQ(layout.RowY(12), 82);
     EXPECT_EQ(layout.RowY(9), 22) << "rows above the first lie above the body";
-    EXPECT_TRUE(RectIs(layout.CellRect(3, 12), RECT{122, 82, 203, 103}));
-    EXPECT_TRUE(RectIs(layout.CellRect(0, 12), RECT{0, 82, 51, 103}));
-    EXPECT_TRUE(RectIs(layout.ColumnRect(0), RECT{0, 0, 52, 1843}));
-    EXPECT_TRUE(RectIs(layout.ColumnRect(3), RECT{122, 0, 203, 1843}));
-    EXPECT_TRUE(RectIs(layout.RowRect(11), RECT{0, 62, 203, 83}));
+    EXPECT_TRUE(TableRectIs(layout.CellRect(3, 12), RECT{122, 82, 203, 103}));
+    EXPECT_TRUE(TableRectIs(layout.CellRect(0, 12), RECT{0, 82, 51, 103}));
+    EXPECT_TRUE(TableRectIs(layout.ColumnRect(0), RECT{0, 0, 52, 1843}));
+    EXPECT_TRUE(TableRectIs(layout.ColumnRect(3), RECT{122, 0, 203, 1843}));
+    EXPECT_TRUE(TableRectIs(layout.RowRect(11), RECT{0, 62, 203, 83}));
 
     const CdwTablePageCells cells = layout.VisibleCells(RECT{0, 0, 400, 300});
     EXPECT_EQ(cells.firstColumn, 2);
@@ -167,7 +167,7 @@ TEST(TableLayoutTest, PointsAndCellsWithAFirstVisibleColumnAndRow) {
 }
 
 TEST(TableLayoutTest, HitAreasAndTheirClamping) {
-    CdwTableLayout layout = MakeLayout();
+    CdwTableLayout layout = MakeTableLayout();
     layout.SetFirst(2, 10);
     EXPECT_EQ(layout.HitTest(POINT{10, 10}).area, 0) << "no hit before the layout is valid";
     EXPECT_EQ(layout.HitTest(POINT{10, 10}).column, -1);
@@ -194,7 +194,7 @@ TEST(TableLayoutTest, HitAreasAndTheirClamping) {
 }
 
 TEST(TableLayoutTest, FirstRowToShowRulesAndMargin) {
-    CdwTableLayout layout = MakeLayout();
+    CdwTableLayout layout = MakeTableLayout();
     layout.SetFirst(1, 10);
     // 12 whole rows fit below the body's top: rows 10 to 21 are in sight.
     layout.Arrange(CdwTableLayout::kScreen, RECT{0, 0, 400, 300});
@@ -233,7 +233,7 @@ TEST(TableLayoutTest, FirstRowToShowRulesAndMargin) {
 
 TEST(TableLayoutTest, HostileStoredValuesAreClamped) {
     CdwTableLayout layout;
-    layout.SetMetrics(kSmallFont);
+    layout.SetMetrics(kTableSmallFont);
     layout.SetColumnWidths({50, -40, 1000000, 80});
     EXPECT_EQ(layout.ColumnWidth(1), 0);
     EXPECT_EQ(layout.ColumnWidth(2), CdwTableLayout::kMaxColumnWidth);
@@ -257,7 +257,7 @@ TEST(TableLayoutTest, HostileStoredValuesAreClamped) {
 
 TEST(TableLayoutTest, PagesRunAcrossTheBandsFirstThenDown) {
     CdwTableLayout layout;
-    layout.SetMetrics(kSmallFont);
+    layout.SetMetrics(kTableSmallFont);
     // Five body columns of 300 on a page 644 wide: bands of columns 1-2, 3-4 and 5.
     layout.SetColumnWidths({50, 300, 300, 300, 300, 300});
     layout.SetRowCount(250);
@@ -291,7 +291,7 @@ TEST(TableLayoutTest, PagesRunAcrossTheBandsFirstThenDown) {
 
 TEST(TableLayoutTest, AColumnWiderThanThePageIsABandOfItsOwn) {
     CdwTableLayout layout;
-    layout.SetMetrics(kSmallFont);
+    layout.SetMetrics(kTableSmallFont);
     layout.SetColumnWidths({50, 100, 1000, 100});
     layout.SetRowCount(10);
     layout.Arrange(CdwTableLayout::kPrint, RECT{0, 0, 700, 1246});
@@ -301,12 +301,12 @@ TEST(TableLayoutTest, AColumnWiderThanThePageIsABandOfItsOwn) {
 }
 
 TEST(TableLayoutTest, TrailingRowsLeftOutOfThePictureExtent) {
-    CdwTableLayout layout = MakeLayout();
+    CdwTableLayout layout = MakeTableLayout();
     layout.Arrange(CdwTableLayout::kPicture, RECT{});
     layout.Paginate(40);
     EXPECT_EQ(layout.GetPageCount(), 1);
     // Body left 54 + gap 2 + 210 + 1; body top 44 + gap 2 + 40 rows of 20 + 1.
-    EXPECT_TRUE(RectIs(layout.GetFullExtent(), RECT{0, 0, 267, 847}));
+    EXPECT_TRUE(TableRectIs(layout.GetFullExtent(), RECT{0, 0, 267, 847}));
     EXPECT_EQ(layout.PageCells(0).lastRow, 39);
 }
 

@@ -49,7 +49,6 @@ std::vector<UINT> CloseFrameOf(CDocument& doc) {
 
 TEST(CcfBase, ClosingTilesTheRestOnlyWhileTheProgramTiledThem) {
     FactoryDoubles factory;
-    PartCreators parts{AnalysisCreators()};
     GraphTestDoc tiled;
     tiled.tiled = true;
     EXPECT_EQ(CloseFrameOf(tiled), std::vector<UINT>{33580});

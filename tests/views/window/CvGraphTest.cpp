@@ -245,9 +245,9 @@ TEST_F(CvGraphTest, CaptionIsDisabledWhileLoggingAndOtherwiseFollowsTheMouseUnti
     view->OnCmdMsg(33606, CN_UPDATE_COMMAND_UI, &ui, nullptr);
     EXPECT_TRUE(ui.enabled);
 
-    const CjeCaptionDialog previous = CjeSetCaptionDialog(&AcceptCaption);
+    doc->seams.dialogs.caption = &AcceptCaption;
     view->OnCmdMsg(33606, CN_COMMAND, nullptr, nullptr);
-    CjeSetCaptionDialog(previous);
+    doc->seams.dialogs.caption = nullptr;
     auto* caption = dynamic_cast<CjeCaption*>(Cursor().caption);
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(Cursor().toolMode, 6);

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool SameBits(double x, double y) {
+bool SameDoubleBits(double x, double y) {
     return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
@@ -60,7 +60,7 @@ TEST_F(TableView, WalkingCellsWithEnterLeavesEveryValueAsItWas) {
     view->EndEdit();
     const std::vector<double> after = Values(a);
     for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_TRUE(SameBits(before[i], after[i])) << "item " << i;
+        EXPECT_TRUE(SameDoubleBits(before[i], after[i])) << "item " << i;
     EXPECT_FALSE(engine().m_modified);
     EXPECT_EQ(doc->Count(kHintValueEdited), 0);
 }
@@ -87,8 +87,8 @@ TEST_F(TableView, TextsThatAreNoNumberStoreNothingAndKeepTheEditor) {
         // Leaving it another way ends the edit as Escape does: the value it had stays.
         view->EndEdit();
         EXPECT_FALSE(view->Editor().IsEditing()) << shown;
-        EXPECT_TRUE(SameBits(a->GetValue(3), 3.75)) << shown;
-        EXPECT_TRUE(SameBits(a->GetValue(4), 5.0)) << shown << ": the next row untouched";
+        EXPECT_TRUE(SameDoubleBits(a->GetValue(3), 3.75)) << shown;
+        EXPECT_TRUE(SameDoubleBits(a->GetValue(4), 5.0)) << shown << ": the next row untouched";
     }
 }
 

@@ -10,7 +10,7 @@ class GraphOverlayTest : public GraphViewFixture {
 protected:
     // The picture of the view's graph in a memory surface.
     struct Picture {
-        Surface surface{kWidth, kHeight};
+        GraphSurface surface{kWidth, kHeight};
         CdwGraph graph;
     };
     std::unique_ptr<Picture> Draw() {

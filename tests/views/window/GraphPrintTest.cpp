@@ -127,7 +127,7 @@ TEST_F(GraphPrintTest, ThePictureIsFiveAndAHalfByThreeAndAHalfInchesAtTheReferen
 
 TEST_F(GraphPrintTest, ThePictureCarriesTheCursorsFigureInBlack) {
     auto play = [&](HENHMETAFILE picture) {
-        Surface s(528, 336);
+        GraphSurface s(528, 336);
         const RECT r{0, 0, 528, 336};
         PlayEnhMetaFile(s.dc.GetSafeHdc(), picture, &r);
         DeleteEnhMetaFile(picture);
@@ -212,7 +212,7 @@ TEST_F(GraphPrintTest, AnIndependentReaderRendersThePictureWhereOurPlaybackDoes)
         EXPECT_NE(picture, nullptr);
         if (!picture)
             return out;
-        Surface s(kPictureWidth, kPictureHeight);
+        GraphSurface s(kPictureWidth, kPictureHeight);
         const RECT r{0, 0, kPictureWidth, kPictureHeight};
         PlayEnhMetaFile(s.dc.GetSafeHdc(), picture, &r);
         out.ours = Image{kPictureWidth, kPictureHeight, s.Bits()};

@@ -1,7 +1,9 @@
 // The Graph window's mouse tools, driven by mouse messages sent to the view.
 #include "tests/views/window/GraphViewFixture.h"
 
-#include "engine/document/parts/CjeDocHooks.h"
+#include "engine/document/parts/CjeDocRequests.h"
+
+namespace graph_tools_test {
 
 namespace {
 
@@ -165,9 +167,9 @@ bool AcceptCaption(CjeCaptionEditRequest& request) {
 }
 
 TEST_F(GraphToolsTest, InCaptionModeAClickNearTheLastCaptionPointIsIgnored) {
-    const CjeCaptionDialog previous = CjeSetCaptionDialog(&AcceptCaption);
+    doc->seams.dialogs.caption = &AcceptCaption;
     view->OnCmdMsg(33606, CN_COMMAND, nullptr, nullptr);
-    CjeSetCaptionDialog(previous);
+    doc->seams.dialogs.caption = nullptr;
     ASSERT_EQ(Cursor().toolMode, 6);
     EXPECT_EQ(view->Tools().GetPointerId(), 0u);
     const POINT p = PointOf(0, 6, 60);
@@ -210,3 +212,5 @@ TEST_F(GraphToolsTest, ThePointerFollowsTheZone) {
 }
 
 } // namespace
+
+} // namespace graph_tools_test

@@ -25,7 +25,8 @@
 
 class GraphTestDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
-    GraphTestDoc() { engine.SetOwner(this); }
+    // A document of the analysis library's real graph, chart, monitor and cursor.
+    GraphTestDoc() : seams(AnalysisCreators()) { engine.SetOwner(this); }
     ~GraphTestDoc() override { engine.SetOwner(nullptr); }
 
     // --- CjeDocOwner ---
@@ -38,6 +39,8 @@ public:
         CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
 
     // --- CvDocSite ---
@@ -58,8 +61,8 @@ public:
 
     int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
-    DocDouble engineSeams;
-    CjeDoc engine{engineSeams.services, engineSeams.dialogs};
+    DocDouble seams;
+    CjeDoc engine{seams.services, seams.dialogs};
     std::vector<int> hints;
     bool tiled = false;
     int positionChanges = 0;
@@ -171,7 +174,7 @@ protected:
     }
     // The client area as the screen shows it.
     std::vector<std::uint32_t> Screen() {
-        Surface s(kWidth, kHeight);
+        GraphSurface s(kWidth, kHeight);
         PrintWindow(view->m_hWnd, s.dc.GetSafeHdc(), PW_CLIENTONLY);
         return s.Bits();
     }
@@ -186,7 +189,6 @@ protected:
     }
 
     FactoryDoubles factory;
-    PartCreators parts{AnalysisCreators()};
     CWinApp app{u"graph view tests"};
     RecordingMain main;
     std::unique_ptr<GraphTestDoc> doc;

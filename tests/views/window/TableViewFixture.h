@@ -30,9 +30,16 @@
 #include <memory>
 #include <vector>
 
+inline CjeDocPartCreators TableViewCreators() {
+    CjeDocPartCreators creators = AnalysisCreators();
+    creators.table = [] { return std::make_unique<CjeTable>(); };
+    return creators;
+}
+
 class TableTestDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
-    TableTestDoc() { engine.SetOwner(this); }
+    // A document of the analysis library's real parts and the real table part.
+    TableTestDoc() : seams(TableViewCreators()) { engine.SetOwner(this); }
     ~TableTestDoc() override { engine.SetOwner(nullptr); }
 
     // --- CjeDocOwner ---
@@ -46,6 +53,8 @@ public:
         CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
     }
     bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
 
     // --- CvDocSite ---
@@ -61,17 +70,11 @@ public:
 
     int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
-    DocDouble engineSeams;
-    CjeDoc engine{engineSeams.services, engineSeams.dialogs};
+    DocDouble seams;
+    CjeDoc engine{seams.services, seams.dialogs};
     std::vector<int> hints;
     std::vector<unsigned> popupCommands;
 };
-
-inline CjeDocPartCreators TableViewCreators() {
-    CjeDocPartCreators creators = AnalysisCreators();
-    creators.table = [] { return std::make_unique<CjeTable>(); };
-    return creators;
-}
 
 class TableViewFixture : public testing::Test {
 protected:
@@ -111,7 +114,6 @@ protected:
         main.DestroyWindow();
         doc.reset();
         CjeRegisterSOBKind(10, m_previousVariable);
-        CjeSetDocumentMode(2);
     }
 
     CjeDoc& engine() { return doc->engine; }
@@ -176,7 +178,6 @@ protected:
         Release(p);
     }
 
-    PartCreators parts{TableViewCreators()};
     CWinApp app{u"table view tests"};
     CFrameWnd main;
     std::unique_ptr<TableTestDoc> doc;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kCursorYellow = RGB(255, 255, 0);
 
 class TableWindowScreenshot : public TableViewFixture {
 protected:
@@ -77,8 +77,8 @@ TEST_F(TableWindowScreenshot, CursorBetweenTwoItemsHighlightsBothRows) {
     Save("cursor", *s);
     for (int column : {ColumnOf(a), ColumnOf(b)}) {
         EXPECT_EQ(Fill(*s, column, 5), RGB(255, 255, 255)) << column;
-        EXPECT_EQ(Fill(*s, column, 6), kYellow) << column;
-        EXPECT_EQ(Fill(*s, column, 7), kYellow) << column;
+        EXPECT_EQ(Fill(*s, column, 6), kCursorYellow) << column;
+        EXPECT_EQ(Fill(*s, column, 7), kCursorYellow) << column;
         EXPECT_EQ(Fill(*s, column, 8), RGB(255, 255, 255)) << column;
     }
 }

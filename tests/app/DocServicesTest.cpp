@@ -1,0 +1,70 @@
+// The program's services and dialogs for its documents: the profile values come from the
+// engine globals, and a dialog this version does not have says so by name and cancels.
+#include "app/CVexloraDocDialogs.h"
+#include "app/CVexloraDocServices.h"
+#include "engine/document/channels/CjeChannelRange.h"
+#include "engine/document/parts/CjeDocRequests.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "platform/windows/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ProgramDocServices, TheProfileValuesAreTheEngineGlobalsOnes) {
+    CVexloraDocServices services;
+    {
+        CjeGlobal global;
+        CjeProfile& profile = *global.GetProfile();
+        profile.m_user.m_label = 0;
+        profile.m_user.m_timespan.m_block.noLimit = 1;
+        EXPECT_EQ(services.LabelStyle(), 0);
+        EXPECT_EQ(services.DocumentMode(), 2);
+        EXPECT_EQ(services.DefaultNoLimit(), 1);
+        services.SetDocumentMode(1);
+        EXPECT_EQ(profile.m_auto.m_documentMode, 1);
+    }
+    // Without the globals the profile's defaults stand in, and a mode set is kept.
+    EXPECT_EQ(services.LabelStyle(), CjeDocServices::kDefaultLabelStyle);
+    EXPECT_EQ(services.DocumentMode(), CjeDocServices::kDefaultDocumentMode);
+    EXPECT_EQ(services.DefaultNoLimit(), 0);
+    services.SetDocumentMode(0);
+    EXPECT_EQ(services.DocumentMode(), 0);
+}
+
+TEST(ProgramDocDialogs, ADialogThisVersionLacksIsNamedToTheUserAndCancelled) {
+    std::vector<std::u16string> shown;
+    const MessageBoxHook previous = SetMessageBoxHook([&shown](const MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return IDOK;
+    });
+    CVexloraDocDialogs dialogs;
+    struct Case {
+        const char16_t* name;
+        std::function<bool()> run;
+    };
+    CjeDataLossQuestion question;
+    CjeTimeOriginRequest origin;
+    CjeRangeRequest range;
+    CxxTString text;
+    const Case cases[] = {
+        {u"Data loss", [&] { return dialogs.DataLoss(question); }},
+        {u"Adjust time origin", [&] { return dialogs.TimeOrigin(origin); }},
+        {u"Set range", [&] { return dialogs.Range(range); }},
+        {u"Search", [&] { return dialogs.Search(text); }},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        EXPECT_FALSE(c.run());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], u"This version has no \"" + std::u16string(c.name) +
+                                u"\" dialog yet, so the command was not carried out.");
+    }
+    SetMessageBoxHook(previous);
+}
+
+} // namespace
