@@ -45,6 +45,9 @@ UPEX_SHOT_TO="$out/program-key-bar.png" UPEX_START_ACTIONS="click:96,9 click:118
 # picture shows them.
 UPEX_SHOT_TO="$out/program-channel-picker.png" UPEX_START_ACTIONS="rclick:131,400" \
     bash tests/app/program-start.sh "$program" "$sample"
+# View > Table on the sample: the Table window fitted to its columns beside the Graph.
+UPEX_SHOT_TO="$out/program-table-window.png" UPEX_START_ACTIONS="key:alt+v key:a" \
+    bash tests/app/program-start.sh "$program" "$sample"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'
