@@ -24,6 +24,7 @@
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
 #include "views/window/CvDocSite.h"
+#include "views/window/CvScope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,6 +59,20 @@ private:
     CvTable* m_view = nullptr;
 };
 
+// The Scope view's picture is always 5.5 x 3.5 inches, so it never asks about its size.
+class ScopeOutput : public CVexloraViewOutput {
+public:
+    void Bind(CvScope* view) { m_view = view; }
+    HENHMETAFILE CreatePicture(bool& declined) override {
+        declined = false;
+        return m_view->CreatePicture();
+    }
+    void PrintView(bool preview) override { m_view->PrintOrPreview(preview); }
+
+private:
+    CvScope* m_view = nullptr;
+};
+
 CVexloraViewOutput* AskViewItself(CView* view) {
     if (auto* output = dynamic_cast<CVexloraViewOutput*>(view))
         return output;
@@ -70,6 +85,11 @@ CVexloraViewOutput* AskViewItself(CView* view) {
     if (auto* table = dynamic_cast<CvTable*>(view)) {
         static TableOutput adapter;
         adapter.Bind(table);
+        return &adapter;
+    }
+    if (auto* scope = dynamic_cast<CvScope*>(view)) {
+        static ScopeOutput adapter;
+        adapter.Bind(scope);
         return &adapter;
     }
     return nullptr;

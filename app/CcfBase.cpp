@@ -21,11 +21,7 @@ void CvDataStandIn::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
         return AfxRuntimeClassOf<name>(#name);                                                               \
     }
 
-UPEX_STAND_IN_CLASS(CcfNotes)
 UPEX_STAND_IN_CLASS(CcfMovie)
-UPEX_STAND_IN_CLASS(CcfScope)
 UPEX_STAND_IN_CLASS(CvChart)
 UPEX_STAND_IN_CLASS(CvModel)
-UPEX_STAND_IN_CLASS(CvNotes)
 UPEX_STAND_IN_CLASS(CvMovie)
-UPEX_STAND_IN_CLASS(CvScope)

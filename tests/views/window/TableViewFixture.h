@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 inline CjeDocPartCreators TableViewCreators() {
@@ -67,6 +68,12 @@ public:
             UpdateAllViews(static_cast<const void*>(nullptr), kHintPrinterDC, static_cast<void*>(&hint));
     }
     void OnPopupMenuCommand(unsigned id) override { popupCommands.push_back(id); }
+    // What the Table never asks of its site.
+    void ShowScopeMenu(POINT) override {}
+    void ShowCursorPaneText(const std::u16string&) override {}
+    void UpdateScopeBars() override {}
+    void OpenLink(const std::u16string&) override {}
+    void RecalcMainLayout() override {}
 
     int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
