@@ -24,6 +24,7 @@
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/language/CjeRule.h"
 #include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/settings/CjeProfileAuto.h"
@@ -620,12 +621,20 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto labelStyle = CctTooltipCtrl::SetLabelStyleSource(nullptr);
     CctTooltipCtrl::SetLabelStyleSource(labelStyle);
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
+    const auto scopeScreen = CjeSetScopeScreen(nullptr);
+    CjeSetScopeScreen(scopeScreen);
+    EXPECT_NE(scopeScreen, nullptr) << "the main window's scope screen";
+    // The tool bar's notes buttons follow the open document's own lock.
+    auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
+    ASSERT_NE(notes, nullptr);
+    notes->m_locked = false;
+    EXPECT_FALSE(CVexloraToolSite().NotesLocked());
+    notes->m_locked = true;
+    EXPECT_TRUE(CVexloraToolSite().NotesLocked());
+    notes->m_locked = false;
 
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
-    const auto scopeScreen = CjeSetScopeScreen(nullptr);
-    EXPECT_EQ(scopeScreen, nullptr) << "the main window's scope screen";
-    EXPECT_TRUE(CVexloraToolSite().NotesLocked()) << "the Notes window's lock";
     const auto printChoice = SetPrintChoiceDialog(nullptr);
     EXPECT_EQ(printChoice, nullptr) << "the print choice dialog";
     auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);
