@@ -2,9 +2,11 @@
 // samples in the same process. The project runs what the spectrum's worker runs for each
 // sweep (placing the samples and transforming them, the buffers sized once per length); the
 // peer places the samples in its input and runs the plan, made once, as a program that
-// calls the library directly would. A whole sweep of the spectrum (the generator's wave of
-// 65,536 points sampled, transformed on the worker, its amplitudes published to the axes)
-// is set against the transform alone.
+// calls the library directly would. A whole sweep of the spectrum of 65,536 points (a sweep
+// of scope input 0 arriving, its samples placed and padded, transformed on the worker, the
+// amplitudes published to the axes and the axes rescaled) is set against the transform
+// alone. The spectrum of the signal generator's wave is made again only when the
+// generator's settings change, never from sweep to sweep; it has a row of its own.
 #include "engine/acquisition/CjeScopeHost.h"
 #include "engine/acquisition/CjeScopeSG.h"
 #include "engine/acquisition/CjeScopeSpectrum.h"
@@ -16,6 +18,7 @@
 
 #include <fftw3.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <thread>
@@ -42,7 +45,7 @@ void Project(benchmark::State& state, int n) {
     for (auto _ : state) {
         dft.SetInput(x.data(), n);
         dft.Transform();
-        benchmark::DoNotOptimize(dft.GetRe()[1]);
+        benchmark::DoNotOptimize(dft.BinRe(1));
     }
     // Under 50 ms at 2^20 samples: the longest transform the spectrum offers must keep up
     // with the Scope view's timer.
@@ -89,7 +92,44 @@ public:
 
 constexpr int kSweep = 1 << 16;
 
+// A sweep of scope input 0 as the scope part hands it to the spectrum: all its points, a
+// sine of 1 kHz sampled every 10 µs.
+void FillSweep(ScopeFrameRecord& frame) {
+    frame.timeStep = 10;
+    frame.timeUnit = -1000000;
+    frame.inputCount = 1;
+    frame.firstIndex = 0;
+    frame.count = ScopeFrameRecord::kPoints;
+    frame.sweepLength = ScopeFrameRecord::kPoints;
+    for (int i = 0; i < ScopeFrameRecord::kPoints; ++i)
+        frame.values0[i] = 2 * std::sin(2 * 3.141592653589793 * 1000 * i * 10e-6);
+}
+
 void SweepProject(benchmark::State& state) {
+    Host host;
+    FillSweep(*host.frame);
+    CjeScopeSpectrum spectrum;
+    spectrum.Bind(&host);
+    spectrum.SetResolution(16);
+    spectrum.SetEnabled(true);
+    while (spectrum.Update())
+        std::this_thread::yield();
+    for (auto _ : state) {
+        // The scope part announces each new sweep; the view's timer polls for the result.
+        spectrum.OnNewData();
+        while (spectrum.Update())
+            std::this_thread::yield();
+        benchmark::DoNotOptimize(spectrum.magnitudeAxis.GetValue(1));
+    }
+    if (spectrum.magnitudeAxis.count != kSweep / 2 + 1)
+        state.SkipWithError("the spectrum was not published");
+    state.counters["goal"] = 1.5;
+}
+
+// A change of the generator's settings: its wave sampled at 65,536 points over the
+// timespan, transformed and published. No peer: its goal is to answer the change before
+// the user notices.
+void GeneratorSpectrumProject(benchmark::State& state) {
     Host host;
     CjeScopeSGFunction wave = host.generator.Function();
     wave.on = true;
@@ -106,7 +146,6 @@ void SweepProject(benchmark::State& state) {
     while (spectrum.Update())
         std::this_thread::yield();
     for (auto _ : state) {
-        // A change of the generator's settings asks for the spectrum again.
         spectrum.Refresh();
         while (spectrum.Update())
             std::this_thread::yield();
@@ -114,7 +153,7 @@ void SweepProject(benchmark::State& state) {
     }
     if (spectrum.magnitudeAxis.count != kSweep / 2 + 1)
         state.SkipWithError("the spectrum was not published");
-    state.counters["goal"] = 1.5;
+    state.counters["goal_seconds"] = 0.05;
 }
 
 } // namespace
@@ -143,6 +182,10 @@ BENCHMARK_CAPTURE(Project, m1, 1 << 20)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Peer, m1, 1 << 20)->Name("Transform1M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SweepProject)->Name("SpectrumSweep64K/project")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(GeneratorSpectrumProject)
+    ->Name("GeneratorSpectrum64K/project")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Project, sweep, kSweep)
     ->Name("SpectrumSweep64K/peer")
     ->Unit(benchmark::kMicrosecond)

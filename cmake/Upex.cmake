@@ -160,3 +160,53 @@ function(upex_test target)
     set_tests_properties(${target} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/common/lsan.supp")
 endfunction()
+
+# Every library and program of the project, into <out> (called once every folder is
+# configured).
+function(upex_all_targets out)
+    set(all)
+    set(folders ${PROJECT_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_directory_property(subfolders DIRECTORY ${folder} SUBDIRECTORIES)
+        list(APPEND folders ${subfolders})
+        get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+                list(APPEND all ${target})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# Writes upex-unity-sources.txt into the build folder: per target, the sources that may share
+# a unity batch, whatever this compiler's options leave out of the batches here. The batches
+# differ between builds (a source with options for one compiler only is compiled alone in that
+# build), so scripts/check-unity-names.py checks every pair of these sources rather than the
+# batches of one build.
+function(upex_write_unity_sources)
+    upex_all_targets(targets)
+    set(lines)
+    foreach(target IN LISTS targets)
+        get_target_property(dir ${target} SOURCE_DIR)
+        get_target_property(sources ${target} SOURCES)
+        foreach(file IN LISTS sources)
+            if(NOT file MATCHES "\\.(cpp|cxx|cc|c)$")
+                continue()
+            endif()
+            # (A generated source does not exist before the build; the tools that make it
+            # keep its names apart.)
+            get_source_file_property(skip ${file} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+            get_source_file_property(generated ${file} TARGET_DIRECTORY ${target} GENERATED)
+            if(skip OR generated)
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+            list(APPEND lines "${target} ${path}")
+        endforeach()
+    endforeach()
+    list(JOIN lines "\n" text)
+    file(WRITE ${CMAKE_BINARY_DIR}/upex-unity-sources.txt "${text}\n")
+endfunction()

@@ -75,6 +75,10 @@ checks() {
 stage install bash scripts/install-deps.sh
 stage checks checks
 stage configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$UPEX_BUILD_TYPE" >/dev/null
+# Two sources of one target with a file-local name alike break the unity build once they
+# share a batch, and the batches of this build and the sanitizer build differ: checked for
+# every pair here, before either build meets it.
+stage "unity names" python3 scripts/check-unity-names.py "$build"
 stage build cmake --build "$build" -j "$jobs"
 stage tests ctest --test-dir "$build" --output-on-failure -j "$jobs"
 

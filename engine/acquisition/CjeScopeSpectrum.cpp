@@ -34,6 +34,49 @@ bool NormaliseNonNegative(CaaGraphScaleMinMax& range, int decimals) {
     return true;
 }
 
+// The amplitude of each of `count` bins (re and im interleaved) of a transform of length N
+// of `used` samples: the first and the last bin (N/2) once over N, the others twice over
+// the samples. One pass the compiler turns into vector instructions; a sweep publishes tens
+// of thousands of bins.
+void Magnitudes(const double* spectrum, std::int32_t count, std::int32_t N, std::int32_t used, double* out) {
+    if (used <= 0) {
+        // Nothing was sampled: there is no amplitude to show.
+        std::fill(out, out + count, kMissingValue);
+        return;
+    }
+    const double twiceOver = used;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const double re = spectrum[2 * k];
+        const double im = spectrum[2 * k + 1];
+        out[k] = std::sqrt(re * re + im * im) * 2 / twiceOver;
+    }
+    for (std::int32_t k : {0, N / 2}) {
+        if (k < count) {
+            const double re = spectrum[2 * k];
+            const double im = spectrum[2 * k + 1];
+            out[k] = std::sqrt(re * re + im * im) / N;
+        }
+    }
+}
+
+// The largest of values[1..count) above 0; 0 when there is none. Amplitudes are never
+// negative and the missing marks are, so it is the largest present amplitude, and a value
+// that is no number is never taken. Four running maxima apart keep the comparisons from
+// waiting on each other; the largest is the same whichever order they are taken in.
+double LargestAmplitude(const double* values, std::int32_t count) {
+    double largest[4] = {0, 0, 0, 0};
+    std::int32_t k = 1;
+    for (; k + 4 <= count; k += 4)
+        for (int j = 0; j < 4; ++j)
+            largest[j] = values[k + j] > largest[j] ? values[k + j] : largest[j];
+    for (; k < count; ++k)
+        largest[0] = values[k] > largest[0] ? values[k] : largest[0];
+    double result = 0;
+    for (double m : largest)
+        result = m > result ? m : result;
+    return result;
+}
+
 double ValueAt(const double* values, std::int32_t count, int i) {
     if (values == nullptr || i < 0 || i >= count)
         return kMissingValue;
@@ -173,11 +216,13 @@ bool CjeScopeSpectrum::IsShown() const {
 void CjeScopeSpectrum::FreeWork() {
     FreeBlock(workMagnitudes);
     FreeBlock(workFrequencies);
+    workStamp = {};
 }
 
 void CjeScopeSpectrum::FreeShown() {
     FreeBlock(shownMagnitudes);
     FreeBlock(shownFrequencies);
+    shownStamp = {};
     magnitudeAxis.values = nullptr;
     magnitudeAxis.count = 0;
     frequencyAxis.values = nullptr;
@@ -227,8 +272,12 @@ void CjeScopeSpectrum::TakeRequests() {
 }
 
 void CjeScopeSpectrum::FillFrequencies() {
+    if (workStamp.buffer == workFrequencies && workStamp.interval == sampleInterval &&
+        workStamp.length == length)
+        return;
     for (std::int32_t k = 0; k < bins; ++k)
         workFrequencies[k] = sampleInterval != 0 ? k / (sampleInterval * length) : kMissingValue;
+    workStamp = {workFrequencies, sampleInterval, length};
 }
 
 bool CjeScopeSpectrum::Recalculate() {
@@ -296,19 +345,7 @@ bool CjeScopeSpectrum::Update() {
         DropTransform();
         return false;
     }
-    const std::int32_t N = length;
-    const std::int32_t used = transform.GetUsed();
-    const double* re = transform.GetRe();
-    const double* im = transform.GetIm();
-    for (std::int32_t k = 0; k < bins; ++k) {
-        const double size = std::sqrt(re[k] * re[k] + im[k] * im[k]);
-        if (used <= 0)
-            workMagnitudes[k] = kMissingValue; // nothing was sampled: there is no amplitude to show
-        else if (k == 0 || k == N / 2)
-            workMagnitudes[k] = size / N;
-        else
-            workMagnitudes[k] = size * 2 / used;
-    }
+    Magnitudes(transform.GetSpectrum(), bins, length, transform.GetUsed(), workMagnitudes);
     transform.Stop();
 
     // The result goes to the axes; the buffers they showed become the next sweep's work
@@ -316,6 +353,8 @@ bool CjeScopeSpectrum::Update() {
     // running spectrum allocates nothing from one sweep to the next.
     double* oldMagnitudes = shownMagnitudes;
     double* oldFrequencies = shownFrequencies;
+    const FrequencyStamp oldStamp = shownStamp;
+    const FrequencyStamp newStamp = workStamp;
     const bool reusable =
         magnitudeAxis.count == bins && oldMagnitudes != nullptr && oldFrequencies != nullptr;
     shownMagnitudes = nullptr;
@@ -329,6 +368,8 @@ bool CjeScopeSpectrum::Update() {
     shownFrequencies = workFrequencies;
     workMagnitudes = reusable ? oldMagnitudes : nullptr;
     workFrequencies = reusable ? oldFrequencies : nullptr;
+    shownStamp = newStamp;
+    workStamp = reusable ? oldStamp : FrequencyStamp{};
     magnitudeAxis.values = shownMagnitudes;
     magnitudeAxis.count = bins;
     magnitudeAxis.inputNumber = 0;
@@ -337,11 +378,7 @@ bool CjeScopeSpectrum::Update() {
     order.m_count = bins;
     const std::int32_t published = bins;
 
-    double magnitudeMax = 0;
-    for (std::int32_t k = 1; k < published; ++k) {
-        if (!IsMissing(shownMagnitudes[k]) && shownMagnitudes[k] > magnitudeMax)
-            magnitudeMax = shownMagnitudes[k];
-    }
+    double magnitudeMax = LargestAmplitude(shownMagnitudes, published);
     if (magnitudeMax == 0)
         magnitudeMax = 100;
     double frequencyMax = published > 0 ? shownFrequencies[published - 1] : kMissingValue;

@@ -159,6 +159,17 @@ public:
     bool requestExpandMagnitude = false;
 
 private:
+    // What a frequency buffer holds: the frequencies of `length` bins `interval` apart in
+    // time. They follow their buffer from work to shown and back, so that sweeps of the
+    // same length and sampling divide nothing again.
+    struct FrequencyStamp {
+        const double* buffer = nullptr;
+        double interval = 0;
+        std::int32_t length = 0;
+    };
+    FrequencyStamp workStamp;
+    FrequencyStamp shownStamp;
+
     bool EnsureBuffers();
     bool Recalculate();
     bool RecalculateLong();

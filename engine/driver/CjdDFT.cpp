@@ -6,6 +6,7 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -58,6 +59,13 @@ fftw_plan PlanFor(std::int32_t n, bool aligned) {
     return plan;
 }
 
+constexpr std::size_t kLine = 64;
+
+double* OnLine(void* block) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    return reinterpret_cast<double*>((address + kLine - 1) / kLine * kLine);
+}
+
 double MeanOf(const double* values, std::int32_t n) {
     if (n <= 0 || values == nullptr)
         return 0;
@@ -81,10 +89,13 @@ CjdDFT::Launcher CjdDFT::SetLauncher(Launcher launcher) {
 }
 
 void CjdDFT::FreeBuffers() {
+    m_pairsPending = m_resultPending = m_binsCurrent = false;
     FreeBlock(m_re);
     FreeBlock(m_im);
-    FreeBlock(m_input);
-    FreeBlock(m_spectrum);
+    FreeBlock(m_inputBlock);
+    FreeBlock(m_spectrumBlock);
+    m_input = nullptr;
+    m_spectrum = nullptr;
     FreeBlock(m_magnitude);
     FreeBlock(m_phase);
 }
@@ -118,8 +129,16 @@ bool CjdDFT::SizeBuffers(std::int32_t n, bool withMagnitude) {
     if (N < 1)
         return false;
     const std::size_t bytes = static_cast<std::size_t>(N) * sizeof(double);
-    bool ok = AllocateBlock(m_re, bytes) && AllocateBlock(m_im, bytes) && AllocateBlock(m_input, bytes) &&
-              AllocateBlock(m_spectrum, static_cast<std::size_t>(N / 2 + 1) * sizeof(fftw_complex));
+    // The plan's input and its bins each start on a cache line: the library's vector loads
+    // run a good deal slower across line boundaries.
+    bool ok =
+        AllocateBlock(m_re, bytes) && AllocateBlock(m_im, bytes) &&
+        AllocateBlock(m_inputBlock, bytes + kLine) &&
+        AllocateBlock(m_spectrumBlock, static_cast<std::size_t>(N / 2 + 1) * 2 * sizeof(double) + kLine);
+    if (ok) {
+        m_input = OnLine(m_inputBlock);
+        m_spectrum = OnLine(m_spectrumBlock);
+    }
     if (ok && withMagnitude)
         ok = AllocateBlock(m_magnitude, bytes) && AllocateBlock(m_phase, bytes);
     if (!ok) {
@@ -137,35 +156,29 @@ bool CjdDFT::SetSize(std::int32_t n) {
     return SizeBuffers(n, false);
 }
 
+void CjdDFT::Pad(std::int32_t from, double mean) {
+    std::fill(m_input + from, m_input + m_length, mean);
+    m_pairsPending = true;
+    m_resultPending = false;
+    m_binsCurrent = false;
+}
+
 void CjdDFT::SetInput(const double* values, std::int32_t n) {
     if (m_re == nullptr)
         return;
-    m_used = n < m_length ? n : m_length;
+    m_used = std::clamp(n, 0, m_length);
     // Only the padding takes the mean: a sweep that fills the length needs no pass for it.
     const double mean = m_used < m_length ? MeanOf(values, n) : 0;
     if (m_length == 1) {
         m_re[0] = m_used > 0 ? values[0] : mean;
         m_im[0] = 0;
+        m_pairsPending = m_resultPending = m_binsCurrent = false;
         return;
     }
-    // Whole pairs first, then the one sample of a half pair, then the padding.
-    double* re = m_re;
-    double* im = m_im;
-    const std::int32_t pairs = m_used / 2;
-    for (std::int32_t i = 0; i < pairs; ++i) {
-        re[i] = values[2 * i];
-        im[i] = values[2 * i + 1];
-    }
-    std::int32_t i = pairs;
-    if (i < m_half && 2 * i < m_used) {
-        re[i] = values[2 * i];
-        im[i] = mean;
-        ++i;
-    }
-    for (; i < m_half; ++i) {
-        re[i] = mean;
-        im[i] = mean;
-    }
+    // The samples in a row are the pairs in a row: the plan's input takes them as they are.
+    if (m_used > 0)
+        std::copy(values, values + m_used, m_input);
+    Pad(m_used, mean);
 }
 
 void CjdDFT::SetInputDecimated(const double* values, std::int32_t n, std::int32_t c) {
@@ -173,51 +186,78 @@ void CjdDFT::SetInputDecimated(const double* values, std::int32_t n, std::int32_
         return;
     if (c < 1)
         c = 1;
+    if (m_length < 2) {
+        // No pair fits a length of 1; its one place keeps what it held.
+        m_used = 0;
+        return;
+    }
     std::int32_t pairs = 0;
     for (; pairs < m_half; ++pairs) {
         const std::int64_t even = 2LL * pairs * c;
         if (even + c >= n)
             break;
-        m_re[pairs] = values[even];
-        m_im[pairs] = values[even + c];
-    }
-    const double mean = pairs < m_half ? MeanOf(values, n) : 0;
-    for (std::int32_t i = pairs; i < m_half; ++i) {
-        m_re[i] = mean;
-        m_im[i] = mean;
+        m_input[2 * pairs] = values[even];
+        m_input[2 * pairs + 1] = values[even + c];
     }
     m_used = 2 * pairs;
+    Pad(m_used, pairs < m_half ? MeanOf(values, n) : 0);
+}
+
+void CjdDFT::PlaceBuffers() {
+    const std::int32_t N = m_length;
+    const std::int32_t M = m_half;
+    if (m_pairsPending) {
+        for (std::int32_t i = 0; i < M; ++i) {
+            m_re[i] = m_input[2 * i];
+            m_im[i] = m_input[2 * i + 1];
+        }
+    } else if (m_resultPending) {
+        // Bins 0 to N/2 as the plan gave them; the spectrum of real samples is
+        // conjugate-symmetric, so the upper bins mirror the lower ones.
+        const double* bins = m_spectrum;
+        for (std::int32_t k = 0; k <= M; ++k) {
+            m_re[k] = bins[2 * k];
+            m_im[k] = bins[2 * k + 1];
+        }
+        for (std::int32_t k = M + 1; k < N; ++k) {
+            m_re[k] = bins[2 * (N - k)];
+            m_im[k] = -bins[2 * (N - k) + 1];
+        }
+    }
+    m_pairsPending = false;
+    m_resultPending = false;
+}
+
+void CjdDFT::TakeBins() {
+    if (m_spectrum == nullptr)
+        return;
+    const double* re = GetRe();
+    const double* im = GetIm();
+    for (std::int32_t k = 0; k <= m_half; ++k) {
+        m_spectrum[2 * k] = re[k];
+        m_spectrum[2 * k + 1] = im[k];
+    }
+    m_binsCurrent = true;
 }
 
 void CjdDFT::Transform() {
     const std::int32_t N = m_length;
     if (N < 2 || m_re == nullptr)
         return;
-    auto* spectrum = static_cast<fftw_complex*>(m_spectrum);
-    const bool aligned = fftw_alignment_of(m_input) == 0 && fftw_alignment_of(&spectrum[0][0]) == 0;
+    auto* spectrum = reinterpret_cast<fftw_complex*>(m_spectrum);
+    const bool aligned = fftw_alignment_of(m_input) == 0 && fftw_alignment_of(m_spectrum) == 0;
     fftw_plan plan = PlanFor(N, aligned);
-    if (plan == nullptr)
+    if (plan == nullptr) {
+        // No plan (memory ran out): the buffers keep the pairs, as before a transform.
+        Place();
         return;
-    const std::int32_t M = m_half;
-    double* re = m_re;
-    double* im = m_im;
-    double* x = m_input;
-    for (std::int32_t i = 0; i < M; ++i) {
-        x[2 * i] = re[i];
-        x[2 * i + 1] = im[i];
     }
-    // Running a kept plan on buffers of one's own is safe on any thread.
-    fftw_execute_dft_r2c(plan, x, spectrum);
-    // Bins 0 to N/2 as the plan gives them; the spectrum of real samples is
-    // conjugate-symmetric, so the upper bins mirror the lower ones.
-    for (std::int32_t k = 0; k <= M; ++k) {
-        re[k] = spectrum[k][0];
-        im[k] = spectrum[k][1];
-    }
-    for (std::int32_t k = M + 1; k < N; ++k) {
-        re[k] = spectrum[N - k][0];
-        im[k] = -spectrum[N - k][1];
-    }
+    // Running a kept plan on buffers of one's own is safe on any thread. A real-to-complex
+    // plan leaves its input as it was.
+    fftw_execute_dft_r2c(plan, m_input, spectrum);
+    m_pairsPending = false;
+    m_resultPending = true;
+    m_binsCurrent = true;
 }
 
 bool CjdDFT::Start() {
@@ -265,8 +305,10 @@ double CjdDFT::PhaseOf(double re, double im) {
 
 void CjdDFT::MagnitudeAndPhase() {
     for (std::int32_t i = 0; i < m_bins; ++i) {
-        m_magnitude[i] = std::sqrt(m_re[i] * m_re[i] + m_im[i] * m_im[i]);
-        m_phase[i] = PhaseOf(m_re[i], m_im[i]);
+        const double re = BinRe(i);
+        const double im = BinIm(i);
+        m_magnitude[i] = std::sqrt(re * re + im * im);
+        m_phase[i] = PhaseOf(re, im);
     }
 }
 
@@ -298,12 +340,12 @@ bool CjdDFT::Estimate(std::int32_t N, std::int32_t n, const double* values, doub
     const std::int32_t k = PeakBin();
     if (k <= 0)
         return false;
-    const double d = k == m_half ? m_re[k] / N : m_re[k] / (N / 2);
-    const double e = -m_im[k] / (N / 2);
+    const double d = k == m_half ? BinRe(k) / N : BinRe(k) / (N / 2);
+    const double e = -BinIm(k) / (N / 2);
     amplitude = std::sqrt(d * d + e * e);
     phase = PhaseOf(d, e);
     frequency = static_cast<double>(k) / N;
-    mean = m_re[0] / N;
+    mean = BinRe(0) / N;
     lowerFrequency = static_cast<double>(k - 1) / N;
     upperFrequency = static_cast<double>(k + 1) / N;
     return true;

@@ -6,6 +6,11 @@
 // k < N. Before the transform the buffers hold the real samples in pairs: x[2i] in re[i]
 // and x[2i + 1] in im[i]. The transform itself is FFTW's real-to-complex plan for the
 // length, made once for the process and kept.
+//
+// The samples go straight into the plan's input and the plan's bins 0 to N/2 are its
+// result: the pairs, and the whole result with its mirrored upper half, are put in re and
+// im only when someone asks for those buffers. The spectrum reads bins 0 to N/2 alone
+// (GetSpectrum), so that a sweep costs what the library's plan costs.
 #pragma once
 
 #include <atomic>
@@ -71,8 +76,25 @@ public:
     std::int32_t GetLength() const { return m_length; }
     std::int32_t GetHalf() const { return m_half; }
     std::int32_t GetBins() const { return m_bins; }
-    const double* GetRe() const { return m_re; }
-    const double* GetIm() const { return m_im; }
+    // The buffers as described above; the first call after placing samples or after a
+    // transform puts them in place. Never while a worker runs.
+    const double* GetRe() {
+        Place();
+        return m_re;
+    }
+    const double* GetIm() {
+        Place();
+        return m_im;
+    }
+    // Bins 0 to N/2 of the last transform, re and im interleaved, where the plan left them.
+    // Never while a worker runs.
+    const double* GetSpectrum() {
+        if (!m_binsCurrent)
+            TakeBins();
+        return m_spectrum;
+    }
+    double BinRe(std::int32_t k) { return GetSpectrum()[2 * k]; }
+    double BinIm(std::int32_t k) { return GetSpectrum()[2 * k + 1]; }
     // Filled by the estimates only, for bins 0 to N/2.
     const double* GetMagnitude() const { return m_magnitude; }
     const double* GetPhase() const { return m_phase; }
@@ -89,6 +111,18 @@ public:
 
 private:
     bool SizeBuffers(std::int32_t n, bool withMagnitude);
+    // Puts what re and im stand for into them: the pairs of the placed samples, or the
+    // whole result of the last transform.
+    void Place() {
+        if (m_pairsPending || m_resultPending)
+            PlaceBuffers();
+    }
+    void PlaceBuffers();
+    // Bins 0 to N/2 from re and im, when no plan left them (a length of 1, no transform run).
+    void TakeBins();
+    // Puts the mean into the places from `from` to N of the plan's input, which then holds
+    // the samples to transform.
+    void Pad(std::int32_t from, double mean);
     void FreeBuffers();
     void MagnitudeAndPhase();
     std::int32_t PeakBin() const;
@@ -107,5 +141,12 @@ private:
     // The real samples in a row, and bins 0 to N/2 interleaved, as the library's plan
     // takes and gives them.
     double* m_input = nullptr;
-    void* m_spectrum = nullptr;
+    double* m_spectrum = nullptr;
+    void* m_inputBlock = nullptr;
+    void* m_spectrumBlock = nullptr;
+    // The samples were placed (or transformed) and re and im do not show it yet.
+    bool m_pairsPending = false;
+    bool m_resultPending = false;
+    // m_spectrum holds the result of the samples last placed.
+    bool m_binsCurrent = false;
 };

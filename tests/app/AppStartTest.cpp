@@ -12,7 +12,6 @@
 #include "app/CVexloraDocOutput.h"
 #include "app/CVexloraWizard.h"
 #include "app/bars/CbarModel.h"
-#include "app/CVexloraToolSite.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
 #include "engine/acquisition/CjeTimer.h"
@@ -24,7 +23,6 @@
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/language/CjeRule.h"
 #include "engine/document/parts/CjeDocDialogs.h"
-#include "engine/document/parts/CjeNotes.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/settings/CjeProfileAuto.h"
@@ -40,6 +38,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "engine/driver/CjeInterface.h"
 #include "framework/CaaUtilities.h"
 #include "media/CaaDirDlgNew.h"
@@ -602,6 +601,13 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
     EXPECT_NE(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
     EXPECT_EQ(&CjeGetFrameBars(), frame->GetEngineBars());
+    // The documents' services give the same ones.
+    CjeDocServices& services = app.DocServices();
+    EXPECT_EQ(services.LoggerHost(), &CjeGetLoggerHost());
+    EXPECT_EQ(services.TimerHost(), &CjeGetTimerHost());
+    EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
+    EXPECT_EQ(&CjeGetScopeScreen(), &frame->GetScopeFrame());
+    EXPECT_EQ(services.ScopeScreen(), &frame->GetScopeFrame());
     const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     CjeGlobal::SetHooks(hooks);
     EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
@@ -609,10 +615,8 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto profileHook = CjeProfileAuto::SetInterfaceProfileHook(nullptr);
     CjeProfileAuto::SetInterfaceProfileHook(profileHook);
     EXPECT_NE(profileHook, nullptr);
-    const CjeInputAccess inputs = CjeSetInputAccess({});
-    CjeSetInputAccess(inputs);
     CjeInputInfo input;
-    EXPECT_TRUE(inputs.findInput(0, input)) << "the connected interface's inputs";
+    EXPECT_TRUE(services.FindInput(0, input)) << "the connected interface's inputs";
 
     // What the windows below the program reach in it.
     const auto runBar = CcfModel::SetRunBarMaker(nullptr);
@@ -623,7 +627,9 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
     const auto scopeScreen = CjeSetScopeScreen(nullptr);
     CjeSetScopeScreen(scopeScreen);
-    EXPECT_NE(scopeScreen, nullptr) << "the main window's scope screen";
+    EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()))
+        << "the main window's scope screen";
+    EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);
     // The tool bar's notes buttons follow the open document's own lock.
     auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
     ASSERT_NE(notes, nullptr);

@@ -1,9 +1,7 @@
 #include "tests/fuzz/DocumentFuzz.h"
 
 #include "app/CVexloraApp.h"
-#include "engine/acquisition/CjeAcquisition.h"
-#include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/parts/CjeDocHooks.h"
+#include "app/CVexloraDocServices.h"
 #include "platform/system/Profile.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -19,16 +17,15 @@ void DocumentFuzzStartOnce() {
         // The profile the documents read and write is the process's own, never the user's.
         AfxGetProfile().SetPath(DocumentFuzzFolder() + "/uPEXa.ini");
         RegisterAppClasses();
-        CjeDocPartCreators parts = CjeGetDocPartCreators();
-        InstallAnalysisParts(parts);
-        InstallAcquisitionParts(parts);
-        CjeSetDocPartCreators(parts);
         // A damaged file is refused with a box; nobody is there to press its button.
         SetMessageBoxHook(
             [](const MessageBoxRequest& request) { return DefaultMessageBoxAnswer(request.type); });
         // The documents' services reach the application object, as in the program. It
         // lives as long as the process.
         static CVexloraApp* app = new CVexloraApp;
+        // The parts the program's documents are made of, as its start-up gives them.
+        if (auto* services = dynamic_cast<CVexloraDocServices*>(&app->DocServices()))
+            services->SetPartCreators(CVexloraApp::ProgramDocumentParts());
         app->CreateTemplates();
         return true;
     }();

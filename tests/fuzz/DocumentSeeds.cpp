@@ -5,6 +5,7 @@
 //   document_seeds <folder> [<reproducers>]
 // makes <folder>/document_fuzzer/<seed>; with a second folder also the damaged documents of
 // known faults that can be made from sound ones (saved under tests/fuzz/reproducers).
+#include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelItem.h"
@@ -12,7 +13,6 @@
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "engine/document/parts/CjeDocHooks.h"
 #include "platform/system/Utf.h"
 #include "tests/fuzz/DocumentFuzz.h"
 
@@ -44,7 +44,8 @@ bool Save(CVexloraDoc& doc, const fs::path& path) {
 
 // A new document in the mode, changed by `change` before it is saved.
 bool SaveNew(int mode, const fs::path& path, const std::function<void(CjeDoc&)>& change = {}) {
-    CjeSetDocumentMode(mode);
+    if (auto* app = dynamic_cast<CVexloraApp*>(AfxGetApp()))
+        app->DocServices().SetDocumentMode(mode);
     CVexloraDoc doc;
     doc.m_bAutoDelete = FALSE;
     if (!doc.OnNewDocument())

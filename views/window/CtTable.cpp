@@ -168,7 +168,7 @@ void CtTableSelect::ToggleItem(int item) {
     CjeTableItem& row = rows->items.items[static_cast<std::size_t>(item)];
     row.Set(CjeTableItem::kMarked, !row.Has(CjeTableItem::kMarked));
     if (doc)
-        doc->UpdateAllViews(view, kHintTableEdit1, &item);
+        doc->UpdateAllViews(view, CjeHint::TableEdit1, CjeHintItem{item});
 }
 
 void CtTableSelect::SelectColumnExclusively(int column) {
@@ -181,14 +181,14 @@ void CtTableSelect::SelectColumnExclusively(int column) {
         if (c == column || !columns->At(c)->IsSelected())
             continue;
         columns->At(c)->SetSelected(false);
-        int index = c;
+        // The column's index travels where an item's would: the view reads it as the column.
         if (doc)
-            doc->UpdateAllViews(view, kHintTableEdit3, &index);
+            doc->UpdateAllViews(view, CjeHint::TableEdit3, CjeHintItem{c});
     }
     CjeTableColumn* target = columns->At(column);
     target->SetSelected(!target->IsSelected());
     if (doc)
-        doc->UpdateAllViews(view, kHintTableEdit3, &column);
+        doc->UpdateAllViews(view, CjeHint::TableEdit3, CjeHintItem{column});
 }
 
 bool CtTableSelect::OnLButtonDown(const CtTablePos& at) {
@@ -254,7 +254,7 @@ void CtTableSelect::ExtendDrag(const CtTablePos& at) {
         return;
     int item = at.item;
     if (doc)
-        doc->UpdateAllViews(view, kHintTableEdit2, &item);
+        doc->UpdateAllViews(view, CjeHint::TableEdit2, CjeHintItem{item});
     const int current = at.row;
     // A row changes when it comes into or leaves the span from the anchor: dragging back
     // over rows gives them back their state.

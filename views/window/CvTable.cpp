@@ -9,6 +9,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/parts/CjeUpdateHint.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/settings/CjeProfileFonts.h"
 #include "framework/CaaAlphaBlend.h"
@@ -53,22 +54,22 @@ RECT Intersect(const RECT& a, const RECT& b) {
 }
 
 // Hints after which every cell is drawn and measured again.
-bool RebuildsAll(int hint) {
+bool RebuildsAll(CjeHint hint) {
     switch (hint) {
-    case kHintModeChangeRequested:
-    case kHintModeChanging:
-    case kHintModeChanged:
-    case kHintModified:
-    case kHintLoggerStarted:
-    case kHintLoggerStoppedMonitor:
-    case kHintCursorCleared:
-    case kHintTableRows:
-    case kHintTableCompacted:
-    case kHintRangeSet:
-    case kHintZoomReset:
-    case kHintNewVariableDrawn:
-    case kHintVariableAdjusted:
-    case kHintAxisChannelsSet:
+    case CjeHint::ModeChangeRequested:
+    case CjeHint::ModeChanging:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
+    case CjeHint::LoggerStarted:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::CursorCleared:
+    case CjeHint::TableRows:
+    case CjeHint::TableCompacted:
+    case CjeHint::RangeSet:
+    case CjeHint::ZoomReset:
+    case CjeHint::NewVariableDrawn:
+    case CjeHint::VariableAdjusted:
+    case CjeHint::AxisChannelsSet:
         return true;
     default:
         return IsRedrawHint(hint);
@@ -126,9 +127,9 @@ bool CvTable::IsLoggerRunning() {
     return doc && doc->GetActiveLogger() && doc->GetActiveLogger()->GetState() != 0;
 }
 
-void CvTable::Broadcast(int hint, void* object) {
+void CvTable::Broadcast(CjeHint hint, CjeHintPayload payload) {
     if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, hint, object);
+        doc->UpdateAllViews(this, hint, payload);
 }
 
 bool CvTable::BindDrawing() {
@@ -190,7 +191,7 @@ void CvTable::OnDraw(CDC* pDC) {
     if (app && app->SelectPalette(pDC, previous)) {
         // Every view repaints after the palette change; drawing now would loop.
         app->RestorePalette(pDC, previous);
-        Broadcast(kHintViewDisplay);
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     CDC memory;
@@ -418,10 +419,10 @@ void CvTable::ScrollTo(int column, int row) {
 // --- update hints ----------------------------------------------------------------------------
 
 void CvTable::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
-    const int hint = static_cast<int>(lHint);
-    void* object = pHint;
+    const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
+    const CjeHint hint = note.hint;
     switch (hint) {
-    case kHintNone: {
+    case CjeHint::None: {
         BindDrawing();
         // A file may name a first cell beyond the table: it is brought inside at once.
         if (CjeTable* table = GetTablePart())
@@ -432,18 +433,18 @@ void CvTable::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
         m_handledItems = m_drawing.GetRows() ? m_drawing.GetRows()->GetItemCount() : 0;
         return;
     }
-    case kHintIdleTick:
+    case CjeHint::IdleTick:
         if (EnsureMetrics())
             m_tools->OnTick(this);
         return;
-    case kHintRunningTick:
+    case CjeHint::RunningTick:
         NewRows();
         return;
-    case kHintCursorMovedTo:
-        CursorRows(object);
+    case CjeHint::CursorMoved:
+        CursorRows(note.CursorMove());
         return;
-    case kHintCursorShown:
-    case kHintCursorHidden: {
+    case CjeHint::CursorShown:
+    case CjeHint::CursorHidden: {
         CjeCursor* cursor = m_drawing.GetCursor();
         if (!cursor || !BindDrawing())
             return;
@@ -456,18 +457,17 @@ void CvTable::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
                     InvalidateItemRow(order->ItemAtPosition(p));
         return;
     }
-    case kHintPrinterDC:
-        if (object)
-            if (CDC* printer = static_cast<CVexloraPrinterHint*>(object)->dc)
-                SetupPages(printer);
+    case CjeHint::PrinterDC:
+        if (const CjePrinterDC* printer = note.Printer(); printer && printer->dc)
+            SetupPages(printer->dc);
         return;
-    case kHintTableEdit1:
-        if (object)
-            InvalidateItemRow(*static_cast<int*>(object));
+    case CjeHint::TableEdit1:
+        if (note.HasItem())
+            InvalidateItemRow(note.Item());
         return;
-    case kHintTableEdit2:
-        if (object && EnsureMetrics()) {
-            const int row = m_drawing.RowOfItem(*static_cast<int*>(object));
+    case CjeHint::TableEdit2:
+        if (note.HasItem() && EnsureMetrics()) {
+            const int row = m_drawing.RowOfItem(note.Item());
             const CdwTableLayout& layout = m_drawing.Layout();
             if (row >= 0) {
                 const CdwTableScroll scroll = m_drawing.FirstRowToShow(layout.GetFirstRow(), row, 3);
@@ -476,9 +476,9 @@ void CvTable::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
             }
         }
         return;
-    case kHintTableEdit3:
-        if (object && BindDrawing()) {
-            InvalidateColumn(*static_cast<int*>(object));
+    case CjeHint::TableEdit3:
+        if (note.HasItem() && BindDrawing()) {
+            InvalidateColumn(note.Item());
             if (m_drawing.GetColumns()->CountSelected() <= 1) {
                 CjeItemData* rows = m_drawing.GetRows();
                 for (int item = 0; rows && item < rows->items.Count(); ++item)
@@ -487,25 +487,21 @@ void CvTable::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
             }
         }
         return;
-    case kHintViewActivated: {
-        auto* a = static_cast<CvViewActivation*>(object);
+    case CjeHint::ViewActivated: {
+        const CjeViewActivation* a = note.Activation();
         if (a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         return;
     }
-    case kHintValueEdited:
+    case CjeHint::ValueEdited:
         // One channel's values changed: only its column is measured again.
-        if (object) {
-            if (CjeChannel* channel = static_cast<CjeVariableDrawn*>(object)->variable)
-                m_drawing.ForgetMeasuredWidths(channel);
-            else
-                m_drawing.ForgetMeasuredWidths();
-        } else {
+        if (const CjeVariableDrawn* drawn = note.VariableDrawn(); drawn && drawn->variable)
+            m_drawing.ForgetMeasuredWidths(drawn->variable);
+        else
             m_drawing.ForgetMeasuredWidths();
-        }
         InvalidateAll();
         return;
-    case kHintRowAdded:
+    case CjeHint::RowAdded:
         // A row appended at the end: the widths measured so far still hold.
         InvalidateAll();
         return;
@@ -570,8 +566,7 @@ void CvTable::InvalidateItemRange(int first, int last) {
         InvalidateItemRow(order->ItemAtPosition(p));
 }
 
-void CvTable::CursorRows(void* object) {
-    auto* move = static_cast<CjeCursorMove*>(object);
+void CvTable::CursorRows(const CjeCursorMove* move) {
     if (!move || !move->from || !move->to || !EnsureMetrics())
         return;
     const CdwTableLayout& layout = m_drawing.Layout();
@@ -891,7 +886,7 @@ void CvTable::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     CPalette* previous = nullptr;
     if (app && app->SelectPalette(pDC, previous)) {
         app->RestorePalette(pDC, previous);
-        Broadcast(kHintViewDisplay);
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     const int index = static_cast<int>(pInfo ? pInfo->m_nCurPage : 1) - 1;

@@ -5,6 +5,7 @@
 // take typed entries, and prints, previews and exports the whole table as a picture.
 #pragma once
 
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/docview/CDocTemplate.h"
 #include "platform/docview/CView.h"
 #include "platform/metafile/MetaFile.h"
@@ -113,9 +114,9 @@ private:
     RECT TableArea() const;
     void SetScrollBars();
     void NewRows();
-    void CursorRows(void* move);
+    void CursorRows(const CjeCursorMove* move);
     void InvalidateItemRange(int firstItem, int lastItem);
-    void Broadcast(int hint, void* object = nullptr);
+    void Broadcast(CjeHint hint, CjeHintPayload payload = {});
     void MoveEditorToRow(int row);
     // The editor placed over its cell again after a scroll, or ended when the cell went.
     void PlaceEditor();

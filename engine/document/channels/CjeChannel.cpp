@@ -238,7 +238,7 @@ CxxTString& CjeChannel::GetValueLabel(CxxTString& text) {
 CxxTString& CjeChannel::GetValueText(CxxTString& text) {
     CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
     if (logger && logger->GetState() != 0) {
-        text = m_monitor.reading.text;
+        text = m_monitor.reading.Text();
         CxxTString factor;
         m_scale.GetFactorText(factor);
         if (!factor.IsEmpty())
@@ -556,7 +556,8 @@ bool CjeChannel::SetLiveValue(double value) {
     CjeMonitorValue& live = m_monitor.reading;
     live.changed = value != live.value;
     live.value = value;
-    live.textValid = FormatValue(live.text, value, true);
+    live.textValid = IsWordedAsNumber(value);
+    live.SetTextLater(this, value, GetWording());
     m_changed = m_changed || live.changed;
     return live.changed;
 }
@@ -565,7 +566,8 @@ bool CjeChannel::SetReferenceValue(double value) {
     CjeMonitorValue& reference = m_monitor.firstValue;
     reference.changed = value != reference.value;
     reference.value = value;
-    reference.textValid = FormatValue(reference.text, value, true);
+    reference.textValid = IsWordedAsNumber(value);
+    reference.SetTextLater(this, value, GetWording());
     return reference.changed;
 }
 

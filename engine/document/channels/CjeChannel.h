@@ -181,7 +181,16 @@ public:
     virtual CxxTString& GetNameUnitsLabelStyle(CxxTString& text, bool parentheses);
     // A value in a field of 10 with the channel's decimals and the shown separator, divided
     // by the display factor when scaled; the sentinels give "no data" and "invalid", false.
-    virtual bool FormatValue(CxxTString& text, double value, bool scaled);
+    bool FormatValue(CxxTString& text, double value, bool scaled) {
+        return FormatValueAs(text, value, scaled, GetWording());
+    }
+    // The settings FormatValue reads, and FormatValue with those settings as they were
+    // taken: a kind of channel words its values by overriding these two, so that a live
+    // value's text can be made later exactly as it would have been made when it was set.
+    virtual CjeValueWording GetWording();
+    virtual bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording);
+    // What FormatValue answers for a value: whether it shows it as a number.
+    virtual bool IsWordedAsNumber(double value) { return !IsMissing(value); }
     // The same with an empty text for the sentinels.
     virtual bool FormatValueOrEmpty(CxxTString& text, double value, bool scaled);
     virtual int MaxValueTextLength(double a, double b, bool scaled);

@@ -17,7 +17,11 @@ constexpr int kFullField = 256;
 
 } // namespace
 
-bool CjeChannel::FormatValue(CxxTString& text, double value, bool scaled) {
+CjeValueWording CjeChannel::GetWording() {
+    return {m_scale.GetFactor(), m_decimals, 0};
+}
+
+bool CjeChannel::FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording) {
     if (value == kMissingValue) {
         text = CxxMessages().GetText(IDS_VALUE_NO_DATA);
         return false;
@@ -27,11 +31,11 @@ bool CjeChannel::FormatValue(CxxTString& text, double value, bool scaled) {
         return false;
     }
     if (scaled) {
-        const double factor = m_scale.GetFactor();
+        const double factor = wording.factor;
         if (factor != 0)
             value /= factor;
     }
-    FormatNumberFixed(text, kValueField, value, m_decimals);
+    FormatNumberFixed(text, kValueField, value, wording.decimals);
     return true;
 }
 
@@ -148,7 +152,7 @@ bool CjeChannel::StepDecimals(bool up) {
     m_decimals = up ? (d + 1) % 5 : (d + 4) % 5;
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintDisplayChanged, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::DisplayChanged, this);
     }
     return true;
 }

@@ -163,13 +163,14 @@ void CjeChannelItem::RecalculateBlock(int first, int end) {
     StoreBlock(first, end, values.data());
 }
 
-bool CjeChannelItem::FormatValue(CxxTString& text, double value, bool scaled) {
+bool CjeChannelItem::FormatValueAs(CxxTString& text, double value, bool scaled,
+                                   const CjeValueWording& wording) {
     if (IsMissing(value)) {
         text.clear();
         return false;
     }
-    if (scaled && m_scale.GetFactor() != 0)
-        value /= m_scale.GetFactor();
+    if (scaled && wording.factor != 0)
+        value /= wording.factor;
     FormatIntegerWidth(text, kItemField + 1, ItemNumber(value));
     return true;
 }

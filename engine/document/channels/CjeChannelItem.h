@@ -37,7 +37,7 @@ public:
     void SetScaleFromTimespan(CjeChannel* source) override;
     void ApplyModellerScale() override;
     bool CanBeSteppingChannel() override { return true; }
-    bool FormatValue(CxxTString& text, double value, bool scaled) override;
+    bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording) override;
     bool FormatValueOrEmpty(CxxTString& text, double value, bool scaled) override;
     bool FormatValueFull(CxxTString& text, double value) override;
     int GetMaxItems() override;

@@ -45,18 +45,18 @@ void CjeChannelText::SetText(int item, const CxxTString& text) {
 
 void CjeChannelText::SetLiveText(const CxxTString& text) {
     CjeMonitorValue& live = m_monitor.reading;
-    live.changed = live.text != text;
+    live.changed = live.Text() != text;
     live.value = kMissingValue;
-    live.text = text;
+    live.SetText(text);
     live.textValid = true;
     m_changed = m_changed || live.changed;
 }
 
 void CjeChannelText::SetReferenceText(const CxxTString& text) {
     CjeMonitorValue& reference = m_monitor.firstValue;
-    reference.changed = reference.text != text;
+    reference.changed = reference.Text() != text;
     reference.value = kMissingValue;
-    reference.text = text;
+    reference.SetText(text);
     reference.textValid = true;
 }
 

@@ -41,7 +41,7 @@ public:
     int GetCapacity() const { return static_cast<int>(m_texts.capacity()); }
     void SetLiveText(const CxxTString& text);
     void SetReferenceText(const CxxTString& text);
-    const CxxTString& GetLiveText() const { return m_monitor.reading.text; }
+    const CxxTString& GetLiveText() const { return m_monitor.reading.Text(); }
     CjeChDataString& GetTexts() { return m_texts; }
 
 private:

@@ -33,8 +33,8 @@ public:
     void TimingItem(int item) override;
     void BeginSensingTimed(int item) override;
     void BeginSensingSnapshot(int item) override;
-    void SensingItemTimed(int item) override;
-    void SensingItemSnapshot(int item) override;
+    void SensingItemTimed(int item, const CjeReadings& readings) override;
+    void SensingItemSnapshot(int item, const CjeReadings& readings) override;
     void ModelItem(int item) override;
     void ReplayItem(int item) override;
 
@@ -52,7 +52,7 @@ public:
     void SetScaleFromTimespan(CjeChannel* source) override;
     void ApplyModellerScale() override;
     bool CanBeSteppingChannel() override { return true; }
-    bool FormatValue(CxxTString& text, double value, bool scaled) override;
+    bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording) override;
     bool FormatValueOrEmpty(CxxTString& text, double value, bool scaled) override;
     bool FormatValueFull(CxxTString& text, double value) override;
     bool HasItems() override { return GetItemsState() != 0; }

@@ -96,12 +96,19 @@ void CjeChannelTimerBase::ClearItemValue(int item) {
     CjeClearLoggedValue(*this, item);
 }
 
-bool CjeChannelTimerBase::FormatValue(CxxTString& text, double value, bool scaled) {
+CjeValueWording CjeChannelTimerBase::GetWording() {
+    CjeValueWording wording = CjeChannelReal::GetWording();
+    wording.figures = Figures();
+    return wording;
+}
+
+bool CjeChannelTimerBase::FormatValueAs(CxxTString& text, double value, bool scaled,
+                                        const CjeValueWording& wording) {
     if (IsMissing(value))
-        return CjeChannelReal::FormatValue(text, value, scaled);
-    if (scaled && m_scale.GetFactor() != 0)
-        value /= m_scale.GetFactor();
-    FormatNumberFixed(text, kTimerField + 1, RoundNearestFigures(value, Figures()), m_decimals);
+        return CjeChannelReal::FormatValueAs(text, value, scaled, wording);
+    if (scaled && wording.factor != 0)
+        value /= wording.factor;
+    FormatNumberFixed(text, kTimerField + 1, RoundNearestFigures(value, wording.figures), wording.decimals);
     return true;
 }
 

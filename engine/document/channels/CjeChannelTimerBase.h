@@ -32,7 +32,8 @@ public:
     void BeginTiming(int item) override;
     void TimingItem(int item) override;
     void ClearItemValue(int item) override;
-    bool FormatValue(CxxTString& text, double value, bool scaled) override;
+    CjeValueWording GetWording() override;
+    bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording) override;
     bool FormatValueOrEmpty(CxxTString& text, double value, bool scaled) override;
     bool FormatValueFull(CxxTString& text, double value) override;
     bool GetAxisLabels(CxxTString& label, CxxTString& labelWithoutUnits, CxxTString& units,

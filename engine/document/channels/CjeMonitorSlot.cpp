@@ -7,14 +7,46 @@ CxxDynamic& CjeMonitorValue::Creator() {
     return CxxDynamicCreator<CjeMonitorValue>::Instance("CjeMonitorValue");
 }
 
+// A copy takes the text made: the channel that would make it belongs to the original only.
+CjeMonitorValue::CjeMonitorValue(const CjeMonitorValue& other)
+    : tag(other.tag), value(other.value), textValid(other.textValid), changed(other.changed),
+      extraFlag(other.extraFlag), m_text(other.Text()) {}
+
+CjeMonitorValue& CjeMonitorValue::operator=(const CjeMonitorValue& other) {
+    if (this == &other)
+        return *this;
+    tag = other.tag;
+    value = other.value;
+    textValid = other.textValid;
+    changed = other.changed;
+    extraFlag = other.extraFlag;
+    SetText(other.Text());
+    return *this;
+}
+
+const CxxTString& CjeMonitorValue::Text() const {
+    if (m_textOf != nullptr) {
+        CjeChannel* channel = m_textOf;
+        m_textOf = nullptr;
+        channel->FormatValueAs(m_text, m_textNumber, true, m_textWording);
+    }
+    return m_text;
+}
+
+void CjeMonitorValue::SetText(const CxxTString& text) {
+    m_textOf = nullptr;
+    m_text = text;
+}
+
 void CjeMonitorValue::Serialize(CxxArchive& ar) {
     int version = ar.SerializeClass(Creator());
+    Text();
     if (ar.IsStoring() || version >= 2) {
-        ar.Exchange(changed, extraFlag, tag, value, textValid, text);
+        ar.Exchange(changed, extraFlag, tag, value, textValid, m_text);
         return;
     }
     extraFlag = false;
-    ar.Exchange(changed, tag, value, textValid, text);
+    ar.Exchange(changed, tag, value, textValid, m_text);
 }
 
 CjeMonitorSlot::~CjeMonitorSlot() = default;
@@ -67,16 +99,18 @@ void SetSlotValue(CjeMonitorSlot& slot, CjeChannel* channel, double value, bool 
     MarkForRedraw(channel);
     if (!channel) {
         slot.reading.textValid = false;
-        slot.reading.text.clear();
+        slot.reading.SetText({});
         return;
     }
-    slot.reading.textValid = channel->FormatValue(slot.reading.text, value, scaled);
+    CxxTString text;
+    slot.reading.textValid = channel->FormatValue(text, value, scaled);
+    slot.reading.SetText(text);
 }
 } // namespace
 
 void CjeMonitorSlot::ResetValue() {
     reading.value = kMissingValue;
-    reading.text.clear();
+    reading.SetText({});
     reading.textValid = false;
     reading.changed = true;
     MarkForRedraw(m_channel);

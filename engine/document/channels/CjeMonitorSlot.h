@@ -9,24 +9,56 @@
 #include <cstdint>
 
 struct CjeAnalysisRecord;
+class CjeChannel;
+
+// What a channel's value texts depend on besides the value: its display factor, its
+// decimals and, for timing results, the figures of the timing set-up.
+struct CjeValueWording {
+    double factor = 1;
+    std::int32_t decimals = 0;
+    std::int32_t figures = 0;
+};
 
 class CjeMonitorValue {
 public:
     CjeMonitorValue() = default;
     virtual ~CjeMonitorValue() = default;
-    CjeMonitorValue(const CjeMonitorValue&) = default;
-    CjeMonitorValue& operator=(const CjeMonitorValue&) = default;
+    CjeMonitorValue(const CjeMonitorValue& other);
+    CjeMonitorValue& operator=(const CjeMonitorValue& other);
 
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
 
+    // The value's text. A channel sets its live values far more often than anything shows
+    // them (every item of a recording), so the text of a number it set is made the first
+    // time it is read, with the channel's settings as they were when it was set.
+    const CxxTString& Text() const;
+    void SetText(const CxxTString& text);
+    // The text becomes `number` as `channel` words it (scaled) with `wording`, made when
+    // first read. The channel must outlive the text's making: it owns the slot.
+    // Inline and field by field: it runs for every channel at every item recorded, and the
+    // wording has just been written field by field by the channel.
+    void SetTextLater(CjeChannel* channel, double number, const CjeValueWording& wording) {
+        m_textOf = channel;
+        m_textNumber = number;
+        m_textWording.factor = wording.factor;
+        m_textWording.decimals = wording.decimals;
+        m_textWording.figures = wording.figures;
+    }
+
     std::int32_t tag = 0;
     double value = 0;
-    CxxTString text;
     // The text shows a number, not "no data" or "invalid".
     bool textValid = false;
     bool changed = false;
     bool extraFlag = false;
+
+private:
+    mutable CxxTString m_text;
+    // The channel whose text of m_textNumber m_text waits for; none when m_text stands.
+    mutable CjeChannel* m_textOf = nullptr;
+    double m_textNumber = 0;
+    CjeValueWording m_textWording;
 };
 
 class CjeMonitorSlot : public CjeChRoot {

@@ -16,10 +16,20 @@ std::vector<CjeSOB*> Snapshot(const CjeSOBList& list) {
     return std::vector<CjeSOB*>(list.begin(), list.end());
 }
 
+// Broadcasts run several times for every item recorded: a list of the usual length is
+// taken on the stack, without asking the heap.
 template <class F>
 void ForEach(const CjeSOBList& list, F f) {
-    for (CjeSOB* object : Snapshot(list))
-        f(object);
+    constexpr int kOnStack = 32;
+    if (list.Count() > kOnStack) {
+        for (CjeSOB* object : Snapshot(list))
+            f(object);
+        return;
+    }
+    CjeSOB* members[kOnStack];
+    const auto end = std::copy(list.begin(), list.end(), members);
+    for (auto it = members; it != end; ++it)
+        f(*it);
 }
 
 } // namespace
@@ -352,14 +362,14 @@ void CjeSOBList::NotifyRecalculateItem(int item) {
 void CjeSOBList::NotifyTimingItem(int item) {
     ForEach(*this, [&](CjeSOB* o) { o->TimingItem(item); });
 }
-void CjeSOBList::NotifySensingItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemTimed(item); });
+void CjeSOBList::NotifySensingItem(int item, const CjeReadings& readings) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemTimed(item, readings); });
 }
-void CjeSOBList::NotifySnapshotItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemSnapshot(item); });
+void CjeSOBList::NotifySnapshotItem(int item, const CjeReadings& readings) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemSnapshot(item, readings); });
 }
-void CjeSOBList::NotifyLiveItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemLive(item); });
+void CjeSOBList::NotifyLiveItem(int item, const CjeReadings& readings) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemLive(item, readings); });
 }
 void CjeSOBList::NotifyModelStart(int item) {
     ForEach(*this, [&](CjeSOB* o) { o->BeginModel1(item); });

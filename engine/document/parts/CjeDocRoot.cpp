@@ -58,7 +58,7 @@ bool CjeDocRoot::ReadStandInRecord(CxxArchive& ar, const CxxDynamic& own) {
     return true;
 }
 
-void CjeDocRoot::OnUpdate(const void*, int, void*) {}
+void CjeDocRoot::OnUpdate(const CjeHintNote&) {}
 
 void CjeDocRoot::LoadTrailer(CxxArchive&, int) {}
 

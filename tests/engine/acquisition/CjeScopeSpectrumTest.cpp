@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -198,9 +199,9 @@ TEST_F(SpectrumFixture, ShortMemoryHalvesTheLengthDownToSixteen) {
     EXPECT_TRUE(spectrum.pendingInput);
     EXPECT_EQ(spectrum.length, 0);
 
-    // Room for 2^16 doubles and the two more of the transform's last bin: the longest that
-    // fits is used.
-    LimitedHeap::limit = ((std::size_t{1} << 16) + 2) * sizeof(double);
+    // Room for 2^16 doubles and the two more of the transform's last bin, with the slack that
+    // puts the transform's blocks on a cache line: the longest that fits is used.
+    LimitedHeap::limit = ((std::size_t{1} << 16) + 2) * sizeof(double) + 64;
     spectrum.OnIdle();
     Settle(spectrum);
     EXPECT_EQ(spectrum.magnitudeAxis.count, (1 << 15) + 1);
@@ -359,6 +360,44 @@ TEST(CjeScopeSpectrumArchive, RoundTripAndOlderVersions) {
         EXPECT_FALSE(fromOld.ofGenerator);
         EXPECT_EQ(fromOld.resolution, c.resolution) << c.stored;
         EXPECT_EQ(old.GetPosition(), old.GetSize());
+    }
+}
+
+TEST_F(SpectrumFixture, AmplitudesAndFrequenciesAreThoseOfEachSweepAsTheBuffersTakeTurns) {
+    // Sweeps of one length take turns with two pairs of buffers, and their frequencies are
+    // divided out again only when the sampling changed: whatever the order of the steps,
+    // each published sweep shows its own frequencies and, bit for bit, the amplitudes of
+    // its bins (once over N at both ends, twice over the samples between).
+    struct Step {
+        int points;
+        int stepUs;
+        double amplitude;
+    };
+    const Step steps[] = {{1001, 20, 1.0}, {1001, 40, 2.0}, {1001, 40, 0.5}, {1001, 20, 3.0},
+                          {1001, 20, 1.5}, {2048, 10, 1.0}, {1001, 20, 2.5}, {0, 20, 1.0}};
+    scope.SetSweep(1001, 40, 1.0, 1000);
+    EnableAndSettle();
+    for (const Step& step : steps) {
+        scope.SetSweep(step.points, step.stepUs, step.amplitude, 1000, 0.25);
+        spectrum.OnNewData();
+        Settle(spectrum);
+        const int N = spectrum.length;
+        ASSERT_EQ(spectrum.magnitudeAxis.count, N / 2 + 1) << step.stepUs;
+        const double interval = spectrum.sampleInterval;
+        EXPECT_DOUBLE_EQ(interval, step.stepUs * 1e-6);
+        for (int k : {0, 1, 7, N / 4, N / 2})
+            EXPECT_EQ(spectrum.frequencyAxis.GetValue(k), k / (interval * N)) << step.stepUs << " bin " << k;
+        // The transform's own whole result, against which each amplitude is worked out as
+        // it was bin by bin.
+        const double* re = spectrum.transform.GetRe();
+        const double* im = spectrum.transform.GetIm();
+        for (int k = 0; k <= N / 2; ++k) {
+            const double size = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+            const double want = step.points == 0       ? -999999.0
+                                : k == 0 || k == N / 2 ? size / N
+                                                       : size * 2 / step.points;
+            ASSERT_EQ(spectrum.magnitudeAxis.GetValue(k), want) << step.points << " bin " << k;
+        }
     }
 }
 

@@ -85,7 +85,7 @@ protected:
     }
     std::string Text(CjeChannel* c) {
         std::string text;
-        for (char16_t ch : c->GetMonitorSlot().reading.text)
+        for (char16_t ch : c->GetMonitorSlot().reading.Text())
             text += static_cast<char>(ch);
         const auto first = text.find_first_not_of(' ');
         return first == std::string::npos ? std::string()

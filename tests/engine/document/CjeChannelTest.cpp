@@ -1,5 +1,6 @@
 #include "engine/document/channels/CjeChannel.h"
 
+#include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
@@ -218,6 +219,32 @@ TEST(CjeChannel, LiveValuesFollowTheItemsOfARun) {
     EXPECT_EQ(length, 2);
     replay.ReplayItem(1);
     EXPECT_EQ(replay.GetLiveValue(), 5);
+}
+
+// A live value's text is made only when something reads it; it must still be the text the
+// channel gave the value when it was set, whatever changed since, and a copy must keep it.
+TEST(CjeChannel, ALiveValuesTextIsTheOneItHadWhenSet) {
+    CjeChannelReal real;
+    CjeChannelItem items;
+    for (CjeChannel* channel : {static_cast<CjeChannel*>(&real), static_cast<CjeChannel*>(&items)}) {
+        for (double value : {2.345, -17.0, m, f}) {
+            channel->m_decimals = 2;
+            CxxTString expected;
+            const bool valid = channel->FormatValue(expected, value, true);
+            channel->SetLiveValue(value);
+            channel->SetReferenceValue(value);
+            channel->m_decimals = 5;
+            const CjeMonitorValue copy = channel->GetMonitorSlot().reading;
+            const CjeMonitorSlot& slot = channel->GetMonitorSlot();
+            EXPECT_EQ(slot.reading.textValid, valid) << value;
+            EXPECT_EQ(slot.reading.Text(), expected) << value;
+            EXPECT_EQ(slot.firstValue.Text(), expected) << value;
+            EXPECT_EQ(copy.Text(), expected) << value;
+            channel->SetLiveValue(value);
+            if (valid && channel == &real)
+                EXPECT_NE(slot.reading.Text(), expected) << "set again, it takes today's decimals " << value;
+        }
+    }
 }
 
 TEST(CjeChannel, SliderMapsTheAutomaticRangeAndNeverLeavesIt) {

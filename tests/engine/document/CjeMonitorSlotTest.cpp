@@ -22,7 +22,7 @@ CjeMonitorValue Value(int tag, double value, const char16_t* text) {
     CjeMonitorValue v;
     v.tag = tag;
     v.value = value;
-    v.text = text;
+    v.SetText(text);
     v.textValid = true;
     v.changed = true;
     v.extraFlag = true;
@@ -32,7 +32,7 @@ CjeMonitorValue Value(int tag, double value, const char16_t* text) {
 void ExpectSameValue(const CjeMonitorValue& a, const CjeMonitorValue& b, const char* what) {
     EXPECT_EQ(a.tag, b.tag) << what;
     EXPECT_EQ(a.value, b.value) << what;
-    EXPECT_EQ(a.text, b.text) << what;
+    EXPECT_EQ(a.Text(), b.Text()) << what;
     EXPECT_EQ(a.textValid, b.textValid) << what;
     EXPECT_EQ(a.changed, b.changed) << what;
     EXPECT_EQ(a.extraFlag, b.extraFlag) << what;
@@ -156,7 +156,7 @@ TEST(CjeMonitorValue, VersionOneHasNoExtraFlag) {
     EXPECT_EQ(v.tag, 12);
     EXPECT_EQ(v.value, 3.25);
     EXPECT_TRUE(v.textValid);
-    EXPECT_EQ(v.text, u"3.25");
+    EXPECT_EQ(v.Text(), u"3.25");
 }
 
 } // namespace cje_monitor_slot_test

@@ -350,3 +350,53 @@ TEST(CjdDFT, SizingFailsCleanlyWhenMemoryRunsOut) {
     EXPECT_FALSE(dft.Start());
     ASSERT_TRUE(dft.SetSize(128));
 }
+
+TEST(CjdDFT, TheBuffersShowThePairsOrTheResultWhicheverIsAskedForFirst) {
+    // The samples go straight to the library's plan and its bins stay where it left them;
+    // re and im are filled only when asked for. Whether the pairs were read before the
+    // transform or not, and whether the bins or the whole result are read first, every
+    // reader sees the same numbers.
+    const int N = 64;
+    const auto x = RandomSamples(40, 9u); // padded with their mean
+    const auto want = RadixTwoReference([&] {
+        std::vector<double> padded(x);
+        double mean = 0;
+        for (double v : x)
+            mean += v;
+        padded.resize(N, mean / 40);
+        return padded;
+    }());
+    for (bool pairsFirst : {false, true}) {
+        for (bool binsFirst : {false, true}) {
+            CjdDFT dft;
+            ASSERT_TRUE(dft.SetSize(N));
+            dft.SetInput(x.data(), 40);
+            if (pairsFirst) {
+                EXPECT_EQ(dft.GetRe()[3], x[6]);
+                EXPECT_EQ(dft.GetIm()[19], x[39]);
+                EXPECT_EQ(dft.GetRe()[20], dft.GetIm()[31]) << "both padding";
+            }
+            dft.Transform();
+            std::vector<std::complex<double>> bins(N / 2 + 1);
+            std::vector<std::complex<double>> whole(N);
+            const auto readBins = [&] {
+                for (int k = 0; k <= N / 2; ++k)
+                    bins[k] = {dft.GetSpectrum()[2 * k], dft.GetSpectrum()[2 * k + 1]};
+            };
+            const auto readWhole = [&] {
+                for (int k = 0; k < N; ++k)
+                    whole[k] = {dft.GetRe()[k], dft.GetIm()[k]};
+            };
+            if (binsFirst) {
+                readBins();
+                readWhole();
+            } else {
+                readWhole();
+                readBins();
+            }
+            EXPECT_LT(RelativeError(whole, want), 1e-12) << pairsFirst << binsFirst;
+            for (int k = 0; k <= N / 2; ++k)
+                EXPECT_EQ(bins[k], whole[k]) << k;
+        }
+    }
+}

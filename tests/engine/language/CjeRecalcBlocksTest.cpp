@@ -233,7 +233,7 @@ Shown ShownBy(CjeChannel& c) {
     CjeMonitorSlot& slot = c.GetMonitorSlot();
     for (const CjeMonitorValue* m : {&slot.reading, &slot.firstValue, &slot.thirdValue, &slot.fourthValue}) {
         s.values.push_back(m->value);
-        s.texts.push_back(BlockUtf8(m->text));
+        s.texts.push_back(BlockUtf8(m->Text()));
         s.flags.insert(s.flags.end(), {m->textValid, m->changed, m->extraFlag});
     }
     s.flags.push_back(c.IsLiveValid());

@@ -62,7 +62,7 @@ TEST_F(TableView, WalkingCellsWithEnterLeavesEveryValueAsItWas) {
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_TRUE(SameDoubleBits(before[i], after[i])) << "item " << i;
     EXPECT_FALSE(engine().m_modified);
-    EXPECT_EQ(doc->Count(kHintValueEdited), 0);
+    EXPECT_EQ(doc->Count(CjeHint::ValueEdited), 0);
 }
 
 TEST_F(TableView, TextsThatAreNoNumberStoreNothingAndKeepTheEditor) {
@@ -83,7 +83,7 @@ TEST_F(TableView, TextsThatAreNoNumberStoreNothingAndKeepTheEditor) {
         int start = -1, end = -1;
         view->Editor().GetEdit().GetSel(start, end);
         EXPECT_EQ(start, 0) << shown << ": the text is selected to be typed over";
-        EXPECT_EQ(doc->Count(kHintValueEdited), 0) << shown;
+        EXPECT_EQ(doc->Count(CjeHint::ValueEdited), 0) << shown;
         // Leaving it another way ends the edit as Escape does: the value it had stays.
         view->EndEdit();
         EXPECT_FALSE(view->Editor().IsEditing()) << shown;
@@ -118,7 +118,7 @@ TEST_F(TableView, EnterOnTheLastRowAddsARowAndEditsIt) {
     Key(VK_RETURN);
     EXPECT_EQ(b->GetValue(items - 1), 3.0);
     EXPECT_EQ(engine().GetItemCount(), items + 1);
-    EXPECT_EQ(doc->Count(kHintRowAdded), 1);
+    EXPECT_EQ(doc->Count(CjeHint::RowAdded), 1);
     ASSERT_TRUE(view->Editor().IsEditing());
     EXPECT_EQ(view->Editor().GetItem(), items);
     EXPECT_EQ(view->Editor().GetOwner(), b);
@@ -185,13 +185,13 @@ TEST_F(TableView, ScrollingMovesThePaintedCellsAndPaintsTheRest) {
 TEST_F(TableView, StoredFirstCellBeyondTheTableIsBroughtInside) {
     Table().m_currentColumn = 99;
     Table().m_currentRow = 5000;
-    view->OnUpdate(nullptr, kHintNone, nullptr);
+    view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
     Repaint();
     EXPECT_EQ(Table().m_currentColumn, Table().GetColumns().Count() - 1);
     EXPECT_EQ(Table().m_currentRow, view->Drawing().GetRowCount() - 1);
     Table().m_currentColumn = -3;
     Table().m_currentRow = -3;
-    view->OnUpdate(nullptr, kHintNone, nullptr);
+    view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
     EXPECT_EQ(Table().m_currentColumn, 1);
     EXPECT_EQ(Table().m_currentRow, 0);
 }

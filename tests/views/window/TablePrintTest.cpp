@@ -26,7 +26,7 @@ protected:
             for (int i = 0; i < 250; ++i)
                 c->SetValue(i, i * 0.5);
         }
-        view->OnUpdate(nullptr, kHintNone, nullptr);
+        view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
         Repaint();
     }
     // Prints pages `from` to `to` into a PDF; the number of pages it holds.
@@ -87,7 +87,7 @@ TEST_F(TablePrintTest, ThePictureEndsAtTheLastRowWithText) {
 
     // Twenty more rows with nothing in them but the time: the picture does not grow.
     SetItems(270);
-    view->OnUpdate(nullptr, kHintTableRows, nullptr);
+    view->OnUpdate(nullptr, HintNumber(CjeHint::TableRows), nullptr);
     HENHMETAFILE longer = view->CreatePicture(declined);
     ASSERT_NE(longer, nullptr);
     ENHMETAHEADER again{};
@@ -102,7 +102,7 @@ TEST_F(TablePrintTest, AVeryTallPictureIsAskedAboutAndCancelMakesNone) {
     SetItems(20000);
     for (int i = 0; i < 20000; ++i)
         a->SetValue(i, i);
-    view->OnUpdate(nullptr, kHintTableRows, nullptr);
+    view->OnUpdate(nullptr, HintNumber(CjeHint::TableRows), nullptr);
     int asked = 0;
     const MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest&) {
         ++asked;

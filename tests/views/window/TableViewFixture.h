@@ -14,6 +14,7 @@
 #include "engine/document/parts/CjeEngine.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/parts/CjeUpdateHint.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/WindowCapture.h"
@@ -44,28 +45,30 @@ public:
     ~TableTestDoc() override { engine.SetOwner(nullptr); }
 
     // --- CjeDocOwner ---
-    void UpdateAllViews(const void* sender, int hint, void* object) override {
-        engine.DispatchHint(sender, hint, object);
-        UpdateViews(sender, hint, object);
+    void UpdateAllViews(const CjeHintNote& note) override {
+        engine.DispatchHint(note);
+        UpdateViews(note);
     }
     // No sender, as in the program: the view that caused a change shows it too.
-    void UpdateViews(const void*, int hint, void* object) override {
-        hints.push_back(hint);
-        CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
+    void UpdateViews(const CjeHintNote& note) override {
+        hints.push_back(note.hint);
+        CjeViewHint wrapped(note);
+        CDocument::UpdateAllViews(nullptr, HintNumber(note.hint), &wrapped);
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
+    using CjeDocOwner::UpdateAllViews;
 
     // --- CvDocSite ---
     CjeDoc& GetEngineDoc() override { return engine; }
     void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
     bool AreWindowsTiled() const override { return false; }
     void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override {
-        CVexloraPrinterHint hint{dc, info};
+        const CjePrinterDC printerDC{dc, info};
         if (dc)
-            UpdateAllViews(static_cast<const void*>(nullptr), kHintPrinterDC, static_cast<void*>(&hint));
+            UpdateAllViews(nullptr, CjeHint::PrinterDC, &printerDC);
     }
     void OnPopupMenuCommand(unsigned id) override { popupCommands.push_back(id); }
     // What the Table never asks of its site.
@@ -75,11 +78,11 @@ public:
     void OpenLink(const std::u16string&) override {}
     void RecalcMainLayout() override {}
 
-    int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
+    int Count(CjeHint hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
     DocDouble seams;
     CjeDoc engine{seams.services, seams.dialogs};
-    std::vector<int> hints;
+    std::vector<CjeHint> hints;
     std::vector<unsigned> popupCommands;
 };
 
@@ -108,7 +111,7 @@ protected:
         view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
                      AFX_IDW_PANE_FIRST);
         doc->AddView(view.get());
-        view->OnUpdate(nullptr, kHintNone, nullptr);
+        view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
         Repaint();
         Forget();
     }
