@@ -1,6 +1,7 @@
 // What the frame says about commands: status-line prompts, tooltips and the idle prompt
 // that follows the active window; and what it opens for a command: help, the tool bar's
 // drop-down menus and the palette.
+#include "framework/graph/CaaToolMode.h"
 #include "app/CMainFrame.h"
 
 #include "app/CVexloraApp.h"
@@ -62,9 +63,10 @@ UINT IdlePromptId(CVexloraDoc* doc, CMDIChildWnd* active) {
         return AFX_IDS_IDLEMESSAGE;
     if (engine.GetMonitor().GetSource() == 2) {
         const int tool = engine.GetCursor().GetToolMode();
-        if (AnyOf(tool, {1, 2, 9, 1024}))
+        if (AnyOf(tool, {kToolCursor, kToolGradient, kToolEnd, kToolReadings}))
             return IDS_PROMPT_CURSOR_FREEZE;
-        if (AnyOf(tool, {16, 32, 48, 64, 80, 128, 144, 256, 272, 512, 528, 1040}))
+        if (AnyOf(tool, {kToolInterval, kToolRatio, kToolRatio2, kToolArea, kToolArea2, kToolChange,
+                         kToolChange2, kToolRate, kToolRate2, kToolAverage, kToolAverage2, kToolReadings2}))
             return IDS_PROMPT_CURSOR_STATIC;
     }
     return IDS_PROMPT_GRAPH;

@@ -2,6 +2,7 @@
 // runs and when its menu item or button is enabled and ticked. A handler does little
 // itself; it hands the command to the engine document or one of its parts, or to the
 // document's window and output operations.
+#include "framework/graph/CaaToolMode.h"
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
@@ -214,27 +215,27 @@ void RuleIdleAndEngine(CVexloraDoc& d, UINT id, HubState& s) {
 int ToolOf(UINT id) {
     switch (id) {
     case 32854:
-        return 1024;
+        return kToolReadings;
     case 32856:
-        return 128;
+        return kToolChange;
     case 32862:
-        return 256;
+        return kToolRate;
     case 32855:
-        return 2;
+        return kToolGradient;
     case 32863:
-        return 512;
+        return kToolAverage;
     case 32857:
-        return 32;
+        return kToolRatio;
     case 32858:
-        return 64;
+        return kToolArea;
     case 32864:
-        return 2048;
+        return kToolDifference;
     case 33507:
-        return 4096;
+        return kToolSteps;
     case 32859:
-        return 16;
+        return kToolInterval;
     default:
-        return 0;
+        return kToolOff;
     }
 }
 
@@ -251,7 +252,8 @@ void UpdateTool(CVexloraDoc& d, UINT id, HubState& s) {
     const int tool = ToolOf(id);
     const int mode = cursor->toolMode;
     // The zoom tool (3) carries the gradient's bit and ticks it, as the menus always did.
-    s.checked = tool == 1024 ? (mode == 1 || (mode & 1024) != 0) : (mode & tool) != 0;
+    s.checked =
+        tool == kToolReadings ? (mode == kToolCursor || (mode & kToolReadings) != 0) : (mode & tool) != 0;
 }
 
 // --- channel menu ----------------------------------------------------------------------------------
@@ -697,12 +699,12 @@ void UpdateUseTime(CVexloraDoc& d, UINT, HubState& s) {
 void UpdateDraw(CVexloraDoc& d, UINT, HubState& s) {
     s.enabled = Mode(d) == 0 || Engine(d).GetItemCount() > 0;
     const CjeCursor* cursor = Cursor(d);
-    s.checked = cursor && cursor->toolMode == 10;
+    s.checked = cursor && cursor->toolMode == kToolVariable;
 }
 
 void RunDrawEntry(CVexloraDoc& d, UINT id) {
     CjeCursor* cursor = Cursor(d);
-    if (cursor && cursor->toolMode == 10) {
+    if (cursor && cursor->toolMode == kToolVariable) {
         cursor->Clear();
         return;
     }
@@ -1031,7 +1033,7 @@ void CVexloraDoc::CyclePanes() {
     if (!graph)
         return;
     if (CjeCursor* cursor = Cursor(*this);
-        cursor && (cursor->IsZoomOn() || cursor->IsZoneOn()) && cursor->savedMode != 0) {
+        cursor && (cursor->IsZoomOn() || cursor->IsZoneOn()) && cursor->savedMode != kToolOff) {
         cursor->Hide();
         cursor->Restore();
     }

@@ -1,5 +1,6 @@
 // The document's own popup menus (the model tool bar's formula and draw buttons) and the
 // scope's data commands: the spectrum as text on the clipboard or in a CSV file.
+#include "framework/graph/CaaToolMode.h"
 #include "app/CVexloraApp.h"
 #include "app/CMainFrame.h"
 #include "app/CVexloraDoc.h"
@@ -83,7 +84,7 @@ void CVexloraDoc::ShowFormulaMenu(POINT point) {
 
 void CVexloraDoc::ShowDrawMenu(POINT point) {
     CjeCursor* cursor = CursorOf(m_engine);
-    if (cursor && cursor->toolMode == 10) {
+    if (cursor && cursor->toolMode == kToolVariable) {
         cursor->Clear();
         return;
     }
@@ -112,7 +113,7 @@ void CVexloraDoc::RunPopupEntry(UINT id) {
     if (CaaPopupMenu::GetTrackedMenu() == &m_drawMenu) {
         // The drawing menu's rule: an entry while drawing only ends the drawing.
         CjeCursor* cursor = CursorOf(m_engine);
-        if (cursor && cursor->toolMode == 10)
+        if (cursor && cursor->toolMode == kToolVariable)
             cursor->Clear();
         else
             RunDrawMenuEntry(static_cast<int>(id - kMenuFirstListEntry));

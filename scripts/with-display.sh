@@ -12,7 +12,9 @@ fifo=$(mktemp -u)
 mkfifo "$fifo"
 trap 'rm -f "$fifo"; [ -n "${server:-}" ] && kill "$server" 2>/dev/null; wait 2>/dev/null || true' EXIT
 # Local connections only: the display lives as long as the command and serves nobody else.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+# No reset when the last client leaves: a path that quits the program and starts it again
+# would otherwise meet the server in the middle of its reset and be refused.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
 server=$!
 read -r -t 30 number <"$fifo" || { echo "with-display: the virtual display did not start" >&2; exit 1; }
 export DISPLAY=":$number"

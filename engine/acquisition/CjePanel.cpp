@@ -1,5 +1,6 @@
 #include "engine/acquisition/CjePanel.h"
 
+#include "framework/graph/CaaToolMode.h"
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxGlobal.h"
@@ -51,7 +52,8 @@ bool IsOneOf(int value, std::initializer_list<int> values) {
 }
 
 bool IsIntervalTool(int mode) {
-    return IsOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064});
+    return IsOneOf(mode, {kToolInterval, kToolRatio2, kToolArea2, kToolChange2, kToolRate2, kToolAverage2,
+                          kToolReadings2, kToolDifference2});
 }
 
 CbarCtrl& Bar() {
@@ -428,8 +430,8 @@ void CjePanel::GetXReadingLabel(CxxTString& text) {
         return;
     }
     CjeCursor* cursor = Cursor();
-    const int tool = cursor ? cursor->toolMode : 0;
-    if (tool == 4)
+    const int tool = cursor ? cursor->toolMode : kToolOff;
+    if (tool == kToolXReading)
         return;
     if (IsIntervalTool(tool)) {
         text = Text(cursor->intervalFixed ? IDS_PANEL_X_FIXED_INTERVAL : IDS_PANEL_X_INTERVAL);

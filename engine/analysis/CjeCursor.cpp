@@ -1,5 +1,6 @@
 #include "engine/analysis/CjeCursor.h"
 
+#include "framework/graph/CaaToolMode.h"
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
@@ -33,19 +34,20 @@ bool IsOneOf(int mode, std::initializer_list<int> modes) {
 }
 
 bool IsPointMode(int mode) {
-    return IsOneOf(mode, {1, 2, 9, 10, 1024});
+    return IsOneOf(mode, {kToolCursor, kToolGradient, kToolEnd, kToolVariable, kToolReadings});
 }
 
 bool IsIntervalMode(int mode) {
-    return IsOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112});
+    return IsOneOf(mode, {kToolInterval, kToolRatio2, kToolArea2, kToolChange2, kToolRate2, kToolAverage2,
+                          kToolReadings2, kToolDifference2, kToolSteps2});
 }
 
 bool IsDifferenceMode(int mode) {
-    return mode == 2048 || mode == 2064;
+    return mode == kToolDifference || mode == kToolDifference2;
 }
 
 bool IsCaption(int mode) {
-    return mode == 6 || mode == 11;
+    return mode == kToolFree || mode == kToolChartCaption;
 }
 
 // The end of the positions whose x value is real: sentinels sort after every value.
@@ -149,10 +151,10 @@ int CjeCursorPosition::GetModeItems(int mode, CjeOrder* order, int& first, int& 
         first = second = item;
         return item;
     }
-    if (mode == 3 || mode == 7) {
+    if (mode == kToolZoom || mode == kToolZone) {
         first = item;
         second = rectStarted ? anchorItem : item;
-    } else if (mode >= 4 && mode <= 6) {
+    } else if (mode >= kToolXReading && mode <= kToolFree) {
         const int nearest = order && order->GetChannel() ? order->ItemAtPosition(order->FindPosition(x)) : -1;
         first = second = nearest;
         return nearest;
@@ -160,7 +162,7 @@ int CjeCursorPosition::GetModeItems(int mode, CjeOrder* order, int& first, int& 
         first = item;
         second = anchorItem;
     } else {
-        return mode == 11 ? -1 : 0;
+        return mode == kToolChartCaption ? -1 : 0;
     }
     if (order && order->VisiblePositionOf(first) > order->VisiblePositionOf(second))
         std::swap(first, second);
@@ -170,7 +172,7 @@ int CjeCursorPosition::GetModeItems(int mode, CjeOrder* order, int& first, int& 
 }
 
 bool CjeCursorPosition::IsItemInRange(int mode, CjeOrder* order, int candidate) const {
-    if (mode == 0 || !order || candidate == -1)
+    if (mode == kToolOff || !order || candidate == -1)
         return false;
     int first = -1;
     int second = -1;
@@ -217,7 +219,9 @@ bool CjeCursor::HasData() {
 }
 
 bool CjeCursor::IsAnalysisMode(int mode) {
-    return IsOneOf(mode, {16, 32, 48, 64, 80, 128, 144, 256, 272, 512, 528, 1040, 2048, 2064, 4096, 4112});
+    return IsOneOf(mode, {kToolInterval, kToolRatio, kToolRatio2, kToolArea, kToolArea2, kToolChange,
+                          kToolChange2, kToolRate, kToolRate2, kToolAverage, kToolAverage2, kToolReadings2,
+                          kToolDifference, kToolDifference2, kToolSteps, kToolSteps2});
 }
 
 int CjeCursor::GetIntervalState() {
@@ -230,19 +234,19 @@ bool CjeCursor::IsToolChecked(int tool) const {
     switch (tool) {
     case 0:
         return lock;
-    case 1024:
-        return toolMode == 1 || (toolMode & 1024) != 0;
-    case 2:
-        return toolMode == 2;
-    case 16:
-    case 32:
-    case 64:
-    case 128:
-    case 256:
-    case 512:
-    case 2048:
-    case 4096:
-        return toolMode > 11 && (toolMode & tool) != 0;
+    case kToolReadings:
+        return toolMode == kToolCursor || (toolMode & kToolReadings) != 0;
+    case kToolGradient:
+        return toolMode == kToolGradient;
+    case kToolInterval:
+    case kToolRatio:
+    case kToolArea:
+    case kToolChange:
+    case kToolRate:
+    case kToolAverage:
+    case kToolDifference:
+    case kToolSteps:
+        return toolMode > kToolChartCaption && (toolMode & tool) != 0;
     default:
         return false;
     }
@@ -280,13 +284,15 @@ bool CjeCursor::IsUsableChannel(CjeChannel* channel) {
 }
 
 bool CjeCursor::HasOwnChannel() {
-    if ((toolMode >= 3 && toolMode <= 7) || toolMode == 10 || toolMode == 11)
+    if ((toolMode >= kToolZoom && toolMode <= kToolZone) || toolMode == kToolVariable ||
+        toolMode == kToolChartCaption)
         return false;
     return lock && IsUsableChannel(lockedChannel);
 }
 
 CjeChannel* CjeCursor::GetReferenceChannel() {
-    if ((toolMode >= 3 && toolMode <= 7) || toolMode == 10 || toolMode == 11)
+    if ((toolMode >= kToolZoom && toolMode <= kToolZone) || toolMode == kToolVariable ||
+        toolMode == kToolChartCaption)
         return GetYChannel();
     const bool locked = lock && IsUsableChannel(lockedChannel);
     if (IsDifferenceMode(toolMode))
@@ -306,7 +312,7 @@ double CjeCursor::GetGradientWindow(CjeChannel* channel) {
 
 bool CjeCursor::GetCursorPaneText(CxxTString& text) {
     text.clear();
-    if (toolMode != 10)
+    if (toolMode != kToolVariable)
         return false;
     FormatVariableText(text);
     return true;
@@ -428,9 +434,9 @@ bool CjeCursor::ReadEnds(int item, CjeChannel* reference, CjeChannel* xChannel, 
 int CjeCursor::SetMode(int mode, int item) {
     Hide();
     EnsureLockedChannel();
-    if (mode == 9 || (mode == 10 && !variable))
+    if (mode == kToolEnd || (mode == kToolVariable && !variable))
         return 0;
-    if (mode == 0) {
+    if (mode == kToolOff) {
         // Nothing to show: the tool was switched off.
         Clear();
         return 0;
@@ -460,30 +466,31 @@ int CjeCursor::SetMode(int mode, int item) {
 
 void CjeCursor::SetReadingsMode(int item) {
     if (!shown)
-        SetMode(1024, item);
+        SetMode(kToolReadings, item);
 }
 
 void CjeCursor::SetToolMode(int requested) {
     if (!HasData())
         return;
-    if (toolMode == 3 || toolMode == 7) {
+    if (toolMode == kToolZoom || toolMode == kToolZone) {
         Hide();
         Restore();
     }
     int current = toolMode;
-    if (current == 1)
-        current = 1024;
-    if (current == 6 || current == 10 || current == 11)
-        current = 0;
+    if (current == kToolCursor)
+        current = kToolReadings;
+    if (current == kToolFree || current == kToolVariable || current == kToolChartCaption)
+        current = kToolOff;
     int next = requested;
-    if (IsOneOf(requested, {1, 2, 5, 9, 10})) {
+    if (IsOneOf(requested, {kToolCursor, kToolGradient, kToolXYReading, kToolEnd, kToolVariable})) {
         if (shown && current == requested)
-            next = 0;
-    } else if (requested == 3 || requested == 7) {
+            next = kToolOff;
+    } else if (requested == kToolZoom || requested == kToolZone) {
         SaveState();
-    } else if (requested == 16) {
-        next = (current ^ 16) & 0x1FF0;
-    } else if (IsOneOf(requested, {32, 64, 128, 256, 512, 1024, 2048, 4096})) {
+    } else if (requested == kToolInterval) {
+        next = (current ^ kToolInterval) & kToolAnalysisBits;
+    } else if (IsOneOf(requested, {kToolRatio, kToolArea, kToolChange, kToolRate, kToolAverage, kToolReadings,
+                                   kToolDifference, kToolSteps})) {
         next = requested ^ (current & (requested | 16));
     }
     Hide();
@@ -493,40 +500,40 @@ void CjeCursor::SetToolMode(int requested) {
 void CjeCursor::NextTool() {
     if (!HasData())
         return;
-    int next = 1024;
+    int next = kToolReadings;
     switch (toolMode) {
-    case 1:
-    case 4:
-    case 5:
-    case 1024:
-        next = 144;
+    case kToolCursor:
+    case kToolXReading:
+    case kToolXYReading:
+    case kToolReadings:
+        next = kToolChange2;
         break;
-    case 2:
-        next = 528;
+    case kToolGradient:
+        next = kToolAverage2;
         break;
-    case 32:
-    case 48:
-        next = 80;
+    case kToolRatio:
+    case kToolRatio2:
+        next = kToolArea2;
         break;
-    case 64:
-    case 80:
-        next = 2064;
+    case kToolArea:
+    case kToolArea2:
+        next = kToolDifference2;
         break;
-    case 128:
-    case 144:
-        next = 272;
+    case kToolChange:
+    case kToolChange2:
+        next = kToolRate2;
         break;
-    case 256:
-    case 272:
-        next = 2;
+    case kToolRate:
+    case kToolRate2:
+        next = kToolGradient;
         break;
-    case 512:
-    case 528:
-        next = 48;
+    case kToolAverage:
+    case kToolAverage2:
+        next = kToolRatio2;
         break;
-    case 2048:
-    case 2064:
-        next = 4112;
+    case kToolDifference:
+    case kToolDifference2:
+        next = kToolSteps2;
         break;
     default:
         break;
@@ -569,15 +576,15 @@ bool CjeCursor::HasPositionChanged(const CjeCursorPosition& a, const CjeCursorPo
     const int mode = toolMode;
     if (IsPointMode(mode))
         return a.item != b.item || a.value != b.value;
-    if (mode == 3 || mode == 7)
+    if (mode == kToolZoom || mode == kToolZone)
         return a.rectStarted != b.rectStarted || a.rectPane != b.rectPane || a.item != b.item || a.y != b.y;
-    if (mode == 4)
+    if (mode == kToolXReading)
         return a.x != b.x;
-    if (mode == 5 || mode == 6)
+    if (mode == kToolXYReading || mode == kToolFree)
         return a.x != b.x || a.y != b.y;
-    if (mode == 11)
+    if (mode == kToolChartCaption)
         return a.points[6] != b.points[6] || a.points[7] != b.points[7];
-    if (IsOneOf(mode, {48, 272, 528}))
+    if (IsOneOf(mode, {kToolRatio2, kToolRate2, kToolAverage2}))
         return a.item != b.item || a.value != b.value || a.anchorItem != b.anchorItem ||
                (HasOwnChannel() && a.y != b.y);
     if (IsDifferenceMode(mode))
@@ -600,7 +607,7 @@ bool CjeCursor::TakePosition(bool force, CjeCursorPosition& next) {
 }
 
 bool CjeCursor::MoveToPoint(bool force, const CjeCursorPosition* at) {
-    if (toolMode == 11)
+    if (toolMode == kToolChartCaption)
         return TrackChartCaption(force, at);
     CjeCursorPosition next = at ? *at : position;
     if (!IsCaption(toolMode))
@@ -667,7 +674,7 @@ int CjeCursor::OrderRange(CjeOrder& order, int orderPosition, bool reverse, bool
 
 void CjeCursor::SelectChannel(bool lockOn, CjeChannel* channel) {
     int distance = -1;
-    if (toolMode == 4096 || toolMode == 4112) {
+    if (toolMode == kToolSteps || toolMode == kToolSteps2) {
         CjeOrder* order = GetAxisChannelOrder();
         const int p = order ? order->VisiblePositionOf(position.item) : -1;
         const int q = order ? order->VisiblePositionOf(position.anchorItem) : -1;
@@ -717,7 +724,7 @@ void CjeCursor::SaveState() {
 }
 
 void CjeCursor::ResetSavedState() {
-    savedMode = 0;
+    savedMode = kToolOff;
     savedPosition = position;
     savedFixed = false;
     savedInterval = 0;
@@ -736,7 +743,7 @@ void CjeCursor::Hide() {
     }
     shown = false;
     dragging = false;
-    toolMode = 0;
+    toolMode = kToolOff;
 }
 
 void CjeCursor::SaveAndHide() {
@@ -757,14 +764,14 @@ void CjeCursor::Clear() {
 
 void CjeCursor::Restore() {
     const int mode = savedMode;
-    savedMode = 0;
-    if (mode == 9 || (mode == 10 && !variable))
+    savedMode = kToolOff;
+    if (mode == kToolEnd || (mode == kToolVariable && !variable))
         return;
     toolMode = mode;
     EnsureLockedChannel();
     CjeChannel* reference = GetReferenceChannel();
     CjeChannel* xChannel = GetAxisChannel();
-    if (mode == 0 || !reference || !xChannel || xChannel->GetValidOrder().GetVisibleCount() == 0) {
+    if (mode == kToolOff || !reference || !xChannel || xChannel->GetValidOrder().GetVisibleCount() == 0) {
         Clear();
         return;
     }
@@ -813,21 +820,21 @@ void CjeCursor::Restore() {
 }
 
 void CjeCursor::Refresh() {
-    if (toolMode == 0)
+    if (toolMode == kToolOff)
         return;
     SaveAndHide();
     Restore();
 }
 
 void CjeCursor::Suspend() {
-    if (toolMode == 0)
+    if (toolMode == kToolOff)
         return;
     SaveState();
     if (shown) {
         Send(CjeHint::CursorHidden);
         shown = false;
         dragging = false;
-        toolMode = 0;
+        toolMode = kToolOff;
     }
     Restore();
 }
@@ -918,7 +925,7 @@ void CjeCursor::SetupMonitor() {
     if (!monitor->SetAnalysis(2, true, 99000))
         return;
     monitor->ResetAll();
-    monitor->twoEnded = !IsOneOf(toolMode, {1, 9, 10, 1024});
+    monitor->twoEnded = !IsOneOf(toolMode, {kToolCursor, kToolEnd, kToolVariable, kToolReadings});
     SetMonitorHeadings();
     CjeOrder* order = GetAxisChannelOrder();
     monitor->SetCursorRanges(toolMode, order, position.anchorItem,
@@ -928,7 +935,7 @@ void CjeCursor::SetupMonitor() {
 }
 
 void CjeCursor::Recalculate() {
-    if (toolMode == 10) {
+    if (toolMode == kToolVariable) {
         CxxTString text;
         FormatVariableText(text);
         SetCursorText(text);
@@ -958,42 +965,42 @@ void CjeCursor::SetMonitorHeadings() {
         base = interval;
     const int mode = toolMode;
     unsigned titleId = 0;
-    switch (mode & ~16) {
-    case 1:
-    case 3:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 1024:
+    switch (mode & ~kToolInterval) {
+    case kToolCursor:
+    case kToolZoom:
+    case kToolFree:
+    case kToolZone:
+    case kToolEnd:
+    case kToolVariable:
+    case kToolChartCaption:
+    case kToolReadings:
         titleId = IDS_CURSOR_READINGS;
         break;
-    case 2:
+    case kToolGradient:
         titleId = IDS_CURSOR_GRADIENT;
         break;
-    case 4:
+    case kToolXReading:
         titleId = IDS_CURSOR_X_READING;
         break;
-    case 32:
+    case kToolRatio:
         titleId = IDS_CURSOR_RATIO;
         break;
-    case 64:
+    case kToolArea:
         titleId = IDS_CURSOR_AREA;
         break;
-    case 128:
+    case kToolChange:
         titleId = IDS_CURSOR_CHANGE;
         break;
-    case 256:
+    case kToolRate:
         titleId = IDS_CURSOR_RATE;
         break;
-    case 512:
+    case kToolAverage:
         titleId = IDS_CURSOR_AVERAGE;
         break;
-    case 2048:
+    case kToolDifference:
         titleId = IDS_CURSOR_DIFFERENCE;
         break;
-    case 4096:
+    case kToolSteps:
         titleId = IDS_CURSOR_STEPS;
         break;
     default:
@@ -1002,10 +1009,10 @@ void CjeCursor::SetMonitorHeadings() {
     monitor->title = titleId ? Text(titleId) : CxxTString();
     monitor->yHeading = Text(IDS_CURSOR_Y_CURSOR);
     monitor->xHeading = IsIntervalMode(mode) ? interval : base;
-    if (mode == 4) {
+    if (mode == kToolXReading) {
         monitor->yHeading.clear();
         monitor->xHeading.clear();
-    } else if (mode == 5) {
+    } else if (mode == kToolXYReading) {
         monitor->xHeading = Text(IDS_CURSOR_X_CURSOR);
     }
 }
@@ -1109,7 +1116,7 @@ void CjeCursor::Nudge(int direction, bool other, bool inZone) {
     };
     if (IsPointMode(mode)) {
         next.item = neighbour(next.item);
-    } else if (mode == 4 || mode == 5) {
+    } else if (mode == kToolXReading || mode == kToolXYReading) {
         MoveXByStep(next, direction);
     } else if (IsAnalysisMode(mode)) {
         if ((other || dragging) && !intervalFixed) {
@@ -1140,7 +1147,7 @@ void CjeCursor::Step(int direction) {
     };
     if (IsPointMode(mode)) {
         stepItem();
-    } else if (mode == 4 || mode == 5) {
+    } else if (mode == kToolXReading || mode == kToolXYReading) {
         MoveXByStep(next, direction);
     } else if (IsAnalysisMode(mode)) {
         stepItem();
@@ -1187,7 +1194,7 @@ void CjeCursor::GoToFraction(double fraction) {
 // --- mouse tools ----------------------------------------------------------------------------
 
 void CjeCursor::Release() {
-    if (toolMode != 3 && toolMode != 7)
+    if (toolMode != kToolZoom && toolMode != kToolZone)
         return;
     CjeGraphParam* params = ParamsOf(m_doc);
     if (!position.rectStarted) {
@@ -1216,7 +1223,7 @@ void CjeCursor::Release() {
     CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
     if (sys && at.anchorItem != at.item && x && left) {
         CjeChannelList& channels = sys->GetChannels();
-        if (mode == 3) {
+        if (mode == kToolZoom) {
             channels.ZoomToItems(x, left, right, at.anchorItem, at.anchorValue, at.item, at.y);
             channels.ApplyRanges(true);
             if (params)
@@ -1340,7 +1347,7 @@ void CjeCursor::FillCaptionPoints(CjeCursorPosition& at) {
     at.points = {anchor.x, anchor.y, box.x, box.y, box.x + size.x, box.y - size.y, 0.0, 0.0};
     // With a pointer the anchor stays put at first and the box follows the mouse.
     at.activePoint = placing->HasPointer() ? 1 : 0;
-    if (toolMode == 11) {
+    if (toolMode == kToolChartCaption) {
         const auto active = static_cast<std::size_t>(2 * at.activePoint);
         at.points[6] = at.points[active];
         at.points[7] = at.points[active + 1];
@@ -1475,7 +1482,7 @@ void CjeCursor::Serialize(CxxArchive& ar) {
         gradientHalfWidth = 4;
         ratioLaterOverEarlier = true;
         gradientPercent = 1.0;
-        toolMode = 0;
+        toolMode = kToolOff;
         intervalFixed = false;
         fixedInterval = 0;
         position = CjeCursorPosition();

@@ -109,7 +109,7 @@ public:
     void SetToolMode2(int mode) override { savedMode = mode; }
     CjeChannel* GetAdjustedVariable() const override { return variable; }
     void SetAdjustedVariable(CjeChannel* channel) override { variable = channel; }
-    bool IsChartCaptionMode() override { return toolMode == 11; }
+    bool IsChartCaptionMode() override { return toolMode == kToolChartCaption; }
     int GetGradientSpan() override { return gradientHalfWidth; }
     int GetStepsDistance() override { return stepSpacing; }
     double GetSnapDistance(CjeChannel* channel) override { return GetGradientWindow(channel); }
@@ -119,13 +119,16 @@ public:
     bool IsActive() { return HasData(); }
     static bool IsAnalysisMode(int mode);
     bool IsAnalysisTool() const { return IsAnalysisMode(toolMode); }
-    static bool IsTwoEndedMode(int mode) { return IsAnalysisMode(mode) || mode == 3 || mode == 7; }
+    static bool IsTwoEndedMode(int mode) {
+        return IsAnalysisMode(mode) || mode == kToolZoom || mode == kToolZone;
+    }
     int GetIntervalState();
-    bool IsZoomOn() const { return shown && toolMode == 3; }
-    bool IsZoneOn() const { return shown && toolMode == 7; }
-    bool IsGraphCaptionMode() const { return toolMode == 6; }
-    bool IsCaptionMode() const { return toolMode == 6 || toolMode == 11; }
-    // Whether the Analyse menu item of a tool (1024, 2, 128, ... 16) or Lock (0) is checked.
+    bool IsZoomOn() const { return shown && toolMode == kToolZoom; }
+    bool IsZoneOn() const { return shown && toolMode == kToolZone; }
+    bool IsGraphCaptionMode() const { return toolMode == kToolFree; }
+    bool IsCaptionMode() const { return toolMode == kToolFree || toolMode == kToolChartCaption; }
+    // Whether the Analyse menu item of a tool (readings, gradient, an analysis tool or the
+    // interval) or of Lock (0, no tool) is checked.
     bool IsToolChecked(int tool) const;
     int GetActivePane();
     CjeChannel* GetAxisChannel();
@@ -198,13 +201,13 @@ public:
     bool ratioLaterOverEarlier = true;
     double gradientPercent = 1.0;
     std::int32_t stepSpacing = 4;
-    std::int32_t toolMode = 0;
+    std::int32_t toolMode = kToolOff;
     bool intervalFixed = false;
     double fixedInterval = 0;
     CjeCursorPosition position;
     bool shown = false;
     bool dragging = false;
-    std::int32_t savedMode = 0;
+    std::int32_t savedMode = kToolOff;
     CjeCursorPosition savedPosition;
     bool savedFixed = false;
     double savedInterval = 0;

@@ -1,5 +1,6 @@
 #include "engine/analysis/CjeMonitor.h"
 
+#include "framework/graph/CaaToolMode.h"
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
@@ -52,7 +53,7 @@ CxxDynamic& CjeMonitor::Creator() {
 
 int CjeMonitor::CursorMode() {
     auto* cursor = m_doc ? dynamic_cast<CjeCursor*>(&m_doc->GetCursor()) : nullptr;
-    return cursor ? cursor->toolMode : 0;
+    return cursor ? cursor->toolMode : kToolOff;
 }
 
 // --- set-up ---
@@ -233,13 +234,18 @@ void CjeMonitor::SetCursorRanges(int mode, CjeOrder* order, int anchorItem, int 
     record.anchorPosition = anchorPosition;
     record.firstValid = 0;
     record.endValid = MonitorEndOfValid(order);
-    const bool xSymmetric = IsModeOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112});
-    if (IsModeOneOf(mode, {1, 3, 6, 7, 9, 10, 11, 512, 1024, 528, 1040})) {
+    const bool xSymmetric =
+        IsModeOneOf(mode, {kToolInterval, kToolRatio2, kToolArea2, kToolChange2, kToolRate2, kToolAverage2,
+                           kToolReadings2, kToolDifference2, kToolSteps2});
+    if (IsModeOneOf(mode, {kToolCursor, kToolZoom, kToolFree, kToolZone, kToolEnd, kToolVariable,
+                           kToolChartCaption, kToolAverage, kToolReadings, kToolAverage2, kToolReadings2})) {
         SetShownRanges();
-    } else if (IsModeOneOf(mode, {2, 32, 48, 64, 80, 256, 272})) {
-        record.kind = mode == 2 ? 4 : (mode & 32) ? 5 : (mode & 64) ? 6 : 7;
+    } else if (IsModeOneOf(mode, {kToolGradient, kToolRatio, kToolRatio2, kToolArea, kToolArea2, kToolRate,
+                                  kToolRate2})) {
+        record.kind = mode == kToolGradient ? 4 : (mode & kToolRatio) ? 5 : (mode & kToolArea) ? 6 : 7;
         SetCommonRange(record);
-    } else if (IsModeOneOf(mode, {128, 2048, 4096, 144, 2064, 4112})) {
+    } else if (IsModeOneOf(mode, {kToolChange, kToolDifference, kToolSteps, kToolChange2, kToolDifference2,
+                                  kToolSteps2})) {
         SetSymmetricRanges();
     } else {
         ClearRanges();
@@ -292,7 +298,7 @@ bool CjeMonitor::IsXItem() const {
 }
 
 bool CjeMonitor::IsScaledReading() {
-    return !(source == 2 && IsModeOneOf(CursorMode(), {32, 48}));
+    return !(source == 2 && IsModeOneOf(CursorMode(), {kToolRatio, kToolRatio2}));
 }
 
 void CjeMonitor::DropChannel(CjeChannel* channel) {
@@ -357,7 +363,8 @@ void CjeMonitor::CalculateCursor(int mode, CjeOrder* order, const CjeCursorPosit
     record.firstPosition = record.anchorPosition;
     record.secondPosition = order ? order->VisiblePositionOf(at.item) : -1;
 
-    const bool interval = IsModeOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112});
+    const bool interval = IsModeOneOf(mode, {kToolInterval, kToolRatio2, kToolArea2, kToolChange2, kToolRate2,
+                                             kToolAverage2, kToolReadings2, kToolDifference2, kToolSteps2});
     auto setX = [&] {
         if (interval)
             SetXInterval(order, at.anchorItem, at.item);
@@ -370,44 +377,44 @@ void CjeMonitor::CalculateCursor(int mode, CjeOrder* order, const CjeCursorPosit
     };
 
     switch (mode) {
-    case 1:
-    case 9:
-    case 10:
-    case 1024:
+    case kToolCursor:
+    case kToolEnd:
+    case kToolVariable:
+    case kToolReadings:
         SetY(at.value);
         setX();
         channels(2);
         return;
-    case 2:
+    case kToolGradient:
         SetY(at.value);
         setX();
         channels(4);
         return;
-    case 3:
-    case 7:
+    case kToolZoom:
+    case kToolZone:
         SetY(at.y);
         setX();
         channels(2);
         return;
-    case 4:
+    case kToolXReading:
         SetFirstSlot(at.x);
         return;
-    case 5:
+    case kToolXYReading:
         SetY(at.y);
         SetX(at.x);
         return;
-    case 6:
-    case 11:
+    case kToolFree:
+    case kToolChartCaption:
         SetY(at.anchorY);
         SetX(at.x);
         return;
-    case 16:
+    case kToolInterval:
         SetY(at.value);
         setX();
         return;
-    case 32:
-    case 48:
-        SetY(mode == 48 ? at.y : at.value);
+    case kToolRatio:
+    case kToolRatio2:
+        SetY(mode == kToolRatio2 ? at.y : at.value);
         setX();
         if (!laterOverEarlier) {
             std::swap(record.firstItem, record.secondItem);
@@ -415,43 +422,43 @@ void CjeMonitor::CalculateCursor(int mode, CjeOrder* order, const CjeCursorPosit
         }
         channels(5, true);
         return;
-    case 64:
-    case 80:
+    case kToolArea:
+    case kToolArea2:
         SetY(at.value);
         setX();
         channels(6);
         return;
-    case 128:
-    case 144:
+    case kToolChange:
+    case kToolChange2:
         SetY(at.value);
         setX();
         channels(3);
         return;
-    case 256:
-    case 272:
-        SetY(mode == 272 ? at.y : at.value);
+    case kToolRate:
+    case kToolRate2:
+        SetY(mode == kToolRate2 ? at.y : at.value);
         setX();
         channels(7);
         return;
-    case 512:
-    case 528:
-        SetY(mode == 528 ? at.y : at.value);
+    case kToolAverage:
+    case kToolAverage2:
+        SetY(mode == kToolAverage2 ? at.y : at.value);
         setX();
         channels(8);
         return;
-    case 1040:
+    case kToolReadings2:
         SetY(at.value);
         setX();
         channels(2);
         return;
-    case 2048:
-    case 2064:
+    case kToolDifference:
+    case kToolDifference2:
         SetY(at.value);
         setX();
         SetDifference(at);
         return;
-    case 4096:
-    case 4112:
+    case kToolSteps:
+    case kToolSteps2:
         SetY(at.value);
         setX();
         channels(cursor && cursor->lock ? 9 : 3);
@@ -480,22 +487,23 @@ void CjeMonitor::FormatSlotTexts(CxxTString& prefix, CxxTString& label) {
     if (source != 2)
         return;
     const int mode = CursorMode();
-    if (IsModeOneOf(mode, {16, 48, 80, 144, 272, 528, 1040, 2064, 4112}))
+    if (IsModeOneOf(mode, {kToolInterval, kToolRatio2, kToolArea2, kToolChange2, kToolRate2, kToolAverage2,
+                           kToolReadings2, kToolDifference2, kToolSteps2}))
         prefix = MonitorText(IDS_CURSOR_LABEL_INTERVAL);
     unsigned id = 0;
-    if (mode == 2)
+    if (mode == kToolGradient)
         id = IDS_CURSOR_LABEL_GRADIENT;
-    else if (IsModeOneOf(mode, {32, 48}))
+    else if (IsModeOneOf(mode, {kToolRatio, kToolRatio2}))
         id = IDS_CURSOR_LABEL_RATIO;
-    else if (IsModeOneOf(mode, {64, 80}))
+    else if (IsModeOneOf(mode, {kToolArea, kToolArea2}))
         id = IDS_CURSOR_LABEL_AREA;
-    else if (IsModeOneOf(mode, {128, 144, 4096, 4112}))
+    else if (IsModeOneOf(mode, {kToolChange, kToolChange2, kToolSteps, kToolSteps2}))
         id = IDS_CURSOR_LABEL_CHANGE;
-    else if (IsModeOneOf(mode, {256, 272}))
+    else if (IsModeOneOf(mode, {kToolRate, kToolRate2}))
         id = IDS_CURSOR_LABEL_RATE;
-    else if (IsModeOneOf(mode, {512, 528}))
+    else if (IsModeOneOf(mode, {kToolAverage, kToolAverage2}))
         id = IDS_CURSOR_LABEL_AVERAGE;
-    else if (IsModeOneOf(mode, {2048, 2064}))
+    else if (IsModeOneOf(mode, {kToolDifference, kToolDifference2}))
         id = IDS_CURSOR_LABEL_DIFFERENCE;
     if (id)
         label = MonitorText(id);
@@ -511,11 +519,11 @@ void CjeMonitor::GetChannelUnits(CxxTString& text, CjeChannel* channel) {
     const int mode = CursorMode();
     CjeChannel* x = ChannelOfSlot(xSlot);
     const CxxTString xUnits = x ? CjeSingularUnits(x->GetUnits()) : CxxTString();
-    if (IsModeOneOf(mode, {2, 256, 272}))
+    if (IsModeOneOf(mode, {kToolGradient, kToolRate, kToolRate2}))
         text = CxxTString(CjeSingularUnits(channel->GetUnits()) + u"/" + xUnits);
-    else if (IsModeOneOf(mode, {64, 80}))
+    else if (IsModeOneOf(mode, {kToolArea, kToolArea2}))
         text = CxxTString(CjeSingularUnits(channel->GetUnits()) + u"." + xUnits);
-    else if (IsModeOneOf(mode, {32, 48, 2048, 2064}))
+    else if (IsModeOneOf(mode, {kToolRatio, kToolRatio2, kToolDifference, kToolDifference2}))
         text.clear();
 }
 

@@ -4,6 +4,7 @@
 // it; printers and metafiles get an ordinary solid line in the colour it shows on screen.
 #pragma once
 
+#include "framework/graph/CaaToolMode.h"
 #include "platform/base/AfxTypes.h"
 
 class CxxArchive;
@@ -15,39 +16,6 @@ class CaaGraphPanesHit;
 class CaaGraphScale;
 class CaaGraph;
 class CDC;
-
-// The cursor's tool modes. The interval bit combines with one analysis tool from ratio to
-// steps: their "2" forms are the same tools with the interval shown as well. The engine
-// defines further modes of its own.
-enum ToolMode {
-    kToolOff = 0,
-    kToolCursor = 1,    // readings at one point
-    kToolGradient = 2,  // gradient at one point
-    kToolZoom = 3,      // zoom rectangle
-    kToolXReading = 4,  // a vertical line at a free x value
-    kToolXYReading = 5, // reading at a free point
-    kToolFree = 6,      // a caption placed freely on the graph
-    kToolZone = 7,      // zone rectangle
-    kToolEnd = 9,       // refused: setting it only ends the current mode
-    kToolVariable = 10, // a model variable drawn with the mouse
-    kToolInterval = 16,
-    kToolRatio = 32,
-    kToolRatio2 = kToolRatio | kToolInterval,
-    kToolArea = 64,
-    kToolArea2 = kToolArea | kToolInterval,
-    kToolChange = 128,
-    kToolChange2 = kToolChange | kToolInterval,
-    kToolRate = 256,
-    kToolRate2 = kToolRate | kToolInterval,
-    kToolAverage = 512,
-    kToolAverage2 = kToolAverage | kToolInterval,
-    kToolReadings = 1024,
-    kToolReadings2 = kToolReadings | kToolInterval,
-    kToolDifference = 2048,
-    kToolDifference2 = kToolDifference | kToolInterval,
-    kToolSteps = 4096,
-    kToolSteps2 = kToolSteps | kToolInterval,
-};
 
 class CaaGraphPanesCurDataPosition {
 public:

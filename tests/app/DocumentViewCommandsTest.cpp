@@ -100,6 +100,28 @@ TEST_F(DocumentViewCommands, PageKeysFollowTheNotesPageAndReachTheNotesView) {
     EXPECT_EQ(g_notesCommands, (std::vector<UINT>{35235, 35234}));
 }
 
+// View > Notes opens the Notes window as a column at the left of the main window's client
+// area, full height, its width a share of the client area's.
+TEST_F(DocumentViewCommands, ViewNotesOpensANotesColumnAtTheLeft) {
+    Command(ID_VIEW_NOTES);
+    auto* view = dynamic_cast<CvNotes*>(doc->FindViewOfKind(11));
+    ASSERT_NE(view, nullptr);
+    CFrameWnd* notesFrame = view->GetParentFrame();
+    ASSERT_NE(notesFrame, nullptr);
+    CWnd* client = frame->GetMDIClient();
+    CRect area, placed;
+    client->GetClientRect(&area);
+    notesFrame->GetWindowRect(&placed);
+    client->ScreenToClient(&placed);
+    ASSERT_GT(area.Width(), 0);
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.Height(), area.Height());
+    EXPECT_GE(placed.Width(), area.Width() / 10);
+    EXPECT_LE(placed.Width(), area.Width() * 4 / 10);
+    EXPECT_EQ(frame->GetActiveFrame()->GetActiveView(), view);
+}
+
 // Notes come from documents others wrote: a link clicked there goes through the main
 // window's launcher, which opens web and mail addresses only.
 TEST_F(DocumentViewCommands, ALinkInTheNotesOpensOnlyWebAndMailAddresses) {

@@ -24,9 +24,34 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <unistd.h>
+
+namespace {
+
+// Each test program keeps its settings in a folder of its own, removed at exit: the profile
+// the bars and dialogs write must be neither the user's nor shared with the other test
+// programs that ctest runs at the same time (they would read each other's sizes).
+void UsePrivateConfigFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/upex-test-config-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return;
+    static std::string folder;
+    folder = pattern;
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    UsePrivateConfigFolder();
     // Tests run in the "C" locale unless they switch on purpose (see LocaleGuard); with
     // UPEX_TEST_KEEP_LOCALE=1 they keep the environment's, as the program does when the
     // toolkit starts, so that one run shows what a user's number formatting changes.

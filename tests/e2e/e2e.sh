@@ -266,8 +266,9 @@ changed_pixels() {
     compare -metric AE -fuzz 3% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1
 }
 
-# Waits until the screen stops changing (two pictures a fifth of a second apart agree),
-# so that a picture shows what the program settled on.
+# Waits until the screen stops changing (two pictures a fifth of a second apart agree, but
+# for a text caret's blink: a caret is at most a few dozen pixels), so that a picture shows
+# what the program settled on.
 settle() {
     local limit=${1:-10}
     local deadline=$((SECONDS + limit))
@@ -275,7 +276,7 @@ settle() {
     while [ $SECONDS -le $deadline ]; do
         sleep 0.2
         grab "$work/settle-b.png"
-        if [ "$(changed_pixels "$work/settle-a.png" "$work/settle-b.png" 1280x1024+0+0)" = 0 ]; then
+        if [ "$(changed_pixels "$work/settle-a.png" "$work/settle-b.png" 1280x1024+0+0)" -le 64 ]; then
             return 0
         fi
         mv "$work/settle-b.png" "$work/settle-a.png"

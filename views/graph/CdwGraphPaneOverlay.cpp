@@ -2,6 +2,7 @@
 // XOR pen on screen, so drawing the same figure twice leaves the picture as it was: hence
 // the care below never to stroke a pixel twice within one element, and never over an axis
 // line, which a second stroke would not give back.
+#include "framework/graph/CaaToolMode.h"
 #include "views/graph/CdwGraphPane.h"
 
 #include "views/common/CdwDC.h"
@@ -257,7 +258,8 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
 
     const int mode = m_cursor->GetToolMode();
     // Only the hatch and the staircase are made of strokes a move can compare.
-    if (m_collect && !(f.dataVisible && (mode == 64 || mode == 80 || mode == 4096 || mode == 4112))) {
+    if (m_collect && !(f.dataVisible && (mode == kToolArea || mode == kToolArea2 || mode == kToolSteps ||
+                                         mode == kToolSteps2))) {
         m_collectFailed = true;
         return;
     }
@@ -279,9 +281,9 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
     };
 
     switch (mode) {
-    case 1:
-    case 9:
-    case 1024: {
+    case kToolCursor:
+    case kToolEnd:
+    case kToolReadings: {
         f.VLine(b);
         const CdwScale& s = f.overlay->GetScale();
         const double lo = std::min(s.shownMin, s.shownMax), hi = std::max(s.shownMin, s.shownMax);
@@ -289,11 +291,11 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
             f.HLine(yF);
         break;
     }
-    case 2:
+    case kToolGradient:
         DrawGradient(f, pos, b, firstY, yF);
         break;
-    case 3:
-    case 7: {
+    case kToolZoom:
+    case kToolZone: {
         if (!inPosPane)
             break;
         const int yPlace = f.Y(pos.placingY);
@@ -318,49 +320,49 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
         }
         break;
     }
-    case 4:
+    case kToolXReading:
         f.VLine(f.XOf(pos.x));
         break;
-    case 5:
+    case kToolXYReading:
         f.VLine(f.XOf(pos.x));
         f.HLine(f.Y(pos.placingY));
         break;
-    case 6:
+    case kToolFree:
         if (inPosPane)
             DrawPlacingCaption(f, pos);
         break;
-    case 10:
+    case kToolVariable:
         DrawVariableStep(f, pos);
         break;
-    case 16:
-    case 1040:
+    case kToolInterval:
+    case kToolReadings2:
         plainTwoEnds(false, yF);
         break;
-    case 32:
-    case 48:
+    case kToolRatio:
+    case kToolRatio2:
         if (f.dataVisible) {
             if (differ)
                 f.ThickArrow(a, f.Y(f.DataValue(pos.secondItem)));
             f.ThickArrowPlus(b, yF);
-            if (mode == 48)
+            if (mode == kToolRatio2)
                 f.ArrowH(a, b, f.Y(pos.placingY));
         } else {
             plainTwoEnds(false, yF);
         }
         break;
-    case 64:
-    case 80:
+    case kToolArea:
+    case kToolArea2:
         if (f.dataVisible)
             DrawHatch(f, pos, whole);
         else
             plainTwoEnds(true, yF);
         break;
-    case 128:
-    case 144:
+    case kToolChange:
+    case kToolChange2:
         if (f.dataVisible) {
             f.ArrowV(f.Y(f.DataValue(pos.secondItem)), yF, a);
             f.VLine(b);
-            if (mode == 128)
+            if (mode == kToolChange)
                 f.HSeg(a, b, yF);
             else
                 f.ArrowH(a, b, yF);
@@ -368,22 +370,22 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
             plainTwoEnds(false, yF);
         }
         break;
-    case 256:
-    case 272:
+    case kToolRate:
+    case kToolRate2:
         if (f.dataVisible) {
             f.VLine(a);
             if (differ) {
                 f.ThickLine(a, f.Y(f.DataValue(pos.secondItem)), b, yF, thick);
                 f.VLine(b);
             }
-            if (mode == 272)
+            if (mode == kToolRate2)
                 f.ArrowH(a, b, f.Y(pos.placingY));
         } else {
             plainTwoEnds(false, yF);
         }
         break;
-    case 512:
-    case 528:
+    case kToolAverage:
+    case kToolAverage2:
         if (f.dataVisible) {
             CdwOrder* order = f.x->GetOrder();
             const int p1 = order ? order->PositionOfItem(pos.secondItem) : -1;
@@ -394,14 +396,14 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
                 f.HSeg(a, b, m);
             }
             f.ZArrow(b, m);
-            if (mode == 528)
+            if (mode == kToolAverage2)
                 f.ArrowH(a, b, f.Y(pos.placingY));
         } else {
             plainTwoEnds(false, yF);
         }
         break;
-    case 2048:
-    case 2064: {
+    case kToolDifference:
+    case kToolDifference2: {
         if (!pos.referenceValid)
             break;
         const int r = f.Y(pos.secondY);
@@ -409,15 +411,15 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
         f.ArrowV(r, d, a);
         if (differ) {
             f.VLine(b);
-            if (mode == 2064)
+            if (mode == kToolDifference2)
                 f.ArrowH(a, b, d);
             else
                 f.HSeg(a, b, d);
         }
         break;
     }
-    case 4096:
-    case 4112:
+    case kToolSteps:
+    case kToolSteps2:
         if (f.dataVisible)
             DrawStaircase(f, pos, whole);
         else

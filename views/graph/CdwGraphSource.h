@@ -5,6 +5,7 @@
 // of values; the engine's objects are handed to the picture through adapters of these.
 #pragma once
 
+#include "framework/graph/CaaToolMode.h"
 #include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
 #include "platform/base/WinDef.h"
@@ -217,7 +218,7 @@ public:
     virtual ~CdwCursor() = default;
     virtual const CdwCaption* GetPlacingCaption() const { return nullptr; }
     virtual bool IsShown() const { return false; }
-    virtual int GetToolMode() const { return 0; }
+    virtual int GetToolMode() const { return kToolOff; }
     virtual CdwCursorPos GetPosition() const { return CdwCursorPos{}; }
     // The channel the cursor follows on its own; null when the mode has none.
     virtual CdwChannel* GetOwnChannel() const { return nullptr; }

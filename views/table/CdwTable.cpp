@@ -3,6 +3,7 @@
 #include "core/CxxFontSpec.h"
 #include "core/CxxSentinel.h"
 #include "engine/analysis/CjeCursor.h"
+#include "framework/graph/CaaToolMode.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/channels/CjeOrder.h"
@@ -236,7 +237,7 @@ bool CdwTable::CellToCursorPosition(CjeCursorPosition& position, int column, int
     if (!channel)
         channel = reference;
     const int mode = m_cursor->toolMode;
-    if (m_cursor->shown && (mode == 3 || mode == 7)) {
+    if (m_cursor->shown && (mode == kToolZoom || mode == kToolZone)) {
         // The zoom and zone rectangles span the reference channel's whole shown range.
         if (reference) {
             const CjeMinMaxReal& range = reference->GetScale().GetAscendingShown();

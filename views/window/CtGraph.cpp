@@ -1,5 +1,6 @@
 #include "views/window/CtGraph.h"
 
+#include "framework/graph/CaaToolMode.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/objects/CjeCaption.h"
@@ -80,7 +81,7 @@ void CtGraphBase::SetPointer(const CtGraphPos* pos) {
     CjeCursor* cursor = Cursor();
     const int mode = cursor ? cursor->toolMode : 0;
     UINT id = 0;
-    if (mode == 6 || m_owner->IsDragging()) {
+    if (mode == kToolFree || m_owner->IsDragging()) {
         id = kPointerBusy;
     } else if (pos && (pos->hitCode == 6 || pos->hitCode == 7) && pos->axis) {
         const CdwChannel* left = View()->Graph().Pane(std::max(pos->pane, 0)).LeftAxis().GetChannel();
@@ -96,7 +97,7 @@ void CtGraphBase::SetPointer(const CtGraphPos* pos) {
         else
             id = pos->axis->IsBeyondOrigin(pos->value, const_cast<CdwChannel*>(left)) ? kPointerBottomToMax
                                                                                       : kPointerBottomToMin;
-    } else if (mode != 0 && mode != 11) {
+    } else if (mode != kToolOff && mode != kToolChartCaption) {
         id = kPointerBusy;
     }
     m_owner->SetPointerId(id);
@@ -357,15 +358,16 @@ bool CtGraphCursor::OnLButtonDown() {
         return false;
     }
     const int mode = cursor->toolMode;
-    if (CjeCursor::IsAnalysisMode(mode) || mode == 1 || mode == 2 || mode == 4 || mode == 5 || mode == 9) {
+    if (CjeCursor::IsAnalysisMode(mode) || mode == kToolCursor || mode == kToolGradient ||
+        mode == kToolXReading || mode == kToolXYReading || mode == kToolEnd) {
         PickPosition(at);
-    } else if (mode == 3 || mode == 7) {
+    } else if (mode == kToolZoom || mode == kToolZone) {
         CjeCursorPosition position = cursor->position;
         if (BuildPosition(at, position))
             cursor->MoveToPoint(true, &position);
         cursor->Release();
         ReleaseCapture();
-    } else if (mode == 6) {
+    } else if (mode == kToolFree) {
         const bool near = m_captionPlaced && (std::abs(at.point.x - m_lastCaptionPoint.x) <= 2 ||
                                               std::abs(at.point.y - m_lastCaptionPoint.y) <= 2);
         if (!near) {
@@ -373,7 +375,7 @@ bool CtGraphCursor::OnLButtonDown() {
             m_lastCaptionPoint = at.point;
             m_captionPlaced = true;
         }
-    } else if (mode == 10) {
+    } else if (mode == kToolVariable) {
         VariableStep(at, false);
         m_lastCaptionPoint = at.point;
     }
@@ -391,7 +393,7 @@ bool CtGraphCursor::OnLButtonDblClk() {
             return false;
         if (caption->Edit()) {
             cursor->caption = caption;
-            cursor->SetMode(6, -1);
+            cursor->SetMode(kToolFree, -1);
         }
         return true;
     }
@@ -400,17 +402,18 @@ bool CtGraphCursor::OnLButtonDblClk() {
     const int mode = cursor->toolMode;
     CjeCursorPosition position = cursor->position;
     const bool built = BuildPosition(at, position);
-    if (mode == 1 || mode == 2 || mode == 4 || mode == 5 || mode == 9 || mode == 1024) {
+    if (mode == kToolCursor || mode == kToolGradient || mode == kToolXReading || mode == kToolXYReading ||
+        mode == kToolEnd || mode == kToolReadings) {
         PickPosition(at);
-    } else if (mode == 3 || mode == 7) {
+    } else if (mode == kToolZoom || mode == kToolZone) {
         if (built)
             cursor->MoveToPoint(true, &position);
         cursor->Release();
-    } else if (mode == 6) {
+    } else if (mode == kToolFree) {
         MoveCaption(at, true);
-    } else if (mode == 10) {
+    } else if (mode == kToolVariable) {
         VariableStep(at, true);
-    } else if (mode == 2048 || mode == 2064) {
+    } else if (mode == kToolDifference || mode == kToolDifference2) {
         CjeDoc* doc = View()->GetEngineDoc();
         CjeSys* sys = doc ? doc->GetSys() : nullptr;
         if (sys && position.xChannel) {
@@ -435,7 +438,8 @@ bool CtGraphCursor::OnRButtonDown() {
     if (!cursor || !InPanes(at) || !cursor->shown)
         return false;
     const int mode = cursor->toolMode;
-    if (!(mode == 1 || mode == 2 || mode == 9 || mode == 10 || CjeCursor::IsAnalysisMode(mode)))
+    if (!(mode == kToolCursor || mode == kToolGradient || mode == kToolEnd || mode == kToolVariable ||
+          CjeCursor::IsAnalysisMode(mode)))
         return false;
     CjeDoc* doc = View()->GetEngineDoc();
     CjeSys* sys = doc ? doc->GetSys() : nullptr;
@@ -458,16 +462,16 @@ bool CtGraphCursor::OnRButtonDblClk() {
 void CtGraphCursor::StartDrag() {
     CjeCursor* cursor = Cursor();
     const int mode = cursor->toolMode;
-    if (mode != 6) {
+    if (mode != kToolFree) {
         if (CjeCaption* caption = CvGraphSource::UnwrapCaption(m_down.caption)) {
             cursor->caption = caption;
-            cursor->SetMode(6, -1);
-        } else if (mode == 10) {
+            cursor->SetMode(kToolFree, -1);
+        } else if (mode == kToolVariable) {
             VariableStep(m_down, false);
-        } else if (mode != 3 && mode != 7 && cursor->IsActive()) {
+        } else if (mode != kToolZoom && mode != kToolZone && cursor->IsActive()) {
             CjeDoc* doc = View()->GetEngineDoc();
             const bool zone = doc && doc->GetSys() && doc->GetSys()->m_zoneActive;
-            cursor->SetToolMode(zone ? 7 : 3);
+            cursor->SetToolMode(zone ? kToolZone : kToolZoom);
             // The rectangle starts where the button went down.
             CjeCursorPosition position = cursor->position;
             if (BuildPosition(m_down, position))
@@ -488,13 +492,13 @@ bool CtGraphCursor::OnMouseMove() {
     if (HoldsCapture() && !m_owner->IsDragging()) {
         const int dx = std::abs(at.point.x - m_down.point.x);
         const int dy = std::abs(at.point.y - m_down.point.y);
-        if (cursor->toolMode == 10 || dx > kDragFactor * GetSystemMetrics(SM_CXDRAG) ||
+        if (cursor->toolMode == kToolVariable || dx > kDragFactor * GetSystemMetrics(SM_CXDRAG) ||
             dy > kDragFactor * GetSystemMetrics(SM_CYDRAG))
             StartDrag();
     }
-    if (!cursor->dragging && !(cursor->toolMode == 6 && cursor->shown))
+    if (!cursor->dragging && !(cursor->toolMode == kToolFree && cursor->shown))
         return false;
-    if (cursor->toolMode == 10) {
+    if (cursor->toolMode == kToolVariable) {
         if (m_owner->IsDragging())
             VariableStep(at, false);
         return true;
@@ -512,12 +516,12 @@ bool CtGraphCursor::OnLButtonUp() {
     const CtGraphPos& at = Current();
     if (m_owner->IsDragging() && cursor) {
         const int mode = cursor->toolMode;
-        if ((mode == 3 || mode == 7) && cursor->position.rectStarted) {
+        if ((mode == kToolZoom || mode == kToolZone) && cursor->position.rectStarted) {
             CjeCursorPosition position = cursor->position;
             if (BuildPosition(at, position))
                 cursor->MoveToPoint(true, &position);
             cursor->Release();
-        } else if (mode == 6) {
+        } else if (mode == kToolFree) {
             MoveCaption(at, true);
         }
         m_owner->SetDragging(false);

@@ -1,6 +1,7 @@
 #include "views/window/CtTable.h"
 
 #include "engine/analysis/CjeCursor.h"
+#include "framework/graph/CaaToolMode.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/channels/CjeItemData.h"
@@ -29,23 +30,23 @@ bool SystemPointer(CtTable::PointerState& state) {
 
 bool IsAnalysisValue(int mode) {
     switch (mode) {
-    case 16:
-    case 32:
-    case 48:
-    case 64:
-    case 80:
-    case 128:
-    case 144:
-    case 256:
-    case 272:
-    case 512:
-    case 528:
-    case 1024:
-    case 1040:
-    case 2048:
-    case 2064:
-    case 4096:
-    case 4112:
+    case kToolInterval:
+    case kToolRatio:
+    case kToolRatio2:
+    case kToolArea:
+    case kToolArea2:
+    case kToolChange:
+    case kToolChange2:
+    case kToolRate:
+    case kToolRate2:
+    case kToolAverage:
+    case kToolAverage2:
+    case kToolReadings:
+    case kToolReadings2:
+    case kToolDifference:
+    case kToolDifference2:
+    case kToolSteps:
+    case kToolSteps2:
         return true;
     default:
         return false;
@@ -361,14 +362,14 @@ bool CtTableCursor::OnLButtonDown(const CtTablePos& at) {
     if (!cursor || !cursor->shown)
         return false;
     const int mode = cursor->toolMode;
-    if (mode == 3 || mode == 7) {
+    if (mode == kToolZoom || mode == kToolZone) {
         Track(at, true);
         cursor->Release();
-    } else if (mode == 6) {
+    } else if (mode == kToolFree) {
         Track(at, true);
         cursor->Clear();
-    } else if (mode == 1 || mode == 2 || mode == 4 || mode == 5 || mode == 9 || mode == 10 ||
-               IsAnalysisValue(mode)) {
+    } else if (mode == kToolCursor || mode == kToolGradient || mode == kToolXReading ||
+               mode == kToolXYReading || mode == kToolEnd || mode == kToolVariable || IsAnalysisValue(mode)) {
         Show(at);
     }
     return true;
@@ -379,15 +380,16 @@ bool CtTableCursor::OnLButtonDblClk(const CtTablePos& at) {
     if (!cursor || !cursor->shown || !InTable(at))
         return false;
     const int mode = cursor->toolMode;
-    if (mode == 1 || mode == 2 || mode == 4 || mode == 5 || mode == 9 || mode == 10 || mode == 1024) {
+    if (mode == kToolCursor || mode == kToolGradient || mode == kToolXReading || mode == kToolXYReading ||
+        mode == kToolEnd || mode == kToolVariable || mode == kToolReadings) {
         Show(at);
-    } else if (mode == 3 || mode == 7) {
+    } else if (mode == kToolZoom || mode == kToolZone) {
         Track(at, true);
         cursor->Release();
-    } else if (mode == 6) {
+    } else if (mode == kToolFree) {
         Track(at, true);
         cursor->Clear();
-    } else if (mode == 2048 || mode == 2064) {
+    } else if (mode == kToolDifference || mode == kToolDifference2) {
         CvTable* view = View();
         CjeChannel* channel = view ? view->Drawing().ChannelOfColumn(at.column) : nullptr;
         if (channel && at.item >= 0)
@@ -405,7 +407,7 @@ bool CtTableCursor::OnLButtonUp(const CtTablePos& at) {
         return false;
     }
     CjeCursor* cursor = Cursor();
-    if (cursor && (cursor->toolMode == 3 || cursor->toolMode == 7)) {
+    if (cursor && (cursor->toolMode == kToolZoom || cursor->toolMode == kToolZone)) {
         Track(at, true);
         cursor->Release();
     }
@@ -422,7 +424,8 @@ bool CtTableCursor::OnRButtonDown(const CtTablePos& at) {
     if (CvTable* view = View())
         view->EndEdit();
     const int mode = cursor->toolMode;
-    if (mode == 1 || mode == 2 || mode == 9 || mode == 10 || IsAnalysisValue(mode)) {
+    if (mode == kToolCursor || mode == kToolGradient || mode == kToolEnd || mode == kToolVariable ||
+        IsAnalysisValue(mode)) {
         CvTable* view = View();
         if (CjeChannel* channel = view ? view->Drawing().ChannelOfColumn(at.column) : nullptr)
             cursor->SelectChannel(true, channel);
@@ -443,10 +446,10 @@ bool CtTableCursor::OnMouseMove(const CtTablePos& at) {
     const CtTablePos& press = LeftDown();
     if (at.window == press.window && (at.row != press.row || at.column != press.column)) {
         const int mode = cursor->toolMode;
-        if (mode != 3 && mode != 7 && cursor->IsActive()) {
+        if (mode != kToolZoom && mode != kToolZone && cursor->IsActive()) {
             CjeDoc* doc = Doc();
             const bool zone = doc && doc->GetSys() && doc->GetSys()->m_zoneActive;
-            cursor->SetToolMode(zone ? 7 : 3);
+            cursor->SetToolMode(zone ? kToolZone : kToolZoom);
             // The rectangle starts in the cell the button went down in.
             Track(press, true);
             cursor->Release();

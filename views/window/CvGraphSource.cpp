@@ -1,5 +1,6 @@
 #include "views/window/CvGraphSource.h"
 
+#include "framework/graph/CaaToolMode.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/objects/CjeCaption.h"
@@ -309,7 +310,7 @@ namespace {
 
 // The modes whose figure reads no channel of the cursor's own.
 bool HasNoOwnChannel(int mode) {
-    return (mode >= 3 && mode <= 7) || mode == 10 || mode == 11;
+    return (mode >= kToolZoom && mode <= kToolZone) || mode == kToolVariable || mode == kToolChartCaption;
 }
 
 } // namespace
@@ -330,7 +331,7 @@ bool CvGraphSource::IsShown() const {
 
 int CvGraphSource::GetToolMode() const {
     CjeCursor* cursor = Cursor();
-    return cursor ? cursor->toolMode : 0;
+    return cursor ? cursor->toolMode : kToolOff;
 }
 
 CdwCursorPos CvGraphSource::Convert(const CjeCursorPosition& at) const {

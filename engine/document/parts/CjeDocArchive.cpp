@@ -1,3 +1,4 @@
+#include "framework/graph/CaaToolMode.h"
 #include "core/CxxArchive.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
@@ -34,27 +35,27 @@ void RegisterOrFail(CxxArchive& ar, bool registered) {
 // The cursors' tool modes a stored document may bring back; anything else stems from a
 // tool the program no longer offers there (the chart caption, the variable adjustment).
 bool IsKnownToolMode(int mode) {
-    if (mode >= 0 && mode <= 7)
+    if (mode >= kToolOff && mode <= kToolZone)
         return true;
     switch (mode) {
-    case 9:
-    case 16:
-    case 32:
-    case 48:
-    case 64:
-    case 80:
-    case 128:
-    case 144:
-    case 256:
-    case 272:
-    case 512:
-    case 528:
-    case 1024:
-    case 1040:
-    case 2048:
-    case 2064:
-    case 4096:
-    case 4112:
+    case kToolEnd:
+    case kToolInterval:
+    case kToolRatio:
+    case kToolRatio2:
+    case kToolArea:
+    case kToolArea2:
+    case kToolChange:
+    case kToolChange2:
+    case kToolRate:
+    case kToolRate2:
+    case kToolAverage:
+    case kToolAverage2:
+    case kToolReadings:
+    case kToolReadings2:
+    case kToolDifference:
+    case kToolDifference2:
+    case kToolSteps:
+    case kToolSteps2:
         return true;
     default:
         return false;
@@ -337,7 +338,7 @@ void CjeDoc::ValidateAfterLoad() {
         changed = true;
     }
     if (!IsKnownToolMode(m_cursor->GetToolMode2())) {
-        m_cursor->SetToolMode2(0);
+        m_cursor->SetToolMode2(kToolOff);
         changed = true;
     }
     if (m_cursor->GetAdjustedVariable()) {

@@ -1,3 +1,4 @@
+#include "framework/graph/CaaToolMode.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "core/CxxNumberFormat.h"
@@ -305,7 +306,7 @@ void CjeDoc::SetZone() {
         m_sys->ClearZone();
         UpdateAllViews(nullptr, CjeHint::ZoneSet, nullptr);
     } else {
-        m_cursor->SetToolMode(7);
+        m_cursor->SetToolMode(kToolZone);
     }
 }
 
@@ -376,7 +377,7 @@ void CjeDoc::AdjustVariable(CjeChannel* variable) {
     Recalculate(false);
     m_graph->SetAdjustedChannel(variable);
     m_cursor->SetAdjustedVariable(variable);
-    m_cursor->SetMode(10, -1);
+    m_cursor->SetMode(kToolVariable, -1);
 }
 
 void CjeDoc::SetAxisChannelFromContext(int slot) {

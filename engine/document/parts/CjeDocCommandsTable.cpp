@@ -1,6 +1,7 @@
 // The engine document's command table: which menu, tool-bar and key command runs which
 // handler, and when the framework shows it enabled and ticked. The framework document
 // passes on every command it does not handle itself.
+#include "framework/graph/CaaToolMode.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/settings/CjeGlobal.h"
@@ -114,7 +115,7 @@ const Command kCommands[] = {
     {33541, 33541, [](CjeDoc& d, int) { d.ToggleZoomView(); }},
     {33504, 33504, [](CjeDoc& d, int) { d.ZoomAll(); }},
     {33508, 33508, [](CjeDoc& d, int) { d.SetZone(); }},
-    {33501, 33501, [](CjeDoc& d, int) { d.GetCursor().SetToolMode(3); }},
+    {33501, 33501, [](CjeDoc& d, int) { d.GetCursor().SetToolMode(kToolZoom); }},
     {33623, 33623, [](CjeDoc& d, int) { d.AutoScaleContext(); }},
     {35406, 35406, [](CjeDoc& d, int) { d.AutoScaleFromZeroContext(); }},
     {35407, 35407, [](CjeDoc& d, int) { d.FullScaleContext(); }},

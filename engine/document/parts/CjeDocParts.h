@@ -5,6 +5,7 @@
 // slot until the real part is installed through the document's part creators.
 #pragma once
 
+#include "framework/graph/CaaToolMode.h"
 #include "engine/document/parts/CjeDocRoot.h"
 #include "media/CaaMediaManager.h"
 #include "platform/base/WinDef.h"
@@ -173,11 +174,11 @@ class CjeCursorPart : public CjeDocRoot {
 public:
     // Takes the cursors off the graph: no tool, no adjusted variable.
     virtual void Clear() {
-        m_toolMode = 0;
+        m_toolMode = kToolOff;
         m_adjustedVariable = nullptr;
     }
-    // The tool the cursors work with and the second one they remember; 10 is the
-    // adjustment of a model variable.
+    // The tool the cursors work with and the second one they remember (ToolMode);
+    // kToolVariable is the adjustment of a model variable.
     virtual int GetToolMode() const { return m_toolMode; }
     virtual int GetToolMode2() const { return m_toolMode2; }
     virtual void SetToolMode(int mode) { m_toolMode = mode; }
@@ -187,7 +188,7 @@ public:
         return 1;
     }
     virtual void SetToolMode2(int mode) { m_toolMode2 = mode; }
-    bool IsVariableMode() const { return GetToolMode() == 10; }
+    bool IsVariableMode() const { return GetToolMode() == kToolVariable; }
     virtual CjeChannel* GetAdjustedVariable() const { return m_adjustedVariable; }
     virtual void SetAdjustedVariable(CjeChannel* variable) { m_adjustedVariable = variable; }
     // The step after the document was stored or read, in both directions.
@@ -215,7 +216,7 @@ public:
     virtual void SetMonitoredInput(int) {}
     // The two analysis settings that travel with a logging regime to the interface.
     virtual void GetRegimeSettings(std::int32_t& mode, double& factor) {
-        mode = 0;
+        mode = kToolOff;
         factor = 0;
     }
 
@@ -233,8 +234,8 @@ public:
     int m_gradientSpan = 4;
     int m_stepsDistance = 4;
     double m_gradientPercent = 1.0;
-    int m_toolMode = 0;
-    int m_toolMode2 = 0;
+    int m_toolMode = kToolOff;
+    int m_toolMode2 = kToolOff;
     CjeChannel* m_adjustedVariable = nullptr;
 };
 

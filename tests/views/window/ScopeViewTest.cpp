@@ -6,7 +6,9 @@
 
 #include "core/CxxSentinel.h"
 #include "framework/graph/CaaGraphScale.h"
+#include "platform/docview/CPrintInfo.h"
 #include "platform/gdi/ImageCodec.h"
+#include "platform/system/Utf.h"
 #include "platform/metafile/MetaFile.h"
 #include "platform/windows/WindowCapture.h"
 #include "tests/common/TestSupport.h"
@@ -356,6 +358,44 @@ TEST_F(ScopeViewTest, ScreenshotOfASweepAndItsSpectrumWithTheReadingsCursor) {
     }
     ASSERT_FALSE(doc.cursorTexts.empty());
     EXPECT_FALSE(doc.cursorTexts.back().empty()) << "the status bar's Cursor pane shows the readout";
+}
+
+// Printed into a PDF file the Scope window is one page, whatever range is asked, with the
+// sweep's traces on it.
+TEST_F(ScopeViewTest, PrintsOnePageWithTheSweepsTraces) {
+    UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
+    UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    Capture();
+    std::unique_ptr<ScopeFrameRecord> sweep = ScopeSweep(0, 200, 200);
+    for (int i = 0; i < 200; ++i) {
+        sweep->values0[i] = 6 * std::sin(i * 0.2);
+        sweep->values1[i] = 4 * std::cos(i * 0.05);
+    }
+    Stream(std::move(sweep));
+    view->TimerStep();
+    TempDir dir;
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    info.m_printer.outputFile = Utf8ToUtf16(dir.file("scope.pdf"));
+    info.m_printer.resolution = 150;
+    info.SetPageRange(1, 3);
+    EXPECT_TRUE(view->PrintJob(info));
+    std::string out;
+    RunProgram({pdfinfo, dir.file("scope.pdf")}, &out);
+    const auto at = out.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(std::atoi(out.c_str() + at + 6), 1);
+    RunProgram({pdftoppm, "-r", "40", "-png", "-singlefile", "-f", "1", "-l", "1", dir.file("scope.pdf"),
+                dir.file("scope")});
+    const auto bytes = ReadBytes(dir.file("scope.png"));
+    DibPixels page;
+    ASSERT_TRUE(ImageCodecDecode(bytes.data(), bytes.size(), page));
+    int coloured = 0;
+    for (std::uint32_t p : page.pixels) {
+        const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+        coloured += std::max({red, green, blue}) - std::min({red, green, blue}) > 80;
+    }
+    EXPECT_GT(coloured, 50) << "the traces in their colours";
 }
 
 } // namespace

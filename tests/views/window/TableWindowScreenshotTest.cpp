@@ -67,7 +67,7 @@ TEST_F(TableWindowScreenshot, SelectedColumnAndRows) {
 
 TEST_F(TableWindowScreenshot, CursorBetweenTwoItemsHighlightsBothRows) {
     CjeCursor& cursor = Cursor();
-    cursor.toolMode = 1;
+    cursor.toolMode = kToolCursor;
     cursor.shown = true;
     cursor.position.item = 6;
     cursor.position.xChannel = Time();
