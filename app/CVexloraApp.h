@@ -179,7 +179,9 @@ public:
     static const UINT kTemplateIds[15];
 
     // The document parts the engine cannot make itself: the acquisition and analysis
-    // libraries' real parts, which start-up gives the documents in place of the stand-ins.
+    // libraries' real parts and the Table's, which start-up gives the documents in place of
+    // the stand-ins. The sample maker and the document reader take them from here too, so
+    // that a document is read and written with the same parts wherever it is opened.
     static CjeDocPartCreators ProgramDocumentParts();
     // The services and dialogs every document of the program receives; tests give theirs.
     virtual CjeDocServices& DocServices() { return m_docServices; }

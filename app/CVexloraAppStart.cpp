@@ -15,6 +15,7 @@
 #include "core/CxxNumberFormat.h"
 #include "core/CxxResourceStrings.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeTable.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
@@ -72,6 +73,8 @@ CjeDocPartCreators CVexloraApp::ProgramDocumentParts() {
     CjeDocPartCreators creators;
     InstallAnalysisParts(creators);
     InstallAcquisitionParts(creators);
+    // A file written with the neutral stand-in in this slot opens with a new, empty table.
+    creators.table = [] { return std::make_unique<CjeTable>(); };
     return creators;
 }
 

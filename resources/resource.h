@@ -763,6 +763,8 @@
 #define IDS_PICTURE_SCOPE_TEMPLATE 154
 #define IDS_FORMULA_MENU_NEW 1336
 #define IDS_PICTURE_FAILED 6578
+// Asked before a picture more than 800 mm wide or high is made.
+#define IDS_PICTURE_TOO_BIG 6613
 #define IDR_CHANNEL_MENU 21198
 #define IDR_SCOPE_MENU 21318
 

@@ -63,6 +63,9 @@ UPEX_SHOT_TO="$out/program-scope.png" UPEX_START_DISMISS=1 \
 UPEX_SHOT_TO="$out/program-notes.png" \
     UPEX_START_ACTIONS="click:96,9 click:118,117 key:P key:e key:n key:d key:u key:l key:u key:m key:Return key:n key:o key:t key:e key:s key:Up click:542,38" \
     bash tests/app/program-start.sh "$program" "$sample"
+# View > Table on the sample: the Table window fitted to its columns beside the Graph.
+UPEX_SHOT_TO="$out/program-table-window.png" UPEX_START_ACTIONS="key:alt+v key:a" \
+    bash tests/app/program-start.sh "$program" "$sample"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'

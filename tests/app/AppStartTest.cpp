@@ -594,6 +594,7 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
         {"bars", bool(parts.bars)},         {"digits", bool(parts.digits)},   {"scope", bool(parts.scope)}};
     for (const auto& m : made)
         EXPECT_TRUE(m.made) << m.part;
+    EXPECT_NE(dynamic_cast<CjeTable*>(&engine.GetTable()), nullptr) << "the Table's real part";
 
     // The engine's hosts of the main window and the engine globals' hooks.
     EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
@@ -649,8 +650,6 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     auto demos = CVexloraWizard::SetDemosPage(nullptr);
     EXPECT_FALSE(demos) << "the wizard's demonstrations page";
     CVexloraWizard::SetDemosPage(std::move(demos));
-    EXPECT_EQ(dynamic_cast<CjeTable*>(&engine.GetTable()), nullptr)
-        << "the Table part: the documents store the stand-in's record until the Table window is built";
 
     // Not yet installed: the document's dialogs this version does not have. Each says which
     // one is missing, so that the command it ends is never silent.
