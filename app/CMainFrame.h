@@ -4,12 +4,14 @@
 // the forwarding of its own moves to the document so the layout record follows the screen.
 #pragma once
 
+#include "app/CMainFrameScope.h"
 #include "app/CMainTT.h"
 #include "app/CbarStatus.h"
 #include "app/bars/CbarBars.h"
 #include "app/bars/CbarCtrl.h"
 #include "app/bars/CbarDigits.h"
 #include "app/bars/CbarKey.h"
+#include "app/CVexloraToolSite.h"
 #include "app/bars/CbarTool.h"
 #include "core/CxxTString.h"
 #include "engine/acquisition/CjeFrameBars.h"
@@ -137,7 +139,9 @@ public:
     std::unique_ptr<CbarStatusSource> m_statusSource;
     // The bars, in the order they are made and go.
     CbarStatus m_wndStatusBar;
-    CbarTool m_wndToolBar;
+    // The document the tool bar shows the buttons of.
+    CVexloraToolSite m_toolSite;
+    CbarTool m_wndToolBar{m_toolSite};
     CbarCtrl m_wndCtrlBar;
     CbarUnder m_wndUnder;
     CbarBars m_wndBars;
@@ -188,7 +192,15 @@ private:
 public:
     // The bars as the document's parts fill them; null before the frame is created.
     CjeFrameBars* GetEngineBars() const { return m_engineBars.get(); }
+    // The scope's full-frame display with its view and bars.
+    CMainFrameScope& GetScopeFrame() { return m_scopeFrame; }
 
+private:
+    CMainFrameScope m_scopeFrame;
+    CjeScopeScreen* m_previousScopeScreen = nullptr;
+    bool m_scopeScreenInstalled = false;
+
+public:
 private:
     // The thread's tooltip while this frame installed it.
     std::unique_ptr<CMainTT> m_mainTip;

@@ -43,6 +43,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     m_engineBars = std::make_unique<EngineFrameBars>(*this);
     m_previousEngineBars = CjeSetFrameBars(m_engineBars.get());
+    // The scope's full-frame display is this frame's while it lives.
+    m_scopeScreenInstalled = true;
+    m_previousScopeScreen = CjeSetScopeScreen(&m_scopeFrame);
     FindDrawNewEntry();
     m_accelScope = LoadAccelerators(nullptr, MAKEINTRESOURCE(kScopeKeys));
     m_accelSpace = LoadAccelerators(nullptr, MAKEINTRESOURCE(kSpaceKeys));
@@ -168,6 +171,14 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
 
 void CMainFrame::OnDestroy() {
     KillPollTimer();
+    // A scope display still up goes before the frame's windows do.
+    if (m_scopeFrame.GetView())
+        m_scopeFrame.Close();
+    m_scopeFrame.DestroyBars();
+    if (m_scopeScreenInstalled) {
+        CjeSetScopeScreen(m_previousScopeScreen);
+        m_scopeScreenInstalled = false;
+    }
     if (m_mainTip && AfxGetThreadToolTip() == m_mainTip.get())
         AfxSetThreadToolTip(nullptr);
     if (m_engineBars) {

@@ -22,6 +22,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "engine/document/parts/CjeSave.h"
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/language/CjeLanguage.h"
 #include "framework/CaaFramework.h"
@@ -29,6 +30,7 @@
 #include "media/CaaMediaRegister.h"
 #include "media/CaaThumb.h"
 #include "framework/CaaUtilities.h"
+#include "views/common/CctTooltipCtrl.h"
 #include "platform/docview/CDocManager.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/CCmdUI.h"
@@ -142,6 +144,10 @@ CVexloraApp::CVexloraApp() {
     CbarScope::SetInputPoster(&PostScopeInput);
     // The Model window's frame sits below the program and makes its run bar through this.
     m_previousRunBarMaker = CcfModel::SetRunBarMaker(&CbarModel::Make);
+    // So does the Scope window's own frame with its acquisition bar.
+    m_previousScopeBarMaker = CcfScope::SetBarMaker(&CbarScope::Make);
+    // Tool tips name channels the way the user's profile asks.
+    m_previousLabelStyle = CctTooltipCtrl::SetLabelStyleSource(&CjeGlobal::UserLabelStyle);
 }
 
 CVexloraApp::~CVexloraApp() {
@@ -151,6 +157,8 @@ CVexloraApp::~CVexloraApp() {
     CbarPanel::SetDocumentFinder(nullptr);
     CbarScope::SetInputPoster(nullptr);
     CcfModel::SetRunBarMaker(m_previousRunBarMaker);
+    CctTooltipCtrl::SetLabelStyleSource(m_previousLabelStyle);
+    CcfScope::SetBarMaker(m_previousScopeBarMaker);
     DeleteOwnedTemplates();
 }
 

@@ -14,7 +14,9 @@
 #include "framework/CaaApp.h"
 #include "media/CaaDirChooser.h"
 #include "media/CaaOnlineDownloader.h"
+#include "app/bars/CbarTool.h"
 #include "views/window/CcfModel.h"
+#include "views/window/CcfScope.h"
 
 #include <atomic>
 #include <memory>
@@ -240,6 +242,8 @@ private:
     void ForEachDocument(Fn fn) const;
 
     CcfModel::RunBarMaker m_previousRunBarMaker = nullptr;
+    int (*m_previousLabelStyle)() = nullptr;
+    CcfScope::BarMaker m_previousScopeBarMaker = nullptr;
     std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold
 };

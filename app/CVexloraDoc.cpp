@@ -9,6 +9,7 @@
 #include "core/CxxMemFile.h"
 #include "core/CxxMemFileLoadOnline.h"
 #include "core/CxxMsg.h"
+#include "engine/acquisition/CjeScope.h"
 #include "engine/document/parts/CjeSave.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "media/CaaPic.h"
@@ -184,6 +185,12 @@ BOOL CVexloraDoc::OnSaveDocument(const char16_t* lpszPathName) {
 
 void CVexloraDoc::OnCloseDocument() {
     m_closing = true;
+    // The scope's display stands in the main frame, which must not go with the document.
+    if (auto* scope = dynamic_cast<CjeScope*>(&m_engine.GetScope()))
+        scope->Stop();
+    if (CVexloraApp* app = GetVexloraApp())
+        if (CMainFrame* main = app->GetMainFrame(); main && main->GetScopeFrame().GetDocument() == this)
+            main->GetScopeFrame().Close();
     CDocument::OnCloseDocument();
 }
 

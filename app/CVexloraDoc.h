@@ -138,6 +138,8 @@ public:
     static int GetKindOfTemplate(CDocTemplate* pTemplate);
     CWnd* GetWindowOfKind(int kind) const;
     int GetActiveWindowKind() const;
+    // Whether the document has a window of the kind (7 Graph to 17) and it is shown.
+    bool IsKindVisible(int kind) const;
     bool IsGraphVisible() const { return IsKindVisible(7); }
     bool IsTableVisible() const { return IsKindVisible(8); }
     bool IsModelVisible() const { return IsKindVisible(9); }
@@ -162,6 +164,8 @@ public:
     bool ResetLayout(bool raiseErrors);
     void CaptureLayout();
     void RestoreLayout(const CaaWins& layout);
+    // The restored Notes column keeps the width the layout gives its text.
+    void FitRestoredNotes(const CaaWins& layout);
     void OnWindowPosChange(CWnd* window, const WINDOWPOS* position) override;
     bool AreWindowsTiled() const override { return m_currentLayout.m_tiled; }
     void OnPopupMenuCommand(unsigned id) override;
@@ -210,8 +214,13 @@ public:
     bool RefreshScopeView();
     bool RedrawScopeMainPane();
     bool RedrawScopeSecondPane();
-    // The scope's menu at a point of the Scope view, while there is a capture to act on.
-    void ShowScopeMenu(POINT point);
+    // The scope's menu at a point of the Scope view, while the scope is ready or capturing.
+    void ShowScopeMenu(POINT point) override;
+    void ShowCursorPaneText(const std::u16string& text) override;
+    void UpdateScopeBars() override;
+    // Hands the address to the main window's command that opens links (35258).
+    void OpenLink(const std::u16string& address) override;
+    void RecalcMainLayout() override;
     // The engine's channel menu: menu resource 21198 loaded into the menu.
     bool LoadChannelMenu(CaaPopupMenu& menu);
     // The menu shows exactly the drawing menu's entries afterwards.
@@ -239,7 +248,6 @@ public:
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
 private:
-    bool IsKindVisible(int kind) const;
     void RefreshRecord(int kind, CWnd* frame, CWnd* inner);
     void OrderRecordsByStacking();
 

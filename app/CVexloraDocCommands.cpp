@@ -29,6 +29,7 @@
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/CWnd.h"
 #include "resources/resource.h"
+#include "views/window/CvNotes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -330,9 +331,25 @@ void UpdateChartOrientation(CVexloraDoc& d, UINT id, HubState& s) {
         s.checked = chart->GetParams().vertical == (id == 33630);
 }
 
+// The Notes window's inner width in the current layout (0 when the layout has none) and the
+// layout's resolution.
+int NotesLayoutWidth(const CVexloraDoc& d) {
+    const int at = d.m_currentLayout.FindById(11);
+    if (at < 0)
+        return 0;
+    const RECT& inner = d.m_currentLayout.m_wins[static_cast<std::size_t>(at)].m_rectClient;
+    return inner.right > inner.left && inner.bottom > inner.top ? inner.right - inner.left : 0;
+}
+
 void OpenWindowOfKind(CVexloraDoc& d, int kind) {
+    const bool existed = d.FindViewOfKind(kind) != nullptr;
+    const int notesWidth = kind == 11 ? NotesLayoutWidth(d) : 0;
     if (!d.OpenWindowOfTemplate(GetTemplateOfKind(kind)))
         return;
+    if (kind == 11)
+        if (auto* notes = dynamic_cast<CvNotes*>(d.FindViewOfKind(11)))
+            if (CFrameWnd* frame = notes->GetParentFrame(); frame && !frame->IsZoomed())
+                notes->FitFrameWidth(existed ? 0 : notesWidth, d.m_currentLayout.m_dpiX);
     CVexloraApp* app = GetVexloraApp();
     if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
         main->TileUnlessZoomed();

@@ -522,6 +522,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
             held = FindFrameOfKind(layout.m_tiledKind);
         main->TileViewWindows(held);
     }
+    FitRestoredNotes(layout);
     for (const CaaWin& win : layout.m_wins) {
         if (win.m_kind < 7 || win.m_kind > 12 || !IsGenericWindowKind(win.m_kind))
             continue;
@@ -543,6 +544,31 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
         if (top)
             main->MDIActivate(top);
     }
+}
+
+void CVexloraDoc::FitRestoredNotes(const CaaWins& layout) {
+    CMainFrame* main = MainFrame();
+    auto* notes = dynamic_cast<CvNotes*>(FindViewOfKind(11));
+    CFrameWnd* frame = notes && notes->m_hWnd ? notes->GetParentFrame() : nullptr;
+    const int at = layout.FindById(11);
+    if (!main || !frame || !frame->m_hWnd || frame->IsZoomed() || frame->IsIconic() || at < 0)
+        return;
+    CWnd* client = main->GetMDIClient();
+    CRect area, placed, shown;
+    client->GetClientRect(&area);
+    frame->GetWindowRect(&placed);
+    client->ScreenToClient(&placed);
+    notes->GetClientRect(&shown);
+    // Only a Notes window standing along the left edge at full height, at most 0.3 of the
+    // width, is the program's own Notes column; any other placement is the user's.
+    const bool column = placed.left == area.left && placed.top == area.top && placed.bottom == area.bottom &&
+                        placed.Width() <= static_cast<int>(area.Width() * 0.3);
+    const RECT& inner = layout.m_wins[static_cast<std::size_t>(at)].m_rectClient;
+    const int width = inner.right > inner.left && inner.bottom > inner.top ? inner.right - inner.left : 0;
+    if (!column || width <= 0 || width == shown.Width())
+        return;
+    notes->FitFrameWidth(width, layout.m_dpiX);
+    main->TileViewWindows(frame);
 }
 
 void CVexloraDoc::FloatKeyBar(CWnd* window, POINT point) {

@@ -1,6 +1,7 @@
 // The document's own popup menus (the model tool bar's formula and draw buttons) and the
 // scope's data commands: the spectrum as text on the clipboard or in a CSV file.
 #include "app/CVexloraApp.h"
+#include "app/CMainFrame.h"
 #include "app/CVexloraDoc.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxMsg.h"
@@ -20,6 +21,7 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/Clipboard.h"
 #include "resources/resource.h"
+#include "views/window/CvScope.h"
 
 #include <algorithm>
 #include <new>
@@ -195,34 +197,46 @@ void CVexloraDoc::SaveSpectrumData() {
 
 // --- the Scope view and its menu ---------------------------------------------------------------
 
+namespace {
+
+CvScope* ScopeViewOf(const CVexloraDoc& doc) {
+    auto* view = dynamic_cast<CvScope*>(doc.FindViewOfKind(16));
+    return view && view->m_hWnd ? view : nullptr;
+}
+
+} // namespace
+
 bool CVexloraDoc::RedrawScopeView() {
-    CView* view = FindViewOfKind(16);
-    if (!view || !view->m_hWnd)
+    CvScope* view = ScopeViewOf(*this);
+    if (!view)
         return false;
-    view->Invalidate(FALSE);
+    view->Relayout();
     return true;
 }
 
 bool CVexloraDoc::RefreshScopeView() {
-    CView* view = FindViewOfKind(16);
-    if (!view || !view->m_hWnd)
+    return RedrawScopeView();
+}
+
+bool CVexloraDoc::RedrawScopeMainPane() {
+    CvScope* view = ScopeViewOf(*this);
+    if (!view)
         return false;
-    view->Invalidate(FALSE);
-    view->UpdateWindow();
+    view->InvalidateSignalPlot();
     return true;
 }
 
-// The view's panes are its own; until it tells them apart the whole view is redrawn.
-bool CVexloraDoc::RedrawScopeMainPane() {
-    return RedrawScopeView();
-}
-
 bool CVexloraDoc::RedrawScopeSecondPane() {
-    return RedrawScopeView();
+    CvScope* view = ScopeViewOf(*this);
+    if (!view)
+        return false;
+    view->InvalidateSpectrumPlot();
+    return true;
 }
 
 void CVexloraDoc::ShowScopeMenu(POINT point) {
-    if (m_engine.GetScope().GetState() < 2)
+    const int state = m_engine.GetScope().GetState();
+    if (state != 2 && state != 3)
         return;
     CView* view = FindViewOfKind(16);
     if (!view || !m_scopeMenu.LoadFromResource(IDR_SCOPE_MENU))
@@ -231,6 +245,38 @@ void CVexloraDoc::ShowScopeMenu(POINT point) {
         view->ClientToScreen(&point);
     m_scopeMenu.SetScreenPosition(MainWindow(), point);
     m_scopeMenu.Track();
+}
+
+void CVexloraDoc::ShowCursorPaneText(const std::u16string& text) {
+    CVexloraApp* app = GetVexloraApp();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    if (main && main->m_wndStatusBar.m_hWnd)
+        main->m_wndStatusBar.SetCursorText(text);
+}
+
+void CVexloraDoc::UpdateScopeBars() {
+    CVexloraApp* app = GetVexloraApp();
+    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
+        main->GetScopeFrame().UpdateBars();
+}
+
+// --- the Notes view --------------------------------------------------------------------------
+
+void CVexloraDoc::OpenLink(const std::u16string& address) {
+    // The main window opens it through its command, which opens web and mail addresses
+    // only: a link in a document someone else wrote must not start a program.
+    CVexloraApp* app = GetVexloraApp();
+    CWnd* main = MainWindow();
+    if (!app || !main || !main->m_hWnd)
+        return;
+    app->ApplicationUrl = address;
+    main->PostMessage(WM_COMMAND, ID_APP_LAUNCH_URL, 0);
+}
+
+void CVexloraDoc::RecalcMainLayout() {
+    CVexloraApp* app = GetVexloraApp();
+    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr; main && main->m_hWnd)
+        main->RecalcLayout();
 }
 
 bool CVexloraDoc::LoadChannelMenu(CaaPopupMenu& menu) {

@@ -24,6 +24,7 @@
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
 #include "views/window/CvDocSite.h"
+#include "views/window/CvScope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,13 +48,32 @@ private:
     CvGraph* m_view = nullptr;
 };
 
+// The Scope view's picture is always 5.5 x 3.5 inches, so it never asks about its size.
+class ScopeOutput : public CVexloraViewOutput {
+public:
+    void Bind(CvScope* view) { m_view = view; }
+    HENHMETAFILE CreatePicture(bool& declined) override {
+        declined = false;
+        return m_view->CreatePicture();
+    }
+    void PrintView(bool preview) override { m_view->PrintOrPreview(preview); }
+
+private:
+    CvScope* m_view = nullptr;
+};
+
 CVexloraViewOutput* AskViewItself(CView* view) {
     if (auto* output = dynamic_cast<CVexloraViewOutput*>(view))
         return output;
+    // Asked for and used at once by one command at a time on the one thread.
     if (auto* graph = dynamic_cast<CvGraph*>(view)) {
-        // Asked for and used at once by one command at a time on the one thread.
         static GraphOutput adapter;
         adapter.Bind(graph);
+        return &adapter;
+    }
+    if (auto* scope = dynamic_cast<CvScope*>(view)) {
+        static ScopeOutput adapter;
+        adapter.Bind(scope);
         return &adapter;
     }
     return nullptr;

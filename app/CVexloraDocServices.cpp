@@ -111,7 +111,9 @@ CjeScopeLink* CVexloraDocServices::ScopeLink() {
 }
 
 CjeScopeScreen* CVexloraDocServices::ScopeScreen() {
-    return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    return frame ? &frame->GetScopeFrame() : nullptr;
 }
 
 std::int32_t CVexloraDocServices::ReplayDuration() {

@@ -1,6 +1,7 @@
 #include "app/CbarStatusDoc.h"
 
 #include "app/CVexloraApp.h"
+#include "engine/acquisition/CjeScope.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/document/parts/CjeDoc.h"
 
@@ -27,6 +28,12 @@ bool CbarStatusDocSource::IsReplaying() const {
 bool CbarStatusDocSource::GetCursorPaneText(std::u16string& text) const {
     text.clear();
     CjeDoc* doc = GetCurrentEngineDoc();
+    // The Scope window's readings cursor keeps its readout there while it is up.
+    if (auto* scope = doc ? dynamic_cast<CjeScope*>(&doc->GetScope()) : nullptr;
+        scope && scope->IsActive() && !scope->m_spectrum.cursorText.empty()) {
+        text = scope->m_spectrum.cursorText;
+        return true;
+    }
     auto* cursor = doc ? dynamic_cast<CjeCursor*>(&doc->GetCursor()) : nullptr;
     if (!cursor)
         return false;

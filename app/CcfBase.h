@@ -1,9 +1,9 @@
-// The frames and views of the data windows as the templates bind them. The Graph window,
-// the frame every data window lives in and the Model window's frame with its run bar are the
-// real ones; the other windows are empty views titled by their template until theirs take
-// their place. What they do already is
-// what the document's window management relies on: they report every move, size, show and
-// restacking to the document so its layout follows the screen.
+// The frames and views of the data windows as the templates bind them. The Graph, Notes and
+// Scope windows, the frame every data window lives in and the Model window's frame with its
+// run bar are the real ones; the other windows are empty views titled by their template
+// until theirs take their place. What they do already is what the document's window
+// management relies on: they report every move, size, show and restacking to the document
+// so its layout follows the screen.
 #pragma once
 
 #include "platform/docview/CDocTemplate.h"
@@ -11,24 +11,18 @@
 #include "platform/docview/CView.h"
 #include "views/window/CcfBase.h"
 #include "views/window/CcfModel.h"
+#include "views/window/CcfNotes.h"
+#include "views/window/CcfScope.h"
 #include "views/window/CvGraph.h"
+#include "views/window/CvNotes.h"
+#include "views/window/CvScope.h"
 
 class CcfTable : public CcfBase {
 public:
     static CRuntimeClass* RuntimeClass();
 };
 
-class CcfNotes : public CcfBase {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
-
 class CcfMovie : public CcfBase {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
-
-class CcfScope : public CcfBase {
 public:
     static CRuntimeClass* RuntimeClass();
 };
@@ -57,17 +51,7 @@ public:
     static CRuntimeClass* RuntimeClass();
 };
 
-class CvNotes : public CvDataStandIn {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
-
 class CvMovie : public CvDataStandIn {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
-
-class CvScope : public CvDataStandIn {
 public:
     static CRuntimeClass* RuntimeClass();
 };

@@ -77,6 +77,11 @@ public:
     bool AreWindowsTiled() const override { return false; }
     void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
     void OnPopupMenuCommand(unsigned) override {}
+    void ShowScopeMenu(POINT) override {}
+    void ShowCursorPaneText(const std::u16string&) override {}
+    void UpdateScopeBars() override {}
+    void OpenLink(const std::u16string&) override {}
+    void RecalcMainLayout() override {}
 
     DocDouble seams;
     CjeDoc engine{seams.services, seams.dialogs};

@@ -20,7 +20,44 @@ constexpr std::size_t kMaxSeekName = 76;
 
 } // namespace
 
-CxxArchive::~CxxArchive() = default;
+CxxArchive::~CxxArchive() {
+    // A read that failed leaves nobody to claim them.
+    if (m_error != kErrorNone || std::uncaught_exceptions() > m_uncaughtAtStart)
+        DestroyUnclaimed();
+}
+
+void CxxArchive::NoteUnclaimedObject() {
+    if (!m_lastCreated.pointer)
+        return;
+    m_unclaimed.push_back(m_lastCreated);
+    m_lastCreated = Created{};
+}
+
+void CxxArchive::ClaimObject(const void* object) {
+    if (!object)
+        return;
+    for (auto it = m_unclaimed.begin(); it != m_unclaimed.end(); ++it)
+        if (it->pointer == object) {
+            m_unclaimed.erase(it);
+            return;
+        }
+}
+
+void CxxArchive::DestroyUnclaimed() {
+    std::vector<Created> unclaimed;
+    unclaimed.swap(m_unclaimed);
+    for (const Created& c : unclaimed) {
+        ForgetLoaded(c.pointer);
+        c.creator->Destroy(c.pointer);
+    }
+}
+
+void CxxArchive::DropUnclaimed() {
+    if (m_unclaimed.empty())
+        return;
+    DestroyUnclaimed();
+    Fail(kErrorFormat);
+}
 
 void CxxArchive::Reset() {
     m_load.reset();
@@ -137,6 +174,9 @@ CxxArchive& operator>>(CxxArchive& ar, CxxTString& v) {
 }
 
 void CxxArchive::WriteSwapped(const void* buffer, std::size_t elementSize, std::size_t count) {
+    // An empty series has no bytes, and often no buffer (an empty vector's data).
+    if (count == 0)
+        return;
     if (!m_swapBytes || elementSize <= 1) {
         WriteOrFail(buffer, elementSize, count);
         return;
@@ -160,6 +200,8 @@ void CxxArchive::WriteSwapped(const void* buffer, std::size_t elementSize, std::
 }
 
 void CxxArchive::ReadSwapped(void* buffer, std::size_t elementSize, std::size_t count) {
+    if (count == 0)
+        return;
     ReadOrFail(buffer, elementSize, count);
     if (m_swapBytes && elementSize > 1) {
         auto* p = static_cast<unsigned char*>(buffer);
@@ -640,6 +682,7 @@ bool CxxArchive::TryReadObject(void*& object, CxxReadObjectInfo* info, ClassFilt
     }
     --m_depth;
     object = created.release();
+    m_lastCreated = Created{object, creator};
     if (info) {
         info->creator = creator;
         info->isNew = true;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,6 +109,18 @@ public:
     bool TryReadObject(void*& object, CxxReadObjectInfo* info = nullptr, ClassFilter accepts = nullptr);
     bool RegisterObject(const void* object);
     bool SeekToClass(const char* className);
+
+    // --- objects met first where a reference stands (ArchiveReadReference) ---------------
+    // A pointer that only refers to an object may still meet it first: the writer writes an
+    // object where it is first met, and the reference to a channel can come before the list
+    // that owns the channel. Such an object is kept as unclaimed until its owner reads it
+    // (ClaimObject, with its most-derived address). The archive destroys what is left
+    // unclaimed when it goes while its read fails; a reader whose owners have all read
+    // calls DropUnclaimed, which destroys what nobody claimed and fails the archive.
+    void NoteUnclaimedObject();
+    void ClaimObject(const void* object);
+    void DropUnclaimed();
+    bool HasUnclaimed() const { return !m_unclaimed.empty(); }
 
     // --- typed values -----------------------------------------------------------------
     void WriteInt32(std::int32_t v) { WriteValue(&v, 4); }
@@ -290,6 +303,17 @@ private:
     bool WriteIndexTag(std::uint32_t index, bool isClass);
     void EnsureTables();
 
+    struct Created {
+        void* pointer = nullptr;
+        const CxxDynamic* creator = nullptr;
+    };
+    // The object the last ReadObject created, and those met first at a reference.
+    Created m_lastCreated;
+    std::vector<Created> m_unclaimed;
+    void DestroyUnclaimed();
+    // Exceptions under way when the archive was made: more when it goes means its use failed.
+    int m_uncaughtAtStart = std::uncaught_exceptions();
+
     std::unique_ptr<std::vector<LoadEntry>> m_load;
     std::unique_ptr<std::unordered_map<const CxxDynamic*, std::uint32_t>> m_loadedClasses;
     std::unique_ptr<std::map<const void*, std::uint32_t>> m_store;
@@ -417,6 +441,17 @@ void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer, bool* isNew) {
 template <class T>
 void ArchiveReadObjectPtr(CxxArchive& ar, T*& pointer) {
     ArchiveReadObjectPtr(ar, pointer, static_cast<bool*>(nullptr));
+}
+
+// Reads a pointer that only refers to an object of class T, owned elsewhere: null, an
+// object read earlier, or one met here first that its owner's read must claim (see
+// CxxArchive::ClaimObject); the reference never owns it.
+template <class T>
+void ArchiveReadReference(CxxArchive& ar, T*& pointer) {
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, pointer, &isNew);
+    if (pointer && isNew)
+        ar.NoteUnclaimedObject();
 }
 
 // Reads a pointer that the reader will own: null, or an object of class T new to the

@@ -32,7 +32,7 @@ void CaaLPItem::Serialize(CxxArchive& ar) {
         m_colour.peFlags = ar.ReadByte();
         m_weight = ar.ReadUInt32();
         m_distance = ar.ReadUInt32();
-        ArchiveReadObjectPtr(ar, m_nearest);
+        ArchiveReadReference(ar, m_nearest);
     }
 }
 

@@ -89,6 +89,8 @@ void CaaMediaList::Serialize(CxxArchive& ar) {
             if (!seen.insert(item).second)
                 ar.Fail(CxxArchive::kErrorFormat);
             push_back(item);
+            // A channel's or a rule's reference may have met it first.
+            ar.ClaimObject(CxxMostDerived(item));
         }
     } catch (...) {
         // The stream is unusable after a failed read, so nobody will purge what this read

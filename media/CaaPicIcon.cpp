@@ -304,7 +304,7 @@ void CaaPicIcon::Serialize(CxxArchive& ar) {
     m_dirty = ar.ReadBool();
     m_recheck = ar.ReadBool();
     m_slack = ar.ReadBool();
-    ArchiveReadObjectPtr(ar, m_source);
+    ArchiveReadReference(ar, m_source);
     if (version >= 2) {
         m_ghosted = ar.ReadBool();
         m_keepProportions = ar.ReadBool();

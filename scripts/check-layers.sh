@@ -71,8 +71,6 @@ EXCEPTIONS = [
      "the message loop gives frames their idle update and pre-translation, as the framework does"),
     ("platform/controls/", "platform/docview/",
      "dialog bars are control bars of a frame"),
-    ("app/bars/CbarTool.cpp", "app/CVexlora",
-     "the tool bar still finds the current document through the application object"),
 ]
 
 def rank_of(path):

@@ -530,10 +530,18 @@ bool CbarScope::OnSpin(UINT id, int delta) {
 void CbarScope::OnIdentify() {
     if (CjeScope* scope = Scope())
         scope->IdentifySensors(false);
+    ClearSensorCombos();
+}
+
+void CbarScope::ClearSensorCombos() {
     // Emptied combos fill again from the interface's new sensors at the next idle pass.
     for (UINT id : {IDC_SCOPE_LEFT_SENSOR, IDC_SCOPE_RIGHT_SENSOR, IDC_SCOPE_TRIGGER_SOURCE})
         if (CWnd* combo = GetDlgItem(static_cast<int>(id)))
             combo->SendMessage(CB_RESETCONTENT);
+}
+
+std::unique_ptr<CcfScopeBar> CbarScope::Make() {
+    return std::make_unique<CbarScope>();
 }
 
 void CbarScope::ShowWavePanelIfNeeded() {
@@ -548,8 +556,7 @@ void CbarScope::OnWaveGenerator() {
     CjeScopeSGFunction settings = scope->m_generator.GetFunction();
     settings.on = !settings.on;
     scope->m_generator.SetFunction(settings);
-    scope->m_generator.wavePending = true;
-    scope->m_generator.tableValid = false;
+    scope->MarkGeneratorChanged();
     ShowWavePanelIfNeeded();
     scope->UpdateWaveOutput();
     scope->ApplySettings();

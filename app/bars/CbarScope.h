@@ -9,9 +9,11 @@
 #include "core/CxxTString.h"
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactButton.h"
+#include "views/window/CcfScope.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CbarScope2;
@@ -21,7 +23,7 @@ class CjeInput;
 struct FaceInfoRecord;
 struct ScopeSensorList;
 
-class CbarScope : public CbarPanel {
+class CbarScope : public CbarPanel, public CcfScopeBar {
 public:
     static constexpr UINT kBarId = 21263;
     enum Lamp { kReadyLamp = 0, kLoggingLamp = 1 };
@@ -37,9 +39,15 @@ public:
     CbarScope();
     ~CbarScope() override;
 
-    BOOL Create(CWnd* pParentWnd);
-    void SetDocument(CjeDoc* doc) { m_doc = doc; }
-    CjeDoc* GetDocument() const { return m_doc; }
+    // The bar the Scope window's own frame carries.
+    static std::unique_ptr<CcfScopeBar> Make();
+
+    BOOL Create(CWnd* pParentWnd) override;
+    void SetDocument(CjeDoc* doc) override { m_doc = doc; }
+    CjeDoc* GetDocument() const override { return m_doc; }
+    CControlBar& GetControlBar() override { return *this; }
+    // Empties the sensor and trigger-source combos, which fill again at the next idle pass.
+    void ClearSensorCombos();
     // The wave panel the check boxes show and hide; null until the scope frame pairs them.
     void SetWavePanel(CbarScope2* panel) { m_wavePanel = panel; }
 

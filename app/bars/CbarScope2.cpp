@@ -303,8 +303,7 @@ void CbarScope2::UpdateControls() {
 
 void CbarScope2::StoreSettings(CjeScope& scope, const CjeScopeSGFunction& settings) {
     scope.m_generator.SetFunction(settings);
-    scope.m_generator.wavePending = true;
-    scope.m_generator.tableValid = false;
+    scope.MarkGeneratorChanged();
     scope.ApplySettings();
 }
 
@@ -341,8 +340,7 @@ bool CbarScope2::OnSpin(UINT spin, int delta) {
     if (spin == IDC_WAVE_SAMPLES_SPIN) {
         if (scope && delta != 0) {
             scope->m_generator.samples = StepSamples(scope->m_generator.samples, up);
-            scope->m_generator.wavePending = true;
-            scope->m_generator.tableValid = false;
+            scope->MarkGeneratorChanged();
             RefreshViews(*scope);
             const std::int32_t n = scope->m_generator.samples;
             SyncItemText(IDC_WAVE_SAMPLES, n > 1 ? CxxFormat(u"%ld", static_cast<long>(n)).c_str() : u"Auto");
@@ -406,8 +404,7 @@ void CbarScope2::OnWaveform() {
         return;
     f.kind = index + 1;
     scope->m_generator.SetFunction(f);
-    scope->m_generator.wavePending = true;
-    scope->m_generator.tableValid = false;
+    scope->MarkGeneratorChanged();
     RefreshViews(*scope);
     scope->ApplySettings();
 }

@@ -1,7 +1,5 @@
 #include "app/bars/CbarTool.h"
 
-#include "app/CVexloraApp.h"
-#include "app/CVexloraDoc.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocParts.h"
@@ -33,8 +31,6 @@ constexpr UINT kBest = 33506;
 constexpr UINT kZoom = 33541;
 constexpr UINT kCompact = 33516;
 constexpr UINT kAxes = 33627;
-
-CbarTool::NotesLockQuery g_notesLocked = nullptr;
 
 } // namespace
 
@@ -145,43 +141,37 @@ int CbarTool::PointsLineImage(bool joined, int joinStyle, int pointSize, int cur
     return (joinStyle == 0 ? 28 : 31) + pointSize;
 }
 
-CbarTool::NotesLockQuery CbarTool::SetNotesLockQuery(NotesLockQuery query) {
-    NotesLockQuery previous = g_notesLocked;
-    g_notesLocked = query;
-    return previous;
-}
-
-ToolBarDocState CbarTool::ReadDocState() {
+ToolBarDocState CbarTool::ReadDocState() const {
     ToolBarDocState state;
-    CVexloraDoc* doc = GetCurrentDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     if (!doc)
         return state;
     state.document = true;
-    if (auto* notes = dynamic_cast<CjeNotes*>(&doc->m_engine.GetNotes())) {
+    if (auto* notes = dynamic_cast<CjeNotes*>(&doc->GetNotes())) {
         state.notesHaveText = notes->m_pages.m_hasText;
         state.notesPages = notes->m_pages.PageCount();
     }
-    state.notesLocked = g_notesLocked ? g_notesLocked() : true;
-    state.notesActive = doc->GetActiveWindowKind() == 11;
-    state.graph = doc->IsGraphVisible();
-    state.table = doc->IsTableVisible();
-    state.chart = doc->IsChartVisible();
-    state.model = doc->IsModelVisible();
-    state.notes = doc->IsNotesVisible();
+    state.notesLocked = m_site.NotesLocked();
+    state.notesActive = m_site.ActiveWindowKind() == 11;
+    state.graph = m_site.IsWindowKindVisible(7);
+    state.table = m_site.IsWindowKindVisible(8);
+    state.chart = m_site.IsWindowKindVisible(10);
+    state.model = m_site.IsWindowKindVisible(9);
+    state.notes = m_site.IsWindowKindVisible(11);
     return state;
 }
 
-ToolButtonSetKey CbarTool::ReadButtonSetKey() {
+ToolButtonSetKey CbarTool::ReadButtonSetKey() const {
     ToolButtonSetKey key;
-    CVexloraDoc* doc = GetCurrentDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     if (!doc)
         return key;
     key.valid = true;
-    key.activeKind = doc->GetActiveWindowKind();
-    const CjeLoggerPart* logger = doc->m_engine.GetActiveLogger();
+    key.activeKind = m_site.ActiveWindowKind();
+    const CjeLoggerPart* logger = doc->GetActiveLogger();
     key.loggerBusy = logger && logger->GetState() != 0;
     for (int kind = 7; kind <= 17; ++kind)
-        key.views[static_cast<std::size_t>(kind - 7)] = doc->FindViewOfKind(kind) != nullptr;
+        key.views[static_cast<std::size_t>(kind - 7)] = m_site.HasWindowOfKind(kind);
     return key;
 }
 
@@ -271,13 +261,13 @@ void CbarTool::SetPicture(UINT command, int image, int check, int enable) {
 }
 
 void CbarTool::UpdateButtonPictures() {
-    CVexloraDoc* doc = GetCurrentDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     if (!doc) {
         for (UINT command : {kPointsLine, kJoin, kBest, kZoom, kCompact})
             SetPicture(command, -1, -1, 0);
         return;
     }
-    CjeGraphPart& graph = doc->m_engine.GetGraph();
+    CjeGraphPart& graph = doc->GetGraph();
     const auto* params = dynamic_cast<CjeGraph*>(&graph);
     const bool joined = graph.GetJoinDisplay();
     const bool smooth = graph.GetSmoothFlag();
@@ -294,13 +284,13 @@ void CbarTool::UpdateButtonPictures() {
     SetPicture(kBest, -1, joined && smooth, -1);
     const bool zoom = graph.GetZoomFlag();
     SetPicture(kZoom, zoom ? 36 : 35, zoom, -1);
-    const bool compact = doc->m_engine.GetTable().IsCompact();
+    const bool compact = doc->GetTable().IsCompact();
     SetPicture(kCompact, compact ? 37 : 38, compact, 1);
 }
 
 void CbarTool::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
     // New buttons first, so that they show their states from this pass on.
-    if (GetCurrentDocument() && ReadButtonSetKey() != m_key) {
+    if (m_site.CurrentDocument() && ReadButtonSetKey() != m_key) {
         // The frame's layout pass makes the buttons again; a bar in a frame that leaves
         // its bars alone makes them itself.
         if (m_pDockSite)
@@ -324,7 +314,7 @@ void CbarTool::OnContextMenu(CWnd* pWnd, CPoint pos) {
         second = 33504;
         break;
     case kAxes:
-        if (CjeDoc* engine = GetCurrentEngineDoc(); engine && engine->GetMode() == 0)
+        if (CjeDoc* engine = m_site.CurrentDocument(); engine && engine->GetMode() == 0)
             second = 32823;
         break;
     default:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/bars/CbarToolBase.h"
+#include "app/bars/CbarToolSite.h"
 
 #include <array>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     static constexpr int kImageCount = 62;
     static constexpr int kSeparatorWidth = 12;
 
+    // The bar shows the buttons of the site's current document.
+    explicit CbarTool(CbarToolSite& site) : m_site(site) {}
+
     // The flat bar with its buttons; false when the window, its pictures or its buttons
     // cannot be made.
     BOOL Create(CWnd* pParentWnd) override;
@@ -71,19 +75,14 @@ public:
 
     // The buttons for a document state in order: images, separators as minus their width.
     static std::vector<int> MakeButtonImages(const ToolBarDocState& state);
-    static ToolBarDocState ReadDocState();
-    static ToolButtonSetKey ReadButtonSetKey();
+    ToolBarDocState ReadDocState() const;
+    ToolButtonSetKey ReadButtonSetKey() const;
     // Settings outside 0 to 7 act as 0.
     static ToolBarSizeSetting SizeOf(int setting);
     static int CurrentSizeSetting();
     // The Points/Line picture for the graph's points; point sizes outside 0 to 2 keep the
     // current picture.
     static int PointsLineImage(bool joined, int joinStyle, int pointSize, int current);
-
-    // Whether the notes are locked against editing: the Notes window answers; without an
-    // answer they count as locked, which offers only the button that unlocks them.
-    using NotesLockQuery = bool (*)();
-    static NotesLockQuery SetNotesLockQuery(NotesLockQuery query);
 
     const ToolButtonSetKey& GetButtonSetKey() const { return m_key; }
     bool HoldsImageLists() const { return m_holdsLists; }
@@ -98,5 +97,6 @@ private:
     void UpdateButtonPictures();
     void SetPicture(UINT command, int image, int check, int enable);
 
+    CbarToolSite& m_site;
     bool m_holdsLists = false;
 };

@@ -88,6 +88,8 @@ public:
     void SnapDuration(bool force);
     void SelectInputs(bool force);
     void ShutDown();
+    // The generator's settings changed: its wave is stored again and its table rebuilt.
+    void MarkGeneratorChanged();
 
     // --- queries ---
     bool InterfaceFlag() const;
@@ -168,7 +170,6 @@ private:
     void StoreGeneratorWave();
     CjeChannel* CreateGeneratorChannel();
     void ReportFailure(bool quietFor36);
-    void MarkGeneratorChanged();
     void SetTimespanByDuration();
     void FillDurationTimespan(ScopeSetupRecord& record) const;
     void Redraw(bool whole);

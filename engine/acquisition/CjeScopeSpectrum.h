@@ -135,6 +135,9 @@ public:
     double* shownMagnitudes = nullptr;
     double* shownFrequencies = nullptr;
     CxxTString title;
+    // The readings cursor's readout while the Scope window shows it; empty otherwise. The
+    // status bar shows it at every idle update.
+    CxxTString cursorText;
     std::int32_t sampleCount = 0;
     std::int32_t decimation = 1;
     double sampleInterval = 0;

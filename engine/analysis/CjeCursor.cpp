@@ -10,6 +10,8 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeTable.h"
@@ -21,16 +23,6 @@
 #include <initializer_list>
 
 namespace {
-
-CjeCursorStatus*& Status() {
-    static CjeCursorStatus* status = nullptr;
-    return status;
-}
-
-CjeAnalysisDialog& AnalysisDialog() {
-    static CjeAnalysisDialog dialog = nullptr;
-    return dialog;
-}
 
 const CxxTString& Text(unsigned id) {
     return CxxMessages().GetText(id);
@@ -91,18 +83,6 @@ CjeGraphParam* ParamsOf(CjeDoc* doc) {
 }
 
 } // namespace
-
-CjeCursorStatus* CjeSetCursorStatus(CjeCursorStatus* status) {
-    CjeCursorStatus* previous = Status();
-    Status() = status;
-    return previous;
-}
-
-CjeAnalysisDialog CjeSetAnalysisDialog(CjeAnalysisDialog dialog) {
-    CjeAnalysisDialog previous = AnalysisDialog();
-    AnalysisDialog() = dialog;
-    return previous;
-}
 
 // --- position -----------------------------------------------------------------------------
 
@@ -473,7 +453,7 @@ int CjeCursor::SetMode(int mode, int item) {
     BeginDrag();
     MoveToPoint(true, nullptr);
     ShowProgressAt(position.item);
-    if (CjeCursorStatus* status = Status())
+    if (CjeCursorStatus* status = StatusBar())
         status->RecalcLayout();
     return 1;
 }
@@ -711,8 +691,7 @@ void CjeCursor::RunAnalysisSettings() {
     settings.gradientHalfWidth = gradientHalfWidth;
     settings.ratioLaterOverEarlier = ratioLaterOverEarlier;
     settings.gradientPercent = gradientPercent;
-    CjeAnalysisDialog dialog = AnalysisDialog();
-    if (!dialog || !dialog(settings))
+    if (!m_doc || !m_doc->Dialogs().AnalysisSettings(settings))
         return;
     SaveAndHide();
     const int halfWidth = std::clamp(settings.gradientHalfWidth, 1, 500);
@@ -770,7 +749,7 @@ void CjeCursor::Clear() {
     if (CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr)
         sys->GetChannels().SaveOrRestoreShown(true);
     Send(48);
-    if (CjeCursorStatus* status = Status()) {
+    if (CjeCursorStatus* status = StatusBar()) {
         status->ShowProgress(false);
         status->RecalcLayout();
     }
@@ -1037,15 +1016,19 @@ void CjeCursor::FormatVariableText(CxxTString& text) {
     text = CxxTString(xText + u" , " + valueText);
 }
 
+CjeCursorStatus* CjeCursor::StatusBar() const {
+    return m_doc ? m_doc->Services().CursorStatus() : nullptr;
+}
+
 void CjeCursor::ShowProgressAt(int item) {
-    if (CjeCursorStatus* status = Status()) {
+    if (CjeCursorStatus* status = StatusBar()) {
         status->SetProgress(item, 0, std::max(LastItem(), 0));
         status->ShowProgress(true);
     }
 }
 
 void CjeCursor::SetCursorText(const CxxTString& text) {
-    if (CjeCursorStatus* status = Status())
+    if (CjeCursorStatus* status = StatusBar())
         status->SetCursorText(text);
 }
 

@@ -73,18 +73,14 @@ public:
     virtual void SetCursorText(const CxxTString& text) = 0;
     virtual void RecalcLayout() = 0;
 };
-CjeCursorStatus* CjeSetCursorStatus(CjeCursorStatus* status);
 
-// The analysis settings the dialog edits; true on OK. Until a dialog is installed every run
-// answers Cancel.
+// The analysis settings the document's dialog edits; true on OK.
 struct CjeAnalysisSettings {
     CjeChannel* timeChannel = nullptr;
     std::int32_t gradientHalfWidth = 4;
     bool ratioLaterOverEarlier = true;
     double gradientPercent = 1.0;
 };
-using CjeAnalysisDialog = bool (*)(CjeAnalysisSettings& settings);
-CjeAnalysisDialog CjeSetAnalysisDialog(CjeAnalysisDialog dialog);
 
 // What a variable-drawing step announces.
 struct CjeVariableDrawn {
@@ -242,6 +238,8 @@ private:
     bool TakePosition(bool force, CjeCursorPosition& next);
     void ShowProgressAt(int item);
     void SetCursorText(const CxxTString& text);
+    // The main window's status bar as the document's services give it; null shows nothing.
+    CjeCursorStatus* StatusBar() const;
     void BeginDrag();
     void Nudge(int direction, bool other, bool inZone);
     void Step(int direction);

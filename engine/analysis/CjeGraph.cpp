@@ -3,22 +3,8 @@
 #include "core/CxxArchive.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocDialogs.h"
 #include "engine/document/objects/CjeSys.h"
-
-namespace {
-
-CjeGraphDialog& GraphDialog() {
-    static CjeGraphDialog dialog = nullptr;
-    return dialog;
-}
-
-} // namespace
-
-CjeGraphDialog CjeSetGraphDialog(CjeGraphDialog dialog) {
-    CjeGraphDialog previous = GraphDialog();
-    GraphDialog() = dialog;
-    return previous;
-}
 
 CxxDynamic& CjeGraph::Creator() {
     return CxxDynamicCreator<CjeGraph>::Instance("CjeGraph");
@@ -109,10 +95,10 @@ bool CjeGraph::SetActivePane(int pane) {
 }
 
 bool CjeGraph::RunSettings() {
-    CjeGraphDialog dialog = GraphDialog();
-    CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
+    if (!m_doc)
+        return false;
     CjeGraphParam edited(m_params);
-    if (!dialog || !dialog(edited, sys))
+    if (!m_doc->Dialogs().GraphSettings(edited, m_doc->GetSys()))
         return false;
     m_params = edited;
     for (CjeChannel* channel : SystemChannels())

@@ -8,11 +8,6 @@
 
 class CjeSys;
 
-// The Graph settings dialog, run on a copy of the parameters with the system part; true on
-// OK. Until a dialog is installed every run answers Cancel.
-using CjeGraphDialog = bool (*)(CjeGraphParam& params, CjeSys* sys);
-CjeGraphDialog CjeSetGraphDialog(CjeGraphDialog dialog);
-
 class CjeGraph : public CjeGraphPart {
 public:
     CjeGraph() = default;

@@ -3,6 +3,7 @@
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeDrivers.h"
 #include "engine/driver/ScopeFrameSink.h"
+#include "resources/resource.h"
 
 #include <cstring>
 #include <new>
@@ -27,8 +28,36 @@ CjeFace::~CjeFace() {
 
 // --- connection ---------------------------------------------------------------------------------
 
+namespace {
+
+// The name of the interface a spec names, as the driver list knows it (the profile keeps
+// only its number).
+CxxTString InterfaceNameOf(const CjeFaceSpec& spec, CjeDrivers* drivers) {
+    if (drivers) {
+        const int index = drivers->FindFaceIndex(spec.m_faceInfo);
+        if (index >= 0)
+            return CxxTString(RecordText(drivers->GetFaceInfoAt(index).m_record.name));
+    }
+    return spec.GetInterfaceName();
+}
+
+} // namespace
+
 bool CjeFace::ConnectAtStart(bool allowPrompt) {
     CjeFaceSpec spec = m_context.defaultSpec ? *m_context.defaultSpec : CjeFaceSpec();
+    if (CjeFaceSpec::HasOpeningMark()) {
+        // The last start ended inside the open of this interface: not again.
+        CjeFaceSpec::SetOpeningMark(false);
+        FallBackToNone(IDS_INTERFACE_STOPPED_LAST_START, spec);
+        return true;
+    }
+    if (spec.IsNoInterface()) {
+        m_spec = spec;
+        m_inputsRead = false;
+        m_connected = false;
+        NotifyInterfaceChanged();
+        return true;
+    }
     bool prompt = allowPrompt && spec.m_prompt;
     bool selected = false;
     if (m_context.drivers)
@@ -48,14 +77,57 @@ bool CjeFace::ConnectAtStart(bool allowPrompt) {
     m_spec = spec;
     m_inputsRead = false;
     m_connected = false;
-    Connect();
+    m_quietDriverFailure = true;
+    ConnectMarked();
+    m_quietDriverFailure = false;
+    if (LastCallThrew()) {
+        FallBackToNone(IDS_INTERFACE_FAILED_AT_START, spec);
+        return true;
+    }
     NotifyInterfaceChanged();
     return true;
+}
+
+void CjeFace::ConnectMarked() {
+    CjeFaceSpec::SetOpeningMark(true);
+    Connect();
+    CjeFaceSpec::SetOpeningMark(false);
+}
+
+bool CjeFace::LastCallThrew() {
+    const CjdGlobal* global = CjdGlobal::Get();
+    return global && global->GetLastResult() == DriverResult::kException;
+}
+
+void CjeFace::FallBackToNone(UINT message, const CjeFaceSpec& failed) {
+    // A driver that failed this way is in no state to be asked to close: it is let go.
+    m_driver.Unload();
+    m_inputsRead = false;
+    m_connected = false;
+    // The None interface, unless that is the one that failed or no driver offers it (the
+    // list answers its first interface for a number it lacks).
+    CjeFaceSpec none;
+    none.m_faceInfo.interfaceId = CjeFaceSpec::kNoneInterfaceId;
+    const bool useNone = !failed.IsNoneInterface() && m_context.drivers &&
+                         m_context.drivers->SelectFaceSpec(none) && none.IsNoneInterface();
+    m_spec = useNone ? none : CjeFaceSpec::NoInterface();
+    if (m_context.defaultSpec) {
+        *m_context.defaultSpec = m_spec;
+        m_context.defaultSpec->WriteToProfile();
+    }
+    const CxxTString text =
+        CxxFormat(CxxMessages().GetText(message).c_str(), InterfaceNameOf(failed, m_context.drivers)) + u" " +
+        CxxMessages().GetText(useNone ? IDS_INTERFACE_NONE_INSTEAD : IDS_INTERFACE_NOTHING_INSTEAD);
+    CxxGlobal::ShowMessageBox(text, MB_ICONERROR | MB_OK);
+    if (useNone)
+        ConnectMarked();
+    NotifyInterfaceChanged();
 }
 
 void CjeFace::ChooseAndConnect() {
     if (m_busy)
         return;
+    CjeGlobal::NoteUserCommand();
     CjeFaceSpec spec = m_spec;
     bool accepted = false;
     if (!ChooseInterface(spec, accepted, true) || !ConfirmDataLoss())
@@ -90,11 +162,18 @@ bool CjeFace::ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser) {
 
 bool CjeFace::Connect() {
     m_inputsRead = false;
+    if (m_spec.IsNoInterface()) {
+        m_driver.Unload();
+        m_connected = false;
+        return false;
+    }
     bool loaded = false;
     if (!m_driver.Connect(m_spec, &loaded)) {
         // Nothing is open, so there are no inputs to read: the old list stays. A driver that
         // refused the open says why; one that could not be loaded has no inputs to give.
         m_connected = false;
+        if (m_quietDriverFailure && LastCallThrew())
+            return false;
         const CjdGlobal* global = CjdGlobal::Get();
         if (loaded)
             CjeGlobal::ReportInterfaceError(global ? (global->GetLastResult() & DriverResult::kErrorMask)

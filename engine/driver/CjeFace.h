@@ -103,11 +103,16 @@ public:
     const CjeFaceContext& GetContext() const { return m_context; }
 
     // --- connection -----------------------------------------------------------------------------
+    // Opens the profile's interface. One whose driver fails in the open (or during the
+    // last start, which ended inside it) is not opened again: the face falls back to the
+    // None interface (to no interface when that was the one), the profile keeps it, and a
+    // box says so.
     bool ConnectAtStart(bool allowPrompt);
     void ChooseAndConnect();
     bool ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser);
     // Connects to the face's spec. Only an interface that opened counts as connected; a
-    // failed open shows the interface error of its result and keeps the old inputs.
+    // failed open shows the interface error of its result and keeps the old inputs. No
+    // interface (CjeFaceSpec::IsNoInterface) opens nothing and says nothing.
     bool Connect();
     void Disconnect();
     bool ConfirmDataLoss();
@@ -204,11 +209,22 @@ private:
     // Drops the frame sink and waits until no frame is on its way to the old one.
     void DropFrameSink();
     void SelectOnly(int first, int second);
+    // Leaves the interface whose driver failed (nothing of it is called again) for the None
+    // interface, or for no interface when the None interface was the one; the profile's
+    // choice follows, and one box says what happened (the message with the failed
+    // interface's name) and what is used now.
+    void FallBackToNone(UINT message, const CjeFaceSpec& failed);
+    // Connects while the profile holds the mark of an open under way.
+    void ConnectMarked();
+    // Whether the driver's last command threw (kException).
+    static bool LastCallThrew();
 
     CjeFaceContext m_context;
     bool m_busy = false;
     bool m_connected = false;
     bool m_inputsRead = false;
+    // While a start opens the interface, a driver failure is told by the start's box alone.
+    bool m_quietDriverFailure = false;
     std::unique_ptr<InputReading[]> m_readingBuffer;
     // How many readings the buffer holds, whatever the driver writes into the count later.
     std::int32_t m_readingCapacity = 0;

@@ -75,7 +75,7 @@ bool CjeFace::ReadInputSensors(CjeInputs& list) {
     } catch (...) {
         result = false;
     }
-    if (!result)
+    if (!result && !(m_quietDriverFailure && LastCallThrew()))
         CjeGlobal::ReportInputsError();
     return result;
 }
@@ -134,6 +134,7 @@ bool CjeFace::EnsureInputsRead(bool force) {
 bool CjeFace::ChangeInputSensor(std::uint8_t callerByte, std::int32_t kind) {
     if (m_busy || !m_context.dialogs)
         return false;
+    CjeGlobal::NoteUserCommand();
     // The dialog edits a copy: the face's list changes only once the documents agreed to
     // lose their data, so a refusal leaves the face and the driver in step.
     CjeInputs edited = m_inputs;
@@ -153,6 +154,7 @@ bool CjeFace::ChangeInputSensor(std::uint8_t callerByte, std::int32_t kind) {
 void CjeFace::Calibrate() {
     if (m_busy || !m_context.dialogs)
         return;
+    CjeGlobal::NoteUserCommand();
     // The dialog gives its calibrations to the inputs on OK; when the documents may not lose
     // their data the inputs take their old ones back, so that the face and the driver agree.
     const CjeInputs before = m_inputs;

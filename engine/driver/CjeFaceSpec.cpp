@@ -49,6 +49,24 @@ void CjeFaceSpec::Serialize(CxxArchive& ar) {
     m_prompt = ar.ReadByte() != 0;
 }
 
+CjeFaceSpec CjeFaceSpec::NoInterface() {
+    CjeFaceSpec spec;
+    spec.m_faceInfo.interfaceId = kNoInterfaceId;
+    return spec;
+}
+
+void CjeFaceSpec::SetOpeningMark(bool on) {
+    CProfile& profile = AfxGetProfile();
+    if (on)
+        profile.WriteInt(kSection, u"Opening", 1);
+    else
+        profile.DeleteEntry(kSection, u"Opening");
+}
+
+bool CjeFaceSpec::HasOpeningMark() {
+    return AfxGetProfile().GetInt(kSection, u"Opening", 0) != 0;
+}
+
 void CjeFaceSpec::WriteToProfile() const {
     CProfile& profile = AfxGetProfile();
     profile.WriteInt(kSection, u"ID", m_faceInfo.interfaceId);

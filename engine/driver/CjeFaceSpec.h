@@ -28,6 +28,20 @@ public:
     // Reads that section back; values missing from it keep what is set now.
     void LoadFromProfile();
 
+    // The None interface (the example data, which needs no hardware) is what a start falls
+    // back to when the chosen interface failed to open; no interface at all when the None
+    // interface itself failed. Nothing is opened for no interface, and the profile keeps it
+    // until the user chooses again.
+    static constexpr std::int32_t kNoneInterfaceId = 7;
+    static constexpr std::int32_t kNoInterfaceId = -1;
+    static CjeFaceSpec NoInterface();
+    bool IsNoInterface() const { return m_faceInfo.interfaceId == kNoInterfaceId; }
+    bool IsNoneInterface() const { return m_faceInfo.interfaceId == kNoneInterfaceId; }
+    // The mark a start keeps in the profile while it opens the interface: found by the
+    // next start, it says that the program ended inside that open.
+    static void SetOpeningMark(bool on);
+    static bool HasOpeningMark();
+
     CxxTString GetInterfaceName() const { return CxxTString(RecordText(m_faceInfo.name)); }
     CxxTString GetPortName() const { return CxxTString(RecordText(m_port.name)); }
 

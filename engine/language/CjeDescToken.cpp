@@ -33,7 +33,7 @@ void CjeDescToken::Serialize(CxxArchive& ar) {
     }
     m_kind = ar.ReadInt32();
     CjeSOB* object = nullptr;
-    ArchiveReadObjectPtr(ar, object);
+    ArchiveReadReference(ar, object);
     m_object = object;
     ar.Exchange(m_clauseKind, m_joiner);
     if (version >= 2)

@@ -55,9 +55,9 @@ void CjeEvalTokenExtra::Serialize(CxxArchive& ar) {
         ar.WriteBool(secondCycle);
         return;
     }
-    ArchiveReadObjectPtr(ar, first);
-    ArchiveReadObjectPtr(ar, second);
-    ArchiveReadObjectPtr(ar, constant);
+    ArchiveReadReference(ar, first);
+    ArchiveReadReference(ar, second);
+    ArchiveReadReference(ar, constant);
     firstCycle = ar.ReadBool();
     secondCycle = ar.ReadBool();
 }
@@ -551,7 +551,7 @@ void CjeEval::Serialize(CxxArchive& ar) {
         CjeExchangeDocReference(ar, m_doc, m_doc ? m_doc : CjeDoc::BeingRead());
     if (version >= 4) {
         CjeSOB* owner = nullptr;
-        ArchiveReadObjectPtr(ar, owner);
+        ArchiveReadReference(ar, owner);
         m_owner = owner;
     }
     m_namesMode = ar.ReadBool();

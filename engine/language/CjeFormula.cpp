@@ -118,7 +118,7 @@ void CjeFormula::Serialize(CxxArchive& ar) {
         return;
     }
     CjeChannelVariable* output = nullptr;
-    ArchiveReadObjectPtr(ar, output);
+    ArchiveReadReference(ar, output);
     m_output = output;
     // The formula is the evaluator's only owner: a reference to one read before is damage.
     m_eval = ArchiveReadOwnedPtr<CjeEval>(ar);

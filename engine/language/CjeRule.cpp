@@ -250,7 +250,7 @@ void CjeEvalPtr::Serialize(CxxArchive& ar) {
     // The holder is the evaluator's only owner: a reference to one read before is damage.
     m_eval = ArchiveReadOwnedPtr<CjeEval>(ar);
     CjeChannelVariable* variable = nullptr;
-    ArchiveReadObjectPtr(ar, variable);
+    ArchiveReadReference(ar, variable);
     m_target = variable;
     m_edited = version >= 2 ? ar.ReadBool() : false;
     if (m_eval)
@@ -466,7 +466,7 @@ void CjeAction::Serialize(CxxArchive& ar) {
     m_showLinks = ar.ReadBool();
     m_actionType = ar.ReadInt32();
     CaaSound* sound = nullptr;
-    ArchiveReadObjectPtr(ar, sound);
+    ArchiveReadReference(ar, sound);
     m_sound = sound;
 }
 

@@ -44,7 +44,7 @@ void CjeRuleDesc::Serialize(CxxArchive& ar) {
         return;
     }
     CjeRule* rule = nullptr;
-    ArchiveReadObjectPtr(ar, rule);
+    ArchiveReadReference(ar, rule);
     m_rule = rule;
     SkipSentence(ar);
     SkipSentence(ar);
@@ -404,7 +404,7 @@ void CjeActionDesc::Serialize(CxxArchive& ar) {
         return;
     }
     CjeAction* action = nullptr;
-    ArchiveReadObjectPtr(ar, action);
+    ArchiveReadReference(ar, action);
     SkipSentence(ar);
     m_part = ar.ReadByte();
     SetAction(action);

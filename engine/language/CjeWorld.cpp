@@ -230,7 +230,7 @@ void CjeWRelationPV::Serialize(CxxArchive& ar) {
             // An owned relation read before would end up with two owners.
             relation = ArchiveReadOwnedPtr<CjeWRelation>(ar).release();
         } else {
-            ArchiveReadObjectPtr(ar, relation);
+            ArchiveReadReference(ar, relation);
         }
     }
 }

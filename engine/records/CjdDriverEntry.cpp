@@ -3,6 +3,7 @@
 #include "engine/records/CjdGlobal.h"
 #include "engine/records/CjdHostCallback.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ std::recursive_mutex& LibraryLock(DriverEntryFunction entry) {
     return *lock;
 }
 
+std::atomic<unsigned> g_successes{0};
+
 } // namespace
 
 void StoreDriverResult(std::int32_t result) {
@@ -29,16 +32,28 @@ void StoreDriverResult(std::int32_t result) {
         global->SetLastResult(result);
 }
 
+unsigned CjdDriverSuccessCount() {
+    return g_successes.load(std::memory_order_relaxed);
+}
+
 std::int32_t CjdDriverEntry::Call(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) const {
     if (!m_entry)
         return DriverResult::kNotBound;
     std::lock_guard<std::recursive_mutex> inside(LibraryLock(m_entry));
-    return m_entry(code, p, a, b);
+    try {
+        return m_entry(code, p, a, b);
+    } catch (...) {
+        // Whatever a driver library throws ends here, as the failure it is: nothing of it
+        // may unwind through the program, least of all at start-up or on a timer step.
+        return DriverResult::kException;
+    }
 }
 
 bool CjdDriverEntry::Command(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) const {
     const std::int32_t result = Call(code, p, a, b);
     StoreDriverResult(result);
+    if (result == DriverResult::kSuccess)
+        g_successes.fetch_add(1, std::memory_order_relaxed);
     return result == DriverResult::kSuccess;
 }
 
@@ -46,6 +61,8 @@ bool CjdDriverEntry::Open(FaceInfoRecord& face, PortRecord& port) const {
     const std::int32_t result =
         Call(DriverCommand::kOpenFace, &face, reinterpret_cast<std::intptr_t>(&port), 0);
     StoreDriverResult(result);
+    if (!DriverResult::IsFailure(result))
+        g_successes.fetch_add(1, std::memory_order_relaxed);
     return !DriverResult::IsFailure(result);
 }
 

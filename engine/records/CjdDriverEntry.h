@@ -17,7 +17,8 @@ public:
     bool IsBound() const { return m_entry != nullptr; }
     DriverEntryFunction GetEntry() const { return m_entry; }
 
-    // The entry point's result unchanged; 0x8001 without calling when nothing is bound.
+    // The entry point's result unchanged; 0x8001 without calling when nothing is bound, and
+    // 0x8003 (kException) when the entry point throws.
     // Calls into one library never overlap: a driver is written for one caller at a time,
     // and the interface dialog's identification scan runs on a thread of its own while the
     // program's tick goes on calling the open interface (often of the same library). A call
@@ -43,3 +44,6 @@ private:
 
 // Stores a result as the driver layer's lastResult, when there is a global object.
 void StoreDriverResult(std::int32_t result);
+// How many driver commands have succeeded so far: an error reported again after one did is
+// news, one reported again before is the same failure going on.
+unsigned CjdDriverSuccessCount();

@@ -80,7 +80,7 @@ void CaaGraphPanesCurDataPosition::SerializeAs(CxxArchive& ar, CxxDynamic& creat
     m_item2 = ar.ReadInt32();
     m_ref3 = ar.ReadInt32();
     ar >> m_read2;
-    ArchiveReadObjectPtr(ar, m_scale);
+    ArchiveReadReference(ar, m_scale);
     for (int& r : m_refs)
         r = ar.ReadInt32();
     ar >> m_fine >> m_busy;
@@ -127,7 +127,7 @@ void CaaGraphPanesCurData::SerializeAs(CxxArchive& ar, CxxDynamic& creator, CxxD
         return;
     }
     ar >> m_seriesSelected;
-    ArchiveReadObjectPtr(ar, m_selected);
+    ArchiveReadReference(ar, m_selected);
     m_countSetting = ar.ReadInt32();
     ar >> m_switchSetting >> m_factorSetting;
     m_mode = ar.ReadInt32();

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QIcon>
 
@@ -88,10 +89,15 @@ BOOL CMDIFrameWnd::CreateClient(CMenu*) {
     auto* main = r ? qobject_cast<QMainWindow*>(r->widget.data()) : nullptr;
     if (!main)
         return FALSE;
-    auto* area = new QMdiArea(main);
+    // The client area stands in a stack, so that a full-frame view (a print preview, say)
+    // can take its place while the document windows stay as they are behind it.
+    auto* stack = new QStackedWidget(main);
+    stack->setObjectName(QStringLiteral("upexFrameClientStack"));
+    auto* area = new QMdiArea(stack);
     area->setFrameShape(QFrame::NoFrame);
     area->setActivationOrder(QMdiArea::StackingOrder);
-    main->setCentralWidget(area);
+    stack->addWidget(area);
+    main->setCentralWidget(stack);
     m_hWndMDIClient = AttachWidget(&m_wndMDIClient, area, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST,
                                    u"MDICLIENT", true, false);
     // The area can outlive the frame object by a few events (widgets go later): the frame is
@@ -200,9 +206,37 @@ void CMDIFrameWnd::OnClose() {
     DestroyWindow();
 }
 
+void CMDIFrameWnd::OnSetPreviewMode(BOOL bPreview) {
+    CFrameWnd::OnSetPreviewMode(bPreview);
+    // While a preview holds the frame the client area is not its pane: the view that takes
+    // its place is.
+    if (WindowRecord* client = Record(m_hWndMDIClient))
+        client->id = bPreview ? AFX_IDW_PANE_LAST : AFX_IDW_PANE_FIRST;
+    RecalcLayout(TRUE);
+}
+
 void CMDIFrameWnd::RecalcLayout(BOOL bNotify) {
-    // The MDI area is the central widget from the start; bars lay themselves out around it.
+    // The bars lay themselves out around the client stack; the stack shows the client area,
+    // or during a preview the frame's own pane when it has one.
     (void)bNotify;
+    QWidget* area = WidgetOf(m_hWndMDIClient);
+    auto* stack = area ? qobject_cast<QStackedWidget*>(area->parentWidget()) : nullptr;
+    if (!stack)
+        return;
+    QWidget* shown = area;
+    if (m_bPreviewMode) {
+        CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
+        QWidget* view = pane && pane->m_hWnd != m_hWndMDIClient ? WidgetOf(pane->m_hWnd) : nullptr;
+        if (view) {
+            if (stack->indexOf(view) < 0)
+                stack->addWidget(view);
+            shown = view;
+        }
+    }
+    if (stack->currentWidget() != shown)
+        stack->setCurrentWidget(shown);
+    if (shown != area && shown->isHidden())
+        shown->show();
 }
 
 void CMDIFrameWnd::MDISetMenu(HMENU hMenu) {

@@ -35,7 +35,10 @@ public:
     CFrameWnd* GetActiveFrame() override;
     CDocument* GetActiveDocument() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The client area, or during a preview the frame's own pane (AFX_IDW_PANE_FIRST) in its
+    // place; the document windows wait hidden behind it.
     void RecalcLayout(BOOL bNotify = TRUE) override;
+    void OnSetPreviewMode(BOOL bPreview) override;
 
     // Shows a menu bar for the active child (null: the frame's own menu).
     void MDISetMenu(HMENU hMenu);

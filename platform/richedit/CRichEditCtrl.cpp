@@ -128,7 +128,11 @@ WORD CRichEditCtrl::GetSelectionType() const {
 }
 
 BOOL CRichEditCtrl::SetReadOnly(BOOL bReadOnly) {
-    return static_cast<BOOL>(Send(EM_SETREADONLY, bReadOnly ? 1 : 0));
+    const BOOL done = static_cast<BOOL>(Send(EM_SETREADONLY, bReadOnly ? 1 : 0));
+    // The window's style tells callers whether the control takes typing, as the plain edit's does.
+    if (done && m_hWnd)
+        ModifyStyle(bReadOnly ? 0 : ES_READONLY, bReadOnly ? ES_READONLY : 0);
+    return done;
 }
 
 DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT2& cf) const {

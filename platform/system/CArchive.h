@@ -31,7 +31,9 @@ public:
     static constexpr UINT kInlineRead = 512;
     UINT Read(void* buffer, UINT count) {
         if (count <= kInlineRead && count <= m_limit - m_pos) {
-            std::memcpy(buffer, m_buffer.data() + m_pos, count);
+            // A read of nothing may come with no buffer at all, which memcpy may not be given.
+            if (count != 0)
+                std::memcpy(buffer, m_buffer.data() + m_pos, count);
             m_pos += count;
             return count;
         }
@@ -44,7 +46,8 @@ public:
     // or throws the file's exception.
     void Write(const void* buffer, UINT count) {
         if (IsStoring() && count < m_buffer.size() - m_limit) {
-            std::memcpy(m_buffer.data() + m_limit, buffer, count);
+            if (count != 0)
+                std::memcpy(m_buffer.data() + m_limit, buffer, count);
             m_limit += count;
             return;
         }

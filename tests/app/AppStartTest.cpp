@@ -9,6 +9,27 @@
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
+#include "app/CVexloraDocOutput.h"
+#include "app/CVexloraWizard.h"
+#include "app/bars/CbarModel.h"
+#include "app/CVexloraToolSite.h"
+#include "engine/acquisition/CjeFrameBars.h"
+#include "engine/acquisition/CjeScopeLink.h"
+#include "engine/acquisition/CjeTimer.h"
+#include "engine/analysis/CjeCursor.h"
+#include "engine/analysis/CjeGraphParam.h"
+#include "engine/document/channels/CjeChannelAnalog.h"
+#include "engine/document/channels/CjeChannelRange.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeDialog.h"
+#include "engine/language/CjeRule.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeTable.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/document/settings/CjeProfileAuto.h"
+#include "engine/driver/CjeDocFace.h"
+#include "views/common/CctTooltipCtrl.h"
+#include "views/window/CcfModel.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/records/CjdControl.h"
 #include "engine/records/CjdStart.h"
@@ -539,4 +560,135 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
 
     Finish();
     EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
+}
+
+// Started as main() starts it, every seam that stays process-wide is the program's own. What
+// a document needs it takes at construction (the program's services and dialogs), so the
+// compiler holds that; what is left is checked here. A dialog, window or answer this version
+// does not have yet is listed by name as not yet installed: whoever builds it takes its line
+// out, and the line fails the test until then.
+TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
+    AfxTakeQuitCode();
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CVexloraDoc* doc = GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    CjeDoc& engine = doc->GetEngineDoc();
+
+    // The driver boundary: the face reaches the program and its set-up dialogs.
+    CjeInterface* layer = CjeInterface::Get();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->m_face.GetContext().app, static_cast<CjeFaceApp*>(&app));
+    EXPECT_NE(dynamic_cast<CdgFaceDialogs*>(layer->m_face.GetContext().dialogs), nullptr);
+
+    // The parts a document is made of: the interface's part and the loggers', not stand-ins.
+    EXPECT_NE(dynamic_cast<CjeDocFacePart*>(&engine.GetFace()), nullptr);
+    const CjeDocPartCreators& parts = app.DocServices().PartCreators();
+    const struct {
+        const char* part;
+        bool made;
+    } made[] = {
+        {"face", bool(parts.face)},         {"timer", bool(parts.timer)},     {"senser", bool(parts.senser)},
+        {"modeller", bool(parts.modeller)}, {"monitor", bool(parts.monitor)}, {"cursor", bool(parts.cursor)},
+        {"graph", bool(parts.graph)},       {"chart", bool(parts.chart)},     {"panel", bool(parts.panel)},
+        {"bars", bool(parts.bars)},         {"digits", bool(parts.digits)},   {"scope", bool(parts.scope)}};
+    for (const auto& m : made)
+        EXPECT_TRUE(m.made) << m.part;
+
+    // The engine's hosts of the main window and the engine globals' hooks.
+    EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
+    EXPECT_NE(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
+    EXPECT_EQ(&CjeGetFrameBars(), frame->GetEngineBars());
+    const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
+    CjeGlobal::SetHooks(hooks);
+    EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
+                hooks.pollLink && hooks.discoverDrivers);
+    const auto profileHook = CjeProfileAuto::SetInterfaceProfileHook(nullptr);
+    CjeProfileAuto::SetInterfaceProfileHook(profileHook);
+    EXPECT_NE(profileHook, nullptr);
+    const CjeInputAccess inputs = CjeSetInputAccess({});
+    CjeSetInputAccess(inputs);
+    CjeInputInfo input;
+    EXPECT_TRUE(inputs.findInput(0, input)) << "the connected interface's inputs";
+
+    // What the windows below the program reach in it.
+    const auto runBar = CcfModel::SetRunBarMaker(nullptr);
+    CcfModel::SetRunBarMaker(runBar);
+    EXPECT_EQ(runBar, &CbarModel::Make);
+    const auto labelStyle = CctTooltipCtrl::SetLabelStyleSource(nullptr);
+    CctTooltipCtrl::SetLabelStyleSource(labelStyle);
+    EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
+
+    // Not yet installed: the program has no implementation of these yet.
+    EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
+    const auto scopeScreen = CjeSetScopeScreen(nullptr);
+    EXPECT_EQ(scopeScreen, nullptr) << "the main window's scope screen";
+    EXPECT_TRUE(CVexloraToolSite().NotesLocked()) << "the Notes window's lock";
+    const auto printChoice = SetPrintChoiceDialog(nullptr);
+    EXPECT_EQ(printChoice, nullptr) << "the print choice dialog";
+    auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);
+    EXPECT_FALSE(wizardPages) << "the welcome wizard's pages";
+    CVexloraWizard::SetPageRunner(std::move(wizardPages));
+    auto demos = CVexloraWizard::SetDemosPage(nullptr);
+    EXPECT_FALSE(demos) << "the wizard's demonstrations page";
+    CVexloraWizard::SetDemosPage(std::move(demos));
+    EXPECT_EQ(dynamic_cast<CjeTable*>(&engine.GetTable()), nullptr)
+        << "the Table part: the documents store the stand-in's record until the Table window is built";
+
+    // Not yet installed: the document's dialogs this version does not have. Each says which
+    // one is missing, so that the command it ends is never silent.
+    CjeDocDialogs& dialogs = app.DocDialogs();
+    CjeDataLossQuestion question;
+    CjeRecalcAnswers recalc;
+    CjeCaptionEditRequest caption;
+    CjeConstantEditRequest constant;
+    CjeNewChannelRequest newChannel;
+    CjeRangeRequest range;
+    CjeVariableEditRequest variable;
+    CjeRuleEditRequest rule;
+    CjeTimeOriginRequest origin;
+    CxxTString search;
+    CjeSortRequest sort;
+    CjeDuplicateRequest duplicate;
+    CjeOptionsRequest options;
+    CjeGraphParam graph;
+    CjeAnalysisSettings analysis;
+    ReplayDurationRequest replay;
+    CjeTimerBases bases;
+    CjeTimerParam timing;
+    CjeTimerSetup setup;
+    CjeSys& sys = *engine.GetSys();
+    const struct {
+        const char16_t* dialog;
+        std::function<void()> run;
+    } missing[] = {
+        {u"Data loss", [&] { dialogs.DataLoss(question); }},
+        {u"Re-calculation", [&] { dialogs.Recalculation(recalc); }},
+        {u"Constants", [&] { dialogs.Constants(sys); }},
+        {u"Channels", [&] { dialogs.Channels(sys); }},
+        {u"Caption", [&] { dialogs.Caption(caption); }},
+        {u"Constant", [&] { dialogs.Constant(constant); }},
+        {u"New column", [&] { dialogs.NewChannel(newChannel); }},
+        {u"Set range", [&] { dialogs.Range(range); }},
+        {u"Variable editor", [&] { dialogs.VariableEditor(variable); }},
+        {u"Rule editor", [&] { dialogs.Rule(rule); }},
+        {u"Adjust time origin", [&] { dialogs.TimeOrigin(origin); }},
+        {u"Search", [&] { dialogs.Search(search); }},
+        {u"Sort", [&] { dialogs.Sort(sort); }},
+        {u"Duplicate data", [&] { dialogs.Duplicate(duplicate); }},
+        {u"Options", [&] { dialogs.Options(options); }},
+        {u"Graph settings", [&] { dialogs.GraphSettings(graph, &sys); }},
+        {u"Analysis settings", [&] { dialogs.AnalysisSettings(analysis); }},
+        {u"Virtual logging", [&] { dialogs.ReplayDuration(replay); }},
+        {u"Timing units and precision", [&] { dialogs.TimingUnits(bases); }},
+        {u"Timing parameters", [&] { dialogs.TimingParameters(timing, setup); }},
+    };
+    for (const auto& m : missing) {
+        messages.clear();
+        m.run();
+        ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(m.dialog);
+        EXPECT_NE(messages.front().find(u"\"" + std::u16string(m.dialog) + u"\""), std::u16string::npos)
+            << Utf16ToUtf8(messages.front());
+    }
 }

@@ -5,6 +5,8 @@
 #include "app/CcfBase.h"
 #include "engine/document/parts/CjeNotes.h"
 #include "media/CaaPic.h"
+#include "platform/system/DesktopOpener.h"
+#include "platform/windows/CWinApp.h"
 #include "tests/app/CommandTestSupport.h"
 #include "views/window/CvModelInput.h"
 
@@ -92,11 +94,46 @@ TEST_F(DocumentViewCommands, PageKeysFollowTheNotesPageAndReachTheNotesView) {
 
     ASSERT_TRUE(doc->ShowWindowKind(11, true, false));
     ASSERT_NE(dynamic_cast<RecordingNotes*>(doc->FindViewOfKind(11)), nullptr);
-    // The stand-in does not turn pages, so the command comes back to the document, which
-    // must not pass it on again.
+    // The view takes the keys itself; the document must not pass them on again.
     doc->OnHubCommand(35235);
     doc->OnHubCommand(35234);
     EXPECT_EQ(g_notesCommands, (std::vector<UINT>{35235, 35234}));
+}
+
+// Notes come from documents others wrote: a link clicked there goes through the main
+// window's launcher, which opens web and mail addresses only.
+TEST_F(DocumentViewCommands, ALinkInTheNotesOpensOnlyWebAndMailAddresses) {
+    std::vector<std::string> opened;
+    DesktopOpenHook previous = SetDesktopOpenHook([&](const std::string& argument) {
+        opened.push_back(argument);
+        return true;
+    });
+    ASSERT_TRUE(doc->ShowWindowKind(11, true, false));
+    auto* view = dynamic_cast<CvNotes*>(doc->FindViewOfKind(11));
+    ASSERT_NE(view, nullptr);
+    const std::pair<std::u16string, bool> cases[] = {
+        {u"https://example.org/run", true}, {u"mailto:lab@example.org", true},
+        {u"javascript:alert(1)", false},    {u"/usr/bin/xterm", false},
+        {u"file:///etc/passwd", false},
+    };
+    for (const auto& [address, opens] : cases) {
+        SCOPED_TRACE(std::string(address.begin(), address.end()));
+        opened.clear();
+        view->Editor().SetWindowText((u"see " + address + u" now").c_str());
+        ENLINK link{};
+        link.nmhdr.hwndFrom = view->Editor().m_hWnd;
+        link.nmhdr.idFrom = CvNotes::kEditId;
+        link.nmhdr.code = EN_LINK;
+        link.msg = WM_LBUTTONUP;
+        link.chrg = {4, static_cast<LONG>(4 + address.size())};
+        view->SendMessage(WM_NOTIFY, CvNotes::kEditId, reinterpret_cast<LPARAM>(&link));
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(GetVexloraApp()->ApplicationUrl, address);
+        EXPECT_EQ(opened.size(), opens ? 1u : 0u);
+        if (opens && !opened.empty())
+            EXPECT_EQ(opened[0], std::string(address.begin(), address.end()));
+    }
+    SetDesktopOpenHook(std::move(previous));
 }
 
 TEST_F(DocumentViewCommands, AModelObjectsBoxGoesToTheModelViewWhenThereIsOne) {

@@ -833,6 +833,143 @@ path_close_boxes() {
     end_program
 }
 
+# Closes the program; a question whether to keep the document is answered No.
+end_program_discarding() {
+    kill -TERM "$program_pid" 2>/dev/null
+    wait_for_quietly 10 eval 'window_exists "$message_box" || ! program_running'
+    if program_running && window_exists "$message_box"; then
+        focus "$message_box"
+        key alt+n
+    fi
+    wait_for 20 "the program to end" eval '! program_running'
+    wait "$program_pid"
+    local status=$?
+    program_pid=
+    [ $status = 0 ] || fail "the program ended with status $status"
+}
+
+# A fresh start with the blank document behind the chooser.
+open_blank_document() {
+    start_program
+    wait_chooser
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    settle
+}
+
+# The scope's full-frame display: the acquisition panel down the left with its Ready lamp,
+# the panel's Spectrum box and its close button, the wave and spectrum panel on the right,
+# and the place of the document windows it covers.
+scope_ready_lamp=12x12+101+484
+scope_spectrum_box=(14 960)
+scope_close_button=(64 625)
+scope_wave_panel=150x380+1120+480
+scope_spectrum_pane=900x350+180+500
+document_windows=380x500+130+150
+# The document windows' title bars, the active one in colour.
+document_title_bars=1000x16+120+67
+
+scope_lamp_lit() {
+    grab "$work/lamp.png"
+    [ "$(coloured_pixels "$work/lamp.png" "$scope_ready_lamp")" -gt 20 ]
+}
+
+# 10. Scope: in Sensing, Logging > Scope takes the main window over with the scope's panel
+#     (ready, its lamp lit) and the sweep's axes in place of the document windows; the
+#     panel's Spectrum box adds the spectrum pane and the wave and spectrum panel; the
+#     panel's close button stops the scope and gives the document windows back as they were.
+#     The example interface has no scope, so no trace is drawn.
+path_scope() {
+    open_blank_document
+    menu l i Return
+    settle
+    grab "$work/windows.png"
+    scope_lamp_lit && fail "the scope's lamp shows before Logging > Scope"
+    menu l c
+    wait_for 10 "the scope's panel, ready" scope_lamp_lit
+    settle
+    shot scope
+    grab "$work/scope.png"
+    [ "$(coloured_pixels "$work/windows.png" "$document_title_bars")" -gt 200 ] ||
+        fail "no document window is active before Logging > Scope"
+    [ "$(coloured_pixels "$work/scope.png" "$document_title_bars")" = 0 ] ||
+        fail "the scope display did not take the document windows' place"
+
+    click "${scope_spectrum_box[@]}"
+    wait_for 10 "the wave and spectrum panel" eval \
+        'grab "$work/spectrum.png"; [ "$(changed_pixels "$work/scope.png" "$work/spectrum.png" "$scope_wave_panel")" -gt 1000 ]'
+    settle
+    shot spectrum
+    grab "$work/spectrum.png"
+    [ "$(changed_pixels "$work/scope.png" "$work/spectrum.png" "$scope_spectrum_pane")" -gt 2000 ] ||
+        fail "the spectrum pane did not appear"
+
+    click "${scope_close_button[@]}"
+    wait_for 10 "the scope to stop" eval '! scope_lamp_lit'
+    settle
+    shot stopped
+    grab "$work/back.png"
+    [ "$(coloured_pixels "$work/back.png" "$document_title_bars")" -gt 200 ] ||
+        fail "the document windows did not come back with one of them active"
+    [ "$(changed_pixels "$work/windows.png" "$work/back.png" "$document_windows")" -lt 2000 ] ||
+        fail "the document windows did not come back as they were"
+    end_program_discarding
+}
+
+# The Notes window stands at the left of the document windows; with it open the tool bar
+# offers the notes' buttons (page back and forward appear once there are two pages).
+notes_text=250x300+125+92
+notes_add_one_page=(331 38)
+notes_previous=(298 38)
+notes_next=(331 38)
+
+notes_inked() {
+    grab "$work/notes.png"
+    [ "$(inked_pixels "$work/notes.png" "$notes_text")" -gt "$1" ]
+}
+
+notes_blank() {
+    grab "$work/notes.png"
+    [ "$(inked_pixels "$work/notes.png" "$notes_text")" -lt 20 ]
+}
+
+# 11. Notes: View > Notes opens the Notes window beside the others; text typed there stays
+#     with its page; the tool bar's Add page button shows a fresh page, the page buttons
+#     turn between the two, and the saved document holds both pages with their text.
+path_notes() {
+    open_blank_document
+    menu v n
+    settle
+    type_text "Lab notes of the run"
+    wait_for 10 "the typed text in the Notes window" notes_inked 100
+    settle
+    shot first-page
+    grab "$work/first.png"
+    click "${notes_add_one_page[@]}"
+    wait_for 10 "a fresh page" notes_blank
+    type_text "Second page"
+    wait_for 10 "the second page's text" notes_inked 50
+    settle
+    shot second-page
+    grab "$work/second.png"
+    click "${notes_previous[@]}"
+    wait_for 10 "the first page again" eval \
+        'grab "$work/again.png"; [ "$(changed_pixels "$work/first.png" "$work/again.png" "$notes_text")" -lt 50 ]'
+    click "${notes_next[@]}"
+    wait_for 10 "the second page again" eval \
+        'grab "$work/again.png"; [ "$(changed_pixels "$work/second.png" "$work/again.png" "$notes_text")" -lt 50 ]'
+    shot turned
+    save_as "Notes run"
+    local saved="$user_docs/Notes run.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/notes.txt"
+    grep -q '^notes 2 0$' "$work/notes.txt" || fail "the saved notes are not two unlocked pages: $(grep '^notes' "$work/notes.txt")"
+    grep -q '^page 0|.*Lab notes of the run' "$work/notes.txt" || fail "the first page lost its text"
+    grep -q '^page 1|.*Second page' "$work/notes.txt" || fail "the second page lost its text"
+    end_program
+}
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT

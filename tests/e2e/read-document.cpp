@@ -9,6 +9,8 @@
 //     mode <n>
 //     items <count>
 //     channel <symbol>|<name>|<units>|<decimals>|<value> <value> ...
+//     notes <pages> <locked 0 or 1>
+//     page <n>|<the page's rich text on one line>
 // Values are written with 10 significant digits; a missing value is written as "-".
 // Exits 1 when the file does not open as a document.
 #include "app/CMainFrame.h"
@@ -21,6 +23,7 @@
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocRequests.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
@@ -85,6 +88,20 @@ int main(int argc, char** argv) {
             for (CjeSOB* object : engine.GetSys()->GetAll())
                 if (auto* channel = dynamic_cast<CjeChannel*>(object))
                     PrintChannel(*channel, items);
+            if (auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes())) {
+                const int pages = notes->m_pages.PageCount();
+                std::printf("notes %d %d\n", pages, notes->m_locked ? 1 : 0);
+                for (int page = 0; page < pages; ++page) {
+                    const CaaNotesPage* data = notes->m_pages.GetPage(page);
+                    std::string text = data ? std::string(reinterpret_cast<const char*>(data->GetData()),
+                                                          static_cast<std::size_t>(data->GetSize()))
+                                            : std::string();
+                    for (char& c : text)
+                        if (c == '\n' || c == '\r' || c == '\0')
+                            c = ' ';
+                    std::printf("page %d|%s\n", page, text.c_str());
+                }
+            }
             result = 0;
         }
     } else {

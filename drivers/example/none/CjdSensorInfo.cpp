@@ -5,10 +5,15 @@
 #include "core/CxxTextFile.h"
 #include "drivers/example/CjdxGlobal.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -53,13 +58,107 @@ bool ReadDefinition(const CxxTString& line, CjdSensor& sensor, bool extended) {
     return true;
 }
 
+// The list being read, with the items that answer each way a code can be sought: by its
+// first number alone, with the second, with the third, or with all three (a sought 0 matches
+// anything). Each line then costs a few look-ups instead of a walk over the lines before it,
+// and the list comes out as CjdSensorInfo::AddOrReplace, line by line, would leave it.
+class DefinitionIndex {
+public:
+    explicit DefinitionIndex(CjdSenList& list) : m_list(list) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            Enter(Code(i), i);
+    }
+
+    void AddOrReplace(const CjdSensor& sensor) {
+        SensorCode sought;
+        sensor.GetCode(sought);
+        const std::vector<std::size_t>* answering = Answering(sought);
+        if (!answering || answering->empty()) {
+            m_list.push_back(sensor);
+            Enter(sought, m_list.size() - 1);
+            return;
+        }
+        const std::size_t found = answering->front();
+        // The definition takes the line's code: its first number is the same (it matched),
+        // the other two may change.
+        Leave(Code(found), found);
+        m_list[found] = sensor;
+        Enter(sought, found);
+    }
+
+private:
+    using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            const auto [a, b, c] = k;
+            std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
+                              static_cast<std::uint32_t>(b) ^
+                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) << 16);
+            // The finishing steps of splitmix64: every bit of the key reaches every bit.
+            h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+            return static_cast<std::size_t>(h ^ (h >> 31));
+        }
+    };
+    // The items under one key, in list order (mostly one).
+    using Items = std::unordered_map<Key, std::vector<std::size_t>, KeyHash>;
+
+    SensorCode Code(std::size_t index) const {
+        SensorCode code;
+        m_list[index].GetCode(code);
+        return code;
+    }
+    // The four keys under which a definition answers: a sought 0 is kept as 0 in the key.
+    static std::array<Key, 4> Keys(const SensorCode& c) {
+        return {Key{c.code1, 0, 0}, Key{c.code1, c.code2, 0}, Key{c.code1, 0, c.code3},
+                Key{c.code1, c.code2, c.code3}};
+    }
+    std::array<Items*, 4> Tables() { return {&m_byFirst, &m_bySecond, &m_byThird, &m_byAll}; }
+    void Enter(const SensorCode& code, std::size_t index) {
+        const std::array<Key, 4> keys = Keys(code);
+        const std::array<Items*, 4> tables = Tables();
+        for (std::size_t t = 0; t < 4; ++t) {
+            std::vector<std::size_t>& items = (*tables[t])[keys[t]];
+            items.insert(std::lower_bound(items.begin(), items.end(), index), index);
+        }
+    }
+    void Leave(const SensorCode& code, std::size_t index) {
+        const std::array<Key, 4> keys = Keys(code);
+        const std::array<Items*, 4> tables = Tables();
+        for (std::size_t t = 0; t < 4; ++t) {
+            const auto found = tables[t]->find(keys[t]);
+            if (found == tables[t]->end())
+                continue;
+            std::vector<std::size_t>& items = found->second;
+            const auto at = std::lower_bound(items.begin(), items.end(), index);
+            if (at != items.end() && *at == index)
+                items.erase(at);
+        }
+    }
+    // The items a sought code matches (CodeMatches), in list order.
+    const std::vector<std::size_t>* Answering(const SensorCode& sought) const {
+        const Items& table = sought.code2 == 0 ? (sought.code3 == 0 ? m_byFirst : m_byThird)
+                                               : (sought.code3 == 0 ? m_bySecond : m_byAll);
+        const Key key{sought.code1, sought.code2, sought.code3};
+        const auto it = table.find(key);
+        return it == table.end() ? nullptr : &it->second;
+    }
+
+    CjdSenList& m_list;
+    Items m_byFirst;
+    Items m_bySecond;
+    Items m_byThird;
+    Items m_byAll;
+};
+
 void ReadLines(CxxTStringStream& stream, CjdSenList& into, bool extended) {
     CxxTString line;
     CjdSensor sensor;
+    DefinitionIndex index(into);
     while (ReadWideLine(stream, line)) {
         if (!ReadDefinition(line, sensor, extended))
             return;
-        CjdSensorInfo::AddOrReplace(into, sensor);
+        index.AddOrReplace(sensor);
     }
 }
 

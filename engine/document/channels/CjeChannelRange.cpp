@@ -44,7 +44,7 @@ void CjeChannelRange::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, m_source);
     } else {
-        ArchiveReadObjectPtr(ar, m_source);
+        ArchiveReadReference(ar, m_source);
         // A range over itself would average its own averages.
         if (m_source == this)
             m_source = nullptr;

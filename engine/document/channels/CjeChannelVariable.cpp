@@ -58,14 +58,14 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
         SerializeTexts(ar);
     // The variable owns its definition: the file holds it in place.
     CjeSOB* definition = nullptr;
-    ArchiveReadObjectPtr(ar, definition);
+    ArchiveReadReference(ar, definition);
     SetDefinitionObject(definition);
     if (m_definition)
         m_definition->SetDoc(m_doc);
     m_usesStoredValues = version >= 2 ? ar.ReadBool() : true;
     if (version >= 4) {
         CjeSOB* constant = nullptr;
-        ArchiveReadObjectPtr(ar, constant);
+        ArchiveReadReference(ar, constant);
         m_constant = constant;
     }
     if (version >= 5)

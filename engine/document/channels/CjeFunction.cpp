@@ -11,7 +11,7 @@ void ExchangeChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, channel);
     } else {
-        ArchiveReadObjectPtr(ar, channel);
+        ArchiveReadReference(ar, channel);
     }
 }
 

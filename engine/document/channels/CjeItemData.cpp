@@ -207,7 +207,7 @@ void CjeItemData::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, sortChannel);
     } else {
-        ArchiveReadObjectPtr(ar, sortChannel);
+        ArchiveReadReference(ar, sortChannel);
     }
     ar.Exchange(ascending);
     if (ar.IsLoading()) {

@@ -19,7 +19,7 @@ void ExchangeCaptionChannel(CxxArchive& ar, CjeChannel*& channel) {
     if (ar.IsStoring()) {
         ArchiveWriteObjectPtr(ar, channel);
     } else {
-        ArchiveReadObjectPtr(ar, channel);
+        ArchiveReadReference(ar, channel);
     }
 }
 

@@ -85,7 +85,7 @@ void CjeSOB::Serialize(CxxArchive& ar) {
     m_automatic = false;
     if (version >= 2) {
         CjeSOB* group = nullptr;
-        ArchiveReadObjectPtr(ar, group);
+        ArchiveReadReference(ar, group);
         m_group = group;
     }
     if (version >= 3)

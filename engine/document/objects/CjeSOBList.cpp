@@ -72,6 +72,8 @@ void CjeSOBList::ReadMembers(CxxArchive& ar) {
             ar.Fail(CxxArchive::kErrorFormat);
         }
         m_members.push_back(object);
+        if (m_ownsMembers)
+            ar.ClaimObject(CxxMostDerived(object));
     }
 }
 

@@ -36,6 +36,9 @@ public:
 
     void SetDoc(CjeDoc* doc) { m_doc = doc; }
     CjeDoc* GetDoc() const { return m_doc; }
+    // The list that owns its members (the system's master list): reading it claims every
+    // member met first at a reference (CxxArchive::ClaimObject).
+    void SetOwnsMembers(bool owns) { m_ownsMembers = owns; }
 
     // --- look-ups ---
     const_iterator begin() const { return m_members.begin(); }
@@ -114,4 +117,5 @@ protected:
 
     Members m_members;
     CjeDoc* m_doc = nullptr;
+    bool m_ownsMembers = false;
 };

@@ -79,6 +79,7 @@ void WriteRef(CxxArchive& ar, T* pointer) {
 } // namespace
 
 CjeSys::CjeSys() {
+    m_all.SetOwnsMembers(true);
     SetStartDateNow();
 }
 
@@ -771,7 +772,7 @@ void CjeSys::Serialize(CxxArchive& ar) {
         // The item, time and zone channels must be objects of this document.
         auto readChannel = [&]() {
             CjeChannel* channel = nullptr;
-            ArchiveReadObjectPtr(ar, channel);
+            ArchiveReadReference(ar, channel);
             if (channel && !m_all.Contains(channel))
                 ar.Fail(CxxArchive::kErrorFormat);
             return channel;
@@ -815,6 +816,8 @@ void CjeSys::DropOrphans(CxxArchive& ar) {
               static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
               static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation})
             list->Remove(orphan);
+        // Met first at a reference, it was waiting for the master list to claim it.
+        ar.ClaimObject(CxxMostDerived(orphan));
         delete orphan;
     }
     ar.Fail(CxxArchive::kErrorFormat);

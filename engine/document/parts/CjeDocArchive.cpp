@@ -72,10 +72,13 @@ void CjeDoc::Serialize(CxxArchive& ar) {
     // document it belongs to; unattached it would store none and never read back.
     if (!m_face->GetDoc())
         m_face->SetDoc(this);
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         Store(ar);
-    else
-        Load(ar);
+        return;
+    }
+    Load(ar);
+    // Every owner has read: an object met only at a reference belongs to nobody.
+    ar.DropUnclaimed();
 }
 
 void CjeDoc::SerializeLogger(CxxArchive& ar, CjeLoggerPart& logger) {

@@ -3,6 +3,7 @@
 // passes on every command it does not handle itself.
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/settings/CjeGlobal.h"
 
 #include <algorithm>
 #include <array>
@@ -143,6 +144,8 @@ bool CjeDoc::OnCommand(int command) {
     const Command* entry = FindCommand(command);
     if (!entry)
         return false;
+    // What the command meets at the interface is news to the user, even the same error.
+    CjeGlobal::NoteUserCommand();
     entry->run(*this, command);
     return true;
 }

@@ -19,10 +19,10 @@ void CjeNotes::Serialize(CxxArchive& ar) {
     CjeDocRoot::Serialize(ar);
     if (ar.IsStoring() || version >= 2) {
         m_pages.Serialize(ar);
-        ar.Exchange(m_flag);
+        ar.Exchange(m_locked);
         return;
     }
-    ar.Exchange(m_flag);
+    ar.Exchange(m_locked);
     m_legacyText.Read(ar);
     if (m_legacyText.IsEmpty())
         return;

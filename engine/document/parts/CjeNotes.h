@@ -14,7 +14,8 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
 
-    bool m_flag = false;
+    // The notes are locked against editing (the Notes window then only shows them).
+    bool m_locked = false;
     CxxTString m_legacyText;
     CaaNotes m_pages;
 };

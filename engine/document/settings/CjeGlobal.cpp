@@ -1,6 +1,7 @@
 #include "engine/document/settings/CjeGlobal.h"
 
 #include "engine/document/settings/CjeUnitTables.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "engine/records/CjdHostCallback.h"
 #include "framework/CaaGraphDC.h"
 #include "resources/resource.h"
@@ -17,6 +18,8 @@ struct InterfaceError {
 constexpr InterfaceError kInterfaceErrors[] = {
     {1, IDS_NOT_SUPPORTED},
     {2, IDS_OUT_OF_MEMORY},
+    // What a driver library threw (the host's own code for it).
+    {3, IDS_DRIVER_FAILED},
     {5, IDS_LINK_FAILED},
     {6, IDS_LINK_LOST},
     {7, IDS_SENSOR_INFO_MISSING},
@@ -57,9 +60,37 @@ int ShowError(UINT message) {
     return 0;
 }
 
+// The driver error shown last, and what had happened by then.
+struct ShownDriverError {
+    UINT message = 0;
+    unsigned successes = 0;
+    unsigned userCommands = 0;
+};
+ShownDriverError g_shownDriverError;
+unsigned g_userCommands = 0;
+
+// A failure that goes on (a driver failing at every step of the timer, or every retry of
+// the step that failed) is told once: the same box comes again only once a driver command
+// succeeded or the user gave a command since it was shown.
+bool DriverErrorIsNews(UINT message) {
+    const ShownDriverError now{message, CjdDriverSuccessCount(), g_userCommands};
+    if (now.message == g_shownDriverError.message && now.successes == g_shownDriverError.successes &&
+        now.userCommands == g_shownDriverError.userCommands)
+        return false;
+    g_shownDriverError = now;
+    return true;
+}
+
+int ShowDriverError(UINT message) {
+    return DriverErrorIsNews(message) ? ShowError(message) : 0;
+}
+
 } // namespace
 
-CjeGlobal::CjeGlobal() = default;
+CjeGlobal::CjeGlobal() {
+    // A new start of the engine has shown no driver error yet.
+    g_shownDriverError = ShownDriverError{};
+}
 
 CjeGlobal::~CjeGlobal() {
     if (g_hooks.releaseTimingCatalogue)
@@ -146,7 +177,7 @@ CjeGlobalHooks CjeGlobal::SetHooks(const CjeGlobalHooks& hooks) {
 }
 
 int CjeGlobal::ReportTimespanListError() {
-    return ShowError(IDS_TIMESPAN_LIST_ERROR);
+    return ShowDriverError(IDS_TIMESPAN_LIST_ERROR);
 }
 
 int CjeGlobal::ReportTimespanListFallback() {
@@ -155,19 +186,19 @@ int CjeGlobal::ReportTimespanListFallback() {
 }
 
 int CjeGlobal::ReportSensorListError() {
-    return ShowError(IDS_SENSOR_LIST_ERROR);
+    return ShowDriverError(IDS_SENSOR_LIST_ERROR);
 }
 
 int CjeGlobal::ReportIdentifyError() {
-    return ShowError(IDS_IDENTIFY_ERROR);
+    return ShowDriverError(IDS_IDENTIFY_ERROR);
 }
 
 int CjeGlobal::ReportInputsError() {
-    return ShowError(IDS_INPUTS_ERROR);
+    return ShowDriverError(IDS_INPUTS_ERROR);
 }
 
 int CjeGlobal::ReportCalibrationError() {
-    return ShowError(IDS_CALIBRATION_ERROR);
+    return ShowDriverError(IDS_CALIBRATION_ERROR);
 }
 
 int CjeGlobal::ReportDriverMissing(const CxxTString& interfaceName) {
@@ -180,11 +211,11 @@ int CjeGlobal::ReportOutOfMemory() {
 }
 
 int CjeGlobal::ReportLinkLost() {
-    return ShowError(IDS_LINK_LOST);
+    return ShowDriverError(IDS_LINK_LOST);
 }
 
 int CjeGlobal::ReportLinkFailed() {
-    return ShowError(IDS_LINK_FAILED);
+    return ShowDriverError(IDS_LINK_FAILED);
 }
 
 UINT CjeGlobal::InterfaceErrorMessage(std::int32_t code) {
@@ -194,9 +225,13 @@ UINT CjeGlobal::InterfaceErrorMessage(std::int32_t code) {
     return 0;
 }
 
+void CjeGlobal::NoteUserCommand() {
+    ++g_userCommands;
+}
+
 int CjeGlobal::ReportInterfaceError(std::int32_t code) {
     UINT message = InterfaceErrorMessage(code);
-    if (message == 0)
+    if (message == 0 || !DriverErrorIsNews(message))
         return 0;
     // The texts are shown as they stand: none of them is a format.
     return ShowMessageBox(CxxMessages().GetText(message), MB_ICONERROR | MB_OK);

@@ -63,7 +63,9 @@ public:
     void SetQuietDepth(std::int32_t depth) { m_quietDepth = depth; }
 
     // Error boxes of the interface work; each answers 0. The timespan fallback is a
-    // warning: the standard list is used instead and the program carries on.
+    // warning: the standard list is used instead and the program carries on. A driver
+    // error that goes on is shown once: the same box again only after a driver command
+    // succeeded or the user gave a command (NoteUserCommand).
     static int ReportTimespanListError();
     static int ReportTimespanListFallback();
     static int ReportSensorListError();
@@ -79,6 +81,8 @@ public:
     static int ReportInterfaceError(std::int32_t code);
     // The message of an interface error code; 0 when the code has none.
     static UINT InterfaceErrorMessage(std::int32_t code);
+    // The user gave a command: a driver error it meets is news again.
+    static void NoteUserCommand();
 
 private:
     CjeProfile m_profile;

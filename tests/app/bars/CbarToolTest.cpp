@@ -3,6 +3,7 @@
 // tool-bar base. With UPEX_SCREENSHOT_DIR set the bar is also written there at two sizes.
 #include "tests/app/AppTestSupport.h"
 
+#include "app/CVexloraToolSite.h"
 #include "app/bars/CbarTool.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/analysis/CjeGraph.h"
@@ -39,6 +40,7 @@ protected:
 // Counts how often the bar is made and its buttons built.
 class CountingBar : public CbarTool {
 public:
+    using CbarTool::CbarTool;
     int builds = 0;
     int creations = 0;
     BOOL Create(CWnd* parent) override {
@@ -54,6 +56,7 @@ public:
 // A bar of the base that holds the Model window's create pictures, which drag out.
 class CreateBar : public CbarTool {
 public:
+    using CbarTool::CbarTool;
     bool BuildButtons() override {
         static const CbarButtonEntry list[] = {{true, 57}, {true, 58}, {true, 59},
                                                {true, 60}, {true, 61}, {true, -1}};
@@ -125,6 +128,8 @@ protected:
     }
 
     RecordingFrame own;
+    // The program's document as the bars of a test see it.
+    CVexloraToolSite site;
 
 private:
     std::int32_t m_previousSize = 0;
@@ -235,6 +240,7 @@ TEST(ToolBarButtons, SizeSettingsAndPointsLinePictures) {
 // A bar holding the pictures that follow the document's settings.
 class PictureBar : public CbarTool {
 public:
+    using CbarTool::CbarTool;
     bool BuildButtons() override {
         static const CbarButtonEntry list[] = {{true, 11}, {true, 10}, {true, 12},
                                                {true, 13}, {true, 19}, {true, -1}};
@@ -246,7 +252,7 @@ public:
 TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange) {
     CVexloraDoc* doc = NewDocument(0);
     ASSERT_NE(doc, nullptr);
-    CountingBar bar;
+    CountingBar bar{site};
     ASSERT_TRUE(bar.Create(&OwnFrame()));
     AfxPumpWaitingMessages();
     auto has = [&](UINT command) { return bar.CommandToIndex(command) >= 0; };
@@ -279,7 +285,7 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
 }
 
 TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
-    PictureBar bar;
+    PictureBar bar{site};
     ASSERT_TRUE(bar.Create(&OwnFrame()));
     IdleUpdate(bar);
     for (UINT command : {33503u, 33541u, 33505u, 33506u, 33516u})
@@ -330,7 +336,7 @@ TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
 TEST_F(ToolBar, SizesLoadTheirPicturesAndOnlyAChangeOfImageKindRemakesTheBarWhereItStood) {
     Setting() = 5;
     RecordingFrame& owner = OwnFrame();
-    CountingBar bar;
+    CountingBar bar{site};
     ASSERT_TRUE(bar.Create(&owner));
     EXPECT_TRUE(bar.HoldsImageLists());
     EXPECT_EQ(bar.GetImageSize(), CSize(48, 48));
@@ -439,7 +445,7 @@ TEST_F(ToolBar, RightClicksSendTheSecondCommandToTheOwner) {
     ASSERT_NE(NewDocument(0), nullptr);
     RecordingFrame& owner = OwnFrame();
     owner.MoveWindow(0, 0, 1400, 300);
-    CbarTool bar;
+    CbarTool bar{site};
     ASSERT_TRUE(bar.Create(&owner));
     AfxPumpWaitingMessages();
     auto rightClick = [&](UINT command) {
@@ -467,7 +473,7 @@ TEST_F(ToolBar, RightClicksSendTheSecondCommandToTheOwner) {
 TEST_F(ToolBar, DraggingACreateButtonOutSendsItsDragCommandOnce) {
     Setting() = 0;
     RecordingFrame& owner = OwnFrame();
-    CreateBar bar;
+    CreateBar bar{site};
     ASSERT_TRUE(bar.Create(&owner));
     AfxPumpWaitingMessages();
     const int dx = GetSystemMetrics(SM_CXDRAG);
@@ -507,7 +513,7 @@ TEST_F(ToolBar, DraggingACreateButtonOutSendsItsDragCommandOnce) {
     EXPECT_EQ(owner.commands, Sent{});
 
     // The main bar's own buttons drag nothing out.
-    CbarTool main;
+    CbarTool main{site};
     ASSERT_TRUE(main.Create(&owner));
     for (UINT command : Commands(main))
         EXPECT_EQ(main.GetDragCommand(command), 0u) << command;
@@ -554,7 +560,7 @@ TEST_F(ToolBar, TheBarDrawsItsPicturesAtTheSmallestAndTheLargestSize) {
     for (int setting : {0, 5}) {
         SCOPED_TRACE(setting);
         Setting() = setting;
-        CbarTool bar;
+        CbarTool bar{site};
         ASSERT_TRUE(bar.Create(&owner));
         AfxPumpWaitingMessages();
         const DibPixels shot = Shot(bar);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -172,6 +174,36 @@ TEST(SensorDefinitionList, WildcardCodesDecideWhatALaterLineReplaces) {
     EXPECT_FALSE(CjdSensorInfo::ApplyTo(CjdSenList{}, blank, 0));
     EXPECT_EQ(blank.GetName(), CjdSensor().GetName());
     EXPECT_EQ(blank.GetCode2(), 1);
+}
+
+// A long file is read by look-ups, not by a walk over the lines before each one; what it
+// leaves must be what adding the lines one by one leaves, wildcards and all.
+TEST(SensorDefinitionList, ALongFileEndsAsAddingItsLinesOneByOneWould) {
+    std::mt19937 random(73);
+    std::uniform_int_distribution<int> first(1, 4);
+    std::uniform_int_distribution<int> other(0, 3);
+    std::u16string text;
+    CjdSenList expected;
+    for (int i = 0; i < 3000; ++i) {
+        const int a = first(random);
+        const int b = other(random);
+        const int c = other(random);
+        const std::string line = "S" + std::to_string(i) + "," + std::to_string(a) + "\\" +
+                                 std::to_string(b) + "\\" + std::to_string(c) + ",V,0,1,0,100,Y,x\n";
+        text += std::u16string(line.begin(), line.end());
+        CjdSensor sensor;
+        sensor.SetName(CxxTString().AssignNarrow("S" + std::to_string(i)));
+        sensor.SetCode(Code(a, b, c));
+        CjdSensorInfo::AddOrReplace(expected, sensor);
+    }
+    const CjdSenList read = ReadDefinitions(text);
+    ASSERT_EQ(Names(read), Names(expected));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].GetCode1(), expected[i].GetCode1());
+        EXPECT_EQ(read[i].GetCode2(), expected[i].GetCode2());
+        EXPECT_EQ(read[i].GetCode3(), expected[i].GetCode3());
+    }
 }
 
 TEST(SensorDefinitionList, FieldsAndTheLinesThatEndReading) {

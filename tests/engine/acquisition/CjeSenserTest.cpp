@@ -245,6 +245,26 @@ TEST_F(Sensing, ReadsWithoutNewDataEndThePollQuietlyAndALostLinkKeepsTheItems) {
     EXPECT_EQ(Analog(0).GetValue(2), 3);
 }
 
+TEST_F(Sensing, ADriverThatThrowsAtEveryTimedReadEndsTheRunWithOneBox) {
+    doc.Start();
+    Queue({1, 2});
+    doc.Tick();
+    ASSERT_EQ(Senser().m_itemsDone, 2);
+    fake.throwsAt = {DriverCommand::kTimedRead};
+    for (int tick = 0; tick < 20; ++tick)
+        doc.Tick();
+    EXPECT_EQ(boxes.texts, std::vector<std::u16string>{u"The link to the interface has been lost."});
+    ExpectStoppedCleanly();
+    EXPECT_EQ(doc.GetItemsRecorded(), 2);
+
+    // A new Start that meets the same failure says so again.
+    doc.Start();
+    for (int tick = 0; tick < 20; ++tick)
+        doc.Tick();
+    EXPECT_EQ(boxes.texts.size(), 2u);
+    ExpectStoppedCleanly();
+}
+
 TEST_F(Sensing, APollWorksAtMostFiftyMillisecondsAndTakesWhatWasQueued) {
     doc.Start();
     QueueRange(0, 10);

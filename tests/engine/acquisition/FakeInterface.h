@@ -16,6 +16,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,8 @@ public:
     Row current{0, 0};
     // The answer per command when set.
     std::map<std::int32_t, std::int32_t> results;
+    // The commands at which the driver throws instead of answering.
+    std::set<std::int32_t> throwsAt;
     // The reading count a start answers; negative: one per input.
     std::int32_t readingCount = -1;
     // Clock time each read of a reading costs.
@@ -110,6 +114,9 @@ private:
 
     std::int32_t Answer(std::int32_t code, void* p, std::intptr_t a, std::intptr_t) {
         calls.push_back(code);
+        // Out through the relay library's frames, as a driver that lets its failure out.
+        if (throwsAt.count(code))
+            throw std::runtime_error("the interface box failed");
         if (auto it = results.find(code); it != results.end() && it->second != 0)
             return it->second;
         auto* run = static_cast<FaceSessionRecord*>(p);

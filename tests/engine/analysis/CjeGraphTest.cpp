@@ -119,7 +119,7 @@ TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
     a->GetScale().SetZoomRange(CjeMinMaxReal(10, 20));
     a->GetScale().ApplyRanges(true);
     Params().zoomView = true;
-    CjeGraphDialog previous = CjeSetGraphDialog(&RecordingDialog);
+    seams.dialogs.graphSettings = &RecordingDialog;
     for (bool ok : {false, true}) {
         g_answer = ok;
         Forget();
@@ -131,7 +131,7 @@ TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
         EXPECT_EQ(doc.IsModified(), ok);
         EXPECT_EQ(Sent(kHintAxisChannelChanged), ok);
     }
-    CjeSetGraphDialog(previous);
+    EXPECT_EQ(seams.dialogs.CallCount("GraphSettings"), 2);
 }
 
 TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {

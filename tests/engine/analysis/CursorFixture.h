@@ -31,7 +31,8 @@ class CursorFixture : public AnalysisDocFixture {
 protected:
     static constexpr int kItems = 11;
 
-    CursorFixture() : m_previousStatus(CjeSetCursorStatus(&status)) {
+    CursorFixture() {
+        seams.services.cursorStatus = &status;
         doc.SetItemCount(kItems);
         std::vector<double> seconds, a, b;
         for (int i = 0; i < kItems; ++i) {
@@ -47,7 +48,6 @@ protected:
         Params().activePane = 0;
         Forget();
     }
-    ~CursorFixture() override { CjeSetCursorStatus(m_previousStatus); }
 
     TestChannel* Make(int kind, const char16_t* name, const char16_t* units,
                       const std::vector<double>& values, double low, double high) {
@@ -110,7 +110,4 @@ protected:
     TestChannel* time = nullptr;
     TestChannel* chA = nullptr;
     TestChannel* chB = nullptr;
-
-private:
-    CjeCursorStatus* m_previousStatus;
 };

@@ -1,4 +1,7 @@
 #include "core/CxxArchive.h"
+#include "engine/document/channels/CjeChannelItem.h"
+#include "engine/document/channels/CjeChannelText.h"
+#include "engine/document/channels/CjeItemData.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeNotes.h"
@@ -560,6 +563,46 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
         Load(doc, Document(7, 0, Own(), false));
         EXPECT_EQ(channel->GetLine(1).function.lineKind, smooth ? 4 : 0);
         EXPECT_EQ(channel->GetLine(2).function.lineKind, smooth ? 4 : 0);
+    }
+}
+
+// An object a damaged file holds where only a reference belongs, and that no owner reads
+// after it, belongs to nobody: the read is refused and the object goes with it. One that
+// its owner reads further on (a Table sorted by a later column) is the document's.
+TEST(DocArchiveRealParts, AnObjectMetOnlyAtAReferenceIsRefusedAndNothingOfItStays) {
+    for (bool stray : {false, true}) {
+        SCOPED_TRACE(stray ? "a channel of no list" : "a later column");
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
+        ASSERT_TRUE(doc.InitNewDocument());
+        ASSERT_TRUE(doc.SetItemCount(3));
+        CjeChannel* column = doc.AddColumn(11);
+        ASSERT_NE(column, nullptr);
+        // Of the document, as any channel is, but in none of its lists.
+        CjeChannelText strayChannel;
+        strayChannel.SetDoc(&doc);
+        CjeItemData& items = dynamic_cast<CjeItemDataOwner&>(*doc.GetSys()->GetItemChannel()).GetItemData();
+        items.sortChannel = stray ? &strayChannel : column;
+        VectorArchive out(true);
+        doc.Serialize(out);
+        items.sortChannel = nullptr;
+
+        const int live = CjeSOB::LiveCount();
+        {
+            CjeDoc back{seams.services, seams.dialogs};
+            VectorArchive in(out.bytes);
+            if (stray) {
+                EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+            } else {
+                back.Serialize(in);
+                CjeItemData& read =
+                    dynamic_cast<CjeItemDataOwner&>(*back.GetSys()->GetItemChannel()).GetItemData();
+                ASSERT_NE(read.sortChannel, nullptr);
+                EXPECT_TRUE(back.GetSys()->GetAll().Contains(read.sortChannel));
+                EXPECT_EQ(read.sortChannel->GetName(), column->GetName());
+            }
+        }
+        EXPECT_EQ(CjeSOB::LiveCount(), live);
     }
 }
 

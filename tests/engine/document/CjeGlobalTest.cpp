@@ -199,7 +199,8 @@ TEST_F(EngineGlobal, InterfaceErrorCodesShowTheirMessages) {
     } cases[] = {
         {1, u"Not supported"},
         {2, u"Not enough memory"},
-        {3, nullptr},
+        // The host's own code for what a driver library threw.
+        {3, u"The driver of the interface failed."},
         {4, nullptr},
         {5, u"Sorry! Could not link to the interface."},
         {6, u"The link to the interface has been lost."},

@@ -71,7 +71,7 @@ TEST(CjeNotes, AFirstLayoutTextBecomesTheFirstRichTextPage) {
     const std::string expected = std::string("{\\rtf1\\ansi\\ansicpg1252\\pard a\\par\\pard b\\par}") + '\0';
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(page->GetData()), page->GetSize()), expected);
     EXPECT_TRUE(notes.m_pages.m_hasText);
-    EXPECT_TRUE(notes.m_flag);
+    EXPECT_TRUE(notes.m_locked);
 }
 
 TEST(CjeNotes, AnOldNoteWithBracesIsKeptWhole) {
@@ -110,7 +110,7 @@ TEST(CjeNotes, StoringAsksForTheWindowsTextFirstAndWritesTheCurrentLayout) {
     doc.SetOwner(&owner);
     CjeNotes notes;
     notes.SetDoc(&doc);
-    notes.m_flag = true;
+    notes.m_locked = true;
     ASSERT_TRUE(notes.m_pages.SetPageFromPlainText(0, u"page"));
     VectorArchive out(true);
     owner.archive = &out;
@@ -127,7 +127,7 @@ TEST(CjeNotes, StoringAsksForTheWindowsTextFirstAndWritesTheCurrentLayout) {
     ASSERT_TRUE(ArchiveRegisterObject(in, &doc));
     back.Serialize(in);
     EXPECT_EQ(in.BytesLeft(), 0u);
-    EXPECT_TRUE(back.m_flag);
+    EXPECT_TRUE(back.m_locked);
     ASSERT_NE(back.m_pages.GetPage(0), nullptr);
     EXPECT_EQ(back.m_pages.GetPage(0)->GetSize(), notes.m_pages.GetPage(0)->GetSize());
     doc.SetOwner(nullptr);

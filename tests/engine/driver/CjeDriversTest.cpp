@@ -175,6 +175,31 @@ TEST_F(DriverList, ScanWithoutFindAllStopsAfterTheFirstFind) {
     EXPECT_EQ(drivers.GetFaceInfoAt(face).m_record.interfaceId, 21);
 }
 
+TEST_F(DriverList, ADriverThatThrowsWhileTheScanAsksItIsPassedOverOnTheWorker) {
+    FakeDriver thrower("Plain2");
+    FakeDriver finder("Plain1");
+    ASSERT_TRUE(drivers.AddDriverFile(thrower.File()));
+    ASSERT_TRUE(drivers.AddDriverFile(finder.File()));
+    thrower->throwAt = DriverCommand::kScanForFaces;
+    thrower.ForgetCalls();
+    finder.ForgetCalls();
+
+    // On a worker, as the program scans: what escaped there would end the program.
+    std::thread worker([&] {
+        if (drivers.StartIdentify())
+            while (drivers.IdentifyStep()) {
+            }
+    });
+    worker.join();
+    EXPECT_GE(thrower.Count(DriverCommand::kScanForFaces), 1);
+    EXPECT_EQ(finder.Count(DriverCommand::kScanForFaces), 1);
+    int face = 0;
+    int port = 0;
+    ASSERT_TRUE(drivers.FindFirstIdentified(face, port));
+    EXPECT_EQ(drivers.GetFaceInfoAt(face).m_record.interfaceId, 40);
+    drivers.ReleaseAll();
+}
+
 TEST_F(DriverList, StoppingAScanBetweenStepsUnloadsTheDriverItWaitedFor) {
     ASSERT_TRUE(drivers.AddDriverFile(FakeDriverFile("Plain2")));
     ASSERT_TRUE(drivers.StartIdentify());

@@ -314,6 +314,86 @@ TEST_F(Face, TheChoiceWrittenAtExitIsReadAndConnectedAtTheNextStart) {
     AfxGetProfile().SetPath(previous);
 }
 
+// A driver that throws while the start opens its interface (or reads the inputs there)
+// gives one box, and the program goes on with the None interface (the example data), which
+// the profile keeps, so the next start does not open the failed one. One whose start ended
+// inside the open (a mark left in the profile) is not opened again either. When the None
+// interface itself failed, no interface is used.
+TEST_F(Face, AnInterfaceThatFailsAtStartIsNotOpenedAgain) {
+    static constexpr const char16_t* kThrew =
+        u"The driver of the interface 'Box' failed when the interface was opened, so it is not opened at the "
+        u"next start either. ";
+    static constexpr const char16_t* kStopped = u"The program stopped while it opened the interface 'Box' at "
+                                                u"its last start, so it is not opened now. ";
+    static constexpr const char16_t* kNoneThrew = u"The driver of the interface 'Fake' failed when the "
+                                                  u"interface was opened, so it is not opened at the "
+                                                  u"next start either. ";
+    static constexpr const char16_t* kNoneUsed =
+        u"The None interface is used instead: choose the interface with Logging > Interface to try it again.";
+    static constexpr const char16_t* kNothingUsed =
+        u"No interface is used now: choose one with Logging > Interface.";
+    // Its second interface type is the None interface: a library that offers the None
+    // interface first would wait apart until a discovery ends.
+    FakeDriver none("Multi");
+    const struct {
+        const char* name;
+        std::int32_t chosen;
+        std::int32_t throwAt;
+        bool markLeft;
+        std::u16string box;
+        std::int32_t now;
+    } cases[] = {
+        {"the open throws", 40, DriverCommand::kOpenFace, false, std::u16string(kThrew) + kNoneUsed, 7},
+        {"reading the inputs throws", 40, DriverCommand::kReadInputSensors, false,
+         std::u16string(kThrew) + kNoneUsed, 7},
+        {"the last start ended in the open", 40, 0, true, std::u16string(kStopped) + kNoneUsed, 7},
+        {"the None interface throws", 7, DriverCommand::kOpenFace, false,
+         std::u16string(kNoneThrew) + kNothingUsed, CjeFaceSpec::kNoInterfaceId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string previous = AfxGetProfile().GetPath();
+        AfxGetProfile().SetPath(dir.file("uPEXa.ini"));
+        FakeDriver& failing = c.chosen == 7 ? none : fake;
+        {
+            CjeInterface start;
+            start.SetApp(&host, &host);
+            ASSERT_TRUE(start.m_drivers.AddDriverFile(fake.File()));
+            ASSERT_TRUE(start.m_drivers.AddDriverFile(none.File()));
+            start.m_defaultSpec.m_faceInfo.interfaceId = c.chosen;
+            SetRecordText(start.m_defaultSpec.m_port.name, u"P0");
+            if (c.markLeft)
+                CjeFaceSpec::SetOpeningMark(true);
+            failing->throwAt = c.throwAt;
+            fake.ForgetCalls();
+            none.ForgetCalls();
+            boxes.texts.clear();
+            EXPECT_NO_THROW(start.m_face.ConnectAtStart(false));
+            EXPECT_EQ(boxes.texts, std::vector<std::u16string>{c.box});
+            EXPECT_EQ(start.m_face.m_spec.m_faceInfo.interfaceId, c.now);
+            EXPECT_EQ(start.m_face.IsConnected(), c.now == 7);
+            EXPECT_EQ(start.m_defaultSpec.m_faceInfo.interfaceId, c.now);
+            EXPECT_FALSE(CjeFaceSpec::HasOpeningMark());
+            EXPECT_EQ(fake.Count(DriverCommand::kOpenFace), c.chosen == 40 && !c.markLeft ? 1 : 0);
+        }
+        failing->throwAt = 0;
+        CjeInterface next;
+        next.SetApp(&host, &host);
+        ASSERT_TRUE(next.m_drivers.AddDriverFile(fake.File()));
+        ASSERT_TRUE(next.m_drivers.AddDriverFile(none.File()));
+        next.m_defaultSpec.LoadFromProfile();
+        fake.ForgetCalls();
+        none.ForgetCalls();
+        boxes.texts.clear();
+        EXPECT_TRUE(next.m_face.ConnectAtStart(false));
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(next.m_face.IsConnected(), c.now == 7);
+        EXPECT_EQ(failing.Count(DriverCommand::kOpenFace), c.now == 7 && c.chosen == 7 ? 1 : 0);
+        AfxGetProfile().SetPath(previous);
+    }
+}
+
 TEST_F(Face, StartWithoutDriversTellsAndAsksEvenWithoutPrompting) {
     face.m_spec = CjeFaceSpec();
     EXPECT_TRUE(face.ConnectAtStart(false));

@@ -25,8 +25,11 @@
 
 class GraphTestDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
-    // A document of the analysis library's real graph, chart, monitor and cursor.
-    GraphTestDoc() : seams(AnalysisCreators()) { engine.SetOwner(this); }
+    // A document of the analysis library's real graph, chart, monitor and cursor, or of the
+    // parts given.
+    explicit GraphTestDoc(CjeDocPartCreators parts = AnalysisCreators()) : seams(std::move(parts)) {
+        engine.SetOwner(this);
+    }
     ~GraphTestDoc() override { engine.SetOwner(nullptr); }
 
     // --- CjeDocOwner ---
@@ -58,6 +61,11 @@ public:
             UpdateAllViews(static_cast<const void*>(nullptr), 81, static_cast<void*>(&hint));
     }
     void OnPopupMenuCommand(unsigned id) override { popupCommands.push_back(id); }
+    void ShowScopeMenu(POINT point) override { scopeMenus.push_back(point); }
+    void ShowCursorPaneText(const std::u16string& text) override { cursorTexts.push_back(text); }
+    void UpdateScopeBars() override { ++scopeBarUpdates; }
+    void OpenLink(const std::u16string& address) override { links.push_back(address); }
+    void RecalcMainLayout() override { ++mainLayouts; }
 
     int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
@@ -68,6 +76,11 @@ public:
     int positionChanges = 0;
     int printerBroadcasts = 0;
     std::vector<unsigned> popupCommands;
+    std::vector<POINT> scopeMenus;
+    std::vector<std::u16string> cursorTexts;
+    int scopeBarUpdates = 0;
+    std::vector<std::u16string> links;
+    int mainLayouts = 0;
 };
 
 class RecordingMain : public CFrameWnd {

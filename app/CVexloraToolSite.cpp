@@ -1,0 +1,32 @@
+#include "app/CVexloraToolSite.h"
+
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
+#include "engine/document/parts/CjeNotes.h"
+
+CjeDoc* CVexloraToolSite::CurrentDocument() {
+    CVexloraDoc* doc = GetCurrentDocument();
+    return doc ? &doc->GetEngineDoc() : nullptr;
+}
+
+int CVexloraToolSite::ActiveWindowKind() {
+    CVexloraDoc* doc = GetCurrentDocument();
+    return doc ? doc->GetActiveWindowKind() : 0;
+}
+
+bool CVexloraToolSite::HasWindowOfKind(int kind) {
+    CVexloraDoc* doc = GetCurrentDocument();
+    return doc && doc->FindViewOfKind(kind) != nullptr;
+}
+
+bool CVexloraToolSite::IsWindowKindVisible(int kind) {
+    CVexloraDoc* doc = GetCurrentDocument();
+    return doc && doc->IsKindVisible(kind);
+}
+
+bool CVexloraToolSite::NotesLocked() {
+    // Without a document there are no notes to edit: they count as locked.
+    CjeDoc* doc = CurrentDocument();
+    auto* notes = doc ? dynamic_cast<CjeNotes*>(&doc->GetNotes()) : nullptr;
+    return !notes || notes->m_locked;
+}

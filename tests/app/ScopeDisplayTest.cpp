@@ -1,0 +1,88 @@
+// The scope's full-frame display on the program's main frame: the scope's start puts the
+// Scope view with both scope bars in place of the document windows, its stop gives them
+// back, and closing the main window while the display is up stops the scope instead.
+#include "app/CMainFrame.h"
+#include "app/CMainFrameScope.h"
+#include "engine/acquisition/CjeScope.h"
+#include "tests/app/CommandTestSupport.h"
+#include "tests/engine/acquisition/ScopeTestSupport.h"
+#include "views/window/CvScope.h"
+
+namespace {
+
+class ScopeDisplay : public CommandTest {
+protected:
+    ScopeDisplay() : doc(NewDocument(0)) { m_previousLink = CjeSetScopeLink(&link); }
+    ~ScopeDisplay() override {
+        link.Join();
+        CjeSetScopeLink(m_previousLink);
+    }
+    CjeScope& Scope() { return dynamic_cast<CjeScope&>(doc->GetEngineDoc().GetScope()); }
+    CMainFrameScope& Display() { return frame->GetScopeFrame(); }
+
+    FakeScopeLink link;
+    CVexloraDoc* doc;
+
+private:
+    CjeScopeLink* m_previousLink = nullptr;
+};
+
+TEST_F(ScopeDisplay, TheScopesStartTakesTheMainWindowOverAndItsStopGivesItBack) {
+    ASSERT_TRUE(doc->ShowWindowKind(7, true, false));
+    CView* before = frame->GetActiveFrame() ? frame->GetActiveFrame()->GetActiveView() : nullptr;
+    ASSERT_NE(before, nullptr);
+    CWnd* client = frame->GetMDIClient();
+    ASSERT_TRUE(client->IsWindowVisible());
+
+    Scope().Restart();
+    ASSERT_EQ(Scope().m_state, kScopeReady);
+    CvScope* view = Display().GetScopeView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->m_hWnd && view->IsWindowVisible());
+    EXPECT_FALSE(client->IsWindowVisible()) << "the document windows wait behind the display";
+    EXPECT_NE(Display().ScopeBar().m_hWnd, nullptr);
+    EXPECT_NE(Display().WaveBar().m_hWnd, nullptr);
+    EXPECT_EQ(frame->GetActiveView(), view);
+    EXPECT_EQ(Display().GetDocument(), doc);
+    EXPECT_EQ(view->GetDocument(), doc);
+    EXPECT_TRUE(frame->InPreview);
+    EXPECT_TRUE(view->Timer().IsRunning());
+
+    Scope().Stop();
+    EXPECT_EQ(Display().GetView(), nullptr);
+    EXPECT_FALSE(frame->InPreview);
+    EXPECT_TRUE(client->IsWindowVisible());
+    EXPECT_EQ(Display().ScopeBar().m_hWnd, nullptr);
+    CFrameWnd* active = frame->GetActiveFrame();
+    EXPECT_EQ(active ? active->GetActiveView() : nullptr, before);
+    // The idle prompt of the windows shown again, no longer the scope's.
+    const std::u16string prompt = frame->m_wndStatusBar.GetPaneText(0);
+    EXPECT_NE(prompt.find(u"For Help"), std::u16string::npos);
+    EXPECT_EQ(prompt.find(u"Right click for menu"), std::u16string::npos);
+
+    // Started again, the display comes back.
+    Scope().Restart();
+    EXPECT_NE(Display().GetScopeView(), nullptr);
+    Scope().Stop();
+    EXPECT_EQ(Display().GetView(), nullptr);
+}
+
+TEST_F(ScopeDisplay, ClosingTheMainWindowWhileTheDisplayIsUpStopsTheScope) {
+    Scope().Restart();
+    ASSERT_NE(Display().GetScopeView(), nullptr);
+    frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(frame->m_hWnd) << "the main window stays";
+    EXPECT_FALSE(Scope().IsActive());
+    EXPECT_EQ(Display().GetView(), nullptr);
+}
+
+TEST_F(ScopeDisplay, ClosingTheDocumentTakesTheDisplayDown) {
+    Scope().Restart();
+    ASSERT_NE(Display().GetScopeView(), nullptr);
+    boxAnswers = {IDNO};
+    doc->OnCloseDocument();
+    EXPECT_EQ(Display().GetView(), nullptr);
+    EXPECT_FALSE(frame->InPreview);
+}
+
+} // namespace

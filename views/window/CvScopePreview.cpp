@@ -1,0 +1,7 @@
+#include "views/window/CvScopePreview.h"
+
+#include "platform/docview/CDocTemplate.h"
+
+CRuntimeClass* CvScopePreview::RuntimeClass() {
+    return AfxRuntimeClassOf<CvScopePreview>("CvScopePreview");
+}
