@@ -169,8 +169,8 @@ void CMainFrameScope::ActivateView(CView* view, BOOL activate, CView* activated,
 void CMainFrameScope::PostToDocument(CView* view, BOOL activate, CView* activated, CView* deactivated) {
     if (!m_doc)
         return;
-    CvViewActivation activation{view, activate, activated, deactivated};
-    m_doc->CDocument::UpdateAllViews(nullptr, kHintViewActivated, reinterpret_cast<CObject*>(&activation));
+    const CjeViewActivation activation{view, activate, activated, deactivated};
+    m_doc->UpdateViews(CjeHintNote{CjeHint::ViewActivated, nullptr, &activation});
 }
 
 void CMainFrameScope::SetPreviewMode(CFrameWnd* frame, bool on) {

@@ -185,6 +185,9 @@ public:
     virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
     CVexloraDocServices m_docServices;
     CVexloraDocDialogs m_docDialogs;
+    // The hosts the loggers drive from start-up to exit; null before and after.
+    CjeLoggerHost* GetLoggerHost() const;
+    CjeTimerHost* GetTimerHost() const;
 
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;

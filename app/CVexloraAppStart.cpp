@@ -353,6 +353,14 @@ void CVexloraApp::RunExitStep(ExitStep step) {
     }
 }
 
+CjeLoggerHost* CVexloraApp::GetLoggerHost() const {
+    return m_loggerHost.get();
+}
+
+CjeTimerHost* CVexloraApp::GetTimerHost() const {
+    return m_timerHost.get();
+}
+
 // The set-up dialogs where the face, the documents and the loggers ask for them.
 void CVexloraApp::InstallSetupDialogs() {
     if (m_dialogsInstalled)

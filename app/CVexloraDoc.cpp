@@ -12,6 +12,7 @@
 #include "engine/acquisition/CjeScope.h"
 #include "engine/document/parts/CjeSave.h"
 #include "engine/document/parts/CjeVersionClass.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "media/CaaPic.h"
 #include "platform/base/Exceptions.h"
 #include "platform/controls/FileDialog.h"
@@ -240,14 +241,15 @@ void CVexloraDoc::OnIdle() {
 
 // --- update hints --------------------------------------------------------------------------
 
-void CVexloraDoc::UpdateAllViews(const void* sender, int hint, void* object) {
-    m_engine.DispatchHint(sender, hint, object);
-    UpdateViews(sender, hint, object);
+void CVexloraDoc::UpdateAllViews(const CjeHintNote& note) {
+    m_engine.DispatchHint(note);
+    UpdateViews(note);
 }
 
-void CVexloraDoc::UpdateViews(const void*, int hint, void* object) {
+void CVexloraDoc::UpdateViews(const CjeHintNote& note) {
     // No sender: the view that caused a change shows it like every other.
-    CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
+    CjeViewHint wrapped(note);
+    CDocument::UpdateAllViews(nullptr, HintNumber(note.hint), &wrapped);
 }
 
 void CVexloraDoc::OnPopupMenuCommand(unsigned id) {

@@ -99,11 +99,12 @@ public:
 
     // --- the engine document's owner ---
     // Engine parts first, then every view, the sender's included.
-    void UpdateAllViews(const void* sender, int hint, void* object) override;
-    void UpdateViews(const void* sender, int hint, void* object) override;
+    void UpdateAllViews(const CjeHintNote& note) override;
+    void UpdateViews(const CjeHintNote& note) override;
     bool SaveCopyAs() override;
     bool PassToModelView(CjeVisualObject* visual) override;
     using CDocument::UpdateAllViews;
+    using CjeDocOwner::UpdateAllViews;
 
     // --- saving ---
     bool SaveWithDialog(const std::u16string& initialName, bool usePathIfEmpty, bool defaultNameIfEmpty,
@@ -176,7 +177,7 @@ public:
     void FloatKeyBar(CWnd* window, POINT point);
 
     // --- output: pictures, data, printing, merging ---
-    // Hint 81 with the printer hint record for the views' page layout. Without a context
+    // PrinterDC with the printer record for the views' page layout. Without a context
     // the default printer's is made for it; without a printer no hint goes out.
     void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
     // Both take over the picture.

@@ -301,7 +301,7 @@ void RunChartFlag(CVexloraDoc& d, UINT id) {
     bool& flag = id == 33603 ? params.labels : id == 33604 ? params.scales : params.grid;
     flag = !flag;
     Engine(d).SetModified();
-    d.UpdateAllViews(nullptr, kHintChartParameters, chart);
+    d.UpdateAllViews(nullptr, CjeHint::ChartParameters, CjeChangedPart{chart});
 }
 
 void UpdateChartFlag(CVexloraDoc& d, UINT id, HubState& s) {
@@ -841,7 +841,7 @@ const HubCommand kHub[] = {
          if (CjeDigits* digits = Digits(d))
              digits->SetChannel(nullptr);
      }},
-    {35005, 35005, [](CVexloraDoc& d, UINT) { d.UpdateAllViews(nullptr, kHintModelData2, nullptr); }},
+    {35005, 35005, [](CVexloraDoc& d, UINT) { d.UpdateAllViews(nullptr, CjeHint::ModelData2, nullptr); }},
     {35131, 35131, ForwardToEngine},
     // table and data
     {33517, 33517, ForwardToEngine},
@@ -1043,7 +1043,7 @@ void CVexloraDoc::CyclePanes() {
     if (params.activePane < 0 || params.activePane >= panes)
         params.activePane = 0;
     m_engine.SetModified();
-    UpdateAllViews(nullptr, kHintAxisChannelChanged, graph);
+    UpdateAllViews(nullptr, CjeHint::AxisChannelChanged, CjeChangedPart{graph});
 }
 
 int NextPaneLayout(int layout) {

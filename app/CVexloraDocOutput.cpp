@@ -189,8 +189,8 @@ void CVexloraDoc::BroadcastPrinterDC(CDC* dc, CPrintInfo* info) {
         printer.Attach(handle);
         dc = &printer;
     }
-    CVexloraPrinterHint hint{dc, info};
-    UpdateAllViews(static_cast<const void*>(nullptr), kHintPrinterDC, static_cast<void*>(&hint));
+    const CjePrinterDC printerDC{dc, info};
+    UpdateAllViews(nullptr, CjeHint::PrinterDC, &printerDC);
 }
 
 // --- pictures --------------------------------------------------------------------------------

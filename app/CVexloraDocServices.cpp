@@ -87,12 +87,13 @@ bool CVexloraDocServices::PlaybackThumbPosition(double&) {
 }
 
 CjeLoggerHost* CVexloraDocServices::LoggerHost() {
-    return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->GetLoggerHost() : nullptr;
 }
 
 CjeTimerHost* CVexloraDocServices::TimerHost() {
-    // The interface's own events; the control panel has no gate display yet.
-    return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->GetTimerHost() : nullptr;
 }
 
 CjeFrameBars* CVexloraDocServices::FrameBars() {

@@ -2,6 +2,7 @@
 
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraDocDialogs.h"
 #include "app/CVexloraPlate.h"
 #include "app/HelpPages.h"
 #include "core/CxxMsg.h"
@@ -131,8 +132,12 @@ UINT CVexloraWizard::Step(UINT page) {
     DepthGuard depth(*this);
     WizardPage = page;
     WizardResult = kClose;
-    if (HasPage(page) && Pages())
+    if (!HasPage(page))
+        return WizardResult;
+    if (Pages())
         WizardResult = Pages()(page);
+    else // the page ends the chain as its Close would, but not without a word
+        CVexloraDocDialogs::TellMissing(IDS_DIALOG_NAME_WELCOME);
     return WizardResult;
 }
 
@@ -237,8 +242,12 @@ UINT CVexloraWizard::Demonstrations() {
     if (!listed)
         return Step(WizardPage);
     if (key.empty()) {
+        if (!DemosPageRunner()) {
+            CVexloraDocDialogs::TellMissing(IDS_DIALOG_NAME_DEMOS);
+            return 0;
+        }
         int row = -1;
-        const int result = DemosPageRunner() ? DemosPageRunner()(row, m_demos, category) : IDCANCEL;
+        const int result = DemosPageRunner()(row, m_demos, category);
         if (result == IDCANCEL)
             return 0;
         if (result != IDOK || row < 0 || row >= m_demos.GetRowCount())

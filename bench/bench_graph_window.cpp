@@ -10,6 +10,7 @@
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "engine/document/objects/CjeSys.h"
@@ -61,17 +62,19 @@ class BenchDoc : public CDocument, public CjeDocOwner, public CvDocSite {
 public:
     explicit BenchDoc(CjeDocPartCreators parts) : seams(std::move(parts)) { engine.SetOwner(this); }
     ~BenchDoc() override { engine.SetOwner(nullptr); }
-    void UpdateAllViews(const void* sender, int hint, void* object) override {
-        engine.DispatchHint(sender, hint, object);
-        UpdateViews(sender, hint, object);
+    void UpdateAllViews(const CjeHintNote& note) override {
+        engine.DispatchHint(note);
+        UpdateViews(note);
     }
-    void UpdateViews(const void*, int hint, void* object) override {
-        CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
+    void UpdateViews(const CjeHintNote& note) override {
+        CjeViewHint wrapped(note);
+        CDocument::UpdateAllViews(nullptr, HintNumber(note.hint), &wrapped);
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
+    using CjeDocOwner::UpdateAllViews;
     CjeDoc& GetEngineDoc() override { return engine; }
     void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
     bool AreWindowsTiled() const override { return false; }
@@ -120,7 +123,7 @@ public:
         view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
                      AFX_IDW_PANE_FIRST);
         doc->AddView(view.get());
-        view->OnUpdate(nullptr, 0, nullptr);
+        view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
         Repaint();
     }
     ~Window() {
@@ -166,7 +169,7 @@ public:
         volts->AddItemAlways(n);
     }
     // Then the document tells the views.
-    void TellLive(int n) { doc->UpdateAllViews(&doc->engine, kHintItemRecorded, &n); }
+    void TellLive(int n) { doc->UpdateAllViews(&doc->engine, CjeHint::ItemRecorded, CjeHintItem{n}); }
     void Repaint() {
         view->UpdateWindow();
         AfxPumpWaitingMessages();
@@ -203,7 +206,7 @@ public:
         doc->engine.SetItemCount(items);
         FitTime(items);
         doc->UpdateAllViews(nullptr, 48, nullptr);
-        view->OnUpdate(nullptr, 0, nullptr);
+        view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
         FullRepaint();
     }
 
@@ -263,7 +266,7 @@ LiveRun LiveLogging(Window& w, int recorded) {
             spent += Seconds(start);
         }
         const double start = CpuNow();
-        w.doc->UpdateAllViews(nullptr, kHintRunningTick, nullptr);
+        w.doc->UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
         w.Repaint();
         spent += Seconds(start);
         total += spent;
@@ -344,7 +347,7 @@ void BM_RepaintAfterTimeAxisGrowth(benchmark::State& state) {
         state.ResumeTiming();
         const double start = CpuNow();
         w.TellLive(recorded);
-        w.doc->UpdateAllViews(nullptr, kHintRunningTick, nullptr);
+        w.doc->UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
         w.Repaint();
         state.SetIterationTime(Seconds(start));
     }

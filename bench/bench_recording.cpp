@@ -3,6 +3,7 @@
 // (the sample notifications, then CjeDoc::RecordItem), against appending the same values to
 // four plain vectors. A recording must keep its pace however long it already is, so the
 // last tenth of the items is also set against the first tenth of the same recording.
+#include "engine/document/objects/CjeReadings.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
@@ -29,15 +30,6 @@ double Reading(int channel, int item) {
     return (item % 1000) * 0.01 + channel;
 }
 
-// The interface's current values, as the example interface hands them to the sensor
-// channels at each item.
-int g_item = 0;
-
-bool CurrentValue(int input, double& value) {
-    value = Reading(input, g_item);
-    return true;
-}
-
 // The seconds taken by the first and the last tenth of one recording, and by all of it.
 struct Tenths {
     double first = 0;
@@ -47,9 +39,6 @@ struct Tenths {
 
 Tenths RecordOnce() {
     RegisterEngineDocumentClasses();
-    CjeInputAccess access;
-    access.currentValue = &CurrentValue;
-    const CjeInputAccess previous = CjeSetInputAccess(access);
     DocDouble seams;
     auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
     std::vector<CjeChannelAnalog*> channels;
@@ -60,6 +49,8 @@ Tenths RecordOnce() {
         channels.push_back(channel);
     }
     CjeSOBList& evaluation = doc->GetSys()->GetEvaluation();
+    CjeReadings frame;
+    frame.values.resize(kChannels);
     Tenths t;
     const auto start = Clock::now();
     auto mark = start;
@@ -69,16 +60,15 @@ Tenths RecordOnce() {
         } else if (item == kItems - kTenth) {
             mark = Clock::now();
         }
-        g_item = item;
+        // The interface's current values, as the sensing logger hands them down each item.
+        for (int c = 0; c < kChannels; ++c)
+            frame.values[static_cast<std::size_t>(c)] = Reading(c, item);
         evaluation.NotifySampleBegin();
-        evaluation.NotifySensingItem(item);
+        evaluation.NotifySensingItem(item, frame);
         evaluation.NotifySampleEnd();
-        if (!doc->RecordItem(item)) {
-            CjeSetInputAccess(previous);
+        if (!doc->RecordItem(item))
             return {};
-        }
     }
-    CjeSetInputAccess(previous);
     const auto end = Clock::now();
     t.last = std::chrono::duration<double>(end - mark).count();
     t.whole = std::chrono::duration<double>(end - start).count();

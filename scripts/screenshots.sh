@@ -45,6 +45,17 @@ UPEX_SHOT_TO="$out/program-key-bar.png" UPEX_START_ACTIONS="click:96,9 click:118
 # picture shows them.
 UPEX_SHOT_TO="$out/program-channel-picker.png" UPEX_START_ACTIONS="rclick:131,400" \
     bash tests/app/program-start.sh "$program" "$sample"
+# Logging > Sensing, then Logging > Scope with the example-data interface: the scope's
+# full-frame display with its panel, and its Spectrum box ticked so that the spectrum pane
+# and the wave and spectrum panel show too. The example interface has no scope, so the
+# panes stay empty.
+UPEX_SHOT_TO="$out/program-scope.png" UPEX_START_DISMISS=1 \
+    UPEX_START_ACTIONS="click:149,8 click:173,187 click:149,8 click:173,141 click:14,960" \
+    bash tests/app/program-start.sh "$program"
+# A sample with View > Notes: a line typed on the page and centred from the tool bar.
+UPEX_SHOT_TO="$out/program-notes.png" \
+    UPEX_START_ACTIONS="click:96,9 click:118,117 key:P key:e key:n key:d key:u key:l key:u key:m key:Return key:n key:o key:t key:e key:s key:Up click:542,38" \
+    bash tests/app/program-start.sh "$program" "$sample"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'

@@ -198,7 +198,7 @@ void CbarKey::OnSlotButton(int slot) {
         return;
     }
     doc->SetModified();
-    doc->UpdateAllViews(nullptr, kHintKeyChanged, this);
+    doc->UpdateAllViews(nullptr, CjeHint::AxisChannelChanged, CjeChangedPart{this});
 }
 
 void CbarKey::OnSlotName(int slot) {

@@ -20,8 +20,6 @@ public:
     static constexpr UINT kDown = 35166;
     static constexpr UINT kFirstButton = 35170;
     static constexpr UINT kFirstName = 35190;
-    // The broadcast that tells the views the Key bar changed a channel's shown flags.
-    static constexpr int kHintKeyChanged = 57;
 
     ~CbarKey() override;
     BOOL Create(CWnd* pParentWnd);

@@ -73,8 +73,6 @@ void RegisterEngineAcquisitionClasses() {
     CjeDigits::Creator();
     CjeBars::Creator();
     InstallTimingCatalogue();
-    // The sensor channels read the interface's inputs from the start on.
-    InstallFaceInputAccess();
 }
 
 void InstallAcquisitionParts(CjeDocPartCreators& creators) {

@@ -115,59 +115,65 @@ void CjeBars::Stop() {
     BarsBar().RedrawValues();
 }
 
-void CjeBars::OnUpdate(const void*, int hint, void*) {
-    if (hint <= 0 || hint > 130)
+void CjeBars::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
+    if (hint <= CjeHint::None || hint > CjeHint::AxisChannelsSet)
         return;
     switch (hint) {
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 24:
-    case 25:
-    case 26:
-    case 39:
-    case 47:
-    case 81:
-    case 97:
-    case 110:
-    case 111:
-    case 128:
-    case 129:
+    case CjeHint::Reserved4:
+    case CjeHint::Reserved5:
+    case CjeHint::ResetBegin:
+    case CjeHint::ResetEnd:
+    case CjeHint::IdleTick:
+    case CjeHint::ModeChangeRequested:
+    case CjeHint::ModeChanging:
+    case CjeHint::LoggerStopped:
+    case CjeHint::CursorHidden:
+    case CjeHint::PrinterDC:
+    case CjeHint::TableEdit3:
+    case CjeHint::ChartParameters:
+    case CjeHint::ChartPosition:
+    case CjeHint::RecordingBegins:
+    case CjeHint::ViewActivated:
         return;
     default:
         break;
     }
-    if ((hint >= 85 && hint <= 89) || (hint >= 91 && hint <= 95) || (hint >= 100 && hint <= 104) ||
-        (hint >= 113 && hint <= 115) || (hint >= 119 && hint <= 123))
+    // The table's, the model window's, the recording's and the notes' own changes leave the
+    // bars as they are.
+    if (IsHintBetween(hint, CjeHint::TableCompacted, CjeHint::DeleteSelectionBegin) ||
+        IsHintBetween(hint, CjeHint::ModelData, CjeHint::TableEdit2) ||
+        IsHintBetween(hint, CjeHint::RangeSet, CjeHint::CompactEnd) ||
+        (hint > CjeHint::OptionsChanged && hint < CjeHint::CaptionEdited) ||
+        IsHintBetween(hint, CjeHint::ModelData2, CjeHint::ModelDataFlag))
         return;
     const bool analysing = MonitorKind() != 0;
     switch (hint) {
-    case 1:
-    case 2:
+    case CjeHint::NewDocument:
+    case CjeHint::DocumentLoaded:
         // As the Digits part: a new or read document replaces the bars of the one before.
         if (analysing)
             Start();
         else
             Stop();
         return;
-    case 22:
-    case 23:
-    case 51:
-    case 52:
-    case 53:
+    case CjeHint::ObjectHidden:
+    case CjeHint::ObjectShown:
+    case CjeHint::CursorReset:
+    case CjeHint::CursorAnchorMoved:
+    case CjeHint::CursorIntervalFixed:
         if (analysing)
             Start();
         return;
-    case 37:
-    case 43:
+    case CjeHint::LoggerStarted:
+    case CjeHint::CursorMonitorSet:
         Start();
         return;
-    case 40:
-    case 42:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::CursorEmptied:
         Stop();
         return;
-    case 41:
+    case CjeHint::PanelChanged:
         if (analysing)
             Build();
         return;

@@ -129,8 +129,8 @@ void CjeDigits::ToggleLabel() {
         Rebuild();
 }
 
-void CjeDigits::ForgetChannel(void* object) {
-    if (!object || object != static_cast<void*>(m_channel))
+void CjeDigits::ForgetChannel(CjeSOB* object) {
+    if (!object || object != static_cast<CjeSOB*>(m_channel))
         return;
     m_channel = nullptr;
     if (MonitorKind() != 0)
@@ -320,11 +320,12 @@ void CjeDigits::DropMedia(const CaaMedia* object) {
 
 // --- hints ---------------------------------------------------------------------------------
 
-void CjeDigits::OnUpdate(const void*, int hint, void* object) {
+void CjeDigits::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
     const bool analysing = MonitorKind() != 0;
     switch (hint) {
-    case 1:
-    case 2:
+    case CjeHint::NewDocument:
+    case CjeHint::DocumentLoaded:
         // The bar belongs to the main window and still shows the document before this new or
         // read one: it shows this document's readings, or none.
         if (analysing)
@@ -332,43 +333,52 @@ void CjeDigits::OnUpdate(const void*, int hint, void* object) {
         else
             Stop();
         return;
-    case 18:
-    case 19:
-    case 21:
-        ForgetChannel(object);
+    case CjeHint::ObjectDeleted:
+    case CjeHint::TimeChannelWithdrawn:
+    case CjeHint::ObjectRemoved:
+        ForgetChannel(note.Object());
         return;
-    case 22:
-    case 23:
-    case 51:
-    case 52:
-    case 53:
+    case CjeHint::ObjectHidden:
+    case CjeHint::ObjectShown:
+    case CjeHint::CursorReset:
+    case CjeHint::CursorAnchorMoved:
+    case CjeHint::CursorIntervalFixed:
         if (analysing)
             Start();
         return;
-    case 37:
-    case 43:
+    case CjeHint::LoggerStarted:
+    case CjeHint::CursorMonitorSet:
         Start();
         return;
-    case 40:
-    case 42:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::CursorEmptied:
         Stop();
         return;
-    case 41:
+    case CjeHint::PanelChanged:
         if (analysing)
             Rebuild();
         return;
-    case 112:
+    case CjeHint::OptionsChanged:
         DigitsBar().SetFontSpec(DigitsFont());
         return;
     default:
         break;
     }
-    const bool refreshes = hint == 1 || hint == 3 || (hint >= 8 && hint <= 17) || hint == 20 ||
-                           (hint >= 27 && hint <= 36) || hint == 38 || (hint >= 44 && hint <= 46) ||
-                           (hint >= 48 && hint <= 50) || (hint >= 54 && hint <= 80) ||
-                           (hint >= 82 && hint <= 84) || hint == 90 || hint == 96 || hint == 98 ||
-                           hint == 99 || (hint >= 105 && hint <= 109) || (hint >= 116 && hint <= 118) ||
-                           (hint >= 124 && hint <= 127) || hint == 130;
+    const bool refreshes = hint == CjeHint::NewDocument || hint == CjeHint::PathChanged ||
+                           IsHintBetween(hint, CjeHint::ClearedForInterface, CjeHint::TimingSetupType) ||
+                           hint == CjeHint::Reserved20 ||
+                           IsHintBetween(hint, CjeHint::ModeChanged, CjeHint::RowsDeleted) ||
+                           hint == CjeHint::RunningTick ||
+                           IsHintBetween(hint, CjeHint::CursorRecalculated, CjeHint::CursorShown) ||
+                           IsHintBetween(hint, CjeHint::CursorCleared, CjeHint::CursorDragEnded) ||
+                           IsHintBetween(hint, CjeHint::ZoneSet, CjeHint::Reserved80) ||
+                           IsHintBetween(hint, CjeHint::ModellerChanged, CjeHint::RowAdded) ||
+                           hint == CjeHint::DeleteSelectionEnd || hint == CjeHint::ZoomView ||
+                           hint == CjeHint::ValueEdited || hint == CjeHint::TextChannelChanged ||
+                           IsHintBetween(hint, CjeHint::SimpleJoins, CjeHint::AnalysisSettingsRates) ||
+                           IsHintBetween(hint, CjeHint::CaptionEdited, CjeHint::CursorTracking) ||
+                           IsHintBetween(hint, CjeHint::ZoomReset, CjeHint::VariableAdjusted) ||
+                           hint == CjeHint::AxisChannelsSet;
     if (refreshes && analysing)
         Refresh();
 }

@@ -28,7 +28,7 @@ public:
 
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     // The legacy trailer of old documents: the base layout and the channel.
     void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();
@@ -38,7 +38,7 @@ public:
     void ToggleName();
     void ToggleUnit();
     void ToggleLabel();
-    void ForgetChannel(void* object);
+    void ForgetChannel(CjeSOB* object);
 
     void Rebuild();
     void Refresh();

@@ -229,20 +229,20 @@ void CjeLogger::ItemCountSet(int count) {
 
 void CjeLogger::NotifyRunning() {
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintRunningTick, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
 }
 
 void CjeLogger::NotifyStopped() {
     if (!m_doc)
         return;
     m_doc->GetMonitor().Restart();
-    m_doc->UpdateAllViews(nullptr, kHintLoggerStopped, nullptr);
-    m_doc->UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::LoggerStopped, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::LoggerStoppedMonitor, nullptr);
 }
 
 void CjeLogger::NotifyStarted() {
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintLoggerStarted, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::LoggerStarted, nullptr);
 }
 
 void CjeLogger::RestartMonitor() {
@@ -253,8 +253,8 @@ void CjeLogger::RestartMonitor() {
         return;
     const int flag = monitor.GetFlag();
     monitor.Restart();
-    m_doc->UpdateAllViews(nullptr, kHintLoggerStopped, nullptr);
-    m_doc->UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::LoggerStopped, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::LoggerStoppedMonitor, nullptr);
     SetMonitorRate(flag != 0);
     NotifyStarted();
 }
@@ -458,7 +458,7 @@ bool CjeLogger::CancelReplay() {
 bool CjeLogger::AllLoggersIdle() const {
     if (!m_doc)
         return false;
-    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+    for (CjeLoggerPart* logger : m_doc->Loggers())
         if (logger->GetState() != 0 || logger->IsReplayArmed())
             return false;
     return m_doc->GetScope().GetState() == 0;

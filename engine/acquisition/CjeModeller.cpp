@@ -137,25 +137,26 @@ void CjeModeller::Serialize(CxxArchive& ar) {
 
 // --- hints ---------------------------------------------------------------------------------------
 
-void CjeModeller::OnUpdate(const void*, int hint, void* object) {
+void CjeModeller::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
     switch (hint) {
-    case kHintObjectDeleted:
-    case kHintTimeChannelWithdrawn:
-    case kHintObjectRemoved:
-        if (object && object == static_cast<void*>(m_modelObject))
+    case CjeHint::ObjectDeleted:
+    case CjeHint::TimeChannelWithdrawn:
+    case CjeHint::ObjectRemoved:
+        if (note.Object() && note.Object() == m_modelObject)
             SetModelObject(nullptr);
         break;
-    case kHintModeChanging:
+    case CjeHint::ModeChanging:
         if (IsModellingMode())
             Stop();
         break;
-    case kHintModeChanged:
-    case kHintModified:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
         ResetState();
         break;
-    case kHintAxisChannelChanged:
-    case kHintZoomView:
-    case kHintAxisChannelsSet:
+    case CjeHint::AxisChannelChanged:
+    case CjeHint::ZoomView:
+    case CjeHint::AxisChannelsSet:
         RestartMonitor();
         break;
     default:
@@ -255,7 +256,7 @@ CjeChannel* CjeModeller::GetSteppingChannel() const {
 void CjeModeller::SetModelObject(CjeSOB* object) {
     m_modelObject = object;
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintModellerChanged, object);
+        m_doc->UpdateAllViews(nullptr, CjeHint::ModellerChanged, object);
 }
 
 void CjeModeller::SetModelSpan(int items) {
@@ -268,7 +269,7 @@ void CjeModeller::SetModelSpan(int items) {
         CjeSpan span = channel->GetSpan();
         span.itemCount = items;
         channel->SetSpan(span, true);
-        m_doc->UpdateAllViews(nullptr, kHintDisplayChanged, channel);
+        m_doc->UpdateAllViews(nullptr, CjeHint::DisplayChanged, channel);
     }
 }
 
@@ -284,7 +285,7 @@ void CjeModeller::ReleaseModelObject() {
             CjeSpan span = channel->GetSpan();
             span.itemCount = items;
             channel->SetSpan(span, true);
-            m_doc->UpdateAllViews(nullptr, kHintDisplayChanged, channel);
+            m_doc->UpdateAllViews(nullptr, CjeHint::DisplayChanged, channel);
         }
     }
     if (auto* variable = dynamic_cast<CjeChannelVariable*>(m_modelObject);

@@ -23,7 +23,7 @@ public:
 
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
 
     // --- the logger interface ---
     bool PrepareForDocument() override;

@@ -515,7 +515,7 @@ void CjePanel::OnReadingClick(bool xReading, bool up) {
         if (!monitor)
             return;
         monitor->xTailShown = !monitor->xTailShown;
-        m_doc->UpdateAllViews(this, kHintPanelChanged, nullptr);
+        m_doc->UpdateAllViews(this, CjeHint::PanelChanged, nullptr);
         return;
     }
     if (CjeCursor* cursor = Cursor())
@@ -591,38 +591,42 @@ void CjePanel::OnTimingChoice2(int choice) {
 
 // --- hints ---------------------------------------------------------------------------------
 
-void CjePanel::OnUpdate(const void*, int hint, void*) {
+void CjePanel::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
     const bool analysing = MonitorKind() != 0;
     auto start = [this] {
         m_update.Init(100, 4, m_doc && m_doc->GetMonitor().GetDisplayFlag());
         FillFromMonitor();
         Bar().RefreshLayout();
     };
-    if (hint == 22 || hint == 23 || (hint >= 51 && hint <= 53)) {
+    switch (hint) {
+    case CjeHint::ObjectHidden:
+    case CjeHint::ObjectShown:
+    case CjeHint::CursorReset:
+    case CjeHint::CursorAnchorMoved:
+    case CjeHint::CursorIntervalFixed:
         if (analysing)
             start();
         else
             RefreshAll();
         return;
-    }
-    switch (hint) {
-    case 37:
-    case 43:
+    case CjeHint::LoggerStarted:
+    case CjeHint::CursorMonitorSet:
         start();
         return;
-    case 24:
+    case CjeHint::IdleTick:
         RefreshStatusLamp();
         return;
-    case 38:
-    case 44:
-    case 45:
+    case CjeHint::RunningTick:
+    case CjeHint::CursorRecalculated:
+    case CjeHint::CursorMoved:
         if (analysing)
             RefreshValues();
         else
             FillFromChannels();
         return;
-    case 40:
-    case 42:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::CursorEmptied:
         m_update.ClearActive();
         FillFromChannels();
         Bar().RefreshLayout();
@@ -630,11 +634,20 @@ void CjePanel::OnUpdate(const void*, int hint, void*) {
     default:
         break;
     }
-    const bool refreshes =
-        hint == 1 || hint == 3 || (hint >= 8 && hint <= 21) || (hint >= 27 && hint <= 36) || hint == 46 ||
-        (hint >= 48 && hint <= 50) || (hint >= 54 && hint <= 80) || (hint >= 82 && hint <= 84) ||
-        hint == 90 || hint == 96 || hint == 98 || hint == 99 || (hint >= 105 && hint <= 109) || hint == 112 ||
-        (hint >= 116 && hint <= 118) || (hint >= 124 && hint <= 127) || hint == 130;
+    const bool refreshes = hint == CjeHint::NewDocument || hint == CjeHint::PathChanged ||
+                           IsHintBetween(hint, CjeHint::ClearedForInterface, CjeHint::ObjectRemoved) ||
+                           IsHintBetween(hint, CjeHint::ModeChanged, CjeHint::RowsDeleted) ||
+                           hint == CjeHint::CursorShown ||
+                           IsHintBetween(hint, CjeHint::CursorCleared, CjeHint::CursorDragEnded) ||
+                           IsHintBetween(hint, CjeHint::ZoneSet, CjeHint::Reserved80) ||
+                           IsHintBetween(hint, CjeHint::ModellerChanged, CjeHint::RowAdded) ||
+                           hint == CjeHint::DeleteSelectionEnd || hint == CjeHint::ZoomView ||
+                           hint == CjeHint::ValueEdited || hint == CjeHint::TextChannelChanged ||
+                           IsHintBetween(hint, CjeHint::SimpleJoins, CjeHint::AnalysisSettingsRates) ||
+                           hint == CjeHint::OptionsChanged ||
+                           IsHintBetween(hint, CjeHint::CaptionEdited, CjeHint::CursorTracking) ||
+                           IsHintBetween(hint, CjeHint::ZoomReset, CjeHint::VariableAdjusted) ||
+                           hint == CjeHint::AxisChannelsSet;
     if (refreshes)
         RefreshAll();
 }

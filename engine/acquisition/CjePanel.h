@@ -27,7 +27,7 @@ public:
 
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     static CxxDynamic& Creator();
 
     // --- filling and refreshing ---

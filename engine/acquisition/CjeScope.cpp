@@ -720,7 +720,7 @@ void CjeScope::Reset() {
     Stop();
     m_state = kScopeIdle;
     if (m_doc)
-        m_doc->UpdateAllViews(this, kHintRunningTick, nullptr);
+        m_doc->UpdateAllViews(this, CjeHint::RunningTick, nullptr);
 }
 
 void CjeScope::ShutDown() {
@@ -734,16 +734,17 @@ void CjeScope::ShutDown() {
     ApplySettings();
     SpectrumClear();
     if (m_doc)
-        m_doc->UpdateAllViews(this, kHintRunningTick, nullptr);
+        m_doc->UpdateAllViews(this, CjeHint::RunningTick, nullptr);
 }
 
 // --- hints --------------------------------------------------------------------------------------
 
-void CjeScope::OnUpdate(const void*, int hint, void*) {
-    // Hint 124 follows every change of the inputs' sensors; the scope's own input change
+void CjeScope::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
+    // ZoomReset follows every change of the inputs' sensors; the scope's own input change
     // causes one and must not undo itself.
     switch (hint) {
-    case kHintClearedForInterface:
+    case CjeHint::ClearedForInterface:
         m_inputsChosen = false;
         m_durationChecked = false;
         if (IsActive()) {
@@ -751,13 +752,13 @@ void CjeScope::OnUpdate(const void*, int hint, void*) {
             SnapDuration(true);
         }
         break;
-    case kHintModeChanging:
+    case CjeHint::ModeChanging:
         Reset();
         break;
-    case kHintOptionsChanged:
+    case CjeHint::OptionsChanged:
         m_graph.m_param.CopyLabelStyle();
         break;
-    case kHintZoomReset:
+    case CjeHint::ZoomReset:
         if (m_busy)
             break;
         m_inputsChosen = false;
@@ -837,7 +838,7 @@ bool CjeScope::AdoptTimespan() {
     if (time)
         time->ApplyTimespan(m_storedTimespan, true);
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintTimespanChanged, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::TimespanChanged, nullptr);
     return true;
 }
 
@@ -875,7 +876,7 @@ void CjeScope::FinishStore() {
         if (axis && axis->GetScale().FollowData())
             changed = true;
     if (changed)
-        m_doc->UpdateAllViews(this, kHintScalesChanged, nullptr);
+        m_doc->UpdateAllViews(this, CjeHint::ScalesChanged, nullptr);
     Redraw(true);
 }
 
@@ -901,7 +902,7 @@ CjeChannel* CjeScope::CreateGeneratorChannel() {
     channel->GetScale().SetNormalRange(CjeMinMaxReal(left.GetRange2().m_min, left.GetRange2().m_max));
     channel->GetScale().SetZoomRange(
         CjeMinMaxReal(left.GetVisibleRange().m_min, left.GetVisibleRange().m_max));
-    m_doc->UpdateAllViews(nullptr, kHintChannelCreated, channel);
+    m_doc->UpdateAllViews(nullptr, CjeHint::ChannelCreated, channel);
     return channel;
 }
 

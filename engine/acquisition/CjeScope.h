@@ -61,7 +61,7 @@ public:
         m_inputsChosen = false;
         m_durationChecked = false;
     }
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
 
     // --- the document's and the bars' commands ---
     int GetState() const override { return m_state; }

@@ -110,7 +110,7 @@ public:
     CjeScopeGraphParam();
     static CxxDynamic& Creator();
     void Serialize(CxxArchive& ar) override;
-    // Hint 112: the user changed the label style.
+    // OptionsChanged: the user changed the label style.
     void CopyLabelStyle();
 
     bool m_xyMode = false;

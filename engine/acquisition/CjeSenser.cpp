@@ -52,18 +52,6 @@ CjeInputInfo InfoOf(const CjeInput& input) {
     return info;
 }
 
-bool FaceInput(int index, CjeInputInfo& info) {
-    return CjeFaceInputInfo(index, info);
-}
-
-bool FaceValue(int index, double& value) {
-    CjeFace* face = GetInterfaceLink();
-    if (!face || index < 0 || static_cast<std::size_t>(index) >= face->m_inputs.size())
-        return false;
-    value = face->m_inputs[static_cast<std::size_t>(index)].GetValue();
-    return true;
-}
-
 // A start the driver refused shows its error; one it accepted whose reading buffer could not
 // be made was stopped again with a success and is reported as the memory it lacked.
 void ReportStartFailure() {
@@ -100,8 +88,13 @@ bool CjeFaceInputInfo(int index, CjeInputInfo& info) {
     return true;
 }
 
-void InstallFaceInputAccess() {
-    CjeSetInputAccess({&FaceInput, &FaceValue});
+const CjeReadings& CjeSenser::ReadFace() {
+    // Refilled in place: a recording asks for one frame per item.
+    m_readings.values.clear();
+    if (const CjeFace* face = GetInterfaceLink())
+        for (const CjeInput& input : face->m_inputs)
+            m_readings.values.push_back(input.GetValue());
+    return m_readings;
 }
 
 CjeSenser::CjeSenser() {
@@ -147,26 +140,27 @@ bool CjeSenser::IsSensingMode() const {
     return m_doc && m_doc->GetMode() == 0;
 }
 
-void CjeSenser::OnUpdate(const void* sender, int hint, void* object) {
-    CjeLogger::OnUpdate(sender, hint, object);
+void CjeSenser::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
+    CjeLogger::OnUpdate(note);
     CjeFace* face = GetInterfaceLink();
     switch (hint) {
-    case kHintClearedForInterface:
+    case CjeHint::ClearedForInterface:
         if (IsSensingMode() && face)
             face->EnsureInputsRead(false);
         if (face)
             SyncChannelsToInputs(face->m_inputs);
         break;
-    case kHintClearedForSensors:
-    case kHintClearedForCalibration:
+    case CjeHint::ClearedForSensors:
+    case CjeHint::ClearedForCalibration:
         if (face)
             SyncChannelsToInputs(face->m_inputs);
         break;
-    case kHintModeChanging:
+    case CjeHint::ModeChanging:
         if (IsSensingMode())
             Stop();
         break;
-    case kHintModeChanged:
+    case CjeHint::ModeChanged:
         if (IsSensingMode() && face) {
             face->EnsureInputsRead(false);
             SyncChannelsToInputs(face->m_inputs);
@@ -177,14 +171,14 @@ void CjeSenser::OnUpdate(const void* sender, int hint, void* object) {
             Stop();
         ResetState();
         break;
-    case kHintModified:
+    case CjeHint::Modified:
         if (m_state != 0 && !m_replayArmed)
             Stop();
         ResetState();
         break;
-    case kHintAxisChannelChanged:
-    case kHintZoomView:
-    case kHintAxisChannelsSet:
+    case CjeHint::AxisChannelChanged:
+    case CjeHint::ZoomView:
+    case CjeHint::AxisChannelsSet:
         RestartMonitor();
         break;
     default:
@@ -640,7 +634,7 @@ bool CjeSenser::StartWithRetry(int mode) {
         m_doc->ClearData();
         time->ApplyTimespan(edited, true);
         m_doc->m_modified = true;
-        m_doc->UpdateAllViews(nullptr, kHintTimespanChanged, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::TimespanChanged, nullptr);
     }
     return true;
 }
@@ -701,7 +695,7 @@ bool CjeSenser::AppendSensingItem() {
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     m_lastItemTick = timeGetTime();
     evaluation.NotifySampleBegin();
-    evaluation.NotifySensingItem(m_itemsDone);
+    evaluation.NotifySensingItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
     CjeGetLoggerHost().SetProgress(*m_doc, m_itemsDone, 0, ItemLimit() - 1);
     if (!m_doc->RecordItem(m_itemsDone))
@@ -720,7 +714,7 @@ void CjeSenser::ShowPreTriggerReading() {
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     m_lastItemTick = timeGetTime();
     evaluation.NotifySampleBegin();
-    evaluation.NotifySensingItem(m_itemsDone);
+    evaluation.NotifySensingItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
     evaluation.NotifyMonitorStart();
 }
@@ -833,7 +827,7 @@ bool CjeSenser::PollSnapshot() {
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     evaluation.NotifySampleBegin();
     evaluation.NotifyMonitorLive();
-    evaluation.NotifySnapshotItem(m_itemsDone);
+    evaluation.NotifySnapshotItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
     return true;
 }
@@ -855,7 +849,7 @@ bool CjeSenser::PollLive() {
     m_lastItemTick = now;
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     evaluation.NotifySampleBegin();
-    evaluation.NotifyLiveItem(m_itemsDone);
+    evaluation.NotifyLiveItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
     evaluation.NotifyMonitorStart();
     return true;
@@ -893,7 +887,7 @@ void CjeSenser::EditStartCondition() {
     if (!m_doc || !face || !CjeGetLoggerHost().RunStartCondition(m_start, face->m_inputs))
         return;
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintStartEdited, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::StartEdited, nullptr);
 }
 
 void CjeSenser::EditControl() {
@@ -901,5 +895,5 @@ void CjeSenser::EditControl() {
     if (!m_doc || !face || !CjeGetLoggerHost().RunControl(m_control, face->m_inputs))
         return;
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintControlEdited, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::ControlEdited, nullptr);
 }

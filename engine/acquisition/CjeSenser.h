@@ -7,6 +7,7 @@
 
 #include "engine/acquisition/CjeLogger.h"
 #include "engine/acquisition/CjeStart.h"
+#include "engine/document/objects/CjeReadings.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ public:
 
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
 
     // --- the logger interface ---
     bool PrepareForDocument() override;
@@ -89,6 +90,10 @@ public:
 
 private:
     bool IsSensingMode() const;
+    // The connected interface's current readings in the frame the logger holds; the frame
+    // that goes down with each sensing item.
+    const CjeReadings& ReadFace();
+    CjeReadings m_readings;
     // The stop shared by the three states: the face's stop has run.
     void EndRun();
     // The state's begin event on every member of the evaluation list.
@@ -98,8 +103,6 @@ private:
     void ResetRunMarks();
 };
 
-// The sensor channels read the face's inputs and current readings.
-void InstallFaceInputAccess();
 struct CjeInputInfo;
 // The connected interface's input of that index as a sensor channel takes it; false without
 // an interface or such an input.

@@ -127,19 +127,20 @@ void CjeTimer::Serialize(CxxArchive& ar) {
         ResetState();
 }
 
-void CjeTimer::OnUpdate(const void*, int hint, void*) {
+void CjeTimer::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
     switch (hint) {
-    case kHintModeChanging:
+    case CjeHint::ModeChanging:
         if (IsTimingMode())
             Stop();
         break;
-    case kHintModeChanged:
-    case kHintModified:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
         ResetState();
         break;
-    case kHintAxisChannelChanged:
-    case kHintZoomView:
-    case kHintAxisChannelsSet:
+    case CjeHint::AxisChannelChanged:
+    case CjeHint::ZoomView:
+    case CjeHint::AxisChannelsSet:
         RestartMonitor();
         break;
     default:
@@ -306,7 +307,7 @@ void CjeTimer::ChangeSetting(int quantity) {
         return;
     m_doc->Recalculate(true);
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintTimingSetting, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::TimingSetting, nullptr);
 }
 
 void CjeTimer::SetSetupType(int type) {
@@ -319,7 +320,7 @@ void CjeTimer::SetSetupType(int type) {
     m_setup.m_paramsUnconfirmed = true;
     ConfigureChannels(false);
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintTimingSetupType, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::TimingSetupType, nullptr);
 }
 
 bool CjeTimer::EditUnits(const CjeTimerBases* bases) {
@@ -341,7 +342,7 @@ void CjeTimer::ApplyUnits(const CjeTimerBases& bases) {
         return;
     m_doc->Recalculate(true);
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintTimingUnits, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::TimingUnits, nullptr);
 }
 
 bool CjeTimer::EditParameters(const CjeTimerParam* param) {
@@ -363,7 +364,7 @@ void CjeTimer::StoreParameters(const CjeTimerParam& param) {
         return;
     m_doc->Recalculate(true);
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintTimingParameters, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::TimingParameters, nullptr);
 }
 
 bool CjeTimer::ApplyParameters() {

@@ -217,7 +217,7 @@ void CjeChart::Announce() {
     m_revalidating = true;
     m_doc->SetModified();
     m_revalidating = wasRevalidating;
-    m_doc->UpdateAllViews(nullptr, kHintChartParameters, this);
+    m_doc->UpdateAllViews(nullptr, CjeHint::ChartParameters, CjeChangedPart{this});
 }
 
 CjeChannelVector CjeChart::SystemChannels() const {
@@ -320,52 +320,53 @@ void CjeChart::ReplaceChannels(CjeChannel* gone, bool unusable) {
     }
 }
 
-void CjeChart::OnUpdate(const void*, int hint, void* object) {
+void CjeChart::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
     switch (hint) {
-    case 0:
-    case 1:
-    case 3:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 20:
-    case 22:
-    case 23:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 42:
-    case 48:
-    case 124:
+    case CjeHint::None:
+    case CjeHint::NewDocument:
+    case CjeHint::PathChanged:
+    case CjeHint::ClearedForInterface:
+    case CjeHint::ClearedForSensors:
+    case CjeHint::ClearedForCalibration:
+    case CjeHint::TimespanChanged:
+    case CjeHint::StartEdited:
+    case CjeHint::ControlEdited:
+    case CjeHint::Reserved20:
+    case CjeHint::ObjectHidden:
+    case CjeHint::ObjectShown:
+    case CjeHint::VariableEdited:
+    case CjeHint::DisplayChanged:
+    case CjeHint::ChannelsChanged:
+    case CjeHint::AllDataDeleted:
+    case CjeHint::CalculatedDeleted:
+    case CjeHint::LastLoggerItemDeleted:
+    case CjeHint::LastItemDeleted:
+    case CjeHint::RowsDeleted:
+    case CjeHint::CursorEmptied:
+    case CjeHint::CursorCleared:
+    case CjeHint::ZoomReset:
         ClampIndex();
         break;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 74:
-    case 125:
-    case 130:
+    case CjeHint::TimingUnits:
+    case CjeHint::TimingParameters:
+    case CjeHint::TimingSetting:
+    case CjeHint::TimingSetupType:
+    case CjeHint::ChannelCreated:
+    case CjeHint::NewVariableDrawn:
+    case CjeHint::AxisChannelsSet:
         AutoChoose();
         ClampIndex();
         break;
-    case kHintObjectDeleted:
-    case kHintTimeChannelWithdrawn:
-    case kHintObjectRemoved:
-        ReplaceChannels(dynamic_cast<CjeChannel*>(static_cast<CjeSOB*>(object)), false);
+    case CjeHint::ObjectDeleted:
+    case CjeHint::TimeChannelWithdrawn:
+    case CjeHint::ObjectRemoved:
+        ReplaceChannels(dynamic_cast<CjeChannel*>(note.Object()), false);
         AutoChoose();
         ClampIndex();
         break;
-    case kHintModeChanged:
-    case kHintModified:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
         if (m_revalidating)
             break;
         m_revalidating = true;
@@ -374,7 +375,7 @@ void CjeChart::OnUpdate(const void*, int hint, void* object) {
         ClampIndex();
         m_revalidating = false;
         break;
-    case kHintTableRows:
+    case CjeHint::TableRows:
         m_row = 0;
         break;
     default:

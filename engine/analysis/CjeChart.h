@@ -55,7 +55,7 @@ public:
 
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     // The parameters' tail and the row, kept after the other parts by the oldest layout.
     void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();

@@ -204,9 +204,9 @@ bool CjeCursor::MonitorIsLive() {
     return m_doc && m_doc->GetMonitor().GetSource() == 1;
 }
 
-void CjeCursor::Send(int hint, void* object) {
+void CjeCursor::Send(CjeHint hint, CjeHintPayload payload) {
     if (m_doc)
-        m_doc->UpdateAllViews(this, hint, object);
+        m_doc->UpdateAllViews(this, hint, payload);
 }
 
 bool CjeCursor::HasData() {
@@ -448,7 +448,7 @@ int CjeCursor::SetMode(int mode, int item) {
     if (IsDifferenceMode(mode))
         FindSecondChannel(position);
     shown = true;
-    Send(46);
+    Send(CjeHint::CursorShown);
     SetupMonitor();
     BeginDrag();
     MoveToPoint(true, nullptr);
@@ -537,14 +537,14 @@ void CjeCursor::NextTool() {
 
 void CjeCursor::BeginDrag() {
     dragging = true;
-    Send(49);
+    Send(CjeHint::CursorDragBegun);
 }
 
 void CjeCursor::Show(const CjeCursorPosition& at) {
     if (dragging) {
         MoveToPoint(false, &at);
         dragging = false;
-        Send(50);
+        Send(CjeHint::CursorDragEnded);
         return;
     }
     BeginDrag();
@@ -593,7 +593,7 @@ bool CjeCursor::TakePosition(bool force, CjeCursorPosition& next) {
         return false;
     const CjeCursorPosition previous = position;
     CjeCursorMove move{&previous, &next};
-    Send(45, &move);
+    Send(CjeHint::CursorMoved, &move);
     position = next;
     Recalculate();
     return true;
@@ -627,7 +627,7 @@ void CjeCursor::SetIntervalFixed(bool fixed) {
     fixedInterval = width;
     intervalFixed = fixed && !IsMissing(width) && IsAnalysisTool();
     SetMonitorHeadings();
-    Send(53);
+    Send(CjeHint::CursorIntervalFixed);
 }
 
 void CjeCursor::GetZoneBounds(CjeOrder& order, int& low, int& high, bool reverse) {
@@ -703,7 +703,7 @@ void CjeCursor::RunAnalysisSettings() {
     Restore();
     if (m_doc)
         m_doc->m_modified = true;
-    Send(noted ? 109 : 108);
+    Send(noted ? CjeHint::AnalysisSettingsRates : CjeHint::AnalysisSettings);
 }
 
 // --- life cycle -----------------------------------------------------------------------------
@@ -727,12 +727,12 @@ void CjeCursor::ResetSavedState() {
 void CjeCursor::Hide() {
     if (!shown)
         return;
-    Send(47);
+    Send(CjeHint::CursorHidden);
     SetCursorText(CxxTString());
     if (!MonitorIsLive()) {
         if (CjeMonitor* monitor = Monitor())
             monitor->Restart();
-        Send(42);
+        Send(CjeHint::CursorEmptied);
     }
     shown = false;
     dragging = false;
@@ -748,7 +748,7 @@ void CjeCursor::Clear() {
     Hide();
     if (CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr)
         sys->GetChannels().SaveOrRestoreShown(true);
-    Send(48);
+    Send(CjeHint::CursorCleared);
     if (CjeCursorStatus* status = StatusBar()) {
         status->ShowProgress(false);
         status->RecalcLayout();
@@ -804,7 +804,7 @@ void CjeCursor::Restore() {
             ReadSecondAnchor(position);
     }
     shown = true;
-    Send(46);
+    Send(CjeHint::CursorShown);
     SetupMonitor();
     if (savedDragging)
         BeginDrag();
@@ -824,7 +824,7 @@ void CjeCursor::Suspend() {
         return;
     SaveState();
     if (shown) {
-        Send(47);
+        Send(CjeHint::CursorHidden);
         shown = false;
         dragging = false;
         toolMode = 0;
@@ -843,29 +843,40 @@ void CjeCursor::DropReference(const CjeSOB* object) {
     savedPosition.DropReference(object);
 }
 
-void CjeCursor::OnUpdate(const void*, int hint, void* object) {
-    if ((hint >= 8 && hint <= 11) || (hint >= 14 && hint <= 17) || hint == 20 || hint == 22 || hint == 23 ||
-        (hint >= 29 && hint <= 31) || (hint >= 34 && hint <= 36) || (hint >= 56 && hint <= 58) ||
-        (hint >= 60 && hint <= 71) || (hint >= 74 && hint <= 80) || (hint >= 82 && hint <= 85) ||
-        hint == 96 || hint == 98 || hint == 108 || hint == 109 || (hint >= 124 && hint <= 126) ||
-        hint == 130 || hint == 30004) {
+void CjeCursor::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
+    // The changes of data, channels, scales and display after which the same tool is shown
+    // again from its saved state.
+    if (IsHintBetween(hint, CjeHint::ClearedForInterface, CjeHint::TimespanChanged) ||
+        IsHintBetween(hint, CjeHint::TimingUnits, CjeHint::TimingSetupType) || hint == CjeHint::Reserved20 ||
+        hint == CjeHint::ObjectHidden || hint == CjeHint::ObjectShown ||
+        IsHintBetween(hint, CjeHint::VariableEdited, CjeHint::ChannelsChanged) ||
+        IsHintBetween(hint, CjeHint::LastLoggerItemDeleted, CjeHint::RowsDeleted) ||
+        IsHintBetween(hint, CjeHint::ScalesChanged, CjeHint::TimeUnitChanged) ||
+        IsHintBetween(hint, CjeHint::ConstantsEdited, CjeHint::RuleChanged) ||
+        IsHintBetween(hint, CjeHint::ChannelCreated, CjeHint::Reserved80) ||
+        IsHintBetween(hint, CjeHint::ModellerChanged, CjeHint::TableCompacted) || hint == CjeHint::ZoomView ||
+        hint == CjeHint::ValueEdited || hint == CjeHint::AnalysisSettings ||
+        hint == CjeHint::AnalysisSettingsRates ||
+        IsHintBetween(hint, CjeHint::ZoomReset, CjeHint::Reserved126) || hint == CjeHint::AxisChannelsSet ||
+        hint == CjeHint::MovieChanged) {
         Refresh();
         return;
     }
     switch (hint) {
-    case 18:
-    case 19:
-    case 21:
+    case CjeHint::ObjectDeleted:
+    case CjeHint::TimeChannelWithdrawn:
+    case CjeHint::ObjectRemoved:
         Clear();
-        DropReference(static_cast<CjeSOB*>(object));
+        DropReference(note.Object());
         break;
-    case 26:
-    case 28:
-    case 32:
-    case 33:
+    case CjeHint::ModeChanging:
+    case CjeHint::Modified:
+    case CjeHint::AllDataDeleted:
+    case CjeHint::CalculatedDeleted:
         Clear();
         break;
-    case 127:
+    case CjeHint::VariableAdjusted:
         Suspend();
         break;
     default:
@@ -890,7 +901,7 @@ void CjeCursor::SwitchPane(int pane, const CjeCursorPosition& at) {
     MoveToPoint(true, &at);
     if (wasDragging) {
         dragging = false;
-        Send(50);
+        Send(CjeHint::CursorDragEnded);
     } else {
         BeginDrag();
     }
@@ -912,7 +923,7 @@ void CjeCursor::SetupMonitor() {
     CjeOrder* order = GetAxisChannelOrder();
     monitor->SetCursorRanges(toolMode, order, position.anchorItem,
                              order ? order->VisiblePositionOf(position.anchorItem) : -1);
-    Send(43);
+    Send(CjeHint::CursorMonitorSet);
     Recalculate();
 }
 
@@ -926,7 +937,7 @@ void CjeCursor::Recalculate() {
         return;
     if (CjeMonitor* monitor = Monitor())
         monitor->CalculateCursor(toolMode, GetAxisChannelOrder(), position, ratioLaterOverEarlier);
-    Send(44);
+    Send(CjeHint::CursorRecalculated);
     ShowProgressAt(position.item);
 }
 
@@ -1210,10 +1221,10 @@ void CjeCursor::Release() {
             channels.ApplyRanges(true);
             if (params)
                 params->zoomView = true;
-            Send(55);
+            Send(CjeHint::ZoomSet);
         } else {
             channels.SetLimitsFromItems3(x, left, right, at.anchorItem, at.anchorValue, at.item, at.y);
-            Send(54);
+            Send(CjeHint::ZoneSet);
         }
     }
     Restore();
@@ -1234,16 +1245,16 @@ void CjeCursor::MoveTo(CjeChannel* channel, int item) {
         }
     }
     CjeCursorMove move{&position, &next};
-    Send(45, &move);
+    Send(CjeHint::CursorMoved, &move);
     position = next;
     SetCursorText(CxxTString());
     if (!MonitorIsLive()) {
         if (CjeMonitor* monitor = Monitor())
             monitor->Restart();
-        Send(42);
+        Send(CjeHint::CursorEmptied);
     }
     SetupMonitor();
-    Send(52);
+    Send(CjeHint::CursorAnchorMoved);
     if (!dragging)
         BeginDrag();
 }
@@ -1252,21 +1263,21 @@ void CjeCursor::ResetPosition() {
     CjeCursorPosition next = position;
     next.anchorItem = next.item;
     CjeCursorMove move{&position, &next};
-    Send(45, &move);
+    Send(CjeHint::CursorMoved, &move);
     position = next;
     SetCursorText(CxxTString());
     if (!MonitorIsLive()) {
         if (CjeMonitor* monitor = Monitor())
             monitor->Restart();
-        Send(42);
+        Send(CjeHint::CursorEmptied);
     }
     SetupMonitor();
-    Send(51);
+    Send(CjeHint::CursorReset);
     if (!dragging)
         BeginDrag();
 }
 
-void CjeCursor::DrawVariable(bool final, bool hint127) {
+void CjeCursor::DrawVariable(bool final, bool announceAdjusted) {
     CjeChannel* target = variable;
     const int item = position.item;
     if (!target || item == -1) {
@@ -1297,7 +1308,7 @@ void CjeCursor::DrawVariable(bool final, bool hint127) {
     CjeVariableDrawn drawn{target, anchor, item};
     // The hint comes back here and re-shows the tool: nothing of the position is held
     // across it.
-    Send(hint127 ? 127 : 98, &drawn);
+    Send(announceAdjusted ? CjeHint::VariableAdjusted : CjeHint::ValueEdited, &drawn);
     CjeCursorPosition next = position;
     next.anchorItem = next.item;
     next.drawCount = 1;
@@ -1437,7 +1448,7 @@ void CjeCursor::FinishCaption() {
     }
     Clear();
     if (placed)
-        Send(118, placed);
+        Send(CjeHint::CursorTracking, placed);
 }
 
 // --- archive --------------------------------------------------------------------------------

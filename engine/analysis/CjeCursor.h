@@ -82,13 +82,6 @@ struct CjeAnalysisSettings {
     double gradientPercent = 1.0;
 };
 
-// What a variable-drawing step announces.
-struct CjeVariableDrawn {
-    CjeChannel* variable = nullptr;
-    int anchorItem = 0;
-    int item = 0;
-};
-
 // The visible data area a graph caption must stay inside, in the fractions of the shown x
 // and y spans that the caption points use.
 struct CjeCaptionLimits {
@@ -98,19 +91,13 @@ struct CjeCaptionLimits {
     double yTo = 1.0;
 };
 
-// The old and the new position of a move.
-struct CjeCursorMove {
-    const CjeCursorPosition* from = nullptr;
-    const CjeCursorPosition* to = nullptr;
-};
-
 class CjeCursor : public CjeCursorPart {
 public:
     CjeCursor();
     ~CjeCursor() override;
 
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     virtual void ReadLegacyTail(CxxArchive& ar);
     static CxxDynamic& Creator();
 
@@ -196,7 +183,7 @@ public:
     void SwitchPane(int pane, const CjeCursorPosition& at);
     void MoveTo(CjeChannel* channel, int item);
     void ResetPosition();
-    void DrawVariable(bool final, bool hint127);
+    void DrawVariable(bool final, bool announceAdjusted);
     // A click while a graph caption is placed: the next point is fixed, or the caption
     // takes its new place; the chart's caption follows the mouse.
     void Track(const CjeCaptionLimits& limits, bool final, bool force);
@@ -228,7 +215,7 @@ public:
 private:
     CjeMonitor* Monitor();
     bool MonitorIsLive();
-    void Send(int hint, void* object = nullptr);
+    void Send(CjeHint hint, CjeHintPayload payload = {});
     void EnsureLockedChannel();
     bool ReadEnds(int item, CjeChannel* reference, CjeChannel* xChannel, CjeOrder& order);
     void FindSecondChannel(CjeCursorPosition& at);

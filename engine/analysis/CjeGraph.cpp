@@ -43,10 +43,10 @@ void CjeGraph::SetAxisChannel(int slot, CjeChannel* channel) {
     }
 }
 
-bool CjeGraph::Changed(bool changed, int hint) {
+bool CjeGraph::Changed(bool changed, CjeHint hint) {
     if (changed && m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, hint, this);
+        m_doc->UpdateAllViews(nullptr, hint, CjeChangedPart{this});
     }
     return changed;
 }
@@ -64,19 +64,19 @@ CjeChannelVector CjeGraph::SystemChannels() const {
 }
 
 void CjeGraph::ValidateParams() {
-    Changed(m_params.AutoChooseAll(SystemChannels()), kHintAxisChannelChanged);
+    Changed(m_params.AutoChooseAll(SystemChannels()), CjeHint::AxisChannelChanged);
 }
 
 bool CjeGraph::SetXChannel(int pane, CjeChannel* channel) {
-    return Changed(m_params.SetX(pane, channel), kHintAxisChannelChanged);
+    return Changed(m_params.SetX(pane, channel), CjeHint::AxisChannelChanged);
 }
 
 bool CjeGraph::SetLeftChannel(int pane, CjeChannel* channel) {
-    return Changed(m_params.SetLeft(pane, channel), kHintAxisChannelChanged);
+    return Changed(m_params.SetLeft(pane, channel), CjeHint::AxisChannelChanged);
 }
 
 bool CjeGraph::SetRightChannel(int pane, CjeChannel* channel) {
-    return Changed(m_params.SetRight(pane, channel), kHintAxisChannelChanged);
+    return Changed(m_params.SetRight(pane, channel), CjeHint::AxisChannelChanged);
 }
 
 bool CjeGraph::SetActivePane(int pane) {
@@ -85,7 +85,7 @@ bool CjeGraph::SetActivePane(int pane) {
     int source = m_doc ? m_doc->GetMonitor().GetSource() : 0;
     if (source == 0) {
         m_params.activePane = pane;
-        Changed(true, kHintAxisChannelChanged);
+        Changed(true, CjeHint::AxisChannelChanged);
     } else if (source == 2) {
         m_doc->GetCursor().SwitchPaneQuiet(pane);
     } else if (CjeLoggerPart* logger = m_doc->GetActiveLogger()) {
@@ -105,12 +105,12 @@ bool CjeGraph::RunSettings() {
         if (channel)
             channel->GetScale().ApplyRanges(false);
     m_params.zoomView = false;
-    Changed(true, kHintAxisChannelChanged);
+    Changed(true, CjeHint::AxisChannelChanged);
     return true;
 }
 
 void CjeGraph::ChooseDefaults() {
-    Changed(m_params.ChooseDefaultsAll(SystemChannels()), kHintAxisChannelChanged);
+    Changed(m_params.ChooseDefaultsAll(SystemChannels()), CjeHint::AxisChannelChanged);
 }
 
 void CjeGraph::ChooseAll() {
@@ -119,19 +119,19 @@ void CjeGraph::ChooseAll() {
 }
 
 void CjeGraph::PutOnRightAxis(CjeChannel* channel) {
-    Changed(m_params.PutOnRightAxis(channel), kHintAxisChannelChanged);
+    Changed(m_params.PutOnRightAxis(channel), CjeHint::AxisChannelChanged);
 }
 
 void CjeGraph::HideRightAxis() {
-    Changed(m_params.HideRightAxis(), kHintAxisChannelChanged);
+    Changed(m_params.HideRightAxis(), CjeHint::AxisChannelChanged);
 }
 
 void CjeGraph::AddRightOfPartner(CjeChannel* shown, CjeChannel* channel) {
-    Changed(m_params.AddRightOfPartner(shown, channel), kHintAxisChannelsSet);
+    Changed(m_params.AddRightOfPartner(shown, channel), CjeHint::AxisChannelsSet);
 }
 
 void CjeGraph::AssignNewChannel(CjeChannel* channel) {
-    Changed(m_params.AssignNewChannel(channel, SystemChannels()), kHintAxisChannelChanged);
+    Changed(m_params.AssignNewChannel(channel, SystemChannels()), CjeHint::AxisChannelChanged);
 }
 
 void CjeGraph::UseOnlyVariable() {
@@ -196,44 +196,45 @@ void CjeGraph::ReplaceChannel(CjeChannel* gone, bool unusable) {
         replace(m_params.x[k]);
     }
     m_params.ShareXChannel(0);
-    Changed(changed, kHintAxisChannelChanged);
+    Changed(changed, CjeHint::AxisChannelChanged);
     ValidateParams();
 }
 
-void CjeGraph::OnUpdate(const void*, int hint, void* object) {
+void CjeGraph::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
     switch (hint) {
-    case kHintTimingUnits:
-    case kHintTimingParameters:
-    case kHintTimingSetting:
-    case kHintTimingSetupType:
-    case kHintChannelCreated:
+    case CjeHint::TimingUnits:
+    case CjeHint::TimingParameters:
+    case CjeHint::TimingSetting:
+    case CjeHint::TimingSetupType:
+    case CjeHint::ChannelCreated:
         ValidateParams();
         break;
-    case kHintObjectDeleted:
-    case kHintTimeChannelWithdrawn:
-    case kHintObjectRemoved:
+    case CjeHint::ObjectDeleted:
+    case CjeHint::TimeChannelWithdrawn:
+    case CjeHint::ObjectRemoved:
         // The object may be a model object of any kind; only a channel can sit in a slot.
-        ReplaceChannel(dynamic_cast<CjeChannel*>(static_cast<CjeSOB*>(object)), false);
+        ReplaceChannel(dynamic_cast<CjeChannel*>(note.Object()), false);
         break;
-    case kHintObjectHidden:
-    case kHintObjectShown:
-        OnChannelShown(dynamic_cast<CjeChannel*>(static_cast<CjeSOB*>(object)));
+    case CjeHint::ObjectHidden:
+    case CjeHint::ObjectShown:
+        OnChannelShown(dynamic_cast<CjeChannel*>(note.Object()));
         break;
-    case kHintModeChanged:
-    case kHintModified:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
         if (!m_revalidating) {
             m_revalidating = true;
             ReplaceChannel(nullptr, true);
             m_revalidating = false;
         }
         break;
-    case kHintLoggerStarted:
+    case CjeHint::LoggerStarted:
         m_update.Init(100, 4, m_doc ? m_doc->GetMonitor().GetDisplayFlag() : true);
         break;
-    case kHintLoggerStoppedMonitor:
+    case CjeHint::LoggerStoppedMonitor:
         m_update.ClearActive();
         break;
-    case kHintModellerChanged:
+    case CjeHint::ModellerChanged:
         if (m_doc)
             SetXChannel(0, m_doc->GetModeller().GetXChannel());
         break;

@@ -14,7 +14,7 @@ public:
 
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     static CxxDynamic& Creator();
 
     // --- what the document asks of its graph part ---
@@ -61,7 +61,7 @@ public:
 
 private:
     // Modified and the hint when the parameters changed; passes the answer on.
-    bool Changed(bool changed, int hint);
+    bool Changed(bool changed, CjeHint hint);
     CjeChannelVector SystemChannels() const;
     // Slots holding the channel (or, with none, any channel that is not usable) take the
     // item channel; then the x channel is shared and the choice validated.

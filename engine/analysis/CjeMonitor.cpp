@@ -278,7 +278,7 @@ void CjeMonitor::ToggleSlotShown(CjeMonitorSlot* slot) {
     if (!m_doc)
         return;
     m_doc->m_modified = true;
-    m_doc->UpdateAllViews(this, channel->m_shown ? kHintObjectShown : kHintObjectHidden, channel);
+    m_doc->UpdateAllViews(this, channel->m_shown ? CjeHint::ObjectShown : CjeHint::ObjectHidden, channel);
 }
 
 bool CjeMonitor::IsXTime() const {
@@ -309,28 +309,29 @@ void CjeMonitor::DropChannel(CjeChannel* channel) {
     slots.erase(std::remove(slots.begin(), slots.end(), gone), slots.end());
 }
 
-void CjeMonitor::OnUpdate(const void*, int hint, void* object) {
+void CjeMonitor::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
     switch (hint) {
-    case 8:
-    case 9:
-    case 10:
-    case 26:
-    case 27:
-    case 28:
-    case 31:
-    case 57:
-    case 74:
-    case 96:
-    case 124:
-    case 125:
-    case 130:
+    case CjeHint::ClearedForInterface:
+    case CjeHint::ClearedForSensors:
+    case CjeHint::ClearedForCalibration:
+    case CjeHint::ModeChanging:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
+    case CjeHint::ChannelsChanged:
+    case CjeHint::AxisChannelChanged:
+    case CjeHint::ChannelCreated:
+    case CjeHint::ZoomView:
+    case CjeHint::ZoomReset:
+    case CjeHint::NewVariableDrawn:
+    case CjeHint::AxisChannelsSet:
         if (source == 0)
             SetAnalysis(0, displayFlag, period);
         break;
-    case kHintObjectDeleted:
-    case kHintTimeChannelWithdrawn:
-    case kHintObjectRemoved: {
-        auto* sob = static_cast<CjeSOB*>(object);
+    case CjeHint::ObjectDeleted:
+    case CjeHint::TimeChannelWithdrawn:
+    case CjeHint::ObjectRemoved: {
+        CjeSOB* sob = note.Object();
         if (sob && CjeSys::IsChannelKind(sob->GetKind()))
             DropChannel(static_cast<CjeChannel*>(sob));
         break;

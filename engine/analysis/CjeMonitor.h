@@ -21,7 +21,7 @@ public:
     ~CjeMonitor() override;
 
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     static CxxDynamic& Creator();
 
     // --- what the document asks ---

@@ -54,8 +54,9 @@ public:
     virtual ~CjeFaceApp() = default;
     // True when every open document may lose its data.
     virtual bool ConfirmDataLossInAllDocs() = 0;
-    // Each open document clears itself for the new interface (hint 8), for the inputs' new
-    // sensors (hints 9 and 124), or for a new calibration (hint 10).
+    // Each open document clears itself for the new interface (ClearedForInterface), for the
+    // inputs' new sensors (ClearedForSensors and ZoomReset), or for a new calibration
+    // (ClearedForCalibration).
     virtual void NotifyAllDocsInterface() = 0;
     virtual void NotifyAllDocsInputs() = 0;
     virtual void NotifyAllDocsCalibration() = 0;

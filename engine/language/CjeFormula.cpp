@@ -10,13 +10,6 @@
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeRecalcColumns.h"
 
-namespace {
-
-constexpr int kHintObjectAdded = 74;
-constexpr int kHintSourceChanged = 71;
-
-} // namespace
-
 void InstallFormulaObjects() {
     CjeRegisterSOBKind(15, [] { return new CjeFormula; });
 }
@@ -238,11 +231,11 @@ void CjeFormula::ChooseOutput() {
         auto* made = dynamic_cast<CjeChannelVariable*>(sys->CreateSOB(10, true));
         if (made) {
             m_doc->SetModified();
-            m_doc->UpdateAllViews(nullptr, kHintObjectAdded, made);
+            m_doc->UpdateAllViews(nullptr, CjeHint::ChannelCreated, made);
             SetOutput(made);
             made->AttachDefinition(this);
             m_doc->SetModified();
-            m_doc->UpdateAllViews(nullptr, kHintSourceChanged, made);
+            m_doc->UpdateAllViews(nullptr, CjeHint::RuleChanged, made);
             if (!made->EditInWizard(false, false)) {
                 // The variable was made for this formula only; it goes, and the formula is
                 // left as it was, unbound.
@@ -259,6 +252,6 @@ void CjeFormula::ChooseOutput() {
     SetOutput(chosen);
     chosen->AttachDefinition(this);
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintSourceChanged, chosen);
+    m_doc->UpdateAllViews(nullptr, CjeHint::RuleChanged, chosen);
     chosen->EditInWizard(false, false);
 }

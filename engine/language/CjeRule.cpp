@@ -404,7 +404,7 @@ bool CjeRule::Edit() {
     if (request.deleted) {
         if (doc) {
             doc->SetModified();
-            doc->UpdateAllViews(nullptr, kHintRuleEditorDeleted, nullptr);
+            doc->UpdateAllViews(nullptr, CjeHint::RuleEditorDeleted, nullptr);
         }
         // The rule may be gone after this: nothing of it is touched again.
         Delete();
@@ -413,7 +413,7 @@ bool CjeRule::Edit() {
     if (doc) {
         doc->m_ruleEditorChoice = request.page;
         doc->SetModified();
-        doc->UpdateAllViews(nullptr, kHintRuleEditorEdited, this);
+        doc->UpdateAllViews(nullptr, CjeHint::RuleEditorEdited, this);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -831,6 +832,13 @@ bool RichEditWidget::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     }
     case EM_GETRECT:
         if (auto* rect = reinterpret_cast<RECT*>(lParam)) {
+            // A control sized while hidden lays its viewport out only when it is shown; the
+            // format rectangle must already be that of the new size.
+            if (testAttribute(Qt::WA_PendingResizeEvent)) {
+                QResizeEvent resized(size(), QSize());
+                QCoreApplication::sendEvent(this, &resized);
+                setAttribute(Qt::WA_PendingResizeEvent, false);
+            }
             const QRect vp = viewport()->geometry();
             const int m = static_cast<int>(document()->documentMargin());
             *rect = RECT{vp.left() + m, vp.top() + m, vp.right() + 1 - m, vp.bottom() + 1 - m};

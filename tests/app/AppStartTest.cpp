@@ -12,7 +12,6 @@
 #include "app/CVexloraDocOutput.h"
 #include "app/CVexloraWizard.h"
 #include "app/bars/CbarModel.h"
-#include "app/CVexloraToolSite.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
 #include "engine/acquisition/CjeTimer.h"
@@ -39,6 +38,7 @@
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeNotes.h"
 #include "engine/driver/CjeInterface.h"
 #include "framework/CaaUtilities.h"
 #include "media/CaaDirDlgNew.h"
@@ -600,6 +600,13 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
     EXPECT_NE(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
     EXPECT_EQ(&CjeGetFrameBars(), frame->GetEngineBars());
+    // The documents' services give the same ones.
+    CjeDocServices& services = app.DocServices();
+    EXPECT_EQ(services.LoggerHost(), &CjeGetLoggerHost());
+    EXPECT_EQ(services.TimerHost(), &CjeGetTimerHost());
+    EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
+    EXPECT_EQ(&CjeGetScopeScreen(), &frame->GetScopeFrame());
+    EXPECT_EQ(services.ScopeScreen(), &frame->GetScopeFrame());
     const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     CjeGlobal::SetHooks(hooks);
     EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
@@ -607,10 +614,8 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto profileHook = CjeProfileAuto::SetInterfaceProfileHook(nullptr);
     CjeProfileAuto::SetInterfaceProfileHook(profileHook);
     EXPECT_NE(profileHook, nullptr);
-    const CjeInputAccess inputs = CjeSetInputAccess({});
-    CjeSetInputAccess(inputs);
     CjeInputInfo input;
-    EXPECT_TRUE(inputs.findInput(0, input)) << "the connected interface's inputs";
+    EXPECT_TRUE(services.FindInput(0, input)) << "the connected interface's inputs";
 
     // What the windows below the program reach in it.
     const auto runBar = CcfModel::SetRunBarMaker(nullptr);
@@ -619,12 +624,20 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto labelStyle = CctTooltipCtrl::SetLabelStyleSource(nullptr);
     CctTooltipCtrl::SetLabelStyleSource(labelStyle);
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
+    const auto scopeScreen = CjeSetScopeScreen(nullptr);
+    CjeSetScopeScreen(scopeScreen);
+    EXPECT_NE(scopeScreen, nullptr) << "the main window's scope screen";
+    // The tool bar's notes buttons follow the open document's own lock.
+    auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
+    ASSERT_NE(notes, nullptr);
+    notes->m_locked = false;
+    EXPECT_FALSE(CVexloraToolSite().NotesLocked());
+    notes->m_locked = true;
+    EXPECT_TRUE(CVexloraToolSite().NotesLocked());
+    notes->m_locked = false;
 
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
-    const auto scopeScreen = CjeSetScopeScreen(nullptr);
-    EXPECT_EQ(scopeScreen, nullptr) << "the main window's scope screen";
-    EXPECT_TRUE(CVexloraToolSite().NotesLocked()) << "the Notes window's lock";
     const auto printChoice = SetPrintChoiceDialog(nullptr);
     EXPECT_EQ(printChoice, nullptr) << "the print choice dialog";
     auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);

@@ -1,5 +1,6 @@
 // The document's command hub: the update rules of its commands over states of the engine
 // document, and the commands whose work the hub does itself.
+#include "engine/document/parts/CjeViewHint.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/channels/CjeChannel.h"
@@ -142,7 +143,7 @@ TEST_F(CommandHub, CyclePanesStepsTheLayoutAndDropsTheRightAxisOnceSplit) {
         EXPECT_EQ(params.format, c.newFormat);
         EXPECT_EQ(params.activePane, c.newActive);
         EXPECT_TRUE(Engine().IsModified());
-        EXPECT_EQ(view.Count(57), 1);
+        EXPECT_EQ(view.Count(CjeHint::AxisChannelChanged), 1);
     }
     doc->RemoveView(&view);
 }
@@ -162,10 +163,13 @@ TEST_F(CommandHub, ModelObjectCommandsCreateTheirKindsWithTheirHints) {
     struct Case {
         UINT id;
         int kind;
-        int hint;
+        CjeHint hint;
     };
-    const Case cases[] = {
-        {33562, 10, 74}, {33563, 15, 75}, {33564, 14, 76}, {35003, 20, 77}, {35004, 23, 78}};
+    const Case cases[] = {{33562, 10, CjeHint::ChannelCreated},
+                          {33563, 15, CjeHint::FormulaCreated},
+                          {33564, 14, CjeHint::ConstantCreated},
+                          {35003, 20, CjeHint::GroupCreated},
+                          {35004, 23, CjeHint::RuleCreated}};
     HintRecorder view;
     doc->AddView(&view);
     for (const Case& c : cases) {
@@ -196,7 +200,7 @@ TEST_F(CommandHub, ChannelMenuCommandsNeedTheMenuChannel) {
 
     // The menu channel goes with its object: a later command finds none.
     Engine().SetContextChannel(time);
-    doc->UpdateAllViews(nullptr, kHintObjectDeleted, static_cast<CjeSOB*>(time));
+    doc->UpdateAllViews(nullptr, CjeHint::ObjectDeleted, static_cast<CjeSOB*>(time));
     EXPECT_EQ(Engine().GetContextChannel(), nullptr);
 }
 
@@ -307,8 +311,9 @@ class VetoingView : public CView {
 public:
     void OnDraw(CDC*) override {}
     void OnUpdate(CView*, LPARAM hint, CObject* object) override {
-        if (hint == kHintModeChangeRequested)
-            reinterpret_cast<CjeModeChange*>(object)->veto = true;
+        const CjeHintNote note = CjeViewHint::NoteOf(hint, object);
+        if (note.hint == CjeHint::ModeChangeRequested)
+            note.ModeChange()->veto = true;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/acquisition/CjeLogger.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/docview/CView.h"
 #include "platform/system/GlobalMemory.h"
@@ -48,14 +49,16 @@ inline ItemState ShownState(CCmdTarget* target, UINT id) {
 class HintRecorder : public CView {
 public:
     void OnDraw(CDC*) override {}
-    void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(static_cast<int>(hint)); }
-    int Count(int hint) const {
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override {
+        hints.push_back(CjeViewHint::NoteOf(hint, object).hint);
+    }
+    int Count(CjeHint hint) const {
         int n = 0;
-        for (int h : hints)
+        for (CjeHint h : hints)
             n += h == hint ? 1 : 0;
         return n;
     }
-    std::vector<int> hints;
+    std::vector<CjeHint> hints;
 };
 
 class CommandTest : public AppTest {

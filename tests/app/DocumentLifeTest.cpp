@@ -5,6 +5,7 @@
 
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeSOB.h"
 #include "engine/document/objects/CjeSOBList.h"
@@ -360,14 +361,15 @@ TEST_F(DocumentLife, AFailedSaveLeavesTheOldFileAsItWasAndNothingElse) {
 // document's idle step again, as a view that pumps messages would.
 class RecordingView : public CView {
 public:
-    void OnUpdate(CView*, LPARAM hint, CObject*) override {
-        hints.push_back(int(hint));
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override {
+        const CjeHintNote note = CjeViewHint::NoteOf(hint, object);
+        hints.push_back(note.hint);
         auto* doc = static_cast<CVexloraDoc*>(GetDocument());
         contextWhenTold.push_back(doc->GetEngineDoc().GetContextChannel() != nullptr);
-        if (hint == kHintIdleTick)
+        if (note.hint == CjeHint::IdleTick)
             static_cast<CVexloraDoc*>(GetDocument())->OnIdle();
     }
-    std::vector<int> hints;
+    std::vector<CjeHint> hints;
     std::vector<bool> contextWhenTold;
 };
 
@@ -377,9 +379,9 @@ TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
     RecordingView other;
     doc->AddView(&sender);
     doc->AddView(&other);
-    doc->UpdateAllViews(static_cast<const void*>(&sender), int(kHintModified), static_cast<void*>(nullptr));
-    EXPECT_EQ(sender.hints, std::vector<int>{kHintModified});
-    EXPECT_EQ(other.hints, std::vector<int>{kHintModified});
+    doc->UpdateAllViews(&sender, CjeHint::Modified);
+    EXPECT_EQ(sender.hints, std::vector<CjeHint>{CjeHint::Modified});
+    EXPECT_EQ(other.hints, std::vector<CjeHint>{CjeHint::Modified});
 
     // The engine's parts hear of a removed channel before any view: the document no longer
     // points at it when the views are told.
@@ -388,15 +390,14 @@ TEST_F(DocumentLife, HintsReachEveryViewTheSendersIncludedAndIdleDoesNotNest) {
     doc->GetEngineDoc().SetContextChannel(channel);
     other.hints.clear();
     other.contextWhenTold.clear();
-    doc->UpdateAllViews(static_cast<const void*>(nullptr), int(kHintObjectRemoved),
-                        static_cast<void*>(static_cast<CjeSOB*>(channel)));
-    ASSERT_EQ(other.hints, std::vector<int>{kHintObjectRemoved});
+    doc->UpdateAllViews(nullptr, CjeHint::ObjectRemoved, channel);
+    ASSERT_EQ(other.hints, std::vector<CjeHint>{CjeHint::ObjectRemoved});
     EXPECT_EQ(other.contextWhenTold, std::vector<bool>{false});
 
     sender.hints.clear();
     app.LastTemplateIdle = 0;
     doc->OnIdle();
-    EXPECT_EQ(std::count(sender.hints.begin(), sender.hints.end(), int(kHintIdleTick)), 1)
+    EXPECT_EQ(std::count(sender.hints.begin(), sender.hints.end(), CjeHint::IdleTick), 1)
         << "the nested idle step returned at once";
     EXPECT_NE(app.LastTemplateIdle, 0u);
     doc->RemoveView(&sender);

@@ -20,14 +20,14 @@ TEST_F(DocumentPrinter, ANewDocumentTellsEachViewThePrinterOnceOnlyWhenThereIsOn
 
     // No printer at all: the views lay out for the screen and hear nothing.
     EXPECT_TRUE(doc->OnNewDocument());
-    EXPECT_EQ(first.Count(kHintPrinterDC), 0);
+    EXPECT_EQ(first.Count(CjeHint::PrinterDC), 0);
 
     PrinterSettings pdf;
     pdf.outputFile = File("printer.pdf");
     SetDefaultPrinterSettings(pdf);
     EXPECT_TRUE(doc->OnNewDocument());
-    EXPECT_EQ(first.Count(kHintPrinterDC), 1);
-    EXPECT_EQ(second.Count(kHintPrinterDC), 1);
+    EXPECT_EQ(first.Count(CjeHint::PrinterDC), 1);
+    EXPECT_EQ(second.Count(CjeHint::PrinterDC), 1);
 
     // A system queue counts as a printer too.
     SetDefaultPrinterSettings(PrinterSettings());
@@ -47,7 +47,7 @@ TEST_F(DocumentPrinter, AViewPrintingHandsItsOwnContextOn) {
     CDC dc;
     CPrintInfo info;
     doc->BroadcastPrinterDC(&dc, &info);
-    EXPECT_EQ(view.Count(kHintPrinterDC), 1);
+    EXPECT_EQ(view.Count(CjeHint::PrinterDC), 1);
     doc->RemoveView(&view);
 }
 

@@ -347,7 +347,7 @@ TEST_F(MainFrame, AShownKeyBarFollowsTheChannelsTheDocumentAddsAndRemoves) {
     // As the channel commands do: the change, then the hint.
     auto change = [&](const std::function<void()>& edit) {
         edit();
-        doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+        doc->UpdateAllViews(nullptr, CjeHint::ChannelsChanged, nullptr);
     };
     CbarKey& key = frame->m_wndKeyBar;
 
@@ -810,7 +810,7 @@ TEST_F(MainFrame, ANewDocumentEmptiesTheDigitsAndBarsOfTheOneBefore) {
     ASSERT_NE(engine, nullptr);
     auto& monitor = static_cast<CjeMonitor&>(engine->GetMonitor());
     ASSERT_TRUE(monitor.SetAnalysis(1, true, 100));
-    engine->UpdateAllViews(nullptr, kHintLoggerStarted, nullptr);
+    engine->UpdateAllViews(nullptr, CjeHint::LoggerStarted, nullptr);
     AfxPumpWaitingMessages();
     ASSERT_GT(frame->m_wndDigits.GetSlotCount(), 0);
     ASSERT_GT(frame->m_wndBars.GetSlotCount(), 0);

@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMainFrameScope.h"
 #include "engine/acquisition/CjeScope.h"
+#include "platform/windows/CMenu.h"
 #include "tests/app/CommandTestSupport.h"
 #include "tests/engine/acquisition/ScopeTestSupport.h"
 #include "views/window/CvScope.h"
@@ -83,6 +84,36 @@ TEST_F(ScopeDisplay, ClosingTheDocumentTakesTheDisplayDown) {
     doc->OnCloseDocument();
     EXPECT_EQ(Display().GetView(), nullptr);
     EXPECT_FALSE(frame->InPreview);
+}
+
+// The right-click menu of the Scope view: only while the scope is ready or capturing, six
+// items in order, each handled by the document.
+TEST_F(ScopeDisplay, TheScopeMenuIsOfferedOnlyWhileReadyOrCapturing) {
+    Scope().Restart();
+    ASSERT_NE(Display().GetScopeView(), nullptr);
+    std::vector<std::vector<std::pair<UINT, std::u16string>>> shown;
+    MenuTrackHook previous = SetMenuTrackHook([&](HMENU menu, UINT, POINT, HWND) -> UINT {
+        std::vector<std::pair<UINT, std::u16string>> items;
+        CMenu* m = CMenu::FromHandle(menu);
+        for (UINT i = 0; i < m->GetMenuItemCount(); ++i)
+            items.emplace_back(m->GetMenuItemID(static_cast<int>(i)), m->GetMenuString(i, MF_BYPOSITION));
+        shown.push_back(items);
+        return 0;
+    });
+    for (int state : {0, 1, 2, 3}) {
+        SCOPED_TRACE(state);
+        shown.clear();
+        Scope().m_state = state;
+        doc->ShowScopeMenu(POINT{30, 40});
+        EXPECT_EQ(shown.size(), state >= 2 ? 1u : 0u);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    const std::vector<std::pair<UINT, std::u16string>> expected{
+        {35396, u"&Print...\tCtrl+P"},  {35397, u"Copy picture\tCtrl+C"},       {35401, u"Save picture"},
+        {35399, u"Copy spectrum data"}, {35400, u"Save spectrum data\tCtrl+S"}, {35402, u"Save wave sound"}};
+    EXPECT_EQ(shown[0], expected);
+    SetMenuTrackHook(std::move(previous));
+    Scope().m_state = kScopeReady;
 }
 
 } // namespace

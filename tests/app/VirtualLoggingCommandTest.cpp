@@ -6,6 +6,7 @@
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
 #include "core/CxxFileSpec.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/analysis/CjeAnalysis.h"
@@ -39,9 +40,11 @@ using namespace replaytest;
 class HintCounter : public CView {
 public:
     void OnDraw(CDC*) override {}
-    void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(static_cast<int>(hint)); }
-    int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
-    std::vector<int> hints;
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override {
+        hints.push_back(CjeViewHint::NoteOf(hint, object).hint);
+    }
+    int Count(CjeHint hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
+    std::vector<CjeHint> hints;
 };
 
 // The whole command as a user gives it: Virtual logging asks the chooser for a document
@@ -94,8 +97,8 @@ TEST_F(VirtualLoggingCommand, AChosenSampleReplaysEvenlyOverFiveSeconds) {
     ItemsAt(doc, 5010);
     EXPECT_EQ(logger->GetState(), 0);
     // Every item was written over its recorded one and announced.
-    EXPECT_EQ(view.Count(kHintItemOverwrite), kSampleItems);
-    EXPECT_EQ(view.Count(kHintItemRecorded), kSampleItems);
+    EXPECT_EQ(view.Count(CjeHint::ItemOverwrite), kSampleItems);
+    EXPECT_EQ(view.Count(CjeHint::ItemRecorded), kSampleItems);
     EXPECT_EQ(doc->GetEngineDoc().GetItemCount(), kSampleItems);
     doc->RemoveView(&view);
 

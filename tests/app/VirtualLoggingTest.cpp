@@ -73,8 +73,8 @@ TEST_F(VirtualLogging, ItemsArriveEvenlyOverTheChosenDuration) {
     EXPECT_EQ(ItemsAt(doc, 5000), 10);
     ItemsAt(doc, 5100);
     EXPECT_EQ(logger->GetState(), 0);
-    EXPECT_GE(view.Count(kHintItemRecorded), 10);
-    EXPECT_GE(view.Count(kHintItemOverwrite), 1);
+    EXPECT_GE(view.Count(CjeHint::ItemRecorded), 10);
+    EXPECT_GE(view.Count(CjeHint::ItemOverwrite), 1);
     // Replayed to the end, it may be started again.
     EXPECT_TRUE(Shown(32824).enabled);
     doc->RemoveView(&view);

@@ -155,6 +155,22 @@ TEST_F(WelcomeWizard, AChosenDemonstrationOpensOrSaysItCouldNot) {
     EXPECT_EQ((std::vector<UINT>{33649, 33649}), pagesShown);
 }
 
+// A page or the demonstrations list this version does not have yet is named, and the chain
+// ends as Close or Cancel would end it.
+TEST_F(WelcomeWizard, APageOrListThisVersionLacksIsNamedAndEndsTheChain) {
+    CVexloraWizard::SetDemosPage(nullptr);
+    Wizard().Run(33661);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"\"Demonstrations\""), std::u16string::npos);
+    EXPECT_TRUE(pagesShown.empty());
+
+    messages.clear();
+    CVexloraWizard::SetPageRunner(nullptr);
+    Wizard().Run(33649);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"\"Welcome\""), std::u16string::npos);
+}
+
 TEST_F(WelcomeWizard, DownloadGoFetchesNothingAndEnds) {
     pageAnswers = {35223};
     Wizard().Run(33659);

@@ -19,6 +19,7 @@
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/objects/CjeReadings.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
@@ -76,10 +77,23 @@ DWORD FixedTicks() {
     return 1000;
 }
 
-// The program's services with the fixed recording date.
+// The inputs of the recording being made, as the document's services list them.
+std::vector<CjeInputInfo> g_inputs;
+bool g_recording = false;
+
+// The program's services with the fixed recording date; while the recordings are made, the
+// recording's inputs in place of the interface's.
 class SampleServices : public CVexloraDocServices {
 public:
     std::int64_t CalendarNow() override { return RecordingDate(); }
+    bool FindInput(int index, CjeInputInfo& info) override {
+        if (!g_recording)
+            return CVexloraDocServices::FindInput(index, info);
+        if (index < 0 || static_cast<std::size_t>(index) >= g_inputs.size())
+            return false;
+        info = g_inputs[static_cast<std::size_t>(index)];
+        return true;
+    }
 };
 
 // The program as it makes the samples: its own dialogs, the fixed date.
@@ -144,24 +158,6 @@ int ColumnDecimals(const std::vector<std::vector<std::string>>& rows, std::size_
             decimals = std::max(decimals, static_cast<int>(text.size() - point - 1));
     }
     return decimals;
-}
-
-// What the recording's channels read, for the document's sensing items.
-std::vector<CjeInputInfo> g_inputs;
-std::vector<double> g_row;
-
-bool FindInput(int index, CjeInputInfo& info) {
-    if (index < 0 || static_cast<std::size_t>(index) >= g_inputs.size())
-        return false;
-    info = g_inputs[static_cast<std::size_t>(index)];
-    return true;
-}
-
-bool CurrentValue(int index, double& value) {
-    if (index < 0 || static_cast<std::size_t>(index) >= g_row.size())
-        return false;
-    value = g_row[static_cast<std::size_t>(index)];
-    return true;
 }
 
 bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16string& title,
@@ -244,11 +240,12 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
             std::fprintf(stderr, "%s: row %zu is not of %zu columns\n", source.c_str(), item + 1, columns);
             return false;
         }
-        g_row.clear();
+        // The row's readings go down to the channels as the sensing logger's frame would.
+        CjeReadings frame;
         for (const std::string& field : rows[item])
-            g_row.push_back(TextToDouble(Utf8ToUtf16(field)));
+            frame.values.push_back(TextToDouble(Utf8ToUtf16(field)));
         evaluation.NotifySampleBegin();
-        evaluation.NotifySensingItem(static_cast<int>(item));
+        evaluation.NotifySensingItem(static_cast<int>(item), frame);
         evaluation.NotifySampleEnd();
         if (!engine.RecordItem(static_cast<int>(item)))
             return false;
@@ -265,7 +262,7 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
     }
     engine.m_modified = true;
     engine.m_hasData = true;
-    doc->UpdateAllViews(nullptr, kHintDocumentLoaded, nullptr);
+    doc->UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
     AfxPumpWaitingMessages();
 
     const fs::path file = target / (Utf16ToUtf8(title) + ".jsm");
@@ -424,7 +421,7 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
         object->RefreshActive();
         object->m_changed = false;
     }
-    doc->UpdateAllViews(nullptr, kHintDocumentLoaded, nullptr);
+    doc->UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
     AfxPumpWaitingMessages();
     const fs::path file = target / (std::string(t.name) + ".jsm");
     if (!doc->OnSaveDocument(Utf8ToUtf16(file.string()).c_str())) {
@@ -480,7 +477,6 @@ int main(int argc, char** argv) {
     InstallAcquisitionParts(parts);
     app.services.SetPartCreators(parts);
     SetMillisecondClock(&FixedTicks);
-    const CjeInputAccess previous = CjeSetInputAccess({&FindInput, &CurrentValue});
     // Nothing here asks a person: every question takes its default.
     SetMessageBoxHook([](const MessageBoxRequest& r) {
         std::fprintf(stderr, "message: %s\n", Utf16ToUtf8(r.text).c_str());
@@ -497,6 +493,7 @@ int main(int argc, char** argv) {
     frame->ShowWindow(SW_SHOW);
     AfxPumpWaitingMessages();
 
+    g_recording = true;
     const auto sensors = ReadSensors(examples / "sensors.csv");
     std::error_code error;
     fs::create_directories(target, error);
@@ -518,7 +515,7 @@ int main(int argc, char** argv) {
             ok;
     }
 
-    CjeSetInputAccess(previous);
+    g_recording = false;
     if (argc == 4)
         ok = MakeTemplates(app, fs::path(argv[3])) && ok;
 

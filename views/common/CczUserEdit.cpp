@@ -297,7 +297,7 @@ void CczUserEdit::WriteBack() {
     if (CjeDoc* doc = owner->GetDoc()) {
         doc->m_modified = true;
         CjeVariableDrawn edited{owner, m_item, m_item};
-        doc->UpdateAllViews(this, kHintValueEdited, &edited);
+        doc->UpdateAllViews(this, CjeHint::ValueEdited, &edited);
     }
     m_busy = false;
 }

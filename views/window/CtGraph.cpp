@@ -197,7 +197,7 @@ bool CtGraphAxis::Drag(const CtGraphPos& at) {
                            : other->GetScale().ShiftBetween(scale, anchor, value);
     changed |= stretch ? scale.Zoom(origin, value, anchor) : scale.Shift(anchor, value);
     if (changed) {
-        doc->UpdateAllViews(view, 56, grabbed);
+        doc->UpdateAllViews(view, CjeHint::ScalesChanged, grabbed);
         // The next point is judged on the scales as they are now.
         view->EnsureLayout();
     }
@@ -217,7 +217,7 @@ bool CtGraphAxis::OnLButtonUp() {
     m_last = Current();
     ReleaseCapture();
     if (CjeDoc* doc = view->GetEngineDoc())
-        doc->UpdateAllViews(view, 57, nullptr);
+        doc->UpdateAllViews(view, CjeHint::AxisChannelChanged, nullptr);
     return true;
 }
 

@@ -17,24 +17,6 @@ class CWnd;
 class CjeDoc;
 struct WINDOWPOS;
 
-// What update hint 81 carries to the views: the printer's device context and the print job
-// it belongs to (none outside a print job).
-struct CVexloraPrinterHint {
-    CDC* dc = nullptr;
-    CPrintInfo* info = nullptr;
-};
-
-class CView;
-
-// The object of the view-activation hint (129): the view to activate, the activation flag
-// and the activated and deactivated views, as the framework's activation handler takes them.
-struct CvViewActivation {
-    CView* view = nullptr;
-    int activate = 0;
-    CView* activated = nullptr;
-    CView* deactivated = nullptr;
-};
-
 class CvDocSite {
 public:
     virtual ~CvDocSite() = default;
@@ -43,7 +25,7 @@ public:
     virtual void OnWindowPosChange(CWnd* window, const WINDOWPOS* position) = 0;
     virtual bool AreWindowsTiled() const = 0;
     // A printer context made from the printer defaults when none is given, broadcast to
-    // every view with hint 81.
+    // every view with the PrinterDC hint.
     virtual void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) = 0;
     // Commands 57000 to 57499 that no view tool took.
     virtual void OnPopupMenuCommand(unsigned id) = 0;

@@ -9,6 +9,7 @@
 #include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "framework/CaaApp.h"
 #include "platform/docview/CDocTemplate.h"
 #include "framework/CaaPreview.h"
@@ -35,9 +36,6 @@ int ToHimetric(int pixels, int perInch) {
     return perInch > 0 ? static_cast<int>(static_cast<long long>(pixels) * 2540 / perInch) : 0;
 }
 
-// The palette changed: every view repaints.
-constexpr int kHintPaletteChanged = 59;
-
 bool IsEmptyRect(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
@@ -55,15 +53,25 @@ void Unite(RECT& into, const RECT& r) {
     into.bottom = std::max(into.bottom, r.bottom);
 }
 
-bool InList(int hint, std::initializer_list<int> list) {
-    return std::find(list.begin(), list.end(), hint) != list.end();
-}
-
-bool RebuildsLayout(int hint) {
-    if (InList(hint, {27, 28, 37, 40, 72, 73, 90, 96, 104, 130}))
+bool RebuildsLayout(CjeHint hint) {
+    switch (hint) {
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
+    case CjeHint::LoggerStarted:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::JoinDisplay:
+    case CjeHint::PointStyle:
+    case CjeHint::DeleteSelectionEnd:
+    case CjeHint::ZoomView:
+    case CjeHint::CompactEnd:
+    case CjeHint::AxisChannelsSet:
         return true;
-    return (hint >= 51 && hint <= 58) || (hint >= 105 && hint <= 107) || (hint >= 116 && hint <= 118) ||
-           (hint >= 124 && hint <= 127);
+    default:
+        return IsHintBetween(hint, CjeHint::CursorReset, CjeHint::TimeUnitChanged) ||
+               IsHintBetween(hint, CjeHint::SimpleJoins, CjeHint::FitApplied) ||
+               IsHintBetween(hint, CjeHint::CaptionEdited, CjeHint::CursorTracking) ||
+               IsHintBetween(hint, CjeHint::ZoomReset, CjeHint::VariableAdjusted);
+    }
 }
 
 // The caption's size on screen: the widest of its first 50 lines, then its height broken
@@ -160,9 +168,9 @@ bool CvGraph::HitTest(CdwGraphHit& hit) {
     return true;
 }
 
-void CvGraph::Broadcast(int hint, void* object) {
+void CvGraph::Broadcast(CjeHint hint, CjeHintPayload payload) {
     if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, hint, object);
+        doc->UpdateAllViews(this, hint, payload);
 }
 
 bool CvGraph::IsLoggerIdle() {
@@ -185,7 +193,7 @@ void CvGraph::OnDraw(CDC* pDC) {
     CPalette* previous = nullptr;
     if (app && app->SelectPalette(pDC, previous)) {
         // The views repaint after the palette change; drawing now would loop.
-        Broadcast(kHintPaletteChanged);
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     CDC memory;
@@ -242,10 +250,10 @@ void CvGraph::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
 // --- update hints ----------------------------------------------------------------------------
 
 void CvGraph::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
-    const int hint = static_cast<int>(lHint);
-    void* object = pHint;
+    const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
+    const CjeHint hint = note.hint;
     switch (hint) {
-    case 0: {
+    case CjeHint::None: {
         AttachGraph();
         EnsureLayout();
         InvalidateLayout();
@@ -256,56 +264,55 @@ void CvGraph::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
         }
         return;
     }
-    case 38:
+    case CjeHint::RunningTick:
         PeriodicUpdate();
         return;
-    case 39:
+    case CjeHint::LoggerStopped:
         FlushLiveUpdate();
         if (m_hWnd)
             UpdateWindow();
         return;
-    case 45:
-    case 46:
-    case 47: {
+    case CjeHint::CursorMoved:
+    case CjeHint::CursorShown:
+    case CjeHint::CursorHidden: {
         if (!EnsureLayout()) {
             InvalidateLayout();
             return;
         }
         CClientDC dc(this);
-        if (hint == 45) {
-            auto* move = static_cast<CjeCursorMove*>(object);
+        if (hint == CjeHint::CursorMoved) {
+            const CjeCursorMove* move = note.CursorMove();
             if (move && move->from && move->to)
                 m_graph.MoveOverlay(&dc, m_source->Convert(*move->from), m_source->Convert(*move->to));
             else
                 m_graph.ShowOverlay(&dc);
-        } else if (hint == 46) {
+        } else if (hint == CjeHint::CursorShown) {
             m_graph.ShowOverlay(&dc);
         } else {
             m_graph.HideOverlay(&dc);
         }
         return;
     }
-    case 48:
+    case CjeHint::CursorCleared:
         InvalidateAll();
         return;
-    case 81:
-        if (object)
-            if (CDC* printer = static_cast<CVexloraPrinterHint*>(object)->dc)
-                SetupPages(printer);
+    case CjeHint::PrinterDC:
+        if (const CjePrinterDC* printer = note.Printer(); printer && printer->dc)
+            SetupPages(printer->dc);
         return;
-    case 101:
-    case 102:
-        if (object)
-            NoteItem(*static_cast<int*>(object), hint == 102);
+    case CjeHint::ItemOverwrite:
+    case CjeHint::ItemRecorded:
+        if (note.HasItem())
+            NoteItem(note.Item(), hint == CjeHint::ItemRecorded);
         return;
-    case 103:
+    case CjeHint::CompactBegin:
         return;
-    case 128:
+    case CjeHint::RecordingBegins:
         if (EnsureLayout() && m_hWnd)
             InvalidateRect(&m_graph.GetFooterRect(), FALSE);
         return;
-    case 129: {
-        auto* a = static_cast<CvViewActivation*>(object);
+    case CjeHint::ViewActivated: {
+        const CjeViewActivation* a = note.Activation();
         if (a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         return;
@@ -374,7 +381,7 @@ void CvGraph::FlushLiveUpdate() {
         return;
     const int count = doc->GetItemCount();
     if (count > 0 && GrowScalesForItems(count)) {
-        Broadcast(57);
+        Broadcast(CjeHint::AxisChannelChanged);
         InvalidateLayout();
         return;
     }
@@ -490,7 +497,7 @@ void CvGraph::OnCaption() {
     if (!caption)
         return;
     if (CjeDocOwner* owner = doc->GetOwner())
-        owner->UpdateAllViews(this, 118, caption);
+        owner->UpdateAllViews(this, CjeHint::CursorTracking, caption);
     if (!caption->EditNew())
         return;
     try {
@@ -577,7 +584,7 @@ void CvGraph::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     CaaApp* app = CaaGetApp();
     CPalette* previous = nullptr;
     if (app && app->SelectPalette(pDC, previous)) {
-        Broadcast(kHintPaletteChanged);
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     if (CjeDoc* doc = GetEngineDoc()) {

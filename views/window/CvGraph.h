@@ -4,6 +4,7 @@
 // prints, previews and exports the graph as a picture.
 #pragma once
 
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/docview/CDocTemplate.h"
 #include "platform/docview/CView.h"
 #include "platform/metafile/MetaFile.h"
@@ -86,7 +87,7 @@ private:
     void PeriodicUpdate();
     void NoteItem(int item, bool pending);
     bool GrowScalesForItems(int count);
-    void Broadcast(int hint, void* object = nullptr);
+    void Broadcast(CjeHint hint, CjeHintPayload payload = {});
     bool IsLoggerIdle();
 
     CdwGraph m_graph;

@@ -4,6 +4,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeNotes.h"
 #include "engine/document/parts/CjeUpdateHint.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "platform/docview/CDocument.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/docview/CMDIFrameWnd.h"
@@ -507,18 +508,19 @@ void CvNotes::OnUpdatePageDelete(CCmdUI* pCmdUI) {
 // --- hints -------------------------------------------------------------------------------------
 
 void CvNotes::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
-    switch (static_cast<int>(lHint)) {
-    case kHintNone:
+    const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
+    switch (note.hint) {
+    case CjeHint::None:
         LayOut();
         ApplyLock();
         ShowPage();
         SetCaption();
         return;
-    case kHintNotesStoring:
+    case CjeHint::NotesStoring:
         StorePageIfModified();
         return;
-    case kHintViewActivated: {
-        auto* a = reinterpret_cast<CvViewActivation*>(pHint);
+    case CjeHint::ViewActivated: {
+        const CjeViewActivation* a = note.Activation();
         if (a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         return;

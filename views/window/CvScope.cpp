@@ -3,6 +3,7 @@
 #include "engine/acquisition/CjeScope.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeUpdateHint.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "framework/CaaApp.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/metafile/CMetaFileDC.h"
@@ -31,16 +32,22 @@ bool ScopeRectEmpty(const RECT& r) {
 
 // The hints after which the panes are measured again: whatever may change an axis, a
 // channel, the mode or the display.
-bool RelayoutsScope(int hint) {
-    auto within = [hint](int first, int last) { return hint >= first && hint <= last; };
-    return hint == kHintNewDocument || hint == kHintPathChanged ||
-           within(kHintClearedForInterface, kHintObjectShown) || within(kHintModeChanged, kHintRowsDeleted) ||
-           within(kHintCursorReset, kHintConstantDeleted) || within(kHintRuleChanged, kHintGroupCreated) ||
-           within(kHintModellerChanged, kHintRowAdded) || hint == kHintDeleteSelectionEnd ||
-           hint == kHintZoomView || hint == kHintValueEdited || hint == kHintTextChannelChanged ||
-           within(kHintSimpleJoins, kHintCursorTool2) || hint == kHintOptionsChanged ||
-           within(kHintCaptionEdited, kHintCursorTracking) || within(kHintZoomReset, kHintVariableAdjusted) ||
-           hint == kHintAxisChannelsSet;
+bool RelayoutsScope(CjeHint named) {
+    const int hint = static_cast<int>(named);
+    auto within = [hint](CjeHint first, CjeHint last) {
+        return hint >= static_cast<int>(first) && hint <= static_cast<int>(last);
+    };
+    return named == CjeHint::NewDocument || named == CjeHint::PathChanged ||
+           within(CjeHint::ClearedForInterface, CjeHint::ObjectShown) ||
+           within(CjeHint::ModeChanged, CjeHint::RowsDeleted) ||
+           within(CjeHint::CursorReset, CjeHint::ConstantDeleted) ||
+           within(CjeHint::RuleChanged, CjeHint::GroupCreated) ||
+           within(CjeHint::ModellerChanged, CjeHint::RowAdded) || named == CjeHint::DeleteSelectionEnd ||
+           named == CjeHint::ZoomView || named == CjeHint::ValueEdited ||
+           named == CjeHint::TextChannelChanged ||
+           within(CjeHint::SimpleJoins, CjeHint::AnalysisSettingsRates) || named == CjeHint::OptionsChanged ||
+           within(CjeHint::CaptionEdited, CjeHint::CursorTracking) ||
+           within(CjeHint::ZoomReset, CjeHint::VariableAdjusted) || named == CjeHint::AxisChannelsSet;
 }
 
 } // namespace
@@ -103,9 +110,9 @@ bool CvScope::EnsureMeasured() {
     return m_panes.Prepare(&dc, PanesRect());
 }
 
-void CvScope::Broadcast(int hint) {
+void CvScope::Broadcast(CjeHint hint) {
     if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, hint, nullptr);
+        doc->UpdateAllViews(this, hint);
 }
 
 void CvScope::ShowCursorText(const CxxTString& text) {
@@ -131,7 +138,7 @@ void CvScope::OnDraw(CDC* pDC) {
     CPalette* previous = nullptr;
     if (app && app->SelectPalette(pDC, previous)) {
         // The views repaint after the palette change; drawing now would loop.
-        Broadcast(kHintViewDisplay);
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     CDC memory;
@@ -315,29 +322,28 @@ BOOL CvScope::OnPopupMenuCommand(UINT id) {
 // --- update hints ------------------------------------------------------------------------------
 
 void CvScope::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
-    const int hint = static_cast<int>(lHint);
-    switch (hint) {
-    case kHintNone:
+    const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
+    switch (note.hint) {
+    case CjeHint::None:
         BindPanes();
         EnsureMeasured();
         Relayout();
         if (m_hWnd)
             m_timer.Start(this, kSweepPeriodMs);
         return;
-    case kHintPrinterDC:
-        if (pHint)
-            if (CDC* printer = reinterpret_cast<CVexloraPrinterHint*>(pHint)->dc)
-                SetupPages(printer);
+    case CjeHint::PrinterDC:
+        if (const CjePrinterDC* printer = note.Printer(); printer && printer->dc)
+            SetupPages(printer->dc);
         Relayout();
         return;
-    case kHintViewActivated: {
-        auto* a = reinterpret_cast<CvViewActivation*>(pHint);
+    case CjeHint::ViewActivated: {
+        const CjeViewActivation* a = note.Activation();
         if (a && a->view == this)
             OnActivateView(a->activate, a->activated, a->deactivated);
         return;
     }
     default:
-        if (RelayoutsScope(hint))
+        if (RelayoutsScope(note.hint))
             Relayout();
         return;
     }
@@ -408,7 +414,7 @@ void CvScope::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     CaaApp* app = CaaGetApp();
     CPalette* previous = nullptr;
     if (app && app->SelectPalette(pDC, previous)) {
-        Broadcast(kHintViewDisplay);
+        Broadcast(CjeHint::ViewDisplay);
         return;
     }
     const int width = m_printableWidth > 0 ? m_printableWidth : pDC->GetDeviceCaps(HORZRES);

@@ -93,7 +93,7 @@ private:
     bool BindPanes();
     RECT PanesRect() const;
     void SetupPages(CDC* printerDC);
-    void Broadcast(int hint);
+    void Broadcast(CjeHint hint);
     // The panes drawn into a rectangle of another device, bound afresh to the scope part.
     bool DrawInto(CDC* dc, const RECT& rect);
 

@@ -2,26 +2,15 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
+#include "engine/document/objects/CjeReadings.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "resources/resource.h"
 
 #include <array>
 #include <string_view>
 
 namespace {
-
-bool NoInput(int, CjeInputInfo&) {
-    return false;
-}
-
-bool NoValue(int, double&) {
-    return false;
-}
-
-CjeInputAccess& Access() {
-    static CjeInputAccess access{&NoInput, &NoValue};
-    return access;
-}
 
 struct ClassPicture {
     std::u16string_view keyword;
@@ -48,13 +37,6 @@ constexpr std::array<ClassPicture, 16> kClassPictures = {{
 }};
 
 } // namespace
-
-CjeInputAccess CjeSetInputAccess(const CjeInputAccess& access) {
-    const CjeInputAccess previous = Access();
-    Access().findInput = access.findInput ? access.findInput : &NoInput;
-    Access().currentValue = access.currentValue ? access.currentValue : &NoValue;
-    return previous;
-}
 
 void CjeClearLoggedValue(CjeChannelReal& channel, int item) {
     channel.SetValue(item, kMissingValue);
@@ -102,17 +84,21 @@ int CjeChannelAnalog::GetBitmapId() {
     return BitmapFor(m_comment, m_input);
 }
 
+bool CjeChannelAnalog::FindOwnInput(CjeInputInfo& info) const {
+    return m_input >= 0 && m_doc && m_doc->Services().FindInput(m_input, info);
+}
+
 void CjeChannelAnalog::BeginSensing(int item) {
     CjeInputInfo info;
-    if (m_input >= 0 && Access().findInput(m_input, info))
+    if (FindOwnInput(info))
         m_comment = info.sensorClass;
     EraseFrom(item);
     BeginRun(item);
 }
 
-void CjeChannelAnalog::SensingItem(int) {
+void CjeChannelAnalog::SensingItem(int, const CjeReadings& readings) {
     double value = kMissingValue;
-    if (m_input < 0 || !Access().currentValue(m_input, value))
+    if (!readings.ValueOf(m_input, value))
         value = kMissingValue;
     StepLiveValue(value);
 }
@@ -159,6 +145,6 @@ void CjeChannelAnalog::SetFromInput(int index, const CjeInputInfo& input) {
 
 void CjeChannelAnalog::AppendInputNumber() {
     CjeInputInfo info;
-    if (m_input >= 0 && Access().findInput(m_input, info))
+    if (FindOwnInput(info))
         m_name += CxxFormat(u"%d", info.number + 1);
 }

@@ -18,17 +18,6 @@ struct CjeInputInfo {
     double high = 100;
 };
 
-// The engine globals' input list and the interface face's current values. Until the face
-// is reachable from here the stand-in knows no input.
-struct CjeInputAccess {
-    // False when the list holds no input of that index.
-    bool (*findInput)(int index, CjeInputInfo& info) = nullptr;
-    // The face's current value of the input; false when the face has no such input.
-    bool (*currentValue)(int index, double& value) = nullptr;
-};
-// Installs the access; members left null keep the stand-in. Returns the previous access.
-CjeInputAccess CjeSetInputAccess(const CjeInputAccess& access);
-
 class CjeChannelAnalog : public CjeChannelReal {
 public:
     CjeChannelAnalog();
@@ -45,18 +34,24 @@ public:
     int GetInputIndex() const override { return m_input; }
 
     void BeginSensing(int item) override;
-    void SensingItem(int item) override;
+    // Takes its own input's value from the frame; missing when the frame holds none.
+    void SensingItem(int item, const CjeReadings& readings) override;
     void BeginReplay(int item) override;
     void ClearItemValue(int item) override;
     int CompareOrder(CjeChannel* other) override;
 
     void SetFromInput(int index, const CjeInputInfo& input);
+    // Adds the input's number (from 1) to the name, as the document's services list it.
     void AppendInputNumber();
 
     // The picture of a sensor class, or of the input when the class names none.
     static int BitmapFor(const CxxTString& sensorClass, int input);
 
     std::int32_t m_input = -1;
+
+private:
+    // The interface's input of this channel, as the document's services list it.
+    bool FindOwnInput(CjeInputInfo& info) const;
 };
 
 // The clearing shared by the channels that loggers fill: the value goes, the last item

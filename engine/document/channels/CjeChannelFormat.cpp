@@ -152,7 +152,7 @@ bool CjeChannel::StepDecimals(bool up) {
     m_decimals = up ? (d + 1) % 5 : (d + 4) % 5;
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintDisplayChanged, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::DisplayChanged, this);
     }
     return true;
 }

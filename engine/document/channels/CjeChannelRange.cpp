@@ -298,7 +298,7 @@ bool CjeChannelRange::EditAt(int item) {
     }
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintTextChannelChanged, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::TextChannelChanged, this);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/document/channels/CjeChannelTime.h"
 
+#include "engine/document/objects/CjeReadings.h"
+
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
@@ -96,7 +98,7 @@ void CjeChannelTime::Remove() {
     m_isTimeVariable = false;
     m_inUse = false;
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintTimeChannelWithdrawn, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::TimeChannelWithdrawn, this);
 }
 
 void CjeChannelTime::InitNew() {
@@ -173,7 +175,7 @@ void CjeChannelTime::BeginSensingSnapshot(int item) {
     BeginSensing(item);
 }
 
-void CjeChannelTime::SensingItemTimed(int item) {
+void CjeChannelTime::SensingItemTimed(int item, const CjeReadings&) {
     const std::int64_t tick = static_cast<std::int64_t>(item) * m_timeBase.m_period;
     if (tick > INT32_MAX || tick <= INT32_MIN) {
         // A grid point beyond the tick range has no time.
@@ -187,8 +189,7 @@ void CjeChannelTime::SensingItemTimed(int item) {
     StepLiveValue(ToAxisUnit(m_liveTime));
 }
 
-void CjeChannelTime::SensingItemSnapshot(int item) {
-    (void)item;
+void CjeChannelTime::SensingItemSnapshot(int, const CjeReadings&) {
     CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
     m_liveTick = logger ? logger->GetLastItemTick() : 0;
     m_liveTime = static_cast<double>(m_liveTick);
@@ -199,7 +200,7 @@ void CjeChannelTime::ModelItem(int item) {
     if (m_timeBase.m_explicit)
         LiveFromTimeBase(item);
     else
-        SensingItemTimed(item);
+        SensingItemTimed(item, CjeReadings());
 }
 
 void CjeChannelTime::ReplayItem(int item) {

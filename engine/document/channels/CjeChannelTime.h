@@ -33,8 +33,8 @@ public:
     void TimingItem(int item) override;
     void BeginSensingTimed(int item) override;
     void BeginSensingSnapshot(int item) override;
-    void SensingItemTimed(int item) override;
-    void SensingItemSnapshot(int item) override;
+    void SensingItemTimed(int item, const CjeReadings& readings) override;
+    void SensingItemSnapshot(int item, const CjeReadings& readings) override;
     void ModelItem(int item) override;
     void ReplayItem(int item) override;
 

@@ -12,12 +12,6 @@
 #include <cfloat>
 #include <cmath>
 
-namespace {
-
-constexpr int kHintVariableRemoved = 29;
-
-} // namespace
-
 CjeChannelVariable::CjeChannelVariable() {
     m_kind = 10;
 }
@@ -161,7 +155,7 @@ bool CjeChannelVariable::ReleaseConstant() {
 bool CjeChannelVariable::RemoveWithHint() {
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintVariableRemoved, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::VariableEdited, nullptr);
     }
     Remove();
     return false;

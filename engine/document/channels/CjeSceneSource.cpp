@@ -50,7 +50,7 @@ int CjeSceneSource::CursorItem() const {
     return doc ? doc->GetCursor().GetCursorItem() : -1;
 }
 
-void CjeSceneSource::Changed(int hint, const void* sender, void* object) {
+void CjeSceneSource::Changed(CjeHint hint, const void* sender, CjeSOB* object) {
     if (CjeDoc* doc = Doc()) {
         doc->SetModified();
         doc->UpdateAllViews(sender, hint, object);
@@ -62,7 +62,7 @@ void CjeSceneSource::SetOrigin(double x) {
     span.origin = x;
     m_channel->FormatValueOrEmpty(span.originText, x, false);
     m_channel->SetSpan(span, false);
-    Changed(kHintDisplayChanged, this, m_channel);
+    Changed(CjeHint::DisplayChanged, this, m_channel);
 }
 
 double CjeSceneSource::GetValue() {
@@ -139,7 +139,7 @@ double CjeSceneSource::AdjustValue(int direction, int decimals, bool clampAtUppe
         m_channel->SetValue(item, v);
         m_channel->AddItemAlways(item);
         m_channel->SetUsesStoredValues(true);
-        Changed(kHintValueEdited, this, m_channel);
+        Changed(CjeHint::ValueEdited, this, m_channel);
         return v;
     }
     case 1: {
@@ -184,7 +184,7 @@ void CjeSceneSource::SetValueLive(double x) {
         m_channel->SetValue(item, x);
         m_channel->AddItemAlways(item);
         m_channel->SetUsesStoredValues(true);
-        Changed(kHintValueEdited, this, m_channel);
+        Changed(CjeHint::ValueEdited, this, m_channel);
         return;
     }
     case 1:

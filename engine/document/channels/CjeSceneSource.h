@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/document/channels/CjrSceneSource.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 
 class CjeChannel;
 class CjeDoc;
@@ -43,7 +44,7 @@ private:
     CjeDoc* Doc() const;
     // The item of the document's first cursor position; -1 without one.
     int CursorItem() const;
-    void Changed(int hint, const void* sender, void* object);
+    void Changed(CjeHint hint, const void* sender, CjeSOB* object);
     void SetOrigin(double x);
 
     CjeChannel* m_channel = nullptr;

@@ -205,7 +205,7 @@ bool CjeCaption::Edit() {
     }
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintCaptionEdited, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::CaptionEdited, this);
     }
     return true;
 }
@@ -227,7 +227,7 @@ bool CjeCaption::EditNew() {
     }
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintCaptionEdited, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::CaptionEdited, this);
     }
     return true;
 }

@@ -62,12 +62,12 @@ bool CjeConstant::Edit() {
         m_doc->SetModified();
     if (request.deleted) {
         if (m_doc)
-            m_doc->UpdateAllViews(nullptr, kHintConstantDeleted, this);
+            m_doc->UpdateAllViews(nullptr, CjeHint::ConstantDeleted, this);
         Remove();
         return false;
     }
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintConstantChanged, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::ConstantChanged, this);
     return true;
 }
 
@@ -78,7 +78,7 @@ bool CjeConstant::EditNew() {
     if (m_doc) {
         m_doc->m_recalcPending = false;
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, accepted ? kHintConstantChanged : kHintConstantDeleted, this);
+        m_doc->UpdateAllViews(nullptr, accepted ? CjeHint::ConstantChanged : CjeHint::ConstantDeleted, this);
     }
     if (!accepted)
         Remove();

@@ -272,7 +272,7 @@ void CjeSOB::Delete() {
     // The handlers of the hint take the object out of every list and drop the references
     // to it; the destructor itself touches no list.
     if (m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintObjectDeleted, this);
+        m_doc->UpdateAllViews(nullptr, CjeHint::ObjectDeleted, this);
     delete this;
 }
 
@@ -396,7 +396,7 @@ void CjeSOB::TimingItem(int item) {
 void CjeSOB::BeginSensing(int item) {
     BeginRun(item);
 }
-void CjeSOB::SensingItem(int item) {
+void CjeSOB::SensingItem(int item, const CjeReadings&) {
     StepItem(item);
 }
 void CjeSOB::BeginSensingTimed(int item) {
@@ -408,14 +408,14 @@ void CjeSOB::BeginSensingSnapshot(int item) {
 void CjeSOB::BeginSensingLive(int item) {
     BeginSensing(item);
 }
-void CjeSOB::SensingItemTimed(int item) {
-    SensingItem(item);
+void CjeSOB::SensingItemTimed(int item, const CjeReadings& readings) {
+    SensingItem(item, readings);
 }
-void CjeSOB::SensingItemSnapshot(int item) {
-    SensingItem(item);
+void CjeSOB::SensingItemSnapshot(int item, const CjeReadings& readings) {
+    SensingItem(item, readings);
 }
-void CjeSOB::SensingItemLive(int item) {
-    SensingItem(item);
+void CjeSOB::SensingItemLive(int item, const CjeReadings& readings) {
+    SensingItem(item, readings);
 }
 void CjeSOB::BeginModel(int item) {
     BeginRun(item);

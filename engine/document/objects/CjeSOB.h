@@ -15,6 +15,7 @@ class CaaMedia;
 class CjeChannel;
 class CjeDoc;
 class CjeSOBList;
+struct CjeReadings;
 class CjeSOBNamer;
 class CjeSobSobMap;
 class CjeVisualObject;
@@ -67,7 +68,7 @@ public:
     virtual bool IsVariable();
     virtual bool IsRule();
     virtual bool IsAction();
-    // Announces the deletion (hint 18) through the document, then destroys the object.
+    // Announces the deletion (ObjectDeleted) through the document, then destroys the object.
     virtual void Delete();
     virtual void Remove();
     virtual void InitNew();
@@ -108,13 +109,14 @@ public:
     virtual void BeginTiming(int item);
     virtual void TimingItem(int item);
     virtual void BeginSensing(int item);
-    virtual void SensingItem(int item);
+    // A sensing item with the readings of its moment.
+    virtual void SensingItem(int item, const CjeReadings& readings);
     virtual void BeginSensingTimed(int item);
     virtual void BeginSensingSnapshot(int item);
     virtual void BeginSensingLive(int item);
-    virtual void SensingItemTimed(int item);
-    virtual void SensingItemSnapshot(int item);
-    virtual void SensingItemLive(int item);
+    virtual void SensingItemTimed(int item, const CjeReadings& readings);
+    virtual void SensingItemSnapshot(int item, const CjeReadings& readings);
+    virtual void SensingItemLive(int item, const CjeReadings& readings);
     virtual void BeginModel(int item);
     virtual void ModelItem(int item);
     virtual void BeginModel1(int item);

@@ -362,14 +362,14 @@ void CjeSOBList::NotifyRecalculateItem(int item) {
 void CjeSOBList::NotifyTimingItem(int item) {
     ForEach(*this, [&](CjeSOB* o) { o->TimingItem(item); });
 }
-void CjeSOBList::NotifySensingItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemTimed(item); });
+void CjeSOBList::NotifySensingItem(int item, const CjeReadings& readings) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemTimed(item, readings); });
 }
-void CjeSOBList::NotifySnapshotItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemSnapshot(item); });
+void CjeSOBList::NotifySnapshotItem(int item, const CjeReadings& readings) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemSnapshot(item, readings); });
 }
-void CjeSOBList::NotifyLiveItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemLive(item); });
+void CjeSOBList::NotifyLiveItem(int item, const CjeReadings& readings) {
+    ForEach(*this, [&](CjeSOB* o) { o->SensingItemLive(item, readings); });
 }
 void CjeSOBList::NotifyModelStart(int item) {
     ForEach(*this, [&](CjeSOB* o) { o->BeginModel1(item); });

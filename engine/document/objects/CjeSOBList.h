@@ -8,6 +8,8 @@
 
 #include <list>
 
+struct CjeReadings;
+
 class CaaMedia;
 class CjeDoc;
 class CjeSOB;
@@ -95,9 +97,10 @@ public:
     void NotifyRecalculateStart(int count);
     void NotifyRecalculateItem(int item);
     void NotifyTimingItem(int item);
-    void NotifySensingItem(int item);
-    void NotifySnapshotItem(int item);
-    void NotifyLiveItem(int item);
+    // The readings of the item's moment go to every object.
+    void NotifySensingItem(int item, const CjeReadings& readings);
+    void NotifySnapshotItem(int item, const CjeReadings& readings);
+    void NotifyLiveItem(int item, const CjeReadings& readings);
     void NotifyModelStart(int item);
     void NotifyModelItem(int item);
     void NotifyReplayStart(int item);

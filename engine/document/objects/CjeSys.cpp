@@ -361,7 +361,7 @@ void CjeSys::EditConstants() {
     if (!m_doc || !m_doc->Dialogs().Constants(*this))
         return;
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintConstantsEdited, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::ConstantsEdited, nullptr);
 }
 
 void CjeSys::EditChannels() {
@@ -370,7 +370,7 @@ void CjeSys::EditChannels() {
     RebuildSortedLists();
     RebuildEvalLists();
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+    m_doc->UpdateAllViews(nullptr, CjeHint::ChannelsChanged, nullptr);
 }
 
 void CjeSys::ToggleShown(CjeSOB* object) {
@@ -385,7 +385,8 @@ void CjeSys::ToggleShown(CjeSOB* object) {
     if (!m_doc)
         return;
     m_doc->SetModified();
-    m_doc->UpdateAllViews(nullptr, channel->m_displayed ? kHintObjectShown : kHintObjectHidden, object);
+    m_doc->UpdateAllViews(nullptr, channel->m_displayed ? CjeHint::ObjectShown : CjeHint::ObjectHidden,
+                          object);
 }
 
 bool CjeSys::SetTimeUnit(int unit) {
@@ -487,7 +488,7 @@ void CjeSys::Discard(CjeSOB* copy) {
     delete copy;
 }
 
-void CjeSys::AnnounceCopy(CjeSOB* copy, int hint) {
+void CjeSys::AnnounceCopy(CjeSOB* copy, CjeHint hint) {
     if (!m_doc)
         return;
     m_doc->SetModified();
@@ -510,7 +511,7 @@ CjeSOB* CjeSys::DuplicateAsConstant(CjeSOB* source) {
         Discard(copy);
         return nullptr;
     }
-    AnnounceCopy(copy, kHintConstantCreated);
+    AnnounceCopy(copy, CjeHint::ConstantCreated);
     return copy;
 }
 
@@ -534,7 +535,7 @@ CjeChannel* CjeSys::DuplicateAsRange(CjeChannel* source, CjeChannel* data) {
         Discard(copy);
         return nullptr;
     }
-    AnnounceCopy(copy, kHintChannelCreated);
+    AnnounceCopy(copy, CjeHint::ChannelCreated);
     return copy;
 }
 
@@ -557,7 +558,7 @@ CjeChannel* CjeSys::DuplicateAsText(CjeChannel* source) {
         Discard(copy);
         return nullptr;
     }
-    AnnounceCopy(copy, kHintChannelCreated);
+    AnnounceCopy(copy, CjeHint::ChannelCreated);
     return copy;
 }
 
@@ -609,7 +610,7 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
         Discard(copy);
         return nullptr;
     }
-    AnnounceCopy(copy, kHintChannelCreated);
+    AnnounceCopy(copy, CjeHint::ChannelCreated);
     return copy;
 }
 
@@ -650,7 +651,7 @@ bool CjeSys::DuplicateChannels(const CjeChannelList& list, bool copyName, bool c
     RebuildEvalLists();
     if (m_doc) {
         m_doc->SetModified();
-        m_doc->UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::ChannelsChanged, nullptr);
     }
     return true;
 }
@@ -665,7 +666,7 @@ std::uint32_t CjeSys::GetColour(int index) {
 bool CjeSys::ShareLoggerList(const CjeChannel* a, const CjeChannel* b) const {
     if (!m_doc)
         return true;
-    for (CjeLoggerPart* logger : {&m_doc->GetTimer(), &m_doc->GetSenser(), &m_doc->GetModeller()})
+    for (CjeLoggerPart* logger : m_doc->Loggers())
         if (logger->IsChannelUsable(a) && logger->IsChannelUsable(b))
             return true;
     return false;
@@ -830,16 +831,17 @@ void CjeSys::LoadTrailer(CxxArchive& ar, int kind) {
 
 // --- hints ---
 
-void CjeSys::OnUpdate(const void*, int hint, void* object) {
-    auto* sob = static_cast<CjeSOB*>(object);
+void CjeSys::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
+    CjeSOB* sob = note.Object();
     switch (hint) {
-    case kHintClearedForInterface:
-    case kHintClearedForSensors:
-    case kHintZoomReset:
+    case CjeHint::ClearedForInterface:
+    case CjeHint::ClearedForSensors:
+    case CjeHint::ZoomReset:
         RebuildSortedLists();
         RebuildEvalLists();
         break;
-    case kHintObjectDeleted:
+    case CjeHint::ObjectDeleted:
         if (!sob)
             break;
         OnSOBDeleted(sob);
@@ -847,7 +849,7 @@ void CjeSys::OnUpdate(const void*, int hint, void* object) {
         m_numeric.UnmarkAllReferences();
         UpdateItemChannel();
         break;
-    case kHintTimeChannelWithdrawn:
+    case CjeHint::TimeChannelWithdrawn:
         if (!sob)
             break;
         m_all.DropReferenceAll(sob);
@@ -855,34 +857,34 @@ void CjeSys::OnUpdate(const void*, int hint, void* object) {
         m_numeric.UnmarkAllReferences();
         UpdateItemChannel();
         break;
-    case kHintObjectRemoved:
+    case CjeHint::ObjectRemoved:
         if (sob)
             OnSOBDeleted(sob);
         break;
-    case kHintModeChanged:
-    case kHintModified:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
         Refile();
         break;
-    case kHintDisplayChanged:
-    case kHintChannelsChanged:
-    case kHintConstantsEdited:
-    case kHintConstantChanged:
-    case kHintGroupEdited:
-    case kHintRuleEditorEdited:
+    case CjeHint::DisplayChanged:
+    case CjeHint::ChannelsChanged:
+    case CjeHint::ConstantsEdited:
+    case CjeHint::ConstantChanged:
+    case CjeHint::GroupEdited:
+    case CjeHint::RuleEditorEdited:
         SetEvalMode(m_useNames);
         if (m_doc && m_doc->m_recalcPending) {
             m_doc->m_recalcPending = false;
             m_doc->Recalculate(true);
         }
         break;
-    case kHintRuleChanged:
+    case CjeHint::RuleChanged:
         RebuildEvalLists();
         if (m_doc && m_doc->m_recalcPending) {
             m_doc->m_recalcPending = false;
             m_doc->Recalculate(true);
         }
         break;
-    case kHintModellerChanged:
+    case CjeHint::ModellerChanged:
         if (m_timeChannel)
             m_timeChannel->ApplyModellerScale();
         if (m_itemChannel)
@@ -892,26 +894,26 @@ void CjeSys::OnUpdate(const void*, int hint, void* object) {
         if (m_doc)
             m_doc->Recalculate(true);
         break;
-    case kHintTimeUnitChanged:
-    case kHintCursorTool2:
+    case CjeHint::TimeUnitChanged:
+    case CjeHint::AnalysisSettingsRates:
         if (m_doc)
             m_doc->Recalculate(true);
         break;
-    case kHintTableRows:
+    case CjeHint::TableRows:
         m_all.ResetOrderAll();
         break;
-    case kHintTextChannelChanged:
+    case CjeHint::TextChannelChanged:
         RebuildEvalLists();
         if (m_doc)
             m_doc->Recalculate(false);
         break;
-    case kHintLastLoggerItemDeleted:
-    case kHintLastItemDeleted:
-    case kHintRowsDeleted:
-    case kHintLoggerStoppedMonitor:
-    case kHintRowAdded:
-    case kHintValueEdited:
-    case kHintVariableAdjusted:
+    case CjeHint::LastLoggerItemDeleted:
+    case CjeHint::LastItemDeleted:
+    case CjeHint::RowsDeleted:
+    case CjeHint::LoggerStoppedMonitor:
+    case CjeHint::RowAdded:
+    case CjeHint::ValueEdited:
+    case CjeHint::VariableAdjusted:
         if (m_doc)
             m_doc->Recalculate(false);
         break;

@@ -22,7 +22,7 @@ public:
 
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     // The system part's share of the legacy trailer of old documents.
     void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();
@@ -115,7 +115,7 @@ private:
     void PlaceInEvaluation(CjeSOB* object);
     // Takes a half-made duplicate out again, telling the parts that already know of it.
     void Discard(CjeSOB* copy);
-    void AnnounceCopy(CjeSOB* copy, int hint);
+    void AnnounceCopy(CjeSOB* copy, CjeHint hint);
     void DropOrphans(CxxArchive& ar);
     void FileByKind(CjeSOB* object, bool refile);
     void ForgetChannelPointers(const CjeSOB* object);

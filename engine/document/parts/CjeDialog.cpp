@@ -16,8 +16,9 @@
 
 namespace {
 
-bool IsDeletionHint(int hint) {
-    return hint == kHintObjectDeleted || hint == kHintTimeChannelWithdrawn || hint == kHintObjectRemoved;
+bool IsDeletionHint(CjeHint hint) {
+    return hint == CjeHint::ObjectDeleted || hint == CjeHint::TimeChannelWithdrawn ||
+           hint == CjeHint::ObjectRemoved;
 }
 
 template <class Window>
@@ -67,15 +68,15 @@ void CjeDialog::Serialize(CxxArchive& ar) {
         m_smoothChannel = nullptr;
 }
 
-void CjeDialog::OnUpdate(const void* sender, int hint, void* object) {
+void CjeDialog::OnUpdate(const CjeHintNote& note) {
     for (CjeToolWindow* window :
          {static_cast<CjeToolWindow*>(m_trialWindow.get()), static_cast<CjeToolWindow*>(m_smoothWindow.get()),
           static_cast<CjeToolWindow*>(m_groupWindow.get()), static_cast<CjeToolWindow*>(m_valueWindow.get())})
         if (window)
-            window->OnDocumentChange(sender, hint, object);
-    if (!IsDeletionHint(hint) || !object)
+            window->OnDocumentChange(note);
+    CjeSOB* deleted = note.Object();
+    if (!IsDeletionHint(note.hint) || !deleted)
         return;
-    auto* deleted = static_cast<CjeSOB*>(object);
     if (m_formulaVariable && static_cast<CjeSOB*>(m_formulaVariable) == deleted)
         m_formulaVariable = nullptr;
     if (m_trialChannel && static_cast<CjeSOB*>(m_trialChannel) == deleted)
@@ -231,7 +232,7 @@ CjeChannel* CjeDialog::NewColumn(int kind) {
     span.origin = request.spanOriginValue;
     span.step = request.spanStep;
     channel->SetSpan(span, true);
-    m_doc->UpdateAllViews(nullptr, kHintChannelCreated, channel);
+    m_doc->UpdateAllViews(nullptr, CjeHint::ChannelCreated, channel);
     if (kind2 == 15) {
         auto* variable = dynamic_cast<CjeChannelVariable*>(channel);
         if (!variable || !variable->EditDefinition()) {

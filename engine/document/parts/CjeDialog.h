@@ -16,7 +16,7 @@ class CjeToolWindow {
 public:
     virtual ~CjeToolWindow() = default;
     virtual void Close() = 0;
-    virtual void OnDocumentChange(const void* sender, int hint, void* object) = 0;
+    virtual void OnDocumentChange(const CjeHintNote& note) = 0;
 };
 
 // The trial-fit and smoothing windows: their state is the channel they work on.
@@ -56,7 +56,7 @@ public:
     ~CjeDialog() override;
 
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     static CxxDynamic& Creator();
 
     CjeChannelToolWindow* OpenTrial();

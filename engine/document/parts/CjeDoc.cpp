@@ -82,47 +82,85 @@ CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(se
     m_scope = MakePart<CjeScopePart>(make.scope);
 
     m_media->SetDoc(this);
-    m_timer->SetDoc(this);
-    m_senser->SetDoc(this);
-    m_modeller->SetDoc(this);
-    for (CjeDocRoot* part :
-         {static_cast<CjeDocRoot*>(m_sys.get()), static_cast<CjeDocRoot*>(m_monitor.get()),
-          static_cast<CjeDocRoot*>(m_graph.get()), static_cast<CjeDocRoot*>(m_table.get()),
-          static_cast<CjeDocRoot*>(m_chart.get()), static_cast<CjeDocRoot*>(m_cursor.get()), m_panel.get(),
-          m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_dialog.get()),
-          static_cast<CjeDocRoot*>(m_save.get()), m_options.get(), m_notes.get(),
-          static_cast<CjeDocRoot*>(m_movie.get()), static_cast<CjeDocRoot*>(m_modelData.get()),
-          static_cast<CjeDocRoot*>(m_scope.get())})
-        part->SetDoc(this);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->SetDoc(this);
+    ForEachPart(PartSet::Attached, [this](CjeDocRoot& part) { part.SetDoc(this); });
 
     SelectLogger();
     s_modelScratch = 0;
 }
 
 CjeDoc::~CjeDoc() {
-    // Media items may be used by the parts below; none may outlive the list.
+    // Media items may be used by the parts; none may outlive the list. The parts go with
+    // their members, the last made first.
     m_media->Empty();
-    m_scope.reset();
-    m_movie.reset();
-    m_notes.reset();
-    m_options.reset();
-    m_save.reset();
-    m_dialog.reset();
-    m_modelData.reset();
-    m_digits.reset();
-    m_bars.reset();
-    m_panel.reset();
-    m_chart.reset();
-    m_table.reset();
-    m_graph.reset();
-    m_cursor.reset();
-    m_monitor.reset();
-    m_sys.reset();
-    m_modeller.reset();
-    m_senser.reset();
-    m_timer.reset();
-    m_face.reset();
-    m_media.reset();
+}
+
+std::span<const CjeDoc::PartId> CjeDoc::PartsOf(PartSet set) {
+    using enum PartId;
+    static constexpr PartId kAttached[] = {Sys,    Monitor, Graph, Table,   Chart, Cursor, Panel,     Bars,
+                                           Digits, Dialog,  Save,  Options, Notes, Movie,  ModelData, Scope};
+    // The model-view data hears each hint twice, once among the data parts and once more
+    // last, after every other part has acted on it. The double visit is kept on purpose:
+    // it is the order the document has always kept and its tests pin. The program's
+    // model-view data is still the neutral stand-in, which ignores hints, so neither visit
+    // changes anything today; a real one must bear being told twice.
+    static constexpr PartId kHinted[] = {Scope,  Sys,     Movie, ModelData, Graph,  Table,  Chart,
+                                         Cursor, Monitor, Panel, Bars,      Digits, Dialog, ModelData};
+    static constexpr PartId kAnalysis[] = {Monitor, Cursor, Graph, Table, Chart};
+    static constexpr PartId kWindows[] = {Panel, Bars, Digits, ModelData, Dialog, Save};
+    static constexpr PartId kWithTrailer[] = {Options, Sys, Chart, Digits, Cursor};
+    switch (set) {
+    case PartSet::Attached:
+        return kAttached;
+    case PartSet::Hinted:
+        return kHinted;
+    case PartSet::Analysis:
+        return kAnalysis;
+    case PartSet::Windows:
+        return kWindows;
+    case PartSet::WithTrailer:
+        return kWithTrailer;
+    }
+    return {};
+}
+
+CjeDocRoot& CjeDoc::Part(PartId id) {
+    switch (id) {
+    case PartId::Sys:
+        return *m_sys;
+    case PartId::Monitor:
+        return *m_monitor;
+    case PartId::Cursor:
+        return *m_cursor;
+    case PartId::Graph:
+        return *m_graph;
+    case PartId::Table:
+        return *m_table;
+    case PartId::Chart:
+        return *m_chart;
+    case PartId::Panel:
+        return *m_panel;
+    case PartId::Bars:
+        return *m_bars;
+    case PartId::Digits:
+        return *m_digits;
+    case PartId::ModelData:
+        return *m_modelData;
+    case PartId::Dialog:
+        return *m_dialog;
+    case PartId::Save:
+        return *m_save;
+    case PartId::Options:
+        return *m_options;
+    case PartId::Notes:
+        return *m_notes;
+    case PartId::Movie:
+        return *m_movie;
+    case PartId::Scope:
+        break;
+    }
+    return *m_scope;
 }
 
 CjeDoc* CjeDoc::BeingRead() {
@@ -167,9 +205,8 @@ bool CjeDoc::SetItemCount(int n) {
     if (m_capacity < n + 1 && !Reserve(n + 1, std::max(100, m_capacity / 2)))
         return false;
     try {
-        m_timer->ItemCountSet(n);
-        m_senser->ItemCountSet(n);
-        m_modeller->ItemCountSet(n);
+        for (CjeLoggerPart* logger : Loggers())
+            logger->ItemCountSet(n);
         m_sys->GetChannels().TruncateAll(n);
     } catch (...) {
         return false;
@@ -208,9 +245,8 @@ bool CjeDoc::SetCapacity(int n) {
     bool ok = true;
     try {
         m_sys->GetChannels().ReserveAll(n);
-        m_timer->Reserve(n);
-        m_senser->Reserve(n);
-        m_modeller->Reserve(n);
+        for (CjeLoggerPart* logger : Loggers())
+            logger->Reserve(n);
     } catch (...) {
         ok = false;
     }
@@ -219,9 +255,8 @@ bool CjeDoc::SetCapacity(int n) {
         if (m_itemCount > n) {
             // The channels and loggers follow, as when the item count is set.
             try {
-                m_timer->ItemCountSet(n);
-                m_senser->ItemCountSet(n);
-                m_modeller->ItemCountSet(n);
+                for (CjeLoggerPart* logger : Loggers())
+                    logger->ItemCountSet(n);
                 m_sys->GetChannels().TruncateAll(n);
             } catch (...) {
                 ok = false;
@@ -240,9 +275,8 @@ void CjeDoc::DeleteItem(int index) {
     if (index < 0 || index >= m_itemCount)
         return;
     m_sys->GetColumns().DeleteItemAll(index);
-    m_timer->ItemDeleted(index);
-    m_senser->ItemDeleted(index);
-    m_modeller->ItemDeleted(index);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->ItemDeleted(index);
     --m_itemCount;
     m_itemsRecorded = std::min(m_itemsRecorded, m_itemCount);
     MarkChangedUnlessReplaying();
@@ -260,9 +294,8 @@ bool CjeDoc::DeleteFirstItems(int n) {
     if (n < 0 || n >= m_itemCount)
         return false;
     m_sys->GetChannels().DeleteFirstAll(n);
-    m_timer->ItemsRemoved(n);
-    m_senser->ItemsRemoved(n);
-    m_modeller->ItemsRemoved(n);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->ItemsRemoved(n);
     m_itemCount -= n;
     m_itemsRecorded = std::min(m_itemsRecorded, m_itemCount);
     MarkChangedUnlessReplaying();
@@ -273,9 +306,8 @@ void CjeDoc::ClearData() {
     m_cursor->Clear();
     m_sys->GetChannels().ClearAllItems();
     m_sys->GetChannels().DeleteAutomatic();
-    m_timer->ClearItems();
-    m_senser->ClearItems();
-    m_modeller->ClearItems();
+    for (CjeLoggerPart* logger : Loggers())
+        logger->ClearItems();
     m_itemCount = 0;
     m_capacity = 0;
     m_itemsRecorded = 0;
@@ -294,12 +326,12 @@ bool CjeDoc::RecordItem(int n) {
         m_sys->SetStartDateNow();
         // Through the framework document, so the views hear it after the parts.
         if (m_owner)
-            m_owner->UpdateAllViews(nullptr, kHintRecordingBegins, nullptr);
+            m_owner->UpdateAllViews(nullptr, CjeHint::RecordingBegins, nullptr);
         else
-            DispatchHint(nullptr, kHintRecordingBegins, nullptr);
+            DispatchHint(nullptr, CjeHint::RecordingBegins, nullptr);
     }
     if (n < m_itemCount)
-        UpdateAllViews(this, kHintItemOverwrite, &n);
+        UpdateAllViews(this, CjeHint::ItemOverwrite, CjeHintItem{n});
     if (!EnsureItemCount(n + 1))
         return false;
     bool ok = true;
@@ -313,7 +345,7 @@ bool CjeDoc::RecordItem(int n) {
     } catch (...) {
         ok = false;
     }
-    UpdateAllViews(this, kHintItemRecorded, &n);
+    UpdateAllViews(this, CjeHint::ItemRecorded, CjeHintItem{n});
     return ok;
 }
 
@@ -397,18 +429,18 @@ void CjeDoc::Recalculate(bool askToRun) {
     }
     evaluation.NotifyLoggingEnd(count);
     if (m_sys->GetNumeric().FitFlaggedScales())
-        UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+        UpdateAllViews(nullptr, CjeHint::ScalesChanged, nullptr);
     MarkChangedUnlessReplaying();
     if (m_activeLogger->GetState() != 0)
         evaluation.NotifyPrepareItem(m_activeLogger->GetItemsDone());
 }
 
 void CjeDoc::CompactRecording() {
-    UpdateAllViews(this, kHintCompactBegin, nullptr);
+    UpdateAllViews(this, CjeHint::CompactBegin, nullptr);
     m_sys->GetEvaluation().CompactAll();
     m_activeLogger->ReservedEmpty33();
     MarkChangedUnlessReplaying();
-    UpdateAllViews(this, kHintCompactEnd, nullptr);
+    UpdateAllViews(this, CjeHint::CompactEnd, nullptr);
 }
 
 // --- mode and loggers ---
@@ -438,14 +470,14 @@ bool CjeDoc::SetLoggerMode(int newMode) {
         return false;
     StopLoggers();
     CjeModeChange change{m_mode, newMode, false};
-    UpdateAllViews(nullptr, kHintModeChangeRequested, &change);
+    UpdateAllViews(nullptr, CjeHint::ModeChangeRequested, &change);
     if (change.veto)
         return false;
-    UpdateAllViews(nullptr, kHintModeChanging, &change);
+    UpdateAllViews(nullptr, CjeHint::ModeChanging, &change);
     m_mode = newMode;
     SelectLogger();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintModeChanged, &change);
+    UpdateAllViews(nullptr, CjeHint::ModeChanged, &change);
     m_services.SetDocumentMode(m_mode);
     return true;
 }
@@ -455,16 +487,15 @@ bool CjeDoc::PrepareLoggers() {
            m_timer->PrepareForDocument();
 }
 
-void CjeDoc::ForwardHintToLoggers(const void* sender, int hint, void* object) {
-    m_timer->OnUpdate(sender, hint, object);
-    m_senser->OnUpdate(sender, hint, object);
-    m_modeller->OnUpdate(sender, hint, object);
+void CjeDoc::ForwardHintToLoggers(const CjeHintNote& note) {
+    for (CjeLoggerPart* logger : Loggers())
+        logger->OnUpdate(note);
 }
 
 void CjeDoc::StopLoggers() {
     if (m_activeLogger->IsReplayArmed())
         m_activeLogger->CancelReplay();
-    for (CjeLoggerPart* logger : {m_timer.get(), m_senser.get(), m_modeller.get()})
+    for (CjeLoggerPart* logger : Loggers())
         if (logger->IsReplayArmed())
             logger->CancelReplay();
 }
@@ -529,52 +560,48 @@ bool CjeDoc::Tick() {
     }
     CjeSOBList& all = m_sys->GetAll();
     if (m_activeLogger->GetState() != 0) {
-        UpdateAllViews(nullptr, kHintRunningTick, nullptr);
+        UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
         return all.SetChanged(false);
     }
     if (m_activeLogger->IsReplayArmed()) {
-        UpdateAllViews(nullptr, kHintIdleTick, nullptr);
+        UpdateAllViews(nullptr, CjeHint::IdleTick, nullptr);
         return all.SetChanged(false);
     }
-    UpdateAllViews(nullptr, kHintIdleTick, nullptr);
+    UpdateAllViews(nullptr, CjeHint::IdleTick, nullptr);
     const bool changed = all.SetChanged(false);
     if (changed)
         m_modified = true;
     return changed;
 }
 
-void CjeDoc::UpdateAllViews(const void* sender, int hint, void* object) {
-    DispatchHint(sender, hint, object);
+void CjeDoc::UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload) {
+    const CjeHintNote note{hint, sender, payload};
+    DispatchHint(note);
     if (m_owner)
-        m_owner->UpdateViews(sender, hint, object);
+        m_owner->UpdateViews(note);
 }
 
-void CjeDoc::DispatchHint(const void* sender, int hint, void* object) {
-    if ((hint == kHintObjectDeleted || hint == kHintTimeChannelWithdrawn || hint == kHintObjectRemoved) &&
-        object && object == static_cast<CjeSOB*>(m_contextChannel))
+void CjeDoc::DispatchHint(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
+    if ((hint == CjeHint::ObjectDeleted || hint == CjeHint::TimeChannelWithdrawn ||
+         hint == CjeHint::ObjectRemoved) &&
+        note.Object() && note.Object() == static_cast<CjeSOB*>(m_contextChannel))
         m_contextChannel = nullptr;
-    if (hint == kHintAxisChannelChanged) {
+    if (hint == CjeHint::AxisChannelChanged) {
         CjeChannel* first = nullptr;
         CjeChannel* second = nullptr;
         bool smooth = false;
         m_graph->GetJoinChannels(first, second, smooth);
         m_sys->GetNumeric().PrepareJoinLines(first, second, smooth);
     }
-    m_media->OnUpdate(sender, hint, object);
-    ForwardHintToLoggers(sender, hint, object);
-    for (CjeDocRoot* part :
-         {static_cast<CjeDocRoot*>(m_scope.get()), static_cast<CjeDocRoot*>(m_sys.get()),
-          static_cast<CjeDocRoot*>(m_movie.get()), static_cast<CjeDocRoot*>(m_modelData.get()),
-          static_cast<CjeDocRoot*>(m_graph.get()), static_cast<CjeDocRoot*>(m_table.get()),
-          static_cast<CjeDocRoot*>(m_chart.get()), static_cast<CjeDocRoot*>(m_cursor.get()),
-          static_cast<CjeDocRoot*>(m_monitor.get()), m_panel.get(), m_bars.get(), m_digits.get(),
-          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_modelData.get())})
-        part->OnUpdate(sender, hint, object);
+    m_media->OnUpdate(note);
+    ForwardHintToLoggers(note);
+    ForEachPart(PartSet::Hinted, [&note](CjeDocRoot& part) { part.OnUpdate(note); });
 }
 
 void CjeDoc::SetModified() {
     m_modified = true;
-    UpdateAllViews(nullptr, kHintModified, nullptr);
+    UpdateAllViews(nullptr, CjeHint::Modified, nullptr);
 }
 
 // --- questions ---
@@ -630,25 +657,25 @@ void CjeDoc::ClearForInterfaceChange() {
     if (CjeChannel* time = m_sys->GetTimeChannel())
         time->LoadDefaultTimespan();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintClearedForInterface, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ClearedForInterface, nullptr);
 }
 
 void CjeDoc::ClearForNewSensors() {
     StopLoggers();
     ClearData();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintClearedForSensors, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ClearedForSensors, nullptr);
     m_sys->GetNumeric().ResetToAutomatic();
     m_graph->ClearZoomFlag();
     m_graph->ValidateParams();
-    UpdateAllViews(nullptr, kHintZoomReset, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ZoomReset, nullptr);
 }
 
 void CjeDoc::ClearForCalibrationChange() {
     StopLoggers();
     ClearData();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintClearedForCalibration, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ClearedForCalibration, nullptr);
 }
 
 bool CjeDoc::InitNewDocument() {
@@ -663,7 +690,7 @@ bool CjeDoc::InitNewDocument() {
         !m_monitor->ResetRate() || !m_movie->InitNewDocument())
         return false;
     m_sys->UpdateItemChannel();
-    UpdateAllViews(nullptr, kHintNewDocument, nullptr);
+    UpdateAllViews(nullptr, CjeHint::NewDocument, nullptr);
     m_sys->GetAll().SetChanged(false);
     m_modified = false;
     return true;
@@ -671,15 +698,15 @@ bool CjeDoc::InitNewDocument() {
 
 void CjeDoc::AfterOpen() {
     m_sys->UpdateItemChannel();
-    UpdateAllViews(nullptr, kHintDocumentLoaded, nullptr);
+    UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
 }
 
 void CjeDoc::AfterPathChange() {
-    UpdateAllViews(nullptr, kHintPathChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::PathChanged, nullptr);
 }
 
 void CjeDoc::ResetContents() {
-    UpdateAllViews(nullptr, kHintResetBegin, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ResetBegin, nullptr);
     m_recalcSuspended = true;
     m_cursor->Clear();
     m_activeLogger->Stop();
@@ -693,7 +720,7 @@ void CjeDoc::ResetContents() {
     m_recalcAsk = false;
     m_recalcDontAsk = false;
     m_recalcDone = true;
-    UpdateAllViews(nullptr, kHintResetEnd, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ResetEnd, nullptr);
 }
 
 void CjeDoc::SetPauseLogging(bool on) {

@@ -8,8 +8,10 @@
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class CjeChannel;
 class CjeDocDialogs;
@@ -66,7 +68,7 @@ public:
     void SelectLogger();
     bool SetLoggerMode(int newMode);
     bool PrepareLoggers();
-    void ForwardHintToLoggers(const void* sender, int hint, void* object);
+    void ForwardHintToLoggers(const CjeHintNote& note);
     void StopLoggers();
     void Start();
     void Stop();
@@ -77,8 +79,12 @@ public:
 
     // --- ticks and notification ---
     bool Tick();
-    void UpdateAllViews(const void* sender, int hint, void* object);
-    void DispatchHint(const void* sender, int hint, void* object);
+    // Tells the parts (DispatchHint), then the views through the owner.
+    void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {});
+    void DispatchHint(const CjeHintNote& note);
+    void DispatchHint(const void* sender, CjeHint hint, CjeHintPayload payload = {}) {
+        DispatchHint(CjeHintNote{hint, sender, payload});
+    }
     void SetModified();
 
     // --- commands ---
@@ -213,6 +219,34 @@ public:
     CjeMoviePart& GetMovie() { return *m_movie; }
     CjeScopePart& GetScope() { return *m_scope; }
     CjeLoggerPart* GetActiveLogger() const { return m_activeLogger; }
+    // The timing, sensing and modelling loggers, in that order.
+    std::array<CjeLoggerPart*, 3> Loggers() const {
+        return {m_timer.get(), m_senser.get(), m_modeller.get()};
+    }
+
+    // The runs of parts the document walks, each in the order it has always kept for it:
+    // stored files and the order in which parts hear of a change depend on them. The
+    // media list is no CjeDocRoot; the walks that include it visit it themselves.
+    enum class PartSet {
+        // Every part but the interface face, which needs no document: told theirs once
+        // all are made.
+        Attached,
+        // The parts that hear every hint after the media list and the loggers. The
+        // model-view data comes twice: once among the data parts and once more last.
+        Hinted,
+        // Monitor, cursors, graph, table and chart, stored in a row after the system part.
+        Analysis,
+        // Panel, bars, digits, model-view data, dialog part and export part, stored in a
+        // row after the analysis parts.
+        Windows,
+        // The parts that read their share of an old file's trailer.
+        WithTrailer,
+    };
+    template <class Visit>
+    void ForEachPart(PartSet set, Visit&& visit) {
+        for (PartId id : PartsOf(set))
+            visit(Part(id));
+    }
 
     // --- fields ---
     int GetMode() const { return m_mode; }
@@ -271,6 +305,28 @@ public:
     static int s_modelScratch;
 
 private:
+    // The parts the runs name, in the order of their members below.
+    enum class PartId : std::uint8_t {
+        Sys,
+        Monitor,
+        Cursor,
+        Graph,
+        Table,
+        Chart,
+        Panel,
+        Bars,
+        Digits,
+        ModelData,
+        Dialog,
+        Save,
+        Options,
+        Notes,
+        Movie,
+        Scope,
+    };
+    static std::span<const PartId> PartsOf(PartSet set);
+    CjeDocRoot& Part(PartId id);
+
     bool IsReplaying() const;
     bool IsLoggerRunning() const;
     void Store(CxxArchive& ar);
@@ -281,7 +337,7 @@ private:
     void ReadContextChannel(CxxArchive& ar, int version);
     void SerializeLogger(CxxArchive& ar, CjeLoggerPart& logger);
     void RepairJoins();
-    void ApplyJoins(bool smooth, int hint);
+    void ApplyJoins(bool smooth, CjeHint hint);
     // The first item whose time is at or after the origin given in `unit`, or the item
     // count; -1 without a time channel.
     int FirstItemAtOrAfter(double origin, int unit, double& converted) const;
@@ -295,6 +351,9 @@ private:
 
     CjeDocServices& m_services;
     CjeDocDialogs& m_dialogs;
+    // The parts, declared in the order the document makes them and destroyed, as members
+    // are, in the reverse: a later part may use an earlier one to its end, and the media
+    // list goes last.
     std::unique_ptr<CjeMediaPart> m_media;
     std::unique_ptr<CjeDocRoot> m_face;
     std::unique_ptr<CjeLoggerPart> m_timer;

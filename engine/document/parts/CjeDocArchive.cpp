@@ -96,22 +96,15 @@ void CjeDoc::Store(CxxArchive& ar) {
     ar.Exchange(versionClass);
     m_options->Serialize(ar);
     m_face->Serialize(ar);
-    m_timer->Serialize(ar);
-    m_senser->Serialize(ar);
-    m_modeller->Serialize(ar);
+    for (CjeLoggerPart* logger : Loggers())
+        logger->Serialize(ar);
     m_sys->Serialize(ar);
     ExchangeOwn(ar, 11, kCurrentVersion);
-    m_monitor->Serialize(ar);
-    m_cursor->Serialize(ar);
-    m_graph->Serialize(ar);
-    m_table->Serialize(ar);
-    m_chart->Serialize(ar);
+    ForEachPart(PartSet::Analysis, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
     if (m_monitor->GetSource() == 1)
         m_monitor->ResetRate();
-    for (CjeDocRoot* part :
-         {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
-          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get()), m_notes.get()})
-        part->Serialize(ar);
+    ForEachPart(PartSet::Windows, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
+    m_notes->Serialize(ar);
     m_media->Serialize(ar);
     m_movie->Serialize(ar);
     m_scope->Serialize(ar);
@@ -136,16 +129,14 @@ void CjeDoc::Load(CxxArchive& ar) {
     if (version == 6) {
         m_face->Serialize(ar);
         ExchangeOwn(ar, 6, version);
-        m_timer->Serialize(ar);
-        m_senser->Serialize(ar);
-        m_modeller->Serialize(ar);
+        for (CjeLoggerPart* logger : Loggers())
+            logger->Serialize(ar);
         m_sys->Serialize(ar);
     } else {
         m_options->Serialize(ar);
         m_face->Serialize(ar);
-        m_timer->Serialize(ar);
-        m_senser->Serialize(ar);
-        m_modeller->Serialize(ar);
+        for (CjeLoggerPart* logger : Loggers())
+            logger->Serialize(ar);
         m_sys->Serialize(ar);
         ExchangeOwn(ar, version >= 11 ? 11 : version >= 8 ? 8 : 7, version);
     }
@@ -159,19 +150,12 @@ void CjeDoc::Load(CxxArchive& ar) {
             m_contextChannel = nullptr;
         }
     }
-    m_monitor->Serialize(ar);
-    m_cursor->Serialize(ar);
-    m_graph->Serialize(ar);
-    m_table->Serialize(ar);
-    m_chart->Serialize(ar);
+    ForEachPart(PartSet::Analysis, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
     if (version <= 7 || m_monitor->GetSource() == 1)
         m_monitor->ResetRate();
     if (version <= 7)
         RepairJoins();
-    for (CjeDocRoot* part :
-         {m_panel.get(), m_bars.get(), m_digits.get(), static_cast<CjeDocRoot*>(m_modelData.get()),
-          static_cast<CjeDocRoot*>(m_dialog.get()), static_cast<CjeDocRoot*>(m_save.get())})
-        part->Serialize(ar);
+    ForEachPart(PartSet::Windows, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
     if (version >= 7)
         m_notes->Serialize(ar);
     if (version >= 9) {
@@ -317,15 +301,13 @@ void CjeDoc::LoadTrailer(CxxArchive& ar) {
     if (kind != 1 && kind != 2)
         return;
     const int version = ar.SerializeClass(Creator());
-    CjeDocRoot* readers[] = {m_options.get(), m_sys.get(), m_chart.get(), m_digits.get(), m_cursor.get()};
     if (version < 9) {
         m_media->Serialize(ar);
         m_movie->Serialize(ar);
     } else if (version >= 12 || GetVersionClass() != kOlderVersionClass) {
         return;
     }
-    for (CjeDocRoot* part : readers)
-        part->LoadTrailer(ar, kind);
+    ForEachPart(PartSet::WithTrailer, [&ar, kind](CjeDocRoot& part) { part.LoadTrailer(ar, kind); });
 }
 
 void CjeDoc::SerializeTail(CxxArchive& ar) {
@@ -385,7 +367,7 @@ void CjeDoc::ValidateAfterLoad() {
     bool smooth = false;
     m_graph->GetJoinChannels(first, second, smooth);
     numeric.PrepareJoinLines(first, second, m_graph->GetSmoothFlag());
-    UpdateAllViews(this, kHintSimpleJoins, nullptr);
+    UpdateAllViews(this, CjeHint::SimpleJoins, nullptr);
     m_media->AfterLoad();
     if (changed)
         SetModified();

@@ -43,27 +43,27 @@ bool CjeDoc::IsLoggerRunning() const {
 
 void CjeDoc::NewVariable() {
     if (m_sys->CreateSOB(10, true))
-        UpdateAllViews(nullptr, kHintChannelCreated, nullptr);
+        UpdateAllViews(nullptr, CjeHint::ChannelCreated, nullptr);
 }
 
 void CjeDoc::NewFormula() {
     if (m_sys->CreateSOB(15, true))
-        UpdateAllViews(nullptr, kHintFormulaCreated, nullptr);
+        UpdateAllViews(nullptr, CjeHint::FormulaCreated, nullptr);
 }
 
 void CjeDoc::NewConstant() {
     if (m_sys->CreateSOB(14, true))
-        UpdateAllViews(nullptr, kHintConstantCreated, nullptr);
+        UpdateAllViews(nullptr, CjeHint::ConstantCreated, nullptr);
 }
 
 void CjeDoc::NewGroup() {
     if (m_sys->CreateSOB(20, true))
-        UpdateAllViews(nullptr, kHintGroupCreated, nullptr);
+        UpdateAllViews(nullptr, CjeHint::GroupCreated, nullptr);
 }
 
 void CjeDoc::NewRule() {
     if (m_sys->CreateSOB(23, true))
-        UpdateAllViews(nullptr, kHintRuleCreated, nullptr);
+        UpdateAllViews(nullptr, CjeHint::RuleCreated, nullptr);
 }
 
 CjeChannel* CjeDoc::AddColumn(int kind) {
@@ -87,7 +87,7 @@ CjeChannel* CjeDoc::AddColumn(int kind) {
     CjeSpan span = channel->GetSpan();
     span.originText = u"0";
     channel->SetSpan(span, true);
-    UpdateAllViews(nullptr, kHintChannelCreated, channel);
+    UpdateAllViews(nullptr, CjeHint::ChannelCreated, channel);
     return channel;
 }
 
@@ -98,7 +98,7 @@ void CjeDoc::DeleteAllData() {
         return;
     ClearData();
     m_modified = true;
-    UpdateAllViews(nullptr, kHintAllDataDeleted, nullptr);
+    UpdateAllViews(nullptr, CjeHint::AllDataDeleted, nullptr);
 }
 
 void CjeDoc::DeleteLastItemAny() {
@@ -114,7 +114,7 @@ void CjeDoc::DeleteLastItemRunning() {
         return;
     ClearItemValues(done - 1);
     m_modified = true;
-    UpdateAllViews(nullptr, kHintLastLoggerItemDeleted, nullptr);
+    UpdateAllViews(nullptr, CjeHint::LastLoggerItemDeleted, nullptr);
 }
 
 void CjeDoc::DeleteLastItem() {
@@ -131,7 +131,7 @@ void CjeDoc::DeleteLastItem() {
         return;
     DeleteItem(item);
     m_modified = true;
-    UpdateAllViews(nullptr, kHintLastItemDeleted, nullptr);
+    UpdateAllViews(nullptr, CjeHint::LastItemDeleted, nullptr);
 }
 
 bool CjeDoc::AddRow() {
@@ -139,18 +139,18 @@ bool CjeDoc::AddRow() {
         return false;
     m_itemsRecorded = m_itemCount;
     m_modified = true;
-    UpdateAllViews(this, kHintRowAdded, nullptr);
+    UpdateAllViews(this, CjeHint::RowAdded, nullptr);
     return true;
 }
 
 void CjeDoc::ToggleCompactTable() {
     m_modified = true;
-    UpdateAllViews(this, kHintTableCompacted, nullptr);
+    UpdateAllViews(this, CjeHint::TableCompacted, nullptr);
 }
 
 void CjeDoc::NotifyTableChanged() {
     m_modified = true;
-    UpdateAllViews(this, kHintTableRows, nullptr);
+    UpdateAllViews(this, CjeHint::TableRows, nullptr);
 }
 
 // --- logging switches ---
@@ -182,7 +182,7 @@ void CjeDoc::ToggleOverlay() {
 
 void CjeDoc::SetTimeUnit(int unit) {
     if (m_sys->SetTimeUnit(unit))
-        UpdateAllViews(nullptr, kHintTimeUnitChanged, nullptr);
+        UpdateAllViews(nullptr, CjeHint::TimeUnitChanged, nullptr);
 }
 
 bool CjeDoc::EditTimespan(int flag) {
@@ -200,7 +200,7 @@ bool CjeDoc::EditTimespan(int flag) {
     ClearData();
     time->ApplyTimespan(request.timespan, true);
     m_modified = true;
-    UpdateAllViews(nullptr, kHintTimespanChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::TimespanChanged, nullptr);
     return true;
 }
 
@@ -240,14 +240,14 @@ bool CjeDoc::ShiftTimeOrigin(double origin, int unit) {
     CjeSpan span = shifted->GetSpan();
     span.originText = u"0";
     shifted->SetSpan(span, true);
-    UpdateAllViews(nullptr, kHintChannelCreated, shifted);
+    UpdateAllViews(nullptr, CjeHint::ChannelCreated, shifted);
     for (int item = 0; item < m_itemCount; ++item) {
         const double value = time->GetValue(item);
         shifted->SetValue(item, !IsMissingOrNonFinite(value) && value >= converted ? value - converted
                                                                                    : kMissingValue);
     }
     shifted->GetScale().ShowDataRange();
-    UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ScalesChanged, nullptr);
     m_graph->SetAxisChannel(0, shifted);
     return true;
 }
@@ -259,17 +259,17 @@ bool CjeDoc::CutBeforeTimeOrigin(double origin, int unit) {
         CxxGlobal::ErrorBoxById(IDS_TIME_OUT_OF_RANGE);
         return false;
     }
-    UpdateAllViews(nullptr, kHintChannelsChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ChannelsChanged, nullptr);
     for (CjeChannel* channel : {m_sys->GetTimeChannel(), m_sys->GetItemChannel()})
         if (channel)
             channel->GetScale().ShowDataRange();
-    UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ScalesChanged, nullptr);
     return true;
 }
 
 // --- graph display ---
 
-void CjeDoc::ApplyJoins(bool smooth, int hint) {
+void CjeDoc::ApplyJoins(bool smooth, CjeHint hint) {
     m_graph->SetJoinDisplay(true, smooth);
     CjeChannelList& numeric = m_sys->GetNumeric();
     if (smooth)
@@ -286,24 +286,24 @@ void CjeDoc::ApplyJoins(bool smooth, int hint) {
 }
 
 void CjeDoc::JoinPoints() {
-    ApplyJoins(false, kHintSimpleJoins);
+    ApplyJoins(false, CjeHint::SimpleJoins);
 }
 
 void CjeDoc::BestLine() {
-    ApplyJoins(true, kHintSmoothJoins);
+    ApplyJoins(true, CjeHint::SmoothJoins);
 }
 
 void CjeDoc::ToggleZoomView() {
     const bool zoom = !m_graph->GetZoomFlag();
     m_sys->GetNumeric().ApplyRanges(zoom);
     m_graph->SetZoomFlag(zoom);
-    UpdateAllViews(nullptr, kHintZoomView, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ZoomView, nullptr);
 }
 
 void CjeDoc::SetZone() {
     if (m_sys->m_zoneActive) {
         m_sys->ClearZone();
-        UpdateAllViews(nullptr, kHintZoneCleared, nullptr);
+        UpdateAllViews(nullptr, CjeHint::ZoneSet, nullptr);
     } else {
         m_cursor->SetToolMode(7);
     }
@@ -316,7 +316,7 @@ void CjeDoc::ZoomAll() {
     numeric.ScaleToFit(axes, IsLoggerRunning());
     numeric.ApplyRanges(true);
     m_graph->SetZoomFlag(true);
-    UpdateAllViews(nullptr, kHintZoomView, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ZoomView, nullptr);
 }
 
 void CjeDoc::ShowTimeChannel() {
@@ -325,7 +325,7 @@ void CjeDoc::ShowTimeChannel() {
         time = dynamic_cast<CjeChannelTime*>(m_sys->CreateTimeChannel());
         if (!time)
             return;
-        UpdateAllViews(nullptr, kHintChannelCreated, time);
+        UpdateAllViews(nullptr, CjeHint::ChannelCreated, time);
     }
     // From now on the time channel takes part in the model as its time variable.
     time->m_isTimeVariable = true;
@@ -343,7 +343,7 @@ void CjeDoc::DeleteCalculatedData() {
     m_modeller->BeginRun();
     m_recalcDone = false;
     m_modified = true;
-    UpdateAllViews(nullptr, kHintCalculatedDeleted, nullptr);
+    UpdateAllViews(nullptr, CjeHint::CalculatedDeleted, nullptr);
 }
 
 // --- model variables ---
@@ -359,7 +359,7 @@ void CjeDoc::DrawNewVariable() {
         CjeGlobal::ReportOutOfMemory();
         return;
     }
-    UpdateAllViews(nullptr, kHintNewVariableDrawn, variable);
+    UpdateAllViews(nullptr, CjeHint::NewVariableDrawn, variable);
     AdjustVariable(variable);
 }
 
@@ -426,7 +426,7 @@ void CjeDoc::AutoScaleContext() {
     if (!m_contextChannel)
         return;
     m_contextChannel->GetScale().ShowDataRange();
-    UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ScalesChanged, nullptr);
 }
 
 void CjeDoc::RemoveContextChannel() {
@@ -434,7 +434,7 @@ void CjeDoc::RemoveContextChannel() {
         return;
     CjeChannel* channel = m_contextChannel;
     SetModified();
-    UpdateAllViews(nullptr, kHintVariableEdited, channel);
+    UpdateAllViews(nullptr, CjeHint::VariableEdited, channel);
     channel->Remove();
 }
 

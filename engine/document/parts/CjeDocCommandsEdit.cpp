@@ -43,7 +43,7 @@ void CjeDoc::DeleteSelection() {
     if (HasData()) {
         if (item < 0) {
             m_modified = true;
-            UpdateAllViews(nullptr, kHintRowsDeleted, nullptr);
+            UpdateAllViews(nullptr, CjeHint::RowsDeleted, nullptr);
             return;
         }
         if (!ConfirmDataLoss(1))
@@ -58,7 +58,7 @@ void CjeDoc::DeleteSelection() {
         item = next;
     }
     m_modified = true;
-    UpdateAllViews(nullptr, kHintRowsDeleted, nullptr);
+    UpdateAllViews(nullptr, CjeHint::RowsDeleted, nullptr);
 }
 
 void CjeDoc::SearchTable() {
@@ -160,7 +160,7 @@ bool CjeDoc::EditOptions() {
         time->SetNoLimit(user.m_timespan.m_block.noLimit);
     m_services.RelayoutBars();
     m_modified = true;
-    UpdateAllViews(this, kHintOptionsChanged, nullptr);
+    UpdateAllViews(this, CjeHint::OptionsChanged, nullptr);
     return true;
 }
 
@@ -168,33 +168,33 @@ bool CjeDoc::EditOptions() {
 
 void CjeDoc::ToggleJoinDisplay() {
     m_graph->SetJoinDisplay(!m_graph->GetJoinDisplay(), m_graph->GetSmoothFlag());
-    UpdateAllViews(nullptr, kHintJoinDisplay, nullptr);
+    UpdateAllViews(nullptr, CjeHint::JoinDisplay, nullptr);
 }
 
 void CjeDoc::CycleGraphPoints() {
     // A damaged file may have left any value; the cycle brings it back to 0, 1 or 2.
     const int next = ((m_graph->GetPointStyle() + 1) % 3 + 3) % 3;
     m_graph->SetPointStyle(next);
-    UpdateAllViews(nullptr, kHintPointStyle, nullptr);
+    UpdateAllViews(nullptr, CjeHint::PointStyle, nullptr);
 }
 
 void CjeDoc::ToggleModelData() {
     m_modelData->SetDataFlag(!m_modelData->GetDataFlag());
-    UpdateAllViews(nullptr, kHintModelDataFlag, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ModelDataFlag, nullptr);
 }
 
 void CjeDoc::AutoScaleFromZeroContext() {
     if (!m_contextChannel)
         return;
     m_contextChannel->GetScale().ShowDataFromZero();
-    UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ScalesChanged, nullptr);
 }
 
 void CjeDoc::FullScaleContext() {
     if (!m_contextChannel)
         return;
     m_contextChannel->GetScale().ShowDefaultRange();
-    UpdateAllViews(nullptr, kHintScalesChanged, nullptr);
+    UpdateAllViews(nullptr, CjeHint::ScalesChanged, nullptr);
 }
 
 void CjeDoc::RefreshAxes(CjeChannel* object) {

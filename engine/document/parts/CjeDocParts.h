@@ -38,9 +38,12 @@ class CjeDocOwner {
 public:
     virtual ~CjeDocOwner() = default;
     // The framework document's own broadcast: the engine document's parts, then the views.
-    virtual void UpdateAllViews(const void* sender, int hint, void* object) = 0;
+    virtual void UpdateAllViews(const CjeHintNote& note) = 0;
+    void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {}) {
+        UpdateAllViews(CjeHintNote{hint, sender, payload});
+    }
     // The views alone.
-    virtual void UpdateViews(const void* sender, int hint, void* object) = 0;
+    virtual void UpdateViews(const CjeHintNote& note) = 0;
     // Writes a copy of the whole document to a file the user chooses; false on Cancel or
     // failure.
     virtual bool SaveCopyAs() = 0;
@@ -57,7 +60,7 @@ public:
 class CjeMediaPart : public CaaMediaManager {
 public:
     virtual void SetDoc(CjeDoc* doc) { m_doc = doc; }
-    virtual void OnUpdate(const void*, int, void*) {}
+    virtual void OnUpdate(const CjeHintNote&) {}
     virtual bool InitNewDocument() { return true; }
     // Deletes every item: the document's reset, and before the parts are destroyed.
     virtual void Empty();

@@ -51,7 +51,7 @@ void CjeDocRoot::Serialize(CxxArchive& ar) {
     CjeExchangeDocReference(ar, m_doc, m_doc ? m_doc : CjeDoc::BeingRead());
 }
 
-void CjeDocRoot::OnUpdate(const void*, int, void*) {}
+void CjeDocRoot::OnUpdate(const CjeHintNote&) {}
 
 void CjeDocRoot::LoadTrailer(CxxArchive&, int) {}
 

@@ -3,6 +3,8 @@
 // changes by their channel). Both only remember their owner and store it as a reference.
 #pragma once
 
+#include "engine/document/parts/CjeUpdateHint.h"
+
 class CjeChannel;
 class CjeDoc;
 class CxxArchive;
@@ -19,7 +21,7 @@ public:
     // Class version, then the document as a reference. A part is read inside its own
     // document, so the reference must name that document; anything else is damage.
     virtual void Serialize(CxxArchive& ar);
-    virtual void OnUpdate(const void* sender, int hint, void* object);
+    virtual void OnUpdate(const CjeHintNote& note);
     // What the part reads from the legacy trailer of an old document (loading only);
     // parts that stored nothing there read nothing.
     virtual void LoadTrailer(CxxArchive& ar, int kind);

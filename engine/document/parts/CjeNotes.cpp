@@ -14,7 +14,7 @@ CxxDynamic& CjeNotes::Creator() {
 void CjeNotes::Serialize(CxxArchive& ar) {
     // An open Notes window still holds the text the user typed last.
     if (ar.IsStoring() && m_doc)
-        m_doc->UpdateAllViews(nullptr, kHintNotesStoring, nullptr);
+        m_doc->UpdateAllViews(nullptr, CjeHint::NotesStoring, nullptr);
     const int version = ar.SerializeClass(Creator());
     CjeDocRoot::Serialize(ar);
     if (ar.IsStoring() || version >= 2) {

@@ -100,66 +100,67 @@ bool CjeTable::HasPair(const CjeChannel* channel, std::int32_t item) const {
     return false;
 }
 
-void CjeTable::OnUpdate(const void*, int hint, void* object) {
+void CjeTable::OnUpdate(const CjeHintNote& note) {
+    const CjeHint hint = note.hint;
     switch (hint) {
-    case 0:
-    case 1:
-    case 3:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 20:
-    case 22:
-    case 23:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 42:
-    case 48:
-    case 74:
-    case 124:
-    case 125:
-    case 130:
+    case CjeHint::None:
+    case CjeHint::NewDocument:
+    case CjeHint::PathChanged:
+    case CjeHint::ClearedForInterface:
+    case CjeHint::ClearedForSensors:
+    case CjeHint::ClearedForCalibration:
+    case CjeHint::TimespanChanged:
+    case CjeHint::StartEdited:
+    case CjeHint::ControlEdited:
+    case CjeHint::TimingUnits:
+    case CjeHint::TimingParameters:
+    case CjeHint::TimingSetting:
+    case CjeHint::TimingSetupType:
+    case CjeHint::Reserved20:
+    case CjeHint::ObjectHidden:
+    case CjeHint::ObjectShown:
+    case CjeHint::ModeChanged:
+    case CjeHint::Modified:
+    case CjeHint::VariableEdited:
+    case CjeHint::DisplayChanged:
+    case CjeHint::ChannelsChanged:
+    case CjeHint::AllDataDeleted:
+    case CjeHint::CalculatedDeleted:
+    case CjeHint::CursorEmptied:
+    case CjeHint::CursorCleared:
+    case CjeHint::ChannelCreated:
+    case CjeHint::ZoomReset:
+    case CjeHint::NewVariableDrawn:
+    case CjeHint::AxisChannelsSet:
         RebuildColumns();
         ClampCursor();
         break;
-    case 34:
-    case 35:
-    case 36:
+    case CjeHint::LastLoggerItemDeleted:
+    case CjeHint::LastItemDeleted:
+    case CjeHint::RowsDeleted:
         ClampCursor();
         break;
-    case kHintObjectDeleted:
-    case kHintTimeChannelWithdrawn:
-    case kHintObjectRemoved:
+    case CjeHint::ObjectDeleted:
+    case CjeHint::TimeChannelWithdrawn:
+    case CjeHint::ObjectRemoved:
         // Taken out after the rebuild as well, in case the channel is still filed.
         RebuildColumns();
-        RemoveColumn(static_cast<CjeSOB*>(object));
+        RemoveColumn(note.Object());
         break;
-    case kHintLoggerStarted: {
+    case CjeHint::LoggerStarted: {
         m_update.Init(100, 4, m_doc ? m_doc->GetMonitor().GetDisplayFlag() : true);
         CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
         m_update.m_ownerValue = logger ? logger->GetItemsDone() : 0;
         break;
     }
-    case kHintLoggerStoppedMonitor:
+    case CjeHint::LoggerStoppedMonitor:
         m_update.ClearActive();
         break;
-    case kHintTableRows:
+    case CjeHint::TableRows:
         RebuildColumns();
         ResetCursor();
         break;
-    case kHintTableCompacted:
+    case CjeHint::TableCompacted:
         m_columns.m_compact = !m_columns.m_compact;
         RebuildColumns();
         ClampCursor();

@@ -21,7 +21,7 @@ public:
     void SetDoc(CjeDoc* doc) override;
     // Columns in place, then the current cell; marks and the throttle are not stored.
     void Serialize(CxxArchive& ar) override;
-    void OnUpdate(const void* sender, int hint, void* object) override;
+    void OnUpdate(const CjeHintNote& note) override;
     bool InitNewDocument() override { return InitNew(); }
     void Reset() override;
     // A channel just made gets its column at once; it is filed in the lists afterwards.

@@ -41,14 +41,25 @@ std::uint32_t CjeUpdate::Elapsed() {
     return elapsed;
 }
 
-bool IsRedrawHint(int hint) {
+bool IsRedrawHint(CjeHint hint) {
     // The hints after which a whole table, graph or chart must be rebuilt; every other
     // hint is handled by the views piecemeal or not at all.
-    if (hint == 0 || hint == 1 || hint == 3)
+    switch (hint) {
+    case CjeHint::None:
+    case CjeHint::NewDocument:
+    case CjeHint::PathChanged:
+    case CjeHint::RuleChanged:
+    case CjeHint::ValueEdited:
+    case CjeHint::TextChannelChanged:
+    case CjeHint::AnalysisSettings:
+    case CjeHint::AnalysisSettingsRates:
+    case CjeHint::OptionsChanged:
         return true;
-    if ((hint >= 8 && hint <= 23) || (hint >= 29 && hint <= 36) || (hint >= 58 && hint <= 66))
-        return true;
-    if (hint == 71 || (hint >= 74 && hint <= 80) || (hint >= 82 && hint <= 84))
-        return true;
-    return hint == 98 || hint == 99 || hint == 108 || hint == 109 || hint == 112;
+    default:
+        return IsHintBetween(hint, CjeHint::ClearedForInterface, CjeHint::ObjectShown) ||
+               IsHintBetween(hint, CjeHint::VariableEdited, CjeHint::RowsDeleted) ||
+               IsHintBetween(hint, CjeHint::TimeUnitChanged, CjeHint::RuleEditorDeleted) ||
+               IsHintBetween(hint, CjeHint::ChannelCreated, CjeHint::Reserved80) ||
+               IsHintBetween(hint, CjeHint::ModellerChanged, CjeHint::RowAdded);
+    }
 }

@@ -224,7 +224,8 @@ TEST_F(ControlPanel, RightClicksGoToTheirActions) {
     // The X head turns the cursor's fixed interval over, which the cursor announces.
     owner.hints.clear();
     bar.OnContextMenu(bar.GetDlgItem(IDC_PANEL_X_HEAD), nowhere);
-    EXPECT_NE(std::find(owner.hints.begin(), owner.hints.end(), 53), owner.hints.end());
+    EXPECT_NE(std::find(owner.hints.begin(), owner.hints.end(), CjeHint::CursorIntervalFixed),
+              owner.hints.end());
 
     // A row's value field opens the row menu at its top-right corner (asked at the bar itself).
     CRect value = ChildRect(bar, bar.GetRow(1).m_text);

@@ -109,14 +109,14 @@ TEST_F(KeyBar, SlotButtonTogglesTheChannelAndRefillsOrLeavesItToTheViews) {
 
     Monitor().source = 2;
     owner.hints.clear();
-    owner.objects.clear();
+    owner.parts.clear();
     doc->m_modified = false;
     key.OnCommand(CbarKey::kFirstButton + 1, 0);
     EXPECT_TRUE(channels[1]->m_displayed);
     EXPECT_TRUE(doc->IsModified());
     bool told = false;
     for (std::size_t i = 0; i < owner.hints.size(); ++i)
-        told = told || (owner.hints[i] == CbarKey::kHintKeyChanged && owner.objects[i] == &key);
+        told = told || (owner.hints[i] == CjeHint::AxisChannelChanged && owner.parts[i] == &key);
     EXPECT_TRUE(told) << "the views hear of it with the Key bar as the hint's object";
     EXPECT_FALSE(key.m_slots.GetSlot(1).m_data.active) << "the views refill it in their time";
 }

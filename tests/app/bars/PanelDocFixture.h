@@ -97,18 +97,16 @@ protected:
 
     class QuietOwner : public CjeDocOwner {
     public:
-        void UpdateAllViews(const void*, int hint, void* object) override {
-            hints.push_back(hint);
-            objects.push_back(object);
+        void UpdateAllViews(const CjeHintNote& note) override {
+            hints.push_back(note.hint);
+            parts.push_back(note.ChangedPart());
         }
-        void UpdateViews(const void*, int hint, void* object) override {
-            UpdateAllViews(nullptr, hint, object);
-        }
+        void UpdateViews(const CjeHintNote& note) override { UpdateAllViews(note); }
         bool SaveCopyAs() override { return false; }
         bool SaveAs() override { return false; }
         bool SaveSelectionAs() override { return false; }
-        std::vector<int> hints;
-        std::vector<void*> objects;
+        std::vector<CjeHint> hints;
+        std::vector<const void*> parts;
     };
 
     CommandFrame frame;

@@ -77,7 +77,7 @@ TEST_F(DigitsPart, TheXReadingIsNotRepeatedByItsChannelsOwnSlot) {
     EXPECT_EQ(Digits().ReadoutChannel(3), nullptr);
     channels[2]->GetMonitorSlot().reading.SetText(u"7.5");
     channels[2]->GetMonitorSlot().reading.textValid = true;
-    Digits().OnUpdate(nullptr, 38, nullptr);
+    Digits().OnUpdate({CjeHint::RunningTick});
     EXPECT_EQ(DigitsBar().GetSlot(2).m_texts.value, u"7.5") << "values follow the same order";
 
     // Without the x reading the channel's own slot shows like any other.
@@ -91,8 +91,8 @@ TEST_F(DigitsPart, TheXReadingIsNotRepeatedByItsChannelsOwnSlot) {
 // The bars belong to the main window and outlive a document: one made or read afterwards
 // shows its own readings, or none, never those of the document before.
 TEST_F(DigitsPart, ANewOrReadDocumentReplacesTheReadingsOfTheOneBefore) {
-    for (int hint : {1, 2}) {
-        SCOPED_TRACE(hint);
+    for (CjeHint hint : {CjeHint::NewDocument, CjeHint::DocumentLoaded}) {
+        SCOPED_TRACE(HintNumber(hint));
         channels.clear();
         ThreeReadings();
         Monitor().xTailShown = true;
@@ -103,16 +103,16 @@ TEST_F(DigitsPart, ANewOrReadDocumentReplacesTheReadingsOfTheOneBefore) {
 
         // A document at rest: empty bars with their own titles.
         Monitor().source = 0;
-        Digits().OnUpdate(nullptr, hint, nullptr);
-        Bars().OnUpdate(nullptr, hint, nullptr);
+        Digits().OnUpdate({hint});
+        Bars().OnUpdate({hint});
         EXPECT_EQ(DigitsBar().GetSlotCount(), 0);
         EXPECT_EQ(BarsBar().GetSlotCount(), 0);
 
         // A document whose monitor analyses: its own readings.
         Monitor().source = 1;
         Monitor().xTailShown = false;
-        Digits().OnUpdate(nullptr, hint, nullptr);
-        Bars().OnUpdate(nullptr, hint, nullptr);
+        Digits().OnUpdate({hint});
+        Bars().OnUpdate({hint});
         EXPECT_EQ(DigitsBar().GetSlotCount(), 3);
         EXPECT_EQ(BarsBar().GetSlotCount(), 3);
     }
@@ -153,9 +153,9 @@ TEST_F(DigitsPart, DeletingTheChannelShownAloneShowsAllReadings) {
     Digits().SetChannel(channels[1]);
     ASSERT_EQ(DigitsBar().GetSlotCount(), 1);
     EXPECT_EQ(ReadoutSymbol(0), channels[1]->GetSymbol());
-    Digits().OnUpdate(nullptr, 18, channels[0]);
+    Digits().OnUpdate({CjeHint::ObjectDeleted, nullptr, channels[0]});
     EXPECT_EQ(Digits().GetChannel(), channels[1]) << "another channel goes";
-    Digits().OnUpdate(nullptr, 18, channels[1]);
+    Digits().OnUpdate({CjeHint::ObjectDeleted, nullptr, channels[1]});
     EXPECT_EQ(Digits().GetChannel(), nullptr);
     EXPECT_EQ(DigitsBar().GetSlotCount(), 3);
 }
@@ -171,7 +171,7 @@ TEST_F(DigitsPart, ValuesWithoutANumberShowNothing) {
     EXPECT_TRUE(DigitsBar().GetSlot(1).m_texts.value.empty());
     reading.SetText(u"invalid");
     channels[0]->GetMonitorSlot().reading.SetText(u"2.5");
-    Digits().OnUpdate(nullptr, 38, nullptr);
+    Digits().OnUpdate({CjeHint::RunningTick});
     EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.value, u"2.5");
     EXPECT_TRUE(DigitsBar().GetSlot(1).m_texts.value.empty());
 }
@@ -225,11 +225,11 @@ TEST_F(DigitsPart, ReadoutCarriesTheChannelsSkin) {
 
 TEST_F(DigitsPart, StopLeavesAnEmptyBarTitledDigits) {
     ThreeReadings();
-    Digits().OnUpdate(nullptr, 37, nullptr);
+    Digits().OnUpdate({CjeHint::LoggerStarted});
     EXPECT_TRUE(Digits().m_update.m_active);
     EXPECT_GT(DigitsBar().GetSlotCount(), 0);
     EXPECT_EQ(DigitsBar().m_rate, 99000u / 3);
-    Digits().OnUpdate(nullptr, 40, nullptr);
+    Digits().OnUpdate({CjeHint::LoggerStoppedMonitor});
     EXPECT_FALSE(Digits().m_update.m_active);
     EXPECT_EQ(DigitsBar().GetSlotCount(), 0);
     EXPECT_EQ(DigitsBar().m_title, u"Digits");
@@ -391,7 +391,7 @@ TEST_F(BarsPart, OnlyChangedValuesMarkTheirBars) {
     for (CbarBarsSlot& bar : BarsBar().m_slots)
         bar.m_changed = false;
     channels[1]->GetMonitorSlot().reading.value = std::numeric_limits<double>::quiet_NaN();
-    Bars().OnUpdate(nullptr, 38, nullptr);
+    Bars().OnUpdate({CjeHint::RunningTick});
     EXPECT_FALSE(BarsBar().GetSlot(0).m_changed);
     EXPECT_TRUE(BarsBar().GetSlot(1).m_changed);
     EXPECT_TRUE(std::isnan(BarsBar().GetSlot(1).m_value));
@@ -407,19 +407,19 @@ TEST_F(BarsPart, HintsOutsideTheTableDoNothing) {
     Monitor().xTailShown = true;
     channels[0]->GetMonitorSlot().reading.value = 42;
     for (int hint : {0, 131, 200, 24})
-        Bars().OnUpdate(nullptr, hint, nullptr);
+        Bars().OnUpdate({CjeHint{hint}});
     EXPECT_EQ(BarsBar().GetSlotCount(), 3);
     EXPECT_NE(BarsBar().GetSlot(0).m_value, 42);
-    Bars().OnUpdate(nullptr, 41, nullptr);
+    Bars().OnUpdate({CjeHint::PanelChanged});
     EXPECT_EQ(BarsBar().GetSlotCount(), 4);
 }
 
 TEST_F(BarsPart, StopLeavesNoBarsTitledBars) {
     ThreeReadings();
-    Bars().OnUpdate(nullptr, 43, nullptr);
+    Bars().OnUpdate({CjeHint::CursorMonitorSet});
     EXPECT_TRUE(Bars().m_update.m_active);
     EXPECT_GT(BarsBar().GetSlotCount(), 0);
-    Bars().OnUpdate(nullptr, 42, nullptr);
+    Bars().OnUpdate({CjeHint::CursorEmptied});
     EXPECT_FALSE(Bars().m_update.m_active);
     EXPECT_EQ(BarsBar().GetSlotCount(), 0);
     EXPECT_EQ(BarsBar().m_title, u"Bars");

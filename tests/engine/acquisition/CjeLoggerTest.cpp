@@ -127,7 +127,7 @@ TEST_F(Replay, AnotherDocumentMadeDuringARunKeepsTheFastTick) {
     ASSERT_TRUE(global.IsFast());
     {
         CjeDoc other{seams.services, seams.dialogs};
-        other.UpdateAllViews(nullptr, kHintModified, nullptr);
+        other.UpdateAllViews(nullptr, CjeHint::Modified, nullptr);
     }
     EXPECT_TRUE(global.IsFast());
     doc.Stop();

@@ -35,20 +35,20 @@ TEST_F(ControlPanel, EveryFullRefreshAsksTheKeyBarToRefillButAValuesOnlyOneDoesN
     struct Case {
         const char* what;
         int monitorKind;
-        int hint;
+        CjeHint hint;
         int refills;
     } cases[] = {
-        {"channels added or removed", 0, kHintChannelsChanged, 1},
-        {"a channel shown", 0, kHintObjectShown, 1},
-        {"a running tick with the monitor idle", 0, 38, 1},
-        {"a full refresh from the monitor", 1, kHintObjectShown, 1},
-        {"the monitor's values alone", 1, 38, 0},
+        {"channels added or removed", 0, CjeHint::ChannelsChanged, 1},
+        {"a channel shown", 0, CjeHint::ObjectShown, 1},
+        {"a running tick with the monitor idle", 0, CjeHint::RunningTick, 1},
+        {"a full refresh from the monitor", 1, CjeHint::ObjectShown, 1},
+        {"the monitor's values alone", 1, CjeHint::RunningTick, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Analyse(c.monitorKind);
         frame.keyRefills = 0;
-        Panel().OnUpdate(nullptr, c.hint, nullptr);
+        Panel().OnUpdate({c.hint});
         EXPECT_EQ(frame.keyRefills, c.refills);
     }
 }
@@ -229,12 +229,12 @@ TEST_F(ControlPanel, SlotClickTogglesTheChannelsShownFlags) {
     owner.hints.clear();
     Panel().OnSlotCommand(0);
     EXPECT_FALSE(channel->m_displayed);
-    EXPECT_TRUE(owner.Sent(22));
+    EXPECT_TRUE(owner.Sent(CjeHint::ObjectHidden));
     EXPECT_FALSE(Ctrl().GetSlot(0).m_shown) << "the slot follows";
     owner.hints.clear();
     Panel().OnSlotCommand(0);
     EXPECT_TRUE(channel->m_displayed);
-    EXPECT_TRUE(owner.Sent(23));
+    EXPECT_TRUE(owner.Sent(CjeHint::ObjectShown));
     owner.hints.clear();
     Panel().OnSlotCommand(3);
     EXPECT_TRUE(owner.hints.empty()) << "a slot without a channel";
@@ -245,7 +245,7 @@ TEST_F(ControlPanel, XReadingButtonSwitchesTheXReading) {
     owner.hints.clear();
     Panel().OnMonitorButton();
     EXPECT_NE(Monitor().xTailShown, before);
-    EXPECT_TRUE(owner.Sent(41));
+    EXPECT_TRUE(owner.Sent(CjeHint::PanelChanged));
 
     CjeChannel* x = AddChannel();
     x->m_decimals = 1;
@@ -302,19 +302,19 @@ TEST_F(ControlPanel, RecordingHintsStartAndStopTheThrottle) {
     AddChannels(2);
     Analyse(1);
     Monitor().title = u"Readings now";
-    Panel().OnUpdate(nullptr, 37, nullptr);
+    Panel().OnUpdate({CjeHint::LoggerStarted});
     EXPECT_TRUE(Panel().m_update.m_active);
     EXPECT_EQ(Ctrl().m_heading, u"Readings now");
     EXPECT_TRUE(Ctrl().GetSlot(0).m_enabled);
 
-    Panel().OnUpdate(nullptr, 40, nullptr);
+    Panel().OnUpdate({CjeHint::LoggerStoppedMonitor});
     EXPECT_FALSE(Panel().m_update.m_active);
     EXPECT_EQ(Ctrl().m_heading, u"Channels");
     EXPECT_FALSE(Ctrl().GetSlot(0).m_enabled);
 
-    Panel().OnUpdate(nullptr, 43, nullptr);
+    Panel().OnUpdate({CjeHint::CursorMonitorSet});
     EXPECT_TRUE(Panel().m_update.m_active);
-    Panel().OnUpdate(nullptr, 42, nullptr);
+    Panel().OnUpdate({CjeHint::CursorEmptied});
     EXPECT_FALSE(Panel().m_update.m_active);
 }
 
@@ -323,11 +323,11 @@ TEST_F(ControlPanel, IdleTickTouchesOnlyTheLampAndOnlyBetweenCursors) {
     StatusLogger::activityText = u"ignored";
     for (int kind : {0, 1}) {
         Monitor().source = kind;
-        Panel().OnUpdate(nullptr, 24, nullptr);
+        Panel().OnUpdate({CjeHint::IdleTick});
         EXPECT_FALSE(Ctrl().GetLampState(CbarCtrl::kStateLamp)) << kind;
     }
     Monitor().source = 2;
-    Panel().OnUpdate(nullptr, 24, nullptr);
+    Panel().OnUpdate({CjeHint::IdleTick});
     EXPECT_TRUE(Ctrl().GetLampState(CbarCtrl::kStateLamp));
     EXPECT_TRUE(Ctrl().GetItemText(CbarCtrl::kStateItem).empty());
     EXPECT_TRUE(frame.ctrl.itemWrites.empty());
@@ -389,7 +389,7 @@ TEST_F(PanelTiming, SecondControlAsksBeforeLosingData) {
     EXPECT_EQ(Timer().m_setup.m_type, 0);
     EXPECT_EQ(Sense(), 0) << "the refused choice is taken back";
     EXPECT_TRUE(doc->HasData());
-    EXPECT_FALSE(owner.Sent(17));
+    EXPECT_FALSE(owner.Sent(CjeHint::TimingSetupType));
 
     g_acceptLoss = true;
     Panel().OnTimingChoice2(1);
@@ -397,7 +397,7 @@ TEST_F(PanelTiming, SecondControlAsksBeforeLosingData) {
     EXPECT_EQ(Timer().m_setup.m_type, 1);
     EXPECT_EQ(Sense(), 1);
     EXPECT_FALSE(doc->HasData());
-    EXPECT_TRUE(owner.Sent(17));
+    EXPECT_TRUE(owner.Sent(CjeHint::TimingSetupType));
 }
 
 } // namespace

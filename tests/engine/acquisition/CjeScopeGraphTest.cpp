@@ -109,7 +109,7 @@ TEST_F(ScopeAxes, TheTimeAxisShowsPointTimesInItsAxisUnit) {
 
 TEST_F(ScopeAxes, TheAxesAndParametersRoundTripThroughTheArchive) {
     global.GetProfile()->m_user.m_label = 2;
-    scope.OnUpdate(nullptr, kHintOptionsChanged, nullptr);
+    scope.OnUpdate({CjeHint::OptionsChanged});
     EXPECT_EQ(scope.m_graph.m_param.m_captionStyle, 2);
     scope.m_graph.m_leftAxis.SetRanges(-3, 3);
     scope.m_graph.m_leftAxis.m_storedWord = 0x1234;

@@ -229,12 +229,12 @@ TEST_F(Scope, StoreDataTurnsTheShownSweepIntoRecordedChannels) {
     EXPECT_EQ(scope.m_storedCount, 0);
 
     struct Owner : CjeDocOwner {
-        void UpdateAllViews(const void*, int, void*) override {}
-        void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+        void UpdateAllViews(const CjeHintNote&) override {}
+        void UpdateViews(const CjeHintNote& note) override { hints.push_back(note.hint); }
         bool SaveCopyAs() override { return false; }
         bool SaveAs() override { return false; }
         bool SaveSelectionAs() override { return false; }
-        std::vector<int> hints;
+        std::vector<CjeHint> hints;
     } owner;
     doc.SetOwner(&owner);
     Capture();
@@ -243,9 +243,8 @@ TEST_F(Scope, StoreDataTurnsTheShownSweepIntoRecordedChannels) {
     scope.StoreData();
     doc.SetOwner(nullptr);
     // The document takes the sweep's timespan, whose axis already fits the new data.
-    EXPECT_EQ(std::find(owner.hints.begin(), owner.hints.end(), int(kHintScalesChanged)), owner.hints.end());
-    EXPECT_NE(std::find(owner.hints.begin(), owner.hints.end(), int(kHintTimespanChanged)),
-              owner.hints.end());
+    EXPECT_EQ(std::find(owner.hints.begin(), owner.hints.end(), CjeHint::ScalesChanged), owner.hints.end());
+    EXPECT_NE(std::find(owner.hints.begin(), owner.hints.end(), CjeHint::TimespanChanged), owner.hints.end());
     EXPECT_EQ(doc.GetItemCount(), 1001);
     EXPECT_EQ(scope.m_storedCount, 1);
     EXPECT_EQ(a->GetName().substr(0, 7), u"Voltage");
@@ -344,16 +343,16 @@ TEST_F(Scope, InputChangesAndHints) {
 
     // Hint 124 from another change makes the scope choose its inputs again (at once while
     // ready, at the next opening while idle); the one its own input change causes is ignored.
-    scope.OnUpdate(nullptr, 124, nullptr);
+    scope.OnUpdate({CjeHint::ZoomReset});
     EXPECT_TRUE(scope.m_inputsChosen);
     CjeDoc idleDoc{seams.services, seams.dialogs};
     auto& idle = static_cast<CjeScope&>(idleDoc.GetScope());
     idle.m_inputsChosen = true;
-    link.onMark = [&] { idleDoc.UpdateAllViews(nullptr, 124, nullptr); };
+    link.onMark = [&] { idleDoc.UpdateAllViews(nullptr, CjeHint::ZoomReset, nullptr); };
     idle.SetInput(1, 2);
     EXPECT_TRUE(idle.m_inputsChosen);
     EXPECT_EQ(idle.m_inputIndex[1], 2);
-    idleDoc.UpdateAllViews(nullptr, 124, nullptr);
+    idleDoc.UpdateAllViews(nullptr, CjeHint::ZoomReset, nullptr);
     EXPECT_FALSE(idle.m_inputsChosen);
     link.onMark = nullptr;
 
@@ -392,7 +391,7 @@ TEST_F(Scope, InputChangesAndHints) {
     screen.canCreate = true;
     scope.Restart();
     ASSERT_EQ(scope.m_state, kScopeReady);
-    scope.OnUpdate(nullptr, kHintModeChanging, nullptr);
+    scope.OnUpdate({CjeHint::ModeChanging});
     EXPECT_EQ(scope.m_state, kScopeIdle);
 }
 

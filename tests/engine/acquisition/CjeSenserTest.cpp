@@ -22,16 +22,16 @@ namespace {
 
 class HintOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void* sender, int hint, void* object) override {
-        doc->DispatchHint(sender, hint, object);
-        hints.push_back(hint);
+    void UpdateAllViews(const CjeHintNote& note) override {
+        doc->DispatchHint(note);
+        hints.push_back(note.hint);
     }
-    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    void UpdateViews(const CjeHintNote& note) override { hints.push_back(note.hint); }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
     CjeDoc* doc = nullptr;
-    std::vector<int> hints;
+    std::vector<CjeHint> hints;
 };
 
 // The data-loss question, answered with Continue.
@@ -425,8 +425,8 @@ TEST_F(Sensing, AStartTheInterfaceRefusesLeavesTheFaceIdle) {
 }
 
 TEST_F(Sensing, AResetOfTheDocumentEndsARunningRecordingOnTheFace) {
-    for (int hint : {kHintModified, kHintModeChanged}) {
-        SCOPED_TRACE(hint);
+    for (CjeHint hint : {CjeHint::Modified, CjeHint::ModeChanged}) {
+        SCOPED_TRACE(HintNumber(hint));
         fake.calls.clear();
         doc.Start();
         ASSERT_EQ(Senser().GetState(), 1);
@@ -479,14 +479,14 @@ TEST_F(Sensing, TheMonitorRestartsAtTheRecordingsRateWhenItFollowsTheLogger) {
         monitor.flag = 0;
         monitor.calls.clear();
         owner.hints.clear();
-        doc.UpdateAllViews(nullptr, kHintAxisChannelChanged, nullptr);
+        doc.UpdateAllViews(nullptr, CjeHint::AxisChannelChanged, nullptr);
         if (kind == 0) {
             EXPECT_TRUE(monitor.calls.empty()) << "a monitor that follows the cursor is left alone";
             continue;
         }
         EXPECT_EQ(monitor.calls, (std::vector<std::string>{"restart", "analysis 1 0 10"}))
             << "the flag is kept and the rate is the item period";
-        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), kHintLoggerStarted), 1);
+        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), CjeHint::LoggerStarted), 1);
     }
 }
 
@@ -498,8 +498,8 @@ TEST_F(Sensing, EditingTheStartConditionOrControlMarksTheDocumentOnOk) {
         Senser().EditStartCondition();
         Senser().EditControl();
         EXPECT_EQ(doc.IsModified(), ok);
-        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), kHintStartEdited), ok ? 1 : 0);
-        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), kHintControlEdited), ok ? 1 : 0);
+        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), CjeHint::StartEdited), ok ? 1 : 0);
+        EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), CjeHint::ControlEdited), ok ? 1 : 0);
     }
 }
 
@@ -572,7 +572,7 @@ TEST_F(Channels, SyncingKeepsBoundChannelsReusesSpareOnesAndDeletesTheRest) {
     after = AnalogChannels();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0]->m_input, 3);
-    EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), kHintObjectDeleted), 2);
+    EXPECT_EQ(std::count(owner.hints.begin(), owner.hints.end(), CjeHint::ObjectDeleted), 2);
 }
 
 TEST_F(Channels, StartingOffersTheInputDialogUntilTheChannelsMatch) {

@@ -79,13 +79,13 @@ public:
 
 class HintOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    void UpdateAllViews(const CjeHintNote&) override {}
+    void UpdateViews(const CjeHintNote& note) override { hints.push_back(note.hint); }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
-    bool Sent(int hint) const { return std::count(hints.begin(), hints.end(), hint) > 0; }
-    std::vector<int> hints;
+    bool Sent(CjeHint hint) const { return std::count(hints.begin(), hints.end(), hint) > 0; }
+    std::vector<CjeHint> hints;
 };
 
 inline CjeDocPartCreators DisplayCreators() {

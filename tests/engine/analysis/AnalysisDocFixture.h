@@ -15,12 +15,12 @@
 
 class RecordingOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    void UpdateAllViews(const CjeHintNote&) override {}
+    void UpdateViews(const CjeHintNote& note) override { hints.push_back(note.hint); }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
-    std::vector<int> hints;
+    std::vector<CjeHint> hints;
 };
 
 inline CjeDocPartCreators AnalysisCreators() {
@@ -44,7 +44,7 @@ protected:
         owner.hints.clear();
         doc.m_modified = false;
     }
-    bool Sent(int hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
+    bool Sent(CjeHint hint) const { return std::count(owner.hints.begin(), owner.hints.end(), hint) > 0; }
 
     FactoryDoubles factory;
     RecordingOwner owner;

@@ -154,7 +154,7 @@ TEST_F(ChartDoc, ChoosesValueChannelsAgainstTheItemRows) {
     EXPECT_EQ(p.GetChannelA(), b);
     EXPECT_EQ(p.GetChannelB(), a);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(Sent(kHintChartParameters));
+    EXPECT_TRUE(Sent(CjeHint::ChartParameters));
 
     Chart().SetItemRange(105, 102);
     ExpectRange(p.itemScale.GetShownRange(), 2, 6, "keys at rows 5 and 2");
@@ -181,7 +181,7 @@ TEST_F(ChartDoc, OrientationGridAndRow) {
     Chart().SetHorizontal();
     EXPECT_FALSE(Chart().GetParams().vertical);
     EXPECT_EQ(Cursor().clears, 1) << "caption mode ends first";
-    EXPECT_TRUE(Sent(kHintChartParameters));
+    EXPECT_TRUE(Sent(CjeHint::ChartParameters));
     Forget();
     Chart().ToggleGrid();
     EXPECT_FALSE(Chart().GetParams().grid);
@@ -189,7 +189,7 @@ TEST_F(ChartDoc, OrientationGridAndRow) {
 
     Chart().SetRow(4);
     EXPECT_FALSE(Chart().ClampIndex());
-    doc.UpdateAllViews(nullptr, kHintTableRows, nullptr);
+    doc.UpdateAllViews(nullptr, CjeHint::TableRows, nullptr);
     EXPECT_EQ(Chart().GetRow(), 0) << "hint 83 resets a valid row";
     Chart().SetRow(40);
     EXPECT_TRUE(Chart().ClampIndex());

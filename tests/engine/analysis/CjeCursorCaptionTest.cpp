@@ -43,7 +43,7 @@ TEST_F(CursorCaptionTest, ClicksFixTheAnchorThenSizeTheBox) {
     CjeCursorPosition at = Mouse(5, 50);
     at.pane = 0;
     Cursor().MoveToPoint(false, &at);
-    EXPECT_TRUE(Sent(45));
+    EXPECT_TRUE(Sent(CjeHint::CursorMoved));
     ExpectPoint(0, 0.5, 0.5);
     ExpectPoint(2, 0.4, 0.2);
 
@@ -76,8 +76,8 @@ TEST_F(CursorCaptionTest, ClicksFixTheAnchorThenSizeTheBox) {
     EXPECT_NEAR(size.x, 0.2, 1e-9);
     EXPECT_NEAR(size.y, 0.3, 1e-9);
     EXPECT_EQ(caption.m_pane, 0);
-    EXPECT_TRUE(Sent(118));
-    EXPECT_TRUE(Sent(48));
+    EXPECT_TRUE(Sent(CjeHint::CursorTracking));
+    EXPECT_TRUE(Sent(CjeHint::CursorCleared));
     EXPECT_FALSE(Cursor().shown);
     EXPECT_TRUE(doc.m_modified);
 }
@@ -103,7 +103,7 @@ TEST_F(CursorCaptionTest, FinalClickKeepsTheCaptionSizeInsideTheArea) {
 
     Forget();
     Cursor().Track({0, 0, 1, 1}, true, false);
-    EXPECT_TRUE(Sent(118));
+    EXPECT_TRUE(Sent(CjeHint::CursorTracking));
     // Bound to the x axis now, with the box pushed back inside the area.
     EXPECT_EQ(caption.GetXChannel(), time);
     EXPECT_EQ(caption.GetYChannel(), c);
@@ -150,16 +150,16 @@ TEST_F(CursorCaptionTest, ChartCaptionFollowsThroughItsActivePoint) {
     Forget();
     CjeCursorPosition at = Mouse(6, 30);
     EXPECT_TRUE(Cursor().MoveToPoint(false, &at));
-    EXPECT_TRUE(Sent(45));
+    EXPECT_TRUE(Sent(CjeHint::CursorMoved));
     ExpectPoint(3, 0.6, 0.3);
     ExpectPoint(1, 0.3, 0.1);
     // The same point again is no move.
     Forget();
     EXPECT_FALSE(Cursor().TrackChartCaption(false, &at));
-    EXPECT_FALSE(Sent(45));
+    EXPECT_FALSE(Sent(CjeHint::CursorMoved));
 
     // A data change re-shows the tool where it stood.
-    doc.UpdateAllViews(nullptr, 30, nullptr);
+    doc.UpdateAllViews(nullptr, CjeHint::DisplayChanged, nullptr);
     EXPECT_EQ(Cursor().toolMode, 11);
     ExpectPoint(3, 0.6, 0.3);
     ExpectPoint(1, 0.3, 0.1);

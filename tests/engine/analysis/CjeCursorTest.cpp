@@ -82,7 +82,9 @@ TEST_F(CursorTest, NewToolStartsNearTheSecondTickAndAnnouncesItself) {
     const CjeScaleFigs& ticks = time->GetScale().GetTicks();
     ASSERT_GE(ticks.count, 3);
     EXPECT_EQ(Cursor().position.item, Order().ItemAtPosition(Order().FindPosition(ticks.values[1])));
-    EXPECT_EQ(owner.hints, (std::vector<int>{46, 43, 44, 49, 45, 44}));
+    EXPECT_EQ(owner.hints, (std::vector<CjeHint>{CjeHint::CursorShown, CjeHint::CursorMonitorSet,
+                                                 CjeHint::CursorRecalculated, CjeHint::CursorDragBegun,
+                                                 CjeHint::CursorMoved, CjeHint::CursorRecalculated}));
     EXPECT_TRUE(status.shown);
     EXPECT_EQ(status.high, kItems - 1);
 
@@ -108,7 +110,7 @@ TEST_F(CursorTest, MovesThatChangeNothingAreSilent) {
     EXPECT_TRUE(owner.hints.empty());
     same.anchorItem = 5;
     EXPECT_TRUE(Cursor().SetPosition(same));
-    EXPECT_EQ(owner.hints, (std::vector<int>{45, 44}));
+    EXPECT_EQ(owner.hints, (std::vector<CjeHint>{CjeHint::CursorMoved, CjeHint::CursorRecalculated}));
 }
 
 TEST_F(CursorTest, LockInStepsTakesTheSpacingOfTheEnds) {
@@ -151,7 +153,7 @@ TEST_F(CursorTest, RemovingTheLockedChannelClearsAndForgetsIt) {
     chB = nullptr;
     EXPECT_FALSE(Cursor().shown);
     EXPECT_EQ(Cursor().lockedChannel, nullptr);
-    EXPECT_TRUE(Sent(48));
+    EXPECT_TRUE(Sent(CjeHint::CursorCleared));
     Cursor().SetToolMode(128);
     EXPECT_EQ(Cursor().lockedChannel, chA);
 }
@@ -159,12 +161,12 @@ TEST_F(CursorTest, RemovingTheLockedChannelClearsAndForgetsIt) {
 TEST_F(CursorTest, DataChangesReshowTheSameTool) {
     Cursor().SetMode(144, 2);
     Cursor().SetPosition(At(7, 2));
-    doc.UpdateAllViews(nullptr, 31, nullptr);
+    doc.UpdateAllViews(nullptr, CjeHint::ChannelsChanged, nullptr);
     EXPECT_TRUE(Cursor().shown);
     EXPECT_EQ(Cursor().toolMode, 144);
     EXPECT_EQ(Cursor().position.item, 7);
     EXPECT_EQ(Cursor().position.anchorItem, 2);
-    doc.UpdateAllViews(nullptr, 32, nullptr);
+    doc.UpdateAllViews(nullptr, CjeHint::AllDataDeleted, nullptr);
     EXPECT_FALSE(Cursor().shown);
 }
 

@@ -158,7 +158,7 @@ TEST_F(CursorToolsTest, ZoomRectangleUsesThePaneItWasStartedIn) {
     Cursor().SetPosition(other);
     Forget();
     Cursor().Release();
-    EXPECT_TRUE(Sent(55));
+    EXPECT_TRUE(Sent(CjeHint::ZoomSet));
     EXPECT_TRUE(Params().zoomView);
     const CjeMinMaxReal zoomB = chB->GetScale().GetShownRange().Ascending();
     EXPECT_DOUBLE_EQ(zoomB.min, 60);
@@ -175,7 +175,7 @@ TEST_F(CursorToolsTest, RectangleOnOneItemChangesNothing) {
     Cursor().Release();
     Forget();
     Cursor().Release();
-    EXPECT_FALSE(Sent(54));
+    EXPECT_FALSE(Sent(CjeHint::ZoneSet));
     EXPECT_EQ(chA->GetScale().GetShownRange().Ascending().max, 100);
     EXPECT_EQ(Cursor().toolMode, 128);
 }
@@ -192,13 +192,13 @@ TEST_F(CursorToolsTest, DrawingAVariableFillsGapsUnlessCtrlIsHeld) {
         Cursor().MoveToPoint(false, &at);
         Forget();
         Cursor().DrawVariable(false, false);
-        EXPECT_TRUE(Sent(98));
+        EXPECT_TRUE(Sent(CjeHint::ValueEdited));
         at = Cursor().position;
         at.item = 6;
         at.y = 60;
         Cursor().MoveToPoint(false, &at);
         Cursor().DrawVariable(true, true);
-        EXPECT_TRUE(Sent(127));
+        EXPECT_TRUE(Sent(CjeHint::VariableAdjusted));
         EXPECT_DOUBLE_EQ(v->GetValue(2), 30);
         EXPECT_DOUBLE_EQ(v->GetValue(6), 60);
         EXPECT_DOUBLE_EQ(v->GetValue(4), ctrl ? 0 : 45) << ctrl;
@@ -234,10 +234,10 @@ TEST_F(CursorToolsTest, DrawingAnnouncesTheItemsWritten) {
     Cursor().variable = v;
     Cursor().SetMode(10, 3);
     struct Recorder : CjeDocOwner {
-        void UpdateAllViews(const void*, int, void*) override {}
-        void UpdateViews(const void*, int hint, void* object) override {
-            if (hint == 98)
-                drawn = *static_cast<CjeVariableDrawn*>(object);
+        void UpdateAllViews(const CjeHintNote&) override {}
+        void UpdateViews(const CjeHintNote& note) override {
+            if (note.hint == CjeHint::ValueEdited)
+                drawn = *note.VariableDrawn();
         }
         bool SaveCopyAs() override { return false; }
         bool SaveAs() override { return false; }
@@ -270,13 +270,13 @@ TEST_F(CursorToolsTest, AnchorOnADataPoint) {
     EXPECT_EQ(Cursor().position.secondChannel, chB);
     EXPECT_NE(Cursor().position.anchorItem, 4);
     EXPECT_DOUBLE_EQ(Cursor().position.anchorValue, chB->GetValue(Cursor().position.anchorItem));
-    EXPECT_TRUE(Sent(52));
+    EXPECT_TRUE(Sent(CjeHint::CursorAnchorMoved));
     EXPECT_TRUE(Cursor().dragging);
 
     Forget();
     Cursor().ResetPosition();
     EXPECT_EQ(Cursor().position.anchorItem, Cursor().position.item);
-    EXPECT_TRUE(Sent(51));
+    EXPECT_TRUE(Sent(CjeHint::CursorReset));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST_F(GraphDoc, ANewDocumentPlotsTimeAgainstItsFirstDataChannels) {
     EXPECT_EQ(Params().left[0], a);
     EXPECT_EQ(Params().right[0], b);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(Sent(kHintAxisChannelChanged));
+    EXPECT_TRUE(Sent(CjeHint::AxisChannelChanged));
 }
 
 TEST_F(GraphDoc, AChannelThatGoesLeavesTheItemChannelInItsSlots) {
@@ -64,39 +64,39 @@ TEST_F(GraphDoc, EveryChangeMarksTheDocumentAndAnnouncesIt) {
     struct Case {
         const char* what;
         std::function<void()> run;
-        int hint; // 0: nothing changes and nothing is sent
+        CjeHint hint; // None: nothing changes and nothing is sent
     };
     const Case cases[] = {
-        {"hide the right axis", [&] { Graph().HideRightAxis(); }, kHintAxisChannelChanged},
-        {"hide it again", [&] { Graph().HideRightAxis(); }, 0},
-        {"put on the right axis", [&] { Graph().PutOnRightAxis(b); }, kHintAxisChannelChanged},
-        {"next to a partner", [&] { Graph().AddRightOfPartner(a, d); }, kHintAxisChannelsSet},
-        {"left channel", [&] { Graph().SetLeftChannel(0, c); }, kHintAxisChannelChanged},
-        {"the same left channel again", [&] { Graph().SetLeftChannel(0, c); }, 0},
-        {"x channel", [&] { Graph().SetXChannel(1, a); }, kHintAxisChannelChanged},
-        {"x channel back", [&] { Graph().SetXChannel(1, time); }, kHintAxisChannelChanged},
-        {"active pane", [&] { EXPECT_TRUE(Graph().SetActivePane(1)); }, kHintAxisChannelChanged},
-        {"the active pane again", [&] { EXPECT_FALSE(Graph().SetActivePane(1)); }, 0},
-        {"a third pane of two", [&] { EXPECT_FALSE(Graph().SetActivePane(2)); }, 0},
-        {"a negative pane", [&] { EXPECT_FALSE(Graph().SetActivePane(-1)); }, 0},
+        {"hide the right axis", [&] { Graph().HideRightAxis(); }, CjeHint::AxisChannelChanged},
+        {"hide it again", [&] { Graph().HideRightAxis(); }, CjeHint::None},
+        {"put on the right axis", [&] { Graph().PutOnRightAxis(b); }, CjeHint::AxisChannelChanged},
+        {"next to a partner", [&] { Graph().AddRightOfPartner(a, d); }, CjeHint::AxisChannelsSet},
+        {"left channel", [&] { Graph().SetLeftChannel(0, c); }, CjeHint::AxisChannelChanged},
+        {"the same left channel again", [&] { Graph().SetLeftChannel(0, c); }, CjeHint::None},
+        {"x channel", [&] { Graph().SetXChannel(1, a); }, CjeHint::AxisChannelChanged},
+        {"x channel back", [&] { Graph().SetXChannel(1, time); }, CjeHint::AxisChannelChanged},
+        {"active pane", [&] { EXPECT_TRUE(Graph().SetActivePane(1)); }, CjeHint::AxisChannelChanged},
+        {"the active pane again", [&] { EXPECT_FALSE(Graph().SetActivePane(1)); }, CjeHint::None},
+        {"a third pane of two", [&] { EXPECT_FALSE(Graph().SetActivePane(2)); }, CjeHint::None},
+        {"a negative pane", [&] { EXPECT_FALSE(Graph().SetActivePane(-1)); }, CjeHint::None},
     };
     for (const Case& k : cases) {
         Forget();
         k.run();
-        EXPECT_EQ(doc.IsModified(), k.hint != 0) << k.what;
-        if (k.hint) {
+        EXPECT_EQ(doc.IsModified(), k.hint != CjeHint::None) << k.what;
+        if (k.hint != CjeHint::None) {
             EXPECT_TRUE(Sent(k.hint)) << k.what;
         } else {
-            EXPECT_FALSE(Sent(kHintAxisChannelChanged)) << k.what;
+            EXPECT_FALSE(Sent(CjeHint::AxisChannelChanged)) << k.what;
         }
     }
 }
 
 TEST_F(GraphDoc, ARunKeepsTheThrottleOnlyWhileItLasts) {
-    doc.UpdateAllViews(nullptr, kHintLoggerStarted, nullptr);
+    doc.UpdateAllViews(nullptr, CjeHint::LoggerStarted, nullptr);
     EXPECT_TRUE(Graph().GetThrottle().m_active);
     EXPECT_EQ(Graph().GetThrottle().m_everyN, 4);
-    doc.UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
+    doc.UpdateAllViews(nullptr, CjeHint::LoggerStoppedMonitor, nullptr);
     EXPECT_FALSE(Graph().GetThrottle().m_active);
 }
 
@@ -129,7 +129,7 @@ TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
         EXPECT_EQ(Params().zoomView, !ok);
         EXPECT_EQ(a->GetScale().GetShownRange().Equals(a->GetScale().GetNormalRange()), ok);
         EXPECT_EQ(doc.IsModified(), ok);
-        EXPECT_EQ(Sent(kHintAxisChannelChanged), ok);
+        EXPECT_EQ(Sent(CjeHint::AxisChannelChanged), ok);
     }
     EXPECT_EQ(seams.dialogs.CallCount("GraphSettings"), 2);
 }
@@ -153,11 +153,11 @@ TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
     b->m_shown = false;
 
     // One pane: the one shown value channel becomes the left channel.
-    doc.UpdateAllViews(nullptr, kHintObjectShown, static_cast<CjeSOB*>(a));
+    doc.UpdateAllViews(nullptr, CjeHint::ObjectShown, static_cast<CjeSOB*>(a));
     EXPECT_EQ(graph.GetParams().left[0], a);
 
     dynamic_cast<XModeller&>(doc.GetModeller()).x = b;
-    doc.UpdateAllViews(nullptr, kHintModellerChanged, nullptr);
+    doc.UpdateAllViews(nullptr, CjeHint::ModellerChanged, nullptr);
     EXPECT_EQ(graph.GetParams().x[0], b);
 }
 
@@ -172,11 +172,11 @@ TEST_F(GraphDoc, AChannelShownOnTwoPanesFindsAPaneOfItsOwn) {
     p.right = {a, a, a};
     b->m_shown = true;
     Forget();
-    doc.UpdateAllViews(nullptr, kHintObjectShown, static_cast<CjeSOB*>(b));
+    doc.UpdateAllViews(nullptr, CjeHint::ObjectShown, static_cast<CjeSOB*>(b));
     // Pane 1 only repeated pane 0's left channel.
     EXPECT_EQ(p.left[0], a);
     EXPECT_EQ(p.left[1], b);
-    EXPECT_TRUE(Sent(kHintAxisChannelChanged));
+    EXPECT_TRUE(Sent(CjeHint::AxisChannelChanged));
 }
 
 TEST_F(GraphDoc, TheDocumentsDisplayCommandsWorkOnTheParameters) {
@@ -193,14 +193,17 @@ TEST_F(GraphDoc, TheDocumentsDisplayCommandsWorkOnTheParameters) {
         bool smooth;
         bool zoom;
         int points;
-        int hint;
+        CjeHint hint;
     };
     // Join, Best, Points/Line, point size, zoom view, automatic zoom.
     const Case cases[] = {
-        {33505, true, false, false, 1, kHintSimpleJoins}, {33506, true, true, false, 1, kHintSmoothJoins},
-        {33503, false, true, false, 1, kHintJoinDisplay}, {33561, false, true, false, 2, kHintPointStyle},
-        {33541, false, true, true, 2, kHintZoomView},     {33541, false, true, false, 2, kHintZoomView},
-        {33504, false, true, true, 2, kHintZoomView},
+        {33505, true, false, false, 1, CjeHint::SimpleJoins},
+        {33506, true, true, false, 1, CjeHint::SmoothJoins},
+        {33503, false, true, false, 1, CjeHint::JoinDisplay},
+        {33561, false, true, false, 2, CjeHint::PointStyle},
+        {33541, false, true, true, 2, CjeHint::ZoomView},
+        {33541, false, true, false, 2, CjeHint::ZoomView},
+        {33504, false, true, true, 2, CjeHint::ZoomView},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -223,5 +226,5 @@ TEST_F(GraphDoc, TheDocumentsDisplayCommandsWorkOnTheParameters) {
     Forget();
     doc.SetAxisChannelFromContext(1);
     EXPECT_EQ(Params().left[0], c);
-    EXPECT_TRUE(Sent(kHintAxisChannelChanged));
+    EXPECT_TRUE(Sent(CjeHint::AxisChannelChanged));
 }

@@ -209,10 +209,10 @@ TEST_F(MonitorTest, HidingThroughTheMonitorKeepsTheSlot) {
     Forget();
     Monitor().ToggleSlotShown(&chB->GetMonitorSlot());
     EXPECT_FALSE(chB->m_shown);
-    EXPECT_TRUE(Sent(22));
+    EXPECT_TRUE(Sent(CjeHint::ObjectHidden));
     Monitor().ToggleSlotShown(&chB->GetMonitorSlot());
     EXPECT_TRUE(chB->m_shown);
-    EXPECT_TRUE(Sent(23));
+    EXPECT_TRUE(Sent(CjeHint::ObjectShown));
     EXPECT_EQ(Monitor().slots.size(), count);
     EXPECT_TRUE(doc.m_modified);
 }
@@ -224,7 +224,7 @@ TEST_F(MonitorTest, RemovedChannelLeavesTheOtherSlotsInOrder) {
     for (CjeMonitorSlot* s : Monitor().slots)
         if (s != &chA->GetMonitorSlot())
             rest.push_back(s);
-    Monitor().OnUpdate(nullptr, 18, static_cast<CjeSOB*>(chA));
+    Monitor().OnUpdate({CjeHint::ObjectDeleted, nullptr, static_cast<CjeSOB*>(chA)});
     EXPECT_EQ(Monitor().ySlot, &Monitor().GetOwnY());
     EXPECT_EQ(Monitor().slots, rest);
 }

@@ -23,15 +23,15 @@ constexpr double m = kMissingValue;
 
 class HintOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void*, int hint, void* object) override { hints.push_back({hint, object}); }
+    void UpdateAllViews(const CjeHintNote&) override {}
+    void UpdateViews(const CjeHintNote& note) override { hints.push_back({note.hint, note.Object()}); }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
-    bool Sent(int hint) const {
+    bool Sent(CjeHint hint) const {
         return std::any_of(hints.begin(), hints.end(), [&](const auto& h) { return h.first == hint; });
     }
-    std::vector<std::pair<int, void*>> hints;
+    std::vector<std::pair<CjeHint, CjeSOB*>> hints;
 };
 
 // A channel whose axis shows the range given.
@@ -326,7 +326,7 @@ TEST_F(CaptionEditTest, OutcomesOfTheDialog) {
         const void* asked = caption;
         EXPECT_EQ(c.isNew ? caption->EditNew() : caption->Edit(), c.result);
         EXPECT_EQ(Captions(), c.captionsLeft);
-        EXPECT_EQ(owner.Sent(kHintCaptionEdited), c.accepted);
+        EXPECT_EQ(owner.Sent(CjeHint::CaptionEdited), c.accepted);
         if (c.accepted) {
             EXPECT_TRUE(doc.IsModified());
         }
@@ -395,14 +395,14 @@ TEST(CjeConstant, EditingOutcomes) {
         bool result;
         bool kept;
         bool modified;
-        int hint; // 0: none
+        CjeHint hint; // None: none
     } cases[] = {
-        {{false, false, false}, false, true, true, false, 0},
-        {{true, false, false}, false, true, true, true, kHintConstantChanged},
-        {{true, true, false}, false, false, false, true, kHintConstantDeleted},
-        {{true, false, false}, true, true, true, true, kHintConstantChanged},
-        {{false, false, false}, true, false, false, true, kHintConstantDeleted},
-        {{true, true, false}, true, false, false, true, kHintConstantDeleted},
+        {{false, false, false}, false, true, true, false, CjeHint::None},
+        {{true, false, false}, false, true, true, true, CjeHint::ConstantChanged},
+        {{true, true, false}, false, false, false, true, CjeHint::ConstantDeleted},
+        {{true, false, false}, true, true, true, true, CjeHint::ConstantChanged},
+        {{false, false, false}, true, false, false, true, CjeHint::ConstantDeleted},
+        {{true, true, false}, true, false, false, true, CjeHint::ConstantDeleted},
     };
     for (const Case& c : cases) {
         auto* constant = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14, true));
@@ -414,10 +414,10 @@ TEST(CjeConstant, EditingOutcomes) {
         EXPECT_EQ(doc.GetSys()->GetConstants().Contains(constant), c.kept);
         EXPECT_EQ(doc.IsModified(), c.modified);
         const bool sentAny = std::any_of(owner.hints.begin(), owner.hints.end(), [](const auto& h) {
-            return h.first == kHintConstantChanged || h.first == kHintConstantDeleted;
+            return h.first == CjeHint::ConstantChanged || h.first == CjeHint::ConstantDeleted;
         });
-        EXPECT_EQ(sentAny, c.hint != 0);
-        if (c.hint != 0) {
+        EXPECT_EQ(sentAny, c.hint != CjeHint::None);
+        if (c.hint != CjeHint::None) {
             EXPECT_TRUE(owner.Sent(c.hint));
         }
         if (c.isNew) {

@@ -1,6 +1,7 @@
 #include "engine/document/channels/CjeChannelAnalog.h"
 
 #include "core/CxxArchive.h"
+#include "engine/document/objects/CjeReadings.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
@@ -52,7 +53,7 @@ TEST(CjeChannelAnalog, ChannelsSortByInputAndThoseWithoutOneLast) {
     EXPECT_EQ(two->CopySymbol(symbol), u"3");
 }
 
-// The face double: inputs 0 and 1, input 1 reading 2.5.
+// The interface's inputs as the document's services list them: inputs 0 and 1.
 bool FindInput(int index, CjeInputInfo& info) {
     if (index < 0 || index > 1)
         return false;
@@ -66,16 +67,10 @@ bool FindInput(int index, CjeInputInfo& info) {
     info.high = 1000;
     return true;
 }
-bool CurrentValue(int index, double& value) {
-    if (index != 1)
-        return false;
-    value = 2.5;
-    return true;
-}
 
 TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
-    const CjeInputAccess previous = CjeSetInputAccess({&FindInput, &CurrentValue});
     DocDouble seams;
+    seams.services.findInput = &FindInput;
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.SetItemCount(3));
     auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
@@ -94,11 +89,17 @@ TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
     channel->m_comment = u"changed";
     channel->BeginSensing(0);
     EXPECT_EQ(channel->GetFourthText(), u"LIGHT");
-    channel->SensingItem(0);
+    // The frame the logger hands down: input 1 reads 2.5, input 0 none beyond the frame.
+    CjeReadings frame;
+    frame.values = {7.0, 2.5};
+    channel->SensingItem(0, frame);
     EXPECT_EQ(channel->GetLiveValue(), 2.5);
-    channel->m_input = 0;
-    channel->SensingItem(1);
+    frame.values = {7.0};
+    channel->SensingItem(1, frame);
     EXPECT_EQ(channel->GetLiveValue(), -999999.0);
+    channel->m_input = 0;
+    channel->SensingItem(1, frame);
+    EXPECT_EQ(channel->GetLiveValue(), 7.0);
 
     // Clearing the last value takes the item away.
     channel->SetValue(2, 4);
@@ -123,7 +124,6 @@ TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
     back.Serialize(in);
     EXPECT_EQ(in.BytesLeft(), 0u);
     EXPECT_EQ(back.GetInputIndex(), 0);
-    CjeSetInputAccess(previous);
 }
 
 // A Save Selection As restricted to the zone keeps items 1 and 3.

@@ -137,15 +137,15 @@ TEST(CjeChannelFormat, RoundToFiguresStepsThroughOneDigitValues) {
 
 class RecordingOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void*, int hint, void* object) override {
-        if (hint == kHintDisplayChanged)
-            objects.push_back(object);
+    void UpdateAllViews(const CjeHintNote&) override {}
+    void UpdateViews(const CjeHintNote& note) override {
+        if (note.hint == CjeHint::DisplayChanged)
+            objects.push_back(note.Object());
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
-    std::vector<void*> objects;
+    std::vector<CjeSOB*> objects;
 };
 
 TEST(CjeChannelFormat, DecimalsCycleBothWaysExceptForItemAndTextChannels) {

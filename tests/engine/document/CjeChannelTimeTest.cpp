@@ -1,4 +1,5 @@
 #include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/objects/CjeReadings.h"
 
 #include "core/CxxArchive.h"
 #include "engine/document/channels/CjeChannelItem.h"
@@ -165,7 +166,7 @@ TEST_F(TimeChannel, DeletingOrClearingAnItemLeavesTheGrid) {
 TEST_F(TimeChannel, RunEventsTakeTheirTimesFromTheGridTheBaseOrTheLogger) {
     Record(Timespan(-1000, 500, 10, 1, 5), 0);
     time->BeginSensingTimed(0);
-    time->SensingItemTimed(3);
+    time->SensingItemTimed(3, CjeReadings());
     EXPECT_EQ(time->m_liveTick, 1500);
     EXPECT_EQ(time->GetLiveValue(), 1.5);
 

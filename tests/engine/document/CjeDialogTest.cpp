@@ -29,8 +29,8 @@ public:
     }
     ~WindowDouble() override { Log("destroy " + m_name); }
     void Close() override { Log("close " + m_name); }
-    void OnDocumentChange(const void*, int hint, void*) override {
-        Log(m_name + " hint " + std::to_string(hint));
+    void OnDocumentChange(const CjeHintNote& note) override {
+        Log(m_name + " hint " + std::to_string(HintNumber(note.hint)));
     }
     CjeChannel* GetState() override { return m_state; }
     std::string m_name;
@@ -104,7 +104,7 @@ TEST_F(DialogTest, TheTrialWindowKeepsItsChannelUntilThatChannelIsDeleted) {
     // An open window hears of the deletion before the part forgets the channel.
     Dialog().OpenSmooth();
     EventLog().clear();
-    Dialog().OnUpdate(nullptr, kHintObjectDeleted, static_cast<CjeSOB*>(time));
+    Dialog().OnUpdate({CjeHint::ObjectDeleted, nullptr, static_cast<CjeSOB*>(time)});
     EXPECT_EQ(EventLog(), (std::vector<std::string>{"smooth hint 18"}));
     EXPECT_EQ(Dialog().m_trialChannel, nullptr);
     EventLog().clear();
@@ -185,7 +185,7 @@ class ValueDouble : public CjeValueWindow {
 public:
     ValueDouble(CjeChannel* channel, bool whole) : m_channel(channel), m_whole(whole) {}
     void Close() override {}
-    void OnDocumentChange(const void*, int, void*) override {}
+    void OnDocumentChange(const CjeHintNote&) override {}
     void GetSettings() override {}
     CjeChannel* GetChannel() override { return m_channel; }
     CjeChannel* m_channel;

@@ -28,20 +28,20 @@ namespace {
 
 class HintOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void* sender, int hint, void*) override {
-        hints.push_back(hint);
-        senders.push_back(sender);
+    void UpdateAllViews(const CjeHintNote&) override {}
+    void UpdateViews(const CjeHintNote& note) override {
+        hints.push_back(note.hint);
+        senders.push_back(note.sender);
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
-    bool Heard(int hint) const { return std::find(hints.begin(), hints.end(), hint) != hints.end(); }
-    const void* SenderOf(int hint) const {
+    bool Heard(CjeHint hint) const { return std::find(hints.begin(), hints.end(), hint) != hints.end(); }
+    const void* SenderOf(CjeHint hint) const {
         const auto found = std::find(hints.begin(), hints.end(), hint);
         return found == hints.end() ? nullptr : senders[static_cast<std::size_t>(found - hints.begin())];
     }
-    std::vector<int> hints;
+    std::vector<CjeHint> hints;
     std::vector<const void*> senders;
 };
 
@@ -252,7 +252,7 @@ TEST_F(EditCommands, DeleteSelectionRemovesEveryMarkedItemAfterAsking) {
     m_doc->DeleteSelection();
     EXPECT_EQ(m_doc->GetItemCount(), 5);
     EXPECT_TRUE(g_asked.empty());
-    EXPECT_TRUE(m_owner.Heard(kHintRowsDeleted));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::RowsDeleted));
 
     Mark({1, 3, 4});
     g_lossAnswer = false;
@@ -260,7 +260,7 @@ TEST_F(EditCommands, DeleteSelectionRemovesEveryMarkedItemAfterAsking) {
     m_doc->DeleteSelection();
     EXPECT_EQ(g_asked, (std::vector<std::string>{"data loss"}));
     EXPECT_EQ(m_doc->GetItemCount(), 5);
-    EXPECT_FALSE(m_owner.Heard(kHintRowsDeleted));
+    EXPECT_FALSE(m_owner.Heard(CjeHint::RowsDeleted));
 
     g_lossAnswer = true;
     m_doc->m_modified = false;
@@ -269,7 +269,7 @@ TEST_F(EditCommands, DeleteSelectionRemovesEveryMarkedItemAfterAsking) {
     EXPECT_EQ(Values(data, 2), (std::vector<double>{10, 12}));
     EXPECT_TRUE(Marked().empty());
     EXPECT_TRUE(m_doc->IsModified());
-    EXPECT_TRUE(m_owner.Heard(kHintRowsDeleted));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::RowsDeleted));
 
     // Without data the marked rows go without a question: the empty items of a fresh
     // timespan are none.
@@ -292,7 +292,7 @@ TEST_F(EditCommands, SearchMarksAndShowsTheHitsAndAMissChangesNothing) {
     g_accept = false;
     m_doc->SearchTable();
     EXPECT_EQ(g_searchOffered, u"old");
-    EXPECT_FALSE(m_owner.Heard(kHintTableRows));
+    EXPECT_FALSE(m_owner.Heard(CjeHint::TableRows));
     EXPECT_EQ(Marked(), (std::vector<int>{1}));
 
     g_accept = true;
@@ -302,7 +302,7 @@ TEST_F(EditCommands, SearchMarksAndShowsTheHitsAndAMissChangesNothing) {
     EXPECT_EQ(Marked(), (std::vector<int>{0, 2}));
     EXPECT_EQ(Rows().rowFilter, 1);
     EXPECT_EQ(Rows().rowOrder.entries, (std::vector<std::int32_t>{0, 2}));
-    EXPECT_EQ(m_owner.SenderOf(kHintTableRows), m_doc.get());
+    EXPECT_EQ(m_owner.SenderOf(CjeHint::TableRows), m_doc.get());
 
     // Nothing found: the user keeps the rows and marks on show.
     g_searchAnswer = u"no such text";
@@ -325,7 +325,7 @@ TEST_F(EditCommands, SortOffersTheSelectedColumnAndSortsTheRowsByTheChoice) {
     EXPECT_EQ(g_sortOffered.sys, m_doc->GetSys());
     EXPECT_EQ(Rows().sortOrder.entries, (std::vector<std::int32_t>{2, 0, 3, 1}));
     EXPECT_FALSE(Rows().ascending);
-    EXPECT_TRUE(m_owner.Heard(kHintTableRows));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::TableRows));
 
     second->GetTableColumn().SetSelected(true);
     m_doc->SortTable();
@@ -340,7 +340,7 @@ TEST_F(EditCommands, SortOffersTheSelectedColumnAndSortsTheRowsByTheChoice) {
     g_sortAnswer = second;
     m_doc->SortTable();
     EXPECT_EQ(Rows().sortChannel, first);
-    EXPECT_FALSE(m_owner.Heard(kHintTableRows));
+    EXPECT_FALSE(m_owner.Heard(CjeHint::TableRows));
 }
 
 TEST_F(EditCommands, RowVisibilityAndClearingTheSelectionActOnTheItemRows) {
@@ -356,7 +356,7 @@ TEST_F(EditCommands, RowVisibilityAndClearingTheSelectionActOnTheItemRows) {
         m_owner.hints.clear();
         EXPECT_TRUE(m_doc->OnCommand(c.command));
         EXPECT_EQ(Rows().rowOrder.entries, c.rows);
-        EXPECT_TRUE(m_owner.Heard(kHintTableRows));
+        EXPECT_TRUE(m_owner.Heard(CjeHint::TableRows));
     }
     EXPECT_TRUE(m_doc->OnCommand(33572));
     EXPECT_TRUE(Marked().empty());
@@ -451,7 +451,7 @@ TEST_F(EditCommands, OptionsUpdateTheProfileAndTheTimeChannelOnOk) {
         g_accept = false;
         EXPECT_FALSE(m_doc->EditOptions());
         EXPECT_EQ(g_asked, (std::vector<std::string>{"options"}));
-        EXPECT_FALSE(m_owner.Heard(kHintOptionsChanged));
+        EXPECT_FALSE(m_owner.Heard(CjeHint::OptionsChanged));
 
         g_accept = true;
         g_asked.clear();
@@ -460,7 +460,7 @@ TEST_F(EditCommands, OptionsUpdateTheProfileAndTheTimeChannelOnOk) {
         EXPECT_EQ(g_asked, (std::vector<std::string>{"options", "relayout"}));
         EXPECT_EQ(time->GetTimespan().m_block.noLimit, 1);
         EXPECT_TRUE(m_doc->IsModified());
-        EXPECT_EQ(m_owner.SenderOf(kHintOptionsChanged), m_doc.get());
+        EXPECT_EQ(m_owner.SenderOf(CjeHint::OptionsChanged), m_doc.get());
         // Not saved unless asked.
         EXPECT_EQ(AfxGetProfile().GetInt(u"Option", u"Label", 7), 7u);
 
@@ -478,7 +478,7 @@ TEST_F(EditCommands, DisplaySwitchesFlipTheirFlagsAndSendTheirHints) {
     m_doc->ToggleJoinDisplay();
     EXPECT_TRUE(graph.GetJoinDisplay());
     EXPECT_TRUE(graph.GetSmoothFlag());
-    EXPECT_TRUE(m_owner.Heard(kHintJoinDisplay));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::JoinDisplay));
 
     // The point style runs 0, 1, 2 and round; a damaged value comes back into the cycle.
     std::vector<int> styles;
@@ -491,12 +491,12 @@ TEST_F(EditCommands, DisplaySwitchesFlipTheirFlagsAndSendTheirHints) {
     m_doc->CycleGraphPoints();
     EXPECT_GE(graph.GetPointStyle(), 0);
     EXPECT_LE(graph.GetPointStyle(), 2);
-    EXPECT_TRUE(m_owner.Heard(kHintPointStyle));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::PointStyle));
 
     const bool data = m_doc->GetModelData().GetDataFlag();
     EXPECT_TRUE(m_doc->OnCommand(35131));
     EXPECT_NE(m_doc->GetModelData().GetDataFlag(), data);
-    EXPECT_TRUE(m_owner.Heard(kHintModelDataFlag));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::ModelDataFlag));
 }
 
 TEST_F(EditCommands, ContextScalesFromZeroAndFullScale) {
@@ -507,13 +507,13 @@ TEST_F(EditCommands, ContextScalesFromZeroAndFullScale) {
     // Nothing without a context channel.
     m_doc->AutoScaleFromZeroContext();
     m_doc->FullScaleContext();
-    EXPECT_FALSE(m_owner.Heard(kHintScalesChanged));
+    EXPECT_FALSE(m_owner.Heard(CjeHint::ScalesChanged));
 
     ASSERT_TRUE(m_doc->ShowObjectMenu(nullptr, data));
     EXPECT_TRUE(m_doc->OnCommand(35406));
     EXPECT_DOUBLE_EQ(scale.GetAscendingShown().min, 0);
     EXPECT_GE(scale.GetAscendingShown().max, 7);
-    EXPECT_TRUE(m_owner.Heard(kHintScalesChanged));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::ScalesChanged));
 
     scale.SetDefaultRange({-20, 20});
     EXPECT_TRUE(m_doc->OnCommand(35407));
@@ -576,7 +576,7 @@ TEST_F(EditCommands, TheCommandTableRunsTheHandlersAndReportsTheirStates) {
     m_doc->GetGraph().SetZoomFlag(false);
     EXPECT_TRUE(m_doc->OnCommand(33504));
     EXPECT_TRUE(m_doc->GetGraph().GetZoomFlag());
-    EXPECT_TRUE(m_owner.Heard(kHintZoomView));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::ZoomView));
 
     // Pause and hide: enabled only while sensing idles, ticked when set.
     CjeDoc::CommandState state;

@@ -24,13 +24,13 @@ namespace {
 // Records the hints that reach the views.
 class HintOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void*, int hint, void*) override { hints.push_back(hint); }
+    void UpdateAllViews(const CjeHintNote&) override {}
+    void UpdateViews(const CjeHintNote& note) override { hints.push_back(note.hint); }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
-    bool Heard(int hint) const { return std::find(hints.begin(), hints.end(), hint) != hints.end(); }
-    std::vector<int> hints;
+    bool Heard(CjeHint hint) const { return std::find(hints.begin(), hints.end(), hint) != hints.end(); }
+    std::vector<CjeHint> hints;
 };
 
 class KeyCursor : public CjeCursorPart {
@@ -111,12 +111,12 @@ TEST_F(Commands, DeleteLastItemClearsTheRunningLoggersItemOrRemovesTheLastOne) {
     logger.m_itemsDone = 3;
     m_doc->DeleteLastItemAny();
     EXPECT_EQ(m_doc->GetItemCount(), 3);
-    EXPECT_TRUE(m_owner.Heard(kHintLastLoggerItemDeleted));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::LastLoggerItemDeleted));
 
     logger.m_state = 0;
     m_doc->DeleteLastItemAny();
     EXPECT_EQ(m_doc->GetItemCount(), 2);
-    EXPECT_TRUE(m_owner.Heard(kHintLastItemDeleted));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::LastItemDeleted));
 }
 
 TEST_F(Commands, TimeOriginBeyondEveryTimeIsRefusedAndKeepsTheItems) {
@@ -163,7 +163,7 @@ TEST_F(Commands, AddColumnGivesTheKindsNameAndTheNextFreeLetter) {
     EXPECT_EQ(data->GetName(), u"Data");
     EXPECT_FALSE(text->GetSymbol().empty());
     EXPECT_NE(text->GetSymbol(), data->GetSymbol());
-    EXPECT_TRUE(m_owner.Heard(kHintChannelCreated));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::ChannelCreated));
 }
 
 TEST_F(Commands, EditTimespanAsksBeforeClearingData) {
@@ -174,7 +174,7 @@ TEST_F(Commands, EditTimespanAsksBeforeClearingData) {
     g_timespanAccepted = false;
     EXPECT_FALSE(m_doc->EditTimespan(0));
     EXPECT_EQ(m_doc->GetItemCount(), 3);
-    EXPECT_FALSE(m_owner.Heard(kHintTimespanChanged));
+    EXPECT_FALSE(m_owner.Heard(CjeHint::TimespanChanged));
 
     g_timespanAccepted = true;
     g_lossAnswer = false;
@@ -186,19 +186,19 @@ TEST_F(Commands, EditTimespanAsksBeforeClearingData) {
     EXPECT_TRUE(m_doc->EditTimespan(0));
     EXPECT_EQ(EventLog(), (std::vector<std::string>{"timespan dialog", "data loss question"}));
     EXPECT_EQ(m_doc->GetItemCount(), 0);
-    EXPECT_TRUE(m_owner.Heard(kHintTimespanChanged));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::TimespanChanged));
 }
 
 TEST_F(Commands, GraphDisplayCommandsSendTheirHints) {
     m_doc->JoinPoints();
-    EXPECT_TRUE(m_owner.Heard(kHintSimpleJoins));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::SimpleJoins));
     EXPECT_FALSE(m_doc->GetGraph().GetSmoothFlag());
     m_doc->BestLine();
-    EXPECT_TRUE(m_owner.Heard(kHintSmoothJoins));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::SmoothJoins));
     EXPECT_TRUE(m_doc->GetGraph().GetSmoothFlag());
     const bool zoom = m_doc->GetGraph().GetZoomFlag();
     m_doc->ToggleZoomView();
-    EXPECT_TRUE(m_owner.Heard(kHintZoomView));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::ZoomView));
     EXPECT_NE(m_doc->GetGraph().GetZoomFlag(), zoom);
 }
 
@@ -286,7 +286,7 @@ TEST_F(Commands, DrawingAVariableAdjustsItUntilTheNextDrawCommand) {
     CjeChannel* drawn = m_doc->GetCursor().GetAdjustedVariable();
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(m_doc->GetCursor().GetToolMode(), 10);
-    EXPECT_TRUE(m_owner.Heard(kHintNewVariableDrawn));
+    EXPECT_TRUE(m_owner.Heard(CjeHint::NewVariableDrawn));
     const int count = m_doc->GetSys()->GetAll().Count();
     // The second command ends the adjustment and makes nothing new.
     m_doc->DrawNewVariable();

@@ -63,9 +63,9 @@ std::vector<std::string> Starting(const std::string& prefix) {
 }
 
 // Events that are hints (a part name, a blank and a number).
-std::vector<std::string> HintsOf(int hint) {
+std::vector<std::string> HintsOf(CjeHint hint) {
     std::vector<std::string> out;
-    const std::string suffix = " " + std::to_string(hint);
+    const std::string suffix = " " + std::to_string(HintNumber(hint));
     for (const std::string& e : EventLog())
         if (e.size() > suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0 &&
             e.find(' ') == e.size() - suffix.size())
@@ -75,12 +75,14 @@ std::vector<std::string> HintsOf(int hint) {
 
 class RecordingOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void* sender, int hint, void* object) override {
-        Log("owner " + std::to_string(hint));
-        m_doc->DispatchHint(sender, hint, object);
-        Log("views " + std::to_string(hint));
+    void UpdateAllViews(const CjeHintNote& note) override {
+        Log("owner " + std::to_string(HintNumber(note.hint)));
+        m_doc->DispatchHint(note);
+        Log("views " + std::to_string(HintNumber(note.hint)));
     }
-    void UpdateViews(const void*, int hint, void*) override { Log("views " + std::to_string(hint)); }
+    void UpdateViews(const CjeHintNote& note) override {
+        Log("views " + std::to_string(HintNumber(note.hint)));
+    }
     bool SaveCopyAs() override {
         Log("save copy");
         return m_saveResult;
@@ -128,18 +130,18 @@ TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel
     ASSERT_NE(channel, nullptr);
     doc.SetContextChannel(channel);
     EventLog().clear();
-    doc.DispatchHint(nullptr, kHintScalesChanged, nullptr);
-    EXPECT_EQ(HintsOf(kHintScalesChanged),
+    doc.DispatchHint(nullptr, CjeHint::ScalesChanged, nullptr);
+    EXPECT_EQ(HintsOf(CjeHint::ScalesChanged),
               (std::vector<std::string>{"media", "timer", "senser", "modeller", "scope", "sys", "movie",
                                         "modeldata", "graph", "table", "chart", "cursor", "monitor", "panel",
                                         "bars", "digits", "dialog", "modeldata"}));
 
     TestChannel other; // not in the document
-    for (int hint : {kHintObjectDeleted, kHintTimeChannelWithdrawn, kHintObjectRemoved}) {
+    for (CjeHint hint : {CjeHint::ObjectDeleted, CjeHint::TimeChannelWithdrawn, CjeHint::ObjectRemoved}) {
         doc.SetContextChannel(channel);
         doc.DispatchHint(nullptr, hint, &other);
         EXPECT_EQ(doc.GetContextChannel(), channel)
-            << "another object leaves the context channel, hint " << hint;
+            << "another object leaves the context channel, hint " << HintNumber(hint);
     }
     // The context channel is gone before the first part (the media list) hears of it.
     doc.SetContextChannel(channel);
@@ -167,7 +169,7 @@ TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
     };
     EXPECT_LT(at("owner 128"), at("views 128"));
     EXPECT_LT(at("views 128"), at("sys 102"));
-    EXPECT_TRUE(HintsOf(kHintItemOverwrite).empty());
+    EXPECT_TRUE(HintsOf(CjeHint::ItemOverwrite).empty());
     EXPECT_EQ(doc.GetCapacity(), 100);
     EXPECT_EQ(doc.GetItemCount(), 1);
     EXPECT_TRUE(doc.HasData());
@@ -179,7 +181,7 @@ TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
     ASSERT_TRUE(doc.RecordItem(5));
     EXPECT_EQ(doc.GetItemCount(), 6);
     EXPECT_EQ(doc.GetItemsRecorded(), 6);
-    EXPECT_TRUE(HintsOf(kHintItemOverwrite).empty());
+    EXPECT_TRUE(HintsOf(CjeHint::ItemOverwrite).empty());
 
     // Recording item 1 again announces it before the logger's values are taken.
     EventLog().clear();
@@ -245,10 +247,10 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
     CjeDoc doc{seams.services, seams.dialogs};
     struct Vetoing : CjeDocRoot {
         bool veto = true;
-        void OnUpdate(const void*, int hint, void* object) override {
-            Log("mode hint " + std::to_string(hint));
-            if (hint == kHintModeChangeRequested)
-                static_cast<CjeModeChange*>(object)->veto = veto;
+        void OnUpdate(const CjeHintNote& note) override {
+            Log("mode hint " + std::to_string(HintNumber(note.hint)));
+            if (note.hint == CjeHint::ModeChangeRequested)
+                note.ModeChange()->veto = veto;
         }
     };
     // The panel slot hears every hint; swap in one that vetoes.
@@ -406,11 +408,11 @@ TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
     struct Case {
         int state;
         bool replay;
-        int hint;
+        CjeHint hint;
         bool marks;
     };
-    for (const Case& c : {Case{1, false, kHintRunningTick, false}, Case{0, true, kHintIdleTick, false},
-                          Case{0, false, kHintIdleTick, true}}) {
+    for (const Case& c : {Case{1, false, CjeHint::RunningTick, false},
+                          Case{0, true, CjeHint::IdleTick, false}, Case{0, false, CjeHint::IdleTick, true}}) {
         doc.GetModeller().m_state = c.state;
         doc.GetModeller().m_replayArmed = c.replay;
         doc.m_modified = false;
@@ -448,8 +450,8 @@ TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
     EventLog().clear();
     doc.CompactRecording();
     EXPECT_EQ(kept->GetItemCount(), 3);
-    EXPECT_EQ(HintsOf(kHintCompactBegin).size(), 18u);
-    EXPECT_EQ(HintsOf(kHintCompactEnd).size(), 18u);
+    EXPECT_EQ(HintsOf(CjeHint::CompactBegin).size(), 18u);
+    EXPECT_EQ(HintsOf(CjeHint::CompactEnd).size(), 18u);
 
     doc.ClearData();
     EXPECT_EQ(doc.GetItemCount(), 0);
@@ -471,7 +473,7 @@ TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
     EXPECT_EQ(doc.GetActiveLogger(), &doc.GetSenser());
     ASSERT_NE(doc.GetSys()->GetItemChannel(), nullptr);
     ASSERT_NE(doc.GetSys()->GetTimeChannel(), nullptr);
-    EXPECT_EQ(HintsOf(kHintNewDocument).size(), 18u);
+    EXPECT_EQ(HintsOf(CjeHint::NewDocument).size(), 18u);
     EXPECT_FALSE(doc.IsModified());
 
     doc.m_recalcDone = false;
@@ -564,7 +566,7 @@ TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeTheP
     graph.m_second = sensor;
     graph.m_smooth = true;
     EventLog().clear();
-    doc.UpdateAllViews(nullptr, kHintAxisChannelChanged, nullptr);
+    doc.UpdateAllViews(nullptr, CjeHint::AxisChannelChanged, nullptr);
     ASSERT_GE(EventLog().size(), 3u);
     EXPECT_EQ(std::vector<std::string>(EventLog().begin(), EventLog().begin() + 3),
               (std::vector<std::string>{"time join time sensor smooth", "sensor join time sensor smooth",
@@ -573,11 +575,11 @@ TEST_F(DocTest, AnAxisChannelChangePreparesTheNumericChannelsJoinLinesBeforeTheP
     graph.m_second = nullptr;
     graph.m_smooth = false;
     EventLog().clear();
-    doc.DispatchHint(nullptr, kHintAxisChannelChanged, nullptr);
+    doc.DispatchHint(nullptr, CjeHint::AxisChannelChanged, nullptr);
     EXPECT_EQ(EventLog().front(), "time join time - simple");
     // Other hints leave the lines alone.
     EventLog().clear();
-    doc.DispatchHint(nullptr, kHintAxisChannelsSet, nullptr);
+    doc.DispatchHint(nullptr, CjeHint::AxisChannelsSet, nullptr);
     EXPECT_TRUE(Starting("time join").empty());
 }
 
@@ -620,7 +622,7 @@ TEST_F(DocTest, RecalculationAnnouncesRefittedScalesOnlyWhenOneWasFitted) {
             if (e.find("fit") != std::string::npos)
                 fits.push_back(e);
         EXPECT_EQ(fits, c.fits);
-        EXPECT_EQ(HintsOf(kHintScalesChanged).size(), c.hints * 18u);
+        EXPECT_EQ(HintsOf(CjeHint::ScalesChanged).size(), c.hints * 18u);
         EXPECT_FALSE(first->m_refit || second->m_refit);
     }
 }

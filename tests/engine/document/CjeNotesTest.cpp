@@ -42,9 +42,9 @@ Bytes FirstLayout(const std::u16string& text) {
 // Records how much had been written when the notes asked the Notes window for its text.
 class WatchingOwner : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void*, int hint, void*) override {
-        if (hint == kHintNotesStoring && archive)
+    void UpdateAllViews(const CjeHintNote&) override {}
+    void UpdateViews(const CjeHintNote& note) override {
+        if (note.hint == CjeHint::NotesStoring && archive)
             writtenAtHint = static_cast<int>(archive->bytes.size());
     }
     bool SaveCopyAs() override { return false; }

@@ -275,10 +275,8 @@ struct RecordedHost : public CjeDocOwner {
         doc.SetOwner(this);
     }
     ~RecordedHost() override { m_doc.SetOwner(nullptr); }
-    void UpdateAllViews(const void* sender, int hint, void* object) override {
-        m_doc.DispatchHint(sender, hint, object);
-    }
-    void UpdateViews(const void*, int, void*) override {}
+    void UpdateAllViews(const CjeHintNote& note) override { m_doc.DispatchHint(note); }
+    void UpdateViews(const CjeHintNote&) override {}
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override {
         log.push_back("saveAs");

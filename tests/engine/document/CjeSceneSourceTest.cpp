@@ -32,17 +32,17 @@ public:
 
 class HintViews : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void*, int, void*) override {}
-    void UpdateViews(const void* sender, int hint, void*) override {
-        if (hint != kHintModified)
-            hints.push_back({sender, hint});
+    void UpdateAllViews(const CjeHintNote&) override {}
+    void UpdateViews(const CjeHintNote& note) override {
+        if (note.hint != CjeHint::Modified)
+            hints.push_back({note.sender, note.hint});
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
     struct Sent {
         const void* sender;
-        int hint;
+        CjeHint hint;
     };
     std::vector<Sent> hints;
 };
@@ -120,7 +120,7 @@ TEST_F(SceneSourceTest, ModeZeroGivesOnlyAVariablesInitialValue) {
     EXPECT_EQ(m_source.GetValue(), 12.5);
     EXPECT_EQ(m_channel.GetSpan().originText, u"12.5");
     ASSERT_EQ(m_views.hints.size(), 1u);
-    EXPECT_EQ(m_views.hints[0].hint, kHintDisplayChanged);
+    EXPECT_EQ(m_views.hints[0].hint, CjeHint::DisplayChanged);
     // A step up by one unit of the last decimal.
     EXPECT_EQ(m_source.AdjustValue(-1, 1, false, false), 12.6);
     EXPECT_EQ(m_channel.GetSpan().origin, 12.6);
@@ -180,7 +180,7 @@ TEST_F(SceneSourceTest, CursorModeStoresAtTheCursorsItemAndSendsTheEdit) {
     EXPECT_TRUE(m_channel.m_usesStored);
     EXPECT_EQ(m_channel.GetItemCount(), 4);
     ASSERT_EQ(m_views.hints.size(), 1u);
-    EXPECT_EQ(m_views.hints[0].hint, kHintValueEdited);
+    EXPECT_EQ(m_views.hints[0].hint, CjeHint::ValueEdited);
     EXPECT_EQ(m_views.hints[0].sender, &m_source);
     EXPECT_EQ(m_source.AdjustValue(1, 0, false, false), 4);
     EXPECT_EQ(m_channel.m_values[3], 4);

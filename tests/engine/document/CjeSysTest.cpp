@@ -302,7 +302,7 @@ TEST_F(SysTest, HintsRecalculateAsTheirTableSays) {
     TestChannel* channel = Channel(5);
     ASSERT_TRUE(m_doc.SetItemCount(1));
     channel->m_log = true;
-    auto recalculations = [&](int hint, bool pending) {
+    auto recalculations = [&](CjeHint hint, bool pending) {
         m_doc.m_recalcPending = pending;
         EventLog().clear();
         m_doc.DispatchHint(nullptr, hint, nullptr);
@@ -311,15 +311,21 @@ TEST_F(SysTest, HintsRecalculateAsTheirTableSays) {
             starts += e.rfind("start", 0) == 0;
         return starts;
     };
-    for (int hint : {30, 31, 60, 61, 63, 65, 71}) {
-        EXPECT_EQ(recalculations(hint, false), 0) << hint;
-        EXPECT_EQ(recalculations(hint, true), 1) << hint;
+    for (CjeHint hint :
+         {CjeHint::DisplayChanged, CjeHint::ChannelsChanged, CjeHint::ConstantsEdited,
+          CjeHint::ConstantChanged, CjeHint::GroupEdited, CjeHint::RuleEditorEdited, CjeHint::RuleChanged}) {
+        EXPECT_EQ(recalculations(hint, false), 0) << HintNumber(hint);
+        EXPECT_EQ(recalculations(hint, true), 1) << HintNumber(hint);
         EXPECT_FALSE(m_doc.m_recalcPending);
     }
-    for (int hint : {34, 35, 36, 40, 58, 82, 84, 98, 99, 109, 127})
-        EXPECT_EQ(recalculations(hint, false), 1) << hint;
-    for (int hint : {24, 38, 57, 102})
-        EXPECT_EQ(recalculations(hint, true), 0) << hint;
+    for (CjeHint hint : {CjeHint::LastLoggerItemDeleted, CjeHint::LastItemDeleted, CjeHint::RowsDeleted,
+                         CjeHint::LoggerStoppedMonitor, CjeHint::TimeUnitChanged, CjeHint::ModellerChanged,
+                         CjeHint::RowAdded, CjeHint::ValueEdited, CjeHint::TextChannelChanged,
+                         CjeHint::AnalysisSettingsRates, CjeHint::VariableAdjusted})
+        EXPECT_EQ(recalculations(hint, false), 1) << HintNumber(hint);
+    for (CjeHint hint :
+         {CjeHint::IdleTick, CjeHint::RunningTick, CjeHint::AxisChannelChanged, CjeHint::ItemRecorded})
+        EXPECT_EQ(recalculations(hint, true), 0) << HintNumber(hint);
 }
 
 TEST_F(SysTest, ShowingAndHidingAnnounceTheNewState) {
@@ -594,13 +600,13 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     struct Case {
         const char* what;
         int kind;
-        int hint;
+        CjeHint hint;
         std::function<CjeSOB*()> make;
     };
     const Case cases[] = {
-        {"range", 17, kHintChannelCreated, [&] { return sys.DuplicateAsRange(range, data); }},
-        {"text", 11, kHintChannelCreated, [&] { return sys.DuplicateAsText(range); }},
-        {"variable", 10, kHintChannelCreated,
+        {"range", 17, CjeHint::ChannelCreated, [&] { return sys.DuplicateAsRange(range, data); }},
+        {"text", 11, CjeHint::ChannelCreated, [&] { return sys.DuplicateAsText(range); }},
+        {"variable", 10, CjeHint::ChannelCreated,
          [&] { return sys.DuplicateAsVariable(range, true, true, false); }},
     };
     for (const Case& c : cases) {
@@ -619,7 +625,8 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
         EXPECT_EQ(copy->GetScale().GetNormalRange().max, 12) << c.what;
         EXPECT_TRUE(copy->SpanEquals(span)) << c.what;
         EXPECT_TRUE(doc.IsModified()) << c.what;
-        EXPECT_EQ(HintsHeard(), (std::vector<std::string>{"monitor 28", "monitor " + std::to_string(c.hint)}))
+        EXPECT_EQ(HintsHeard(),
+                  (std::vector<std::string>{"monitor 28", "monitor " + std::to_string(HintNumber(c.hint))}))
             << c.what;
     }
 

@@ -71,13 +71,13 @@ TEST_F(TableTest, ColumnsFollowTheChannelListAndTheCompactFlag) {
 
     a->m_displayed = false;
     b->m_displayed = false;
-    m_doc.UpdateAllViews(nullptr, kHintTableCompacted, nullptr);
+    m_doc.UpdateAllViews(nullptr, CjeHint::TableCompacted, nullptr);
     EXPECT_TRUE(Table().GetColumns().m_compact);
     EXPECT_TRUE(Shown().empty()) << "compact with no displayed channel leaves no column";
     b->m_displayed = true;
     Table().RebuildColumns();
     EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{b}));
-    m_doc.UpdateAllViews(nullptr, kHintTableCompacted, nullptr);
+    m_doc.UpdateAllViews(nullptr, CjeHint::TableCompacted, nullptr);
     EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{a, b})) << "compact/expand twice restores every column";
 }
 
@@ -104,10 +104,10 @@ TEST_F(TableTest, TheCursorStaysOnARealCell) {
     EXPECT_EQ(Table().m_currentColumn, 2);
     EXPECT_EQ(Table().m_currentRow, 3);
     item->m_rows.SetRowFilter(1);
-    m_doc.UpdateAllViews(nullptr, kHintRowsDeleted, nullptr);
+    m_doc.UpdateAllViews(nullptr, CjeHint::RowsDeleted, nullptr);
     EXPECT_EQ(Table().m_currentRow, 0);
     Table().m_currentColumn = 2;
-    m_doc.UpdateAllViews(nullptr, kHintTableRows, nullptr);
+    m_doc.UpdateAllViews(nullptr, CjeHint::TableRows, nullptr);
     EXPECT_EQ(Table().m_currentColumn, 1);
 }
 
@@ -120,7 +120,7 @@ TEST_F(TableTest, DeletingTheCurrentColumnsChannelRebuildsAndClampsOnTheNextHint
     c->Delete();
     EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{a, b}));
     EXPECT_EQ(Table().m_currentColumn, 2) << "kept until the next clamping hint";
-    m_doc.UpdateAllViews(nullptr, kHintLastItemDeleted, nullptr);
+    m_doc.UpdateAllViews(nullptr, CjeHint::LastItemDeleted, nullptr);
     EXPECT_EQ(Table().m_currentColumn, 1);
     Table().RemoveColumn(a);
     EXPECT_EQ(Shown(), (std::vector<CjeChannel*>{b}));
@@ -192,12 +192,12 @@ TEST_F(TableTest, ARecordingSetsUpTheThrottle) {
     CjeLoggerPart* logger = m_doc.GetActiveLogger();
     ASSERT_NE(logger, nullptr);
     logger->m_itemsDone = 12;
-    m_doc.UpdateAllViews(nullptr, kHintLoggerStarted, nullptr);
+    m_doc.UpdateAllViews(nullptr, CjeHint::LoggerStarted, nullptr);
     EXPECT_EQ(Table().GetUpdate().m_ownerValue, 12);
     EXPECT_EQ(Table().GetUpdate().m_period, 100);
     EXPECT_EQ(Table().GetUpdate().m_everyN, 4);
     EXPECT_TRUE(Table().GetUpdate().m_active);
-    m_doc.UpdateAllViews(nullptr, kHintLoggerStoppedMonitor, nullptr);
+    m_doc.UpdateAllViews(nullptr, CjeHint::LoggerStoppedMonitor, nullptr);
     EXPECT_FALSE(Table().GetUpdate().m_active);
 }
 

@@ -52,10 +52,10 @@ TEST(IsRedrawHint, AcceptsExactlyTheRebuildingHints) {
         expected.push_back(h);
     for (int h = -5; h <= 300; ++h) {
         const bool want = std::find(expected.begin(), expected.end(), h) != expected.end();
-        EXPECT_EQ(IsRedrawHint(h), want) << "hint " << h;
+        EXPECT_EQ(IsRedrawHint(CjeHint{h}), want) << "hint " << h;
     }
     for (int h : {2, 24, 131, 30003})
-        EXPECT_FALSE(IsRedrawHint(h)) << "hint " << h;
+        EXPECT_FALSE(IsRedrawHint(CjeHint{h})) << "hint " << h;
 }
 
 TEST_F(FaceAndClock, ThrottleIsDueEveryFourthCallOnlyWhileTheFaceStreams) {

@@ -37,10 +37,10 @@ public:
         Log("attach " + m_name);
         Base::SetDoc(doc);
     }
-    void OnUpdate(const void* sender, int hint, void* object) override {
+    void OnUpdate(const CjeHintNote& note) override {
         if (m_logHints)
-            Log(m_name + " " + std::to_string(hint));
-        Base::OnUpdate(sender, hint, object);
+            Log(m_name + " " + std::to_string(HintNumber(note.hint)));
+        Base::OnUpdate(note);
     }
     std::string m_name;
     bool m_logHints = true;
@@ -68,9 +68,9 @@ public:
         Log("attach media");
         CjeMediaPart::SetDoc(doc);
     }
-    void OnUpdate(const void*, int hint, void*) override {
-        Log("media " + std::to_string(hint));
-        if (hint == kHintObjectDeleted && m_doc)
+    void OnUpdate(const CjeHintNote& note) override {
+        Log("media " + std::to_string(HintNumber(note.hint)));
+        if (note.hint == CjeHint::ObjectDeleted && m_doc)
             Log(m_doc->GetContextChannel() ? "context still set" : "context cleared");
     }
     void Empty() override {

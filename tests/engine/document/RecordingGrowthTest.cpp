@@ -2,6 +2,7 @@
 // only the new items' ticks, and the table's rows gain only the new items: each must leave
 // exactly what rebuilding everything would have left, however long the recording already
 // is and wherever the document's room had to grow.
+#include "engine/document/objects/CjeReadings.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/objects/CjeSOBList.h"
@@ -79,7 +80,7 @@ TEST(RecordingGrowth, ItemsRecordedAcrossARoomStepKeepTheGridAndTheRows) {
     CjeSOBList& evaluation = doc.GetSys()->GetEvaluation();
     auto record = [&](int item) {
         evaluation.NotifySampleBegin();
-        evaluation.NotifySensingItem(item);
+        evaluation.NotifySensingItem(item, CjeReadings());
         evaluation.NotifySampleEnd();
         return doc.RecordItem(item);
     };

@@ -179,8 +179,8 @@ TEST_F(CjeFormulaTest, ChoosingAnOutput) {
     const int variables = doc.GetSys()->GetVariables().Count();
     auto* none = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
     none->ChooseOutput();
-    EXPECT_TRUE(Sent(74));
-    EXPECT_TRUE(Sent(71));
+    EXPECT_TRUE(Sent(CjeHint::ChannelCreated));
+    EXPECT_TRUE(Sent(CjeHint::RuleChanged));
     EXPECT_EQ(none->GetOutput(), nullptr);
     EXPECT_EQ(doc.GetSys()->GetVariables().Count(), variables);
 }

@@ -332,13 +332,13 @@ TEST_F(CjeRuleTest, TheEditorKeepsItsPageAndMayRemoveTheRule) {
     EXPECT_TRUE(rule->Edit());
     EXPECT_EQ(doc.m_ruleEditorChoice, 3);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(Sent(65));
+    EXPECT_TRUE(Sent(CjeHint::RuleEditorEdited));
 
     Forget();
     EditorDouble::remove = true;
     const int rules = doc.GetSys()->GetRules().Count();
     EXPECT_FALSE(rule->Edit());
-    EXPECT_TRUE(Sent(66));
+    EXPECT_TRUE(Sent(CjeHint::RuleEditorDeleted));
     EXPECT_EQ(doc.GetSys()->GetRules().Count(), rules - 1);
     EditorDouble::remove = false;
 }

@@ -34,25 +34,23 @@ std::u16string Trim(const std::u16string& text) {
 
 struct SentHint {
     const void* sender;
-    int hint;
+    CjeHint hint;
     CjeVariableDrawn record;
 };
 
 class HintLog : public CjeDocOwner {
 public:
-    void UpdateAllViews(const void* sender, int hint, void* object) override {
-        UpdateViews(sender, hint, object);
-    }
-    void UpdateViews(const void* sender, int hint, void* object) override {
-        SentHint sent{sender, hint, {}};
-        if (hint == kHintValueEdited && object)
-            sent.record = *static_cast<CjeVariableDrawn*>(object);
+    void UpdateAllViews(const CjeHintNote& note) override { UpdateViews(note); }
+    void UpdateViews(const CjeHintNote& note) override {
+        SentHint sent{note.sender, note.hint, {}};
+        if (note.hint == CjeHint::ValueEdited && note.VariableDrawn())
+            sent.record = *note.VariableDrawn();
         hints.push_back(sent);
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
-    int Count(int hint) const {
+    int Count(CjeHint hint) const {
         int n = 0;
         for (const SentHint& h : hints)
             n += h.hint == hint;
@@ -213,7 +211,7 @@ TEST_F(InPlaceEditor, LeavingAnUntouchedCellLeavesTheValueBitForBitAndTheDocumen
         host.editor.EndEdit();
         EXPECT_TRUE(SameBits(variable.GetValue(0), 1.23456789)) << exit.name;
         EXPECT_FALSE(doc.m_modified) << exit.name;
-        EXPECT_EQ(log.Count(kHintValueEdited), 0) << exit.name;
+        EXPECT_EQ(log.Count(CjeHint::ValueEdited), 0) << exit.name;
     }
 }
 
@@ -225,7 +223,7 @@ TEST_F(InPlaceEditor, EnterWritesWhatWasTypedAndMovesToTheNextRow) {
     EXPECT_EQ(variable.GetValue(0), 7.25);
     EXPECT_TRUE(doc.m_modified);
     EXPECT_TRUE(variable.GetUsesStoredValues()) << "a recalculation keeps what was typed";
-    ASSERT_EQ(log.Count(kHintValueEdited), 1);
+    ASSERT_EQ(log.Count(CjeHint::ValueEdited), 1);
     const SentHint& sent = log.hints.front();
     EXPECT_EQ(sent.sender, &host.editor);
     EXPECT_EQ(sent.record.variable, &variable);
@@ -253,7 +251,7 @@ TEST_F(InPlaceEditor, EscapeStoresTheSavedTextAndValueAgain) {
     EXPECT_TRUE(SameBits(variable.GetValue(0), 1.23456789)) << "the saved value, not its rounded text";
     EXPECT_EQ(Trim(host.Shown()), u"1.2");
     EXPECT_EQ(host.editor.GetCurrentValue(), 1.23456789);
-    ASSERT_EQ(log.Count(kHintValueEdited), 1) << "the views are refreshed all the same";
+    ASSERT_EQ(log.Count(CjeHint::ValueEdited), 1) << "the views are refreshed all the same";
     EXPECT_EQ(log.hints.front().record.variable, &variable);
     EXPECT_TRUE(doc.m_modified);
 }
@@ -264,7 +262,7 @@ TEST_F(InPlaceEditor, AnEmptyCellStoresTheMissingValue) {
     host.TypeOver(u"");
     host.editor.EndEdit();
     EXPECT_EQ(variable.GetValue(1), kMissingValue);
-    EXPECT_EQ(log.Count(kHintValueEdited), 1);
+    EXPECT_EQ(log.Count(CjeHint::ValueEdited), 1);
 
     // A missing value shows as an empty cell, and leaving it empty changes nothing.
     host.Edit(&variable, 1);
@@ -288,7 +286,7 @@ TEST_F(InPlaceEditor, ATextThatIsNoNumberIsNeverStored) {
         EXPECT_EQ(start, 0) << "the text is selected to be typed over";
         EXPECT_EQ(end, 5);
         EXPECT_EQ(variable.GetValue(1), 2.5) << key;
-        EXPECT_EQ(log.Count(kHintValueEdited), 0) << key;
+        EXPECT_EQ(log.Count(CjeHint::ValueEdited), 0) << key;
     }
     // Losing the focus ends it as Escape does: the saved value goes back, never 0.
     AfxPumpWaitingMessages();
@@ -297,7 +295,7 @@ TEST_F(InPlaceEditor, ATextThatIsNoNumberIsNeverStored) {
     AfxPumpWaitingMessages();
     EXPECT_FALSE(host.editor.IsEditing());
     EXPECT_EQ(variable.GetValue(1), 2.5);
-    EXPECT_EQ(log.Count(kHintValueEdited), 1);
+    EXPECT_EQ(log.Count(CjeHint::ValueEdited), 1);
 }
 
 TEST_F(InPlaceEditor, TheSpinStepsTheLastShownDecimalAndKeepsTheEditOpen) {
@@ -309,7 +307,7 @@ TEST_F(InPlaceEditor, TheSpinStepsTheLastShownDecimalAndKeepsTheEditOpen) {
     host.ClickSpin(1);
     EXPECT_EQ(Trim(host.Shown()), u"2.4");
     EXPECT_TRUE(host.editor.IsEditing());
-    EXPECT_EQ(log.Count(kHintValueEdited), 0) << "stepping writes nothing yet";
+    EXPECT_EQ(log.Count(CjeHint::ValueEdited), 0) << "stepping writes nothing yet";
 
     // Focus moving between the box and the spin keeps the edit running.
     host.editor.GetSpin().SetFocus();
@@ -350,7 +348,7 @@ TEST_F(InPlaceEditor, ATextCellTakesAnyCharacterAndHasNoSpin) {
     EXPECT_EQ(host.Shown(), u"Salt & (pepper) 2x");
     host.Key(VK_DOWN);
     EXPECT_EQ(text.GetText(0), u"Salt & (pepper) 2x");
-    EXPECT_EQ(log.Count(kHintValueEdited), 1);
+    EXPECT_EQ(log.Count(CjeHint::ValueEdited), 1);
     EXPECT_EQ(log.hints.front().record.variable, &text);
     EXPECT_EQ(host.editor.GetItem(), 1);
 

@@ -23,9 +23,6 @@ protected:
         }
         engine().SetItemCount(item + 1);
     }
-    void Hint(int hint, void* object = nullptr) {
-        view->OnUpdate(nullptr, hint, static_cast<CObject*>(object));
-    }
 
     int CountColoured(const std::vector<std::uint32_t>& bits, const RECT& r, std::uint32_t rgb) {
         int n = 0;
@@ -44,7 +41,7 @@ TEST_F(CvGraphTest, PaintsTheDocumentsChannelsInTheirColours) {
     EXPECT_GT(CountColoured(bits, plot, 0x0000FF), 20) << "channel B in blue on the right axis";
     // Layout 1 moves B into a pane of its own below A.
     Params().paneLayout = 1;
-    Hint(57);
+    Hint({CjeHint::AxisChannelChanged});
     Repaint();
     const auto stacked = Screen();
     const RECT top = view->Graph().Pane(0).PlotRect(), bottom = view->Graph().Pane(1).PlotRect();
@@ -60,18 +57,18 @@ TEST_F(CvGraphTest, RecordedItemsWidenThePendingRangeAndAFlushDrawsOnlyThem) {
     for (int i = 0; i < 24; ++i)
         time->m_values[i] = i * 0.5;
     time->ResetOrder();
-    Hint(48);
+    Hint({CjeHint::CursorCleared});
     Repaint();
     const auto before = Screen();
     int items[] = {10, 12, 11};
     for (int& item : items)
-        Hint(102, &item);
+        Hint({CjeHint::ItemRecorded, nullptr, CjeHintItem{item}});
     EXPECT_EQ(view->GetPendingFirst(), 10);
     EXPECT_EQ(view->GetPendingLast(), 12);
     // New values for those items: the flush draws them over what the screen has.
     for (int item : items)
         chA->m_values[item] = 95;
-    Hint(39);
+    Hint({CjeHint::LoggerStopped});
     EXPECT_EQ(view->GetPendingFirst(), -1);
     EXPECT_EQ(view->GetPendingLast(), -1);
     const auto after = Screen();
@@ -94,15 +91,15 @@ TEST_F(CvGraphTest, RecordedItemsWidenThePendingRangeAndAFlushDrawsOnlyThem) {
         }
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
-    EXPECT_EQ(doc->Count(57), 0) << "nothing grew";
+    EXPECT_EQ(doc->Count(CjeHint::AxisChannelChanged), 0) << "nothing grew";
 }
 
 TEST_F(CvGraphTest, AnItemBeyondTheTimeAxisGrowsItAndRepaintsEverything) {
     Record(kItems, 35.0, 50, 50);
     int item = kItems;
-    Hint(102, &item);
-    Hint(39);
-    EXPECT_EQ(doc->Count(57), 1);
+    Hint({CjeHint::ItemRecorded, nullptr, CjeHintItem{item}});
+    Hint({CjeHint::LoggerStopped});
+    EXPECT_EQ(doc->Count(CjeHint::AxisChannelChanged), 1);
     EXPECT_GE(time->GetScale().GetShownRange().max, 35.0);
     EXPECT_EQ(view->GetPendingFirst(), -1);
     // Laid out again on the grown scale and painted at once.
@@ -116,11 +113,11 @@ TEST_F(CvGraphTest, RegionModeCollectsDirtyRectanglesAndInvalidatesOnlyThose) {
     view->EnsureLayout();
     ASSERT_TRUE(view->Graph().IsThrottled());
     int item = 5;
-    Hint(101, &item);
+    Hint({CjeHint::ItemOverwrite, nullptr, CjeHintItem{item}});
     const RECT dirty = view->GetDirtyRect(0);
     EXPECT_GT(dirty.right, dirty.left);
     EXPECT_EQ(view->GetPendingFirst(), -1) << "an overwritten item is not new";
-    Hint(102, &item);
+    Hint({CjeHint::ItemRecorded, nullptr, CjeHintItem{item}});
     EXPECT_EQ(view->GetPendingFirst(), 5);
     Repaint();
     view->FlushLiveUpdate();
@@ -137,14 +134,14 @@ TEST_F(CvGraphTest, RegionModeCollectsDirtyRectanglesAndInvalidatesOnlyThose) {
 TEST_F(CvGraphTest, HintsThatConcernOthersChangeNothing) {
     Repaint();
     int item = 3;
-    Hint(102, &item);
-    CvViewActivation other{nullptr, TRUE, nullptr, nullptr};
-    Hint(103);
-    Hint(129, &other);
+    Hint({CjeHint::ItemRecorded, nullptr, CjeHintItem{item}});
+    CjeViewActivation other{nullptr, TRUE, nullptr, nullptr};
+    Hint({CjeHint::CompactBegin});
+    Hint({CjeHint::ViewActivated, nullptr, &other});
     EXPECT_EQ(view->GetPendingFirst(), 3) << "a rebuild would have dropped the pending items";
     RECT update{};
     EXPECT_FALSE(view->GetUpdateRect(&update));
-    Hint(27);
+    Hint({CjeHint::ModeChanged});
     EXPECT_EQ(view->GetPendingFirst(), -1);
     EXPECT_TRUE(view->GetUpdateRect(&update));
 }
@@ -179,7 +176,7 @@ TEST_F(CvGraphTest, APaletteRemapWhilePaintingSendsOneHintAndThenPaintsOnce) {
     view->Invalidate(FALSE);
     Repaint();
     EXPECT_EQ(display.remaps, 0) << "the paint met the remap";
-    EXPECT_EQ(doc->Count(59), 1);
+    EXPECT_EQ(doc->Count(CjeHint::ViewDisplay), 1);
     Repaint();
     EXPECT_EQ(CountDifferences(drawn, Screen()), 0) << "the next paint drew the whole graph";
     const int selections = display.selections;
@@ -187,7 +184,7 @@ TEST_F(CvGraphTest, APaletteRemapWhilePaintingSendsOneHintAndThenPaintsOnce) {
     Repaint();
     EXPECT_EQ(display.selections, selections) << "no repaint loop";
     EXPECT_FALSE(view->GetUpdateRect(nullptr, FALSE));
-    EXPECT_EQ(doc->Count(59), 1);
+    EXPECT_EQ(doc->Count(CjeHint::ViewDisplay), 1);
 }
 
 TEST_F(CvGraphTest, ARealChannelsValuesReadInOneCopyMatchThemItemByItem) {
@@ -251,7 +248,7 @@ TEST_F(CvGraphTest, CaptionIsDisabledWhileLoggingAndOtherwiseFollowsTheMouseUnti
     auto* caption = dynamic_cast<CjeCaption*>(Cursor().caption);
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(Cursor().toolMode, 6);
-    EXPECT_EQ(doc->Count(118), 1);
+    EXPECT_EQ(doc->Count(CjeHint::CursorTracking), 1);
     // Sized by its text: wider than tall, and a sensible part of the pane.
     CjeCaptionPoint anchor, box, size;
     caption->GetPosition(anchor, box, size, nullptr, nullptr);

@@ -172,7 +172,7 @@ TEST_F(GraphOverlayTest, InThreePanesOnlyThePanesWithChannelsDraw) {
 
 TEST_F(GraphOverlayTest, TheViewKeepsItsFigureThroughHintsAndRepaints) {
     Place(1, 10, 10);
-    view->OnUpdate(nullptr, 46, nullptr);
+    Hint({CjeHint::CursorShown});
     EXPECT_TRUE(view->Graph().IsOverlayShown());
     const auto shown = Screen();
     // A repaint puts the figure back over the fresh picture.
@@ -185,12 +185,12 @@ TEST_F(GraphOverlayTest, TheViewKeepsItsFigureThroughHintsAndRepaints) {
     Place(1, 15, 15);
     const CjeCursorPosition to = Cursor().position;
     CjeCursorMove move{&from, &to};
-    view->OnUpdate(nullptr, 45, reinterpret_cast<CObject*>(&move));
+    Hint({CjeHint::CursorMoved, nullptr, &move});
     const auto moved = Screen();
     view->Invalidate(FALSE);
     Repaint();
     EXPECT_EQ(CountDifferences(moved, Screen()), 0);
-    view->OnUpdate(nullptr, 47, nullptr);
+    Hint({CjeHint::CursorHidden});
     EXPECT_FALSE(view->Graph().IsOverlayShown());
     const auto hidden = Screen();
     view->Invalidate(FALSE);

@@ -31,7 +31,7 @@ protected:
         c.position.anchorItem = item;
         c.position.x = time->GetValue(item);
         c.position.value = chA->GetValue(item);
-        view->OnUpdate(nullptr, 46, nullptr);
+        Hint({CjeHint::CursorShown});
     }
     // Prints pages `from` to `to` into a PDF; the rendered first page, or empty.
     DibPixels Print(const std::string& name, UINT from, UINT to, int* pages) {

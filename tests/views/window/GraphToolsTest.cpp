@@ -108,7 +108,7 @@ TEST_F(GraphToolsTest, DraggingTheLeftNumbersStretchesOneChannelWithCtrlAndEvery
         SCOPED_TRACE(c.keys ? "Ctrl" : "no keys");
         for (TestChannel* ch : {chA, chB})
             ch->GetScale().SetRange(CjeMinMaxReal(0, 100));
-        view->OnUpdate(nullptr, 57, nullptr);
+        Hint({CjeHint::AxisChannelChanged});
         const auto a0 = Shown(chA), b0 = Shown(chB), t0 = Shown(time);
         doc->hints.clear();
         const POINT at = LeftNumbers();
@@ -122,15 +122,15 @@ TEST_F(GraphToolsTest, DraggingTheLeftNumbersStretchesOneChannelWithCtrlAndEvery
         EXPECT_FALSE(Shown(chA) == a0) << "the grabbed channel stretches";
         EXPECT_EQ(Shown(chB) == b0, !c.otherMoves);
         EXPECT_TRUE(Shown(time) == t0) << "x channels stay";
-        EXPECT_GE(doc->Count(56), 1);
-        EXPECT_EQ(doc->Count(57), 1) << "the release announces it once";
+        EXPECT_GE(doc->Count(CjeHint::ScalesChanged), 1);
+        EXPECT_EQ(doc->Count(CjeHint::AxisChannelChanged), 1) << "the release announces it once";
         EXPECT_EQ(CWnd::GetCapture(), nullptr);
     }
 }
 
 TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefused) {
     Params().format = 0;
-    view->OnUpdate(nullptr, 57, nullptr);
+    Hint({CjeHint::AxisChannelChanged});
     const RECT band = Pane().RightBand();
     ASSERT_GT(band.right, band.left);
     Send(WM_RBUTTONDOWN, MK_RBUTTON, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
@@ -150,7 +150,7 @@ TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefuse
     doc->hints.clear();
     view->OnCmdMsg(index(notes), CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(Params().right[0], before);
-    EXPECT_EQ(doc->Count(57), 0);
+    EXPECT_EQ(doc->Count(CjeHint::AxisChannelChanged), 0);
     EXPECT_TRUE(doc->popupCommands.empty()) << "the tool took the command";
     Send(WM_RBUTTONUP, 0, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
     view->OnCmdMsg(index(c), CN_COMMAND, nullptr, nullptr);

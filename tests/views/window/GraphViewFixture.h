@@ -7,6 +7,7 @@
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/objects/CjeCaption.h"
 #include "engine/document/objects/CjeSOBFactory.h"
+#include "engine/document/parts/CjeViewHint.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/WindowCapture.h"
@@ -33,18 +34,20 @@ public:
     ~GraphTestDoc() override { engine.SetOwner(nullptr); }
 
     // --- CjeDocOwner ---
-    void UpdateAllViews(const void* sender, int hint, void* object) override {
-        engine.DispatchHint(sender, hint, object);
-        UpdateViews(sender, hint, object);
+    void UpdateAllViews(const CjeHintNote& note) override {
+        engine.DispatchHint(note);
+        UpdateViews(note);
     }
-    void UpdateViews(const void*, int hint, void* object) override {
-        hints.push_back(hint);
-        CDocument::UpdateAllViews(nullptr, hint, static_cast<CObject*>(object));
+    void UpdateViews(const CjeHintNote& note) override {
+        hints.push_back(note.hint);
+        CjeViewHint wrapped(note);
+        CDocument::UpdateAllViews(nullptr, HintNumber(note.hint), &wrapped);
     }
     bool SaveCopyAs() override { return false; }
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
     using CDocument::UpdateAllViews;
+    using CjeDocOwner::UpdateAllViews;
 
     // --- CvDocSite ---
     CjeDoc& GetEngineDoc() override { return engine; }
@@ -56,9 +59,9 @@ public:
     bool AreWindowsTiled() const override { return tiled; }
     void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override {
         ++printerBroadcasts;
-        CVexloraPrinterHint hint{dc, info};
+        const CjePrinterDC printerDC{dc, info};
         if (dc)
-            UpdateAllViews(static_cast<const void*>(nullptr), 81, static_cast<void*>(&hint));
+            UpdateAllViews(nullptr, CjeHint::PrinterDC, &printerDC);
     }
     void OnPopupMenuCommand(unsigned id) override { popupCommands.push_back(id); }
     void ShowScopeMenu(POINT point) override { scopeMenus.push_back(point); }
@@ -67,11 +70,11 @@ public:
     void OpenLink(const std::u16string& address) override { links.push_back(address); }
     void RecalcMainLayout() override { ++mainLayouts; }
 
-    int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
+    int Count(CjeHint hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
 
     DocDouble seams;
     CjeDoc engine{seams.services, seams.dialogs};
-    std::vector<int> hints;
+    std::vector<CjeHint> hints;
     bool tiled = false;
     int positionChanges = 0;
     int printerBroadcasts = 0;
@@ -110,6 +113,12 @@ protected:
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 400;
 
+    // Delivers a hint to the view as the document does.
+    void Hint(const CjeHintNote& note) {
+        CjeViewHint wrapped(note);
+        view->OnUpdate(nullptr, HintNumber(note.hint), &wrapped);
+    }
+
     GraphViewFixture() {
         CjeRegisterSOBKind(
             19, [] { return new CjeCaption; }, &m_previousCaption);
@@ -140,7 +149,7 @@ protected:
                      AFX_IDW_PANE_FIRST);
         doc->AddView(view.get());
         view->Tools().SetMenu(&menu);
-        view->OnUpdate(nullptr, 0, nullptr);
+        Hint({CjeHint::None});
         Repaint();
         doc->hints.clear();
     }

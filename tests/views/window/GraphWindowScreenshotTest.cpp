@@ -55,9 +55,9 @@ protected:
         p.value = chA->GetValue(item);
         p.anchorValue = corner ? 20 : chA->GetValue(anchor);
         p.rectStarted = corner ? 1 : 0;
-        view->OnUpdate(nullptr, 48, nullptr);
+        Hint({CjeHint::CursorCleared});
         Repaint();
-        view->OnUpdate(nullptr, 46, nullptr);
+        Hint({CjeHint::CursorShown});
     }
 };
 
@@ -81,14 +81,14 @@ TEST_F(GraphWindowScreenshot, OnePaneAndThreePanesWithTheMainTools) {
         SCOPED_TRACE(s.name);
         Params().paneLayout = s.layout;
         Cursor().shown = false;
-        view->OnUpdate(nullptr, 57, nullptr);
+        Hint({CjeHint::AxisChannelChanged});
         Repaint();
         const auto plain = Screen();
         Show(s.mode, s.item, s.anchor, s.corner);
         const auto shot = Screen();
         EXPECT_GT(CountDifferences(plain, shot), 50) << "the figure shows";
         Save(s.name, shot);
-        view->OnUpdate(nullptr, 47, nullptr);
+        Hint({CjeHint::CursorHidden});
         EXPECT_EQ(CountDifferences(plain, Screen()), 0);
     }
 }

@@ -3,10 +3,15 @@
 #include "tests/views/window/GraphViewFixture.h"
 
 #include "engine/document/parts/CjeNotes.h"
+#include "platform/gdi/ImageCodec.h"
+#include "platform/windows/WindowCapture.h"
+#include "tests/common/TestSupport.h"
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
 #include "views/window/CvNotes.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -142,7 +147,7 @@ TEST_F(NotesViewTest, TypingMarksTheDocumentAndTurningThePageStoresIt) {
 
     // The document asks for the page before it stores the notes.
     Type(u"!");
-    view->OnUpdate(nullptr, kHintNotesStoring, nullptr);
+    view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::NotesStoring), nullptr);
     EXPECT_FALSE(view->IsPageModified());
     view->OnUpdate(nullptr, 0, nullptr);
     EXPECT_EQ(EditorText(), u"first page, more!");
@@ -201,6 +206,71 @@ TEST_F(NotesViewTest, ALinkClickedHandsItsAddressToTheDocument) {
     view->SendMessage(WM_NOTIFY, CvNotes::kEditId, reinterpret_cast<LPARAM>(&link));
     ASSERT_EQ(doc.links.size(), 1u);
     EXPECT_EQ(doc.links[0], u"https://example.org/notes");
+}
+
+// The Notes window as a user sees it: a title in bold red centred over a paragraph with a
+// bold and a blue run, unlocked and locked. With UPEX_SCREENSHOT_DIR set each picture is
+// written there as a PNG for a person to look at.
+TEST_F(NotesViewTest, ScreenshotOfAFormattedPageUnlockedAndLocked) {
+    CaaRichEditCtrl& editor = view->Editor();
+    editor.SetWindowText(
+        u"Pendulum run\rThe swing dies away within thirty seconds; the force sensor was zeroed first.");
+    auto format = [&](long from, long to, DWORD effects, COLORREF colour) {
+        CHARFORMAT2 cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = CFM_BOLD | CFM_COLOR;
+        cf.dwEffects = effects;
+        cf.crTextColor = colour;
+        editor.SetSel(from, to);
+        editor.SetSelectionCharFormat(cf);
+    };
+    format(0, 12, CFE_BOLD, RGB(200, 0, 0));
+    format(17, 22, CFE_BOLD, RGB(0, 0, 0));
+    format(40, 54, 0, RGB(0, 0, 220));
+    editor.SetSel(0, 0);
+    view->OnCmdMsg(ID_TEXT_ALIGN_CENTRE, CN_COMMAND, nullptr, nullptr);
+    editor.SetSel(0, 0);
+    view->StorePage();
+    CRect client;
+    view->GetClientRect(&client);
+    auto take = [&](const char* name) {
+        view->UpdateWindow();
+        editor.UpdateWindow();
+        AfxPumpWaitingMessages();
+        GraphSurface surface(client.Width(), client.Height());
+        PrintWindow(view->m_hWnd, surface.dc.GetSafeHdc(), PW_CLIENTONLY);
+        const std::vector<std::uint32_t> bits = surface.Bits();
+        if (const char* dir = std::getenv("UPEX_SCREENSHOT_DIR")) {
+            DibPixels image;
+            image.width = client.Width();
+            image.height = client.Height();
+            image.pixels = bits;
+            for (auto& p : image.pixels)
+                p |= 0xFF000000u;
+            std::vector<unsigned char> png;
+            EXPECT_TRUE(ImageCodecEncodePng(image, png));
+            WriteBytes(std::string(dir) + "/notes-window-" + name + ".png", png);
+        }
+        return bits;
+    };
+    // The red title stands centred: its ink starts well off the left edge.
+    auto redStart = [&](const std::vector<std::uint32_t>& bits) {
+        int first = client.Width();
+        for (int y = 0; y < client.Height() / 3; ++y)
+            for (int x = 0; x < client.Width(); ++x) {
+                const std::uint32_t p = bits[static_cast<std::size_t>(y) * client.Width() + x];
+                if (((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80)
+                    first = std::min(first, x);
+            }
+        return first;
+    };
+    const auto unlocked = take("unlocked");
+    const int start = redStart(unlocked);
+    EXPECT_LT(start, client.Width()) << "the title is drawn in red";
+    EXPECT_GT(start, client.Width() / 4) << "the title is centred";
+    view->OnCmdMsg(ID_VIEW_LOCK_ON, CN_COMMAND, nullptr, nullptr);
+    const auto locked = take("locked");
+    EXPECT_EQ(redStart(locked), start) << "the locked page shows the same";
 }
 
 TEST(NotesFrameWidth, LimitsAndInsetFollowTheClientAreaAndResolution) {

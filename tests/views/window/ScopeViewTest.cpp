@@ -6,10 +6,16 @@
 
 #include "core/CxxSentinel.h"
 #include "framework/graph/CaaGraphScale.h"
+#include "platform/gdi/ImageCodec.h"
 #include "platform/metafile/MetaFile.h"
+#include "platform/windows/WindowCapture.h"
+#include "tests/common/TestSupport.h"
 #include "platform/system/Clock.h"
 #include "views/scope/CdwScope.h"
 #include "views/window/CvScope.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -293,6 +299,63 @@ TEST_F(ScopeViewTest, ThePictureIsFiveAndAHalfByThreeAndAHalfInchesWhateverTheWi
         EXPECT_NEAR(header.rclFrame.bottom, 8890, 30) << size.cy;
         DeleteEnhMetaFile(picture);
     }
+}
+
+// The Scope window as a user sees it while a sine wave with a harmonic streams in: the
+// sweep above, the spectrum pane below with the readings cursor on it (the spectrum's
+// transform runs on a worker of its own, so its bars may come after the picture). With
+// UPEX_SCREENSHOT_DIR set the picture is written there as a PNG for a person to look at.
+TEST_F(ScopeViewTest, ScreenshotOfASweepAndItsSpectrumWithTheReadingsCursor) {
+    Scope().m_spectrum.enabled = true;
+    Capture();
+    constexpr int kPoints = 512;
+    std::unique_ptr<ScopeFrameRecord> sweep = ScopeSweep(0, kPoints, kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        const double t = i / static_cast<double>(kPoints);
+        sweep->values0[i] = 6 * std::sin(2 * 3.14159265 * 8 * t) + 2 * std::sin(2 * 3.14159265 * 24 * t);
+        sweep->values1[i] = 4 * std::cos(2 * 3.14159265 * 4 * t);
+    }
+    Stream(std::move(sweep));
+    view->TimerStep();
+    Scope().m_spectrum.Refresh();
+    view->Rebind();
+    Repaint();
+    ASSERT_TRUE(view->EnsureMeasured());
+    const RECT& spectrum = view->Panes().SpectrumPane().GetPlotRect();
+    const CPoint at(spectrum.left + (spectrum.right - spectrum.left) / 5,
+                    (spectrum.top + spectrum.bottom) / 2);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(view->Tools().CursorTool().IsShown());
+    Repaint();
+
+    GraphSurface surface(kWidth, kHeight);
+    PrintWindow(view->m_hWnd, surface.dc.GetSafeHdc(), PW_CLIENTONLY);
+    const std::vector<std::uint32_t> bits = surface.Bits();
+    auto coloured = [&](const RECT& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = bits[static_cast<std::size_t>(y) * kWidth + x];
+                const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+                n += std::max({red, green, blue}) - std::min({red, green, blue}) > 80;
+            }
+        return n;
+    };
+    EXPECT_GT(coloured(view->Panes().SignalPane().GetPlotRect()), 200) << "the sweep's traces";
+    if (const char* dir = std::getenv("UPEX_SCREENSHOT_DIR")) {
+        DibPixels image;
+        image.width = kWidth;
+        image.height = kHeight;
+        image.pixels = bits;
+        for (auto& p : image.pixels)
+            p |= 0xFF000000u;
+        std::vector<unsigned char> png;
+        ASSERT_TRUE(ImageCodecEncodePng(image, png));
+        WriteBytes(std::string(dir) + "/scope-window-sweep-spectrum.png", png);
+    }
+    ASSERT_FALSE(doc.cursorTexts.empty());
+    EXPECT_FALSE(doc.cursorTexts.back().empty()) << "the status bar's Cursor pane shows the readout";
 }
 
 } // namespace
