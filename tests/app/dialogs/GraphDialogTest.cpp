@@ -14,12 +14,16 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeScale.h"
 #include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeTable.h"
 #include "engine/document/parts/CjeTableColumn.h"
 #include "platform/system/Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -181,7 +185,7 @@ namespace {
 
 class RangeDialog : public DialogDocument {
 protected:
-    RangeDialog() {
+    explicit RangeDialog(CjeDocPartCreators parts = {}) : DialogDocument(std::move(parts)) {
         source = AddChannel(5, u"Source", u"V", 0, 1);
         average = AddChannel(16, u"Average", u"V", 0, 1);
         request.channels = &sys().GetChannels();
@@ -196,7 +200,44 @@ protected:
     RangeRequest request;
 };
 
+// The document with the Table part the program makes, whose marks the dialog sets.
+class RangeOverTheTable : public RangeDialog {
+protected:
+    RangeOverTheTable() : RangeDialog(TableParts()) {}
+    static CjeDocPartCreators TableParts() {
+        CjeDocPartCreators parts;
+        parts.table = [] { return std::make_unique<CjeTable>(); };
+        return parts;
+    }
+    CjeTable* table() { return dynamic_cast<CjeTable*>(&doc.GetTable()); }
+};
+
 } // namespace
+
+TEST_F(RangeOverTheTable, TheTableMarksTheRangeOnlyWhileTheDialogIsOpen) {
+    ASSERT_NE(table(), nullptr);
+    using Marks = std::vector<std::pair<CjeChannel*, std::int32_t>>;
+    const Marks opened = {{average, 9}, {source, 5}, {source, 6}, {source, 7}, {source, 8}, {source, 9}};
+    const Marks retyped = {{average, 9}, {source, 7}, {source, 8}, {source, 9}};
+    // However the dialog ends, the marks go with it.
+    for (const int end : {IDOK, IDCANCEL, IDC_RANGE_REMOVE}) {
+        RangeRequest edited = request;
+        edited.remove = 1;
+        Marks whenOpened, afterTyping;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                whenOpened = table()->m_markedCells;
+                SetText(d, IDC_RANGE_FROM, u"7");
+                afterTyping = table()->m_markedCells;
+            }),
+            Press(end),
+        });
+        EXPECT_EQ(CdgRange::Run(edited), end != IDCANCEL) << end;
+        EXPECT_EQ(whenOpened, opened) << end;
+        EXPECT_EQ(afterTyping, retyped) << end;
+        EXPECT_TRUE(table()->m_markedCells.empty()) << end;
+    }
+}
 
 TEST_F(RangeDialog, TypedItemsAreBroughtIntoTheRange) {
     const struct {
