@@ -185,9 +185,10 @@ public:
     virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
     CVexloraDocServices m_docServices;
     CVexloraDocDialogs m_docDialogs;
-    // The hosts the loggers drive from start-up to exit; null before and after.
-    CjeLoggerHost* GetLoggerHost() const;
-    CjeTimerHost* GetTimerHost() const;
+    // The hosts the loggers drive from start-up to exit; null before and after. Tests
+    // give their own.
+    virtual CjeLoggerHost* GetLoggerHost() const;
+    virtual CjeTimerHost* GetTimerHost() const;
 
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;
@@ -236,10 +237,8 @@ private:
     void InstallSetupDialogs();
     void RemoveSetupDialogs();
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
-    CjeLoggerHost* m_previousLoggerHost = nullptr;
     bool m_dialogsInstalled = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
-    CjeTimerHost* m_previousTimerHost = nullptr;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

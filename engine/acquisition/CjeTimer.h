@@ -41,10 +41,6 @@ public:
     virtual bool RunParameters(CjeTimerParam&, const CjeTimerSetup&) { return false; }
 };
 
-// Installs the host (null: the quiet one); returns the previous one.
-CjeTimerHost* CjeSetTimerHost(CjeTimerHost* host);
-CjeTimerHost& CjeGetTimerHost();
-
 class CjeTimer : public CjeLogger, public CjeTimerRoot, public CjeTimerType {
 public:
     CjeTimer();

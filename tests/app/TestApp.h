@@ -19,4 +19,9 @@ public:
     // The analysis and acquisition libraries' real parts, as the program's start-up gives
     // them to its documents.
     void UseProgramParts() { m_docServices.SetPartCreators(ProgramDocumentParts()); }
+    // The logger host the test gives in place of the program's; null: the program's.
+    CjeLoggerHost* loggerHost = nullptr;
+    CjeLoggerHost* GetLoggerHost() const override {
+        return loggerHost ? loggerHost : CVexloraApp::GetLoggerHost();
+    }
 };
