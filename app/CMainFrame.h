@@ -185,9 +185,9 @@ private:
     UINT m_pollPeriod = 0;
     // What the status line shows now, when it is a command's prompt (0 otherwise).
     UINT m_shownPrompt = 0;
-    // How the document's parts reach these bars, installed while the frame lives.
+    // How the document's parts reach these bars, through their services while the frame
+    // lives.
     std::unique_ptr<CjeFrameBars> m_engineBars;
-    CjeFrameBars* m_previousEngineBars = nullptr;
 
 public:
     // The bars as the document's parts fill them; null before the frame is created.

@@ -42,7 +42,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!CreateBars())
         return -1;
     m_engineBars = std::make_unique<EngineFrameBars>(*this);
-    m_previousEngineBars = CjeSetFrameBars(m_engineBars.get());
     // The scope's full-frame display is this frame's while it lives.
     m_scopeScreenInstalled = true;
     m_previousScopeScreen = CjeSetScopeScreen(&m_scopeFrame);
@@ -181,10 +180,7 @@ void CMainFrame::OnDestroy() {
     }
     if (m_mainTip && AfxGetThreadToolTip() == m_mainTip.get())
         AfxSetThreadToolTip(nullptr);
-    if (m_engineBars) {
-        CjeSetFrameBars(m_previousEngineBars);
-        m_engineBars.reset();
-    }
+    m_engineBars.reset();
     if (HMENU menu = GetDefaultMenu(); menu && GetMenu() && GetMenu()->m_hMenu != menu)
         MDISetMenu(nullptr);
     CMDIFrameWnd::OnDestroy();

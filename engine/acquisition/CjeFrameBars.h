@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+class CjeDoc;
+
 class CaaMedia;
 
 // The records live in a namespace of their own: the windows that show them carry the same
@@ -251,6 +253,6 @@ protected:
     std::vector<int> m_visible;
 };
 
-// Installs the frame (null: the quiet one); returns the previous one.
-CjeFrameBars* CjeSetFrameBars(CjeFrameBars* frame);
-CjeFrameBars& CjeGetFrameBars();
+// The main window's bars the document's services give; quiet ones without a document or a
+// main window.
+CjeFrameBars& CjeFrameBarsOf(CjeDoc* doc);

@@ -605,7 +605,6 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_NE(dynamic_cast<CVexloraTimerHost*>(services.TimerHost()), nullptr);
     EXPECT_EQ(services.LoggerHost(), engine.Services().LoggerHost());
     EXPECT_EQ(services.TimerHost(), engine.Services().TimerHost());
-    EXPECT_EQ(&CjeGetFrameBars(), frame->GetEngineBars());
     EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
     EXPECT_EQ(&CjeGetScopeScreen(), &frame->GetScopeFrame());
     EXPECT_EQ(services.ScopeScreen(), &frame->GetScopeFrame());
