@@ -194,11 +194,12 @@ public:
     CjeFrameBars* GetEngineBars() const { return m_engineBars.get(); }
     // The scope's full-frame display with its view and bars.
     CMainFrameScope& GetScopeFrame() { return m_scopeFrame; }
+    // The scope screen the documents reach: this frame's while its windows live, else null.
+    CjeScopeScreen* GetScopeScreen();
 
 private:
     CMainFrameScope m_scopeFrame;
-    CjeScopeScreen* m_previousScopeScreen = nullptr;
-    bool m_scopeScreenInstalled = false;
+    bool m_scopeScreenLive = false;
 
 public:
 private:

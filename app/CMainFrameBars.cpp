@@ -43,8 +43,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     m_engineBars = std::make_unique<EngineFrameBars>(*this);
     // The scope's full-frame display is this frame's while it lives.
-    m_scopeScreenInstalled = true;
-    m_previousScopeScreen = CjeSetScopeScreen(&m_scopeFrame);
+    m_scopeScreenLive = true;
     FindDrawNewEntry();
     m_accelScope = LoadAccelerators(nullptr, MAKEINTRESOURCE(kScopeKeys));
     m_accelSpace = LoadAccelerators(nullptr, MAKEINTRESOURCE(kSpaceKeys));
@@ -168,16 +167,17 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
     RecalcLayout(TRUE);
 }
 
+CjeScopeScreen* CMainFrame::GetScopeScreen() {
+    return m_scopeScreenLive ? &m_scopeFrame : nullptr;
+}
+
 void CMainFrame::OnDestroy() {
     KillPollTimer();
     // A scope display still up goes before the frame's windows do.
     if (m_scopeFrame.GetView())
         m_scopeFrame.Close();
     m_scopeFrame.DestroyBars();
-    if (m_scopeScreenInstalled) {
-        CjeSetScopeScreen(m_previousScopeScreen);
-        m_scopeScreenInstalled = false;
-    }
+    m_scopeScreenLive = false;
     if (m_mainTip && AfxGetThreadToolTip() == m_mainTip.get())
         AfxSetThreadToolTip(nullptr);
     m_engineBars.reset();

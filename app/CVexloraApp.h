@@ -189,6 +189,8 @@ public:
     // give their own.
     virtual CjeLoggerHost* GetLoggerHost() const;
     virtual CjeTimerHost* GetTimerHost() const;
+    // The interface the scope talks to; null: the engine's face. Tests give their own.
+    virtual CjeScopeLink* GetScopeLink() const { return nullptr; }
 
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;

@@ -1,6 +1,7 @@
 #include "engine/acquisition/CjeFrameBars.h"
 
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeMDigits.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // bar with its readouts; the Bars bar with its bars. Each record keeps what it was given
 // and marks itself only when a value differs, so a part may set everything on every pass
 // and a flush repaints only what changed. The main window derives from these and does the
-// drawing in the flush hooks; until it installs its frame, a quiet frame keeps the records
-// and draws nothing.
+// drawing in the flush hooks; where the document's services give no frame, a quiet frame
+// keeps the records and draws nothing.
 #pragma once
 
 #include "core/CxxFontSpec.h"

@@ -1,6 +1,7 @@
 #include "engine/acquisition/CjeLoggerHost.h"
 
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
 
 CjeLoggerHost& CjeLoggerHostOf(CjeDoc* doc) {
     static CjeLoggerHost quiet;

@@ -606,8 +606,9 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(services.LoggerHost(), engine.Services().LoggerHost());
     EXPECT_EQ(services.TimerHost(), engine.Services().TimerHost());
     EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
-    EXPECT_EQ(&CjeGetScopeScreen(), &frame->GetScopeFrame());
+    EXPECT_EQ(engine.Services().FrameBars(), frame->GetEngineBars());
     EXPECT_EQ(services.ScopeScreen(), &frame->GetScopeFrame());
+    EXPECT_EQ(services.ScopeLink(), nullptr) << "the scope talks to the engine's face";
     const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     CjeGlobal::SetHooks(hooks);
     EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
@@ -625,8 +626,7 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto labelStyle = CctTooltipCtrl::SetLabelStyleSource(nullptr);
     CctTooltipCtrl::SetLabelStyleSource(labelStyle);
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
-    const auto scopeScreen = CjeSetScopeScreen(nullptr);
-    CjeSetScopeScreen(scopeScreen);
+    const CjeScopeScreen* scopeScreen = engine.Services().ScopeScreen();
     EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()))
         << "the main window's scope screen";
     EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);

@@ -24,4 +24,7 @@ public:
     CjeLoggerHost* GetLoggerHost() const override {
         return loggerHost ? loggerHost : CVexloraApp::GetLoggerHost();
     }
+    // The scope's interface the test gives; null: the engine's face.
+    CjeScopeLink* scopeLink = nullptr;
+    CjeScopeLink* GetScopeLink() const override { return scopeLink; }
 };
