@@ -172,3 +172,12 @@ void CMainFrame::TileViewWindows(CWnd* held) {
     }
     doc->CaptureLayoutAfterTile(held);
 }
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nID == ID_FILE_PRINT || nID == ID_FILE_PRINT_PREVIEW)
+        if (CMDIChildWnd* child = MDIGetActive())
+            if (auto* doc = dynamic_cast<CVexloraDoc*>(child->GetActiveDocument());
+                doc && doc->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+                return TRUE;
+    return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

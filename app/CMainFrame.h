@@ -112,6 +112,9 @@ public:
     void WinHelp(DWORD_PTR dwData = 0, UINT nCmd = 0);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // File > Print and Print Preview go to the active document before its window, which
+    // would print itself at once: the document first asks which of its windows to print.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void RecalcLayout(BOOL bNotify = TRUE) override;
     void ActivateFrame(int nCmdShow = -1) override;

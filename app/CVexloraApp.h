@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/CVexloraDocDialogs.h"
+#include "app/CVexloraDocOutput.h"
 #include "app/CVexloraDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
@@ -178,7 +179,9 @@ public:
     static const UINT kTemplateIds[15];
 
     // The document parts the engine cannot make itself: the acquisition and analysis
-    // libraries' real parts, which start-up gives the documents in place of the stand-ins.
+    // libraries' real parts and the Table's, which start-up gives the documents in place of
+    // the stand-ins. The sample maker and the document reader take them from here too, so
+    // that a document is read and written with the same parts wherever it is opened.
     static CjeDocPartCreators ProgramDocumentParts();
     // The services and dialogs every document of the program receives; tests give theirs.
     virtual CjeDocServices& DocServices() { return m_docServices; }
@@ -241,6 +244,7 @@ private:
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     bool m_dialogsInstalled = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
+    CVexloraPrintChoiceDialog m_previousPrintChoice = nullptr;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;

@@ -7,6 +7,7 @@
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
+#include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
@@ -14,6 +15,7 @@
 #include "core/CxxNumberFormat.h"
 #include "core/CxxResourceStrings.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeTable.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
@@ -71,6 +73,8 @@ CjeDocPartCreators CVexloraApp::ProgramDocumentParts() {
     CjeDocPartCreators creators;
     InstallAnalysisParts(creators);
     InstallAcquisitionParts(creators);
+    // A file written with the neutral stand-in in this slot opens with a new, empty table.
+    creators.table = [] { return std::make_unique<CjeTable>(); };
     return creators;
 }
 
@@ -373,6 +377,7 @@ void CVexloraApp::InstallSetupDialogs() {
     });
     m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
     m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
+    m_previousPrintChoice = SetPrintChoiceDialog(&CdgRunPrintChoice);
     m_dialogsInstalled = true;
 }
 
@@ -381,6 +386,7 @@ void CVexloraApp::RemoveSetupDialogs() {
         return;
     if (m_interface)
         m_interface->SetApp(this, nullptr);
+    SetPrintChoiceDialog(m_previousPrintChoice);
     m_loggerHost.reset();
     m_timerHost.reset();
     m_faceDialogs.reset();

@@ -562,8 +562,12 @@ bool CVexloraDoc::PromptExportFileName(CxxFileSpec& file, int exportKind) {
 }
 
 void CVexloraDoc::OnSaveAs() {
-    // The program has no save options' dialog yet: there is nothing to choose but the plain
-    // Save As. Once it has one, the save part runs it (CjeSave::RunSaveAs).
+    // The save part asks for the format and the items first (its Save as dialog), then comes
+    // back for the file; a document without a real save part has only the plain Save As.
+    if (auto* save = dynamic_cast<CjeSave*>(&m_engine.GetSave())) {
+        save->RunSaveAs();
+        return;
+    }
     SaveAs();
 }
 

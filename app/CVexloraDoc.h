@@ -160,6 +160,8 @@ public:
     bool OpenGraphAt(bool open, const float* fractions);
     bool OpenTableAt(bool open, const float* fractions);
     bool OpenChartAt(bool open, const float* fractions);
+    // The Table window's frame sized to its table, unless it is maximised.
+    void FitTableFrame();
 
     // --- layout ---
     bool ResetLayout(bool raiseErrors);

@@ -355,6 +355,8 @@ void OpenWindowOfKind(CVexloraDoc& d, int kind) {
     CVexloraApp* app = GetVexloraApp();
     if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
         main->TileUnlessZoomed();
+    if (kind == 8)
+        d.FitTableFrame();
 }
 
 void RunChartCommand(CVexloraDoc& d, UINT) {

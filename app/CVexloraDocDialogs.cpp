@@ -1,6 +1,8 @@
 #include "app/CVexloraDocDialogs.h"
 
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraApp.h"
+#include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
@@ -17,14 +19,12 @@ void CVexloraDocDialogs::TellMissing(UINT nameId) {
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-bool CVexloraDocDialogs::DataLoss(CjeDataLossQuestion&) {
-    TellMissing(IDS_DIALOG_NAME_DATA_LOSS);
-    return false;
+bool CVexloraDocDialogs::DataLoss(CjeDataLossQuestion& question) {
+    return CdgRunDataLoss(question);
 }
 
-void CVexloraDocDialogs::Recalculation(CjeRecalcAnswers&) {
-    // The answers keep what the document proposed: the recalculation goes on as it would.
-    TellMissing(IDS_DIALOG_NAME_RECALCULATION);
+void CVexloraDocDialogs::Recalculation(CjeRecalcAnswers& answers) {
+    CdgRunRecalculation(answers);
 }
 
 bool CVexloraDocDialogs::Constants(CjeSys&) {
@@ -52,9 +52,8 @@ bool CVexloraDocDialogs::NewChannel(CjeNewChannelRequest&) {
     return false;
 }
 
-bool CVexloraDocDialogs::Range(CjeRangeRequest&) {
-    TellMissing(IDS_DIALOG_NAME_RANGE);
-    return false;
+bool CVexloraDocDialogs::Range(CjeRangeRequest& request) {
+    return CdgRunRange(request);
 }
 
 bool CVexloraDocDialogs::VariableEditor(CjeVariableEditRequest&) {
@@ -76,39 +75,34 @@ bool CVexloraDocDialogs::Timespan(CjeTimespanRequest& request) {
     return CdgRunTimespan(request.timespan, request.flag != 0);
 }
 
-bool CVexloraDocDialogs::TimeOrigin(CjeTimeOriginRequest&) {
-    TellMissing(IDS_DIALOG_NAME_TIME_ORIGIN);
-    return false;
+bool CVexloraDocDialogs::TimeOrigin(CjeTimeOriginRequest& request) {
+    return CdgRunTimeOrigin(request);
 }
 
-bool CVexloraDocDialogs::Search(CxxTString&) {
-    TellMissing(IDS_DIALOG_NAME_SEARCH);
-    return false;
+bool CVexloraDocDialogs::Search(CxxTString& text) {
+    return CdgRunSearch(text);
 }
 
-bool CVexloraDocDialogs::Sort(CjeSortRequest&) {
-    TellMissing(IDS_DIALOG_NAME_SORT);
-    return false;
+bool CVexloraDocDialogs::Sort(CjeSortRequest& request) {
+    return CdgRunSort(request);
 }
 
-bool CVexloraDocDialogs::Duplicate(CjeDuplicateRequest&) {
-    TellMissing(IDS_DIALOG_NAME_DUPLICATE);
-    return false;
+bool CVexloraDocDialogs::Duplicate(CjeDuplicateRequest& request) {
+    return CdgRunDuplicate(request);
 }
 
-bool CVexloraDocDialogs::CanDuplicate(const CjeDuplicateRequest&) {
-    // Enabled, so that the command is there to say which dialog is missing.
-    return true;
+bool CVexloraDocDialogs::CanDuplicate(const CjeDuplicateRequest& request) {
+    return CdgCanRunDuplicate(request);
 }
 
-bool CVexloraDocDialogs::Options(CjeOptionsRequest&) {
-    TellMissing(IDS_DIALOG_NAME_OPTIONS);
-    return false;
+bool CVexloraDocDialogs::Options(CjeOptionsRequest& request) {
+    // While a logger is in state 1 its timespan's "no time limit" is not the user's to change.
+    CVexloraApp* app = GetVexloraApp();
+    return CdgRunOptions(request, !app || app->NoDocumentInLoggerState1());
 }
 
-bool CVexloraDocDialogs::SaveAs(CjeSave&) {
-    TellMissing(IDS_DIALOG_NAME_SAVE_AS);
-    return false;
+bool CVexloraDocDialogs::SaveAs(CjeSave& save) {
+    return CdgRunSaveAs(save);
 }
 
 bool CVexloraDocDialogs::ExportFileName(CjeDoc& doc, int kind, CxxFileSpec& file) {
@@ -116,9 +110,8 @@ bool CVexloraDocDialogs::ExportFileName(CjeDoc& doc, int kind, CxxFileSpec& file
     return owner && owner->PromptExportFileName(file, kind);
 }
 
-bool CVexloraDocDialogs::GraphSettings(CjeGraphParam&, CjeSys*) {
-    TellMissing(IDS_DIALOG_NAME_GRAPH_SETTINGS);
-    return false;
+bool CVexloraDocDialogs::GraphSettings(CjeGraphParam& params, CjeSys* sys) {
+    return CdgRunGraphSettings(params, sys);
 }
 
 bool CVexloraDocDialogs::AnalysisSettings(CjeAnalysisSettings&) {
@@ -126,9 +119,8 @@ bool CVexloraDocDialogs::AnalysisSettings(CjeAnalysisSettings&) {
     return false;
 }
 
-bool CVexloraDocDialogs::ReplayDuration(ReplayDurationRequest&) {
-    TellMissing(IDS_DIALOG_NAME_REPLAY_DURATION);
-    return false;
+bool CVexloraDocDialogs::ReplayDuration(ReplayDurationRequest& request) {
+    return CdgRunReplayDuration(request);
 }
 
 bool CVexloraDocDialogs::StartCondition(CjdStart& start, CjeInputs& inputs) {

@@ -290,7 +290,16 @@ bool CVexloraDoc::OpenGraphAt(bool open, const float* fractions) {
 bool CVexloraDoc::OpenTableAt(bool open, const float* fractions) {
     CDocTemplate* t = GetTemplateOfKind(8);
     OpenOrCloseTemplate(t, open);
+    if (open)
+        FitTableFrame();
     return open ? PlaceKindRelative(t, fractions) : true;
+}
+
+void CVexloraDoc::FitTableFrame() {
+    auto* view = dynamic_cast<CvTable*>(FindViewOfKind(8));
+    CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+    if (frame && frame->m_hWnd && !frame->IsZoomed())
+        view->FitFrameToTable();
 }
 
 bool CVexloraDoc::OpenChartAt(bool open, const float* fractions) {
@@ -493,6 +502,9 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
             if (!frame)
                 continue;
             t->InitialUpdateFrame(frame, this, TRUE);
+            // A Table the layout opens without a place of its own fits its table.
+            if (win.m_kind == 8 && IsEmpty(win.m_rectWindow))
+                FitTableFrame();
         }
         if (frame->IsZoomed() || frame->IsIconic())
             frame->MDIRestore();

@@ -48,6 +48,17 @@ private:
     CvGraph* m_view = nullptr;
 };
 
+// The Table view likewise; a picture the user declined as too big comes back declined.
+class TableOutput : public CVexloraViewOutput {
+public:
+    void Bind(CvTable* view) { m_view = view; }
+    HENHMETAFILE CreatePicture(bool& declined) override { return m_view->CreatePicture(declined); }
+    void PrintView(bool preview) override { m_view->PrintOrPreview(preview); }
+
+private:
+    CvTable* m_view = nullptr;
+};
+
 // The Scope view's picture is always 5.5 x 3.5 inches, so it never asks about its size.
 class ScopeOutput : public CVexloraViewOutput {
 public:
@@ -69,6 +80,11 @@ CVexloraViewOutput* AskViewItself(CView* view) {
     if (auto* graph = dynamic_cast<CvGraph*>(view)) {
         static GraphOutput adapter;
         adapter.Bind(graph);
+        return &adapter;
+    }
+    if (auto* table = dynamic_cast<CvTable*>(view)) {
+        static TableOutput adapter;
+        adapter.Bind(table);
         return &adapter;
     }
     if (auto* scope = dynamic_cast<CvScope*>(view)) {

@@ -21,9 +21,7 @@ void CvDataStandIn::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
         return AfxRuntimeClassOf<name>(#name);                                                               \
     }
 
-UPEX_STAND_IN_CLASS(CcfTable)
 UPEX_STAND_IN_CLASS(CcfMovie)
-UPEX_STAND_IN_CLASS(CvTable)
 UPEX_STAND_IN_CLASS(CvChart)
 UPEX_STAND_IN_CLASS(CvModel)
 UPEX_STAND_IN_CLASS(CvMovie)

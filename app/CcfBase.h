@@ -1,7 +1,7 @@
-// The frames and views of the data windows as the templates bind them. The Graph, Notes and
-// Scope windows, the frame every data window lives in and the Model window's frame with its
-// run bar are the real ones; the other windows are empty views titled by their template
-// until theirs take their place. What they do already is what the document's window
+// The frames and views of the data windows as the templates bind them. The Graph, Table,
+// Notes and Scope windows, the frame every data window lives in and the Model window's frame
+// with its run bar are the real ones; the other windows are empty views titled by their
+// template until theirs take their place. What they do already is what the document's window
 // management relies on: they report every move, size, show and restacking to the document
 // so its layout follows the screen.
 #pragma once
@@ -13,14 +13,11 @@
 #include "views/window/CcfModel.h"
 #include "views/window/CcfNotes.h"
 #include "views/window/CcfScope.h"
+#include "views/window/CcfTable.h"
 #include "views/window/CvGraph.h"
 #include "views/window/CvNotes.h"
 #include "views/window/CvScope.h"
-
-class CcfTable : public CcfBase {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
+#include "views/window/CvTable.h"
 
 class CcfMovie : public CcfBase {
 public:
@@ -34,11 +31,6 @@ public:
 
 protected:
     void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
-};
-
-class CvTable : public CvDataStandIn {
-public:
-    static CRuntimeClass* RuntimeClass();
 };
 
 class CvChart : public CvDataStandIn {

@@ -40,10 +40,17 @@ UPEX_SHOT_TO="$out/program-control-panel.png" UPEX_START_ACTIONS="click:54,91" \
 # The Key bar floated from the View menu.
 UPEX_SHOT_TO="$out/program-key-bar.png" UPEX_START_ACTIONS="click:96,9 click:118,208" \
     bash tests/app/program-start.sh "$program" "$sample"
-# The channel picker a right click on the Graph window's left axis band opens. The format,
-# join-style and pane pickers open only from the Graph settings dialog: the app tests' picker
-# picture shows them.
+# The channel picker a right click on the Graph window's left axis band opens.
 UPEX_SHOT_TO="$out/program-channel-picker.png" UPEX_START_ACTIONS="rclick:131,400" \
+    bash tests/app/program-start.sh "$program" "$sample"
+# The tool bar's Axes button: the Graph settings dialog on the sample; then its format picker
+# popped from the Format button.
+UPEX_SHOT_TO="$out/program-graph-settings.png" UPEX_START_ACTIONS="click:404,38" \
+    bash tests/app/program-start.sh "$program" "$sample"
+UPEX_SHOT_TO="$out/program-graph-format-picker.png" UPEX_START_ACTIONS="click:404,38 click:863,386" \
+    bash tests/app/program-start.sh "$program" "$sample"
+# Edit > Options...
+UPEX_SHOT_TO="$out/program-options.png" UPEX_START_ACTIONS="click:56,9 click:97,455" \
     bash tests/app/program-start.sh "$program" "$sample"
 # Logging > Sensing, then Logging > Scope with the example-data interface: the scope's
 # full-frame display with its panel, and its Spectrum box ticked so that the spectrum pane
@@ -55,6 +62,9 @@ UPEX_SHOT_TO="$out/program-scope.png" UPEX_START_DISMISS=1 \
 # A sample with View > Notes: a line typed on the page and centred from the tool bar.
 UPEX_SHOT_TO="$out/program-notes.png" \
     UPEX_START_ACTIONS="click:96,9 click:118,117 key:P key:e key:n key:d key:u key:l key:u key:m key:Return key:n key:o key:t key:e key:s key:Up click:542,38" \
+    bash tests/app/program-start.sh "$program" "$sample"
+# View > Table on the sample: the Table window fitted to its columns beside the Graph.
+UPEX_SHOT_TO="$out/program-table-window.png" UPEX_START_ACTIONS="key:alt+v key:a" \
     bash tests/app/program-start.sh "$program" "$sample"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen

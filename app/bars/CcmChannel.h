@@ -40,6 +40,9 @@ public:
     bool GetChannelAt(CjeSOB*& object, int position) const;
     void OnMeasureItem(MEASUREITEMSTRUCT* item);
     void OnDrawItem(DRAWITEMSTRUCT* item);
+    // The entries as the menu shows them.
+    void MeasureItem(LPMEASUREITEMSTRUCT item) override { OnMeasureItem(item); }
+    void DrawItem(LPDRAWITEMSTRUCT item) override { OnDrawItem(item); }
 
     bool m_editChannels = false;
     CjeSOBList* m_objects = nullptr;

@@ -388,6 +388,8 @@ constexpr int LVCFMT_CENTER = 2;
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
+// A control let go of the mouse capture it took for a click (a spin after its arrow).
+constexpr UINT NM_RELEASEDCAPTURE = static_cast<UINT>(-16);
 constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
 constexpr UINT LVN_ITEMACTIVATE = static_cast<UINT>(-114);

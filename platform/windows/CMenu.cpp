@@ -1,13 +1,21 @@
 #include "platform/windows/CMenu.h"
 
+#include "platform/gdi/DeviceContext.h"
+#include "platform/qt/GdiObjectData.h"
+#include "platform/qt/QtDrawing.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 #include <algorithm>
 #include <memory>
@@ -251,6 +259,122 @@ QString MenuText(const MenuItem& it) {
     return ToQString(it.text);
 }
 
+// ---- Picture items ----
+//
+// A bitmap item shows its bitmap, an owner-drawn item what its menu object draws. Both
+// reach the toolkit menu as an action without text whose icon holds the picture at its own
+// size (and, for an owner-drawn item, a second picture in the selected state); the menus'
+// style measures and draws such actions at that size instead of as small icons.
+
+// Space around a picture inside its line, so that a highlighted bitmap shows a frame.
+constexpr int kPictureMargin = 2;
+
+bool IsPictureOption(const QStyleOptionMenuItem& item) {
+    return item.menuItemType == QStyleOptionMenuItem::Normal && item.text.isEmpty() && !item.icon.isNull();
+}
+
+QSize PictureSize(const QIcon& icon) {
+    const QList<QSize> sizes = icon.availableSizes();
+    return sizes.isEmpty() ? QSize() : sizes.front();
+}
+
+class PictureMenuStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_MenuItem)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+                item && IsPictureOption(*item))
+                return PictureSize(item->icon) + QSize(2 * kPictureMargin, 2 * kPictureMargin);
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || !IsPictureOption(*item)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const bool selected = (item->state & State_Selected) && (item->state & State_Enabled);
+        const QPalette& palette = item->palette;
+        painter->fillRect(item->rect, selected ? palette.highlight() : palette.window());
+        const QSize size = PictureSize(item->icon);
+        const QIcon::Mode mode = !(item->state & State_Enabled) ? QIcon::Disabled
+                                 : selected                     ? QIcon::Selected
+                                                                : QIcon::Normal;
+        const QPixmap picture = item->icon.pixmap(size, mode);
+        const QPoint at(item->rect.left() + kPictureMargin,
+                        item->rect.top() + (item->rect.height() - size.height()) / 2);
+        painter->drawPixmap(QRect(at, size), picture);
+        // An owner-drawn item draws its own check mark; a bitmap item's chosen picture stands
+        // in a frame, as a pressed button does.
+        const bool ownerDrawn = !item->icon.availableSizes(QIcon::Selected).isEmpty();
+        if (item->checked && !ownerDrawn) {
+            painter->setPen(palette.color(QPalette::Text));
+            painter->drawRect(QRect(at - QPoint(1, 1), size + QSize(1, 1)));
+        }
+    }
+};
+
+QStyle* PictureStyle() {
+    static PictureMenuStyle* style = new PictureMenuStyle;
+    return style;
+}
+
+bool IsPictureItem(const MenuItem& it) {
+    return (it.type & (MF_BITMAP | MF_OWNERDRAW)) && !(it.type & (MF_POPUP | MF_SEPARATOR));
+}
+
+QPixmap BitmapPicture(const MenuItem& it) {
+    const auto bitmap = GdiLookupBitmap(reinterpret_cast<HGDIOBJ>(it.data));
+    return bitmap && !bitmap->image.isNull() ? QPixmap::fromImage(bitmap->image) : QPixmap();
+}
+
+// What the menu object draws for the item, in the selected state or not.
+QPixmap DrawnPicture(HMENU m, const MenuItem& it, const MEASUREITEMSTRUCT& measured, bool selected) {
+    QImage image(static_cast<int>(measured.itemWidth), static_cast<int>(measured.itemHeight),
+                 QImage::Format_RGB32);
+    image.fill(ColorToRgb(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU), nullptr));
+    HDC dc = CreateImageDC(&image);
+    if (!dc)
+        return QPixmap();
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = static_cast<UINT>(it.id);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = (selected ? ODS_SELECTED : 0) | ((it.state & MF_CHECKED) ? ODS_CHECKED : 0) |
+                     ((it.state & (MF_GRAYED | MF_DISABLED)) ? ODS_GRAYED : 0);
+    draw.hwndItem = reinterpret_cast<HWND>(m);
+    draw.hDC = dc;
+    draw.rcItem = RECT{0, 0, image.width(), image.height()};
+    draw.itemData = it.data;
+    m->object->DrawItem(&draw);
+    DeleteDC(dc);
+    return QPixmap::fromImage(image);
+}
+
+QIcon PictureOf(HMENU m, const MenuItem& it) {
+    if (it.type & MF_BITMAP) {
+        const QPixmap picture = BitmapPicture(it);
+        return picture.isNull() ? QIcon() : QIcon(picture);
+    }
+    if (!m->object)
+        return QIcon();
+    MEASUREITEMSTRUCT measured{};
+    measured.CtlType = ODT_MENU;
+    measured.itemID = static_cast<UINT>(it.id);
+    measured.itemData = it.data;
+    m->object->MeasureItem(&measured);
+    if (measured.itemWidth == 0 || measured.itemHeight == 0 || measured.itemWidth > 4096 ||
+        measured.itemHeight > 4096)
+        return QIcon();
+    QIcon icon;
+    icon.addPixmap(DrawnPicture(m, it, measured, false), QIcon::Normal);
+    icon.addPixmap(DrawnPicture(m, it, measured, true), QIcon::Selected);
+    return icon;
+}
+
 void ApplyState(QAction* a, const MenuItem& it) {
     a->setText(MenuText(it));
     a->setEnabled(!(it.state & (MF_GRAYED | MF_DISABLED)));
@@ -296,6 +420,8 @@ void Fill(QMenu* qmenu, HMENU m, HWND owner) {
             if (it.type & MF_POPUP)
                 ToolkitMenu(it.popup, owner);
             ApplyState(actions[static_cast<qsizetype>(k)], it);
+            if (IsPictureItem(it))
+                actions[static_cast<qsizetype>(k)]->setIcon(PictureOf(m, it));
         }
         return;
     }
@@ -317,6 +443,10 @@ void Fill(QMenu* qmenu, HMENU m, HWND owner) {
         }
         QAction* a = qmenu->addAction(MenuText(it));
         ApplyState(a, it);
+        if (IsPictureItem(it)) {
+            a->setIcon(PictureOf(m, it));
+            qmenu->setStyle(PictureStyle());
+        }
         if (it.type & MFT_RADIOCHECK) {
             if (!radio)
                 radio = new QActionGroup(qmenu);
@@ -416,6 +546,10 @@ void ApplyMenuBar(WindowRecord& record) {
 } // namespace winqt
 
 // ---- CMenu -----------------------------------------------------------------------------------
+
+void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}
 
 CMenu::~CMenu() {
     if (m_kept)

@@ -6,6 +6,7 @@
 
 #include "platform/windows/CWnd.h"
 #include "platform/system/Resources.h"
+#include "platform/base/WinCtrls.h"
 #include "platform/base/WinUser.h"
 
 #include <functional>
@@ -66,6 +67,12 @@ public:
     // For update handlers (CCmdUI): the radio mark and the text of an item by position.
     void SetItemRadio(UINT nPos, BOOL bOn);
     void SetItemText(UINT nPos, const char16_t* text);
+
+    // Owner-drawn items (MF_OWNERDRAW) of a menu with an object are measured and drawn by the
+    // object as the menu shows: the record's CtlType is ODT_MENU, itemID the command and
+    // itemData the item's value. Both draw nothing here, which shows an empty line.
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 
 private:
     bool m_kept = false; // kept by its menu for FromHandle: never destroys the menu

@@ -47,6 +47,7 @@
 #include "platform/system/Clock.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/dialogs/CdgControl.h"
+#include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgInputs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "app/dialogs/CdgStart.h"
@@ -304,9 +305,8 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(engine.IsModified());
 
-    // A dialog not built yet is named, and the run does not go on. (The set-up dialogs are
-    // built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
-    ReplayDurationRequest replay;
+    // A dialog not built yet is named, and the run does not go on. (The set-up dialogs and
+    // the virtual logging duration are built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
     ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(app.DocServices().TimerHost()), nullptr);
     CjeTimerHost& timing = *app.DocServices().TimerHost();
     CjeTimerBases bases;
@@ -318,8 +318,7 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     };
     for (const Case& c :
          {Case{[&] { return timing.RunUnits(bases); }, u"\"Timing units and precision\""},
-          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""},
-          Case{[&] { return host.RunReplayDuration(replay); }, u"\"Virtual logging\""}}) {
+          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""}}) {
         messages.clear();
         EXPECT_FALSE(c.run());
         ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(c.name);
@@ -597,6 +596,7 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
         {"bars", bool(parts.bars)},         {"digits", bool(parts.digits)},   {"scope", bool(parts.scope)}};
     for (const auto& m : made)
         EXPECT_TRUE(m.made) << m.part;
+    EXPECT_NE(dynamic_cast<CjeTable*>(&engine.GetTable()), nullptr) << "the Table's real part";
 
     // The engine's hosts of the main window and the engine globals' hooks.
     // The documents' services give them; the engine reaches them through its document.
@@ -630,6 +630,10 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()))
         << "the main window's scope screen";
     EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);
+    // File > Print asks which window to print through the program's own dialog.
+    const auto printChoice = SetPrintChoiceDialog(nullptr);
+    SetPrintChoiceDialog(printChoice);
+    EXPECT_EQ(printChoice, &CdgRunPrintChoice) << "the print choice dialog";
     // The tool bar's notes buttons follow the open document's own lock.
     auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
     ASSERT_NE(notes, nullptr);
@@ -641,36 +645,22 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
 
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
-    const auto printChoice = SetPrintChoiceDialog(nullptr);
-    EXPECT_EQ(printChoice, nullptr) << "the print choice dialog";
     auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);
     EXPECT_FALSE(wizardPages) << "the welcome wizard's pages";
     CVexloraWizard::SetPageRunner(std::move(wizardPages));
     auto demos = CVexloraWizard::SetDemosPage(nullptr);
     EXPECT_FALSE(demos) << "the wizard's demonstrations page";
     CVexloraWizard::SetDemosPage(std::move(demos));
-    EXPECT_EQ(dynamic_cast<CjeTable*>(&engine.GetTable()), nullptr)
-        << "the Table part: the documents store the stand-in's record until the Table window is built";
 
     // Not yet installed: the document's dialogs this version does not have. Each says which
     // one is missing, so that the command it ends is never silent.
     CjeDocDialogs& dialogs = app.DocDialogs();
-    CjeDataLossQuestion question;
-    CjeRecalcAnswers recalc;
     CjeCaptionEditRequest caption;
     CjeConstantEditRequest constant;
     CjeNewChannelRequest newChannel;
-    CjeRangeRequest range;
     CjeVariableEditRequest variable;
     CjeRuleEditRequest rule;
-    CjeTimeOriginRequest origin;
-    CxxTString search;
-    CjeSortRequest sort;
-    CjeDuplicateRequest duplicate;
-    CjeOptionsRequest options;
-    CjeGraphParam graph;
     CjeAnalysisSettings analysis;
-    ReplayDurationRequest replay;
     CjeTimerBases bases;
     CjeTimerParam timing;
     CjeTimerSetup setup;
@@ -679,24 +669,14 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
         const char16_t* dialog;
         std::function<void()> run;
     } missing[] = {
-        {u"Data loss", [&] { dialogs.DataLoss(question); }},
-        {u"Re-calculation", [&] { dialogs.Recalculation(recalc); }},
         {u"Constants", [&] { dialogs.Constants(sys); }},
         {u"Channels", [&] { dialogs.Channels(sys); }},
         {u"Caption", [&] { dialogs.Caption(caption); }},
         {u"Constant", [&] { dialogs.Constant(constant); }},
         {u"New column", [&] { dialogs.NewChannel(newChannel); }},
-        {u"Set range", [&] { dialogs.Range(range); }},
         {u"Variable editor", [&] { dialogs.VariableEditor(variable); }},
         {u"Rule editor", [&] { dialogs.Rule(rule); }},
-        {u"Adjust time origin", [&] { dialogs.TimeOrigin(origin); }},
-        {u"Search", [&] { dialogs.Search(search); }},
-        {u"Sort", [&] { dialogs.Sort(sort); }},
-        {u"Duplicate data", [&] { dialogs.Duplicate(duplicate); }},
-        {u"Options", [&] { dialogs.Options(options); }},
-        {u"Graph settings", [&] { dialogs.GraphSettings(graph, &sys); }},
         {u"Analysis settings", [&] { dialogs.AnalysisSettings(analysis); }},
-        {u"Virtual logging", [&] { dialogs.ReplayDuration(replay); }},
         {u"Timing units and precision", [&] { dialogs.TimingUnits(bases); }},
         {u"Timing parameters", [&] { dialogs.TimingParameters(timing, setup); }},
     };

@@ -2,7 +2,7 @@
 // engine globals, and a dialog this version does not have says so by name and cancels.
 #include "app/CVexloraDocDialogs.h"
 #include "app/CVexloraDocServices.h"
-#include "engine/document/channels/CjeChannelRange.h"
+#include "engine/analysis/CjeCursor.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "platform/windows/MessageBox.h"
@@ -47,15 +47,13 @@ TEST(ProgramDocDialogs, ADialogThisVersionLacksIsNamedToTheUserAndCancelled) {
         const char16_t* name;
         std::function<bool()> run;
     };
-    CjeDataLossQuestion question;
-    CjeTimeOriginRequest origin;
-    CjeRangeRequest range;
-    CxxTString text;
+    CjeCaptionEditRequest caption;
+    CjeConstantEditRequest constant;
+    CjeAnalysisSettings analysis;
     const Case cases[] = {
-        {u"Data loss", [&] { return dialogs.DataLoss(question); }},
-        {u"Adjust time origin", [&] { return dialogs.TimeOrigin(origin); }},
-        {u"Set range", [&] { return dialogs.Range(range); }},
-        {u"Search", [&] { return dialogs.Search(text); }},
+        {u"Caption", [&] { return dialogs.Caption(caption); }},
+        {u"Constant", [&] { return dialogs.Constant(constant); }},
+        {u"Analysis settings", [&] { return dialogs.AnalysisSettings(analysis); }},
     };
     for (const Case& c : cases) {
         shown.clear();

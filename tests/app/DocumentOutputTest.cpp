@@ -202,9 +202,22 @@ TEST_F(DocumentOutput, CopyDataIsGreyWithoutItemsAndReadsBackAsATable) {
     EXPECT_NE(out.find("1"), std::string::npos);
 }
 
+TEST_F(DocumentOutput, FilePrintWithTheGraphActiveAsksWhichWindowToPrint) {
+    // Through the main window, as the menu sends them: the active Graph does not print
+    // itself before the document has asked.
+    ASSERT_NE(doc->FindViewOfKind(7), nullptr);
+    Command(57607);
+    ASSERT_EQ(g_choices.size(), 1u);
+    EXPECT_FALSE(g_choices[0].preview);
+    EXPECT_EQ(g_choices[0].kind, 7);
+    Command(57609);
+    ASSERT_EQ(g_choices.size(), 2u);
+    EXPECT_TRUE(g_choices[1].preview);
+    EXPECT_EQ(g_script.printed.size(), 2u);
+}
+
 TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
-    // Straight to the document: the platform's views take the print commands themselves
-    // while one of them is active.
+    // Straight to the document.
     const auto Command = [this](UINT id) { doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); };
     // Only the Graph is open: the choice offers it alone, and it prints.
     Command(57607);

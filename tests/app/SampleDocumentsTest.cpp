@@ -9,6 +9,8 @@
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/objects/CjeSys.h"
+#include "engine/document/channels/CjeItemData.h"
+#include "engine/document/parts/CjeTable.h"
 #include "media/CaaDirChooser.h"
 #include "tests/app/CommandTestSupport.h"
 
@@ -139,6 +141,15 @@ TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
         EXPECT_EQ(sys.FindAnalogByInput(static_cast<int>(columns)), nullptr);
         EXPECT_EQ(names.size(), columns);
         EXPECT_EQ(colours.size(), columns);
+
+        // The Table's part is the real one, a row for every item and a column for every
+        // sensor, even where the file holds the record of the neutral part it replaced.
+        auto* table = dynamic_cast<CjeTable*>(&engine.GetTable());
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(table->GetItemData(), nullptr);
+        EXPECT_EQ(table->GetItemData()->RowCount(), items);
+        for (std::size_t c = 0; c < columns; ++c)
+            EXPECT_GE(table->GetColumns().IndexOfColumn(sys.FindAnalogByInput(static_cast<int>(c))), 0) << c;
         app.CloseAllDocuments(true);
     }
 }

@@ -582,9 +582,12 @@ path_export() {
         missing_dialog "Save as" "File > Save As went straight to the file dialog, which offers no CSV"
     fi
     shot save-options
-    # The dialog's CSV choice, then its Save... button.
+    # The dialog's CSV choice, then its Save... button. A marked letter clicks its button
+    # only after the button has shown itself pressed: wait for that before Enter.
     focus '^Save as$'
-    key alt+c Return
+    key alt+c
+    settle
+    key Return
     wait_for 10 "the file dialog for the CSV file" window_exists '^Save As$'
     shot csv-file-dialog
     focus '^Save As$'
@@ -968,6 +971,50 @@ path_notes() {
     grep -q '^notes 2 0$' "$work/notes.txt" || fail "the saved notes are not two unlocked pages: $(grep '^notes' "$work/notes.txt")"
     grep -q '^page 0|.*Lab notes of the run' "$work/notes.txt" || fail "the first page lost its text"
     grep -q '^page 1|.*Second page' "$work/notes.txt" || fail "the second page lost its text"
+    end_program
+}
+
+# 12. The Table of a recording: a shipped sample opened as a user opens its file, View > Table
+#    lists its readings beside the Graph; a value typed into the first cell of the sample's
+#    typed-entry column ("Data") and Enter store it, the editor moves on to the next row, and
+#    the saved document holds that value with every reading of the sample unchanged.
+# The Table opens at the left of the Graph, fitted to its columns; the Data column is the
+# last, its first row's cell near the point below.
+table_window=290x740+125+140
+table_data_cell=(397 132)
+path_table() {
+    local sample
+    sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
+    start_program "$sample"
+    wait_for 20 "the sample to open" title_matches 'Acid-base titration'
+    settle
+    shot sample
+    grab "$work/graph-only.png"
+    menu v a
+    wait_for 10 "the Table window" eval '[ "$(grab "$work/table.png"; changed_pixels "$work/graph-only.png" "$work/table.png" "$table_window")" -gt 20000 ]'
+    settle
+    shot table
+    grab "$work/table.png"
+    [ "$(inked_pixels "$work/table.png" "$table_window")" -gt 20000 ] || fail "the Table shows no readings"
+
+    click "${table_data_cell[@]}"
+    sleep 0.5
+    type_text "12.5"
+    shot typing
+    key Return
+    settle
+    shot stored
+    key Escape
+    save_as "Table edit"
+    local saved="$user_docs/Table edit.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/edited.txt"
+    read_document "$sample" "$work/sample.txt"
+    local first
+    first=$(awk -F'|' '$1 == "channel A" { split($5, v, " "); print v[1] }' "$work/edited.txt")
+    [ "$first" = 12.5 ] || fail "the Data column's first value is \"$first\", not the 12.5 typed"
+    diff <(grep -v '^channel A|' "$work/sample.txt") <(grep -v '^channel A|' "$work/edited.txt") > "$work/diff.txt" ||
+        fail "the edit changed more than the typed cell: $(head -c 300 "$work/diff.txt")"
     end_program
 }
 

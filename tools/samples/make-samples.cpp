@@ -472,10 +472,7 @@ int main(int argc, char** argv) {
     RegisterAppClasses();
 
     SampleApp app;
-    CjeDocPartCreators parts;
-    InstallAnalysisParts(parts);
-    InstallAcquisitionParts(parts);
-    app.services.SetPartCreators(parts);
+    app.services.SetPartCreators(CVexloraApp::ProgramDocumentParts());
     SetMillisecondClock(&FixedTicks);
     // Nothing here asks a person: every question takes its default.
     SetMessageBoxHook([](const MessageBoxRequest& r) {

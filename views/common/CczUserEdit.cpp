@@ -279,6 +279,22 @@ void CczUserEdit::HideControls() {
         m_spin.ShowWindow(SW_HIDE);
 }
 
+void CczUserEdit::Shift(int dx, int dy) {
+    if (!m_owner || !m_edit.GetSafeHwnd())
+        return;
+    for (CWnd* window : {static_cast<CWnd*>(&m_edit), static_cast<CWnd*>(&m_spin)}) {
+        CRect r;
+        window->GetWindowRect(&r);
+        if (CWnd* parent = window->GetParent())
+            parent->ScreenToClient(&r);
+        r.OffsetRect(dx, dy);
+        window->MoveWindow(r, FALSE);
+    }
+    m_edit.ShowWindow(SW_SHOW);
+    if (!IsTextOwner())
+        m_spin.ShowWindow(SW_SHOW);
+}
+
 void CczUserEdit::WriteBack() {
     if (m_busy || !m_owner)
         return;

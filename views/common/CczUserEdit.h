@@ -68,6 +68,9 @@ public:
     void Cancel();
     void OnSpin(NMUPDOWN* notification);
     void HideControls();
+    // The cell moved (its table scrolled): the box and the spin follow it by the same
+    // distance and show again; nothing without an edit.
+    void Shift(int dx, int dy);
 
     // Whether the box holds what an edit may end with: any text for a text channel, an
     // empty text or one number otherwise. When it does not, the text is selected so the

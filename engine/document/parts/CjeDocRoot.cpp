@@ -51,6 +51,13 @@ void CjeDocRoot::Serialize(CxxArchive& ar) {
     CjeExchangeDocReference(ar, m_doc, m_doc ? m_doc : CjeDoc::BeingRead());
 }
 
+bool CjeDocRoot::ReadStandInRecord(CxxArchive& ar, const CxxDynamic& own) {
+    if (!ar.IsLoading() || ar.NextIsClass(own) || !ar.NextIsClass(Creator()))
+        return false;
+    CjeDocRoot::Serialize(ar);
+    return true;
+}
+
 void CjeDocRoot::OnUpdate(const CjeHintNote&) {}
 
 void CjeDocRoot::LoadTrailer(CxxArchive&, int) {}

@@ -30,6 +30,12 @@ public:
     static CxxDynamic& Creator();
 
 protected:
+    // Loading a real part from a file an earlier program wrote with the neutral stand-in in
+    // its place (the base's record alone): reads that record and answers true, and the part
+    // then starts as a new one. False, having read nothing, when the part's own record
+    // (`own`) follows or anything else does.
+    bool ReadStandInRecord(CxxArchive& ar, const CxxDynamic& own);
+
     CjeDoc* m_doc = nullptr;
 };
 

@@ -20,6 +20,12 @@ void CjeTable::SetDoc(CjeDoc* doc) {
 }
 
 void CjeTable::Serialize(CxxArchive& ar) {
+    // Documents saved before the Table was built hold the stand-in's record here: their
+    // table starts new, with a column for every channel read before it.
+    if (ReadStandInRecord(ar, Creator())) {
+        InitNew();
+        return;
+    }
     ar.SerializeClass(Creator());
     CjeDocRoot::Serialize(ar);
     ar.Exchange(m_columns, m_currentColumn, m_currentRow);

@@ -21,6 +21,18 @@ const LayoutCase kTemplates[] = {
     {IDD_START_CONDITION, {}},
     {IDD_CONTROL_SWITCH, {}},
     {IDD_CALIBRATION, {}},
+    {IDD_GRAPH, {}},
+    {IDD_RANGE, {}},
+    {IDD_TIME_ORIGIN, {}},
+    {IDD_SAVE, {}},
+    {IDD_SEARCH, {}},
+    {IDD_SORT, {}},
+    {IDD_RECALCULATE, {}},
+    {IDD_REPLAY, {}},
+    {IDD_DELETE, {}},
+    {IDD_DUPLICATE, {}},
+    {IDD_PRINT, {}},
+    {IDD_OPTIONS, {}},
 };
 
 std::string Lines(const std::vector<std::string>& faults) {

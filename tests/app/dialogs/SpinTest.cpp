@@ -5,6 +5,8 @@
 #include "tests/app/dialogs/DialogTestSupport.h"
 
 #include "app/dialogs/CdgSpin.h"
+#include "app/dialogs/CdgRange.h"
+#include "app/dialogs/CdgTimeOrigin.h"
 #include "app/dialogs/CdgTimespan.h"
 #include "resources/resource.h"
 #include "platform/windows/SyntheticInput.h"
@@ -104,6 +106,43 @@ private:
     CdgTimespan m_dialog;
 };
 
+// The time origin dialog at 12.5 with one decimal: its position is the origin shown.
+class TimeOriginSpin : public OpenSpin {
+public:
+    TimeOriginSpin() {
+        m_dialog.m_request.origin = 12.5;
+        m_dialog.m_request.decimals = 1;
+        m_dialog.Create(IDD_TIME_ORIGIN, nullptr);
+        m_dialog.ShowWindow(SW_SHOW);
+    }
+    ~TimeOriginSpin() override { m_dialog.DestroyWindow(); }
+    CWnd& Dialog() override { return m_dialog; }
+    double Shown() override { return m_dialog.Working().origin; }
+
+private:
+    CdgTimeOrigin m_dialog;
+};
+
+// The set range dialog from item 5 of 2..9: its position is the first item of the range.
+class RangeSpin : public OpenSpin {
+public:
+    RangeSpin() {
+        RangeRequest request;
+        request.lowestItem = 2;
+        request.lastItem = 9;
+        request.fromItem = 5;
+        m_dialog.Load(request);
+        m_dialog.Create(IDD_RANGE, nullptr);
+        m_dialog.ShowWindow(SW_SHOW);
+    }
+    ~RangeSpin() override { m_dialog.DestroyWindow(); }
+    CWnd& Dialog() override { return m_dialog; }
+    double Shown() override { return m_dialog.Working().fromItem; }
+
+private:
+    CdgRange m_dialog;
+};
+
 // Presses the upper or the lower half of the spin with the mouse.
 void PressArrow(CWnd& dialog, int spinId, bool up) {
     CWnd* spin = dialog.GetDlgItem(spinId);
@@ -121,6 +160,8 @@ TEST(DialogSpins, UpRaisesTheValueShownAndDownLowersItInEveryDialog) {
     const SpinRow rows[] = {
         {"a bare up-down at its default range", kSpin, [] { return std::make_unique<BareSpin>(); }},
         {"the timespan dialog's list", IDC_SPAN_SPIN, [] { return std::make_unique<TimespanSpin>(); }},
+        {"the new time origin", IDC_ORIGIN_SPIN, [] { return std::make_unique<TimeOriginSpin>(); }},
+        {"the first item of a range", IDC_RANGE_SPIN, [] { return std::make_unique<RangeSpin>(); }},
     };
     for (const SpinRow& row : rows) {
         SCOPED_TRACE(row.name);

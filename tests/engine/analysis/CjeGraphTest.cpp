@@ -100,31 +100,27 @@ TEST_F(GraphDoc, ARunKeepsTheThrottleOnlyWhileItLasts) {
     EXPECT_FALSE(Graph().GetThrottle().m_active);
 }
 
-namespace {
-
-CjeGraphParam* g_seen = nullptr;
-bool g_answer = false;
-
-bool RecordingDialog(CjeGraphParam& params, CjeSys*) {
-    g_seen = &params;
-    params.format = 3;
-    params.title = u"edited";
-    return g_answer;
-}
-
-} // namespace
-
 TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
     TestChannel* a = Channel(5, u"A");
     a->GetScale().SetZoomRange(CjeMinMaxReal(10, 20));
     a->GetScale().ApplyRanges(true);
     Params().zoomView = true;
-    seams.dialogs.graphSettings = &RecordingDialog;
+    CjeGraphParam* seen = nullptr;
+    CjeSys* offered = nullptr;
+    bool answer = false;
+    seams.dialogs.graphSettings = [&](CjeGraphParam& params, CjeSys* sys) {
+        seen = &params;
+        offered = sys;
+        params.format = 3;
+        params.title = u"edited";
+        return answer;
+    };
     for (bool ok : {false, true}) {
-        g_answer = ok;
+        answer = ok;
         Forget();
         EXPECT_EQ(Graph().RunSettings(), ok);
-        EXPECT_NE(g_seen, &Params()) << "the dialog edits a copy";
+        EXPECT_NE(seen, &Params()) << "the dialog edits a copy";
+        EXPECT_EQ(offered, doc.GetSys()) << "with the document's channels";
         EXPECT_EQ(Params().format == 3, ok);
         EXPECT_EQ(Params().zoomView, !ok);
         EXPECT_EQ(a->GetScale().GetShownRange().Equals(a->GetScale().GetNormalRange()), ok);

@@ -157,6 +157,49 @@ TEST_F(TableTest, StoresColumnsAndCursorAndReadsTheChannelsOwnColumns) {
     EXPECT_FALSE(Table().HasPair(b, 3));
 }
 
+TEST_F(TableTest, ARecordOfTheNeutralStandInReadsAsANewTableAndWhatFollowsStaysInStep) {
+    TestChannel* a = Channel();
+    TestChannel* b = Channel();
+    // What documents saved before the Table part was built hold in its place: the neutral
+    // part's record, then whatever the document stores next.
+    CjeDocRoot standIn;
+    standIn.SetDoc(&m_doc);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &m_doc);
+    standIn.Serialize(out);
+    out.WriteUInt16(0xBEEF);
+
+    CjeTable read;
+    read.SetDoc(&m_doc);
+    read.m_currentColumn = 7;
+    VectorArchive in(out.bytes);
+    ArchiveRegisterObject(in, &m_doc);
+    read.Serialize(in);
+    EXPECT_EQ(in.ReadUInt16(), 0xBEEF) << "the stand-in's record is read to its end, no further";
+    ASSERT_EQ(read.GetColumns().Count(), 2);
+    EXPECT_EQ(read.GetColumns().At(0), &a->GetTableColumn());
+    EXPECT_EQ(read.GetColumns().At(1), &b->GetTableColumn());
+    EXPECT_EQ(read.m_currentColumn, 1);
+    EXPECT_EQ(read.m_currentRow, 0);
+
+    // A real record is not mistaken for one.
+    VectorArchive again(true);
+    ArchiveRegisterObject(again, &m_doc);
+    ArchiveRegisterObject(again, static_cast<CjeChannel*>(a));
+    ArchiveRegisterObject(again, static_cast<CjeChannel*>(b));
+    read.m_currentRow = 4;
+    read.Serialize(again);
+    CjeTable copy;
+    copy.SetDoc(&m_doc);
+    VectorArchive back(again.bytes);
+    ArchiveRegisterObject(back, &m_doc);
+    ArchiveRegisterObject(back, static_cast<CjeChannel*>(a));
+    ArchiveRegisterObject(back, static_cast<CjeChannel*>(b));
+    copy.Serialize(back);
+    EXPECT_EQ(back.pos, back.bytes.size());
+    EXPECT_EQ(copy.m_currentRow, 4);
+}
+
 TEST_F(TableTest, AVersionOneColumnListMapsEachColumnToItsChannels) {
     TestChannel* a = Channel();
     TestChannel* b = Channel();

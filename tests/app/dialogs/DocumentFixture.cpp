@@ -1,0 +1,34 @@
+#include "tests/app/dialogs/DocumentFixture.h"
+
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeScale.h"
+#include "engine/document/objects/CjeSOBFactory.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeEngine.h"
+
+DialogDocument::DialogDocument() {
+    RegisterEngineChannelKinds();
+}
+
+CjeChannel* DialogDocument::AddChannel(int kind, const char16_t* name, const char16_t* units, double lower,
+                                       double upper) {
+    auto* channel = dynamic_cast<CjeChannel*>(sys().CreateSOB(kind, true));
+    EXPECT_NE(channel, nullptr) << kind;
+    if (!channel)
+        return nullptr;
+    channel->SetName(name);
+    channel->SetUnits(units);
+    channel->GetScale().SetDefaultRange(CjeMinMaxReal(lower, upper));
+    channel->GetScale().SetNormalRange(CjeMinMaxReal(lower, upper));
+    return channel;
+}
+
+CjeSOB* DialogDocument::AddObject(int kind) {
+    CjeSOB* object = sys().CreateSOB(kind, true);
+    EXPECT_NE(object, nullptr) << kind;
+    return object;
+}
+
+std::unique_ptr<CjeChannel> DialogDocument::Stranger() {
+    return std::unique_ptr<CjeChannel>(dynamic_cast<CjeChannel*>(CjeMakeSOB(5)));
+}

@@ -1,0 +1,316 @@
+// The dialogs that work on a document's channels: the Graph settings (its rules on the
+// working copy, OK and Cancel), set range, sort and duplicate. The document is the engine's
+// own, with the recording double for its services and dialogs.
+#include "app/dialogs/CdgDuplicate.h"
+#include "app/dialogs/CdgGraph.h"
+#include "app/dialogs/CdgRange.h"
+#include "app/dialogs/CdgSort.h"
+
+#include "resources/resource.h"
+#include "tests/app/dialogs/DialogFixtures.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DocumentFixture.h"
+
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeScale.h"
+#include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/parts/CjeTableColumn.h"
+#include "platform/system/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GraphDialog : public DialogDocument {
+protected:
+    GraphDialog() {
+        item = sys().GetItemChannel();
+        time = AddChannel(3, u"Time", u"s", 0, 10);
+        a = AddChannel(5, u"Alpha", u"V", -10, 30);
+        b = AddChannel(5, u"Beta", u"A", 0, 8);
+        params.left[0] = a;
+        params.right[0] = b;
+        params.x[0] = time;
+        request = GraphSettingsRequest{&params, &sys()};
+    }
+    void Load() { ASSERT_TRUE(dialog.Load(request)); }
+
+    CjeChannel* item = nullptr;
+    CjeChannel* time = nullptr;
+    CjeChannel* a = nullptr;
+    CjeChannel* b = nullptr;
+    CjeGraphParam params;
+    GraphSettingsRequest request;
+    CdgGraph dialog;
+};
+
+} // namespace
+
+TEST_F(GraphDialog, MorePanesTakeAwayTheRightAxis) {
+    const struct {
+        int format, layout, expected;
+    } cases[] = {{2, 1, 0}, {4, 2, 1}, {4, 3, 1}, {2, 0, 2}, {3, 1, 3}, {1, 2, 1}};
+    for (const auto& c : cases) {
+        params.format = c.format;
+        Load();
+        dialog.SetPaneLayout(c.layout);
+        EXPECT_EQ(dialog.Params().format, c.expected) << c.format << " " << c.layout;
+    }
+}
+
+TEST_F(GraphDialog, CopyOriginPutsZeroWhereTheFirstLeftAxisHasIt) {
+    Load();
+    ASSERT_TRUE(dialog.Choose(3, b));
+    dialog.CopyOrigin();
+    EXPECT_DOUBLE_EQ(dialog.Current()->limits.min, -2);
+    EXPECT_DOUBLE_EQ(dialog.Current()->limits.max, 6);
+
+    // A first axis without a span has no zero to copy: nothing changes (no division by it).
+    dialog.ItemOf(a)->limits.Set(5, 5);
+    dialog.Current()->limits.Set(0, 8);
+    dialog.CopyOrigin();
+    EXPECT_EQ(dialog.Current()->limits.min, 0);
+    EXPECT_EQ(dialog.Current()->limits.max, 8);
+}
+
+TEST_F(GraphDialog, TheUpperSpinKeepsTheRangeSymmetricOnlyWhereItShould) {
+    const struct {
+        int format;
+        int target; // the current item: 0 a value channel, 2 the X channel, 3 the item channel
+        bool symmetric;
+    } cases[] = {{1, 0, true}, {3, 0, true}, {4, 0, true}, {0, 0, false}, {2, 0, false}, {1, 2, false}};
+    for (const auto& c : cases) {
+        params.format = c.format;
+        Load();
+        CjeChannel* current = c.target == 0 ? b : time;
+        ASSERT_TRUE(dialog.Choose(3, current));
+        dialog.StepUpper(1);
+        const CjeMinMaxReal l = dialog.Current()->limits;
+        EXPECT_GT(l.max, 8) << c.format;
+        EXPECT_EQ(l.min == -l.max, c.symmetric) << c.format << " " << c.target;
+    }
+    if (item) {
+        params.format = 1;
+        Load();
+        ASSERT_TRUE(dialog.Choose(3, item));
+        dialog.StepUpper(1);
+        EXPECT_NE(dialog.Current()->limits.min, -dialog.Current()->limits.max) << "not for the item channel";
+    }
+}
+
+TEST_F(GraphDialog, AChannelWithoutAWorkingCopyChangesNothing) {
+    Load();
+    const auto stranger = Stranger();
+    EXPECT_FALSE(dialog.Choose(0, stranger.get()));
+    EXPECT_FALSE(dialog.Choose(0, nullptr));
+    EXPECT_EQ(dialog.Params().left[0], a);
+    EXPECT_EQ(dialog.CurrentChannel(), a);
+}
+
+TEST_F(GraphDialog, CancelLeavesTheChannelsAndOkWritesThem) {
+    for (const bool ok : {false, true}) {
+        bool loaded = false;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                loaded = true;
+                SetText(d, IDC_GRAPH_TITLE, std::u16string(60, u'T').c_str());
+                SetText(d, IDC_GRAPH_NAME, u"Renamed");
+                SetText(d, IDC_GRAPH_UNITS, u"mV");
+                SetText(d, IDC_GRAPH_UPPER, u"100");
+            }),
+            Press(ok ? IDOK : IDCANCEL),
+        });
+        params.title = u"before";
+        params.activePane = 2; // outside a one-pane layout
+        EXPECT_EQ(CdgGraph::Run(request), ok);
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(a->GetName(), ok ? u"Renamed" : u"Alpha");
+        EXPECT_EQ(a->GetUnits(), ok ? u"mV" : u"V");
+        EXPECT_EQ(a->GetScale().GetNormalRange().max, ok ? 100 : 30);
+        EXPECT_EQ(params.title,
+                  ok ? std::u16string(CdgGraph::kTitleLength, u'T') : std::u16string(u"before"));
+        EXPECT_EQ(params.activePane, ok ? 0 : 2);
+    }
+}
+
+TEST_F(GraphDialog, OkRefusesAxesThatClash) {
+    params.format = 2;
+    params.right[0] = a; // left and right the same in a format with a right axis
+    BoxRecorder boxes;
+    int shownAfterOk = 0;
+    ModalScript script({
+        Press(IDOK),
+        Act([&](CDialog&) { ++shownAfterOk; }),
+        Press(IDCANCEL),
+    });
+    EXPECT_FALSE(CdgGraph::Run(request));
+    EXPECT_EQ(shownAfterOk, 1) << "the dialog stays open";
+    EXPECT_EQ(boxes.texts.size(), 1u);
+
+    // Format 0 has no right axis: the same channel there is no clash.
+    params.format = 0;
+    ModalScript fine({Press(IDOK)});
+    EXPECT_TRUE(CdgGraph::Run(request));
+}
+
+TEST_F(GraphDialog, TheLabelsShowTheAxisChannelsAndTheRightOneOnlyWithARightAxis) {
+    for (const int format : {0, 2}) {
+        params.format = format;
+        bool rightEnabled = false;
+        std::u16string left;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                rightEnabled = IsEnabled(d, IDC_GRAPH_RIGHT_LABEL);
+                left = TextOf(d, IDC_GRAPH_NAME);
+            }),
+            Press(IDCANCEL),
+        });
+        CdgGraph::Run(request);
+        EXPECT_EQ(rightEnabled, format == 2);
+        EXPECT_EQ(left, u"Alpha") << "the current item starts on the first left channel";
+    }
+}
+
+// --- set range ---------------------------------------------------------------------------------
+
+namespace {
+
+class RangeDialog : public DialogDocument {
+protected:
+    RangeDialog() {
+        source = AddChannel(5, u"Source", u"V", 0, 1);
+        average = AddChannel(16, u"Average", u"V", 0, 1);
+        request.channels = &sys().GetChannels();
+        request.range = average;
+        request.source = source;
+        request.lowestItem = 2;
+        request.lastItem = 9;
+        request.fromItem = 5;
+    }
+    CjeChannel* source = nullptr;
+    CjeChannel* average = nullptr;
+    RangeRequest request;
+};
+
+} // namespace
+
+TEST_F(RangeDialog, TypedItemsAreBroughtIntoTheRange) {
+    const struct {
+        const char16_t* typed;
+        bool accepted;
+        std::int32_t from;
+    } cases[] = {
+        // A whole number out of the range is brought into it; no whole number is refused.
+        {u"7", true, 7},    {u"40", true, 9},   {u"-3", true, 2},     {u"", true, 2},
+        {u"abc", false, 5}, {u"2.5", false, 5}, {u"1e400", false, 5},
+    };
+    for (const auto& c : cases) {
+        BoxRecorder boxes;
+        RangeRequest edited = request;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                SetText(d, IDC_RANGE_FROM, c.typed);
+                ClickButton(d, IDOK);
+            }),
+            Press(IDCANCEL),
+        });
+        EXPECT_EQ(CdgRange::Run(edited), c.accepted) << Utf16ToUtf8(c.typed);
+        EXPECT_EQ(edited.fromItem, c.from) << Utf16ToUtf8(c.typed);
+        EXPECT_EQ(boxes.texts.empty(), c.accepted) << Utf16ToUtf8(c.typed);
+    }
+}
+
+TEST_F(RangeDialog, TheSpinStopsAtBothEnds) {
+    CdgRange dialog;
+    dialog.Load(request);
+    for (int k = 0; k < 10; ++k)
+        dialog.Step(1);
+    EXPECT_EQ(dialog.Working().fromItem, 9);
+    for (int k = 0; k < 20; ++k)
+        dialog.Step(-1);
+    EXPECT_EQ(dialog.Working().fromItem, 2);
+}
+
+TEST_F(RangeDialog, RemoveIsOfferedOnlyForARangeAndTheLabelNamesTheKind) {
+    for (const std::uint8_t offered : {0, 1}) {
+        RangeRequest edited = request;
+        edited.remove = offered;
+        bool removeEnabled = !offered;
+        std::u16string label;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                removeEnabled = IsEnabled(d, IDC_RANGE_REMOVE);
+                label = TextOf(d, IDC_RANGE_KIND);
+            }),
+            Press(offered ? IDC_RANGE_REMOVE : IDOK),
+        });
+        EXPECT_TRUE(CdgRange::Run(edited));
+        EXPECT_EQ(removeEnabled, offered != 0);
+        EXPECT_EQ(edited.remove, offered);
+        EXPECT_EQ(label, u"Average of:");
+    }
+    CjeChannel* total = AddChannel(17, u"Total", u"V", 0, 1);
+    RangeRequest edited = request;
+    edited.range = total;
+    std::u16string label;
+    ModalScript script({Act([&](CDialog& d) { label = TextOf(d, IDC_RANGE_KIND); }), Press(IDCANCEL)});
+    EXPECT_FALSE(CdgRange::Run(edited));
+    EXPECT_EQ(label, u"Total of:");
+    EXPECT_EQ(edited.fromItem, request.fromItem);
+}
+
+// --- sort and duplicate ------------------------------------------------------------------------
+
+TEST_F(DialogDocument, SortStartsOnTheProposedColumnOrTheFirst) {
+    CjeChannel* a = AddChannel(5, u"Alpha", u"V", 0, 1);
+    CjeChannel* b = AddChannel(5, u"Beta", u"V", 0, 1);
+    CjeTableColumns columns;
+    columns.Rebuild(sys().GetChannels());
+    const auto stranger = Stranger();
+    CdgSort first;
+    first.Load(SortRequest{&columns, nullptr, 1});
+    const struct {
+        CjeChannel* proposed;
+        bool listed;
+    } cases[] = {{b, true}, {nullptr, true}, {stranger.get(), false}};
+    for (const auto& c : cases) {
+        SortRequest request{&columns, c.proposed, 1};
+        int selected = -2;
+        std::vector<std::u16string> offered;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                selected = static_cast<int>(d.SendDlgItemMessage(IDC_SORT_COLUMN, CB_GETCURSEL));
+                offered = ComboEntries(d, IDC_SORT_COLUMN);
+                ClickButton(d, IDC_SORT_DESCENDING);
+            }),
+            Press(IDOK),
+        });
+        ASSERT_TRUE(CdgSort::Run(request));
+        EXPECT_EQ(selected >= 0, c.listed);
+        EXPECT_NE(std::find(offered.begin(), offered.end(), u"Alpha"), offered.end());
+        EXPECT_EQ(request.column, c.proposed ? c.proposed : first.ChannelAt(0));
+        EXPECT_EQ(request.ascending, 0);
+    }
+    (void)a;
+}
+
+TEST_F(DialogDocument, DuplicateIsOfferedOnlyForAChannel) {
+    CjeChannel* a = AddChannel(5, u"Alpha", u"V", 0, 1);
+    CjeSOBList selection;
+    EXPECT_FALSE(CdgDuplicate::CanRun(DuplicateRequest{&selection, nullptr}));
+    EXPECT_FALSE(CdgDuplicate::CanRun(DuplicateRequest{nullptr, a}));
+    CjeSOBList notChannels;
+    notChannels.Append(AddObject(20));
+    EXPECT_FALSE(CdgDuplicate::CanRun(DuplicateRequest{&notChannels, nullptr}));
+    EXPECT_TRUE(CdgDuplicate::CanRun(DuplicateRequest{&notChannels, a})) << "a channel proposed";
+    selection.Append(a);
+    DuplicateRequest request{&selection, nullptr};
+    ASSERT_TRUE(CdgDuplicate::CanRun(request));
+    ModalScript script({Press(IDOK)});
+    ASSERT_TRUE(CdgDuplicate::Run(request));
+    EXPECT_EQ(request.channel, a);
+}

@@ -1,0 +1,250 @@
+// The Table window over a real document: typing values into cells, the row that Enter adds
+// on the last row, the edit commands, scrolling by whole cells, the mouse tools and the
+// colours a user sees for selections.
+#include "tests/views/window/TableViewFixture.h"
+
+#include "core/CxxSentinel.h"
+#include "platform/windows/CCmdUI.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool SameDoubleBits(double x, double y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+class TableView : public TableViewFixture {
+protected:
+    void Key(UINT key) { view->Editor().GetEdit().SendMessage(WM_KEYDOWN, key, 1); }
+    void TypeOver(const std::u16string& text) {
+        auto& edit = view->Editor().GetEdit();
+        edit.SetSel(0, -1);
+        edit.ReplaceSel(u"");
+        for (char16_t c : text)
+            edit.SendMessage(WM_CHAR, c, 1);
+    }
+    void PasteOver(const std::u16string& text) {
+        auto& edit = view->Editor().GetEdit();
+        edit.SetSel(0, -1);
+        edit.ReplaceSel(text.c_str());
+    }
+    std::vector<double> Values(CjeChannel* channel) {
+        std::vector<double> values;
+        for (int i = 0; i < engine().GetItemCount(); ++i)
+            values.push_back(channel->GetValue(i));
+        return values;
+    }
+    bool EditCommandEnabled(UINT id) {
+        CTestCmdUI probe;
+        probe.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+        return probe.m_bEnabled != FALSE;
+    }
+};
+
+} // namespace
+
+TEST_F(TableView, WalkingCellsWithEnterLeavesEveryValueAsItWas) {
+    // Thirds show rounded to two decimals: writing the shown text back would change them.
+    for (int i = 0; i < 30; ++i)
+        a->SetValue(i, i / 3.0);
+    const std::vector<double> before = Values(a);
+    Forget();
+    ASSERT_TRUE(view->BeginEdit(a, 0));
+    for (int step = 0; step < 20; ++step)
+        Key(VK_RETURN);
+    ASSERT_TRUE(view->Editor().IsEditing());
+    EXPECT_EQ(view->Editor().GetItem(), 20);
+    view->EndEdit();
+    const std::vector<double> after = Values(a);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(SameDoubleBits(before[i], after[i])) << "item " << i;
+    EXPECT_FALSE(engine().m_modified);
+    EXPECT_EQ(doc->Count(CjeHint::ValueEdited), 0);
+}
+
+TEST_F(TableView, TextsThatAreNoNumberStoreNothingAndKeepTheEditor) {
+    // Put into the box whole, as a paste does (typing refuses most of these characters).
+    const std::u16string texts[] = {
+        u"e5", u"1e400", u"nan", u"--1", std::u16string(10000, u'7'), std::u16string(10000, u'x')};
+    for (const std::u16string& text : texts) {
+        const std::string shown(text.begin(), text.begin() + std::min<std::size_t>(text.size(), 8));
+        a->SetValue(3, 3.75);
+        ASSERT_TRUE(view->BeginEdit(a, 3)) << shown;
+        Forget();
+        PasteOver(text);
+        Key(VK_RETURN);
+        EXPECT_TRUE(view->Editor().IsEditing()) << shown;
+        EXPECT_EQ(view->Editor().GetItem(), 3) << shown << ": the editor stays on its cell";
+        Key(VK_DOWN);
+        EXPECT_EQ(view->Editor().GetItem(), 3) << shown;
+        int start = -1, end = -1;
+        view->Editor().GetEdit().GetSel(start, end);
+        EXPECT_EQ(start, 0) << shown << ": the text is selected to be typed over";
+        EXPECT_EQ(doc->Count(CjeHint::ValueEdited), 0) << shown;
+        // Leaving it another way ends the edit as Escape does: the value it had stays.
+        view->EndEdit();
+        EXPECT_FALSE(view->Editor().IsEditing()) << shown;
+        EXPECT_TRUE(SameDoubleBits(a->GetValue(3), 3.75)) << shown;
+        EXPECT_TRUE(SameDoubleBits(a->GetValue(4), 5.0)) << shown << ": the next row untouched";
+    }
+}
+
+TEST_F(TableView, TypingStoresClearingStoresMissingAndEscapeRestores) {
+    ASSERT_TRUE(view->BeginEdit(a, 2));
+    TypeOver(u"42.5");
+    Key(VK_RETURN);
+    EXPECT_EQ(a->GetValue(2), 42.5);
+    EXPECT_EQ(view->Editor().GetItem(), 3) << "Enter moves to the next row";
+    EXPECT_TRUE(engine().m_modified);
+
+    TypeOver(u"");
+    Key(VK_RETURN);
+    EXPECT_TRUE(IsMissing(a->GetValue(3))) << "an emptied cell holds no value, not 0";
+
+    TypeOver(u"7");
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(view->Editor().IsEditing());
+    EXPECT_EQ(a->GetValue(4), 5.0) << "Escape keeps the value the cell had";
+}
+
+TEST_F(TableView, EnterOnTheLastRowAddsARowAndEditsIt) {
+    const int items = engine().GetItemCount();
+    ASSERT_TRUE(view->BeginEdit(b, items - 1));
+    Forget();
+    TypeOver(u"3");
+    Key(VK_RETURN);
+    EXPECT_EQ(b->GetValue(items - 1), 3.0);
+    EXPECT_EQ(engine().GetItemCount(), items + 1);
+    EXPECT_EQ(doc->Count(CjeHint::RowAdded), 1);
+    ASSERT_TRUE(view->Editor().IsEditing());
+    EXPECT_EQ(view->Editor().GetItem(), items);
+    EXPECT_EQ(view->Editor().GetOwner(), b);
+    // The new row was scrolled into sight: the editor stands over its cell.
+    const int row = view->Drawing().RowOfItem(items);
+    EXPECT_GE(row, view->Drawing().Layout().GetFirstRow());
+    CRect box;
+    view->Editor().GetEdit().GetWindowRect(&box);
+    view->ScreenToClient(&box);
+    EXPECT_EQ(box.top, view->Drawing().CellRect(ColumnOf(b), row).top);
+    EXPECT_LT(box.bottom, kHeight);
+}
+
+TEST_F(TableView, EditCommandsOnlyWhileACellIsEdited) {
+    for (UINT id : {57635u, 57634u, 57637u, 57643u})
+        EXPECT_FALSE(EditCommandEnabled(id)) << id;
+    ASSERT_TRUE(view->BeginEdit(a, 1));
+    for (UINT id : {57635u, 57634u, 57637u, 57643u})
+        EXPECT_TRUE(EditCommandEnabled(id)) << id;
+}
+
+TEST_F(TableView, ScrollCodesGiveWholeColumnsAndRows) {
+    const CdwTableLayout& layout = view->Drawing().Layout();
+    auto vscroll = [&](UINT code, int thumb = 0) {
+        view->SendMessage(WM_VSCROLL, MAKEWPARAM(code, thumb), 0);
+        return layout.GetFirstRow();
+    };
+    auto hscroll = [&](UINT code) {
+        view->SendMessage(WM_HSCROLL, MAKEWPARAM(code, 0), 0);
+        return layout.GetFirstColumn();
+    };
+    const int rows = view->Drawing().GetRowCount();
+    EXPECT_EQ(vscroll(SB_LINEDOWN), 1);
+    EXPECT_EQ(vscroll(SB_LINEUP), 0);
+    EXPECT_EQ(vscroll(SB_LINEUP), 0) << "no row above the first";
+    const int page = vscroll(SB_PAGEDOWN);
+    EXPECT_GT(page, 5);
+    EXPECT_EQ(Table().m_currentRow, page) << "the part keeps the first visible row";
+    EXPECT_EQ(vscroll(SB_PAGEUP), 0);
+    EXPECT_EQ(vscroll(SB_THUMBTRACK, 12), 12);
+    EXPECT_EQ(vscroll(SB_BOTTOM), rows - 1);
+    EXPECT_EQ(vscroll(SB_TOP), 0);
+
+    EXPECT_EQ(hscroll(SB_LINEDOWN), 2);
+    EXPECT_EQ(hscroll(SB_LINEDOWN), 3);
+    EXPECT_EQ(hscroll(SB_LINEDOWN), 3) << "the last column stays";
+    EXPECT_EQ(hscroll(SB_LINEUP), 2);
+    EXPECT_EQ(hscroll(SB_LINEUP), 1);
+    EXPECT_EQ(hscroll(SB_LINEUP), 1) << "scrolling left stops at column 1";
+}
+
+TEST_F(TableView, ScrollingMovesThePaintedCellsAndPaintsTheRest) {
+    // After a scroll by a line each way the screen is what a fresh paint of the new
+    // position shows: nothing unpainted was moved into sight.
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    Repaint();
+    const std::vector<unsigned char> scrolled = Screen()->Bytes();
+    view->InvalidateAll();
+    Repaint();
+    EXPECT_EQ(Screen()->Bytes(), scrolled);
+}
+
+TEST_F(TableView, StoredFirstCellBeyondTheTableIsBroughtInside) {
+    Table().m_currentColumn = 99;
+    Table().m_currentRow = 5000;
+    view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
+    Repaint();
+    EXPECT_EQ(Table().m_currentColumn, Table().GetColumns().Count() - 1);
+    EXPECT_EQ(Table().m_currentRow, view->Drawing().GetRowCount() - 1);
+    Table().m_currentColumn = -3;
+    Table().m_currentRow = -3;
+    view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
+    EXPECT_EQ(Table().m_currentColumn, 1);
+    EXPECT_EQ(Table().m_currentRow, 0);
+}
+
+TEST_F(TableView, DraggingDownTheRowHeaderAndBackTogglesOnlyTheRowsStillCovered) {
+    // Row 5 was selected before: dragging over it and back gives it its state again.
+    Rows().items.items[5].Set(CjeTableItem::kMarked, true);
+    Press(CellCentre(0, 2));
+    for (int row : {3, 4, 5, 6, 5, 4})
+        Drag(CellCentre(0, row));
+    Release(CellCentre(0, 4));
+    EXPECT_EQ(SelectedItems(), (std::vector<int>{2, 3, 4, 5}));
+}
+
+TEST_F(TableView, AColumnHeaderClickSelectsItAloneAndASecondDeselects) {
+    const POINT headerA = CellCentre(ColumnOf(a), 0);
+    const POINT headerB = CellCentre(ColumnOf(b), 0);
+    const int headerY = view->Drawing().Layout().GetTableTop() + 3;
+    Click(POINT{headerA.x, headerY});
+    EXPECT_TRUE(Table().GetColumns().At(ColumnOf(a))->IsSelected());
+    Click(POINT{headerB.x, headerY});
+    EXPECT_FALSE(Table().GetColumns().At(ColumnOf(a))->IsSelected()) << "one column at a time";
+    EXPECT_TRUE(Table().GetColumns().At(ColumnOf(b))->IsSelected());
+    Click(POINT{headerB.x, headerY});
+    EXPECT_FALSE(Table().GetColumns().At(ColumnOf(b))->IsSelected());
+}
+
+TEST_F(TableView, AClickInAnEntryCellStartsItsEdit) {
+    Click(CellCentre(ColumnOf(a), 4));
+    ASSERT_TRUE(view->Editor().IsEditing());
+    EXPECT_EQ(view->Editor().GetOwner(), a);
+    EXPECT_EQ(view->Editor().GetItem(), 4);
+    // A click elsewhere ends it without a change.
+    Click(CellCentre(0, 1));
+    EXPECT_FALSE(view->Editor().IsEditing());
+    EXPECT_FALSE(engine().m_modified);
+}
+
+TEST_F(TableView, ASelectedColumnWithSelectedRowsIsPaintedInTheChannelsColour) {
+    a->m_colour = 0x020000FF;
+    Table().GetColumns().At(ColumnOf(a))->SetSelected(true);
+    for (int item : {1, 2})
+        Rows().items.items[static_cast<std::size_t>(item)].Set(CjeTableItem::kMarked, true);
+    view->InvalidateAll();
+    Repaint();
+    const auto s = Screen();
+    auto background = [&](int column, int row) {
+        const RECT r = view->Drawing().CellRect(column, row);
+        return s->At(r.left + 2, r.top + 2);
+    };
+    EXPECT_EQ(background(ColumnOf(a), 1), RGB(255, 0, 0)) << "selected row in the selected column";
+    EXPECT_EQ(background(ColumnOf(a), 2), RGB(255, 0, 0));
+    EXPECT_EQ(background(ColumnOf(a), 3), RGB(0, 0, 0)) << "the column's other cells";
+    EXPECT_EQ(background(ColumnOf(b), 1), RGB(255, 255, 255)) << "another column stays plain";
+    EXPECT_EQ(background(ColumnOf(b), 3), RGB(255, 255, 255));
+}

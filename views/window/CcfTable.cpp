@@ -1,0 +1,5 @@
+#include "views/window/CcfTable.h"
+
+CRuntimeClass* CcfTable::RuntimeClass() {
+    return AfxRuntimeClassOf<CcfTable>("CcfTable");
+}

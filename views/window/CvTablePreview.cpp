@@ -1,0 +1,7 @@
+#include "views/window/CvTablePreview.h"
+
+#include "platform/docview/CDocTemplate.h"
+
+CRuntimeClass* CvTablePreview::RuntimeClass() {
+    return AfxRuntimeClassOf<CvTablePreview>("CvTablePreview");
+}
