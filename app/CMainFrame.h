@@ -188,20 +188,21 @@ private:
     UINT m_pollPeriod = 0;
     // What the status line shows now, when it is a command's prompt (0 otherwise).
     UINT m_shownPrompt = 0;
-    // How the document's parts reach these bars, installed while the frame lives.
+    // How the document's parts reach these bars, through their services while the frame
+    // lives.
     std::unique_ptr<CjeFrameBars> m_engineBars;
-    CjeFrameBars* m_previousEngineBars = nullptr;
 
 public:
     // The bars as the document's parts fill them; null before the frame is created.
     CjeFrameBars* GetEngineBars() const { return m_engineBars.get(); }
     // The scope's full-frame display with its view and bars.
     CMainFrameScope& GetScopeFrame() { return m_scopeFrame; }
+    // The scope screen the documents reach: this frame's while its windows live, else null.
+    CjeScopeScreen* GetScopeScreen();
 
 private:
     CMainFrameScope m_scopeFrame;
-    CjeScopeScreen* m_previousScopeScreen = nullptr;
-    bool m_scopeScreenInstalled = false;
+    bool m_scopeScreenLive = false;
 
 public:
 private:

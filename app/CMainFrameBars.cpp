@@ -42,10 +42,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!CreateBars())
         return -1;
     m_engineBars = std::make_unique<EngineFrameBars>(*this);
-    m_previousEngineBars = CjeSetFrameBars(m_engineBars.get());
     // The scope's full-frame display is this frame's while it lives.
-    m_scopeScreenInstalled = true;
-    m_previousScopeScreen = CjeSetScopeScreen(&m_scopeFrame);
+    m_scopeScreenLive = true;
     FindDrawNewEntry();
     m_accelScope = LoadAccelerators(nullptr, MAKEINTRESOURCE(kScopeKeys));
     m_accelSpace = LoadAccelerators(nullptr, MAKEINTRESOURCE(kSpaceKeys));
@@ -169,22 +167,20 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
     RecalcLayout(TRUE);
 }
 
+CjeScopeScreen* CMainFrame::GetScopeScreen() {
+    return m_scopeScreenLive ? &m_scopeFrame : nullptr;
+}
+
 void CMainFrame::OnDestroy() {
     KillPollTimer();
     // A scope display still up goes before the frame's windows do.
     if (m_scopeFrame.GetView())
         m_scopeFrame.Close();
     m_scopeFrame.DestroyBars();
-    if (m_scopeScreenInstalled) {
-        CjeSetScopeScreen(m_previousScopeScreen);
-        m_scopeScreenInstalled = false;
-    }
+    m_scopeScreenLive = false;
     if (m_mainTip && AfxGetThreadToolTip() == m_mainTip.get())
         AfxSetThreadToolTip(nullptr);
-    if (m_engineBars) {
-        CjeSetFrameBars(m_previousEngineBars);
-        m_engineBars.reset();
-    }
+    m_engineBars.reset();
     if (HMENU menu = GetDefaultMenu(); menu && GetMenu() && GetMenu()->m_hMenu != menu)
         MDISetMenu(nullptr);
     CMDIFrameWnd::OnDestroy();

@@ -188,9 +188,12 @@ public:
     virtual CjeDocDialogs& DocDialogs() { return m_docDialogs; }
     CVexloraDocServices m_docServices;
     CVexloraDocDialogs m_docDialogs;
-    // The hosts the loggers drive from start-up to exit; null before and after.
-    CjeLoggerHost* GetLoggerHost() const;
-    CjeTimerHost* GetTimerHost() const;
+    // The hosts the loggers drive from start-up to exit; null before and after. Tests
+    // give their own.
+    virtual CjeLoggerHost* GetLoggerHost() const;
+    virtual CjeTimerHost* GetTimerHost() const;
+    // The interface the scope talks to; null: the engine's face. Tests give their own.
+    virtual CjeScopeLink* GetScopeLink() const { return nullptr; }
 
     CjeGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;
@@ -239,10 +242,8 @@ private:
     void InstallSetupDialogs();
     void RemoveSetupDialogs();
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
-    CjeLoggerHost* m_previousLoggerHost = nullptr;
     bool m_dialogsInstalled = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
-    CjeTimerHost* m_previousTimerHost = nullptr;
     CVexloraPrintChoiceDialog m_previousPrintChoice = nullptr;
     bool SwitchMode(int mode);
     template <class Fn>

@@ -376,9 +376,7 @@ void CVexloraApp::InstallSetupDialogs() {
                 senser->FillRemoteRecord(regime);
     });
     m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
-    m_previousLoggerHost = CjeSetLoggerHost(m_loggerHost.get());
     m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
-    m_previousTimerHost = CjeSetTimerHost(m_timerHost.get());
     m_previousPrintChoice = SetPrintChoiceDialog(&CdgRunPrintChoice);
     m_dialogsInstalled = true;
 }
@@ -389,9 +387,7 @@ void CVexloraApp::RemoveSetupDialogs() {
     if (m_interface)
         m_interface->SetApp(this, nullptr);
     SetPrintChoiceDialog(m_previousPrintChoice);
-    CjeSetLoggerHost(m_previousLoggerHost);
     m_loggerHost.reset();
-    CjeSetTimerHost(m_previousTimerHost);
     m_timerHost.reset();
     m_faceDialogs.reset();
     m_dialogsInstalled = false;

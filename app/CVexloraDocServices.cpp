@@ -107,14 +107,14 @@ CjeCursorStatus* CVexloraDocServices::CursorStatus() {
 }
 
 CjeScopeLink* CVexloraDocServices::ScopeLink() {
-    // The connected interface.
-    return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->GetScopeLink() : nullptr;
 }
 
 CjeScopeScreen* CVexloraDocServices::ScopeScreen() {
     CVexloraApp* app = GetVexloraApp();
     CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-    return frame ? &frame->GetScopeFrame() : nullptr;
+    return frame ? frame->GetScopeScreen() : nullptr;
 }
 
 std::int32_t CVexloraDocServices::ReplayDuration() {

@@ -160,11 +160,11 @@ std::unique_ptr<ScopeFrameRecord> BenchSweep(int first, int count, double phase)
 class ScopeWindow {
 public:
     ScopeWindow() {
-        m_previousLink = CjeSetScopeLink(&link);
-        m_previousScreen = CjeSetScopeScreen(&screen);
         CjeDocPartCreators creators;
         InstallAcquisitionParts(creators);
         doc = std::make_unique<ScopeBenchDoc>(creators);
+        doc->seams.services.scopeLink = &link;
+        doc->seams.services.scopeScreen = &screen;
         scope = static_cast<CjeScope*>(&doc->engine.GetScope());
         scope->m_spectrum.enabled = true;
         scope->m_triggerMode = kTriggerRepeatRising;
@@ -191,8 +191,6 @@ public:
         view.reset();
         main.DestroyWindow();
         doc.reset();
-        CjeSetScopeLink(m_previousLink);
-        CjeSetScopeScreen(m_previousScreen);
     }
     void Feed(const ScopeFrameRecord& r) {
         if (link.sink)
@@ -216,10 +214,6 @@ public:
     std::unique_ptr<ScopeBenchDoc> doc;
     std::unique_ptr<CvScope> view;
     CjeScope* scope = nullptr;
-
-private:
-    CjeScopeLink* m_previousLink = nullptr;
-    CjeScopeScreen* m_previousScreen = nullptr;
 };
 
 double ScopeCpuNow() {

@@ -89,8 +89,8 @@ double ParseNumber(const CxxTString& text) {
     return TextToDouble(plain);
 }
 
-const CjeInput* FindInput(std::int32_t number) {
-    const CjeInputs* inputs = CjeGetScopeLink().GetInputs();
+const CjeInput* FindInput(const CjeDoc* doc, std::int32_t number) {
+    const CjeInputs* inputs = CjeScopeLinkOf(doc).GetInputs();
     if (!inputs || number < 0)
         return nullptr;
     for (const CjeInput& input : *inputs)
@@ -99,8 +99,8 @@ const CjeInput* FindInput(std::int32_t number) {
     return nullptr;
 }
 
-int LevelDecimals(std::int32_t triggerInput) {
-    const CjeInput* input = FindInput(triggerInput);
+int LevelDecimals(const CjeDoc* doc, std::int32_t triggerInput) {
+    const CjeInput* input = FindInput(doc, triggerInput);
     return input ? input->m_sensor.GetDecimals() : 2;
 }
 
@@ -108,10 +108,10 @@ int LevelDecimals(std::int32_t triggerInput) {
 
 // --- the sensor list ------------------------------------------------------------------------------
 
-void ScopeSensorList::Fill() {
+void ScopeSensorList::Fill(const CjeDoc* doc) {
     numbers.clear();
     names.clear();
-    const CjeInputs* inputs = CjeGetScopeLink().GetInputs();
+    const CjeInputs* inputs = CjeScopeLinkOf(doc).GetInputs();
     if (!inputs)
         return;
     for (const CjeInput& input : *inputs) {
@@ -222,7 +222,7 @@ void CbarScope::UpdateControls() {
     if (!m_hWnd)
         return;
     CjeScope* scope = Scope();
-    const FaceInfoRecord* face = CjeGetScopeLink().GetFaceInfo();
+    const FaceInfoRecord* face = CjeScopeLinkOf(m_doc).GetFaceInfo();
     const std::int32_t options = face ? face->scopeOptions : 0;
     const bool support = face && (face->capabilities & CjeScope::kScopeCapability) != 0;
     const bool midpoint = (options & kMidpointTrigger) != 0;
@@ -236,7 +236,7 @@ void CbarScope::UpdateControls() {
     const std::int32_t left = scope ? scope->m_inputIndex[0] : -1;
     const std::int32_t right = scope ? scope->m_inputIndex[1] : -1;
     ScopeSensorList sensors;
-    sensors.Fill();
+    sensors.Fill(m_doc);
     UpdateSensorCombo(IDC_SCOPE_LEFT_SENSOR, support, left, true, sensors);
     UpdateSensorCombo(IDC_SCOPE_RIGHT_SENSOR, support && (options & kRightAxisInput) != 0, right, true,
                       sensors);
@@ -329,7 +329,7 @@ void CbarScope::UpdateDuration() {
     const CjeScope* scope = Scope();
     m_duration = scope ? scope->m_duration : 20000;
     SyncItemText(IDC_SCOPE_DURATION, DurationText(m_duration).c_str());
-    const bool enable = scope != nullptr && CjeGetScopeLink().GetFaceInfo() != nullptr;
+    const bool enable = scope != nullptr && CjeScopeLinkOf(m_doc).GetFaceInfo() != nullptr;
     ShowEnableItem(IDC_SCOPE_DURATION_SPIN, true, enable);
     ShowEnable(&m_durationButton, true, enable);
 }
@@ -372,7 +372,7 @@ void CbarScope::OnTriggerModeChanged() {
         return;
     std::int32_t mode =
         ComboCount(combo) == 2 ? (index == 0 ? kTriggerRepeatRising : kTriggerSingleRising) : index;
-    const FaceInfoRecord* face = CjeGetScopeLink().GetFaceInfo();
+    const FaceInfoRecord* face = CjeScopeLinkOf(m_doc).GetFaceInfo();
     if (face && (face->scopeOptions & kMidpointTrigger))
         mode = mode == kTriggerSingleRising || mode == kTriggerSingleFalling ? kTriggerSingleRising
                                                                              : kTriggerRepeatRising;
@@ -413,7 +413,7 @@ void CbarScope::OnSensorChanged(UINT id) {
     if (!scope || index < 0)
         return;
     ScopeSensorList list;
-    list.Fill();
+    list.Fill(m_doc);
     if (id == IDC_SCOPE_TRIGGER_SOURCE) {
         if (index >= static_cast<int>(list.numbers.size()))
             return;
@@ -456,7 +456,7 @@ void CbarScope::UpdateTriggerLevel(const CjeScope* scope, bool enable, bool midp
     if (!shown.empty() && ParseNumber(shown) == scope->m_triggerLevel)
         return;
     CxxTString text;
-    text.Format(u"%.*f", LevelDecimals(scope->m_triggerInput), scope->m_triggerLevel);
+    text.Format(u"%.*f", LevelDecimals(m_doc, scope->m_triggerInput), scope->m_triggerLevel);
     DecimalPointToLocale(text);
     SetItemTextGuarded(IDC_SCOPE_TRIGGER_LEVEL, text);
 }
@@ -490,7 +490,7 @@ void CbarScope::UpdateDelay(const CjeScope* scope, bool enable) {
 
 bool CbarScope::OnSpin(UINT id, int delta) {
     CjeScope* scope = Scope();
-    const FaceInfoRecord* face = CjeGetScopeLink().GetFaceInfo();
+    const FaceInfoRecord* face = CjeScopeLinkOf(m_doc).GetFaceInfo();
     switch (id) {
     case IDC_SCOPE_DURATION_SPIN:
         if (!scope || !face || delta == 0)
@@ -504,7 +504,8 @@ bool CbarScope::OnSpin(UINT id, int delta) {
         if (!scope || delta == 0)
             return true;
         const double from = IsMissing(scope->m_triggerLevel) ? 0.0 : scope->m_triggerLevel;
-        const double level = RoundForDisplay(from, delta < 0 ? -1 : 1, LevelDecimals(scope->m_triggerInput));
+        const double level =
+            RoundForDisplay(from, delta < 0 ? -1 : 1, LevelDecimals(m_doc, scope->m_triggerInput));
         if (level != scope->m_triggerLevel) {
             scope->m_triggerLevel = level;
             ApplyChangedSetting(*scope);
@@ -560,7 +561,7 @@ void CbarScope::OnWaveGenerator() {
     ShowWavePanelIfNeeded();
     scope->UpdateWaveOutput();
     scope->ApplySettings();
-    CjeGetScopeScreen().RedrawScopeView(m_doc, true);
+    CjeScopeScreenOf(m_doc).RedrawScopeView(m_doc, true);
     scope->m_spectrum.RequestReset();
 }
 
@@ -571,12 +572,12 @@ void CbarScope::OnSpectrum() {
     const bool shown = !scope->m_spectrum.enabled;
     scope->m_spectrum.SetEnabled(shown);
     scope->m_graph.m_param.m_paneCount = shown ? 2 : 1;
-    CjeGetScopeScreen().RedrawScopeView(m_doc, true);
+    CjeScopeScreenOf(m_doc).RedrawScopeView(m_doc, true);
     ShowWavePanelIfNeeded();
 }
 
 void CbarScope::OnDurationMenu() {
-    m_durationMenu.m_face = CjeGetScopeLink().GetFaceInfo();
+    m_durationMenu.m_face = CjeScopeLinkOf(m_doc).GetFaceInfo();
     if (!m_durationMenu.Build())
         return;
     m_durationMenu.m_pOwner = this;

@@ -128,7 +128,8 @@ private:
 struct ScopeSensorList {
     std::vector<std::int32_t> numbers;
     std::vector<CxxTString> names;
-    void Fill();
+    // The selected inputs of the link the document reaches.
+    void Fill(const CjeDoc* doc);
     // The entry of an input number (-1 when not listed).
     int IndexOf(std::int32_t number) const;
 };

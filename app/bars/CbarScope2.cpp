@@ -309,7 +309,7 @@ void CbarScope2::StoreSettings(CjeScope& scope, const CjeScopeSGFunction& settin
 
 void CbarScope2::RefreshViews(CjeScope& scope) {
     scope.m_spectrum.Refresh();
-    CjeGetScopeScreen().RedrawScopeView(m_doc, true);
+    CjeScopeScreenOf(m_doc).RedrawScopeView(m_doc, true);
 }
 
 void CbarScope2::OnFieldTyped(UINT id) {

@@ -15,8 +15,8 @@ using namespace cjebars;
 
 namespace {
 
-CbarBars& BarsBar() {
-    return CjeGetFrameBars().GetBarsBar();
+CbarBars& BarsBar(CjeDoc* doc) {
+    return CjeFrameBarsOf(doc).GetBarsBar();
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void CjeBars::Build() {
     CxxTString first;
     CxxTString second;
     monitor->FormatSlotTexts(first, second);
-    CbarBars& bars = BarsBar();
+    CbarBars& bars = BarsBar(m_doc);
     bars.m_title = monitor->title;
     const bool xReading = monitor->xTailShown;
     bars.SetSlotCount(monitor->CountDisplayedSlots() + (xReading ? 1 : 0));
@@ -91,7 +91,7 @@ void CjeBars::RefreshValues() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarBars& bars = BarsBar();
+    CbarBars& bars = BarsBar(m_doc);
     int next = 0;
     if (monitor->xTailShown && next < bars.GetSlotCount())
         bars.GetSlot(next++).SetValue(monitor->xSlot->reading.value);
@@ -109,10 +109,10 @@ void CjeBars::Start() {
 
 void CjeBars::Stop() {
     m_update.ClearActive();
-    BarsBar().SetSlotCount(0);
-    BarsBar().m_title = CxxMessages().GetText(IDS_BARS_TITLE);
+    BarsBar(m_doc).SetSlotCount(0);
+    BarsBar(m_doc).m_title = CxxMessages().GetText(IDS_BARS_TITLE);
     // As the Digits part: the emptied records reach the window now.
-    BarsBar().RedrawValues();
+    BarsBar(m_doc).RedrawValues();
 }
 
 void CjeBars::OnUpdate(const CjeHintNote& note) {

@@ -19,8 +19,8 @@ using namespace cjebars;
 
 namespace {
 
-CbarDigits& DigitsBar() {
-    return CjeGetFrameBars().GetDigitsBar();
+CbarDigits& DigitsBar(CjeDoc* doc) {
+    return CjeFrameBarsOf(doc).GetDigitsBar();
 }
 
 CxxFontSpec DigitsFont() {
@@ -160,7 +160,7 @@ void CjeDigits::Start() {
 
 void CjeDigits::Stop() {
     m_update.ClearActive();
-    CbarDigits& bar = DigitsBar();
+    CbarDigits& bar = DigitsBar(m_doc);
     bar.SetFontSpec(DigitsFont());
     bar.SetSlots(0, m_showName, m_showUnit, m_showLabel);
     bar.m_title = CxxMessages().GetText(IDS_DIGITS_TITLE);
@@ -174,7 +174,7 @@ bool CjeDigits::PrepareBar(CxxTString& first, CxxTString& second) {
     if (!monitor)
         return false;
     monitor->FormatSlotTexts(first, second);
-    CbarDigits& bar = DigitsBar();
+    CbarDigits& bar = DigitsBar(m_doc);
     bar.m_rate = static_cast<std::uint32_t>(monitor->period) / 3;
     bar.m_title = monitor->title;
     bar.SetFontSpec(DigitsFont());
@@ -229,7 +229,7 @@ void CjeDigits::BuildForAll() {
     if (!PrepareBar(first, second))
         return;
     CjeMonitor* monitor = Monitor();
-    CbarDigits& bar = DigitsBar();
+    CbarDigits& bar = DigitsBar(m_doc);
     const bool xReading = monitor->xTailShown;
     bar.SetSlots(monitor->CountDisplayedSlots() + (xReading ? 1 : 0), m_showName, m_showUnit, m_showLabel);
     int next = 0;
@@ -247,7 +247,7 @@ void CjeDigits::BuildForChannel() {
     if (!PrepareBar(first, second))
         return;
     CjeMonitor* monitor = Monitor();
-    CbarDigits& bar = DigitsBar();
+    CbarDigits& bar = DigitsBar(m_doc);
     bar.SetSlots(1, m_showName, m_showUnit, m_showLabel);
     for (CjeMonitorSlot* slot : monitor->GetSlots()) {
         if (slot->GetChannel() == m_channel) {
@@ -262,7 +262,7 @@ void CjeDigits::RefreshAll() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarDigits& bar = DigitsBar();
+    CbarDigits& bar = DigitsBar(m_doc);
     int next = 0;
     if (monitor->xTailShown && next < bar.GetSlotCount())
         bar.GetSlot(next++).SetValue(LiveText(*monitor->xSlot));
@@ -277,7 +277,7 @@ void CjeDigits::RefreshChannel() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarDigits& bar = DigitsBar();
+    CbarDigits& bar = DigitsBar(m_doc);
     if (bar.GetSlotCount() > 0)
         for (CjeMonitorSlot* slot : monitor->GetSlots())
             if (slot->GetChannel() == m_channel)
@@ -311,11 +311,11 @@ void CjeDigits::OnCtrlClick(int readout, bool up) {
 }
 
 bool CjeDigits::UsesMedia(const CaaMedia* object) const {
-    return DigitsBar().HasChannel(object);
+    return DigitsBar(m_doc).HasChannel(object);
 }
 
 void CjeDigits::DropMedia(const CaaMedia* object) {
-    DigitsBar().ApplyToSlots(object);
+    DigitsBar(m_doc).ApplyToSlots(object);
 }
 
 // --- hints ---------------------------------------------------------------------------------
@@ -359,7 +359,7 @@ void CjeDigits::OnUpdate(const CjeHintNote& note) {
             Rebuild();
         return;
     case CjeHint::OptionsChanged:
-        DigitsBar().SetFontSpec(DigitsFont());
+        DigitsBar(m_doc).SetFontSpec(DigitsFont());
         return;
     default:
         break;

@@ -1,5 +1,7 @@
 #include "engine/acquisition/CjeFrameBars.h"
 
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeMDigits.h"
 
 #include <algorithm>
@@ -14,11 +16,6 @@ bool Store(T& field, const T& value) {
         return false;
     field = value;
     return true;
-}
-
-CjeFrameBars*& InstalledFrame() {
-    static CjeFrameBars* frame = nullptr;
-    return frame;
 }
 
 } // namespace
@@ -255,14 +252,8 @@ void CjeFrameBars::ShowBar(int id, bool show) {
         m_visible.push_back(id);
 }
 
-CjeFrameBars* CjeSetFrameBars(CjeFrameBars* frame) {
-    CjeFrameBars* previous = InstalledFrame();
-    InstalledFrame() = frame;
-    return previous;
-}
-
-CjeFrameBars& CjeGetFrameBars() {
+CjeFrameBars& CjeFrameBarsOf(CjeDoc* doc) {
     static CjeFrameBars quiet;
-    CjeFrameBars* frame = InstalledFrame();
+    CjeFrameBars* frame = doc ? doc->Services().FrameBars() : nullptr;
     return frame ? *frame : quiet;
 }

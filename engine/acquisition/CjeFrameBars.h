@@ -3,8 +3,8 @@
 // bar with its readouts; the Bars bar with its bars. Each record keeps what it was given
 // and marks itself only when a value differs, so a part may set everything on every pass
 // and a flush repaints only what changed. The main window derives from these and does the
-// drawing in the flush hooks; until it installs its frame, a quiet frame keeps the records
-// and draws nothing.
+// drawing in the flush hooks; where the document's services give no frame, a quiet frame
+// keeps the records and draws nothing.
 #pragma once
 
 #include "core/CxxFontSpec.h"
@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+
+class CjeDoc;
 
 class CaaMedia;
 
@@ -251,6 +253,6 @@ protected:
     std::vector<int> m_visible;
 };
 
-// Installs the frame (null: the quiet one); returns the previous one.
-CjeFrameBars* CjeSetFrameBars(CjeFrameBars* frame);
-CjeFrameBars& CjeGetFrameBars();
+// The main window's bars the document's services give; quiet ones without a document or a
+// main window.
+CjeFrameBars& CjeFrameBarsOf(CjeDoc* doc);

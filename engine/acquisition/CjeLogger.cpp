@@ -351,7 +351,7 @@ bool CjeLogger::StartReplay() {
     evaluation.NotifyReplayStart(m_itemsDone);
 
     ArmReplay();
-    CjeLoggerHost& host = CjeGetLoggerHost();
+    CjeLoggerHost& host = CjeLoggerHostOf(m_doc);
     if (!wasArmed) {
         host.RefreshPanelStatus(*m_doc);
         host.UpdateModePane(*m_doc);
@@ -373,14 +373,14 @@ bool CjeLogger::StartReplay() {
 bool CjeLogger::RunReplayDialog(bool wasArmed) {
     ReplayDurationRequest request;
     request.wasArmed = wasArmed;
-    request.durationMs = CjeGetReplayDuration();
-    CjeLoggerHost& host = CjeGetLoggerHost();
+    request.durationMs = m_doc->Services().ReplayDuration();
+    CjeLoggerHost& host = CjeLoggerHostOf(m_doc);
     if (!host.RunReplayDuration(request)) {
         // Nothing has changed yet: the logger stays as armed as it was.
         host.PostCommand(kFileNewCommand);
         return false;
     }
-    CjeSetReplayDuration(request.durationMs);
+    m_doc->Services().SetReplayDuration(request.durationMs);
     return true;
 }
 
@@ -392,7 +392,7 @@ bool CjeLogger::ReplayTick() {
     const DWORD now = timeGetTime();
     const std::uint32_t elapsed = static_cast<std::uint32_t>(TickDifference(m_startTick, now)) -
                                   static_cast<std::uint32_t>(m_pausedTime);
-    const std::int32_t duration = CjeGetReplayDuration();
+    const std::int32_t duration = m_doc->Services().ReplayDuration();
     // A duration that cannot pace (none was ever chosen) delivers everything at once
     // rather than dividing by zero.
     std::int64_t due = m_replayTotal - m_itemsDone;
@@ -426,7 +426,7 @@ bool CjeLogger::AppendReplayItem() {
     evaluation.NotifySampleBegin();
     evaluation.NotifyReplayItem(m_itemsDone);
     evaluation.NotifySampleEnd();
-    CjeGetLoggerHost().SetProgress(*m_doc, m_itemsDone, 0, m_replayTotal - 1);
+    CjeLoggerHostOf(m_doc).SetProgress(*m_doc, m_itemsDone, 0, m_replayTotal - 1);
     if (!m_doc->RecordItem(m_itemsDone))
         return false;
     evaluation.NotifyMonitorStart();
@@ -441,7 +441,7 @@ void CjeLogger::StopReplay() {
         return;
     if (CjeSys* sys = m_doc->GetSys())
         sys->GetEvaluation().NotifyLoggingEnd(m_doc->GetItemsRecorded());
-    CjeGetLoggerHost().HideProgress(*m_doc);
+    CjeLoggerHostOf(m_doc).HideProgress(*m_doc);
 }
 
 bool CjeLogger::CancelReplay() {
@@ -451,7 +451,7 @@ bool CjeLogger::CancelReplay() {
     ResetState();
     NotifyStopped();
     if (m_doc)
-        CjeGetLoggerHost().HideProgress(*m_doc);
+        CjeLoggerHostOf(m_doc).HideProgress(*m_doc);
     return true;
 }
 

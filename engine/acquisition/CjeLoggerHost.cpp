@@ -1,25 +1,10 @@
 #include "engine/acquisition/CjeLoggerHost.h"
 
-namespace {
-CjeLoggerHost g_quiet;
-CjeLoggerHost* g_host = nullptr;
-std::int32_t g_replayDuration = 5000;
-} // namespace
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
 
-CjeLoggerHost* CjeSetLoggerHost(CjeLoggerHost* host) {
-    CjeLoggerHost* previous = g_host;
-    g_host = host;
-    return previous;
-}
-
-CjeLoggerHost& CjeGetLoggerHost() {
-    return g_host ? *g_host : g_quiet;
-}
-
-std::int32_t CjeGetReplayDuration() {
-    return g_replayDuration;
-}
-
-void CjeSetReplayDuration(std::int32_t durationMs) {
-    g_replayDuration = durationMs;
+CjeLoggerHost& CjeLoggerHostOf(CjeDoc* doc) {
+    static CjeLoggerHost quiet;
+    CjeLoggerHost* host = doc ? doc->Services().LoggerHost() : nullptr;
+    return host ? *host : quiet;
 }

@@ -1,7 +1,7 @@
 // What the loggers reach above the engine: the main window's status-bar progress and mode
 // pane, the control panel's status refresh, the framework document's modified flag, the
-// command queue of the main window and the dialogs a run asks through. The application
-// installs its own; without one nothing is shown and every dialog is cancelled, so a
+// command queue of the main window and the dialogs a run asks through. The program gives
+// its own through the document's services; without one nothing is shown and every dialog is cancelled, so a
 // logger never waits on a window that is not there.
 #pragma once
 
@@ -46,10 +46,5 @@ public:
     virtual bool RunControl(CjdControl&, CjeInputs&) { return false; }
 };
 
-// Installs the host (null: the quiet one); returns the previous one.
-CjeLoggerHost* CjeSetLoggerHost(CjeLoggerHost* host);
-CjeLoggerHost& CjeGetLoggerHost();
-
-// The application's replay duration in milliseconds; 5000 at program start.
-std::int32_t CjeGetReplayDuration();
-void CjeSetReplayDuration(std::int32_t durationMs);
+// The host the document's services give; the quiet one without a document or a program.
+CjeLoggerHost& CjeLoggerHostOf(CjeDoc* doc);

@@ -56,8 +56,8 @@ bool IsIntervalTool(int mode) {
                           kToolReadings2, kToolDifference2});
 }
 
-CbarCtrl& Bar() {
-    return CjeGetFrameBars().GetCtrlBar();
+CbarCtrl& Bar(CjeDoc* doc) {
+    return CjeFrameBarsOf(doc).GetCtrlBar();
 }
 
 const CxxTString& SymbolOf(CjeChannel* channel) {
@@ -161,7 +161,7 @@ void CjePanel::Scroll(int delta) {
 void CjePanel::ClearSlot(int slot) {
     if (slot < 0 || slot >= kSlots)
         return;
-    CbarCtrlSlot& record = Bar().GetSlot(slot);
+    CbarCtrlSlot& record = Bar(m_doc).GetSlot(slot);
     record.SetShown(false);
     record.SetSymbol(CxxTString());
     record.SetValue(CxxTString());
@@ -171,7 +171,7 @@ void CjePanel::ClearSlot(int slot) {
 void CjePanel::FillFromChannels() {
     if (!m_doc)
         return;
-    CbarCtrl& bar = Bar();
+    CbarCtrl& bar = Bar(m_doc);
     CjeSys* sys = m_doc->GetSys();
     CjeChannelList* list = sys ? &sys->GetColumns() : nullptr;
     SetEntryCount(list ? list->Count() : 0);
@@ -211,14 +211,14 @@ void CjePanel::FillFromChannels() {
 
     RefreshStatus();
     RefreshStatusLine();
-    CjeGetFrameBars().RefillKeyBar();
+    CjeFrameBarsOf(m_doc).RefillKeyBar();
 }
 
 void CjePanel::FillFromMonitor() {
     CjeMonitor* monitor = Monitor();
     if (!monitor)
         return;
-    CbarCtrl& bar = Bar();
+    CbarCtrl& bar = Bar(m_doc);
     bar.SetHeadingText(monitor->title);
     bar.FlushHeading();
     const auto& slots = monitor->GetSlots();
@@ -234,14 +234,14 @@ void CjePanel::FillFromMonitor() {
     bar.UpdateLabelWidth();
     RefreshStatus();
     RefreshStatusLine();
-    CjeGetFrameBars().RefillKeyBar();
+    CjeFrameBarsOf(m_doc).RefillKeyBar();
 }
 
 void CjePanel::RefreshValues() {
     CjeMonitor* monitor = Monitor();
     if (!monitor || !m_update.IsDue())
         return;
-    CbarCtrl& bar = Bar();
+    CbarCtrl& bar = Bar(m_doc);
     const auto& slots = monitor->GetSlots();
     for (int slot = 0; slot < kSlots; ++slot) {
         const std::size_t entry = static_cast<std::size_t>(m_firstSlot + slot);
@@ -268,7 +268,7 @@ void CjePanel::SetLamp(int lamp, int code) {
             return;
         m_statusTime = now;
     }
-    Bar().SetLampState(lamp, code);
+    Bar(m_doc).SetLampState(lamp, code);
 }
 
 void CjePanel::RefreshStatus() {
@@ -276,8 +276,8 @@ void CjePanel::RefreshStatus() {
     int code = 0;
     if (auto* logger = m_doc ? dynamic_cast<CjeLogger*>(m_doc->GetActiveLogger()) : nullptr)
         code = logger->IsControlActive() ? logger->GetControlText(text) : logger->GetStateText(text);
-    Bar().SetItemText(CbarCtrl::kSetupItem, text);
-    Bar().SetLampState(CbarCtrl::kSetupLamp, code);
+    Bar(m_doc).SetItemText(CbarCtrl::kSetupItem, text);
+    Bar(m_doc).SetLampState(CbarCtrl::kSetupLamp, code);
 }
 
 void CjePanel::RefreshStatusLine() {
@@ -285,7 +285,7 @@ void CjePanel::RefreshStatusLine() {
     int code = 0;
     if (auto* logger = m_doc ? dynamic_cast<CjeLogger*>(m_doc->GetActiveLogger()) : nullptr)
         code = logger->GetActivityText(text);
-    Bar().SetItemText(CbarCtrl::kStateItem, text);
+    Bar(m_doc).SetItemText(CbarCtrl::kStateItem, text);
     SetLamp(CbarCtrl::kStateLamp, code);
 }
 
@@ -304,7 +304,7 @@ void CjePanel::RefreshAll() {
         FillFromChannels();
     else
         RefreshValues();
-    Bar().RefreshLayout();
+    Bar(m_doc).RefreshLayout();
 }
 
 void CjePanel::GetButtonState(ButtonState& record) {
@@ -357,7 +357,7 @@ bool CjePanel::GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip) 
     }
     case 32818:
         if (modelling) {
-            CjeGetFrameBars().GetOwnButtonText(command, prompt);
+            CjeFrameBarsOf(m_doc).GetOwnButtonText(command, prompt);
             return true;
         }
         return table(IDS_PANEL_TEST_SENSORS);
@@ -386,8 +386,8 @@ bool CjePanel::GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip) 
             // The slot's tip names the channel; the main tooltip draws that tip as the
             // channel's label over its comment.
             channel->GetNameUnitsLabel(tip);
-            CjeGetFrameBars().SetMainTipTexts(tip, channel->GetName(), channel->GetUnits(),
-                                              channel->m_comment);
+            CjeFrameBarsOf(m_doc).SetMainTipTexts(tip, channel->GetName(), channel->GetUnits(),
+                                                  channel->m_comment);
         }
         return true;
     }
@@ -473,7 +473,7 @@ bool CjePanel::CtrlKeyDown() const {
 
 void CjePanel::OnSlotButton(int slot) {
     if (!CtrlKeyDown()) {
-        CjeFrameBars& frame = CjeGetFrameBars();
+        CjeFrameBars& frame = CjeFrameBarsOf(m_doc);
         frame.ShowBar(CjeFrameBars::kDigitsBar, !frame.IsBarVisible(CjeFrameBars::kDigitsBar));
         return;
     }
@@ -573,7 +573,7 @@ void CjePanel::OnTimingChoice(int choice) {
     if (!active || active->GetState() == 0)
         timer->ChangeSetting(choice);
     // The control shows the setting that holds, whether it changed or not.
-    CbarCtrlTimer& group = Bar().GetTimer();
+    CbarCtrlTimer& group = Bar(m_doc).GetTimer();
     group.SetSettings(timer->m_setup.m_quantity, timer->m_setup.m_type);
     group.FlushUpdates();
 }
@@ -586,7 +586,7 @@ void CjePanel::OnTimingChoice2(int choice) {
     if (!active || active->GetState() == 0)
         timer->SetSetupType(choice);
     // A refused change, like one while a run goes, puts the control back.
-    CbarCtrlTimer& group = Bar().GetTimer();
+    CbarCtrlTimer& group = Bar(m_doc).GetTimer();
     group.SetSettings(timer->m_setup.m_quantity, timer->m_setup.m_type);
     group.FlushUpdates();
 }
@@ -599,7 +599,7 @@ void CjePanel::OnUpdate(const CjeHintNote& note) {
     auto start = [this] {
         m_update.Init(100, 4, m_doc && m_doc->GetMonitor().GetDisplayFlag());
         FillFromMonitor();
-        Bar().RefreshLayout();
+        Bar(m_doc).RefreshLayout();
     };
     switch (hint) {
     case CjeHint::ObjectHidden:
@@ -631,7 +631,7 @@ void CjePanel::OnUpdate(const CjeHintNote& note) {
     case CjeHint::CursorEmptied:
         m_update.ClearActive();
         FillFromChannels();
-        Bar().RefreshLayout();
+        Bar(m_doc).RefreshLayout();
         return;
     default:
         break;

@@ -99,7 +99,7 @@ CjeScope::CjeScope() : m_storedFrame(std::make_unique<ScopeFrameRecord>()) {
 CjeScope::~CjeScope() {
     // The driver's thread must be done with the ring before it goes.
     if (m_state == kScopeCapturing)
-        CjeGetScopeLink().ScopeStop();
+        CjeScopeLinkOf(m_doc).ScopeStop();
 }
 
 CxxDynamic& CjeScope::Creator() {
@@ -147,17 +147,17 @@ void CjeScope::AfterSerialize(CxxArchive&) {
 // --- queries ------------------------------------------------------------------------------------
 
 bool CjeScope::HasScopeSupport() const {
-    const FaceInfoRecord* info = CjeGetScopeLink().GetFaceInfo();
+    const FaceInfoRecord* info = CjeScopeLinkOf(m_doc).GetFaceInfo();
     return info && (info->capabilities & kScopeCapability) != 0;
 }
 
 bool CjeScope::InterfaceFlag() const {
-    const FaceInfoRecord* info = CjeGetScopeLink().GetFaceInfo();
+    const FaceInfoRecord* info = CjeScopeLinkOf(m_doc).GetFaceInfo();
     return info && (info->scopeOptions & kRestrictedTriggerOption) != 0;
 }
 
 bool CjeScope::HasSecondInput() const {
-    const FaceInfoRecord* info = CjeGetScopeLink().GetFaceInfo();
+    const FaceInfoRecord* info = CjeScopeLinkOf(m_doc).GetFaceInfo();
     return info && (info->scopeOptions & kSecondInputOption) != 0;
 }
 
@@ -195,7 +195,7 @@ void CjeScope::RedrawSpectrum(bool wholeView) {
 }
 
 CWnd* CjeScope::GetMainFrame() const {
-    return CjeGetScopeScreen().GetMainFrame();
+    return CjeScopeScreenOf(m_doc).GetMainFrame();
 }
 
 // --- set-up records -----------------------------------------------------------------------------
@@ -261,7 +261,7 @@ bool CjeScope::PrepareCapture() {
         ScopeSetupRecord r;
         GetTimespanRecord(r);
         FillDurationTimespan(r);
-        if (CjeGetScopeLink().ScopePrepare(r)) {
+        if (CjeScopeLinkOf(m_doc).ScopePrepare(r)) {
             std::memcpy(&m_timespan.m_block, &r.timespan, kTimespanBytes);
             return true;
         }
@@ -284,7 +284,7 @@ bool CjeScope::BeginCapture() {
     GetTimespanRecord(r);
     m_ring.SetHold(IsSingleShot(m_triggerMode));
     m_ring.SetPaused(false);
-    if (CjeGetScopeLink().ExchangeRecord(r, this)) {
+    if (CjeScopeLinkOf(m_doc).ExchangeRecord(r, this)) {
         std::memcpy(&m_timespan.m_block, &r.timespan, kTimespanBytes);
         m_update.Reset();
         ClearFastFlag();
@@ -301,7 +301,7 @@ bool CjeScope::StartCapture() {
     GetTimespanRecord(r);
     m_ring.SetHold(IsSingleShot(m_triggerMode));
     m_ring.SetPaused(false);
-    if (CjeGetScopeLink().ScopeRestart(r)) {
+    if (CjeScopeLinkOf(m_doc).ScopeRestart(r)) {
         std::memcpy(&m_timespan.m_block, &r.timespan, kTimespanBytes);
         ClearFastFlag();
         m_update.Reset();
@@ -319,7 +319,7 @@ bool CjeScope::StopCapture() {
         return false;
     ClearFastFlag();
     m_ring.SetPaused(true);
-    const bool ok = CjeGetScopeLink().ScopeStop();
+    const bool ok = CjeScopeLinkOf(m_doc).ScopeStop();
     m_state = kScopeReady;
     return ok;
 }
@@ -337,13 +337,13 @@ bool CjeScope::SetReady(bool ready) {
     ScopeSetupRecord r;
     GetTimespanRecord(r);
     FillDurationTimespan(r);
-    return CjeGetScopeLink().ScopeSetReady(r, ready ? 1 : 0);
+    return CjeScopeLinkOf(m_doc).ScopeSetReady(r, ready ? 1 : 0);
 }
 
 void CjeScope::ApplySettings() {
     ScopeSetupRecord r;
     GetTimespanRecord(r);
-    CjeGetScopeLink().ScopeApply(r);
+    CjeScopeLinkOf(m_doc).ScopeApply(r);
 }
 
 void CjeScope::UpdateWaveOutput() {
@@ -377,7 +377,7 @@ bool CjeScope::OnTimer(std::int32_t& first, std::int32_t& last) {
     }
     // Only a running capture has a link to lose; a ready scope polls quietly, so that a
     // lost link is reported once and not on every timer step.
-    if (!CjeGetScopeLink().PollLink() && m_state == kScopeCapturing) {
+    if (!CjeScopeLinkOf(m_doc).PollLink() && m_state == kScopeCapturing) {
         StopCapture();
         CjeGlobal::ReportLinkLost();
     }
@@ -394,7 +394,7 @@ void CjeScope::FitTimeAxis() {
 void CjeScope::SnapDuration(bool force) {
     if (!force && m_durationChecked)
         return;
-    if (const FaceInfoRecord* info = CjeGetScopeLink().GetFaceInfo()) {
+    if (const FaceInfoRecord* info = CjeScopeLinkOf(m_doc).GetFaceInfo()) {
         std::int32_t b = info->scopeMinDuration;
         if (b <= info->scopeMaxDuration) {
             while (b < m_duration && b < info->scopeMaxDuration) {
@@ -434,14 +434,14 @@ void CjeScope::SetDuration(std::int32_t microseconds) {
 // --- inputs -------------------------------------------------------------------------------------
 
 void CjeScope::CopyFaceInput(int which) {
-    const CjeInput* input = FindFaceInput(CjeGetScopeLink().GetInputs(), m_inputIndex[which]);
+    const CjeInput* input = FindFaceInput(CjeScopeLinkOf(m_doc).GetInputs(), m_inputIndex[which]);
     m_input[which] = input ? *input : m_blankInput;
 }
 
 void CjeScope::ChooseDefaultInputs() {
     m_inputIndex[0] = m_inputIndex[1] = -1;
     if (HasScopeSupport())
-        DefaultPair(CjeGetScopeLink().GetInputs(), HasSecondInput(), m_inputIndex);
+        DefaultPair(CjeScopeLinkOf(m_doc).GetInputs(), HasSecondInput(), m_inputIndex);
     CopyFaceInput(0);
     CopyFaceInput(1);
 }
@@ -500,10 +500,10 @@ void CjeScope::UpdateInputLabels() {
 
 bool CjeScope::LeaveAndReturn(bool& closed, const std::function<bool()>& allowed) {
     closed = false;
-    CjeScopeLink& link = CjeGetScopeLink();
+    CjeScopeLink& link = CjeScopeLinkOf(m_doc);
     if (link.IsBusy())
         return false;
-    CjeScopeScreen& screen = CjeGetScopeScreen();
+    CjeScopeScreen& screen = CjeScopeScreenOf(m_doc);
     const bool hadData = m_doc && m_doc->HasData();
     if (hadData)
         screen.CloseScopeView(m_doc);
@@ -521,14 +521,14 @@ bool CjeScope::LeaveAndReturn(bool& closed, const std::function<bool()>& allowed
 
 bool CjeScope::SelectFaceInputs(int first, int second, bool& closed) {
     return LeaveAndReturn(closed, [&] {
-        CjeGetScopeLink().MarkScopeInputs(first, second);
+        CjeScopeLinkOf(m_doc).MarkScopeInputs(first, second);
         return true;
     });
 }
 
 bool CjeScope::SendScopeSensors(const CjeInputs& list, int first, int second, bool& closed) {
     return LeaveAndReturn(closed, [&] {
-        CjeGetScopeLink().SetScopeInputSensors(list, first, second);
+        CjeScopeLinkOf(m_doc).SetScopeInputSensors(list, first, second);
         return true;
     });
 }
@@ -565,7 +565,7 @@ bool CjeScope::IdentifySensors(bool flag) {
     const bool wasCapturing = m_state == kScopeCapturing;
     if (wasCapturing)
         StopCapture();
-    CjeScopeLink& link = CjeGetScopeLink();
+    CjeScopeLink& link = CjeScopeLinkOf(m_doc);
     CjeInputs list;
     if (const CjeInputs* inputs = link.GetInputs())
         list = *inputs;
@@ -599,7 +599,7 @@ bool CjeScope::IdentifySensors(bool flag) {
 bool CjeScope::InputsMatchChannels() const {
     if (m_inputIndex[0] < 0 && m_inputIndex[1] < 0)
         return false;
-    const CjeInputs* inputs = CjeGetScopeLink().GetInputs();
+    const CjeInputs* inputs = CjeScopeLinkOf(m_doc).GetInputs();
     CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr;
     if (!inputs)
         return true;
@@ -626,7 +626,7 @@ bool CjeScope::EnsureInputsMatch() {
     while (!InputsMatchChannels()) {
         if (!IdentifySensors(true))
             return false;
-        CjeGetScopeScreen().ClearSensorCombos();
+        CjeScopeScreenOf(m_doc).ClearSensorCombos();
     }
     return true;
 }
@@ -634,7 +634,7 @@ bool CjeScope::EnsureInputsMatch() {
 // --- screen -------------------------------------------------------------------------------------
 
 void CjeScope::Redraw(bool whole) {
-    CjeGetScopeScreen().RedrawScopeView(m_doc, whole);
+    CjeScopeScreenOf(m_doc).RedrawScopeView(m_doc, whole);
 }
 
 void CjeScope::MarkGeneratorChanged() {
@@ -650,12 +650,12 @@ void CjeScope::Restart() {
     SelectInputs(false);
     SnapDuration(false);
     Redraw(true);
-    if (!CjeGetScopeScreen().CreateScopeView(m_doc))
+    if (!CjeScopeScreenOf(m_doc).CreateScopeView(m_doc))
         return;
     SetReady(true);
     PrepareCapture();
     m_state = kScopeReady;
-    CjeGetScopeScreen().RecalcLayout();
+    CjeScopeScreenOf(m_doc).RecalcLayout();
     UpdateWaveOutput();
     ApplySettings();
     MarkGeneratorChanged();
@@ -669,7 +669,7 @@ void CjeScope::StartFromStopped() {
     SelectInputs(false);
     SnapDuration(false);
     Redraw(true);
-    CjeScopeScreen& screen = CjeGetScopeScreen();
+    CjeScopeScreen& screen = CjeScopeScreenOf(m_doc);
     if (!screen.CreateScopeView(m_doc))
         return;
     SetReady(true);
@@ -707,10 +707,10 @@ void CjeScope::Stop() {
     if (m_state == kScopeCapturing)
         StopCapture();
     SetReady(false);
-    CjeGetScopeScreen().CloseScopeView(m_doc);
+    CjeScopeScreenOf(m_doc).CloseScopeView(m_doc);
     m_ring.Clear();
     m_state = kScopeStopped;
-    CjeGetScopeScreen().RecalcLayout();
+    CjeScopeScreenOf(m_doc).RecalcLayout();
     UpdateWaveOutput();
     ApplySettings();
     SpectrumClear();
@@ -729,7 +729,7 @@ void CjeScope::ShutDown() {
     SetReady(false);
     m_ring.Clear();
     m_state = kScopeIdle;
-    CjeGetScopeScreen().RecalcLayout();
+    CjeScopeScreenOf(m_doc).RecalcLayout();
     UpdateWaveOutput();
     ApplySettings();
     SpectrumClear();
@@ -822,7 +822,7 @@ bool CjeScope::AdoptTimespan() {
     if (time && time->GetTimespan().Equals(m_storedTimespan))
         return true;
     if (m_doc->HasData()) {
-        CjeScopeScreen& screen = CjeGetScopeScreen();
+        CjeScopeScreen& screen = CjeScopeScreenOf(m_doc);
         screen.CloseScopeView(m_doc);
         const bool allowed = m_doc->ConfirmDataLoss(0);
         if (!screen.CreateScopeView(m_doc)) {

@@ -1,5 +1,8 @@
 #include "engine/acquisition/CjeScopeLink.h"
 
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
+
 namespace {
 
 // The engine's own face, when the application has one up.
@@ -60,27 +63,15 @@ public:
 
 FaceLink g_faceLink;
 NoScreen g_noScreen;
-CjeScopeLink* g_link = nullptr;
-CjeScopeScreen* g_screen = nullptr;
 
 } // namespace
 
-CjeScopeLink* CjeSetScopeLink(CjeScopeLink* link) {
-    CjeScopeLink* previous = g_link;
-    g_link = link;
-    return previous;
+CjeScopeLink& CjeScopeLinkOf(const CjeDoc* doc) {
+    CjeScopeLink* link = doc ? doc->Services().ScopeLink() : nullptr;
+    return link ? *link : g_faceLink;
 }
 
-CjeScopeLink& CjeGetScopeLink() {
-    return g_link ? *g_link : g_faceLink;
-}
-
-CjeScopeScreen* CjeSetScopeScreen(CjeScopeScreen* screen) {
-    CjeScopeScreen* previous = g_screen;
-    g_screen = screen;
-    return previous;
-}
-
-CjeScopeScreen& CjeGetScopeScreen() {
-    return g_screen ? *g_screen : g_noScreen;
+CjeScopeScreen& CjeScopeScreenOf(const CjeDoc* doc) {
+    CjeScopeScreen* screen = doc ? doc->Services().ScopeScreen() : nullptr;
+    return screen ? *screen : g_noScreen;
 }

@@ -1,6 +1,6 @@
 // What the scope asks of the world above and beside the engine: the live interface (through
 // the face, or a test's fake), and the main frame's scope screen with its view and bars.
-// Both are small interfaces set at start-up; tests install doubles.
+// Both are small interfaces the document's services give; tests give doubles.
 #pragma once
 
 #include "engine/driver/CjeFace.h"
@@ -52,10 +52,8 @@ public:
     virtual CWnd* GetMainFrame() = 0;
 };
 
-// Installs the link or the screen and returns the previous one. Without a link the scope
-// talks to the engine's face; without a screen every screen request succeeds and does
-// nothing, as in a program run without windows.
-CjeScopeLink* CjeSetScopeLink(CjeScopeLink* link);
-CjeScopeLink& CjeGetScopeLink();
-CjeScopeScreen* CjeSetScopeScreen(CjeScopeScreen* screen);
-CjeScopeScreen& CjeGetScopeScreen();
+// The link and the screen the document's services give. Without a link the scope talks to
+// the engine's face; without a screen (or without a document) every screen request succeeds
+// and does nothing, as in a program run without windows.
+CjeScopeLink& CjeScopeLinkOf(const CjeDoc* doc);
+CjeScopeScreen& CjeScopeScreenOf(const CjeDoc* doc);

@@ -377,7 +377,7 @@ bool CjeSenser::StartTimed() {
     SendBeginEvent(1);
     SetMonitorRate(m_doc->GetMonitor().GetFlag() != 0);
     NotifyStarted();
-    CjeGetLoggerHost().ShowProgress(*m_doc);
+    CjeLoggerHostOf(m_doc).ShowProgress(*m_doc);
     return true;
 }
 
@@ -627,7 +627,7 @@ bool CjeSenser::StartWithRetry(int mode) {
         if (!time)
             return false;
         CjdTimespan edited = time->GetTimespan();
-        if (!CjeGetLoggerHost().RunTimespan(edited))
+        if (!CjeLoggerHostOf(m_doc).RunTimespan(edited))
             return false;
         if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
             return false;
@@ -697,7 +697,7 @@ bool CjeSenser::AppendSensingItem() {
     evaluation.NotifySampleBegin();
     evaluation.NotifySensingItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
-    CjeGetLoggerHost().SetProgress(*m_doc, m_itemsDone, 0, ItemLimit() - 1);
+    CjeLoggerHostOf(m_doc).SetProgress(*m_doc, m_itemsDone, 0, ItemLimit() - 1);
     if (!m_doc->RecordItem(m_itemsDone))
         return false;
     evaluation.NotifyMonitorStart();
@@ -867,7 +867,7 @@ void CjeSenser::StopTimed() {
         face->StopSensing();
     EndRun();
     if (m_doc)
-        CjeGetLoggerHost().HideProgress(*m_doc);
+        CjeLoggerHostOf(m_doc).HideProgress(*m_doc);
 }
 
 void CjeSenser::StopSnapshotReadings() {
@@ -884,7 +884,7 @@ void CjeSenser::StopLiveReadings() {
 
 void CjeSenser::EditStartCondition() {
     CjeFace* face = GetInterfaceLink();
-    if (!m_doc || !face || !CjeGetLoggerHost().RunStartCondition(m_start, face->m_inputs))
+    if (!m_doc || !face || !CjeLoggerHostOf(m_doc).RunStartCondition(m_start, face->m_inputs))
         return;
     m_doc->SetModified();
     m_doc->UpdateAllViews(nullptr, CjeHint::StartEdited, nullptr);
@@ -892,7 +892,7 @@ void CjeSenser::EditStartCondition() {
 
 void CjeSenser::EditControl() {
     CjeFace* face = GetInterfaceLink();
-    if (!m_doc || !face || !CjeGetLoggerHost().RunControl(m_control, face->m_inputs))
+    if (!m_doc || !face || !CjeLoggerHostOf(m_doc).RunControl(m_control, face->m_inputs))
         return;
     m_doc->SetModified();
     m_doc->UpdateAllViews(nullptr, CjeHint::ControlEdited, nullptr);

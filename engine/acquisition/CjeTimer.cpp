@@ -8,6 +8,7 @@
 #include "engine/document/channels/CjeChannelTimerBase.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
@@ -32,9 +33,11 @@ CjeTimerHost& QuietHost() {
     return host;
 }
 
-CjeTimerHost*& InstalledHost() {
-    static CjeTimerHost* host = nullptr;
-    return host;
+// The program's face and control panel, as the document's services give them; the quiet one
+// where there is no document or no program behind it.
+CjeTimerHost& HostOf(CjeDoc* doc) {
+    CjeTimerHost* host = doc ? doc->Services().TimerHost() : nullptr;
+    return host ? *host : QuietHost();
 }
 
 // The channels each gate arrangement needs, as result kinds (0 none): the first result
@@ -87,16 +90,6 @@ std::int32_t CjeTimerHost::LastResult() {
 bool CjeTimerHost::StopEvents() {
     CjeFace* face = GetInterfaceLink();
     return face && face->StopTiming();
-}
-
-CjeTimerHost* CjeSetTimerHost(CjeTimerHost* host) {
-    CjeTimerHost* previous = InstalledHost();
-    InstalledHost() = host;
-    return previous;
-}
-
-CjeTimerHost& CjeGetTimerHost() {
-    return InstalledHost() ? *InstalledHost() : QuietHost();
 }
 
 // --- the part ------------------------------------------------------------------------------------
@@ -250,7 +243,7 @@ void CjeTimer::Step() {
         m_recordArmed = true;
         m_flag27 = !m_processor.m_waiting;
         if (m_doc)
-            CjeGetTimerHost().SwapLamps(*m_doc, m_processor.m_waiting);
+            HostOf(m_doc).SwapLamps(*m_doc, m_processor.m_waiting);
     }
 }
 
@@ -329,7 +322,7 @@ bool CjeTimer::EditUnits(const CjeTimerBases* bases) {
         return true;
     }
     CjeTimerBases edited = m_setup.m_bases;
-    if (!CjeGetTimerHost().RunUnits(edited))
+    if (!HostOf(m_doc).RunUnits(edited))
         return false;
     ApplyUnits(edited);
     return true;
@@ -351,7 +344,7 @@ bool CjeTimer::EditParameters(const CjeTimerParam* param) {
         return true;
     }
     CjeTimerParam edited = m_setup.m_param;
-    if (!CjeGetTimerHost().RunParameters(edited, m_setup))
+    if (!HostOf(m_doc).RunParameters(edited, m_setup))
         return false;
     m_setup.m_paramsUnconfirmed = false;
     StoreParameters(edited);
@@ -452,7 +445,7 @@ bool CjeTimer::BeginTiming(int state) {
     for (CjeSOB* member : members)
         member->BeginTiming(0);
 
-    CjeTimerHost& host = CjeGetTimerHost();
+    CjeTimerHost& host = HostOf(m_doc);
     if (!host.StartEvents()) {
         const std::int32_t code = host.LastResult();
         if (CjeGlobal::InterfaceErrorMessage(code & 0x7FFF) != 0)
@@ -475,7 +468,7 @@ bool CjeTimer::BeginTiming(int state) {
 }
 
 bool CjeTimer::ProcessEvent(std::int32_t bits, std::int64_t delta) {
-    CjeTimerHost& host = CjeGetTimerHost();
+    CjeTimerHost& host = HostOf(m_doc);
     const std::int32_t changed = m_processor.m_event.Accumulate(bits, delta);
     m_processor.m_changedBits = changed;
     if (changed != 0)
@@ -522,7 +515,7 @@ bool CjeTimer::ProcessEvent(std::int32_t bits, std::int64_t delta) {
 void CjeTimer::PollEvents() {
     if (!m_doc)
         return;
-    CjeTimerHost& host = CjeGetTimerHost();
+    CjeTimerHost& host = HostOf(m_doc);
     const DWORD begun = timeGetTime();
     std::int32_t bits = 0;
     std::int64_t delta = 0;
@@ -542,7 +535,7 @@ void CjeTimer::PollEvents() {
 }
 
 void CjeTimer::StopTiming() {
-    CjeGetTimerHost().StopEvents();
+    HostOf(m_doc).StopEvents();
     ResetState();
     NotifyStopped();
     if (m_doc)

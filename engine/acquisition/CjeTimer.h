@@ -16,8 +16,8 @@ class CjeChannel;
 
 // What a timing run reaches outside the engine: the interface's gate events, the control
 // panel's gate display and lamps, and the units and parameters dialogs. The quiet host
-// reads the events from the program's face, shows nothing and cancels every dialog; tests
-// and the application install their own.
+// reads the events from the program's face, shows nothing and cancels every dialog; the
+// program and tests give their own through the document's services.
 class CjeTimerHost {
 public:
     virtual ~CjeTimerHost() = default;
@@ -40,10 +40,6 @@ public:
     virtual bool RunUnits(CjeTimerBases&) { return false; }
     virtual bool RunParameters(CjeTimerParam&, const CjeTimerSetup&) { return false; }
 };
-
-// Installs the host (null: the quiet one); returns the previous one.
-CjeTimerHost* CjeSetTimerHost(CjeTimerHost* host);
-CjeTimerHost& CjeGetTimerHost();
 
 class CjeTimer : public CjeLogger, public CjeTimerRoot, public CjeTimerType {
 public:

@@ -278,8 +278,9 @@ TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
 
 TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     ASSERT_TRUE(Start());
-    CjeLoggerHost& host = CjeGetLoggerHost();
-    ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(&host), nullptr) << "the program's, not the quiet one";
+    ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(app.DocServices().LoggerHost()), nullptr)
+        << "the program's, not the quiet one";
+    CjeLoggerHost& host = *app.DocServices().LoggerHost();
     CVexloraDoc* doc = GetCurrentDocument();
     ASSERT_NE(doc, nullptr);
     CjeDoc& engine = doc->GetEngineDoc();
@@ -306,8 +307,8 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
 
     // A dialog not built yet is named, and the run does not go on. (The set-up dialogs and
     // the virtual logging duration are built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
-    CjeTimerHost& timing = CjeGetTimerHost();
-    ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(&timing), nullptr);
+    ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(app.DocServices().TimerHost()), nullptr);
+    CjeTimerHost& timing = *app.DocServices().TimerHost();
     CjeTimerBases bases;
     CjeTimerParam parameters;
     CjeTimerSetup setup;
@@ -337,8 +338,9 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     EXPECT_TRUE(messages.empty());
 
     Finish();
-    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr) << "gone with the program";
-    EXPECT_EQ(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
+    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(app.DocServices().LoggerHost()), nullptr)
+        << "gone with the program";
+    EXPECT_EQ(dynamic_cast<CVexloraTimerHost*>(app.DocServices().TimerHost()), nullptr);
 }
 
 TEST_F(AppStart, ANamedFileShowsTheSplashAndIsOpened) {
@@ -507,7 +509,7 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
     CjeInterface* layer = CjeInterface::Get();
     ASSERT_NE(layer, nullptr);
     EXPECT_NE(dynamic_cast<CdgFaceDialogs*>(layer->m_face.GetContext().dialogs), nullptr);
-    EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
+    ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(app.DocServices().LoggerHost()), nullptr);
 
     // The Logging menu offers the three set-ups of a sensing run.
     CMenu menu;
@@ -540,7 +542,7 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
     // A sensing start the driver refused asks again with the same timespan dialog.
     CjdTimespan timespan;
     timespan.SetByItemPeriod(-10, 1, 101);
-    EXPECT_EQ(DialogThatRan([&] { CjeGetLoggerHost().RunTimespan(timespan); }), "timespan");
+    EXPECT_EQ(DialogThatRan([&] { app.DocServices().LoggerHost()->RunTimespan(timespan); }), "timespan");
     // It starts on a timespan the interface offers, not on the one it refused (longer than
     // any the interface offers).
     CjdTimespan refused;
@@ -553,12 +555,12 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
             d.EndDialog(IDCANCEL);
             return true;
         }});
-        EXPECT_FALSE(CjeGetLoggerHost().RunTimespan(refused));
+        EXPECT_FALSE(app.DocServices().LoggerHost()->RunTimespan(refused));
     }
     EXPECT_EQ(shownEntry, 0);
 
     Finish();
-    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
+    EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(app.DocServices().LoggerHost()), nullptr);
 }
 
 // Started as main() starts it, every seam that stays process-wide is the program's own. What
@@ -597,16 +599,16 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_NE(dynamic_cast<CjeTable*>(&engine.GetTable()), nullptr) << "the Table's real part";
 
     // The engine's hosts of the main window and the engine globals' hooks.
-    EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(&CjeGetLoggerHost()), nullptr);
-    EXPECT_NE(dynamic_cast<CVexloraTimerHost*>(&CjeGetTimerHost()), nullptr);
-    EXPECT_EQ(&CjeGetFrameBars(), frame->GetEngineBars());
-    // The documents' services give the same ones.
+    // The documents' services give them; the engine reaches them through its document.
     CjeDocServices& services = app.DocServices();
-    EXPECT_EQ(services.LoggerHost(), &CjeGetLoggerHost());
-    EXPECT_EQ(services.TimerHost(), &CjeGetTimerHost());
+    EXPECT_NE(dynamic_cast<CVexloraLoggerHost*>(services.LoggerHost()), nullptr);
+    EXPECT_NE(dynamic_cast<CVexloraTimerHost*>(services.TimerHost()), nullptr);
+    EXPECT_EQ(services.LoggerHost(), engine.Services().LoggerHost());
+    EXPECT_EQ(services.TimerHost(), engine.Services().TimerHost());
     EXPECT_EQ(services.FrameBars(), frame->GetEngineBars());
-    EXPECT_EQ(&CjeGetScopeScreen(), &frame->GetScopeFrame());
+    EXPECT_EQ(engine.Services().FrameBars(), frame->GetEngineBars());
     EXPECT_EQ(services.ScopeScreen(), &frame->GetScopeFrame());
+    EXPECT_EQ(services.ScopeLink(), nullptr) << "the scope talks to the engine's face";
     const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
     CjeGlobal::SetHooks(hooks);
     EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
@@ -624,8 +626,7 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     const auto labelStyle = CctTooltipCtrl::SetLabelStyleSource(nullptr);
     CctTooltipCtrl::SetLabelStyleSource(labelStyle);
     EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
-    const auto scopeScreen = CjeSetScopeScreen(nullptr);
-    CjeSetScopeScreen(scopeScreen);
+    const CjeScopeScreen* scopeScreen = engine.Services().ScopeScreen();
     EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()))
         << "the main window's scope screen";
     EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);

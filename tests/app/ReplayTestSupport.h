@@ -63,7 +63,7 @@ protected:
     ReplayFrameTest() {
         g_now = 100000;
         m_previousClock = SetMillisecondClock(&TestClock);
-        m_previousHost = CjeSetLoggerHost(&host);
+        app.loggerHost = &host;
         m_previousBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             messages.push_back(r.text);
             return closing || answerNo ? IDNO : DefaultMessageBoxAnswer(r.type);
@@ -87,7 +87,7 @@ protected:
         SetSystemPrinterQuery(m_previousPrinter);
         SetFileDialogHook(m_previousDialog);
         SetMessageBoxHook(m_previousBox);
-        CjeSetLoggerHost(m_previousHost);
+        app.loggerHost = nullptr;
         SetMillisecondClock(m_previousClock);
     }
     // Shows the frame, at a size when one is given.
@@ -107,7 +107,6 @@ protected:
 
 private:
     MillisecondClock m_previousClock = nullptr;
-    CjeLoggerHost* m_previousHost = nullptr;
     MessageBoxHook m_previousBox;
     FileDialogHook m_previousDialog;
     SystemPrinterQuery m_previousPrinter = nullptr;

@@ -13,19 +13,16 @@ namespace {
 
 class ScopeDisplay : public CommandTest {
 protected:
-    ScopeDisplay() : doc(NewDocument(0)) { m_previousLink = CjeSetScopeLink(&link); }
+    ScopeDisplay() : doc(NewDocument(0)) { app.scopeLink = &link; }
     ~ScopeDisplay() override {
         link.Join();
-        CjeSetScopeLink(m_previousLink);
+        app.scopeLink = nullptr;
     }
     CjeScope& Scope() { return dynamic_cast<CjeScope&>(doc->GetEngineDoc().GetScope()); }
     CMainFrameScope& Display() { return frame->GetScopeFrame(); }
 
     FakeScopeLink link;
     CVexloraDoc* doc;
-
-private:
-    CjeScopeLink* m_previousLink = nullptr;
 };
 
 TEST_F(ScopeDisplay, TheScopesStartTakesTheMainWindowOverAndItsStopGivesItBack) {

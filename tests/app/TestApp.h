@@ -19,4 +19,12 @@ public:
     // The analysis and acquisition libraries' real parts, as the program's start-up gives
     // them to its documents.
     void UseProgramParts() { m_docServices.SetPartCreators(ProgramDocumentParts()); }
+    // The logger host the test gives in place of the program's; null: the program's.
+    CjeLoggerHost* loggerHost = nullptr;
+    CjeLoggerHost* GetLoggerHost() const override {
+        return loggerHost ? loggerHost : CVexloraApp::GetLoggerHost();
+    }
+    // The scope's interface the test gives; null: the engine's face.
+    CjeScopeLink* scopeLink = nullptr;
+    CjeScopeLink* GetScopeLink() const override { return scopeLink; }
 };

@@ -18,11 +18,11 @@ protected:
     VirtualLogging() {
         g_now = 100000;
         m_previousClock = SetMillisecondClock(&TestClock);
-        m_previousHost = CjeSetLoggerHost(&host);
+        app.loggerHost = &host;
     }
     ~VirtualLogging() override {
         app.CloseAllDocuments(true);
-        CjeSetLoggerHost(m_previousHost);
+        app.loggerHost = nullptr;
         SetMillisecondClock(m_previousClock);
     }
     // A recording of ten items, saved and opened again as the chooser opens a file.
@@ -51,7 +51,6 @@ protected:
 
 private:
     MillisecondClock m_previousClock = nullptr;
-    CjeLoggerHost* m_previousHost = nullptr;
 };
 
 TEST_F(VirtualLogging, ItemsArriveEvenlyOverTheChosenDuration) {

@@ -16,7 +16,7 @@ namespace {
 
 class ControlPanel : public PanelDocFixture {
 protected:
-    ControlPanel() : link(bar) {
+    ControlPanel() : link(bar, seams.services) {
         AddChannels(3);
         EXPECT_TRUE(bar.Create(&frame));
         frame.ShowWindow(SW_SHOW);

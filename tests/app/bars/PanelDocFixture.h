@@ -119,12 +119,15 @@ private:
     CbarPanel::DocumentFinder m_previousFinder = nullptr;
 };
 
-// The frame's bars as the panel part reaches them: the control panel's records.
+// The frame's bars as the panel part reaches them through the document's services: the
+// control panel's records.
 template <class Bar>
 class PanelFrameBars : public CjeFrameBars {
 public:
-    explicit PanelFrameBars(Bar& bar) : m_bar(bar), m_previous(CjeSetFrameBars(this)) {}
-    ~PanelFrameBars() override { CjeSetFrameBars(m_previous); }
+    PanelFrameBars(Bar& bar, RecordingDocServices& services) : m_bar(bar), m_services(services) {
+        m_services.frameBars = this;
+    }
+    ~PanelFrameBars() override { m_services.frameBars = nullptr; }
     cjebars::CbarCtrl& GetCtrlBar() override { return m_bar.PanelRecords(); }
     void SetMainTipTexts(const CxxTString& caption, const CxxTString& name, const CxxTString& units,
                          const CxxTString& extra) override {
@@ -135,5 +138,5 @@ public:
 
 private:
     Bar& m_bar;
-    CjeFrameBars* m_previous;
+    RecordingDocServices& m_services;
 };

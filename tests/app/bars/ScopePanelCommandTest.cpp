@@ -13,16 +13,14 @@ class ScopePanelInProgram : public AppTest {
 protected:
     ScopePanelInProgram() {
         app.UseProgramParts();
-        m_previousLink = CjeSetScopeLink(&link);
-        m_previousScreen = CjeSetScopeScreen(&screen);
+        app.scopeLink = &link;
         MakeMainFrame();
     }
     ~ScopePanelInProgram() override {
         if (bar.m_hWnd)
             bar.DestroyWindow();
         app.CloseAllDocuments(true);
-        CjeSetScopeScreen(m_previousScreen);
-        CjeSetScopeLink(m_previousLink);
+        app.scopeLink = nullptr;
     }
     CVexloraDoc* NewDocument() {
         app.DocServices().SetDocumentMode(0);
@@ -33,12 +31,7 @@ protected:
     }
 
     ScopeLinkDouble link;
-    ScopeScreenDouble screen;
     CbarScope bar;
-
-private:
-    CjeScopeLink* m_previousLink = nullptr;
-    CjeScopeScreen* m_previousScreen = nullptr;
 };
 
 TEST_F(ScopePanelInProgram, AnAxisChoiceIsAppliedFromTheDocumentsPostedCommand) {

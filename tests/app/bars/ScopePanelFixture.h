@@ -93,8 +93,8 @@ protected:
     };
 
     ScopePanelFixture() {
-        m_previousLink = CjeSetScopeLink(&link);
-        m_previousScreen = CjeSetScopeScreen(&screen);
+        seams.services.scopeLink = &link;
+        seams.services.scopeScreen = &screen;
         m_previousPoster = CbarScope::SetInputPoster([](CjeDoc* d, int slot, int value) {
             PostedInputs().push_back(Posted{d, slot, value});
         });
@@ -107,8 +107,8 @@ protected:
         if (wave.m_hWnd)
             wave.DestroyWindow();
         CbarScope::SetInputPoster(m_previousPoster);
-        CjeSetScopeScreen(m_previousScreen);
-        CjeSetScopeLink(m_previousLink);
+        seams.services.scopeScreen = nullptr;
+        seams.services.scopeLink = nullptr;
     }
 
     static std::vector<Posted>& PostedInputs() {
@@ -193,7 +193,5 @@ protected:
     CbarScope2 wave;
 
 private:
-    CjeScopeLink* m_previousLink = nullptr;
-    CjeScopeScreen* m_previousScreen = nullptr;
     CbarScope::InputPoster m_previousPoster = nullptr;
 };

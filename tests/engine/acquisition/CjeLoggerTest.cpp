@@ -56,6 +56,7 @@ bool LossDialog(CjeDataLossQuestion& question) {
 class Replay : public testing::Test {
 protected:
     Replay() {
+        seams.services.loggerHost = &host;
         doc.m_mode = 0;
         doc.SelectLogger();
         doc.GetSys()->GetEvaluation().Append(&data);

@@ -49,6 +49,7 @@ std::int64_t Calendar() {
 class Modelling : public testing::Test {
 protected:
     Modelling() {
+        seams.services.loggerHost = &host;
         UseLanguage(seams.services);
         doc.m_mode = 2;
         doc.SelectLogger();

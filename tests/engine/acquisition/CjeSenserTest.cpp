@@ -54,6 +54,7 @@ CjeDocPartCreators SensingCreators() {
 class Sensing : public testing::Test {
 protected:
     explicit Sensing(int inputCount = 2) : fake(inputCount) {
+        seams.services.loggerHost = &host;
         seams.dialogs.dataLoss = &ContinueDialog;
         g_lossQuestions = 0;
         seams.services.documentMode = 0;

@@ -26,9 +26,6 @@ constexpr std::int64_t kPs = 1000000000000LL;
 // two dialogs.
 class FakeFace : public CjeTimerHost {
 public:
-    FakeFace() : m_previous(CjeSetTimerHost(this)) {}
-    ~FakeFace() override { CjeSetTimerHost(m_previous); }
-
     // Queues a change of the gates to `bits` at `seconds` after the first queued event.
     void Gate(int bits, double seconds) {
         const auto at = static_cast<std::int64_t>(seconds * static_cast<double>(kPs) + 0.5);
@@ -83,7 +80,6 @@ public:
     std::vector<std::string> lamps;
 
 private:
-    CjeTimerHost* m_previous;
     std::int64_t m_last = 0;
 };
 
@@ -106,7 +102,9 @@ CjeDocPartCreators TimingCreators() {
 class Timing : public testing::Test {
 protected:
     Timing() {
+        seams.services.loggerHost = &host;
         seams.dialogs.dataLoss = &ContinueWithoutSaving;
+        seams.services.timerHost = &face;
         g_loseData = true;
         g_lossQuestions = 0;
         doc.m_mode = 1;

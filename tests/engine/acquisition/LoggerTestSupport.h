@@ -86,9 +86,6 @@ public:
 // The windows and dialogs; the duration dialog answers as the test says.
 class RecordingHost : public CjeLoggerHost {
 public:
-    RecordingHost() : m_previous(CjeSetLoggerHost(this)) {}
-    ~RecordingHost() override { CjeSetLoggerHost(m_previous); }
-
     void ShowProgress(CjeDoc&) override {
         events.push_back("show progress");
         shown = true;
@@ -129,7 +126,4 @@ public:
     bool durationAnswer = true;
     std::int32_t durationMs = 5000;
     bool dialogAnswer = false;
-
-private:
-    CjeLoggerHost* m_previous;
 };

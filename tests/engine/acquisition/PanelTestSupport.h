@@ -48,8 +48,6 @@ public:
 
 class RecordingFrame : public CjeFrameBars {
 public:
-    RecordingFrame() : m_previous(CjeSetFrameBars(this)) {}
-    ~RecordingFrame() override { CjeSetFrameBars(m_previous); }
     CbarCtrl& GetCtrlBar() override { return ctrl; }
     void GetOwnButtonText(int command, CxxTString& text) override {
         text = command == 32818 ? CxxTString(u"Frame's own") : CxxTString();
@@ -57,9 +55,6 @@ public:
     void RefillKeyBar() override { ++keyRefills; }
     RecordingCtrl ctrl;
     int keyRefills = 0;
-
-private:
-    CjeFrameBars* m_previous;
 };
 
 // A sensing logger whose status texts and lamp codes the test sets.
@@ -100,6 +95,7 @@ class DisplayDoc : public testing::Test {
 protected:
     DisplayDoc() : seams(DisplayCreators()) {
         UseLanguage(seams.services);
+        seams.services.frameBars = &frame;
         StatusLogger::activityCode = 0;
         StatusLogger::activityText.clear();
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);

@@ -209,14 +209,10 @@ inline CjeDocPartCreators ScopeCreators() {
 class ScopeFixture : public testing::Test {
 protected:
     ScopeFixture() {
-        m_previousLink = CjeSetScopeLink(&link);
-        m_previousScreen = CjeSetScopeScreen(&screen);
+        seams.services.scopeLink = &link;
+        seams.services.scopeScreen = &screen;
     }
-    ~ScopeFixture() override {
-        link.Join();
-        CjeSetScopeLink(m_previousLink);
-        CjeSetScopeScreen(m_previousScreen);
-    }
+    ~ScopeFixture() override { link.Join(); }
     // An analog channel bound to the input, as the sensing logger makes them.
     CjeChannelAnalog* AnalogFor(int input, const char16_t* name) {
         auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
@@ -248,8 +244,4 @@ protected:
     CjeScope& scope = static_cast<CjeScope&>(doc.GetScope());
     std::int32_t first = -1;
     std::int32_t last = -1;
-
-private:
-    CjeScopeLink* m_previousLink = nullptr;
-    CjeScopeScreen* m_previousScreen = nullptr;
 };

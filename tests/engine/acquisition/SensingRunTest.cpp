@@ -66,6 +66,7 @@ CjeDocPartCreators SensingCreators() {
 class ExampleRun : public testing::Test, public CjeFaceApp {
 protected:
     ExampleRun() {
+        seams.services.loggerHost = &host;
         m_previousFolder = CxxFileSpec::GetProgramDataFolder();
         CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(UPEX_DATA_FOLDER));
         seams.dialogs.dataLoss = &ContinueDialog;

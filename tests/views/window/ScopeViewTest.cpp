@@ -42,8 +42,8 @@ protected:
 
     ScopeViewTest() {
         m_previousClock = SetMillisecondClock(&ScopeViewClock);
-        m_previousLink = CjeSetScopeLink(&link);
-        m_previousScreen = CjeSetScopeScreen(&screen);
+        doc.seams.services.scopeLink = &link;
+        doc.seams.services.scopeScreen = &screen;
         main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
         app.m_pMainWnd = &main;
         view = std::make_unique<CvScope>();
@@ -61,8 +61,6 @@ protected:
         doc.RemoveView(view.get());
         view.reset();
         main.DestroyWindow();
-        CjeSetScopeLink(m_previousLink);
-        CjeSetScopeScreen(m_previousScreen);
         SetMillisecondClock(m_previousClock);
     }
 
@@ -107,8 +105,6 @@ protected:
 
 private:
     MillisecondClock m_previousClock = nullptr;
-    CjeScopeLink* m_previousLink = nullptr;
-    CjeScopeScreen* m_previousScreen = nullptr;
 };
 
 TEST_F(ScopeViewTest, TheTimerStepRepaintsOnlyWhatTheThrottleAllows) {
