@@ -5,7 +5,9 @@
 #include "platform/base/WinGdi.h"
 #include "platform/qt/QtWindow.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QMenu>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -53,7 +55,49 @@ void DrawFrame(QImage& image, const QRect& inner, const QString& title, bool act
                      painter.fontMetrics().elidedText(title, Qt::ElideRight, caption.width() - 8));
 }
 
+// A picture drawn into the device context at (0, 0), rows top-down.
+BOOL Blit(HDC hdc, const QImage& image) {
+    if (image.isNull())
+        return FALSE;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = image.width();
+    info.bmiHeader.biHeight = -image.height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return StretchDIBits(hdc, 0, 0, image.width(), image.height(), 0, 0, image.width(), image.height(),
+                         image.constBits(), &info, DIB_RGB_COLORS, SRCCOPY) != 0;
+}
+
+QMenu* OpenMenu() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
 } // namespace
+
+BOOL GetOpenMenuRect(RECT* lpRect) {
+    QMenu* menu = OpenMenu();
+    if (!menu || !lpRect)
+        return FALSE;
+    const QRect r = menu->geometry();
+    *lpRect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+}
+
+BOOL PrintOpenMenu(HDC hdcBlt) {
+    QMenu* menu = OpenMenu();
+    return menu && hdcBlt ? Blit(hdcBlt, GrabWidget(menu)) : FALSE;
+}
+
+BOOL CloseOpenMenu() {
+    QMenu* menu = OpenMenu();
+    if (!menu)
+        return FALSE;
+    menu->close();
+    return TRUE;
+}
 
 BOOL PrintWindow(HWND hWnd, HDC hdcBlt, UINT nFlags) {
     QWidget* widget = winqt::WidgetOf(hWnd);

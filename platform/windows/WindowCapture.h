@@ -9,3 +9,10 @@
 // size. Flag 1 (PW_CLIENTONLY) takes the client area only. FALSE without a window.
 BOOL PrintWindow(HWND hWnd, HDC hdcBlt, UINT nFlags);
 constexpr UINT PW_CLIENTONLY = 0x00000001;
+
+// The popup menu open now (one being tracked), as the screen shows it: where it lies on the
+// screen, and its picture drawn into the device context at (0, 0). FALSE with none open.
+BOOL GetOpenMenuRect(RECT* lpRect);
+BOOL PrintOpenMenu(HDC hdcBlt);
+// Closes the open popup menu as Escape would, choosing nothing. FALSE with none open.
+BOOL CloseOpenMenu();

@@ -348,6 +348,45 @@ WindowPicture TakePicture(CWnd& window) {
     return picture;
 }
 
+WindowPicture TakePictureWithOpenMenu(CWnd& window) {
+    WindowPicture picture;
+    RECT menu{};
+    if (!GetOpenMenuRect(&menu))
+        return picture;
+    const WindowPicture under = TakePicture(window);
+    CRect rect;
+    window.GetWindowRect(&rect);
+    const int left = std::min<int>(rect.left, menu.left);
+    const int top = std::min<int>(rect.top, menu.top);
+    picture.width = std::max<int>(rect.right, menu.right) - left;
+    picture.height = std::max<int>(rect.bottom, menu.bottom) - top;
+    picture.clientLeft = under.clientLeft + rect.left - left;
+    picture.clientTop = under.clientTop + rect.top - top;
+    picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0xFFFFFF);
+    const auto put = [&](int x, int y, unsigned colour) {
+        picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = colour;
+    };
+    for (int y = 0; y < under.height; ++y)
+        for (int x = 0; x < under.width; ++x)
+            put(x + rect.left - left, y + rect.top - top, under.At(x, y));
+    const int width = menu.right - menu.left;
+    const int height = menu.bottom - menu.top;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(width, height, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    if (PrintOpenMenu(dc.GetSafeHdc()))
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const COLORREF c = dc.GetPixel(x, y);
+                put(x + menu.left - left, y + menu.top - top,
+                    (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+            }
+    dc.SelectObject(old);
+    return picture;
+}
+
 void SaveGalleryPicture(const WindowPicture& picture, const std::string& name) {
     const char* folder = std::getenv("UPEX_SCREENSHOT_DIR");
     if (!folder || picture.width <= 0)

@@ -90,5 +90,8 @@ struct WindowPicture {
     std::size_t Colours() const;
 };
 WindowPicture TakePicture(CWnd& window);
+// The window's picture with the popup menu open now drawn over it where it lies, the picture
+// grown to hold the menu; empty without an open menu.
+WindowPicture TakePictureWithOpenMenu(CWnd& window);
 // With UPEX_SCREENSHOT_DIR set, the picture is written there as <name>.png.
 void SaveGalleryPicture(const WindowPicture& picture, const std::string& name);

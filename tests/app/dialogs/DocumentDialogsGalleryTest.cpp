@@ -22,6 +22,7 @@
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeTableColumn.h"
 #include "engine/document/settings/CjeProfileUser.h"
+#include "platform/windows/WindowCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,31 @@ TEST_F(DocumentDialogsGallery, GraphSettings) {
         GraphSettingsRequest request{&params, &sys()};
         Shoot(s.name, [&] { CdgGraph::Run(request); });
     }
+    // The format picker popped from its button, over the dialog.
+    params.format = 2;
+    params.paneLayout = 0;
+    GraphSettingsRequest request{&params, &sys()};
+    WindowPicture picture;
+    ModalScript script({
+        Act([](CDialog& d) {
+            CWnd* button = d.GetDlgItem(IDC_GRAPH_FORMAT);
+            d.PostMessage(WM_COMMAND, MAKEWPARAM(IDC_GRAPH_FORMAT, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(button ? button->m_hWnd : nullptr));
+        }),
+        [&](CDialog& d) {
+            picture = TakePictureWithOpenMenu(d);
+            if (picture.width == 0)
+                return false;
+            CloseOpenMenu();
+            return true;
+        },
+        Act([](CDialog& d) { d.EndDialog(IDCANCEL); }),
+    });
+    CdgGraph::Run(request);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_GT(picture.width, 0) << "the format picker did not open";
+    EXPECT_GT(picture.Colours(), 2u);
+    SaveGalleryPicture(picture, "graph-format-picker");
 }
 
 TEST_F(DocumentDialogsGallery, RangeSortAndDuplicate) {

@@ -6,7 +6,13 @@
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeEngine.h"
 
+#include <utility>
+
 DialogDocument::DialogDocument() {
+    RegisterEngineChannelKinds();
+}
+
+DialogDocument::DialogDocument(CjeDocPartCreators parts) : seams(std::move(parts)) {
     RegisterEngineChannelKinds();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/document/objects/CjeSOB.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "tests/common/DocDouble.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ class CjeSys;
 class DialogDocument : public testing::Test {
 protected:
     DialogDocument();
+    // A document made of the given parts, where the real one of a part is needed.
+    explicit DialogDocument(CjeDocPartCreators parts);
     CjeSys& sys() { return *doc.GetSys(); }
     // A channel of the kind filed in the document, with its name, units and (normal and
     // default) axis limits.

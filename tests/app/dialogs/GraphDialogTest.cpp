@@ -14,13 +14,17 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeScale.h"
 #include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeTable.h"
 #include "engine/document/parts/CjeTableColumn.h"
 #include "platform/system/Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -157,21 +161,61 @@ TEST_F(GraphDialog, OkRefusesAxesThatClash) {
     EXPECT_TRUE(CdgGraph::Run(request));
 }
 
+namespace {
+
+unsigned PictureColour(int index) {
+    const COLORREF c = GetSysColor(index);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// How many pixels inside the edge of the picture are of the colour.
+int PixelsOf(const WindowPicture& picture, unsigned colour) {
+    int count = 0;
+    for (int y = 2; y < picture.height - 2; ++y)
+        for (int x = 2; x < picture.width - 2; ++x)
+            count += picture.At(x, y) == colour;
+    return count;
+}
+
+} // namespace
+
 TEST_F(GraphDialog, TheLabelsShowTheAxisChannelsAndTheRightOneOnlyWithARightAxis) {
+    // Without a right axis its button still names the channel, in grey.
     for (const int format : {0, 2}) {
         params.format = format;
         bool rightEnabled = false;
         std::u16string left;
+        WindowPicture right;
         ModalScript script({
             Act([&](CDialog& d) {
                 rightEnabled = IsEnabled(d, IDC_GRAPH_RIGHT_LABEL);
                 left = TextOf(d, IDC_GRAPH_NAME);
+                if (CWnd* button = d.GetDlgItem(IDC_GRAPH_RIGHT_LABEL))
+                    right = TakePicture(*button);
             }),
             Press(IDCANCEL),
         });
         CdgGraph::Run(request);
         EXPECT_EQ(rightEnabled, format == 2);
         EXPECT_EQ(left, u"Alpha") << "the current item starts on the first left channel";
+        ASSERT_GT(right.width, 4);
+        ASSERT_GT(right.height, 4);
+        const bool disabled = format != 2;
+        // Smoothed letters in black have grey pixels too: grey alone tells a disabled button.
+        if (disabled)
+            EXPECT_GT(PixelsOf(right, PictureColour(COLOR_GRAYTEXT)), 0) << format;
+        EXPECT_EQ(PixelsOf(right, PictureColour(COLOR_BTNTEXT)) > 0, !disabled) << format;
+        // The sunken edge: dark along the top and left, light along the bottom and right.
+        for (int k = 1; k < right.width - 1; ++k) {
+            EXPECT_EQ(right.At(k, 0), PictureColour(COLOR_BTNSHADOW)) << format << " top " << k;
+            EXPECT_EQ(right.At(k, right.height - 1), PictureColour(COLOR_BTNHIGHLIGHT))
+                << format << " bottom " << k;
+        }
+        for (int k = 1; k < right.height - 1; ++k) {
+            EXPECT_EQ(right.At(0, k), PictureColour(COLOR_BTNSHADOW)) << format << " left " << k;
+            EXPECT_EQ(right.At(right.width - 1, k), PictureColour(COLOR_BTNHIGHLIGHT))
+                << format << " right " << k;
+        }
     }
 }
 
@@ -181,7 +225,7 @@ namespace {
 
 class RangeDialog : public DialogDocument {
 protected:
-    RangeDialog() {
+    explicit RangeDialog(CjeDocPartCreators parts = {}) : DialogDocument(std::move(parts)) {
         source = AddChannel(5, u"Source", u"V", 0, 1);
         average = AddChannel(16, u"Average", u"V", 0, 1);
         request.channels = &sys().GetChannels();
@@ -196,7 +240,44 @@ protected:
     RangeRequest request;
 };
 
+// The document with the Table part the program makes, whose marks the dialog sets.
+class RangeOverTheTable : public RangeDialog {
+protected:
+    RangeOverTheTable() : RangeDialog(TableParts()) {}
+    static CjeDocPartCreators TableParts() {
+        CjeDocPartCreators parts;
+        parts.table = [] { return std::make_unique<CjeTable>(); };
+        return parts;
+    }
+    CjeTable* table() { return dynamic_cast<CjeTable*>(&doc.GetTable()); }
+};
+
 } // namespace
+
+TEST_F(RangeOverTheTable, TheTableMarksTheRangeOnlyWhileTheDialogIsOpen) {
+    ASSERT_NE(table(), nullptr);
+    using Marks = std::vector<std::pair<CjeChannel*, std::int32_t>>;
+    const Marks opened = {{average, 9}, {source, 5}, {source, 6}, {source, 7}, {source, 8}, {source, 9}};
+    const Marks retyped = {{average, 9}, {source, 7}, {source, 8}, {source, 9}};
+    // However the dialog ends, the marks go with it.
+    for (const int end : {IDOK, IDCANCEL, IDC_RANGE_REMOVE}) {
+        RangeRequest edited = request;
+        edited.remove = 1;
+        Marks whenOpened, afterTyping;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                whenOpened = table()->m_markedCells;
+                SetText(d, IDC_RANGE_FROM, u"7");
+                afterTyping = table()->m_markedCells;
+            }),
+            Press(end),
+        });
+        EXPECT_EQ(CdgRange::Run(edited), end != IDCANCEL) << end;
+        EXPECT_EQ(whenOpened, opened) << end;
+        EXPECT_EQ(afterTyping, retyped) << end;
+        EXPECT_TRUE(table()->m_markedCells.empty()) << end;
+    }
+}
 
 TEST_F(RangeDialog, TypedItemsAreBroughtIntoTheRange) {
     const struct {
