@@ -20,7 +20,7 @@ class CxxDynamic;
 // size): the document shrinks its capacity, or undoes a grow that failed halfway, and the
 // stores' stored room then reads as it did.
 template <class Vector>
-void CjeSetRoom(Vector& vector, std::size_t n) {
+void CjeFitRoom(Vector& vector, std::size_t n) {
     if (n < vector.capacity()) {
         Vector smaller;
         smaller.reserve(n > vector.size() ? n : vector.size());
@@ -84,7 +84,7 @@ public:
     }
     void Reserve(int n) {
         if (n > 0)
-            CjeSetRoom(static_cast<Vector&>(*this), static_cast<std::size_t>(n));
+            CjeFitRoom(static_cast<Vector&>(*this), static_cast<std::size_t>(n));
     }
 };
 

@@ -222,9 +222,9 @@ void CjeItemData::Reserve(int n) {
     if (n <= 0)
         return;
     auto size = static_cast<std::size_t>(n);
-    CjeSetRoom(items.items, size);
-    CjeSetRoom(sortOrder.entries, size);
-    CjeSetRoom(rowOrder.entries, size);
+    CjeFitRoom(items.items, size);
+    CjeFitRoom(sortOrder.entries, size);
+    CjeFitRoom(rowOrder.entries, size);
 }
 
 void CjeItemData::Clear() {

@@ -94,7 +94,7 @@ void CjeOrder::Reserve(int count) {
         const auto n = static_cast<std::size_t>(count);
         for (std::vector<std::int32_t>* items :
              {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf})
-            CjeSetRoom(*items, n);
+            CjeFitRoom(*items, n);
     }
     // Room changes nothing in the contents: a valid order stays valid, so that the
     // document's reserving in steps while recording keeps the incremental path.

@@ -28,7 +28,7 @@ protected:
     }
     ~FaceDialog() override { SetMillisecondClock(m_previousClock); }
 
-    // The box's library listed with the given types; the spec edited starts on the first
+    // The box's library listed with the given types; the set-up edited starts on the first
     // type's first port.
     void List(std::vector<FakeFace::Type> types) {
         box.types = std::move(types);
