@@ -18,6 +18,8 @@
 #include "platform/system/CArchive.h"
 #include "platform/system/CFile.h"
 
+#include "bench/BenchFiles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,34 +39,11 @@ namespace fs = std::filesystem;
 constexpr int kChannels = 8;
 constexpr int kItems = 1000000;
 
-struct WorkDir {
-    fs::path path;
-    WorkDir() {
-        fs::path base;
-        if (const char* env = std::getenv("UPEX_BENCH_DIR"); env && *env)
-            base = env;
-        else if (::access("/dev/shm", W_OK) == 0)
-            base = "/dev/shm";
-        else
-            base = fs::temp_directory_path();
-        path = base / ("upex-bench-open-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 const fs::path& WorkFolder() {
-    static const WorkDir folder;
-    return folder.path;
+    return upex_bench::WorkFolder("open");
 }
 
-std::u16string Wide(const fs::path& p) {
-    const std::string s = p.string();
-    return std::u16string(s.begin(), s.end());
-}
+using upex_bench::Wide;
 
 // The program's document parts, as the program gives them to its documents once started.
 const CjeDocPartCreators& ProgramParts() {

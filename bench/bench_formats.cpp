@@ -15,6 +15,8 @@
 #include "platform/system/CArchive.h"
 #include "platform/system/CFile.h"
 
+#include "bench/BenchFiles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,35 +44,11 @@ constexpr std::size_t kRows = 1000000;
 constexpr std::size_t kDoubles = 10000000;
 constexpr std::size_t kStrings = 1000000;
 
-// One folder for the whole run, removed at exit.
-struct WorkDir {
-    fs::path path;
-    WorkDir() {
-        fs::path base;
-        if (const char* env = std::getenv("UPEX_BENCH_DIR"); env && *env)
-            base = env;
-        else if (::access("/dev/shm", W_OK) == 0)
-            base = "/dev/shm";
-        else
-            base = fs::temp_directory_path();
-        path = base / ("upex-bench-formats-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 const fs::path& WorkFolder() {
-    static const WorkDir folder;
-    return folder.path;
+    return upex_bench::WorkFolder("formats");
 }
 
-std::u16string Wide(const fs::path& p) {
-    const std::string s = p.string();
-    return std::u16string(s.begin(), s.end());
-}
+using upex_bench::Wide;
 
 // The whole file in one read, as cp would take it.
 std::unique_ptr<char[]> ReadWhole(const fs::path& path, std::size_t& size) {
