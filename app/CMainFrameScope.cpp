@@ -218,6 +218,11 @@ bool CMainFrameScope::CreateScopeView(CjeDoc* doc) {
     if (m_view)
         Close();
     m_retired.reset();
+    // A print preview holds the main window: taking it over would strand the preview, so
+    // the scope shows in a Scope window of its own among the document's windows, there when
+    // the preview closes.
+    if (CMainFrame* main = GetFrame(); main && main->m_hWnd && main->InPreview)
+        return owner->ShowWindowKind(16, true, false) && owner->FindViewOfKind(16) != nullptr;
     std::unique_ptr<CObject> made(CvScope::RuntimeClass()->CreateObject());
     auto* view = dynamic_cast<CvScope*>(made.get());
     if (!view)

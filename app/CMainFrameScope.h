@@ -3,7 +3,8 @@
 // bars, and leaving brings back the windows and the view that was active. The scope's
 // display is one: the Scope view with the scope acquisition bar and the generator and
 // spectrum bar, from the scope's start to its stop. Closing the main window while a display
-// is up asks the display to close instead; the scope's close stops the scope.
+// is up asks the display to close instead; the scope's close stops the scope. While a print
+// preview holds the main window the scope shows in its own Scope child frame instead.
 #pragma once
 
 #include "app/bars/CbarScope.h"

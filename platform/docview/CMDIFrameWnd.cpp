@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QIcon>
 
@@ -326,10 +327,26 @@ void CMDIChildWnd::RecalcLayout(BOOL) {
     }
 }
 
-// A child frame with bars (the Model window's run bar) stacks them above and below its
-// view; hidden bars take no room. The bars and the view keep their window parent, the frame;
-// only the toolkit's widgets are arranged.
+// A child frame with bars stacks them around its view: above and below it (the Model
+// window's run bar), or beside it (the Scope window's panel, docked at the left); hidden
+// bars take no room. The bars and the view keep their window parent, the frame; only the
+// toolkit's widgets are arranged.
 namespace {
+
+enum class ChildBarSide { Top, Left, Right, Bottom };
+
+ChildBarSide SideOfChildBar(const CControlBar* bar) {
+    const DWORD style = bar->GetBarStyle();
+    if (style & CBRS_ALIGN_BOTTOM)
+        return ChildBarSide::Bottom;
+    if (style & CBRS_ALIGN_TOP)
+        return ChildBarSide::Top;
+    if (style & CBRS_ALIGN_LEFT)
+        return ChildBarSide::Left;
+    if (style & CBRS_ALIGN_RIGHT)
+        return ChildBarSide::Right;
+    return ChildBarSide::Top;
+}
 
 void LayOutBarsAndView(QMdiSubWindow* sub, QWidget* view, const std::vector<CControlBar*>& bars) {
     static const QString kContentName = QStringLiteral("upexChildFrameContent");
@@ -351,27 +368,37 @@ void LayOutBarsAndView(QMdiSubWindow* sub, QWidget* view, const std::vector<CCon
     auto* layout = qobject_cast<QVBoxLayout*>(content->layout());
     if (!layout)
         return;
+    // Items only: the widgets stay children of the content and are placed again below.
     while (QLayoutItem* item = layout->takeAt(0))
         delete item;
-    auto place = [&](QWidget* w, int stretch) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto place = [](QBoxLayout* into, QWidget* w, int stretch) {
         if (!w)
             return;
         const bool visible = !w->isHidden();
-        layout->addWidget(w, stretch);
+        into->addWidget(w, stretch);
         w->setVisible(visible);
     };
-    for (bool top : {true, false}) {
-        if (!top)
-            place(view, 1);
+    auto placeBars = [&](QBoxLayout* into, ChildBarSide side) {
         for (CControlBar* bar : bars) {
-            if (((bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) == 0) != top)
+            if (SideOfChildBar(bar) != side)
                 continue;
             if (QWidget* w = WidgetOf(bar->m_hWnd)) {
-                w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-                place(w, 0);
+                const bool across = side == ChildBarSide::Top || side == ChildBarSide::Bottom;
+                w->setSizePolicy(across ? QSizePolicy::Preferred : QSizePolicy::Fixed,
+                                 across ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+                place(into, w, 0);
             }
         }
-    }
+    };
+    placeBars(layout, ChildBarSide::Top);
+    placeBars(row, ChildBarSide::Left);
+    place(row, view, 1);
+    placeBars(row, ChildBarSide::Right);
+    layout->addLayout(row, 1);
+    placeBars(layout, ChildBarSide::Bottom);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 class CDC;
 class CFont;
 class CMenu;
+class CRgn;
 class CScrollBar;
 struct PAINTSTRUCT;
 struct DRAWITEMSTRUCT;
@@ -154,6 +155,9 @@ public:
     BOOL RedrawWindow(const RECT* rect = nullptr, void* region = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     BOOL GetUpdateRect(RECT* rect, BOOL bErase = FALSE);
+    // The invalid area itself, copied into a region made already; NULLREGION when nothing
+    // waits, RGN_ERROR without a window or region.
+    int GetUpdateRgn(CRgn* region, BOOL bErase = FALSE);
     void SetRedraw(BOOL bRedraw = TRUE);
     // Device contexts of the client area (CPaintDC.h has the classes over them). A DC from
     // GetDC goes back through ReleaseDC.

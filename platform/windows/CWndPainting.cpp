@@ -2,6 +2,8 @@
 // capture and timers.
 #include "platform/windows/CWnd.h"
 
+#include "platform/gdi/CGdiObject.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QPainter>
@@ -74,6 +76,23 @@ BOOL CWnd::GetUpdateRect(RECT* rect, BOOL) {
     if (rect)
         *rect = area.isEmpty() ? RECT{} : ToRECT(area);
     return !area.isEmpty();
+}
+
+int CWnd::GetUpdateRgn(CRgn* region, BOOL) {
+    WindowRecord* r = Record(m_hWnd);
+    if (!r || !region || !region->m_hObject)
+        return RGN_ERROR;
+    const HRGN into = *region;
+    ::SetRectRgn(into, 0, 0, 0, 0);
+    for (const QRect& part : r->invalid) {
+        const RECT rect = ToRECT(part);
+        const HRGN piece = ::CreateRectRgnIndirect(&rect);
+        ::CombineRgn(into, into, piece, RGN_OR);
+        ::DeleteObject(piece);
+    }
+    if (r->invalid.isEmpty())
+        return NULLREGION;
+    return r->invalid.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 void CWnd::SetRedraw(BOOL bRedraw) {

@@ -122,6 +122,39 @@ TEST_F(DocumentViewCommands, ViewNotesOpensANotesColumnAtTheLeft) {
     EXPECT_EQ(frame->GetActiveFrame()->GetActiveView(), view);
 }
 
+// View > Table sizes the Table window to its table: a narrow table gets the width it needs,
+// a very wide one half of the main window's client area, and either the full height.
+TEST_F(DocumentViewCommands, ViewTableFitsTheWindowToTheTableWithinHalfTheClientArea) {
+    CWnd* client = frame->GetMDIClient();
+    CRect area;
+    client->GetClientRect(&area);
+    ASSERT_GT(area.Width(), 0);
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        if (wide)
+            for (int i = 0; i < 30; ++i)
+                if (CjeChannel* column = doc->GetEngineDoc().AddColumn(10))
+                    column->SetName(u"A column with a long name");
+        Command(ID_VIEW_TABLE);
+        auto* view = dynamic_cast<CvTable*>(doc->FindViewOfKind(8));
+        ASSERT_NE(view, nullptr);
+        CFrameWnd* tableFrame = view->GetParentFrame();
+        ASSERT_NE(tableFrame, nullptr);
+        CRect placed;
+        tableFrame->GetWindowRect(&placed);
+        EXPECT_EQ(placed.Height(), area.Height());
+        if (wide) {
+            EXPECT_EQ(placed.Width(), area.Width() / 2);
+        } else {
+            EXPECT_LT(placed.Width(), area.Width() / 2);
+            CRect inside;
+            view->GetClientRect(&inside);
+            EXPECT_GE(inside.Width(), view->Drawing().Layout().GetBodyRect().right)
+                << "the whole table shows";
+        }
+    }
+}
+
 // Notes come from documents others wrote: a link clicked there goes through the main
 // window's launcher, which opens web and mail addresses only.
 TEST_F(DocumentViewCommands, ALinkInTheNotesOpensOnlyWebAndMailAddresses) {

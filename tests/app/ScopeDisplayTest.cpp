@@ -3,11 +3,23 @@
 // back, and closing the main window while the display is up stops the scope instead.
 #include "app/CMainFrame.h"
 #include "app/CMainFrameScope.h"
+#include "app/CbarStatus.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/gdi/ImageCodec.h"
+#include "platform/windows/WindowCapture.h"
+#include "tests/common/TestSupport.h"
+#include "views/scope/CdwScope.h"
+#include "views/window/CcfScope.h"
 #include "engine/acquisition/CjeScope.h"
 #include "platform/windows/CMenu.h"
 #include "tests/app/CommandTestSupport.h"
 #include "tests/engine/acquisition/ScopeTestSupport.h"
 #include "views/window/CvScope.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -20,6 +32,72 @@ protected:
     }
     CjeScope& Scope() { return dynamic_cast<CjeScope&>(doc->GetEngineDoc().GetScope()); }
     CMainFrameScope& Display() { return frame->GetScopeFrame(); }
+    // A sine wave with a harmonic on input A and a slower cosine on B, streamed as one sweep
+    // by the interface's thread and taken by the view's timer.
+    void StreamSweep(CvScope* view) {
+        constexpr int kPoints = 512;
+        std::unique_ptr<ScopeFrameRecord> sweep = ScopeSweep(0, kPoints, kPoints);
+        for (int i = 0; i < kPoints; ++i) {
+            const double t = i / static_cast<double>(kPoints);
+            sweep->values0[i] = 6 * std::sin(2 * 3.14159265 * 8 * t) + 2 * std::sin(2 * 3.14159265 * 24 * t);
+            sweep->values1[i] = 4 * std::cos(2 * 3.14159265 * 4 * t);
+        }
+        std::vector<std::unique_ptr<ScopeFrameRecord>> sweeps;
+        sweeps.push_back(std::move(sweep));
+        link.Stream(std::move(sweeps));
+        link.Join();
+        view->TimerStep();
+        Scope().m_spectrum.Refresh();
+        view->Rebind();
+        view->UpdateWindow();
+        AfxPumpWaitingMessages();
+    }
+    // A window as the screen shows it, frame and all; written to UPEX_SCREENSHOT_DIR when set.
+    std::vector<std::uint32_t> Picture(CWnd* window, const std::string& name, CRect& size) {
+        window->GetWindowRect(&size);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        bitmap.CreateBitmap(size.Width(), size.Height(), 1, 32, nullptr);
+        dc.SelectObject(&bitmap);
+        dc.PatBlt(0, 0, size.Width(), size.Height(), WHITENESS);
+        PrintWindow(window->m_hWnd, dc.GetSafeHdc(), 0);
+        std::vector<std::uint32_t> bits(static_cast<std::size_t>(size.Width()) * size.Height());
+        bitmap.GetBitmapBits(static_cast<DWORD>(bits.size() * 4), bits.data());
+        if (const char* dir = std::getenv("UPEX_SCREENSHOT_DIR")) {
+            DibPixels image;
+            image.width = size.Width();
+            image.height = size.Height();
+            image.pixels = bits;
+            for (auto& p : image.pixels)
+                p |= 0xFF000000u;
+            std::vector<unsigned char> png;
+            if (ImageCodecEncodePng(image, png))
+                WriteBytes(std::string(dir) + "/" + name + ".png", png);
+        }
+        for (auto& p : bits)
+            p &= 0xFFFFFF;
+        return bits;
+    }
+    // Pixels of a clear colour (a trace, not the grey of the grid and the bars) in a box of
+    // the picture.
+    static int Coloured(const std::vector<std::uint32_t>& bits, int width, const CRect& box) {
+        int n = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const std::uint32_t p = bits[static_cast<std::size_t>(y) * width + x];
+                const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+                n += std::max({red, green, blue}) - std::min({red, green, blue}) > 80;
+            }
+        return n;
+    }
+    // A box of a view's client area in the picture of a window holding it.
+    static CRect InPicture(CWnd* view, const RECT& box, const CRect& window) {
+        CRect r(box);
+        view->ClientToScreen(&r);
+        r.OffsetRect(-window.left, -window.top);
+        return r;
+    }
 
     FakeScopeLink link;
     CVexloraDoc* doc;
@@ -81,6 +159,98 @@ TEST_F(ScopeDisplay, ClosingTheDocumentTakesTheDisplayDown) {
     doc->OnCloseDocument();
     EXPECT_EQ(Display().GetView(), nullptr);
     EXPECT_FALSE(frame->InPreview);
+}
+
+// The full-frame display as a user sees it while a sweep streams in: the sweep above, its
+// spectrum below with the readings cursor on it, both bars, and the readout in the status
+// bar's Cursor pane. With UPEX_SCREENSHOT_DIR set the picture is written there.
+TEST_F(ScopeDisplay, ScreenshotOfTheFullFrameDisplayWithASweepItsSpectrumAndTheReadout) {
+    frame->SetWindowPos(nullptr, 0, 0, 1000, 720, SWP_NOZORDER | SWP_NOMOVE);
+    Scope().m_spectrum.enabled = true;
+    Scope().m_triggerMode = kTriggerRepeatRising;
+    Scope().Restart();
+    ASSERT_TRUE(Scope().BeginCapture());
+    CvScope* view = Display().GetScopeView();
+    ASSERT_NE(view, nullptr);
+    frame->RecalcLayout();
+    StreamSweep(view);
+    ASSERT_TRUE(view->EnsureMeasured());
+    const RECT& spectrum = view->Panes().SpectrumPane().GetPlotRect();
+    const CPoint at(spectrum.left + (spectrum.right - spectrum.left) / 5,
+                    (spectrum.top + spectrum.bottom) / 2);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(view->Tools().CursorTool().IsShown());
+    // The idle update writes the readout into the Cursor pane and keeps it there.
+    for (int i = 0; i < 2; ++i)
+        frame->m_wndStatusBar.OnUpdateCmdUI(frame, FALSE);
+    const int pane = frame->m_wndStatusBar.CommandToIndex(CbarStatus::kCursorPane);
+    ASSERT_GE(pane, 0);
+    const std::u16string readout = frame->m_wndStatusBar.GetPaneText(pane);
+    EXPECT_FALSE(readout.empty()) << "the readings cursor's values in the status bar";
+    EXPECT_EQ(readout, Scope().m_spectrum.cursorText);
+    view->UpdateWindow();
+    frame->UpdateWindow();
+    AfxPumpWaitingMessages();
+
+    CRect window;
+    const std::vector<std::uint32_t> bits = Picture(frame, "scope-display-full-frame", window);
+    EXPECT_GT(
+        Coloured(bits, window.Width(), InPicture(view, view->Panes().SignalPane().GetPlotRect(), window)),
+        200)
+        << "the sweep's traces";
+    for (CControlBar* bar : {static_cast<CControlBar*>(&Display().ScopeBar()),
+                             static_cast<CControlBar*>(&Display().WaveBar())}) {
+        ASSERT_TRUE(bar->m_hWnd);
+        EXPECT_TRUE(bar->IsWindowVisible());
+    }
+    Scope().Stop();
+}
+
+// While a print preview holds the main window the scope's start does not take the window
+// over: the scope shows in a Scope window of its own among the document's windows, with the
+// scope's panel in it. Its close box stops the scope and leaves the window open.
+TEST_F(ScopeDisplay, WhileAPrintPreviewHoldsTheMainWindowTheScopeShowsInItsOwnWindow) {
+    ASSERT_TRUE(doc->ShowWindowKind(7, true, false));
+    frame->SetWindowPos(nullptr, 0, 0, 1000, 720, SWP_NOZORDER | SWP_NOMOVE);
+    frame->OnSetPreviewMode(TRUE);
+    ASSERT_TRUE(frame->InPreview);
+    Scope().m_spectrum.enabled = true;
+    Scope().m_triggerMode = kTriggerRepeatRising;
+    Scope().Restart();
+    ASSERT_EQ(Scope().m_state, kScopeReady);
+    EXPECT_EQ(Display().GetView(), nullptr) << "the preview keeps the main window";
+    EXPECT_EQ(Display().ScopeBar().m_hWnd, nullptr);
+    auto* view = dynamic_cast<CvScope*>(doc->FindViewOfKind(16));
+    ASSERT_NE(view, nullptr);
+    auto* child = dynamic_cast<CcfScope*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(view->Timer().IsRunning());
+    ASSERT_NE(child->GetBar(), nullptr);
+    EXPECT_EQ(child->GetBar()->GetDocument(), &doc->GetEngineDoc());
+
+    // The preview closes: the Scope window stands among the document's windows.
+    frame->OnSetPreviewMode(FALSE);
+    child->MDIActivate();
+    child->SetWindowPos(nullptr, 0, 0, 760, 560, SWP_NOZORDER | SWP_NOMOVE);
+    ASSERT_TRUE(Scope().BeginCapture());
+    StreamSweep(view);
+    // The program's idle pass, which reaches the frame and its panel.
+    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    child->UpdateWindow();
+    AfxPumpWaitingMessages();
+    EXPECT_TRUE(child->GetBar()->GetControlBar().IsWindowVisible()) << "the panel shows while attached";
+    CRect window;
+    const std::vector<std::uint32_t> bits = Picture(child, "scope-child-frame", window);
+    EXPECT_GT(
+        Coloured(bits, window.Width(), InPicture(view, view->Panes().SignalPane().GetPlotRect(), window)),
+        200)
+        << "the sweep's traces";
+
+    child->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(Scope().IsActive()) << "the close box stops the scope";
+    EXPECT_TRUE(child->m_hWnd && child->IsWindowVisible()) << "and the window stays";
+    EXPECT_EQ(doc->FindViewOfKind(16), view);
 }
 
 // The right-click menu of the Scope view: only while the scope is ready or capturing, six

@@ -1,7 +1,8 @@
 // Writes the document fuzzer's seed corpus: the sample documents and the New templates the
 // program ships, and documents as the program saves them (a new sensing document, a new model, a Table with a
 // text column and a data column that sorts by a later column, so that a reference meets its
-// channel before the list that owns it):
+// channel before the list that owns it; a Table scrolled, with a selected column, selected
+// rows and marked cells; three formatted notes pages, one with a picture):
 //   document_seeds <folder> [<reproducers>]
 // makes <folder>/document_fuzzer/<seed>; with a second folder also the damaged documents of
 // known faults that can be made from sound ones (saved under tests/fuzz/reproducers).
@@ -13,6 +14,8 @@
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeNotes.h"
+#include "engine/document/parts/CjeTable.h"
 #include "platform/system/Utf.h"
 #include "tests/fuzz/DocumentFuzz.h"
 
@@ -73,6 +76,61 @@ void TypedTable(CjeDoc& engine) {
         data->SetValue(i, 3.5 - i);
     }
     ItemRows(engine).sortChannel = data;
+}
+
+// A longer Table as a user leaves it: scrolled down and across, a column selected, rows
+// selected and cells marked.
+void MarkedTable(CjeDoc& engine) {
+    engine.SetItemCount(40);
+    CjeChannel* first = engine.AddColumn(10);
+    CjeChannel* second = engine.AddColumn(10);
+    if (!first || !second)
+        return;
+    for (int i = 0; i < 40; ++i) {
+        first->SetValue(i, i * 0.25);
+        second->SetValue(i, 100.0 / (i + 1));
+    }
+    auto* table = dynamic_cast<CjeTable*>(&engine.GetTable());
+    if (!table)
+        return;
+    CjeItemData& rows = ItemRows(engine);
+    for (int item : {3, 4, 5, 17})
+        if (item < rows.items.Count())
+            rows.items.items[static_cast<std::size_t>(item)].Set(CjeTableItem::kMarked, true);
+    for (int item : {6, 7, 8})
+        table->AddPair(second, item);
+    const int column = table->GetColumns().IndexOfColumn(second);
+    if (column >= 0 && table->GetColumns().At(column))
+        table->GetColumns().At(column)->SetSelected(true);
+    table->m_currentColumn = 2;
+    table->m_currentRow = 12;
+}
+
+// Three notes pages as the rich-text control writes them: bold and coloured runs, a
+// centred paragraph, italic and underlined text, and a small picture.
+void FormattedNotes(CjeDoc& engine) {
+    auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
+    if (!notes)
+        return;
+    const std::string pages[] = {
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red200\\green0\\blue0;"
+        "\\red0\\green0\\blue220;}\\pard\\qc\\b\\cf1\\fs28 Pendulum run\\b0\\cf0\\fs20\\par\\pard "
+        "The swing dies away within \\cf2 thirty seconds\\cf0 ; the force sensor was zeroed first.\\par}",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\qr\\i Second page\\i0\\par"
+        "\\pard\\ul underlined\\ulnone  and plain\\par}",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard A picture:\\par\\pard\\qc{\\pict\\pngblip"
+        "\\picw4\\pich4\\picwgoal600\\pichgoal600 "
+        "89504e470d0a1a0a0000000d4948445200000004000000040802000000269309290000001049444154789c63f8cfc000"
+        "470cc47100ae930ff1d05f239e0000000049454e44ae426082}\\par}",
+    };
+    notes->m_pages.DeleteAll();
+    for (const std::string& rtf : pages) {
+        const int at = notes->m_pages.AddPage();
+        if (CaaNotesPage* page = notes->m_pages.GetPage(at))
+            page->Write(rtf.data(), static_cast<UINT>(rtf.size()));
+    }
+    notes->m_pages.m_currentPage = 1;
+    notes->m_pages.m_hasText = true;
 }
 
 bool CopyFile(const fs::path& from, const fs::path& to) {
@@ -142,6 +200,8 @@ int main(int argc, char** argv) {
     ok = SaveNew(0, corpus / "new-sensing.jsm") && ok;
     ok = SaveNew(2, corpus / "new-model.jsm") && ok;
     ok = SaveNew(0, corpus / "typed-table-sorted.jsm", &TypedTable) && ok;
+    ok = SaveNew(0, corpus / "table-marked-scrolled.jsm", &MarkedTable) && ok;
+    ok = SaveNew(0, corpus / "notes-three-formatted-pages.jsm", &FormattedNotes) && ok;
     if (argc >= 3)
         ok = Reproducers(fs::path(argv[2])) && ok;
     std::printf("document_seeds: %d files\n", g_written);

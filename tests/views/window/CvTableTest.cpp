@@ -4,6 +4,8 @@
 #include "tests/views/window/TableViewFixture.h"
 
 #include "core/CxxSentinel.h"
+#include "engine/analysis/CjeGraph.h"
+#include "platform/gdi/CGdiObject.h"
 #include "platform/windows/CCmdUI.h"
 
 #include <cstring>
@@ -247,4 +249,155 @@ TEST_F(TableView, ASelectedColumnWithSelectedRowsIsPaintedInTheChannelsColour) {
     EXPECT_EQ(background(ColumnOf(a), 3), RGB(0, 0, 0)) << "the column's other cells";
     EXPECT_EQ(background(ColumnOf(b), 1), RGB(255, 255, 255)) << "another column stays plain";
     EXPECT_EQ(background(ColumnOf(b), 3), RGB(255, 255, 255));
+}
+
+// Later layouts measure only the rows they have not seen and keep the widths of the rest;
+// the widths they give are those of a layout that measures every cell again.
+TEST_F(TableView, LayoutsThatReuseMeasuredWidthsEqualAFullMeasure) {
+    Surface surface(kWidth, kHeight);
+    const RECT area{0, 0, kWidth, kHeight};
+    auto widths = [](const CdwTable& drawing) {
+        std::vector<int> w;
+        for (int c = 0; c < drawing.Layout().GetColumnCount(); ++c)
+            w.push_back(drawing.Layout().ColumnWidth(c));
+        return w;
+    };
+    auto fullMeasure = [&] {
+        CdwTable fresh;
+        fresh.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
+        EXPECT_TRUE(fresh.MeasureOnScreen(&surface.dc, area));
+        return widths(fresh);
+    };
+    CdwTable kept;
+    kept.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
+    ASSERT_TRUE(kept.MeasureOnScreen(&surface.dc, area));
+    const int columns = kept.GetColumnCount();
+    EXPECT_EQ(kept.GetMeasuredTexts(), 30LL * columns) << "every row of every column, the row header's too";
+    EXPECT_EQ(widths(kept), fullMeasure());
+
+    // Rows appended, one of them wider than anything before: only they are measured.
+    SetItems(40);
+    for (int i = 30; i < 40; ++i) {
+        a->SetValue(i, 1.25 * i);
+        b->SetValue(i, i == 35 ? -123456789.5 : 3.0);
+    }
+    kept.InvalidateMetrics();
+    ASSERT_TRUE(kept.MeasureOnScreen(&surface.dc, area));
+    EXPECT_EQ(kept.GetMeasuredTexts(), 10LL * columns);
+    EXPECT_EQ(widths(kept), fullMeasure());
+
+    // A value changed above the rows seen: the channel's widths are forgotten and measured
+    // again, and the column shrinks back when the wide value goes.
+    b->SetValue(35, 1.0);
+    kept.ForgetMeasuredWidths(b);
+    kept.InvalidateMetrics();
+    ASSERT_TRUE(kept.MeasureOnScreen(&surface.dc, area));
+    EXPECT_EQ(kept.GetMeasuredTexts(), 40LL);
+    EXPECT_EQ(widths(kept), fullMeasure());
+
+    // Rows removed: the kept widths counted rows that are gone and are not trusted.
+    SetItems(20);
+    kept.InvalidateMetrics();
+    ASSERT_TRUE(kept.MeasureOnScreen(&surface.dc, area));
+    EXPECT_EQ(widths(kept), fullMeasure());
+}
+
+// A cursor move repaints the rows whose highlight changes and leaves the others alone.
+TEST_F(TableView, ACursorMoveInvalidatesOnlyTheRowsWhoseHighlightChanges) {
+    auto& graph = static_cast<CjeGraph&>(engine().GetGraph());
+    graph.GetParams().x = {Time(), Time(), Time()};
+    graph.GetParams().left = {a, b, nullptr};
+    graph.GetParams().activePane = 0;
+    Time()->ResetOrder();
+    CjeCursor& cursor = Cursor();
+    cursor.toolMode = kToolCursor;
+    cursor.shown = true;
+    cursor.position.xChannel = Time();
+    cursor.position.readChannel = a;
+    // An item, or half way to the next one (which highlights both).
+    auto at = [&](int item, bool between) {
+        CjeCursorPosition p = cursor.position;
+        p.item = item;
+        p.x = between ? (Time()->GetValue(item) + Time()->GetValue(item + 1)) / 2 : Time()->GetValue(item);
+        return p;
+    };
+    struct Case {
+        int fromItem;
+        bool fromBetween;
+        int toItem;
+        bool toBetween;
+        std::vector<int> repainted;
+    };
+    const Case cases[] = {
+        {3, false, 8, false, {3, 8}},
+        {3, false, 4, false, {3, 4}},
+        {2, true, 9, true, {2, 3, 9, 10}},
+        // Half way 4-5 to half way 5-6: row 5 stays lit but holds the new position's item.
+        {4, true, 5, true, {4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromItem << " -> " << c.toItem);
+        cursor.position = at(c.fromItem, c.fromBetween);
+        view->InvalidateAll();
+        Repaint();
+        CRect waiting;
+        ASSERT_FALSE(view->GetUpdateRect(&waiting));
+        ASSERT_TRUE(cursor.SetPosition(at(c.toItem, c.toBetween)));
+        CRgn region;
+        region.CreateRectRgn(0, 0, 0, 0);
+        view->GetUpdateRgn(&region);
+        std::vector<int> repainted;
+        for (int row = 0; row < 12; ++row) {
+            const POINT centre = CellCentre(ColumnOf(b), row);
+            const POINT header = CellCentre(0, row);
+            const bool body = region.PtInRegion(centre) != FALSE;
+            EXPECT_EQ(region.PtInRegion(header) != FALSE, body) << "the row header goes with its row " << row;
+            if (body)
+                repainted.push_back(row);
+        }
+        EXPECT_EQ(repainted, c.repainted);
+        RECT headers = view->Drawing().Layout().GetColumnHeaderRect();
+        EXPECT_FALSE(region.RectInRegion(&headers)) << "the column headers stay";
+    }
+}
+
+// Holding the pointer on the last visible row while dragging down the row header keeps
+// scrolling and selecting, one idle tick at a time.
+POINT g_tablePointer{};
+bool TablePointerForTest(CtTable::PointerState& state) {
+    state.screen = g_tablePointer;
+    return true;
+}
+
+TEST_F(TableView, HoldingThePointerOnTheLastRowWhileDraggingKeepsScrollingAndSelecting) {
+    SetItems(60);
+    view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
+    Repaint();
+    CtTable::SetPointerSource(&TablePointerForTest);
+    const CdwTableLayout& layout = view->Drawing().Layout();
+    Press(CellCentre(0, 2));
+    // The last row wholly in sight.
+    int last = layout.GetFirstRow();
+    while (view->Drawing().CellRect(0, last + 1).bottom <= kHeight)
+        ++last;
+    const POINT hold = CellCentre(0, last);
+    Drag(hold);
+    const int firstAfterDrag = layout.GetFirstRow();
+    POINT onScreen = hold;
+    view->ClientToScreen(&onScreen);
+    g_tablePointer = onScreen;
+    int top = firstAfterDrag;
+    for (int tick = 0; tick < 5; ++tick) {
+        view->OnUpdate(nullptr, HintNumber(CjeHint::IdleTick), nullptr);
+        EXPECT_GT(layout.GetFirstRow(), top) << "tick " << tick;
+        top = layout.GetFirstRow();
+    }
+    // Every row from the press down to the one under the pointer now is selected.
+    const int under = view->Drawing().RowAtY(hold.y);
+    Release(hold);
+    std::vector<int> expected;
+    for (int row = 2; row <= under; ++row)
+        expected.push_back(view->Drawing().ItemIndexAtRow(row));
+    EXPECT_EQ(SelectedItems(), expected);
+    EXPECT_GE(under, last + 5);
 }

@@ -299,6 +299,108 @@ TEST_F(ScopeViewTest, ThePictureIsFiveAndAHalfByThreeAndAHalfInchesWhateverTheWi
     }
 }
 
+// The picture through another program's reader (emf2svg, then librsvg) and through our own
+// playback: each trace's colour covers the same box in both, so what we write can be read
+// by others the way we meant it.
+TEST_F(ScopeViewTest, AnIndependentReaderRendersThePictureWhereOurPlaybackDoes) {
+    UPEX_REQUIRE_PROGRAM(emf2svg, "emf2svg-conv");
+    UPEX_REQUIRE_PROGRAM(rsvg, "rsvg-convert");
+    Capture();
+    std::unique_ptr<ScopeFrameRecord> sweep = ScopeSweep(0, 200, 200);
+    for (int i = 0; i < 200; ++i) {
+        sweep->values0[i] = 6 * std::sin(i * 0.1);
+        sweep->values1[i] = 4 * std::cos(i * 0.05);
+    }
+    Stream(std::move(sweep));
+    view->TimerStep();
+    HENHMETAFILE picture = view->CreatePicture();
+    ASSERT_NE(picture, nullptr);
+    ENHMETAHEADER header{};
+    ASSERT_GT(GetEnhMetaFileHeader(picture, sizeof header, &header), 0u);
+    const int width = static_cast<int>(
+        std::lround(header.rclFrame.right / 100.0 * header.szlDevice.cx / header.szlMillimeters.cx));
+    const int height = static_cast<int>(
+        std::lround(header.rclFrame.bottom / 100.0 * header.szlDevice.cy / header.szlMillimeters.cy));
+    ASSERT_GT(width, 200);
+    ASSERT_GT(height, 100);
+    std::vector<unsigned char> bytes(GetEnhMetaFileBits(picture, 0, nullptr));
+    GetEnhMetaFileBits(picture, static_cast<UINT>(bytes.size()), bytes.data());
+    GraphSurface surface(width, height);
+    const RECT whole{0, 0, width, height};
+    PlayEnhMetaFile(surface.dc.GetSafeHdc(), picture, &whole);
+    DeleteEnhMetaFile(picture);
+    const std::vector<std::uint32_t> ours = surface.Bits();
+
+    TempDir dir;
+    const std::string emf = dir.file("scope.emf"), svg = dir.file("scope.svg"), png = dir.file("scope.png");
+    WriteBytes(emf, bytes);
+    ASSERT_EQ(RunProgram({emf2svg, "-i", emf, "-o", svg}), 0);
+    ASSERT_EQ(RunProgram({rsvg, "-b", "white", "-o", png, svg}), 0);
+    const auto pngBytes = ReadBytes(png);
+    DibPixels rendered;
+    ASSERT_TRUE(!pngBytes.empty() && ImageCodecDecode(pngBytes.data(), pngBytes.size(), rendered));
+    if (const char* keep = std::getenv("UPEX_SCREENSHOT_DIR")) {
+        WriteBytes(std::string(keep) + "/scope-picture-emf2svg.png", pngBytes);
+        DibPixels own;
+        own.width = width;
+        own.height = height;
+        own.pixels = ours;
+        for (auto& p : own.pixels)
+            p |= 0xFF000000u;
+        std::vector<unsigned char> ownPng;
+        if (ImageCodecEncodePng(own, ownPng))
+            WriteBytes(std::string(keep) + "/scope-picture-own-playback.png", ownPng);
+    }
+    // That reader's first pixel is the top-left corner of the header's bounds.
+    std::vector<std::uint32_t> theirs(std::size_t(width) * height, 0xFFFFFF);
+    for (int y = 0; y < rendered.height; ++y)
+        for (int x = 0; x < rendered.width; ++x) {
+            const int tx = x + header.rclBounds.left, ty = y + header.rclBounds.top;
+            if (tx >= 0 && ty >= 0 && tx < width && ty < height)
+                theirs[std::size_t(ty) * width + tx] =
+                    rendered.pixels[std::size_t(y) * rendered.width + x] & 0xFFFFFF;
+        }
+    // The box of the pixels whose strongest primary is `primary` (0 red, 1 green, 2 blue)
+    // by a clear margin: a trace's colour, not the grey of axes and grid.
+    // The axes' legend marks beside the edges are left out: the traces are what is compared.
+    const int inside = width / 20;
+    auto box = [&](const std::vector<std::uint32_t>& pixels, int primary) {
+        CRect r(0, 0, 0, 0);
+        bool any = false;
+        for (int y = 0; y < height; ++y)
+            for (int x = inside; x < width - inside; ++x) {
+                const std::uint32_t p = pixels[std::size_t(y) * width + x];
+                const int c[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+                const int others = std::max(c[(primary + 1) % 3], c[(primary + 2) % 3]);
+                if (c[primary] - others < 80)
+                    continue;
+                if (!any)
+                    r = CRect(x, y, x + 1, y + 1);
+                any = true;
+                r.left = std::min<int>(r.left, x);
+                r.top = std::min<int>(r.top, y);
+                r.right = std::max<int>(r.right, x + 1);
+                r.bottom = std::max<int>(r.bottom, y + 1);
+            }
+        return r;
+    };
+    int traces = 0;
+    for (int primary = 0; primary < 3; ++primary) {
+        SCOPED_TRACE(testing::Message() << "colour " << primary);
+        const CRect a = box(ours, primary), b = box(theirs, primary);
+        if (a.IsRectEmpty()) {
+            EXPECT_TRUE(b.IsRectEmpty()) << "the other reader draws a trace ours does not";
+            continue;
+        }
+        ++traces;
+        EXPECT_LE(std::abs(a.left - b.left), 3) << a.left << " vs " << b.left;
+        EXPECT_LE(std::abs(a.top - b.top), 3) << a.top << " vs " << b.top;
+        EXPECT_LE(std::abs(a.right - b.right), 3) << a.right << " vs " << b.right;
+        EXPECT_LE(std::abs(a.bottom - b.bottom), 3) << a.bottom << " vs " << b.bottom;
+    }
+    EXPECT_GE(traces, 1) << "the sweep's traces are in the picture";
+}
+
 // The Scope window as a user sees it while a sine wave with a harmonic streams in: the
 // sweep above, the spectrum pane below with the readings cursor on it (the spectrum's
 // transform runs on a worker of its own, so its bars may come after the picture). With

@@ -10,8 +10,10 @@
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,59 @@ protected:
     TempDir dir;
     std::string pdfinfoPath, pdftoppmPath;
 };
+
+// A rendered picture as plain pixels (0xRRGGBB), white where nothing was drawn.
+struct TablePixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
+    }
+    bool Inked(int x, int y) const {
+        const std::uint32_t p = At(x, y);
+        // The grid is grey and the header texts take their channels' colours: anything
+        // clearly off white is ink.
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 215;
+    }
+};
+
+// The grid lines: the rows (or columns) of the picture inked nearly all along, each at its
+// last row (or column).
+std::vector<int> TableGridLines(const TablePixels& image, bool vertical) {
+    std::vector<int> lines;
+    const int across = vertical ? image.width : image.height;
+    const int along = vertical ? image.height : image.width;
+    for (int i = 0; i < across; ++i) {
+        int inked = 0;
+        for (int j = 0; j < along; ++j)
+            inked += vertical ? image.Inked(i, j) : image.Inked(j, i);
+        // A grid line crosses the whole picture, where a row of header texts has gaps. A
+        // double line, or one drawn wider by one renderer, counts once.
+        if (inked * 10 > along * 9) {
+            if (lines.empty() || lines.back() + 2 < i)
+                lines.push_back(i);
+            else
+                lines.back() = i;
+        }
+    }
+    return lines;
+}
+
+// The inked pixels inside a box, as their bounding box (empty when none).
+CRect TableInkIn(const TablePixels& image, const CRect& box) {
+    CRect ink(0, 0, 0, 0);
+    for (int y = std::max<int>(box.top, 0); y < std::min<int>(box.bottom, image.height); ++y)
+        for (int x = std::max<int>(box.left, 0); x < std::min<int>(box.right, image.width); ++x)
+            if (image.Inked(x, y)) {
+                if (ink.IsRectEmpty())
+                    ink = CRect(x, y, x + 1, y + 1);
+                ink.left = std::min<int>(ink.left, x);
+                ink.top = std::min<int>(ink.top, y);
+                ink.right = std::max<int>(ink.right, x + 1);
+                ink.bottom = std::max<int>(ink.bottom, y + 1);
+            }
+    return ink;
+}
 
 } // namespace
 
@@ -114,4 +169,94 @@ TEST_F(TablePrintTest, AVeryTallPictureIsAskedAboutAndCancelMakesNone) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(picture, nullptr);
     EXPECT_TRUE(declined);
+}
+
+// Another program's reader draws the picture's grid and header texts where our own playback
+// puts them: what we write is a picture others can read, not one only we understand.
+TEST_F(TablePrintTest, AnIndependentReaderRendersTheGridAndHeadersWhereOurPlaybackDoes) {
+    UPEX_REQUIRE_PROGRAM(emf2svg, "emf2svg-conv");
+    UPEX_REQUIRE_PROGRAM(rsvg, "rsvg-convert");
+    SetItems(12);
+    view->OnUpdate(nullptr, HintNumber(CjeHint::TableRows), nullptr);
+    bool declined = true;
+    HENHMETAFILE picture = view->CreatePicture(declined);
+    ASSERT_NE(picture, nullptr);
+    ENHMETAHEADER header{};
+    ASSERT_GT(GetEnhMetaFileHeader(picture, sizeof header, &header), 0u);
+    std::vector<unsigned char> bytes(GetEnhMetaFileBits(picture, 0, nullptr));
+    GetEnhMetaFileBits(picture, static_cast<UINT>(bytes.size()), bytes.data());
+    // The picture in pixels of the device it was made for.
+    const int width = static_cast<int>(
+        std::lround(header.rclFrame.right / 100.0 * header.szlDevice.cx / header.szlMillimeters.cx));
+    const int height = static_cast<int>(
+        std::lround(header.rclFrame.bottom / 100.0 * header.szlDevice.cy / header.szlMillimeters.cy));
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+    ASSERT_LT(std::size_t(width) * height, std::size_t{40'000'000}) << "a picture of twelve rows";
+
+    TablePixels ours{width, height, {}};
+    {
+        Surface s(width, height);
+        const RECT r{0, 0, width, height};
+        PlayEnhMetaFile(s.dc.GetSafeHdc(), picture, &r);
+        ours.pixels.resize(std::size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ours.pixels[std::size_t(y) * width + x] = s.At(x, y);
+    }
+    DeleteEnhMetaFile(picture);
+
+    const std::string emf = dir.file("table.emf"), svg = dir.file("table.svg"), png = dir.file("table.png");
+    WriteBytes(emf, bytes);
+    ASSERT_EQ(RunProgram({emf2svg, "-i", emf, "-o", svg}), 0);
+    ASSERT_EQ(RunProgram({rsvg, "-b", "white", "-o", png, svg}), 0);
+    const auto pngBytes = ReadBytes(png);
+    DibPixels rendered;
+    ASSERT_TRUE(!pngBytes.empty() && ImageCodecDecode(pngBytes.data(), pngBytes.size(), rendered));
+    if (const char* keep = std::getenv("UPEX_SCREENSHOT_DIR")) {
+        WriteBytes(std::string(keep) + "/table-picture-emf2svg.png", pngBytes);
+        DibPixels own;
+        own.width = width;
+        own.height = height;
+        own.pixels = ours.pixels;
+        for (auto& p : own.pixels)
+            p |= 0xFF000000u;
+        std::vector<unsigned char> ownPng;
+        if (ImageCodecEncodePng(own, ownPng))
+            WriteBytes(std::string(keep) + "/table-picture-own-playback.png", ownPng);
+    }
+    // That reader's first pixel is the top-left corner of the header's bounds.
+    TablePixels theirs{width, height, std::vector<std::uint32_t>(std::size_t(width) * height, 0xFFFFFF)};
+    for (int y = 0; y < rendered.height; ++y)
+        for (int x = 0; x < rendered.width; ++x) {
+            const int tx = x + header.rclBounds.left, ty = y + header.rclBounds.top;
+            if (tx >= 0 && ty >= 0 && tx < width && ty < height)
+                theirs.pixels[std::size_t(ty) * width + tx] =
+                    rendered.pixels[std::size_t(y) * rendered.width + x];
+        }
+
+    constexpr int kTolerance = 2;
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical grid lines" : "horizontal grid lines");
+        const std::vector<int> a = TableGridLines(ours, vertical), b = TableGridLines(theirs, vertical);
+        ASSERT_EQ(a.size(), b.size());
+        // Two header rows and twelve item rows; the row header and five columns.
+        EXPECT_GE(a.size(), vertical ? 6u : 14u);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            EXPECT_LE(std::abs(a[i] - b[i]), kTolerance)
+                << "line " << i << ": ours " << a[i] << " theirs " << b[i];
+    }
+    // Each column's header text stands in the same cell, starting at the same place.
+    const std::vector<int> across = TableGridLines(ours, true), down = TableGridLines(ours, false);
+    ASSERT_GE(down.size(), 2u);
+    for (std::size_t c = 0; c + 1 < across.size(); ++c) {
+        SCOPED_TRACE(testing::Message() << "header of column " << c);
+        const CRect cell(across[c] + 3, down[0] + 3, across[c + 1] - 2, down[1] - 2);
+        const CRect a = TableInkIn(ours, cell), b = TableInkIn(theirs, cell);
+        ASSERT_FALSE(a.IsRectEmpty());
+        ASSERT_FALSE(b.IsRectEmpty()) << "the other reader shows the name";
+        // Fonts differ between the two: the text starts at the same place, its end may not.
+        EXPECT_LE(std::abs(a.left - b.left), 4) << a.left << " vs " << b.left;
+        EXPECT_LE(std::abs(a.top - b.top), 4) << a.top << " vs " << b.top;
+    }
 }

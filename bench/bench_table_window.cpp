@@ -1,0 +1,300 @@
+// The Table window as a user has it over a long recording: 1,000,000 items in eight columns
+// (the time and seven typed-entry columns). The paint after a jump to the last row, a page
+// down and the live append of one row as the document announces it while logging should each
+// fit one 60 Hz frame on one core. The first full layout measures every cell's text to fit
+// the columns: it is set against a peer that only formats the same values with the channels'
+// own formatter, the least any table showing those texts must do.
+// Times are the thread's processor time.
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/document/channels/CjeChannelItem.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/channels/CjeItemData.h"
+#include "engine/document/objects/CjeSOBFactory.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeEngine.h"
+#include "engine/document/parts/CjeTable.h"
+#include "engine/document/parts/CjeTableColumn.h"
+#include "engine/document/parts/CjeUpdate.h"
+#include "engine/document/parts/CjeViewHint.h"
+#include "framework/CaaApp.h"
+#include "framework/CaaFramework.h"
+#include "platform/docview/CDocument.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/windows/CWinApp.h"
+#include "resources/UpexResources.h"
+#include "core/CxxCore.h"
+#include "views/window/CvDocSite.h"
+#include "views/window/CvTable.h"
+#include "tests/common/DocDouble.h"
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 700;
+constexpr int kItems = 1000000;
+constexpr int kValueColumns = 7;
+constexpr double kFrame = 1.0 / 60;
+
+class TableBenchDoc : public CDocument, public CjeDocOwner, public CvDocSite {
+public:
+    explicit TableBenchDoc(CjeDocPartCreators parts) : seams(std::move(parts)) { engine.SetOwner(this); }
+    ~TableBenchDoc() override { engine.SetOwner(nullptr); }
+    void UpdateAllViews(const CjeHintNote& note) override {
+        engine.DispatchHint(note);
+        UpdateViews(note);
+    }
+    void UpdateViews(const CjeHintNote& note) override {
+        CjeViewHint wrapped(note);
+        CDocument::UpdateAllViews(nullptr, static_cast<LPARAM>(note.hint), &wrapped);
+    }
+    bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
+    using CDocument::UpdateAllViews;
+    CjeDoc& GetEngineDoc() override { return engine; }
+    void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
+    bool AreWindowsTiled() const override { return false; }
+    void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
+    void OnPopupMenuCommand(unsigned) override {}
+    void ShowScopeMenu(POINT) override {}
+    void ShowCursorPaneText(const std::u16string&) override {}
+    void UpdateScopeBars() override {}
+    void OpenLink(const std::u16string&) override {}
+    void RecalcMainLayout() override {}
+
+    DocDouble seams;
+    CjeDoc engine{seams.services, seams.dialogs};
+};
+
+CjeDocPartCreators TableBenchParts() {
+    CjeDocPartCreators creators;
+    InstallAnalysisParts(creators);
+    creators.table = [] { return std::make_unique<CjeTable>(); };
+    return creators;
+}
+
+// One document of a million items, shared by every benchmark: making it costs far more than
+// what is measured.
+class TableBenchData {
+public:
+    TableBenchData() : doc(std::make_unique<TableBenchDoc>(TableBenchParts())) {
+        doc->engine.InitNewDocument();
+        SetItems(kItems);
+        for (int c = 0; c < kValueColumns; ++c) {
+            auto* column = dynamic_cast<CjeChannelVariable*>(doc->engine.AddColumn(10));
+            if (!column)
+                continue;
+            column->SetName(u"Channel");
+            column->SetUnits(u"V");
+            column->m_decimals = 2 + c % 3;
+            for (int i = 0; i < kItems; ++i)
+                column->SetValue(i, (c + 1) * 0.37 * i - 5000.0 * c);
+            columns.push_back(column);
+        }
+    }
+    void SetItems(int n) {
+        CjeDoc& engine = doc->engine;
+        auto* time = static_cast<CjeChannelTime*>(engine.GetSys()->GetTimeChannel());
+        engine.SetItemCount(n);
+        time->RecomputeValues();
+        time->SetItemCount(n);
+        engine.GetSys()->GetItemChannel()->SetItemCount(n);
+    }
+    CjeTable& Table() { return static_cast<CjeTable&>(doc->engine.GetTable()); }
+
+    std::unique_ptr<TableBenchDoc> doc;
+    std::vector<CjeChannelVariable*> columns;
+};
+
+TableBenchData& Data() {
+    static TableBenchData* data = new TableBenchData;
+    return *data;
+}
+
+class TableWindow {
+public:
+    TableWindow() : data(Data()) {
+        data.Table().m_currentColumn = 1;
+        data.Table().m_currentRow = 0;
+        main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
+        app.m_pMainWnd = &main;
+        main.ShowWindow(SW_SHOW);
+        view = std::make_unique<CvTable>();
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
+                     AFX_IDW_PANE_FIRST);
+        data.doc->AddView(view.get());
+        view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::None), nullptr);
+        Repaint();
+    }
+    ~TableWindow() {
+        app.m_pMainWnd = nullptr;
+        data.doc->RemoveView(view.get());
+        view->DestroyWindow();
+        view.reset();
+        main.DestroyWindow();
+    }
+    void Repaint() {
+        view->UpdateWindow();
+        AfxPumpWaitingMessages();
+    }
+    int Rows() { return view->Drawing().GetRowCount(); }
+
+    TableBenchData& data;
+    CaaApp app{u"table window bench"};
+    CFrameWnd main;
+    std::unique_ptr<CvTable> view;
+};
+
+double TableCpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_TablePaintAfterScrollToEnd(benchmark::State& state) {
+    TableWindow w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.view->ScrollTo(1, 0);
+        w.Repaint();
+        state.ResumeTiming();
+        const double start = TableCpuNow();
+        w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+        w.Repaint();
+        state.SetIterationTime(TableCpuNow() - start);
+    }
+    state.counters["goal_seconds"] = kFrame;
+}
+BENCHMARK(BM_TablePaintAfterScrollToEnd)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_TablePageDown(benchmark::State& state) {
+    TableWindow w;
+    w.view->ScrollTo(1, kItems / 2);
+    w.Repaint();
+    for (auto _ : state) {
+        if (w.data.Table().m_currentRow > w.Rows() - 200) {
+            state.PauseTiming();
+            w.view->ScrollTo(1, kItems / 2);
+            w.Repaint();
+            state.ResumeTiming();
+        }
+        const double start = TableCpuNow();
+        w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        w.Repaint();
+        state.SetIterationTime(TableCpuNow() - start);
+    }
+    state.counters["goal_seconds"] = kFrame;
+}
+BENCHMARK(BM_TablePageDown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A logger records one more item; the document announces it with its running tick and the
+// window shows the new last row.
+void BM_TableLiveAppend(benchmark::State& state) {
+    TableWindow w;
+    w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    w.Repaint();
+    CjeUpdate& throttle = w.data.Table().GetUpdate();
+    throttle.m_force = true;
+    int items = kItems;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++items;
+        w.data.SetItems(items);
+        for (auto* column : w.data.columns)
+            column->SetValue(items - 1, 0.37 * items);
+        state.ResumeTiming();
+        const double start = TableCpuNow();
+        w.view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::RunningTick), nullptr);
+        w.Repaint();
+        state.SetIterationTime(TableCpuNow() - start);
+    }
+    throttle.m_force = false;
+    state.PauseTiming();
+    w.data.SetItems(kItems);
+    state.ResumeTiming();
+    state.counters["goal_seconds"] = kFrame;
+}
+BENCHMARK(BM_TableLiveAppend)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A memory DC of the screen's kind, as the view's client DC measures.
+struct TableBenchSurface {
+    TableBenchSurface() {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+        dc.SelectObject(&bitmap);
+    }
+    CDC dc;
+    CBitmap bitmap;
+};
+
+void BM_TableFirstLayout_project(benchmark::State& state) {
+    TableBenchData& data = Data();
+    TableBenchSurface surface;
+    CjeTable& table = data.Table();
+    const RECT area{0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+        CdwTable drawing;
+        drawing.Bind(&table, table.GetItemData(), &table.GetColumns(), nullptr);
+        const double start = TableCpuNow();
+        benchmark::DoNotOptimize(drawing.MeasureOnScreen(&surface.dc, area));
+        state.SetIterationTime(TableCpuNow() - start);
+    }
+    state.counters["goal"] = 1.5;
+}
+BENCHMARK(BM_TableFirstLayout_project)
+    ->Name("TableFirstLayout/project")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TableFirstLayout_peer(benchmark::State& state) {
+    TableBenchData& data = Data();
+    CjeTableColumns& columns = data.Table().GetColumns();
+    for (auto _ : state) {
+        const double start = TableCpuNow();
+        CxxTString text;
+        std::size_t characters = 0;
+        for (int c = 0; c < columns.Count(); ++c)
+            if (const CjeTableColumn* column = columns.At(c))
+                for (int item = 0; item < kItems; ++item) {
+                    column->GetReferencedValueText(item, text);
+                    characters += text.size();
+                }
+        benchmark::DoNotOptimize(characters);
+        state.SetIterationTime(TableCpuNow() - start);
+    }
+}
+BENCHMARK(BM_TableFirstLayout_peer)
+    ->Name("TableFirstLayout/peer")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::setlocale(LC_ALL, "C");
+    AfxSetInstanceHandle(UpexMainResources());
+    AfxSetResourceHandle(nullptr);
+    CxxRegisterCoreClasses();
+    CaaRegisterFrameworkClasses();
+    RegisterEngineDocumentClasses();
+    RegisterEngineAnalysisClasses();
+    CjeRegisterSOBKind(10, [] { return static_cast<CjeSOB*>(new CjeChannelVariable); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
