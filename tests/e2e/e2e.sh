@@ -921,6 +921,52 @@ path_scope() {
     end_program_discarding
 }
 
+# 14. The Scope window: while a print preview holds the main window, Logging > Scope does not
+#     take the main window over; the scope opens in a Scope window of its own, its panel at
+#     the window's left, which stands among the document windows once the preview closes.
+# The print preview's Close button, on its tool bar at the top of the screen; the Scope
+# window as it opens over the Table, its close box and its panel's Ready lamp.
+preview_close_button=(445 14)
+scope_window=620x450+160+106
+scope_window_close_box=(779 115)
+scope_window_lamp=12x12+261+132
+
+path_scope_window() {
+    open_blank_document
+    menu l i Return
+    settle
+    grab "$work/windows.png"
+    menu f v
+    wait_for 10 "the print choice" window_exists '^Print Preview$'
+    settle
+    key Return
+    settle
+    shot preview
+    menu l c
+    settle
+    shot scope-under-preview
+    scope_lamp_lit && fail "the scope took the main window over from the print preview"
+    click "${preview_close_button[@]}"
+    wait_for 10 "the print preview to close" window_gone '^Print Preview$'
+    settle
+    shot scope-window
+    grab "$work/scope-window.png"
+    scope_lamp_lit && fail "the scope took the main window over once the preview closed"
+    [ "$(changed_pixels "$work/windows.png" "$work/scope-window.png" "$document_windows")" -gt 20000 ] ||
+        fail "no Scope window came among the document windows"
+    [ "$(coloured_pixels "$work/scope-window.png" "$scope_window_lamp")" -gt 20 ] ||
+        fail "the Scope window's panel does not show the scope ready"
+    # Its close box stops the scope (the window tests hold that) and leaves the window where
+    # it is.
+    click "${scope_window_close_box[@]}"
+    settle
+    shot scope-window-stopped
+    grab "$work/stopped.png"
+    [ "$(changed_pixels "$work/scope-window.png" "$work/stopped.png" "$scope_window")" -lt 5000 ] ||
+        fail "the Scope window went when its close box was clicked"
+    end_program_discarding
+}
+
 # The Notes window stands at the left of the document windows; with it open the tool bar
 # offers the notes' buttons (page back and forward appear once there are two pages).
 notes_text=250x300+125+92
