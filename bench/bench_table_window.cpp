@@ -4,7 +4,7 @@
 // fit one 60 Hz frame on one core. The first full layout measures every cell's text to fit
 // the columns: it is set against a peer that only formats the same values with the channels'
 // own formatter, the least any table showing those texts must do.
-// Times are the thread's processor time.
+// Times are the thread's processor time, taken around the measured work only.
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelTime.h"
@@ -167,10 +167,8 @@ double TableCpuNow() {
 void BM_TablePaintAfterScrollToEnd(benchmark::State& state) {
     TableWindow w;
     for (auto _ : state) {
-        state.PauseTiming();
         w.view->ScrollTo(1, 0);
         w.Repaint();
-        state.ResumeTiming();
         const double start = TableCpuNow();
         w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
         w.Repaint();
@@ -186,10 +184,8 @@ void BM_TablePageDown(benchmark::State& state) {
     w.Repaint();
     for (auto _ : state) {
         if (w.data.Table().m_currentRow > w.Rows() - 200) {
-            state.PauseTiming();
             w.view->ScrollTo(1, kItems / 2);
             w.Repaint();
-            state.ResumeTiming();
         }
         const double start = TableCpuNow();
         w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
@@ -210,21 +206,17 @@ void BM_TableLiveAppend(benchmark::State& state) {
     throttle.m_force = true;
     int items = kItems;
     for (auto _ : state) {
-        state.PauseTiming();
         ++items;
         w.data.SetItems(items);
         for (auto* column : w.data.columns)
             column->SetValue(items - 1, 0.37 * items);
-        state.ResumeTiming();
         const double start = TableCpuNow();
         w.view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::RunningTick), nullptr);
         w.Repaint();
         state.SetIterationTime(TableCpuNow() - start);
     }
     throttle.m_force = false;
-    state.PauseTiming();
     w.data.SetItems(kItems);
-    state.ResumeTiming();
     state.counters["goal_seconds"] = kFrame;
 }
 BENCHMARK(BM_TableLiveAppend)->UseManualTime()->Unit(benchmark::kMillisecond);
