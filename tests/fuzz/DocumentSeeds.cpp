@@ -1,12 +1,13 @@
 // Writes the document fuzzer's seed corpus: the sample documents and the New templates the
 // program ships, and documents as the program saves them (a new sensing document, a new model, a Table with a
 // text column and a data column that sorts by a later column, so that a reference meets its
-// channel before the list that owns it):
+// channel before the list that owns it, and a sample whose Chart lists its readings as rows):
 //   document_seeds <folder> [<reproducers>]
 // makes <folder>/document_fuzzer/<seed>; with a second folder also the damaged documents of
 // known faults that can be made from sound ones (saved under tests/fuzz/reproducers).
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "engine/analysis/CjeChart.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelText.h"
@@ -73,6 +74,31 @@ void TypedTable(CjeDoc& engine) {
         data->SetValue(i, 3.5 - i);
     }
     ItemRows(engine).sortChannel = data;
+}
+
+// A sample whose Chart lists its pH readings as rows, scrolled part of the way down.
+bool SaveHorizontalChart(const fs::path& path) {
+    CVexloraDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    const fs::path sample = fs::path(UPEX_SAMPLES_FOLDER) / "Acid-base titration.jsm";
+    if (!doc.OnOpenDocument(Utf8ToUtf16(sample.string()).c_str()))
+        return false;
+    CjeDoc& engine = doc.GetEngineDoc();
+    auto* chart = dynamic_cast<CjeChart*>(&engine.GetChart());
+    CjeChannel* shown = nullptr;
+    for (CjeSOB* object : engine.GetSys()->GetChannels())
+        if (auto* channel = dynamic_cast<CjeChannel*>(object); channel && channel->GetName() == u"pH")
+            shown = channel;
+    if (!chart || !shown) {
+        std::fprintf(stderr, "document_seeds: no chart or no pH in the sample\n");
+        return false;
+    }
+    chart->SetFirstChannel(shown);
+    chart->SetHorizontal();
+    chart->SetRow(40);
+    const bool saved = Save(doc, path);
+    doc.DeleteContents();
+    return saved;
 }
 
 bool CopyFile(const fs::path& from, const fs::path& to) {
@@ -142,6 +168,7 @@ int main(int argc, char** argv) {
     ok = SaveNew(0, corpus / "new-sensing.jsm") && ok;
     ok = SaveNew(2, corpus / "new-model.jsm") && ok;
     ok = SaveNew(0, corpus / "typed-table-sorted.jsm", &TypedTable) && ok;
+    ok = SaveHorizontalChart(corpus / "chart-horizontal.jsm") && ok;
     if (argc >= 3)
         ok = Reproducers(fs::path(argv[2])) && ok;
     std::printf("document_seeds: %d files\n", g_written);

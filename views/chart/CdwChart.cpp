@@ -131,6 +131,22 @@ CdwChart::CursorSpan CdwChart::ReadCursorSpan() const {
     return span;
 }
 
+void CdwChart::FillBar(CDC* dc, const RECT& r, COLORREF colour) {
+    if (dc->GetDeviceCaps(TECHNOLOGY) == DT_METAFILE) {
+        // A rectangle without outline: one pixel short on the right and at the bottom, so
+        // it is drawn one larger.
+        CBrush brush(colour & 0x00FFFFFF);
+        CBrush* previousBrush = dc->SelectObject(&brush);
+        CGdiObject* previousPen = dc->SelectStockObject(NULL_PEN);
+        dc->Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+        if (previousPen)
+            dc->SelectObject(previousPen);
+        dc->SelectObject(previousBrush);
+        return;
+    }
+    dc->FillSolidRect(&r, colour);
+}
+
 COLORREF CdwChart::ItemColour(const CdwChartDC& dc, const CursorSpan& span, int item, COLORREF own) const {
     if (span.Contains(item))
         return dc.cursorSelectedColour;

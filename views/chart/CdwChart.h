@@ -121,6 +121,9 @@ protected:
         bool Contains(int item) const;
     };
     CursorSpan ReadCursorSpan() const;
+    // A bar's fill. A picture gets a brush fill: readers of pictures take a filled rectangle
+    // where some of them drop the opaque text box that a solid fill records.
+    static void FillBar(CDC* dc, const RECT& r, COLORREF colour);
     // Bar colour of an item: cursor, then Table selection, then the given colour.
     COLORREF ItemColour(const CdwChartDC& dc, const CursorSpan& span, int item, COLORREF own) const;
 

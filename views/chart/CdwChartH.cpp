@@ -196,7 +196,10 @@ void CdwChartH::DrawRows(int firstShown, int from, int to, int firstKey, int las
         if (remeasure)
             m_laidOut = false;
         if (length > 0)
-            dc->FillSolidRect(m_barLeft, top + m_rowHeight / 4, length, m_rowHeight / 2, colour);
+            FillBar(dc,
+                    RECT{m_barLeft, top + m_rowHeight / 4, m_barLeft + length,
+                         top + m_rowHeight / 4 + m_rowHeight / 2},
+                    colour);
         dc->SetBkColor(background);
         if (!text.empty())
             m_dc.DrawTString(m_labelRight, top + m_textOffset, text);

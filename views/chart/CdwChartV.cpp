@@ -432,18 +432,50 @@ void CdwChartV::DrawBars(const RECT& update, int firstKey, int lastKey) {
     const COLORREF own = static_cast<COLORREF>(channel->m_colour);
     CDC* dc = m_dc.GetDC();
     const COLORREF background = dc->GetBkColor();
-    for (int n = from; n <= to; ++n) {
-        const int k = ItemAt(n);
-        if (k < 0 || k < firstKey || k > lastKey)
-            continue;
+    // Bars narrower than a pixel's share fall on the same columns: neighbours of one colour
+    // are filled as one rectangle (all of them reach the base line, so their union is one).
+    RECT run{};
+    COLORREF runColour = 0;
+    bool running = false;
+    auto flush = [&] {
+        if (running)
+            FillBar(dc, run, runColour);
+        running = false;
+    };
+    auto drawPosition = [&](int n, int k) {
         const double v = channel->GetValue(k);
         if (!IsChartValue(v))
-            continue;
+            return;
         const int x = m_item.ValueToPixel(n);
         const int y = m_left.ValueToPixel(v);
         const RECT bar = NormalisedChartRect(x, base, ChartPixel(static_cast<double>(x) + width), y);
-        dc->FillSolidRect(&bar, ItemColour(m_dc, span, k, own));
+        const COLORREF colour = ItemColour(m_dc, span, k, own);
+        if (running && colour == runColour && bar.left == run.left && bar.right == run.right) {
+            run.top = std::min(run.top, bar.top);
+            run.bottom = std::max(run.bottom, bar.bottom);
+            return;
+        }
+        flush();
+        run = bar;
+        runColour = colour;
+        running = true;
+    };
+    // A few changed items (the usual case while logging) are visited by their indices, not
+    // by every position the plot shows.
+    if (static_cast<long long>(lastKey) - firstKey < 64) {
+        for (int k = std::max(firstKey, 0); k <= lastKey; ++k) {
+            const int n = PositionOf(k);
+            if (n >= from && n <= to)
+                drawPosition(n, k);
+        }
+    } else {
+        for (int n = from; n <= to; ++n) {
+            const int k = ItemAt(n);
+            if (k >= 0 && k >= firstKey && k <= lastKey)
+                drawPosition(n, k);
+        }
     }
+    flush();
     dc->SetBkColor(background);
 }
 

@@ -466,7 +466,9 @@ bool CvChart::AutoScale() {
     const double v = channel ? channel->GetValue(k) : kMissingValue;
     bool changed = false;
     if (n == 1 && channel && channel->GetKind() != kTextKind) {
-        chart->SetFirstChannel(channel);
+        // The scales taken again from the channel, quietly: announcing it would mark the
+        // document changed in the middle of the recording's first item.
+        params.SetFirstChannel(channel);
         const CjeMinMaxReal shown = params.itemScale.GetAscendingShown();
         const CjeMinMaxReal values = params.scaleA.GetAscendingShown();
         const double width = shown.max - shown.min;
