@@ -73,6 +73,21 @@ private:
     CvScope* m_view = nullptr;
 };
 
+// The Chart view's vertical picture is always 5.5 x 3.5 inches; the horizontal one holds
+// every row, as the Chart window has never asked about its size.
+class ChartOutput : public CVexloraViewOutput {
+public:
+    void Bind(CvChart* view) { m_view = view; }
+    HENHMETAFILE CreatePicture(bool& declined) override {
+        declined = false;
+        return m_view->CreatePicture();
+    }
+    void PrintView(bool preview) override { m_view->PrintOrPreview(preview); }
+
+private:
+    CvChart* m_view = nullptr;
+};
+
 CVexloraViewOutput* AskViewItself(CView* view) {
     if (auto* output = dynamic_cast<CVexloraViewOutput*>(view))
         return output;
@@ -85,6 +100,11 @@ CVexloraViewOutput* AskViewItself(CView* view) {
     if (auto* table = dynamic_cast<CvTable*>(view)) {
         static TableOutput adapter;
         adapter.Bind(table);
+        return &adapter;
+    }
+    if (auto* chart = dynamic_cast<CvChart*>(view)) {
+        static ChartOutput adapter;
+        adapter.Bind(chart);
         return &adapter;
     }
     if (auto* scope = dynamic_cast<CvScope*>(view)) {

@@ -22,6 +22,5 @@ void CvDataStandIn::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
     }
 
 UPEX_STAND_IN_CLASS(CcfMovie)
-UPEX_STAND_IN_CLASS(CvChart)
 UPEX_STAND_IN_CLASS(CvModel)
 UPEX_STAND_IN_CLASS(CvMovie)

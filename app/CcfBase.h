@@ -1,9 +1,9 @@
 // The frames and views of the data windows as the templates bind them. The Graph, Table,
-// Notes and Scope windows, the frame every data window lives in and the Model window's frame
-// with its run bar are the real ones; the other windows are empty views titled by their
-// template until theirs take their place. What they do already is what the document's window
-// management relies on: they report every move, size, show and restacking to the document
-// so its layout follows the screen.
+// Chart, Notes and Scope windows, the frame every data window lives in and the Model
+// window's frame with its run bar are the real ones; the other windows are empty views
+// titled by their template until theirs take their place. What they do already is what the
+// document's window management relies on: they report every move, size, show and
+// restacking to the document so its layout follows the screen.
 #pragma once
 
 #include "platform/docview/CDocTemplate.h"
@@ -14,6 +14,7 @@
 #include "views/window/CcfNotes.h"
 #include "views/window/CcfScope.h"
 #include "views/window/CcfTable.h"
+#include "views/window/CvChart.h"
 #include "views/window/CvGraph.h"
 #include "views/window/CvNotes.h"
 #include "views/window/CvScope.h"
@@ -31,11 +32,6 @@ public:
 
 protected:
     void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
-};
-
-class CvChart : public CvDataStandIn {
-public:
-    static CRuntimeClass* RuntimeClass();
 };
 
 class CvModel : public CvDataStandIn {

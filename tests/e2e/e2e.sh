@@ -1064,6 +1064,53 @@ path_table() {
     end_program
 }
 
+# 13. The Chart of a recording: a shipped sample opened as a user opens its file, View > Chart
+#    opens beside the Graph; its channel menu (a right click in the Chart) charts pH, one bar
+#    an item; the menu's last item ("Horizontal") turns the chart into a list of rows, each
+#    with its value's text and a bar.
+# The Chart opens at the left of the Graph, in the place below.
+chart_window=380x800+121+89
+path_chart() {
+    local sample
+    sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
+    start_program "$sample"
+    wait_for 20 "the sample to open" title_matches 'Acid-base titration'
+    settle
+    shot sample
+    grab "$work/graph-only.png"
+    menu v h
+    wait_for 10 "the Chart window" eval '[ "$(grab "$work/chart.png"; changed_pixels "$work/graph-only.png" "$work/chart.png" "$chart_window")" -gt 20000 ]'
+    settle
+    shot chart
+    grab "$work/chart.png"
+    [ "$(coloured_pixels "$work/chart.png" "$chart_window")" -lt 500 ] ||
+        fail "the Chart of the empty first channel shows bars"
+    # The channel menu opens below and to the right of the click: the channels first (Item,
+    # Time, Time A, pH, ...), then the chart's options, "Horizontal" last.
+    local x y w h
+    read -r w h x y <<< "${chart_window//[x+]/ }"
+    local cx=$((x + w / 2)) cy=$((y + h / 2))
+    xdotool mousemove --sync "$cx" "$cy" click 3
+    sleep 0.5
+    shot menu
+    click $((cx + 40)) $((cy + 76))
+    wait_for 10 "the bars of pH" eval '[ "$(grab "$work/bars.png"; coloured_pixels "$work/bars.png" "$chart_window")" -gt 5000 ]'
+    settle
+    shot bars
+    grab "$work/bars.png"
+    xdotool mousemove --sync "$cx" "$cy" click 3
+    sleep 0.5
+    shot menu-again
+    click $((cx + 40)) $((cy + 232))
+    wait_for 10 "the horizontal chart" eval '[ "$(grab "$work/rows.png"; changed_pixels "$work/bars.png" "$work/rows.png" "$chart_window")" -gt 5000 ]'
+    settle
+    shot horizontal
+    grab "$work/rows.png"
+    [ "$(coloured_pixels "$work/rows.png" "$chart_window")" -gt 2000 ] || fail "the rows show no bars"
+    [ "$(inked_pixels "$work/rows.png" "$chart_window")" -gt 8000 ] || fail "the rows show no value texts"
+    end_program_discarding
+}
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT

@@ -2,12 +2,14 @@
 // program ships, and documents as the program saves them (a new sensing document, a new model, a Table with a
 // text column and a data column that sorts by a later column, so that a reference meets its
 // channel before the list that owns it; a Table scrolled, with a selected column, selected
-// rows and marked cells; three formatted notes pages, one with a picture):
+// rows and marked cells; three formatted notes pages, one with a picture; a sample whose Chart
+// lists its readings as rows):
 //   document_seeds <folder> [<reproducers>]
 // makes <folder>/document_fuzzer/<seed>; with a second folder also the damaged documents of
 // known faults that can be made from sound ones (saved under tests/fuzz/reproducers).
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
+#include "engine/analysis/CjeChart.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelText.h"
@@ -133,6 +135,31 @@ void FormattedNotes(CjeDoc& engine) {
     notes->m_pages.m_hasText = true;
 }
 
+// A sample whose Chart lists its pH readings as rows, scrolled part of the way down.
+bool SaveHorizontalChart(const fs::path& path) {
+    CVexloraDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    const fs::path sample = fs::path(UPEX_SAMPLES_FOLDER) / "Acid-base titration.jsm";
+    if (!doc.OnOpenDocument(Utf8ToUtf16(sample.string()).c_str()))
+        return false;
+    CjeDoc& engine = doc.GetEngineDoc();
+    auto* chart = dynamic_cast<CjeChart*>(&engine.GetChart());
+    CjeChannel* shown = nullptr;
+    for (CjeSOB* object : engine.GetSys()->GetChannels())
+        if (auto* channel = dynamic_cast<CjeChannel*>(object); channel && channel->GetName() == u"pH")
+            shown = channel;
+    if (!chart || !shown) {
+        std::fprintf(stderr, "document_seeds: no chart or no pH in the sample\n");
+        return false;
+    }
+    chart->SetFirstChannel(shown);
+    chart->SetHorizontal();
+    chart->SetRow(40);
+    const bool saved = Save(doc, path);
+    doc.DeleteContents();
+    return saved;
+}
+
 bool CopyFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
@@ -202,6 +229,7 @@ int main(int argc, char** argv) {
     ok = SaveNew(0, corpus / "typed-table-sorted.jsm", &TypedTable) && ok;
     ok = SaveNew(0, corpus / "table-marked-scrolled.jsm", &MarkedTable) && ok;
     ok = SaveNew(0, corpus / "notes-three-formatted-pages.jsm", &FormattedNotes) && ok;
+    ok = SaveHorizontalChart(corpus / "chart-horizontal.jsm") && ok;
     if (argc >= 3)
         ok = Reproducers(fs::path(argv[2])) && ok;
     std::printf("document_seeds: %d files\n", g_written);

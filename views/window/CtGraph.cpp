@@ -52,7 +52,12 @@ void CtChannelMenu::Open(CWnd* view, POINT screenPoint, const std::vector<CjeCha
     const std::size_t count =
         std::min<std::size_t>(channels.size(), kLastMenuCommand - kFirstMenuCommand + 1);
     for (std::size_t i = 0; i < count; ++i)
-        menu.AppendMenu(MF_STRING, kFirstMenuCommand + i, channels[i]->GetName().c_str());
+        menu.AppendMenu(MF_STRING | (channels[i] == m_current ? MF_CHECKED : 0), kFirstMenuCommand + i,
+                        channels[i]->GetName().c_str());
+    if (!m_checks.empty())
+        menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+    for (const CheckItem& item : m_checks)
+        menu.AppendMenu(MF_STRING | (item.checked ? MF_CHECKED : 0), item.id, item.text);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, view);
 }
 

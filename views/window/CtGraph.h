@@ -8,6 +8,7 @@
 #include "platform/base/WinDef.h"
 #include "views/graph/CdwGraph.h"
 
+#include <utility>
 #include <vector>
 
 class CjeChannel;
@@ -37,14 +38,29 @@ struct CtGraphPos {
 // install their own.
 class CtChannelMenu {
 public:
+    // An option item after the channels, with its check mark.
+    struct CheckItem {
+        UINT id = 0;
+        const char16_t* text = u"";
+        bool checked = false;
+    };
+
     virtual ~CtChannelMenu() = default;
     virtual void Open(CWnd* view, POINT screenPoint, const std::vector<CjeChannel*>& channels,
                       bool timeChannel);
     // The channel of a command of the menu last opened; null for another command.
     virtual CjeChannel* ChannelAt(UINT command) const;
+    bool IsChannelCommand(UINT command) const { return ChannelAt(command) != nullptr; }
+    // The option items and the checked channel of the next menu opened (the Chart's).
+    void SetCheckItems(std::vector<CheckItem> items) { m_checks = std::move(items); }
+    void SetCurrent(CjeChannel* channel) { m_current = channel; }
+    const std::vector<CheckItem>& GetCheckItems() const { return m_checks; }
+    CjeChannel* GetCurrent() const { return m_current; }
 
 protected:
     std::vector<CjeChannel*> m_channels;
+    std::vector<CheckItem> m_checks;
+    CjeChannel* m_current = nullptr;
 };
 
 class CtGraphBase {

@@ -1,0 +1,316 @@
+// The Chart view: orientation, scrolling, logging, the cursor keys and the Caption
+// command, and the mouse tools driven through the view's messages.
+#include "tests/views/window/ChartViewFixture.h"
+
+#include "engine/document/objects/CjeCaption.h"
+#include "platform/windows/CCmdUI.h"
+#include "views/window/CtGraph.h"
+
+#include <cmath>
+
+namespace {
+
+struct ChartUpdateRecorder : CCmdUI {
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+    BOOL enabled = -1;
+    int checked = -1;
+};
+
+// The channel menu as a test sees it: what it would show, and no popup.
+class RecordingChannelMenu : public CtChannelMenu {
+public:
+    void Open(CWnd*, POINT, const std::vector<CjeChannel*>& channels, bool) override {
+        m_channels = channels;
+        ++opened;
+    }
+    int opened = 0;
+    UINT CommandOf(CjeChannel* channel) const {
+        for (std::size_t i = 0; i < m_channels.size(); ++i)
+            if (m_channels[i] == channel)
+                return static_cast<UINT>(57000 + i);
+        return 0;
+    }
+};
+
+bool AcceptChartCaption(CjeCaptionEditRequest& request) {
+    request.caption->m_text = u"Highest reading";
+    return true;
+}
+
+bool CancelChartCaption(CjeCaptionEditRequest&) {
+    return false;
+}
+
+class CvChartTest : public ChartViewFixture {
+protected:
+    CvChartTest() : ChartViewFixture(30) {}
+    SCROLLINFO ScrollInfo() {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        view->GetScrollInfo(SB_VERT, &info, info.fMask);
+        return info;
+    }
+    int Count(CjeHint hint) const { return doc->Count(hint); }
+    ChartUpdateRecorder Update(UINT id) {
+        ChartUpdateRecorder ui;
+        ui.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui;
+    }
+};
+
+} // namespace
+
+TEST_F(CvChartTest, SwitchingToVerticalWhileScrolledLeavesTheBarsAloneAndTheScrollRangeEmpty) {
+    SetVertical(false);
+    view->ScrollToRow(12);
+    Repaint();
+    EXPECT_EQ(Chart().GetRow(), 12);
+    EXPECT_EQ(ScrollInfo().nPos, 12);
+    EXPECT_EQ(ScrollInfo().nMax, 29);
+
+    SetVertical(true);
+    Repaint();
+    const auto before = Screen();
+    const RECT first = view->Vertical().GetPositionRect(0);
+    EXPECT_LT(first.left, first.right) << "the vertical chart starts at its first item whatever the row";
+    const SCROLLINFO info = ScrollInfo();
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 0);
+    Chart().SetRow(3);
+    Reset();
+    const auto after = Screen();
+    EXPECT_EQ(after->Count(RGB(255, 0, 0)), before->Count(RGB(255, 0, 0)));
+}
+
+TEST_F(CvChartTest, ScrollBarPagesAndLinesMoveTheFirstRow) {
+    SetVertical(false);
+    const int f = Chart().GetRow();
+    view->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Chart().GetRow(), f + 1);
+    view->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(Chart().GetRow(), 29);
+    view->SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+    EXPECT_LT(Chart().GetRow(), 29);
+    view->SendMessage(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(Chart().GetRow(), 0);
+}
+
+TEST_F(CvChartTest, CaptionCommandIsOnlyForTheVerticalChartOutsideLogging) {
+    engine().SelectLogger();
+    CjeLoggerPart* logger = engine().GetActiveLogger();
+    ASSERT_NE(logger, nullptr);
+    EXPECT_TRUE(Update(CvChart::kCaptionCommand).enabled);
+    logger->m_state = 1;
+    EXPECT_FALSE(Update(CvChart::kCaptionCommand).enabled);
+    logger->m_state = 0;
+    SetVertical(false);
+    EXPECT_FALSE(Update(CvChart::kCaptionCommand).enabled);
+    SetVertical(true);
+
+    Params().grid = true;
+    EXPECT_EQ(Update(CvChart::kGridCommand).checked, 1);
+    Params().grid = false;
+    EXPECT_EQ(Update(CvChart::kGridCommand).checked, 0);
+
+    doc->seams.dialogs.caption = &AcceptChartCaption;
+    view->OnCmdMsg(CvChart::kCaptionCommand, CN_COMMAND, nullptr, nullptr);
+    doc->seams.dialogs.caption = nullptr;
+    auto* caption = dynamic_cast<CjeCaption*>(Cursor().caption);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetKind(), 27);
+    EXPECT_EQ(Cursor().toolMode, kToolChartCaption);
+    CjeCaptionPoint anchor, box, size;
+    caption->GetPosition(anchor, box, size, nullptr, nullptr);
+    EXPECT_GT(size.x, size.y * 0.8) << "sized by its one line of text";
+    EXPECT_LT(size.x, 0.9);
+}
+
+TEST_F(CvChartTest, MenuCursorCommandsMoveRightAndLeft) {
+    Cursor().SetToolMode(1024);
+    ASSERT_TRUE(Cursor().shown);
+    Cursor().GoToItem(5);
+    const int start = Cursor().position.item;
+    view->OnCmdMsg(33625, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Cursor().position.item, start + 1);
+    view->OnCmdMsg(33626, CN_COMMAND, nullptr, nullptr);
+    view->OnCmdMsg(33626, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Cursor().position.item, start - 1);
+}
+
+TEST_F(CvChartTest, BarsOfTheCursorsItemsAreRepaintedWhenItMoves) {
+    Cursor().SetToolMode(1024);
+    Cursor().GoToItem(5);
+    Repaint();
+    auto s = Screen();
+    const POINT five = CentreOf(5), six = CentreOf(6);
+    EXPECT_EQ(s->At(five.x, five.y), RGB(255, 255, 0));
+    view->OnCmdMsg(33625, CN_COMMAND, nullptr, nullptr);
+    Repaint();
+    s = Screen();
+    EXPECT_EQ(s->At(five.x, five.y), RGB(255, 0, 0));
+    EXPECT_EQ(s->At(six.x, six.y), RGB(255, 255, 0));
+}
+
+TEST_F(CvChartTest, DraggingTheLeftAxisNumbersStretchesAboutTheOriginOfTheFormat) {
+    for (int format : {1, 0}) {
+        Params().format = format;
+        Params().scaleA.SetRange(CjeMinMaxReal(-10, 30));
+        Reset();
+        ASSERT_TRUE(view->EnsureLayout());
+        const CdwChartAxis& left = view->Vertical().LeftAxis();
+        const int x = left.GetLine() - 2;
+        const int y = left.ValueToPixel(20);
+        Forget();
+        Press(POINT{x, y});
+        Drag(POINT{x, y});
+        EXPECT_EQ(Count(CjeHint::ChartPosition), 0) << "an unchanged point sends nothing";
+        Drag(POINT{x, y - 30});
+        Release(POINT{x, y - 30});
+        EXPECT_GE(Count(CjeHint::ChartPosition), 1);
+        const CjeMinMaxReal& shown = Params().scaleA.GetShownRange();
+        const double origin = format == 1 ? 0.0 : -10.0;
+        // The origin keeps its place on the axis; the scale stretched away from it.
+        EXPECT_NEAR((origin - shown.min) / (shown.max - shown.min), (origin + 10) / 40.0, 1e-6) << format;
+        EXPECT_GT(shown.max - shown.min, 40.0) << format;
+    }
+}
+
+TEST_F(CvChartTest, DraggingTheAxisTitleShiftsTheScale) {
+    Params().format = 0;
+    Params().scaleA.SetRange(CjeMinMaxReal(0, 40));
+    Reset();
+    ASSERT_TRUE(view->EnsureLayout());
+    const CdwChartAxis& left = view->Vertical().LeftAxis();
+    const int x = view->Vertical().LeftColumn().left + 1;
+    const int y = left.ValueToPixel(20);
+    CdwChartHit hit;
+    view->Vertical().HitTest(POINT{x, y}, hit);
+    ASSERT_EQ(hit.axisAnswer, 9);
+    Press(POINT{x, y});
+    Drag(POINT{x, y - 40});
+    Release(POINT{x, y - 40});
+    const CjeMinMaxReal& shown = Params().scaleA.GetShownRange();
+    EXPECT_NEAR(shown.max - shown.min, 40, 1e-6);
+    EXPECT_LT(shown.min, 0);
+}
+
+TEST_F(CvChartTest, DragOverTheBarsZoomsOrZonesAndAFinishedZoomSetsTheItemRange) {
+    for (bool zone : {true, false}) {
+        Cursor().SetToolMode(kToolOff);
+        engine().GetSys()->m_zoneActive = zone;
+        Params().itemScale.SetRange(CjeMinMaxReal(-0.25, 29.75));
+        Reset();
+        Forget();
+        const POINT from = CentreOf(3), to = CentreOf(8);
+        Press(from);
+        Drag(POINT{(from.x + to.x) / 2, from.y});
+        Drag(to);
+        EXPECT_EQ(Cursor().toolMode, zone ? kToolZone : kToolZoom) << zone;
+        Release(to);
+        if (!zone) {
+            EXPECT_GE(Count(CjeHint::ChartParameters) + static_cast<int>(engine().m_modified), 1);
+            const CjeMinMaxReal& items = Params().itemScale.GetShownRange();
+            EXPECT_LT(items.max - items.min, 20) << "narrowed to the items between the ends";
+            EXPECT_LE(items.min, 3.0);
+            EXPECT_GE(items.max, 8.0);
+        }
+    }
+    engine().GetSys()->m_zoneActive = false;
+}
+
+TEST_F(CvChartTest, PlacingACaptionIgnoresPressesCloseToTheLastPlacedPoint) {
+    doc->seams.dialogs.caption = &AcceptChartCaption;
+    view->OnCmdMsg(CvChart::kCaptionCommand, CN_COMMAND, nullptr, nullptr);
+    doc->seams.dialogs.caption = nullptr;
+    ASSERT_EQ(Cursor().toolMode, kToolChartCaption);
+    const RECT plot = view->Vertical().PlotRect();
+    const POINT first{plot.left + 60, plot.top + 60};
+    Press(first);
+    Release(first);
+    const CjeCursorPosition placed = Cursor().position;
+    if (placed.activePoint == 0)
+        GTEST_SKIP() << "a caption without a pointer is placed in one step";
+    Press(POINT{first.x + 1, first.y + 50});
+    Release(POINT{first.x + 1, first.y + 50});
+    EXPECT_EQ(Cursor().position.activePoint, placed.activePoint) << "1 pixel away in x: ignored";
+}
+
+TEST_F(CvChartTest, DoubleClickOnACaptionWithTheCursorHiddenOpensItsDialog) {
+    auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(27, true));
+    ASSERT_NE(caption, nullptr);
+    caption->m_text = u"Note";
+    caption->m_box = {0.4, 0.8};
+    caption->m_size = {0.2, 0.2};
+    Reset();
+    ASSERT_FALSE(Cursor().shown);
+    RECT box{};
+    POINT anchor{};
+    ASSERT_TRUE(view->Vertical().CaptionBox(*caption, box, anchor));
+    const POINT inside{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    const int mode = Cursor().toolMode;
+    doc->seams.dialogs.caption = &CancelChartCaption;
+    DoubleClick(inside);
+    EXPECT_EQ(Cursor().toolMode, mode) << "Cancel leaves the tool as it was";
+    doc->seams.dialogs.caption = &AcceptChartCaption;
+    DoubleClick(inside);
+    doc->seams.dialogs.caption = nullptr;
+    EXPECT_EQ(Cursor().toolMode, kToolChartCaption);
+    EXPECT_EQ(Cursor().caption, caption);
+}
+
+TEST_F(CvChartTest, ChannelMenuCarriesTheChartsChecksAndIgnoresTextChannels) {
+    RecordingChannelMenu menu;
+    view->VerticalTools().SetMenu(&menu);
+    Params().labels = true;
+    Params().scales = false;
+    Params().grid = true;
+    const RECT plot = view->Vertical().PlotRect();
+    RightClick(POINT{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2});
+    ASSERT_EQ(menu.opened, 1);
+    EXPECT_EQ(menu.GetCurrent(), a);
+    struct Check {
+        UINT id;
+        bool checked;
+    };
+    const Check expected[] = {{33603, true}, {33604, false}, {33602, true}, {33630, true}, {33629, false}};
+    ASSERT_EQ(menu.GetCheckItems().size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(menu.GetCheckItems()[i].id, expected[i].id);
+        EXPECT_EQ(menu.GetCheckItems()[i].checked, expected[i].checked) << expected[i].id;
+    }
+    view->OnCmdMsg(menu.CommandOf(b), CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Params().GetChannelA(), b);
+    EXPECT_TRUE(doc->popupCommands.empty());
+
+    auto* text = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(11, true));
+    if (text) {
+        RightClick(POINT{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2});
+        view->OnCmdMsg(menu.CommandOf(text), CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(Params().GetChannelA(), b) << "a text channel is not charted";
+    }
+    view->VerticalTools().SetMenu(nullptr);
+}
+
+TEST_F(CvChartTest, LoggingMoreRowsThanFitKeepsTheNewestRowShown) {
+    SetVertical(false);
+    ASSERT_TRUE(view->EnsureLayout());
+    CjeUpdate& throttle = Chart().GetThrottle();
+    throttle.Init(100, 1, true);
+    for (int n = 31; n <= 80; ++n) {
+        SetItems(n);
+        a->SetValue(n - 1, n);
+        view->OnUpdate(nullptr, HintNumber(CjeHint::RunningTick), nullptr);
+        Repaint();
+    }
+    // Each time the newest row fell off the bottom it became the first row shown.
+    EXPECT_GT(Chart().GetRow(), 40);
+    EXPECT_LE(Chart().GetRow(), 79);
+    RECT client{};
+    view->GetClientRect(&client);
+    const RECT newest = view->Horizontal().GetPositionRect(79);
+    EXPECT_GE(newest.top, 0);
+    EXPECT_LT(newest.bottom, client.bottom);
+}
