@@ -42,7 +42,8 @@ bool IsMapped(std::size_t bytes) {
 }
 
 void* MapBlock(std::size_t bytes) {
-    void* block = ::mmap(nullptr, PageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* block =
+        ::mmap(nullptr, PageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
@@ -78,9 +79,9 @@ void* ResizeGrowableBlock(void* block, std::size_t oldBytes, std::size_t newByte
         if (PageRounded(oldBytes) == PageRounded(newBytes))
             return block;
         void* moved = ::mremap(block, PageRounded(oldBytes), PageRounded(newBytes), MREMAP_MAYMOVE);
-        if (moved == MAP_FAILED)
-            throw std::bad_alloc();
-        return moved; // the advice moves with the pages
+        if (moved != MAP_FAILED)
+            return moved; // the advice moves with the pages
+        // A mapping split by advice on a part of it cannot be moved whole: it is copied.
     }
     void* fresh = AllocateGrowableBlock(newBytes);
     if (keepBytes > 0)

@@ -18,6 +18,7 @@
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 template <class T>
 class CjeChVector {
@@ -218,6 +219,9 @@ public:
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
     friend bool operator!=(const CjeChVector& a, const CjeChVector& b) { return !(a == b); }
+    friend bool operator==(const CjeChVector& a, const std::vector<T>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
 
 private:
     // The room std::vector grows to for `more` elements beyond the size: the size doubled,
@@ -229,7 +233,8 @@ private:
         return grown < m_size || grown > max_size() ? max_size() : grown;
     }
     void SetRoom(size_type n) {
-        m_data = static_cast<T*>(ResizeGrowableBlock(m_data, m_capacity * sizeof(T), n * sizeof(T), m_size * sizeof(T)));
+        m_data = static_cast<T*>(
+            ResizeGrowableBlock(m_data, m_capacity * sizeof(T), n * sizeof(T), m_size * sizeof(T)));
         m_capacity = n;
         m_size = std::min(m_size, n);
     }
