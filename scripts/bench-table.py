@@ -49,7 +49,10 @@ def runs_of(path):
             yield name, statistics.mean(ms for ms, _ in runs), runs[-1][1], reps
 
 
-def format_ms(ms):
+def format_ms(ms, work=""):
+    # A row of memory gives its mebibytes as seconds (see bench_start).
+    if work.endswith("MiB"):
+        return f"{ms / 1000:.1f} MiB"
     if ms >= 100:
         return f"{ms:.0f} ms"
     if ms >= 1:
@@ -108,8 +111,8 @@ def main(paths):
             goal_text = f"{goal:g}" if goal is not None else "-"
         rows.append((
             work,
-            format_ms(p) if p is not None else "-",
-            format_ms(q) if q is not None else "-",
+            format_ms(p, work) if p is not None else "-",
+            format_ms(q, work) if q is not None else "-",
             f"{ratio:.2f}" if ratio is not None else "-",
             goal_text,
             met,

@@ -34,7 +34,12 @@ for p in "${programs[@]}"; do
     echo "=== $p"
     out="$build/bench/$p.json"
     rm -f "$out"
-    "${pin[@]}" "$build/bin/$p" --benchmark_repetitions="$repetitions" \
+    # The start benchmark shows windows: on a virtual display of its own when there is none.
+    display=()
+    if [ "$p" = bench_start ] && [ -z "${DISPLAY:-}" ]; then
+        display=(bash scripts/with-display.sh --)
+    fi
+    "${display[@]}" "${pin[@]}" "$build/bin/$p" --benchmark_repetitions="$repetitions" \
         --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
         --benchmark_out="$out" --benchmark_out_format=json "$@"
     results+=("$out")

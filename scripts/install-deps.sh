@@ -7,6 +7,8 @@ packages=(
     # A faster linker than the system's; the build takes it when present.
     mold
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The start benchmark watches for the main window through the X protocol.
+    libxcb1-dev
     qt6-base-dev libgl-dev
     libcurl4-openssl-dev
     # The spectrum's Fourier transform.

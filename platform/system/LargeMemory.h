@@ -11,3 +11,13 @@
 // For a block of at least a few megabytes: the whole huge pages inside it are asked to be
 // backed by huge pages. Call it before the block is first written.
 void AdviseLargeBlock(void* data, std::size_t bytes);
+
+// Blocks for stores that grow while a recording runs. A large block is mapped pages of its
+// own, so that growing it moves the pages rather than copying the bytes, and the pages it
+// already holds are never faulted in again; a small one is an ordinary heap block. A block
+// of 0 bytes is a null pointer. Failure throws std::bad_alloc and leaves the block as it was.
+void* AllocateGrowableBlock(std::size_t bytes);
+// A block of `newBytes` holding the first `keepBytes` (at most either size) of the old one,
+// which is then gone.
+void* ResizeGrowableBlock(void* block, std::size_t oldBytes, std::size_t newBytes, std::size_t keepBytes);
+void FreeGrowableBlock(void* block, std::size_t bytes) noexcept;

@@ -1,11 +1,16 @@
 #include "platform/system/CArchive.h"
 #include "platform/system/CFile.h"
+#include "platform/system/LargeMemory.h"
 #include "platform/base/Exceptions.h"
 #include "platform/system/Resources.h"
 #include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 TEST(Utf, RoundTripsAndRepairs) {
     std::u16string text = u"a\u00E9\u20AC\U0001F600";
@@ -104,4 +109,38 @@ TEST(CFile, OpenFailuresAndBackslashPaths) {
     EXPECT_EQ(f.GetLength(), 2u);
     EXPECT_EQ(f.GetFileName(), u"x.txt");
     EXPECT_THROW(CFile(Utf8ToUtf16(dir.file("nope/x")), CFile::modeRead), CFileException);
+}
+
+// A growable block keeps what it holds through every change of size: within the heap, from
+// the heap into mapped pages, moved as pages, and when advice on a part of it has split its
+// mapping so that it cannot be moved whole.
+TEST(GrowableBlock, KeepsItsBytesAcrossEveryKindOfGrowth) {
+    const auto fill = [](void* block, std::size_t bytes) {
+        auto* p = static_cast<unsigned char*>(block);
+        for (std::size_t i = 0; i < bytes; ++i)
+            p[i] = static_cast<unsigned char>(i * 31 + i / 4096);
+    };
+    const auto holds = [](const void* block, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(block);
+        for (std::size_t i = 0; i < bytes; ++i)
+            if (p[i] != static_cast<unsigned char>(i * 31 + i / 4096))
+                return false;
+        return true;
+    };
+    const std::size_t sizes[] = {100, 5000, 3u << 20, (8u << 20) + 123, 20u << 20, 700};
+    std::size_t bytes = sizes[0];
+    void* block = AllocateGrowableBlock(bytes);
+    fill(block, bytes);
+    for (std::size_t i = 1; i < std::size(sizes); ++i) {
+        if (bytes >= (8u << 20))
+            AdviseLargeBlock(static_cast<char*>(block) + 4096, bytes - 8192);
+        const std::size_t kept = std::min(bytes, sizes[i]);
+        block = ResizeGrowableBlock(block, bytes, sizes[i], kept);
+        EXPECT_TRUE(holds(block, kept)) << sizes[i];
+        bytes = sizes[i];
+        fill(block, bytes);
+    }
+    FreeGrowableBlock(block, bytes);
+    EXPECT_EQ(AllocateGrowableBlock(0), nullptr);
+    FreeGrowableBlock(nullptr, 1u << 20);
 }

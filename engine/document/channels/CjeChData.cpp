@@ -1,7 +1,6 @@
 #include "engine/document/channels/CjeChData.h"
 
 #include "core/CxxArchive.h"
-#include "platform/system/LargeMemory.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -57,13 +56,12 @@ void ReadBlock(CxxArchive& ar, V& v, std::int32_t count) {
         ar.ReadSwapped(v.data(), sizeof(typename V::value_type), static_cast<std::size_t>(count));
 }
 
-// Room for a store about to be read, in huge pages where it is large: loading a recording
-// otherwise spends most of its time faulting in fresh pages one by one.
+// Room for a store about to be read. A large one is taken in huge pages by the store's own
+// block (CjeChVector): advice given here on part of it would split its mapping, which could
+// then no longer grow by moving its pages.
 template <class V>
 void Reserve(V& store, std::size_t size) {
     store.reserve(size);
-    if constexpr (std::is_arithmetic_v<typename V::value_type>)
-        AdviseLargeBlock(store.data(), store.capacity() * sizeof(typename V::value_type));
 }
 
 // The stored elements read into the vector's end, a piece at a time: each piece is sized

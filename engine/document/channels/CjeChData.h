@@ -7,6 +7,7 @@
 
 #include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
+#include "engine/document/channels/CjeChVector.h"
 
 #include <cstdint>
 #include <functional>
@@ -89,7 +90,7 @@ public:
 };
 
 // Doubles; -999999 is a missing value, -999999.9 a failed evaluation.
-class CjeChDataReal : public CjeChDataOps<CjeChDataReal, std::vector<double>> {
+class CjeChDataReal : public CjeChDataOps<CjeChDataReal, CjeChVector<double>> {
 public:
     static double Missing() { return kMissingValue; }
 
@@ -102,7 +103,7 @@ public:
 };
 
 // Per-item flag bytes; 0 is missing.
-class CjeChDataByte : public CjeChDataOps<CjeChDataByte, std::vector<std::uint8_t>> {
+class CjeChDataByte : public CjeChDataOps<CjeChDataByte, CjeChVector<std::uint8_t>> {
 public:
     static std::uint8_t Missing() { return 0; }
 
@@ -112,7 +113,7 @@ public:
 };
 
 // Item numbers; INT32_MIN is missing.
-class CjeChDataItem : public CjeChDataOps<CjeChDataItem, std::vector<std::int32_t>> {
+class CjeChDataItem : public CjeChDataOps<CjeChDataItem, CjeChVector<std::int32_t>> {
 public:
     static std::int32_t Missing() { return INT32_MIN; }
 
@@ -122,7 +123,7 @@ public:
 };
 
 // Clock ticks; INT32_MIN is missing.
-class CjeChDataTick : public CjeChDataOps<CjeChDataTick, std::vector<std::int32_t>> {
+class CjeChDataTick : public CjeChDataOps<CjeChDataTick, CjeChVector<std::int32_t>> {
 public:
     static std::int32_t Missing() { return INT32_MIN; }
 

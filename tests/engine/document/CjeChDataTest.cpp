@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -270,8 +271,67 @@ TEST(CjeChData, LargeRealStoresReadBackExactly) {
     CjeChDataReal back;
     back.resize(kCount + 3, 1.5);
     Read(bytes, back);
-    EXPECT_TRUE(static_cast<const std::vector<double>&>(back) ==
-                static_cast<const std::vector<double>&>(store));
+    EXPECT_TRUE(back == store);
+
+    // A recording goes on into the store it read: the store grows past its room and keeps
+    // every value it held.
+    const std::size_t room = back.capacity();
+    while (back.size() <= room)
+        back.push_back(0.25);
+    EXPECT_GT(back.capacity(), room);
+    EXPECT_TRUE(std::equal(store.begin(), store.end(), back.begin()));
+    EXPECT_EQ(back.back(), 0.25);
+}
+
+// The stores write their room into the document, so their vector must give the room
+// std::vector gives after the same steps, and keep every value while its block grows from
+// the heap into mapped pages, is moved as pages and shrinks back.
+TEST(CjeChData, StoreVectorRoomFollowsTheStandardVector) {
+    using Step = void (*)(std::vector<double>&, CjeChVector<double>&);
+    const struct {
+        const char* what;
+        Step step;
+    } steps[] = {
+        {"push into nothing", [](auto& a, auto& b) { a.push_back(1), b.push_back(1); }},
+        {"push past the room",
+         [](auto& a, auto& b) {
+             for (int i = 0; i < 37; ++i)
+                 a.push_back(i), b.push_back(i);
+         }},
+        {"resize up by a little",
+         [](auto& a, auto& b) { a.resize(a.size() + 3, 2.5), b.resize(b.size() + 3, 2.5); }},
+        {"resize up by a lot", [](auto& a, auto& b) { a.resize(1000, 7), b.resize(1000, 7); }},
+        {"reserve", [](auto& a, auto& b) { a.reserve(1500), b.reserve(1500); }},
+        {"reserve less", [](auto& a, auto& b) { a.reserve(10), b.reserve(10); }},
+        {"insert one at the front", [](auto& a, auto& b) { a.insert(a.begin(), 9), b.insert(b.begin(), 9); }},
+        {"insert many in the middle",
+         [](auto& a, auto& b) { a.insert(a.begin() + 5, 2000, 4.0), b.insert(b.begin() + 5, 2000, 4.0); }},
+        {"erase a range",
+         [](auto& a, auto& b) {
+             a.erase(a.begin() + 2, a.begin() + 900), b.erase(b.begin() + 2, b.begin() + 900);
+         }},
+        {"shrink to fit", [](auto& a, auto& b) { a.shrink_to_fit(), b.shrink_to_fit(); }},
+        {"push its own element", [](auto& a, auto& b) { a.push_back(a[3]), b.push_back(b[3]); }},
+        {"assign more than the room", [](auto& a, auto& b) { a.assign(5000, 3.0), b.assign(5000, 3.0); }},
+        {"assign less", [](auto& a, auto& b) { a.assign(12, 8.0), b.assign(12, 8.0); }},
+        {"copy", [](auto& a, auto& b) { a = std::vector<double>(a), b = CjeChVector<double>(b); }},
+        {"grow into mapped pages", [](auto& a, auto& b) { a.resize(300000, 6.0), b.resize(300000, 6.0); }},
+        {"grow as mapped pages",
+         [](auto& a, auto& b) {
+             for (int i = 0; i < 400000; ++i)
+                 a.push_back(i), b.push_back(i);
+         }},
+        {"shrink back to the heap",
+         [](auto& a, auto& b) { a.resize(100), a.shrink_to_fit(), b.resize(100), b.shrink_to_fit(); }},
+        {"clear", [](auto& a, auto& b) { a.clear(), b.clear(); }},
+    };
+    std::vector<double> expected;
+    CjeChVector<double> store;
+    for (const auto& s : steps) {
+        s.step(expected, store);
+        EXPECT_EQ(store.capacity(), expected.capacity()) << s.what;
+        EXPECT_TRUE(store == expected) << s.what;
+    }
 }
 
 } // namespace cje_ch_data_test

@@ -1,0 +1,230 @@
+// Start to main window: the program started with a fresh home (as on a first start) until
+// its main window is mapped on the display, against a plain Qt program that shows an empty
+// main window. Both are started by this process, one after the other, from the same binary
+// folder and on the same display. With the window mapped, the resident memory of each is
+// read from the system and set against the other in a row of its own.
+//
+// Needs an X display (scripts/bench.sh gives it a virtual one when there is none). The
+// peer is this program itself, started with --peer-main-window.
+#include "bench/BenchFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPeerOption = "--peer-main-window";
+constexpr const char* kPeerTitle = "Peer main window - Untitled";
+constexpr const char* kProgramTitle = "Vexlora Analysis - ";
+
+fs::path g_self;
+
+// One start: the seconds until the main window was mapped and the resident memory then.
+struct Start {
+    double seconds = 0;
+    double residentMiB = 0;
+};
+
+// The resident memory of a process, from the system's status of it.
+double ResidentMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return 0;
+}
+
+std::string WindowName(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t utf8) {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, utf8, 0, 256), nullptr);
+    std::string text;
+    if (reply) {
+        text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                    static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+    }
+    return text;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Starts the command with a fresh home and waits, without polling, for a top-level window
+// whose title begins with `title` to be mapped. False when the display is missing, the
+// program ends first or a minute passes.
+bool StartOnce(const std::vector<std::string>& command, const char* title, Start& start) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t name = Atom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
+    xcb_flush(c);
+
+    const fs::path home =
+        upex_bench::WorkFolder("start") / ("home-" + std::to_string(Clock::now().time_since_epoch().count()));
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+
+    const auto begin = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv;
+        for (const std::string& part : command)
+            argv.push_back(const_cast<char*>(part.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    bool mapped = false;
+    const auto deadline = begin + std::chrono::seconds(60);
+    while (pid > 0 && !mapped && Clock::now() < deadline) {
+        pollfd wait{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&wait, 1, 100);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                if (!mapped && WindowName(c, map->window, name, utf8).rfind(title, 0) == 0) {
+                    mapped = true;
+                    start.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+                    start.residentMiB = ResidentMiB(pid);
+                }
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c) || ::waitpid(pid, nullptr, WNOHANG) == pid)
+            break;
+    }
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    xcb_disconnect(c);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    return mapped;
+}
+
+std::vector<std::string> ProgramCommand() {
+    return {(g_self.parent_path() / "uPEXa").string()};
+}
+
+std::vector<std::string> PeerCommand() {
+    return {g_self.string(), kPeerOption};
+}
+
+// The time to the main window; the resident memory goes with it as a counter.
+void StartTime(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
+               double goal) {
+    for (auto _ : state) {
+        Start start;
+        if (!StartOnce(command(), title, start)) {
+            state.SkipWithError("no main window was mapped (is there a display?)");
+            return;
+        }
+        state.SetIterationTime(start.seconds);
+        state.counters["resident_mib"] = start.residentMiB;
+    }
+    if (goal > 0)
+        state.counters["goal"] = goal;
+}
+
+// The resident memory with the main window mapped, given as the row's measure (a mebibyte
+// counts as a second) so that the table sets it against the peer's like any time.
+void StartMemory(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
+                 double goal) {
+    for (auto _ : state) {
+        Start start;
+        if (!StartOnce(command(), title, start)) {
+            state.SkipWithError("no main window was mapped (is there a display?)");
+            return;
+        }
+        state.SetIterationTime(start.residentMiB);
+        state.counters["resident_mib"] = start.residentMiB;
+    }
+    if (goal > 0)
+        state.counters["goal"] = goal;
+}
+
+int PeerMainWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QString::fromUtf8(kPeerTitle));
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(StartTime, project, ProgramCommand, kProgramTitle, 1.5)
+    ->Name("StartToMainWindow/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StartTime, peer, PeerCommand, kPeerTitle, 0)
+    ->Name("StartToMainWindow/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StartMemory, project, ProgramCommand, kProgramTitle, 1.5)
+    ->Name("StartResidentMiB/project")
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StartMemory, peer, PeerCommand, kPeerTitle, 0)
+    ->Name("StartResidentMiB/peer")
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], kPeerOption) == 0)
+        return PeerMainWindow(argc, argv);
+    std::error_code ignored;
+    g_self = fs::canonical("/proc/self/exe", ignored);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
