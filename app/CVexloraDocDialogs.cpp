@@ -4,6 +4,8 @@
 #include "app/CVexloraApp.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
+#include "app/dialogs/CdgTimerParam.h"
+#include "app/dialogs/CdgTimerUnits.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "engine/document/parts/CjeDialog.h"
@@ -131,14 +133,12 @@ bool CVexloraDocDialogs::Control(CjdControl& control, CjeInputs& inputs) {
     return CdgRunControl(control, inputs);
 }
 
-bool CVexloraDocDialogs::TimingUnits(CjeTimerBases&) {
-    TellMissing(IDS_DIALOG_NAME_TIMING_UNITS);
-    return false;
+bool CVexloraDocDialogs::TimingUnits(CjeTimerBases& bases) {
+    return CdgRunTimerUnits(bases);
 }
 
-bool CVexloraDocDialogs::TimingParameters(CjeTimerParam&, const CjeTimerSetup&) {
-    TellMissing(IDS_DIALOG_NAME_TIMING_PARAMETERS);
-    return false;
+bool CVexloraDocDialogs::TimingParameters(CjeTimerParam& params, const CjeTimerSetup& setup) {
+    return CdgRunTimerParam(params, setup);
 }
 
 std::unique_ptr<CjeChannelToolWindow> CVexloraDocDialogs::OpenTrialFit(CjeDialog&, CjeChannelList&,

@@ -52,6 +52,8 @@
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "app/dialogs/CdgStart.h"
 #include "app/dialogs/CdgTimespan.h"
+#include "app/dialogs/CdgTimerParam.h"
+#include "app/dialogs/CdgTimerUnits.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Utf.h"
@@ -305,8 +307,8 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(engine.IsModified());
 
-    // A dialog not built yet is named, and the run does not go on. (The set-up dialogs and
-    // the virtual logging duration are built: TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns.)
+    // The timing logger's units and parameters are the program's dialogs; Cancel keeps the
+    // logger's set-up as it was.
     ASSERT_NE(dynamic_cast<CVexloraTimerHost*>(app.DocServices().TimerHost()), nullptr);
     CjeTimerHost& timing = *app.DocServices().TimerHost();
     CjeTimerBases bases;
@@ -314,15 +316,25 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     CjeTimerSetup setup;
     struct Case {
         std::function<bool()> run;
-        const char16_t* name;
+        std::function<bool(CDialog&)> isTheDialog;
+        const char* name;
     };
     for (const Case& c :
-         {Case{[&] { return timing.RunUnits(bases); }, u"\"Timing units and precision\""},
-          Case{[&] { return timing.RunParameters(parameters, setup); }, u"\"Timing parameters\""}}) {
+         {Case{[&] { return timing.RunUnits(bases); },
+               [](CDialog& d) { return dynamic_cast<CdgTimerUnits*>(&d) != nullptr; }, "units"},
+          Case{[&] { return timing.RunParameters(parameters, setup); },
+               [](CDialog& d) { return dynamic_cast<CdgTimerParam*>(&d) != nullptr; }, "parameters"}}) {
         messages.clear();
-        EXPECT_FALSE(c.run());
-        ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(c.name);
-        EXPECT_NE(messages.front().find(c.name), std::u16string::npos) << Utf16ToUtf8(messages.front());
+        bool other = false;
+        ModalScript script({[&](CDialog& d) {
+            other = !c.isTheDialog(d);
+            d.EndDialog(IDCANCEL);
+            return true;
+        }});
+        EXPECT_FALSE(c.run()) << c.name;
+        EXPECT_FALSE(other) << c.name;
+        // No word of a missing dialog.
+        EXPECT_TRUE(messages.empty()) << c.name;
     }
 
     // File New, posted to the main window: an unchanged document is replaced unasked. An
@@ -661,9 +673,6 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     CjeVariableEditRequest variable;
     CjeRuleEditRequest rule;
     CjeAnalysisSettings analysis;
-    CjeTimerBases bases;
-    CjeTimerParam timing;
-    CjeTimerSetup setup;
     CjeSys& sys = *engine.GetSys();
     const struct {
         const char16_t* dialog;
@@ -677,8 +686,6 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
         {u"Variable editor", [&] { dialogs.VariableEditor(variable); }},
         {u"Rule editor", [&] { dialogs.Rule(rule); }},
         {u"Analysis settings", [&] { dialogs.AnalysisSettings(analysis); }},
-        {u"Timing units and precision", [&] { dialogs.TimingUnits(bases); }},
-        {u"Timing parameters", [&] { dialogs.TimingParameters(timing, setup); }},
     };
     for (const auto& m : missing) {
         messages.clear();

@@ -1111,6 +1111,37 @@ path_chart() {
     end_program_discarding
 }
 
+# Timing set-up: on the light-gate timing template, Logging > Timing Set-up > Units and
+#    Precision... shows its table and Cancel leaves the document as it was; Parameters...
+#    confirms the defaults with OK, which the document keeps: closing it then asks to save.
+path_timing_setup() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_timing"
+    settle
+    menu l g u
+    wait_for 10 "the Units and precision dialog" window_exists '^Units and precision$'
+    settle
+    shot timing-units
+    focus '^Units and precision$'
+    key Escape
+    wait_for 5 "the Units and precision dialog to close" window_gone '^Units and precision$'
+    window_exists "$message_box" && fail "cancelling the units brought a message"
+    menu l g p
+    wait_for 10 "the Parameters dialog" window_exists '^Parameters$'
+    settle
+    shot timing-parameters
+    focus '^Parameters$'
+    key Return
+    wait_for 5 "the Parameters dialog to close on OK" window_gone '^Parameters$'
+    window_exists "$message_box" && fail "the default parameters were refused"
+    shot timing-confirmed
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    program_pid=
+}
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT

@@ -33,6 +33,8 @@ const LayoutCase kTemplates[] = {
     {IDD_DUPLICATE, {}},
     {IDD_PRINT, {}},
     {IDD_OPTIONS, {}},
+    {IDD_TIMER_PARAM, {{IDC_TPARAM_SEGMENTS_FIXED, IDC_TPARAM_SEGMENTS}}},
+    {IDD_TIMER_UNITS, {}},
 };
 
 std::string Lines(const std::vector<std::string>& faults) {
