@@ -40,7 +40,6 @@ public:
     void DropMedia(CaaMedia* media) override { DropPicture(media); }
     void DropChannel(CjeSOB* channel);
 
-
     CjrSceneVariable m_variable;
     bool m_flagA = false;
     bool m_flagB = true;
@@ -64,7 +63,6 @@ public:
     bool ShowsChannel(const CjeSOB* channel) override;
     void RefreshChannel(CjeSOB* channel) override { DropChannel(channel); }
     void DropChannel(CjeSOB* channel);
-
 
     bool m_option1 = true;
     bool m_option2 = true;

@@ -202,6 +202,10 @@ void CvModelData::OnUpdate(const CjeHintNote& note) {
     case CjeHint::ObjectRemoved:
         Deselect(note.Object());
         break;
+    case CjeHint::DocumentLoaded:
+        // Also for the older layouts of the file that carried no part of this one.
+        BindAfterLoad();
+        break;
     default:
         break;
     }
@@ -318,7 +322,8 @@ void CvModelData::PlaceNew(CvModelVOB* vob, int column) {
 }
 
 void CvModelData::AddObject(CjeSOB* object, int column) {
-    PlaceNew(VOBOf(object) ? VOBOf(object) : (object ? dynamic_cast<CvModelVOB*>(object->GetVisual()) : nullptr),
+    PlaceNew(VOBOf(object) ? VOBOf(object)
+                           : (object ? dynamic_cast<CvModelVOB*>(object->GetVisual()) : nullptr),
              column);
 }
 

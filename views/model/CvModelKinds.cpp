@@ -561,7 +561,8 @@ void CvModelGroup::Offset(int dx, int dy, CvModelViewSite* view, CjeDoc* doc) {
     // Members follow their group; selected members move by themselves.
     const std::vector<CjeSOB*> members(group->GetMembers().begin(), group->GetMembers().end());
     for (CjeSOB* member : members)
-        if (auto* box = dynamic_cast<CvModelVOB*>(member->GetVisual()); box && box != this && !box->IsSelected())
+        if (auto* box = dynamic_cast<CvModelVOB*>(member->GetVisual());
+            box && box != this && !box->IsSelected())
             box->Offset(dx, dy, view, doc);
 }
 
@@ -654,7 +655,8 @@ void CvModelRule::Draw(CDC* dc) {
         FormulaStyle style;
         style.SetFromRule(record);
         style.keywordMode = 0;
-        DrawPainted(dc, inner, [&](CDC* on, RECT& r, bool draw) { style.DrawRuleText(on, r, draw, record, nullptr); });
+        DrawPainted(dc, inner,
+                    [&](CDC* on, RECT& r, bool draw) { style.DrawRuleText(on, r, draw, record, nullptr); });
     } else if (rule) {
         CxxTString sentence;
         rule->GetDescription(sentence);

@@ -17,8 +17,8 @@ namespace {
 constexpr std::int64_t kWorldSpan = 2 * static_cast<std::int64_t>(kModelWorld);
 
 LONG ToLong(std::int64_t v) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(v, std::numeric_limits<LONG>::min(),
-                                                      std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 // A rectangle's text block, measured with the DC's font at the rectangle's width.
@@ -540,8 +540,8 @@ void CvModelVOB::DrawStandardBox(CDC* dc, const CxxTString& name, const CxxTStri
     if (valueArea.bottom > valueArea.top) {
         if (fillValueArea)
             FillArea(dc, valueArea, GetBodyColour());
-        const RECT textRect{valueArea.left + fw + px.cx, valueArea.top + fw + px.cy, valueArea.right - fw - px.cx,
-                            valueArea.bottom - px.cy + px.cy};
+        const RECT textRect{valueArea.left + fw + px.cx, valueArea.top + fw + px.cy,
+                            valueArea.right - fw - px.cx, valueArea.bottom - px.cy + px.cy};
         DrawValueText(dc, value, textRect, format, digits);
     }
     FillArea(dc, band, GetTitleColour());
@@ -590,7 +590,8 @@ void CvModelVOB::DrawValueText(CDC* dc, const CxxTString& text, const RECT& rect
 
 void CvModelVOB::DrawFormulaText(CDC* dc, const RECT& rect, const FormulaObject& formula) {
     FormulaStyle style;
-    DrawPainted(dc, rect, [&](CDC* on, RECT& r, bool draw) { style.DrawObjectFormula(on, r, draw, formula, nullptr); });
+    DrawPainted(dc, rect,
+                [&](CDC* on, RECT& r, bool draw) { style.DrawObjectFormula(on, r, draw, formula, nullptr); });
 }
 
 void CvModelVOB::DrawPainted(CDC* dc, const RECT& rect, const CvModelPainter& paint) {
@@ -654,7 +655,8 @@ void CvModelVOB::DrawPainted(CDC* dc, const RECT& rect, const CvModelPainter& pa
         dc->SelectObject(previous);
 }
 
-void CvModelVOB::DrawFormulaBox(CDC* dc, const CxxTString& name, const FormulaObject& formula, int frameWidth) {
+void CvModelVOB::DrawFormulaBox(CDC* dc, const CxxTString& name, const FormulaObject& formula,
+                                int frameWidth) {
     if (!dc)
         return;
     // The standard layout with an empty value, then the formula over the value area.
@@ -663,7 +665,8 @@ void CvModelVOB::DrawFormulaBox(CDC* dc, const CxxTString& name, const FormulaOb
     RECT measured{0, 0, std::max<LONG>(m_rect.right - m_rect.left - 2 * frameWidth - 2 * px.cx, 0), 0};
     if (!name.empty())
         dc->DrawText(name, &measured, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX | DT_CALCRECT);
-    const LONG bandTop = std::max<LONG>(m_rect.bottom - (measured.bottom - measured.top) - frameWidth, m_rect.top);
+    const LONG bandTop =
+        std::max<LONG>(m_rect.bottom - (measured.bottom - measured.top) - frameWidth, m_rect.top);
     const RECT area{m_rect.left + frameWidth + px.cx, m_rect.top + frameWidth + px.cy,
                     m_rect.right - frameWidth - px.cx, bandTop};
     DrawFormulaText(dc, area, formula);
