@@ -222,6 +222,7 @@ TEST(ModelArchive, AProgramDocumentKeepsItsBoxes) {
     ModelDoc m;
     CjeSOB* constant = m.Make(14);
     CjeSOB* calculated = m.Make(6);
+    CjeSOB* input = m.Make(5);
     ModelDoc::Box(constant)->SetRectNormalized(RECT{300, 400, 380, 460});
     m.Data().SetZoom(2.0, false);
     const auto bytes = m.Store();
@@ -229,8 +230,10 @@ TEST(ModelArchive, AProgramDocumentKeepsItsBoxes) {
     ModelDoc back;
     back.Load(bytes);
     auto& data = back.Data();
-    ASSERT_EQ(data.GetDrawing().size(), 2u);
+    ASSERT_EQ(data.GetDrawing().size(), 3u);
     EXPECT_EQ(data.GetZoom(), 2.0);
+    // Every box comes back as its own kind: an input box is no other class of that name.
+    EXPECT_EQ(typeid(*data.GetVOB(2)), typeid(CvModelInput));
     CvModelVOB* first = data.GetVOB(0);
     ASSERT_TRUE(first && first->GetObject());
     EXPECT_EQ(first->GetObject()->GetKind(), 14);
@@ -240,6 +243,7 @@ TEST(ModelArchive, AProgramDocumentKeepsItsBoxes) {
     // Written again, byte for byte the same.
     EXPECT_EQ(back.Store(), bytes);
     (void)calculated;
+    (void)input;
 }
 
 TEST(ModelArchive, AnOldLayoutReadsTheDefaultsAndIsStoredInTheNewest) {
