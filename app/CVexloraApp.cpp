@@ -1,4 +1,5 @@
 #include "app/CVexloraApp.h"
+#include "views/model/CvModelData.h"
 
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "engine/acquisition/CjeLoggerHost.h"
@@ -82,6 +83,7 @@ void RegisterAppClasses() {
     CaaRegisterLayoutClasses();
     CaaRegisterMediaClasses();
     CaaThumb::Creator();
+    CvRegisterModelClasses();
     CVexloraDoc::Creator();
 }
 

@@ -32,6 +32,7 @@
 #include "platform/system/Profile.h"
 #include "platform/system/Utf.h"
 #include "resources/resource.h"
+#include "views/model/CvModelData.h"
 
 #include <filesystem>
 #include <memory>
@@ -75,6 +76,9 @@ CjeDocPartCreators CVexloraApp::ProgramDocumentParts() {
     InstallAcquisitionParts(creators);
     // A file written with the neutral stand-in in this slot opens with a new, empty table.
     creators.table = [] { return std::make_unique<CjeTable>(); };
+    // The Model window's layout; a file written with the stand-in opens with a box for
+    // every model object, placed as new.
+    creators.modelData = [] { return std::make_unique<CvModelDataSymbol>(); };
     return creators;
 }
 

@@ -27,7 +27,7 @@
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/WindowCapture.h"
 #include "resources/resource.h"
-#include "views/window/CvModelInput.h"
+#include "views/window/CvModelViewInput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -391,7 +391,7 @@ void CVexloraDoc::EditThumbnail() {
 }
 
 bool CVexloraDoc::PassToModelView(CjeVisualObject* visual) {
-    auto* model = dynamic_cast<CvModelInput*>(FindViewOfKind(9));
+    auto* model = dynamic_cast<CvModelViewInput*>(FindViewOfKind(9));
     if (!model || !visual)
         return false;
     model->ReceiveVisual(visual);

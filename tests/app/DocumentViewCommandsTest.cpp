@@ -8,7 +8,7 @@
 #include "platform/system/DesktopOpener.h"
 #include "platform/windows/CWinApp.h"
 #include "tests/app/CommandTestSupport.h"
-#include "views/window/CvModelInput.h"
+#include "views/window/CvModelViewInput.h"
 
 #include <memory>
 
@@ -25,7 +25,7 @@ public:
     }
 };
 
-class ReceivingModel : public CvModel, public CvModelInput {
+class ReceivingModel : public CvModel, public CvModelViewInput {
 public:
     void ReceiveVisual(CjeVisualObject* visual) override { g_received.push_back(visual); }
 };

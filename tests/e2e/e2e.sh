@@ -437,6 +437,11 @@ save_as() {
     wait_for 10 "the file dialog to close" window_gone '^Save As$'
 }
 
+# The Model window's boxes a dump holds, one line each: kind and rectangle.
+dump_boxes() {
+    grep '^box ' "$1"
+}
+
 # --- the paths ---------------------------------------------------------------------------------
 
 # 1. First start: the chooser's New tab lists the shipped templates, with their pictures,
@@ -1140,6 +1145,46 @@ path_timing_setup() {
     close_program_answering alt+n
     wait_for 20 "the program to end" eval '! program_running'
     program_pid=
+}
+
+# The model's layout is kept: the model template, saved, has a box for each of its model
+# objects; opened again from File > Open's My Documents tab and saved as a copy, the copy
+# holds the same boxes in the same places and order.
+path_model_layout() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_model"
+    settle
+    shot model-new
+    save_as "Model layout"
+    local saved="$user_docs/Model layout.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    wait_for 10 "the title to name the saved file" title_matches '^Vexlora Analysis - Model layout\.jsm$'
+    read_document "$saved" "$work/layout.txt"
+    local boxes
+    boxes=$(dump_boxes "$work/layout.txt" | wc -l)
+    [ "$boxes" -gt 0 ] || fail "the saved model holds no boxes"
+    dump_boxes "$work/layout.txt" | awk -F'[| ]' '$3 < $5 && $4 < $6 { next } { exit 1 }' ||
+        fail "a saved box is empty: $(dump_boxes "$work/layout.txt" | head -n 3)"
+
+    focus "$main_title"
+    key ctrl+o
+    wait_for 10 "the chooser" window_exists "$chooser_title"
+    click "${chooser_tab_user[@]}"
+    wait_for 15 "the saved model's picture" cell_has_picture 0
+    settle
+    double_click $(chooser_cell 0)
+    wait_for 20 "the saved model to open" title_matches '^Vexlora Analysis - Model layout\.jsm$'
+    settle
+    shot model-reopened
+    save_as "Model layout again"
+    local again="$user_docs/Model layout again.jsm"
+    wait_for 10 "$again" file_exists "$again"
+    read_document "$again" "$work/again.txt"
+    [ "$(dump_boxes "$work/layout.txt")" = "$(dump_boxes "$work/again.txt")" ] ||
+        fail "the reopened model's boxes differ: $(diff <(dump_boxes "$work/layout.txt") <(dump_boxes "$work/again.txt") | head -c 300)"
+    end_program
 }
 
 # --- running one path --------------------------------------------------------------------------

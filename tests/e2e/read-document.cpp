@@ -11,6 +11,7 @@
 //     channel <symbol>|<name>|<units>|<decimals>|<value> <value> ...
 //     notes <pages> <locked 0 or 1>
 //     page <n>|<the page's rich text on one line>
+//     box <kind>|<left> <top> <right> <bottom>   (the Model window's boxes, drawing order)
 // Values are written with 10 significant digits; a missing value is written as "-".
 // Exits 1 when the file does not open as a document.
 #include "app/CMainFrame.h"
@@ -28,6 +29,8 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/UpexResources.h"
+#include "views/model/CvModelData.h"
+#include "views/model/CvModelVOB.h"
 
 #include <clocale>
 #include <cstdio>
@@ -102,6 +105,14 @@ int main(int argc, char** argv) {
                     std::printf("page %d|%s\n", page, text.c_str());
                 }
             }
+            if (auto* layout = dynamic_cast<CvModelData*>(&engine.GetModelData()))
+                for (CvModelVOB* box : layout->GetVOBs()) {
+                    const RECT& r = box->Rect();
+                    std::printf("box %d|%ld %ld %ld %ld\n",
+                                box->GetObject() ? box->GetObject()->GetKind() : 0, static_cast<long>(r.left),
+                                static_cast<long>(r.top), static_cast<long>(r.right),
+                                static_cast<long>(r.bottom));
+                }
             result = 0;
         }
     } else {

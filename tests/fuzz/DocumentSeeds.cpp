@@ -20,6 +20,9 @@
 #include "engine/document/parts/CjeTable.h"
 #include "platform/system/Utf.h"
 #include "tests/fuzz/DocumentFuzz.h"
+#include "views/model/CvModelBoxes.h"
+#include "views/model/CvModelData.h"
+#include "views/model/CvModelKinds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,6 +163,38 @@ bool SaveHorizontalChart(const fs::path& path) {
     return saved;
 }
 
+// A model with a box of every kind the Model window keeps: channels, a variable, a
+// constant, a formula, a range, a caption, an open and a closed group, a rule, an action,
+// a bar and a graph bound to a channel.
+void EveryBox(CjeDoc& engine) {
+    CjeSys* sys = engine.GetSys();
+    CjeChannel* shown = nullptr;
+    for (int kind : {6, 10, 14, 15, 16, 18, 20, 20, 23}) {
+        CjeSOB* object = sys->CreateSOB(kind, true);
+        if (auto* channel = dynamic_cast<CjeChannel*>(object); channel && !shown)
+            shown = channel;
+    }
+    auto attach = [&](int kind, CvModelVOB* box) {
+        CjeSOB* object = sys->CreateSOB(kind, true);
+        if (!object) {
+            delete box;
+            return box = nullptr;
+        }
+        box->SetObject(object);
+        object->SetVisual(std::unique_ptr<CjeVisualObject>(box));
+        if (auto* data = dynamic_cast<CvModelData*>(&engine.GetModelData())) {
+            data->Append(object);
+            data->AddObject(object, -1);
+        }
+        return box;
+    };
+    attach(26, new CvModelAction());
+    if (auto* bar = dynamic_cast<CvModelBar*>(attach(25, new CvModelBar())); bar && shown)
+        bar->m_variable.SetSource(&shown->GetSceneSource());
+    if (auto* graph = dynamic_cast<CvModelGraph*>(attach(24, new CvModelGraph())); graph && shown)
+        graph->m_variable1.SetSource(&shown->GetSceneSource());
+}
+
 bool CopyFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
@@ -230,6 +265,7 @@ int main(int argc, char** argv) {
     ok = SaveNew(0, corpus / "table-marked-scrolled.jsm", &MarkedTable) && ok;
     ok = SaveNew(0, corpus / "notes-three-formatted-pages.jsm", &FormattedNotes) && ok;
     ok = SaveHorizontalChart(corpus / "chart-horizontal.jsm") && ok;
+    ok = SaveNew(2, corpus / "model-boxes.jsm", &EveryBox) && ok;
     if (argc >= 3)
         ok = Reproducers(fs::path(argv[2])) && ok;
     std::printf("document_seeds: %d files\n", g_written);

@@ -5,8 +5,8 @@
 
 class CjeVisualObject;
 
-class CvModelInput {
+class CvModelViewInput {
 public:
-    virtual ~CvModelInput() = default;
+    virtual ~CvModelViewInput() = default;
     virtual void ReceiveVisual(CjeVisualObject* visual) = 0;
 };

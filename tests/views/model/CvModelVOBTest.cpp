@@ -1,0 +1,205 @@
+// The box geometry, handles, hit test and text fitting of the Model window's boxes.
+#include "tests/views/model/ModelFixture.h"
+#include "views/model/CvModelKinds.h"
+
+#include <climits>
+
+namespace {
+
+// A view at zoom 1 with its device origin where the logical one is; counts repaints.
+class PlainSite : public CvModelViewSite {
+public:
+    void InvalidateBoxAndLines(CvModelVOB*) override { ++repaints; }
+    POINT LogicalToDevice(POINT p) const override { return p; }
+    POINT DeviceToLogical(POINT p) const override { return p; }
+    int repaints = 0;
+};
+
+} // namespace
+
+TEST(ModelBoxGeometry, RectanglesAreNormalisedAndKeptInThePlane) {
+    struct Case {
+        RECT asked;
+        RECT box;
+        RECT requested;
+    } cases[] = {
+        // Left of the plane: the width stays and the right edge becomes 1.
+        {{-80, 10, -50, 40}, {-29, 10, 1, 40}, {-80, 10, -50, 40}},
+        // Corners given the wrong way round.
+        {{74, 58, 10, 10}, {10, 10, 74, 58}, {10, 10, 74, 58}},
+        // A right edge beyond the plane moves back with its width.
+        {{4900, 10, 5000, 40}, {3996, 10, 4096, 40}, {3996, 10, 4096, 40}},
+        // Beyond the world itself: shifted into it first.
+        {{-5000, 0, -4990, 10}, {-9, 0, 1, 10}, {-4096, 0, -4086, 10}},
+    };
+    for (const Case& c : cases) {
+        CvModelVOB box;
+        box.SetRectNormalized(c.asked);
+        EXPECT_TRUE(RectIs(box.Rect(), c.box.left, c.box.top, c.box.right, c.box.bottom));
+        EXPECT_TRUE(RectIs(box.Requested(), c.requested.left, c.requested.top, c.requested.right,
+                           c.requested.bottom));
+    }
+}
+
+TEST(ModelBoxGeometry, EmptyRectanglesKeepOneUnit) {
+    CvModelVOB box;
+    box.SetRectNormalized(RECT{0, 0, 0, 0});
+    box.SetRectNormalized(RECT{20, 30, 20, 30});
+    EXPECT_EQ(box.Rect().right - box.Rect().left, 1);
+    EXPECT_EQ(box.Rect().bottom - box.Rect().top, 1);
+}
+
+TEST(ModelBoxGeometry, HostileRectanglesNeverOverflow) {
+    // Stored rectangles are any 32-bit values; the box must still end in the plane.
+    const RECT hostile[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                            {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+                            {INT_MAX - 1, 0, INT_MAX, 10},
+                            {INT_MIN, 0, INT_MIN + 1, 10}};
+    for (const RECT& r : hostile) {
+        CvModelVOB box;
+        box.SetRectNormalized(r);
+        const RECT& b = box.Rect();
+        EXPECT_GE(b.right, 1);
+        EXPECT_LE(b.right, kModelWorld);
+        EXPECT_GE(b.bottom, 1);
+        EXPECT_LE(b.bottom, kModelWorld);
+        EXPECT_LT(b.left, b.right);
+        EXPECT_LE(b.right - b.left, 2 * kModelWorld);
+        const RECT w = ClampRectToWorld(r);
+        EXPECT_GE(w.left, -kModelWorld);
+        EXPECT_LE(w.right, kModelWorld);
+    }
+}
+
+TEST(ModelBoxGeometry, ClampRectToWorldShiftsWithoutResizing) {
+    EXPECT_TRUE(RectIs(ClampRectToWorld({-5000, -4200, -4900, -4100}), -4096, -4096, -3996, -3996));
+    EXPECT_TRUE(RectIs(ClampRectToWorld({4000, 4050, 4200, 4150}), 3896, 3996, 4096, 4096));
+    EXPECT_TRUE(RectIs(ClampRectToWorld({-10, -10, 10, 10}), -10, -10, 10, 10));
+}
+
+TEST(ModelBoxGeometry, SetRectUnchangedNeitherRepaintsNorModifies) {
+    ModelDoc m;
+    CvModelVOB* box = ModelDoc::Box(m.Make(5));
+    ASSERT_TRUE(box);
+    PlainSite site;
+    m.doc.m_modified = false;
+    const RECT same = box->Requested();
+    box->SetRect(same, &site, &m.doc);
+    EXPECT_EQ(site.repaints, 0);
+    EXPECT_FALSE(m.doc.m_modified);
+    EXPECT_EQ(box->m_moved, 0);
+
+    box->SetRect(RECT{same.left + 5, same.top, same.right + 5, same.bottom}, &site, &m.doc);
+    EXPECT_EQ(site.repaints, 2) << "the old and the new place";
+    EXPECT_TRUE(m.doc.m_modified);
+    EXPECT_EQ(box->m_moved, 1);
+    box->EndMove(&site, &m.doc);
+    EXPECT_EQ(box->m_moved, 0);
+}
+
+TEST(ModelBoxGeometry, HandlesMoveTheirEdges) {
+    CvModelVOB box;
+    box.SetRectNormalized(RECT{10, 10, 74, 58});
+    box.MoveHandleBy(5, 20, 20, nullptr, nullptr);
+    EXPECT_TRUE(RectIs(box.Rect(), 10, 10, 94, 78));
+    // Across the opposite edge the box flips.
+    box.MoveHandleTo(8, 200, 0, nullptr, nullptr);
+    EXPECT_TRUE(RectIs(box.Rect(), 94, 10, 200, 78));
+    // Zero moves do nothing at all.
+    box.m_moved = 0;
+    box.MoveHandleBy(3, 0, 0, nullptr, nullptr);
+    box.Offset(0, 0, nullptr, nullptr);
+    EXPECT_EQ(box.m_moved, 0);
+}
+
+TEST(ModelBoxGeometry, HandlePointsAndHitTest) {
+    CvModelVOB box;
+    box.SetRectNormalized(RECT{10, 10, 74, 58});
+    const POINT expected[] = {{10, 10}, {42, 10}, {74, 10}, {74, 34}, {74, 58}, {42, 58}, {10, 58}, {10, 34}};
+    for (int h = 1; h <= 8; ++h) {
+        EXPECT_EQ(box.GetHandlePoint(h).x, expected[h - 1].x) << h;
+        EXPECT_EQ(box.GetHandlePoint(h).y, expected[h - 1].y) << h;
+    }
+    PlainSite site;
+    int handle = -1;
+    double distance = 0;
+    bool painted = true;
+    // Just outside the bottom-right corner, on handle 5's square.
+    EXPECT_TRUE(box.HitTest(POINT{76, 60}, &site, true, nullptr, &handle, &distance, &painted));
+    EXPECT_EQ(handle, 5);
+    EXPECT_FALSE(painted);
+    // Far outside: no hit, the largest distance.
+    EXPECT_FALSE(box.HitTest(POINT{200, 200}, &site, true, nullptr, &handle, &distance, &painted));
+    EXPECT_EQ(handle, 0);
+    EXPECT_EQ(distance, std::numeric_limits<double>::max());
+    // Inside: the squared distance to the centre.
+    EXPECT_TRUE(box.HitTest(POINT{45, 30}, &site, false, nullptr, nullptr, &distance, nullptr));
+    EXPECT_EQ(distance, 3.0 * 3 + 4 * 4);
+    // A square shared by two handles reports the higher number first tested (8 down to 1).
+    CvModelVOB thin;
+    thin.SetRectNormalized(RECT{10, 10, 12, 60});
+    EXPECT_TRUE(thin.HitTest(POINT{10, 35}, &site, true, nullptr, &handle, nullptr, nullptr));
+    EXPECT_EQ(handle, 8);
+}
+
+TEST(ModelBoxGeometry, PaintedHitTestLooksAtThePixel) {
+    ModelDoc m;
+    CjeSOB* caption = m.Make(18);
+    CvModelVOB* box = ModelDoc::Box(caption);
+    ASSERT_TRUE(box);
+    box->SetRectNormalized(RECT{0, 0, 60, 40});
+    ModelSurface one(1, 1);
+    bool painted = false;
+    EXPECT_TRUE(box->HitTest(POINT{30, 20}, nullptr, false, &one.dc, nullptr, nullptr, &painted));
+    EXPECT_TRUE(painted) << "a caption fills its box white, which the black ground shows";
+}
+
+TEST(ModelBoxText, DigitsAreMeasuredAsNines) {
+    ModelSurface s(200, 100);
+    const RECT area{0, 0, 60, 30};
+    auto fitted = [&](const char16_t* text, int digits) {
+        CvModelVOB box;
+        box.SetRectNormalized(RECT{0, 0, 60, 30});
+        box.DrawValueText(&s.dc, text, area, 0x805, digits);
+        return box.FontHeight();
+    };
+    EXPECT_EQ(fitted(u"12.5", 1), fitted(u"99.9", 1));
+    EXPECT_EQ(fitted(u"12.5", 6), fitted(u"99.999", 1));
+    EXPECT_GT(fitted(u"12.5", 1), fitted(u"12.5", 6)) << "more digits take more room";
+}
+
+TEST(ModelBoxText, FittedTextStaysInsideItsRectangle) {
+    for (int height : {1, 2, 5, 12, 40, 120, 340}) {
+        ModelSurface s(420, 420);
+        CvModelVOB box;
+        const RECT area{30, 30, 30 + std::max(height, 8), 30 + height};
+        box.DrawValueText(&s.dc, u"2.718", area, 0x805, 1);
+        const CRect ink = s.InkBox();
+        if (ink.IsRectEmpty())
+            continue;
+        EXPECT_GE(ink.left, area.left) << height;
+        EXPECT_GE(ink.top, area.top) << height;
+        EXPECT_LE(ink.right, area.right) << height;
+        EXPECT_LE(ink.bottom, area.bottom) << height;
+        EXPECT_GE(box.FontHeight(), 1);
+        EXPECT_LE(box.FontHeight(), 340);
+    }
+}
+
+TEST(ModelBoxText, ATallNameFillsTheBoxWithTheNameBand) {
+    ModelSurface s(100, 100);
+    CvModelVOB box;
+    box.SetRectNormalized(RECT{10, 10, 40, 22});
+    box.DrawStandardBox(&s.dc, u"A very long name of a channel", u"1", 0x805, 1, 1);
+    // No pixel of the value area's colour: the band covers the box.
+    EXPECT_EQ(s.Count(CvModelColour(CvModelVOB::kDefaultBody)), 0);
+    EXPECT_GT(s.Count(CvModelColour(CvModelVOB::kDefaultTitle)), 0);
+
+    ModelSurface roomy(100, 100);
+    CvModelVOB big;
+    big.SetRectNormalized(RECT{10, 10, 74, 58});
+    big.DrawStandardBox(&roomy.dc, u"x", u"1", 0x805, 1, 1);
+    EXPECT_GT(roomy.Count(CvModelColour(CvModelVOB::kDefaultBody)), 0);
+    // The frame stays within the box.
+    EXPECT_EQ(CRect(roomy.InkBox()), CRect(10, 10, 74, 58));
+}
