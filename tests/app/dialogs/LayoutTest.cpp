@@ -14,6 +14,12 @@
 
 namespace {
 
+const std::vector<std::pair<int, int>> kValueSetterStack = {
+    {IDC_VALUE_SLIDER, IDC_VALUE_SPIN},  {IDC_VALUE_SLIDER, IDC_VALUE_BUTTON},
+    {IDC_VALUE_SLIDER, IDC_VALUE_CHECK}, {IDC_VALUE_SPIN, IDC_VALUE_BUTTON},
+    {IDC_VALUE_SPIN, IDC_VALUE_CHECK},   {IDC_VALUE_BUTTON, IDC_VALUE_CHECK},
+};
+
 const LayoutCase kTemplates[] = {
     {IDD_FACE, {{IDC_FACE_IDENTIFY, IDC_FACE_CANCEL_ID}}},
     {IDD_INPUTS, {}},
@@ -33,6 +39,14 @@ const LayoutCase kTemplates[] = {
     {IDD_DUPLICATE, {}},
     {IDD_PRINT, {}},
     {IDD_OPTIONS, {}},
+    {IDD_ANALYSE, {}},
+    {IDD_CAPTION, {}},
+    {IDD_TRIAL, {}},
+    {IDD_SMOOTH, {}},
+    {IDD_GROUP, {}},
+    // The value setter shows one of its four controls, all at the same corner (the child
+    // window of the Model view has the same ones).
+    {IDD_VALUE_POPUP, kValueSetterStack},
 };
 
 std::string Lines(const std::vector<std::string>& faults) {
