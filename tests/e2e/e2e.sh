@@ -1057,7 +1057,8 @@ path_analysis_settings() {
 #     the Graph, and Escape closes the window with the curve left in place.
 path_trial_fit() {
     open_sample "Cooling of hot water"
-    menu a f f Return
+    # "&Formula..." shares the letter: the item is reached from the menu's foot.
+    menu a Up Up Up Up Return
     wait_dialog "Trial fit"
     settle
     shot trial-fit
