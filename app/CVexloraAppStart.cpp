@@ -7,6 +7,8 @@
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
+#include "app/ScriptGlyphs.h"
+#include "app/dialogs/CdgAnalysisDialogs.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxFileSpec.h"
@@ -382,6 +384,8 @@ void CVexloraApp::InstallSetupDialogs() {
     m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
     m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
     m_previousPrintChoice = SetPrintChoiceDialog(&CdgRunPrintChoice);
+    // The trial fit's tip writes the subscript zero only where the status font has it.
+    CdgSetScriptGlyphTest(&StatusFontSupportsScriptGlyphs);
     m_dialogsInstalled = true;
 }
 
@@ -391,6 +395,7 @@ void CVexloraApp::RemoveSetupDialogs() {
     if (m_interface)
         m_interface->SetApp(this, nullptr);
     SetPrintChoiceDialog(m_previousPrintChoice);
+    CdgSetScriptGlyphTest(nullptr);
     m_loggerHost.reset();
     m_timerHost.reset();
     m_faceDialogs.reset();

@@ -2,6 +2,7 @@
 
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraApp.h"
+#include "app/dialogs/CdgAnalysisDialogs.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "app/dialogs/CdgTimerParam.h"
@@ -39,9 +40,8 @@ bool CVexloraDocDialogs::Channels(CjeSys&) {
     return false;
 }
 
-bool CVexloraDocDialogs::Caption(CjeCaptionEditRequest&) {
-    TellMissing(IDS_DIALOG_NAME_CAPTION);
-    return false;
+bool CVexloraDocDialogs::Caption(CjeCaptionEditRequest& request) {
+    return CdgRunCaption(request);
 }
 
 bool CVexloraDocDialogs::Constant(CjeConstantEditRequest&) {
@@ -116,9 +116,8 @@ bool CVexloraDocDialogs::GraphSettings(CjeGraphParam& params, CjeSys* sys) {
     return CdgRunGraphSettings(params, sys);
 }
 
-bool CVexloraDocDialogs::AnalysisSettings(CjeAnalysisSettings&) {
-    TellMissing(IDS_DIALOG_NAME_ANALYSIS_SETTINGS);
-    return false;
+bool CVexloraDocDialogs::AnalysisSettings(CjeAnalysisSettings& settings) {
+    return CdgRunAnalysisSettings(settings);
 }
 
 bool CVexloraDocDialogs::ReplayDuration(ReplayDurationRequest& request) {
@@ -141,25 +140,27 @@ bool CVexloraDocDialogs::TimingParameters(CjeTimerParam& params, const CjeTimerS
     return CdgRunTimerParam(params, setup);
 }
 
-std::unique_ptr<CjeChannelToolWindow> CVexloraDocDialogs::OpenTrialFit(CjeDialog&, CjeChannelList&,
-                                                                       CjeChannel*, CjeGraphPart&) {
-    TellMissing(IDS_DIALOG_NAME_TRIAL_FIT);
-    return nullptr;
+std::unique_ptr<CjeChannelToolWindow> CVexloraDocDialogs::OpenTrialFit(CjeDialog& part,
+                                                                       CjeChannelList& values,
+                                                                       CjeChannel* channel,
+                                                                       CjeGraphPart& graph) {
+    return CdgOpenTrial(part, values, channel, graph);
 }
 
-std::unique_ptr<CjeChannelToolWindow> CVexloraDocDialogs::OpenSmoothing(CjeDialog&, CjeChannelList&,
-                                                                        CjeChannel*, CjeGraphPart&) {
-    TellMissing(IDS_DIALOG_NAME_SMOOTHING);
-    return nullptr;
+std::unique_ptr<CjeChannelToolWindow> CVexloraDocDialogs::OpenSmoothing(CjeDialog& part,
+                                                                        CjeChannelList& values,
+                                                                        CjeChannel* channel,
+                                                                        CjeGraphPart& graph) {
+    return CdgOpenSmooth(part, values, channel, graph);
 }
 
-std::unique_ptr<CjeGroupWindow> CVexloraDocDialogs::OpenGroupEditor(CjeDialog&, CjeSys&, CjeSOB*) {
-    TellMissing(IDS_DIALOG_NAME_GROUP_EDITOR);
-    return nullptr;
+std::unique_ptr<CjeGroupWindow> CVexloraDocDialogs::OpenGroupEditor(CjeDialog& part, CjeSys& sys,
+                                                                    CjeSOB* group) {
+    return CdgOpenGroup(part, sys, group);
 }
 
-std::unique_ptr<CjeValueWindow> CVexloraDocDialogs::OpenValueSetter(CjeDialog&, CjeSOB*, bool, void*, int,
-                                                                    double) {
-    TellMissing(IDS_DIALOG_NAME_VALUE_SETTER);
-    return nullptr;
+std::unique_ptr<CjeValueWindow> CVexloraDocDialogs::OpenValueSetter(CjeDialog& part, CjeSOB* object,
+                                                                    bool wholeNumbers, void* modelView,
+                                                                    int extra, double) {
+    return CdgOpenValue(part, object, wholeNumbers, modelView, extra);
 }

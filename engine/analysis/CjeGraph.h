@@ -36,6 +36,9 @@ public:
     void SetPointStyle(int style) override { m_params.pointSize = style; }
     // The first, second and third axis of the first pane: x, left and right.
     void SetAxisChannel(int slot, CjeChannel* channel) override;
+    bool ShowsOnYAxis(const CjeChannel* channel) const override {
+        return channel && m_params.ShowsChannel(channel) && !m_params.IsXChannel(channel);
+    }
 
     // --- operations; each marks the document modified and announces a change ---
     bool SetXChannel(int pane, CjeChannel* channel);

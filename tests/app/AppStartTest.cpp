@@ -667,12 +667,10 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     // Not yet installed: the document's dialogs this version does not have. Each says which
     // one is missing, so that the command it ends is never silent.
     CjeDocDialogs& dialogs = app.DocDialogs();
-    CjeCaptionEditRequest caption;
     CjeConstantEditRequest constant;
     CjeNewChannelRequest newChannel;
     CjeVariableEditRequest variable;
     CjeRuleEditRequest rule;
-    CjeAnalysisSettings analysis;
     CjeSys& sys = *engine.GetSys();
     const struct {
         const char16_t* dialog;
@@ -680,12 +678,10 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     } missing[] = {
         {u"Constants", [&] { dialogs.Constants(sys); }},
         {u"Channels", [&] { dialogs.Channels(sys); }},
-        {u"Caption", [&] { dialogs.Caption(caption); }},
         {u"Constant", [&] { dialogs.Constant(constant); }},
         {u"New column", [&] { dialogs.NewChannel(newChannel); }},
         {u"Variable editor", [&] { dialogs.VariableEditor(variable); }},
         {u"Rule editor", [&] { dialogs.Rule(rule); }},
-        {u"Analysis settings", [&] { dialogs.AnalysisSettings(analysis); }},
     };
     for (const auto& m : missing) {
         messages.clear();

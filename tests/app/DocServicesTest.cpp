@@ -47,13 +47,9 @@ TEST(ProgramDocDialogs, ADialogThisVersionLacksIsNamedToTheUserAndCancelled) {
         const char16_t* name;
         std::function<bool()> run;
     };
-    CjeCaptionEditRequest caption;
     CjeConstantEditRequest constant;
-    CjeAnalysisSettings analysis;
     const Case cases[] = {
-        {u"Caption", [&] { return dialogs.Caption(caption); }},
         {u"Constant", [&] { return dialogs.Constant(constant); }},
-        {u"Analysis settings", [&] { return dialogs.AnalysisSettings(analysis); }},
     };
     for (const Case& c : cases) {
         shown.clear();

@@ -1187,6 +1187,66 @@ path_model_layout() {
     end_program
 }
 
+# Opens one of the shipped samples of the Data folder by its name.
+open_sample() {
+    local sample
+    sample="$(dirname "$program")/../share/uPEXa/Samples/Data/$1.jsm"
+    start_program "$sample"
+    wait_for 20 "the sample to open" title_matches "$1"
+    settle
+}
+
+# Waits for a window of the program's own titled so; a message in its place says that the
+# dialog is missing.
+wait_dialog() {
+    local title="^$1\$"
+    wait_for 10 "the \"$1\" window or a message" eval "window_exists '$title' || window_exists \"\$message_box\""
+    window_exists "$title" || missing_dialog "$1" "a message came in its place"
+}
+
+# 14. Analysis > Settings...: the analysis settings open over a sample; "Defaults" and OK
+#     close them again, and the program goes on working.
+path_analysis_settings() {
+    open_sample "Cooling of hot water"
+    menu a e
+    wait_dialog "Analysis settings"
+    settle
+    shot settings
+    focus '^Analysis settings$'
+    key alt+d
+    key Return
+    wait_for 10 "the settings to close" window_gone '^Analysis settings$'
+    settle
+    main_window_shown || fail "the main window went with the settings"
+    end_program_discarding
+}
+
+# 15. Analysis > Trial Fit...: the trial fit window opens beside the Graph of a sample on a
+#     channel the Graph shows; Enter presses its "Plot", which draws the fitted curve over
+#     the Graph, and Escape closes the window with the curve left in place.
+path_trial_fit() {
+    open_sample "Cooling of hot water"
+    # "&Formula..." shares the letter: the item is reached from the menu's foot.
+    menu a Up Up Up Up Return
+    wait_dialog "Trial fit"
+    settle
+    shot trial-fit
+    grab "$work/before.png"
+    focus '^Trial fit$'
+    key Return
+    settle
+    shot plotted
+    grab "$work/plotted.png"
+    [ "$(changed_pixels "$work/before.png" "$work/plotted.png" 1280x1024+0+0)" -gt 100 ] ||
+        fail "Plot drew no curve over the Graph"
+    key Escape
+    wait_for 10 "the trial fit to close" window_gone '^Trial fit$'
+    settle
+    shot closed
+    main_window_shown || fail "the main window went with the trial fit"
+    end_program_discarding
+}
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT

@@ -173,11 +173,16 @@ bool CjeDialog::IsValueSetterChannel(const CjeChannel* channel) const {
     return m_valueWindow && channel && m_valueWindow->GetChannel() == channel;
 }
 
+bool CjeDialog::IsFitCandidate(const CjeGraphPart* graph, const CjeSOB* object) {
+    const auto* channel = dynamic_cast<const CjeChannel*>(object);
+    return channel && (channel->m_marked || (graph && graph->ShowsOnYAxis(channel)));
+}
+
 bool CjeDialog::CanTrial() const {
     if (!m_doc || !m_doc->GetSys())
         return false;
     for (CjeSOB* object : m_doc->GetSys()->GetValues())
-        if (object && object->m_marked)
+        if (IsFitCandidate(&m_doc->GetGraph(), object))
             return true;
     return false;
 }

@@ -76,6 +76,9 @@ public:
     // commands are enabled while one is marked.
     bool CanTrial() const;
     bool CanSmooth() const;
+    // A channel the trial fit and the smoothing may take: one whose mark is set, or, since
+    // nothing in the program marks channels for them, one the Graph shows on a Y axis.
+    static bool IsFitCandidate(const CjeGraphPart* graph, const CjeSOB* object);
 
     CjeChannel* NewColumn(int kind);
     CjeChannel* NewDataColumn() { return NewColumn(10); }

@@ -305,6 +305,8 @@ public:
     virtual void SetAxisChannel(int, CjeChannel*) {}
     // The variable the cursors adjust is drawn as the graph's adjusted channel.
     virtual void SetAdjustedChannel(CjeChannel*) {}
+    // Whether the channel stands on a Y axis of a pane in use; the stand-in shows none.
+    virtual bool ShowsOnYAxis(const CjeChannel*) const { return false; }
 
     bool m_joinDisplay = false;
     bool m_smooth = false;
@@ -362,6 +364,8 @@ public:
     // The drawing's objects in stacking order, first drawn first, and their new order.
     virtual std::vector<CjeVisualObject*> GetDrawing() { return {}; }
     virtual void SetDrawing(const std::vector<CjeVisualObject*>&) {}
+    // The model objects of the boxes selected in the Model window, in selection order.
+    virtual std::vector<CjeSOB*> GetSelectedObjects() { return {}; }
 };
 
 // How the document makes its parts (the document's services give them). A creator left

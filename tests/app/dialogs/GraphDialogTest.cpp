@@ -14,6 +14,7 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeScale.h"
 #include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/parts/CjeTableColumn.h"

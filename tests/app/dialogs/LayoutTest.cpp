@@ -14,6 +14,12 @@
 
 namespace {
 
+const std::vector<std::pair<int, int>> kValueSetterStack = {
+    {IDC_VALUE_SLIDER, IDC_VALUE_SPIN},  {IDC_VALUE_SLIDER, IDC_VALUE_BUTTON},
+    {IDC_VALUE_SLIDER, IDC_VALUE_CHECK}, {IDC_VALUE_SPIN, IDC_VALUE_BUTTON},
+    {IDC_VALUE_SPIN, IDC_VALUE_CHECK},   {IDC_VALUE_BUTTON, IDC_VALUE_CHECK},
+};
+
 const LayoutCase kTemplates[] = {
     {IDD_FACE, {{IDC_FACE_IDENTIFY, IDC_FACE_CANCEL_ID}}},
     {IDD_INPUTS, {}},
@@ -35,6 +41,14 @@ const LayoutCase kTemplates[] = {
     {IDD_OPTIONS, {}},
     {IDD_TIMER_PARAM, {{IDC_TPARAM_SEGMENTS_FIXED, IDC_TPARAM_SEGMENTS}}},
     {IDD_TIMER_UNITS, {}},
+    {IDD_ANALYSE, {}},
+    {IDD_CAPTION, {}},
+    {IDD_TRIAL, {}},
+    {IDD_SMOOTH, {}},
+    {IDD_GROUP, {}},
+    // The value setter shows one of its four controls, all at the same corner (the child
+    // window of the Model view has the same ones).
+    {IDD_VALUE_POPUP, kValueSetterStack},
 };
 
 std::string Lines(const std::vector<std::string>& faults) {

@@ -5,6 +5,7 @@
 #include "tests/app/dialogs/DialogTestSupport.h"
 
 #include "app/dialogs/CdgSpin.h"
+#include "app/dialogs/CdgAnalyse.h"
 #include "app/dialogs/CdgRange.h"
 #include "app/dialogs/CdgTimeOrigin.h"
 #include "app/dialogs/CdgTimespan.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -143,6 +145,31 @@ private:
     CdgRange m_dialog;
 };
 
+// The analysis settings at 5 %: the position is the percentage the spin steps. (The items'
+// spin needs a time channel; its steps are tested with the dialog's rules.)
+class AnalyseSpin : public OpenSpin {
+public:
+    AnalyseSpin() {
+        AnalysisSettings settings;
+        settings.gradientItems = 10;
+        settings.gradientPercent = 5;
+        m_dialog.Load(settings);
+        m_dialog.Create(IDD_ANALYSE, nullptr);
+        m_dialog.ShowWindow(SW_SHOW);
+    }
+    ~AnalyseSpin() override { m_dialog.DestroyWindow(); }
+    CWnd& Dialog() override { return m_dialog; }
+    double Shown() override {
+        // Tenths as shown: the single-precision step drifts below the display's rounding.
+        return m_items ? m_dialog.Working().gradientItems
+                       : std::round(m_dialog.Working().gradientPercent * 10);
+    }
+
+private:
+    bool m_items;
+    CdgAnalyse m_dialog;
+};
+
 // Presses the upper or the lower half of the spin with the mouse.
 void PressArrow(CWnd& dialog, int spinId, bool up) {
     CWnd* spin = dialog.GetDlgItem(spinId);
@@ -162,6 +189,7 @@ TEST(DialogSpins, UpRaisesTheValueShownAndDownLowersItInEveryDialog) {
         {"the timespan dialog's list", IDC_SPAN_SPIN, [] { return std::make_unique<TimespanSpin>(); }},
         {"the new time origin", IDC_ORIGIN_SPIN, [] { return std::make_unique<TimeOriginSpin>(); }},
         {"the first item of a range", IDC_RANGE_SPIN, [] { return std::make_unique<RangeSpin>(); }},
+        {"the gradient's percentage", IDC_ANALYSE_DX_SPIN, [] { return std::make_unique<AnalyseSpin>(); }},
     };
     for (const SpinRow& row : rows) {
         SCOPED_TRACE(row.name);
