@@ -3,6 +3,7 @@
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraApp.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
+#include "app/dialogs/CdgMapWizard.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
@@ -56,9 +57,8 @@ bool CVexloraDocDialogs::Range(CjeRangeRequest& request) {
     return CdgRunRange(request);
 }
 
-bool CVexloraDocDialogs::VariableEditor(CjeVariableEditRequest&) {
-    TellMissing(IDS_DIALOG_NAME_VARIABLE_EDITOR);
-    return false;
+bool CVexloraDocDialogs::VariableEditor(CjeVariableEditRequest& request) {
+    return CdgMapWizard::RunEditor(request);
 }
 
 CjeChannelVariable* CVexloraDocDialogs::ChooseOutput(CjeFormula&) {

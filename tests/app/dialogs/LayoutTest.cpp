@@ -33,6 +33,13 @@ const LayoutCase kTemplates[] = {
     {IDD_DUPLICATE, {}},
     {IDD_PRINT, {}},
     {IDD_OPTIONS, {}},
+    {IDD_MAP_VAR, {}},
+    {IDD_MAP_TIME, {{IDC_MAP_STEP_UNIT, IDC_MAP_STEP_UNIT_TEXT}}},
+    {IDD_MAP_ITEM, {}},
+    {IDD_MAP_DEFINE, {{IDC_MAP_SENTENCE, IDC_MAP_DISPLAY_FORMULA}}},
+    {IDD_MAP_IDENTIFY, {}},
+    {IDD_MAP_DESCRIBE, {}},
+    {IDD_MAP_TEXT, {}},
 };
 
 std::string Lines(const std::vector<std::string>& faults) {
