@@ -41,7 +41,8 @@ public:
     void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override { prefix = becomes = suffix = 0; }
     CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override {
         const CjeEvalTokenExtra* extra = CjeEval::ExtraOf(token);
-        CjeSOB* object = extra ? (extra->first ? static_cast<CjeSOB*>(extra->first) : extra->constant) : nullptr;
+        CjeSOB* object =
+            extra ? (extra->first ? static_cast<CjeSOB*>(extra->first) : extra->constant) : nullptr;
         return object ? m_namer.GetNameOrSymbol(object, m_eval.m_namesMode) : CxxTString();
     }
 
@@ -64,7 +65,8 @@ void CdgFitListColumn(CListCtrl& list, int column, const CxxTString& heading) {
 
 // --- the frame ---
 
-CdgMapBase::CdgMapBase(UINT templateId, CdgMapWizard* editor) : CaaDialog(templateId, nullptr), m_editor(editor) {}
+CdgMapBase::CdgMapBase(UINT templateId, CdgMapWizard* editor)
+    : CaaDialog(templateId, nullptr), m_editor(editor) {}
 
 int CdgMapBase::RunPage() {
     if (!BeginPage())
@@ -384,7 +386,8 @@ void CdgMapDefine::PickObject(CjeSOB* object) {
         inserted = eval->InsertConstant(object, namer.GetNameOrSymbol(object, eval->m_namesMode));
     } else if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
         const int kind = channel->GetKind();
-        inserted = kind >= 2 && kind <= 4 ? eval->AddChannel(channel, &namer) : eval->InsertChannel(channel, &namer);
+        inserted =
+            kind >= 2 && kind <= 4 ? eval->AddChannel(channel, &namer) : eval->InsertChannel(channel, &namer);
     }
     if (inserted)
         m_editor->m_formulaChanged = true;
@@ -546,7 +549,9 @@ BOOL CdgMapDefine::OnInitDialog() {
     CFont* old = dc.SelectObject(GetFont());
     static CDC* s_dc = nullptr;
     s_dc = &dc;
-    auto has = [](const CxxTString& text) { return FormulaStyle::glyphTest && FormulaStyle::glyphTest(s_dc, text); };
+    auto has = [](const CxxTString& text) {
+        return FormulaStyle::glyphTest && FormulaStyle::glyphTest(s_dc, text);
+    };
     for (int id : {IDC_MAP_KEY_ASIN, IDC_MAP_KEY_ACOS, IDC_MAP_KEY_ATAN}) {
         CxxTString label;
         GetDlgItemText(this, id, label);
@@ -591,8 +596,8 @@ void CdgMapDefine::OnPaint() {
     dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
     CdgMapNamer namer(m_editor);
     WorkingFormula formula(*eval, namer);
-    const CxxTString name = m_editor->Channel() ? namer.GetNameOrSymbol(m_editor->Channel(), eval->m_namesMode)
-                                                : CxxTString();
+    const CxxTString name =
+        m_editor->Channel() ? namer.GetNameOrSymbol(m_editor->Channel(), eval->m_namesMode) : CxxTString();
     FormulaStyle style;
     RECT measured = area;
     style.DrawFormulaText(&dc, measured, false, name, &formula, nullptr);
@@ -632,8 +637,9 @@ void CdgMapDefine::Refresh() {
 BOOL CdgMapDefine::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(static_cast<DWORD>(wParam));
     const int code = HIWORD(static_cast<DWORD>(wParam));
-    if (code == BN_CLICKED && id != IDOK && id != IDCANCEL && id != IDC_MAP_TO_PROPERTIES && id != IDC_MAP_CLEAR &&
-        id != IDC_MAP_NAMES && id != IDC_MAP_SYMBOLS && !(id >= IDC_MAP_KEY_7 && id <= IDC_MAP_KEY_0)) {
+    if (code == BN_CLICKED && id != IDOK && id != IDCANCEL && id != IDC_MAP_TO_PROPERTIES &&
+        id != IDC_MAP_CLEAR && id != IDC_MAP_NAMES && id != IDC_MAP_SYMBOLS &&
+        !(id >= IDC_MAP_KEY_7 && id <= IDC_MAP_KEY_0)) {
         if (UpdateData(TRUE)) {
             const bool known = PressKey(id);
             UpdateData(FALSE);

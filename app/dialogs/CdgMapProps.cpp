@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::array<int, 19> kIncrementCounts = {10,  20,  30,  40,  50,  60,  70,  80,  90, 100,
+constexpr std::array<int, 19> kIncrementCounts = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100,
                                                   200, 300, 400, 500, 600, 700, 800, 900, 1000};
 constexpr std::array<int, 6> kTimeUnits = {-1000000, -1000, 1, 60, 3600, 86400};
 constexpr std::array<int, 7> kStepUnits = {-1000000, -1000, -100, 1, 60, 3600, 86400};
@@ -288,13 +288,13 @@ BOOL CdgMapVar::OnInitDialog() {
     m_stepEdit.SetUnsignedRealChars();
     m_colour.SubclassDlgItem(IDC_MAP_COLOUR, this);
     CdgMapPropsBase::OnInitDialog();
-    SetWindowText(
-        Text(m_editor->IsModelVariable() ? IDS_MAP_TITLE_VARIABLE : IDS_MAP_TITLE_CHANNEL).c_str());
+    SetWindowText(Text(m_editor->IsModelVariable() ? IDS_MAP_TITLE_VARIABLE : IDS_MAP_TITLE_CHANNEL).c_str());
     // A channel without a start value shows its scale where the start value would stand.
     if (!m_editor->IsModelVariable()) {
         const int dy = TopOf(this, IDC_MAP_START) - TopOf(this, IDC_MAP_MAX);
         MoveRow(this,
-                {IDC_MAP_MAX_LABEL, IDC_MAP_MAX, IDC_MAP_MAX_SPIN, IDC_MAP_MIN_LABEL, IDC_MAP_MIN, IDC_MAP_MIN_SPIN},
+                {IDC_MAP_MAX_LABEL, IDC_MAP_MAX, IDC_MAP_MAX_SPIN, IDC_MAP_MIN_LABEL, IDC_MAP_MIN,
+                 IDC_MAP_MIN_SPIN},
                 dy);
     }
     UpdateData(FALSE);
@@ -341,9 +341,9 @@ void CdgMapVar::ShowOwn() {
     CdgEnableControl(this, IDC_MAP_STEP, stepped && variable);
     CdgEnableControl(this, IDC_MAP_STEP_SPIN, stepped && variable);
 
-    for (int id : {IDC_MAP_MAX_LABEL, IDC_MAP_MAX, IDC_MAP_MAX_SPIN, IDC_MAP_MIN_LABEL, IDC_MAP_MIN,
-                   IDC_MAP_MIN_SPIN, IDC_MAP_DECIMALS_LABEL, IDC_MAP_DECIMALS, IDC_MAP_DISPLAY_LABEL,
-                   IDC_MAP_DISPLAY})
+    for (int id :
+         {IDC_MAP_MAX_LABEL, IDC_MAP_MAX, IDC_MAP_MAX_SPIN, IDC_MAP_MIN_LABEL, IDC_MAP_MIN, IDC_MAP_MIN_SPIN,
+          IDC_MAP_DECIMALS_LABEL, IDC_MAP_DECIMALS, IDC_MAP_DISPLAY_LABEL, IDC_MAP_DISPLAY})
         CdgShowControl(this, id, !text);
 
     CdgShowControl(this, IDC_MAP_TO_TEXT, true);
@@ -471,8 +471,8 @@ void CdgMapTime::ShowOwn() {
     CdgSetTextIfChanged(this, IDC_MAP_STEP_UNIT_TEXT, UnitText(nano ? kNanoseconds : e.m_span.numerator));
     if (nano) {
         const double inNano = ScaleByRatio(e.m_span.step, e.m_span.numerator, kNanoseconds);
-        const int places =
-            std::max(0, DecimalPlacesForScaled(static_cast<LONG>(e.m_span.step), e.m_span.numerator, false) - 9);
+        const int places = std::max(
+            0, DecimalPlacesForScaled(static_cast<LONG>(e.m_span.step), e.m_span.numerator, false) - 9);
         CxxTString text;
         FormatNumberFixed(text, 20, inNano, places);
         text.Trim();

@@ -17,7 +17,7 @@ struct TextKind {
     UINT op;
 };
 constexpr TextKind kTextKinds[7] = {
-    {31, IDS_EVAL_EQUAL},   {36, IDS_EVAL_EQUAL},         {32, IDS_EVAL_GREATER},   {33, IDS_EVAL_LESS},
+    {31, IDS_EVAL_EQUAL},         {36, IDS_EVAL_EQUAL},      {32, IDS_EVAL_GREATER},   {33, IDS_EVAL_LESS},
     {34, IDS_EVAL_GREATER_EQUAL}, {35, IDS_EVAL_LESS_EQUAL}, {37, IDS_EVAL_NOT_EQUAL},
 };
 
@@ -49,7 +49,8 @@ int CdgMapText::EntryOfKind(int kind) {
 CxxTString CdgMapText::StandardRow(int index) const {
     const CjeDescText& e = m_editor->m_ruleTexts[static_cast<std::size_t>(index)];
     const CxxTString prefix = TextOf(e.m_kind == 31 ? IDS_FORMULA_MAKE : IDS_FORMULA_IF) + u" ";
-    return prefix + m_editor->m_symbol + u" " + TextOf(kTextKinds[EntryOfKind(e.m_kind)].op) + u" " + e.m_text;
+    return prefix + m_editor->m_symbol + u" " + TextOf(kTextKinds[EntryOfKind(e.m_kind)].op) + u" " +
+           e.m_text;
 }
 
 CxxTString CdgMapText::SpecialRow(int index) const {
@@ -89,7 +90,8 @@ BOOL CdgMapText::OnInitDialog() {
     m_list.InsertColumn(0, TextOf(IDS_MAP_TEXT_STANDARD).c_str());
     m_list.InsertColumn(1, TextOf(IDS_MAP_TEXT_SPECIAL).c_str());
     for (int k = 0; k < 7; ++k)
-        ComboAddItem(this, IDC_MAP_TEXT_KIND, TextOf(IDS_MAP_TEXT_KIND_FIRST + k).c_str(), static_cast<DWORD>(k));
+        ComboAddItem(this, IDC_MAP_TEXT_KIND, TextOf(IDS_MAP_TEXT_KIND_FIRST + k).c_str(),
+                     static_cast<DWORD>(k));
     CaaDialog::OnInitDialog();
     return TRUE;
 }

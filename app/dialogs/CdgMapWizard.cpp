@@ -84,23 +84,7 @@ CxxTString CdgMapNamer::IndexText(CjeSOB* object) const {
 }
 
 int CdgMapNamer::ReadIndexText(const CxxTString& text) {
-    const std::size_t first = text.find(u'_');
-    if (first == CxxTString::npos)
-        return -1;
-    const std::size_t second = text.find(u'_', first + 1);
-    if (second == CxxTString::npos || second == first + 1)
-        return -1;
-    long position = 0;
-    for (std::size_t i = first + 1; i < second; ++i) {
-        const char16_t c = text[i];
-        if (c < u'0' || c > u'9')
-            return -1;
-        position = position * 10 + (c - u'0');
-        // A stored text may hold any number of digits; none of them names an object.
-        if (position > 100000000)
-            return -1;
-    }
-    return static_cast<int>(position);
+    return CjeReadPlaceholderPosition(text);
 }
 
 CjeSOB* CdgMapNamer::FromIndexText(const CxxTString& text) const {
@@ -338,8 +322,9 @@ bool CdgMapWizard::LoadFormula() {
 
 bool CdgMapWizard::StepProperties() {
     const int kind = ChannelKind();
-    const CdgMapProps page =
-        kind == 2 ? CdgMapProps::Item : (kind == 3 || kind == 4) ? CdgMapProps::Time : CdgMapProps::Variable;
+    const CdgMapProps page = kind == 2                  ? CdgMapProps::Item
+                             : (kind == 3 || kind == 4) ? CdgMapProps::Time
+                                                        : CdgMapProps::Variable;
     switch (m_runner->RunProperties(*this, page)) {
     case kMapText:
         m_textPage = true;

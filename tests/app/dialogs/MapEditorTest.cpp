@@ -332,7 +332,8 @@ TEST_F(MapEditor, TheNamerShowsTheWorkingTextsAndReadsIndexTextsSafely) {
 TEST(MapProperties, TheIncrementCountSpinWalksTheListAndStopsAtItsEnds) {
     const struct {
         int from, step, to;
-    } cases[] = {{95, 1, 100}, {95, -1, 90}, {1000, 1, 1000}, {10, -1, 10}, {5, 1, 10}, {100, 1, 200}, {200, -1, 100}};
+    } cases[] = {{95, 1, 100}, {95, -1, 90},  {1000, 1, 1000}, {10, -1, 10},
+                 {5, 1, 10},   {100, 1, 200}, {200, -1, 100}};
     for (const auto& c : cases)
         EXPECT_EQ(CdgMapPropsBase::StepIncrementCount(c.from, c.step), c.to) << c.from << " " << c.step;
 }
@@ -500,9 +501,9 @@ TEST_F(MapFormula, TheKeypadOffersOnlyWhatMayFollow) {
     EXPECT_FALSE(timesAtStart);
     EXPECT_TRUE(digitsAtStart);
     const std::vector<std::pair<int, bool>> expected = {
-        {IDC_MAP_KEY_TIMES, false},  {IDC_MAP_KEY_DIVIDE, false}, {IDC_MAP_KEY_POWER, false},
-        {IDC_MAP_KEY_SQUARED, false}, {IDC_MAP_KEY_CLOSE, false}, {IDC_MAP_KEY_COS, true},
-        {IDC_MAP_KEY_OPEN, true},     {IDC_MAP_KEY_MINUS, true},  {IDC_MAP_KEY_7, true}};
+        {IDC_MAP_KEY_TIMES, false},   {IDC_MAP_KEY_DIVIDE, false}, {IDC_MAP_KEY_POWER, false},
+        {IDC_MAP_KEY_SQUARED, false}, {IDC_MAP_KEY_CLOSE, false},  {IDC_MAP_KEY_COS, true},
+        {IDC_MAP_KEY_OPEN, true},     {IDC_MAP_KEY_MINUS, true},   {IDC_MAP_KEY_7, true}};
     EXPECT_EQ(afterSin, expected);
 }
 
@@ -681,7 +682,8 @@ TEST_F(MapEditor, MapEditorGallery) {
     CjeChannelVariable* stepped = AddVariable(u"Distance", u"s");
     stepped->SetKind(21);
     AddObject(14);
-    auto shoot = [&](const std::string& name, CjeChannel* channel, std::function<void(CDialog&)> before = nullptr) {
+    auto shoot = [&](const std::string& name, CjeChannel* channel,
+                     std::function<void(CDialog&)> before = nullptr) {
         std::vector<ModalScript::Step> steps;
         if (before)
             steps.push_back(Act(before));
