@@ -301,11 +301,7 @@ BOOL CdgMapBase::PreTranslateMessage(MSG* pMsg) {
     // Keys typed into a box belong to the box; elsewhere the page is a calculator.
     if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
         CWnd* focus = CWnd::GetFocus();
-        std::u16string focusClass = focus ? focus->GetClassName() : std::u16string();
-        for (char16_t& c : focusClass)
-            if (c >= u'a' && c <= u'z')
-                c = static_cast<char16_t>(c - u'a' + u'A');
-        const bool inEdit = focusClass == u"EDIT";
+        const bool inEdit = focus && focus->GetClassName() == u"Edit";
         if (!inEdit) {
             if (!m_keys)
                 m_keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCEL_MAP_KEYS));
