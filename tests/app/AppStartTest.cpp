@@ -652,13 +652,18 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_FALSE(demos) << "the wizard's demonstrations page";
     CVexloraWizard::SetDemosPage(std::move(demos));
 
+    // The channel editor is the program's own: a request without a channel ends quietly.
+    messages.clear();
+    CjeVariableEditRequest nothing;
+    EXPECT_FALSE(dialogs.VariableEditor(nothing));
+    EXPECT_TRUE(messages.empty()) << "the channel editor";
+
     // Not yet installed: the document's dialogs this version does not have. Each says which
     // one is missing, so that the command it ends is never silent.
     CjeDocDialogs& dialogs = app.DocDialogs();
     CjeCaptionEditRequest caption;
     CjeConstantEditRequest constant;
     CjeNewChannelRequest newChannel;
-    CjeVariableEditRequest variable;
     CjeRuleEditRequest rule;
     CjeAnalysisSettings analysis;
     CjeTimerBases bases;
@@ -674,7 +679,6 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
         {u"Caption", [&] { dialogs.Caption(caption); }},
         {u"Constant", [&] { dialogs.Constant(constant); }},
         {u"New column", [&] { dialogs.NewChannel(newChannel); }},
-        {u"Variable editor", [&] { dialogs.VariableEditor(variable); }},
         {u"Rule editor", [&] { dialogs.Rule(rule); }},
         {u"Analysis settings", [&] { dialogs.AnalysisSettings(analysis); }},
         {u"Timing units and precision", [&] { dialogs.TimingUnits(bases); }},
