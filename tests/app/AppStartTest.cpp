@@ -655,7 +655,7 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     // The channel editor is the program's own: a request without a channel ends quietly.
     messages.clear();
     CjeVariableEditRequest nothing;
-    EXPECT_FALSE(dialogs.VariableEditor(nothing));
+    EXPECT_FALSE(app.DocDialogs().VariableEditor(nothing));
     EXPECT_TRUE(messages.empty()) << "the channel editor";
 
     // Not yet installed: the document's dialogs this version does not have. Each says which
