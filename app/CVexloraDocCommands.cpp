@@ -272,8 +272,8 @@ void RunChannelAxis(CVexloraDoc& d, UINT id) {
 }
 
 void RunChannelEdit(CVexloraDoc& d, UINT) {
-    if (auto* variable = dynamic_cast<CjeChannelVariable*>(MenuChannel(d)))
-        variable->EditInWizard(false, false);
+    if (CjeChannel* channel = MenuChannel(d))
+        channel->Edit();
 }
 
 void RunChannelDelete(CVexloraDoc& d, UINT) {

@@ -4,6 +4,7 @@
 #include "app/CVexloraApp.h"
 #include "app/dialogs/CdgAnalysisDialogs.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
+#include "app/dialogs/CdgMapWizard.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "app/dialogs/CdgTimerParam.h"
 #include "app/dialogs/CdgTimerUnits.h"
@@ -58,9 +59,8 @@ bool CVexloraDocDialogs::Range(CjeRangeRequest& request) {
     return CdgRunRange(request);
 }
 
-bool CVexloraDocDialogs::VariableEditor(CjeVariableEditRequest&) {
-    TellMissing(IDS_DIALOG_NAME_VARIABLE_EDITOR);
-    return false;
+bool CVexloraDocDialogs::VariableEditor(CjeVariableEditRequest& request) {
+    return CdgMapWizard::RunEditor(request);
 }
 
 CjeChannelVariable* CVexloraDocDialogs::ChooseOutput(CjeFormula&) {

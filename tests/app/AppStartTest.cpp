@@ -664,12 +664,17 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_FALSE(demos) << "the wizard's demonstrations page";
     CVexloraWizard::SetDemosPage(std::move(demos));
 
+    // The channel editor is the program's own: a request without a channel ends quietly.
+    messages.clear();
+    CjeVariableEditRequest nothing;
+    EXPECT_FALSE(app.DocDialogs().VariableEditor(nothing));
+    EXPECT_TRUE(messages.empty()) << "the channel editor";
+
     // Not yet installed: the document's dialogs this version does not have. Each says which
     // one is missing, so that the command it ends is never silent.
     CjeDocDialogs& dialogs = app.DocDialogs();
     CjeConstantEditRequest constant;
     CjeNewChannelRequest newChannel;
-    CjeVariableEditRequest variable;
     CjeRuleEditRequest rule;
     CjeSys& sys = *engine.GetSys();
     const struct {
@@ -680,7 +685,6 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
         {u"Channels", [&] { dialogs.Channels(sys); }},
         {u"Constant", [&] { dialogs.Constant(constant); }},
         {u"New column", [&] { dialogs.NewChannel(newChannel); }},
-        {u"Variable editor", [&] { dialogs.VariableEditor(variable); }},
         {u"Rule editor", [&] { dialogs.Rule(rule); }},
     };
     for (const auto& m : missing) {

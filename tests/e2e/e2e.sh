@@ -1033,6 +1033,8 @@ path_notes() {
 # last, its first row's cell near the point below.
 table_window=290x740+125+140
 table_data_cell=(397 132)
+table_heading=(240 96)
+table_headings=300x30+120+88
 path_table() {
     local sample
     sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
@@ -1246,6 +1248,47 @@ path_trial_fit() {
     main_window_shown || fail "the main window went with the trial fit"
     end_program_discarding
 }
+
+# 15. Channel editor: a double click on a channel's column heading in the Table opens the
+#     channel's properties; a new name typed there and OK rename the channel, and the saved
+#     document holds it under that name.
+path_channel_edit() {
+    local sample
+    sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
+    start_program "$sample"
+    wait_for 20 "the sample to open" title_matches 'Acid-base titration'
+    settle
+    grab "$work/graph-only.png"
+    menu v a
+    wait_for 10 "the Table window" eval '[ "$(grab "$work/table.png"; changed_pixels "$work/graph-only.png" "$work/table.png" "$table_window")" -gt 20000 ]'
+    settle
+    shot table
+    double_click "${table_heading[@]}"
+    wait_for 10 "the channel's properties" window_exists '^(Channel|Variable) - properties$'
+    settle
+    shot properties
+    focus '^(Channel|Variable) - properties$'
+    key ctrl+a
+    type_text "Acidity"
+    key Return
+    wait_for 10 "the properties to close" window_gone '^(Channel|Variable) - properties$'
+    settle
+    shot renamed
+    grab "$work/renamed.png"
+    [ "$(changed_pixels "$work/table.png" "$work/renamed.png" "$table_headings")" -gt 20 ] ||
+        fail "the Table's heading did not change with the name"
+    save_as "Renamed channel"
+    local saved="$user_docs/Renamed channel.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/renamed.txt"
+    [ "$(awk -F'|' '$1 == "channel p" { print $2 }' "$work/renamed.txt")" = Acidity ] ||
+        fail "the saved document holds no channel named Acidity: $(cut -d'|' -f1-2 "$work/renamed.txt" | head -c 300)"
+    read_document "$sample" "$work/sample.txt"
+    diff <(cut -d'|' -f1,3- "$work/sample.txt") <(cut -d'|' -f1,3- "$work/renamed.txt") > "$work/diff.txt" ||
+        fail "the rename changed more than the name: $(head -c 300 "$work/diff.txt")"
+    end_program
+}
+
 
 # --- running one path --------------------------------------------------------------------------
 

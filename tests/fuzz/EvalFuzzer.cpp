@@ -1,12 +1,21 @@
 // The formula parser and evaluator, as a typed or loaded formula reaches them; a parsed
-// formula is also shown again and rebuilt from its tokens. Seeds: formulas (fuzz_seeds).
+// formula is also shown again and rebuilt from its tokens. The same text is read as a
+// placeholder of a model object ("_<position>_"), as formula texts of stored documents are.
+// Seeds: formulas (fuzz_seeds).
 #include "core/CxxEval.h"
+#include "engine/document/objects/CjeSysNamer.h"
 #include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzStartOnce();
+    const CxxTString text(FuzzText(data, size));
+    const int position = CjeReadPlaceholderPosition(text);
+    if (position < -1 || position > 100000000)
+        std::abort();
     CxxEval eval;
-    eval.SetText(CxxTString(FuzzText(data, size)));
+    eval.SetText(text);
     if (!eval.ParseText())
         return 0;
     double value = 0;

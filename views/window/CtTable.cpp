@@ -223,9 +223,8 @@ bool CtTableSelect::OnLButtonDblClk(const CtTablePos& at) {
         return false;
     SelectColumnExclusively(at.column);
     CvTable* view = View();
-    if (auto* variable =
-            dynamic_cast<CjeChannelVariable*>(view ? view->Drawing().ChannelOfColumn(at.column) : nullptr))
-        variable->EditInWizard(false, false);
+    if (CjeChannel* channel = view ? view->Drawing().ChannelOfColumn(at.column) : nullptr)
+        channel->Edit();
     return true;
 }
 

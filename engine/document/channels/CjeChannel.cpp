@@ -3,7 +3,10 @@
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
+#include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocDialogs.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeVersionClass.h"
@@ -737,4 +740,26 @@ CjeChannel* CjeReadChannelReference(CxxArchive& ar) {
         ar.Fail(CxxArchive::kErrorFormat);
     }
     return channel;
+}
+
+bool CjeChannel::Edit() {
+    if (!m_doc)
+        return false;
+    CjeVariableEditRequest request;
+    request.channel = this;
+    request.kind = GetKind();
+    request.page = m_doc->m_variableWizardPage;
+    if (!m_doc->Dialogs().VariableEditor(request))
+        return false;
+    if (request.deleteVariable) {
+        // Only a channel that may go is offered the choice; the views let go of it first.
+        if (!CanRemove())
+            return false;
+        m_doc->SetModified();
+        m_doc->UpdateAllViews(nullptr, CjeHint::VariableEdited, nullptr);
+        Remove();
+        return false;
+    }
+    m_doc->m_variableWizardPage = request.page;
+    return true;
 }

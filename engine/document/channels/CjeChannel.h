@@ -335,6 +335,10 @@ public:
     virtual void UpdateModelPicture() {}
     // The item and time channels take their scale from the modeller's stepping channel.
     virtual void ApplyModellerScale() {}
+    // Runs the channel editor on the channel (the channel menu's and the channel list's
+    // Edit...); false when it was cancelled or could not run. A delete the user asked for is
+    // carried out here.
+    virtual bool Edit();
 
     // The monitor slot's range and its texts, as a run shows them.
     void SetMonitorRange(CjeMonitorSlot& slot, double low, double high, bool scaled);

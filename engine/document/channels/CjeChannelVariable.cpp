@@ -163,7 +163,7 @@ bool CjeChannelVariable::RemoveWithHint() {
 
 bool CjeChannelVariable::EditDefinition() {
     CjeVariableEditRequest request;
-    request.variable = this;
+    request.channel = this;
     request.kind = 22;
     request.option = true;
     request.page = m_doc ? m_doc->m_variableWizardPage : 0;
@@ -180,7 +180,7 @@ bool CjeChannelVariable::EditDefinition() {
 bool CjeChannelVariable::EditInWizard(bool forceOff, bool forceOn) {
     const int kindBefore = m_kind;
     CjeVariableEditRequest request;
-    request.variable = this;
+    request.channel = this;
     request.kind = kindBefore;
     request.page = m_doc ? m_doc->m_variableWizardPage : 0;
     request.option = kindBefore == 22 && m_doc && m_doc->m_variableWizardOption;

@@ -51,18 +51,24 @@ public:
 // layout that holds one fails with a format error rather than writing a file that cannot be
 // read.
 
-// What the variable editor and the model-variable wizard are given and give back.
+// What the channel editor is given and gives back. It edits any channel; a model variable
+// (kinds 10, 21, 22) also has its formula, sentence, links and texts for rules.
 struct CjeVariableEditRequest {
-    CjeChannelVariable* variable = nullptr;
-    // The kind to edit as; the editor may change the variable's kind.
+    CjeChannel* channel = nullptr;
+    // In: the kind to edit as; out, after OK: the kind the channel now has.
     int kind = 10;
+    // In and out: the tab page shown first and last (0 links, 1 description, 2 formula).
     int page = 0;
-    // The editor's option, and for the editor whether its formula pages are on.
+    // In: start on the formula pages (only for kind 22); out: whether they were showing.
     bool option = false;
-    // Out: the user chose to delete the variable.
+    // Out: the user chose to delete the channel (the caller deletes it).
     bool deleteVariable = false;
+    // In: OK on the properties of a formula variable goes on to the formula pages.
+    bool continueToFormula = false;
+    // In: the properties open at the mouse cursor.
+    bool placeAtCursor = false;
 };
-// The document's dialogs run the editor (formula pages) or the wizard on it.
+// The document's dialogs run the editor on it.
 
 class CjeChannelVariable : public CjeChannelReal {
 public:
@@ -128,6 +134,7 @@ public:
     bool RemoveWithHint();
     bool EditDefinition();
     bool EditInWizard(bool forceOff, bool forceOn);
+    bool Edit() override { return EditInWizard(false, false); }
     bool EditAt(int item) override;
     // Forgets the constant once this variable no longer refers to it, and deletes it unless
     // another object does; true when the constant was kept.

@@ -3,6 +3,26 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeSys.h"
 
+int CjeReadPlaceholderPosition(const CxxTString& text) {
+    const std::size_t first = text.find(u'_');
+    if (first == CxxTString::npos)
+        return -1;
+    const std::size_t second = text.find(u'_', first + 1);
+    if (second == CxxTString::npos || second == first + 1)
+        return -1;
+    long position = 0;
+    for (std::size_t i = first + 1; i < second; ++i) {
+        const char16_t c = text[i];
+        if (c < u'0' || c > u'9')
+            return -1;
+        position = position * 10 + (c - u'0');
+        // No list holds this many objects; the digits may go on for ever.
+        if (position > 100000000)
+            return -1;
+    }
+    return static_cast<int>(position);
+}
+
 CxxTString CjeSysNamer::Placeholder(CjeSOB* object) const {
     CxxTString text;
     text.Format(u"_%d_", m_sys ? m_sys->GetAll().IndexOf(object) : -1);

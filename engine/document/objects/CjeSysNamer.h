@@ -25,6 +25,11 @@ public:
     virtual CjeSOB* FindConstant(const CxxTString& text, int sort) = 0;
 };
 
+// The position a placeholder text names: the decimal number between its first two "_";
+// -1 when the text holds none. Texts come from stored documents, so any text may arrive; the
+// caller still checks the position against its list.
+int CjeReadPlaceholderPosition(const CxxTString& text);
+
 class CjeSysNamer : public CjeSOBNamer {
 public:
     explicit CjeSysNamer(CjeSys* sys) : m_sys(sys) {}

@@ -49,6 +49,13 @@ const LayoutCase kTemplates[] = {
     // The value setter shows one of its four controls, all at the same corner (the child
     // window of the Model view has the same ones).
     {IDD_VALUE_POPUP, kValueSetterStack},
+    {IDD_MAP_VAR, {}},
+    {IDD_MAP_TIME, {{IDC_MAP_STEP_UNIT, IDC_MAP_STEP_UNIT_TEXT}}},
+    {IDD_MAP_ITEM, {}},
+    {IDD_MAP_DEFINE, {{IDC_MAP_SENTENCE, IDC_MAP_DISPLAY_FORMULA}}},
+    {IDD_MAP_IDENTIFY, {}},
+    {IDD_MAP_DESCRIBE, {}},
+    {IDD_MAP_TEXT, {}},
 };
 
 std::string Lines(const std::vector<std::string>& faults) {

@@ -369,7 +369,7 @@ EditorScript g_editor;
 bool RunEditor(CjeVariableEditRequest& request) {
     g_editor.seen = request;
     if (g_editor.makeStepped)
-        request.variable->SetKind(21);
+        request.channel->SetKind(21);
     request.deleteVariable = g_editor.deleteIt;
     request.option = g_editor.option;
     request.page = g_editor.page;

@@ -1,0 +1,166 @@
+// The tab pages of the channel editor (links, description, formula) and its page of texts
+// for rules. Each tab page is a modal dialog of its own with the same frame: tabs, the
+// sentence, the list of model objects, names or symbols, and the buttons along the bottom.
+// Choosing another tab ends the page with 23006 and the editor opens the chosen one where
+// this one stood, so the user sees one dialog with tabs.
+#pragma once
+
+#include "core/CxxTString.h"
+#include "framework/CaaDialog.h"
+#include "platform/controls/Controls.h"
+#include "platform/windows/Accelerators.h"
+#include "views/common/CclHotListCtrl.h"
+#include "views/common/FormulaStyle.h"
+
+#include <vector>
+
+class CdgMapWizard;
+class CjeChannel;
+class CjeSOB;
+
+// A column of the list as wide as its widest text and its heading.
+void CdgFitListColumn(CListCtrl& list, int column, const CxxTString& heading);
+
+// One row of the object list: an object, or none for a blank row.
+struct CdgMapRow {
+    CjeSOB* object = nullptr;
+    // 0 blank, 1 item channel, 2 time channel, 3 value channel, 4 constant.
+    int group = 0;
+};
+
+class CdgMapBase : public CaaDialog {
+public:
+    CdgMapBase(UINT templateId, CdgMapWizard* editor);
+
+    // The page's end code: 2 when it could not begin (nothing is shown), else how it ended.
+    int RunPage();
+    // The rows of the object list: the item and time channels when shown, a blank row, the
+    // value channels, a blank row, the constants; blank rows only between groups.
+    std::vector<CdgMapRow> ObjectRows() const;
+    // The object a row gives, when the page lets it be picked; null for a blank row.
+    CjeSOB* ObjectOfRow(int row) const;
+
+    virtual bool BeginPage() { return true; }
+    virtual bool EndPage() { return true; }
+    virtual bool ValidatePage() { return true; }
+    virtual void PickObject(CjeSOB*) {}
+    virtual void ClearPage();
+    virtual void InsertDigits(const CxxTString&) {}
+    virtual bool CanPickConstant() const { return true; }
+    virtual bool CanPickChannel() const { return true; }
+    virtual bool CanPickTime() const;
+    virtual bool CanPickItem() const;
+    virtual bool CanDelete() const;
+    virtual bool CanClear() const;
+    // A command of the calculator keys (table 163) or a button; true when handled.
+    virtual bool OnKeyCommand(int id);
+
+    // The user's actions, as the page's controls and keys call them.
+    void ChooseTab(int tab);
+    void ClickRow(int row);
+    void PressDigit(const CxxTString& digit);
+
+    BOOL OnInitDialog() override;
+    void ExchangeData(DialogExchange& dx) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnOK() override;
+
+    CdgMapWizard* Editor() const { return m_editor; }
+
+protected:
+    // Loading only: the frame's controls from the editor.
+    virtual void Refresh();
+    void RefreshFrame(bool sentence);
+    void FillObjects();
+    bool SaveAndValidate();
+
+    CdgMapWizard* m_editor;
+    CTabCtrl m_tabs;
+    CclHotListCtrl m_objects;
+    HACCEL m_keys = nullptr;
+    bool m_tabsAdded = false;
+};
+
+// The formula, built on a calculator keypad.
+class CdgMapDefine : public CdgMapBase {
+public:
+    explicit CdgMapDefine(CdgMapWizard* editor);
+
+    bool BeginPage() override;
+    bool ValidatePage() override;
+    void PickObject(CjeSOB* object) override;
+    void ClearPage() override;
+    void InsertDigits(const CxxTString& digits) override;
+    bool CanPickConstant() const override;
+    bool CanPickChannel() const override;
+    bool CanPickTime() const override;
+    bool CanPickItem() const override;
+    bool CanDelete() const override;
+    bool CanClear() const override;
+    bool OnKeyCommand(int id) override;
+
+    // A button of the keypad, pressed: its evaluator call. False for no key of the pad.
+    bool PressKey(int id);
+    // The text of a key label with "-1" in its raised form, as far as the font can show it.
+    static CxxTString InverseLabel(const CxxTString& label, bool (*hasGlyphs)(const CxxTString&));
+
+    // Where the formula measured as `measured` is drawn inside `area`: its end at the right
+    // edge when wider, centred up and down when lower.
+    static RECT PlaceFormula(const RECT& measured, const RECT& area);
+    // The area of the formula's display in the page's client area.
+    RECT DisplayRect() const;
+
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+
+protected:
+    void Refresh() override;
+};
+
+// The links: the objects the variable depends upon, clicked together.
+class CdgMapIdentify : public CdgMapBase {
+public:
+    explicit CdgMapIdentify(CdgMapWizard* editor);
+    bool BeginPage() override;
+    void PickObject(CjeSOB* object) override;
+    void ClearPage() override;
+    bool OnKeyCommand(int id) override;
+};
+
+// The describing sentence, built word by word.
+class CdgMapDescribe : public CdgMapBase {
+public:
+    explicit CdgMapDescribe(CdgMapWizard* editor);
+    bool BeginPage() override;
+    bool ValidatePage() override;
+    void PickObject(CjeSOB* object) override;
+    void ClearPage() override;
+    void InsertDigits(const CxxTString& digits) override;
+    bool CanPickConstant() const override;
+    bool CanPickChannel() const override;
+    bool CanPickTime() const override;
+    bool CanPickItem() const override;
+    bool OnKeyCommand(int id) override;
+
+    // The kinds of words the word list offers at the cursor, in its order.
+    std::vector<int> WordKinds() const;
+    void ClickWord(int row);
+    // A click on the character of the shown sentence: the cursor goes to its token.
+    void ClickSentence(int character);
+    // The shown sentence and the highlighted characters.
+    CxxTString ShownSentence() const;
+    void HighlightRange(int& first, int& last) const;
+
+    BOOL OnInitDialog() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+protected:
+    void Refresh() override;
+
+private:
+    bool m_startChanged = false;
+    CclHotListCtrl m_words;
+};
