@@ -3,6 +3,7 @@
 #include "app/dialogs/CdgMapPages.h"
 #include "app/dialogs/CdgMapProps.h"
 #include "app/dialogs/CdgMapText.h"
+#include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/document/objects/CjeSOBList.h"
