@@ -166,7 +166,7 @@ public:
     }
 
 private:
-    bool m_items;
+    bool m_items = false;
     CdgAnalyse m_dialog;
 };
 
