@@ -25,6 +25,7 @@
 #include "platform/system/Clock.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/UpexResources.h"
+#include "bench/BenchViewDoc.h"
 #include "tests/common/DocDouble.h"
 #include "views/window/CvChart.h"
 #include "views/window/CvDocSite.h"
@@ -47,37 +48,7 @@ DWORD ChartNow() {
     return g_chartNow;
 }
 
-class ChartBenchDoc : public CDocument, public CjeDocOwner, public CvDocSite {
-public:
-    explicit ChartBenchDoc(CjeDocPartCreators parts) : seams(std::move(parts)) { engine.SetOwner(this); }
-    ~ChartBenchDoc() override { engine.SetOwner(nullptr); }
-    void UpdateAllViews(const CjeHintNote& note) override {
-        engine.DispatchHint(note);
-        UpdateViews(note);
-    }
-    void UpdateViews(const CjeHintNote& note) override {
-        CjeViewHint wrapped(note);
-        CDocument::UpdateAllViews(nullptr, static_cast<LPARAM>(note.hint), &wrapped);
-    }
-    bool SaveCopyAs() override { return false; }
-    bool SaveAs() override { return false; }
-    bool SaveSelectionAs() override { return false; }
-    using CDocument::UpdateAllViews;
-    using CjeDocOwner::UpdateAllViews;
-    CjeDoc& GetEngineDoc() override { return engine; }
-    void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
-    bool AreWindowsTiled() const override { return false; }
-    void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
-    void OnPopupMenuCommand(unsigned) override {}
-    void ShowScopeMenu(POINT) override {}
-    void ShowCursorPaneText(const std::u16string&) override {}
-    void UpdateScopeBars() override {}
-    void OpenLink(const std::u16string&) override {}
-    void RecalcMainLayout() override {}
-
-    DocDouble seams;
-    CjeDoc engine{seams.services, seams.dialogs};
-};
+using ChartBenchDoc = upex_bench::ViewDoc;
 
 class ChartWindow {
 public:

@@ -28,6 +28,7 @@
 #include "core/CxxCore.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvGraph.h"
+#include "bench/BenchViewDoc.h"
 #include "tests/common/DocDouble.h"
 
 #include <benchmark/benchmark.h>
@@ -58,37 +59,7 @@ DWORD Now() {
 
 // The program document as the view sees it: hints go to the engine's parts first and then
 // to the views, as the program's document passes them.
-class BenchDoc : public CDocument, public CjeDocOwner, public CvDocSite {
-public:
-    explicit BenchDoc(CjeDocPartCreators parts) : seams(std::move(parts)) { engine.SetOwner(this); }
-    ~BenchDoc() override { engine.SetOwner(nullptr); }
-    void UpdateAllViews(const CjeHintNote& note) override {
-        engine.DispatchHint(note);
-        UpdateViews(note);
-    }
-    void UpdateViews(const CjeHintNote& note) override {
-        CjeViewHint wrapped(note);
-        CDocument::UpdateAllViews(nullptr, HintNumber(note.hint), &wrapped);
-    }
-    bool SaveCopyAs() override { return false; }
-    bool SaveAs() override { return false; }
-    bool SaveSelectionAs() override { return false; }
-    using CDocument::UpdateAllViews;
-    using CjeDocOwner::UpdateAllViews;
-    CjeDoc& GetEngineDoc() override { return engine; }
-    void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
-    bool AreWindowsTiled() const override { return false; }
-    void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
-    void OnPopupMenuCommand(unsigned) override {}
-    void ShowScopeMenu(POINT) override {}
-    void ShowCursorPaneText(const std::u16string&) override {}
-    void UpdateScopeBars() override {}
-    void OpenLink(const std::u16string&) override {}
-    void RecalcMainLayout() override {}
-
-    DocDouble seams;
-    CjeDoc engine{seams.services, seams.dialogs};
-};
+using BenchDoc = upex_bench::ViewDoc;
 
 double Volts(int i) {
     return std::sin(i * 0.0007) * 4 + std::sin(i * 0.37) + 5;

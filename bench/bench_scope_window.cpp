@@ -23,6 +23,7 @@
 #include "core/CxxCore.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvScope.h"
+#include "bench/BenchViewDoc.h"
 #include "tests/common/DocDouble.h"
 
 #include <benchmark/benchmark.h>
@@ -48,36 +49,7 @@ DWORD ScopeNow() {
     return g_scopeNow;
 }
 
-class ScopeBenchDoc : public CDocument, public CjeDocOwner, public CvDocSite {
-public:
-    explicit ScopeBenchDoc(CjeDocPartCreators parts) : seams(std::move(parts)) { engine.SetOwner(this); }
-    ~ScopeBenchDoc() override { engine.SetOwner(nullptr); }
-    void UpdateAllViews(const CjeHintNote& note) override {
-        engine.DispatchHint(note);
-        UpdateViews(note);
-    }
-    void UpdateViews(const CjeHintNote& note) override {
-        CjeViewHint wrapped(note);
-        CDocument::UpdateAllViews(nullptr, static_cast<LPARAM>(note.hint), &wrapped);
-    }
-    bool SaveCopyAs() override { return false; }
-    bool SaveAs() override { return false; }
-    bool SaveSelectionAs() override { return false; }
-    using CDocument::UpdateAllViews;
-    CjeDoc& GetEngineDoc() override { return engine; }
-    void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
-    bool AreWindowsTiled() const override { return false; }
-    void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
-    void OnPopupMenuCommand(unsigned) override {}
-    void ShowScopeMenu(POINT) override {}
-    void ShowCursorPaneText(const std::u16string&) override {}
-    void UpdateScopeBars() override {}
-    void OpenLink(const std::u16string&) override {}
-    void RecalcMainLayout() override {}
-
-    DocDouble seams;
-    CjeDoc engine{seams.services, seams.dialogs};
-};
+using ScopeBenchDoc = upex_bench::ViewDoc;
 
 // An interface with the scope and two inputs of +-10 V; sweeps go to the scope's sink at once.
 class BenchScopeLink : public CjeScopeLink {

@@ -30,6 +30,7 @@
 #include "core/CxxCore.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvTable.h"
+#include "bench/BenchViewDoc.h"
 #include "tests/common/DocDouble.h"
 
 #include <benchmark/benchmark.h>
@@ -48,36 +49,7 @@ constexpr int kItems = 1000000;
 constexpr int kValueColumns = 7;
 constexpr double kFrame = 1.0 / 60;
 
-class TableBenchDoc : public CDocument, public CjeDocOwner, public CvDocSite {
-public:
-    explicit TableBenchDoc(CjeDocPartCreators parts) : seams(std::move(parts)) { engine.SetOwner(this); }
-    ~TableBenchDoc() override { engine.SetOwner(nullptr); }
-    void UpdateAllViews(const CjeHintNote& note) override {
-        engine.DispatchHint(note);
-        UpdateViews(note);
-    }
-    void UpdateViews(const CjeHintNote& note) override {
-        CjeViewHint wrapped(note);
-        CDocument::UpdateAllViews(nullptr, static_cast<LPARAM>(note.hint), &wrapped);
-    }
-    bool SaveCopyAs() override { return false; }
-    bool SaveAs() override { return false; }
-    bool SaveSelectionAs() override { return false; }
-    using CDocument::UpdateAllViews;
-    CjeDoc& GetEngineDoc() override { return engine; }
-    void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
-    bool AreWindowsTiled() const override { return false; }
-    void BroadcastPrinterDC(CDC*, CPrintInfo*) override {}
-    void OnPopupMenuCommand(unsigned) override {}
-    void ShowScopeMenu(POINT) override {}
-    void ShowCursorPaneText(const std::u16string&) override {}
-    void UpdateScopeBars() override {}
-    void OpenLink(const std::u16string&) override {}
-    void RecalcMainLayout() override {}
-
-    DocDouble seams;
-    CjeDoc engine{seams.services, seams.dialogs};
-};
+using TableBenchDoc = upex_bench::ViewDoc;
 
 CjeDocPartCreators TableBenchParts() {
     CjeDocPartCreators creators;
