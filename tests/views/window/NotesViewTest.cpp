@@ -291,3 +291,55 @@ TEST(NotesFrameWidth, LimitsAndInsetFollowTheClientAreaAndResolution) {
 }
 
 } // namespace
+
+// A page as a document brings it, with a picture between two paragraphs: the window shows
+// the picture where the text leaves room for it. With UPEX_SCREENSHOT_DIR set the picture is
+// written there as a PNG for a person to look at.
+TEST_F(NotesViewTest, ScreenshotOfAPageWithAPicture) {
+    // A green picture of 24 x 16 pixels, shown 96 x 64 pixels large (1440 x 960 twips).
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red200\\green0\\blue0;}"
+        "\\pard\\qc\\b\\cf1 Light gate run\\b0\\cf0\\par\\pard\\qc{\\pict\\pngblip\\picw24\\pich16"
+        "\\picwgoal1440\\pichgoal960 "
+        "89504e470d0a1a0a0000000d4948445200000018000000100802000000834628c20000001949444154789c63"
+        "6058c0401d346ad0a841a3068d1a44190200a49df001132d1ba50000000049454e44ae426082}\\par"
+        "\\pard The trolley passed both gates.\\par}";
+    Pages().DeleteAll();
+    CaaNotesPage* page = Pages().GetPage(Pages().AddPage());
+    ASSERT_NE(page, nullptr);
+    page->Write(rtf.data(), static_cast<UINT>(rtf.size()));
+    Pages().m_currentPage = 0;
+    view->ShowPage();
+    CRect client;
+    view->GetClientRect(&client);
+    view->UpdateWindow();
+    view->Editor().UpdateWindow();
+    AfxPumpWaitingMessages();
+    GraphSurface surface(client.Width(), client.Height());
+    PrintWindow(view->m_hWnd, surface.dc.GetSafeHdc(), PW_CLIENTONLY);
+    const std::vector<std::uint32_t> bits = surface.Bits();
+    if (const char* dir = std::getenv("UPEX_SCREENSHOT_DIR")) {
+        DibPixels image;
+        image.width = client.Width();
+        image.height = client.Height();
+        image.pixels = bits;
+        for (auto& p : image.pixels)
+            p |= 0xFF000000u;
+        std::vector<unsigned char> png;
+        EXPECT_TRUE(ImageCodecEncodePng(image, png));
+        WriteBytes(std::string(dir) + "/notes-window-picture.png", png);
+    }
+    int green = 0;
+    int firstX = client.Width();
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x) {
+            const std::uint32_t p = bits[static_cast<std::size_t>(y) * client.Width() + x];
+            if (((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) > 120 && (p & 0xFF) < 60) {
+                ++green;
+                firstX = std::min(firstX, x);
+            }
+        }
+    // Most of the 96 x 64 pixels, centred like its paragraph.
+    EXPECT_GT(green, 96 * 64 / 2) << "the picture is drawn at its stored size";
+    EXPECT_GT(firstX, client.Width() / 4) << "the picture stands centred";
+}
