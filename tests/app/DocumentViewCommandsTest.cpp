@@ -185,8 +185,9 @@ TEST_F(DocumentViewCommands, ALinkInTheNotesOpensOnlyWebAndMailAddresses) {
         AfxPumpWaitingMessages();
         EXPECT_EQ(GetVexloraApp()->ApplicationUrl, address);
         EXPECT_EQ(opened.size(), opens ? 1u : 0u);
-        if (opens && !opened.empty())
+        if (opens && !opened.empty()) {
             EXPECT_EQ(opened[0], std::string(address.begin(), address.end()));
+        }
     }
     SetDesktopOpenHook(std::move(previous));
 }

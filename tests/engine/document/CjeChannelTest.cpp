@@ -241,8 +241,9 @@ TEST(CjeChannel, ALiveValuesTextIsTheOneItHadWhenSet) {
             EXPECT_EQ(slot.firstValue.Text(), expected) << value;
             EXPECT_EQ(copy.Text(), expected) << value;
             channel->SetLiveValue(value);
-            if (valid && channel == &real)
+            if (valid && channel == &real) {
                 EXPECT_NE(slot.reading.Text(), expected) << "set again, it takes today's decimals " << value;
+            }
         }
     }
 }

@@ -94,8 +94,9 @@ TEST_F(ChartVDrawing, ItemAxisStandsAtZeroInTheFormatsFromZero) {
         EXPECT_EQ(item.GetRect().bottom - item.GetRect().top, V().BottomBand().bottom - V().BottomBand().top)
             << format;
         EXPECT_EQ(item.GetRect().top - V().BottomBand().top, expected - plot.bottom) << format;
-        if (fromZero)
+        if (fromZero) {
             EXPECT_NEAR(item.GetLine(), (plot.top + plot.bottom) / 2, 1) << format;
+        }
     }
 }
 
