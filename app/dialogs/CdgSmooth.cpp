@@ -181,15 +181,11 @@ void CdgSmooth::Repick() {
 void CdgSmooth::OnDocumentChange(const CjeHintNote& note) {
     if (Ending())
         return;
-    switch (note.hint) {
-    case CjeHint::TimespanChanged:
-    case CjeHint::Reserved20:
-    case CjeHint::ModeChanging:
-    case CjeHint::AllDataDeleted:
-    case CjeHint::CalculatedDeleted:
-    case CjeHint::LoggerStarted:
+    if (EndsEveryToolWindow(note.hint)) {
         EndSoon();
         return;
+    }
+    switch (note.hint) {
     case CjeHint::ObjectDeleted:
     case CjeHint::TimeChannelWithdrawn:
     case CjeHint::ObjectRemoved:

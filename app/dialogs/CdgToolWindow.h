@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "framework/CaaDialog.h"
 
 class CjeChannelList;
@@ -55,6 +56,22 @@ protected:
     void DestroyNow();
     // The window's own end: hidden now, destroyed when its message comes.
     void EndSoon();
+    // The document changes after which no tool window has anything left to show (a new
+    // timespan, a mode change, the data or the calculated channels gone, a recording
+    // started): each window ends on them.
+    static bool EndsEveryToolWindow(CjeHint hint) {
+        switch (hint) {
+        case CjeHint::TimespanChanged:
+        case CjeHint::Reserved20:
+        case CjeHint::ModeChanging:
+        case CjeHint::AllDataDeleted:
+        case CjeHint::CalculatedDeleted:
+        case CjeHint::LoggerStarted:
+            return true;
+        default:
+            return false;
+        }
+    }
     // Called by each derived destructor first: the window goes without a word to the owner.
     void Detach();
 

@@ -341,15 +341,11 @@ void CdgTrial::Rechoose() {
 void CdgTrial::OnDocumentChange(const CjeHintNote& note) {
     if (Ending())
         return;
-    switch (note.hint) {
-    case CjeHint::TimespanChanged:
-    case CjeHint::Reserved20:
-    case CjeHint::ModeChanging:
-    case CjeHint::AllDataDeleted:
-    case CjeHint::CalculatedDeleted:
-    case CjeHint::LoggerStarted:
+    if (EndsEveryToolWindow(note.hint)) {
         EndSoon();
         return;
+    }
+    switch (note.hint) {
     case CjeHint::ObjectDeleted:
     case CjeHint::TimeChannelWithdrawn:
     case CjeHint::ObjectRemoved:
