@@ -90,6 +90,8 @@ public:
     // recording a metafile.
     void DrawInvertedText(CDC* dc, const CxxTString& text, const RECT& rect, UINT format);
     void DeleteBitmap();
+    // Whether an inverted text is kept for its next inversion.
+    bool HasInvertedTextCache() const { return m_invertCacheValid; }
 
     int GetDigitHeight() const;
     int GetDigitWidth() const;

@@ -471,10 +471,17 @@ void CtChartCursor::OnIdle() {
     CtChart::PointerState state;
     if (!CtChart::ReadPointer(state))
         return;
-    if (WindowFromPoint(state.screen) != view->m_hWnd)
-        return;
     POINT client = state.screen;
     view->ScreenToClient(&client);
+    RECT area{};
+    view->GetClientRect(&area);
+    if (client.x < area.left || client.x >= area.right || client.y < area.top || client.y >= area.bottom)
+        return;
+    // Over another window lying on the chart is not over the chart; where the system cannot
+    // say which window is under the pointer, the client area decides.
+    const HWND under = WindowFromPoint(state.screen);
+    if (under && under != view->m_hWnd)
+        return;
     CtChartPos at;
     at.point = client;
     at.view = view;

@@ -226,6 +226,35 @@ TEST_F(ChartVDrawing, HitTestNamesTheRegionsAndTheAxisZones) {
     EXPECT_EQ(hit.itemIndex, hit.itemPosition);
 }
 
+// With the item axis lifted to the value 0 (format 1, values below and above 0) the band under
+// the plot has no axis in it: a point there answers region 5 and no axis. The left column is
+// the left axis's own rectangle, so its points always answer the axis (region 6), never 3.
+TEST_F(ChartVDrawing, TheBandUnderALiftedItemAxisAnswersItsOwnRegion) {
+    Params().format = 1;
+    SetValueRange(-5, 5);
+    ASSERT_TRUE(view->EnsureLayout());
+    const RECT& band = V().BottomBand();
+    const RECT& plot = V().PlotRect();
+    ASSERT_LT(V().ItemAxis().GetRect().bottom, band.top) << "the item axis stands half-way up";
+    struct Case {
+        POINT point;
+        int region, answer;
+    };
+    const Case cases[] = {
+        {{(plot.left + plot.right) / 2, band.bottom - 2}, 5, 0},
+        {{plot.left + 2, band.top + 1}, 5, 0},
+        {{V().LeftColumn().left + 1, band.bottom - 2}, 6, 9},
+        {{(plot.left + plot.right) / 2, V().ItemAxis().GetLine()}, 8, 10},
+    };
+    for (const Case& c : cases) {
+        CdwChartHit hit;
+        V().HitTest(c.point, hit);
+        EXPECT_EQ(hit.region, c.region) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(hit.axisAnswer, c.answer) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(hit.axis == nullptr, c.answer == 0);
+    }
+}
+
 TEST_F(ChartVDrawing, BadValuesAndScalesDrawNoBarsAndNoFault) {
     a->SetValue(1, std::numeric_limits<double>::quiet_NaN());
     a->SetValue(2, std::numeric_limits<double>::infinity());

@@ -5,6 +5,8 @@
 
 #include "engine/document/objects/CjeCaption.h"
 #include "tests/common/TestSupport.h"
+#include "tests/views/window/PreviewShot.h"
+#include "views/window/CvChartPreview.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -112,4 +114,28 @@ TEST_F(ChartWindowScreenshot, HorizontalWhileLogging) {
     const RECT newest = view->Horizontal().GetPositionRect(59);
     EXPECT_GT(CountIn(*s, newest, kShotRed), 20) << "the newest row is shown with its bar";
     logger->m_state = 0;
+}
+
+// The print preview of each orientation: the vertical chart on its one page, the horizontal
+// chart's rows with negative values, each as the page the printer would get.
+TEST_F(ChartWindowScreenshot, PrintPreviewOfEachOrientation) {
+    for (int i = 0; i < 24; ++i)
+        a->SetValue(i, i % 3 == 0 ? -3.0 - i : 1.0 + i);
+    Params().itemScale.SetRange(CjeMinMaxReal(-0.25, 23.75));
+    Params().scaleA.SetRange(CjeMinMaxReal(-30, 30));
+    for (const bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        SetVertical(vertical);
+        const PreviewShot shot = ShootPreview(*view, new CvChartPreview);
+        ASSERT_TRUE(shot.window && shot.page) << "the preview opens on its first page";
+        Save(vertical ? "print-preview-vertical" : "print-preview-horizontal", *shot.window);
+        EXPECT_EQ(shot.lastPage, 1u) << "24 items fit one page";
+        EXPECT_GT(shot.page->Count(kShotRed), 100) << "bars in the channel's colour";
+        if (!vertical) {
+            EXPECT_GT(shot.page->Count(kShotNegative), 50) << "negative values in light grey";
+        }
+        const CRect ink = shot.page->InkBox();
+        ASSERT_FALSE(ink.IsRectEmpty());
+        EXPECT_GT(ink.Width(), shot.page->width / 2) << "the chart across the page";
+    }
 }

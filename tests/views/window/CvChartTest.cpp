@@ -2,6 +2,7 @@
 // command, and the mouse tools driven through the view's messages.
 #include "tests/views/window/ChartViewFixture.h"
 
+#include "engine/analysis/CjeGraph.h"
 #include "engine/document/objects/CjeCaption.h"
 #include "platform/windows/CCmdUI.h"
 #include "views/window/CtGraph.h"
@@ -313,4 +314,112 @@ TEST_F(CvChartTest, LoggingMoreRowsThanFitKeepsTheNewestRowShown) {
     const RECT newest = view->Horizontal().GetPositionRect(79);
     EXPECT_GE(newest.top, 0);
     EXPECT_LT(newest.bottom, client.bottom);
+}
+
+// A cursor move repaints the bars whose highlight changes and leaves the others alone: both
+// ends of a zoom rectangle that grows or shrinks on one side repaint only that side.
+TEST_F(CvChartTest, ACursorMoveRepaintsOnlyTheBarsWhoseHighlightChanges) {
+    // The cursor reads along time, as the Graph shows it.
+    auto& graph = static_cast<CjeGraph&>(engine().GetGraph());
+    graph.GetParams().x = {Time(), Time(), Time()};
+    graph.GetParams().left = {a, b, nullptr};
+    graph.GetParams().activePane = 0;
+    Time()->ResetOrder();
+    Params().itemScale.SetRange(CjeMinMaxReal(-0.25, 29.75));
+    Reset();
+    CjeCursor& cursor = Cursor();
+    cursor.SetToolMode(kToolCursor);
+    ASSERT_TRUE(cursor.shown);
+    cursor.GoToItem(3);
+    struct Case {
+        int mode, fromAnchor, fromItem, toAnchor, toItem;
+        std::vector<int> repainted;
+    };
+    const Case cases[] = {
+        {kToolCursor, 3, 3, 8, 8, {3, 8}},
+        {kToolCursor, 3, 3, 4, 4, {3, 4}},
+        // The rectangle from 2 grows from 5 to 7: 2 ... 4 keep their colour.
+        {kToolZoom, 2, 5, 2, 7, {5, 6, 7}},
+        {kToolZoom, 2, 5, 2, 3, {3, 4, 5}},
+        // Apart: both rectangles are repainted whole.
+        {kToolZoom, 2, 4, 10, 12, {2, 3, 4, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromAnchor << "-" << c.fromItem << " -> " << c.toAnchor << "-"
+                                        << c.toItem);
+        cursor.toolMode = c.mode;
+        CjeCursorPosition from = cursor.position;
+        from.anchorItem = c.fromAnchor;
+        from.item = c.fromItem;
+        from.rectStarted = c.mode == kToolZoom;
+        from.x = Time()->GetValue(c.fromItem);
+        cursor.position = from;
+        view->Invalidate(FALSE);
+        Repaint();
+        CRect waiting;
+        ASSERT_FALSE(view->GetUpdateRect(&waiting));
+        CjeCursorPosition to = from;
+        to.anchorItem = c.toAnchor;
+        to.item = c.toItem;
+        to.x = Time()->GetValue(c.toItem);
+        cursor.position = to;
+        const CjeCursorMove move{&from, &to};
+        engine().UpdateAllViews(nullptr, CjeHint::CursorMoved, static_cast<const CjeCursorMove*>(&move));
+        CRgn region;
+        region.CreateRectRgn(0, 0, 0, 0);
+        view->GetUpdateRgn(&region);
+        std::vector<int> repainted;
+        for (int item = 0; item < 16; ++item)
+            if (region.PtInRegion(CentreOf(item)))
+                repainted.push_back(item);
+        EXPECT_EQ(repainted, c.repainted);
+    }
+}
+
+// Hint 48 (the cursor cleared) drops the text the vertical and horizontal drawings keep
+// inverted, so that none is restored over a picture that changed under it.
+TEST_F(CvChartTest, ClearingTheCursorDropsTheInvertedTextCaches) {
+    CClientDC dc(view.get());
+    const RECT box{10, 10, 80, 30};
+    view->Vertical().Context().DrawInvertedText(&dc, u"12.5", box, DT_LEFT | DT_TOP);
+    view->Horizontal().Context().DrawInvertedText(&dc, u"12.5", box, DT_LEFT | DT_TOP);
+    ASSERT_TRUE(view->Vertical().Context().HasInvertedTextCache());
+    ASSERT_TRUE(view->Horizontal().Context().HasInvertedTextCache());
+    view->OnUpdate(nullptr, HintNumber(CjeHint::CursorCleared), nullptr);
+    EXPECT_FALSE(view->Vertical().Context().HasInvertedTextCache());
+    EXPECT_FALSE(view->Horizontal().Context().HasInvertedTextCache());
+}
+
+// While a zoom is dragged and the mouse rests, the idle ticks follow the pointer: the cursor
+// moves to the bar under it, and not while the pointer is outside the window.
+POINT g_chartPointer{};
+bool ChartPointerForTest(CtChart::PointerState& state) {
+    state.screen = g_chartPointer;
+    return true;
+}
+
+TEST_F(CvChartTest, IdleTicksFollowThePointerWhileDragging) {
+    Params().itemScale.SetRange(CjeMinMaxReal(-0.25, 29.75));
+    Reset();
+    CtChart::SetPointerSource(&ChartPointerForTest);
+    const POINT from = CentreOf(3), to = CentreOf(6);
+    Press(from);
+    Drag(to);
+    ASSERT_EQ(Cursor().toolMode, kToolZoom);
+    ASSERT_TRUE(Cursor().dragging);
+    const int before = Cursor().position.item;
+
+    // Outside the window nothing moves.
+    g_chartPointer = POINT{-500, -500};
+    view->OnUpdate(nullptr, HintNumber(CjeHint::IdleTick), nullptr);
+    EXPECT_EQ(Cursor().position.item, before);
+
+    POINT rest = CentreOf(11);
+    view->ClientToScreen(&rest);
+    g_chartPointer = rest;
+    view->OnUpdate(nullptr, HintNumber(CjeHint::IdleTick), nullptr);
+    EXPECT_EQ(Cursor().position.item, 11);
+    EXPECT_TRUE(Cursor().dragging) << "the drag goes on";
+    Release(CentreOf(11));
+    EXPECT_FALSE(Cursor().dragging);
 }

@@ -401,3 +401,112 @@ TEST_F(TableView, HoldingThePointerOnTheLastRowWhileDraggingKeepsScrollingAndSel
     EXPECT_EQ(SelectedItems(), expected);
     EXPECT_GE(under, last + 5);
 }
+
+// While a logger runs, a column header's double click (the channel's editor) and right click
+// (its menu) would interrupt the recording and do nothing; the row header still selects.
+TEST_F(TableView, WhileALoggerRunsHeaderDoubleAndRightClicksDoNothingButRowsSelect) {
+    int edits = 0;
+    doc->seams.dialogs.variableEditor = [&](CjeVariableEditRequest&) {
+        ++edits;
+        return false;
+    };
+    engine().SelectLogger();
+    CjeLoggerPart* logger = engine().GetActiveLogger();
+    ASSERT_NE(logger, nullptr);
+    const POINT header{CellCentre(ColumnOf(a), 0).x, view->Drawing().Layout().GetTableTop() + 3};
+    auto clickHeaderTwiceAndRight = [&] {
+        Click(header);
+        view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(header.x, header.y));
+        Release(header);
+        view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(header.x, header.y));
+        view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(header.x, header.y));
+    };
+
+    logger->m_state = 1;
+    clickHeaderTwiceAndRight();
+    EXPECT_EQ(edits, 0) << "no editor while logging";
+    EXPECT_EQ(engine().GetContextChannel(), nullptr) << "no column menu while logging";
+    Click(CellCentre(0, 3));
+    EXPECT_EQ(SelectedItems(), (std::vector<int>{view->Drawing().ItemIndexAtRow(3)}));
+
+    // The same clicks with the logger stopped reach the editor and the column's menu.
+    logger->m_state = 0;
+    clickHeaderTwiceAndRight();
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(engine().GetContextChannel(), a);
+    doc->seams.dialogs.variableEditor = nullptr;
+}
+
+// With the cursor shown, pressing in one cell and moving into another turns the cursor into
+// the zoom rectangle, or the zone rectangle when zones are on, starting in the pressed cell.
+TEST_F(TableView, MovingFromThePressedCellSwitchesTheCursorToZoomOrZone) {
+    auto& graph = static_cast<CjeGraph&>(engine().GetGraph());
+    graph.GetParams().x = {Time(), Time(), Time()};
+    graph.GetParams().left = {a, b, nullptr};
+    graph.GetParams().activePane = 0;
+    Time()->ResetOrder();
+    for (const bool zone : {false, true}) {
+        SCOPED_TRACE(zone ? "zones on" : "zones off");
+        engine().GetSys()->m_zoneActive = zone;
+        CjeCursor& cursor = Cursor();
+        cursor.SetToolMode(kToolCursor);
+        ASSERT_TRUE(cursor.shown);
+        // The time column takes no typed values: the press goes to the cursor.
+        const int time = ColumnOf(Time());
+        ASSERT_GT(time, 0);
+        Press(CellCentre(time, 3));
+        EXPECT_EQ(cursor.toolMode, kToolCursor) << "a press alone keeps the cursor";
+        Drag(CellCentre(time, 3));
+        EXPECT_EQ(cursor.toolMode, kToolCursor) << "moving inside the pressed cell keeps it";
+        Drag(CellCentre(time, 7));
+        EXPECT_EQ(cursor.toolMode, zone ? kToolZone : kToolZoom);
+        EXPECT_TRUE(cursor.dragging);
+        EXPECT_EQ(cursor.position.anchorItem, view->Drawing().ItemIndexAtRow(3));
+        Release(CellCentre(time, 7));
+        EXPECT_FALSE(cursor.dragging);
+    }
+}
+
+// Rows recorded while logging: a new last row that falls out of sight becomes the top row;
+// rows that come in sight repaint themselves and nothing else.
+TEST_F(TableView, RowsAddedWhileLoggingScrollOrRepaintOnlyThemselves) {
+    CjeUpdate& throttle = Table().GetUpdate();
+    auto record = [&](int from, int to) {
+        SetItems(to);
+        for (int i = from; i < to; ++i) {
+            a->SetValue(i, 1.25 * i);
+            b->SetValue(i, 100.0 - 0.5 * i);
+        }
+        throttle.Init(100, 1, true);
+        view->OnUpdate(nullptr, HintNumber(CjeHint::RunningTick), nullptr);
+    };
+    SetItems(5);
+    view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
+    Repaint();
+    CRect waiting;
+    ASSERT_FALSE(view->GetUpdateRect(&waiting));
+
+    record(5, 7);
+    CRgn region;
+    region.CreateRectRgn(0, 0, 0, 0);
+    view->GetUpdateRgn(&region);
+    for (int row = 0; row < 9; ++row) {
+        const bool expected = row == 5 || row == 6;
+        EXPECT_EQ(region.PtInRegion(CellCentre(ColumnOf(b), row)) != FALSE, expected) << "row " << row;
+    }
+    EXPECT_EQ(Table().m_currentRow, 0);
+    Repaint();
+
+    // Rows beyond the window: the newest becomes the first row shown.
+    const CdwTableLayout& layout = view->Drawing().Layout();
+    const int whole = (kHeight - layout.GetBodyTop()) / layout.GetRowHeight();
+    record(7, whole + 10);
+    Repaint();
+    EXPECT_EQ(Table().m_currentRow, whole + 9);
+    EXPECT_EQ(view->Drawing().RowAtY(layout.GetBodyTop() + 1), whole + 9);
+    // What the screen shows is what a fresh paint gives.
+    const std::vector<unsigned char> shown = Screen()->Bytes();
+    view->InvalidateAll();
+    Repaint();
+    EXPECT_EQ(Screen()->Bytes(), shown);
+}

@@ -5,11 +5,14 @@
 
 #include "platform/docview/CPrintInfo.h"
 #include "platform/gdi/ImageCodec.h"
+#include "platform/gdi/PrinterDC.h"
 #include "platform/metafile/MetaFile.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -20,6 +23,7 @@ namespace {
 class TablePrintTest : public TableViewFixture {
 protected:
     TablePrintTest() : TableViewFixture(250) {
+        paper.resolution = 150;
         // Long names make wide columns: more than one band across a page.
         for (const char16_t* name : {u"A first column with a very long name indeed, to be wide on paper",
                                      u"A second column with a very long name indeed, to be wide on paper",
@@ -35,8 +39,8 @@ protected:
     int Print(const std::string& name, UINT from, UINT to) {
         CPrintInfo info;
         info.m_bDirect = TRUE;
+        info.m_printer = paper;
         info.m_printer.outputFile = Utf8ToUtf16(dir.file(name + ".pdf"));
-        info.m_printer.resolution = 150;
         info.SetPageRange(from, to);
         EXPECT_TRUE(view->PrintJob(info));
         std::string out;
@@ -44,6 +48,57 @@ protected:
         const auto at = out.find("Pages:");
         return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
     }
+    // The table laid out on the paper's printable page, as the printing lays it out.
+    bool LayOutOnPaper(CdwTable& pages) {
+        CDC printer;
+        if (!printer.Attach(CreatePrinterDC(paper)))
+            return false;
+        pages.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
+        const RECT page{0, 0, printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES)};
+        return pages.MeasureForPrint(&printer, page);
+    }
+    // The words pdftotext reads off one page.
+    std::vector<std::string> Words(const std::string& name, int page) {
+        const std::string n = std::to_string(page), text = dir.file(name + "-" + n + ".txt");
+        RunProgram({pdftotextPath, "-f", n, "-l", n, dir.file(name + ".pdf"), text});
+        std::vector<std::string> words;
+        std::string word;
+        for (unsigned char c : ReadBytes(text)) {
+            if (std::isspace(c)) {
+                if (!word.empty())
+                    words.push_back(word);
+                word.clear();
+            } else {
+                word += static_cast<char>(c);
+            }
+        }
+        if (!word.empty())
+            words.push_back(word);
+        // The PDF's text may join "fi" into its ligature.
+        for (std::string& w : words)
+            for (std::size_t at; (at = w.find("\xEF\xAC\x81")) != std::string::npos;)
+                w.replace(at, 3, "fi");
+        return words;
+    }
+    static bool Has(const std::vector<std::string>& words, const std::string& word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    }
+    // Whether the words hold the sentence, word after word.
+    static bool HasText(const std::vector<std::string>& words, const std::string& sentence) {
+        std::vector<std::string> wanted;
+        std::string word;
+        for (char c : sentence + " ") {
+            if (c == ' ') {
+                if (!word.empty())
+                    wanted.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        return std::search(words.begin(), words.end(), wanted.begin(), wanted.end()) != words.end();
+    }
+
     std::vector<unsigned char> Page(const std::string& name, int page) {
         const std::string n = std::to_string(page);
         RunProgram({pdftoppmPath, "-r", "30", "-png", "-singlefile", "-f", n, "-l", n,
@@ -52,7 +107,8 @@ protected:
     }
 
     TempDir dir;
-    std::string pdfinfoPath, pdftoppmPath;
+    PrinterSettings paper;
+    std::string pdfinfoPath, pdftoppmPath, pdftotextPath;
 };
 
 // A rendered picture as plain pixels (0xRRGGBB), white where nothing was drawn.
@@ -113,12 +169,62 @@ CRect TableInkIn(const TablePixels& image, const CRect& box) {
 TEST_F(TablePrintTest, PrintsEveryPageAcrossThenDownAndRefitsTheScreenAfterwards) {
     UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
     UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    UPEX_REQUIRE_PROGRAM(pdftotext, "pdftotext");
     pdfinfoPath = pdfinfo;
     pdftoppmPath = pdftoppm;
-    const int pages = Print("all", 1, 0xFFFF);
-    EXPECT_EQ(pages, view->GetPageCount());
-    EXPECT_GE(pages, 6) << "250 rows in more than one band take several pages";
-    // Pages 1 and 2 are the first rows of two different column bands.
+    pdftotextPath = pdftotext;
+    // Paper just tall enough for 60 rows a page: 250 rows go down five pages.
+    {
+        CdwTable pages;
+        ASSERT_TRUE(LayOutOnPaper(pages));
+        const CdwTableLayout& layout = pages.Layout();
+        ASSERT_EQ(layout.GetPagesAcross(), 3) << "the three long columns are a band each";
+        // The body of a page holds its whole rows; sixty and a half of them make sixty.
+        const int wanted = 60 * layout.GetRowHeight() + layout.GetRowHeight() / 2;
+        paper.paperHeight +=
+            static_cast<int>(std::lround(double(wanted - layout.GetPageHeight()) * 254.0 / paper.resolution));
+    }
+    {
+        CdwTable pages;
+        ASSERT_TRUE(LayOutOnPaper(pages));
+        ASSERT_EQ(pages.Layout().GetRowsPerPage(), 60);
+        ASSERT_EQ(pages.Layout().GetPageCount(), 15);
+    }
+    EXPECT_EQ(Print("all", 1, 0xFFFF), 15);
+    EXPECT_EQ(view->GetPageCount(), 15);
+    // Across first: page 1 is band 1's first 60 rows (items 0-59), page 2 band 2's same rows,
+    // page 4 band 1 again from the 61st row. Every page has the row header and its band's
+    // column names.
+    struct Printed {
+        int page;
+        const char* name;
+        const char* other;
+        const char* firstRow;
+        const char* lastRow;
+        const char* beyond;
+    };
+    const Printed printed[] = {
+        {1, "A first column", "A second column", "0", "59", "60"},
+        {2, "A second column", "A first column", "0", "59", "60"},
+        {3, "A third column", "A second column", "0", "59", "60"},
+        {4, "A first column", "A third column", "60", "119", "120"},
+        {15, "A third column", "A first column", "240", "249", "250"},
+    };
+    for (const Printed& p : printed) {
+        const std::vector<std::string> words = Words("all", p.page);
+        // The page's words without its numbers, for a failure to show.
+        std::string texts;
+        for (const std::string& w : words)
+            if (!std::isdigit(static_cast<unsigned char>(w[0])))
+                texts += w + " ";
+        SCOPED_TRACE(testing::Message() << "page " << p.page << ": " << texts);
+        EXPECT_TRUE(HasText(words, p.name));
+        EXPECT_FALSE(HasText(words, p.other));
+        EXPECT_TRUE(Has(words, p.firstRow));
+        EXPECT_TRUE(Has(words, p.lastRow));
+        EXPECT_FALSE(Has(words, p.beyond));
+    }
+    // The rendered pages are pictures of different bands.
     const auto first = Page("all", 1);
     const auto second = Page("all", 2);
     ASSERT_FALSE(first.empty());
@@ -129,6 +235,7 @@ TEST_F(TablePrintTest, PrintsEveryPageAcrossThenDownAndRefitsTheScreenAfterwards
     EXPECT_TRUE(view->Drawing().HasValidMetrics());
 
     EXPECT_EQ(Print("range", 2, 3), 2) << "a range of pages 2 to 3 ends at page 3";
+    EXPECT_TRUE(HasText(Words("range", 2), "A third column")) << "the range's last page is page 3";
 }
 
 TEST_F(TablePrintTest, ThePictureEndsAtTheLastRowWithText) {

@@ -3,6 +3,9 @@
 // person to look at; the checks look at the pixels a user would.
 #include "tests/views/window/TableViewFixture.h"
 
+#include "tests/views/window/PreviewShot.h"
+#include "views/window/CvTablePreview.h"
+
 #include "engine/analysis/CjeGraph.h"
 #include "tests/common/TestSupport.h"
 
@@ -131,4 +134,33 @@ TEST_F(TableWindowScreenshot, PrintedPage) {
     Save("printed-page", page);
     EXPECT_GT(drawing.Layout().GetPageCount(), 1) << "200 rows take more than one page";
     EXPECT_FALSE(page.InkBox().IsRectEmpty());
+}
+
+TEST_F(TableWindowScreenshot, PrintPreview) {
+    const PreviewShot shot = ShootPreview(*view, new CvTablePreview);
+    ASSERT_TRUE(shot.window && shot.page) << "the preview opens on its first page";
+    Save("print-preview", *shot.window);
+    Save("print-preview-page", *shot.page);
+    EXPECT_EQ(shot.lastPage, static_cast<UINT>(view->GetPageCount()));
+    EXPECT_GT(shot.lastPage, 1u) << "200 rows take more than one page";
+    // The page holds the table: the grid and values in black and grey, the column names in
+    // their channels' colours.
+    // Small text is smoothed on the page: its colour shows in the pixels it dominates.
+    auto tinted = [&](int channel) {
+        int n = 0;
+        for (int y = 0; y < shot.page->height; ++y)
+            for (int x = 0; x < shot.page->width; ++x) {
+                const COLORREF p = shot.page->At(x, y);
+                const int rgb[3] = {GetRValue(p), GetGValue(p), GetBValue(p)};
+                n += rgb[channel] > 100 && rgb[(channel + 1) % 3] < rgb[channel] / 2 &&
+                     rgb[(channel + 2) % 3] < rgb[channel] / 2;
+            }
+        return n;
+    };
+    EXPECT_GT(tinted(0), 5) << "A's name in red";
+    EXPECT_GT(tinted(1), 5) << "B's name in green";
+    const CRect ink = shot.page->InkBox();
+    ASSERT_FALSE(ink.IsRectEmpty());
+    EXPECT_GT(ink.Height(), shot.page->height / 2) << "rows down most of the page";
+    EXPECT_FALSE(doc->engine.m_modified);
 }
