@@ -164,6 +164,30 @@ CRect TableInkIn(const TablePixels& image, const CRect& box) {
     return ink;
 }
 
+// The ink a picture's pixels take from white, summed per colour.
+struct TableInk {
+    double red = 0, green = 0, blue = 0;
+    // 1 for ink of the same proportions, less the more they differ.
+    double Likeness(const TableInk& other) const {
+        const double dot = red * other.red + green * other.green + blue * other.blue;
+        const double norms = std::sqrt(red * red + green * green + blue * blue) *
+                             std::sqrt(other.red * other.red + other.green * other.green + other.blue * other.blue);
+        return norms > 0 ? dot / norms : 0;
+    }
+};
+
+TableInk TableInkOf(const TablePixels& image, const CRect& box) {
+    TableInk ink;
+    for (int y = std::max<int>(box.top, 0); y < std::min<int>(box.bottom, image.height); ++y)
+        for (int x = std::max<int>(box.left, 0); x < std::min<int>(box.right, image.width); ++x) {
+            const std::uint32_t p = image.At(x, y);
+            ink.red += 255.0 - ((p >> 16) & 0xFF);
+            ink.green += 255.0 - ((p >> 8) & 0xFF);
+            ink.blue += 255.0 - (p & 0xFF);
+        }
+    return ink;
+}
+
 } // namespace
 
 TEST_F(TablePrintTest, PrintsEveryPageAcrossThenDownAndRefitsTheScreenAfterwards) {
@@ -279,7 +303,8 @@ TEST_F(TablePrintTest, AVeryTallPictureIsAskedAboutAndCancelMakesNone) {
 }
 
 // Another program's reader draws the picture's grid and header texts where our own playback
-// puts them: what we write is a picture others can read, not one only we understand.
+// puts them, and in the same colours: what we write is a picture others can read, not one
+// only we understand.
 TEST_F(TablePrintTest, AnIndependentReaderRendersTheGridAndHeadersWhereOurPlaybackDoes) {
     UPEX_REQUIRE_PROGRAM(emf2svg, "emf2svg-conv");
     UPEX_REQUIRE_PROGRAM(rsvg, "rsvg-convert");
@@ -307,9 +332,13 @@ TEST_F(TablePrintTest, AnIndependentReaderRendersTheGridAndHeadersWhereOurPlayba
         const RECT r{0, 0, width, height};
         PlayEnhMetaFile(s.dc.GetSafeHdc(), picture, &r);
         ours.pixels.resize(std::size_t(width) * height);
+        // The surface answers COLORREFs (0x00BBGGRR); the pictures compared hold 0xRRGGBB.
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                ours.pixels[std::size_t(y) * width + x] = s.At(x, y);
+            for (int x = 0; x < width; ++x) {
+                const COLORREF c = s.At(x, y);
+                ours.pixels[std::size_t(y) * width + x] =
+                    (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+            }
     }
     DeleteEnhMetaFile(picture);
 
@@ -322,6 +351,7 @@ TEST_F(TablePrintTest, AnIndependentReaderRendersTheGridAndHeadersWhereOurPlayba
     ASSERT_TRUE(!pngBytes.empty() && ImageCodecDecode(pngBytes.data(), pngBytes.size(), rendered));
     if (const char* keep = std::getenv("UPEX_SCREENSHOT_DIR")) {
         WriteBytes(std::string(keep) + "/table-picture-emf2svg.png", pngBytes);
+        WriteBytes(std::string(keep) + "/table-picture.emf", bytes);
         DibPixels own;
         own.width = width;
         own.height = height;
@@ -365,5 +395,12 @@ TEST_F(TablePrintTest, AnIndependentReaderRendersTheGridAndHeadersWhereOurPlayba
         // Fonts differ between the two: the text starts at the same place, its end may not.
         EXPECT_LE(std::abs(a.left - b.left), 4) << a.left << " vs " << b.left;
         EXPECT_LE(std::abs(a.top - b.top), 4) << a.top << " vs " << b.top;
+        // And in the same colour, its channel's: smoothing mixes the text with the white
+        // ground in any amount, but the ink taken from white keeps its proportions.
+        const CjeChannel* channel = view->Drawing().ChannelOfColumn(static_cast<int>(c));
+        const COLORREF colour = channel ? channel->m_colour & 0xFFFFFF : RGB(0, 0, 0);
+        const TableInk expected{255.0 - GetRValue(colour), 255.0 - GetGValue(colour), 255.0 - GetBValue(colour)};
+        EXPECT_GT(TableInkOf(ours, a).Likeness(expected), 0.98) << "our playback, colour " << std::hex << colour;
+        EXPECT_GT(TableInkOf(theirs, b).Likeness(expected), 0.98) << "the other reader, colour " << std::hex << colour;
     }
 }
