@@ -345,8 +345,8 @@ TEST_F(CvChartTest, ACursorMoveRepaintsOnlyTheBarsWhoseHighlightChanges) {
         {kToolZoom, 2, 4, 10, 12, {2, 3, 4, 10, 11, 12}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fromAnchor << "-" << c.fromItem << " -> " << c.toAnchor << "-"
-                                        << c.toItem);
+        SCOPED_TRACE(testing::Message()
+                     << c.fromAnchor << "-" << c.fromItem << " -> " << c.toAnchor << "-" << c.toItem);
         cursor.toolMode = c.mode;
         CjeCursorPosition from = cursor.position;
         from.anchorItem = c.fromAnchor;

@@ -170,8 +170,9 @@ struct TableInk {
     // 1 for ink of the same proportions, less the more they differ.
     double Likeness(const TableInk& other) const {
         const double dot = red * other.red + green * other.green + blue * other.blue;
-        const double norms = std::sqrt(red * red + green * green + blue * blue) *
-                             std::sqrt(other.red * other.red + other.green * other.green + other.blue * other.blue);
+        const double norms =
+            std::sqrt(red * red + green * green + blue * blue) *
+            std::sqrt(other.red * other.red + other.green * other.green + other.blue * other.blue);
         return norms > 0 ? dot / norms : 0;
     }
 };
@@ -399,8 +400,11 @@ TEST_F(TablePrintTest, AnIndependentReaderRendersTheGridAndHeadersWhereOurPlayba
         // ground in any amount, but the ink taken from white keeps its proportions.
         const CjeChannel* channel = view->Drawing().ChannelOfColumn(static_cast<int>(c));
         const COLORREF colour = channel ? channel->m_colour & 0xFFFFFF : RGB(0, 0, 0);
-        const TableInk expected{255.0 - GetRValue(colour), 255.0 - GetGValue(colour), 255.0 - GetBValue(colour)};
-        EXPECT_GT(TableInkOf(ours, a).Likeness(expected), 0.98) << "our playback, colour " << std::hex << colour;
-        EXPECT_GT(TableInkOf(theirs, b).Likeness(expected), 0.98) << "the other reader, colour " << std::hex << colour;
+        const TableInk expected{255.0 - GetRValue(colour), 255.0 - GetGValue(colour),
+                                255.0 - GetBValue(colour)};
+        EXPECT_GT(TableInkOf(ours, a).Likeness(expected), 0.98)
+            << "our playback, colour " << std::hex << colour;
+        EXPECT_GT(TableInkOf(theirs, b).Likeness(expected), 0.98)
+            << "the other reader, colour " << std::hex << colour;
     }
 }
