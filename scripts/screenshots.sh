@@ -66,14 +66,16 @@ UPEX_SHOT_TO="$out/program-notes.png" \
 # View > Table on the sample: the Table window fitted to its columns beside the Graph.
 UPEX_SHOT_TO="$out/program-table-window.png" UPEX_START_ACTIONS="key:alt+v key:a" \
     bash tests/app/program-start.sh "$program" "$sample"
-# View > Chart on the sample: the Chart beside the Graph, pH chosen from its channel menu
-# (a right click in the Chart); then the menu's last item, Horizontal: pH as rows.
+# View > Chart on the titration sample: the Chart beside the Graph, pH chosen from its
+# channel menu (a right click in the Chart; the fourth channel, after Item, Time and Time A);
+# then the menu's last item, Horizontal: pH as rows.
+titration="$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
 UPEX_SHOT_TO="$out/program-chart-window.png" \
     UPEX_START_ACTIONS="key:alt+v key:h rclick:311,489 click:351,565" \
-    bash tests/app/program-start.sh "$program" "$sample"
+    bash tests/app/program-start.sh "$program" "$titration"
 UPEX_SHOT_TO="$out/program-chart-horizontal.png" \
     UPEX_START_ACTIONS="key:alt+v key:h rclick:311,489 click:351,565 rclick:311,489 click:351,721" \
-    bash tests/app/program-start.sh "$program" "$sample"
+    bash tests/app/program-start.sh "$program" "$titration"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'

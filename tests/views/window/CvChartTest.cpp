@@ -423,3 +423,48 @@ TEST_F(CvChartTest, IdleTicksFollowThePointerWhileDragging) {
     Release(CentreOf(11));
     EXPECT_FALSE(Cursor().dragging);
 }
+
+// The first item of a recording fits the item scale again from the recorded items (so a
+// chart left zoomed elsewhere shows it); later items only widen the scales, never narrow them.
+TEST_F(CvChartTest, TheFirstRecordedItemRefitsTheItemScaleAndLaterItemsOnlyWiden) {
+    CjeUpdate& throttle = Chart().GetThrottle();
+    auto record = [&](int count, double value) {
+        SetItems(count);
+        a->SetValue(count - 1, value);
+        throttle.Init(100, 1, true);
+        view->OnUpdate(nullptr, HintNumber(CjeHint::RunningTick), nullptr);
+    };
+    auto shownItems = [&] { return Params().itemScale.GetAscendingShown(); };
+    SetItems(0);
+    throttle.m_ownerValue = 0;
+    Params().itemScale.SetRange(CjeMinMaxReal(40, 60));
+    Reset();
+
+    record(1, 3.0);
+    CjeMinMaxReal items = shownItems();
+    EXPECT_LE(items.min, -0.25) << "the first item is in sight";
+    EXPECT_GE(items.max, 1.0);
+    EXPECT_GE(items.max - items.min, 5.0) << "and room is left for the next ones";
+
+    // A wide range the user set stays as it is while items fall inside it.
+    Params().itemScale.SetRange(CjeMinMaxReal(-0.25, 50));
+    record(2, 4.0);
+    items = shownItems();
+    EXPECT_DOUBLE_EQ(items.min, -0.25);
+    EXPECT_DOUBLE_EQ(items.max, 50);
+
+    // A narrow one widens to the new item and keeps its start.
+    Params().itemScale.SetRange(CjeMinMaxReal(-0.25, 2.75));
+    record(3, 5.0);
+    record(4, 6.0);
+    items = shownItems();
+    EXPECT_DOUBLE_EQ(items.min, -0.25);
+    EXPECT_GE(items.max, 4.0) << "item 3's bar, to its end";
+
+    // The value scale grows to a value above it and keeps its lower end.
+    Params().scaleA.SetRange(CjeMinMaxReal(0, 10));
+    record(5, 25.0);
+    const CjeMinMaxReal values = Params().scaleA.GetAscendingShown();
+    EXPECT_DOUBLE_EQ(values.min, 0);
+    EXPECT_GE(values.max, 25.0);
+}
