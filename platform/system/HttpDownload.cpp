@@ -43,19 +43,19 @@ const CurlLibrary& Curl() {
         void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             return lib;
-        const bool all =
-            Bind(handle, "curl_global_init", lib.global_init) && Bind(handle, "curl_easy_init", lib.easy_init) &&
-            Bind(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
-            Bind(handle, "curl_easy_setopt", lib.easy_setopt) &&
-            Bind(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
-            Bind(handle, "curl_multi_init", lib.multi_init) &&
-            Bind(handle, "curl_multi_cleanup", lib.multi_cleanup) &&
-            Bind(handle, "curl_multi_wakeup", lib.multi_wakeup) &&
-            Bind(handle, "curl_multi_add_handle", lib.multi_add_handle) &&
-            Bind(handle, "curl_multi_remove_handle", lib.multi_remove_handle) &&
-            Bind(handle, "curl_multi_perform", lib.multi_perform) &&
-            Bind(handle, "curl_multi_info_read", lib.multi_info_read) &&
-            Bind(handle, "curl_multi_poll", lib.multi_poll);
+        const bool all = Bind(handle, "curl_global_init", lib.global_init) &&
+                         Bind(handle, "curl_easy_init", lib.easy_init) &&
+                         Bind(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
+                         Bind(handle, "curl_easy_setopt", lib.easy_setopt) &&
+                         Bind(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
+                         Bind(handle, "curl_multi_init", lib.multi_init) &&
+                         Bind(handle, "curl_multi_cleanup", lib.multi_cleanup) &&
+                         Bind(handle, "curl_multi_wakeup", lib.multi_wakeup) &&
+                         Bind(handle, "curl_multi_add_handle", lib.multi_add_handle) &&
+                         Bind(handle, "curl_multi_remove_handle", lib.multi_remove_handle) &&
+                         Bind(handle, "curl_multi_perform", lib.multi_perform) &&
+                         Bind(handle, "curl_multi_info_read", lib.multi_info_read) &&
+                         Bind(handle, "curl_multi_poll", lib.multi_poll);
         // The library stays open for the rest of the process: handles may outlive any owner.
         lib.loaded = all && lib.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         return lib;

@@ -1,7 +1,7 @@
-// One HTTP or HTTPS download, on libcurl (opened on the first transfer). Redirects are followed (to http and https only),
-// no credentials are ever sent (addresses with a user name are refused, no .netrc), the
-// body is capped, and any status outside 200-299 is a failure. The transfer runs on the
-// calling thread; Cancel from any thread ends it at once.
+// One HTTP or HTTPS download, on libcurl (opened on the first transfer). Redirects are followed (to http and
+// https only), no credentials are ever sent (addresses with a user name are refused, no .netrc), the body is
+// capped, and any status outside 200-299 is a failure. The transfer runs on the calling thread; Cancel from
+// any thread ends it at once.
 #pragma once
 
 #include "platform/base/WinDef.h"
