@@ -524,7 +524,9 @@ void LayoutNonClient(WindowRecord& record) {
         ApplyScrollState(record.horz);
         record.horz.bar->raise();
     }
-    EnsureBackingImage(record);
+    // Out of sight the picture waits for the next paint or drawing, which makes it anew.
+    if (record.widget->isVisible())
+        EnsureBackingImage(record);
 }
 
 // SetScrollInfo: a bar that has nothing to scroll is hidden, or shown disabled with
