@@ -501,7 +501,7 @@ void MakeScrollBar(WindowRecord& record, bool vertical) {
     bar->installEventFilter(new ScrollEndFilter(handle, vertical, bar));
 }
 
-void LayoutNonClient(WindowRecord& record) {
+void LayoutNonClient(WindowRecord& record, bool makePicture) {
     if (!record.widget || record.native)
         return;
     bool wantV = (record.style & WS_VSCROLL) != 0;
@@ -525,7 +525,7 @@ void LayoutNonClient(WindowRecord& record) {
         record.horz.bar->raise();
     }
     // Out of sight the picture waits for the next paint or drawing, which makes it anew.
-    if (record.widget->isVisible())
+    if (makePicture && record.widget->isVisible())
         EnsureBackingImage(record);
 }
 
