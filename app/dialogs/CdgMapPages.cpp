@@ -543,6 +543,12 @@ CxxTString CdgMapDefine::InverseLabel(const CxxTString& label, bool (*hasGlyphs)
 }
 
 BOOL CdgMapDefine::OnInitDialog() {
+    const UINT hashIds[] = {IDC_MAP_KEY_HASH, IDC_MAP_CHANGE_HASH};
+    for (std::size_t k = 0; k < std::size(hashIds); ++k) {
+        m_hashKeys[k].m_mappedColours = true;
+        m_hashKeys[k].m_faceBackground = true;
+        m_hashKeys[k].SubclassAndBuild(this, hashIds[k], IDB_MAP_HASH);
+    }
     CdgMapBase::OnInitDialog();
     // The inverse functions read with a raised "-1" where the dialog's font has the glyphs.
     CClientDC dc(this);
@@ -873,7 +879,72 @@ bool CdgMapDescribe::OnKeyCommand(int id) {
     }
 }
 
+// --- the sentence of the description page ---
+
+void CdgMapDescribeEdit::SetHighlight(int first, int last) {
+    m_first = first;
+    m_last = last;
+    RestoreHighlight();
+}
+
+void CdgMapDescribeEdit::RestoreHighlight() {
+    if (!m_hWnd)
+        return;
+    m_selecting = true;
+    SendMessage(EM_SETSEL, static_cast<WPARAM>(m_first), static_cast<LPARAM>(m_last));
+    SendMessage(EM_SCROLLCARET, 0, 0);
+    m_selecting = false;
+    ++m_repainting;
+    Invalidate(FALSE);
+    UpdateWindow();
+    --m_repainting;
+}
+
+LRESULT CdgMapDescribeEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case EM_SETSEL:
+        // Only the page moves the selection: it shows the sentence's cursor.
+        if (!m_selecting)
+            return 0;
+        break;
+    case WM_SETCURSOR:
+        return TRUE;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_CONTEXTMENU:
+        return 0;
+    case WM_LBUTTONDOWN: {
+        const LRESULT at = SendMessage(EM_CHARFROMPOS, 0, lParam);
+        if (m_page)
+            m_page->ClickSentence(LOWORD(at));
+        return 0;
+    }
+    case WM_SETFOCUS: {
+        const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+        RestoreHighlight();
+        // The sentence is only shown: the focus stays where the user had it.
+        if (HWND before = reinterpret_cast<HWND>(wParam); before && ::IsWindow(before))
+            ::SetFocus(before);
+        return result;
+    }
+    case WM_KILLFOCUS: {
+        const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+        RestoreHighlight();
+        return result;
+    }
+    default:
+        break;
+    }
+    return CEdit::WindowProc(message, wParam, lParam);
+}
+
 BOOL CdgMapDescribe::OnInitDialog() {
+    m_sentence.m_page = this;
+    m_sentence.SubclassDlgItem(IDC_MAP_SENTENCE, this);
     m_words.SubclassDlgItem(IDC_MAP_WORDS, this);
     m_words.InsertColumn(0, MapText(IDS_MAP_COLUMN_SYMBOL).c_str());
     CdgMapBase::OnInitDialog();
@@ -917,6 +988,5 @@ void CdgMapDescribe::Refresh() {
     CdgEnableControl(this, IDC_MAP_KEY_DELETE, sentence && sentence->IsCursorBeyondStartOfSeveral());
     int first = 0, last = 0;
     HighlightRange(first, last);
-    if (CWnd* edit = GetDlgItem(IDC_MAP_SENTENCE))
-        edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(first), static_cast<LPARAM>(last));
+    m_sentence.SetHighlight(first, last);
 }

@@ -7,6 +7,7 @@
 
 #include "core/CxxTString.h"
 #include "framework/CaaDialog.h"
+#include "framework/CwacBitmapButton.h"
 #include "platform/controls/Controls.h"
 #include "platform/windows/Accelerators.h"
 #include "views/common/CclHotListCtrl.h"
@@ -118,6 +119,10 @@ public:
 
 protected:
     void Refresh() override;
+
+private:
+    // The "#" keys of the keypad and beside the display, drawn as pictures.
+    CwacBitmapButton m_hashKeys[2];
 };
 
 // The links: the objects the variable depends upon, clicked together.
@@ -128,6 +133,31 @@ public:
     void PickObject(CjeSOB* object) override;
     void ClearPage() override;
     bool OnKeyCommand(int id) override;
+};
+
+class CdgMapDescribe;
+
+// The sentence of the description page: it shows the sentence's cursor as its selection and
+// takes nothing from the mouse but a left click, which moves that cursor, so that no
+// selection of the user's can stand for it.
+class CdgMapDescribeEdit : public CEdit {
+public:
+    CdgMapDescribe* m_page = nullptr;
+
+    // Selects the characters that show the cursor and scrolls them into view.
+    void SetHighlight(int first, int last);
+    int HighlightFirst() const { return m_first; }
+    int HighlightLast() const { return m_last; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void RestoreHighlight();
+
+    int m_first = 0;
+    int m_last = 0;
+    int m_repainting = 0;
+    bool m_selecting = false;
 };
 
 // The describing sentence, built word by word.
@@ -163,4 +193,5 @@ protected:
 private:
     bool m_startChanged = false;
     CclHotListCtrl m_words;
+    CdgMapDescribeEdit m_sentence;
 };

@@ -5,6 +5,7 @@
 #include "app/dialogs/CdgSpin.h"
 #include "core/CxxMsg.h"
 #include "core/CxxNumberFormat.h"
+#include "engine/acquisition/CjeModeller.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/records/CjdTimespan.h"
@@ -312,6 +313,7 @@ void CdgMapVar::SaveOwn() {
     GetDlgItemText(this, IDC_MAP_STEP, e.m_span.stepText);
     e.m_span.step = ParseNumber(e.m_span.stepText);
     e.m_colour = static_cast<std::int32_t>(m_colour.GetColour());
+    e.m_reset = IsDlgButtonChecked(IDC_MAP_RESET) == BST_CHECKED;
 }
 
 void CdgMapVar::ShowOwn() {
@@ -413,7 +415,15 @@ bool CdgMapTime::UnitsEditable() const {
 bool CdgMapTime::ShowsCount() const {
     CjeChannel* channel = m_editor->Channel();
     CjeDoc* doc = channel ? channel->GetDoc() : nullptr;
-    return !doc || doc->GetMode() == 0;
+    if (!doc || doc->GetMode() == 0)
+        return true;
+    // A model run that stores its items runs for the time channel's count of increments;
+    // one shown live has no end for them to set.
+    if (doc->GetMode() == 2 || doc->GetMode() == 3) {
+        const auto* modeller = dynamic_cast<const CjeModeller*>(&doc->GetModeller());
+        return modeller && modeller->m_runKind != 0;
+    }
+    return false;
 }
 
 double CdgMapTime::EndValue(const CdgMapWizard& editor) {

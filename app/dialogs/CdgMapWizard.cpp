@@ -400,6 +400,8 @@ bool CdgMapWizard::Run(CjeVariableEditRequest& request) {
         ApplyRuleTexts();
         ApplyFormula();
     }
+    if (IsModelVariable())
+        static_cast<CjeChannelVariable*>(m_channel)->AfterEdit();
     return true;
 }
 
@@ -427,6 +429,8 @@ void CdgMapWizard::ApplyProperties() {
         scale.SetNormalRange(scale.GetDefaultRange());
         scale.SetRange(scale.GetDefaultRange());
     }
+    if (variable)
+        variable->m_resetToUserValue = m_reset;
     if (variable && (m_type == 10 || m_type == 21)) {
         variable->SetDefinition(nullptr);
         variable->SetKind(m_type);

@@ -11,6 +11,7 @@
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "platform/gdi/ImageList.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kTrialRadios[] = {IDC_TRIAL_LINEAR, IDC_TRIAL_POWER, IDC_TRIAL_EXPONENTIAL, IDC_TRIAL_SINE};
 constexpr std::int32_t kTrialKinds[] = {0, 4, 8, 9};
+constexpr UINT kTrialFormulas[] = {IDB_TRIAL_LINEAR, IDB_TRIAL_POWER, IDB_TRIAL_EXPONENTIAL, IDB_TRIAL_SINE};
 // The line kind of a channel's line that draws a fitted curve.
 constexpr std::int32_t kCurveLine = 2;
 // The lines a channel draws on the graph's first and second x axis.
@@ -365,6 +367,13 @@ void CdgTrial::OnDocumentChange(const CjeHintNote& note) {
 // --- the window -------------------------------------------------------------------------------
 
 BOOL CdgTrial::OnInitDialog() {
+    // A formula that cannot be loaded leaves its radio button with its plain text.
+    for (std::size_t k = 0; k < std::size(kTrialRadios); ++k) {
+        CWnd* radio = GetDlgItem(kTrialRadios[k]);
+        if (radio && m_formulas[k].Attach(CreateMappedBitmap(nullptr, kTrialFormulas[k], 0, nullptr, 0)))
+            radio->SendMessage(BM_SETIMAGE, IMAGE_BITMAP,
+                               reinterpret_cast<LPARAM>(m_formulas[k].GetSafeHandle()));
+    }
     m_channelButton.SubclassDlgItem(IDC_TRIAL_CHANNEL, this);
     // The power law and the exponential fit with c held or with c free: one of the two.
     if (m_function.functionKind == 4 || m_function.functionKind == 8) {

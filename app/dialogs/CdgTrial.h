@@ -12,6 +12,7 @@
 #include "framework/CwactButton.h"
 #include "platform/controls/Controls.h"
 
+#include <array>
 #include <string_view>
 
 class CjeChannel;
@@ -92,5 +93,7 @@ private:
     CwactButtonPopup m_channelButton;
     CcmChannel m_channelMenu;
     CToolTipCtrl m_tip;
+    // The curve types' formulas, shown by their radio buttons in place of the texts.
+    std::array<CBitmap, 4> m_formulas;
     int m_tipControl = 0;
 };

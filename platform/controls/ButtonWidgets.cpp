@@ -73,7 +73,7 @@ public:
     QString Text() const override { return m_text; }
     void SetText(const QString& text) override {
         m_text = text;
-        this->setText(text);
+        this->setText(ShowsPictureOnly() ? QString() : text);
     }
 
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
@@ -120,6 +120,9 @@ public:
                 this->setIcon(QIcon(QPixmap::fromImage(image)));
                 this->setIconSize(image.size());
             }
+            // A picture button shows its picture in place of the text, which stays its
+            // window text for the program to read.
+            this->setText(ShowsPictureOnly() ? QString() : m_text);
             *result = old;
             return true;
         }
@@ -133,6 +136,8 @@ public:
     }
 
 protected:
+    bool ShowsPictureOnly() const { return (m_style & (BS_BITMAP | BS_ICON)) && (m_bitmap || m_icon); }
+
     int Check() const {
         if constexpr (std::is_same_v<Base, QCheckBox>) {
             Qt::CheckState s = this->checkState();

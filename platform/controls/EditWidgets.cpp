@@ -61,6 +61,14 @@ public:
             *result = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())));
             return true;
         }
+        case EM_CHARFROMPOS: {
+            // The character nearest the point (client coordinates in the low and high
+            // words of lParam) and its line.
+            const QPoint p(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            const auto [index, line] = CharFromPos(p);
+            *result = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(index), static_cast<WORD>(line)));
+            return true;
+        }
         case EM_LIMITTEXT:
             m_limit = wParam ? static_cast<UINT>(wParam) : 0x7FFFFFFE;
             LimitChanged();
@@ -131,6 +139,8 @@ protected:
     virtual bool ReadOnly() const = 0;
     virtual void DeleteBackwards() = 0;
     virtual QPoint PosFromChar(int index) = 0;
+    // The character index nearest a point of the box and the line it is on.
+    virtual std::pair<int, int> CharFromPos(QPoint p) = 0;
     virtual void ScrollCaret() = 0;
 
 private:
@@ -186,6 +196,21 @@ protected:
     QPoint PosFromChar(int index) override {
         const QRect r = TextRect();
         return QPoint(r.left() + fontMetrics().horizontalAdvance(text().left(index)) - m_scroll, r.top());
+    }
+    std::pair<int, int> CharFromPos(QPoint p) override {
+        const QRect r = TextRect();
+        const QString t = text();
+        const int x = p.x() - r.left() + m_scroll;
+        // The boundary nearest the point: past a character's middle counts as after it.
+        int index = 0;
+        while (index < t.size()) {
+            const int before = fontMetrics().horizontalAdvance(t.left(index));
+            const int after = fontMetrics().horizontalAdvance(t.left(index + 1));
+            if (x < (before + after) / 2)
+                break;
+            ++index;
+        }
+        return {index, 0};
     }
     void ScrollCaret() override {
         const QRect r = TextRect();
@@ -274,6 +299,18 @@ protected:
         QTextCursor c(document());
         c.setPosition(index);
         return cursorRect(c).topLeft();
+    }
+    std::pair<int, int> CharFromPos(QPoint p) override {
+        // A point above the first line or below the last counts as on it, as on the
+        // platform's edit box, where the frame and margins belong to the nearest line.
+        QPoint at = viewport()->mapFrom(this, p);
+        QTextCursor first(document());
+        QTextCursor last(document());
+        last.movePosition(QTextCursor::End);
+        at.setY(std::clamp(at.y(), cursorRect(first).top(),
+                           std::max(cursorRect(first).top(), cursorRect(last).bottom() - 1)));
+        const QTextCursor c = cursorForPosition(at);
+        return {c.position(), c.blockNumber()};
     }
     void ScrollCaret() override { ensureCursorVisible(); }
 

@@ -102,6 +102,7 @@ Qt::KeyboardModifiers g_modifiers;
 Qt::MouseButtons g_buttons;
 std::bitset<256> g_keysDown;
 HWND g_capture = nullptr;
+HWND g_focusLostBy = nullptr;    // the window that lost the focus last, until another gains it
 QPointer<QWidget> g_mouseWidget; // where the pointer was last seen
 UINT g_caretBlink = 530;
 
@@ -688,11 +689,15 @@ bool Translator::eventFilter(QObject* watched, QEvent* event) {
             // Our own windows make WM_CONTEXTMENU from the right button's release.
             return !r->native;
         case QEvent::FocusIn: {
-            HWND old = nullptr;
+            // The window that lost the focus to this one, as the toolkit told it just before.
+            HWND old = g_focusLostBy && g_focusLostBy != r->handle && IsWindow(g_focusLostBy) ? g_focusLostBy
+                                                                                              : nullptr;
+            g_focusLostBy = nullptr;
             Deliver(*r, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
             return false;
         }
         case QEvent::FocusOut: {
+            g_focusLostBy = r->handle;
             WindowRecord* next = RecordOfWidget(QApplication::focusWidget());
             Deliver(*r, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next ? next->handle : nullptr), 0);
             return false;

@@ -424,6 +424,11 @@ void CjeChannelVariable::ForgetStoredValuesWhenEmpty() {
         m_usesStoredValues = false;
 }
 
+bool CjeChannelVariable::AfterEdit() {
+    ForgetStoredValuesWhenEmpty();
+    return HasItems();
+}
+
 void CjeChannelVariable::ClearItems() {
     CjeChannelReal::ClearItems();
     ForgetStoredValuesWhenEmpty();

@@ -146,7 +146,14 @@ public:
     CjeSOB* GetConstant() const { return m_constant; }
     void SetConstant(CjeSOB* constant) { m_constant = constant; }
 
+    // The editor's step after every run on the variable, accepted or not: a variable that
+    // the edit left without items stops claiming stored values. True when it has items.
+    bool AfterEdit();
+
     bool m_usesStoredValues = false;
+    // Set while the variable is to go back to the value the user gave it; every accepted
+    // edit of its properties writes it (cleared).
+    bool m_resetToUserValue = false;
     bool m_wizardOption = false;
     bool m_spareByte = false;
     double m_spareValue = -999999.0;

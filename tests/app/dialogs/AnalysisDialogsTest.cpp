@@ -27,6 +27,9 @@
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDocRequests.h"
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeLanguage.h"
+#include "engine/language/CjeRule.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
 
@@ -395,6 +398,9 @@ TEST_F(ToolWindows, TheTrialFitOpensOnAMarkedChannelOrNotAtAll) {
     CdgTrial* trial = dynamic_cast<CdgTrial*>(part().OpenTrial());
     ASSERT_NE(trial, nullptr);
     EXPECT_TRUE(trial->IsWindowVisible());
+    // The curve types show their typeset formulas; the resource holding them is loaded.
+    for (int id : {IDC_TRIAL_LINEAR, IDC_TRIAL_POWER, IDC_TRIAL_EXPONENTIAL, IDC_TRIAL_SINE})
+        EXPECT_NE(trial->GetDlgItem(id)->SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0), 0) << id;
     EXPECT_EQ(trial->GetState(), y);
     EXPECT_EQ(trial->Function().xChannel, x);
     EXPECT_NEAR(trial->Function().a, 2, 1e-9);
@@ -820,6 +826,23 @@ TEST_F(GroupEditor, ShowsTheMembersAndAddsNothingWithoutASelection) {
     ClickButton(*editor, IDC_GROUP_CLEAR);
     EXPECT_EQ(group->GetMembers().Count(), 0);
     EXPECT_TRUE(editor->Rows().empty());
+}
+
+TEST_F(GroupEditor, ARuleMemberShowsTheRulesTextWhereAChannelShowsItsName) {
+    RegisterEngineLanguageClasses();
+    ASSERT_NE(group, nullptr);
+    auto* rule = dynamic_cast<CjeRule*>(sys().CreateSOB(23, true));
+    ASSERT_NE(rule, nullptr);
+    group->AddMember(rule);
+    std::unique_ptr<CdgGroup> editor = CdgGroup::Open(GroupRequest());
+    ASSERT_NE(editor, nullptr);
+    const auto rows = editor->Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    CxxTString text;
+    rule->GetDescription(text);
+    EXPECT_EQ(rows[3].second, text);
+    EXPECT_EQ(rows[3].second.rfind(CjeEvalWordTexts().ifWord, 0), 0u) << Utf16ToUtf8(rows[3].second);
+    EXPECT_EQ(rows[0].second, u"Mass");
 }
 
 TEST_F(GroupEditor, TheGroupDeletedElsewhereOrByItsOwnButtonEndsTheWindow) {

@@ -12,8 +12,10 @@
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/dialogs/DocumentFixture.h"
 #include "platform/system/Utf.h"
+#include "platform/windows/CWinApp.h"
 
 #include "core/CxxArchiveMem.h"
+#include "engine/acquisition/CjeModeller.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/objects/CjeSOBList.h"
@@ -240,6 +242,21 @@ TEST_F(MapEditor, CancelAndDeleteLeaveTheChannelAsItWas) {
     }
 }
 
+TEST_F(MapEditor, OnlyAnAcceptClearsTheResetFlagButEveryRunEndsWithTheVariablesStep) {
+    CjeChannelVariable* v = AddVariable(u"Level", u"h");
+    for (const int end : {kMapCancel, kMapOk}) {
+        v->m_resetToUserValue = true;
+        // Claimed stored values without any item: the step after the edit lets them go.
+        v->m_usesStoredValues = true;
+        pages.ends = {{end}};
+        CdgMapWizard editor(&pages);
+        CjeVariableEditRequest request = Request(v);
+        ASSERT_TRUE(editor.Run(request));
+        EXPECT_EQ(v->m_resetToUserValue, end != kMapOk) << end;
+        EXPECT_FALSE(v->m_usesStoredValues) << end;
+    }
+}
+
 TEST_F(MapEditor, TheTypeChosenOnThePropertiesBecomesTheVariablesKind) {
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
     pages.ends = {{kMapOk, [](CdgMapWizard& e) { e.m_type = 21; }}};
@@ -460,6 +477,46 @@ TEST_F(MapEditor, TheTimeCountSpinAndTheEndValueFollowEachOther) {
     EXPECT_NE(before, after);
 }
 
+// The end value and the count of increments set the length of a run: they show while sensing
+// and for a model run that stores its items, not for one shown live.
+class MapModeller : public DialogDocument {
+protected:
+    MapModeller() : DialogDocument(Parts()) {}
+    static CjeDocPartCreators Parts() {
+        CjeDocPartCreators parts;
+        parts.modeller = [] { return std::make_unique<CjeModeller>(); };
+        return parts;
+    }
+};
+
+TEST_F(MapModeller, TheTimesCountRowsShowWhereARunHasALength) {
+    CjeChannel* time = AddChannel(3, u"Time", u"s", 0, 10);
+    auto* modeller = dynamic_cast<CjeModeller*>(&doc.GetModeller());
+    ASSERT_NE(modeller, nullptr);
+    const struct {
+        int mode;
+        int runKind;
+        bool shown;
+    } cases[] = {{0, 0, true}, {1, 1, false}, {2, 0, false}, {2, 1, true}, {3, 1, true}, {3, 0, false}};
+    for (const auto& c : cases) {
+        doc.m_mode = c.mode;
+        modeller->m_runKind = c.runKind;
+        bool count = !c.shown, end = !c.shown;
+        ModalScript script({Act([&](CDialog& d) {
+                                count = IsShown(d, IDC_MAP_COUNT) && IsShown(d, IDC_MAP_COUNT_SPIN);
+                                end = IsShown(d, IDC_MAP_END);
+                            }),
+                            Press(IDCANCEL)});
+        CjeVariableEditRequest request;
+        request.channel = time;
+        request.kind = time->GetKind();
+        CdgMapWizard::RunEditor(request);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(count, c.shown) << c.mode << " " << c.runKind;
+        EXPECT_EQ(end, c.shown) << c.mode << " " << c.runKind;
+    }
+}
+
 // --- the formula page ---
 
 class MapFormula : public MapEditor {
@@ -638,6 +695,64 @@ TEST_F(MapEditor, TheDescriptionCursorAndNumbers) {
     EXPECT_EQ(endCursor, editor.Sentence()->Count());
 }
 
+TEST_F(MapEditor, TheSentenceTakesOnlyALeftClickFromTheMouse) {
+    CjeChannelVariable* v = AddVariable(u"Level", u"h");
+    CdgMapWizard editor(&pages);
+    ASSERT_TRUE(editor.Load(Request(v)));
+    struct Seen {
+        int cursor;
+        DWORD selection;
+    };
+    std::vector<Seen> seen;
+    int afterEnd = -1, afterStart = -1;
+    HWND focusAfter = nullptr, words = nullptr;
+    ModalScript script(
+        {Act([&](CDialog& d) {
+             CWnd* edit = d.GetDlgItem(IDC_MAP_SENTENCE);
+             ASSERT_NE(edit, nullptr);
+             CjeDesc& s = *editor.Sentence();
+             auto note = [&] {
+                 seen.push_back({s.m_cursor, static_cast<DWORD>(edit->SendMessage(EM_GETSEL, 0, 0))});
+             };
+             note();
+             const LPARAM start = edit->SendMessage(EM_POSFROMCHAR, 0, 0);
+             // A drag, a right click, double clicks and a selection from elsewhere
+             // leave the cursor and its highlight alone.
+             edit->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, start);
+             edit->SendMessage(WM_LBUTTONUP, 0, start);
+             edit->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, start);
+             edit->SendMessage(WM_RBUTTONUP, 0, start);
+             edit->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, start);
+             edit->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->m_hWnd), -1);
+             edit->SendMessage(EM_SETSEL, 0, -1);
+             note();
+             // A left click on a trailing space puts the cursor at the end, one on
+             // the first character on the subject.
+             const int length = static_cast<int>(TextOf(d, IDC_MAP_SENTENCE).size());
+             const LPARAM space = edit->SendMessage(EM_POSFROMCHAR, static_cast<WPARAM>(length - 2), 0);
+             edit->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, space);
+             afterEnd = s.m_cursor;
+             edit->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, start);
+             afterStart = s.m_cursor;
+             // The focus given to the sentence goes back where it was.
+             words = d.GetDlgItem(IDC_MAP_WORDS)->m_hWnd;
+             ::SetFocus(words);
+             AfxPumpWaitingMessages();
+             ::SetFocus(edit->m_hWnd);
+             AfxPumpWaitingMessages();
+             focusAfter = ::GetFocus();
+         }),
+         Press(IDCANCEL)});
+    CdgMapDescribe page(&editor);
+    EXPECT_EQ(page.RunPage(), kMapCancel);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].cursor, seen[0].cursor);
+    EXPECT_EQ(seen[1].selection, seen[0].selection);
+    EXPECT_EQ(afterEnd, editor.Sentence()->Count());
+    EXPECT_EQ(afterStart, 0);
+    EXPECT_EQ(focusAfter, words);
+}
+
 // --- the texts for rules ---
 
 TEST_F(MapEditor, TextsForRulesAreToldApartByKindAndValue) {
@@ -704,6 +819,7 @@ TEST_F(MapEditor, MapEditorGallery) {
     shoot("map-sensor-channel", sensor);
     shoot("map-text-channel", notes);
     shoot("map-time-channel", time);
+    shoot("map-item-channel", AddChannel(2, u"Item", u"", 0, 10));
 
     CjeChannelVariable* v = AddVariable(u"Level", u"h");
     v->SetKind(22);
