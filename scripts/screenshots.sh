@@ -76,6 +76,17 @@ UPEX_SHOT_TO="$out/program-chart-window.png" \
 UPEX_SHOT_TO="$out/program-chart-horizontal.png" \
     UPEX_START_ACTIONS="key:alt+v key:h rclick:311,489 click:351,565 rclick:311,489 click:351,721" \
     bash tests/app/program-start.sh "$program" "$titration"
+# Analysis > Settings... and Analysis > Trial Fit... on the sample: the trial fit opens on the
+# channel the Graph shows ("&Formula..." shares the letter, so the item is reached from the
+# menu's foot).
+UPEX_SHOT_TO="$out/program-analysis-settings.png" UPEX_START_ACTIONS="key:alt+a key:e" \
+    bash tests/app/program-start.sh "$program" "$sample"
+UPEX_SHOT_TO="$out/program-trial-fit.png" UPEX_START_ACTIONS="key:alt+a key:Up key:Up key:Up key:Up key:Return" \
+    bash tests/app/program-start.sh "$program" "$sample"
+# A channel's Edit... (command 32836) from a double click on its heading in the Table beside
+# the Graph: the pH channel's properties.
+UPEX_SHOT_TO="$out/program-channel-edit.png" UPEX_START_ACTIONS="key:alt+v key:a dclick:240,96" \
+    bash tests/app/program-start.sh "$program" "$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
 
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'

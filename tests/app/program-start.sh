@@ -7,8 +7,9 @@
 # the first dialog (the chooser) before the picture, which then shows the new document in the
 # main window; UPEX_START_ACTIONS then acts as a user, one action a second: "key:<xdotool key
 # name>" presses a key, "click:<x>,<y>" clicks at that point of the screen, "rclick:<x>,<y>"
-# clicks there with the right button and "move:<x>,<y>" rests the pointer there. UPEX_START_PROFILE
-# is written as the profile before the start (printf escapes, such as \n, are taken).
+# clicks there with the right button, "dclick:<x>,<y>" double-clicks there and "move:<x>,<y>"
+# rests the pointer there. UPEX_START_PROFILE is written as the profile before the start
+# (printf escapes, such as \n, are taken).
 # Exits 77 (skipped) when the virtual display is missing outside CI.
 set -euo pipefail
 program=$1
@@ -63,6 +64,7 @@ bash "$(dirname "$0")/../../scripts/with-display.sh" 1280x1024 -- bash -c '
         click:*) xdotool mousemove $(echo "${action#click:}" | tr , " ") click 1 ;;
         move:*) xdotool mousemove $(echo "${action#move:}" | tr , " ") ;;
         rclick:*) xdotool mousemove $(echo "${action#rclick:}" | tr , " ") click 3 ;;
+        dclick:*) xdotool mousemove $(echo "${action#dclick:}" | tr , " ") click --repeat 2 --delay 80 1 ;;
         esac
         sleep 1
     done

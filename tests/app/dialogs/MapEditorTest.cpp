@@ -578,6 +578,32 @@ TEST_F(MapFormula, AnInvalidFormulaCannotBeLeftButByCancel) {
     EXPECT_EQ(editor->m_tab, 2);
 }
 
+TEST_F(MapFormula, ADigitKeyTypesIntoAnEditButElsewhereIsTheKeypadsKey) {
+    // What the page takes of the "5" key, and the formula after it.
+    std::pair<BOOL, std::u16string> inEdit, elsewhere;
+    const int end =
+        RunFormula({Act([&](CDialog& d) {
+                        CEdit box;
+                        ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 20), &d, 4321));
+                        auto key = [&](HWND focus) {
+                            ::SetFocus(focus);
+                            AfxPumpWaitingMessages();
+                            MSG down{focus, WM_KEYDOWN, '5', 0, 0, {}};
+                            const BOOL taken = d.PreTranslateMessage(&down);
+                            return std::make_pair(taken, editor->GetFormulaText(false));
+                        };
+                        inEdit = key(box.m_hWnd);
+                        elsewhere = key(d.GetDlgItem(IDOK)->m_hWnd);
+                        box.DestroyWindow();
+                    }),
+                    Press(IDCANCEL)});
+    EXPECT_EQ(end, kMapCancel);
+    EXPECT_FALSE(inEdit.first) << "the key belongs to the edit";
+    EXPECT_EQ(inEdit.second, u"") << Utf16ToUtf8(inEdit.second);
+    EXPECT_TRUE(elsewhere.first);
+    EXPECT_EQ(elsewhere.second, u"5") << Utf16ToUtf8(elsewhere.second);
+}
+
 TEST_F(MapFormula, KeysObjectsAndTheChangeSignBuildTheFormula) {
     std::u16string typed;
     const int end = RunFormula({Act([&](CDialog& d) {
