@@ -75,6 +75,12 @@ UPEX_SHOT_TO="$out/program-chart-horizontal.png" \
     UPEX_START_ACTIONS="key:alt+v key:h rclick:311,489 click:351,565 rclick:311,489 click:351,721" \
     bash tests/app/program-start.sh "$program" "$sample"
 
+# The welcome pages over a new document: Help > Welcome..., then Collecting data and
+# Measuring time and speed, which makes a timing document and shows its page.
+UPEX_SHOT_TO="$out/program-welcome.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:265,8 key:w" \
+    bash tests/app/program-start.sh "$program"
+UPEX_SHOT_TO="$out/program-welcome-timing.png" UPEX_START_DISMISS=1 \
+    UPEX_START_ACTIONS="click:265,8 key:w click:522,460 click:522,571" bash tests/app/program-start.sh "$program"
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'
 "$build/bin/app_tests" --gtest_filter='*Screenshot*:*Picture*'
