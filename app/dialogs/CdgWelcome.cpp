@@ -453,6 +453,13 @@ void CdgWelcomePage::ApplyDisplay() {
         m_request.applyDisplay(*m_request.display);
 }
 
+// Close, Escape and the window's own close box alike. The snapshot page's display choice
+// holds however the page ends; the scope page's boxes are off and apply nothing.
+void CdgWelcomePage::OnCancel() {
+    ApplyDisplay();
+    EndWithCommand(kWelcomeClose);
+}
+
 void CdgWelcomePage::EndWithCommand(unsigned command) {
     m_result = command;
     EndDialog(static_cast<int>(command));
@@ -488,10 +495,7 @@ BOOL CdgWelcomePage::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (id == IDCANCEL) {
-        // The snapshot page's display choice holds however the page ends; the scope page's
-        // boxes are off and apply nothing.
-        ApplyDisplay();
-        EndWithCommand(kWelcomeClose);
+        OnCancel();
         return TRUE;
     }
     if (id == IDC_WELCOME_READY && !ReadyAllowed(m_page, m_setup, m_sensors.Selecting()))

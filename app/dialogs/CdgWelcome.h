@@ -77,6 +77,7 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
+    void OnCancel() override;
     BOOL OnModalIdle(LONG count) override;
 
 protected:
