@@ -20,6 +20,7 @@
 #include "views/window/CcfScope.h"
 
 #include <atomic>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -240,9 +241,14 @@ private:
     // What the loggers, the interface and the documents reach in the program (the logger
     // host, the set-up dialogs), from start-up to exit.
     void InstallSetupDialogs();
+    void InstallWelcomePages();
     void RemoveSetupDialogs();
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     bool m_dialogsInstalled = false;
+    // The snapshot page's choice of windows (Table, Chart, Graph), kept between pages.
+    std::array<bool, 3> m_snapshotDisplay{true, false, true};
+    // A link the welcome page opens once when it shows.
+    bool m_pendingLink = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
     CVexloraPrintChoiceDialog m_previousPrintChoice = nullptr;
     bool SwitchMode(int mode);

@@ -11,6 +11,15 @@
 #include "app/dialogs/CdgAnalysisDialogs.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
+#include "app/CVexloraWizard.h"
+#include "app/LaunchUrl.h"
+#include "app/dialogs/CdgExchange.h"
+#include "app/dialogs/CdgWelcome.h"
+#include "engine/acquisition/CjeTimer.h"
+#include "engine/acquisition/TimingCatalogue.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/driver/CjeInput.h"
+#include "views/common/SensorIcons.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxFontSpec.h"
 #include "core/CxxGlobal.h"
@@ -389,6 +398,7 @@ void CVexloraApp::InstallSetupDialogs() {
     m_previousPrintChoice = SetPrintChoiceDialog(&CdgRunPrintChoice);
     // The trial fit's tip writes the subscript zero only where the status font has it.
     CdgSetScriptGlyphTest(&StatusFontSupportsScriptGlyphs);
+    InstallWelcomePages();
     m_dialogsInstalled = true;
 }
 
@@ -399,6 +409,8 @@ void CVexloraApp::RemoveSetupDialogs() {
         m_interface->SetApp(this, nullptr);
     SetPrintChoiceDialog(m_previousPrintChoice);
     CdgSetScriptGlyphTest(nullptr);
+    CVexloraWizard::SetPageRunner(nullptr);
+    CVexloraWizard::SetDemosPage(nullptr);
     m_loggerHost.reset();
     m_timerHost.reset();
     m_faceDialogs.reset();
@@ -411,4 +423,149 @@ void CVexloraApp::WriteStartupProfile() {
     CjeProfileAuto& startup = m_engineGlobal.GetProfile()->m_auto;
     startup.m_documentMode = DocServices().DocumentMode();
     startup.Save();
+}
+
+namespace {
+
+CjeTimer* WelcomeTimerOf(CVexloraDoc* doc) {
+    return doc ? dynamic_cast<CjeTimer*>(&doc->GetEngineDoc().GetTimer()) : nullptr;
+}
+
+bool WelcomeDocumentIdle(CVexloraDoc* doc) {
+    if (!doc)
+        return false;
+    const CjeLoggerPart* logger = doc->GetEngineDoc().GetActiveLogger();
+    return !logger || logger->GetState() == 0;
+}
+
+// The logger's timespan as its length and unit, the way the Set-up box shows it.
+CxxTString WelcomeTimespanText(CVexloraDoc* doc) {
+    CjeSys* sys = doc ? doc->GetEngineDoc().GetSys() : nullptr;
+    auto* time = sys ? dynamic_cast<CjeChannelTime*>(sys->GetTimeChannel()) : nullptr;
+    if (!time)
+        return CxxTString();
+    TimespanTexts texts;
+    time->GetTimespan().Describe(texts);
+    CxxTString text = texts.durationText;
+    text += u" ";
+    text += texts.durationUnit;
+    return text;
+}
+
+} // namespace
+
+// The welcome pages the wizard's chain runs: each follows the interface's identification and
+// the current document while it is open, and the program's idle work goes on behind it.
+void CVexloraApp::InstallWelcomePages() {
+    auto request = std::make_shared<WelcomePageRequest>();
+    request->appName = CxxTString(m_pszAppName);
+    request->startIdentify = [this](int kind) {
+        if (m_interface)
+            m_interface->m_face.StartAutoIdentify(static_cast<std::uint8_t>(kind));
+    };
+    request->pollIdentify = [this] {
+        if (m_interface)
+            m_interface->m_face.PollAutoIdentify();
+    };
+    request->stopIdentify = [this] {
+        if (m_interface)
+            m_interface->m_face.StopAutoIdentify();
+    };
+    request->clearChangeMarks = [this] {
+        if (m_interface)
+            ClearSensorChangeFlags(m_interface->m_face.m_inputSensors);
+    };
+    request->readSetup = [this] {
+        WelcomeSetup setup;
+        CVexloraDoc* doc = GetCurrentDocument();
+        setup.documentOpen = doc != nullptr;
+        setup.documentIdle = WelcomeDocumentIdle(doc);
+        if (m_interface) {
+            CjeFace& face = m_interface->m_face;
+            const InputSensorsRecord& record = face.m_inputSensors;
+            setup.interfaceStatus = record.interfaceStatus;
+            setup.gateA = record.status2;
+            setup.gateB = record.status3;
+            setup.sensorsChanged = record.sensorsChanged;
+            setup.interfaceName = face.m_spec.GetInterfaceName();
+            const int type = m_interface->m_drivers.FindFaceIndex(face.m_spec.m_faceInfo);
+            if (type >= 0)
+                setup.interfacePicture = m_interface->m_drivers.GetFaceInfoAt(type).m_picture;
+            const int count = std::clamp(record.count, 0, InputSensorsRecord::kEntries);
+            for (int k = 0; k < count; ++k) {
+                const SensorInfoRecord entry = GetSensorEntry(record, k);
+                if (!entry.sensor.name[0])
+                    continue;
+                WelcomeSensorBox box;
+                box.hasSensor = true;
+                box.icon = SensorIconFromQuantity(k, CxxTString(entry.sensor.classKeyword));
+                setup.identified.push_back(box);
+            }
+            if (doc) {
+                int index = 0;
+                for (const CjeInput& input : face.m_inputs) {
+                    WelcomeSensorBox box;
+                    box.hasSensor = CdgInputUsable(input);
+                    box.icon = SensorIconFromQuantity(index++, input.GetSensorClassKeyword());
+                    setup.documentInputs.push_back(box);
+                }
+            }
+        }
+        setup.timespan = WelcomeTimespanText(doc);
+        if (CjeTimer* timer = WelcomeTimerOf(doc)) {
+            setup.measurement = timer->m_setup.m_quantity;
+            setup.arrangement = timer->m_setup.m_type;
+            setup.timingDescription =
+                TimingCatalogue::Get().Description(setup.measurement, setup.arrangement);
+        }
+        return setup;
+    };
+    request->takeIdentifiedSensors = [this] {
+        CVexloraDoc* doc = GetCurrentDocument();
+        if (!m_interface || !WelcomeDocumentIdle(doc) || doc->IsModified())
+            return;
+        if (m_interface->m_face.ApplyIdentifiedSensors()) {
+            doc->SetModifiedFlag(FALSE);
+            doc->UpdateAllViews(nullptr);
+        }
+    };
+    const auto changeTiming = [this](bool measurement, int value) {
+        CVexloraDoc* doc = GetCurrentDocument();
+        CjeTimer* timer = WelcomeTimerOf(doc);
+        if (!timer || timer->GetState() != 0)
+            return;
+        if (measurement)
+            timer->ChangeSetting(value);
+        else
+            timer->SetSetupType(value);
+        Wizard().ResetDocumentAfterWizard(doc);
+    };
+    request->setMeasurement = [changeTiming](int value) { changeTiming(true, value); };
+    request->setArrangement = [changeTiming](int value) { changeTiming(false, value); };
+    request->display = &m_snapshotDisplay;
+    request->applyDisplay = [this](const std::array<bool, 3>& display) {
+        CVexloraDoc* doc = GetCurrentDocument();
+        if (!doc)
+            return;
+        // Table, Chart and Graph windows as chosen; a Chart or Graph opened beside the other
+        // when both are to show.
+        const bool chartOpen = doc->FindViewOfKind(10) != nullptr;
+        const bool graphOpen = doc->FindViewOfKind(7) != nullptr;
+        const bool both = display[1] && display[2];
+        doc->ShowWindowKind(10, display[1], both && graphOpen && !chartOpen);
+        doc->ShowWindowKind(7, display[2], both && chartOpen && !graphOpen);
+        doc->ShowWindowKind(8, display[0], false);
+    };
+    request->pendingLink = &m_pendingLink;
+    request->launchLink = [this] { LaunchUrl(ApplicationUrl); };
+    request->idle = [this](LONG) {
+        OnEnterIdleWork();
+        return FALSE;
+    };
+    CVexloraWizard::SetPageRunner(
+        [request](UINT page) -> UINT { return CdgWelcomePage::Run(page, *request); });
+    CVexloraWizard::SetDemosPage(
+        [request](int& row, const CaaResFileVector& list, const std::u16string& category) {
+            return CdgWDemos::Run(row, list, category, request->appName, request->idle);
+        });
 }

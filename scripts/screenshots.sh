@@ -88,6 +88,12 @@ UPEX_SHOT_TO="$out/program-trial-fit.png" UPEX_START_ACTIONS="key:alt+a key:Up k
 UPEX_SHOT_TO="$out/program-channel-edit.png" UPEX_START_ACTIONS="key:alt+v key:a dclick:240,96" \
     bash tests/app/program-start.sh "$program" "$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
 
+# The welcome pages over a new document: Help > Welcome..., then Collecting data and
+# Measuring time and speed, which makes a timing document and shows its page.
+UPEX_SHOT_TO="$out/program-welcome.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:265,8 key:w" \
+    bash tests/app/program-start.sh "$program"
+UPEX_SHOT_TO="$out/program-welcome-timing.png" UPEX_START_DISMISS=1 \
+    UPEX_START_ACTIONS="click:265,8 key:w click:522,460 click:522,571" bash tests/app/program-start.sh "$program"
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen
 "$build/bin/views_tests" --gtest_filter='*Screenshot*:FormulaPictures*'
 "$build/bin/app_tests" --gtest_filter='*Screenshot*:*Picture*'

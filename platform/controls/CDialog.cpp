@@ -244,6 +244,10 @@ CDialog* CDialog::GetInnermostModal() {
     return running.empty() ? nullptr : running.back();
 }
 
+BOOL CDialog::OnModalIdle(LONG) {
+    return FALSE;
+}
+
 INT_PTR CDialog::DoModal() {
     const ResDialog* t = FindDialogResource(nullptr, m_nIDTemplate);
     if (!t)
@@ -314,7 +318,8 @@ INT_PTR CDialog::DoModal() {
         struct PopSink {
             ~PopSink() { PopEscapeSink(); }
         } popSink;
-        AfxRunMessageLoop([this, self] { return m_bModalDone || !IsWindow(self); });
+        AfxRunMessageLoop([this, self] { return m_bModalDone || !IsWindow(self); },
+                          [this, self](LONG count) { return IsWindow(self) ? OnModalIdle(count) : FALSE; });
     }
     if (enableOwner && IsWindow(owner)) {
         ::EnableWindow(owner, TRUE);

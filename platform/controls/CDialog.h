@@ -52,6 +52,10 @@ public:
     static CDialog* GetInnermostModal();
 
     virtual BOOL OnInitDialog();
+    // Called when the modal run's queue is empty, with a count that starts at 0 and grows
+    // while the answer is TRUE: a dialog that keeps the program's idle work going behind it
+    // (a recording, the bars) hands the call on. Nothing by default.
+    virtual BOOL OnModalIdle(LONG count);
     virtual void OnOK();
     virtual void OnCancel();
     virtual void DoDataExchange(CDataExchange* pDX);

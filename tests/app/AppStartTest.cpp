@@ -278,6 +278,22 @@ TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     EXPECT_EQ(profile.GetInt(u"Document", u"Mode", -1), 1);
 }
 
+// Help > Welcome... finds its pages: start-up installs the page runner and the
+// demonstrations page, and the exit takes them away again.
+TEST_F(AppStart, StartUpInstallsTheWelcomePagesAndTheExitTakesThemAway) {
+    ASSERT_TRUE(Start());
+    CVexloraWizard::PageRunner runner = CVexloraWizard::SetPageRunner(nullptr);
+    CVexloraWizard::DemosPage demos = CVexloraWizard::SetDemosPage(nullptr);
+    ASSERT_TRUE(runner);
+    EXPECT_TRUE(demos);
+    EXPECT_EQ(runner(12345), 2u) << "an id without a page ends as its Close would";
+    CVexloraWizard::SetPageRunner(runner);
+    CVexloraWizard::SetDemosPage(demos);
+    Finish();
+    EXPECT_FALSE(CVexloraWizard::SetPageRunner(nullptr));
+    EXPECT_FALSE(CVexloraWizard::SetDemosPage(nullptr));
+}
+
 TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     ASSERT_TRUE(Start());
     ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(app.DocServices().LoggerHost()), nullptr)
@@ -655,14 +671,16 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_TRUE(CVexloraToolSite().NotesLocked());
     notes->m_locked = false;
 
-    // Not yet installed: the program has no implementation of these yet.
-    EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
+    // Help > Welcome... runs the program's pages.
     auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);
-    EXPECT_FALSE(wizardPages) << "the welcome wizard's pages";
+    EXPECT_TRUE(wizardPages) << "the welcome wizard's pages";
     CVexloraWizard::SetPageRunner(std::move(wizardPages));
     auto demos = CVexloraWizard::SetDemosPage(nullptr);
-    EXPECT_FALSE(demos) << "the wizard's demonstrations page";
+    EXPECT_TRUE(demos) << "the wizard's demonstrations page";
     CVexloraWizard::SetDemosPage(std::move(demos));
+
+    // Not yet installed: the program has no implementation of these yet.
+    EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
 
     // The channel editor is the program's own: a request without a channel ends quietly.
     messages.clear();

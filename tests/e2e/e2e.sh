@@ -1149,6 +1149,68 @@ path_timing_setup() {
     program_pid=
 }
 
+# Welcome: Help > Welcome... over a sensing document shows the welcome page with its header
+#    and the example interface connected; a click on "Collecting data" leads to its page,
+#    Back returns to the welcome page, and Close ends the wizard with the document as it was.
+welcome_page='^Vexlora Analysis - Welcome$'
+collecting_page='^Vexlora Analysis - Collecting data$'
+# Places on a page, from its top left corner: the header picture, the "Collecting data"
+# button, and the Interface box's state line with its green mark.
+welcome_header=480x44+20+14
+welcome_collecting_button=(170 143)
+welcome_interface_mark=24x24+530+157
+
+# page_origin <title>: the page's top left corner on the screen, as "x y".
+page_origin() {
+    local id
+    id=$(window_id "$1")
+    [ -n "$id" ] || fail "no window \"$1\""
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    echo "$X $Y"
+}
+
+# region_at <WxH+x+y> <x0> <y0>: the region moved by the page's corner.
+region_at() {
+    local size=${1%%+*} rest=${1#*+}
+    echo "$size+$((${rest%%+*} + $2))+$((${rest#*+} + $3))"
+}
+
+path_welcome() {
+    open_sensing_template
+    menu h w
+    wait_for 10 "the welcome page" window_exists "$welcome_page"
+    settle
+    shot welcome
+    local x y
+    read -r x y < <(page_origin "$welcome_page")
+    grab "$work/welcome.png"
+    [ "$(coloured_pixels "$work/welcome.png" "$(region_at "$welcome_header" "$x" "$y")")" -gt 5000 ] ||
+        fail "the welcome page shows no header picture"
+    [ "$(coloured_pixels "$work/welcome.png" "$(region_at "$welcome_interface_mark" "$x" "$y")")" -gt 40 ] ||
+        fail "the Interface box does not show the example interface connected"
+
+    click $((x + welcome_collecting_button[0])) $((y + welcome_collecting_button[1]))
+    wait_for 10 "the collecting page" window_exists "$collecting_page"
+    wait_for 5 "the welcome page to go" window_gone "$welcome_page"
+    settle
+    shot collecting
+    read -r x y < <(page_origin "$collecting_page")
+    grab "$work/collecting.png"
+    [ "$(changed_pixels "$work/welcome.png" "$work/collecting.png" "$(region_at "$welcome_header" "$x" "$y")")" -gt 500 ] ||
+        fail "the collecting page shows the welcome page's header"
+
+    focus "$collecting_page"
+    key alt+b
+    wait_for 10 "the welcome page again" window_exists "$welcome_page"
+    focus "$welcome_page"
+    key Escape
+    wait_for 10 "the wizard to end" window_gone "$welcome_page"
+    window_exists "$collecting_page" && fail "Close led to another page"
+    window_exists "$message_box" && fail "closing the wizard brought a message"
+    shot closed
+    end_program
+}
+
 # The model's layout is kept: the model template, saved, has a box for each of its model
 # objects; opened again from File > Open's My Documents tab and saved as a copy, the copy
 # holds the same boxes in the same places and order.
