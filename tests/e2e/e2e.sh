@@ -1193,6 +1193,7 @@ path_model_layout() {
 open_sample() {
     local sample
     sample="$(dirname "$program")/../share/uPEXa/Samples/Data/$1.jsm"
+    sample_file=$sample
     start_program "$sample"
     wait_for 20 "the sample to open" title_matches "$1"
     settle
@@ -1286,6 +1287,86 @@ path_channel_edit() {
     read_document "$sample" "$work/sample.txt"
     diff <(cut -d'|' -f1,3- "$work/sample.txt") <(cut -d'|' -f1,3- "$work/renamed.txt") > "$work/diff.txt" ||
         fail "the rename changed more than the name: $(head -c 300 "$work/diff.txt")"
+    end_program
+}
+
+# 16. Edit > Channels...: the list of a sample's channels; End selects its last channel, "Up"
+#     moves it one row up and "Edit..." renames it in the channel editor; Escape closes the
+#     list. The saved document holds the renamed channel one place earlier and nothing else
+#     changed but the order and the name.
+path_channels_list() {
+    open_sample "Acid-base titration"
+    menu e h
+    wait_dialog "Data channels"
+    settle
+    shot channels
+    focus '^Data channels$'
+    key End
+    key alt+u
+    settle
+    shot moved-up
+    key alt+e
+    wait_for 10 "the channel's properties" window_exists '^(Channel|Variable) - properties$'
+    settle
+    focus '^(Channel|Variable) - properties$'
+    key ctrl+a
+    type_text "Moved"
+    key Return
+    wait_for 10 "the properties to close" window_gone '^(Channel|Variable) - properties$'
+    settle
+    shot renamed
+    focus '^Data channels$'
+    key Escape
+    wait_for 10 "the list to close" window_gone '^Data channels$'
+    save_as "Channels list"
+    local saved="$user_docs/Channels list.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/listed.txt"
+    read_document "$sample_file" "$work/sample.txt"
+    local before after
+    before=$(awk -F'|' '$1 ~ /^channel / { print $1 }' "$work/sample.txt" | tr '\n' ' ')
+    after=$(awk -F'|' '$1 ~ /^channel / { print $1 }' "$work/listed.txt" | tr '\n' ' ')
+    local moved
+    moved=$(awk -F'|' '$1 ~ /^channel / && $2 == "Moved" { print $1 }' "$work/listed.txt")
+    [ -n "$moved" ] || fail "no channel is named Moved: $(cut -d'|' -f1-2 "$work/listed.txt" | head -c 300)"
+    [ "$before" != "$after" ] || fail "the channels kept their order: $after"
+    local last
+    last=$(awk -F'|' '$1 ~ /^channel / { c = $1 } END { print c }' "$work/sample.txt")
+    [ "$moved" = "$last" ] || fail "the renamed channel is $moved, not the last one ($last)"
+    [ "$(echo "$before" | tr ' ' '\n' | sort)" = "$(echo "$after" | tr ' ' '\n' | sort)" ] ||
+        fail "the channels themselves changed: $before / $after"
+    end_program
+}
+
+# 17. Edit > New Column: the "New column" dialog over a sample; "Text" names the column Text
+#     and OK adds it to the document, which the saved file shows.
+path_new_column() {
+    open_sample "Acid-base titration"
+    menu v a
+    settle
+    menu e l
+    wait_dialog "New column"
+    settle
+    shot value
+    focus '^New column$'
+    key alt+t
+    settle
+    shot text
+    key Return
+    wait_for 10 "the dialog to close" window_gone '^New column$'
+    settle
+    shot added
+    save_as "New column"
+    local saved="$user_docs/New column.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/added.txt"
+    read_document "$sample_file" "$work/sample.txt"
+    local count_before count_after
+    count_before=$(grep -c '^channel ' "$work/sample.txt")
+    count_after=$(grep -c '^channel ' "$work/added.txt")
+    [ "$count_after" -eq $((count_before + 1)) ] || fail "$count_before channels before, $count_after after"
+    awk -F'|' '$1 ~ /^channel / && $2 ~ /^Text[0-9]*$/ { found = 1 } END { exit !found }' "$work/added.txt" ||
+        fail "no column named Text: $(cut -d'|' -f1-2 "$work/added.txt" | head -c 300)"
     end_program
 }
 
