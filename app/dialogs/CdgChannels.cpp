@@ -62,7 +62,8 @@ std::vector<int> CdgSpreadColumns(std::vector<int> widths, const std::vector<int
 
 // --- the lists' frame ---
 
-CdgObjectListDialog::CdgObjectListDialog(UINT templateId, CjeSys* sys) : CaaDialog(templateId, nullptr), m_sys(sys) {}
+CdgObjectListDialog::CdgObjectListDialog(UINT templateId, CjeSys* sys)
+    : CaaDialog(templateId, nullptr), m_sys(sys) {}
 
 BOOL CdgObjectListDialog::OnInitDialog() {
     m_list.SubclassDlgItem(IDC_LIST_ITEMS, this);
@@ -212,8 +213,8 @@ bool CdgChannels::Run(CjeSys& sys) {
 }
 
 std::vector<UINT> CdgChannels::Headings() const {
-    return {IDS_GROUP_COLUMN_SYMBOL, IDS_GROUP_COLUMN_NAME, IDS_CHANNELS_COLUMN_UNITS, IDS_CHANNELS_COLUMN_DECIMALS,
-            IDS_CHANNELS_COLUMN_START};
+    return {IDS_GROUP_COLUMN_SYMBOL, IDS_GROUP_COLUMN_NAME, IDS_CHANNELS_COLUMN_UNITS,
+            IDS_CHANNELS_COLUMN_DECIMALS, IDS_CHANNELS_COLUMN_START};
 }
 
 std::vector<std::vector<CxxTString>> CdgChannels::RowTexts() const {
@@ -231,7 +232,8 @@ std::vector<std::vector<CxxTString>> CdgChannels::RowTexts() const {
         const int decimals = channel->m_decimals;
         const CxxTString places =
             decimals >= 0 && decimals <= 4 ? texts.GetText(IDS_TUNITS_DECIMALS_0 + decimals) : CxxTString();
-        const CxxTString start = IsModelVariableKind(channel->GetKind()) ? channel->GetSpan().originText : CxxTString();
+        const CxxTString start =
+            IsModelVariableKind(channel->GetKind()) ? channel->GetSpan().originText : CxxTString();
         rows.push_back({channel->GetSymbol(), channel->GetName(), channel->GetUnits(), places, start});
     }
     return rows;
@@ -341,14 +343,16 @@ std::vector<std::vector<CxxTString>> CdgConstants::RowTexts() const {
         CxxTString value;
         if (constant)
             constant->GetValueText(value);
-        rows.push_back({constant ? constant->GetSymbol() : CxxTString(), constant ? constant->GetName() : CxxTString(),
+        rows.push_back({constant ? constant->GetSymbol() : CxxTString(),
+                        constant ? constant->GetName() : CxxTString(),
                         constant ? constant->GetUnits() : CxxTString(), value});
     }
     return rows;
 }
 
 CjeConstant* CdgConstants::SelectedConstant() const {
-    return m_sys && m_selected >= 0 ? dynamic_cast<CjeConstant*>(m_sys->GetConstants().GetAt(m_selected)) : nullptr;
+    return m_sys && m_selected >= 0 ? dynamic_cast<CjeConstant*>(m_sys->GetConstants().GetAt(m_selected))
+                                    : nullptr;
 }
 
 void CdgConstants::EnableButtons() {

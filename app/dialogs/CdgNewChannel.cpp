@@ -24,14 +24,15 @@ struct NewColumnKind {
 
 // Formula, averages and totals stay hidden: this dialog makes value and text columns.
 constexpr NewColumnKind kNewColumnKinds[] = {
-    {IDC_NEWCH_TEXT, 11, IDS_DEFAULT_TEXT_NAME},         {IDC_NEWCH_VALUE, 10, IDS_NEW_CHANNEL_NAME},
-    {IDC_NEWCH_FORMULA, 15, IDS_DEFAULT_FORMULA_NAME},   {IDC_NEWCH_AVERAGES, 16, IDS_DEFAULT_AVERAGES_NAME},
+    {IDC_NEWCH_TEXT, 11, IDS_DEFAULT_TEXT_NAME},       {IDC_NEWCH_VALUE, 10, IDS_NEW_CHANNEL_NAME},
+    {IDC_NEWCH_FORMULA, 15, IDS_DEFAULT_FORMULA_NAME}, {IDC_NEWCH_AVERAGES, 16, IDS_DEFAULT_AVERAGES_NAME},
     {IDC_NEWCH_TOTALS, 17, IDS_DEFAULT_TOTALS_NAME},
 };
 
 } // namespace
 
-CdgNewChannel::CdgNewChannel(CjeNewChannelRequest& request) : CaaDialog(IDD_NEW_CHANNEL, nullptr), m_request(request) {}
+CdgNewChannel::CdgNewChannel(CjeNewChannelRequest& request)
+    : CaaDialog(IDD_NEW_CHANNEL, nullptr), m_request(request) {}
 
 bool CdgNewChannel::Run(CjeNewChannelRequest& request) {
     CdgNewChannel dialog(request);
@@ -77,8 +78,8 @@ void CdgNewChannel::ExchangeData(DialogExchange& dx) {
     } else {
         if (ComboGetCount(this, IDC_NEWCH_DECIMALS) == 0)
             for (int k = 0; k <= 4; ++k)
-                ComboAddItem(this, IDC_NEWCH_DECIMALS, CxxMessages().GetText(IDS_TUNITS_DECIMALS_0 + k).c_str(),
-                             static_cast<DWORD>(k));
+                ComboAddItem(this, IDC_NEWCH_DECIMALS,
+                             CxxMessages().GetText(IDS_TUNITS_DECIMALS_0 + k).c_str(), static_cast<DWORD>(k));
         ComboSetCurSel(this, IDC_NEWCH_DECIMALS, std::clamp(m_request.decimals, 0, 4));
         for (int id : {IDC_NEWCH_START_LABEL, IDC_NEWCH_START, IDC_NEWCH_START_SPIN})
             CdgShowControl(this, id, false);
@@ -180,7 +181,8 @@ void CdgGetCh::ClickRow(int row, bool twice) {
 
 BOOL CdgGetCh::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header && header->idFrom == IDC_GETCH_LIST && (header->code == NM_CLICK || header->code == NM_DBLCLK)) {
+    if (header && header->idFrom == IDC_GETCH_LIST &&
+        (header->code == NM_CLICK || header->code == NM_DBLCLK)) {
         const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
         ClickRow(click->iItem, header->code == NM_DBLCLK);
         return TRUE;

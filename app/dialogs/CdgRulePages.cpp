@@ -39,10 +39,12 @@ struct RuleKeyCommand {
     int button;
 };
 constexpr RuleKeyCommand kRuleKeyCommands[] = {
-    {ID_MAP_PLUS, IDC_MAP_KEY_PLUS},   {ID_MAP_MINUS, IDC_MAP_KEY_MINUS},     {ID_MAP_TIMES, IDC_MAP_KEY_TIMES},
-    {ID_MAP_DIVIDE, IDC_MAP_KEY_DIVIDE}, {ID_MAP_OPEN, IDC_MAP_KEY_OPEN},     {ID_MAP_CLOSE, IDC_MAP_KEY_CLOSE},
-    {ID_MAP_POWER, IDC_MAP_KEY_POWER}, {ID_MAP_GREATER, IDC_RULE_GREATER},    {ID_MAP_LESS, IDC_RULE_LESS},
-    {ID_MAP_EQUAL, IDC_RULE_EQUAL},    {ID_MAP_DELETE, IDC_MAP_KEY_DELETE},   {ID_MAP_POINT, IDC_MAP_KEY_POINT},
+    {ID_MAP_PLUS, IDC_MAP_KEY_PLUS},     {ID_MAP_MINUS, IDC_MAP_KEY_MINUS},
+    {ID_MAP_TIMES, IDC_MAP_KEY_TIMES},   {ID_MAP_DIVIDE, IDC_MAP_KEY_DIVIDE},
+    {ID_MAP_OPEN, IDC_MAP_KEY_OPEN},     {ID_MAP_CLOSE, IDC_MAP_KEY_CLOSE},
+    {ID_MAP_POWER, IDC_MAP_KEY_POWER},   {ID_MAP_GREATER, IDC_RULE_GREATER},
+    {ID_MAP_LESS, IDC_RULE_LESS},        {ID_MAP_EQUAL, IDC_RULE_EQUAL},
+    {ID_MAP_DELETE, IDC_MAP_KEY_DELETE}, {ID_MAP_POINT, IDC_MAP_KEY_POINT},
 };
 // The digit buttons in id order.
 constexpr const char16_t* kRuleDigits[10] = {u"7", u"8", u"9", u"4", u"5", u"6", u"1", u"2", u"3", u"0"};
@@ -196,7 +198,8 @@ void CdgRuleFormula::PickObject(CjeSOB* object) {
         edited = true;
     } else if (object->GetKind() == 14) {
         if (eval->CanInsertConstant())
-            edited = eval->InsertConstant(object, eval->m_namesMode ? object->GetName() : object->GetSymbol());
+            edited =
+                eval->InsertConstant(object, eval->m_namesMode ? object->GetName() : object->GetSymbol());
     } else if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
         CjeSysNamer namer(m_editor->Sys());
         const int kind = channel->GetKind();
@@ -374,7 +377,8 @@ BOOL CdgRuleFormula::OnInitDialog() {
             const std::u16string text(label.c_str());
             const std::size_t at = text.find(u"-1");
             if (at != std::u16string::npos)
-                SetDlgItemText(this, id, CxxTString(text.substr(0, at) + u"\u207B\u00B9" + text.substr(at + 2)));
+                SetDlgItemText(this, id,
+                               CxxTString(text.substr(0, at) + u"\u207B\u00B9" + text.substr(at + 2)));
         }
     CaaDialog::OnInitDialog();
     CenterWindow();
@@ -464,7 +468,8 @@ void CdgRuleFormula::EnableKeys() {
     CdgEnableControl(this, IDC_MAP_KEY_OPEN, eval->CanInsertOpenBracket());
     CdgEnableControl(this, IDC_MAP_KEY_HASH, operand);
     if (m_side == Side::Condition) {
-        for (int id : {IDC_RULE_GREATER, IDC_RULE_LESS, IDC_RULE_NOT_EQUAL, IDC_RULE_AND, IDC_RULE_OR, IDC_RULE_MOD})
+        for (int id :
+             {IDC_RULE_GREATER, IDC_RULE_LESS, IDC_RULE_NOT_EQUAL, IDC_RULE_AND, IDC_RULE_OR, IDC_RULE_MOD})
             CdgEnableControl(this, id, binary);
         CdgEnableControl(this, IDC_RULE_EQUAL, eval->CanInsertEquals());
         for (int id : {IDC_RULE_ABS, IDC_RULE_INT})

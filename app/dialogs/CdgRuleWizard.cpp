@@ -22,7 +22,8 @@ public:
 
 } // namespace
 
-CdgRuleWizard::CdgRuleWizard(CdgRulePageRunner* runner) : m_runner(runner), m_working(std::make_unique<CjeRule>()) {
+CdgRuleWizard::CdgRuleWizard(CdgRulePageRunner* runner)
+    : m_runner(runner), m_working(std::make_unique<CjeRule>()) {
     if (!m_runner) {
         m_ownRunner = std::make_unique<RulePageDialogs>();
         m_runner = m_ownRunner.get();
@@ -86,7 +87,8 @@ void CdgRuleWizard::WriteBack(CjeRuleEditRequest& request) {
     request.deleted = false;
     CjeSys* sys = Sys();
     CjeDoc* doc = m_rule->GetDoc();
-    const bool ruleChanged = m_conditionChanged || m_actionChanged || m_working->m_becomes != m_rule->m_becomes ||
+    const bool ruleChanged = m_conditionChanged || m_actionChanged ||
+                             m_working->m_becomes != m_rule->m_becomes ||
                              m_working->m_showLinks != m_rule->m_showLinks;
     if (ruleChanged) {
         m_rule->CopyFrom(*m_working);

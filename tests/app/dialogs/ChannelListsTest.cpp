@@ -79,13 +79,25 @@ TEST(ListColumns, TheFirstFillSharesOutTheRoomOrGivesBackTheExcess) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"a fifth of the spare room to each", {40, 50, 30, 60, 20}, {40, 40, 30, 40, 20}, 250, 5,
+        {"a fifth of the spare room to each",
+         {40, 50, 30, 60, 20},
+         {40, 40, 30, 40, 20},
+         250,
+         5,
          {50, 60, 40, 70, 30}},
-        {"a quarter for the constants, integer division", {40, 50, 30, 20}, {40, 40, 30, 20}, 143, 4,
+        {"a quarter for the constants, integer division",
+         {40, 50, 30, 20},
+         {40, 40, 30, 20},
+         143,
+         4,
          {40, 50, 30, 20}},
         {"a quarter of 5 is 1", {40, 50, 30, 20}, {40, 40, 30, 20}, 145, 4, {41, 51, 31, 21}},
         {"no room left, none taken", {40, 60}, {40, 40}, 100, 5, {40, 60}},
-        {"too wide: the grown columns give back in proportion", {40, 80, 70}, {40, 40, 40}, 150, 5,
+        {"too wide: the grown columns give back in proportion",
+         {40, 80, 70},
+         {40, 40, 40},
+         150,
+         5,
          {40, 58, 53}},
         // Headings alone are wider than the list: nothing grew, nothing to divide by.
         {"too wide without growth", {60, 60}, {60, 60}, 100, 5, {60, 60}},
@@ -256,7 +268,8 @@ TEST_F(ChannelLists, ANewConstantCancelledIsGoneAgain) {
     owner.hints.clear();
     seams.dialogs.constant = [](CjeConstantEditRequest&) { return false; };
     std::vector<std::vector<std::u16string>> rows;
-    ModalScript script({Press(IDC_LIST_NEW), Act([&](CDialog& d) { rows = static_cast<CdgConstants&>(d).Rows(); }),
+    ModalScript script({Press(IDC_LIST_NEW),
+                        Act([&](CDialog& d) { rows = static_cast<CdgConstants&>(d).Rows(); }),
                         Act([](CDialog& d) { d.EndDialog(IDCANCEL); })});
     EXPECT_TRUE(CdgConstants::Run(sys()));
     ASSERT_TRUE(script.Finished());
@@ -306,7 +319,8 @@ TEST_F(ChannelLists, CancelLeavesTheConstantAndDeleteAppliesAndSaysSo) {
         EXPECT_FALSE(CdgConstant::Run(request));
         EXPECT_EQ(bytes(), before);
     }
-    ModalScript script({Act([](CDialog& d) { SetText(d, IDC_CONST_NAME, u"gravity"); }), Press(IDC_CONST_DELETE)});
+    ModalScript script(
+        {Act([](CDialog& d) { SetText(d, IDC_CONST_NAME, u"gravity"); }), Press(IDC_CONST_DELETE)});
     CjeConstantEditRequest request;
     request.constant = g;
     EXPECT_TRUE(CdgConstant::Run(request));
@@ -326,10 +340,12 @@ TEST_F(ChannelLists, NewColumnKindsNameTheColumnAndShowTheirRows) {
     };
     std::vector<Seen> seen;
     auto look = [&](CDialog& d) {
-        seen.push_back({IsShown(d, IDC_NEWCH_DECIMALS), IsShown(d, IDC_NEWCH_START), IsShown(d, IDC_NEWCH_FORMULA),
-                        IsShown(d, IDC_NEWCH_AVERAGES), IsShown(d, IDC_NEWCH_TOTALS), TextOf(d, IDC_NEWCH_NAME)});
+        seen.push_back({IsShown(d, IDC_NEWCH_DECIMALS), IsShown(d, IDC_NEWCH_START),
+                        IsShown(d, IDC_NEWCH_FORMULA), IsShown(d, IDC_NEWCH_AVERAGES),
+                        IsShown(d, IDC_NEWCH_TOTALS), TextOf(d, IDC_NEWCH_NAME)});
     };
-    ModalScript script({Act(look), Press(IDC_NEWCH_TEXT), Act(look), Press(IDC_NEWCH_VALUE), Act(look), Press(IDOK)});
+    ModalScript script(
+        {Act(look), Press(IDC_NEWCH_TEXT), Act(look), Press(IDC_NEWCH_VALUE), Act(look), Press(IDOK)});
     EXPECT_TRUE(CdgNewChannel::Run(request));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(seen[0].decimals);
@@ -415,15 +431,17 @@ TEST_F(ChannelLists, ChannelListsGallery) {
         request.kind = kind;
         request.name = kind == 10 ? u"Data" : u"Text";
         request.symbol = u"A";
-        ModalScript script({Act([kind](CDialog& d) { ShootDialog(d, kind == 10 ? "new-column-value" : "new-column-text"); }),
-                            Press(IDCANCEL)});
+        ModalScript script(
+            {Act([kind](CDialog& d) { ShootDialog(d, kind == 10 ? "new-column-value" : "new-column-text"); }),
+             Press(IDCANCEL)});
         CdgNewChannel::Run(request);
     }
     {
         CdgOutputChoice choice;
         choice.system = &sys();
         choice.channel = second;
-        ModalScript script({Act([](CDialog& d) { ShootDialog(d, "choose-output-variable"); }), Press(IDCANCEL)});
+        ModalScript script(
+            {Act([](CDialog& d) { ShootDialog(d, "choose-output-variable"); }), Press(IDCANCEL)});
         CdgGetCh::Run(choice);
     }
 }

@@ -160,11 +160,10 @@ TEST_F(RuleEditor, NamesAloneSetTheSystemsModeAndShowLinksAloneIsAChange) {
 TEST_F(RuleEditor, CancelAfterManySwitchesLeavesTheRuleAndThePage) {
     ASSERT_NE(rule, nullptr);
     const auto before = RuleBytes();
-    pages.ends = {OtherSide(), OtherSide(), OtherSide(),
-                  {kRuleCancel, [](CdgRuleWizard& e) {
-                       e.Working()->m_becomes = true;
-                       e.m_conditionChanged = true;
-                   }}};
+    pages.ends = {OtherSide(), OtherSide(), OtherSide(), {kRuleCancel, [](CdgRuleWizard& e) {
+                                                              e.Working()->m_becomes = true;
+                                                              e.m_conditionChanged = true;
+                                                          }}};
     CdgRuleWizard editor(&pages);
     CjeRuleEditRequest request = Request(1);
     EXPECT_FALSE(editor.Run(request));
@@ -229,8 +228,8 @@ TEST_F(RulePages, EachPageMarksItsLineAndBothArrowsLeadToTheOtherSide) {
                                                         Press(IDC_RULE_LEFT)}),
               kRuleSwitch);
     EXPECT_EQ(editor.m_page, kRulePageAction);
-    EXPECT_EQ(RunSide(CdgRuleFormula::Side::Action, {Act([&](CDialog& d) { action = Selection(d); }),
-                                                     Press(IDC_RULE_RIGHT)}),
+    EXPECT_EQ(RunSide(CdgRuleFormula::Side::Action,
+                      {Act([&](CDialog& d) { action = Selection(d); }), Press(IDC_RULE_RIGHT)}),
               kRuleSwitch);
     EXPECT_EQ(editor.m_page, kRulePageCondition);
     // The "If" line with its line break, then the "make" line to the end.
@@ -248,23 +247,25 @@ TEST_F(RulePages, TheConditionKeypadOffersOnlyWhatMayFollow) {
     };
     std::vector<Keys> seen;
     auto look = [&](CDialog& d) {
-        seen.push_back({IsEnabled(d, IDC_RULE_EQUAL), IsEnabled(d, IDC_RULE_AND), IsEnabled(d, IDC_RULE_ABS)});
+        seen.push_back(
+            {IsEnabled(d, IDC_RULE_EQUAL), IsEnabled(d, IDC_RULE_AND), IsEnabled(d, IDC_RULE_ABS)});
     };
     BoxRecorder boxes;
-    const int end = RunSide(CdgRuleFormula::Side::Condition,
-                            {Act([&](CDialog& d) {
-                                 auto& page = static_cast<CdgRuleFormula&>(d);
-                                 page.PickObject(level);
-                                 ClickButton(d, IDC_RULE_GREATER);
-                                 look(d);
-                                 // Unfinished: the page stays with its message.
-                                 ClickButton(d, IDOK);
-                                 page.PressDigit(u"5");
-                                 look(d);
-                                 ClickButton(d, IDC_RULE_BECOMES);
-                                 ClickButton(d, IDC_RULE_BECOMES);
-                             }),
-                             Press(IDOK)});
+    const int end = RunSide(CdgRuleFormula::Side::Condition, {Act([&](CDialog& d) {
+                                                                  auto& page =
+                                                                      static_cast<CdgRuleFormula&>(d);
+                                                                  page.PickObject(level);
+                                                                  ClickButton(d, IDC_RULE_GREATER);
+                                                                  look(d);
+                                                                  // Unfinished: the page stays with its
+                                                                  // message.
+                                                                  ClickButton(d, IDOK);
+                                                                  page.PressDigit(u"5");
+                                                                  look(d);
+                                                                  ClickButton(d, IDC_RULE_BECOMES);
+                                                                  ClickButton(d, IDC_RULE_BECOMES);
+                                                              }),
+                                                              Press(IDOK)});
     EXPECT_EQ(end, kRuleOk);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[0].equal) << "\">\" may become \">=\"";
