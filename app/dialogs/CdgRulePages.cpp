@@ -139,6 +139,7 @@ void CdgRuleFormula::SwitchSide() {
         return;
     m_editor->m_conditionSide = !m_editor->m_conditionSide;
     m_editor->m_page = m_editor->m_conditionSide ? kRulePageCondition : kRulePageAction;
+    CdgRuleLeavePage(*this, m_editor->m_cover);
     EndDialog(kRuleSwitch);
 }
 
@@ -381,8 +382,20 @@ BOOL CdgRuleFormula::OnInitDialog() {
                                CxxTString(text.substr(0, at) + u"\u207B\u00B9" + text.substr(at + 2)));
         }
     CaaDialog::OnInitDialog();
-    CenterWindow();
+    CdgRulePlacePage(*this, m_editor->m_cover);
     return TRUE;
+}
+
+void CdgRuleFormula::OnMove(int x, int y) {
+    CaaDialog::OnMove(x, y);
+    if (m_editor->m_cover)
+        m_editor->m_cover->FollowPage(*this);
+}
+
+void CdgRuleFormula::OnSize(UINT nType, int cx, int cy) {
+    CaaDialog::OnSize(nType, cx, cy);
+    if (m_editor->m_cover)
+        m_editor->m_cover->FollowPage(*this);
 }
 
 void CdgRuleFormula::Highlight(int& start, int& end) const {
@@ -596,4 +609,64 @@ BOOL CdgRuleFormula::PreTranslateMessage(MSG* pMsg) {
         }
     }
     return CaaDialog::PreTranslateMessage(pMsg);
+}
+
+// --- the cover ---
+
+void CdgRulePlacePage(CWnd& page, CdgRuleTrans* cover) {
+    RECT last{};
+    if (cover && cover->PageRect(last))
+        page.SetWindowPos(nullptr, last.left, last.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        page.CenterWindow();
+    if (cover)
+        cover->FollowPage(page);
+}
+
+void CdgRuleLeavePage(CWnd& page, CdgRuleTrans* cover) {
+    if (!cover)
+        return;
+    cover->FollowPage(page);
+    cover->Raise();
+}
+
+CdgRuleTrans::CdgRuleTrans() : CaaDialog(IDD_RULE_COVER, nullptr) {}
+
+bool CdgRuleTrans::Open() {
+    if (!Create(IDD_RULE_COVER, nullptr))
+        return false;
+    // Nothing to show until a page has stood somewhere.
+    ShowWindow(SW_HIDE);
+    return true;
+}
+
+void CdgRuleTrans::Close() {
+    if (m_hWnd) {
+        ShowWindow(SW_HIDE);
+        DestroyWindow();
+    }
+}
+
+void CdgRuleTrans::FollowPage(CWnd& page) {
+    if (!m_hWnd || !page.m_hWnd)
+        return;
+    SetWindowText(page.GetWindowText().c_str());
+    if (!page.IsWindowVisible())
+        return;
+    RECT r{};
+    page.GetWindowRect(&r);
+    SetWindowPos(&page, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    m_placed = true;
+}
+
+void CdgRuleTrans::Raise() {
+    if (m_hWnd)
+        SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+bool CdgRuleTrans::PageRect(RECT& rect) const {
+    if (!m_hWnd || !m_placed)
+        return false;
+    GetWindowRect(&rect);
+    return true;
 }

@@ -13,11 +13,27 @@ namespace {
 class RulePageDialogs : public CdgRulePageRunner {
 public:
     int RunPage(CdgRuleWizard& editor, int page) override {
-        // The sentence page is not built: its place is taken by the condition's keypad.
+        if (page == kRulePageDescription) {
+            CdgRuleDescribe dialog(&editor);
+            return dialog.RunPage();
+        }
         CdgRuleFormula dialog(&editor, page == kRulePageAction ? CdgRuleFormula::Side::Action
                                                                : CdgRuleFormula::Side::Condition);
         return dialog.RunPage();
     }
+    void BeginPages(CdgRuleWizard& editor) override {
+        m_cover = std::make_unique<CdgRuleTrans>();
+        editor.m_cover = m_cover->Open() ? m_cover.get() : nullptr;
+    }
+    void EndPages(CdgRuleWizard& editor) override {
+        editor.m_cover = nullptr;
+        if (m_cover)
+            m_cover->Close();
+        m_cover.reset();
+    }
+
+private:
+    std::unique_ptr<CdgRuleTrans> m_cover;
 };
 
 } // namespace
@@ -76,9 +92,11 @@ bool CdgRuleWizard::Run(CjeRuleEditRequest& request) {
 }
 
 void CdgRuleWizard::RunPages() {
+    m_runner->BeginPages(*this);
     int end = m_runner->RunPage(*this, m_page);
     while (end == kRuleSwitch)
         end = m_runner->RunPage(*this, m_page);
+    m_runner->EndPages(*this);
     m_accepted = end == kRuleOk;
 }
 

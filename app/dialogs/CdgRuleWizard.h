@@ -10,6 +10,7 @@
 
 class CjeRule;
 class CjeSys;
+class CdgRuleTrans;
 class CdgRuleWizard;
 struct CjeRuleEditRequest;
 
@@ -24,6 +25,9 @@ class CdgRulePageRunner {
 public:
     virtual ~CdgRulePageRunner() = default;
     virtual int RunPage(CdgRuleWizard& editor, int page) = 0;
+    // Around the run of the pages: the cover window comes and goes.
+    virtual void BeginPages(CdgRuleWizard&) {}
+    virtual void EndPages(CdgRuleWizard&) {}
 };
 
 class CdgRuleWizard {
@@ -62,6 +66,8 @@ public:
     bool m_actionChanged = false;
     bool m_names = false;
     bool m_radians = false;
+    // The cover behind the pages while they run; null without one.
+    CdgRuleTrans* m_cover = nullptr;
 
 private:
     void RunPages();

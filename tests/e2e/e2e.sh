@@ -1371,6 +1371,40 @@ path_new_column() {
 }
 
 
+# 18. Analysis > New Formula...: the "New column" dialog asks for the formula column's name;
+#     OK goes on to the variable editor's formula page on the new column, where "2" typed
+#     and OK make the formula. The saved document holds one channel more.
+path_new_formula() {
+    open_sample "Acid-base titration"
+    menu a n
+    wait_dialog "New column"
+    settle
+    shot new-column
+    focus '^New column$'
+    key Return
+    wait_for 10 "the variable editor on the new column" window_exists '^Variable - (formula|description|links)$'
+    settle
+    shot variable-editor
+    focus '^Variable - (formula|description|links)$'
+    key 2
+    settle
+    shot typed
+    key Return
+    wait_for 10 "the variable editor to close" window_gone '^Variable - (formula|description|links)$'
+    settle
+    shot made
+    save_as "New formula"
+    local saved="$user_docs/New formula.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/made.txt"
+    read_document "$sample_file" "$work/sample.txt"
+    local count_before count_after
+    count_before=$(grep -c '^channel ' "$work/sample.txt")
+    count_after=$(grep -c '^channel ' "$work/made.txt")
+    [ "$count_after" -eq $((count_before + 1)) ] || fail "$count_before channels before, $count_after after"
+    end_program
+}
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT

@@ -11,6 +11,7 @@
 
 #include "core/CxxArchiveMem.h"
 #include "engine/document/channels/CjeChannelVariable.h"
+#include "platform/system/Utf.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/language/CjeDescText.h"
 #include "engine/language/CjeEval.h"
@@ -323,4 +324,117 @@ TEST_F(RulePages, RuleEditorGallery) {
                        }),
                        Press(IDCANCEL)});
     }
+}
+
+// --- the sentence ---
+
+TEST_F(RulePages, TheSentenceCursorCrossesTheHalvesAndOnlyTheConditionClearsBecomes) {
+    ASSERT_NE(rule, nullptr);
+    ASSERT_TRUE(editor.Load(Request(0)));
+    loaded = true;
+    editor.Working()->m_becomes = true;
+    std::vector<int> parts;
+    bool becomesAfterAction = false;
+    ModalScript script({Act([&](CDialog& d) {
+                            auto& page = static_cast<CdgRuleDescribe&>(d);
+                            parts.push_back(page.Part());
+                            ClickButton(d, IDC_RULE_RIGHT);
+                            parts.push_back(page.Part());
+                            page.TypeText(u"5");
+                            becomesAfterAction = editor.Working()->m_becomes;
+                            ClickButton(d, IDC_RULE_LEFT);
+                            ClickButton(d, IDC_RULE_LEFT);
+                            parts.push_back(page.Part());
+                            page.PickObject(level);
+                        }),
+                        Press(IDCANCEL)});
+    CdgRuleDescribe page(&editor);
+    EXPECT_EQ(page.RunPage(), kRuleCancel);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], 0) << "the cursor starts in the condition";
+    EXPECT_EQ(parts[1], 1) << "\">\" at the condition's end goes on to the action";
+    EXPECT_EQ(parts[2], 0) << "\"<\" at the action's start comes back";
+    EXPECT_TRUE(becomesAfterAction) << "the action's words leave Becomes";
+    EXPECT_FALSE(editor.Working()->m_becomes) << "the condition's words clear it";
+}
+
+TEST_F(RulePages, TheTargetsPhrasesComeFirstInTheWordsOfTheAction) {
+    ASSERT_NE(rule, nullptr);
+    ASSERT_NE(DescTextsOf(level), nullptr);
+    DescTextsOf(level)->SetEntry(31, 0, u"0", u"is emptied");
+    rule->m_action.SetTarget(level);
+    ASSERT_TRUE(editor.Load(Request(0)));
+    loaded = true;
+    std::vector<CdgRuleDescribe::WordRow> rows;
+    std::u16string first;
+    ModalScript script({Act([&](CDialog& d) {
+                            auto& page = static_cast<CdgRuleDescribe&>(d);
+                            for (int k = 0; k < 4 && page.Part() == 0; ++k)
+                                page.CursorRight();
+                            for (int k = 0; k < 4; ++k)
+                                page.CursorRight();
+                            rows = page.WordRows();
+                            first = TextOf(d, IDC_MAP_SENTENCE);
+                        }),
+                        Press(IDCANCEL)});
+    CdgRuleDescribe page(&editor);
+    page.RunPage();
+    ASSERT_GE(rows.size(), 3u) << Utf16ToUtf8(first);
+    EXPECT_EQ(rows[0].entry, 0);
+    EXPECT_EQ(rows[1].entry, -1);
+    EXPECT_EQ(rows[1].kind, 0) << "a blank row after the phrases";
+    EXPECT_NE(rows[2].kind, 0);
+}
+
+TEST_F(RulePages, RuleDescriptionGallery) {
+    ASSERT_NE(rule, nullptr);
+    ASSERT_NE(DescTextsOf(level), nullptr);
+    DescTextsOf(level)->SetEntry(31, 0, u"0", u"is emptied");
+    rule->m_action.SetTarget(level);
+    ASSERT_TRUE(editor.Load(Request(0)));
+    ModalScript script({Act([&](CDialog& d) {
+                            auto& page = static_cast<CdgRuleDescribe&>(d);
+                            page.PickObject(level);
+                            for (int k = 0; k < 8; ++k)
+                                page.CursorRight();
+                            const std::vector<std::string> faults =
+                                CheckDialogLayout(d, {}, LayoutScope::ShownControls);
+                            EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
+                            const WindowPicture picture = TakePicture(d);
+                            EXPECT_GT(picture.Colours(), 2u);
+                            SaveGalleryPicture(picture, "rule-description");
+                        }),
+                        Press(IDCANCEL)});
+    CdgRuleDescribe page(&editor);
+    page.RunPage();
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST_F(RulePages, TheCoverFollowsThePageAndCarriesItsTitle) {
+    ASSERT_NE(rule, nullptr);
+    CdgRuleTrans cover;
+    ASSERT_TRUE(cover.Open());
+    editor.m_cover = &cover;
+    RECT page{}, behind{};
+    std::u16string title, coverTitle;
+    RunSide(CdgRuleFormula::Side::Action, {Act([&](CDialog& d) {
+                                               RECT r{};
+                                               d.GetWindowRect(&r);
+                                               d.SetWindowPos(nullptr, r.left + 40, r.top + 30, 0, 0,
+                                                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                                               d.GetWindowRect(&page);
+                                               cover.GetWindowRect(&behind);
+                                               title = d.GetWindowText();
+                                               coverTitle = cover.GetWindowText();
+                                           }),
+                                           Press(IDCANCEL)});
+    editor.m_cover = nullptr;
+    cover.Close();
+    EXPECT_EQ(page.left, behind.left);
+    EXPECT_EQ(page.top, behind.top);
+    EXPECT_EQ(page.right, behind.right);
+    EXPECT_EQ(page.bottom, behind.bottom);
+    EXPECT_EQ(coverTitle, title);
+    EXPECT_EQ(title, u"Rule - action");
 }
