@@ -3,8 +3,11 @@
 #include "app/CVexloraDoc.h"
 #include "app/CVexloraApp.h"
 #include "app/dialogs/CdgAnalysisDialogs.h"
+#include "app/dialogs/CdgChannels.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgMapWizard.h"
+#include "app/dialogs/CdgNewChannel.h"
+#include "app/dialogs/CdgRuleWizard.h"
 #include "app/dialogs/CdgSetupDialogs.h"
 #include "app/dialogs/CdgTimerParam.h"
 #include "app/dialogs/CdgTimerUnits.h"
@@ -13,6 +16,7 @@
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocRequests.h"
+#include "engine/language/CjeFormula.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/resource.h"
 
@@ -31,28 +35,24 @@ void CVexloraDocDialogs::Recalculation(CjeRecalcAnswers& answers) {
     CdgRunRecalculation(answers);
 }
 
-bool CVexloraDocDialogs::Constants(CjeSys&) {
-    TellMissing(IDS_DIALOG_NAME_CONSTANTS);
-    return false;
+bool CVexloraDocDialogs::Constants(CjeSys& sys) {
+    return CdgConstants::Run(sys);
 }
 
-bool CVexloraDocDialogs::Channels(CjeSys&) {
-    TellMissing(IDS_DIALOG_NAME_CHANNELS);
-    return false;
+bool CVexloraDocDialogs::Channels(CjeSys& sys) {
+    return CdgChannels::Run(sys);
 }
 
 bool CVexloraDocDialogs::Caption(CjeCaptionEditRequest& request) {
     return CdgRunCaption(request);
 }
 
-bool CVexloraDocDialogs::Constant(CjeConstantEditRequest&) {
-    TellMissing(IDS_DIALOG_NAME_CONSTANT);
-    return false;
+bool CVexloraDocDialogs::Constant(CjeConstantEditRequest& request) {
+    return CdgConstant::Run(request);
 }
 
-bool CVexloraDocDialogs::NewChannel(CjeNewChannelRequest&) {
-    TellMissing(IDS_DIALOG_NAME_NEW_CHANNEL);
-    return false;
+bool CVexloraDocDialogs::NewChannel(CjeNewChannelRequest& request) {
+    return CdgNewChannel::Run(request);
 }
 
 bool CVexloraDocDialogs::Range(CjeRangeRequest& request) {
@@ -63,14 +63,15 @@ bool CVexloraDocDialogs::VariableEditor(CjeVariableEditRequest& request) {
     return CdgMapWizard::RunEditor(request);
 }
 
-CjeChannelVariable* CVexloraDocDialogs::ChooseOutput(CjeFormula&) {
-    TellMissing(IDS_DIALOG_NAME_CHOOSE_OUTPUT);
-    return nullptr;
+CjeChannelVariable* CVexloraDocDialogs::ChooseOutput(CjeFormula& formula) {
+    CdgOutputChoice choice;
+    choice.system = formula.GetDoc() ? formula.GetDoc()->GetSys() : nullptr;
+    choice.channel = formula.GetOutput();
+    return CdgGetCh::Run(choice) ? choice.channel : nullptr;
 }
 
-bool CVexloraDocDialogs::Rule(CjeRuleEditRequest&) {
-    TellMissing(IDS_DIALOG_NAME_RULE);
-    return false;
+bool CVexloraDocDialogs::Rule(CjeRuleEditRequest& request) {
+    return CdgRuleWizard::RunEditor(request);
 }
 
 bool CVexloraDocDialogs::Timespan(CjeTimespanRequest& request) {

@@ -688,28 +688,13 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_FALSE(app.DocDialogs().VariableEditor(nothing));
     EXPECT_TRUE(messages.empty()) << "the channel editor";
 
-    // Not yet installed: the document's dialogs this version does not have. Each says which
-    // one is missing, so that the command it ends is never silent.
+    // The lists, the constant, the new column and the rule editor are the program's own too:
+    // a request without its constant or rule ends quietly, without a "missing" message.
     CjeDocDialogs& dialogs = app.DocDialogs();
     CjeConstantEditRequest constant;
-    CjeNewChannelRequest newChannel;
     CjeRuleEditRequest rule;
-    CjeSys& sys = *engine.GetSys();
-    const struct {
-        const char16_t* dialog;
-        std::function<void()> run;
-    } missing[] = {
-        {u"Constants", [&] { dialogs.Constants(sys); }},
-        {u"Channels", [&] { dialogs.Channels(sys); }},
-        {u"Constant", [&] { dialogs.Constant(constant); }},
-        {u"New column", [&] { dialogs.NewChannel(newChannel); }},
-        {u"Rule editor", [&] { dialogs.Rule(rule); }},
-    };
-    for (const auto& m : missing) {
-        messages.clear();
-        m.run();
-        ASSERT_EQ(messages.size(), 1u) << Utf16ToUtf8(m.dialog);
-        EXPECT_NE(messages.front().find(u"\"" + std::u16string(m.dialog) + u"\""), std::u16string::npos)
-            << Utf16ToUtf8(messages.front());
-    }
+    messages.clear();
+    EXPECT_FALSE(dialogs.Constant(constant));
+    EXPECT_FALSE(dialogs.Rule(rule));
+    EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.empty() ? std::u16string() : messages.front());
 }

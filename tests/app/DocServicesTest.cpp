@@ -6,6 +6,7 @@
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "platform/windows/MessageBox.h"
+#include "resources/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -36,28 +37,15 @@ TEST(ProgramDocServices, TheProfileValuesAreTheEngineGlobalsOnes) {
     EXPECT_EQ(services.DocumentMode(), 0);
 }
 
-TEST(ProgramDocDialogs, ADialogThisVersionLacksIsNamedToTheUserAndCancelled) {
+TEST(ProgramDocDialogs, ADialogThisVersionLacksIsNamedToTheUser) {
     std::vector<std::u16string> shown;
     const MessageBoxHook previous = SetMessageBoxHook([&shown](const MessageBoxRequest& r) {
         shown.push_back(r.text);
         return IDOK;
     });
-    CVexloraDocDialogs dialogs;
-    struct Case {
-        const char16_t* name;
-        std::function<bool()> run;
-    };
-    CjeConstantEditRequest constant;
-    const Case cases[] = {
-        {u"Constant", [&] { return dialogs.Constant(constant); }},
-    };
-    for (const Case& c : cases) {
-        shown.clear();
-        EXPECT_FALSE(c.run());
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], u"This version has no \"" + std::u16string(c.name) +
-                                u"\" dialog yet, so the command was not carried out.");
-    }
+    CVexloraDocDialogs::TellMissing(IDS_DIALOG_NAME_CONSTANT);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], u"This version has no \"Constant\" dialog yet, so the command was not carried out.");
     SetMessageBoxHook(previous);
 }
 

@@ -1255,6 +1255,7 @@ path_model_layout() {
 open_sample() {
     local sample
     sample="$(dirname "$program")/../share/uPEXa/Samples/Data/$1.jsm"
+    sample_file=$sample
     start_program "$sample"
     wait_for 20 "the sample to open" title_matches "$1"
     settle
@@ -1351,6 +1352,120 @@ path_channel_edit() {
     end_program
 }
 
+# 16. Edit > Channels...: the list of a sample's channels; End selects its last channel (the
+#     sample's Data column, A), "Up" moves it one row up, which the list shows, and "Edit..."
+#     renames it in the channel editor; Escape closes the list. The saved document holds the
+#     renamed channel and nothing else changed but the name.
+# Where the list's rows stand, the dialog centred over the main window.
+channels_rows=440x120+365+410
+path_channels_list() {
+    open_sample "Acid-base titration"
+    menu e h
+    wait_dialog "Data channels"
+    settle
+    shot channels
+    focus '^Data channels$'
+    key End
+    settle
+    grab "$work/last-selected.png"
+    key alt+u
+    settle
+    shot moved-up
+    grab "$work/moved-up.png"
+    [ "$(changed_pixels "$work/last-selected.png" "$work/moved-up.png" "$channels_rows")" -gt 200 ] ||
+        fail "\"Up\" changed nothing in the list"
+    key alt+e
+    wait_for 10 "the channel's properties" window_exists '^(Channel|Variable) - properties$'
+    settle
+    focus '^(Channel|Variable) - properties$'
+    key ctrl+a
+    type_text "Moved"
+    key Return
+    wait_for 10 "the properties to close" window_gone '^(Channel|Variable) - properties$'
+    settle
+    shot renamed
+    focus '^Data channels$'
+    key Escape
+    wait_for 10 "the list to close" window_gone '^Data channels$'
+    save_as "Channels list"
+    local saved="$user_docs/Channels list.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/listed.txt"
+    read_document "$sample_file" "$work/sample.txt"
+    [ "$(awk -F'|' '$1 == "channel A" { print $2 }' "$work/listed.txt")" = Moved ] ||
+        fail "the Data column is not named Moved: $(cut -d'|' -f1-2 "$work/listed.txt" | head -c 300)"
+    diff <(cut -d'|' -f1,3- "$work/sample.txt") <(cut -d'|' -f1,3- "$work/listed.txt") > "$work/diff.txt" ||
+        fail "the list changed more than the name: $(head -c 300 "$work/diff.txt")"
+    end_program
+}
+
+# 17. Edit > New Column: the "New column" dialog over a sample; "Text" names the column Text
+#     and OK adds it to the document, which the saved file shows.
+path_new_column() {
+    open_sample "Acid-base titration"
+    menu v a
+    settle
+    # "l" marks "Delete Last Item" too: it only highlights New Column, Enter chooses it.
+    menu e l Return
+    wait_dialog "New column"
+    settle
+    shot value
+    focus '^New column$'
+    key alt+t
+    settle
+    shot text
+    key Return
+    wait_for 10 "the dialog to close" window_gone '^New column$'
+    settle
+    shot added
+    save_as "New column"
+    local saved="$user_docs/New column.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/added.txt"
+    read_document "$sample_file" "$work/sample.txt"
+    local count_before count_after
+    count_before=$(grep -c '^channel ' "$work/sample.txt")
+    count_after=$(grep -c '^channel ' "$work/added.txt")
+    [ "$count_after" -eq $((count_before + 1)) ] || fail "$count_before channels before, $count_after after"
+    awk -F'|' '$1 ~ /^channel / && $2 ~ /^Text[0-9]*$/ { found = 1 } END { exit !found }' "$work/added.txt" ||
+        fail "no column named Text: $(cut -d'|' -f1-2 "$work/added.txt" | head -c 300)"
+    end_program
+}
+
+
+# 18. Analysis > New Formula...: the "New column" dialog asks for the formula column's name;
+#     OK goes on to the variable editor's formula page on the new column, where "2" typed
+#     and OK make the formula. The saved document holds one channel more.
+path_new_formula() {
+    open_sample "Acid-base titration"
+    menu a n
+    wait_dialog "New column"
+    settle
+    shot new-column
+    focus '^New column$'
+    key Return
+    wait_for 10 "the variable editor on the new column" window_exists '^Variable - (formula|description|links)$'
+    settle
+    shot variable-editor
+    focus '^Variable - (formula|description|links)$'
+    key 2
+    settle
+    shot typed
+    key Return
+    wait_for 10 "the variable editor to close" window_gone '^Variable - (formula|description|links)$'
+    settle
+    shot made
+    save_as "New formula"
+    local saved="$user_docs/New formula.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/made.txt"
+    read_document "$sample_file" "$work/sample.txt"
+    local count_before count_after
+    count_before=$(grep -c '^channel ' "$work/sample.txt")
+    count_after=$(grep -c '^channel ' "$work/made.txt")
+    [ "$count_after" -eq $((count_before + 1)) ] || fail "$count_before channels before, $count_after after"
+    end_program
+}
 
 # --- running one path --------------------------------------------------------------------------
 

@@ -65,6 +65,16 @@ const LayoutCase kTemplates[] = {
     {IDD_MAP_IDENTIFY, {}},
     {IDD_MAP_DESCRIBE, {}},
     {IDD_MAP_TEXT, {}},
+    {IDD_CHANNELS, {}},
+    {IDD_CONSTANTS, {}},
+    {IDD_CONSTANT, {}},
+    {IDD_NEW_CHANNEL, {}},
+    {IDD_GET_CHANNEL, {}},
+    // The rule's text and the tabs stay hidden where the formula and its lead button show.
+    {IDD_RULE_CONDITION, {{IDC_MAP_TABS, IDC_RULE_IF}, {IDC_MAP_SENTENCE, IDC_MAP_DISPLAY_FORMULA}}},
+    {IDD_RULE_ACTION, {{IDC_MAP_TABS, IDC_RULE_IF}, {IDC_MAP_SENTENCE, IDC_MAP_DISPLAY_FORMULA}}},
+    {IDD_RULE_DESCRIBE, {}},
+    {IDD_RULE_COVER, {}},
 };
 
 std::string Lines(const std::vector<std::string>& faults) {
