@@ -1189,6 +1189,34 @@ path_model_layout() {
     end_program
 }
 
+# Model window: on the Model template, View > Model opens the Model window below the Graph
+#    with the boxes of the template's variable and of time joined by a line; the create
+#    bar's variable button (first of the run bar's buttons) adds a second variable's box.
+model_view=720x240+120+315
+model_new_variable=(644 295)
+path_model_window() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_model"
+    settle
+    grab "$work/before.png"
+    menu v m
+    wait_for 10 "the Model window" eval '[ "$(grab "$work/model.png"; changed_pixels "$work/before.png" "$work/model.png" "$model_view")" -gt 5000 ]'
+    settle
+    shot model-window
+    grab "$work/model.png"
+    local boxes
+    boxes=$(coloured_pixels "$work/model.png" "$model_view")
+    [ "$boxes" -gt 1000 ] || fail "the Model window shows no coloured boxes ($boxes pixels)"
+    [ "$(inked_pixels "$work/model.png" "$model_view")" -gt 3000 ] || fail "the Model window shows no boxes"
+    click "${model_new_variable[@]}"
+    wait_for 10 "a second variable's box" eval '[ "$(grab "$work/created.png"; coloured_pixels "$work/created.png" "$model_view")" -gt $((boxes + 1000)) ]'
+    settle
+    shot new-variable
+    end_program_discarding
+}
+
 # Opens one of the shipped samples of the Data folder by its name.
 open_sample() {
     local sample
