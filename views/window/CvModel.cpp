@@ -19,6 +19,7 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
 #include "views/model/CvModelData.h"
+#include "views/window/CcfModel.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvModelPreview.h"
 #include "views/window/CvModelTool.h"
@@ -845,6 +846,7 @@ void CvModelRoot::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pD
 
 void CvModelRoot::OnSize(UINT nType, int cx, int cy) {
     CScrollView::OnSize(nType, cx, cy);
+    m_tooltip.FollowClientArea(this);
     if (m_sizing || !IsZoomToFit())
         return;
     m_sizing = true;
@@ -1197,8 +1199,18 @@ void CvModelBase::OnRButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CvModelBase::OnMouseMove(UINT nFlags, CPoint point) {
-    if (CvModelTool* tool = CvModelTool::Current())
+    CvModelTool* tool = CvModelTool::Current();
+    m_tooltip.OnViewMouseMove(this, point, tool && tool->GetKind() == CvModelTool::kDragCreate);
+    if (tool)
         tool->OnMove(this, nFlags, point);
+}
+
+BOOL CvModelBase::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg && pMsg->hwnd == m_hWnd && m_tooltip.m_hWnd && pMsg->message >= WM_MOUSEMOVE &&
+        pMsg->message <= WM_MBUTTONUP && pMsg->message != WM_LBUTTONDBLCLK &&
+        pMsg->message != WM_RBUTTONDBLCLK)
+        m_tooltip.RelayEvent(pMsg);
+    return CvModelRoot::PreTranslateMessage(pMsg);
 }
 
 void CvModelBase::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -1281,6 +1293,8 @@ void CvModel::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         if (m_hWnd)
             Invalidate(FALSE);
         RestoreArea();
+        m_tooltip.SetUp(this);
+        FeedToolBar();
         return;
     case 5:
         SaveArea();
@@ -1312,6 +1326,7 @@ void CvModel::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     case 123:
         Refresh();
         InvalidateAll();
+        FeedToolBar();
         return;
     case 119:
         CloseValueSetter();
@@ -1320,6 +1335,7 @@ void CvModel::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         else
             SetViewZoom(1.0);
         InvalidateAll();
+        FeedToolBar();
         return;
     case 120:
         CloseValueSetter();
@@ -1367,6 +1383,13 @@ void CvModel::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         return;
     }
     CvModelRoot::OnUpdate(pSender, lHint, pHint);
+}
+
+void CvModel::FeedToolBar() {
+    CvModelData* data = GetModelData();
+    auto* frame = m_hWnd ? dynamic_cast<CcfModel*>(GetParentFrame()) : nullptr;
+    if (CcfModelRunBar* bar = frame ? frame->GetRunBar() : nullptr)
+        bar->SetViewFlags(data && data->GetZoomToFit(), !data || data->GetDataFlag());
 }
 
 void CvModel::OnBoxChanged(CvModelVOB* box) {

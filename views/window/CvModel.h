@@ -10,6 +10,7 @@
 #include "platform/docview/CScrollView.h"
 #include "platform/metafile/MetaFile.h"
 #include "views/model/CvModelVOB.h"
+#include "views/window/CvModelTooltip.h"
 #include "views/window/CvModelViewInput.h"
 
 #include <cstdint>
@@ -132,6 +133,7 @@ public:
     CjeDoc* GetEngineDoc();
     CvDocSite* GetSite() const;
     const CvModelTiling& Tiling() const { return m_tiling; }
+    CvModelTT& Tooltip() { return m_tooltip; }
     // The pixels per inch the view maps with (the screen's unless told; tests set it).
     int m_dpiX = 0, m_dpiY = 0;
 
@@ -157,6 +159,7 @@ protected:
     bool m_firstUpdateDone = false;
     bool m_fitShown = false;
     CvModelTiling m_tiling;
+    CvModelTT m_tooltip;
     // Set while a printed page holds its own mapping.
     bool m_pageMapping = false;
 };
@@ -177,6 +180,8 @@ public:
 
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
+    // The mouse messages of the view's own window go to its tooltip first.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
@@ -236,4 +241,6 @@ protected:
 
 private:
     void InvalidateAll();
+    // The model tool bar's pictures follow the view's zoom-to-fit and data flags.
+    void FeedToolBar();
 };

@@ -1,124 +1,13 @@
 // The Model window's view over a real engine document with the layout part: its mapping
 // and zoom, the connecting lines' geometry, the print tiling, hit testing, its commands and
 // the mouse tools, with the pointer moves and the window under a point recorded.
-#include "engine/document/channels/CjeChannel.h"
-#include "engine/document/objects/CjeCaption.h"
-#include "engine/document/objects/CjeGroup.h"
-#include "engine/document/parts/CjeDialog.h"
-#include "platform/windows/CCmdUI.h"
-#include "tests/views/model/ModelFixture.h"
-#include "tests/views/window/GraphViewFixture.h"
-#include "views/window/CvModel.h"
-#include "views/window/CvModelTool.h"
+#include "tests/views/window/ModelViewFixture.h"
 
 #include <cmath>
 
 namespace {
 
-struct ModelUpdateRecorder : CCmdUI {
-    void Enable(BOOL on) override { enabled = on; }
-    void SetCheck(int check) override { checked = check; }
-    BOOL enabled = -1;
-    int checked = -1;
-};
-
-CjeDocPartCreators ModelViewCreators() {
-    CjeDocPartCreators creators = ModelCreators();
-    InstallAnalysisParts(creators);
-    return creators;
-}
-
-class ModelViewTest : public testing::Test {
-protected:
-    static constexpr int kWidth = 500;
-    static constexpr int kHeight = 400;
-
-    ModelViewTest() {
-        doc = std::make_unique<GraphTestDoc>(ModelViewCreators());
-        main.Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
-        app.m_pMainWnd = &main;
-        view = std::make_unique<CvModel>();
-        view->m_dpiX = view->m_dpiY = 96;
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
-                     AFX_IDW_PANE_FIRST);
-        doc->AddView(view.get());
-        view->OnInitialUpdate();
-        view->SetActive(true);
-        // The pointer and the window under it, as the tools ask for them.
-        CvModelTool::s_getCursorPos = [this](POINT* p) {
-            *p = pointer;
-            return TRUE;
-        };
-        CvModelTool::s_setCursorPos = [this](int x, int y) {
-            pointer = POINT{x, y};
-            moves.push_back(pointer);
-            return TRUE;
-        };
-        CvModelTool::s_windowFromPoint = [this](POINT) { return under; };
-        CvModelTool::s_setCursor = [](int) {};
-        under = view->m_hWnd;
-        CvModelTool::MakeCurrent(CvModelTool::kSelect);
-    }
-    ~ModelViewTest() override {
-        CvModelTool::s_getCursorPos = saved.getCursorPos;
-        CvModelTool::s_setCursorPos = saved.setCursorPos;
-        CvModelTool::s_windowFromPoint = saved.windowFromPoint;
-        CvModelTool::s_setCursor = saved.setCursor;
-        CvModelTool::MakeCurrent(CvModelTool::kSelect);
-        app.m_pMainWnd = nullptr;
-        if (view->m_hWnd)
-            view->DestroyWindow();
-        view.reset();
-        main.DestroyWindow();
-        doc.reset();
-    }
-
-    CjeDoc& engine() { return doc->engine; }
-    CvModelData& Data() { return static_cast<CvModelData&>(engine().GetModelData()); }
-    CvModelVOB* Box(int kind, RECT r) {
-        CjeSOB* object = engine().GetSys()->CreateSOB(kind, true);
-        auto* box = object ? Data().VOBOf(object) : nullptr;
-        if (box)
-            box->SetRectNormalized(r);
-        return box;
-    }
-    // A point of the model plane in client pixels (zoom 1, not scrolled: the same numbers).
-    static POINT At(LONG x, LONG y) { return POINT{x, y}; }
-    ModelUpdateRecorder Update(UINT id) {
-        ModelUpdateRecorder ui;
-        ui.m_nID = id;
-        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-        return ui;
-    }
-    void Command(UINT id) { view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
-    CvModelTool& Tool() { return *CvModelTool::Current(); }
-    void Click(POINT p, UINT keys = 0) {
-        Tool().OnLeftDown(view.get(), keys | MK_LBUTTON, p);
-        Tool().OnLeftUp(view.get(), keys, p);
-    }
-    void Drag(POINT from, POINT to, UINT keys = 0) {
-        Tool().OnLeftDown(view.get(), keys | MK_LBUTTON, from);
-        Tool().OnMove(view.get(), keys | MK_LBUTTON, to);
-        Tool().OnLeftUp(view.get(), keys, to);
-    }
-    std::vector<CvModelVOB*> Selected() {
-        return std::vector<CvModelVOB*>(Data().GetSelection().begin(), Data().GetSelection().end());
-    }
-
-    struct Saved {
-        std::function<BOOL(POINT*)> getCursorPos = CvModelTool::s_getCursorPos;
-        std::function<BOOL(int, int)> setCursorPos = CvModelTool::s_setCursorPos;
-        std::function<HWND(POINT)> windowFromPoint = CvModelTool::s_windowFromPoint;
-        std::function<void(int)> setCursor = CvModelTool::s_setCursor;
-    } saved;
-    CWinApp app{u"model view tests"};
-    RecordingMain main;
-    std::unique_ptr<GraphTestDoc> doc;
-    std::unique_ptr<CvModel> view;
-    POINT pointer{-1, -1};
-    std::vector<POINT> moves;
-    HWND under = nullptr;
-};
+class ModelViewTest : public ModelViewFixture {};
 
 } // namespace
 
@@ -442,4 +331,43 @@ TEST_F(ModelViewTest, APictureLeavesTheZoomAndFitAlone) {
     EXPECT_NEAR(header.rclBounds.right - header.rclBounds.left, 100, 3);
     DeleteEnhMetaFile(picture);
     EXPECT_EQ(Data().GetZoom(), 2.0);
+}
+
+TEST_F(ModelViewTest, TheTooltipFollowsTheBoxUnderThePointer) {
+    CvModelVOB* variable = Box(10, RECT{50, 50, 110, 100});
+    CvModelVOB* constant = Box(14, RECT{112, 50, 170, 100});
+    ASSERT_TRUE(variable && constant);
+    auto* speed = dynamic_cast<CjeChannel*>(variable->GetObject());
+    ASSERT_TRUE(speed);
+    speed->SetName(u"Speed");
+    speed->SetUnits(u"m/s");
+    speed->SetSymbol(u"v");
+    ASSERT_NE(view->Tooltip().m_hWnd, nullptr);
+    auto move = [&](LONG x, LONG y) { view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); };
+
+    move(80, 70);
+    EXPECT_EQ(view->Tooltip().GetTipBox(), variable);
+    EXPECT_TRUE(view->Tooltip().IsTipActive());
+    CxxTString first, second, value;
+    CvModelTT::TipLines(variable->GetObject(), first, second);
+    variable->GetObject()->GetValueText(value);
+    EXPECT_EQ(first, u"Speed = " + value + u" m/s");
+    EXPECT_TRUE(second.empty()) << "no defining formula: one line";
+
+    // Onto the box beside it: the tip starts again for that box.
+    move(140, 70);
+    EXPECT_EQ(view->Tooltip().GetTipBox(), constant);
+    move(300, 300);
+    EXPECT_FALSE(view->Tooltip().IsTipActive());
+    EXPECT_EQ(view->Tooltip().GetTipBox(), nullptr);
+
+    // No tip while a new box is dragged in.
+    pointer = POINT{-100, -100};
+    Command(35051);
+    ASSERT_EQ(Tool().GetKind(), CvModelTool::kDragCreate);
+    CvModelVOB* created = Selected().front();
+    const RECT& r = created->Rect();
+    move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_FALSE(view->Tooltip().IsTipActive());
+    Tool().OnLeftUp(view.get(), 0, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }

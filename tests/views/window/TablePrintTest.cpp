@@ -6,6 +6,7 @@
 #include "platform/docview/CPrintInfo.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/metafile/MetaFile.h"
+#include "platform/metafile/MetaFileDC.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
