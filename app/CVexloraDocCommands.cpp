@@ -845,7 +845,11 @@ const HubCommand kHub[] = {
          if (CjeDigits* digits = Digits(d))
              digits->SetChannel(nullptr);
      }},
-    {35005, 35005, [](CVexloraDoc& d, UINT) { d.UpdateAllViews(nullptr, CjeHint::ModelData2, nullptr); }},
+    {35005, 35005,
+     [](CVexloraDoc& d, UINT) {
+         Engine(d).GetModelData().ToggleZoomToFit();
+         d.UpdateAllViews(nullptr, CjeHint::ModelData2, nullptr);
+     }},
     {35131, 35131, ForwardToEngine},
     // table and data
     {33517, 33517, ForwardToEngine},

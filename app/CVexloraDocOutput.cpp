@@ -73,6 +73,20 @@ private:
     CvScope* m_view = nullptr;
 };
 
+// The Model view makes its picture at zoom 1 and prints in pages or fitted to one.
+class ModelOutput : public CVexloraViewOutput {
+public:
+    void Bind(CvModel* view) { m_view = view; }
+    HENHMETAFILE CreatePicture(bool& declined) override {
+        declined = false;
+        return m_view->CreatePicture();
+    }
+    void PrintView(bool preview) override { m_view->PrintOrPreview(preview); }
+
+private:
+    CvModel* m_view = nullptr;
+};
+
 // The Chart view's vertical picture is always 5.5 x 3.5 inches; the horizontal one holds
 // every row, as the Chart window has never asked about its size.
 class ChartOutput : public CVexloraViewOutput {
@@ -110,6 +124,11 @@ CVexloraViewOutput* AskViewItself(CView* view) {
     if (auto* scope = dynamic_cast<CvScope*>(view)) {
         static ScopeOutput adapter;
         adapter.Bind(scope);
+        return &adapter;
+    }
+    if (auto* model = dynamic_cast<CvModel*>(view)) {
+        static ModelOutput adapter;
+        adapter.Bind(model);
         return &adapter;
     }
     return nullptr;

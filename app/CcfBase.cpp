@@ -22,5 +22,4 @@ void CvDataStandIn::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
     }
 
 UPEX_STAND_IN_CLASS(CcfMovie)
-UPEX_STAND_IN_CLASS(CvModel)
 UPEX_STAND_IN_CLASS(CvMovie)

@@ -1,6 +1,6 @@
 // The frames and views of the data windows as the templates bind them. The Graph, Table,
-// Chart, Notes and Scope windows, the frame every data window lives in and the Model
-// window's frame with its run bar are the real ones; the other windows are empty views
+// Chart, Notes, Scope and Model windows and the frame every data window lives in are the
+// real ones; the other windows are empty views
 // titled by their template until theirs take their place. What they do already is what the
 // document's window management relies on: they report every move, size, show and
 // restacking to the document so its layout follows the screen.
@@ -16,6 +16,7 @@
 #include "views/window/CcfTable.h"
 #include "views/window/CvChart.h"
 #include "views/window/CvGraph.h"
+#include "views/window/CvModel.h"
 #include "views/window/CvNotes.h"
 #include "views/window/CvScope.h"
 #include "views/window/CvTable.h"
@@ -32,11 +33,6 @@ public:
 
 protected:
     void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
-};
-
-class CvModel : public CvDataStandIn {
-public:
-    static CRuntimeClass* RuntimeClass();
 };
 
 class CvMovie : public CvDataStandIn {

@@ -57,6 +57,9 @@ public:
     BOOL Create(CWnd* frame) override;
     void SetDocument(CjeDoc* doc) override;
     CControlBar& GetControlBar() override { return *this; }
+    void SetViewFlags(bool zoomToFit, bool valuesShown) override {
+        m_modelToolBar.SetViewFlags(zoomToFit, valuesShown);
+    }
     static std::unique_ptr<CcfModelRunBar> Make();
 
     CjeDoc* GetDocument() const { return m_doc; }

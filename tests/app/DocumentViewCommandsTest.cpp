@@ -25,7 +25,7 @@ public:
     }
 };
 
-class ReceivingModel : public CvModel, public CvModelViewInput {
+class ReceivingModel : public CvModel {
 public:
     void ReceiveVisual(CjeVisualObject* visual) override { g_received.push_back(visual); }
 };

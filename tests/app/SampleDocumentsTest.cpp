@@ -13,6 +13,8 @@
 #include "engine/document/parts/CjeTable.h"
 #include "media/CaaDirChooser.h"
 #include "tests/app/CommandTestSupport.h"
+#include "views/model/CvModelData.h"
+#include "views/model/CvModelVOB.h"
 
 #include <cmath>
 #include <filesystem>
@@ -69,6 +71,22 @@ std::vector<Recording> Recordings() {
         out.push_back(r);
     }
     return out;
+}
+
+// The file was written with the Model window's real layout part, and every object the
+// Model window shows has its box in that part's drawing.
+void ExpectModelLayout(const std::string& path, CjeDoc& engine) {
+    const auto bytes = ReadBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("CvModelDataSymbol"), std::string::npos) << "made again with the layout part";
+    auto* model = dynamic_cast<CvModelData*>(&engine.GetModelData());
+    ASSERT_NE(model, nullptr);
+    for (CjeSOB* object : engine.GetSys()->GetAll()) {
+        auto* box = dynamic_cast<CvModelVOB*>(object->GetVisual());
+        if (box && box->IsShown())
+            EXPECT_GE(model->IndexOfVOB(box), 0) << Utf16ToUtf8(object->GetName());
+    }
+    EXPECT_FALSE(model->GetVOBs().empty());
 }
 
 class SampleDocuments : public CommandTest {
@@ -139,6 +157,7 @@ TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
             }
         }
         EXPECT_EQ(sys.FindAnalogByInput(static_cast<int>(columns)), nullptr);
+        ExpectModelLayout(path, engine);
         EXPECT_EQ(names.size(), columns);
         EXPECT_EQ(colours.size(), columns);
 
@@ -186,6 +205,7 @@ TEST_F(SampleDocuments, TheNewSetUpsOpenEmptyInTheirModesReadyToRecord) {
         EXPECT_EQ(engine.GetMode(), c.mode);
         EXPECT_EQ(engine.GetItemsRecorded(), 0);
         EXPECT_FALSE(engine.HasData());
+        ExpectModelLayout(DataFolder() + "New/" + c.name + ".jsm", engine);
         CjeSys& sys = *engine.GetSys();
         if (c.sensors) {
             EXPECT_NE(sys.FindAnalogByInput(0), nullptr);
@@ -251,3 +271,22 @@ TEST_F(SampleDocuments, TheChoosersDataTabListsThemAll) {
 }
 
 } // namespace
+
+TEST_F(SampleDocuments, TheSampleModelOpensInTheModelWindowWithItsBoxes) {
+    const std::string path = DataFolder() + "Samples/Models/Going round a circle.jsm";
+    ASSERT_TRUE(fs::is_regular_file(path));
+    messages.clear();
+    CVexloraDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.front());
+    EXPECT_EQ(doc->GetEngineDoc().GetMode(), 2);
+    ExpectModelLayout(path, doc->GetEngineDoc());
+    // The radius, the three variables and the caption each have a box.
+    auto* model = dynamic_cast<CvModelData*>(&doc->GetEngineDoc().GetModelData());
+    ASSERT_NE(model, nullptr);
+    int shown = 0;
+    for (CvModelVOB* box : model->GetVOBs())
+        shown += box->IsShown() ? 1 : 0;
+    EXPECT_GE(shown, 5);
+    app.CloseAllDocuments(true);
+}

@@ -454,8 +454,9 @@ path_first_start() {
     grab "$work/first.png"
     [ "$(inked_pixels "$work/first.png" "$chooser_grid")" -lt 500 ] ||
         fail "a fresh profile's My Documents tab is not empty"
-    # No tab after the sample folders that hold documents: the tab strip ends after "Data".
-    plain_region "$work/first.png" 200x18+260+12 || fail "the chooser shows tabs for sample folders that hold nothing"
+    # No tab after the sample folders that hold documents: the tab strip ends after
+    # "Models", the last of them.
+    plain_region "$work/first.png" 200x18+290+12 || fail "the chooser shows tabs for sample folders that hold nothing"
 
     show_new_tab
     shot new-tab
@@ -1249,6 +1250,34 @@ path_model_layout() {
     [ "$(dump_boxes "$work/layout.txt")" = "$(dump_boxes "$work/again.txt")" ] ||
         fail "the reopened model's boxes differ: $(diff <(dump_boxes "$work/layout.txt") <(dump_boxes "$work/again.txt") | head -c 300)"
     end_program
+}
+
+# Model window: on the Model template, View > Model opens the Model window below the Graph
+#    with the boxes of the template's variable and of time joined by a line; the create
+#    bar's variable button (first of the run bar's buttons) adds a second variable's box.
+model_view=720x240+120+315
+model_new_variable=(644 295)
+path_model_window() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_model"
+    settle
+    grab "$work/before.png"
+    menu v m
+    wait_for 10 "the Model window" eval '[ "$(grab "$work/model.png"; changed_pixels "$work/before.png" "$work/model.png" "$model_view")" -gt 5000 ]'
+    settle
+    shot model-window
+    grab "$work/model.png"
+    local boxes
+    boxes=$(coloured_pixels "$work/model.png" "$model_view")
+    [ "$boxes" -gt 1000 ] || fail "the Model window shows no coloured boxes ($boxes pixels)"
+    [ "$(inked_pixels "$work/model.png" "$model_view")" -gt 3000 ] || fail "the Model window shows no boxes"
+    click "${model_new_variable[@]}"
+    wait_for 10 "a second variable's box" eval '[ "$(grab "$work/created.png"; coloured_pixels "$work/created.png" "$model_view")" -gt $((boxes + 1000)) ]'
+    settle
+    shot new-variable
+    end_program_discarding
 }
 
 # Opens one of the shipped samples of the Data folder by its name.

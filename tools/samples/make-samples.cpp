@@ -19,6 +19,7 @@
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/objects/CjeCaption.h"
 #include "engine/document/objects/CjeReadings.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/objects/CjeSOBList.h"
@@ -435,6 +436,93 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
     return true;
 }
 
+// A formula that defines a new variable; null when its text does not parse.
+CjeChannelVariable* DefinedVariable(CjeSys& sys, const char16_t* name, const char16_t* symbol,
+                                    const char16_t* units, const char16_t* text) {
+    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10, true));
+    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(15, true));
+    if (!variable || !formula)
+        return nullptr;
+    variable->SetName(name);
+    variable->SetSymbol(symbol);
+    variable->SetUnits(units);
+    variable->m_decimals = 2;
+    formula->SetOutput(variable);
+    variable->AttachDefinition(formula);
+    formula->GetEvaluator()->SetText(text);
+    if (!formula->GetEvaluator()->ParseText()) {
+        std::fprintf(stderr, "%s: the formula does not parse\n", Utf16ToUtf8(text).c_str());
+        return nullptr;
+    }
+    formula->CheckValid();
+    const CjeMinMaxReal range{-6.0, 6.0};
+    variable->GetScale().SetDefaultRange(range);
+    variable->GetScale().SetNormalRange(range);
+    variable->GetScale().SetRange(range);
+    return variable;
+}
+
+// The chooser's sample model: a point going round a circle, its two coordinates worked out
+// from a constant radius and the time, and its distance from the centre from both, opened in
+// the Model window with its boxes laid out in columns and joined by their lines.
+bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
+    app.DocServices().SetDocumentMode(2);
+    app.OnFileNew();
+    AfxPumpWaitingMessages();
+    auto* doc = GetCurrentDocument();
+    if (!doc)
+        return false;
+    CjeDoc& engine = doc->GetEngineDoc();
+    KeepOnlyRecordedChannels(engine, 2);
+    CjeSys& sys = *engine.GetSys();
+    if (!ApplyDefaultTimespan(sys))
+        return false;
+    CjeSOB* radius = sys.CreateSOB(14, true);
+    if (!radius)
+        return false;
+    radius->SetTexts(u"Radius", u"m", u"r");
+    radius->SetConstantValue(5.0, u"5");
+    CjeChannelVariable* x = DefinedVariable(sys, u"Across", u"x", u"m", u"r*cos(t)");
+    CjeChannelVariable* y = DefinedVariable(sys, u"Up", u"y", u"m", u"r*sin(t)");
+    CjeChannelVariable* d =
+        x && y ? DefinedVariable(sys, u"Distance", u"d", u"m", u"sqrt(x*x+y*y)") : nullptr;
+    if (!d)
+        return false;
+    if (auto* caption = dynamic_cast<CjeCaption*>(sys.CreateSOB(18, true)))
+        caption->m_text = u"A point going round a circle";
+    if (auto* modeller = dynamic_cast<CjeModeller*>(&engine.GetModeller()))
+        modeller->m_runKind = 1;
+    if (auto* graph = dynamic_cast<CjeGraph*>(&engine.GetGraph())) {
+        if (CjeChannel* items = sys.GetItemChannel())
+            items->m_shown = false;
+        graph->SetXChannel(0, x);
+        graph->SetLeftChannel(0, y);
+        graph->HideRightAxis();
+    }
+    if (!doc->OpenKindAt(9, false))
+        return false;
+    if (CMainFrame* main = app.GetMainFrame())
+        main->TileViewWindows(nullptr);
+    for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
+        object->RefreshActive();
+        object->m_changed = false;
+    }
+    doc->UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
+    AfxPumpWaitingMessages();
+    std::error_code error;
+    fs::create_directories(target, error);
+    const fs::path file = target / "Going round a circle.jsm";
+    if (!doc->OnSaveDocument(Utf8ToUtf16(file.string()).c_str())) {
+        std::fprintf(stderr, "%s: not saved\n", file.c_str());
+        return false;
+    }
+    doc->SetModifiedFlag(FALSE);
+    app.CloseAllDocuments(true);
+    AfxPumpWaitingMessages();
+    std::printf("%s: model\n", file.filename().c_str());
+    return true;
+}
+
 // The templates are made with the example interface connected, as the program connects it
 // on a fresh profile, so that their sensor channels are the ones its inputs give.
 bool MakeTemplates(CVexloraApp& app, const fs::path& target) {
@@ -513,8 +601,11 @@ int main(int argc, char** argv) {
     }
 
     g_recording = false;
-    if (argc == 4)
+    if (argc == 4) {
         ok = MakeTemplates(app, fs::path(argv[3])) && ok;
+        // The Models folder stands beside the Data folder.
+        ok = MakeSampleModel(app, target.parent_path() / "Models") && ok;
+    }
 
     app.m_pMainWnd = nullptr;
     frame->DestroyWindow();

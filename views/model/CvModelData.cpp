@@ -488,9 +488,16 @@ void CvModelData::RefitVOB(CjeSOB* object) {
 }
 
 void CvModelData::ToggleZoomToFit() {
+    // Whoever turns it over announces it (hint 119), once.
     m_zoomToFit = !m_zoomToFit;
-    if (m_doc)
-        m_doc->UpdateAllViews(this, CjeHint::ModelData2, nullptr);
+}
+
+std::vector<CjeSOB*> CvModelData::GetSelectedObjects() {
+    std::vector<CjeSOB*> objects;
+    for (CvModelVOB* vob : m_selection)
+        if (CjeSOB* object = vob->GetObject())
+            objects.push_back(object);
+    return objects;
 }
 
 void CvModelData::SetZoom(double zoom, bool fit) {

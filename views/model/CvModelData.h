@@ -86,10 +86,11 @@ public:
     CvModelVOB* FindOverlap(const RECT& rect, const CvModelVOB* exclude) const;
     bool MoveDownUntilFree(RECT& rect, const CvModelVOB* exclude) const;
     void RefitVOB(CjeSOB* object);
-    void ToggleZoomToFit();
+    void ToggleZoomToFit() override;
     void SetZoom(double zoom, bool fit);
     double GetZoom() const { return m_zoom; }
-    bool GetZoomToFit() const { return m_zoomToFit; }
+    bool GetZoomToFit() const override { return m_zoomToFit; }
+    std::vector<CjeSOB*> GetSelectedObjects() override;
     const RECT& GetLastArea() const { return m_lastArea; }
     void SetLastArea(const RECT& area) { m_lastArea = area; }
 

@@ -506,14 +506,18 @@ void CvModelVOB::Draw(CDC* dc) {
 }
 
 void CvModelVOB::DrawHandles(CDC* dc, int mode, const CvModelViewSite*) {
-    if (!dc || (mode != 1 && mode != 2))
+    if (!dc || mode < 1 || mode > 3)
         return;
     const SIZE half = Pixels(dc, 3);
     for (int h = 1; h <= GetHandleCount(); ++h) {
         const POINT p = GetHandlePoint(h);
         const RECT r{p.x - std::max<LONG>(half.cx, 1), p.y - std::max<LONG>(half.cy, 1),
                      p.x + std::max<LONG>(half.cx, 1), p.y + std::max<LONG>(half.cy, 1)};
-        dc->InvertRect(&r);
+        // A picture's readers render no inversion: there the handles are black squares.
+        if (mode == 3)
+            dc->FillSolidRect(&r, RGB(0, 0, 0));
+        else
+            dc->InvertRect(&r);
     }
 }
 

@@ -19,6 +19,8 @@ public:
     virtual BOOL Create(CWnd* frame) = 0;
     virtual void SetDocument(CjeDoc* doc) = 0;
     virtual CControlBar& GetControlBar() = 0;
+    // The Model view's zoom-to-fit and values-shown flags, for the bar's pictures.
+    virtual void SetViewFlags(bool, bool) {}
 };
 
 class CcfModel : public CcfBase {

@@ -366,6 +366,10 @@ public:
     virtual void SetDrawing(const std::vector<CjeVisualObject*>&) {}
     // The model objects of the boxes selected in the Model window, in selection order.
     virtual std::vector<CjeSOB*> GetSelectedObjects() { return {}; }
+    // Whether the Model window fits the model into itself; the model tool bar's command
+    // turns it over before it announces the change.
+    virtual bool GetZoomToFit() const { return false; }
+    virtual void ToggleZoomToFit() {}
 };
 
 // How the document makes its parts (the document's services give them). A creator left

@@ -1,15 +1,25 @@
 // Every kind of box as the Model window draws it, at zoom 1 and 2, selected with handles,
 // an open and a closed group, a rule as a sentence, a bar and a graph. Each picture must
 // show its boxes; with UPEX_SCREENSHOT_DIR set it is also written there as a PNG for a
-// person to look at (scripts/screenshots.sh).
+// person to look at (scripts/screenshots.sh). The same boxes printed into a PDF and
+// recorded into an EMF are rendered by independent readers (poppler's pdftoppm, emf2svg and
+// librsvg), and every box must stand where our own image has it.
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeCaption.h"
 #include "engine/document/objects/CjeGroup.h"
+#include "platform/gdi/ImageCodec.h"
+#include "platform/gdi/PrinterDC.h"
+#include "platform/metafile/CMetaFileDC.h"
+#include "platform/metafile/MetaFile.h"
+#include "platform/system/Utf.h"
+#include "tests/common/TestSupport.h"
 #include "tests/views/model/ModelFixture.h"
 #include "views/model/CvModelBoxes.h"
 #include "views/model/CvModelKinds.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -74,17 +84,18 @@ struct Scene {
         }
         ModelDoc::Box(variable)->SetSelected(true);
     }
-    void Draw(Surface& s, double zoom) {
-        s.dc.SetMapMode(MM_ANISOTROPIC);
-        s.dc.SetWindowExt(1000, 1000);
-        s.dc.SetViewportExt(static_cast<int>(1000 * zoom), static_cast<int>(1000 * zoom));
+    void Draw(Surface& s, double zoom) { Draw(s.dc, zoom); }
+    void Draw(CDC& dc, double zoom) {
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(1000, 1000);
+        dc.SetViewportExt(static_cast<int>(1000 * zoom), static_cast<int>(1000 * zoom));
         for (CvModelVOB* box : m.Data().GetVOBs()) {
             box->DropFont();
-            box->Draw(&s.dc);
+            box->Draw(&dc);
             if (box->IsSelected())
-                box->DrawHandles(&s.dc, 1, nullptr);
+                box->DrawHandles(&dc, 1, nullptr);
         }
-        s.dc.SetMapMode(MM_TEXT);
+        dc.SetMapMode(MM_TEXT);
     }
     ModelDoc m;
     CjeGroup* open = nullptr;
@@ -145,4 +156,162 @@ TEST(ModelBoxesScreenshot, RulesAsSentencesAndFormulas) {
         EXPECT_GT(s.Count(CvModelColour(kModelFormulaColour)), 0);
     }
     CvSetModelFormulaDisplay(false);
+}
+
+namespace {
+
+constexpr int kPrintWidth = 420, kPrintHeight = 320;
+
+struct Rendered {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
+    }
+};
+
+bool LoadRendered(const std::string& path, Rendered& out) {
+    const auto bytes = ReadBytes(path);
+    DibPixels dib;
+    if (bytes.empty() || !ImageCodecDecode(bytes.data(), bytes.size(), dib))
+        return false;
+    out.width = dib.width;
+    out.height = dib.height;
+    out.pixels = std::move(dib.pixels);
+    return true;
+}
+
+// Readers smooth edges, so ink is anything clearly off white.
+RECT InkIn(const std::function<std::uint32_t(int, int)>& at, int width, int height, const RECT& area) {
+    RECT box{100000, 100000, -1, -1};
+    for (int y = std::max<int>(0, area.top); y < std::min<int>(height, area.bottom); ++y)
+        for (int x = std::max<int>(0, area.left); x < std::min<int>(width, area.right); ++x) {
+            const std::uint32_t p = at(x, y);
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 235) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    return box;
+}
+
+// Every shown box's ink in the other picture stands within a few pixels of ours, in the
+// box's square and a margin for its handles. That EMF reader draws no opaque rectangles of
+// empty text records (our solid fills), so there only the texts and lines must stand
+// inside the box's ink, and the boxes without any are passed over.
+void ExpectSameBoxes(Scene& scene, const Rendered& theirs, bool fills = true) {
+    ModelSurface ours(kPrintWidth, kPrintHeight);
+    scene.Draw(ours, 1.0);
+    for (CvModelVOB* box : scene.m.Data().GetVOBs()) {
+        if (!box->IsShown())
+            continue;
+        const RECT& r = box->Rect();
+        const RECT area{r.left - 4, r.top - 4, r.right + 4, r.bottom + 4};
+        const RECT a = InkIn([&](int x, int y) { return ours.At(x, y); }, kPrintWidth, kPrintHeight, area);
+        const RECT b =
+            InkIn([&](int x, int y) { return theirs.At(x, y); }, theirs.width, theirs.height, area);
+        EXPECT_LT(a.left, a.right);
+        if (!fills) {
+            const int kind = box->GetObject()->GetKind();
+            if (kind == 24 || kind == 25)
+                continue;
+            EXPECT_TRUE(b.left < b.right && b.left >= a.left - 3 && b.top >= a.top - 3 &&
+                        b.right <= a.right + 3 && b.bottom <= a.bottom + 3)
+                << "kind " << kind << ": ours " << a.left << "," << a.top << "," << a.right << "," << a.bottom
+                << ", theirs " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
+            continue;
+        }
+        EXPECT_TRUE(std::abs(a.left - b.left) <= 3 && std::abs(a.top - b.top) <= 3 &&
+                    std::abs(a.right - b.right) <= 3 && std::abs(a.bottom - b.bottom) <= 3)
+            << "kind " << box->GetObject()->GetKind() << ": ours " << a.left << "," << a.top << "," << a.right
+            << "," << a.bottom << ", theirs " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
+    }
+}
+
+} // namespace
+
+TEST(ModelBoxesScreenshot, APdfShowsTheBoxesWhereOurImageDoes) {
+    UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    TempDir dir;
+    const std::string pdf = dir.file("model.pdf");
+    PrinterSettings settings;
+    settings.outputFile = Utf8ToUtf16(pdf);
+    settings.resolution = 600;
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(CreatePrinterDC(settings)));
+    const int offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
+    ASSERT_GT(dc.StartDoc(u"Model"), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    Scene printed;
+    // The mapping takes logical units to the printer's dots: the font is the screen's.
+    CFont font;
+    MakeFont(font, 13);
+    CFont* previous = dc.SelectObject(&font);
+    // 600 dots for every 96 pixels of the screen picture.
+    printed.Draw(dc, 600.0 / 96.0);
+    dc.SelectObject(previous);
+    ASSERT_GT(dc.EndPage(), 0);
+    ASSERT_GT(dc.EndDoc(), 0);
+
+    const std::string prefix = dir.file("page");
+    ASSERT_EQ(RunProgram({pdftoppm, "-r", "96", "-x", std::to_string(offX * 96 / 600), "-y",
+                          std::to_string(offY * 96 / 600), "-W", std::to_string(kPrintWidth), "-H",
+                          std::to_string(kPrintHeight), "-png", "-singlefile", pdf, prefix}),
+              0);
+    Rendered theirs;
+    ASSERT_TRUE(LoadRendered(prefix + ".png", theirs));
+    if (const char* keep = std::getenv("UPEX_SCREENSHOT_DIR"))
+        WriteBytes(std::string(keep) + "/model-boxes-pdf.png", ReadBytes(prefix + ".png"));
+    Scene scene;
+    ExpectSameBoxes(scene, theirs);
+}
+
+TEST(ModelBoxesScreenshot, AnEmfShowsTheBoxesWhereOurImageDoes) {
+    UPEX_REQUIRE_PROGRAM(emf2svg, "emf2svg-conv");
+    UPEX_REQUIRE_PROGRAM(rsvg, "rsvg-convert");
+    ModelSurface reference(10, 10);
+    const double himetricPerPixel = 2540.0 / reference.dc.GetDeviceCaps(LOGPIXELSX);
+    const RECT frame{0, 0, static_cast<LONG>(std::lround(kPrintWidth * himetricPerPixel)),
+                     static_cast<LONG>(std::lround(kPrintHeight * himetricPerPixel))};
+    CMetaFileDC mf;
+    ASSERT_TRUE(mf.CreateEnhanced(&reference.dc, nullptr, &frame, u"uPEXa\0Model\0"));
+    mf.FillSolidRect(0, 0, kPrintWidth, kPrintHeight, RGB(255, 255, 255));
+    CFont font;
+    MakeFont(font, 13);
+    CFont* previous = mf.SelectObject(&font);
+    Scene recorded;
+    recorded.Draw(mf, 1.0);
+    mf.SelectObject(previous);
+    HENHMETAFILE emf = mf.CloseEnhanced();
+    ASSERT_NE(emf, nullptr);
+    std::vector<unsigned char> bytes(GetEnhMetaFileBits(emf, 0, nullptr));
+    GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data());
+    ENHMETAHEADER header;
+    GetEnhMetaFileHeader(emf, sizeof header, &header);
+    DeleteEnhMetaFile(emf);
+
+    TempDir dir;
+    const std::string emfPath = dir.file("model.emf"), svg = dir.file("model.svg"),
+                      png = dir.file("model.png");
+    WriteBytes(emfPath, bytes);
+    ASSERT_EQ(RunProgram({emf2svg, "-i", emfPath, "-o", svg}), 0);
+    ASSERT_EQ(RunProgram({rsvg, "-b", "white", "-o", png, svg}), 0);
+    Rendered rendered;
+    ASSERT_TRUE(LoadRendered(png, rendered));
+    if (const char* keep = std::getenv("UPEX_SCREENSHOT_DIR"))
+        WriteBytes(std::string(keep) + "/model-boxes-emf2svg.png", ReadBytes(png));
+    // That reader's pixel (0, 0) is the top-left corner of the header's bounds.
+    Rendered theirs{
+        kPrintWidth, kPrintHeight,
+        std::vector<std::uint32_t>(static_cast<std::size_t>(kPrintWidth) * kPrintHeight, 0xFFFFFF)};
+    for (int y = 0; y < rendered.height; ++y)
+        for (int x = 0; x < rendered.width; ++x) {
+            const int tx = x + header.rclBounds.left, ty = y + header.rclBounds.top;
+            if (tx >= 0 && ty >= 0 && tx < kPrintWidth && ty < kPrintHeight)
+                theirs.pixels[static_cast<std::size_t>(ty) * kPrintWidth + tx] = rendered.At(x, y);
+        }
+    Scene scene;
+    ExpectSameBoxes(scene, theirs, false);
 }

@@ -7,6 +7,7 @@
 #include "platform/gdi/ImageCodec.h"
 #include "platform/gdi/PrinterDC.h"
 #include "platform/metafile/MetaFile.h"
+#include "platform/metafile/MetaFileDC.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"

@@ -1,0 +1,191 @@
+// The Model window as a user has it: a model of 500 boxes of mixed kinds, with groups whose
+// members stand outside them so that lines and arrowheads are drawn, in the view over the
+// document's layout part, painted through the back buffer. A full repaint, one run tick's
+// refresh of the channel boxes at the run bar's fastest speed (every box's value changed,
+// the throttle's clock injected so that every refresh is due), and one drag step moving 50
+// selected boxes; each should fit one 60 Hz frame on one core. Times are the thread's
+// processor time.
+#include "core/CxxCore.h"
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/objects/CjeGroup.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeEngine.h"
+#include "engine/document/settings/CjeGlobal.h"
+#include "engine/language/CjeLanguage.h"
+#include "framework/CaaApp.h"
+#include "framework/CaaFramework.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/system/Clock.h"
+#include "platform/windows/CWinApp.h"
+#include "resources/UpexResources.h"
+#include "bench/BenchViewDoc.h"
+#include "views/model/CvModelData.h"
+#include "views/window/CvModel.h"
+#include "views/window/CvModelTool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+constexpr int kBoxes = 500;
+constexpr double kFrame = 1.0 / 60;
+
+DWORD g_modelNow = 1000;
+DWORD ModelNow() {
+    return g_modelNow;
+}
+
+// Channel boxes show the monitor's live texts, as during a run.
+class LiveMonitor : public CjeMonitorPart {
+public:
+    int GetSource() override { return 1; }
+};
+
+class ModelWindow {
+public:
+    ModelWindow() {
+        CjeDocPartCreators creators;
+        InstallAnalysisParts(creators);
+        creators.modelData = [] { return std::make_unique<CvModelDataSymbol>(); };
+        creators.monitor = [] { return std::make_unique<LiveMonitor>(); };
+        doc = std::make_unique<upex_bench::ViewDoc>(creators);
+        const int kinds[] = {5, 6, 10, 14, 18, 23, 20, 5};
+        CjeGroup* group = nullptr;
+        for (int i = 0; i < kBoxes; ++i) {
+            CjeSOB* object = doc->engine.GetSys()->CreateSOB(kinds[i % 8], true);
+            if (!object)
+                continue;
+            if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
+                channel->SetName(std::u16string(u"Channel ") + std::u16string(1, u'A' + i % 26));
+                channel->GetMonitorSlot().reading.SetText(u"0.0");
+                channels.push_back(channel);
+            }
+            if (auto* g = dynamic_cast<CjeGroup*>(object))
+                group = g;
+            else if (group && object->GetKind() == 14)
+                group->AddMember(object);
+            if (auto* box = dynamic_cast<CvModelVOB*>(object->GetVisual())) {
+                const int x = (i % 25) * 64, y = (i / 25) * 48;
+                box->SetRectNormalized(RECT{x, y, x + 56, y + 40});
+            }
+        }
+        main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
+        app.m_pMainWnd = &main;
+        main.ShowWindow(SW_SHOW);
+        view = std::make_unique<CvModel>();
+        doc->AddView(view.get());
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
+                     AFX_IDW_PANE_FIRST);
+        view->OnInitialUpdate();
+        Repaint();
+    }
+    ~ModelWindow() {
+        app.m_pMainWnd = nullptr;
+        view->DestroyWindow();
+        doc->RemoveView(view.get());
+        view.reset();
+        main.DestroyWindow();
+        doc.reset();
+    }
+    CvModelDataSymbol& Data() { return static_cast<CvModelDataSymbol&>(doc->engine.GetModelData()); }
+    void Repaint() {
+        view->UpdateWindow();
+        AfxPumpWaitingMessages();
+    }
+
+    CjeGlobal global;
+    CaaApp app{u"model window bench"};
+    CFrameWnd main;
+    std::unique_ptr<upex_bench::ViewDoc> doc;
+    std::unique_ptr<CvModel> view;
+    std::vector<CjeChannel*> channels;
+};
+
+double ModelCpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_ModelFullPaint(benchmark::State& state) {
+    ModelWindow w;
+    for (auto _ : state) {
+        const double start = ModelCpuNow();
+        w.view->Invalidate(FALSE);
+        w.Repaint();
+        state.SetIterationTime(ModelCpuNow() - start);
+    }
+    state.counters["boxes"] = static_cast<double>(w.Data().GetVOBs().size());
+    state.counters["goal_seconds"] = kFrame;
+}
+BENCHMARK(BM_ModelFullPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Every channel's value changed, the part's refresh and the repaint of what it invalidated.
+void BM_ModelRunTick(benchmark::State& state) {
+    ModelWindow w;
+    w.Data().RunBegin();
+    int tick = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++tick;
+        for (CjeChannel* channel : w.channels)
+            channel->GetMonitorSlot().reading.SetText(std::u16string(u"1.") +
+                                                      std::u16string(1, u'0' + tick % 10));
+        state.ResumeTiming();
+        const double start = ModelCpuNow();
+        g_modelNow += 1000;
+        w.Data().RunRefresh();
+        w.Repaint();
+        state.SetIterationTime(ModelCpuNow() - start);
+    }
+    state.counters["goal_seconds"] = kFrame;
+}
+BENCHMARK(BM_ModelRunTick)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 50 selected boxes dragged by one step, and the repaint of what moved.
+void BM_ModelDragFifty(benchmark::State& state) {
+    ModelWindow w;
+    const auto& boxes = w.Data().GetVOBs();
+    for (int i = 0; i < 50 && i < static_cast<int>(boxes.size()); ++i)
+        w.view->SelectBox(boxes[static_cast<std::size_t>(i) * 2], true);
+    w.Repaint();
+    int step = 1;
+    for (auto _ : state) {
+        const double start = ModelCpuNow();
+        CvModelToolSelect::MoveSelection(w.view.get(), POINT{step, 0}, 0);
+        w.Repaint();
+        state.SetIterationTime(ModelCpuNow() - start);
+        step = -step;
+    }
+    state.counters["goal_seconds"] = kFrame;
+}
+BENCHMARK(BM_ModelDragFifty)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::setlocale(LC_ALL, "C");
+    AfxSetInstanceHandle(UpexMainResources());
+    AfxSetResourceHandle(nullptr);
+    CxxRegisterCoreClasses();
+    CaaRegisterFrameworkClasses();
+    RegisterEngineDocumentClasses();
+    RegisterEngineLanguageClasses();
+    RegisterEngineAnalysisClasses();
+    CvRegisterModelClasses();
+    SetMillisecondClock(&ModelNow);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "views/window/CvModelTooltip.h"
+
+#include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "platform/gdi/CDC.h"
+#include "platform/windows/CPaintDC.h"
+#include "views/model/CvModelKinds.h"
+#include "views/model/CvModelVOB.h"
+#include "views/window/CvModel.h"
+
+namespace {
+
+constexpr UINT_PTR kModelTipTool = 1;
+
+CxxTString ValueLine(CjeSOB* object) {
+    CxxTString value;
+    object->GetValueText(value);
+    CxxTString line = object->GetName() + u" = " + value;
+    if (!object->GetUnits().empty())
+        line += u" " + object->GetUnits();
+    return line;
+}
+
+// The defining formula of a variable while it is in use, or null.
+CjeDefinition* DefinitionInUse(CjeSOB* object) {
+    auto* variable = dynamic_cast<CjeChannelVariable*>(object);
+    if (!variable || !variable->GetDefinition())
+        return nullptr;
+    CjeDefinition* definition = dynamic_cast<CjeDefinition*>(variable->GetDefinition());
+    return definition && definition->HasTokens() ? definition : nullptr;
+}
+
+} // namespace
+
+bool CvModelTT::SetUp(CvModelRoot* view) {
+    if (!view || !view->m_hWnd)
+        return false;
+    if (!m_hWnd && !Create(view, TTS_ALWAYSTIP))
+        return false;
+    RECT client{};
+    view->GetClientRect(&client);
+    AddTool(view, u"", &client, kModelTipTool);
+    SetMaxTipWidth(32767);
+    SetDelayTime(TTDT_AUTOPOP, kHideDelayMs);
+    SetDelayTime(TTDT_INITIAL, kInitialDelayMs);
+    SetDelayTime(TTDT_RESHOW, kReshowDelayMs);
+    m_tipBox = nullptr;
+    m_active = true;
+    return true;
+}
+
+void CvModelTT::FollowClientArea(CvModelRoot* view) {
+    if (!m_hWnd || !view || !view->m_hWnd)
+        return;
+    RECT client{};
+    view->GetClientRect(&client);
+    SetToolRect(view, kModelTipTool, &client);
+}
+
+void CvModelTT::OnViewMouseMove(CvModelRoot* view, POINT point, bool dragCreating) {
+    if (!m_hWnd || !view)
+        return;
+    CvModelVOB* box = view->HitBox(point, nullptr, nullptr);
+    if (!box || box != m_tipBox) {
+        Activate(FALSE);
+        m_active = false;
+    }
+    if (box && !dragCreating) {
+        if (box != m_tipBox || !m_active) {
+            CxxTString first, second;
+            TipLines(box->GetObject(), first, second);
+            UpdateTipText((second.empty() ? first : first + u"\n" + second).c_str(), view, kModelTipTool);
+        }
+        Activate(TRUE);
+        m_active = true;
+        m_tipBox = box;
+    } else if (!box) {
+        m_tipBox = nullptr;
+    }
+}
+
+void CvModelTT::TipLines(CjeSOB* object, CxxTString& first, CxxTString& second) {
+    first.clear();
+    second.clear();
+    if (!object)
+        return;
+    if (dynamic_cast<CjeChannel*>(object) || object->GetKind() == 14) {
+        first = ValueLine(object);
+        if (CjeDefinition* definition = DefinitionInUse(object)) {
+            if (CvModelFormulaDisplay()) {
+                second = definition->DefinitionLabel() + u" = " + definition->DefinitionText();
+            } else {
+                object->DependsUponText(second, nullptr, true);
+                if (second.empty())
+                    second = definition->DefinitionLabel() + u" = " + definition->DefinitionText();
+            }
+        }
+        return;
+    }
+    first = object->GetName();
+    if (!object->GetUnits().empty())
+        first += u" (" + object->GetUnits() + u")";
+}
+
+bool CvModelTT::GetTipTexts(CwactTipTexts& texts) const {
+    CjeSOB* object = m_tipBox ? m_tipBox->GetObject() : nullptr;
+    if (!object)
+        return false;
+    CxxTString first, second;
+    TipLines(object, first, second);
+    if (second.empty())
+        return false;
+    texts.name = first;
+    texts.units.clear();
+    texts.extra = second;
+    texts.labelStyle = 0;
+    return true;
+}
+
+bool CvModelTT::MeasureTip(RECT& rect) {
+    CwactTipTexts texts;
+    return GetTipTexts(texts) && MeasureTwoLine(texts, rect);
+}
+
+bool CvModelTT::PaintTip() {
+    CwactTipTexts texts;
+    if (!GetTipTexts(texts))
+        return false;
+    CPaintDC dc(this);
+    PaintTwoLineClassic(dc, texts);
+    return true;
+}
+
+bool CvModelTT::CustomPrepaint(NMTTCUSTOMDRAW* record) {
+    CwactTipTexts texts;
+    if (!GetTipTexts(texts))
+        return false;
+    CustomPrepaintTwoLine(record, texts, ThemedExtra::BelowLabel);
+    return true;
+}
