@@ -21,6 +21,4 @@ void CvDataStandIn::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
         return AfxRuntimeClassOf<name>(#name);                                                               \
     }
 
-UPEX_STAND_IN_CLASS(CcfMovie)
 UPEX_STAND_IN_CLASS(CvModel)
-UPEX_STAND_IN_CLASS(CvMovie)

@@ -1,5 +1,5 @@
 // The frames and views of the data windows as the templates bind them. The Graph, Table,
-// Chart, Notes and Scope windows, the frame every data window lives in and the Model
+// Chart, Notes, Scope and Movie windows, the frame every data window lives in and the Model
 // window's frame with its run bar are the real ones; the other windows are empty views
 // titled by their template until theirs take their place. What they do already is what the
 // document's window management relies on: they report every move, size, show and
@@ -11,19 +11,16 @@
 #include "platform/docview/CView.h"
 #include "views/window/CcfBase.h"
 #include "views/window/CcfModel.h"
+#include "views/window/CcfMovie.h"
 #include "views/window/CcfNotes.h"
 #include "views/window/CcfScope.h"
 #include "views/window/CcfTable.h"
 #include "views/window/CvChart.h"
 #include "views/window/CvGraph.h"
+#include "views/window/CvMovie.h"
 #include "views/window/CvNotes.h"
 #include "views/window/CvScope.h"
 #include "views/window/CvTable.h"
-
-class CcfMovie : public CcfBase {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
 
 // The views: the data windows' stand-ins draw nothing yet.
 class CvDataStandIn : public CView {
@@ -35,11 +32,6 @@ protected:
 };
 
 class CvModel : public CvDataStandIn {
-public:
-    static CRuntimeClass* RuntimeClass();
-};
-
-class CvMovie : public CvDataStandIn {
 public:
     static CRuntimeClass* RuntimeClass();
 };
