@@ -1289,6 +1289,41 @@ path_channel_edit() {
     end_program
 }
 
+# 18. Movies: the chooser's Movies tab opens the shipped movie document, whose Movie window
+#     shows its backdrop and figures at rest beside the Graph; Analysis > Readings and a
+#     click put the cursor on the Graph, and as the arrow keys move it through the data the
+#     movie plays along: the picture in the Movie window changes.
+# The Movies tab is the fourth; the movie document places the Graph on the left and the
+# Movie window at its right, its view near the region below.
+chooser_tab_movies=(249 23)
+movie_view=380x230+725+95
+movie_graph_point=(300 500)
+path_movie() {
+    start_program
+    wait_chooser
+    click "${chooser_tab_movies[@]}"
+    wait_for 15 "the movie document's picture" cell_has_picture 0
+    settle
+    shot movies-tab
+    double_click $(chooser_cell 0)
+    wait_for 20 "the movie document to open" title_matches "Swinging pendulum"
+    settle
+    shot at-rest
+    grab "$work/rest.png"
+    plain_region "$work/rest.png" "$movie_view" && fail "the Movie window shows nothing"
+    [ "$(coloured_pixels "$work/rest.png" "$movie_view")" -gt 500 ] || fail "the Movie window shows no figures"
+    menu a r
+    click "${movie_graph_point[@]}"
+    # The movie plays on while the cursor is shown (its frames run through time): the screen
+    # does not settle from here on.
+    key Right Right Right Right Right Right Right Right Right Right
+    wait_for 20 "the movie to play" eval \
+        'key Right Right Right Right Right; grab "$work/playing.png"; [ "$(changed_pixels "$work/rest.png" "$work/playing.png" "$movie_view")" -gt 300 ]'
+    shot playing
+    title_matches "Swinging pendulum" || fail "the movie document is no longer the one shown"
+    end_program_discarding
+}
+
 
 # --- running one path --------------------------------------------------------------------------
 

@@ -29,6 +29,12 @@ bool IsItemOrTime(const CjeChannel* channel) {
     return channel && channel->IsItemOrTimeChannel();
 }
 
+// The movie's object or picture a hint is about travels as the payload's untyped part, where
+// the player reads it back.
+CjeHintPayload MovieObjectPayload(const void* object) {
+    return CjeChangedPart{object};
+}
+
 } // namespace
 
 // ---- the media list -----------------------------------------------------------------------
@@ -126,7 +132,7 @@ void CjeMedia::DeleteUnreferenced() {
 
 void CjeMovieMgr::OnHint(const void* sender, int code, void* object) {
     if (m_document)
-        m_document->UpdateAllViews(sender, static_cast<CjeHint>(code), CjeMovieItem{object});
+        m_document->UpdateAllViews(sender, static_cast<CjeHint>(code), MovieObjectPayload(object));
 }
 
 void CjeMovieMgr::MovieChanged() {
@@ -136,7 +142,7 @@ void CjeMovieMgr::MovieChanged() {
 
 void CjeMovieMgr::ObjectChanged(CjrMovieVOB* object) {
     if (m_document)
-        m_document->UpdateAllViews(nullptr, CjeHint::MovieObjectChanged, CjeMovieItem{object});
+        m_document->UpdateAllViews(nullptr, CjeHint::MovieObjectChanged, MovieObjectPayload(object));
 }
 
 void CjeMovieMgr::SetModified(bool flag) {

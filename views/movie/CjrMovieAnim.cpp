@@ -995,6 +995,9 @@ void CjrMovieAnim::Serialize(CxxArchive& ar) {
     m_movement.Serialize(ar);
     m_frames.Serialize(ar);
     m_visibility.Serialize(ar);
+    // A movie at rest shows each object as it starts: its visibility is not stored.
+    if (ar.IsLoading())
+        m_visibility.m_active = m_visibility.m_initiallyActive;
 }
 
 void CjrMovieAnim::Draw(CDC* dc) {

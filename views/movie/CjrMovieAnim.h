@@ -293,7 +293,8 @@ public:
 
 class CjrMovieAnim : public CjrMovieVOB {
 public:
-    CjrMovieAnim() = default;
+    // Shown as it starts, before the movie first plays.
+    CjrMovieAnim() { m_visibility.m_active = m_visibility.m_initiallyActive; }
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
 

@@ -365,18 +365,10 @@ void CjrvMovieRoot::OnDraw(CDC* pDC) {
         OnPaletteChanged();
         return;
     }
-    RECT device = clip;
-    pDC->LPtoDP(&device);
-    device = NormalizeMovieRect(device);
-    CDC memory;
-    CDC* dc = pDC;
-    if (app && !pDC->IsPrinting())
-        dc = app->m_backBuffer.Begin(this, Colour(m_backgroundColour), memory, pDC, device, device);
-    if (dc == pDC)
-        pDC->FillSolidRect(&clip, Colour(m_backgroundColour));
-    DrawContents(dc);
-    if (dc != pDC)
-        app->m_backBuffer.End(pDC, memory, device);
+    // Painted straight into the target: the movie's world mapping is not the one the shared
+    // back buffer prepares its memory context with.
+    pDC->FillSolidRect(&clip, Colour(m_backgroundColour));
+    DrawContents(pDC);
     if (app)
         app->RestorePalette(pDC, previous);
 }
@@ -413,7 +405,8 @@ void CjrvMoviePlay::OnInitialUpdate() {
 
 void CjrvMoviePlay::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
     const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
-    OnMovieHint(static_cast<int>(note.hint), note.MovieItem());
+    // The movie's object or picture travels as the note's untyped part.
+    OnMovieHint(static_cast<int>(note.hint), note.ChangedPart());
 }
 
 void CjrvMoviePlay::OnMovieHint(int code, const void* object) {

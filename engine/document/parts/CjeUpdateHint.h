@@ -139,9 +139,8 @@ enum class CjeHint : int {
     RecordingBegins = 128,  // goes out through the framework document
     ViewActivated = 129,    // object: the view to activate and the activation's arguments
     AxisChannelsSet = 130,
-    MovieObjectChanged = 30003, // object: the movie's object (CjeMovieItem)
+    MovieObjectChanged = 30003,
     MovieChanged = 30004,
-    MoviePictureGoing = 30006, // object: the picture (CjeMovieItem)
 };
 
 // Whether the hint's number lies from first to last: the receivers' tables group the
@@ -203,21 +202,15 @@ struct CjeChangedPart {
     const void* part = nullptr;
 };
 
-// Hints 30003 and 30006: an object or a picture of the document's movie, which the engine
-// carries without knowing its class.
-struct CjeMovieItem {
-    const void* item = nullptr;
-};
-
 // The object of a hint: nothing, the model object it is about, or one of the records above.
 // A null pointer is nothing, whatever kind of object it stands for.
 class CjeHintPayload : public std::variant<std::monostate, CjeSOB*, CjeHintItem, CjeModeChange*,
                                            const CjeCursorMove*, const CjeVariableDrawn*, const CjePrinterDC*,
-                                           const CjeViewActivation*, CjeChangedPart, CjeMovieItem> {
+                                           const CjeViewActivation*, CjeChangedPart> {
 public:
-    using Base = std::variant<std::monostate, CjeSOB*, CjeHintItem, CjeModeChange*, const CjeCursorMove*,
-                              const CjeVariableDrawn*, const CjePrinterDC*, const CjeViewActivation*,
-                              CjeChangedPart, CjeMovieItem>;
+    using Base =
+        std::variant<std::monostate, CjeSOB*, CjeHintItem, CjeModeChange*, const CjeCursorMove*,
+                     const CjeVariableDrawn*, const CjePrinterDC*, const CjeViewActivation*, CjeChangedPart>;
     using Base::Base;
     CjeHintPayload() = default;
     CjeHintPayload(std::nullptr_t) {}
@@ -242,10 +235,6 @@ struct CjeHintNote {
     const CjeVariableDrawn* VariableDrawn() const { return Get<const CjeVariableDrawn*>(); }
     const CjePrinterDC* Printer() const { return Get<const CjePrinterDC*>(); }
     const CjeViewActivation* Activation() const { return Get<const CjeViewActivation*>(); }
-    const void* MovieItem() const {
-        const auto* item = std::get_if<CjeMovieItem>(&payload);
-        return item ? item->item : nullptr;
-    }
     const void* ChangedPart() const {
         const auto* part = std::get_if<CjeChangedPart>(&payload);
         return part ? part->part : nullptr;
