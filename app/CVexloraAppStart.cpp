@@ -205,8 +205,6 @@ bool CVexloraApp::StartFirstScreen() {
     // where a hidden window would be one nobody could close.
     if (m_cmdInfo.FileCommand && m_cmdInfo.m_bShowSplash)
         ShowSplashAbout(nullptr);
-    if (m_interface)
-        m_interface->m_face.ConnectAtStart(false);
     // The data windows are placed and tiled in the main window's client area, which the
     // toolkit lays out only once the window shows: it shows before a document opens. A
     // print stays out of sight.
@@ -216,6 +214,11 @@ bool CVexloraApp::StartFirstScreen() {
         frame->ShowWindow(m_nCmdShow);
         frame->UpdateWindow();
     }
+    // The interface connects once the window is up: opening its driver and reading its
+    // files no longer holds back the first sight of the program, and a message about the
+    // interface appears over the main window rather than before it.
+    if (m_interface)
+        m_interface->m_face.ConnectAtStart(false);
     if (!ProcessShellCommand(m_cmdInfo))
         return false;
     if (frame && frame->m_hWnd && m_pMainWnd == frame) {

@@ -145,16 +145,19 @@ void Reap(pid_t pid) {
 }
 
 // The caches are the desktop's business: their tools run beside the program, which neither
-// waits for them at start nor hears how they ended. A thread of its own collects each one's
+// waits for them at start nor hears how they ended. A thread of its own starts each tool
+// (starting a process holds the caller until the tool's program is loaded) and collects its
 // end, so that no finished tool lingers in the process table.
 void SpawnDetached(const std::vector<std::string>& argv) {
-    const pid_t pid = SpawnQuiet(argv);
-    if (pid == 0)
-        return;
     try {
-        std::thread([pid] { Reap(pid); }).detach();
+        std::thread([argv] {
+            if (const pid_t pid = SpawnQuiet(argv))
+                Reap(pid);
+        }).detach();
     } catch (const std::system_error&) {
-        // No thread to spare: the finished tool stays a zombie until the program ends.
+        // No thread to spare: started from here, and the finished tool stays a zombie
+        // until the program ends.
+        SpawnQuiet(argv);
     }
 }
 

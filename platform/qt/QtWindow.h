@@ -148,7 +148,9 @@ LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam
 void DispatchQueued(MSG& msg);
 
 // Re-lays out the scroll bars and client area after a style or size change.
-void LayoutNonClient(WindowRecord& record);
+// `makePicture` false leaves the client picture to the next paint, for a caller that
+// invalidates the client when its size changed (a placement report does).
+void LayoutNonClient(WindowRecord& record, bool makePicture = true);
 
 // The registry of records (user-interface thread only; debug builds assert it).
 WindowRecord* RecordOfWidgetExact(const QWidget* widget);

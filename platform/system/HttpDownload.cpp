@@ -2,14 +2,65 @@
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
+
 #include <cctype>
 
 #include <mutex>
 
 namespace {
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the thirty libraries it brings (TLS, Kerberos, LDAP, ...) are opened on the
+// first download, not at every start of the program: mapping and binding them was a large
+// part of the time before the main window showed, for a feature most sessions never use.
+struct CurlLibrary {
+    bool loaded = false;
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+    CURLMcode (*multi_wakeup)(CURLM*) = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*) = nullptr;
+};
+
+template <typename F>
+bool Bind(void* handle, const char* name, F& slot) {
+    slot = reinterpret_cast<F>(dlsym(handle, name));
+    return slot != nullptr;
+}
+
+// The library, opened and initialised once; `loaded` is false where it cannot be opened,
+// and every download then fails as one without a connection would.
+const CurlLibrary& Curl() {
+    static const CurlLibrary library = [] {
+        CurlLibrary lib;
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return lib;
+        const bool all = Bind(handle, "curl_global_init", lib.global_init) &&
+                         Bind(handle, "curl_easy_init", lib.easy_init) &&
+                         Bind(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
+                         Bind(handle, "curl_easy_setopt", lib.easy_setopt) &&
+                         Bind(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
+                         Bind(handle, "curl_multi_init", lib.multi_init) &&
+                         Bind(handle, "curl_multi_cleanup", lib.multi_cleanup) &&
+                         Bind(handle, "curl_multi_wakeup", lib.multi_wakeup) &&
+                         Bind(handle, "curl_multi_add_handle", lib.multi_add_handle) &&
+                         Bind(handle, "curl_multi_remove_handle", lib.multi_remove_handle) &&
+                         Bind(handle, "curl_multi_perform", lib.multi_perform) &&
+                         Bind(handle, "curl_multi_info_read", lib.multi_info_read) &&
+                         Bind(handle, "curl_multi_poll", lib.multi_poll);
+        // The library stays open for the rest of the process: handles may outlive any owner.
+        lib.loaded = all && lib.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return lib;
+    }();
+    return library;
 }
 
 struct Receiver {
@@ -64,20 +115,18 @@ std::string EscapeUrlForTransfer(const std::string& url) {
     return out;
 }
 
-HttpDownload::HttpDownload() {
-    GlobalInit();
-    m_multi = curl_multi_init();
-}
+HttpDownload::HttpDownload() = default;
 
 HttpDownload::~HttpDownload() {
-    if (m_multi)
-        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+    if (void* multi = m_multi.load())
+        Curl().multi_cleanup(static_cast<CURLM*>(multi));
 }
 
 void HttpDownload::Cancel() {
     m_cancelled.store(true);
-    if (m_multi)
-        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    std::lock_guard<std::mutex> lock(m_multiLock);
+    if (void* multi = m_multi.load())
+        Curl().multi_wakeup(static_cast<CURLM*>(multi));
 }
 
 HttpResult HttpDownload::Run(const HttpRequest& request,
@@ -88,46 +137,56 @@ HttpResult HttpDownload::Run(const HttpRequest& request,
     std::string url = EscapeUrlForTransfer(request.url);
     if (!IsHttpAddress(url))
         return HttpResult::BadAddress;
-    auto* multi = static_cast<CURLM*>(m_multi);
-    CURL* easy = curl_easy_init();
+    const CurlLibrary& curl = Curl();
+    if (!curl.loaded)
+        return HttpResult::Failed;
+    auto* multi = static_cast<CURLM*>(m_multi.load());
+    if (!multi) {
+        // Made on the first transfer, under the lock Cancel takes, so a Cancel from another
+        // thread either sees no handle (and Run sees the flag) or wakes this one.
+        std::lock_guard<std::mutex> lock(m_multiLock);
+        multi = curl.multi_init();
+        m_multi.store(multi);
+    }
+    CURL* easy = curl.easy_init();
     if (!multi || !easy) {
         if (easy)
-            curl_easy_cleanup(easy);
+            curl.easy_cleanup(easy);
         return HttpResult::Failed;
     }
     Receiver receiver{&sink, request.maxBytes};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
-    curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl.easy_setopt(easy, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
+    curl.easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // An error page is no part of the resource: it never reaches the sink.
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutMs));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &receiver);
+    curl.easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutMs));
+    curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &receiver);
     if (!request.userAgent.empty())
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
+        curl.easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
 
     HttpResult result = HttpResult::Failed;
     bool finished = false;
     CURLcode code = CURLE_OK;
-    if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
+    if (curl.multi_add_handle(multi, easy) == CURLM_OK) {
         for (;;) {
             if (m_cancelled.load()) {
                 result = HttpResult::Cancelled;
                 break;
             }
             int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK)
+            if (curl.multi_perform(multi, &running) != CURLM_OK)
                 break;
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = curl.multi_info_read(multi, &left)) {
                 if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
                     finished = true;
                     code = msg->data.result;
@@ -136,13 +195,13 @@ HttpResult HttpDownload::Run(const HttpRequest& request,
             if (finished || running == 0)
                 break;
             // Wakes for socket activity, curl's own timers, or Cancel.
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl.multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        curl_multi_remove_handle(multi, easy);
+        curl.multi_remove_handle(multi, easy);
     }
     if (finished) {
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         m_status = status;
         if (receiver.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             result = HttpResult::TooLarge;
@@ -160,6 +219,6 @@ HttpResult HttpDownload::Run(const HttpRequest& request,
         else
             result = status >= 200 && status <= 299 ? HttpResult::Ok : HttpResult::HttpError;
     }
-    curl_easy_cleanup(easy);
+    curl.easy_cleanup(easy);
     return result;
 }

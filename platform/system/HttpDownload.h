@@ -1,7 +1,7 @@
-// One HTTP or HTTPS download, on libcurl. Redirects are followed (to http and https only),
-// no credentials are ever sent (addresses with a user name are refused, no .netrc), the
-// body is capped, and any status outside 200-299 is a failure. The transfer runs on the
-// calling thread; Cancel from any thread ends it at once.
+// One HTTP or HTTPS download, on libcurl (opened on the first transfer). Redirects are followed (to http and
+// https only), no credentials are ever sent (addresses with a user name are refused, no .netrc), the body is
+// capped, and any status outside 200-299 is a failure. The transfer runs on the calling thread; Cancel from
+// any thread ends it at once.
 #pragma once
 
 #include "platform/base/WinDef.h"
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 struct HttpRequest {
@@ -45,7 +46,8 @@ public:
     long GetStatus() const { return m_status; }
 
 private:
-    void* m_multi = nullptr;
+    std::atomic<void*> m_multi{nullptr}; // made on the first Run
+    std::mutex m_multiLock;
     std::atomic<bool> m_cancelled{false};
     long m_status = 0;
 };

@@ -140,8 +140,10 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
             SendMessage(h, WM_SIZE, kind,
                         MAKELPARAM(static_cast<WORD>(client.width()), static_cast<WORD>(client.height())));
             if (WindowRecord* again = Record(h); again && !again->selfPainting) {
-                EnsureBackingImage(*again);
-                again->invalid = QRegion(QRect(QPoint(0, 0), again->BackingSize()));
+                // The picture is made at the new size when the window is next painted or
+                // drawn into, which the invalid area below asks for: windows being built and
+                // tiled are resized many times before their first paint.
+                again->invalid = QRegion(QRect(QPoint(0, 0), again->ClientRectInWidget().size()));
                 again->eraseNeeded = true;
                 SchedulePaint();
             }

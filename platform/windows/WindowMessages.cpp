@@ -908,7 +908,8 @@ bool Translator::Key(WindowRecord& r, QKeyEvent* e) {
 void ReportPlacement(WindowRecord& r) {
     if (!r.widget)
         return;
-    LayoutNonClient(r);
+    // The size report below invalidates a resized client, whose picture its paint makes.
+    LayoutNonClient(r, false);
     QRect g = r.widget->geometry();
     QPoint pos = r.IsChild() ? g.topLeft() : r.widget->frameGeometry().topLeft();
     QSize size = r.IsChild() ? g.size() : r.widget->frameGeometry().size();

@@ -501,7 +501,7 @@ void MakeScrollBar(WindowRecord& record, bool vertical) {
     bar->installEventFilter(new ScrollEndFilter(handle, vertical, bar));
 }
 
-void LayoutNonClient(WindowRecord& record) {
+void LayoutNonClient(WindowRecord& record, bool makePicture) {
     if (!record.widget || record.native)
         return;
     bool wantV = (record.style & WS_VSCROLL) != 0;
@@ -524,7 +524,9 @@ void LayoutNonClient(WindowRecord& record) {
         ApplyScrollState(record.horz);
         record.horz.bar->raise();
     }
-    EnsureBackingImage(record);
+    // Out of sight the picture waits for the next paint or drawing, which makes it anew.
+    if (makePicture && record.widget->isVisible())
+        EnsureBackingImage(record);
 }
 
 // SetScrollInfo: a bar that has nothing to scroll is hidden, or shown disabled with
