@@ -454,8 +454,8 @@ path_first_start() {
     grab "$work/first.png"
     [ "$(inked_pixels "$work/first.png" "$chooser_grid")" -lt 500 ] ||
         fail "a fresh profile's My Documents tab is not empty"
-    # No tab after the sample folders that hold documents: the tab strip ends after "Data".
-    plain_region "$work/first.png" 200x18+260+12 || fail "the chooser shows tabs for sample folders that hold nothing"
+    # No tab after the sample folders that hold documents: the tab strip ends after "Movies".
+    plain_region "$work/first.png" 200x18+290+12 || fail "the chooser shows tabs for sample folders that hold nothing"
 
     show_new_tab
     shot new-tab
