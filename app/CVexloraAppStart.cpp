@@ -44,6 +44,7 @@
 #include "platform/system/Utf.h"
 #include "resources/resource.h"
 #include "views/model/CvModelData.h"
+#include "views/movie/CjeMovie.h"
 
 #include <filesystem>
 #include <memory>
@@ -90,6 +91,9 @@ CjeDocPartCreators CVexloraApp::ProgramDocumentParts() {
     // The Model window's layout; a file written with the stand-in opens with a box for
     // every model object, placed as new.
     creators.modelData = [] { return std::make_unique<CvModelDataSymbol>(); };
+    // The media list and the movie part; a file written with their stand-ins opens with its
+    // pictures and no movie.
+    CjeInstallMovieParts(creators);
     return creators;
 }
 

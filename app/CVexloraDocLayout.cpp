@@ -10,6 +10,7 @@
 #include "platform/docview/CControlBar.h"
 #include "platform/gdi/CDC.h"
 #include "platform/windows/CPaintDC.h"
+#include "views/movie/CjeMovie.h"
 
 #include <algorithm>
 #include <cmath>
@@ -492,8 +493,13 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
         target = MdiClientOnScreen();
     }
     CWnd* client = main->GetMDIClient();
+    // A Movie window comes back with a document that carries a movie: no command opens it,
+    // so a movie document brings its own.
+    auto* moviePart = dynamic_cast<CjeMovie*>(&GetEngineDoc().GetMovie());
+    const bool withMovie = moviePart && moviePart->m_currentMovie;
+    auto restores = [withMovie](int kind) { return IsGenericWindowKind(kind) || (kind == 12 && withMovie); };
     for (const CaaWin& win : layout.m_wins) {
-        if (win.m_kind < 7 || win.m_kind > 12 || !IsGenericWindowKind(win.m_kind))
+        if (win.m_kind < 7 || win.m_kind > 12 || !restores(win.m_kind))
             continue;
         auto* frame = dynamic_cast<CMDIChildWnd*>(FindFrameOfKind(win.m_kind));
         if (!frame) {
@@ -536,7 +542,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     }
     FitRestoredNotes(layout);
     for (const CaaWin& win : layout.m_wins) {
-        if (win.m_kind < 7 || win.m_kind > 12 || !IsGenericWindowKind(win.m_kind))
+        if (win.m_kind < 7 || win.m_kind > 12 || !restores(win.m_kind))
             continue;
         if (!win.m_visible || !win.m_maximised)
             continue;
@@ -550,7 +556,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     if (!main->MDIGetActive()) {
         CMDIChildWnd* top = nullptr;
         for (const CaaWin& win : layout.m_wins)
-            if (win.m_visible && win.m_kind >= 7 && win.m_kind <= 12 && IsGenericWindowKind(win.m_kind))
+            if (win.m_visible && win.m_kind >= 7 && win.m_kind <= 12 && restores(win.m_kind))
                 if (auto* frame = dynamic_cast<CMDIChildWnd*>(FindFrameOfKind(win.m_kind)))
                     top = frame;
         if (top)

@@ -454,8 +454,8 @@ path_first_start() {
     grab "$work/first.png"
     [ "$(inked_pixels "$work/first.png" "$chooser_grid")" -lt 500 ] ||
         fail "a fresh profile's My Documents tab is not empty"
-    # No tab after the sample folders that hold documents: the tab strip ends after
-    # "Models", the last of them.
+    # No tab after the sample folders that hold documents: the tab strip ends after the last
+    # of them.
     plain_region "$work/first.png" 200x18+290+12 || fail "the chooser shows tabs for sample folders that hold nothing"
 
     show_new_tab
@@ -927,7 +927,7 @@ path_scope() {
     end_program_discarding
 }
 
-# 14. The Scope window: while a print preview holds the main window, Logging > Scope does not
+# 11. The Scope window: while a print preview holds the main window, Logging > Scope does not
 #     take the main window over; the scope opens in a Scope window of its own, its panel at
 #     the window's left, which stands among the document windows once the preview closes.
 # The print preview's Close button, on its tool bar at the top of the screen; the Scope
@@ -990,7 +990,7 @@ notes_blank() {
     [ "$(inked_pixels "$work/notes.png" "$notes_text")" -lt 20 ]
 }
 
-# 11. Notes: View > Notes opens the Notes window beside the others; text typed there stays
+# 12. Notes: View > Notes opens the Notes window beside the others; text typed there stays
 #     with its page; the tool bar's Add page button shows a fresh page, the page buttons
 #     turn between the two, and the saved document holds both pages with their text.
 path_notes() {
@@ -1026,7 +1026,7 @@ path_notes() {
     end_program
 }
 
-# 12. The Table of a recording: a shipped sample opened as a user opens its file, View > Table
+# 13. The Table of a recording: a shipped sample opened as a user opens its file, View > Table
 #    lists its readings beside the Graph; a value typed into the first cell of the sample's
 #    typed-entry column ("Data") and Enter store it, the editor moves on to the next row, and
 #    the saved document holds that value with every reading of the sample unchanged.
@@ -1072,7 +1072,7 @@ path_table() {
     end_program
 }
 
-# 13. The Chart of a recording: a shipped sample opened as a user opens its file, View > Chart
+# 14. The Chart of a recording: a shipped sample opened as a user opens its file, View > Chart
 #    opens beside the Graph; its channel menu (a right click in the Chart) charts pH, one bar
 #    an item; the menu's last item ("Horizontal") turns the chart into a list of rows, each
 #    with its value's text and a bar.
@@ -1298,7 +1298,7 @@ wait_dialog() {
     window_exists "$title" || missing_dialog "$1" "a message came in its place"
 }
 
-# 14. Analysis > Settings...: the analysis settings open over a sample; "Defaults" and OK
+# 15. Analysis > Settings...: the analysis settings open over a sample; "Defaults" and OK
 #     close them again, and the program goes on working.
 path_analysis_settings() {
     open_sample "Cooling of hot water"
@@ -1315,7 +1315,7 @@ path_analysis_settings() {
     end_program_discarding
 }
 
-# 15. Analysis > Trial Fit...: the trial fit window opens beside the Graph of a sample on a
+# 16. Analysis > Trial Fit...: the trial fit window opens beside the Graph of a sample on a
 #     channel the Graph shows; Enter presses its "Plot", which draws the fitted curve over
 #     the Graph, and Escape closes the window with the curve left in place.
 path_trial_fit() {
@@ -1341,7 +1341,7 @@ path_trial_fit() {
     end_program_discarding
 }
 
-# 15. Channel editor: a double click on a channel's column heading in the Table opens the
+# 17. Channel editor: a double click on a channel's column heading in the Table opens the
 #     channel's properties; a new name typed there and OK rename the channel, and the saved
 #     document holds it under that name.
 path_channel_edit() {
@@ -1381,7 +1381,7 @@ path_channel_edit() {
     end_program
 }
 
-# 16. Edit > Channels...: the list of a sample's channels; End selects its last channel (the
+# 18. Edit > Channels...: the list of a sample's channels; End selects its last channel (the
 #     sample's Data column, A), "Up" moves it one row up, which the list shows, and "Edit..."
 #     renames it in the channel editor; Escape closes the list. The saved document holds the
 #     renamed channel and nothing else changed but the name.
@@ -1428,7 +1428,7 @@ path_channels_list() {
     end_program
 }
 
-# 17. Edit > New Column: the "New column" dialog over a sample; "Text" names the column Text
+# 19. Edit > New Column: the "New column" dialog over a sample; "Text" names the column Text
 #     and OK adds it to the document, which the saved file shows.
 path_new_column() {
     open_sample "Acid-base titration"
@@ -1462,7 +1462,7 @@ path_new_column() {
 }
 
 
-# 18. Analysis > New Formula...: the "New column" dialog asks for the formula column's name;
+# 20. Analysis > New Formula...: the "New column" dialog asks for the formula column's name;
 #     OK goes on to the variable editor's formula page on the new column, where "2" typed
 #     and OK make the formula. The saved document holds one channel more.
 path_new_formula() {
@@ -1495,6 +1495,42 @@ path_new_formula() {
     [ "$count_after" -eq $((count_before + 1)) ] || fail "$count_before channels before, $count_after after"
     end_program
 }
+
+# 21. Movies: the chooser's Movies tab opens the shipped movie document, whose Movie window
+#     shows its backdrop and figures at rest beside the Graph; Analysis > Readings and a
+#     click put the cursor on the Graph, and as the arrow keys move it through the data the
+#     movie plays along: the picture in the Movie window changes.
+# The Movies tab is the fourth; the movie document places the Graph on the left and the
+# Movie window at its right, its view near the region below.
+chooser_tab_movies=(249 23)
+movie_view=380x230+725+95
+movie_graph_point=(300 500)
+path_movie() {
+    start_program
+    wait_chooser
+    click "${chooser_tab_movies[@]}"
+    wait_for 15 "the movie document's picture" cell_has_picture 0
+    settle
+    shot movies-tab
+    double_click $(chooser_cell 0)
+    wait_for 20 "the movie document to open" title_matches "Swinging pendulum"
+    settle
+    shot at-rest
+    grab "$work/rest.png"
+    plain_region "$work/rest.png" "$movie_view" && fail "the Movie window shows nothing"
+    [ "$(coloured_pixels "$work/rest.png" "$movie_view")" -gt 500 ] || fail "the Movie window shows no figures"
+    menu a r
+    click "${movie_graph_point[@]}"
+    # The movie plays on while the cursor is shown (its frames run through time): the screen
+    # does not settle from here on.
+    key Right Right Right Right Right Right Right Right Right Right
+    wait_for 20 "the movie to play" eval \
+        'key Right Right Right Right Right; grab "$work/playing.png"; [ "$(changed_pixels "$work/rest.png" "$work/playing.png" "$movie_view")" -gt 300 ]'
+    shot playing
+    title_matches "Swinging pendulum" || fail "the movie document is no longer the one shown"
+    end_program_discarding
+}
+
 
 # --- running one path --------------------------------------------------------------------------
 

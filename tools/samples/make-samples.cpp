@@ -9,7 +9,9 @@
 //     make-samples <example data folder> <output folder> [<New folder>]
 //
 // The example data folder holds DATA.CSV (title, file), sensors.csv and Data/. Each
-// document is named after the recording's title. scripts/make-samples.sh runs it.
+// document is named after the recording's title. Beside the output folder, in Movies/, it
+// also makes a recording with a movie that plays along with it in a Movie window.
+// scripts/make-samples.sh runs it.
 #include "app/CMainFrame.h"
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
@@ -30,6 +32,11 @@
 #include "engine/language/CjeEval.h"
 #include "engine/language/CjeFormula.h"
 #include "engine/document/channels/CjeChannelVariable.h"
+#include "core/CxxMemFile.h"
+#include "media/CaaPicDIB.h"
+#include "views/movie/CjeMovie.h"
+#include "views/window/CvGraph.h"
+#include "views/window/CvMovie.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
@@ -41,6 +48,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -163,7 +171,7 @@ int ColumnDecimals(const std::vector<std::vector<std::string>>& rows, std::size_
 
 bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16string& title,
                   const std::map<std::u16string, CjeInputInfo>& sensors, const fs::path& source,
-                  const fs::path& target) {
+                  const fs::path& target, const std::function<bool(CVexloraDoc&)>& extra = {}) {
     const auto rows = ReadTable(source);
     const std::size_t columns = recording.sensors.size();
     if (rows.size() < 2 || rows.front().size() != columns) {
@@ -261,6 +269,8 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
         object->RefreshActive();
         object->m_changed = false;
     }
+    if (extra && !extra(*doc))
+        return false;
     engine.m_modified = true;
     engine.m_hasData = true;
     doc->UpdateAllViews(nullptr, CjeHint::DocumentLoaded, nullptr);
@@ -276,6 +286,137 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
     app.CloseAllDocuments(true);
     AfxPumpWaitingMessages();
     std::printf("%s: %zu items\n", file.filename().c_str(), rows.size());
+    return true;
+}
+
+// --- the movie sample ------------------------------------------------------------------------
+
+// A picture painted pixel by pixel, its bytes kept in the document.
+CaaPicDIB* PaintedPicture(int width, int height, const std::function<COLORREF(int, int)>& paint) {
+    const std::uint32_t stride = ((static_cast<std::uint32_t>(width) * 24 + 31) / 32) * 4;
+    const std::uint32_t image = stride * static_cast<std::uint32_t>(height);
+    std::vector<unsigned char> b(54 + image, 0);
+    auto put32 = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, image);
+    put32(38, 3780);
+    put32(42, 3780);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = paint(x, y);
+            const std::size_t at = 54 + stride * static_cast<std::uint32_t>(height - 1 - y) + 3 * x;
+            b[at] = GetBValue(c);
+            b[at + 1] = GetGValue(c);
+            b[at + 2] = GetRValue(c);
+        }
+    auto* picture = new CaaPicDIB;
+    CxxMemFile file;
+    file.Write(b.data(), static_cast<UINT>(b.size()));
+    file.Seek(0);
+    if (!picture->LoadFromMemFile(file)) {
+        delete picture;
+        return nullptr;
+    }
+    picture->m_storage = kStorageInDocument;
+    return picture;
+}
+
+// A pendulum's bob that swings over a beam as the distance reading moves it (input 0, the
+// first channel), glowing through three colours as it plays, and a bar beside it whose
+// height follows the force (input 1).
+bool AddPendulumMovie(SampleApp& app, CVexloraDoc& doc) {
+    CjeDoc& engine = doc.GetEngineDoc();
+    auto* movie = dynamic_cast<CjeMovie*>(&engine.GetMovie());
+    if (!movie)
+        return false;
+    auto* item = new CjeMMovie;
+    item->m_storage = kStorageInDocument;
+    CjeMovieMgr& m = item->m_movie;
+    m.m_title = u"Pendulum";
+    m.m_inputCount = 2;
+    m.m_backdrop.SetPicture(PaintedPicture(320, 200, [](int x, int y) -> COLORREF {
+        if (y >= 8 && y < 16 && x >= 10 && x < 260)
+            return RGB(90, 90, 100); // the beam
+        if (y >= 180)
+            return RGB(120, 170, 90); // the floor
+        if (x >= 264 && x < 316 && y >= 36 && y < 176)
+            return RGB(250, 250, 240); // the force gauge
+        return RGB(215, 230, 250);
+    }));
+    auto* bob = new CjrMovieAnim;
+    const RECT home{20, 90, 60, 130};
+    bob->SetHomeRect(home);
+    bob->m_movement.m_path.m_pathRect = home;
+    for (int i = 1; i <= 10; ++i)
+        bob->m_movement.m_path.m_stations.push_back(RECT{20 + 20 * i, 90, 60 + 20 * i, 130});
+    // The swing's readings fill a tenth of the distance axis: from its lower tenth, one
+    // station a unit.
+    bob->m_movement.m_change.m_mode = 1;
+    bob->m_movement.m_change.m_lower = 10;
+    bob->m_movement.m_change.m_scale = 1;
+    bob->m_movement.m_change.m_stepToTarget = 0;
+    const COLORREF glow[3] = {RGB(220, 40, 40), RGB(240, 140, 20), RGB(240, 210, 30)};
+    std::vector<CaaMedia*> frames{nullptr, nullptr};
+    for (COLORREF colour : glow)
+        frames.push_back(PaintedPicture(40, 40, [colour](int x, int y) -> COLORREF {
+            const int dx = x - 20, dy = y - 20;
+            return dx * dx + dy * dy <= 18 * 18 ? colour : RGB(215, 230, 250);
+        }));
+    bob->m_frames.m_media.m_media.assign(frames.begin(), frames.end());
+    bob->m_frames.m_media.m_cacheFrames = 0;
+    bob->m_frames.m_change.m_mode = 0;
+    bob->m_frames.m_change.m_endBehaviour = 2;
+    bob->m_frames.m_change.m_periodMs = 150;
+    m.AddObject(bob);
+
+    auto* gauge = new CjrMovieAnim;
+    gauge->SetHomeRect(RECT{270, 40, 310, 172});
+    std::vector<CaaMedia*> bars{nullptr, nullptr};
+    for (int level = 1; level <= 5; ++level)
+        bars.push_back(PaintedPicture(40, 132, [level](int, int y) -> COLORREF {
+            return 132 - y <= level * 26 ? RGB(60, 90, 200) : RGB(250, 250, 240);
+        }));
+    gauge->m_frames.m_media.m_media.assign(bars.begin(), bars.end());
+    gauge->m_frames.m_media.m_cacheFrames = 0;
+    gauge->m_frames.m_change.m_mode = 1;
+    gauge->m_frames.m_change.m_inputIndex = 1;
+    gauge->m_frames.m_change.m_scale = 20;
+    gauge->m_frames.m_change.m_stepToTarget = 0;
+    m.AddObject(gauge);
+
+    m.SetObjectsContext(&item->m_movieMedia);
+    engine.GetMedia().Add(item);
+    movie->SetMovie(item);
+    std::fill(std::begin(movie->m_channels), std::end(movie->m_channels), nullptr);
+    movie->PickChannels(nullptr);
+    if (!doc.OpenWindowOfTemplate(app.GetTemplate(144)))
+        return false;
+    AfxPumpWaitingMessages();
+    // The Graph on the left and the Movie window beside it, so that moving the Graph's
+    // cursor shows the swing at once; the document's layout keeps them there.
+    for (CView* view : doc.GetViews()) {
+        CWnd* frame = view->GetParentFrame();
+        if (!frame)
+            continue;
+        if (dynamic_cast<CvMovie*>(view)) {
+            frame->MoveWindow(CRect(600, 0, 600 + 410, 330));
+            frame->BringWindowToTop();
+        } else if (dynamic_cast<CvGraph*>(view)) {
+            frame->MoveWindow(CRect(0, 0, 600, 780));
+        }
+    }
+    AfxPumpWaitingMessages();
     return true;
 }
 
@@ -599,6 +740,15 @@ int main(int argc, char** argv) {
             MakeDocument(app, *recording, Utf8ToUtf16(row[0]), sensors, examples / "Data" / row[1], target) &&
             ok;
     }
+
+    for (const Recording& r : kRecordings)
+        if (std::string(r.file) == "Pendulum.csv") {
+            const fs::path movies = target.parent_path() / "Movies";
+            fs::create_directories(movies, error);
+            ok = MakeDocument(app, r, u"Swinging pendulum", sensors, examples / "Data" / r.file, movies,
+                              [&app](CVexloraDoc& doc) { return AddPendulumMovie(app, doc); }) &&
+                 ok;
+        }
 
     g_recording = false;
     if (argc == 4) {

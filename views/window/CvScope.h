@@ -5,6 +5,7 @@
 // frame while the scope runs, or in its own child frame.
 #pragma once
 
+#include "engine/document/parts/CjeUpdateHint.h"
 #include "framework/CaaWndTimer.h"
 #include "platform/docview/CDocTemplate.h"
 #include "platform/docview/CView.h"

@@ -1,6 +1,7 @@
 // Printing the Table window into a PDF file through the printer DC, page by page in column
 // bands, and its picture as an enhanced metafile: as tall as the rows with text, and asked
 // about first when it would be very large.
+#include "platform/metafile/MetaFileDC.h"
 #include "tests/views/window/TableViewFixture.h"
 
 #include "platform/docview/CPrintInfo.h"
