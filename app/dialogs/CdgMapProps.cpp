@@ -3,6 +3,7 @@
 #include "app/dialogs/CdgExchange.h"
 #include "app/dialogs/CdgMapWizard.h"
 #include "app/dialogs/CdgSpin.h"
+#include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/acquisition/CjeModeller.h"

@@ -4,6 +4,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/windows/CWnd.h"
+#include "platform/windows/CPaintDC.h"
 #include "platform/windows/CWinApp.h"
 #include "views/model/CvModelData.h"
 #include "views/window/CvModel.h"

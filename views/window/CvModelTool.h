@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/base/WinDef.h"
+#include "platform/base/WinUser.h"
 
 #include <functional>
 

@@ -5,6 +5,7 @@
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/objects/CjeCaption.h"
 #include "platform/windows/CCmdUI.h"
+#include "platform/windows/CPaintDC.h"
 #include "views/window/CtGraph.h"
 
 #include <cmath>
