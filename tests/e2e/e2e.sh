@@ -456,7 +456,7 @@ path_first_start() {
         fail "a fresh profile's My Documents tab is not empty"
     # No tab after the sample folders that hold documents: the tab strip ends after the last
     # of them.
-    plain_region "$work/first.png" 200x18+290+12 || fail "the chooser shows tabs for sample folders that hold nothing"
+    plain_region "$work/first.png" 200x18+350+12 || fail "the chooser shows tabs for sample folders that hold nothing"
 
     show_new_tab
     shot new-tab
@@ -1500,9 +1500,9 @@ path_new_formula() {
 #     shows its backdrop and figures at rest beside the Graph; Analysis > Readings and a
 #     click put the cursor on the Graph, and as the arrow keys move it through the data the
 #     movie plays along: the picture in the Movie window changes.
-# The Movies tab is the fourth; the movie document places the Graph on the left and the
+# The Movies tab is the fifth; the movie document places the Graph on the left and the
 # Movie window at its right, its view near the region below.
-chooser_tab_movies=(249 23)
+chooser_tab_movies=(311 23)
 movie_view=380x230+725+95
 movie_graph_point=(300 500)
 path_movie() {
