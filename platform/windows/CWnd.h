@@ -319,6 +319,8 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // Keys: the high bit (a negative answer) tells the key is down, bit 0 that a toggle key is on.
 SHORT GetKeyState(int nVirtKey);
+// Sets what GetKeyState answers from 256 entries (high bit: down) until the next input event.
+BOOL SetKeyboardState(const BYTE* lpKeyState);
 SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);

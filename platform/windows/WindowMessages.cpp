@@ -1266,6 +1266,27 @@ SHORT GetKeyState(int nVirtKey) {
     return KeyStateOf(nVirtKey, g_modifiers, g_buttons);
 }
 
+BOOL SetKeyboardState(const BYTE* lpKeyState) {
+    if (!lpKeyState)
+        return FALSE;
+    // The high bit of each entry tells the key is down; the next input event replaces the
+    // state, as the system's queue does.
+    auto down = [lpKeyState](int vk) { return (lpKeyState[vk] & 0x80) != 0; };
+    Qt::KeyboardModifiers mods;
+    mods.setFlag(Qt::ShiftModifier, down(VK_SHIFT) || down(VK_LSHIFT) || down(VK_RSHIFT));
+    mods.setFlag(Qt::ControlModifier, down(VK_CONTROL) || down(VK_LCONTROL) || down(VK_RCONTROL));
+    mods.setFlag(Qt::AltModifier, down(VK_MENU) || down(VK_LMENU) || down(VK_RMENU));
+    Qt::MouseButtons buttons;
+    buttons.setFlag(Qt::LeftButton, down(VK_LBUTTON));
+    buttons.setFlag(Qt::RightButton, down(VK_RBUTTON));
+    buttons.setFlag(Qt::MiddleButton, down(VK_MBUTTON));
+    g_modifiers = mods;
+    g_buttons = buttons;
+    for (int vk = 0; vk < 256; ++vk)
+        g_keysDown[static_cast<std::size_t>(vk)] = down(vk);
+    return TRUE;
+}
+
 SHORT GetAsyncKeyState(int vKey) {
     if (!QCoreApplication::instance())
         return 0;

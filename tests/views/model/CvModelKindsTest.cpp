@@ -5,6 +5,7 @@
 #include "engine/document/objects/CjeCaption.h"
 #include "engine/document/objects/CjeGroup.h"
 #include "engine/language/CjeFormula.h"
+#include "platform/windows/CWnd.h"
 #include "tests/views/model/ModelFixture.h"
 #include "views/model/CjrScene.h"
 #include "views/model/CvModelBoxes.h"
@@ -78,6 +79,18 @@ TEST(ModelKinds, VariableColoursFollowBindingAndDisplayForm) {
         EXPECT_EQ(box->GetTitleColour(), c.title) << c.kind << " " << c.form;
     }
     variable->SetKind(10);
+}
+
+TEST(ModelKinds, AGroupMadeWhileShiftIsHeldIsTheStrongerYellow) {
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = 0x80;
+    ASSERT_TRUE(SetKeyboardState(keys));
+    CvModelGroup held;
+    keys[VK_SHIFT] = 0;
+    ASSERT_TRUE(SetKeyboardState(keys));
+    CvModelGroup plain;
+    EXPECT_EQ(held.GetBodyColour(), kModelGroupStrongColour);
+    EXPECT_EQ(plain.GetBodyColour(), kModelGroupColour);
 }
 
 TEST(ModelKinds, AFormulaThatDefinesAChannelIsNotShown) {
