@@ -32,14 +32,7 @@ CdgGroup::~CdgGroup() {
 }
 
 std::unique_ptr<CdgGroup> CdgGroup::Open(const ToolWindowRequest& request, CWnd* parent) {
-    auto window = std::make_unique<CdgGroup>(request.owner);
-    try {
-        if (!window->Load(request) || !window->CreateAndShow(parent))
-            return nullptr;
-    } catch (...) {
-        return nullptr;
-    }
-    return window;
+    return OpenFrom<CdgGroup>(request, parent);
 }
 
 bool CdgGroup::Load(const ToolWindowRequest& request) {

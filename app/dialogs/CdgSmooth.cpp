@@ -31,14 +31,7 @@ CdgSmooth::~CdgSmooth() {
 }
 
 std::unique_ptr<CdgSmooth> CdgSmooth::Open(const ToolWindowRequest& request, CWnd* parent) {
-    auto window = std::make_unique<CdgSmooth>(request.owner);
-    try {
-        if (!window->Load(request) || !window->CreateAndShow(parent))
-            return nullptr;
-    } catch (...) {
-        return nullptr;
-    }
-    return window;
+    return OpenFrom<CdgSmooth>(request, parent);
 }
 
 bool CdgSmooth::Load(const ToolWindowRequest& request) {

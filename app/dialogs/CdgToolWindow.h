@@ -12,6 +12,8 @@
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "framework/CaaDialog.h"
 
+#include <memory>
+
 class CjeChannelList;
 class CjeDialog;
 class CjeGraphPart;
@@ -52,6 +54,19 @@ protected:
     // and shows it without taking the activation from anyone but itself; false, with no
     // window left, on any failure.
     bool CreateAndShow(CWnd* parent);
+    // A window of the derived kind, loaded from the request and shown; null when loading,
+    // creating or showing fails (a throw included), with nothing left behind.
+    template <class Window>
+    static std::unique_ptr<Window> OpenFrom(const ToolWindowRequest& request, CWnd* parent) {
+        auto window = std::make_unique<Window>(request.owner);
+        try {
+            if (!window->Load(request) || !window->CreateAndShow(parent))
+                return nullptr;
+        } catch (...) {
+            return nullptr;
+        }
+        return window;
+    }
     // The owner's close: the native window goes now; without one, the owner is told now.
     void DestroyNow();
     // The window's own end: hidden now, destroyed when its message comes.

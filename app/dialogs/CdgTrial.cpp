@@ -71,14 +71,7 @@ CdgTrial::GlyphTest CdgTrial::SetGlyphTest(GlyphTest test) {
 }
 
 std::unique_ptr<CdgTrial> CdgTrial::Open(const ToolWindowRequest& request, CWnd* parent) {
-    auto window = std::make_unique<CdgTrial>(request.owner);
-    try {
-        if (!window->Load(request) || !window->CreateAndShow(parent))
-            return nullptr;
-    } catch (...) {
-        return nullptr;
-    }
-    return window;
+    return OpenFrom<CdgTrial>(request, parent);
 }
 
 // --- the work ---------------------------------------------------------------------------------
