@@ -297,18 +297,21 @@ BOOL CdgMapBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     return CaaDialog::OnNotify(wParam, lParam, result);
 }
 
-BOOL CdgMapBase::PreTranslateMessage(MSG* pMsg) {
+bool CdgTranslateKeypadKey(CWnd& page, HACCEL& keys, MSG* msg) {
     // Keys typed into a box belong to the box; elsewhere the page is a calculator.
-    if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
-        CWnd* focus = CWnd::GetFocus();
-        const bool inEdit = focus && focus->GetClassName() == u"Edit";
-        if (!inEdit) {
-            if (!m_keys)
-                m_keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCEL_MAP_KEYS));
-            if (m_keys && TranslateAccelerator(GetSafeHwnd(), m_keys, pMsg))
-                return TRUE;
-        }
-    }
+    if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
+        return false;
+    CWnd* focus = CWnd::GetFocus();
+    if (focus && focus->GetClassName() == u"Edit")
+        return false;
+    if (!keys)
+        keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCEL_MAP_KEYS));
+    return keys && TranslateAccelerator(page.GetSafeHwnd(), keys, msg);
+}
+
+BOOL CdgMapBase::PreTranslateMessage(MSG* pMsg) {
+    if (CdgTranslateKeypadKey(*this, m_keys, pMsg))
+        return TRUE;
     return CaaDialog::PreTranslateMessage(pMsg);
 }
 

@@ -22,6 +22,11 @@ class CjeSOB;
 // A column of the list as wide as its widest text and its heading.
 void CdgFitListColumn(CListCtrl& list, int column, const CxxTString& heading);
 
+// The calculator pages' keys: outside an edit box a key is the keypad's (the accelerator
+// table, loaded into `keys` on first use); in a box it belongs to the box. True when the
+// key was taken for the page.
+bool CdgTranslateKeypadKey(CWnd& page, HACCEL& keys, MSG* msg);
+
 // One row of the object list: an object, or none for a blank row.
 struct CdgMapRow {
     CjeSOB* object = nullptr;

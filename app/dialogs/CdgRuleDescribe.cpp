@@ -386,15 +386,7 @@ BOOL CdgRuleDescribe::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 }
 
 BOOL CdgRuleDescribe::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
-        CWnd* focus = CWnd::GetFocus();
-        const bool inEdit = focus && focus->GetClassName() == u"Edit";
-        if (!inEdit) {
-            if (!m_keys)
-                m_keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCEL_MAP_KEYS));
-            if (m_keys && TranslateAccelerator(GetSafeHwnd(), m_keys, pMsg))
-                return TRUE;
-        }
-    }
+    if (CdgTranslateKeypadKey(*this, m_keys, pMsg))
+        return TRUE;
     return CaaDialog::PreTranslateMessage(pMsg);
 }

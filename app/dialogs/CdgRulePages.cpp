@@ -597,17 +597,8 @@ BOOL CdgRuleFormula::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 }
 
 BOOL CdgRuleFormula::PreTranslateMessage(MSG* pMsg) {
-    // Keys typed into a box belong to the box; elsewhere the page is a calculator.
-    if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
-        CWnd* focus = CWnd::GetFocus();
-        const bool inEdit = focus && focus->GetClassName() == u"Edit";
-        if (!inEdit) {
-            if (!m_keys)
-                m_keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCEL_MAP_KEYS));
-            if (m_keys && TranslateAccelerator(GetSafeHwnd(), m_keys, pMsg))
-                return TRUE;
-        }
-    }
+    if (CdgTranslateKeypadKey(*this, m_keys, pMsg))
+        return TRUE;
     return CaaDialog::PreTranslateMessage(pMsg);
 }
 
