@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int kTabTexts[3] = {IDS_MAP_TAB_LINKS, IDS_MAP_TAB_DESCRIPTION, IDS_MAP_TAB_FORMULA};
-// The digit buttons in id order.
-constexpr const char16_t* kButtonDigits[10] = {u"7", u"8", u"9", u"4", u"5", u"6", u"1", u"2", u"3", u"0"};
 // The word kinds the description offers, in the list's order.
 constexpr int kWordKinds[] = {5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20};
 
@@ -32,36 +30,7 @@ bool IsChannelShown(CjeChannel* channel) {
     return channel && channel->m_shown;
 }
 
-// What the formula painter reads of the working formula.
-class WorkingFormula : public FormulaEvaluator {
-public:
-    WorkingFormula(CjeEval& eval, CdgMapNamer& namer) : m_eval(eval), m_namer(namer) {}
-    const CxxEvalTokenV& GetTokens() const override { return m_eval.GetTokens(); }
-    bool IsChangeFormula() const override { return m_eval.m_changeMode; }
-    void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override { prefix = becomes = suffix = 0; }
-    CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override {
-        const CjeEvalTokenExtra* extra = CjeEval::ExtraOf(token);
-        CjeSOB* object =
-            extra ? (extra->first ? static_cast<CjeSOB*>(extra->first) : extra->constant) : nullptr;
-        return object ? m_namer.GetNameOrSymbol(object, m_eval.m_namesMode) : CxxTString();
-    }
-
-private:
-    CjeEval& m_eval;
-    CdgMapNamer& m_namer;
-};
-
 } // namespace
-
-void CdgFitListColumn(CListCtrl& list, int column, const CxxTString& heading) {
-    CClientDC dc(&list);
-    CFont* old = dc.SelectObject(list.GetFont());
-    int widest = dc.GetTextExtent(heading).cx;
-    for (int row = 0; row < list.GetItemCount(); ++row)
-        widest = std::max<int>(widest, dc.GetTextExtent(list.GetItemText(row, column)).cx);
-    dc.SelectObject(old);
-    list.SetColumnWidth(column, widest + 12);
-}
 
 // --- the frame ---
 
@@ -98,25 +67,7 @@ bool CdgMapBase::CanClear() const {
 }
 
 std::vector<CdgMapRow> CdgMapBase::ObjectRows() const {
-    std::vector<CdgMapRow> rows;
-    CjeSys* sys = m_editor->Sys();
-    if (!sys)
-        return rows;
-    if (IsChannelShown(sys->GetItemChannel()))
-        rows.push_back({sys->GetItemChannel(), 1});
-    if (IsChannelShown(sys->GetTimeChannel()))
-        rows.push_back({sys->GetTimeChannel(), 2});
-    CjeChannelList& values = sys->GetValues();
-    if (!rows.empty() && values.Count() > 0)
-        rows.push_back({nullptr, 0});
-    for (int k = 0; k < values.Count(); ++k)
-        rows.push_back({values.ChannelAt(k), 3});
-    CjeSOBList& constants = sys->GetConstants();
-    if (!rows.empty() && constants.Count() > 0)
-        rows.push_back({nullptr, 0});
-    for (int k = 0; k < constants.Count(); ++k)
-        rows.push_back({constants.GetAt(k), 4});
-    return rows;
+    return CdgModelObjectRows(m_editor->Sys());
 }
 
 CjeSOB* CdgMapBase::ObjectOfRow(int row) const {
@@ -146,8 +97,7 @@ void CdgMapBase::ClearPage() {
 BOOL CdgMapBase::OnInitDialog() {
     m_tabs.SubclassDlgItem(IDC_MAP_TABS, this);
     m_objects.SubclassDlgItem(IDC_MAP_OBJECTS, this);
-    m_objects.InsertColumn(0, MapText(IDS_MAP_COLUMN_SYMBOL).c_str());
-    m_objects.InsertColumn(1, MapText(IDS_MAP_COLUMN_NAME).c_str());
+    CdgAddObjectColumns(m_objects);
     CaaDialog::OnInitDialog();
     return TRUE;
 }
@@ -185,25 +135,12 @@ void CdgMapBase::RefreshFrame(bool sentence) {
 void CdgMapBase::FillObjects() {
     if (!m_objects.GetSafeHwnd())
         return;
-    const std::vector<CdgMapRow> rows = ObjectRows();
-    const int wanted = static_cast<int>(rows.size());
-    while (m_objects.GetItemCount() < wanted)
-        m_objects.InsertItem(m_objects.GetItemCount(), u"");
-    while (m_objects.GetItemCount() > wanted)
-        m_objects.DeleteItem(m_objects.GetItemCount() - 1);
+    // The edited channel shows its working symbol and name.
     CdgMapNamer namer(m_editor);
-    for (int k = 0; k < wanted; ++k) {
-        CjeSOB* object = rows[static_cast<std::size_t>(k)].object;
-        m_objects.SetItemText(k, 0, object ? namer.GetSymbol(object).c_str() : u"");
-        m_objects.SetItemText(k, 1, object ? namer.GetName(object).c_str() : u"");
-    }
-    CdgFitListColumn(m_objects, 0, MapText(IDS_MAP_COLUMN_SYMBOL));
-    CdgFitListColumn(m_objects, 1, MapText(IDS_MAP_COLUMN_NAME));
-    RECT client{};
-    m_objects.GetClientRect(&client);
-    const int rest = client.right - client.left - m_objects.GetColumnWidth(0) - 6;
-    if (rest > m_objects.GetColumnWidth(1))
-        m_objects.SetColumnWidth(1, rest);
+    CdgFillObjectList(m_objects, ObjectRows(),
+                      [&namer](CjeSOB* object, bool name) {
+                          return name ? namer.GetName(object) : namer.GetSymbol(object);
+                      });
     m_objects.EnableWindow(CanPickChannel() || CanPickConstant() || CanPickTime() || CanPickItem());
 }
 
@@ -242,16 +179,11 @@ void CdgMapBase::OnOK() {
 }
 
 bool CdgMapBase::OnKeyCommand(int id) {
-    if (id >= IDC_MAP_KEY_7 && id <= IDC_MAP_KEY_0) {
-        PressDigit(kButtonDigits[id - IDC_MAP_KEY_7]);
-        return true;
-    }
-    if (id >= ID_MAP_DIGIT_0 && id <= ID_MAP_DIGIT_9) {
-        const char16_t digit[2] = {static_cast<char16_t>(u'0' + (id - ID_MAP_DIGIT_0)), 0};
-        PressDigit(digit);
-        return true;
-    }
-    return false;
+    const CxxTString digit = CdgKeypadDigit(id);
+    if (digit.empty())
+        return false;
+    PressDigit(digit);
+    return true;
 }
 
 BOOL CdgMapBase::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -295,18 +227,6 @@ BOOL CdgMapBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         return TRUE;
     }
     return CaaDialog::OnNotify(wParam, lParam, result);
-}
-
-bool CdgTranslateKeypadKey(CWnd& page, HACCEL& keys, MSG* msg) {
-    // Keys typed into a box belong to the box; elsewhere the page is a calculator.
-    if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
-        return false;
-    CWnd* focus = CWnd::GetFocus();
-    if (focus && focus->GetClassName() == u"Edit")
-        return false;
-    if (!keys)
-        keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCEL_MAP_KEYS));
-    return keys && TranslateAccelerator(page.GetSafeHwnd(), keys, msg);
 }
 
 BOOL CdgMapBase::PreTranslateMessage(MSG* pMsg) {
@@ -403,83 +323,17 @@ bool CdgMapDefine::PressKey(int id) {
         return false;
     bool changed = false;
     switch (id) {
-    case IDC_MAP_KEY_OPEN:
-        changed = eval->InsertOpenBracket();
-        break;
-    case IDC_MAP_KEY_CLOSE:
-        changed = eval->InsertCloseBracket();
-        break;
-    case IDC_MAP_KEY_PLUS:
-        changed = eval->InsertPlus();
-        break;
-    case IDC_MAP_KEY_MINUS:
-        changed = eval->InsertMinus();
-        break;
-    case IDC_MAP_KEY_TIMES:
-        changed = eval->InsertOperator(kEvalMultiply, MapText(IDS_EVAL_TIMES));
-        break;
-    case IDC_MAP_KEY_DIVIDE:
-        changed = eval->InsertOperator(kEvalDivide, MapText(IDS_EVAL_DIVIDE));
-        break;
-    case IDC_MAP_KEY_POWER:
-        changed = eval->InsertOperator(kEvalPower, MapText(IDS_EVAL_POWER));
-        break;
-    case IDC_MAP_KEY_SQUARED:
-        changed = eval->InsertSquared();
-        break;
-    case IDC_MAP_KEY_SQRT:
-        changed = eval->InsertFunction(kEvalSqrt, MapText(IDS_EVAL_SQRT));
-        break;
-    case IDC_MAP_KEY_SIN:
-        changed = eval->InsertFunction(kEvalSin, MapText(IDS_EVAL_SIN));
-        break;
-    case IDC_MAP_KEY_COS:
-        changed = eval->InsertFunction(kEvalCos, MapText(IDS_EVAL_COS));
-        break;
-    case IDC_MAP_KEY_EXP:
-        changed = eval->InsertFunction(kEvalExp, MapText(IDS_EVAL_EXP));
-        break;
-    case IDC_MAP_KEY_LOG:
-        changed = eval->InsertFunction(kEvalLog, MapText(IDS_EVAL_LOG));
-        break;
-    case IDC_MAP_KEY_TAN:
-        changed = eval->InsertFunction(kEvalTan, MapText(IDS_EVAL_TAN));
-        break;
-    case IDC_MAP_KEY_ASIN:
-        changed = eval->InsertFunction(kEvalAsin, MapText(IDS_EVAL_ASIN));
-        break;
-    case IDC_MAP_KEY_ACOS:
-        changed = eval->InsertFunction(kEvalAcos, MapText(IDS_EVAL_ACOS));
-        break;
-    case IDC_MAP_KEY_ATAN:
-        changed = eval->InsertFunction(kEvalAtan, MapText(IDS_EVAL_ATAN));
-        break;
-    case IDC_MAP_KEY_AREA:
-        changed = eval->InsertArea();
-        break;
-    case IDC_MAP_KEY_RATE:
-        changed = eval->InsertRate();
-        break;
-    case IDC_MAP_KEY_HASH:
-        changed = eval->InsertHash();
-        break;
-    case IDC_MAP_KEY_POINT:
-        changed = eval->InsertDecimalPoint();
-        break;
     case IDC_MAP_KEY_DELETE:
         changed = eval->DeleteLastToken();
-        break;
-    case IDC_MAP_CHANGE_HASH:
-        // The formula then gives the change added to the previous value.
-        eval->m_changeMode = !eval->m_changeMode;
-        changed = true;
         break;
     case IDC_MAP_DEGREES:
     case IDC_MAP_RADIANS:
         m_editor->SetAngleMode(id == IDC_MAP_RADIANS);
         return true;
     default:
-        return false;
+        if (!CdgPressFormulaKey(*eval, id, changed))
+            return false;
+        break;
     }
     if (changed)
         m_editor->m_formulaChanged = true;
@@ -488,37 +342,7 @@ bool CdgMapDefine::PressKey(int id) {
 
 bool CdgMapDefine::OnKeyCommand(int id) {
     // The calculator keys stand for the buttons of the pad.
-    switch (id) {
-    case ID_MAP_POINT:
-        id = IDC_MAP_KEY_POINT;
-        break;
-    case ID_MAP_MINUS:
-        id = IDC_MAP_KEY_MINUS;
-        break;
-    case ID_MAP_DELETE:
-        id = IDC_MAP_KEY_DELETE;
-        break;
-    case ID_MAP_PLUS:
-        id = IDC_MAP_KEY_PLUS;
-        break;
-    case ID_MAP_TIMES:
-        id = IDC_MAP_KEY_TIMES;
-        break;
-    case ID_MAP_DIVIDE:
-        id = IDC_MAP_KEY_DIVIDE;
-        break;
-    case ID_MAP_OPEN:
-        id = IDC_MAP_KEY_OPEN;
-        break;
-    case ID_MAP_CLOSE:
-        id = IDC_MAP_KEY_CLOSE;
-        break;
-    case ID_MAP_POWER:
-        id = IDC_MAP_KEY_POWER;
-        break;
-    default:
-        break;
-    }
+    id = CdgKeypadButton(id);
     if (CdgMapBase::OnKeyCommand(id))
         return true;
     // A key stands for its button only while the button may be pressed.
@@ -572,47 +396,18 @@ BOOL CdgMapDefine::OnInitDialog() {
     return TRUE;
 }
 
-RECT CdgMapDefine::DisplayRect() const {
-    RECT r{};
-    GetDlgItemRect(const_cast<CdgMapDefine*>(this), IDC_MAP_DISPLAY_FORMULA, &r);
-    return r;
-}
-
-RECT CdgMapDefine::PlaceFormula(const RECT& measured, const RECT& area) {
-    CRect r(measured);
-    const int width = measured.right - measured.left;
-    const int height = measured.bottom - measured.top;
-    if (width > area.right - area.left)
-        r.OffsetRect(area.right - measured.right, 0);
-    if (height < area.bottom - area.top)
-        r.OffsetRect(0, (area.bottom - area.top - height) / 2);
-    return r;
-}
-
 void CdgMapDefine::OnPaint() {
     CPaintDC dc(this);
     CjeEval* eval = m_editor->Eval();
-    RECT area = DisplayRect();
-    if (!eval || area.right <= area.left)
+    if (!eval)
         return;
-    dc.FillSolidRect(&area, GetSysColor(COLOR_WINDOW));
-    dc.Draw3dRect(&area, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-    area = CRect(area.left + 2, area.top + 2, area.right - 2, area.bottom - 2);
-    const int saved = dc.SaveDC();
-    dc.IntersectClipRect(&area);
-    dc.SelectObject(GetFont());
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
     CdgMapNamer namer(m_editor);
-    WorkingFormula formula(*eval, namer);
+    const CdgFormulaSource formula(*eval, [&namer](CjeSOB* object, bool name) {
+        return namer.GetNameOrSymbol(object, name);
+    });
     const CxxTString name =
         m_editor->Channel() ? namer.GetNameOrSymbol(m_editor->Channel(), eval->m_namesMode) : CxxTString();
-    FormulaStyle style;
-    RECT measured = area;
-    style.DrawFormulaText(&dc, measured, false, name, &formula, nullptr);
-    RECT placed = PlaceFormula(measured, area);
-    style.DrawFormulaText(&dc, placed, true, name, &formula, nullptr);
-    dc.RestoreDC(saved);
+    CdgPaintFormulaDisplay(*this, dc, IDC_MAP_DISPLAY_FORMULA, name, formula);
 }
 
 void CdgMapDefine::Refresh() {
@@ -620,27 +415,12 @@ void CdgMapDefine::Refresh() {
     CjeEval* eval = m_editor->Eval();
     if (!eval)
         return;
-    RECT area = DisplayRect();
+    RECT area{};
+    GetDlgItemRect(this, IDC_MAP_DISPLAY_FORMULA, &area);
     InvalidateRect(&area, FALSE);
     CheckDlgButton(IDC_MAP_DEGREES, m_editor->m_radians ? BST_UNCHECKED : BST_CHECKED);
     CheckDlgButton(IDC_MAP_RADIANS, m_editor->m_radians ? BST_CHECKED : BST_UNCHECKED);
-    const bool binary = eval->CanInsertBinary();
-    const bool operand = eval->CanInsertOperand();
-    for (int id : {IDC_MAP_KEY_SQUARED, IDC_MAP_KEY_TIMES, IDC_MAP_KEY_DIVIDE, IDC_MAP_KEY_POWER})
-        CdgEnableControl(this, id, binary);
-    for (int id : {IDC_MAP_KEY_SQRT, IDC_MAP_KEY_SIN, IDC_MAP_KEY_COS, IDC_MAP_KEY_EXP, IDC_MAP_KEY_LOG,
-                   IDC_MAP_KEY_AREA, IDC_MAP_KEY_HASH, IDC_MAP_KEY_TAN, IDC_MAP_KEY_ASIN, IDC_MAP_KEY_ACOS,
-                   IDC_MAP_KEY_ATAN})
-        CdgEnableControl(this, id, operand);
-    CdgEnableControl(this, IDC_MAP_KEY_RATE, operand && CdgMapBase::CanPickTime());
-    CdgEnableControl(this, IDC_MAP_KEY_PLUS, eval->CanInsertSign());
-    CdgEnableControl(this, IDC_MAP_KEY_MINUS, eval->CanInsertSign());
-    for (int id = IDC_MAP_KEY_7; id <= IDC_MAP_KEY_0; ++id)
-        CdgEnableControl(this, id, eval->CanInsertDigits());
-    CdgEnableControl(this, IDC_MAP_KEY_POINT, eval->CanInsertDecimalPoint());
-    CdgEnableControl(this, IDC_MAP_KEY_CLOSE, eval->CanInsertCloseBracket());
-    CdgEnableControl(this, IDC_MAP_KEY_OPEN, eval->CanInsertOpenBracket());
-    CdgEnableControl(this, IDC_MAP_CHANGE_HASH, true);
+    CdgEnableFormulaKeys(*this, *eval, CdgMapBase::CanPickTime());
 }
 
 BOOL CdgMapDefine::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -884,65 +664,9 @@ bool CdgMapDescribe::OnKeyCommand(int id) {
 
 // --- the sentence of the description page ---
 
-void CdgMapDescribeEdit::SetHighlight(int first, int last) {
-    m_first = first;
-    m_last = last;
-    RestoreHighlight();
-}
-
-void CdgMapDescribeEdit::RestoreHighlight() {
-    if (!m_hWnd)
-        return;
-    m_selecting = true;
-    SendMessage(EM_SETSEL, static_cast<WPARAM>(m_first), static_cast<LPARAM>(m_last));
-    SendMessage(EM_SCROLLCARET, 0, 0);
-    m_selecting = false;
-    ++m_repainting;
-    Invalidate(FALSE);
-    UpdateWindow();
-    --m_repainting;
-}
-
-LRESULT CdgMapDescribeEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case EM_SETSEL:
-        // Only the page moves the selection: it shows the sentence's cursor.
-        if (!m_selecting)
-            return 0;
-        break;
-    case WM_SETCURSOR:
-        return TRUE;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_LBUTTONDBLCLK:
-    case WM_LBUTTONUP:
-    case WM_MOUSEMOVE:
-    case WM_CONTEXTMENU:
-        return 0;
-    case WM_LBUTTONDOWN: {
-        const LRESULT at = SendMessage(EM_CHARFROMPOS, 0, lParam);
-        if (m_page)
-            m_page->ClickSentence(LOWORD(at));
-        return 0;
-    }
-    case WM_SETFOCUS: {
-        const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-        RestoreHighlight();
-        // The sentence is only shown: the focus stays where the user had it.
-        if (HWND before = reinterpret_cast<HWND>(wParam); before && ::IsWindow(before))
-            ::SetFocus(before);
-        return result;
-    }
-    case WM_KILLFOCUS: {
-        const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-        RestoreHighlight();
-        return result;
-    }
-    default:
-        break;
-    }
-    return CEdit::WindowProc(message, wParam, lParam);
+void CdgMapDescribeEdit::CharClicked(int, int character) {
+    if (m_page)
+        m_page->ClickSentence(character);
 }
 
 BOOL CdgMapDescribe::OnInitDialog() {

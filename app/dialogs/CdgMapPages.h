@@ -5,6 +5,7 @@
 // this one stood, so the user sees one dialog with tabs.
 #pragma once
 
+#include "app/dialogs/CdgKeypadPage.h"
 #include "core/CxxTString.h"
 #include "framework/CaaDialog.h"
 #include "framework/CwacBitmapButton.h"
@@ -18,21 +19,6 @@
 class CdgMapWizard;
 class CjeChannel;
 class CjeSOB;
-
-// A column of the list as wide as its widest text and its heading.
-void CdgFitListColumn(CListCtrl& list, int column, const CxxTString& heading);
-
-// The calculator pages' keys: outside an edit box a key is the keypad's (the accelerator
-// table, loaded into `keys` on first use); in a box it belongs to the box. True when the
-// key was taken for the page.
-bool CdgTranslateKeypadKey(CWnd& page, HACCEL& keys, MSG* msg);
-
-// One row of the object list: an object, or none for a blank row.
-struct CdgMapRow {
-    CjeSOB* object = nullptr;
-    // 0 blank, 1 item channel, 2 time channel, 3 value channel, 4 constant.
-    int group = 0;
-};
 
 class CdgMapBase : public CaaDialog {
 public:
@@ -112,12 +98,6 @@ public:
     // The text of a key label with "-1" in its raised form, as far as the font can show it.
     static CxxTString InverseLabel(const CxxTString& label, bool (*hasGlyphs)(const CxxTString&));
 
-    // Where the formula measured as `measured` is drawn inside `area`: its end at the right
-    // edge when wider, centred up and down when lower.
-    static RECT PlaceFormula(const RECT& measured, const RECT& area);
-    // The area of the formula's display in the page's client area.
-    RECT DisplayRect() const;
-
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
@@ -142,27 +122,13 @@ public:
 
 class CdgMapDescribe;
 
-// The sentence of the description page: it shows the sentence's cursor as its selection and
-// takes nothing from the mouse but a left click, which moves that cursor, so that no
-// selection of the user's can stand for it.
-class CdgMapDescribeEdit : public CEdit {
+// The sentence of the description page: a click on it moves the sentence's cursor.
+class CdgMapDescribeEdit : public CdgSentenceEdit {
 public:
     CdgMapDescribe* m_page = nullptr;
 
-    // Selects the characters that show the cursor and scrolls them into view.
-    void SetHighlight(int first, int last);
-    int HighlightFirst() const { return m_first; }
-    int HighlightLast() const { return m_last; }
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    void RestoreHighlight();
-
-    int m_first = 0;
-    int m_last = 0;
-    int m_repainting = 0;
-    bool m_selecting = false;
+protected:
+    void CharClicked(int line, int character) override;
 };
 
 // The describing sentence, built word by word.

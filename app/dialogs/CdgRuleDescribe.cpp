@@ -23,10 +23,6 @@ constexpr int kRuleWordKinds[] = {kDescEqual,     kDescGreater,  kDescLess,     
                                   kDescLessEqual, kDescNotEqual, kDescJoinAnd,   kDescJoinOr,
                                   kDescEqualTo,   kDescSumOf,    kDescDifference};
 
-bool IsShownRuleChannel(CjeChannel* channel) {
-    return channel && channel->m_shown;
-}
-
 } // namespace
 
 struct CdgRuleDescribe::Sentence {
@@ -101,26 +97,8 @@ void CdgRuleDescribe::ChooseTab(int tab) {
 
 // --- the lists ---
 
-std::vector<CjeSOB*> CdgRuleDescribe::ObjectRows() const {
-    std::vector<CjeSOB*> rows;
-    CjeSys* sys = m_editor->Sys();
-    if (!sys)
-        return rows;
-    if (IsShownRuleChannel(sys->GetItemChannel()))
-        rows.push_back(sys->GetItemChannel());
-    if (IsShownRuleChannel(sys->GetTimeChannel()))
-        rows.push_back(sys->GetTimeChannel());
-    CjeChannelList& values = sys->GetValues();
-    if (!rows.empty() && values.Count() > 0)
-        rows.push_back(nullptr);
-    for (int k = 0; k < values.Count(); ++k)
-        rows.push_back(values.ChannelAt(k));
-    CjeSOBList& constants = sys->GetConstants();
-    if (!rows.empty() && constants.Count() > 0)
-        rows.push_back(nullptr);
-    for (int k = 0; k < constants.Count(); ++k)
-        rows.push_back(constants.GetAt(k));
-    return rows;
+std::vector<CdgMapRow> CdgRuleDescribe::ObjectRows() const {
+    return CdgModelObjectRows(m_editor->Sys());
 }
 
 std::vector<CdgRuleDescribe::WordRow> CdgRuleDescribe::WordRows() const {
@@ -159,9 +137,9 @@ void CdgRuleDescribe::ClickWord(int row) {
 }
 
 void CdgRuleDescribe::ClickRow(int row) {
-    const std::vector<CjeSOB*> rows = ObjectRows();
-    if (row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(row)])
-        PickObject(rows[static_cast<std::size_t>(row)]);
+    const std::vector<CdgMapRow> rows = ObjectRows();
+    if (row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(row)].object)
+        PickObject(rows[static_cast<std::size_t>(row)].object);
     if (m_objects.GetSafeHwnd())
         m_objects.SetFocus();
 }
@@ -194,12 +172,22 @@ void CdgRuleDescribe::CursorRight() {
     }
 }
 
+void CdgRuleDescribe::ClickSentence(int character) {
+    m_sentence->desc.HitTest(character, NamesMode());
+    if (GetSafeHwnd())
+        UpdateData(FALSE);
+}
+
 // --- the window ---
 
 BOOL CdgRuleDescribe::OnInitDialog() {
     m_tabs.SubclassDlgItem(IDC_MAP_TABS, this);
     m_objects.SubclassDlgItem(IDC_MAP_OBJECTS, this);
+    CdgAddObjectColumns(m_objects);
     m_words.SubclassDlgItem(IDC_RULE_WORDS, this);
+    m_words.InsertColumn(0, CxxMessages().GetText(IDS_MAP_COLUMN_SYMBOL).c_str());
+    m_text.m_page = [this](int, int character) { ClickSentence(character); };
+    m_text.SubclassDlgItem(IDC_MAP_SENTENCE, this);
     CaaDialog::OnInitDialog();
     CdgRulePlacePage(*this, m_editor->m_cover);
     return TRUE;
@@ -239,26 +227,8 @@ void CdgRuleDescribe::Refresh() {
     CxxTString text;
     desc.GetText(text, NamesMode());
     CdgSetTextIfChanged(this, IDC_MAP_SENTENCE, text);
-    if (!m_columns && m_objects.GetSafeHwnd() && m_words.GetSafeHwnd()) {
-        m_objects.InsertColumn(0, texts.GetText(IDS_MAP_COLUMN_SYMBOL).c_str());
-        m_objects.InsertColumn(1, texts.GetText(IDS_MAP_COLUMN_NAME).c_str());
-        m_words.InsertColumn(0, texts.GetText(IDS_MAP_COLUMN_SYMBOL).c_str());
-        m_columns = true;
-    }
     if (m_objects.GetSafeHwnd()) {
-        const std::vector<CjeSOB*> rows = ObjectRows();
-        const int wanted = static_cast<int>(rows.size());
-        while (m_objects.GetItemCount() < wanted)
-            m_objects.InsertItem(m_objects.GetItemCount(), u"");
-        while (m_objects.GetItemCount() > wanted)
-            m_objects.DeleteItem(m_objects.GetItemCount() - 1);
-        for (int k = 0; k < wanted; ++k) {
-            CjeSOB* object = rows[static_cast<std::size_t>(k)];
-            m_objects.SetItemText(k, 0, object ? object->GetSymbol().c_str() : u"");
-            m_objects.SetItemText(k, 1, object ? object->GetName().c_str() : u"");
-        }
-        CdgFitListColumn(m_objects, 0, texts.GetText(IDS_MAP_COLUMN_SYMBOL));
-        CdgFitListColumn(m_objects, 1, texts.GetText(IDS_MAP_COLUMN_NAME));
+        CdgFillObjectList(m_objects, ObjectRows(), CdgOwnObjectText);
         m_objects.EnableWindow(desc.CanPlace(kDescObject));
     }
     if (m_words.GetSafeHwnd()) {
@@ -304,7 +274,7 @@ void CdgRuleDescribe::Refresh() {
     int start = 0;
     int end = 0;
     desc.GetSelection(start, end, NamesMode());
-    SendDlgItemMessage(IDC_MAP_SENTENCE, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+    m_text.SetHighlight(start, end);
 }
 
 BOOL CdgRuleDescribe::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -312,8 +282,7 @@ BOOL CdgRuleDescribe::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int code = HIWORD(static_cast<DWORD>(wParam));
     if (code == 1) {
         // Keys of the calculator table: digits, point and minus type; "<", ">" and Delete act.
-        if (id >= ID_MAP_DIGIT_0 && id <= ID_MAP_DIGIT_9) {
-            const char16_t digit[2] = {static_cast<char16_t>(u'0' + (id - ID_MAP_DIGIT_0)), 0};
+        if (const CxxTString digit = CdgKeypadDigit(id); !digit.empty()) {
             TypeText(digit);
         } else if (id == ID_MAP_POINT && m_sentence->desc.MayAddPoint()) {
             TypeText(u".");

@@ -33,39 +33,19 @@ bool IsModelVariable(const CjeSOB* object) {
     return kind == 10 || kind == 21 || kind == 22;
 }
 
-// The keys that type the same as a button, by the calculator table's commands.
-struct RuleKeyCommand {
-    int command;
-    int button;
-};
-constexpr RuleKeyCommand kRuleKeyCommands[] = {
-    {ID_MAP_PLUS, IDC_MAP_KEY_PLUS},     {ID_MAP_MINUS, IDC_MAP_KEY_MINUS},
-    {ID_MAP_TIMES, IDC_MAP_KEY_TIMES},   {ID_MAP_DIVIDE, IDC_MAP_KEY_DIVIDE},
-    {ID_MAP_OPEN, IDC_MAP_KEY_OPEN},     {ID_MAP_CLOSE, IDC_MAP_KEY_CLOSE},
-    {ID_MAP_POWER, IDC_MAP_KEY_POWER},   {ID_MAP_GREATER, IDC_RULE_GREATER},
-    {ID_MAP_LESS, IDC_RULE_LESS},        {ID_MAP_EQUAL, IDC_RULE_EQUAL},
-    {ID_MAP_DELETE, IDC_MAP_KEY_DELETE}, {ID_MAP_POINT, IDC_MAP_KEY_POINT},
-};
-// The digit buttons in id order.
-constexpr const char16_t* kRuleDigits[10] = {u"7", u"8", u"9", u"4", u"5", u"6", u"1", u"2", u"3", u"0"};
-
-// What the formula painter reads of the page's formula.
-class RuleFormulaSource : public FormulaEvaluator {
-public:
-    explicit RuleFormulaSource(CjeEval& eval) : m_eval(eval) {}
-    const CxxEvalTokenV& GetTokens() const override { return m_eval.GetTokens(); }
-    bool IsChangeFormula() const override { return m_eval.m_changeMode; }
-    void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override { prefix = becomes = suffix = 0; }
-    CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override {
-        const CjeEvalTokenExtra* extra = CjeEval::ExtraOf(token);
-        CjeSOB* object =
-            extra ? (extra->first ? static_cast<CjeSOB*>(extra->first) : extra->constant) : nullptr;
-        return object ? object->GetNameOrSymbol(m_eval.m_namesMode) : CxxTString();
+// The comparison keys of the calculator table, which only the condition's pad has.
+int ComparisonButton(int command) {
+    switch (command) {
+    case ID_MAP_GREATER:
+        return IDC_RULE_GREATER;
+    case ID_MAP_LESS:
+        return IDC_RULE_LESS;
+    case ID_MAP_EQUAL:
+        return IDC_RULE_EQUAL;
+    default:
+        return command;
     }
-
-private:
-    CjeEval& m_eval;
-};
+}
 
 } // namespace
 
@@ -150,26 +130,8 @@ void CdgRuleFormula::OnOK() {
 
 // --- the objects ---
 
-std::vector<CjeSOB*> CdgRuleFormula::ObjectRows() const {
-    std::vector<CjeSOB*> rows;
-    CjeSys* sys = m_editor->Sys();
-    if (!sys)
-        return rows;
-    if (IsShownChannel(sys->GetItemChannel()))
-        rows.push_back(sys->GetItemChannel());
-    if (IsShownChannel(sys->GetTimeChannel()))
-        rows.push_back(sys->GetTimeChannel());
-    CjeChannelList& values = sys->GetValues();
-    if (!rows.empty() && values.Count() > 0)
-        rows.push_back(nullptr);
-    for (int k = 0; k < values.Count(); ++k)
-        rows.push_back(values.ChannelAt(k));
-    CjeSOBList& constants = sys->GetConstants();
-    if (!rows.empty() && constants.Count() > 0)
-        rows.push_back(nullptr);
-    for (int k = 0; k < constants.Count(); ++k)
-        rows.push_back(constants.GetAt(k));
-    return rows;
+std::vector<CdgMapRow> CdgRuleFormula::ObjectRows() const {
+    return CdgModelObjectRows(m_editor->Sys());
 }
 
 bool CdgRuleFormula::CanPickChannels() const {
@@ -180,9 +142,9 @@ bool CdgRuleFormula::CanPickChannels() const {
 }
 
 void CdgRuleFormula::ClickRow(int row) {
-    const std::vector<CjeSOB*> rows = ObjectRows();
-    if (row >= 0 && row < static_cast<int>(rows.size()) && rows[row])
-        PickObject(rows[row]);
+    const std::vector<CdgMapRow> rows = ObjectRows();
+    if (row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(row)].object)
+        PickObject(rows[static_cast<std::size_t>(row)].object);
     if (m_objects.GetSafeHwnd())
         m_objects.SetFocus();
 }
@@ -234,34 +196,6 @@ bool CdgRuleFormula::PressKey(int id) {
     bool edited = false;
     const bool condition = m_side == Side::Condition;
     switch (id) {
-    case IDC_MAP_KEY_OPEN:
-        edited = eval->InsertOpenBracket();
-        break;
-    case IDC_MAP_KEY_CLOSE:
-        edited = eval->InsertCloseBracket();
-        break;
-    case IDC_MAP_KEY_PLUS:
-        edited = eval->InsertPlus();
-        break;
-    case IDC_MAP_KEY_MINUS:
-        edited = eval->InsertMinus();
-        break;
-    case IDC_MAP_KEY_TIMES:
-        edited = eval->InsertOperator(kEvalMultiply, RuleText(IDS_EVAL_TIMES));
-        break;
-    case IDC_MAP_KEY_DIVIDE:
-        edited = eval->InsertOperator(kEvalDivide, RuleText(IDS_EVAL_DIVIDE));
-        break;
-    case IDC_MAP_KEY_POWER:
-        edited = eval->InsertOperator(kEvalPower, RuleText(IDS_EVAL_POWER));
-        break;
-    case IDC_MAP_KEY_POINT:
-        if (eval->CanInsertDecimalPoint())
-            edited = eval->InsertDecimalPoint();
-        break;
-    case IDC_MAP_KEY_HASH:
-        edited = eval->InsertHash();
-        break;
     case IDC_MAP_KEY_DELETE:
         // An action without a formula lets go of its variable.
         edited = condition ? eval->DeleteLastToken() : holder->DeleteLast();
@@ -308,55 +242,13 @@ bool CdgRuleFormula::PressKey(int id) {
                 edited = true;
                 break;
             default:
-                return false;
+                if (!CdgPressFormulaKey(*eval, id, edited))
+                    return false;
+                break;
             }
-            break;
-        }
-        switch (id) {
-        case IDC_MAP_KEY_SQUARED:
-            edited = eval->InsertSquared();
-            break;
-        case IDC_MAP_KEY_SQRT:
-            edited = eval->InsertFunction(kEvalSqrt, RuleText(IDS_EVAL_SQRT));
-            break;
-        case IDC_MAP_KEY_SIN:
-            edited = eval->InsertFunction(kEvalSin, RuleText(IDS_EVAL_SIN));
-            break;
-        case IDC_MAP_KEY_COS:
-            edited = eval->InsertFunction(kEvalCos, RuleText(IDS_EVAL_COS));
-            break;
-        case IDC_MAP_KEY_TAN:
-            edited = eval->InsertFunction(kEvalTan, RuleText(IDS_EVAL_TAN));
-            break;
-        case IDC_MAP_KEY_EXP:
-            edited = eval->InsertFunction(kEvalExp, RuleText(IDS_EVAL_EXP));
-            break;
-        case IDC_MAP_KEY_LOG:
-            edited = eval->InsertFunction(kEvalLog, RuleText(IDS_EVAL_LOG));
-            break;
-        case IDC_MAP_KEY_ASIN:
-            edited = eval->InsertFunction(kEvalAsin, RuleText(IDS_EVAL_ASIN));
-            break;
-        case IDC_MAP_KEY_ACOS:
-            edited = eval->InsertFunction(kEvalAcos, RuleText(IDS_EVAL_ACOS));
-            break;
-        case IDC_MAP_KEY_ATAN:
-            edited = eval->InsertFunction(kEvalAtan, RuleText(IDS_EVAL_ATAN));
-            break;
-        case IDC_RULE_RAND:
+        } else if (id == IDC_RULE_RAND) {
             edited = eval->InsertFunction(kEvalRand, RuleText(IDS_EVAL_RAND));
-            break;
-        case IDC_MAP_KEY_AREA:
-            edited = eval->InsertArea();
-            break;
-        case IDC_MAP_KEY_RATE:
-            edited = eval->InsertRate();
-            break;
-        case IDC_MAP_CHANGE_HASH:
-            eval->m_changeMode = !eval->m_changeMode;
-            edited = true;
-            break;
-        default:
+        } else if (!CdgPressFormulaKey(*eval, id, edited)) {
             return false;
         }
         break;
@@ -369,6 +261,7 @@ bool CdgRuleFormula::PressKey(int id) {
 
 BOOL CdgRuleFormula::OnInitDialog() {
     m_objects.SubclassDlgItem(IDC_MAP_OBJECTS, this);
+    CdgAddObjectColumns(m_objects);
     if (m_side == Side::Action)
         // The raised minus one is written out whatever the font: the inverse functions'
         // labels read alike everywhere.
@@ -428,24 +321,7 @@ void CdgRuleFormula::Refresh() {
     Highlight(start, end);
     SendDlgItemMessage(IDC_MAP_SENTENCE, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
     if (m_objects.GetSafeHwnd()) {
-        if (!m_columns) {
-            m_objects.InsertColumn(0, RuleText(IDS_MAP_COLUMN_SYMBOL).c_str());
-            m_objects.InsertColumn(1, RuleText(IDS_MAP_COLUMN_NAME).c_str());
-            m_columns = true;
-        }
-        const std::vector<CjeSOB*> rows = ObjectRows();
-        const int wanted = static_cast<int>(rows.size());
-        while (m_objects.GetItemCount() < wanted)
-            m_objects.InsertItem(m_objects.GetItemCount(), u"");
-        while (m_objects.GetItemCount() > wanted)
-            m_objects.DeleteItem(m_objects.GetItemCount() - 1);
-        for (int k = 0; k < wanted; ++k) {
-            CjeSOB* object = rows[static_cast<std::size_t>(k)];
-            m_objects.SetItemText(k, 0, object ? object->GetSymbol().c_str() : u"");
-            m_objects.SetItemText(k, 1, object ? object->GetName().c_str() : u"");
-        }
-        CdgFitListColumn(m_objects, 0, RuleText(IDS_MAP_COLUMN_SYMBOL));
-        CdgFitListColumn(m_objects, 1, RuleText(IDS_MAP_COLUMN_NAME));
+        CdgFillObjectList(m_objects, ObjectRows(), CdgOwnObjectText);
         m_objects.EnableWindow(CanPickChannels() || eval->CanInsertConstant() || eval->CanInsertChannel());
     }
     const bool names = rule->IsNamesMode();
@@ -465,87 +341,46 @@ void CdgRuleFormula::EnableKeys() {
     CjeEval* eval = Eval();
     CjeEvalPtr* holder = Holder();
     CjeRule* rule = m_editor->Working();
-    const bool binary = eval->CanInsertBinary();
-    const bool operand = eval->CanInsertOperand();
+    CjeSys* sys = m_editor->Sys();
+    CdgEnableFormulaKeys(*this, *eval, sys && IsShownChannel(sys->GetTimeChannel()));
     const bool filled = eval->HasTokens() || (m_side == Side::Action && holder->GetTarget());
     CdgEnableControl(this, IDC_MAP_KEY_DELETE, filled);
     CdgEnableControl(this, IDC_MAP_CLEAR, filled);
-    for (int id : {IDC_MAP_KEY_TIMES, IDC_MAP_KEY_DIVIDE, IDC_MAP_KEY_POWER})
-        CdgEnableControl(this, id, binary);
-    CdgEnableControl(this, IDC_MAP_KEY_PLUS, eval->CanInsertSign());
-    CdgEnableControl(this, IDC_MAP_KEY_MINUS, eval->CanInsertSign());
-    for (int id = IDC_MAP_KEY_7; id <= IDC_MAP_KEY_0; ++id)
-        CdgEnableControl(this, id, eval->CanInsertDigits());
-    CdgEnableControl(this, IDC_MAP_KEY_POINT, eval->CanInsertDecimalPoint());
-    CdgEnableControl(this, IDC_MAP_KEY_CLOSE, eval->CanInsertCloseBracket());
-    CdgEnableControl(this, IDC_MAP_KEY_OPEN, eval->CanInsertOpenBracket());
-    CdgEnableControl(this, IDC_MAP_KEY_HASH, operand);
-    if (m_side == Side::Condition) {
-        for (int id :
-             {IDC_RULE_GREATER, IDC_RULE_LESS, IDC_RULE_NOT_EQUAL, IDC_RULE_AND, IDC_RULE_OR, IDC_RULE_MOD})
-            CdgEnableControl(this, id, binary);
-        CdgEnableControl(this, IDC_RULE_EQUAL, eval->CanInsertEquals());
-        for (int id : {IDC_RULE_ABS, IDC_RULE_INT})
-            CdgEnableControl(this, id, operand);
-        CheckDlgButton(IDC_RULE_BECOMES, rule->m_becomes ? BST_CHECKED : BST_UNCHECKED);
+    if (m_side == Side::Action) {
+        CdgEnableControl(this, IDC_RULE_RAND, eval->CanInsertOperand());
         return;
     }
-    CdgEnableControl(this, IDC_MAP_KEY_SQUARED, binary);
-    for (int id : {IDC_MAP_KEY_SQRT, IDC_MAP_KEY_SIN, IDC_MAP_KEY_COS, IDC_MAP_KEY_EXP, IDC_MAP_KEY_LOG,
-                   IDC_MAP_KEY_AREA, IDC_MAP_KEY_TAN, IDC_MAP_KEY_ASIN, IDC_MAP_KEY_ACOS, IDC_MAP_KEY_ATAN,
-                   IDC_RULE_RAND})
-        CdgEnableControl(this, id, operand);
-    CjeSys* sys = m_editor->Sys();
-    CdgEnableControl(this, IDC_MAP_KEY_RATE, operand && sys && IsShownChannel(sys->GetTimeChannel()));
-    CdgEnableControl(this, IDC_MAP_CHANGE_HASH, true);
+    for (int id : {IDC_RULE_GREATER, IDC_RULE_LESS, IDC_RULE_NOT_EQUAL, IDC_RULE_AND, IDC_RULE_OR, IDC_RULE_MOD})
+        CdgEnableControl(this, id, eval->CanInsertBinary());
+    CdgEnableControl(this, IDC_RULE_EQUAL, eval->CanInsertEquals());
+    for (int id : {IDC_RULE_ABS, IDC_RULE_INT})
+        CdgEnableControl(this, id, eval->CanInsertOperand());
+    CheckDlgButton(IDC_RULE_BECOMES, rule->m_becomes ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CdgRuleFormula::OnPaint() {
     CPaintDC dc(this);
     CjeEval* eval = Eval();
-    RECT area{};
-    GetDlgItemRect(this, IDC_MAP_DISPLAY_FORMULA, &area);
-    if (!eval || area.right <= area.left)
+    if (!eval)
         return;
-    dc.FillSolidRect(&area, GetSysColor(COLOR_WINDOW));
-    dc.Draw3dRect(&area, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-    area = CRect(area.left + 2, area.top + 2, area.right - 2, area.bottom - 2);
-    const int saved = dc.SaveDC();
-    dc.IntersectClipRect(&area);
-    dc.SelectObject(GetFont());
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-    RuleFormulaSource formula(*eval);
+    const CdgFormulaSource formula(*eval, CdgOwnObjectText);
     CxxTString left;
     if (m_side == Side::Action)
         if (CjeEvalPtr* holder = Holder(); holder && holder->GetTarget())
             left = holder->GetTarget()->GetNameOrSymbol(eval->m_namesMode);
-    FormulaStyle style;
-    RECT measured = area;
-    style.DrawFormulaText(&dc, measured, false, left, &formula, nullptr);
-    RECT placed = CdgMapDefine::PlaceFormula(measured, area);
-    style.DrawFormulaText(&dc, placed, true, left, &formula, nullptr);
-    dc.RestoreDC(saved);
+    CdgPaintFormulaDisplay(*this, dc, IDC_MAP_DISPLAY_FORMULA, left, formula);
 }
 
 BOOL CdgRuleFormula::OnCommand(WPARAM wParam, LPARAM lParam) {
     int id = LOWORD(static_cast<DWORD>(wParam));
     const int code = HIWORD(static_cast<DWORD>(wParam));
     // Keys of the calculator table (code 1) type what their button types.
-    if (code == 1) {
-        if (id >= ID_MAP_DIGIT_0 && id <= ID_MAP_DIGIT_9) {
-            const char16_t digit[2] = {static_cast<char16_t>(u'0' + (id - ID_MAP_DIGIT_0)), 0};
-            PressDigit(digit);
-            return TRUE;
-        }
-        for (const RuleKeyCommand& k : kRuleKeyCommands)
-            if (k.command == id)
-                id = k.button;
-    } else if (code != BN_CLICKED) {
+    if (code == 1)
+        id = ComparisonButton(CdgKeypadButton(id));
+    else if (code != BN_CLICKED)
         return CaaDialog::OnCommand(wParam, lParam);
-    }
-    if (id >= IDC_MAP_KEY_7 && id <= IDC_MAP_KEY_0) {
-        PressDigit(kRuleDigits[id - IDC_MAP_KEY_7]);
+    if (const CxxTString digit = CdgKeypadDigit(id); !digit.empty()) {
+        PressDigit(digit);
         return TRUE;
     }
     switch (id) {

@@ -4,11 +4,13 @@
 // may be picked, and the arrows that lead to the other half.
 #pragma once
 
+#include "app/dialogs/CdgKeypadPage.h"
 #include "core/CxxTString.h"
 #include "framework/CaaDialog.h"
 #include "platform/controls/Controls.h"
 #include "platform/windows/Accelerators.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,8 +45,8 @@ public:
     // "<<" and ">>": the other half, when this one is sound.
     void SwitchSide();
 
-    // The objects the list offers, in its order, null for a blank row between groups.
-    std::vector<CjeSOB*> ObjectRows() const;
+    // The objects the list offers, in its order, with blank rows between groups.
+    std::vector<CdgMapRow> ObjectRows() const;
     CjeEval* Eval() const;
     CjeEvalPtr* Holder() const;
     // Where the rule text is marked: the page's own line.
@@ -71,7 +73,19 @@ private:
     Side m_side;
     CListCtrl m_objects;
     HACCEL m_keys = nullptr;
-    bool m_columns = false;
+};
+
+// The rule's sentence on the description page: a left click is told to the page, which
+// moves the sentence's cursor there.
+class CdgRuleBaseEdit : public CdgSentenceEdit {
+public:
+    std::function<void(int line, int character)> m_page;
+
+protected:
+    void CharClicked(int line, int character) override {
+        if (m_page)
+            m_page(line, character);
+    }
 };
 
 // "Rule - description": the whole rule as one sentence, "If" a condition "make" an action,
@@ -100,11 +114,14 @@ public:
     void TypeText(const CxxTString& text);
     void CursorLeft();
     void CursorRight();
+    // A click on the character of the shown rule: the cursor goes to its token, in whichever
+    // half it stands; the page stays.
+    void ClickSentence(int character);
     // The "Formula" or "Description" tab chosen.
     void ChooseTab(int tab);
     // The part the cursor stands in: 0 the condition, 1 the action.
     int Part() const;
-    std::vector<CjeSOB*> ObjectRows() const;
+    std::vector<CdgMapRow> ObjectRows() const;
 
     BOOL OnInitDialog() override;
     void ExchangeData(DialogExchange& dx) override;
@@ -126,8 +143,8 @@ private:
     CTabCtrl m_tabs;
     CListCtrl m_objects;
     CListCtrl m_words;
+    CdgRuleBaseEdit m_text;
     HACCEL m_keys = nullptr;
-    bool m_columns = false;
     bool m_tabsAdded = false;
 };
 

@@ -79,6 +79,8 @@ void Register(const char16_t* name, std::function<MadeControl(DWORD style, QWidg
         if (!widget)
             return nullptr;
         impl->link.handle = r.handle;
+        if (auto area = impl->ClientArea())
+            r.clientRect = std::move(area);
         r.native = true;
         r.selfPainting = true;
         if (cs.lpszName)

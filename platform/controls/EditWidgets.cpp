@@ -270,7 +270,25 @@ public:
     }
 
 protected:
-    int TextLength() const override { return static_cast<int>(document()->characterCount()) - 1; }
+    // The platform counts a line break as its two characters, CR and LF, where the document
+    // has one separator: every index that crosses the box converts.
+    int TextLength() const override {
+        return static_cast<int>(document()->characterCount()) - 1 + document()->blockCount() - 1;
+    }
+    int ToDocument(int index) const {
+        int lineStart = 0;
+        for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+            const int length = b.length() - 1;
+            if (index <= lineStart + length || !b.next().isValid())
+                return b.position() + std::clamp(index - lineStart, 0, length);
+            lineStart += length + 2;
+        }
+        return 0;
+    }
+    int FromDocument(int position) const {
+        const QTextBlock b = document()->findBlock(position);
+        return position + (b.isValid() ? b.blockNumber() : 0);
+    }
     void ClearSelection() override {
         QTextCursor c = textCursor();
         c.clearSelection();
@@ -278,13 +296,13 @@ protected:
     }
     void Select(int start, int end) override {
         QTextCursor c = textCursor();
-        c.setPosition(start);
-        c.setPosition(end, QTextCursor::KeepAnchor);
+        c.setPosition(ToDocument(start));
+        c.setPosition(ToDocument(end), QTextCursor::KeepAnchor);
         setTextCursor(c);
     }
     std::pair<int, int> Selection() const override {
         QTextCursor c = textCursor();
-        return {c.selectionStart(), c.selectionEnd()};
+        return {FromDocument(c.selectionStart()), FromDocument(c.selectionEnd())};
     }
     void ReplaceSelection(const QString& t) override {
         insertPlainText(QString(t).replace(QStringLiteral("\r\n"), "\n"));
@@ -297,8 +315,9 @@ protected:
     void DeleteBackwards() override { textCursor().deletePreviousChar(); }
     QPoint PosFromChar(int index) override {
         QTextCursor c(document());
-        c.setPosition(index);
-        return cursorRect(c).topLeft();
+        c.setPosition(ToDocument(index));
+        // In the box's own coordinates, as a point given to EM_CHARFROMPOS is.
+        return viewport()->mapTo(this, cursorRect(c).topLeft());
     }
     std::pair<int, int> CharFromPos(QPoint p) override {
         // A point above the first line or below the last counts as on it, as on the
@@ -310,7 +329,7 @@ protected:
         at.setY(std::clamp(at.y(), cursorRect(first).top(),
                            std::max(cursorRect(first).top(), cursorRect(last).bottom() - 1)));
         const QTextCursor c = cursorForPosition(at);
-        return {c.position(), c.blockNumber()};
+        return {FromDocument(c.position()), c.blockNumber()};
     }
     void ScrollCaret() override { ensureCursorVisible(); }
 

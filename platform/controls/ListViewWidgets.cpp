@@ -4,6 +4,8 @@
 #include "platform/gdi/ImageList.h"
 
 #include <QHeaderView>
+#include <QPointer>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -55,6 +57,11 @@ public:
     }
     QString Text() const override { return {}; }
     void SetText(const QString&) override {}
+
+    std::function<QRect()> ClientArea() override {
+        QPointer<ListViewWidget> self(this);
+        return [self] { return self ? self->Client() : QRect(); };
+    }
 
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         int k = static_cast<int>(wParam);
@@ -246,6 +253,31 @@ public:
     }
 
 private:
+    // A list view's client area lies inside its frame and beside the scroll bars its rows and
+    // columns need, the header included, so that columns sized to it show no sideways bar.
+    // The bars are worked out from the rows and columns rather than read off the widget,
+    // which shows them only once its layout has run: a dialog sizes its columns before that.
+    // It is counted from the widget's corner, as the rows' rectangles are (LVM_GETITEMRECT).
+    QRect Client() const {
+        const QRect inside = contentsRect();
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int header = isHeaderHidden() ? 0 : this->header()->sizeHint().height();
+        const int rows = topLevelItemCount();
+        const int rowsHeight = header + (rows > 0 ? rows * sizeHintForRow(0) : 0);
+        const int columnsWidth = this->header()->length();
+        auto needed = [](Qt::ScrollBarPolicy policy, bool overflows) {
+            return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && overflows);
+        };
+        bool vertical = needed(verticalScrollBarPolicy(), rowsHeight > inside.height());
+        const bool horizontal =
+            needed(horizontalScrollBarPolicy(), columnsWidth > inside.width() - (vertical ? extent : 0));
+        // A sideways bar takes rows' room and may call for the upright one in turn.
+        if (horizontal && !vertical)
+            vertical = needed(verticalScrollBarPolicy(), rowsHeight > inside.height() - extent);
+        return QRect(0, 0, std::max(0, inside.width() - (vertical ? extent : 0)),
+                     std::max(0, inside.height() - (horizontal ? extent : 0)));
+    }
+
     static int CopyText(const QString& text, char16_t* out, int max) {
         if (!out || max <= 0)
             return 0;

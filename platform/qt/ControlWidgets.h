@@ -82,6 +82,9 @@ public:
         (void)textId;
         (void)hasTextId;
     }
+    // The client area in the widget, for a control whose widget keeps it elsewhere than its
+    // whole rectangle (inside its frame, beside its scroll bars); null for the whole widget.
+    virtual std::function<QRect()> ClientArea() { return nullptr; }
 };
 
 // What the program changes through messages sends no notification: the control's quiet

@@ -12,6 +12,7 @@
 //     notes <pages> <locked 0 or 1>
 //     page <n>|<the page's rich text on one line>
 //     box <kind>|<left> <top> <right> <bottom>   (the Model window's boxes, drawing order)
+//     rule <the rule's text on one line, "If ... make ...">
 // Values are written with 10 significant digits; a missing value is written as "-".
 // Exits 1 when the file does not open as a document.
 #include "app/CMainFrame.h"
@@ -25,6 +26,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeNotes.h"
+#include "engine/language/CjeRule.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
@@ -91,6 +93,12 @@ int main(int argc, char** argv) {
             for (CjeSOB* object : engine.GetSys()->GetAll())
                 if (auto* channel = dynamic_cast<CjeChannel*>(object))
                     PrintChannel(*channel, items);
+            for (CjeSOB* object : engine.GetSys()->GetAll())
+                if (auto* rule = dynamic_cast<CjeRule*>(object)) {
+                    CxxTString text;
+                    rule->GetText(text, 0);
+                    std::printf("rule %s\n", Utf16ToUtf8(text).c_str());
+                }
             if (auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes())) {
                 const int pages = notes->m_pages.PageCount();
                 std::printf("notes %d %d\n", pages, notes->m_locked ? 1 : 0);

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -275,6 +277,47 @@ TEST(Controls, ListViewReportsColumnsItemsAndSelection) {
     EXPECT_EQ(view.GetItemText(0, 0), u"Sound");
 }
 
+// A report list's client area is what its columns may fill: inside its frame and beside the
+// upright scroll bar its rows call for. Columns sized to it before the list is laid out show
+// no sideways bar once it is; columns wider than it do.
+TEST(Controls, ListViewColumnsSizedToTheClientAreaShowNoSidewaysBar) {
+    struct Case {
+        const char* what;
+        int rows;
+        int wider;
+        bool sideways;
+    };
+    const Case cases[] = {
+        {"rows that fit", 2, 0, false},
+        {"rows past the bottom", 40, 0, false},
+        {"columns wider than the client", 40, 20, true},
+    };
+    for (const Case& c : cases) {
+        Parent parent;
+        ASSERT_TRUE(MakeTopLevel(parent, 300, 200));
+        CListCtrl view;
+        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, RECT{10, 10, 250, 160}, &parent, 9));
+        view.InsertColumn(0, u"Name");
+        view.InsertColumn(1, u"Units");
+        for (int k = 0; k < c.rows; ++k)
+            view.InsertItem(k, u"Row");
+        RECT client{};
+        view.GetClientRect(&client);
+        const int width = client.right - client.left;
+        view.SetColumnWidth(0, width / 2);
+        view.SetColumnWidth(1, width - width / 2 + c.wider);
+        auto* tree = static_cast<QTreeWidget*>(WidgetOfWnd(view));
+        const bool upright = c.rows > 10;
+        RunUntil([&] { return tree->verticalScrollBar()->isVisible() == upright; });
+        QCoreApplication::processEvents();
+        EXPECT_LT(width, 240 - (upright ? tree->verticalScrollBar()->width() : 0)) << c.what << ": the frame";
+        EXPECT_EQ(tree->horizontalScrollBar()->isVisible(), c.sideways) << c.what;
+        EXPECT_EQ(tree->verticalScrollBar()->isVisible(), upright) << c.what;
+        if (!c.sideways)
+            EXPECT_EQ(tree->viewport()->width(), width) << c.what << ": the columns fill the rows' width";
+    }
+}
+
 TEST(Controls, ToolTipsFollowTheirTools) {
     Parent parent;
     ASSERT_TRUE(MakeTopLevel(parent, 200, 100));
@@ -437,6 +480,39 @@ TEST(Controls, EditBoxesTakeCharactersTheProgramSendsAndTellWhereTheTextStands) 
     EXPECT_LT(scrolled, width);
     edit.SetSel(0, 0);
     EXPECT_EQ(edit.PosFromChar(0), start) << "back to the start";
+}
+
+// A box of several lines counts each line break as its two characters, CR and LF, in every
+// index it takes or gives: selections, the place of a character and the character at a place.
+TEST(Controls, ABoxOfSeveralLinesCountsTheLineBreakAsTwoCharacters) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 300, 100));
+    CEdit edit;
+    ASSERT_TRUE(
+        edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, RECT{10, 10, 290, 80}, &parent, 11));
+    const std::u16string text = u"If a > 5\r\nmake b = 0\r\nthen";
+    edit.SetWindowText(text.c_str());
+    const int make = static_cast<int>(text.find(u"make"));
+    const int then = static_cast<int>(text.find(u"then"));
+    edit.SetSel(make, make + 4);
+    int start = 0, end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, make);
+    EXPECT_EQ(end, make + 4);
+    auto* box = static_cast<QPlainTextEdit*>(WidgetOfWnd(edit));
+    EXPECT_EQ(box->textCursor().selectedText(), QStringLiteral("make"));
+    edit.SetSel(0, -1);
+    edit.GetSel(start, end);
+    EXPECT_EQ(end, static_cast<int>(text.size()));
+
+    for (int index : {0, 3, make, make + 5, then + 2}) {
+        const LRESULT at = edit.SendMessage(EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+        ASSERT_NE(at, -1) << index;
+        const LRESULT back = edit.SendMessage(EM_CHARFROMPOS, 0, at);
+        EXPECT_EQ(LOWORD(static_cast<DWORD>(back)), index);
+        EXPECT_EQ(HIWORD(static_cast<DWORD>(back)), index >= then ? 2 : index >= make ? 1 : 0) << index;
+    }
+    EXPECT_EQ(edit.SendMessage(EM_POSFROMCHAR, text.size(), 0), -1) << "past the end";
 }
 
 TEST(Controls, ListViewItemsHaveRowsAndLoseTheirFocus) {

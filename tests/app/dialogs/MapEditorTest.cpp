@@ -636,11 +636,11 @@ TEST(MapFormulaLabels, TheInverseFunctionsRaiseTheirMinusOneAsTheFontAllows) {
 
 TEST(MapFormulaLabels, AWideFormulaShowsItsEnd) {
     const RECT area{10, 10, 110, 40};
-    const RECT wide = CdgMapDefine::PlaceFormula(RECT{10, 10, 310, 24}, area);
+    const RECT wide = CdgPlaceFormula(RECT{10, 10, 310, 24}, area);
     EXPECT_EQ(wide.right, 110);
     EXPECT_EQ(wide.left, -190);
     EXPECT_EQ(wide.top, 18);
-    const RECT narrow = CdgMapDefine::PlaceFormula(RECT{10, 10, 60, 40}, area);
+    const RECT narrow = CdgPlaceFormula(RECT{10, 10, 60, 40}, area);
     EXPECT_EQ(narrow.left, 10);
     EXPECT_EQ(narrow.top, 10);
 }

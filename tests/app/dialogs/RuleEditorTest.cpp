@@ -80,6 +80,8 @@ class RuleEditor : public DialogDocument {
 protected:
     RuleEditor() {
         RegisterEngineLanguageClasses();
+        // The rule's "If" and "make", as the program loads them at start-up.
+        CjeEval::LoadKeywords();
         seams.services.variableTexts = [] { return CjeDescTextV::Make(); };
         doc.SetOwner(&owner);
         level = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(10, true));
@@ -357,6 +359,49 @@ TEST_F(RulePages, TheSentenceCursorCrossesTheHalvesAndOnlyTheConditionClearsBeco
     EXPECT_EQ(parts[2], 0) << "\"<\" at the action's start comes back";
     EXPECT_TRUE(becomesAfterAction) << "the action's words leave Becomes";
     EXPECT_FALSE(editor.Working()->m_becomes) << "the condition's words clear it";
+}
+
+TEST_F(RulePages, AClickInTheRuleMovesItsCursorToEitherHalfAndKeepsThePage) {
+    ASSERT_NE(rule, nullptr);
+    rule->m_action.SetTarget(level);
+    ASSERT_TRUE(editor.Load(Request(0)));
+    loaded = true;
+    struct Seen {
+        int part;
+        int start;
+    };
+    std::vector<Seen> seen;
+    std::size_t make = std::u16string::npos;
+    int pageAfter = -1;
+    ModalScript script({Act([&](CDialog& d) {
+                            auto& page = static_cast<CdgRuleDescribe&>(d);
+                            CWnd* edit = d.GetDlgItem(IDC_MAP_SENTENCE);
+                            ASSERT_NE(edit, nullptr);
+                            make = TextOf(d, IDC_MAP_SENTENCE).find(u"make ");
+                            ASSERT_NE(make, std::u16string::npos);
+                            auto click = [&](std::size_t character) {
+                                const LPARAM at = edit->SendMessage(EM_POSFROMCHAR, character, 0);
+                                edit->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+                                edit->SendMessage(WM_LBUTTONUP, 0, at);
+                                DWORD start = 0;
+                                edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+                                seen.push_back({page.Part(), static_cast<int>(start)});
+                            };
+                            // On the target's symbol, then back on "If".
+                            click(make + 5);
+                            click(1);
+                            pageAfter = editor.m_page;
+                        }),
+                        Press(IDCANCEL)});
+    CdgRuleDescribe page(&editor);
+    EXPECT_EQ(page.RunPage(), kRuleCancel) << "a click is no page switch";
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].part, 1);
+    EXPECT_EQ(seen[0].start, static_cast<int>(make + 5)) << "the target is marked";
+    EXPECT_EQ(seen[1].part, 0);
+    EXPECT_LT(seen[1].start, static_cast<int>(make));
+    EXPECT_EQ(pageAfter, kRulePageDescription);
 }
 
 TEST_F(RulePages, TheTargetsPhrasesComeFirstInTheWordsOfTheAction) {
