@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -261,6 +262,51 @@ TEST_F(ChannelLists, LaterFillsKeepTheColumnWidths) {
     ASSERT_TRUE(script.Finished());
     ASSERT_EQ(firstFill.size(), 5u);
     EXPECT_EQ(firstFill, later);
+}
+
+// A list longer than its window shows an upright scroll bar: the first fill shares out only
+// the room beside it, so that no sideways bar comes with it.
+TEST_F(ChannelLists, TheFirstFillOfALongListFitsTheColumnsBesideItsScrollBar) {
+    for (int k = 0; k < 20; ++k) {
+        const std::u16string n = u"Quantity " + std::u16string(1, static_cast<char16_t>(u'A' + k));
+        AddVariable(n.c_str(), std::u16string(1, static_cast<char16_t>(u'a' + k)).c_str());
+        AddConstant(n.c_str(), u"1.5");
+    }
+    struct Seen {
+        int columns = 0;
+        int client = 0;
+        int window = 0;
+    };
+    auto look = [](Seen& seen) {
+        return Act([&seen](CDialog& d) {
+            AfxPumpWaitingMessages();
+            for (int width : static_cast<CdgObjectListDialog&>(d).ColumnWidths())
+                seen.columns += width;
+            CWnd* list = d.GetDlgItem(IDC_LIST_ITEMS);
+            ASSERT_NE(list, nullptr);
+            RECT client{}, window{};
+            list->GetClientRect(&client);
+            list->GetWindowRect(&window);
+            seen.client = client.right - client.left;
+            seen.window = window.right - window.left;
+        });
+    };
+    Seen channels, constants;
+    {
+        ModalScript script({look(channels), Press(IDOK)});
+        CdgChannels::Run(sys());
+        ASSERT_TRUE(script.Finished());
+    }
+    {
+        ModalScript script({look(constants), Press(IDOK)});
+        CdgConstants::Run(sys());
+        ASSERT_TRUE(script.Finished());
+    }
+    for (const auto& [what, seen, parts] : {std::tuple{"channels", channels, 5}, std::tuple{"constants", constants, 4}}) {
+        EXPECT_LT(seen.client, seen.window - 10) << what << ": the room beside the scroll bar";
+        EXPECT_LE(seen.columns, seen.client) << what;
+        EXPECT_GT(seen.columns, seen.client - parts) << what << ": the spare room shared out";
+    }
 }
 
 TEST_F(ChannelLists, ANewConstantCancelledIsGoneAgain) {
