@@ -1280,6 +1280,90 @@ path_model_window() {
     end_program_discarding
 }
 
+# The rule editor: on the Model template with its Model window, the create bar's rule button
+#    makes a rule, whose box a double click opens in the rule editor on its condition page.
+#    The condition is built from the object list and the keypad's keys (the template's
+#    variable y, ">" and 5); ">>" leads to the action page, where y picked first becomes the
+#    variable the rule sets and 0 its value; "<<" goes back to the condition, which kept what
+#    was built, and OK there takes both halves. The saved document holds the rule.
+# The places of the page's controls from its top left corner.
+model_new_rule=(743 295)
+rule_variable_row=(54 110)
+rule_right_arrows=(543 240)
+rule_left_arrows=(496 240)
+rule_ok=(423 302)
+rule_formula_text=440x30+70+15
+rule_condition_page='^Rule - condition$'
+rule_action_page='^Rule - action$'
+path_rule_editor() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_model"
+    settle
+    grab "$work/before.png"
+    menu v m
+    wait_for 10 "the Model window" eval '[ "$(grab "$work/model.png"; changed_pixels "$work/before.png" "$work/model.png" "$model_view")" -gt 5000 ]'
+    settle
+    grab "$work/model.png"
+    click "${model_new_rule[@]}"
+    wait_for 10 "the rule's box" eval '[ "$(grab "$work/created.png"; changed_pixels "$work/model.png" "$work/created.png" "$model_view")" -gt 300 ]'
+    settle
+    shot rule-box
+    grab "$work/created.png"
+    # The new box is where the Model window changed.
+    local w h bx by
+    read -r w h bx by < <(convert "$work/model.png" "$work/created.png" -compose difference -composite \
+        -crop "$model_view" +repage -colorspace Gray -threshold 5% -trim -format '%w %h %X %Y' info:)
+    local view_x=${model_view#*+} view_y=${model_view##*+}
+    view_x=${view_x%%+*}
+    double_click $((view_x + bx + w / 2)) $((view_y + by + h / 2))
+    wait_dialog "Rule - condition"
+    settle
+    local x y
+    read -r x y < <(page_origin "$rule_condition_page")
+    grab "$work/empty.png"
+    click $((x + rule_variable_row[0])) $((y + rule_variable_row[1]))
+    key greater 5
+    settle
+    shot condition
+    grab "$work/condition.png"
+    [ "$(changed_pixels "$work/empty.png" "$work/condition.png" "$(region_at "$rule_formula_text" "$x" "$y")")" -gt 50 ] ||
+        fail "the condition page shows no formula after a variable, > and 5"
+
+    click $((x + rule_right_arrows[0])) $((y + rule_right_arrows[1]))
+    wait_for 10 "the action page" window_exists "$rule_action_page"
+    wait_for 5 "the condition page to go" window_gone "$rule_condition_page"
+    settle
+    read -r x y < <(page_origin "$rule_action_page")
+    click $((x + rule_variable_row[0])) $((y + rule_variable_row[1]))
+    key 0
+    settle
+    shot action
+    click $((x + rule_left_arrows[0])) $((y + rule_left_arrows[1]))
+    wait_for 10 "the condition page again" window_exists "$rule_condition_page"
+    settle
+    shot condition-again
+    read -r x y < <(page_origin "$rule_condition_page")
+    grab "$work/again.png"
+    [ "$(changed_pixels "$work/condition.png" "$work/again.png" "$(region_at "$rule_formula_text" "$x" "$y")")" -lt 50 ] ||
+        fail "the condition page lost its formula on the way back"
+    click $((x + rule_ok[0])) $((y + rule_ok[1]))
+    wait_for 10 "the rule editor to close" eval 'window_gone "$rule_condition_page" && window_gone "$rule_action_page"'
+    settle
+    shot edited
+    grab "$work/edited.png"
+    [ "$(changed_pixels "$work/created.png" "$work/edited.png" "$model_view")" -gt 100 ] ||
+        fail "the rule's box did not change with the edit"
+    save_as "Rule"
+    local saved="$user_docs/Rule.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/rule.txt"
+    grep -Eq '^rule If y (>|is greater than) 5,? +make y = 0 *$' "$work/rule.txt" ||
+        fail "the saved rule reads otherwise: $(grep '^rule' "$work/rule.txt" | head -c 300)"
+    end_program
+}
+
 # Opens one of the shipped samples of the Data folder by its name.
 open_sample() {
     local sample

@@ -26,6 +26,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeNotes.h"
+#include "engine/language/CjeEval.h"
 #include "engine/language/CjeRule.h"
 #include "platform/system/Utf.h"
 #include "platform/windows/CWinApp.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     AfxSetInstanceHandle(UpexMainResources());
     AfxSetResourceHandle(nullptr);
     RegisterAppClasses();
+    // The formulas' words ("If", "make", the comparisons), as the program loads them at start.
+    CjeEval::LoadKeywords();
 
     CVexloraApp app;
     app.m_docServices.SetPartCreators(CVexloraApp::ProgramDocumentParts());
