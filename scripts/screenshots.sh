@@ -88,6 +88,13 @@ UPEX_SHOT_TO="$out/program-trial-fit.png" UPEX_START_ACTIONS="key:alt+a key:Up k
 UPEX_SHOT_TO="$out/program-channel-edit.png" UPEX_START_ACTIONS="key:alt+v key:a dclick:240,96" \
     bash tests/app/program-start.sh "$program" "$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
 
+# The Model template with View > Model: the create bar's rule button makes a rule, whose box a
+# double click opens in the rule editor's condition page; the template's variable picked
+# from the list, ">" and 5 typed on the keypad.
+UPEX_SHOT_TO="$out/program-rule-editor.png" \
+    UPEX_START_ACTIONS="key:alt+v key:m click:743,295 dclick:164,466 click:405,459 key:greater key:5" \
+    bash tests/app/program-start.sh "$program" "$PWD/resources/data/New/Model.jsm"
+
 # The welcome pages over a new document: Help > Welcome..., then Collecting data and
 # Measuring time and speed, which makes a timing document and shows its page.
 UPEX_SHOT_TO="$out/program-welcome.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:265,8 key:w" \
