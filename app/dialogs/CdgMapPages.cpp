@@ -137,10 +137,9 @@ void CdgMapBase::FillObjects() {
         return;
     // The edited channel shows its working symbol and name.
     CdgMapNamer namer(m_editor);
-    CdgFillObjectList(m_objects, ObjectRows(),
-                      [&namer](CjeSOB* object, bool name) {
-                          return name ? namer.GetName(object) : namer.GetSymbol(object);
-                      });
+    CdgFillObjectList(m_objects, ObjectRows(), [&namer](CjeSOB* object, bool name) {
+        return name ? namer.GetName(object) : namer.GetSymbol(object);
+    });
     m_objects.EnableWindow(CanPickChannel() || CanPickConstant() || CanPickTime() || CanPickItem());
 }
 
@@ -402,9 +401,8 @@ void CdgMapDefine::OnPaint() {
     if (!eval)
         return;
     CdgMapNamer namer(m_editor);
-    const CdgFormulaSource formula(*eval, [&namer](CjeSOB* object, bool name) {
-        return namer.GetNameOrSymbol(object, name);
-    });
+    const CdgFormulaSource formula(
+        *eval, [&namer](CjeSOB* object, bool name) { return namer.GetNameOrSymbol(object, name); });
     const CxxTString name =
         m_editor->Channel() ? namer.GetNameOrSymbol(m_editor->Channel(), eval->m_namesMode) : CxxTString();
     CdgPaintFormulaDisplay(*this, dc, IDC_MAP_DISPLAY_FORMULA, name, formula);

@@ -350,7 +350,8 @@ void CdgRuleFormula::EnableKeys() {
         CdgEnableControl(this, IDC_RULE_RAND, eval->CanInsertOperand());
         return;
     }
-    for (int id : {IDC_RULE_GREATER, IDC_RULE_LESS, IDC_RULE_NOT_EQUAL, IDC_RULE_AND, IDC_RULE_OR, IDC_RULE_MOD})
+    for (int id :
+         {IDC_RULE_GREATER, IDC_RULE_LESS, IDC_RULE_NOT_EQUAL, IDC_RULE_AND, IDC_RULE_OR, IDC_RULE_MOD})
         CdgEnableControl(this, id, eval->CanInsertBinary());
     CdgEnableControl(this, IDC_RULE_EQUAL, eval->CanInsertEquals());
     for (int id : {IDC_RULE_ABS, IDC_RULE_INT})

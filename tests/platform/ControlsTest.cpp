@@ -296,7 +296,8 @@ TEST(Controls, ListViewColumnsSizedToTheClientAreaShowNoSidewaysBar) {
         Parent parent;
         ASSERT_TRUE(MakeTopLevel(parent, 300, 200));
         CListCtrl view;
-        ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, RECT{10, 10, 250, 160}, &parent, 9));
+        ASSERT_TRUE(
+            view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, RECT{10, 10, 250, 160}, &parent, 9));
         view.InsertColumn(0, u"Name");
         view.InsertColumn(1, u"Units");
         for (int k = 0; k < c.rows; ++k)

@@ -302,7 +302,8 @@ TEST_F(ChannelLists, TheFirstFillOfALongListFitsTheColumnsBesideItsScrollBar) {
         CdgConstants::Run(sys());
         ASSERT_TRUE(script.Finished());
     }
-    for (const auto& [what, seen, parts] : {std::tuple{"channels", channels, 5}, std::tuple{"constants", constants, 4}}) {
+    for (const auto& [what, seen, parts] :
+         {std::tuple{"channels", channels, 5}, std::tuple{"constants", constants, 4}}) {
         EXPECT_LT(seen.client, seen.window - 10) << what << ": the room beside the scroll bar";
         EXPECT_LE(seen.columns, seen.client) << what;
         EXPECT_GT(seen.columns, seen.client - parts) << what << ": the spare room shared out";
