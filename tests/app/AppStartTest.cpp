@@ -11,6 +11,7 @@
 #include "app/CbarStatus.h"
 #include "app/CVexloraDocOutput.h"
 #include "app/CVexloraWizard.h"
+#include "app/dialogs/CdgWelcome.h"
 #include "app/bars/CbarModel.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
@@ -18,6 +19,7 @@
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraphParam.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/document/channels/CjeChannelRange.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDialog.h"
@@ -292,6 +294,46 @@ TEST_F(AppStart, StartUpInstallsTheWelcomePagesAndTheExitTakesThemAway) {
     Finish();
     EXPECT_FALSE(CVexloraWizard::SetPageRunner(nullptr));
     EXPECT_FALSE(CVexloraWizard::SetDemosPage(nullptr));
+}
+
+// The pages read the set-up from the open document: the Sensors box paints each input's icon
+// on the colour of the document's channel on that input, and an input without a channel
+// keeps the plain icon.
+TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
+    ASSERT_TRUE(Start());
+    CVexloraDoc* doc = GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    CjeSys* sys = doc->GetEngineDoc().GetSys();
+    ASSERT_NE(sys, nullptr);
+    CjeChannel* first = sys->FindAnalogByInput(0);
+    ASSERT_NE(first, nullptr) << "the example interface's first input has its channel";
+    first->m_colour = 0x02305090;
+    WelcomeSetup setup;
+    ModalScript script({[&](CDialog& d) {
+        if (auto* page = dynamic_cast<CdgWelcomePage*>(&d))
+            setup = page->CurrentSetup();
+        d.EndDialog(IDCANCEL);
+        return true;
+    }});
+    CVexloraWizard::PageRunner runner = CVexloraWizard::SetPageRunner(nullptr);
+    CVexloraWizard::SetPageRunner(runner);
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(runner(33654), 2u);
+    ASSERT_FALSE(setup.documentInputs.empty());
+    EXPECT_EQ(setup.documentInputs[0].colour, 0x02305090u);
+    // The example interface is never asked to identify: its record keeps four entries with
+    // the default name and no sensor's code, which lists no sensor.
+    EXPECT_EQ(setup.identified.size(), 4u);
+    EXPECT_FALSE(WelcomeAnySensor(setup.identified));
+    // The document's inputs and what the identification found, input by input alike.
+    for (const std::vector<WelcomeSensorBox>* boxes : {&setup.documentInputs, &setup.identified})
+        for (std::size_t k = 0; k < boxes->size(); ++k) {
+            const CjeChannel* channel = sys->FindAnalogByInput(static_cast<int>(k));
+            const WelcomeSensorBox& box = (*boxes)[k];
+            EXPECT_EQ(box.coloured, channel != nullptr && channel->m_colour != 0x2000000) << k;
+            if (box.coloured)
+                EXPECT_EQ(box.colour, static_cast<COLORREF>(channel->m_colour)) << k;
+        }
 }
 
 TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
