@@ -336,6 +336,48 @@ TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
         }
 }
 
+DWORD g_welcomeNow = 0;
+DWORD WelcomeClock() {
+    return g_welcomeNow;
+}
+
+// The program's work goes on while a welcome page waits for the user: a recording being
+// replayed keeps growing behind it. Help > Welcome... stays grey while a document records, so
+// no user opens a page over a recording; this holds that nothing of the page's modal loop
+// stops the document's run should a page ever be open meanwhile.
+TEST_F(AppStart, ARecordingKeepsGrowingBehindAnOpenWelcomePage) {
+    ASSERT_TRUE(Start());
+    const std::u16string sample = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Damped pendulum.jsm";
+    auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(sample.c_str()));
+    ASSERT_NE(doc, nullptr);
+    CjeLoggerPart* logger = doc->GetEngineDoc().GetActiveLogger();
+    ASSERT_NE(logger, nullptr);
+    {
+        ModalScript duration({Press(IDOK)});
+        ASSERT_TRUE(logger->StartReplay());
+    }
+    ASSERT_NE(logger->GetState(), 0);
+    // From here the clock is the test's: each turn of the page's loop a tenth of a second on.
+    g_welcomeNow = timeGetTime();
+    const MillisecondClock previous = SetMillisecondClock(&WelcomeClock);
+    const int before = logger->GetItemsDone();
+    int during = before;
+    int turns = 0;
+    ModalScript page({[&](CDialog&) {
+                          g_welcomeNow += 100;
+                          during = logger->GetItemsDone();
+                          return during > before + 5 || ++turns > 600;
+                      },
+                      Press(IDCANCEL)});
+    CVexloraWizard::PageRunner runner = CVexloraWizard::SetPageRunner(nullptr);
+    CVexloraWizard::SetPageRunner(runner);
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(runner(33649), 2u);
+    SetMillisecondClock(previous);
+    EXPECT_GT(during, before + 5) << "items recorded while the page was open";
+    logger->StopReplay();
+}
+
 TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
     ASSERT_TRUE(Start());
     ASSERT_NE(dynamic_cast<CVexloraLoggerHost*>(app.DocServices().LoggerHost()), nullptr)
