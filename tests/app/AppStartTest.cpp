@@ -301,6 +301,11 @@ TEST_F(AppStart, StartUpInstallsTheWelcomePagesAndTheExitTakesThemAway) {
 // keeps the plain icon.
 TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
     ASSERT_TRUE(Start());
+    // A quit an earlier test's main window left behind would end the pages at once.
+    AfxTakeQuitCode();
+    // A sensing document, whatever mode an earlier start left behind.
+    const int mode = app.DocServices().DocumentMode();
+    app.OnModeSensing();
     CVexloraDoc* doc = GetCurrentDocument();
     ASSERT_NE(doc, nullptr);
     CjeSys* sys = doc->GetEngineDoc().GetSys();
@@ -334,6 +339,7 @@ TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
             if (box.coloured)
                 EXPECT_EQ(box.colour, static_cast<COLORREF>(channel->m_colour)) << k;
         }
+    app.DocServices().SetDocumentMode(mode);
 }
 
 DWORD g_welcomeNow = 0;
@@ -347,6 +353,10 @@ DWORD WelcomeClock() {
 // stops the document's run should a page ever be open meanwhile.
 TEST_F(AppStart, ARecordingKeepsGrowingBehindAnOpenWelcomePage) {
     ASSERT_TRUE(Start());
+    // A quit an earlier test's main window left behind would end the pages at once.
+    AfxTakeQuitCode();
+    const int mode = app.DocServices().DocumentMode();
+    app.OnModeSensing();
     const std::u16string sample = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Damped pendulum.jsm";
     auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(sample.c_str()));
     ASSERT_NE(doc, nullptr);
@@ -376,6 +386,7 @@ TEST_F(AppStart, ARecordingKeepsGrowingBehindAnOpenWelcomePage) {
     SetMillisecondClock(previous);
     EXPECT_GT(during, before + 5) << "items recorded while the page was open";
     logger->StopReplay();
+    app.DocServices().SetDocumentMode(mode);
 }
 
 TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
