@@ -456,6 +456,16 @@ CxxTString WelcomeTimespanText(CVexloraDoc* doc) {
     return text;
 }
 
+// The colour of the document's channel on an interface input, which the Sensors box paints
+// the input's icon on; none without such a channel or with its "no colour".
+void WelcomeInputColour(CVexloraDoc* doc, int input, WelcomeSensorBox& box) {
+    CjeSys* sys = doc ? doc->GetEngineDoc().GetSys() : nullptr;
+    const CjeChannel* channel = sys ? sys->FindAnalogByInput(input) : nullptr;
+    constexpr std::int32_t kNoColour = 0x2000000;
+    box.coloured = channel && channel->m_colour != 0 && channel->m_colour != kNoColour;
+    box.colour = box.coloured ? static_cast<COLORREF>(channel->m_colour) : 0;
+}
+
 } // namespace
 
 // The welcome pages the wizard's chain runs: each follows the interface's identification and
@@ -497,12 +507,14 @@ void CVexloraApp::InstallWelcomePages() {
                 setup.interfacePicture = m_interface->m_drivers.GetFaceInfoAt(type).m_picture;
             const int count = std::clamp(record.count, 0, InputSensorsRecord::kEntries);
             for (int k = 0; k < count; ++k) {
+                // Every input of the record has its box; one without a sensor stays empty. An
+                // entry lists a sensor by its code: a refused identification leaves the record
+                // with four entries that carry only the default name.
                 const SensorInfoRecord entry = GetSensorEntry(record, k);
-                if (!entry.sensor.name[0])
-                    continue;
                 WelcomeSensorBox box;
-                box.hasSensor = true;
+                box.hasSensor = entry.sensor.code1 != 0;
                 box.icon = SensorIconFromQuantity(k, CxxTString(entry.sensor.classKeyword));
+                WelcomeInputColour(doc, k, box);
                 setup.identified.push_back(box);
             }
             if (doc) {
@@ -510,7 +522,8 @@ void CVexloraApp::InstallWelcomePages() {
                 for (const CjeInput& input : face.m_inputs) {
                     WelcomeSensorBox box;
                     box.hasSensor = CdgInputUsable(input);
-                    box.icon = SensorIconFromQuantity(index++, input.GetSensorClassKeyword());
+                    box.icon = SensorIconFromQuantity(index, input.GetSensorClassKeyword());
+                    WelcomeInputColour(doc, index++, box);
                     setup.documentInputs.push_back(box);
                 }
             }

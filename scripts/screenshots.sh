@@ -96,9 +96,16 @@ UPEX_SHOT_TO="$out/program-rule-editor.png" \
     bash tests/app/program-start.sh "$program" "$PWD/resources/data/New/Model.jsm"
 
 # The welcome pages over a new document: Help > Welcome..., then Collecting data and
-# Measuring time and speed, which makes a timing document and shows its page.
+# Measuring time and speed, which makes a timing document and shows its page. The fresh
+# profile connects the example-data interface, whose name is "None"; it is never asked to
+# identify sensors, so its box reads "None selected" and the welcome page's Sensors box finds
+# none.
 UPEX_SHOT_TO="$out/program-welcome.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:265,8 key:w" \
     bash tests/app/program-start.sh "$program"
+# Collecting data, then Logging data from sensors: a new sensing document and its page, whose
+# Sensors box shows the example interface's inputs, each sensor's icon on its channel's colour.
+UPEX_SHOT_TO="$out/program-welcome-logging.png" UPEX_START_DISMISS=1 \
+    UPEX_START_ACTIONS="click:265,8 key:w click:522,460 click:522,405" bash tests/app/program-start.sh "$program"
 UPEX_SHOT_TO="$out/program-welcome-timing.png" UPEX_START_DISMISS=1 \
     UPEX_START_ACTIONS="click:265,8 key:w click:522,460 click:522,571" bash tests/app/program-start.sh "$program"
 export UPEX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen

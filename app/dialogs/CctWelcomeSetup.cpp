@@ -48,6 +48,10 @@ CxxTString WelcomeString(UINT id) {
 
 // --- the rules -----------------------------------------------------------------------------
 
+bool WelcomeAnySensor(const std::vector<WelcomeSensorBox>& boxes) {
+    return std::any_of(boxes.begin(), boxes.end(), [](const WelcomeSensorBox& box) { return box.hasSensor; });
+}
+
 UINT WelcomeFaceStateText(int status) {
     status &= 0x7F;
     if (status == 0 || status == 1)
@@ -223,13 +227,11 @@ void CctWSensors::DrawContent() {
     const WelcomeBoxLayout layout = LayoutWelcomeBox(client, TextHeight());
     DrawLine(layout.heading, WelcomeString(IDS_WELCOME_SENSORS));
     UINT state;
-    if (selecting) {
-        const bool any = std::any_of(setup.documentInputs.begin(), setup.documentInputs.end(),
-                                     [](const WelcomeSensorBox& box) { return box.hasSensor; });
-        state = any ? IDS_WELCOME_SELECTED : IDS_WELCOME_NO_SENSOR_SELECTED;
-    } else {
-        state = setup.identified.empty() ? IDS_WELCOME_NONE_IDENTIFIED : IDS_WELCOME_IDENTIFIED;
-    }
+    if (selecting)
+        state =
+            WelcomeAnySensor(setup.documentInputs) ? IDS_WELCOME_SELECTED : IDS_WELCOME_NO_SENSOR_SELECTED;
+    else
+        state = WelcomeAnySensor(setup.identified) ? IDS_WELCOME_IDENTIFIED : IDS_WELCOME_NONE_IDENTIFIED;
     DrawLine(layout.state, WelcomeString(state));
 
     const std::vector<WelcomeSensorBox>& inputs = selecting ? setup.documentInputs : setup.identified;

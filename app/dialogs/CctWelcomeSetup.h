@@ -36,7 +36,7 @@ struct WelcomeSetup {
     bool documentOpen = false;
     bool documentIdle = false;
     std::vector<WelcomeSensorBox> documentInputs;
-    // What the identification found on the interface's inputs.
+    // What the identification found on the interface's inputs, one box for each input.
     std::vector<WelcomeSensorBox> identified;
     // The logger's timespan in its text form; empty without a document.
     CxxTString timespan;
@@ -48,6 +48,8 @@ struct WelcomeSetup {
 
 // --- the rules, without a window ---------------------------------------------------------------
 
+// Whether any of the boxes holds a sensor.
+bool WelcomeAnySensor(const std::vector<WelcomeSensorBox>& boxes);
 // Text of the interface state and whether the "not connected" icon shows.
 UINT WelcomeFaceStateText(int status);
 int WelcomeFaceStateIcon(int status);

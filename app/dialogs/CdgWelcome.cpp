@@ -222,10 +222,8 @@ bool CdgWelcomePage::ReadyAllowed(unsigned page, const WelcomeSetup& setup, bool
     if ((setup.interfaceStatus & 0x7F) > 3)
         return false;
     if (info->sensors) {
-        const bool selected =
-            sensorsSelecting && std::any_of(setup.documentInputs.begin(), setup.documentInputs.end(),
-                                            [](const WelcomeSensorBox& box) { return box.hasSensor; });
-        if (!selected && setup.identified.empty())
+        const bool selected = sensorsSelecting && WelcomeAnySensor(setup.documentInputs);
+        if (!selected && !WelcomeAnySensor(setup.identified))
             return false;
     }
     if (info->gates && !WelcomeGatesReady(setup))

@@ -11,6 +11,7 @@
 #include "app/CbarStatus.h"
 #include "app/CVexloraDocOutput.h"
 #include "app/CVexloraWizard.h"
+#include "app/dialogs/CdgWelcome.h"
 #include "app/bars/CbarModel.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
@@ -18,6 +19,7 @@
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraphParam.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/document/channels/CjeChannelRange.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDialog.h"
@@ -292,6 +294,99 @@ TEST_F(AppStart, StartUpInstallsTheWelcomePagesAndTheExitTakesThemAway) {
     Finish();
     EXPECT_FALSE(CVexloraWizard::SetPageRunner(nullptr));
     EXPECT_FALSE(CVexloraWizard::SetDemosPage(nullptr));
+}
+
+// The pages read the set-up from the open document: the Sensors box paints each input's icon
+// on the colour of the document's channel on that input, and an input without a channel
+// keeps the plain icon.
+TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
+    ASSERT_TRUE(Start());
+    // A quit an earlier test's main window left behind would end the pages at once.
+    AfxTakeQuitCode();
+    // A sensing document, whatever mode an earlier start left behind.
+    const int mode = app.DocServices().DocumentMode();
+    app.OnModeSensing();
+    CVexloraDoc* doc = GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    CjeSys* sys = doc->GetEngineDoc().GetSys();
+    ASSERT_NE(sys, nullptr);
+    CjeChannel* first = sys->FindAnalogByInput(0);
+    ASSERT_NE(first, nullptr) << "the example interface's first input has its channel";
+    first->m_colour = 0x02305090;
+    WelcomeSetup setup;
+    ModalScript script({[&](CDialog& d) {
+        if (auto* page = dynamic_cast<CdgWelcomePage*>(&d))
+            setup = page->CurrentSetup();
+        d.EndDialog(IDCANCEL);
+        return true;
+    }});
+    CVexloraWizard::PageRunner runner = CVexloraWizard::SetPageRunner(nullptr);
+    CVexloraWizard::SetPageRunner(runner);
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(runner(33654), 2u);
+    ASSERT_FALSE(setup.documentInputs.empty());
+    EXPECT_EQ(setup.documentInputs[0].colour, 0x02305090u);
+    // The example interface is never asked to identify: its record keeps four entries with
+    // the default name and no sensor's code, which lists no sensor.
+    EXPECT_EQ(setup.identified.size(), 4u);
+    EXPECT_FALSE(WelcomeAnySensor(setup.identified));
+    // The document's inputs and what the identification found, input by input alike.
+    for (const std::vector<WelcomeSensorBox>* boxes : {&setup.documentInputs, &setup.identified})
+        for (std::size_t k = 0; k < boxes->size(); ++k) {
+            const CjeChannel* channel = sys->FindAnalogByInput(static_cast<int>(k));
+            const WelcomeSensorBox& box = (*boxes)[k];
+            EXPECT_EQ(box.coloured, channel != nullptr && channel->m_colour != 0x2000000) << k;
+            if (box.coloured)
+                EXPECT_EQ(box.colour, static_cast<COLORREF>(channel->m_colour)) << k;
+        }
+    app.DocServices().SetDocumentMode(mode);
+}
+
+DWORD g_welcomeNow = 0;
+DWORD WelcomeClock() {
+    return g_welcomeNow;
+}
+
+// The program's work goes on while a welcome page waits for the user: a recording being
+// replayed keeps growing behind it. Help > Welcome... stays grey while a document records, so
+// no user opens a page over a recording; this holds that nothing of the page's modal loop
+// stops the document's run should a page ever be open meanwhile.
+TEST_F(AppStart, ARecordingKeepsGrowingBehindAnOpenWelcomePage) {
+    ASSERT_TRUE(Start());
+    // A quit an earlier test's main window left behind would end the pages at once.
+    AfxTakeQuitCode();
+    const int mode = app.DocServices().DocumentMode();
+    app.OnModeSensing();
+    const std::u16string sample = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Damped pendulum.jsm";
+    auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(sample.c_str()));
+    ASSERT_NE(doc, nullptr);
+    CjeLoggerPart* logger = doc->GetEngineDoc().GetActiveLogger();
+    ASSERT_NE(logger, nullptr);
+    {
+        ModalScript duration({Press(IDOK)});
+        ASSERT_TRUE(logger->StartReplay());
+    }
+    ASSERT_NE(logger->GetState(), 0);
+    // From here the clock is the test's: each turn of the page's loop a tenth of a second on.
+    g_welcomeNow = timeGetTime();
+    const MillisecondClock previous = SetMillisecondClock(&WelcomeClock);
+    const int before = logger->GetItemsDone();
+    int during = before;
+    int turns = 0;
+    ModalScript page({[&](CDialog&) {
+                          g_welcomeNow += 100;
+                          during = logger->GetItemsDone();
+                          return during > before + 5 || ++turns > 600;
+                      },
+                      Press(IDCANCEL)});
+    CVexloraWizard::PageRunner runner = CVexloraWizard::SetPageRunner(nullptr);
+    CVexloraWizard::SetPageRunner(runner);
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(runner(33649), 2u);
+    SetMillisecondClock(previous);
+    EXPECT_GT(during, before + 5) << "items recorded while the page was open";
+    logger->StopReplay();
+    app.DocServices().SetDocumentMode(mode);
 }
 
 TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {

@@ -1151,15 +1151,20 @@ path_timing_setup() {
 }
 
 # Welcome: Help > Welcome... over a sensing document shows the welcome page with its header
-#    and the example interface connected; a click on "Collecting data" leads to its page,
-#    Back returns to the welcome page, and Close ends the wizard with the document as it was.
+#    and the example interface connected; a click on "Collecting data" leads to its page, and
+#    "Logging data from sensors" to the logging page of a new sensing document, whose Sensors
+#    box shows each input's sensor on its channel's colour. Back returns page by page to the
+#    welcome page, and Close ends the wizard.
 welcome_page='^Vexlora Analysis - Welcome$'
 collecting_page='^Vexlora Analysis - Collecting data$'
 # Places on a page, from its top left corner: the header picture, the "Collecting data"
-# button, and the Interface box's state line with its green mark.
+# button, the Interface box's state line with its green mark, the collecting page's "Logging
+# data from sensors" button and the row of input boxes in the Sensors box.
 welcome_header=480x44+20+14
 welcome_collecting_button=(170 143)
 welcome_interface_mark=24x24+530+157
+welcome_logging_button=(170 88)
+welcome_sensor_boxes=100x26+402+208
 
 # page_origin <title>: the page's top left corner on the screen, as "x y".
 page_origin() {
@@ -1174,6 +1179,28 @@ page_origin() {
 region_at() {
     local size=${1%%+*} rest=${1#*+}
     echo "$size+$((${rest%%+*} + $2))+$((${rest#*+} + $3))"
+}
+
+# The coloured pixels in the row of input boxes of the page now open under the collecting
+# page's title; nothing when no such page is open (one page goes before the next comes).
+sensor_boxes_colour() {
+    local id X Y
+    id=$(window_id "$collecting_page")
+    [ -n "$id" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    [ -n "${X:-}" ] || return 1
+    grab "$work/page.png"
+    coloured_pixels "$work/page.png" "$(region_at "$welcome_sensor_boxes" "$X" "$Y")"
+}
+
+sensor_boxes_coloured() {
+    local n
+    n=$(sensor_boxes_colour) && [ "$n" -gt "$1" ]
+}
+
+sensor_boxes_plain() {
+    local n
+    n=$(sensor_boxes_colour) && [ "$n" -le "$1" ]
 }
 
 path_welcome() {
@@ -1199,7 +1226,18 @@ path_welcome() {
     grab "$work/collecting.png"
     [ "$(changed_pixels "$work/welcome.png" "$work/collecting.png" "$(region_at "$welcome_header" "$x" "$y")")" -gt 500 ] ||
         fail "the collecting page shows the welcome page's header"
+    [ "$(coloured_pixels "$work/collecting.png" "$(region_at "$welcome_sensor_boxes" "$x" "$y")")" -lt 20 ] ||
+        fail "the collecting page's Sensors box shows sensors the example interface did not identify"
 
+    # The logging page bears the collecting page's title: it is told by its Sensors box, where
+    # the new document's sensors stand on their channels' colours.
+    click $((x + welcome_logging_button[0])) $((y + welcome_logging_button[1]))
+    wait_for 15 "the logging page's sensors on their channels' colours" sensor_boxes_coloured 150
+    settle
+    shot logging
+    focus "$collecting_page"
+    key alt+b
+    wait_for 10 "the collecting page again" sensor_boxes_plain 20
     focus "$collecting_page"
     key alt+b
     wait_for 10 "the welcome page again" window_exists "$welcome_page"

@@ -8,11 +8,14 @@
 #include "core/CxxMsg.h"
 #include "core/CxxSID.h"
 #include "framework/CaaResFileVector.h"
+#include "platform/gdi/CDC.h"
 #include "resources/resource.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
+#include "views/common/SensorIcons.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,11 +43,19 @@ WelcomeSetup Connected() {
     return setup;
 }
 
+WelcomeSensorBox OnChannel(int icon, COLORREF colour) {
+    WelcomeSensorBox box = Sensor(icon);
+    box.coloured = true;
+    box.colour = colour;
+    return box;
+}
+
+// Two sensors found and taken into the document, whose channels on them have their colours.
 WelcomeSetup Identified() {
     WelcomeSetup setup = Connected();
-    setup.identified = {Sensor(11), Sensor(14)};
-    setup.documentInputs[0] = Sensor(11);
-    setup.documentInputs[1] = Sensor(14);
+    setup.identified = {OnChannel(11, RGB(200, 0, 0)), OnChannel(14, RGB(0, 128, 0))};
+    setup.documentInputs[0] = setup.identified[0];
+    setup.documentInputs[1] = setup.identified[1];
     setup.gateA = 1;
     setup.gateB = 2;
     setup.arrangement = 1;
@@ -154,6 +165,110 @@ TEST(WelcomeSetupBoxes, LayoutFollowsTheFontAndTheInputCount) {
     const std::vector<RECT> one = LayoutGateBoxes(RECT{0, 0, 100, 40}, false, SIZE{16, 16});
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].left, 40);
+}
+
+// A sensor icon as the Sensors box draws it, on a plain ground: its pixels as 0xRRGGBB.
+std::vector<unsigned> IconOn(COLORREF ground, int icon, SIZE size) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(size.cx, size.cy, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    const RECT all{0, 0, size.cx, size.cy};
+    dc.FillSolidRect(&all, ground);
+    EXPECT_TRUE(DrawSensorIcon(&dc, all, icon));
+    std::vector<unsigned> pixels;
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x) {
+            const COLORREF c = dc.GetPixel(x, y);
+            pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+        }
+    dc.SelectObject(old);
+    return pixels;
+}
+
+int Channel(unsigned pixel, int shift) {
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
+
+// An input whose channel has a colour shows its icon blended on that colour: where the icon
+// is dark the colour shows, where it is light the icon does, and its shades mix the two by
+// the icon's own alpha. An input without a colour keeps the plain, shadow-tinted icon. The
+// rule holds for the document's inputs (selection mode) and for what was identified.
+TEST(WelcomeSetupBoxes, SensorIconsAreBlendedOnTheirChannelsColour) {
+    const COLORREF colour = RGB(40, 160, 90);
+    const unsigned colourPixel = (40u << 16) | (160u << 8) | 90u;
+    const int icon = 11;
+    const CSize size = GetSensorIconSize();
+    // On black the icon gives its premultiplied colour, on white that plus its transparency.
+    const std::vector<unsigned> onBlack = IconOn(RGB(0, 0, 0), icon, size);
+    const std::vector<unsigned> onWhite = IconOn(RGB(255, 255, 255), icon, size);
+    std::vector<unsigned> expected;
+    int dark = 0;
+    int light = 0;
+    for (std::size_t k = 0; k < onBlack.size(); ++k) {
+        unsigned pixel = 0;
+        for (int shift : {16, 8, 0}) {
+            const int transparency = Channel(onWhite[k], shift) - Channel(onBlack[k], shift);
+            const int ground = Channel(colourPixel, shift);
+            pixel |= static_cast<unsigned>(Channel(onBlack[k], shift) + ground * transparency / 255) << shift;
+        }
+        expected.push_back(pixel);
+        dark += pixel == colourPixel;
+        light += Channel(onBlack[k], 8) > 200;
+    }
+    ASSERT_GT(dark, 20) << "the icon leaves room for the colour";
+    ASSERT_GT(light, 20) << "the icon has light parts";
+
+    const std::vector<WelcomeSensorBox> inputs = {OnChannel(icon, colour), Sensor(14), WelcomeSensorBox{},
+                                                  Sensor(3)};
+    const struct {
+        unsigned page;
+        bool selecting;
+    } scenes[] = {{33654, true}, {33649, false}};
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.page);
+        WelcomeSetup setup = Connected();
+        (scene.selecting ? setup.documentInputs : setup.identified) = inputs;
+        WindowPicture box;
+        ModalScript script({Act([&](CDialog& d) { box = TakePicture(*d.GetDlgItem(IDC_WELCOME_SENSORS)); }),
+                            Press(IDCANCEL)});
+        CdgWelcomePage::Run(scene.page, Request(setup));
+        ASSERT_GT(box.width, 0);
+
+        // The colour stands in one box only, the first.
+        int left = box.width, top = box.height, right = -1, bottom = -1;
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x)
+                if (box.At(x, y) == colourPixel) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "the channel's colour shows";
+        EXPECT_LT(right - left, size.cx + 4);
+        EXPECT_LT(bottom - top, size.cy + 4);
+        EXPECT_LT(left, box.width / 2) << "in the first of the row's boxes";
+
+        // Somewhere over it every pixel of the icon is the blend.
+        bool blended = false;
+        for (int oy = std::max(0, top - size.cy); oy <= bottom && !blended; ++oy)
+            for (int ox = std::max(0, left - size.cx); ox <= right && !blended; ++ox) {
+                if (ox + size.cx > box.width || oy + size.cy > box.height)
+                    continue;
+                bool all = true;
+                for (int y = 0; y < size.cy && all; ++y)
+                    for (int x = 0; x < size.cx && all; ++x) {
+                        const unsigned want = expected[static_cast<std::size_t>(y * size.cx + x)];
+                        const unsigned got = box.At(ox + x, oy + y);
+                        for (int shift : {16, 8, 0})
+                            all = all && std::abs(Channel(want, shift) - Channel(got, shift)) <= 2;
+                    }
+                blended = all;
+            }
+        EXPECT_TRUE(blended) << "the icon is alpha-blended on the channel's colour";
+    }
 }
 
 TEST(WelcomePages, ReadyWaitsForAConnectedInterfaceTheSensorsAndTheGatesNeeded) {
