@@ -103,6 +103,8 @@ public:
     void UpdateViews(const CjeHintNote& note) override;
     bool SaveCopyAs() override;
     bool PassToModelView(CjeVisualObject* visual) override;
+    // The engine's channel menu: menu resource 21198 loaded into the menu.
+    bool LoadChannelMenu(CaaPopupMenu& menu) override;
     using CDocument::UpdateAllViews;
     using CjeDocOwner::UpdateAllViews;
 
@@ -224,8 +226,6 @@ public:
     // Hands the address to the main window's command that opens links (35258).
     void OpenLink(const std::u16string& address) override;
     void RecalcMainLayout() override;
-    // The engine's channel menu: menu resource 21198 loaded into the menu.
-    bool LoadChannelMenu(CaaPopupMenu& menu);
     // The menu shows exactly the drawing menu's entries afterwards.
     void CopyFormulaMenuInto(CMenu& menu);
     void CopySpectrumData();

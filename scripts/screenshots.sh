@@ -2,9 +2,10 @@
 # Takes the pictures a person looks at before a change lands, into build/screenshots:
 # the program itself started on a virtual display with a fresh profile (the first screen, and
 # the new document behind it with its Graph window, the interface and input sensors dialogs, a
-# sample recording with the control panel's read-outs, the floated Key bar and the channel
-# picker), then the tests that write pictures of single windows and bars
-# (run with UPEX_SCREENSHOT_DIR pointing there) and the dialogs' gallery (into dialogs/).
+# sample recording with the control panel's read-outs, the floated Key bar, the channel
+# picker, the channel menu and the dialogs it and the menus open), then the tests that write
+# pictures of single windows and bars (run with UPEX_SCREENSHOT_DIR pointing there) and the
+# dialogs' gallery (into dialogs/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
@@ -86,6 +87,16 @@ UPEX_SHOT_TO="$out/program-trial-fit.png" UPEX_START_ACTIONS="key:alt+a key:Up k
 # A channel's Edit... (command 32836) from a double click on its heading in the Table beside
 # the Graph: the pH channel's properties.
 UPEX_SHOT_TO="$out/program-channel-edit.png" UPEX_START_ACTIONS="key:alt+v key:a dclick:240,96" \
+    bash tests/app/program-start.sh "$program" "$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
+# The channel menu of a channel beside the Graph: a right click on the pH row of the control
+# panel opens it at the row's corner; its Edit... opens the channel's properties.
+UPEX_SHOT_TO="$out/program-channel-menu.png" UPEX_START_ACTIONS="rclick:45,176" \
+    bash tests/app/program-start.sh "$program" "$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
+UPEX_SHOT_TO="$out/program-channel-menu-edit.png" UPEX_START_ACTIONS="rclick:45,176 key:e" \
+    bash tests/app/program-start.sh "$program" "$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
+# Analysis > New Formula...: the new column's name taken as offered, then the variable editor's
+# formula page on the new column.
+UPEX_SHOT_TO="$out/program-new-formula.png" UPEX_START_ACTIONS="key:alt+a key:n key:Return" \
     bash tests/app/program-start.sh "$program" "$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
 
 # The Model template with View > Model: the create bar's rule button makes a rule, whose box a

@@ -483,7 +483,7 @@ void CjePanel::OnSlotButton(int slot) {
         channel->StepDecimals(true);
 }
 
-void CjePanel::OnSlotMenu(void* menu, int slot) {
+void CjePanel::OnSlotMenu(CaaPopupMenu* menu, int slot) {
     CjeChannel* channel = SlotChannel(slot);
     if (!channel)
         return;

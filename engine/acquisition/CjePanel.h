@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+class CaaPopupMenu;
 class CjeChannel;
 class CjeCursor;
 class CjeMonitor;
@@ -57,7 +58,7 @@ public:
     // --- clicks ---
     void OnSlotCommand(int slot);
     void OnSlotButton(int slot);
-    void OnSlotMenu(void* menu, int slot);
+    void OnSlotMenu(CaaPopupMenu* menu, int slot);
     void OnMonitorButton();
     void OnMonitorButtonMenu();
     void OnYReadingButton();

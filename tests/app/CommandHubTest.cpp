@@ -6,6 +6,7 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeUpdateHint.h"
+#include "framework/CaaPopupMenu.h"
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
 
@@ -202,6 +203,22 @@ TEST_F(CommandHub, ChannelMenuCommandsNeedTheMenuChannel) {
     Engine().SetContextChannel(time);
     doc->UpdateAllViews(nullptr, CjeHint::ObjectDeleted, static_cast<CjeSOB*>(time));
     EXPECT_EQ(Engine().GetContextChannel(), nullptr);
+}
+
+// What a right click on a channel row, a Key bar slot or a Table heading opens: the engine asks
+// the framework document for its channel menu, Edit... first.
+TEST_F(CommandHub, TheChannelMenuOfAChannelListsTheMenuChannelCommands) {
+    CjeChannel* time = Engine().GetSys()->GetTimeChannel();
+    ASSERT_NE(time, nullptr);
+    CaaPopupMenu menu;
+    menu.Create();
+    ASSERT_TRUE(Engine().ShowObjectMenu(&menu, time));
+    EXPECT_EQ(Engine().GetContextChannel(), time);
+    std::vector<UINT> ids;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        ids.push_back(menu.GetMenuItemID(i));
+    EXPECT_EQ(ids, (std::vector<UINT>{32836, 32837, 32838, 33622, 0, 33623, 35406, 35407, 0, 32839, 35405}));
+    EXPECT_TRUE(Shown(32836).enabled) << "Edit... acts on the menu channel";
 }
 
 TEST_F(CommandHub, DrawingMenuEntriesEndTheDrawingTool) {

@@ -1654,6 +1654,42 @@ path_movie() {
 }
 
 
+# 22. The channel menu beside the Graph: a right click on the Temperature row of the control
+#     panel opens that channel's menu; its Edit... opens the channel's properties, where a new
+#     name and OK rename the channel. The saved document holds the Temperature channel (T)
+#     under the new name and nothing else changed.
+# The control panel's rows at the left of the Graph: Item, Time, Time A, pH, Temperature, Data.
+panel_temperature_row=(45 191)
+path_channel_menu() {
+    open_sample "Acid-base titration"
+    shot sample
+    xdotool mousemove --sync "${panel_temperature_row[@]}" click 3
+    wait_for 5 "the channel menu" menu_open
+    settle
+    shot menu
+    key e
+    wait_for 10 "the channel's properties" window_exists '^(Channel|Variable) - properties$'
+    settle
+    shot properties
+    focus '^(Channel|Variable) - properties$'
+    key ctrl+a
+    type_text "Warmth"
+    key Return
+    wait_for 10 "the properties to close" window_gone '^(Channel|Variable) - properties$'
+    settle
+    shot renamed
+    save_as "Channel menu"
+    local saved="$user_docs/Channel menu.jsm"
+    wait_for 10 "$saved" file_exists "$saved"
+    read_document "$saved" "$work/renamed.txt"
+    read_document "$sample_file" "$work/sample.txt"
+    [ "$(awk -F'|' '$1 == "channel T" { print $2 }' "$work/renamed.txt")" = Warmth ] ||
+        fail "the Temperature channel is not named Warmth: $(cut -d'|' -f1-2 "$work/renamed.txt" | head -c 300)"
+    diff <(cut -d'|' -f1,3- "$work/sample.txt") <(cut -d'|' -f1,3- "$work/renamed.txt") > "$work/diff.txt" ||
+        fail "the rename changed more than the name: $(head -c 300 "$work/diff.txt")"
+    end_program
+}
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT

@@ -124,7 +124,10 @@ public:
     void SetAxisChannelFromContext(int slot);
     // The cursor keys; `command` is the menu or accelerator command that was given.
     void OnCursorKey(int command);
-    bool ShowObjectMenu(void* menu, CjeChannel* object);
+    // Remembers the channel whose menu is opened, for the channel-menu commands, and has the
+    // owner fill `menu` (when given) with those commands; true when the menu is to be shown.
+    // Refused while a logger runs: the channel list may change under the menu.
+    bool ShowObjectMenu(CaaPopupMenu* menu, CjeChannel* object);
     void AutoScaleContext();
     void RemoveContextChannel();
     // The prompt and tooltip of the commands whose texts follow the mode.

@@ -416,11 +416,13 @@ void CjeDoc::OnCursorKey(int command) {
 
 // --- context channel ---
 
-bool CjeDoc::ShowObjectMenu(void*, CjeChannel* object) {
+bool CjeDoc::ShowObjectMenu(CaaPopupMenu* menu, CjeChannel* object) {
     if (IsLoggerRunning() || !object)
         return false;
     m_contextChannel = object;
-    return true;
+    if (!menu)
+        return true;
+    return m_owner && m_owner->LoadChannelMenu(*menu);
 }
 
 void CjeDoc::AutoScaleContext() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class CaaPopupMenu;
 class CjeChannel;
 struct CjeGraphAxes;
 struct CjeTimingEntry;
@@ -55,6 +56,9 @@ public:
     // Hands a model object's box to the Model view; false when there is no Model view to
     // take it.
     virtual bool PassToModelView(CjeVisualObject*) { return false; }
+    // Fills the popup menu with the commands that act on the menu channel; false when it
+    // could not, and the menu is then not to be shown.
+    virtual bool LoadChannelMenu(CaaPopupMenu&) { return false; }
 };
 
 // The media list: a media manager that is also a document part.

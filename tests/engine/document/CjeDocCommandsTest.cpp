@@ -6,6 +6,7 @@
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/channels/CjeOrder.h"
 #include "core/CxxSentinel.h"
+#include "framework/CaaPopupMenu.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
@@ -30,7 +31,14 @@ public:
     bool SaveAs() override { return false; }
     bool SaveSelectionAs() override { return false; }
     bool Heard(CjeHint hint) const { return std::find(hints.begin(), hints.end(), hint) != hints.end(); }
+    // The framework document's channel menu: one item, or nothing when it cannot load.
+    bool LoadChannelMenu(CaaPopupMenu& menu) override {
+        ++menusAsked;
+        return menuLoads && menu.Create() && menu.AppendItem(32836, u"Edit...");
+    }
     std::vector<CjeHint> hints;
+    int menusAsked = 0;
+    bool menuLoads = true;
 };
 
 class KeyCursor : public CjeCursorPart {
@@ -204,13 +212,34 @@ TEST_F(Commands, GraphDisplayCommandsSendTheirHints) {
 
 TEST_F(Commands, TheContextMenuIsRefusedWhileALoggerRuns) {
     CjeChannel* time = Time();
+    CaaPopupMenu menu;
     m_doc->GetActiveLogger()->m_state = 2;
-    EXPECT_FALSE(m_doc->ShowObjectMenu(nullptr, time));
+    EXPECT_FALSE(m_doc->ShowObjectMenu(&menu, time));
     EXPECT_EQ(m_doc->GetContextChannel(), nullptr);
+    EXPECT_EQ(m_owner.menusAsked, 0);
     m_doc->GetActiveLogger()->m_state = 0;
-    EXPECT_FALSE(m_doc->ShowObjectMenu(nullptr, nullptr));
+    EXPECT_FALSE(m_doc->ShowObjectMenu(&menu, nullptr));
+    EXPECT_EQ(m_owner.menusAsked, 0);
     EXPECT_TRUE(m_doc->ShowObjectMenu(nullptr, time));
     EXPECT_EQ(m_doc->GetContextChannel(), time);
+}
+
+TEST_F(Commands, TheContextMenuIsShownOnlyWhenTheOwnerFillsIt) {
+    CjeChannel* time = Time();
+    CaaPopupMenu menu;
+    menu.Create();
+    ASSERT_TRUE(m_doc->ShowObjectMenu(&menu, time));
+    EXPECT_EQ(m_owner.menusAsked, 1);
+    ASSERT_EQ(menu.GetMenuItemCount(), 1);
+    EXPECT_EQ(menu.GetMenuItemID(0), 32836u);
+
+    m_owner.menuLoads = false;
+    EXPECT_FALSE(m_doc->ShowObjectMenu(&menu, time)) << "a menu that could not be filled is not shown";
+    EXPECT_EQ(m_doc->GetContextChannel(), time);
+
+    m_doc->SetOwner(nullptr);
+    EXPECT_FALSE(m_doc->ShowObjectMenu(&menu, time)) << "without a framework document there is no menu";
+    m_doc->SetOwner(&m_owner);
 }
 
 TEST_F(Commands, CursorKeysTakeTheLargeStepWithCtrlHeld) {

@@ -5,6 +5,8 @@
 #include "engine/document/objects/CjeCaption.h"
 #include "engine/document/objects/CjeGroup.h"
 #include "engine/language/CjeFormula.h"
+#include "media/CaaMediaManager.h"
+#include "media/CaaPic.h"
 #include "platform/windows/CWnd.h"
 #include "tests/views/model/ModelFixture.h"
 #include "views/model/CjrScene.h"
@@ -356,4 +358,69 @@ TEST(ModelBarBox, AStoredBarReadsBackItsLinkAndSettings) {
     EXPECT_EQ(read->GetSource(), &readChannel->GetSceneSource());
     EXPECT_EQ(read->m_icon.GetSource(), nullptr) << "no picture stored, none shown";
     EXPECT_EQ(back.Store(), bytes);
+}
+
+namespace {
+
+// A media list that records which items their holders let go of.
+struct ReleaseLog : CaaMediaManager {
+    void Release(CaaMedia*& item) override {
+        released.push_back(item);
+        CaaMediaManager::Release(item);
+    }
+    std::vector<CaaMedia*> released;
+};
+
+} // namespace
+
+// The document's pictures are read before the boxes that show them, so a bar's picture
+// arrives as a reference to a picture the archive already knows. Registering the picture
+// on both sides maps that reference back onto the very object, which is how a bar can be
+// read over the picture it already shows.
+TEST(ModelBarBox, ReadingItsPictureKeepsTheIconOnlyWhenThePictureChanges) {
+    ReleaseLog media;
+    CaaPic stored;
+    CaaPic other;
+    stored.m_owner = &media;
+    other.m_owner = &media;
+
+    CvModelBar writer;
+    writer.m_icon.SetSource(&stored);
+    VectorArchive out(true);
+    ASSERT_TRUE(ArchiveRegisterObject(out, &stored));
+    writer.Serialize(out);
+    writer.m_icon.SetSource(nullptr);
+
+    struct Case {
+        const char* name;
+        CaaPic* shown;
+        bool keepsIcon;
+        std::vector<CaaMedia*> released;
+    };
+    const Case cases[] = {
+        {"the picture it shows", &stored, true, {}},
+        {"another picture", &other, false, {&other}},
+        {"no picture", nullptr, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        media.released.clear();
+        CvModelBar bar;
+        bar.m_icon.SetSource(c.shown);
+        // A drawn icon: its cache holds the picture and is up to date.
+        bar.m_icon.m_valid = true;
+        bar.m_icon.m_dirty = false;
+
+        VectorArchive in(out.bytes);
+        ASSERT_TRUE(ArchiveRegisterObject(in, &stored));
+        bar.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+        EXPECT_FALSE(in.HasUnclaimed()) << "the reference is the registered picture, not a new one";
+
+        EXPECT_EQ(bar.m_icon.GetSource(), &stored);
+        EXPECT_EQ(media.released, c.released);
+        EXPECT_EQ(bar.m_icon.m_valid, c.keepsIcon) << "a new source is rendered again";
+        EXPECT_EQ(bar.m_icon.m_dirty, !c.keepsIcon);
+        bar.m_icon.SetSource(nullptr);
+    }
 }
