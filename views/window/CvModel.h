@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 
+class CcvPreview;
 class CjeDoc;
 class CjeSOB;
 class CvDocSite;
@@ -42,6 +43,10 @@ double CvModelClampZoom(double zoom);
 // The zoom that fits a model extent into a client area, within 0.125 ... 4; 0 when the
 // extent is empty (the zoom stays as it is).
 double CvModelFitZoom(SIZE client, int dpiX, int dpiY, SIZE extent);
+
+// Whether the Model window shows rules and actions as formulas (else as sentences): the
+// document's remembered rule editor page.
+bool CvModelRulesAsFormulas(const CjeDoc* doc);
 
 struct CvModelTiling {
     int pageWidth = 0, pageHeight = 0;
@@ -122,6 +127,10 @@ public:
     CvModelVOB* HitBox(POINT device, POINT* logical, int* handle);
     // The print tiling for a printer context (hint 81).
     void SetupPages(CDC* printer);
+    // Gives a printer context prepared for the view (OnPrepareDC) the mapping of one printed
+    // page and the page's part of the model plane; fitted to the page, the zoom that fits
+    // it, else 0.
+    double PreparePage(CDC* dc, int page, RECT& clip);
     // The model at zoom 1 as a new enhanced metafile, owned by the caller; null when none
     // can be made. The zoom and zoom-to-fit are as before afterwards.
     HENHMETAFILE CreatePicture();
@@ -134,6 +143,9 @@ public:
     CvDocSite* GetSite() const;
     const CvModelTiling& Tiling() const { return m_tiling; }
     CvModelTT& Tooltip() { return m_tooltip; }
+    // The print preview showing this view, null when none is open.
+    CcvPreview* GetPreview() const { return m_preview; }
+    void SetPreview(CcvPreview* preview) { m_preview = preview; }
     // The pixels per inch the view maps with (the screen's unless told; tests set it).
     int m_dpiX = 0, m_dpiY = 0;
 
@@ -160,6 +172,9 @@ protected:
     bool m_fitShown = false;
     CvModelTiling m_tiling;
     CvModelTT m_tooltip;
+    CcvPreview* m_preview = nullptr;
+    // Hands a hint on to the open preview.
+    void OnUpdateWithPreview(CView* pSender, LPARAM lHint, CObject* pHint);
     // Set while a printed page holds its own mapping.
     bool m_pageMapping = false;
 };
@@ -240,6 +255,7 @@ protected:
     void OnUpdateCaption(CCmdUI* pCmdUI);
 
 private:
+    void UpdateView(CView* pSender, LPARAM lHint, CObject* pHint);
     void InvalidateAll();
     // The model tool bar's pictures follow the view's zoom-to-fit and data flags.
     void FeedToolBar();
