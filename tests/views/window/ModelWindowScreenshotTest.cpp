@@ -205,6 +205,7 @@ TEST_F(ModelWindowScreenshot, FormulasSentencesAndARuleWithDottedLinks) {
     CjeEval* action = rule->m_action.Attach(nullptr);
     action->SetText(u"0");
     ASSERT_TRUE(action->ParseText());
+    rule->m_showLinks = true;
     view->UpdateScrollSizesForced();
 
     engine().m_ruleEditorChoice = 1;
@@ -216,8 +217,9 @@ TEST_F(ModelWindowScreenshot, FormulasSentencesAndARuleWithDottedLinks) {
     EXPECT_NE(formulas, sentences) << "the rule reads differently";
     // Both variables are drawn in the formula colour, whichever way they read.
     EXPECT_GT(CountColour(sentences, CvModelColour(kModelFormulaColour)), 2000);
-    // The rule's dotted link to the variable it sets runs between the rule and the variable.
-    EXPECT_GT(CountDark(sentences, RECT{100, 80, 150, 125}, kWidth), 3);
+    // The rule's dotted link to the variable it sets, from the rule's right edge up to the
+    // variable's left edge, where no other line runs.
+    EXPECT_GT(CountDark(sentences, RECT{121, 60, 139, 140}, kWidth), 3);
 }
 
 TEST_F(ModelWindowScreenshot, ARubberBandBeingDragged) {
