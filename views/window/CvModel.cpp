@@ -1118,7 +1118,26 @@ void CvModelBase::InvalidateLine(CvModelVOB* box, CvModelVOB* other) {
 void CvModelBase::InvalidateLines(CvModelVOB* box) {
     if (!m_hWnd || !IsWindowVisible() || !GetModelData() || !box)
         return;
+    if (m_lineBatch > 0) {
+        // Finding a box's lines asks every box for its relations; a move of many boxes
+        // asks once.
+        if (!m_batchFound) {
+            ForEachLine([&](CvModelVOB* a, CvModelVOB* b, bool, bool, bool) { m_batchLines.emplace_back(a, b); });
+            m_batchFound = true;
+        }
+        for (const auto& [a, b] : m_batchLines)
+            if (a == box || b == box)
+                InvalidateLine(a, b);
+        return;
+    }
     ForEachLine([&](CvModelVOB* a, CvModelVOB* b, bool, bool, bool) { InvalidateLine(a, b); }, box);
+}
+
+void CvModelBase::EndLineBatch() {
+    if (m_lineBatch > 0 && --m_lineBatch == 0) {
+        m_batchLines.clear();
+        m_batchFound = false;
+    }
 }
 
 void CvModelBase::OnCreateCommand(UINT id) {

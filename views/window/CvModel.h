@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <utility>
+#include <vector>
 
 class CcvPreview;
 class CjeDoc;
@@ -91,6 +93,10 @@ public:
     void InvalidateBoxAndLines(CvModelVOB* box) override { InvalidateBoxAndLines(box, false); }
     virtual void InvalidateBoxAndLines(CvModelVOB* box, bool deselect);
     virtual void InvalidateLines(CvModelVOB*) {}
+    // Between these, the model's relations stand still (boxes are only moved or sized): the
+    // lines are found once, not again for every box that moves.
+    virtual void BeginLineBatch() {}
+    virtual void EndLineBatch() {}
     virtual void Refresh();
     virtual void SelectInView(CvModelVOB* box, bool add);
     void SelectObject(CjeSOB* object, bool add);
@@ -184,6 +190,8 @@ public:
     static CRuntimeClass* RuntimeClass();
 
     void InvalidateLines(CvModelVOB* box) override;
+    void BeginLineBatch() override { ++m_lineBatch; }
+    void EndLineBatch() override;
     void DrawLines(CDC* dc, const RECT& clip) override;
     void SelectTool() override;
     void InvalidateLine(CvModelVOB* box, CvModelVOB* other);
@@ -211,6 +219,9 @@ protected:
 
     void OnCreateCommand(UINT id);
     void OnUpdateCreate(CCmdUI* pCmdUI);
+    int m_lineBatch = 0;
+    bool m_batchFound = false;
+    std::vector<std::pair<CvModelVOB*, CvModelVOB*>> m_batchLines;
     // Walks the relations of every shown box: both boxes and the relation's flags.
     void ForEachLine(const std::function<void(CvModelVOB*, CvModelVOB*, bool solid, bool out, bool in)>& fn,
                      CvModelVOB* only = nullptr);
