@@ -209,7 +209,8 @@ TEST_F(WindowLayout, RestoreOpensGraphTableChartAndNotesOnlyAndClosesWhatWasNotV
 TEST_F(WindowLayout, AModelDocumentBringsBackItsModelWindow) {
     const RECT client = Client();
     CaaWins layout = LayoutFrom(client);
-    layout.m_wins.push_back(Record(9, RECT{client.left + 10, client.top + 10, client.left + 310, client.top + 210}));
+    layout.m_wins.push_back(
+        Record(9, RECT{client.left + 10, client.top + 10, client.left + 310, client.top + 210}));
     doc->GetEngineDoc().m_mode = 2;
     doc->RestoreLayout(layout);
     AfxPumpWaitingMessages();

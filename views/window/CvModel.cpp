@@ -917,7 +917,8 @@ double CvModelRoot::PreparePage(CDC* dc, int page, RECT& clip) {
     }
     const int width = dc->GetDeviceCaps(HORZRES), height = dc->GetDeviceCaps(VERTRES);
     const RECT model = GetModelRect();
-    const LONG mw = std::max<LONG>(model.right - model.left, 1), mh = std::max<LONG>(model.bottom - model.top, 1);
+    const LONG mw = std::max<LONG>(model.right - model.left, 1),
+               mh = std::max<LONG>(model.bottom - model.top, 1);
     // The model kept in proportion, as large as the printable area takes it, centred.
     const double scale = std::min(static_cast<double>(width) / mw, static_cast<double>(height) / mh);
     const int pw = static_cast<int>(mw * scale), ph = static_cast<int>(mh * scale);
@@ -1122,7 +1123,8 @@ void CvModelBase::InvalidateLines(CvModelVOB* box) {
         // Finding a box's lines asks every box for its relations; a move of many boxes
         // asks once.
         if (!m_batchFound) {
-            ForEachLine([&](CvModelVOB* a, CvModelVOB* b, bool, bool, bool) { m_batchLines.emplace_back(a, b); });
+            ForEachLine(
+                [&](CvModelVOB* a, CvModelVOB* b, bool, bool, bool) { m_batchLines.emplace_back(a, b); });
             m_batchFound = true;
         }
         for (const auto& [a, b] : m_batchLines)

@@ -447,7 +447,8 @@ TEST_F(ModelViewTest, APreviewRedrawsOnlyTheBoxThatChanged) {
     const CRect boxOnScreen = preview->PageToClient(0, RECT{18, 18, 162, 92});
     CRect within;
     EXPECT_TRUE(within.IntersectRect(dirty, boxOnScreen));
-    EXPECT_TRUE(boxOnScreen.PtInRect(dirty.TopLeft()) && boxOnScreen.PtInRect(CPoint(dirty.right - 1, dirty.bottom - 1)))
+    EXPECT_TRUE(boxOnScreen.PtInRect(dirty.TopLeft()) &&
+                boxOnScreen.PtInRect(CPoint(dirty.right - 1, dirty.bottom - 1)))
         << "repainted " << dirty.left << "," << dirty.top << " - " << dirty.right << "," << dirty.bottom;
     const CRect otherOnScreen = preview->PageToClient(0, RECT{240, 300, 380, 370});
     EXPECT_FALSE(within.IntersectRect(dirty, otherOnScreen));

@@ -55,7 +55,8 @@ protected:
         view->UpdateScrollSizesForced();
     }
     // A variable defined by a formula, in a display form (2 sentence, 3 formula).
-    CvModelVOB* Defined(RECT r, const char16_t* name, const char16_t* symbol, const char16_t* text, int form) {
+    CvModelVOB* Defined(RECT r, const char16_t* name, const char16_t* symbol, const char16_t* text,
+                        int form) {
         auto* v = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(10, true));
         auto* f = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(15, true));
         if (!v || !f)
