@@ -497,7 +497,13 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     // so a movie document brings its own.
     auto* moviePart = dynamic_cast<CjeMovie*>(&GetEngineDoc().GetMovie());
     const bool withMovie = moviePart && moviePart->m_currentMovie;
-    auto restores = [withMovie](int kind) { return IsGenericWindowKind(kind) || (kind == 12 && withMovie); };
+    // A model document likewise brings back the Model window it was saved with: a model is
+    // built and run there, and a model sample opened from the chooser shows it at once.
+    const int mode = GetEngineDoc().m_mode;
+    const bool modelling = mode == 2 || mode == 3;
+    auto restores = [withMovie, modelling](int kind) {
+        return IsGenericWindowKind(kind) || (kind == 12 && withMovie) || (kind == 9 && modelling);
+    };
     for (const CaaWin& win : layout.m_wins) {
         if (win.m_kind < 7 || win.m_kind > 12 || !restores(win.m_kind))
             continue;

@@ -106,6 +106,17 @@ UPEX_SHOT_TO="$out/program-rule-editor.png" \
     UPEX_START_ACTIONS="key:alt+v key:m click:743,295 dclick:164,466 click:405,459 key:greater key:5" \
     bash tests/app/program-start.sh "$program" "$PWD/resources/data/New/Model.jsm"
 
+# The shipped sample model opened from a file: its Model window comes back with the document,
+# in the select tool; then Logging > Start runs the model, and the Model window shows it
+# in the run tool while the Table, Chart and Bars fill.
+model="$PWD/resources/data/Samples/Models/Going round a circle.jsm"
+UPEX_SHOT_TO="$out/program-model-sample.png" bash tests/app/program-start.sh "$program" "$model"
+UPEX_SHOT_TO="$out/program-model-run.png" UPEX_START_ACTIONS="key:alt+l key:s" \
+    bash tests/app/program-start.sh "$program" "$model"
+# View > Model on a recording: its channels' boxes beside the Graph.
+UPEX_SHOT_TO="$out/program-model-view.png" UPEX_START_ACTIONS="key:alt+v key:m" \
+    bash tests/app/program-start.sh "$program" "$sample"
+
 # The welcome pages over a new document: Help > Welcome..., then Collecting data and
 # Measuring time and speed, which makes a timing document and shows its page. The fresh
 # profile connects the example-data interface, whose name is "None"; it is never asked to

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -137,6 +138,67 @@ UINT CPreviewView::GetLastPage() const {
 
 const CBitmap* CPreviewView::GetPageBitmap(int slot) const {
     return slot >= 0 && slot < 2 ? m_pages[slot].get() : nullptr;
+}
+
+UINT CPreviewView::GetShownPage(int slot) const {
+    return slot >= 0 && slot < 2 && m_pages[slot] ? m_nCurrentPage + static_cast<UINT>(slot) : 0;
+}
+
+CRect CPreviewView::PageToClient(int slot, const RECT& pagePixels) const {
+    CRect rects[2];
+    CSize total;
+    const int shown = PageRects(rects, total);
+    const CBitmap* page = GetPageBitmap(slot);
+    BITMAP bm{};
+    if (slot < 0 || slot >= shown || !page || !page->GetBitmap(&bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return CRect(0, 0, 0, 0);
+    const CRect& r = rects[slot];
+    const double sx = static_cast<double>(r.Width()) / bm.bmWidth;
+    const double sy = static_cast<double>(r.Height()) / bm.bmHeight;
+    const CPoint at = GetScrollPosition();
+    // Outward, and a pixel more: the page is scaled with smoothing, which spreads a changed
+    // pixel into its neighbours.
+    return CRect(r.left + static_cast<int>(std::floor(pagePixels.left * sx)) - 1 - at.x,
+                 r.top + static_cast<int>(std::floor(pagePixels.top * sy)) - 1 - at.y,
+                 r.left + static_cast<int>(std::ceil(pagePixels.right * sx)) + 1 - at.x,
+                 r.top + static_cast<int>(std::ceil(pagePixels.bottom * sy)) + 1 - at.y);
+}
+
+bool CPreviewView::RedrawPageArea(int slot, const RECT& pagePixels) {
+    CBitmap* page = slot >= 0 && slot < 2 ? m_pages[slot].get() : nullptr;
+    BITMAP bm{};
+    if (!page || !page->GetBitmap(&bm) || !m_pPrintView || !m_pPreviewInfo)
+        return false;
+    CRect area(std::max<LONG>(pagePixels.left, 0), std::max<LONG>(pagePixels.top, 0),
+               std::min<LONG>(pagePixels.right, bm.bmWidth), std::min<LONG>(pagePixels.bottom, bm.bmHeight));
+    if (area.IsRectEmpty())
+        return false;
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr))
+        return false;
+    CBitmap* old = dc.SelectObject(page);
+    dc.FillSolidRect(&area, RGB(255, 255, 255));
+    // Only the area is drawn over; the rest of the image stays as it was.
+    CRgn region;
+    region.CreateRectRgnIndirect(&area);
+    dc.SelectClipRgn(&region);
+    dc.SetAttribDC(m_printerDC.GetSafeHdc());
+    dc.m_bPrinting = TRUE;
+    CPrintInfo& info = *m_pPreviewInfo;
+    info.m_nCurPage = m_nCurrentPage + static_cast<UINT>(slot);
+    info.m_bContinuePrinting = TRUE;
+    m_pPrintView->OnPrepareDC(&dc, &info);
+    info.m_rectDraw.SetRect(0, 0, bm.bmWidth, bm.bmHeight);
+    dc.DPtoLP(&info.m_rectDraw);
+    m_pPrintView->OnPrint(&dc, &info);
+    dc.SetAttribDC(dc.GetSafeHdc());
+    dc.m_bPrinting = FALSE;
+    dc.SelectObject(old);
+    if (m_hWnd) {
+        const CRect shown = PageToClient(slot, area);
+        InvalidateRect(&shown, FALSE);
+    }
+    return true;
 }
 
 bool CPreviewView::RenderPage(UINT page, CBitmap& out) {

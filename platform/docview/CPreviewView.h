@@ -43,6 +43,17 @@ public:
     int GetZoomState() const { return m_nZoomState; }
     // The image of the n-th page shown (0 or 1), null when none.
     const CBitmap* GetPageBitmap(int slot) const;
+    // The page number shown in a slot (0 or 1), 0 when the slot shows none.
+    UINT GetShownPage(int slot) const;
+    // The printer's measurements the pages are drawn with.
+    CDC& GetPrinterDC() { return m_printerDC; }
+    // Where a rectangle of a shown page's image (in its pixels) stands in the client area,
+    // rounded outward; empty when the slot shows no page.
+    CRect PageToClient(int slot, const RECT& pagePixels) const;
+    // Draws that part of a shown page again from the view being previewed and repaints only
+    // it on screen, so a small change does not cost a whole page; false when the slot shows
+    // no page or nothing of the rectangle lies on it.
+    bool RedrawPageArea(int slot, const RECT& pagePixels);
 
     // Page texts go to the status line of the preview frame.
     virtual void OnDisplayPageNumber(UINT nPage, UINT nPagesDisplayed);

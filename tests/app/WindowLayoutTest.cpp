@@ -206,6 +206,17 @@ TEST_F(WindowLayout, RestoreOpensGraphTableChartAndNotesOnlyAndClosesWhatWasNotV
     EXPECT_NE(doc->FindFrameOfKind(7), nullptr) << "an open window without a record stays";
 }
 
+TEST_F(WindowLayout, AModelDocumentBringsBackItsModelWindow) {
+    const RECT client = Client();
+    CaaWins layout = LayoutFrom(client);
+    layout.m_wins.push_back(
+        Record(9, RECT{client.left + 10, client.top + 10, client.left + 310, client.top + 210}));
+    doc->GetEngineDoc().m_mode = 2;
+    doc->RestoreLayout(layout);
+    AfxPumpWaitingMessages();
+    EXPECT_NE(doc->FindFrameOfKind(9), nullptr) << "modelling: the Model window opens";
+}
+
 TEST_F(WindowLayout, AnEmptyRectangleOnlyShowsOrHides) {
     const RECT before = OnScreen(7);
     CaaWins layout = LayoutFrom(Client());

@@ -156,12 +156,27 @@ CwactTipMetrics CwactTooltipCtrl::MeasureTexts(CDC& dc, const CwactTipTexts& tex
     measurer.Bind(&dc);
     const CSize label = measurer.MeasureAxisLabel(texts.name, texts.units, texts.labelStyle);
     metrics.label = SIZE{label.cx, label.cy};
-    metrics.hasExtra = !texts.extra.empty();
-    if (metrics.hasExtra) {
+    metrics.hasExtra = !texts.extra.empty() || texts.extraPainter;
+    if (texts.extraPainter) {
+        RECT covered{0, 0, 32767, 32767};
+        texts.extraPainter(&dc, covered, false);
+        metrics.extra = SIZE{std::max<LONG>(covered.right - covered.left, 0),
+                             std::max<LONG>(covered.bottom - covered.top, 0)};
+    } else if (metrics.hasExtra) {
         const CSize extra = dc.GetTextExtent(texts.extra);
         metrics.extra = SIZE{extra.cx, extra.cy};
     }
     return metrics;
+}
+
+void CwactTooltipCtrl::DrawExtra(CDC& dc, const CwactTipTexts& texts, const CwactTipMetrics& metrics,
+                                 POINT at) const {
+    if (!texts.extraPainter) {
+        dc.TextOut(at.x, at.y, texts.extra);
+        return;
+    }
+    RECT area{at.x, at.y, at.x + metrics.extra.cx, at.y + metrics.extra.cy};
+    texts.extraPainter(&dc, area, true);
 }
 
 bool CwactTooltipCtrl::MeasureTwoLine(const CwactTipTexts& texts, RECT& rect) {
@@ -194,7 +209,7 @@ void CwactTooltipCtrl::PaintTwoLineClassic(CDC& dc, const CwactTipTexts& texts) 
                          texts.labelStyle);
     if (metrics.hasExtra) {
         const POINT extra = metrics.ExtraOrigin(size);
-        dc.TextOut(client.left + extra.x, client.top + extra.y, texts.extra);
+        DrawExtra(dc, texts, metrics, POINT{client.left + extra.x, client.top + extra.y});
     }
     dc.SetTextAlign(oldAlign);
     dc.SetBkColor(oldBack);
@@ -248,7 +263,7 @@ void CwactTooltipCtrl::CustomPrepaintTwoLine(NMTTCUSTOMDRAW* record, const Cwact
     if (metrics.hasExtra) {
         const int y = extraAt == ThemedExtra::AtMiddle ? (content.top + content.bottom) / 2
                                                        : content.top + metrics.label.cy;
-        dc->TextOut(content.left, y, texts.extra);
+        DrawExtra(*dc, texts, metrics, POINT{content.left, y});
     }
     dc->SetTextAlign(oldAlign);
     dc->SetTextColor(oldText);

@@ -12,6 +12,8 @@
 #include "platform/controls/Controls.h"
 #include "platform/gdi/OwnerDraw.h"
 
+#include <functional>
+
 class CDC;
 // The visual-styles binding stays out of this header: its result codes clash with those of
 // the object-linking header that other users of tooltips include.
@@ -25,6 +27,10 @@ struct CwactTipTexts {
     CxxTString units;
     CxxTString extra;
     int labelStyle = 0;
+    // When set, the extra line is laid out by this painter instead of written as `extra`:
+    // it lays out from the top-left corner of the rectangle, leaves in it the area covered
+    // and draws only when asked to (the formula painter's convention).
+    std::function<void(CDC* dc, RECT& rect, bool draw)> extraPainter;
 };
 
 // The measured parts of a two-line tip; an empty extra line measures 0 by 0.
@@ -78,6 +84,8 @@ protected:
     // system's status-bar font, made anew for each measuring or painting.
     CwactTipMetrics MeasureTexts(CDC& dc, const CwactTipTexts& texts) const;
     bool MeasureTwoLine(const CwactTipTexts& texts, RECT& rect);
+    // The extra line with its top-left corner at a point: text, or the texts' painter.
+    void DrawExtra(CDC& dc, const CwactTipTexts& texts, const CwactTipMetrics& metrics, POINT at) const;
     // The classic drawing over the whole client rectangle: info colours, centred lines.
     void PaintTwoLineClassic(CDC& dc, const CwactTipTexts& texts);
     // Where the extra line goes in the themed drawing: below the label, or at the content

@@ -19,6 +19,7 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
 #include "views/model/CvModelData.h"
+#include "views/model/CvModelKinds.h"
 #include "views/window/CcfModel.h"
 #include "views/window/CvDocSite.h"
 #include "views/window/CvModelPreview.h"
@@ -231,7 +232,18 @@ RECT LineBounds(const ModelLine& line) {
 // ---- the root ----------------------------------------------------------------------------------
 
 CvModelRoot::CvModelRoot() = default;
-CvModelRoot::~CvModelRoot() = default;
+
+CvModelRoot::~CvModelRoot() {
+    if (m_preview)
+        m_preview->ForgetModelView();
+}
+
+void CvModelRoot::OnUpdateWithPreview(CView* pSender, LPARAM lHint, CObject* pHint) {
+    // The preview is not one of the document's views: it hears the document through the
+    // view it shows.
+    if (m_preview)
+        m_preview->OnUpdate(pSender, lHint, pHint);
+}
 
 CRuntimeClass* CvModelRoot::RuntimeClass() {
     return AfxRuntimeClassOf<CvModelRoot>("CvModelRoot");
@@ -716,7 +728,16 @@ void CvModelRoot::OnDraw(CDC* pDC) {
         app->RestorePalette(pDC, previous);
 }
 
+bool CvModelRulesAsFormulas(const CjeDoc* doc) {
+    // The rule editor's description page is the sentence; its condition and action pages
+    // are formulas. The page the user last left the editor on is how rules are shown.
+    return doc && doc->m_ruleEditorChoice != 0;
+}
+
 void CvModelRoot::PaintInto(CDC* dc, const RECT& clip) {
+    // Boxes read the display switch while they draw; every view of every document sets it
+    // from its own document first.
+    CvSetModelFormulaDisplay(CvModelRulesAsFormulas(GetEngineDoc()));
     CFont font;
     CFont* previous = nullptr;
     if (MakeModelFont(font, dc, IsZoomToFit() ? GetZoom() : 1.0))
@@ -882,39 +903,46 @@ void CvModelRoot::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
     CScrollView::OnBeginPrinting(pDC, pInfo);
 }
 
+double CvModelRoot::PreparePage(CDC* dc, int page, RECT& clip) {
+    clip = RECT{};
+    if (!dc || !GetModelData())
+        return 0;
+    if (!IsZoomToFit()) {
+        const int across = std::max(1, m_tiling.across);
+        const POINT origin{((std::max(page, 1) - 1) % across) * m_tiling.pageWidth,
+                           ((std::max(page, 1) - 1) / across) * m_tiling.pageHeight};
+        dc->SetWindowOrg(origin);
+        clip = RECT{origin.x, origin.y, origin.x + m_tiling.pageWidth, origin.y + m_tiling.pageHeight};
+        return 0;
+    }
+    const int width = dc->GetDeviceCaps(HORZRES), height = dc->GetDeviceCaps(VERTRES);
+    const RECT model = GetModelRect();
+    const LONG mw = std::max<LONG>(model.right - model.left, 1),
+               mh = std::max<LONG>(model.bottom - model.top, 1);
+    // The model kept in proportion, as large as the printable area takes it, centred.
+    const double scale = std::min(static_cast<double>(width) / mw, static_cast<double>(height) / mh);
+    const int pw = static_cast<int>(mw * scale), ph = static_cast<int>(mh * scale);
+    dc->SetMapMode(MM_ISOTROPIC);
+    dc->SetWindowExt(mw, mh);
+    dc->SetViewportExt(std::max(pw, 1), std::max(ph, 1));
+    dc->SetWindowOrg(model.left, model.top);
+    dc->SetViewportOrg((width - pw) / 2, (height - ph) / 2);
+    clip = model;
+    return CvModelFitZoom(SIZE{width, height}, dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY),
+                          SIZE{mw, mh});
+}
+
 void CvModelRoot::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     CvModelData* data = GetModelData();
     if (!pDC || !data)
         return;
     const double zoom = data->GetZoom();
     const bool fit = data->GetZoomToFit();
-    const int page = static_cast<int>(pInfo ? pInfo->m_nCurPage : 1);
     RECT clip{};
-    if (!fit) {
-        const int across = std::max(1, m_tiling.across);
-        const POINT origin{((page - 1) % across) * m_tiling.pageWidth,
-                           ((page - 1) / across) * m_tiling.pageHeight};
-        pDC->SetWindowOrg(origin);
-        clip = RECT{origin.x, origin.y, origin.x + m_tiling.pageWidth, origin.y + m_tiling.pageHeight};
-    } else {
-        const int width = pDC->GetDeviceCaps(HORZRES), height = pDC->GetDeviceCaps(VERTRES);
-        const RECT model = GetModelRect();
-        const LONG mw = std::max<LONG>(model.right - model.left, 1),
-                   mh = std::max<LONG>(model.bottom - model.top, 1);
-        // The model kept in proportion, as large as the printable area takes it, centred.
-        const double scale = std::min(static_cast<double>(width) / mw, static_cast<double>(height) / mh);
-        const int pw = static_cast<int>(mw * scale), ph = static_cast<int>(mh * scale);
-        pDC->SetMapMode(MM_ISOTROPIC);
-        pDC->SetWindowExt(mw, mh);
-        pDC->SetViewportExt(std::max(pw, 1), std::max(ph, 1));
-        pDC->SetWindowOrg(model.left, model.top);
-        pDC->SetViewportOrg((width - pw) / 2, (height - ph) / 2);
-        const double fitZoom = CvModelFitZoom(SIZE{width, height}, pDC->GetDeviceCaps(LOGPIXELSX),
-                                              pDC->GetDeviceCaps(LOGPIXELSY), SIZE{mw, mh});
-        if (fitZoom > 0)
-            data->SetZoom(fitZoom, true);
-        clip = model;
-    }
+    const double fitZoom = PreparePage(pDC, static_cast<int>(pInfo ? pInfo->m_nCurPage : 1), clip);
+    // Fitted, the boxes' texts take the size the page gives them.
+    if (fit && fitZoom > 0)
+        data->SetZoom(fitZoom, true);
     CaaApp* app = CaaGetApp();
     CPalette* previous = nullptr;
     if (app)
@@ -963,7 +991,10 @@ HENHMETAFILE CvModelRoot::CreatePicture() {
 
 void CvModelRoot::PrintOrPreview(bool preview) {
     if (preview) {
-        if (!DoPrintPreview(new CvModelRootPreview))
+        // The preview tells the view when it goes, also when it fails to open.
+        auto* shown = new CvModelRootPreview;
+        shown->SetModelView(this);
+        if (!DoPrintPreview(shown))
             AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_ICONERROR | MB_OK);
     } else {
         OnFilePrintDirect();
@@ -1088,7 +1119,27 @@ void CvModelBase::InvalidateLine(CvModelVOB* box, CvModelVOB* other) {
 void CvModelBase::InvalidateLines(CvModelVOB* box) {
     if (!m_hWnd || !IsWindowVisible() || !GetModelData() || !box)
         return;
+    if (m_lineBatch > 0) {
+        // Finding a box's lines asks every box for its relations; a move of many boxes
+        // asks once.
+        if (!m_batchFound) {
+            ForEachLine(
+                [&](CvModelVOB* a, CvModelVOB* b, bool, bool, bool) { m_batchLines.emplace_back(a, b); });
+            m_batchFound = true;
+        }
+        for (const auto& [a, b] : m_batchLines)
+            if (a == box || b == box)
+                InvalidateLine(a, b);
+        return;
+    }
     ForEachLine([&](CvModelVOB* a, CvModelVOB* b, bool, bool, bool) { InvalidateLine(a, b); }, box);
+}
+
+void CvModelBase::EndLineBatch() {
+    if (m_lineBatch > 0 && --m_lineBatch == 0) {
+        m_batchLines.clear();
+        m_batchFound = false;
+    }
 }
 
 void CvModelBase::OnCreateCommand(UINT id) {
@@ -1280,6 +1331,11 @@ void CvModel::InvalidateAll() {
 }
 
 void CvModel::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    UpdateView(pSender, lHint, pHint);
+    OnUpdateWithPreview(pSender, lHint, pHint);
+}
+
+void CvModel::UpdateView(CView* pSender, LPARAM lHint, CObject* pHint) {
     const CjeHintNote note = CjeViewHint::NoteOf(lHint, pHint);
     const int hint = static_cast<int>(note.hint);
     CvModelData* data = GetModelData();
@@ -1451,6 +1507,9 @@ void CvModel::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
 }
 
 void CvModel::OnDestroy() {
+    // A preview must not outlive the view whose pages it draws.
+    if (m_preview)
+        m_preview->ClosePreview();
     SaveArea();
     CloseValueSetter();
     if (CvModelTool* tool = CvModelTool::Current())

@@ -16,7 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <utility>
+#include <vector>
 
+class CcvPreview;
 class CjeDoc;
 class CjeSOB;
 class CvDocSite;
@@ -42,6 +45,10 @@ double CvModelClampZoom(double zoom);
 // The zoom that fits a model extent into a client area, within 0.125 ... 4; 0 when the
 // extent is empty (the zoom stays as it is).
 double CvModelFitZoom(SIZE client, int dpiX, int dpiY, SIZE extent);
+
+// Whether the Model window shows rules and actions as formulas (else as sentences): the
+// document's remembered rule editor page.
+bool CvModelRulesAsFormulas(const CjeDoc* doc);
 
 struct CvModelTiling {
     int pageWidth = 0, pageHeight = 0;
@@ -86,6 +93,10 @@ public:
     void InvalidateBoxAndLines(CvModelVOB* box) override { InvalidateBoxAndLines(box, false); }
     virtual void InvalidateBoxAndLines(CvModelVOB* box, bool deselect);
     virtual void InvalidateLines(CvModelVOB*) {}
+    // Between these, the model's relations stand still (boxes are only moved or sized): the
+    // lines are found once, not again for every box that moves.
+    virtual void BeginLineBatch() {}
+    virtual void EndLineBatch() {}
     virtual void Refresh();
     virtual void SelectInView(CvModelVOB* box, bool add);
     void SelectObject(CjeSOB* object, bool add);
@@ -122,6 +133,10 @@ public:
     CvModelVOB* HitBox(POINT device, POINT* logical, int* handle);
     // The print tiling for a printer context (hint 81).
     void SetupPages(CDC* printer);
+    // Gives a printer context prepared for the view (OnPrepareDC) the mapping of one printed
+    // page and the page's part of the model plane; fitted to the page, the zoom that fits
+    // it, else 0.
+    double PreparePage(CDC* dc, int page, RECT& clip);
     // The model at zoom 1 as a new enhanced metafile, owned by the caller; null when none
     // can be made. The zoom and zoom-to-fit are as before afterwards.
     HENHMETAFILE CreatePicture();
@@ -134,6 +149,9 @@ public:
     CvDocSite* GetSite() const;
     const CvModelTiling& Tiling() const { return m_tiling; }
     CvModelTT& Tooltip() { return m_tooltip; }
+    // The print preview showing this view, null when none is open.
+    CcvPreview* GetPreview() const { return m_preview; }
+    void SetPreview(CcvPreview* preview) { m_preview = preview; }
     // The pixels per inch the view maps with (the screen's unless told; tests set it).
     int m_dpiX = 0, m_dpiY = 0;
 
@@ -160,6 +178,9 @@ protected:
     bool m_fitShown = false;
     CvModelTiling m_tiling;
     CvModelTT m_tooltip;
+    CcvPreview* m_preview = nullptr;
+    // Hands a hint on to the open preview.
+    void OnUpdateWithPreview(CView* pSender, LPARAM lHint, CObject* pHint);
     // Set while a printed page holds its own mapping.
     bool m_pageMapping = false;
 };
@@ -169,6 +190,8 @@ public:
     static CRuntimeClass* RuntimeClass();
 
     void InvalidateLines(CvModelVOB* box) override;
+    void BeginLineBatch() override { ++m_lineBatch; }
+    void EndLineBatch() override;
     void DrawLines(CDC* dc, const RECT& clip) override;
     void SelectTool() override;
     void InvalidateLine(CvModelVOB* box, CvModelVOB* other);
@@ -196,6 +219,9 @@ protected:
 
     void OnCreateCommand(UINT id);
     void OnUpdateCreate(CCmdUI* pCmdUI);
+    int m_lineBatch = 0;
+    bool m_batchFound = false;
+    std::vector<std::pair<CvModelVOB*, CvModelVOB*>> m_batchLines;
     // Walks the relations of every shown box: both boxes and the relation's flags.
     void ForEachLine(const std::function<void(CvModelVOB*, CvModelVOB*, bool solid, bool out, bool in)>& fn,
                      CvModelVOB* only = nullptr);
@@ -240,6 +266,7 @@ protected:
     void OnUpdateCaption(CCmdUI* pCmdUI);
 
 private:
+    void UpdateView(CView* pSender, LPARAM lHint, CObject* pHint);
     void InvalidateAll();
     // The model tool bar's pictures follow the view's zoom-to-fit and data flags.
     void FeedToolBar();

@@ -251,12 +251,14 @@ void CvModelToolSelect::MoveSelection(CvModelRoot* view, POINT delta, int handle
         return;
     CjeDoc* doc = DocOf(view);
     const std::vector<CvModelVOB*> selected(data->GetSelection().begin(), data->GetSelection().end());
+    view->BeginLineBatch();
     for (CvModelVOB* box : selected) {
         if (handle > 0)
             box->MoveHandleBy(handle, delta.x, delta.y, view, doc);
         else
             box->Offset(delta.x, delta.y, view, doc);
     }
+    view->EndLineBatch();
 }
 
 void CvModelToolSelect::EndMoves(CvModelRoot* view) {

@@ -3,6 +3,10 @@
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/objects/CjeSOB.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeFormula.h"
+#include "views/common/FormulaStyle.h"
 #include "platform/gdi/CDC.h"
 #include "platform/windows/CPaintDC.h"
 #include "views/model/CvModelKinds.h"
@@ -31,7 +35,30 @@ CjeDefinition* DefinitionInUse(CjeSOB* object) {
     return definition && definition->HasTokens() ? definition : nullptr;
 }
 
+// What the formula painter reads of the defining formula's evaluator.
+class DefinitionReader : public FormulaEvaluator {
+public:
+    explicit DefinitionReader(CjeEval* eval) : m_eval(eval) {}
+    const CxxEvalTokenV& GetTokens() const override { return m_eval ? m_eval->GetTokens() : m_none; }
+    bool IsChangeFormula() const override { return m_eval && m_eval->m_changeMode; }
+    void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override { prefix = becomes = suffix = 0; }
+    CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override {
+        return m_eval ? m_eval->GetReferenceText(token, nullptr) : CxxTString();
+    }
+
+private:
+    CjeEval* m_eval;
+    CxxEvalTokenV m_none;
+};
+
 } // namespace
+
+bool CvModelTipShowsFormula(CjeSOB* object) {
+    // The page the user last chose in the variable editor: its formula page shows formulas,
+    // its text pages the "depends upon" sentences.
+    CjeDoc* doc = object ? object->GetDoc() : nullptr;
+    return !doc || doc->m_variableWizardPage == 2;
+}
 
 bool CvModelTT::SetUp(CvModelRoot* view) {
     if (!view || !view->m_hWnd)
@@ -88,7 +115,7 @@ void CvModelTT::TipLines(CjeSOB* object, CxxTString& first, CxxTString& second) 
     if (dynamic_cast<CjeChannel*>(object) || object->GetKind() == 14) {
         first = ValueLine(object);
         if (CjeDefinition* definition = DefinitionInUse(object)) {
-            if (CvModelFormulaDisplay()) {
+            if (CvModelTipShowsFormula(object)) {
                 second = definition->DefinitionLabel() + u" = " + definition->DefinitionText();
             } else {
                 object->DependsUponText(second, nullptr, true);
@@ -115,6 +142,19 @@ bool CvModelTT::GetTipTexts(CwactTipTexts& texts) const {
     texts.units.clear();
     texts.extra = second;
     texts.labelStyle = 0;
+    auto* formula = dynamic_cast<CjeFormula*>(DefinitionInUse(object));
+    if (formula && formula->GetEvaluator() && CvModelTipShowsFormula(object)) {
+        // The formula as the formula painter lays it out, as the box itself shows it.
+        texts.extraPainter = [formula](CDC* dc, RECT& rect, bool draw) {
+            DefinitionReader reader(formula->GetEvaluator());
+            FormulaObject shown;
+            shown.name = formula->GetOutputText(nullptr);
+            shown.eval = &reader;
+            FormulaStyle style;
+            style.keywordMode = 0;
+            style.DrawObjectFormula(dc, rect, draw, shown, nullptr);
+        };
+    }
     return true;
 }
 

@@ -12,6 +12,10 @@ class CjeSOB;
 class CvModelRoot;
 class CvModelVOB;
 
+// Whether a variable's tip shows its defining formula (else its "depends upon" sentence):
+// the document's model-text setting.
+bool CvModelTipShowsFormula(CjeSOB* object);
+
 class CvModelTT : public CwactTooltipCtrl {
 public:
     static constexpr int kInitialDelayMs = 200;

@@ -3,11 +3,44 @@
 // the mouse tools, with the pointer moves and the window under a point recorded.
 #include "tests/views/window/ModelViewFixture.h"
 
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/parts/CjeUpdateHint.h"
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeFormula.h"
+#include "engine/language/CjeRule.h"
+#include "views/model/CvModelKinds.h"
+#include "platform/docview/CFrameWnd.h"
+#include "platform/gdi/CGdiObject.h"
+#include "views/window/CvModelPreview.h"
+
 #include <cmath>
 
 namespace {
 
 class ModelViewTest : public ModelViewFixture {};
+
+int CountDarkPixels(const std::vector<std::uint32_t>& bits) {
+    int n = 0;
+    for (std::uint32_t p : bits)
+        n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128;
+    return n;
+}
+
+// The pixels of a page image.
+std::vector<std::uint32_t> PagePixels(const CBitmap* page, int& width) {
+    BITMAP bm{};
+    width = 0;
+    if (!page || !page->GetBitmap(&bm))
+        return {};
+    width = bm.bmWidth;
+    GraphSurface s(bm.bmWidth, bm.bmHeight);
+    CDC source;
+    source.CreateCompatibleDC(nullptr);
+    CBitmap* old = source.SelectObject(const_cast<CBitmap*>(page));
+    s.dc.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &source, 0, 0, SRCCOPY);
+    source.SelectObject(old);
+    return s.Bits();
+}
 
 } // namespace
 
@@ -370,4 +403,136 @@ TEST_F(ModelViewTest, TheTooltipFollowsTheBoxUnderThePointer) {
     move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     EXPECT_FALSE(view->Tooltip().IsTipActive());
     Tool().OnLeftUp(view.get(), 0, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+TEST_F(ModelViewTest, APreviewRedrawsOnlyTheBoxThatChanged) {
+    CvModelVOB* changed = Box(14, RECT{20, 20, 160, 90});
+    CvModelVOB* still = Box(14, RECT{240, 300, 380, 370});
+    ASSERT_TRUE(changed && still);
+    view->UpdateScrollSizesForced();
+
+    auto* preview = new CvModelRootPreview;
+    preview->SetModelView(view.get());
+    ASSERT_TRUE(view->DoPrintPreview(preview));
+    EXPECT_EQ(view->GetPreview(), preview);
+    CFrameWnd* frame = preview->GetPreviewFrame();
+    frame->MoveWindow(0, 0, 600, 800);
+    frame->RecalcLayout();
+    AfxPumpWaitingMessages();
+    preview->UpdateWindow();
+    int width = 0;
+    const auto before = PagePixels(preview->GetPageBitmap(0), width);
+    ASSERT_GT(width, 0);
+
+    // The box's own repaint (what a value setter sends). Where the two boxes stand on the
+    // page image: the page is printed at zoom 1 at the preview's 96 pixels an inch, so a
+    // unit is a pixel.
+    changed->GetObject()->SetTexts(u"Gravity", u"m/s²", u"g");
+    changed->Invalidate(&engine());
+    const auto after = PagePixels(preview->GetPageBitmap(0), width);
+    ASSERT_EQ(after.size(), before.size());
+    int inside = 0, outside = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const LONG x = static_cast<LONG>(i % width), y = static_cast<LONG>(i / width);
+        const bool inBox = x >= 18 && x < 162 && y >= 18 && y < 92;
+        if ((after[i] & 0xFFFFFF) != (before[i] & 0xFFFFFF))
+            ++(inBox ? inside : outside);
+    }
+    EXPECT_GT(inside, 0) << "the new text is on the page";
+    EXPECT_EQ(outside, 0) << "nothing else of the page was drawn again";
+
+    // On screen only the box's place on the page is repainted, not the other box's.
+    CRect dirty;
+    ASSERT_TRUE(preview->GetUpdateRect(&dirty));
+    const CRect boxOnScreen = preview->PageToClient(0, RECT{18, 18, 162, 92});
+    CRect within;
+    EXPECT_TRUE(within.IntersectRect(dirty, boxOnScreen));
+    EXPECT_TRUE(boxOnScreen.PtInRect(dirty.TopLeft()) &&
+                boxOnScreen.PtInRect(CPoint(dirty.right - 1, dirty.bottom - 1)))
+        << "repainted " << dirty.left << "," << dirty.top << " - " << dirty.right << "," << dirty.bottom;
+    const CRect otherOnScreen = preview->PageToClient(0, RECT{240, 300, 380, 370});
+    EXPECT_FALSE(within.IntersectRect(dirty, otherOnScreen));
+
+    // Another change draws the pages again as a whole.
+    preview->UpdateWindow();
+    engine().UpdateAllViews(nullptr, CjeHint::ModelWindow1, nullptr);
+    ASSERT_TRUE(preview->GetUpdateRect(&dirty));
+    EXPECT_TRUE(dirty.PtInRect(otherOnScreen.CenterPoint()));
+
+    // Closing the preview leaves the view without one.
+    frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+    for (int i = 0; i < 5; ++i)
+        AfxPumpWaitingMessages();
+    EXPECT_EQ(view->GetPreview(), nullptr);
+}
+
+TEST_F(ModelViewTest, AVariablesTipShowsItsFormulaOrItsSentenceByTheModelTextSetting) {
+    auto* variable = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(10, true));
+    auto* formula = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(15, true));
+    auto* time = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(10, true));
+    ASSERT_TRUE(variable && formula && time);
+    time->SetName(u"Time");
+    time->SetSymbol(u"t");
+    variable->SetName(u"Height");
+    variable->SetSymbol(u"h");
+    formula->SetOutput(variable);
+    variable->AttachDefinition(formula);
+    formula->GetEvaluator()->SetText(u"2*t");
+    ASSERT_TRUE(formula->GetEvaluator()->ParseText());
+    formula->CheckValid();
+    CvModelVOB* box = Data().VOBOf(variable);
+    ASSERT_TRUE(box);
+    box->SetRectNormalized(RECT{50, 50, 150, 110});
+    auto move = [&](LONG x, LONG y) { view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); };
+    move(90, 80);
+    ASSERT_EQ(view->Tooltip().GetTipBox(), box);
+
+    // The formula page last chosen in the variable editor: the formula painter draws the
+    // second line.
+    engine().m_variableWizardPage = 2;
+    CwactTipTexts texts;
+    ASSERT_TRUE(view->Tooltip().GetTipTexts(texts));
+    ASSERT_TRUE(texts.extraPainter) << "the formula is painted, not written";
+    GraphSurface surface(300, 60);
+    RECT measured{0, 0, 300, 60};
+    texts.extraPainter(&surface.dc, measured, false);
+    EXPECT_GT(measured.right - measured.left, 0);
+    EXPECT_EQ(CountDarkPixels(surface.Bits()), 0) << "measuring draws nothing";
+    RECT drawn = measured;
+    texts.extraPainter(&surface.dc, drawn, true);
+    EXPECT_GT(CountDarkPixels(surface.Bits()), 10);
+    RECT tip{};
+    ASSERT_TRUE(view->Tooltip().MeasureTip(tip));
+    EXPECT_GE(tip.right - tip.left, measured.right - measured.left);
+
+    // A text page: the "depends upon" sentence, written as text.
+    engine().m_variableWizardPage = 0;
+    CwactTipTexts sentence;
+    ASSERT_TRUE(view->Tooltip().GetTipTexts(sentence));
+    EXPECT_FALSE(sentence.extraPainter);
+    CxxTString expected;
+    variable->DependsUponText(expected, nullptr, true);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(sentence.extra, expected);
+}
+
+TEST_F(ModelViewTest, RulesShowAsTheRuleEditorWasLastLeft) {
+    CvModelVOB* rule = Box(23, RECT{40, 40, 260, 140});
+    ASSERT_TRUE(rule);
+    int page = 0;
+    doc->seams.dialogs.rule = [&](CjeRuleEditRequest& request) {
+        request.page = page;
+        return true;
+    };
+    auto shown = [&](int chosen) {
+        page = chosen;
+        dynamic_cast<CjeRule*>(rule->GetObject())->Edit();
+        return Screen();
+    };
+    const auto sentence = shown(0);
+    EXPECT_FALSE(CvModelFormulaDisplay());
+    const auto formulas = shown(1);
+    EXPECT_TRUE(CvModelFormulaDisplay());
+    EXPECT_NE(sentence, formulas) << "the rule's box shows another text";
+    EXPECT_EQ(shown(0), sentence) << "and back again";
 }
