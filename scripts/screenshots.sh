@@ -88,6 +88,13 @@ UPEX_SHOT_TO="$out/program-trial-fit.png" UPEX_START_ACTIONS="key:alt+a key:Up k
 UPEX_SHOT_TO="$out/program-channel-edit.png" UPEX_START_ACTIONS="key:alt+v key:a dclick:240,96" \
     bash tests/app/program-start.sh "$program" "$PWD/resources/data/Samples/Data/Acid-base titration.jsm"
 
+# The chooser's Movies tab, the shipped movie document opened from it with a double click,
+# then Analysis > Readings, a click on the Graph and the arrow keys moving the cursor along
+# the data: the Movie window beside the Graph shows the movie played to there.
+UPEX_SHOT_TO="$out/program-movie-window.png" \
+    UPEX_START_ACTIONS="click:311,23 dclick:167,130 key:alt+a key:r click:300,500 key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right" \
+    bash tests/app/program-start.sh "$program"
+
 # The welcome pages over a new document: Help > Welcome..., then Collecting data and
 # Measuring time and speed, which makes a timing document and shows its page.
 UPEX_SHOT_TO="$out/program-welcome.png" UPEX_START_DISMISS=1 UPEX_START_ACTIONS="click:265,8 key:w" \
