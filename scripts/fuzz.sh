@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${UPEX_FUZZ_DIR:-$root/build-fuzz}
 jobs=${UPEX_JOBS:-$(nproc)}
-targets=(archive_fuzzer rtf_fuzzer metafile_fuzzer dib_fuzzer sid_fuzzer eval_fuzzer online_index_fuzzer document_fuzzer)
+targets=(archive_fuzzer rtf_fuzzer metafile_fuzzer dib_fuzzer sid_fuzzer eval_fuzzer online_index_fuzzer document_fuzzer movie_fuzzer)
 
 usage() {
     sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2

@@ -117,6 +117,13 @@ UPEX_SHOT_TO="$out/program-model-run.png" UPEX_START_ACTIONS="key:alt+l key:s" \
 UPEX_SHOT_TO="$out/program-model-view.png" UPEX_START_ACTIONS="key:alt+v key:m" \
     bash tests/app/program-start.sh "$program" "$sample"
 
+# The chooser's Movies tab, the shipped movie document opened from it with a double click,
+# then Analysis > Readings, a click on the Graph and the arrow keys moving the cursor along
+# the data: the Movie window beside the Graph shows the movie played to there.
+UPEX_SHOT_TO="$out/program-movie-window.png" \
+    UPEX_START_ACTIONS="click:311,23 dclick:167,130 key:alt+a key:r click:300,500 key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right key:Right" \
+    bash tests/app/program-start.sh "$program"
+
 # The welcome pages over a new document: Help > Welcome..., then Collecting data and
 # Measuring time and speed, which makes a timing document and shows its page. The fresh
 # profile connects the example-data interface, whose name is "None"; it is never asked to

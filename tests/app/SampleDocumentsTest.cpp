@@ -15,7 +15,10 @@
 #include "tests/app/CommandTestSupport.h"
 #include "views/model/CvModelData.h"
 #include "views/model/CvModelVOB.h"
+#include "views/movie/CjeMovie.h"
+#include "views/window/CvMovie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -289,4 +292,38 @@ TEST_F(SampleDocuments, TheSampleModelOpensInTheModelWindowWithItsBoxes) {
         shown += box->IsShown() ? 1 : 0;
     EXPECT_GE(shown, 5);
     app.CloseAllDocuments(true);
+}
+
+TEST_F(SampleDocuments, EverySampleOpensWithTheMediaListAndMoviePartAndTheMovieOnePlays) {
+    for (const char* folder : {"Samples/Data", "Samples/Models", "Samples/Movies"}) {
+        for (const auto& entry : fs::directory_iterator(DataFolder() + folder)) {
+            if (entry.path().extension() != ".jsm")
+                continue;
+            const std::string path = entry.path().string();
+            // Written with the real parts, not their stand-ins' records.
+            const auto bytes = ReadBytes(path);
+            const std::string text(bytes.begin(), bytes.end());
+            EXPECT_NE(text.find("CjeMedia"), std::string::npos) << path;
+            EXPECT_NE(text.find("CjeMovie"), std::string::npos) << path;
+            messages.clear();
+            CVexloraDoc* doc = Open(path);
+            ASSERT_NE(doc, nullptr) << path;
+            EXPECT_TRUE(messages.empty()) << path;
+            CjeDoc& engine = doc->GetEngineDoc();
+            EXPECT_NE(dynamic_cast<CjeMedia*>(&engine.GetMedia()), nullptr) << path;
+            auto* part = dynamic_cast<CjeMovie*>(&engine.GetMovie());
+            ASSERT_NE(part, nullptr) << path;
+            if (std::string(folder) == "Samples/Movies") {
+                // Its movie, with a backdrop and objects, shown in a Movie window of its own.
+                ASSERT_NE(part->m_currentMovie, nullptr) << path;
+                EXPECT_NE(part->m_currentMovie->m_backdrop.GetPicture(), nullptr) << path;
+                EXPECT_FALSE(part->m_currentMovie->m_objects.empty()) << path;
+                const auto& views = doc->GetViews();
+                EXPECT_TRUE(std::any_of(views.begin(), views.end(), [](CView* v) {
+                    return dynamic_cast<CvMovie*>(v) != nullptr;
+                })) << path;
+            }
+            app.CloseAllDocuments(true);
+        }
+    }
 }

@@ -255,7 +255,8 @@ int main(int argc, char** argv) {
     DocumentFuzzStartOnce();
     const fs::path corpus = fs::path(argv[1]) / "document_fuzzer";
     bool ok = true;
-    for (const char* folder : {UPEX_SAMPLES_FOLDER, UPEX_TEMPLATES_FOLDER, UPEX_MODELS_FOLDER})
+    for (const char* folder :
+         {UPEX_SAMPLES_FOLDER, UPEX_TEMPLATES_FOLDER, UPEX_MODELS_FOLDER, UPEX_MOVIES_FOLDER})
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".jsm")
                 ok = CopyFile(entry.path(), corpus / entry.path().filename()) && ok;

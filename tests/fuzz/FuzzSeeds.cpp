@@ -10,6 +10,7 @@
 #include "core/CxxSID.h"
 #include "core/DibHelpers.h"
 #include "media/CaaMediaManager.h"
+#include "media/CaaPicDIB.h"
 #include "media/CaaSound.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObjects.h"
@@ -17,7 +18,9 @@
 #include "platform/metafile/MetaFileDC.h"
 #include "platform/system/GlobalMemory.h"
 #include "platform/system/Utf.h"
+#include "views/movie/CjeMovie.h"
 #include "tests/common/RichEditSupport.h"
+#include "tests/media/MediaFixtures.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdio>
@@ -287,6 +290,103 @@ void OnlineIndexSeeds() {
          "VexloraIndex\n1.00\nSpring\nfirst,https://samples.example/a.upx\n");
 }
 
+// --- movie: movies of the shapes the program reads, written by the movie's own writer --------
+CaaPicDIB* SeedPicture(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    auto* pic = new CaaPicDIB;
+    const Bytes bmp = SolidBmp(w, h, 3780, r, g, b);
+    CxxMemFile mem;
+    mem.Write(bmp.data(), static_cast<UINT>(bmp.size()));
+    mem.Seek(0);
+    pic->LoadFromMemFile(mem);
+    pic->m_storage = kStorageInDocument;
+    return pic;
+}
+
+CjrMovieAnim* SeedRunner(const RECT& rect, int stations, int endBehaviour) {
+    auto* anim = new CjrMovieAnim;
+    anim->SetHomeRect(rect);
+    anim->m_movement.m_path.m_pathRect = rect;
+    for (int i = 1; i <= stations; ++i)
+        anim->m_movement.m_path.m_stations.push_back(
+            RECT{rect.left + 40 * i, rect.top + 10 * i, rect.right + 40 * i, rect.bottom + 10 * i});
+    anim->m_movement.m_change.m_mode = 0;
+    anim->m_movement.m_change.m_endBehaviour = endBehaviour;
+    return anim;
+}
+
+void SeedMovie(const std::string& name, CjeMMovie& item) {
+    item.m_movie.SetObjectsContext(&item.m_movieMedia);
+    CxxArchiveMem ar;
+    ar.m_storing = true;
+    item.m_movie.Serialize(ar);
+    Seed("movie_fuzzer", name, ar.GetData(), ar.GetSize());
+}
+
+void MovieSeeds() {
+    CjrRegisterMovieClasses();
+    CjeMMovie::Creator();
+    {
+        CjeMMovie empty;
+        SeedMovie("empty.jrm", empty);
+    }
+    {
+        // A backdrop, a still object and two animated ones: one running along its path through
+        // three bouncing frames, one placed by input 1 and shown only inside a range of input 2.
+        CjeMMovie scene;
+        scene.m_movie.m_title = u"Scene";
+        scene.m_movie.m_inputCount = 4;
+        scene.m_movie.m_backdrop.SetPicture(SeedPicture(64, 48, 150, 200, 250));
+        auto* still = new CjrMovieVOB;
+        still->SetHomeRect(RECT{2, 2, 20, 20});
+        scene.m_movie.AddObject(still);
+        CjrMovieAnim* runner = SeedRunner(RECT{0, 30, 16, 46}, 3, 1);
+        runner->m_frames.m_media.m_media.assign({nullptr, nullptr});
+        for (std::uint8_t c : {40, 120, 200}) {
+            CaaPicDIB* frame = SeedPicture(8, 8, c, 0, 0);
+            runner->m_frames.m_media.m_media.push_back(frame);
+            runner->m_frames.m_media.m_owned.push_back(frame);
+        }
+        runner->m_frames.m_media.m_bounce = 1;
+        runner->m_frames.m_media.m_repeats = 2;
+        runner->m_frames.m_change.m_mode = 0;
+        scene.m_movie.AddObject(runner);
+        CjrMovieAnim* placed = SeedRunner(RECT{40, 0, 56, 16}, 4, 2);
+        placed->m_movement.m_change.m_mode = 1;
+        placed->m_movement.m_change.m_inputIndex = 1;
+        placed->m_movement.m_change.m_scale = 25;
+        placed->m_visibility.m_mode = 2;
+        placed->m_visibility.m_range.m_inputIndex = 2;
+        placed->m_visibility.m_range.m_lower = 20;
+        placed->m_visibility.m_range.m_upper = 80;
+        placed->m_visibility.m_range.m_enterFromAbove = 0;
+        scene.m_movie.AddObject(placed);
+        SeedMovie("scene.jrm", scene);
+    }
+    {
+        // Rates from the difference of two inputs, a still frame in slot 0 and events from
+        // start and stop tests.
+        CjeMMovie rates;
+        rates.m_movie.m_inputCount = 2;
+        CjrMovieAnim* anim = SeedRunner(RECT{-10, -10, 30, 30}, 2, 0);
+        CaaPicDIB* rest = SeedPicture(4, 4, 0, 0, 255);
+        anim->m_frames.m_media.m_media.assign({rest, nullptr, rest});
+        anim->m_frames.m_media.m_owned.push_back(rest);
+        anim->m_frames.m_media.m_restFrame = 0;
+        anim->m_movement.m_change.m_mode = 2;
+        anim->m_movement.m_change.m_inputIndex = -1;
+        anim->m_movement.m_change.m_periodAtLowerMs = 500;
+        anim->m_movement.m_change.m_periodAtUpperMs = 10;
+        anim->m_movement.m_event.m_mode = 3;
+        anim->m_movement.m_event.m_start.m_test = 1;
+        anim->m_movement.m_event.m_start.m_value = 60;
+        anim->m_movement.m_event.m_stop.m_inputIndex = 1;
+        anim->m_movement.m_event.m_stop.m_test = 0;
+        anim->m_movement.m_event.m_stop.m_value = 10;
+        rates.m_movie.AddObject(anim);
+        SeedMovie("rates-and-events.jrm", rates);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -304,6 +404,7 @@ int main(int argc, char** argv) {
     SidSeeds();
     EvalSeeds();
     OnlineIndexSeeds();
+    MovieSeeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/CxxDynamic.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxMemFile.h"
+#include "engine/acquisition/CjeFrameBars.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/objects/CjeSOB.h"
@@ -70,6 +71,10 @@ bool CjeMedia::IsUsed(const CaaMedia* item) const {
             if (object && object->UsesMedia(media))
                 return true;
     }
+    // A digits skin shown in the main window's Digits bar is in use though nothing of the
+    // document holds it.
+    if (m_doc && CjeFrameBarsOf(m_doc).GetDigitsBar().HasChannel(item))
+        return true;
     const CjeMovie* movie = MoviePart();
     return movie && movie->UsesMedia(item);
 }
@@ -81,6 +86,8 @@ void CjeMedia::ForgetEverywhere(CaaMedia* item) {
         for (CjeSOB* object : m_doc->GetSys()->GetAll())
             if (object)
                 object->DropMedia(item);
+    if (m_doc)
+        CjeFrameBarsOf(m_doc).GetDigitsBar().ApplyToSlots(item);
     if (CjeMovie* movie = MoviePart()) {
         if (item == movie->m_current)
             movie->SetMovie(nullptr);

@@ -20,7 +20,8 @@ public:
     CjeMedia() = default;
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
-    // In use: the default picture, an item that uses it, a model object, the movie part.
+    // In use: the default picture, an item that uses it, a model object, a Digits bar readout,
+    // the movie part.
     bool IsUsed(const CaaMedia* item) const override;
     void ForgetEverywhere(CaaMedia* item) override;
     CaaMedia* GetDefaultPicture() override;

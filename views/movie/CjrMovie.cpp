@@ -54,8 +54,11 @@ void CjrMovieBackdrop::SetPicture(CaaPic* picture) {
     if (m_picture) {
         if (m_owns)
             delete m_picture;
-        else if (m_picture->m_owner)
-            m_picture->m_owner->Release(reinterpret_cast<CaaMedia*&>(m_picture));
+        else if (m_picture->m_owner) {
+            // Released through a pointer of the manager's own type: the manager clears it.
+            CaaMedia* released = m_picture;
+            m_picture->m_owner->Release(released);
+        }
     }
     m_owns = false;
     m_picture = picture;

@@ -146,6 +146,7 @@ public:
     CjrMovieChange() = default;
     CjrMovieChange(const CjrMovieChange&) = delete;
     CjrMovieChange& operator=(const CjrMovieChange&) = delete;
+    virtual ~CjrMovieChange() = default;
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
     // Milliseconds between steps at the input's value in the input-rate mode.

@@ -268,8 +268,12 @@ void CjrvMovieRoot::FitToWindow() {
     m_fitting = true;
     const SIZE extent = GetExtentSize(false);
     RECT client{};
-    if (m_hWnd)
+    if (m_hWnd) {
+        // A fitted movie needs no scroll bars: the whole window is measured, not what bars
+        // left by the size before the fit would leave.
+        SetScrollSizes(MM_TEXT, SIZE{1, 1});
         GetClientRect(&client);
+    }
     m_zoom = FitZoom(ScreenDpi(true), ScreenDpi(false), client.right - client.left,
                      client.bottom - client.top, std::max<LONG>(extent.cx, 1), std::max<LONG>(extent.cy, 1));
     UpdateScrollSizes();

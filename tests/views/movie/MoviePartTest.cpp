@@ -3,7 +3,9 @@
 // manager record of earlier documents) and a document that carries a movie.
 #include "tests/views/movie/MovieFixture.h"
 
+#include "engine/acquisition/CjeFrameBars.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/parts/CjeMDigits.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeEngine.h"
@@ -170,6 +172,39 @@ TEST(MoviePart, ThePurgeSparesTheCurrentMovieAndItsPictures) {
     EXPECT_EQ(used->m_movieMedia.m_list.size(), 2u);
 }
 
+TEST(MoviePart, WhatTheDigitsBarShowsIsInUse) {
+    MovieDoc m;
+    CjeFrameBars bars;
+    m.seams.services.frameBars = &bars;
+    bars.GetDigitsBar().SetSlots(2, false, false, false);
+    auto* shownSkin = new CjeMDigits;
+    auto* idleSkin = new CjeMDigits;
+    CaaPicDIB* shownPicture = NewMoviePicture(2, 2);
+    for (CaaMedia* item : {static_cast<CaaMedia*>(shownSkin), static_cast<CaaMedia*>(idleSkin),
+                           static_cast<CaaMedia*>(shownPicture)})
+        m.Media().Add(item);
+    bars.GetDigitsBar().GetSlot(0).SetChannel(shownSkin);
+    bars.GetDigitsBar().GetSlot(1).SetChannel(shownPicture);
+    EXPECT_TRUE(m.Media().IsUsed(shownSkin));
+    EXPECT_TRUE(m.Media().IsUsed(shownPicture));
+    EXPECT_FALSE(m.Media().IsUsed(idleSkin));
+
+    // Both passes of the purge ask the bar: the skins' pass and the pictures'.
+    m.Media().DeleteUnreferenced();
+    const auto& list = m.Media().m_list;
+    EXPECT_NE(std::find(list.begin(), list.end(), shownSkin), list.end());
+    EXPECT_NE(std::find(list.begin(), list.end(), shownPicture), list.end());
+    EXPECT_EQ(std::find(list.begin(), list.end(), idleSkin), list.end());
+
+    // Forgotten everywhere, the readout lets go of it before it is deleted.
+    m.Media().ForgetEverywhere(shownSkin);
+    EXPECT_EQ(bars.GetDigitsBar().GetSlot(0).m_media, nullptr);
+    EXPECT_EQ(bars.GetDigitsBar().GetSlot(1).m_media, shownPicture);
+    EXPECT_FALSE(m.Media().IsUsed(shownSkin));
+    delete m.Media().Remove(shownSkin);
+    m.seams.services.frameBars = nullptr;
+}
+
 TEST(MoviePart, ADocumentCarriesItsMovieAndChannels) {
     MovieDoc source;
     CjeMMovie* item = source.AddMovie();
@@ -200,6 +235,38 @@ TEST(MoviePart, ADocumentCarriesItsMovieAndChannels) {
         MovieDoc broken;
         EXPECT_ANY_THROW(broken.Load(std::vector<unsigned char>(bytes.begin(), bytes.begin() + n)));
     }
+}
+
+TEST(MoviePart, ASchemaOnePartReadsItsChannelsAndHasNoMovie) {
+    MovieDoc source;
+    auto* channel = dynamic_cast<CjeChannel*>(source.doc.GetSys()->GetChannels().First());
+    ASSERT_NE(channel, nullptr);
+    std::fill(std::begin(source.Part().m_channels), std::end(source.Part().m_channels), nullptr);
+    source.Part().m_channels[1] = channel;
+    auto bytes = source.Store();
+
+    // The part's record: schema, the name, the document's reference, four channel references
+    // and the movie's (null); schema 1 ends after the channels.
+    const std::string name = "CjeMovie";
+    std::vector<unsigned char> head = {static_cast<unsigned char>(name.size()), 0};
+    head.insert(head.end(), name.begin(), name.end());
+    const auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+    ASSERT_NE(at, bytes.end());
+    const auto schema = at - 2;
+    ASSERT_EQ(*schema, 2);
+    *schema = 1;
+    const auto movie = at + static_cast<std::ptrdiff_t>(head.size()) + 2 + 4 * 2;
+    ASSERT_EQ(movie[0], 0);
+    ASSERT_EQ(movie[1], 0);
+    bytes.erase(movie, movie + 2);
+
+    MovieDoc read;
+    read.Part().SetMovie(read.AddMovie());
+    read.Load(bytes);
+    EXPECT_EQ(read.Part().m_current, nullptr);
+    EXPECT_EQ(read.Part().m_currentMovie, nullptr);
+    ASSERT_NE(read.Part().m_channels[1], nullptr);
+    EXPECT_EQ(read.Part().m_channels[1]->GetName(), channel->GetName());
 }
 
 TEST(MoviePart, TheBareManagerRecordOfEarlierDocumentsOpensWithItsPictures) {
