@@ -185,7 +185,8 @@ void CVexloraDoc::SaveSpectrumData() {
     try {
         CxxSID sid;
         scope->m_spectrum.FillSID(sid);
-        written = WriteDelimitedFile(sid, file, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true, CP_UTF8, false);
+        written =
+            WriteDelimitedFile(sid, file, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true, CP_UTF8, false);
     } catch (...) {
         CjeGlobal::ReportOutOfMemory();
         return;

@@ -642,8 +642,8 @@ namespace {
 // The rows of a table, laid out in a buffer of our own and handed to `take` in pieces of
 // whole lines: for a table of numbers, a call per cell would cost more than the cell.
 template <class Take>
-void EmitRows(const CxxSIDColV& columns, std::size_t rows, const CxxTString& separator, const CxxTString& lineEnd,
-              bool quoteTextColumns, Take&& take) {
+void EmitRows(const CxxSIDColV& columns, std::size_t rows, const CxxTString& separator,
+              const CxxTString& lineEnd, bool quoteTextColumns, Take&& take) {
     static constexpr std::size_t kPiece = 1 << 16;
     std::u16string piece;
     piece.reserve(kPiece);
@@ -652,7 +652,8 @@ void EmitRows(const CxxSIDColV& columns, std::size_t rows, const CxxTString& sep
             const CxxSIDCol& column = columns[i];
             if (i > 0)
                 piece.append(separator);
-            const CxxTStringView value = row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
+            const CxxTStringView value =
+                row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
             if (column.m_textColumn && (quoteTextColumns || NeedsQuotes(value, separator)))
                 AppendQuoted(piece, value);
             else
@@ -752,8 +753,8 @@ bool WriteDelimitedFile(const CxxSID& table, const CxxFileSpec& file, const CxxT
     CxxTStringStream names;
     table.WriteNameLines(names, separator, lineEnd);
     blocks.Take(names.str());
-    EmitRows(table.m_columns, static_cast<std::size_t>(table.GetRowCount()), separator, lineEnd, quoteTextColumns,
-             [&blocks](std::u16string_view piece) { blocks.Take(piece); });
+    EmitRows(table.m_columns, static_cast<std::size_t>(table.GetRowCount()), separator, lineEnd,
+             quoteTextColumns, [&blocks](std::u16string_view piece) { blocks.Take(piece); });
     if (!blocks.Finish()) {
         writer.Abandon();
         return false;

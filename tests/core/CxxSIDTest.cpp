@@ -497,26 +497,27 @@ TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {
                 continue;
             const CxxSID sid = table(rows, withZero);
             for (const UINT codePage : {UINT{CP_UTF8}, UINT{CP_WINDOWS_1252}}) {
-                SCOPED_TRACE(testing::Message() << rows << " rows, zero " << withZero << ", page " << codePage);
+                SCOPED_TRACE(testing::Message()
+                             << rows << " rows, zero " << withZero << ", page " << codePage);
                 CxxTStringStream text;
                 sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
                 sid.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
                 ASSERT_TRUE(WriteTextFile(text, whole, codePage));
-                ASSERT_TRUE(WriteDelimitedFile(sid, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
-                                               codePage, true));
+                ASSERT_TRUE(WriteDelimitedFile(sid, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd,
+                                               true, codePage, true));
                 ASSERT_EQ(bytesOf(streamed), bytesOf(whole));
             }
             CxxTStringStream text;
             sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
             sid.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
-            ASSERT_TRUE(WriteDelimitedFile(sid, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true, CP_UTF8,
-                                           false));
+            ASSERT_TRUE(WriteDelimitedFile(sid, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
+                                           CP_UTF8, false));
             ASSERT_EQ(bytesOf(streamed), Utf16ToUtf8(text.str())) << rows << " rows, zero " << withZero;
         }
     }
     // A folder that cannot take the file: false, and nothing left behind.
     CxxFileSpec nowhere;
     nowhere.SetPath(Utf8ToUtf16(dir.file("missing/table.csv")));
-    EXPECT_FALSE(WriteDelimitedFile(table(3, false), nowhere, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
-                                    CP_UTF8, true));
+    EXPECT_FALSE(WriteDelimitedFile(table(3, false), nowhere, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd,
+                                    true, CP_UTF8, true));
 }

@@ -133,7 +133,8 @@ TEST(CjdDFT, ThePaddingReachesEveryPlaceAfterTheSamples) {
         dft.SetInput(x.data(), c.samples);
         for (int i = 0; i < c.length; ++i) {
             const double placed = i % 2 == 0 ? dft.GetRe()[i / 2] : dft.GetIm()[i / 2];
-            ASSERT_EQ(placed, i < c.samples ? x[i] : mean) << c.length << " from " << c.samples << " at " << i;
+            ASSERT_EQ(placed, i < c.samples ? x[i] : mean)
+                << c.length << " from " << c.samples << " at " << i;
         }
     }
 }
