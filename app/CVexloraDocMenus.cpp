@@ -7,6 +7,7 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxMsg.h"
 #include "core/CxxSID.h"
+#include "core/CxxSIDFile.h"
 #include "core/CxxTextFile.h"
 #include "engine/acquisition/CjeScope.h"
 #include "engine/analysis/CjeCursor.h"
@@ -178,21 +179,19 @@ void CVexloraDoc::SaveSpectrumData() {
     CxxFileSpec file;
     if (!PromptExportFileName(file, 5))
         return;
-    std::string bytes;
+    // UTF-8 without a byte-order mark, as every export of the program; the file is replaced
+    // only once the new one is complete.
+    bool written = false;
     try {
         CxxSID sid;
         scope->m_spectrum.FillSID(sid);
-        CxxTStringStream text;
-        sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
-        sid.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
-        bytes = Utf16ToUtf8(text.str());
+        written =
+            WriteDelimitedFile(sid, file, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true, CP_UTF8, false);
     } catch (...) {
         CjeGlobal::ReportOutOfMemory();
         return;
     }
-    // UTF-8 without a byte-order mark, as every export of the program; the file is replaced
-    // only once the new one is complete.
-    if (!WriteFileAtomically(file.GetNativePath(), bytes.data(), bytes.size()))
+    if (!written)
         file.ReportWriteError();
 }
 

@@ -9,6 +9,7 @@
 #include "core/CxxArchiveMFC.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxSID.h"
+#include "core/CxxSIDFile.h"
 #include "core/CxxSIDNumbers.h"
 #include "core/CxxTString.h"
 #include "core/CxxTextFile.h"
@@ -98,8 +99,8 @@ struct Recording {
     }
 };
 
-// The table of value texts: every value formatted into its own text, the table written
-// as CSV text, the text converted and saved.
+// The table of value texts: every value formatted into its own text, and the table's rows
+// streamed to the file in blocks of bytes.
 bool TextsExport(const Recording& data, const fs::path& path) {
     CxxSID sid;
     sid.SetSize(static_cast<int>(kColumns), static_cast<int>(kRows));
@@ -110,10 +111,8 @@ bool TextsExport(const Recording& data, const fs::path& path) {
         for (std::size_t r = 0; r < kRows; ++r)
             column.m_values[r] = CxxFormat(u"%.17g", data.columns[c][r]);
     }
-    CxxTStringStream text;
-    sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
-    sid.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
-    return WriteTextFileAnsi(text, CxxFileSpec(Wide(path)));
+    return WriteDelimitedFile(sid, CxxFileSpec(Wide(path)), CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
+                              CP_ACP, true);
 }
 
 // The numbers straight into the file's bytes; the table stands for the recording, as the

@@ -1,4 +1,5 @@
 #include "core/CxxSID.h"
+#include "core/CxxSIDFile.h"
 
 #include "core/CxxArchive.h"
 #include "core/CxxDateText.h"
@@ -7,6 +8,7 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxTextFile.h"
 #include "platform/base/Exceptions.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/CFile.h"
 #include "platform/system/CodePage.h"
 #include "resources/resource.h"
@@ -636,6 +638,94 @@ void CxxSID::WriteNameLines(CxxTStringStream& stream, const CxxTString& separato
     stream << lineEnd;
 }
 
+namespace {
+// The rows of a table, laid out in a buffer of our own and handed to `take` in pieces of
+// whole lines: for a table of numbers, a call per cell would cost more than the cell.
+template <class Take>
+void EmitRows(const CxxSIDColV& columns, std::size_t rows, const CxxTString& separator,
+              const CxxTString& lineEnd, bool quoteTextColumns, Take&& take) {
+    static constexpr std::size_t kPiece = 1 << 16;
+    std::u16string piece;
+    piece.reserve(kPiece);
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const CxxSIDCol& column = columns[i];
+            if (i > 0)
+                piece.append(separator);
+            const CxxTStringView value =
+                row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
+            if (column.m_textColumn && (quoteTextColumns || NeedsQuotes(value, separator)))
+                AppendQuoted(piece, value);
+            else
+                piece.append(value);
+        }
+        piece.append(lineEnd);
+        if (piece.size() >= kPiece) {
+            take(std::u16string_view(piece));
+            piece.clear();
+        }
+    }
+    take(std::u16string_view(piece));
+}
+
+// Text on its way to a file: each piece encoded and gathered in one block of bytes that is
+// written whenever it passes a mebibyte. A text that ends with a zero ends at its first
+// zero, as a text file's does; one that does not keeps every character.
+class TextFileBlocks {
+public:
+    TextFileBlocks(AtomicFileWriter& writer, UINT codePage, bool endWithZero)
+        : m_writer(writer), m_codePage(codePage), m_endWithZero(endWithZero) {
+        m_block.reserve(kBlock + (kBlock >> 2));
+    }
+
+    void Take(std::u16string_view text) {
+        if (m_ended || !m_ok || text.empty())
+            return;
+        m_anyText = true;
+        if (m_endWithZero) {
+            const std::size_t zero = text.find(u'\0');
+            if (zero != std::u16string_view::npos) {
+                text = text.substr(0, zero);
+                m_ended = true;
+            }
+        }
+        if (!EncodeCodePage(m_codePage, text, m_bytes)) {
+            m_ok = false;
+            return;
+        }
+        m_block += m_bytes;
+        if (m_block.size() >= kBlock)
+            Flush();
+    }
+
+    // The terminator (after a text of at least one character) and the last block.
+    bool Finish() {
+        if (m_endWithZero && m_anyText)
+            m_block.push_back('\0');
+        Flush();
+        return m_ok;
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+    void Flush() {
+        if (m_ok && !m_block.empty())
+            m_ok = m_writer.Write(m_block.data(), m_block.size());
+        m_block.clear();
+    }
+
+    AtomicFileWriter& m_writer;
+    UINT m_codePage;
+    bool m_endWithZero;
+    bool m_ok = true;
+    bool m_ended = false;
+    bool m_anyText = false;
+    std::string m_bytes;
+    std::string m_block;
+};
+} // namespace
+
 void CxxSID::WriteRows(CxxTStringStream& stream, const CxxTString& separator, const CxxTString& lineEnd,
                        bool quoteTextColumns) const {
     const std::size_t rows = static_cast<std::size_t>(GetRowCount());
@@ -648,31 +738,28 @@ void CxxSID::WriteRows(CxxTStringStream& stream, const CxxTString& separator, co
             length += column.m_values[row].size() + (column.m_textColumn ? 2 : 0);
     }
     stream.reserve_more(length);
-    // The rows are laid out in a buffer of our own and handed to the stream in large
-    // pieces: for a table of numbers, a call into the stream per cell would cost more than
-    // the cell.
-    static constexpr std::size_t kPiece = 1 << 16;
-    std::u16string piece;
-    piece.reserve(kPiece);
-    for (std::size_t row = 0; row < rows; ++row) {
-        for (std::size_t i = 0; i < m_columns.size(); ++i) {
-            const CxxSIDCol& column = m_columns[i];
-            if (i > 0)
-                piece.append(separator);
-            const CxxTStringView value =
-                row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
-            if (column.m_textColumn && (quoteTextColumns || NeedsQuotes(value, separator)))
-                AppendQuoted(piece, value);
-            else
-                piece.append(value);
-        }
-        piece.append(lineEnd);
-        if (piece.size() >= kPiece) {
-            stream << piece;
-            piece.clear();
-        }
+    EmitRows(m_columns, rows, separator, lineEnd, quoteTextColumns,
+             [&stream](std::u16string_view piece) { stream.write(piece.data(), piece.size()); });
+}
+
+bool WriteDelimitedFile(const CxxSID& table, const CxxFileSpec& file, const CxxTString& separator,
+                        const CxxTString& lineEnd, bool quoteTextColumns, UINT codePage, bool endWithZero) {
+    if (file.IsEmpty())
+        return false;
+    AtomicFileWriter writer;
+    if (!writer.Open(file.GetNativePath()))
+        return false;
+    TextFileBlocks blocks(writer, codePage, endWithZero);
+    CxxTStringStream names;
+    table.WriteNameLines(names, separator, lineEnd);
+    blocks.Take(names.str());
+    EmitRows(table.m_columns, static_cast<std::size_t>(table.GetRowCount()), separator, lineEnd,
+             quoteTextColumns, [&blocks](std::u16string_view piece) { blocks.Take(piece); });
+    if (!blocks.Finish()) {
+        writer.Abandon();
+        return false;
     }
-    stream << piece;
+    return writer.Commit();
 }
 
 bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {

@@ -34,22 +34,38 @@ bool NormaliseNonNegative(CaaGraphScaleMinMax& range, int decimals) {
     return true;
 }
 
+// Where the processor has them, the amplitudes take the 512-bit vector instructions: the
+// square roots of a long transform cost more than the transform's own additions on the
+// narrow ones. Both versions run the same operations in the same order (the file is built
+// without contracting into fused multiply-adds), so they give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define UPEX_AMPLITUDE_CLONES __attribute__((target_clones("avx512f", "default")))
+#else
+#define UPEX_AMPLITUDE_CLONES
+#endif
+
+// |X[k]| times `factor` for each of `count` bins (re and im interleaved). One pass the
+// compiler turns into vector instructions; a sweep publishes tens of thousands of bins.
+UPEX_AMPLITUDE_CLONES
+void ScaledMagnitudes(const double* spectrum, std::int32_t count, double factor, double* out) {
+    for (std::int32_t k = 0; k < count; ++k) {
+        const double re = spectrum[2 * k];
+        const double im = spectrum[2 * k + 1];
+        out[k] = std::sqrt(re * re + im * im) * factor;
+    }
+}
+
 // The amplitude of each of `count` bins (re and im interleaved) of a transform of length N
-// of `used` samples: the first and the last bin (N/2) once over N, the others twice over
-// the samples. One pass the compiler turns into vector instructions; a sweep publishes tens
-// of thousands of bins.
+// of `used` samples: the first and the last bin (N/2) once over N, the others times 2/used.
 void Magnitudes(const double* spectrum, std::int32_t count, std::int32_t N, std::int32_t used, double* out) {
     if (used <= 0) {
         // Nothing was sampled: there is no amplitude to show.
         std::fill(out, out + count, kMissingValue);
         return;
     }
-    const double twiceOver = used;
-    for (std::int32_t k = 0; k < count; ++k) {
-        const double re = spectrum[2 * k];
-        const double im = spectrum[2 * k + 1];
-        out[k] = std::sqrt(re * re + im * im) * 2 / twiceOver;
-    }
+    // One factor for all bins: a multiplication where a division per bin would halve the
+    // pace of the pass.
+    ScaledMagnitudes(spectrum, count, 2.0 / used, out);
     for (std::int32_t k : {0, N / 2}) {
         if (k < count) {
             const double re = spectrum[2 * k];
@@ -61,13 +77,16 @@ void Magnitudes(const double* spectrum, std::int32_t count, std::int32_t N, std:
 
 // The largest of values[1..count) above 0; 0 when there is none. Amplitudes are never
 // negative and the missing marks are, so it is the largest present amplitude, and a value
-// that is no number is never taken. Four running maxima apart keep the comparisons from
-// waiting on each other; the largest is the same whichever order they are taken in.
+// that is no number is never taken. Eight running maxima apart (one vector register
+// or more) keep the comparisons from waiting on each other; the largest is the same
+// whichever order they are taken in.
+UPEX_AMPLITUDE_CLONES
 double LargestAmplitude(const double* values, std::int32_t count) {
-    double largest[4] = {0, 0, 0, 0};
+    constexpr int kLanes = 8;
+    double largest[kLanes] = {};
     std::int32_t k = 1;
-    for (; k + 4 <= count; k += 4)
-        for (int j = 0; j < 4; ++j)
+    for (; k + kLanes <= count; k += kLanes)
+        for (int j = 0; j < kLanes; ++j)
             largest[j] = values[k + j] > largest[j] ? values[k + j] : largest[j];
     for (; k < count; ++k)
         largest[0] = values[k] > largest[0] ? values[k] : largest[0];

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -157,7 +158,19 @@ bool CjdDFT::SetSize(std::int32_t n) {
 }
 
 void CjdDFT::Pad(std::int32_t from, double mean) {
-    std::fill(m_input + from, m_input + m_length, mean);
+    // A sweep shorter than the length leaves most of the input to the padding. The first
+    // places are written one by one and then copied onto the rest in doubling blocks: the
+    // library's block copy writes a whole vector register at a time, several times faster
+    // than a loop of single stores.
+    double* const first = m_input + from;
+    const std::int32_t n = m_length - from;
+    std::int32_t done = std::min(n, std::int32_t{16});
+    std::fill(first, first + done, mean);
+    while (done < n) {
+        const std::int32_t block = std::min(done, n - done);
+        std::memcpy(first + done, first, static_cast<std::size_t>(block) * sizeof(double));
+        done += block;
+    }
     m_pairsPending = true;
     m_resultPending = false;
     m_binsCurrent = false;

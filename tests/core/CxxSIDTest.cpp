@@ -3,6 +3,9 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxSID.h"
+#include "core/CxxSIDFile.h"
+#include "core/CxxTextFile.h"
+#include "platform/system/CodePage.h"
 #include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/VectorArchive.h"
@@ -451,4 +454,70 @@ TEST(CxxSIDTest, AFileReadInBlocksGivesTheCellsOfItsWholeText) {
                           "a cell of megabytes");
     ExpectFileReadsAsText("", "nothing at all");
     ExpectFileReadsAsText("\r\n\r\n", "only line breaks");
+}
+
+TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {
+    // Rows past the writer's block of a mebibyte, with cells that need quotes, text beyond
+    // ASCII (a pair of surrogates too) and, in some tables, a zero inside a cell: the file
+    // holds what the whole text written as a text file holds (cut at the zero, then a
+    // zero), or without the terminator the whole text's UTF-8.
+    const auto table = [](int rows, bool withZero) {
+        CxxSID sid;
+        sid.SetSize(3, rows);
+        sid.m_columns[0].m_name = u"Time";
+        sid.m_columns[0].m_units = u"s";
+        sid.m_columns[1].m_name = u"Temperature \"T\"";
+        sid.m_columns[1].m_units = u"\u00B0C";
+        sid.m_columns[2].m_name = u"Note";
+        sid.m_columns[2].m_textColumn = true;
+        for (int r = 0; r < rows; ++r) {
+            sid.m_columns[0].m_values[r].Format(u"%d", r);
+            sid.m_columns[1].m_values[r].Format(u"%.17g", r * 0.1 - 7);
+            sid.m_columns[2].m_values[r] = r % 5 == 0   ? u"a, \"b\""
+                                           : r % 5 == 1 ? u"\u00E9t\u00E9 \U0001F600"
+                                           : r % 5 == 2 ? u"two\r\nlines"
+                                                        : u"";
+        }
+        if (withZero)
+            sid.m_columns[2].m_values[rows / 2] = std::u16string(u"cut\0here", 8);
+        return sid;
+    };
+    TempDir dir;
+    CxxFileSpec streamed;
+    streamed.SetPath(Utf8ToUtf16(dir.file("streamed.csv")));
+    CxxFileSpec whole;
+    whole.SetPath(Utf8ToUtf16(dir.file("whole.csv")));
+    const auto bytesOf = [](const CxxFileSpec& file) {
+        std::vector<unsigned char> bytes = ReadBytes(Utf16ToUtf8(file.GetPath()));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    for (const int rows : {0, 3, 60000}) {
+        for (const bool withZero : {false, true}) {
+            if (rows == 0 && withZero)
+                continue;
+            const CxxSID sid = table(rows, withZero);
+            for (const UINT codePage : {UINT{CP_UTF8}, UINT{CP_WINDOWS_1252}}) {
+                SCOPED_TRACE(testing::Message()
+                             << rows << " rows, zero " << withZero << ", page " << codePage);
+                CxxTStringStream text;
+                sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
+                sid.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
+                ASSERT_TRUE(WriteTextFile(text, whole, codePage));
+                ASSERT_TRUE(WriteDelimitedFile(sid, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd,
+                                               true, codePage, true));
+                ASSERT_EQ(bytesOf(streamed), bytesOf(whole));
+            }
+            CxxTStringStream text;
+            sid.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
+            sid.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
+            ASSERT_TRUE(WriteDelimitedFile(sid, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
+                                           CP_UTF8, false));
+            ASSERT_EQ(bytesOf(streamed), Utf16ToUtf8(text.str())) << rows << " rows, zero " << withZero;
+        }
+    }
+    // A folder that cannot take the file: false, and nothing left behind.
+    CxxFileSpec nowhere;
+    nowhere.SetPath(Utf8ToUtf16(dir.file("missing/table.csv")));
+    EXPECT_FALSE(WriteDelimitedFile(table(3, false), nowhere, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd,
+                                    true, CP_UTF8, true));
 }

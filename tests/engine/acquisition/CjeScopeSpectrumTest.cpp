@@ -367,7 +367,8 @@ TEST_F(SpectrumFixture, AmplitudesAndFrequenciesAreThoseOfEachSweepAsTheBuffersT
     // Sweeps of one length take turns with two pairs of buffers, and their frequencies are
     // divided out again only when the sampling changed: whatever the order of the steps,
     // each published sweep shows its own frequencies and, bit for bit, the amplitudes of
-    // its bins (once over N at both ends, twice over the samples between).
+    // its bins (once over N at both ends, times 2/m for m samples between), whichever of
+    // the amplitude pass's versions the processor runs.
     struct Step {
         int points;
         int stepUs;
@@ -395,7 +396,7 @@ TEST_F(SpectrumFixture, AmplitudesAndFrequenciesAreThoseOfEachSweepAsTheBuffersT
             const double size = std::sqrt(re[k] * re[k] + im[k] * im[k]);
             const double want = step.points == 0       ? -999999.0
                                 : k == 0 || k == N / 2 ? size / N
-                                                       : size * 2 / step.points;
+                                                       : size * (2.0 / step.points);
             ASSERT_EQ(spectrum.magnitudeAxis.GetValue(k), want) << step.points << " bin " << k;
         }
     }

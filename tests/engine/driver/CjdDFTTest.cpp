@@ -111,6 +111,34 @@ TEST(CjdDFT, SizingAndPlacingSamples) {
     EXPECT_FALSE(dft.SetSize(0));
 }
 
+TEST(CjdDFT, ThePaddingReachesEveryPlaceAfterTheSamples) {
+    // The padding is written a few places at a time and then copied in doubling blocks:
+    // whatever is left to pad (none, less than one block, a block and one more, most of a
+    // long transform), every place after the samples holds their mean.
+    struct Case {
+        int length;
+        int samples;
+    };
+    const Case cases[] = {{8, 8}, {8, 7}, {32, 17}, {32, 16}, {32, 15}, {64, 31}, {4096, 1}, {4096, 4000}};
+    for (const Case& c : cases) {
+        CjdDFT dft;
+        ASSERT_TRUE(dft.SetSize(c.length));
+        std::vector<double> x(static_cast<std::size_t>(c.samples));
+        for (int i = 0; i < c.samples; ++i)
+            x[i] = 0.5 * i - 3;
+        double sum = 0;
+        for (double v : x)
+            sum += v;
+        const double mean = sum / c.samples;
+        dft.SetInput(x.data(), c.samples);
+        for (int i = 0; i < c.length; ++i) {
+            const double placed = i % 2 == 0 ? dft.GetRe()[i / 2] : dft.GetIm()[i / 2];
+            ASSERT_EQ(placed, i < c.samples ? x[i] : mean)
+                << c.length << " from " << c.samples << " at " << i;
+        }
+    }
+}
+
 TEST(CjdDFT, ConstantAndCosine) {
     const int N = 256;
     auto constant = Transformed(std::vector<double>(N, 1.5));
