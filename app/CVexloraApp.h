@@ -200,6 +200,10 @@ public:
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
     std::unique_ptr<CjeInterface> m_interface;
+    // The desktop's cache tools asked for at start, run once the first screen is up (the
+    // first idle pass) so that they never take the processor from the first window.
+    std::vector<std::vector<std::string>> m_desktopTools;
+    void RunDesktopTools();
     // The dialogs the face runs, installed with the layer.
     std::unique_ptr<CdgFaceDialogs> m_faceDialogs;
     CaaOnlineDownloader m_downloader;

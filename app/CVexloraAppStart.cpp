@@ -48,6 +48,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -194,6 +195,7 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         CVexloraDesktop desktop(RunningProgramPath(),
                                 std::filesystem::path(Utf16ToUtf8(CxxFileSpec::GetProgramDataFolder())) /
                                     "Desktop");
+        desktop.m_runTool = [this](const std::vector<std::string>& argv) { m_desktopTools.push_back(argv); };
         if (desktop.UseUserFolders())
             desktop.Register();
         return true;
@@ -323,7 +325,16 @@ void CVexloraApp::ShowSplash(CWnd* pWnd) {
 
 // ---- exit ---------------------------------------------------------------------------------
 
+void CVexloraApp::RunDesktopTools() {
+    for (const std::vector<std::string>& argv : std::exchange(m_desktopTools, {}))
+        CVexloraDesktop::RunToolDetached(argv);
+}
+
 int CVexloraApp::ExitInstance() {
+    // A start that ends before its first idle pass (a print from the command line) still
+    // brings the desktop's caches up to date.
+    for (const std::vector<std::string>& argv : std::exchange(m_desktopTools, {}))
+        CVexloraDesktop::StartTool(argv);
     for (int s = static_cast<int>(ExitStep::Profile); s <= static_cast<int>(ExitStep::ImageLayer); ++s)
         RunExitStep(static_cast<ExitStep>(s));
     return m_exitResult;

@@ -55,6 +55,7 @@ void CVexloraApp::RunTemplateIdleAfter(DWORD interval) {
 
 BOOL CVexloraApp::OnIdle(LONG lCount) {
     const BOOL more = CaaApp::OnIdle(lCount);
+    RunDesktopTools();
     if (!more && m_interface && m_interface->m_face.m_driver.IsLoaded())
         m_interface->m_face.m_driver.Call(DriverCommand::kIdle, nullptr, 0, 0);
     m_engineGlobal.Tick();

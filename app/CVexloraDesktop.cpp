@@ -163,6 +163,14 @@ void SpawnDetached(const std::vector<std::string>& argv) {
 
 } // namespace
 
+void CVexloraDesktop::RunToolDetached(const std::vector<std::string>& argv) {
+    SpawnDetached(argv);
+}
+
+void CVexloraDesktop::StartTool(const std::vector<std::string>& argv) {
+    SpawnQuiet(argv);
+}
+
 void CVexloraDesktop::RunToolAndWait(const std::vector<std::string>& argv) {
     if (const pid_t pid = SpawnQuiet(argv))
         Reap(pid);

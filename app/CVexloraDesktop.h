@@ -49,6 +49,11 @@ public:
     // The same tool run, waiting for its end: for the checks that ask the desktop what the
     // tools made of our files.
     static void RunToolAndWait(const std::vector<std::string>& argv);
+    // The default run of m_runTool: started beside the program, never waited for.
+    static void RunToolDetached(const std::vector<std::string>& argv);
+    // Starts the tool and leaves it, for a process about to end: the system collects the
+    // tool when it finishes, and no thread of ours has to outlive the exit.
+    static void StartTool(const std::vector<std::string>& argv);
 
     // The launcher entry's text, and the Exec argument of a path with the quoting the
     // desktop-entry rules ask for.

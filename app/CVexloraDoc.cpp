@@ -164,7 +164,11 @@ BOOL CVexloraDoc::OnNewDocument() {
         return FALSE;
     if (!m_engine.InitNewDocument())
         return FALSE;
-    BroadcastPrinterDC(nullptr, nullptr);
+    // Every print, preview and page set-up lays its views out for the printer again before
+    // it uses the layout, so a new document does not start the system's print service (its
+    // libraries, and a call to a print server) only to learn the default printer; a printer
+    // chosen or asked for before is still sent.
+    SendPrinterDC(nullptr, nullptr, false);
     SetModifiedFlag(FALSE);
     return TRUE;
 }

@@ -251,6 +251,9 @@ public:
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
 private:
+    // BroadcastPrinterDC with the choice of asking the system for its default queue (false:
+    // only a printer already known is sent).
+    void SendPrinterDC(CDC* dc, CPrintInfo* info, bool askSystem);
     void RefreshRecord(int kind, CWnd* frame, CWnd* inner);
     void OrderRecordsByStacking();
 

@@ -233,10 +233,14 @@ CVexloraViewOutput* CVexloraDoc::FindViewOutput(int kind) const {
 // --- the printer -----------------------------------------------------------------------------
 
 void CVexloraDoc::BroadcastPrinterDC(CDC* dc, CPrintInfo* info) {
+    SendPrinterDC(dc, info, true);
+}
+
+void CVexloraDoc::SendPrinterDC(CDC* dc, CPrintInfo* info, bool askSystem) {
     CDC printer;
     if (!dc) {
         PrinterSettings settings;
-        if (!GetPrinterDeviceDefaults(settings))
+        if (!(askSystem ? GetPrinterDeviceDefaults(settings) : GetKnownPrinterDeviceDefaults(settings)))
             return;
         HDC handle = CreatePrinterDC(settings);
         if (!handle)

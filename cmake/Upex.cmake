@@ -57,6 +57,15 @@ endif()
 # unresolved symbol fails its own link instead of the first program that loads it. (The
 # sanitizers' runtime lives in the programs, so their shared libraries are left open.)
 add_link_options(-Wl,-O1,--as-needed)
+
+# Less for the dynamic loader to do at every start. A shared library's calls and vtable
+# entries that name its own functions are bound when it is linked instead of being looked up
+# through every loaded library at start (nothing of ours replaces a library's function by
+# defining one of the same name); data keeps its one address across program and libraries.
+# (Packed relative relocations would help too, but mold 1.10 writes them without the version
+# note the C library insists on, and refuses to load the result.)
+add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,-Bsymbolic-functions>"
+                 "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>:-Wl,-Bsymbolic-functions>")
 if(NOT UPEX_SANITIZE AND NOT UPEX_FUZZ)
     add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--no-undefined>")
 endif()

@@ -16,6 +16,9 @@ std::u16string QuerySystemPrinter() {
 }
 
 SystemPrinterQuery g_systemPrinter = &QuerySystemPrinter;
+// Set once the system has been asked for its default queue (the print service is running in
+// this process from then on, so asking again costs little).
+bool g_systemAsked = false;
 
 PrinterSettings& DefaultSettings() {
     static PrinterSettings settings;
@@ -58,11 +61,22 @@ bool GetPrinterDeviceDefaults(PrinterSettings& settings) {
         return true;
     if (!g_systemPrinter)
         return false;
+    g_systemAsked = true;
     settings.printerName = g_systemPrinter();
     return !settings.printerName.empty();
 }
 
+bool GetKnownPrinterDeviceDefaults(PrinterSettings& settings) {
+    const PrinterSettings& chosen = DefaultSettings();
+    if (g_systemAsked || !chosen.outputFile.empty() || !chosen.printerName.empty())
+        return GetPrinterDeviceDefaults(settings);
+    settings = chosen;
+    return false;
+}
+
 SystemPrinterQuery SetSystemPrinterQuery(SystemPrinterQuery query) {
+    // Another system: its queue has not been asked for yet.
+    g_systemAsked = false;
     return std::exchange(g_systemPrinter, query);
 }
 

@@ -61,7 +61,13 @@ const PrinterSettings& GetDefaultPrinterSettings();
 // default settings, else the system's default print queue. False when there is neither, so
 // a machine without printers gets no printer context at all.
 bool GetPrinterDeviceDefaults(PrinterSettings& settings);
+// The same without starting the system's print service: asking it loads the print libraries
+// and may wait on a print server, which a window that only lays out for a printer it may never
+// use should not pay for. The default queue is asked only once something that prints has
+// asked GetPrinterDeviceDefaults; until then only the default settings answer.
+bool GetKnownPrinterDeviceDefaults(PrinterSettings& settings);
 // The name of the system's default print queue, empty without one. Replaceable so that
-// tests decide whether a printer exists; returns the previous query.
+// tests decide whether a printer exists; returns the previous query. The new query counts
+// as not asked yet.
 using SystemPrinterQuery = std::u16string (*)();
 SystemPrinterQuery SetSystemPrinterQuery(SystemPrinterQuery query);

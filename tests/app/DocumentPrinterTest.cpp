@@ -40,6 +40,32 @@ TEST_F(DocumentPrinter, ANewDocumentTellsEachViewThePrinterOnceOnlyWhenThereIsOn
     doc->RemoveView(&second);
 }
 
+int g_systemAsked = 0;
+
+std::u16string CountedSystemQueue() {
+    ++g_systemAsked;
+    return std::u16string();
+}
+
+TEST_F(DocumentPrinter, ANewDocumentAsksTheSystemForItsPrinterOnlyOnceSomethingPrintingHas) {
+    CVexloraDoc* doc = NewDocument(0);
+    ASSERT_NE(doc, nullptr);
+    SetSystemPrinterQuery(&CountedSystemQueue);
+    g_systemAsked = 0;
+
+    // The first window of a start has no use for the print service yet.
+    EXPECT_TRUE(doc->OnNewDocument());
+    EXPECT_EQ(g_systemAsked, 0);
+
+    // A print, preview or page set-up asks; from then on new documents lay out for the
+    // system's printer as well.
+    PrinterSettings found;
+    GetPrinterDeviceDefaults(found);
+    EXPECT_EQ(g_systemAsked, 1);
+    EXPECT_TRUE(doc->OnNewDocument());
+    EXPECT_EQ(g_systemAsked, 2);
+}
+
 TEST_F(DocumentPrinter, AViewPrintingHandsItsOwnContextOn) {
     CVexloraDoc* doc = NewDocument(0);
     HintRecorder view;
