@@ -123,6 +123,16 @@ void CdgRuleFormula::SwitchSide() {
     EndDialog(kRuleSwitch);
 }
 
+// The formula pages hide the tab strip, and a new document remembers the condition page, so
+// without this button nothing would ever lead to the sentence.
+void CdgRuleFormula::ToSentence() {
+    if (!SaveAndValidate())
+        return;
+    m_editor->m_page = kRulePageDescription;
+    CdgRuleLeavePage(*this, m_editor->m_cover);
+    EndDialog(kRuleSwitch);
+}
+
 void CdgRuleFormula::OnOK() {
     if (SaveAndValidate())
         EndDialog(kRuleOk);
@@ -388,6 +398,9 @@ BOOL CdgRuleFormula::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_RULE_LEFT:
     case IDC_RULE_RIGHT:
         SwitchSide();
+        return TRUE;
+    case IDC_RULE_SENTENCE:
+        ToSentence();
         return TRUE;
     case IDC_MAP_NAMES:
     case IDC_MAP_SYMBOLS:

@@ -44,6 +44,8 @@ public:
     void PickObject(CjeSOB* object);
     // "<<" and ">>": the other half, when this one is sound.
     void SwitchSide();
+    // Saves this half and goes to the sentence page.
+    void ToSentence();
 
     // The objects the list offers, in its order, with blank rows between groups.
     std::vector<CdgMapRow> ObjectRows() const;

@@ -1323,16 +1323,22 @@ path_model_window() {
 #    The condition is built from the object list and the keypad's keys (the template's
 #    variable y, ">" and 5); ">>" leads to the action page, where y picked first becomes the
 #    variable the rule sets and 0 its value; "<<" goes back to the condition, which kept what
-#    was built, and OK there takes both halves. The saved document holds the rule.
+#    was built; "Sentence" shows the rule as one sentence on the description page, whose
+#    "Formula" tab leads back to the condition, and OK there takes both halves. The saved
+#    document holds the rule.
 # The places of the page's controls from its top left corner.
 model_new_rule=(743 295)
 rule_variable_row=(54 110)
 rule_right_arrows=(543 240)
 rule_left_arrows=(496 240)
 rule_ok=(423 302)
+rule_sentence_button=(498 210)
+rule_formula_tab=(135 25)
+rule_sentence_text=540x30+20+45
 rule_formula_text=440x30+70+15
 rule_condition_page='^Rule - condition$'
 rule_action_page='^Rule - action$'
+rule_description_page='^Rule - description$'
 path_rule_editor() {
     start_program
     wait_chooser
@@ -1386,6 +1392,20 @@ path_rule_editor() {
     grab "$work/again.png"
     [ "$(changed_pixels "$work/condition.png" "$work/again.png" "$(region_at "$rule_formula_text" "$x" "$y")")" -lt 50 ] ||
         fail "the condition page lost its formula on the way back"
+    click $((x + rule_sentence_button[0])) $((y + rule_sentence_button[1]))
+    wait_for 10 "the description page" window_exists "$rule_description_page"
+    wait_for 5 "the condition page to go" window_gone "$rule_condition_page"
+    settle
+    shot sentence
+    read -r x y < <(page_origin "$rule_description_page")
+    grab "$work/sentence.png"
+    [ "$(convert "$work/sentence.png" -crop "$(region_at "$rule_sentence_text" "$x" "$y")" +repage \
+        -colorspace Gray -threshold 50% -negate -format '%[fx:int(mean*w*h)]' info:)" -gt 100 ] ||
+        fail "the description page shows no sentence"
+    click $((x + rule_formula_tab[0])) $((y + rule_formula_tab[1]))
+    wait_for 10 "the condition page from the Formula tab" window_exists "$rule_condition_page"
+    settle
+    read -r x y < <(page_origin "$rule_condition_page")
     click $((x + rule_ok[0])) $((y + rule_ok[1]))
     wait_for 10 "the rule editor to close" eval 'window_gone "$rule_condition_page" && window_gone "$rule_action_page"'
     settle

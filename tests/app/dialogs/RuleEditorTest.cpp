@@ -243,6 +243,18 @@ TEST_F(RulePages, EachPageMarksItsLineAndBothArrowsLeadToTheOtherSide) {
     EXPECT_GT(action.second, action.first);
 }
 
+// A new document remembers the condition page and the formula pages show no tabs: "Sentence"
+// is the way to the sentence page from either half, and the side is kept for "Formula".
+TEST_F(RulePages, SentenceLeadsFromEitherFormulaPageToTheDescription) {
+    ASSERT_NE(rule, nullptr);
+    for (const auto side : {CdgRuleFormula::Side::Condition, CdgRuleFormula::Side::Action}) {
+        editor.m_page = side == CdgRuleFormula::Side::Condition ? kRulePageCondition : kRulePageAction;
+        EXPECT_EQ(RunSide(side, {Press(IDC_RULE_SENTENCE)}), kRuleSwitch);
+        EXPECT_EQ(editor.m_page, kRulePageDescription);
+        EXPECT_EQ(editor.m_conditionSide, side == CdgRuleFormula::Side::Condition);
+    }
+}
+
 TEST_F(RulePages, TheConditionKeypadOffersOnlyWhatMayFollow) {
     ASSERT_NE(rule, nullptr);
     struct Keys {
