@@ -3,6 +3,7 @@
 // the mouse tools, with the pointer moves and the window under a point recorded.
 #include "tests/views/window/ModelViewFixture.h"
 
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "engine/language/CjeEval.h"
@@ -535,4 +536,28 @@ TEST_F(ModelViewTest, RulesShowAsTheRuleEditorWasLastLeft) {
     EXPECT_TRUE(CvModelFormulaDisplay());
     EXPECT_NE(sentence, formulas) << "the rule's box shows another text";
     EXPECT_EQ(shown(0), sentence) << "and back again";
+}
+
+TEST_F(ModelViewTest, TheTimeButtonPutsADeletedTimeVariableBack) {
+    pointer = POINT{-100, -100};
+    Command(35053);
+    auto* time = dynamic_cast<CjeChannelTime*>(engine().GetSys()->GetTimeChannel());
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->m_isTimeVariable);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_EQ(Selected().front()->GetObject(), time);
+    EXPECT_EQ(Tool().GetKind(), CvModelTool::kDragCreate);
+    Tool().OnLeftUp(view.get(), 0, POINT{200, 150});
+
+    // Taken out of the model, as deleting its box does: the channel stays in the document.
+    time->Remove();
+    ASSERT_FALSE(time->m_isTimeVariable);
+    doc->hints.clear();
+    Command(35053);
+    EXPECT_EQ(engine().GetSys()->GetTimeChannel(), time) << "the same channel comes back";
+    EXPECT_TRUE(time->m_isTimeVariable);
+    EXPECT_EQ(doc->Count(CjeHint::ChannelCreated), 0) << "nothing new is made";
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_EQ(Selected().front()->GetObject(), time);
+    Tool().OnLeftUp(view.get(), 0, POINT{200, 150});
 }
