@@ -12,6 +12,7 @@
 #include "views/model/CvModelKinds.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/gdi/CGdiObject.h"
+#include "platform/system/Clock.h"
 #include "views/window/CvModelPreview.h"
 
 #include <cmath>
@@ -41,6 +42,11 @@ std::vector<std::uint32_t> PagePixels(const CBitmap* page, int& width) {
     s.dc.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &source, 0, 0, SRCCOPY);
     source.SelectObject(old);
     return s.Bits();
+}
+
+DWORD g_tipClock = 0;
+DWORD TipClock() {
+    return g_tipClock;
 }
 
 } // namespace
@@ -404,6 +410,72 @@ TEST_F(ModelViewTest, TheTooltipFollowsTheBoxUnderThePointer) {
     move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     EXPECT_FALSE(view->Tooltip().IsTipActive());
     Tool().OnLeftUp(view.get(), 0, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+TEST_F(ModelViewTest, TipsWaitTheirDelayOnTheClockAndRestartOnTheNextBox) {
+    g_tipClock = 5000;
+    const MillisecondClock previous = SetMillisecondClock(&TipClock);
+    CvModelVOB* variable = Box(10, RECT{50, 50, 110, 100});
+    CvModelVOB* constant = Box(14, RECT{110, 50, 170, 100});
+    ASSERT_TRUE(variable && constant);
+    CvModelTT& tip = view->Tooltip();
+    // A move as the message loop hands it over: relayed to the tip first, then handled.
+    auto move = [&](LONG x, LONG y) {
+        MSG msg{};
+        msg.hwnd = view->m_hWnd;
+        msg.message = WM_MOUSEMOVE;
+        msg.lParam = MAKELPARAM(x, y);
+        view->PreTranslateMessage(&msg);
+        view->SendMessage(WM_MOUSEMOVE, 0, msg.lParam);
+    };
+    auto after = [&](DWORD ms) {
+        g_tipClock += ms;
+        tip.SendMessage(WM_TIMER, 0, 0);
+    };
+    auto shownText = [&] {
+        std::u16string text;
+        tip.GetText(text, view.get(), 1);
+        return text;
+    };
+    auto tipText = [](CvModelVOB* box) {
+        CxxTString first, second;
+        CvModelTT::TipLines(box->GetObject(), first, second);
+        return second.empty() ? first : first + u"\n" + second;
+    };
+
+    move(300, 300);
+    move(80, 70);
+    after(199);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    move(81, 71); // resting on the box does not restart the delay
+    after(1);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    EXPECT_EQ(shownText(), tipText(variable));
+
+    // Onto the box beside it: the first tip goes at once, the second comes 200 ms later.
+    move(111, 70);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    EXPECT_EQ(tip.GetTipBox(), constant);
+    after(199);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    after(1);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    EXPECT_EQ(shownText(), tipText(constant));
+
+    // No tip while a new box is dragged in, however long it rests on a box.
+    move(300, 300);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    pointer = POINT{-100, -100};
+    Command(35051);
+    ASSERT_EQ(Tool().GetKind(), CvModelTool::kDragCreate);
+    const RECT r = Selected().front()->Rect();
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    move(centre.x, centre.y);
+    move(centre.x + 1, centre.y);
+    after(1000);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    Tool().OnLeftUp(view.get(), 0, POINT{centre.x + 1, centre.y});
+    SetMillisecondClock(previous);
 }
 
 TEST_F(ModelViewTest, APreviewRedrawsOnlyTheBoxThatChanged) {
