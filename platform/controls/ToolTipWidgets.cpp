@@ -2,6 +2,11 @@
 // widgets; tools that are rectangles of a window show in the tooltip's own window, which the
 // program paints through WM_PAINT and custom drawing, and which the owner may place itself
 // when the tip is about to show (TTN_SHOW).
+//
+// The delay before a tip shows is measured on the millisecond clock: a toolkit timer wakes
+// the control, which shows the tip only once the clock says the delay is over, and a
+// WM_TIMER sent to the control checks the delay at once. With the clock replaced, a test
+// steps the delay without waiting.
 #include "platform/controls/Controls.h"
 
 #include "platform/gdi/CDC.h"
@@ -10,6 +15,7 @@
 #include "platform/gdi/OwnerDraw.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/qt/ControlWidgets.h"
+#include "platform/system/Clock.h"
 #include "platform/windows/CPaintDC.h"
 
 #include <QEvent>
@@ -21,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 using namespace winqt;
 using namespace winqt::controls;
@@ -46,7 +53,7 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         m_showTimer.setSingleShot(true);
         m_popTimer.setSingleShot(true);
-        QObject::connect(&m_showTimer, &QTimer::timeout, this, [this] { ShowPending(); });
+        QObject::connect(&m_showTimer, &QTimer::timeout, this, [this] { ShowPendingIfDue(); });
         QObject::connect(&m_popTimer, &QTimer::timeout, this, [this] { Hide(); });
     }
     QString Text() const override { return {}; }
@@ -155,6 +162,9 @@ public:
             return true;
         case TTM_POP:
             Hide();
+            return true;
+        case WM_TIMER:
+            ShowPendingIfDue();
             return true;
         case TTM_RELAYEVENT:
             if (auto* msg = reinterpret_cast<const MSG*>(lParam))
@@ -300,7 +310,9 @@ private:
             Hide();
             m_pending = tool;
             m_pendingPoint = QPoint(screen.x, screen.y);
-            m_showTimer.start(Delay(reshow ? TTDT_RESHOW : TTDT_INITIAL));
+            const int delay = Delay(reshow ? TTDT_RESHOW : TTDT_INITIAL);
+            m_pendingDue = timeGetTime() + static_cast<DWORD>(delay);
+            m_showTimer.start(delay);
         } else if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
                    msg.message == WM_MBUTTONDOWN || msg.message == WM_LBUTTONUP ||
                    msg.message == WM_RBUTTONUP || msg.message == WM_MBUTTONUP) {
@@ -314,7 +326,16 @@ private:
         m_pending = -1;
     }
 
-    void ShowPending() {
+    // The toolkit's timer may wake a little early, and a replaced clock may not have moved:
+    // until the clock reaches the due time the timer is only set again for what is left.
+    void ShowPendingIfDue() {
+        if (m_pending < 0)
+            return;
+        const auto left = static_cast<std::int32_t>(m_pendingDue - timeGetTime());
+        if (left > 0) {
+            m_showTimer.start(left);
+            return;
+        }
         const int tool = m_pending;
         m_pending = -1;
         if (tool >= 0 && tool < static_cast<int>(m_tools.size()))
@@ -488,6 +509,7 @@ private:
     QString m_shownText;
     int m_pending = -1;
     QPoint m_pendingPoint;
+    DWORD m_pendingDue = 0;
     QTimer m_showTimer;
     QTimer m_popTimer;
 };

@@ -5,11 +5,13 @@
 #include "platform/qt/DeviceContextPrivate.h"
 #include "platform/qt/QtApplication.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -248,7 +250,32 @@ const RealizedFont& DeviceContextPrivate::Font() const {
         std::memcmp(&fontCache.logFont, &src->font, sizeof(LOGFONTW)) == 0)
         return fontCache;
     LOGFONTW lf = src ? src->font : LOGFONTW{};
+    // Views make the same few fonts anew for every item they draw; on the user-interface
+    // thread the fonts made real lately are kept, with the widths measured in them. Other
+    // threads realize their own, as a font's engine belongs to the thread that uses it.
+    std::vector<RealizedFont>* recent = nullptr;
+    if (const QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() == app->thread()) {
+        // Never destroyed: the fonts must not outlive the toolkit's font cache at exit.
+        static auto* kept = new std::vector<RealizedFont>();
+        recent = kept;
+        for (const RealizedFont& r : *recent)
+            if (r.scale == scale && r.aliased == aliased && r.dpi == dpi &&
+                std::memcmp(&r.logFont, &lf, sizeof(LOGFONTW)) == 0) {
+                fontCache = r;
+                fontCache.source = src;
+                return fontCache;
+            }
+    }
     fontCache = Realize(lf, scale, aliased, dpi);
+    fontCache.dpi = dpi;
+    fontCache.widths = std::make_shared<QHash<QString, int>>();
+    if (recent) {
+        constexpr std::size_t kKeptFonts = 32;
+        if (recent->size() >= kKeptFonts)
+            recent->erase(recent->begin());
+        recent->push_back(fontCache);
+    }
     fontCache.source = src;
     return fontCache;
 }
@@ -256,8 +283,21 @@ const RealizedFont& DeviceContextPrivate::Font() const {
 int DeviceContextPrivate::TextWidth(const RealizedFont& f, const QString& text) const {
     if (text.isEmpty())
         return 0;
-    QFontMetrics m(f.font);
-    int w = m.horizontalAdvance(text);
+    int w = 0;
+    if (f.widths) {
+        if (auto known = f.widths->constFind(text); known != f.widths->constEnd()) {
+            w = *known;
+        } else {
+            w = QFontMetrics(f.font).horizontalAdvance(text);
+            // Bounded: texts that change all the time (running values) must not pile up.
+            constexpr qsizetype kKeptWidths = 4096;
+            if (f.widths->size() >= kKeptWidths)
+                f.widths->clear();
+            f.widths->insert(text, w);
+        }
+    } else {
+        w = QFontMetrics(f.font).horizontalAdvance(text);
+    }
     return w +
            static_cast<int>(std::lround(a.charExtra * std::abs(ScaleX()))) * static_cast<int>(text.size());
 }

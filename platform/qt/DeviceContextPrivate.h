@@ -5,6 +5,7 @@
 #include "platform/qt/GdiObjectData.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -52,6 +53,11 @@ struct RealizedFont {
     QFont font;
     TEXTMETRICW metrics; // device units
     int emPixels = 0;
+    int dpi = 0;
+    // Texts already measured in this font, in device units before any character extra;
+    // shared by every copy of the realized font, as shaping a text again is the dear part of
+    // drawing it.
+    std::shared_ptr<QHash<QString, int>> widths;
 };
 
 // How a brush paints one pixel.

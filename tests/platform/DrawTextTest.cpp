@@ -159,3 +159,43 @@ TEST_F(DrawTextFlags, EditControlDropsAPartlyVisibleLastLine) {
 }
 
 } // namespace
+
+// Widths are remembered per font made real: a font made anew from the same description
+// measures as before, while any other size, weight, scale or character extra measures anew.
+TEST(TextWidths, RememberedOnlyForTheSameFont) {
+    auto makeFont = [](CFont& f, LONG height, LONG weight) {
+        LOGFONTW lf{};
+        lf.lfHeight = height;
+        lf.lfWeight = weight;
+        std::u16string face = u"Arial";
+        face.copy(lf.lfFaceName, face.size());
+        f.CreateFontIndirect(&lf);
+    };
+    const std::u16string text = u"Widths of this text";
+    CDC dc;
+    dc.Attach(new DeviceContext);
+    CFont small, large, bold, smallAgain;
+    makeFont(small, -12, FW_NORMAL);
+    makeFont(large, -24, FW_NORMAL);
+    makeFont(bold, -12, FW_BOLD);
+    makeFont(smallAgain, -12, FW_NORMAL);
+    auto widthIn = [&](CFont& f) {
+        dc.SelectObject(&f);
+        return dc.GetTextExtent(text).cx;
+    };
+
+    const LONG first = widthIn(small);
+    ASSERT_GT(first, 0);
+    EXPECT_NEAR(widthIn(large), 2 * first, 4);
+    EXPECT_GT(widthIn(bold), first);
+    EXPECT_EQ(widthIn(smallAgain), first);
+    dc.SetTextCharacterExtra(2);
+    EXPECT_EQ(widthIn(small), first + 2 * static_cast<LONG>(text.size()));
+    dc.SetTextCharacterExtra(0);
+
+    // Twice the scale: the font is made real at twice the size, the logical width stays.
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(1, 1);
+    dc.SetViewportExt(2, 2);
+    EXPECT_NEAR(widthIn(small), first, 2);
+}

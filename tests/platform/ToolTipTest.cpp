@@ -1,6 +1,7 @@
 #include "platform/qt/WindowTestSupport.h"
 #include "platform/controls/Controls.h"
 #include "platform/gdi/OwnerDraw.h"
+#include "platform/system/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,47 @@ TEST_F(ToolTips, RelayedMovesShowTheToolUnderThePointer) {
     tip.Activate(FALSE);
     Relay(WM_MOUSEMOVE, 10, 10);
     EXPECT_FALSE(Shown());
+}
+
+DWORD g_tipNow = 0;
+DWORD TipClock() {
+    return g_tipNow;
+}
+
+TEST_F(ToolTips, TheDelaysRunOnTheMillisecondClock) {
+    g_tipNow = 0xFFFFFF00u; // the delays span the clock's wrap
+    const MillisecondClock previous = SetMillisecondClock(&TipClock);
+    tip.SetDelayTime(TTDT_INITIAL, 200);
+    tip.SetDelayTime(TTDT_RESHOW, 50);
+    auto at = [&](DWORD ms) {
+        g_tipNow = 0xFFFFFF00u + ms;
+        tip.SendMessage(WM_TIMER, 0, 0);
+    };
+
+    Relay(WM_MOUSEMOVE, 10, 10);
+    at(199);
+    EXPECT_FALSE(Shown());
+    Relay(WM_MOUSEMOVE, 12, 10); // resting on the same tool does not restart the delay
+    at(200);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(CurrentId(tip), 1u);
+
+    // Onto the next tool while a tip shows: hidden at once, the next after the reshow delay.
+    Relay(WM_MOUSEMOVE, 60, 10);
+    EXPECT_FALSE(Shown());
+    at(249);
+    EXPECT_FALSE(Shown());
+    at(250);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(CurrentId(tip), 2u);
+
+    // Leaving every tool cancels a pending tip.
+    Relay(WM_MOUSEMOVE, 210, 10);
+    Relay(WM_MOUSEMOVE, 10, 10);
+    Relay(WM_MOUSEMOVE, 210, 10);
+    at(1000);
+    EXPECT_FALSE(Shown());
+    SetMillisecondClock(previous);
 }
 
 TEST_F(ToolTips, CallbackTextsAreAskedForAndAnEmptyOneShowsNothing) {

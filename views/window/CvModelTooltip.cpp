@@ -94,7 +94,8 @@ void CvModelTT::OnViewMouseMove(CvModelRoot* view, POINT point, bool dragCreatin
         m_active = false;
     }
     if (box && !dragCreating) {
-        if (box != m_tipBox || !m_active) {
+        const bool restart = box != m_tipBox || !m_active;
+        if (restart) {
             CxxTString first, second;
             TipLines(box->GetObject(), first, second);
             UpdateTipText((second.empty() ? first : first + u"\n" + second).c_str(), view, kModelTipTool);
@@ -102,6 +103,16 @@ void CvModelTT::OnViewMouseMove(CvModelRoot* view, POINT point, bool dragCreatin
         Activate(TRUE);
         m_active = true;
         m_tipBox = box;
+        if (restart) {
+            // The view relayed this move before the control was switched off for the old box;
+            // relayed again, the new tip's delay runs from the move that reached the box, not
+            // from the pointer's next move, which may never come.
+            MSG move{};
+            move.hwnd = view->m_hWnd;
+            move.message = WM_MOUSEMOVE;
+            move.lParam = MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
+            RelayEvent(&move);
+        }
     } else if (!box) {
         m_tipBox = nullptr;
     }

@@ -16,7 +16,10 @@
 #include "platform/windows/CCmdUI.h"
 #include "platform/windows/SyntheticInput.h"
 #include "resources/resource.h"
+#include "views/model/CvModelData.h"
+#include "views/model/CvModelVOB.h"
 #include "views/window/CcfModel.h"
+#include "views/window/CvModel.h"
 
 #include <cmath>
 #include <vector>
@@ -404,6 +407,53 @@ TEST_F(ModelBars, TheModelWindowCarriesTheRunBarAndShowsItAgain) {
     EXPECT_FALSE(run->IsVisible());
     model->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_TRUE(run->IsVisible()) << "the hidden run bar comes back at the next idle update";
+}
+
+TEST_F(ModelBars, TheZoomToFitButtonFlipsTheFitItsPictureAndTheView) {
+    CVexloraDoc* doc = NewDocument(2);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ShowWindowKind(9, true, false));
+    AfxPumpWaitingMessages();
+    auto* model = dynamic_cast<CcfModel*>(doc->FindFrameOfKind(9));
+    ASSERT_NE(model, nullptr);
+    model->MoveWindow(CRect(0, 0, 700, 500), TRUE);
+    auto* run = dynamic_cast<CbarModel*>(model->GetRunBar());
+    auto* view = dynamic_cast<CvModel*>(model->GetDlgItem(AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(run && view);
+    CbarModelTool& tool = run->GetModelToolBar();
+    auto idle = [&] {
+        model->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        model->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+        AfxPumpWaitingMessages();
+    };
+
+    // A box far beyond the window, so that fitting must shrink the model.
+    CjeDoc& engine = doc->GetEngineDoc();
+    auto& data = static_cast<CvModelData&>(engine.GetModelData());
+    CjeSOB* object = engine.GetSys()->CreateSOB(10, true);
+    ASSERT_NE(object, nullptr);
+    data.VOBOf(object)->SetRectNormalized(RECT{1500, 1200, 1600, 1300});
+    idle();
+    ASSERT_FALSE(data.GetZoomToFit());
+    EXPECT_EQ(data.GetZoom(), 1.0);
+    EXPECT_EQ(ImageOf(tool, 35005), CbarModelTool::kZoomToFitOff);
+
+    // Clicked as a hand would: the document's command flips the flag, the view refits and
+    // the button's picture follows at the next idle update.
+    Mouse(tool, CentreOf(tool, 35005), {});
+    idle();
+    EXPECT_TRUE(data.GetZoomToFit());
+    EXPECT_LT(data.GetZoom(), 0.5);
+    EXPECT_GE(data.GetZoom(), 0.125);
+    EXPECT_EQ(view->GetZoom(), data.GetZoom());
+    EXPECT_EQ(ImageOf(tool, 35005), CbarModelTool::kZoomToFitOn);
+    EXPECT_EQ(ImageOf(tool, 35131), CbarModelTool::kValuesShown) << "the other switch stays";
+
+    Mouse(tool, CentreOf(tool, 35005), {});
+    idle();
+    EXPECT_FALSE(data.GetZoomToFit());
+    EXPECT_EQ(data.GetZoom(), 1.0);
+    EXPECT_EQ(ImageOf(tool, 35005), CbarModelTool::kZoomToFitOff);
 }
 
 TEST_F(ModelBars, WithoutItsRunBarTheModelWindowIsNotMade) {

@@ -3,6 +3,7 @@
 // the mouse tools, with the pointer moves and the window under a point recorded.
 #include "tests/views/window/ModelViewFixture.h"
 
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "engine/language/CjeEval.h"
@@ -11,6 +12,7 @@
 #include "views/model/CvModelKinds.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/gdi/CGdiObject.h"
+#include "platform/system/Clock.h"
 #include "views/window/CvModelPreview.h"
 
 #include <cmath>
@@ -40,6 +42,11 @@ std::vector<std::uint32_t> PagePixels(const CBitmap* page, int& width) {
     s.dc.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &source, 0, 0, SRCCOPY);
     source.SelectObject(old);
     return s.Bits();
+}
+
+DWORD g_tipClock = 0;
+DWORD TipClock() {
+    return g_tipClock;
 }
 
 } // namespace
@@ -405,6 +412,72 @@ TEST_F(ModelViewTest, TheTooltipFollowsTheBoxUnderThePointer) {
     Tool().OnLeftUp(view.get(), 0, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
+TEST_F(ModelViewTest, TipsWaitTheirDelayOnTheClockAndRestartOnTheNextBox) {
+    g_tipClock = 5000;
+    const MillisecondClock previous = SetMillisecondClock(&TipClock);
+    CvModelVOB* variable = Box(10, RECT{50, 50, 110, 100});
+    CvModelVOB* constant = Box(14, RECT{110, 50, 170, 100});
+    ASSERT_TRUE(variable && constant);
+    CvModelTT& tip = view->Tooltip();
+    // A move as the message loop hands it over: relayed to the tip first, then handled.
+    auto move = [&](LONG x, LONG y) {
+        MSG msg{};
+        msg.hwnd = view->m_hWnd;
+        msg.message = WM_MOUSEMOVE;
+        msg.lParam = MAKELPARAM(x, y);
+        view->PreTranslateMessage(&msg);
+        view->SendMessage(WM_MOUSEMOVE, 0, msg.lParam);
+    };
+    auto after = [&](DWORD ms) {
+        g_tipClock += ms;
+        tip.SendMessage(WM_TIMER, 0, 0);
+    };
+    auto shownText = [&] {
+        std::u16string text;
+        tip.GetText(text, view.get(), 1);
+        return text;
+    };
+    auto tipText = [](CvModelVOB* box) {
+        CxxTString first, second;
+        CvModelTT::TipLines(box->GetObject(), first, second);
+        return second.empty() ? first : first + u"\n" + second;
+    };
+
+    move(300, 300);
+    move(80, 70);
+    after(199);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    move(81, 71); // resting on the box does not restart the delay
+    after(1);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    EXPECT_EQ(shownText(), tipText(variable));
+
+    // Onto the box beside it: the first tip goes at once, the second comes 200 ms later.
+    move(111, 70);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    EXPECT_EQ(tip.GetTipBox(), constant);
+    after(199);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    after(1);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    EXPECT_EQ(shownText(), tipText(constant));
+
+    // No tip while a new box is dragged in, however long it rests on a box.
+    move(300, 300);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    pointer = POINT{-100, -100};
+    Command(35051);
+    ASSERT_EQ(Tool().GetKind(), CvModelTool::kDragCreate);
+    const RECT r = Selected().front()->Rect();
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    move(centre.x, centre.y);
+    move(centre.x + 1, centre.y);
+    after(1000);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    Tool().OnLeftUp(view.get(), 0, POINT{centre.x + 1, centre.y});
+    SetMillisecondClock(previous);
+}
+
 TEST_F(ModelViewTest, APreviewRedrawsOnlyTheBoxThatChanged) {
     CvModelVOB* changed = Box(14, RECT{20, 20, 160, 90});
     CvModelVOB* still = Box(14, RECT{240, 300, 380, 370});
@@ -535,4 +608,28 @@ TEST_F(ModelViewTest, RulesShowAsTheRuleEditorWasLastLeft) {
     EXPECT_TRUE(CvModelFormulaDisplay());
     EXPECT_NE(sentence, formulas) << "the rule's box shows another text";
     EXPECT_EQ(shown(0), sentence) << "and back again";
+}
+
+TEST_F(ModelViewTest, TheTimeButtonPutsADeletedTimeVariableBack) {
+    pointer = POINT{-100, -100};
+    Command(35053);
+    auto* time = dynamic_cast<CjeChannelTime*>(engine().GetSys()->GetTimeChannel());
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->m_isTimeVariable);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_EQ(Selected().front()->GetObject(), time);
+    EXPECT_EQ(Tool().GetKind(), CvModelTool::kDragCreate);
+    Tool().OnLeftUp(view.get(), 0, POINT{200, 150});
+
+    // Taken out of the model, as deleting its box does: the channel stays in the document.
+    time->Remove();
+    ASSERT_FALSE(time->m_isTimeVariable);
+    doc->hints.clear();
+    Command(35053);
+    EXPECT_EQ(engine().GetSys()->GetTimeChannel(), time) << "the same channel comes back";
+    EXPECT_TRUE(time->m_isTimeVariable);
+    EXPECT_EQ(doc->Count(CjeHint::ChannelCreated), 0) << "nothing new is made";
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_EQ(Selected().front()->GetObject(), time);
+    Tool().OnLeftUp(view.get(), 0, POINT{200, 150});
 }
