@@ -3,12 +3,23 @@
 // site with nothing, so that only the view's own work is measured.
 #pragma once
 
+#include "core/CxxCore.h"
+#include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeEngine.h"
 #include "engine/document/parts/CjeViewHint.h"
+#include "framework/CaaFramework.h"
 #include "platform/docview/CDocument.h"
+#include "platform/system/Clock.h"
+#include "platform/windows/CWinApp.h"
+#include "resources/UpexResources.h"
 #include "tests/common/DocDouble.h"
 #include "views/window/CvDocSite.h"
 
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -45,5 +56,27 @@ public:
     DocDouble seams;
     CjeDoc engine{seams.services, seams.dialogs};
 };
+
+// The window benchmarks' program: offscreen, the C locale, the program's resources and the
+// classes every document needs, the benchmark's own clock; `registerMore` adds the classes
+// of the window measured.
+inline int RunWindowBenchmarks(int argc, char** argv, MillisecondClock clock,
+                               void (*registerMore)() = nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::setlocale(LC_ALL, "C");
+    AfxSetInstanceHandle(UpexMainResources());
+    AfxSetResourceHandle(nullptr);
+    CxxRegisterCoreClasses();
+    CaaRegisterFrameworkClasses();
+    RegisterEngineDocumentClasses();
+    RegisterEngineAnalysisClasses();
+    if (registerMore)
+        registerMore();
+    SetMillisecondClock(clock);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace upex_bench

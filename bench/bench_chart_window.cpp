@@ -172,17 +172,5 @@ BENCHMARK(BM_ChartAppendOne)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benc
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::setlocale(LC_ALL, "C");
-    AfxSetInstanceHandle(UpexMainResources());
-    AfxSetResourceHandle(nullptr);
-    CxxRegisterCoreClasses();
-    CaaRegisterFrameworkClasses();
-    RegisterEngineDocumentClasses();
-    RegisterEngineAnalysisClasses();
-    SetMillisecondClock(&ChartNow);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return upex_bench::RunWindowBenchmarks(argc, argv, &ChartNow);
 }

@@ -173,19 +173,8 @@ BENCHMARK(BM_ModelDragFifty)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::setlocale(LC_ALL, "C");
-    AfxSetInstanceHandle(UpexMainResources());
-    AfxSetResourceHandle(nullptr);
-    CxxRegisterCoreClasses();
-    CaaRegisterFrameworkClasses();
-    RegisterEngineDocumentClasses();
-    RegisterEngineLanguageClasses();
-    RegisterEngineAnalysisClasses();
-    CvRegisterModelClasses();
-    SetMillisecondClock(&ModelNow);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return upex_bench::RunWindowBenchmarks(argc, argv, &ModelNow, [] {
+        RegisterEngineLanguageClasses();
+        CvRegisterModelClasses();
+    });
 }

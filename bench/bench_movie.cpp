@@ -241,18 +241,5 @@ BENCHMARK(BM_MovieTickPeer)->Name("MovieTick200Objects/peer")->UseManualTime()->
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::setlocale(LC_ALL, "C");
-    AfxSetInstanceHandle(UpexMainResources());
-    AfxSetResourceHandle(nullptr);
-    CxxRegisterCoreClasses();
-    CaaRegisterFrameworkClasses();
-    RegisterEngineDocumentClasses();
-    RegisterEngineAnalysisClasses();
-    CjrRegisterMovieClasses();
-    SetMillisecondClock(&Now);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return upex_bench::RunWindowBenchmarks(argc, argv, &Now, &CjrRegisterMovieClasses);
 }

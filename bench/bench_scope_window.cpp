@@ -239,17 +239,5 @@ BENCHMARK(BM_ScopeRangeDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::setlocale(LC_ALL, "C");
-    AfxSetInstanceHandle(UpexMainResources());
-    AfxSetResourceHandle(nullptr);
-    CxxRegisterCoreClasses();
-    CaaRegisterFrameworkClasses();
-    RegisterEngineDocumentClasses();
-    RegisterEngineAnalysisClasses();
-    SetMillisecondClock(&ScopeNow);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return upex_bench::RunWindowBenchmarks(argc, argv, &ScopeNow);
 }
