@@ -113,6 +113,11 @@ model="$PWD/resources/data/Samples/Models/Going round a circle.jsm"
 UPEX_SHOT_TO="$out/program-model-sample.png" bash tests/app/program-start.sh "$program" "$model"
 UPEX_SHOT_TO="$out/program-model-run.png" UPEX_START_ACTIONS="key:alt+l key:s" \
     bash tests/app/program-start.sh "$program" "$model"
+# The run tool's value setter: on the Model template a variable made from the create bar,
+# Logging > Start, and a right click on the new variable's box while the model runs.
+UPEX_SHOT_TO="$out/program-model-value-setter.png" \
+    UPEX_START_ACTIONS="key:alt+v key:m click:644,295 key:alt+l key:s rclick:355,405" \
+    bash tests/app/program-start.sh "$program" "$PWD/resources/data/New/Model.jsm"
 # View > Model on a recording: its channels' boxes beside the Graph.
 UPEX_SHOT_TO="$out/program-model-view.png" UPEX_START_ACTIONS="key:alt+v key:m" \
     bash tests/app/program-start.sh "$program" "$sample"
