@@ -268,9 +268,12 @@ changed_pixels() {
 
 # Waits until the screen stops changing (two pictures a fifth of a second apart agree, but
 # for a text caret's blink: a caret is at most a few dozen pixels), so that a picture shows
-# what the program settled on.
+# what the program settled on. The limit is generous: on a machine of two cores that also runs
+# other tests, the chooser's pictures and the desktop's cache tools at the first idle pass can
+# keep the screen busy for well over ten seconds after a start, and a screen that never
+# settles fails all the same.
 settle() {
-    local limit=${1:-10}
+    local limit=${1:-30}
     local deadline=$((SECONDS + limit))
     grab "$work/settle-a.png"
     while [ $SECONDS -le $deadline ]; do
