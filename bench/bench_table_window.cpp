@@ -248,17 +248,7 @@ BENCHMARK(BM_TableFirstLayout_peer)
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::setlocale(LC_ALL, "C");
-    AfxSetInstanceHandle(UpexMainResources());
-    AfxSetResourceHandle(nullptr);
-    CxxRegisterCoreClasses();
-    CaaRegisterFrameworkClasses();
-    RegisterEngineDocumentClasses();
-    RegisterEngineAnalysisClasses();
-    CjeRegisterSOBKind(10, [] { return static_cast<CjeSOB*>(new CjeChannelVariable); });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return upex_bench::RunWindowBenchmarks(argc, argv, nullptr, [] {
+        CjeRegisterSOBKind(10, [] { return static_cast<CjeSOB*>(new CjeChannelVariable); });
+    });
 }
