@@ -1713,6 +1713,37 @@ path_channel_menu() {
     end_program
 }
 
+# The shipped sample model from the chooser's Models tab (the fourth): the document opens
+#     with its Model window, whose boxes show in colour at the top left; Logging > Start runs
+#     the model, and the Table below the Model window fills with the model's items until the
+#     run ends.
+chooser_tab_models=(249 23)
+model_sample_view=520x250+120+115
+model_sample_table=520x450+120+420
+path_model_sample() {
+    start_program
+    wait_chooser
+    click "${chooser_tab_models[@]}"
+    wait_for 15 "the model document's picture" cell_has_picture 0
+    settle
+    double_click $(chooser_cell 0)
+    wait_for 20 "the model document to open" title_matches "Going round a circle"
+    settle
+    shot model-window
+    grab "$work/model.png"
+    [ "$(coloured_pixels "$work/model.png" "$model_sample_view")" -gt 1000 ] ||
+        fail "the sample's Model window shows no coloured boxes"
+    local empty
+    empty=$(inked_pixels "$work/model.png" "$model_sample_table")
+    menu l s
+    wait_for 20 "the Table to fill with the run" \
+        eval '[ "$(grab "$work/run.png"; inked_pixels "$work/run.png" "$model_sample_table")" -gt $((empty + 3000)) ]'
+    shot running
+    settle
+    shot run-ended
+    end_program_discarding
+}
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT
