@@ -688,9 +688,13 @@ path_timing_modelling() {
     wait_for 20 "the model template" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
     settle
     shot model-template
+    grab "$work/model-idle.png"
     menu l s
     wait_for 10 "the model to draw" eval 'grab "$work/model.png"; [ "$(coloured_pixels "$work/model.png" 600x240+515+100)" -gt 100 ]'
-    wait_for 30 "the model run to end" eval 'grab "$work/m1.png"; sleep 0.5; grab "$work/m2.png"; [ "$(changed_pixels "$work/m1.png" "$work/m2.png" 600x240+515+100)" = 0 ]'
+    # The run has ended when the control panel's start button is back: a pause in what the
+    # windows draw is no sign of it, since low values draw nowhere in a given region.
+    wait_for 60 "the model run to end" eval '[ "$(grab "$work/m1.png"; changed_pixels "$work/model-idle.png" "$work/m1.png" "$start_button")" = 0 ]'
+    settle
     shot model-run
     save_as "Model run"
     local saved="$user_docs/Model run.jsm"
