@@ -1436,6 +1436,9 @@ open_sample() {
     sample_file=$sample
     start_program "$sample"
     wait_for 20 "the sample to open" title_matches "$1"
+    # The title is set before the window is shown: on a busy machine the screen can settle
+    # on nothing before the window appears.
+    wait_for 20 "the main window to show" window_exists "$main_title"
     settle
 }
 
