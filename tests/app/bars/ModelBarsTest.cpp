@@ -89,6 +89,15 @@ protected:
         AfxPumpWaitingMessages();
         app.CloseAllDocuments(true);
     }
+    // A new modelling document with its Model window shown; null when the document, the
+    // window or its frame is missing.
+    CcfModel* NewModelWindow(CVexloraDoc*& doc) {
+        doc = NewDocument(2);
+        if (!doc || !doc->ShowWindowKind(9, true, false))
+            return nullptr;
+        AfxPumpWaitingMessages();
+        return dynamic_cast<CcfModel*>(doc->FindFrameOfKind(9));
+    }
     CVexloraDoc* NewDocument(int mode) {
         app.DocServices().SetDocumentMode(mode);
         boxAnswers = {IDNO};
@@ -380,11 +389,8 @@ TEST_F(ModelBars, ControlsAndCreateBarFollowTheModeAndTheLogger) {
 }
 
 TEST_F(ModelBars, TheModelWindowCarriesTheRunBarAndShowsItAgain) {
-    CVexloraDoc* doc = NewDocument(2);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->ShowWindowKind(9, true, false));
-    AfxPumpWaitingMessages();
-    auto* model = dynamic_cast<CcfModel*>(doc->FindFrameOfKind(9));
+    CVexloraDoc* doc = nullptr;
+    CcfModel* model = NewModelWindow(doc);
     ASSERT_NE(model, nullptr);
     auto* run = dynamic_cast<CbarModel*>(model->GetRunBar());
     ASSERT_NE(run, nullptr);
@@ -410,11 +416,8 @@ TEST_F(ModelBars, TheModelWindowCarriesTheRunBarAndShowsItAgain) {
 }
 
 TEST_F(ModelBars, TheZoomToFitButtonFlipsTheFitItsPictureAndTheView) {
-    CVexloraDoc* doc = NewDocument(2);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->ShowWindowKind(9, true, false));
-    AfxPumpWaitingMessages();
-    auto* model = dynamic_cast<CcfModel*>(doc->FindFrameOfKind(9));
+    CVexloraDoc* doc = nullptr;
+    CcfModel* model = NewModelWindow(doc);
     ASSERT_NE(model, nullptr);
     model->MoveWindow(CRect(0, 0, 700, 500), TRUE);
     auto* run = dynamic_cast<CbarModel*>(model->GetRunBar());
@@ -467,11 +470,8 @@ TEST_F(ModelBars, WithoutItsRunBarTheModelWindowIsNotMade) {
 }
 
 TEST_F(ModelBars, ModelWindowScreenshotsIdleLoggingAndFree) {
-    CVexloraDoc* doc = NewDocument(2);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->ShowWindowKind(9, true, false));
-    AfxPumpWaitingMessages();
-    auto* model = dynamic_cast<CcfModel*>(doc->FindFrameOfKind(9));
+    CVexloraDoc* doc = nullptr;
+    CcfModel* model = NewModelWindow(doc);
     ASSERT_NE(model, nullptr);
     auto* run = dynamic_cast<CbarModel*>(model->GetRunBar());
     ASSERT_NE(run, nullptr);
