@@ -223,6 +223,9 @@ void CjeModeller::Start() {
     m_flag29 = m_doc->m_pauseLogging;
     m_flag30 = m_doc->m_hideLogging;
     SetState(1);
+    // The Digits and Bars displays and the panel's readings follow the monitor only while
+    // it analyses a run, as they do for a recording.
+    SetMonitorRate(m_doc->GetMonitor().GetFlag() != 0);
     NotifyStarted();
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/CxxArchiveMem.h"
 #include "engine/acquisition/CjeBars.h"
+#include "engine/acquisition/CjeModeller.h"
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeMDigits.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "tests/engine/acquisition/PanelTestSupport.h"
@@ -233,6 +235,58 @@ TEST_F(DigitsPart, StopLeavesAnEmptyBarTitledDigits) {
     EXPECT_FALSE(Digits().m_update.m_active);
     EXPECT_EQ(DigitsBar().GetSlotCount(), 0);
     EXPECT_EQ(DigitsBar().m_title, u"Digits");
+}
+
+// A model run reaches the displays as a recording does: the readouts and bars follow the
+// channels' values item by item, not the values they held when the run began (they stayed
+// at 0.00 while the Table filled).
+TEST_F(DigitsPart, AModelRunShowsEachItemsValuesOnTheDigitsAndBars) {
+    doc->m_mode = 2;
+    doc->SelectLogger();
+    auto* time = dynamic_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel());
+    if (!time)
+        time = dynamic_cast<CjeChannelTime*>(doc->GetSys()->CreateTimeChannel());
+    ASSERT_NE(time, nullptr);
+    CjdTimespan timespan;
+    timespan.m_block.itemUnit = -1000;
+    timespan.m_block.itemPeriod = 100;
+    timespan.m_block.items = 50;
+    time->ApplyTimespan(timespan, false);
+    CjeSpan span = time->GetSpan();
+    span.itemCount = 50;
+    time->SetSpan(span, false);
+    time->m_displayed = true;
+    time->m_shown = true;
+    auto& modeller = static_cast<CjeModeller&>(doc->GetModeller());
+    modeller.m_runKind = 1;
+    modeller.SetSpeed(1.0);
+    Monitor().xTailShown = false;
+
+    HandClock::now = 1000;
+    doc->Start();
+    ASSERT_EQ(modeller.GetState(), 1);
+    EXPECT_EQ(Monitor().GetSource(), 1) << "the monitor analyses the run";
+    for (DWORD t = 5; t <= 1000; t += 5) {
+        HandClock::now = 1000 + t;
+        doc->Tick();
+    }
+    ASSERT_GT(doc->GetItemsRecorded(), 5);
+    int readout = -1;
+    for (int i = 0; i < DigitsBar().GetSlotCount(); ++i)
+        if (Digits().ReadoutChannel(i) == time)
+            readout = i;
+    ASSERT_GE(readout, 0) << "the time channel has a readout";
+    const double last = time->GetValue(doc->GetItemsRecorded() - 1);
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(DigitsBar().GetSlot(readout).m_texts.value, time->GetMonitorSlot().reading.Text());
+    EXPECT_NE(DigitsBar().GetSlot(readout).m_texts.value, u"");
+    EXPECT_DOUBLE_EQ(time->GetMonitorSlot().reading.value, last);
+    ASSERT_GT(BarsBar().GetSlotCount(), readout);
+    EXPECT_DOUBLE_EQ(BarsBar().GetSlot(readout).m_value, last);
+
+    doc->Stop();
+    EXPECT_EQ(Monitor().GetSource(), 0) << "the monitor rests again after the run";
+    EXPECT_EQ(DigitsBar().GetSlotCount(), 0);
 }
 
 // The part's stored layout; the document and the channel are known to the archive by
