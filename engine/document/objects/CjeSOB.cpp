@@ -2,6 +2,7 @@
 
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
+#include "engine/document/channels/CjeChannel.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
@@ -318,8 +319,12 @@ bool CjeSOB::StepDecimals(bool) {
 }
 
 bool CjeSOB::RefreshActive() {
-    if (m_doc && m_doc->GetActiveLogger())
-        m_inUse = m_doc->GetActiveLogger()->UsesObject(this);
+    // The logger of the document's mode judges its channels (a sensing document, for one, has
+    // no use for an empty timing channel that nothing refers to); every logger uses the rest.
+    if (m_doc && m_doc->GetActiveLogger()) {
+        auto* channel = dynamic_cast<CjeChannel*>(this);
+        m_inUse = !channel || m_doc->GetActiveLogger()->IsChannelUsable(channel);
+    }
     return m_inUse;
 }
 

@@ -119,10 +119,9 @@ public:
     virtual void ReservedEmpty33() {}
     // The modeller's start of a model run, when a recalculation is refused.
     virtual void BeginRun() {}
-    // Whether the logger's channel list takes the channel.
+    // Whether the logger's channel list takes the channel, which is then in use (the in-use
+    // mark that the exports, the merge and the displays' choices read).
     virtual bool IsChannelUsable(const CjeChannel*) const { return true; }
-    // Whether the logger's mode uses the object (a model object's in-use mark).
-    virtual bool UsesObject(const CjeSOB*) const { return true; }
     // The clock tick of the item recorded last (a snapshot's time).
     virtual std::int32_t GetLastItemTick() const { return 0; }
     // The modeller's stepping channel: the channel a model run steps along; null for

@@ -250,3 +250,36 @@ TEST(ModellerArchive, CurrentVersionRoundTripsAndOlderOnesTakeTheirRules) {
     }
     SetVersionClass(previousClass);
 }
+
+// The in-use mark is the active logger's answer for each channel: an empty channel of a kind
+// the mode does not record is no use to it (the titration sample's empty timing channel
+// "Time A" was charted first in a sensing document), while model variables serve every mode.
+TEST(LoggersInUse, EachModesLoggerMarksTheChannelsItUses) {
+    CjeGlobal global;
+    HandClock clock;
+    Boxes boxes;
+    RecordingHost host;
+    DocDouble seams{ModelCreators()};
+    seams.services.loggerHost = &host;
+    UseLanguage(seams.services);
+    CjeDoc doc{seams.services, seams.dialogs};
+    CjeSys& sys = *doc.GetSys();
+    CjeSOB* timing = sys.CreateSOB(12, true);
+    CjeSOB* sensor = sys.CreateSOB(5, true);
+    CjeSOB* variable = sys.CreateSOB(10, true);
+    struct Case {
+        int mode;
+        bool timingUsed;
+        bool sensorUsed;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{1, true, false}, Case{2, false, false}}) {
+        SCOPED_TRACE(c.mode);
+        doc.m_mode = c.mode;
+        doc.SelectLogger();
+        doc.SetModified(); // refiles
+        EXPECT_EQ(timing->m_inUse, c.timingUsed);
+        EXPECT_EQ(sensor->m_inUse, c.sensorUsed);
+        EXPECT_TRUE(variable->m_inUse);
+        EXPECT_EQ(sys.GetNumeric().Contains(timing), c.timingUsed) << "an unused channel leaves the lists";
+    }
+}

@@ -343,7 +343,7 @@ TEST_F(SysTest, ShowingAndHidingAnnounceTheNewState) {
 TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
     FactoryDoubles factory;
     struct Choosy : CjeLoggerPart {
-        bool UsesObject(const CjeSOB* object) const override { return object->GetKind() != 12; }
+        bool IsChannelUsable(const CjeChannel* channel) const override { return channel->GetKind() != 12; }
     };
     CjeDocPartCreators creators;
     creators.modeller = [] { return std::make_unique<Choosy>(); };
