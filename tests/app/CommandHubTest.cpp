@@ -129,6 +129,9 @@ TEST_F(CommandHub, CyclePanesStepsTheLayoutAndDropsTheRightAxisOnceSplit) {
         {0, 2, 0, 1, 0, 0}, {0, 4, 0, 1, 1, 0}, {0, 5, 0, 1, 1, 0}, {0, 1, 0, 1, 1, 0},  {0, 3, 0, 1, 3, 0},
         {1, 2, 1, 2, 2, 1}, {2, 4, 2, 3, 4, 0}, {3, 2, 1, 0, 2, 0}, {7, 2, -1, 0, 2, 0},
     };
+    // A second value channel of its own quantity, as the user makes one, for the layouts with
+    // a right axis (the new document's empty timing channel is no use to a sensing document).
+    Command(33562);
     HintRecorder view;
     doc->AddView(&view);
     for (const Case& c : cases) {

@@ -77,7 +77,7 @@ std::vector<Recording> Recordings() {
 }
 
 // The file was written with the Model window's real layout part, and every object the
-// Model window shows has its box in that part's drawing.
+// Model window shows (one the document's mode uses) has its box in that part's drawing.
 void ExpectModelLayout(const std::string& path, CjeDoc& engine) {
     const auto bytes = ReadBytes(path);
     const std::string text(bytes.begin(), bytes.end());
@@ -86,7 +86,7 @@ void ExpectModelLayout(const std::string& path, CjeDoc& engine) {
     ASSERT_NE(model, nullptr);
     for (CjeSOB* object : engine.GetSys()->GetAll()) {
         auto* box = dynamic_cast<CvModelVOB*>(object->GetVisual());
-        if (box && box->IsShown())
+        if (box && box->IsShown() && object->m_inUse)
             EXPECT_GE(model->IndexOfVOB(box), 0) << Utf16ToUtf8(object->GetName());
     }
     EXPECT_FALSE(model->GetVOBs().empty());
