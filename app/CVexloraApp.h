@@ -124,6 +124,9 @@ public:
     bool BrowseFiles(bool atStartup, int tab, const char16_t* folder, const char16_t* prompt);
     void InitWizardStrings();
     static const CaaDirTabText* ChooserTabTable();
+    // Writes the status bar's Mode pane at once, for when no idle update of the frame comes
+    // soon (the first screen, a welcome page over a document it made).
+    void UpdateModePane();
 
     void OnFileTemplates();
     void OnPrintSetup();

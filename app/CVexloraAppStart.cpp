@@ -237,13 +237,18 @@ bool CVexloraApp::StartFirstScreen() {
         frame->UpdateWindow();
     }
     if (m_cmdInfo.NoFileCommand) {
-        if (frame && frame->m_hWnd)
-            if (auto* status = dynamic_cast<CbarStatus*>(frame->GetControlBar(AFX_IDW_STATUS_BAR)))
-                status->UpdateModePane();
+        UpdateModePane();
         InitWizardStrings();
         BrowseFiles(true, 2, nullptr, u"");
     }
     return true;
+}
+
+void CVexloraApp::UpdateModePane() {
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->m_hWnd)
+        if (auto* status = dynamic_cast<CbarStatus*>(frame->GetControlBar(AFX_IDW_STATUS_BAR)))
+            status->UpdateModePane();
 }
 
 BOOL CVexloraApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {

@@ -160,6 +160,10 @@ CVexloraDoc* CVexloraWizard::NewDocumentInMode(int mode) {
     LowerDepth();
     auto* doc = dynamic_cast<CVexloraDoc*>(made);
     WizardMadeDocument = doc != nullptr;
+    // The page that follows runs modally over the new document, and the frame's idle updates
+    // wait for it to end: the Mode pane must not go on naming the mode of the one before.
+    if (doc)
+        m_app.UpdateModePane();
     // Documents the wizard makes do not use up the numbers of the user's untitled ones.
     if (plate)
         plate->m_nUntitledCount = untitled;

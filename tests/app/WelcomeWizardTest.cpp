@@ -1,6 +1,7 @@
 // The welcome wizard's chain with scripted pages: where each button leads, what a document
 // made by the wizard looks like afterwards, the demonstrations, and a chain that never
 // grows however often the user goes back and forth.
+#include "app/CbarStatus.h"
 #include "app/CVexloraPlate.h"
 #include "app/CVexloraWizard.h"
 #include "core/CxxMsg.h"
@@ -95,6 +96,29 @@ TEST_F(WelcomeWizard, LoggingAsksToSaveAModifiedDocumentAndCancelShowsThePageAga
     EXPECT_EQ((std::vector<UINT>{33650, 33654}), pagesShown);
     ASSERT_NE(GetCurrentDocument(), nullptr);
     EXPECT_EQ(GetCurrentEngineDoc()->GetMode(), 0);
+}
+
+// The page over a document the wizard made runs modally, so no idle update reaches the frame
+// until it ends: the Mode pane names the new document's mode while the page shows, not the
+// mode of the document before.
+TEST_F(WelcomeWizard, TheModePaneNamesTheModeOfTheDocumentThePageShowsOver) {
+    CbarStatus* status = &frame->m_wndStatusBar;
+    const auto modeText = [status] {
+        return status->GetPaneText(status->CommandToIndex(CbarStatus::kModePane));
+    };
+    NewDocument(2);
+    status->OnUpdateCmdUI(frame, FALSE);
+    ASSERT_EQ(modeText(), CxxMessages().GetText(IDS_MODE_MODELLING));
+    std::u16string shown;
+    CVexloraWizard::PageRunner scripted = CVexloraWizard::SetPageRunner([&](UINT page) -> UINT {
+        if (page == 33654)
+            shown = modeText();
+        return page == 33650 ? 33654 : 2;
+    });
+    Wizard().Run(33650);
+    CVexloraWizard::SetPageRunner(scripted);
+    ASSERT_EQ(GetCurrentEngineDoc()->GetMode(), 0);
+    EXPECT_EQ(shown, CxxMessages().GetText(IDS_MODE_SENSING));
 }
 
 TEST_F(WelcomeWizard, AWizardDocumentStaysUnmodifiedAfterItsSetUpChanges) {
