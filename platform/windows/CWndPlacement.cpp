@@ -412,8 +412,17 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         r->style |= WS_DISABLED;
     // A child's look follows its state; a top-level window only stops taking input, so that
     // the windows it owns stay as they are.
-    if (r->IsChild() && r->widget)
+    if (r->IsChild() && r->widget) {
+        // A child disabled with the focus in it keeps the focus from every other control: the
+        // toolkit would hand it to the next one, which then takes the keys meant for the window
+        // (Enter would press the button after a disabled list instead of the dialog's default
+        // one). The top-level window holds the focus instead, so its keys reach the dialog.
+        QWidget* focus = QApplication::focusWidget();
+        if (!enable && focus && (focus == r->widget || r->widget->isAncestorOf(focus)))
+            if (QWidget* top = r->widget->window(); top && top != r->widget)
+                top->setFocus(Qt::OtherFocusReason);
         r->widget->setEnabled(enable);
+    }
     if (!enable && GetCapture() == hWnd)
         ReleaseCapture();
     if ((r = Record(hWnd)))

@@ -385,6 +385,21 @@ TEST_F(DialogFixture, EndCodesKeysAndTheCloseBox) {
              QTest::keyClick(WidgetOfWnd(*d.GetDlgItem(IDC_NAME)), Qt::Key_Return);
          },
          IDOK},
+        {"Enter after the focused control is disabled goes to the default button, not the next control",
+         [](SettingsDialog& d) {
+             RunUntil([&] { return WidgetOfWnd(d)->isActiveWindow(); });
+             d.GetDlgItem(IDOK)->SetFocus();
+             d.GetDlgItem(IDOK)->EnableWindow(FALSE);
+             const bool nextHasIt = CWnd::GetFocus() == d.GetDlgItem(IDCANCEL);
+             QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : WidgetOfWnd(d);
+             // The default button is the disabled one: Enter presses nothing.
+             QTest::keyClick(keys, Qt::Key_Return);
+             d.GetDlgItem(IDOK)->EnableWindow(TRUE);
+             QTest::keyClick(keys, Qt::Key_Return);
+             if (nextHasIt)
+                 d.EndDialog(66);
+         },
+         IDOK},
         {"Escape cancels",
          [](SettingsDialog& d) { QTest::keyClick(WidgetOfWnd(*d.GetDlgItem(IDC_NAME)), Qt::Key_Escape); },
          IDCANCEL},
