@@ -125,6 +125,9 @@ protected:
         m_previousDialog = SetFileDialogHook([](FileDialogRequest&) -> INT_PTR { return IDCANCEL; });
     }
     ~AppHome() override {
+        // The main window's end asks the loop to stop; left pending, that request would end
+        // the next test's first modal run (a welcome page, a set-up dialog) at once.
+        AfxTakeQuitCode();
         SetFileDialogHook(m_previousDialog);
         SetMessageBoxHook(m_previousBox);
     }
@@ -301,10 +304,7 @@ TEST_F(AppStart, StartUpInstallsTheWelcomePagesAndTheExitTakesThemAway) {
 // keeps the plain icon.
 TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
     ASSERT_TRUE(Start());
-    // A quit an earlier test's main window left behind would end the pages at once.
-    AfxTakeQuitCode();
-    // A sensing document, whatever mode an earlier start left behind.
-    const int mode = app.DocServices().DocumentMode();
+    // A sensing document: a fresh profile starts in modelling.
     app.OnModeSensing();
     CVexloraDoc* doc = GetCurrentDocument();
     ASSERT_NE(doc, nullptr);
@@ -339,7 +339,6 @@ TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
             if (box.coloured)
                 EXPECT_EQ(box.colour, static_cast<COLORREF>(channel->m_colour)) << k;
         }
-    app.DocServices().SetDocumentMode(mode);
 }
 
 DWORD g_welcomeNow = 0;
@@ -353,9 +352,6 @@ DWORD WelcomeClock() {
 // stops the document's run should a page ever be open meanwhile.
 TEST_F(AppStart, ARecordingKeepsGrowingBehindAnOpenWelcomePage) {
     ASSERT_TRUE(Start());
-    // A quit an earlier test's main window left behind would end the pages at once.
-    AfxTakeQuitCode();
-    const int mode = app.DocServices().DocumentMode();
     app.OnModeSensing();
     const std::u16string sample = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Damped pendulum.jsm";
     auto* doc = dynamic_cast<CVexloraDoc*>(app.OpenDocumentFile(sample.c_str()));
@@ -386,7 +382,6 @@ TEST_F(AppStart, ARecordingKeepsGrowingBehindAnOpenWelcomePage) {
     SetMillisecondClock(previous);
     EXPECT_GT(during, before + 5) << "items recorded while the page was open";
     logger->StopReplay();
-    app.DocServices().SetDocumentMode(mode);
 }
 
 TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
@@ -448,9 +443,7 @@ TEST_F(AppStart, TheProgramsLoggerHostsShowRunsAndSayWhichDialogIsMissing) {
         EXPECT_TRUE(messages.empty()) << c.name;
     }
 
-    // File New, posted to the main window: an unchanged document is replaced unasked. An
-    // earlier test's main window that closed may have asked the loop to end.
-    AfxTakeQuitCode();
+    // File New, posted to the main window: an unchanged document is replaced unasked.
     doc->SetModifiedFlag(FALSE);
     const std::u16string title = doc->GetTitle();
     messages.clear();
@@ -626,8 +619,6 @@ std::string DialogThatRan(const std::function<void()>& act) {
 // at start-up, from the Logging menu and from a sensing run that asks again; exit takes them
 // away with the interface.
 TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
-    // A quit the last test's main window left behind would end every dialog at once.
-    AfxTakeQuitCode();
     ASSERT_TRUE(Start());
     CjeInterface* layer = CjeInterface::Get();
     ASSERT_NE(layer, nullptr);
@@ -692,7 +683,6 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
 // does not have yet is listed by name as not yet installed: whoever builds it takes its line
 // out, and the line fails the test until then.
 TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
-    AfxTakeQuitCode();
     ASSERT_TRUE(Start());
     CMainFrame* frame = app.GetMainFrame();
     ASSERT_NE(frame, nullptr);
