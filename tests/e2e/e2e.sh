@@ -1722,11 +1722,22 @@ path_channel_menu() {
 
 # The shipped sample model from the chooser's Models tab (the fourth): the document opens
 #     with its Model window, whose boxes show in colour at the top left; Logging > Start runs
-#     the model, and the Table below the Model window fills with the model's items until the
-#     run ends.
+#     the model, the Digits bar's readouts follow its values, and the Table below the Model
+#     window fills with the model's items until the run ends.
 chooser_tab_models=(249 23)
 model_sample_view=520x250+120+115
 model_sample_table=520x450+120+420
+# The Digits bar shows coloured readouts in two pictures a moment apart, and they differ: the
+#    values follow a run (an emptied bar at the run's end does not count).
+digits_follow_run() {
+    grab "$work/digits-a.png"
+    sleep 0.3
+    grab "$work/digits-b.png"
+    [ "$(coloured_pixels "$work/digits-a.png" "$digits_bar")" -gt 300 ] &&
+        [ "$(coloured_pixels "$work/digits-b.png" "$digits_bar")" -gt 300 ] &&
+        [ "$(changed_pixels "$work/digits-a.png" "$work/digits-b.png" "$digits_bar")" -gt 0 ]
+}
+
 path_model_sample() {
     start_program
     wait_chooser
@@ -1743,6 +1754,7 @@ path_model_sample() {
     local empty
     empty=$(inked_pixels "$work/model.png" "$model_sample_table")
     menu l s
+    wait_for 20 "the Digits bar to follow the run's values" digits_follow_run
     wait_for 20 "the Table to fill with the run" \
         eval '[ "$(grab "$work/run.png"; inked_pixels "$work/run.png" "$model_sample_table")" -gt $((empty + 3000)) ]'
     shot running
