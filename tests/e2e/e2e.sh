@@ -1080,9 +1080,10 @@ path_table() {
 }
 
 # 14. The Chart of a recording: a shipped sample opened as a user opens its file, View > Chart
-#    opens beside the Graph; its channel menu (a right click in the Chart) charts pH, one bar
-#    an item; the menu's last item ("Horizontal") turns the chart into a list of rows, each
-#    with its value's text and a bar.
+#    opens beside the Graph on pH, one bar an item (the first channel the recording uses, not
+#    the empty timing channel before it); its channel menu (a right click in the Chart) charts
+#    the Temperature probe instead; the menu's last item ("Horizontal") turns the chart into a
+#    list of rows, each with its value's text and a bar.
 # The Chart opens at the left of the Graph, in the place below.
 chart_window=380x800+121+89
 path_chart() {
@@ -1098,18 +1099,19 @@ path_chart() {
     settle
     shot chart
     grab "$work/chart.png"
-    [ "$(coloured_pixels "$work/chart.png" "$chart_window")" -lt 500 ] ||
-        fail "the Chart of the empty first channel shows bars"
+    [ "$(coloured_pixels "$work/chart.png" "$chart_window")" -gt 5000 ] ||
+        fail "the Chart does not open on the bars of pH"
     # The channel menu opens below and to the right of the click: the channels first (Item,
-    # Time, Time A, pH, ...), then the chart's options, "Horizontal" last.
+    # Time, Time A, pH, Temperature probe, Data), then the chart's options, "Horizontal" last.
     local x y w h
     read -r w h x y <<< "${chart_window//[x+]/ }"
     local cx=$((x + w / 2)) cy=$((y + h / 2))
     xdotool mousemove --sync "$cx" "$cy" click 3
     sleep 0.5
     shot menu
-    click $((cx + 40)) $((cy + 76))
-    wait_for 10 "the bars of pH" eval '[ "$(grab "$work/bars.png"; coloured_pixels "$work/bars.png" "$chart_window")" -gt 5000 ]'
+    click $((cx + 40)) $((cy + 98))
+    wait_for 10 "the bars of the Temperature probe" eval '[ "$(grab "$work/bars.png"; changed_pixels "$work/chart.png" "$work/bars.png" "$chart_window")" -gt 5000 ] &&
+        [ "$(coloured_pixels "$work/bars.png" "$chart_window")" -gt 5000 ]'
     settle
     shot bars
     grab "$work/bars.png"
@@ -1688,8 +1690,9 @@ path_movie() {
 #     panel opens that channel's menu; its Edit... opens the channel's properties, where a new
 #     name and OK rename the channel. The saved document holds the Temperature channel (T)
 #     under the new name and nothing else changed.
-# The control panel's rows at the left of the Graph: Item, Time, Time A, pH, Temperature, Data.
-panel_temperature_row=(45 191)
+# The control panel's rows at the left of the Graph: Item, Time, pH, Temperature, Data (the
+# empty timing channel Time A is no use to a sensing document and has no row).
+panel_temperature_row=(45 175)
 path_channel_menu() {
     open_sample "Acid-base titration"
     shot sample
