@@ -255,7 +255,8 @@ void EmitNarrowNumber(std::u16string& out, const Spec& s, std::string_view sign,
 void FormatReal(std::u16string& out, const Spec& s, char conv, const CxxFormatArg& arg) {
     double v = arg.AsReal();
     bool upper = conv == 'E' || conv == 'G' || conv == 'F';
-    char lower = static_cast<char>(std::tolower(conv));
+    // conv is one of eEfFgG: its lower case is one bit away, without the locale's table.
+    char lower = static_cast<char>(conv | 0x20);
     bool negative = std::signbit(v) && !std::isnan(v);
     double a = std::fabs(v);
     // Numbers for files are formatted by the million: the usual forms are made on the
@@ -305,6 +306,18 @@ void FormatReal(std::u16string& out, const Spec& s, char conv, const CxxFormatAr
     EmitNarrowNumber(out, s, sign, body, finite);
 }
 
+} // namespace
+
+namespace {
+// A formatted text ends at the limit, never with half of a surrogate pair.
+void CutToFormatLimit(std::u16string& out) {
+    if (out.size() > CxxTString::kFormatLimit) {
+        std::size_t cut = CxxTString::kFormatLimit;
+        if (out[cut - 1] >= 0xD800 && out[cut - 1] <= 0xDBFF)
+            --cut;
+        out.resize(cut);
+    }
+}
 } // namespace
 
 void CxxFormatAppend(std::u16string& out, const char16_t* format, const CxxFormatArg* args,
@@ -544,13 +557,7 @@ void CxxTString::FormatList(bool append, const char16_t* format, const CxxFormat
     std::u16string out;
     out.reserve(32); // one allocation for a number or a short text
     CxxFormatAppend(out, format, args, count);
-    if (out.size() > kFormatLimit) {
-        std::size_t cut = kFormatLimit;
-        // Never leave half of a surrogate pair at the cut.
-        if (out[cut - 1] >= 0xD800 && out[cut - 1] <= 0xDBFF)
-            --cut;
-        out.resize(cut);
-    }
+    CutToFormatLimit(out);
     if (append)
         this->append(out);
     else
@@ -746,39 +753,19 @@ void CxxTString::Read(CxxArchive& ar) {
 // ---------------------------------------------------------------------------------------
 // CxxUnitBlock
 
-namespace {
-// From this size on a block is worth huge pages (see AdviseLargeBlock).
-constexpr std::size_t kLargeStringBlock = std::size_t{4} << 20;
-} // namespace
-
 CxxUnitBlock::~CxxUnitBlock() {
-    std::free(m_data);
+    FreeGrowableBlock(m_data, m_capacity * sizeof(char16_t));
 }
 
 void CxxUnitBlock::Reallocate(std::size_t capacity) {
     if (capacity > SIZE_MAX / sizeof(char16_t))
         throw std::bad_alloc();
-    const std::size_t bytes = capacity * sizeof(char16_t);
-    if (bytes < kLargeStringBlock) {
-        // realloc keeps the units without a copy where the block can grow where it is.
-        void* grown = std::realloc(m_data, bytes);
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = static_cast<char16_t*>(grown);
-        m_capacity = capacity;
-        return;
-    }
-    // A large block is taken afresh in huge pages and the units copied: filling it costs
-    // a few faults instead of one per page, which outweighs the copy many times over. (The
-    // advice splits the allocator's mapping, so realloc could no longer move it whole.)
-    auto* grown = static_cast<char16_t*>(std::malloc(bytes));
-    if (!grown)
-        throw std::bad_alloc();
-    AdviseLargeBlock(grown, bytes);
-    if (m_size)
-        std::memcpy(grown, m_data, std::min(m_size, capacity) * sizeof(char16_t));
-    std::free(m_data);
-    m_data = grown;
+    // A large block is pages of its own in huge pages: growing it moves the pages instead
+    // of copying the units, so a column of a million texts filled one by one writes each
+    // unit once and faults each page in once.
+    m_data = static_cast<char16_t*>(ResizeGrowableBlock(m_data, m_capacity * sizeof(char16_t),
+                                                        capacity * sizeof(char16_t),
+                                                        std::min(m_size, capacity) * sizeof(char16_t)));
     m_capacity = capacity;
 }
 
@@ -937,9 +924,10 @@ void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const
                                   std::size_t count) {
     // One buffer per thread serves every formatting, so a column of numbers formatted
     // value by value allocates nothing per value.
-    thread_local CxxTString scratch;
+    thread_local std::u16string scratch;
     scratch.clear();
-    scratch.FormatList(true, format, args, count);
+    CxxFormatAppend(scratch, format, args, count);
+    CutToFormatLimit(scratch);
     Set(index, scratch);
 }
 
