@@ -753,19 +753,39 @@ void CxxTString::Read(CxxArchive& ar) {
 // ---------------------------------------------------------------------------------------
 // CxxUnitBlock
 
+namespace {
+// From this size on a block is worth huge pages (see AdviseLargeBlock).
+constexpr std::size_t kLargeStringBlock = std::size_t{4} << 20;
+} // namespace
+
 CxxUnitBlock::~CxxUnitBlock() {
-    FreeGrowableBlock(m_data, m_capacity * sizeof(char16_t));
+    std::free(m_data);
 }
 
 void CxxUnitBlock::Reallocate(std::size_t capacity) {
     if (capacity > SIZE_MAX / sizeof(char16_t))
         throw std::bad_alloc();
-    // A large block is pages of its own in huge pages: growing it moves the pages instead
-    // of copying the units, so a column of a million texts filled one by one writes each
-    // unit once and faults each page in once.
-    m_data = static_cast<char16_t*>(ResizeGrowableBlock(m_data, m_capacity * sizeof(char16_t),
-                                                        capacity * sizeof(char16_t),
-                                                        std::min(m_size, capacity) * sizeof(char16_t)));
+    const std::size_t bytes = capacity * sizeof(char16_t);
+    if (bytes < kLargeStringBlock) {
+        // realloc keeps the units without a copy where the block can grow where it is.
+        void* grown = std::realloc(m_data, bytes);
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = static_cast<char16_t*>(grown);
+        m_capacity = capacity;
+        return;
+    }
+    // A large block is taken afresh in huge pages and the units copied: filling it costs
+    // a few faults instead of one per page, which outweighs the copy many times over. (The
+    // advice splits the allocator's mapping, so realloc could no longer move it whole.)
+    auto* grown = static_cast<char16_t*>(std::malloc(bytes));
+    if (!grown)
+        throw std::bad_alloc();
+    AdviseLargeBlock(grown, bytes);
+    if (m_size)
+        std::memcpy(grown, m_data, std::min(m_size, capacity) * sizeof(char16_t));
+    std::free(m_data);
+    m_data = grown;
     m_capacity = capacity;
 }
 
