@@ -774,7 +774,8 @@ public:
 
     AsciiRows(const CxxSIDColV& columns, const CxxTString& separator, const CxxTString& lineEnd,
               bool quoteTextColumns)
-        : m_columns(columns), m_separator(separator), m_lineEnd(lineEnd), m_quoteTextColumns(quoteTextColumns) {}
+        : m_columns(columns), m_separator(separator), m_lineEnd(lineEnd),
+          m_quoteTextColumns(quoteTextColumns) {}
 
     void Write(std::size_t rows, TextFileBlocks& blocks) {
         for (std::size_t row = 0; row < rows && blocks.Open(); ++row) {

@@ -956,7 +956,8 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
     if (*p == u'.') {
         ++p;
         if (*p == u'*') {
-            if (count < 1 || (args[0].kind() != CxxFormatArg::Signed && args[0].kind() != CxxFormatArg::Unsigned))
+            if (count < 1 ||
+                (args[0].kind() != CxxFormatArg::Signed && args[0].kind() != CxxFormatArg::Unsigned))
                 return false;
             const std::int64_t asked = args[0].AsInt();
             precision = asked < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(asked, 4096));

@@ -325,7 +325,8 @@ TEST(CxxSIDNumbers, AFileReadInBlocksReadsAsTheWholeText) {
         {"a zero after the first block", Straddling("3,4", 1) + std::string("11,12\r\n\0x,y\r\n", 13), true},
         {"a byte-order mark", "\xEF\xBB\xBF" + Straddling("3,4", 2), true},
         {"a header longer than a block", "\"" + longName + "\",\"b\"\r\n\"s\",\"\"\r\n1,2\r\n", true},
-        {"a line longer than a block", "\"a\"\r\n\"u\"\r\n1\r\n" + std::string(3 * kFirstBlock, ' ') + "2\r\n", true},
+        {"a line longer than a block",
+         "\"a\"\r\n\"u\"\r\n1\r\n" + std::string(3 * kFirstBlock, ' ') + "2\r\n", true},
         {"a quote that runs past the cut", Straddling("\"3\r\n4\"", 2), false},
         {"a word after the cut", Straddling("3,4x", 1), false},
     };

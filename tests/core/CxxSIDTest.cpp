@@ -547,12 +547,12 @@ TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {
             mixed.WriteNameLines(text, form.separator, form.lineEnd);
             mixed.WriteRows(text, form.separator, form.lineEnd, quote);
             for (const UINT codePage : {UINT{CP_UTF8}, UINT{CP_WINDOWS_1252}}) {
-                SCOPED_TRACE(testing::Message() << "separator " << Utf16ToUtf8(form.separator) << ", line end "
-                                                << form.lineEnd.size() << ", quote " << quote << ", page "
-                                                << codePage);
+                SCOPED_TRACE(testing::Message()
+                             << "separator " << Utf16ToUtf8(form.separator) << ", line end "
+                             << form.lineEnd.size() << ", quote " << quote << ", page " << codePage);
                 ASSERT_TRUE(WriteTextFile(text, whole, codePage));
-                ASSERT_TRUE(WriteDelimitedFile(mixed, streamed, form.separator, form.lineEnd, quote, codePage,
-                                               true));
+                ASSERT_TRUE(
+                    WriteDelimitedFile(mixed, streamed, form.separator, form.lineEnd, quote, codePage, true));
                 EXPECT_EQ(bytesOf(streamed), bytesOf(whole));
                 std::string all;
                 ASSERT_TRUE(EncodeCodePage(codePage, text.str(), all));

@@ -372,12 +372,22 @@ TEST(CxxTStringList, ListsOfManyMegabytesKeepEveryText) {
 // A cell formatted in place is the text the formatter gives, whatever the form and value:
 // the forms tables use by the million take a shorter way, every other one the formatter's.
 TEST(CxxTStringList, ACellFormattedInPlaceIsTheFormattersText) {
-    const double values[] = {0.0,  -0.0, 0.1, -2.5, 1.0 / 3.0, 123456789012345678.0, 1e300, -1e-300,
-                             5e-324, std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                             -std::numeric_limits<double>::quiet_NaN(), 1.8e308};
-    const char16_t* const forms[] = {u"%g",    u"%.17g", u"%.0g", u"%.3f", u"%.0f",  u"%e",  u"%.60f",
-                                     u"%.61g", u"%G",    u"%8.3g", u"%+g", u"%.3gV", u"%lg", u"%.4e"};
+    const double values[] = {0.0,
+                             -0.0,
+                             0.1,
+                             -2.5,
+                             1.0 / 3.0,
+                             123456789012345678.0,
+                             1e300,
+                             -1e-300,
+                             5e-324,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(),
+                             1.8e308};
+    const char16_t* const forms[] = {u"%g",    u"%.17g", u"%.0g",  u"%.3f", u"%.0f",  u"%e",  u"%.60f",
+                                     u"%.61g", u"%G",    u"%8.3g", u"%+g",  u"%.3gV", u"%lg", u"%.4e"};
     CxxTStringList list(1);
     for (const double v : values) {
         for (const char16_t* form : forms) {
