@@ -99,8 +99,8 @@ struct Recording {
     }
 };
 
-// The table of value texts: every value formatted into its own text, and the table's rows
-// streamed to the file in blocks of bytes.
+// The table of value texts: every value formatted into its own cell, as the program fills
+// its tables, and the table's rows streamed to the file in blocks of bytes.
 bool TextsExport(const Recording& data, const fs::path& path) {
     CxxSID sid;
     sid.SetSize(static_cast<int>(kColumns), static_cast<int>(kRows));
@@ -109,7 +109,7 @@ bool TextsExport(const Recording& data, const fs::path& path) {
         column.m_name = data.names[c];
         column.m_units = data.units[c];
         for (std::size_t r = 0; r < kRows; ++r)
-            column.m_values[r] = CxxFormat(u"%.17g", data.columns[c][r]);
+            column.m_values[r].Format(u"%.17g", data.columns[c][r]);
     }
     return WriteDelimitedFile(sid, CxxFileSpec(Wide(path)), CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
                               CP_ACP, true);

@@ -641,6 +641,21 @@ void CxxSID::WriteNameLines(CxxTStringStream& stream, const CxxTString& separato
 namespace {
 // The rows of a table, laid out in a buffer of our own and handed to `take` in pieces of
 // whole lines: for a table of numbers, a call per cell would cost more than the cell.
+void AppendRow(std::u16string& piece, const CxxSIDColV& columns, std::size_t row, const CxxTString& separator,
+               const CxxTString& lineEnd, bool quoteTextColumns) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const CxxSIDCol& column = columns[i];
+        if (i > 0)
+            piece.append(separator);
+        const CxxTStringView value = row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
+        if (column.m_textColumn && (quoteTextColumns || NeedsQuotes(value, separator)))
+            AppendQuoted(piece, value);
+        else
+            piece.append(value);
+    }
+    piece.append(lineEnd);
+}
+
 template <class Take>
 void EmitRows(const CxxSIDColV& columns, std::size_t rows, const CxxTString& separator,
               const CxxTString& lineEnd, bool quoteTextColumns, Take&& take) {
@@ -648,18 +663,7 @@ void EmitRows(const CxxSIDColV& columns, std::size_t rows, const CxxTString& sep
     std::u16string piece;
     piece.reserve(kPiece);
     for (std::size_t row = 0; row < rows; ++row) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const CxxSIDCol& column = columns[i];
-            if (i > 0)
-                piece.append(separator);
-            const CxxTStringView value =
-                row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
-            if (column.m_textColumn && (quoteTextColumns || NeedsQuotes(value, separator)))
-                AppendQuoted(piece, value);
-            else
-                piece.append(value);
-        }
-        piece.append(lineEnd);
+        AppendRow(piece, columns, row, separator, lineEnd, quoteTextColumns);
         if (piece.size() >= kPiece) {
             take(std::u16string_view(piece));
             piece.clear();
@@ -698,6 +702,24 @@ public:
             Flush();
     }
 
+    // Whether the text goes on: not past its zero, nor after a failed write.
+    bool Open() const { return m_ok && !m_ended; }
+
+    // Room for `count` bytes at the end of the block, which the caller fills and then
+    // gives its length with Keep (what it leaves out is dropped again).
+    char* Room(std::size_t count) {
+        m_mark = m_block.size();
+        m_block.resize(m_mark + count);
+        return m_block.data() + m_mark;
+    }
+    void Keep(std::size_t count) {
+        m_block.resize(m_mark + count);
+        if (count > 0)
+            m_anyText = true;
+        if (m_block.size() >= kBlock)
+            Flush();
+    }
+
     // The terminator (after a text of at least one character) and the last block.
     bool Finish() {
         if (m_endWithZero && m_anyText)
@@ -721,8 +743,115 @@ private:
     bool m_ok = true;
     bool m_ended = false;
     bool m_anyText = false;
+    std::size_t m_mark = 0;
     std::string m_bytes;
     std::string m_block;
+};
+
+// Rows written straight as bytes, for a code page that leaves ASCII as it is, with a
+// separator and line end of ASCII: a cell of ASCII units (as good as every cell of a
+// table of numbers) is copied unit by unit into the file's block, quoted where it must
+// be. A row with any other unit, or a zero, goes the way of any text: the separator and
+// line end around it keep its characters apart from the rows' and cells' next to it, so
+// it encodes as it would within the whole text.
+class AsciiRows {
+public:
+    // False when the code page or the separator and line end do not allow it.
+    static bool Usable(UINT codePage, const CxxTString& separator, const CxxTString& lineEnd) {
+        if (separator.empty() || lineEnd.empty())
+            return false;
+        for (char16_t c : separator + lineEnd) {
+            if (c == 0 || c >= 0x80)
+                return false;
+        }
+        std::u16string ascii;
+        for (char16_t c = 1; c < 0x80; ++c)
+            ascii += c;
+        std::string bytes;
+        return EncodeCodePage(codePage, ascii, bytes) && bytes.size() == ascii.size() &&
+               std::equal(bytes.begin(), bytes.end(), ascii.begin());
+    }
+
+    AsciiRows(const CxxSIDColV& columns, const CxxTString& separator, const CxxTString& lineEnd,
+              bool quoteTextColumns)
+        : m_columns(columns), m_separator(separator), m_lineEnd(lineEnd),
+          m_quoteTextColumns(quoteTextColumns) {}
+
+    void Write(std::size_t rows, TextFileBlocks& blocks) {
+        for (std::size_t row = 0; row < rows && blocks.Open(); ++row) {
+            if (!WriteRow(row, blocks)) {
+                m_row.clear();
+                AppendRow(m_row, m_columns, row, m_separator, m_lineEnd, m_quoteTextColumns);
+                blocks.Take(m_row);
+            }
+        }
+    }
+
+private:
+    // Puts one narrow unit; false for a unit that is not plain ASCII (or is a zero).
+    static bool Put(char*& p, char16_t c) {
+        if (c == 0 || c >= 0x80)
+            return false;
+        *p++ = static_cast<char>(c);
+        return true;
+    }
+
+    bool WriteRow(std::size_t row, TextFileBlocks& blocks) {
+        // The most a row can take: every unit of a quoted cell doubled, and its quotes.
+        std::size_t most = m_lineEnd.size() + m_columns.size() * (m_separator.size() + 2);
+        for (const CxxSIDCol& column : m_columns) {
+            if (row < column.m_values.size())
+                most += 2 * column.m_values[row].size();
+        }
+        char* const start = blocks.Room(most);
+        char* p = start;
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            const CxxSIDCol& column = m_columns[i];
+            if (i > 0) {
+                for (char16_t c : m_separator)
+                    *p++ = static_cast<char>(c);
+            }
+            const CxxTStringView value =
+                row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
+            if (column.m_textColumn && (m_quoteTextColumns || NeedsQuotes(value, m_separator))) {
+                *p++ = '"';
+                for (char16_t c : value) {
+                    if (c == u'"')
+                        *p++ = '"';
+                    if (!Put(p, c)) {
+                        blocks.Keep(0);
+                        return false;
+                    }
+                }
+                *p++ = '"';
+            } else {
+                // Checked first and then copied, in two loops without branches that the
+                // compiler can run over many units at once.
+                const char16_t* units = value.data();
+                const std::size_t n = value.size();
+                bool plain = true;
+                for (std::size_t k = 0; k < n; ++k)
+                    plain &= static_cast<char16_t>(units[k] - 1) < 0x7F; // 1 to 0x7F
+                if (!plain) {
+                    blocks.Keep(0);
+                    return false;
+                }
+                for (std::size_t k = 0; k < n; ++k)
+                    p[k] = static_cast<char>(units[k]);
+                p += n;
+            }
+        }
+        for (char16_t c : m_lineEnd)
+            *p++ = static_cast<char>(c);
+        blocks.Keep(static_cast<std::size_t>(p - start));
+        return true;
+    }
+
+    const CxxSIDColV& m_columns;
+    const CxxTString& m_separator;
+    const CxxTString& m_lineEnd;
+    bool m_quoteTextColumns;
+    std::u16string m_row;
 };
 } // namespace
 
@@ -753,8 +882,13 @@ bool WriteDelimitedFile(const CxxSID& table, const CxxFileSpec& file, const CxxT
     CxxTStringStream names;
     table.WriteNameLines(names, separator, lineEnd);
     blocks.Take(names.str());
-    EmitRows(table.m_columns, static_cast<std::size_t>(table.GetRowCount()), separator, lineEnd,
-             quoteTextColumns, [&blocks](std::u16string_view piece) { blocks.Take(piece); });
+    const std::size_t rows = static_cast<std::size_t>(table.GetRowCount());
+    if (AsciiRows::Usable(codePage, separator, lineEnd)) {
+        AsciiRows(table.m_columns, separator, lineEnd, quoteTextColumns).Write(rows, blocks);
+    } else {
+        EmitRows(table.m_columns, rows, separator, lineEnd, quoteTextColumns,
+                 [&blocks](std::u16string_view piece) { blocks.Take(piece); });
+    }
     if (!blocks.Finish()) {
         writer.Abandon();
         return false;

@@ -2,8 +2,8 @@
 // writes from value texts formatted with "%.*g", and the same table read back, but without
 // a text per value on either way. The numbers go straight between the doubles and the
 // file's bytes (std::to_chars and std::from_chars, so no locale can change them); the file
-// is read in one piece and written through one reused buffer in large blocks, replacing
-// the old file only when complete.
+// is read and written through one reused buffer in large blocks, and replaced only when
+// the new one is complete.
 //
 // A NaN is a missing value: it is written as an empty cell, as the exporter writes missing
 // values, and an empty cell reads as NaN. Infinities are written "inf" and "-inf".
@@ -59,7 +59,8 @@ public:
     // unchanged, for a text without lines, a cell that is not a number, or a table larger
     // than memory.
     bool ReadText(std::string_view bytes, char16_t separator, UINT codePage, int headerLines = 2);
-    // The whole file in one read, then ReadText; false also when it cannot be read.
+    // The file's text as ReadText reads it, taken a block at a time so that the text never
+    // stands whole in memory; false also when the file cannot be read.
     bool ReadFile(const CxxFileSpec& file, char16_t separator, UINT codePage, int headerLines = 2);
 
 private:

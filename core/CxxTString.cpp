@@ -255,7 +255,8 @@ void EmitNarrowNumber(std::u16string& out, const Spec& s, std::string_view sign,
 void FormatReal(std::u16string& out, const Spec& s, char conv, const CxxFormatArg& arg) {
     double v = arg.AsReal();
     bool upper = conv == 'E' || conv == 'G' || conv == 'F';
-    char lower = static_cast<char>(std::tolower(conv));
+    // conv is one of eEfFgG: its lower case is one bit away, without the locale's table.
+    char lower = static_cast<char>(conv | 0x20);
     bool negative = std::signbit(v) && !std::isnan(v);
     double a = std::fabs(v);
     // Numbers for files are formatted by the million: the usual forms are made on the
@@ -305,6 +306,18 @@ void FormatReal(std::u16string& out, const Spec& s, char conv, const CxxFormatAr
     EmitNarrowNumber(out, s, sign, body, finite);
 }
 
+} // namespace
+
+namespace {
+// A formatted text ends at the limit, never with half of a surrogate pair.
+void CutToFormatLimit(std::u16string& out) {
+    if (out.size() > CxxTString::kFormatLimit) {
+        std::size_t cut = CxxTString::kFormatLimit;
+        if (out[cut - 1] >= 0xD800 && out[cut - 1] <= 0xDBFF)
+            --cut;
+        out.resize(cut);
+    }
+}
 } // namespace
 
 void CxxFormatAppend(std::u16string& out, const char16_t* format, const CxxFormatArg* args,
@@ -544,13 +557,7 @@ void CxxTString::FormatList(bool append, const char16_t* format, const CxxFormat
     std::u16string out;
     out.reserve(32); // one allocation for a number or a short text
     CxxFormatAppend(out, format, args, count);
-    if (out.size() > kFormatLimit) {
-        std::size_t cut = kFormatLimit;
-        // Never leave half of a surrogate pair at the cut.
-        if (out[cut - 1] >= 0xD800 && out[cut - 1] <= 0xDBFF)
-            --cut;
-        out.resize(cut);
-    }
+    CutToFormatLimit(out);
     if (append)
         this->append(out);
     else
@@ -933,13 +940,80 @@ void CxxTStringList::Set(size_type index, std::u16string_view text) {
     Release(old);
 }
 
+namespace {
+
+// The forms tables are filled with by the million: "%g", "%.Ng" or "%.*g" (or e, f) alone,
+// for a finite real. Laid out here as the formatter lays them out, without its parse of
+// the format and its string; false for any other format or value, which the formatter
+// then takes.
+bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_t count, char16_t* out,
+                    std::size_t& length) {
+    if (!format || format[0] != u'%')
+        return false;
+    const char16_t* p = format + 1;
+    int precision = -1;
+    std::size_t next = 0;
+    if (*p == u'.') {
+        ++p;
+        if (*p == u'*') {
+            if (count < 1 ||
+                (args[0].kind() != CxxFormatArg::Signed && args[0].kind() != CxxFormatArg::Unsigned))
+                return false;
+            const std::int64_t asked = args[0].AsInt();
+            precision = asked < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(asked, 4096));
+            next = 1;
+            ++p;
+        } else {
+            precision = 0;
+            for (; *p >= u'0' && *p <= u'9'; ++p)
+                precision = std::min(precision * 10 + (*p - u'0'), 4096);
+        }
+    }
+    const char16_t conv = *p;
+    if ((conv != u'g' && conv != u'e' && conv != u'f') || p[1] != 0)
+        return false;
+    if (count != next + 1 || args[next].kind() != CxxFormatArg::Real)
+        return false;
+    const double v = args[next].AsReal();
+    if (!std::isfinite(v))
+        return false;
+    int used = precision < 0 ? 6 : precision;
+    if (conv == u'g' && used == 0)
+        used = 1;
+    if (used > 60)
+        return false;
+    const std::chars_format form = conv == u'f'   ? std::chars_format::fixed
+                                   : conv == u'e' ? std::chars_format::scientific
+                                                  : std::chars_format::general;
+    char digits[400];
+    char* d = digits;
+    if (std::signbit(v))
+        *d++ = '-';
+    const auto r = std::to_chars(d, digits + sizeof digits, std::fabs(v), form, used);
+    if (r.ec != std::errc())
+        return false;
+    length = static_cast<std::size_t>(r.ptr - digits);
+    for (std::size_t k = 0; k < length; ++k)
+        out[k] = static_cast<char16_t>(digits[k]);
+    return true;
+}
+
+} // namespace
+
 void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const CxxFormatArg* args,
                                   std::size_t count) {
+    char16_t number[400];
+    std::size_t length = 0;
+    if (FormatLoneReal(format, args, count, number, length)) {
+        Set(index, std::u16string_view(number, length));
+        return;
+    }
     // One buffer per thread serves every formatting, so a column of numbers formatted
     // value by value allocates nothing per value.
-    thread_local CxxTString scratch;
+    thread_local std::u16string scratch;
     scratch.clear();
-    scratch.FormatList(true, format, args, count);
+    CxxFormatAppend(scratch, format, args, count);
+    CutToFormatLimit(scratch);
     Set(index, scratch);
 }
 

@@ -282,3 +282,81 @@ TEST(CxxSIDNumbersTest, AFileWrittenInBlocksIsTheWholeText) {
     ASSERT_TRUE(back.ReadFile(file, u',', CP_UTF8));
     EXPECT_EQ(back.m_columns, table.m_columns);
 }
+
+namespace {
+
+// The file reader takes the text a mebibyte at a time; the first block ends at this offset.
+constexpr std::size_t kFirstBlock = std::size_t{1} << 20;
+
+// A table whose line `probe` stands so that `before` of its bytes fall in the first block:
+// headers, then rows of filler up to that point, the probe, and one more row after it.
+std::string Straddling(const std::string& probe, std::size_t before, const std::string& lineEnd = "\r\n") {
+    std::string text = "\"a\",\"b\"" + lineEnd + "\"u\",\"v\"" + lineEnd;
+    const std::string row = "1,2" + lineEnd;
+    const std::size_t target = kFirstBlock - before;
+    while (text.size() + 2 * row.size() <= target)
+        text += row;
+    // The last filler row takes the rest in blanks, which the reader trims.
+    text += "1,2" + std::string(target - text.size() - row.size(), ' ') + lineEnd;
+    return text + probe + lineEnd + "5,6" + lineEnd;
+}
+
+} // namespace
+
+// Read from a file in blocks, a text gives what it gives read whole: wherever a block ends
+// (in a number, between CR and LF, inside quotes, in a header or a line longer than a
+// block), with every line end, and when it is no table of numbers.
+TEST(CxxSIDNumbers, AFileReadInBlocksReadsAsTheWholeText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool readable;
+    };
+    const std::string longName(kFirstBlock + kFirstBlock / 2, 'N');
+    const std::vector<Case> cases = {
+        {"a number cut in two", Straddling("3.25,-4.5e-3", 3), true},
+        {"the cut after the separator", Straddling("3,4", 2), true},
+        {"CR and LF in two blocks", Straddling("3,4", 4), true},
+        {"a quoted number cut", Straddling("\"3.5\",\" 4 \"", 3), true},
+        {"empty cells at the cut", Straddling(",,7", 1), true},
+        {"LF line ends", Straddling("3.25,8", 2, "\n"), true},
+        {"CR line ends only", Straddling("3.25,8", 2, "\r"), true},
+        {"the last line without a line end", Straddling("3,4", 1) + "9,10", true},
+        {"a zero after the first block", Straddling("3,4", 1) + std::string("11,12\r\n\0x,y\r\n", 13), true},
+        {"a byte-order mark", "\xEF\xBB\xBF" + Straddling("3,4", 2), true},
+        {"a header longer than a block", "\"" + longName + "\",\"b\"\r\n\"s\",\"\"\r\n1,2\r\n", true},
+        {"a line longer than a block",
+         "\"a\"\r\n\"u\"\r\n1\r\n" + std::string(3 * kFirstBlock, ' ') + "2\r\n", true},
+        {"a quote that runs past the cut", Straddling("\"3\r\n4\"", 2), false},
+        {"a word after the cut", Straddling("3,4x", 1), false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxxSIDNumbers whole;
+        ASSERT_EQ(whole.ReadText(c.text, u',', CP_UTF8), c.readable);
+        const std::string path = dir.file("blocks.csv");
+        WriteBytes(path, std::vector<unsigned char>(c.text.begin(), c.text.end()));
+        CxxSIDNumbers read;
+        read.m_columns = {{42}};
+        ASSERT_EQ(read.ReadFile(Spec(path), u',', CP_UTF8), c.readable);
+        if (!c.readable) {
+            EXPECT_EQ(read.m_columns, std::vector<std::vector<double>>{{42}});
+            continue;
+        }
+        EXPECT_EQ(read.m_names, whole.m_names);
+        EXPECT_EQ(read.m_units, whole.m_units);
+        ASSERT_EQ(read.m_columns.size(), whole.m_columns.size());
+        for (std::size_t i = 0; i < whole.m_columns.size(); ++i)
+            ExpectSameBits(whole.m_columns[i], read.m_columns[i]);
+    }
+
+    // The rows at the cut are the rows written, not merely the same as the whole text's.
+    CxxSIDNumbers table;
+    ASSERT_TRUE(table.ReadText(Straddling("3.25,-4.5e-3", 3), u',', CP_UTF8));
+    const std::size_t rows = table.GetRowCount();
+    ASSERT_GE(rows, 3u);
+    EXPECT_EQ(table.m_columns[0][rows - 2], 3.25);
+    EXPECT_EQ(table.m_columns[1][rows - 2], -4.5e-3);
+    EXPECT_EQ(table.m_columns[1][rows - 1], 6);
+}

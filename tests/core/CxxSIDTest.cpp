@@ -515,6 +515,54 @@ TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {
             ASSERT_EQ(bytesOf(streamed), Utf16ToUtf8(text.str())) << rows << " rows, zero " << withZero;
         }
     }
+    // Any separator and line end, quoted text columns or not: the same bytes as the whole
+    // text, with a lone half of a surrogate pair at a cell's end or start, and cells that
+    // meet without a separator.
+    CxxSID mixed;
+    mixed.SetSize(3, 6);
+    mixed.m_columns[2].m_textColumn = true;
+    const std::u16string cells[6][3] = {
+        {u"1.5", u"-2", u"plain"},
+        {u"x\xD800", u"\xDC00y", u"\xD83D"},
+        {u"\xDE00", u"\u00E9", u"say \"hi\""},
+        {u"a\tb", u"", u"c,d"},
+        {std::u16string(u"z\0w", 3), u"7", u"after the zero"},
+        {u"8", u"9", u"10"},
+    };
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 3; ++c)
+            mixed.m_columns[c].m_values[r] = cells[r][c];
+    }
+    struct Form {
+        CxxTString separator, lineEnd;
+    };
+    const Form forms[] = {{CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd},
+                          {CxxSID::kTsvSeparator, u"\n"},
+                          {u"\u00A7", u"\r\n"},
+                          {u"", u"\r\n"},
+                          {u";", u""}};
+    for (const Form& form : forms) {
+        for (const bool quote : {true, false}) {
+            CxxTStringStream text;
+            mixed.WriteNameLines(text, form.separator, form.lineEnd);
+            mixed.WriteRows(text, form.separator, form.lineEnd, quote);
+            for (const UINT codePage : {UINT{CP_UTF8}, UINT{CP_WINDOWS_1252}}) {
+                SCOPED_TRACE(testing::Message()
+                             << "separator " << Utf16ToUtf8(form.separator) << ", line end "
+                             << form.lineEnd.size() << ", quote " << quote << ", page " << codePage);
+                ASSERT_TRUE(WriteTextFile(text, whole, codePage));
+                ASSERT_TRUE(
+                    WriteDelimitedFile(mixed, streamed, form.separator, form.lineEnd, quote, codePage, true));
+                EXPECT_EQ(bytesOf(streamed), bytesOf(whole));
+                std::string all;
+                ASSERT_TRUE(EncodeCodePage(codePage, text.str(), all));
+                ASSERT_TRUE(WriteDelimitedFile(mixed, streamed, form.separator, form.lineEnd, quote, codePage,
+                                               false));
+                EXPECT_EQ(bytesOf(streamed), all);
+            }
+        }
+    }
+
     // A folder that cannot take the file: false, and nothing left behind.
     CxxFileSpec nowhere;
     nowhere.SetPath(Utf8ToUtf16(dir.file("missing/table.csv")));

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -367,3 +368,44 @@ TEST(CxxTStringList, ListsOfManyMegabytesKeepEveryText) {
 }
 
 } // namespace cxx_t_string_list_test
+
+// A cell formatted in place is the text the formatter gives, whatever the form and value:
+// the forms tables use by the million take a shorter way, every other one the formatter's.
+TEST(CxxTStringList, ACellFormattedInPlaceIsTheFormattersText) {
+    const double values[] = {0.0,
+                             -0.0,
+                             0.1,
+                             -2.5,
+                             1.0 / 3.0,
+                             123456789012345678.0,
+                             1e300,
+                             -1e-300,
+                             5e-324,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(),
+                             1.8e308};
+    const char16_t* const forms[] = {u"%g",    u"%.17g", u"%.0g",  u"%.3f", u"%.0f",  u"%e",  u"%.60f",
+                                     u"%.61g", u"%G",    u"%8.3g", u"%+g",  u"%.3gV", u"%lg", u"%.4e"};
+    CxxTStringList list(1);
+    for (const double v : values) {
+        for (const char16_t* form : forms) {
+            SCOPED_TRACE(testing::Message() << Utf16ToUtf8(form) << " of " << v);
+            list[0].Format(form, v);
+            EXPECT_EQ(std::u16string(list[0]), CxxFormat(form, v));
+        }
+        for (const int figures : {17, 0, -1, 70}) {
+            SCOPED_TRACE(testing::Message() << "%.*g, " << figures << " figures, of " << v);
+            list[0].Format(u"%.*g", figures, v);
+            EXPECT_EQ(std::u16string(list[0]), CxxFormat(u"%.*g", figures, v));
+        }
+    }
+    // Not a real, or more arguments than the form takes: as the formatter has it.
+    list[0].Format(u"%g", 3);
+    EXPECT_EQ(std::u16string(list[0]), CxxFormat(u"%g", 3));
+    list[0].Format(u"%.*g", 2.5, 1.0);
+    EXPECT_EQ(std::u16string(list[0]), CxxFormat(u"%.*g", 2.5, 1.0));
+    list[0].Format(u"%g", 1.5, 2.5);
+    EXPECT_EQ(std::u16string(list[0]), CxxFormat(u"%g", 1.5, 2.5));
+}
