@@ -42,9 +42,9 @@ bool JfifDensity(const unsigned char* p, std::size_t size, double& x, double& y)
 }
 
 // The reader's name of the format the bytes announce, for the formats whose signature alone
-// decides it; empty for anything else. A reader told the format goes straight to its
-// handler, where one left to guess asks every image plugin first (and so loads them all,
-// with the libraries they need, to read a PNG the toolkit decodes itself).
+// decides it; empty for anything else. A reader told the format, and not to guess, goes
+// straight to its handler, where one left to guess asks every image plugin first (and so
+// loads them all, with the libraries they need, to read a PNG the toolkit decodes itself).
 QByteArray SignatureFormat(const unsigned char* p, std::size_t size) {
     if (size >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
         return "png";
@@ -63,7 +63,10 @@ bool ReadImage(const void* data, std::size_t size, QImage& image, std::string& f
     QByteArray bytes = Wrap(data, size);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, SignatureFormat(static_cast<const unsigned char*>(data), size));
+    const QByteArray named = SignatureFormat(static_cast<const unsigned char*>(data), size);
+    QImageReader reader(&buffer, named);
+    // A guessing reader still asks every plugin first, whatever format it was told.
+    reader.setAutoDetectImageFormat(named.isEmpty());
     reader.setAutoTransform(false);
     const QSize declared = reader.size();
     if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxImagePixels)
