@@ -4,6 +4,10 @@
 // folder and on the same display. With the window mapped, the resident memory of each is
 // read from the system and set against the other in a row of its own.
 //
+// The peer's window is as large as the program's first window: a fresh start places the
+// main window over the screen's work area, and the peer is given the size one unmeasured
+// start of the program showed, so that both map (and later paint) windows of one size.
+//
 // Needs an X display (scripts/bench.sh gives it a virtual one when there is none). The
 // peer is this program itself, started with --peer-main-window.
 #include "bench/BenchFiles.h"
@@ -36,14 +40,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPeerOption = "--peer-main-window";
 constexpr const char* kPeerTitle = "Peer main window - Untitled";
-constexpr const char* kProgramTitle = "Vexlora Analysis - ";
+// The main window's caption begins with the program's name, before a document is open too.
+constexpr const char* kProgramTitle = "Vexlora Analysis";
 
 fs::path g_self;
+// The size of the program's main window as it mapped, which the peer's window takes.
+std::string g_programSize = "800x600";
 
 // One start: the seconds until the main window was mapped and the resident memory then.
 struct Start {
     double seconds = 0;
     double residentMiB = 0;
+    std::string size; // WIDTHxHEIGHT of the window as it mapped
 };
 
 // The resident memory of a process, from the system's status of it.
@@ -128,6 +136,11 @@ bool StartOnce(const std::vector<std::string>& command, const char* title, Start
                     mapped = true;
                     start.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
                     start.residentMiB = ResidentMiB(pid);
+                    if (xcb_get_geometry_reply_t* geometry =
+                            xcb_get_geometry_reply(c, xcb_get_geometry(c, map->window), nullptr)) {
+                        start.size = std::to_string(geometry->width) + "x" + std::to_string(geometry->height);
+                        std::free(geometry);
+                    }
                 }
             }
             std::free(event);
@@ -150,7 +163,7 @@ std::vector<std::string> ProgramCommand() {
 }
 
 std::vector<std::string> PeerCommand() {
-    return {g_self.string(), kPeerOption};
+    return {g_self.string(), kPeerOption, g_programSize};
 }
 
 // The time to the main window; the resident memory goes with it as a counter.
@@ -187,10 +200,13 @@ void StartMemory(benchmark::State& state, std::vector<std::string> (*command)(),
 }
 
 int PeerMainWindow(int argc, char** argv) {
+    int width = 800, height = 600;
+    if (argc > 2)
+        std::sscanf(argv[2], "%dx%d", &width, &height);
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QString::fromUtf8(kPeerTitle));
-    window.resize(800, 600);
+    window.resize(width, height);
     window.show();
     return app.exec();
 }
@@ -224,6 +240,10 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     g_self = fs::canonical("/proc/self/exe", ignored);
     benchmark::Initialize(&argc, argv);
+    Start first;
+    if (StartOnce(ProgramCommand(), kProgramTitle, first) && !first.size.empty())
+        g_programSize = first.size;
+    benchmark::AddCustomContext("peer_window", g_programSize);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

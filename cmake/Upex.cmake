@@ -70,6 +70,15 @@ if(NOT UPEX_SANITIZE AND NOT UPEX_FUZZ)
     add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--no-undefined>")
 endif()
 
+# The compiler puts start-up code (the static initialisers of every source) and cold paths
+# in sections of their own; kept apart, the initialisers that run before main share a few
+# pages instead of touching a page in every part of the program. (GNU ld groups them by
+# default; mold and lld do when told.)
+check_linker_flag(CXX -Wl,-z,keep-text-section-prefix UPEX_HAVE_KEEP_TEXT_PREFIX)
+if(UPEX_HAVE_KEEP_TEXT_PREFIX)
+    add_link_options(-Wl,-z,keep-text-section-prefix)
+endif()
+
 # One library per source folder. Sources are picked up by glob so that adding a class
 # means adding its two files, nothing else.
 #

@@ -41,13 +41,32 @@ bool JfifDensity(const unsigned char* p, std::size_t size, double& x, double& y)
     return true; // aspect ratio only: no resolution
 }
 
+// The reader's name of the format the bytes announce, for the formats whose signature alone
+// decides it; empty for anything else. A reader told the format, and not to guess, goes
+// straight to its handler, where one left to guess asks every image plugin first (and so
+// loads them all, with the libraries they need, to read a PNG the toolkit decodes itself).
+QByteArray SignatureFormat(const unsigned char* p, std::size_t size) {
+    if (size >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return "png";
+    if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
+        return "jpeg";
+    if (size >= 6 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
+        return "gif";
+    if (size >= 2 && p[0] == 'B' && p[1] == 'M')
+        return "bmp";
+    return {};
+}
+
 bool ReadImage(const void* data, std::size_t size, QImage& image, std::string& format) {
     if (!data || size == 0)
         return false;
     QByteArray bytes = Wrap(data, size);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const QByteArray named = SignatureFormat(static_cast<const unsigned char*>(data), size);
+    QImageReader reader(&buffer, named);
+    // A guessing reader still asks every plugin first, whatever format it was told.
+    reader.setAutoDetectImageFormat(named.isEmpty());
     reader.setAutoTransform(false);
     const QSize declared = reader.size();
     if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxImagePixels)

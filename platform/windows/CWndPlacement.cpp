@@ -6,10 +6,27 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
 using namespace winqt;
+
+namespace {
+
+// A window shown is on the screen when ShowWindow returns, as the program expects: it often
+// goes on with work of its own (opening a document, reading a driver's files) before it next
+// waits for messages, and the X connection would hold the request to map the window until
+// then. Other window systems send it as they go.
+void SendWindowRequests() {
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        if (xcb_connection_t* connection = x11->connection())
+            xcb_flush(connection);
+}
+
+} // namespace
 
 // ---- Showing and placing ----------------------------------------------------------------
 
@@ -64,6 +81,8 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     ReportPlacement(*r);
     if ((r = Record(h)) && !r->invalid.isEmpty())
         SchedulePaint();
+    if (r && !r->IsChild() && !wasVisible)
+        SendWindowRequests();
     return wasVisible;
 }
 
