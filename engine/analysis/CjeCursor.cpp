@@ -1078,7 +1078,7 @@ int CjeCursor::TableNeighbourItem(int item, int direction) {
     auto* owner = sys ? dynamic_cast<CjeItemDataOwner*>(sys->GetItemChannel()) : nullptr;
     CjeItemData* data = owner ? &owner->GetItemData() : nullptr;
     const int last = LastItem();
-    const std::vector<std::int32_t>* sorted = data ? &data->sortOrder.entries : nullptr;
+    const CjeTableOrder::Entries* sorted = data ? &data->sortOrder.entries : nullptr;
     const int place = sorted ? data->sortOrder.IntVectorIndexOf(item) : -1;
     // Without rows to walk (no Table, or an item it does not know) the x order serves.
     if (place < 0 || data->RowCount() == 0)

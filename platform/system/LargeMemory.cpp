@@ -31,6 +31,12 @@ namespace {
 // From this size on a growable block is mapped pages: below it the heap serves faster, and
 // copying what it holds costs less than a mapping.
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+// The huge page of x86-64 and of most arm64 kernels. From one of them on, a mapped block
+// starts on a huge page boundary: an unaligned one has up to a huge page less a page at
+// each end in ordinary pages, which costs a thousand faults to fill where the huge pages
+// cost one each.
+constexpr std::size_t kHuge = std::size_t{2} << 20;
+constexpr std::size_t kAlignedFrom = kHuge;
 
 std::size_t PageRounded(std::size_t bytes) {
     constexpr std::size_t kPage = 4096;
@@ -41,15 +47,40 @@ bool IsMapped(std::size_t bytes) {
     return bytes >= kMappedFrom;
 }
 
+// The bytes mapped for a block of `bytes`: whole pages, and from kAlignedFrom on whole huge
+// pages when that adds no more than an eighth, so that the block's last part is one huge
+// page too. Only a function of the size, so that every call on a block maps the same.
+std::size_t MappedBytes(std::size_t bytes) {
+    if (bytes >= kAlignedFrom) {
+        const std::size_t huge = (bytes + kHuge - 1) & ~(kHuge - 1);
+        if (huge - bytes <= bytes / 8)
+            return huge;
+    }
+    return PageRounded(bytes);
+}
+
 void* MapBlock(std::size_t bytes) {
-    void* block =
-        ::mmap(nullptr, PageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
+    const std::size_t mapped = MappedBytes(bytes);
+    const bool aligned = bytes >= kAlignedFrom;
+    // An aligned block is cut from a mapping one huge page larger; the ends are given back.
+    const std::size_t asked = aligned ? mapped + kHuge : mapped;
+    void* raw = ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
         throw std::bad_alloc();
+    char* block = static_cast<char*>(raw);
+    if (aligned) {
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        block = reinterpret_cast<char*>((start + kHuge - 1) & ~(std::uintptr_t{kHuge} - 1));
+        const std::size_t head = static_cast<std::size_t>(block - static_cast<char*>(raw));
+        if (head > 0)
+            ::munmap(raw, head);
+        if (asked - head > mapped)
+            ::munmap(block + mapped, asked - head - mapped);
+    }
 #ifdef MADV_HUGEPAGE
     // The whole mapping takes the advice: advice on a part of it would split it in the
     // system's books, and a split mapping can no longer be moved in one piece.
-    ::madvise(block, PageRounded(bytes), MADV_HUGEPAGE);
+    ::madvise(block, mapped, MADV_HUGEPAGE);
 #endif
     return block;
 }
@@ -76,9 +107,9 @@ void* ResizeGrowableBlock(void* block, std::size_t oldBytes, std::size_t newByte
     }
     keepBytes = std::min(keepBytes, std::min(oldBytes, newBytes));
     if (IsMapped(oldBytes) && IsMapped(newBytes)) {
-        if (PageRounded(oldBytes) == PageRounded(newBytes))
+        if (MappedBytes(oldBytes) == MappedBytes(newBytes))
             return block;
-        void* moved = ::mremap(block, PageRounded(oldBytes), PageRounded(newBytes), MREMAP_MAYMOVE);
+        void* moved = ::mremap(block, MappedBytes(oldBytes), MappedBytes(newBytes), MREMAP_MAYMOVE);
         if (moved != MAP_FAILED)
             return moved; // the advice moves with the pages
         // A mapping split by advice on a part of it cannot be moved whole: it is copied.
@@ -94,7 +125,7 @@ void FreeGrowableBlock(void* block, std::size_t bytes) noexcept {
     if (!block)
         return;
     if (IsMapped(bytes))
-        ::munmap(block, PageRounded(bytes));
+        ::munmap(block, MappedBytes(bytes));
     else
         std::free(block);
 }

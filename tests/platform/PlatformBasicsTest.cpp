@@ -112,8 +112,9 @@ TEST(CFile, OpenFailuresAndBackslashPaths) {
 }
 
 // A growable block keeps what it holds through every change of size: within the heap, from
-// the heap into mapped pages, moved as pages, and when advice on a part of it has split its
-// mapping so that it cannot be moved whole.
+// the heap into mapped pages, moved as pages, within the whole huge pages a large block is
+// rounded to, back to a size that is not rounded, and when advice on a part of it has split
+// its mapping so that it cannot be moved whole.
 TEST(GrowableBlock, KeepsItsBytesAcrossEveryKindOfGrowth) {
     const auto fill = [](void* block, std::size_t bytes) {
         auto* p = static_cast<unsigned char*>(block);
@@ -127,7 +128,8 @@ TEST(GrowableBlock, KeepsItsBytesAcrossEveryKindOfGrowth) {
                 return false;
         return true;
     };
-    const std::size_t sizes[] = {100, 5000, 3u << 20, (8u << 20) + 123, 20u << 20, 700};
+    const std::size_t sizes[] = {100,       5000,     3u << 20, 4000000, 4100000, (8u << 20) + 123,
+                                 20u << 20, 2u << 20, 700};
     std::size_t bytes = sizes[0];
     void* block = AllocateGrowableBlock(bytes);
     fill(block, bytes);

@@ -64,20 +64,14 @@ void Reserve(V& store, std::size_t size) {
     store.reserve(size);
 }
 
-// The stored elements read into the vector's end, a piece at a time: each piece is sized
-// and then filled from the file while it is still in the cache, so the fresh memory is
-// written through once rather than twice.
+// The stored elements read straight into the vector's end in one transfer: the memory is
+// written once, by the read, rather than first filled with values the file replaces.
 template <class V>
 void ReadStored(CxxArchive& ar, V& v, std::int32_t count) {
-    constexpr std::size_t kPiece = std::size_t{256} * 1024 / sizeof(typename V::value_type);
-    std::size_t left = count > 0 ? static_cast<std::size_t>(count) : 0;
-    while (left > 0) {
-        const std::size_t n = std::min(left, kPiece);
-        const std::size_t at = v.size();
-        v.resize(at + n);
-        ar.ReadSwapped(v.data() + at, sizeof(typename V::value_type), n);
-        left -= n;
-    }
+    if (count <= 0)
+        return;
+    const auto n = static_cast<std::size_t>(count);
+    ar.ReadSwapped(v.GrowForOverwrite(n), sizeof(typename V::value_type), n);
 }
 
 // Reads the trimmed form into a fresh vector, so that a damaged archive leaves the store as

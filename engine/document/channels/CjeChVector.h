@@ -137,6 +137,17 @@ public:
         return back();
     }
     void pop_back() noexcept { --m_size; }
+    // n more elements whose contents are left as the memory holds them, for a reader that
+    // writes every one of them at once: a file's values go straight into the store instead
+    // of into memory filled first with values they replace. Grows as resize does. The
+    // first of them.
+    T* GrowForOverwrite(size_type n) {
+        if (n > m_capacity - m_size)
+            SetRoom(GrownRoom(n));
+        T* const first = m_data + m_size;
+        m_size += n;
+        return first;
+    }
 
     void assign(size_type n, const T& value) {
         const T copy = value;

@@ -7,6 +7,7 @@
 #include "engine/document/parts/CjeTableColumn.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -52,13 +53,19 @@ void CjeTableItems::Serialize(CxxArchive& ar) {
     // Only the first item can carry its class header: every later one is its flag byte
     // alone, which moves as one block (and is not restored on reading).
     items[0].Serialize(ar);
-    std::vector<std::uint8_t> flags(items.size() - 1);
     if (ar.IsStoring()) {
+        std::vector<std::uint8_t> flags(items.size() - 1);
         for (std::size_t i = 1; i < items.size(); ++i)
             flags[i - 1] = items[i].flags;
         ar.WriteArray(flags.data(), flags.size());
-    } else {
-        ar.ReadArray(flags.data(), flags.size());
+        return;
+    }
+    // The flags are read and dropped through a small buffer that stays in the cache.
+    std::uint8_t dropped[16384];
+    for (std::size_t left = items.size() - 1; left > 0;) {
+        const std::size_t n = std::min(left, sizeof dropped);
+        ar.ReadArray(dropped, n);
+        left -= n;
     }
 }
 
@@ -132,12 +139,17 @@ CxxDynamic& CjeTableOrder::Creator() {
 void CjeTableOrder::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     std::int32_t count = ExchangeCount(ar, Count(), 4);
-    if (ar.IsLoading())
-        entries.assign(static_cast<std::size_t>(count), 0);
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         ar.WriteArray(entries.data(), entries.size());
-    else
-        ar.ReadArray(entries.data(), entries.size());
+        return;
+    }
+    // Read straight into the vector: its memory is written once, by the read.
+    Entries read;
+    const auto n = static_cast<std::size_t>(count);
+    read.reserve(n);
+    if (n > 0)
+        ar.ReadArray(read.GrowForOverwrite(n), n);
+    entries.swap(read);
 }
 
 void CjeTableOrder::Identity() {
@@ -186,6 +198,13 @@ void CjeTableOrder::RemoveFirst(int n) {
 bool CjeTableOrder::IsPermutation(int count) const {
     if (Count() != count)
         return false;
+    // An order never sorted is the identity: told in one pass without the table of seen
+    // items.
+    bool identity = true;
+    for (std::size_t i = 0; identity && i < entries.size(); ++i)
+        identity = entries[i] == static_cast<std::int32_t>(i);
+    if (identity)
+        return true;
     std::vector<bool> seen(static_cast<std::size_t>(count), false);
     for (std::int32_t entry : entries) {
         if (entry < 0 || entry >= count || seen[static_cast<std::size_t>(entry)])
@@ -213,8 +232,9 @@ void CjeItemData::Serialize(CxxArchive& ar) {
     if (ar.IsLoading()) {
         if (!sortOrder.IsPermutation(items.Count()))
             sortOrder.Identity(items.Count());
-        // The flags were not restored, so no row is hidden now.
-        RebuildRows();
+        // The flags were not restored, so no row is hidden now: the rows are the sort
+        // order as it stands.
+        rowOrder.entries.assign(sortOrder.entries.begin(), sortOrder.entries.end());
     }
 }
 
@@ -260,7 +280,7 @@ void CjeItemData::ClearFrom(int n) {
     int count = items.Count();
     for (int i = n; i < count; ++i)
         items.items[static_cast<std::size_t>(i)].flags = 0;
-    std::vector<std::int32_t> kept;
+    CjeTableOrder::Entries kept;
     kept.reserve(sortOrder.entries.size());
     for (std::int32_t entry : sortOrder.entries)
         if (entry < n)

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/document/channels/CjeChVector.h"
 
 #include <cstdint>
-#include <vector>
 
 class CjeChannel;
 class CjeOrder;
@@ -15,15 +15,16 @@ class CjeTableColumns;
 class CxxArchive;
 class CxxDynamic;
 
+// One per item and nothing but its flag byte: no virtual members, so that a million rows
+// take a megabyte and move as plain bytes when the document's room grows.
 class CjeTableItem {
 public:
     static constexpr std::uint8_t kMarked = 1;
     static constexpr std::uint8_t kHidden = 2;
     static constexpr std::uint8_t kFound = 4;
 
-    virtual ~CjeTableItem() = default;
     // Marks, hidden rows and search hits are stored but never restored from a file.
-    virtual void Serialize(CxxArchive& ar);
+    void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
 
     bool Has(std::uint8_t bit) const { return (flags & bit) != 0; }
@@ -35,7 +36,8 @@ public:
 class CjeTableItems {
 public:
     virtual ~CjeTableItems() = default;
-    // A stored capacity is a hint: nothing is reserved beyond what the count reads.
+    // A stored capacity is a hint: it is reserved only when it leaves a sane spare room,
+    // so that the document's room set after loading finds it made.
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
 
@@ -53,11 +55,15 @@ public:
 
     int Count() const { return static_cast<int>(items.size()); }
 
-    std::vector<CjeTableItem> items;
+    // Grown by moving its pages, as the channels' stores are: a document's room set for a
+    // long recording or after a load never copies the rows.
+    CjeChVector<CjeTableItem> items;
 };
 
 class CjeTableOrder {
 public:
+    using Entries = CjeChVector<std::int32_t>;
+
     virtual ~CjeTableOrder() = default;
     virtual void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
@@ -76,7 +82,7 @@ public:
 
     int Count() const { return static_cast<int>(entries.size()); }
 
-    std::vector<std::int32_t> entries;
+    Entries entries;
 };
 
 class CjeItemData {

@@ -126,13 +126,17 @@ void CjeOrder::Rebuild() {
             }
             if (orderable) {
                 const bool ascending = m_ascending;
-                std::sort(keys.begin(), keys.end(), [ascending](const Key& a, const Key& b) {
+                const auto before = [ascending](const Key& a, const Key& b) {
                     if (a.sentinel != b.sentinel)
                         return b.sentinel;
                     if (!a.sentinel && a.value != b.value)
                         return ascending ? a.value < b.value : a.value > b.value;
                     return a.item < b.item;
-                });
+                };
+                // A recording's time comes in order: one look tells, where a sort of a
+                // long recording would take a good part of its first drawing.
+                if (!std::is_sorted(keys.begin(), keys.end(), before))
+                    std::sort(keys.begin(), keys.end(), before);
                 for (int i = 0; i < count; ++i)
                     m_sortedItems[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i)].item;
                 sorted = true;

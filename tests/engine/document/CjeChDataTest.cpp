@@ -321,6 +321,20 @@ TEST(CjeChData, StoreVectorRoomFollowsTheStandardVector) {
              for (int i = 0; i < 400000; ++i)
                  a.push_back(i), b.push_back(i);
          }},
+        {"grow for a reader past the room",
+         [](auto& a, auto& b) {
+             // What a reader writes into the grown elements stands where resize's fill would.
+             const std::size_t at = a.size();
+             a.resize(at + 250000);
+             double* first = b.GrowForOverwrite(250000);
+             for (std::size_t i = 0; i < 250000; ++i)
+                 a[at + i] = first[i] = 0.5 * static_cast<double>(i);
+         }},
+        {"grow for a reader within the room",
+         [](auto& a, auto& b) {
+             a.reserve(a.size() + 10), b.reserve(b.size() + 10);
+             a.push_back(-1), b.GrowForOverwrite(1)[0] = -1;
+         }},
         {"shrink back to the heap",
          [](auto& a, auto& b) { a.resize(100), a.shrink_to_fit(), b.resize(100), b.shrink_to_fit(); }},
         {"clear", [](auto& a, auto& b) { a.clear(), b.clear(); }},

@@ -1,4 +1,5 @@
 #include "core/CxxArchive.h"
+#include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelText.h"
 #include "engine/document/channels/CjeItemData.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -604,6 +606,57 @@ TEST(DocArchiveRealParts, AnObjectMetOnlyAtAReferenceIsRefusedAndNothingOfItStay
         }
         EXPECT_EQ(CjeSOB::LiveCount(), live);
     }
+}
+
+// A long recording whose Table was sorted reads through the paths a large document takes:
+// values straight into their room, the rows in blocks of huge pages, a sort order that is
+// not the identity checked item by item. It comes back to the same bytes with its rows in
+// the stored order, and a recording goes on from it.
+TEST(DocArchiveRealParts, ALongSortedRecordingReadsBackToTheSameBytes) {
+    const std::int32_t previousClass = GetVersionClass();
+    constexpr int kItems = 600000; // stores of several huge pages each
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
+    ASSERT_TRUE(doc.InitNewDocument());
+    ASSERT_TRUE(doc.SetItemCount(kItems));
+    auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
+    ASSERT_NE(channel, nullptr);
+    for (int i = 0; i < kItems; ++i)
+        channel->SetValue(i, static_cast<double>(i * 7919LL % kItems) * 0.5);
+    channel->SetItemCount(kItems);
+    auto* items = dynamic_cast<CjeChannelItem*>(doc.GetSys()->GetItemChannel());
+    ASSERT_NE(items, nullptr);
+    items->GetItemData().Sort(channel, false);
+    const CjeTableOrder::Entries sorted = items->GetItemData().sortOrder.entries;
+    ASSERT_NE(sorted[0], 0) << "the fixture's order is not the identity";
+
+    VectorArchive out(true);
+    doc.Serialize(out);
+    DocDouble backSeams;
+    CjeDoc back{backSeams.services, backSeams.dialogs};
+    {
+        VectorArchive in(out.bytes);
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesLeft(), 0u);
+    }
+    ASSERT_EQ(back.GetItemCount(), kItems);
+    EXPECT_EQ(back.GetCapacity(), doc.GetCapacity());
+    auto* backItems = dynamic_cast<CjeChannelItem*>(back.GetSys()->GetItemChannel());
+    ASSERT_NE(backItems, nullptr);
+    CjeItemData& rows = backItems->GetItemData();
+    EXPECT_TRUE(rows.sortOrder.entries == sorted);
+    EXPECT_TRUE(rows.rowOrder.entries == sorted);
+    ASSERT_NE(rows.sortChannel, nullptr);
+    EXPECT_EQ(rows.sortChannel->GetValue(kItems - 1), channel->GetValue(kItems - 1));
+    VectorArchive again(true);
+    back.Serialize(again);
+    EXPECT_TRUE(again.bytes == out.bytes);
+
+    // Past the room the load set, the rows grow by the new item and keep the order read.
+    ASSERT_TRUE(back.SetItemCount(back.GetCapacity() + 1));
+    EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), rows.rowOrder.entries.begin()));
+    EXPECT_EQ(rows.rowOrder.entries.back(), back.GetItemCount() - 1);
+    SetVersionClass(previousClass);
 }
 
 } // namespace cje_doc_archive_test

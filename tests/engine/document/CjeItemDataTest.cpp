@@ -201,8 +201,8 @@ TEST(CjeItemData, HostileCountsAndOrdersAreRefusedOrRepaired) {
         VectorArchive out(true);
         CjeItemData data;
         WithItems(data, 3);
-        data.sortOrder.entries = stored;
-        data.rowOrder.entries = stored;
+        data.sortOrder.entries.assign(stored.begin(), stored.end());
+        data.rowOrder.entries.assign(stored.begin(), stored.end());
         data.Serialize(out);
         VectorArchive in(out.bytes);
         CjeItemData read;

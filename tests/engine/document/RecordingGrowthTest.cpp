@@ -103,7 +103,7 @@ TEST(RecordingGrowth, ItemsRecordedAcrossARoomStepKeepTheGridAndTheRows) {
     auto* items = dynamic_cast<CjeChannelItem*>(doc.GetSys()->GetItemChannel());
     ASSERT_NE(items, nullptr);
     CjeItemData& rows = items->GetItemData();
-    const std::vector<std::int32_t> grown = rows.rowOrder.entries;
+    const CjeTableOrder::Entries grown = rows.rowOrder.entries;
     rows.RebuildRows();
     EXPECT_EQ(grown, rows.rowOrder.entries);
     EXPECT_EQ(rows.RowCount(), item);
