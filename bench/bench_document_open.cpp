@@ -143,10 +143,11 @@ void FreadPeer(benchmark::State& state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         // The numbers stand near the end of the file, after the few heads of each store.
         std::fseek(f, std::max(0L, size - numbers), SEEK_SET);
-        std::vector<std::vector<double>> columns(kChannels);
+        // Columns taken without filling them first, as a reader that overwrites them would.
+        std::vector<std::unique_ptr<double[]>> columns(kChannels);
         for (auto& column : columns) {
-            column.resize(kItems);
-            if (std::fread(column.data(), sizeof(double), kItems, f) != static_cast<std::size_t>(kItems))
+            column = std::make_unique_for_overwrite<double[]>(kItems);
+            if (std::fread(column.get(), sizeof(double), kItems, f) != static_cast<std::size_t>(kItems))
                 state.SkipWithError("short read");
         }
         std::fclose(f);
