@@ -1087,6 +1087,8 @@ path_table() {
 chart_window=380x800+121+89
 # The title of the Graph's left axis in the sample as it opens: a click there opens its channel menu.
 graph_axis_title=(126 481)
+# The heading of the pH column in the sample's Table: a right click there opens its menu.
+table_channel_heading=(240 96)
 path_chart() {
     local sample
     sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
@@ -1129,12 +1131,12 @@ path_chart() {
 }
 
 # Closing the program while a window's context menu is open: the menu ends with nothing
-#    chosen and the program closes as asked, cleanly, for the Chart's channel menu and the
-#    Graph's axis menu.
+#    chosen and the program closes as asked, cleanly, for the Chart's channel menu, the
+#    Graph's axis menu and the Table's column menu.
 path_context_menu_close() {
     local sample where x y w h
     sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
-    for where in chart graph; do
+    for where in chart graph table; do
         start_program "$sample"
         wait_for 20 "the sample to open" title_matches 'Acid-base titration'
         settle
@@ -1146,6 +1148,11 @@ path_context_menu_close() {
             settle
             read -r w h x y <<< "${chart_window//[x+]/ }"
             x=$((x + w / 2)) y=$((y + h / 2))
+        elif [ $where = table ]; then
+            menu v a
+            wait_for 10 "the Table window" eval '[ "$(grab "$work/table.png"; inked_pixels "$work/table.png" "$table_window")" -gt 20000 ]'
+            settle
+            x=${table_channel_heading[0]} y=${table_channel_heading[1]}
         else
             x=${graph_axis_title[0]} y=${graph_axis_title[1]}
         fi
