@@ -207,6 +207,9 @@ void PopEscapeSink();
 // The menu bar of a top-level window, rebuilt from its menu (frames on the toolkit's main
 // window show it; other windows only keep it).
 void ApplyMenuBar(WindowRecord& record);
+// A close asked for while a popup menu's loop runs ends the popups and comes again (posted)
+// once the popup has returned to its caller: true when the close was put off so.
+bool DeferCloseWhilePopupTracks(HWND hWnd);
 // The toolkit's menu showing a popup (made on first use, kept with the menu).
 class QMenu* ToolkitMenu(HMENU hMenu, HWND owner);
 

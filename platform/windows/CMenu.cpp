@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
@@ -168,7 +169,31 @@ HMENU BuildFromResource(const ResMenu& res) {
     return root;
 }
 
-bool g_tracking = false; // a popup answers through TrackPopupMenu, not by a command
+// A popup's loop that runs, with the windows asked to close while it ran. The owner's
+// handler that opened the popup still stands on the stack beneath the loop: a close carried
+// out then would free the window (and its document and views) under it. So the popup ends
+// first, answering "nothing chosen", and the closes are asked for again once the popup has
+// returned to its caller and the caller has gone on.
+struct PopupTrack {
+    QPointer<QMenu> menu;
+    std::vector<HWND> closes;
+};
+
+// Innermost last. While any runs, a popup answers through TrackPopupMenu, not by a command.
+std::vector<PopupTrack*> g_tracks;
+
+// Ends every popup that shows (open sub-menus first, then the tracked menus themselves), so
+// that each loop returns.
+void EndPopups() {
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || !popup->close())
+            break;
+    }
+    for (auto it = g_tracks.rbegin(); it != g_tracks.rend(); ++it)
+        if ((*it)->menu && (*it)->menu->isVisible())
+            (*it)->menu->close();
+}
 
 MenuTrackHook& TrackHook() {
     static MenuTrackHook hook;
@@ -231,16 +256,27 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     if (!Live(hMenu))
         return FALSE;
     UINT chosen = 0;
-    if (TrackHook()) {
-        chosen = TrackHook()(hMenu, uFlags, POINT{x, y}, hWnd);
-    } else if (QMenu* menu = ToolkitMenu(hMenu, hWnd)) {
-        g_tracking = true;
-        struct Reset {
-            ~Reset() { g_tracking = false; }
-        } reset;
-        QAction* action = menu->exec(QPoint(x, y));
-        if (action)
-            chosen = action->data().toUInt();
+    PopupTrack track;
+    {
+        g_tracks.push_back(&track);
+        struct Pop {
+            ~Pop() { g_tracks.pop_back(); }
+        } pop;
+        if (TrackHook()) {
+            chosen = TrackHook()(hMenu, uFlags, POINT{x, y}, hWnd);
+        } else if (QMenu* menu = ToolkitMenu(hMenu, hWnd)) {
+            track.menu = menu;
+            QAction* action = menu->exec(QPoint(x, y));
+            if (action)
+                chosen = action->data().toUInt();
+        }
+    }
+    if (!track.closes.empty()) {
+        // Posted, not sent: the caller's handler finishes before any window goes.
+        chosen = 0;
+        for (HWND closing : track.closes)
+            if (IsWindow(closing))
+                PostMessage(closing, WM_CLOSE, 0, 0);
     }
     if (uFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);
@@ -462,7 +498,7 @@ void Fill(QMenu* qmenu, HMENU m, HWND owner) {
                         reinterpret_cast<LPARAM>(m));
         });
         QObject::connect(a, &QAction::triggered, a, [m, a] {
-            if (g_tracking || !Live(m))
+            if (!g_tracks.empty() || !Live(m))
                 return;
             PostMessage(m->shownOwner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a->data().toUInt()), 0), 0);
         });
@@ -479,6 +515,16 @@ void Refresh(HMENU m) {
 } // namespace
 
 namespace winqt {
+
+bool DeferCloseWhilePopupTracks(HWND hWnd) {
+    if (g_tracks.empty())
+        return false;
+    std::vector<HWND>& closes = g_tracks.back()->closes;
+    if (std::find(closes.begin(), closes.end(), hWnd) == closes.end())
+        closes.push_back(hWnd);
+    EndPopups();
+    return true;
+}
 
 QMenu* ToolkitMenu(HMENU hMenu, HWND owner) {
     if (!Live(hMenu))

@@ -154,6 +154,8 @@ void EnsureApplication() {
 LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!record.wnd)
         return 0; // the object went before its window
+    if (message == WM_CLOSE && DeferCloseWhilePopupTracks(record.handle))
+        return 0;
     MessageFrame frame;
     frame.msg = MSG{record.handle, message, wParam, lParam, g_messageTime, g_messagePos};
     t_frames.push_back(&frame);
@@ -180,6 +182,8 @@ Dispatched DispatchFromQueue(MSG& msg, bool fromToolkit) {
     if (!translated) {
         if (msg.message == WM_TIMER && msg.lParam) {
             reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, WM_TIMER, msg.wParam, msg.time);
+        } else if (msg.message == WM_CLOSE && msg.hwnd && DeferCloseWhilePopupTracks(msg.hwnd)) {
+            // Comes again once the popup menu that runs has returned.
         } else if (WindowRecord* r = Record(msg.hwnd); r && r->wnd) {
             MessageFrame frame;
             frame.msg = msg;

@@ -1086,6 +1086,10 @@ path_table() {
 #    list of rows, each with its value's text and a bar.
 # The Chart opens at the left of the Graph, in the place below.
 chart_window=380x800+121+89
+# The title of the Graph's left axis in the sample as it opens: a click there opens its channel menu.
+graph_axis_title=(126 481)
+# The heading of the pH column in the sample's Table: a right click there opens its menu.
+table_channel_heading=(240 96)
 path_chart() {
     local sample
     sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
@@ -1126,6 +1130,39 @@ path_chart() {
     [ "$(coloured_pixels "$work/rows.png" "$chart_window")" -gt 2000 ] || fail "the rows show no bars"
     [ "$(inked_pixels "$work/rows.png" "$chart_window")" -gt 8000 ] || fail "the rows show no value texts"
     end_program_discarding
+}
+
+# Closing the program while a window's context menu is open: the menu ends with nothing
+#    chosen and the program closes as asked, cleanly, for the Chart's channel menu, the
+#    Graph's axis menu and the Table's column menu.
+path_context_menu_close() {
+    local sample where x y w h
+    sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
+    for where in chart graph table; do
+        start_program "$sample"
+        wait_for 20 "the sample to open" title_matches 'Acid-base titration'
+        settle
+        shot "$where-sample"
+        if [ $where = chart ]; then
+            grab "$work/graph-only.png"
+            menu v h
+            wait_for 10 "the Chart window" eval '[ "$(grab "$work/chart.png"; changed_pixels "$work/graph-only.png" "$work/chart.png" "$chart_window")" -gt 20000 ]'
+            settle
+            read -r w h x y <<< "${chart_window//[x+]/ }"
+            x=$((x + w / 2)) y=$((y + h / 2))
+        elif [ $where = table ]; then
+            menu v a
+            wait_for 10 "the Table window" eval '[ "$(grab "$work/table.png"; inked_pixels "$work/table.png" "$table_window")" -gt 20000 ]'
+            settle
+            x=${table_channel_heading[0]} y=${table_channel_heading[1]}
+        else
+            x=${graph_axis_title[0]} y=${graph_axis_title[1]}
+        fi
+        xdotool mousemove --sync "$x" "$y" click 3
+        wait_for 5 "the $where's context menu" menu_open
+        shot "$where-menu"
+        end_program_discarding
+    done
 }
 
 # Timing set-up: on the light-gate timing template, Logging > Timing Set-up > Units and

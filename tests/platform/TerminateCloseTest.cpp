@@ -5,16 +5,19 @@
 
 #include "platform/controls/FileDialog.h"
 #include "platform/docview/CFrameWnd.h"
+#include "platform/windows/CMenu.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTimer>
 
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -99,5 +102,131 @@ TEST_F(TerminateClose, WithoutADialogTheMainWindowClosesAtOnce) {
     RunUntil([&] { return !MainOpen(); }, 5000);
     EXPECT_FALSE(MainOpen());
 }
+
+// A close asked for while a window's context menu is open. The handler that opened the menu
+// stands beneath the menu's loop and goes on with its own members once the menu returns:
+// the window must still be there then, and close only after the handler has finished.
+
+// What became of the window, kept outside it so that it can be read after the window went.
+struct MenuWindowFate {
+    bool gone = false;
+    bool goneWhenMenuReturned = false;
+    bool handlerFinished = false;
+    UINT chosen = 99;
+};
+
+class ContextMenuFrame : public CFrameWnd {
+public:
+    explicit ContextMenuFrame(MenuWindowFate& fate) : m_fate(&fate) {}
+    ~ContextMenuFrame() override { m_fate->gone = true; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_CONTEXTMENU)
+            return CFrameWnd::WindowProc(message, wParam, lParam);
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, 101, u"&Copy");
+        menu.AppendMenu(MF_STRING, 102, u"&Properties");
+        const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 120, 120, this);
+        // As a view's handler does: its own state first, then what the choice asks for.
+        m_fate->goneWhenMenuReturned = m_fate->gone;
+        m_choices.push_back(chosen);
+        m_fate->chosen = m_choices.back();
+        m_fate->handlerFinished = true;
+        return 0;
+    }
+
+private:
+    MenuWindowFate* m_fate;
+    std::vector<UINT> m_choices;
+};
+
+enum class CloseWay { PostedMessage, WindowManager, TerminateSignal };
+
+class ContextMenuClose : public testing::TestWithParam<CloseWay> {
+protected:
+    void SetUp() override {
+        EnsureTestApplication();
+        ASSERT_TRUE(main->Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+        main->m_bAutoDelete = TRUE;
+        app.m_pMainWnd = main;
+        main->ShowWindow(SW_SHOW);
+        InstallCloseOnTerminate();
+        handle = main->m_hWnd;
+    }
+    void TearDown() override {
+        if (IsWindow(handle)) {
+            app.m_pMainWnd = nullptr;
+            main->DestroyWindow();
+        }
+        AfxTakeQuitCode();
+    }
+    // Asks for the close as soon as the menu shows; should the menu not end by itself, it
+    // is closed a while later so that the test ends (and fails) instead of waiting forever.
+    void CloseWhenTheMenuShows(CloseWay way) {
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        const HWND h = handle;
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, way, h] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup && ++*tries < 1000)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            if (!popup)
+                return;
+            switch (way) {
+            case CloseWay::PostedMessage:
+                PostMessage(h, WM_CLOSE, 0, 0);
+                break;
+            case CloseWay::WindowManager:
+                if (QWidget* widget = winqt::WidgetOf(h))
+                    widget->window()->close();
+                break;
+            case CloseWay::TerminateSignal:
+                std::raise(SIGTERM);
+                break;
+            }
+            QTimer::singleShot(3000, [] {
+                if (QWidget* still = QApplication::activePopupWidget())
+                    still->close();
+            });
+        });
+        poll->start(5);
+    }
+
+    MenuWindowFate fate;
+    CWinApp app;
+    ContextMenuFrame* main = new ContextMenuFrame(fate);
+    HWND handle = nullptr;
+};
+
+TEST_P(ContextMenuClose, TheMenuEndsWithNothingChosenAndTheWindowClosesAfterItsHandler) {
+    CloseWhenTheMenuShows(GetParam());
+    SendMessage(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle), MAKELPARAM(120, 120));
+    EXPECT_TRUE(fate.handlerFinished);
+    EXPECT_FALSE(fate.goneWhenMenuReturned) << "the window went while its handler still ran";
+    EXPECT_EQ(fate.chosen, 0u) << "a menu ended by the close chose nothing";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(IsWindow(handle)) << "the close waits until the handler has returned";
+    RunUntil([&] { return fate.gone; }, 5000);
+    EXPECT_TRUE(fate.gone) << "then the close comes";
+    EXPECT_FALSE(IsWindow(handle));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ContextMenuClose,
+                         testing::Values(CloseWay::PostedMessage, CloseWay::WindowManager,
+                                         CloseWay::TerminateSignal),
+                         [](const testing::TestParamInfo<CloseWay>& info) {
+                             switch (info.param) {
+                             case CloseWay::PostedMessage:
+                                 return "PostedMessage";
+                             case CloseWay::WindowManager:
+                                 return "WindowManager";
+                             case CloseWay::TerminateSignal:
+                                 return "TerminateSignal";
+                             }
+                             return "";
+                         });
 
 } // namespace
