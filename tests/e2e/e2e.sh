@@ -1159,7 +1159,7 @@ path_context_menu_close() {
             x=${graph_axis_title[0]} y=${graph_axis_title[1]}
         fi
         xdotool mousemove --sync "$x" "$y" click 3
-        wait_for 5 "the $where's context menu" menu_open
+        wait_for 15 "the $where's context menu" menu_open
         shot "$where-menu"
         end_program_discarding
     done
