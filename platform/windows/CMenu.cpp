@@ -176,8 +176,18 @@ HMENU BuildFromResource(const ResMenu& res) {
 // returned to its caller and the caller has gone on.
 struct PopupTrack {
     QPointer<QMenu> menu;
+    HWND owner = nullptr;
     std::vector<HWND> closes;
 };
+
+// Whether closing `hWnd` would take the popup's owner with it: the owner itself or a window
+// it stands in. Other windows (a tip, another document's frame) close at once.
+bool ClosingTakesOwner(HWND hWnd, HWND owner) {
+    for (HWND h = owner; h; h = GetParent(h))
+        if (h == hWnd)
+            return true;
+    return false;
+}
 
 // Innermost last. While any runs, a popup answers through TrackPopupMenu, not by a command.
 std::vector<PopupTrack*> g_tracks;
@@ -257,6 +267,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
         return FALSE;
     UINT chosen = 0;
     PopupTrack track;
+    track.owner = hWnd;
     {
         g_tracks.push_back(&track);
         struct Pop {
@@ -517,7 +528,8 @@ void Refresh(HMENU m) {
 namespace winqt {
 
 bool DeferCloseWhilePopupTracks(HWND hWnd) {
-    if (g_tracks.empty())
+    if (std::none_of(g_tracks.begin(), g_tracks.end(),
+                     [hWnd](const PopupTrack* t) { return ClosingTakesOwner(hWnd, t->owner); }))
         return false;
     std::vector<HWND>& closes = g_tracks.back()->closes;
     if (std::find(closes.begin(), closes.end(), hWnd) == closes.end())

@@ -21,10 +21,15 @@
 
 namespace {
 
-class TerminateClose : public testing::Test {
+// A shown main window that a terminate signal closes as its user would; each fixture makes
+// its own kind of frame.
+template <class Base>
+class MainWindowFixture : public Base {
 protected:
+    virtual CFrameWnd* MakeFrame() { return new CFrameWnd; }
     void SetUp() override {
         EnsureTestApplication();
+        main = MakeFrame();
         ASSERT_TRUE(main->Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
         main->m_bAutoDelete = TRUE;
         app.m_pMainWnd = main;
@@ -33,7 +38,6 @@ protected:
         handle = main->m_hWnd;
     }
     void TearDown() override {
-        SetFileDialogHook(previousHook);
         if (IsWindow(handle)) {
             app.m_pMainWnd = nullptr;
             main->DestroyWindow();
@@ -46,8 +50,17 @@ protected:
     bool MainOpen() const { return IsWindow(handle) != FALSE; }
 
     CWinApp app;
-    CFrameWnd* main = new CFrameWnd;
+    CFrameWnd* main = nullptr;
     HWND handle = nullptr;
+};
+
+class TerminateClose : public MainWindowFixture<testing::Test> {
+protected:
+    void TearDown() override {
+        SetFileDialogHook(previousHook);
+        MainWindowFixture::TearDown();
+    }
+
     FileDialogHook previousHook = SetFileDialogHook(nullptr);
 };
 
@@ -143,24 +156,9 @@ private:
 
 enum class CloseWay { PostedMessage, WindowManager, TerminateSignal };
 
-class ContextMenuClose : public testing::TestWithParam<CloseWay> {
+class ContextMenuClose : public MainWindowFixture<testing::TestWithParam<CloseWay>> {
 protected:
-    void SetUp() override {
-        EnsureTestApplication();
-        ASSERT_TRUE(main->Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
-        main->m_bAutoDelete = TRUE;
-        app.m_pMainWnd = main;
-        main->ShowWindow(SW_SHOW);
-        InstallCloseOnTerminate();
-        handle = main->m_hWnd;
-    }
-    void TearDown() override {
-        if (IsWindow(handle)) {
-            app.m_pMainWnd = nullptr;
-            main->DestroyWindow();
-        }
-        AfxTakeQuitCode();
-    }
+    CFrameWnd* MakeFrame() override { return new ContextMenuFrame(fate); }
     // Asks for the close as soon as the menu shows; should the menu not end by itself, it
     // is closed a while later so that the test ends (and fails) instead of waiting forever.
     void CloseWhenTheMenuShows(CloseWay way) {
@@ -196,9 +194,6 @@ protected:
     }
 
     MenuWindowFate fate;
-    CWinApp app;
-    ContextMenuFrame* main = new ContextMenuFrame(fate);
-    HWND handle = nullptr;
 };
 
 TEST_P(ContextMenuClose, TheMenuEndsWithNothingChosenAndTheWindowClosesAfterItsHandler) {
@@ -228,5 +223,49 @@ INSTANTIATE_TEST_SUITE_P(Ways, ContextMenuClose,
                              }
                              return "";
                          });
+
+class ContextMenuOtherClose : public MainWindowFixture<testing::Test> {
+protected:
+    CFrameWnd* MakeFrame() override { return new ContextMenuFrame(fate); }
+    MenuWindowFate fate;
+};
+
+// A window that the menu's owner does not stand in (another frame, a tip) closes at once
+// while the menu shows, and the menu stays open for its user.
+TEST_F(ContextMenuOtherClose, ClosesAtOnceAndLeavesTheMenuOpen) {
+    auto* other = new CFrameWnd;
+    ASSERT_TRUE(other->Create(nullptr, u"Other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+    other->m_bAutoDelete = TRUE;
+    other->ShowWindow(SW_SHOW);
+    const HWND otherHandle = other->m_hWnd;
+    bool asked = false;
+    bool goneWhileTheMenuShowed = false;
+    int tries = 0;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup && !IsWindow(otherHandle))
+            goneWhileTheMenuShowed = true;
+        if (goneWhileTheMenuShowed || (!popup && asked) || ++tries >= 1000) {
+            poll->stop();
+            poll->deleteLater();
+            if (popup)
+                popup->close();
+            return;
+        }
+        if (popup && !asked) {
+            asked = true;
+            PostMessage(otherHandle, WM_CLOSE, 0, 0);
+        }
+    });
+    poll->start(5);
+    SendMessage(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle), MAKELPARAM(120, 120));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(goneWhileTheMenuShowed) << "the other window's close waited for the menu, or ended it";
+    EXPECT_TRUE(fate.handlerFinished);
+    EXPECT_TRUE(IsWindow(handle));
+    if (IsWindow(otherHandle))
+        other->DestroyWindow();
+}
 
 } // namespace
