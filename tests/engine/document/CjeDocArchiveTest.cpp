@@ -518,6 +518,16 @@ TEST_F(DocArchive, RepairAfterLoadingMarksTheDocumentOnlyWhenItChangedSomething)
     }
 }
 
+// The document written and read into `back`, which must take every byte; the bytes written.
+std::vector<unsigned char> WriteAndReadBack(CjeDoc& doc, CjeDoc& back) {
+    VectorArchive out(true);
+    doc.Serialize(out);
+    VectorArchive in(out.bytes);
+    back.Serialize(in);
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    return out.bytes;
+}
+
 TEST(DocArchiveRealParts, ADocumentWithChannelsNotesAndRememberedChannelsReadsBackToTheSameBytes) {
     EventLog().clear();
     const std::int32_t previousClass = GetVersionClass();
@@ -533,22 +543,16 @@ TEST(DocArchiveRealParts, ADocumentWithChannelsNotesAndRememberedChannelsReadsBa
     auto& notes = static_cast<CjeNotes&>(doc.GetNotes());
     ASSERT_TRUE(notes.m_pages.SetPageFromPlainText(0, u"first note"));
 
-    VectorArchive out(true);
-    doc.Serialize(out);
     DocDouble backSeams;
     CjeDoc back{backSeams.services, backSeams.dialogs};
-    {
-        VectorArchive in(out.bytes);
-        back.Serialize(in);
-        EXPECT_EQ(in.BytesLeft(), 0u);
-    }
+    const std::vector<unsigned char> written = WriteAndReadBack(doc, back);
     EXPECT_EQ(back.GetItemCount(), 3);
     ASSERT_NE(back.GetContextChannel(), nullptr);
     EXPECT_EQ(back.GetContextChannel(), back.GetSys()->GetTimeChannel());
     EXPECT_EQ(static_cast<CjeDialog&>(back.GetDialog()).m_smoothChannel, back.GetSys()->GetTimeChannel());
     VectorArchive again(true);
     back.Serialize(again);
-    EXPECT_EQ(again.bytes, out.bytes);
+    EXPECT_EQ(again.bytes, written);
     SetVersionClass(previousClass);
 }
 
@@ -630,15 +634,9 @@ TEST(DocArchiveRealParts, ALongSortedRecordingReadsBackToTheSameBytes) {
     const CjeTableOrder::Entries sorted = items->GetItemData().sortOrder.entries;
     ASSERT_NE(sorted[0], 0) << "the fixture's order is not the identity";
 
-    VectorArchive out(true);
-    doc.Serialize(out);
     DocDouble backSeams;
     CjeDoc back{backSeams.services, backSeams.dialogs};
-    {
-        VectorArchive in(out.bytes);
-        back.Serialize(in);
-        EXPECT_EQ(in.BytesLeft(), 0u);
-    }
+    const std::vector<unsigned char> written = WriteAndReadBack(doc, back);
     ASSERT_EQ(back.GetItemCount(), kItems);
     EXPECT_EQ(back.GetCapacity(), doc.GetCapacity());
     auto* backItems = dynamic_cast<CjeChannelItem*>(back.GetSys()->GetItemChannel());
@@ -650,7 +648,7 @@ TEST(DocArchiveRealParts, ALongSortedRecordingReadsBackToTheSameBytes) {
     EXPECT_EQ(rows.sortChannel->GetValue(kItems - 1), channel->GetValue(kItems - 1));
     VectorArchive again(true);
     back.Serialize(again);
-    EXPECT_TRUE(again.bytes == out.bytes);
+    EXPECT_TRUE(again.bytes == written);
 
     // Past the room the load set, the rows grow by the new item and keep the order read.
     ASSERT_TRUE(back.SetItemCount(back.GetCapacity() + 1));
