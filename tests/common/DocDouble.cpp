@@ -1,7 +1,11 @@
 #include "tests/common/DocDouble.h"
 
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDialog.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/records/CjdTimespan.h"
 
 #include <algorithm>
 #include <ctime>
@@ -268,4 +272,23 @@ std::unique_ptr<CjeValueWindow> RecordingDocDialogs::OpenValueSetter(CjeDialog& 
                                                                      int extra, double value) {
     return Run<std::unique_ptr<CjeValueWindow>>("OpenValueSetter", valueSetter, nullptr, part, object,
                                                 wholeNumbers, modelView, extra, value);
+}
+
+CjeChannelTime* PaceModelTime(CjeDoc& doc, int items) {
+    doc.m_mode = 2;
+    doc.SelectLogger();
+    auto* time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
+    if (!time)
+        time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->CreateTimeChannel());
+    if (!time)
+        return nullptr;
+    CjdTimespan timespan;
+    timespan.m_block.itemUnit = -1000;
+    timespan.m_block.itemPeriod = 100;
+    timespan.m_block.items = items;
+    time->ApplyTimespan(timespan, false);
+    CjeSpan span = time->GetSpan();
+    span.itemCount = items;
+    time->SetSpan(span, false);
+    return time;
 }

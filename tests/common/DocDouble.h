@@ -22,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+class CjeChannelTime;
+class CjeDoc;
+
 // What both halves record.
 class DocDoubleLog {
 public:
@@ -188,3 +191,7 @@ struct DocDouble {
     RecordingDocServices services;
     RecordingDocDialogs dialogs;
 };
+
+// The document put in model mode with its time channel paced at 100 ms for `items` items, as
+// a model run reads it; the time channel, or null when the document made none.
+CjeChannelTime* PaceModelTime(CjeDoc& doc, int items);

@@ -192,8 +192,14 @@ title_matches() {
 }
 
 focus() {
-    local id
+    # A search that meets a window going away mid-way finds nothing: asked again for a while.
+    local id tries=0
     id=$(window_id "$1")
+    while [ -z "$id" ] && [ $tries -lt 25 ]; do
+        sleep 0.2
+        tries=$((tries + 1))
+        id=$(window_id "$1")
+    done
     [ -n "$id" ] || fail "no window \"$1\" to type into"
     xdotool windowfocus --sync "$id"
 }

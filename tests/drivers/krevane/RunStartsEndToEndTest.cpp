@@ -100,20 +100,8 @@ TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
 TEST_F(RunStarts, AModelRunAppendsItemsAtThePaceUntilStopped) {
     Connect();
     CjeDoc doc{seams.services, seams.dialogs};
-    doc.m_mode = 2;
-    doc.SelectLogger();
-    auto* time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
-    if (!time)
-        time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->CreateTimeChannel());
+    CjeChannelTime* time = PaceModelTime(doc, 1000);
     ASSERT_NE(time, nullptr);
-    CjdTimespan timespan;
-    timespan.m_block.itemUnit = -1000;
-    timespan.m_block.itemPeriod = 100;
-    timespan.m_block.items = 1000;
-    time->ApplyTimespan(timespan, false);
-    CjeSpan span = time->GetSpan();
-    span.itemCount = 1000;
-    time->SetSpan(span, false);
     auto& modeller = static_cast<CjeModeller&>(doc.GetModeller());
     modeller.m_runKind = 1;
 

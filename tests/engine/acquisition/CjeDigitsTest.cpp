@@ -241,20 +241,8 @@ TEST_F(DigitsPart, StopLeavesAnEmptyBarTitledDigits) {
 // channels' values item by item, not the values they held when the run began (they stayed
 // at 0.00 while the Table filled).
 TEST_F(DigitsPart, AModelRunShowsEachItemsValuesOnTheDigitsAndBars) {
-    doc->m_mode = 2;
-    doc->SelectLogger();
-    auto* time = dynamic_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel());
-    if (!time)
-        time = dynamic_cast<CjeChannelTime*>(doc->GetSys()->CreateTimeChannel());
+    CjeChannelTime* time = PaceModelTime(*doc, 50);
     ASSERT_NE(time, nullptr);
-    CjdTimespan timespan;
-    timespan.m_block.itemUnit = -1000;
-    timespan.m_block.itemPeriod = 100;
-    timespan.m_block.items = 50;
-    time->ApplyTimespan(timespan, false);
-    CjeSpan span = time->GetSpan();
-    span.itemCount = 50;
-    time->SetSpan(span, false);
     time->m_displayed = true;
     time->m_shown = true;
     auto& modeller = static_cast<CjeModeller&>(doc->GetModeller());
