@@ -10,6 +10,7 @@
 #include "engine/document/parts/CjeViewHint.h"
 #include "framework/CaaFramework.h"
 #include "platform/docview/CDocument.h"
+#include "platform/docview/CFrameWnd.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/UpexResources.h"
@@ -20,6 +21,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -56,6 +58,27 @@ public:
     DocDouble seams;
     CjeDoc engine{seams.services, seams.dialogs};
 };
+
+// The seconds of processor time this thread has used: the window benchmarks time their own
+// work with it, since the display's and the other programs' work on the core is not theirs.
+inline double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The benchmark's main window, shown with room for a view of the given size.
+inline void ShowMainFrame(CWinApp& app, CFrameWnd& main, int width, int height) {
+    main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, width + 40, height + 60));
+    app.m_pMainWnd = &main;
+    main.ShowWindow(SW_SHOW);
+}
+
+// The view as the main window's pane, at the given size.
+inline void CreatePane(CWnd& view, CFrameWnd& main, int width, int height) {
+    view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &main,
+                AFX_IDW_PANE_FIRST);
+}
 
 // The window benchmarks' program: offscreen, the C locale, the program's resources and the
 // classes every document needs, the benchmark's own clock; `registerMore` adds the classes

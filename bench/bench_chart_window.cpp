@@ -69,13 +69,10 @@ public:
         chart->SetFirstChannel(channel);
         chart->GetParams().vertical = vertical;
         chart->GetParams().itemScale.SetRange(CjeMinMaxReal(-0.25, items + 0.75));
-        main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
-        app.m_pMainWnd = &main;
-        main.ShowWindow(SW_SHOW);
+        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
         view = std::make_unique<CvChart>();
         doc->AddView(view.get());
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
-                     AFX_IDW_PANE_FIRST);
+        upex_bench::CreatePane(*view, main, kWidth, kHeight);
         view->OnInitialUpdate();
         Repaint();
     }
@@ -110,19 +107,13 @@ public:
     CjeChart* chart = nullptr;
 };
 
-double ChartCpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_ChartVerticalFullPaint(benchmark::State& state) {
     ChartWindow w(100000, true);
     for (auto _ : state) {
-        const double start = ChartCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.view->Invalidate(FALSE);
         w.Repaint();
-        state.SetIterationTime(ChartCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -133,10 +124,10 @@ void BM_ChartHorizontalAtTheEnd(benchmark::State& state) {
     w.view->ScrollToRow(999999);
     w.Repaint();
     for (auto _ : state) {
-        const double start = ChartCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.view->Invalidate(FALSE);
         w.Repaint();
-        state.SetIterationTime(ChartCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -157,12 +148,12 @@ void BM_ChartAppendOne(benchmark::State& state) {
         w.SetItems(n + 1);
         w.channel->SetValue(n, 50 + 40 * std::sin(n * 0.001));
         state.ResumeTiming();
-        const double begin = ChartCpuNow();
+        const double begin = upex_bench::ThreadCpuSeconds();
         w.doc->UpdateAllViews(nullptr, CjeHint::ItemRecorded, CjeHintItem{n});
         g_chartNow += 200;
         w.doc->UpdateAllViews(nullptr, CjeHint::RunningTick);
         w.Repaint();
-        state.SetIterationTime(ChartCpuNow() - begin);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - begin);
         ++n;
     }
     state.counters["goal_seconds"] = kFrame;

@@ -87,12 +87,9 @@ public:
         p.activePane = 0;
         p.title = u"Recording";
 
-        main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
-        app.m_pMainWnd = &main;
-        main.ShowWindow(SW_SHOW);
+        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
         view = std::make_unique<CvGraph>();
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
-                     AFX_IDW_PANE_FIRST);
+        upex_bench::CreatePane(*view, main, kWidth, kHeight);
         doc->AddView(view.get());
         view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
         Repaint();
@@ -191,21 +188,16 @@ public:
 private:
 };
 
-// The thread's processor time: on a shared machine the wall clock also counts the time other
-// programs hold the core, and the goal is the view's own cost on one core.
-double CpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+// The thread's processor time since `from`: on a shared machine the wall clock also counts
+// the time other programs hold the core, and the goal is the view's own cost on one core.
 double Seconds(double from) {
-    return CpuNow() - from;
+    return upex_bench::ThreadCpuSeconds() - from;
 }
 
 void BM_FullRepaint(benchmark::State& state) {
     Window w(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const double start = CpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.FullRepaint();
         state.SetIterationTime(Seconds(start));
     }
@@ -232,11 +224,11 @@ LiveRun LiveLogging(Window& w, int recorded) {
         double spent = 0;
         for (int i = 0; i < kRate * kTickMs / 1000; ++i, ++n) {
             w.StoreLive(n);
-            const double start = CpuNow();
+            const double start = upex_bench::ThreadCpuSeconds();
             w.TellLive(n);
             spent += Seconds(start);
         }
-        const double start = CpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.doc->UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
         w.Repaint();
         spent += Seconds(start);
@@ -316,7 +308,7 @@ void BM_RepaintAfterTimeAxisGrowth(benchmark::State& state) {
         g_now += 1000;
         w.StoreLive(recorded, true);
         state.ResumeTiming();
-        const double start = CpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.TellLive(recorded);
         w.doc->UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
         w.Repaint();

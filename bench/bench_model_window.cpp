@@ -78,13 +78,10 @@ public:
                 box->SetRectNormalized(RECT{x, y, x + 56, y + 40});
             }
         }
-        main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
-        app.m_pMainWnd = &main;
-        main.ShowWindow(SW_SHOW);
+        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
         view = std::make_unique<CvModel>();
         doc->AddView(view.get());
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
-                     AFX_IDW_PANE_FIRST);
+        upex_bench::CreatePane(*view, main, kWidth, kHeight);
         view->OnInitialUpdate();
         Repaint();
     }
@@ -110,19 +107,13 @@ public:
     std::vector<CjeChannel*> channels;
 };
 
-double ModelCpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_ModelFullPaint(benchmark::State& state) {
     ModelWindow w;
     for (auto _ : state) {
-        const double start = ModelCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.view->Invalidate(FALSE);
         w.Repaint();
-        state.SetIterationTime(ModelCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["boxes"] = static_cast<double>(w.Data().GetVOBs().size());
     state.counters["goal_seconds"] = kFrame;
@@ -141,11 +132,11 @@ void BM_ModelRunTick(benchmark::State& state) {
             channel->GetMonitorSlot().reading.SetText(std::u16string(u"1.") +
                                                       std::u16string(1, u'0' + tick % 10));
         state.ResumeTiming();
-        const double start = ModelCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         g_modelNow += 1000;
         w.Data().RunRefresh();
         w.Repaint();
-        state.SetIterationTime(ModelCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -160,10 +151,10 @@ void BM_ModelDragFifty(benchmark::State& state) {
     w.Repaint();
     int step = 1;
     for (auto _ : state) {
-        const double start = ModelCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         CvModelToolSelect::MoveSelection(w.view.get(), POINT{step, 0}, 0);
         w.Repaint();
-        state.SetIterationTime(ModelCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
         step = -step;
     }
     state.counters["goal_seconds"] = kFrame;

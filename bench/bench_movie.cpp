@@ -118,13 +118,10 @@ public:
         Media().Add(item);
         Part().SetMovie(item);
 
-        main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
-        app.m_pMainWnd = &main;
-        main.ShowWindow(SW_SHOW);
+        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
         view = std::make_unique<CvMovie>();
         doc->AddView(view.get());
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
-                     AFX_IDW_PANE_FIRST);
+        upex_bench::CreatePane(*view, main, kWidth, kHeight);
         view->OnInitialUpdate();
         view->FitToWindow();
         Part().StartPlaying();
@@ -156,19 +153,13 @@ public:
     std::unique_ptr<CvMovie> view;
 };
 
-double CpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_MovieTick(benchmark::State& state) {
     MovieWindow w;
     for (auto _ : state) {
-        const double start = CpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         g_now += 100;
         w.view->OnMovieTimer();
-        state.SetIterationTime(CpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["repaints"] = w.view->m_repaints;
     state.counters["goal_seconds"] = kFrame;
@@ -231,9 +222,9 @@ private:
 void BM_MovieTickPeer(benchmark::State& state) {
     PainterScene scene;
     for (auto _ : state) {
-        const double start = CpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         scene.Tick();
-        state.SetIterationTime(CpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
 }
 BENCHMARK(BM_MovieTickPeer)->Name("MovieTick200Objects/peer")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -140,13 +140,10 @@ public:
         scope = static_cast<CjeScope*>(&doc->engine.GetScope());
         scope->m_spectrum.enabled = true;
         scope->m_triggerMode = kTriggerRepeatRising;
-        main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
-        app.m_pMainWnd = &main;
-        main.ShowWindow(SW_SHOW);
+        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
         view = std::make_unique<CvScope>();
         doc->AddView(view.get());
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
-                     AFX_IDW_PANE_FIRST);
+        upex_bench::CreatePane(*view, main, kWidth, kHeight);
         view->OnInitialUpdate();
         scope->Restart();
         scope->BeginCapture();
@@ -188,19 +185,13 @@ public:
     CjeScope* scope = nullptr;
 };
 
-double ScopeCpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_ScopeFullPaint(benchmark::State& state) {
     ScopeWindow w;
     for (auto _ : state) {
-        const double start = ScopeCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.view->Invalidate(FALSE);
         w.Repaint();
-        state.SetIterationTime(ScopeCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -225,9 +216,9 @@ void BM_ScopeRangeDraw(benchmark::State& state) {
         }
         w.Feed(*parts[next]);
         next = next + 1 < parts.size() ? next + 1 : 1;
-        const double start = ScopeCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.Step();
-        state.SetIterationTime(ScopeCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
         drawn += w.scope->m_update.m_lastRedraw == g_scopeNow ? 1 : 0;
     }
     // Every timed step found its new points and drew them: 1 when so.

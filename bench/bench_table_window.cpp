@@ -101,12 +101,9 @@ public:
     TableWindow() : data(Data()) {
         data.Table().m_currentColumn = 1;
         data.Table().m_currentRow = 0;
-        main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth + 40, kHeight + 60));
-        app.m_pMainWnd = &main;
-        main.ShowWindow(SW_SHOW);
+        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
         view = std::make_unique<CvTable>();
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &main,
-                     AFX_IDW_PANE_FIRST);
+        upex_bench::CreatePane(*view, main, kWidth, kHeight);
         data.doc->AddView(view.get());
         view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::None), nullptr);
         Repaint();
@@ -130,21 +127,15 @@ public:
     std::unique_ptr<CvTable> view;
 };
 
-double TableCpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_TablePaintAfterScrollToEnd(benchmark::State& state) {
     TableWindow w;
     for (auto _ : state) {
         w.view->ScrollTo(1, 0);
         w.Repaint();
-        const double start = TableCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
         w.Repaint();
-        state.SetIterationTime(TableCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -159,10 +150,10 @@ void BM_TablePageDown(benchmark::State& state) {
             w.view->ScrollTo(1, kItems / 2);
             w.Repaint();
         }
-        const double start = TableCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
         w.Repaint();
-        state.SetIterationTime(TableCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -182,10 +173,10 @@ void BM_TableLiveAppend(benchmark::State& state) {
         w.data.SetItems(items);
         for (auto* column : w.data.columns)
             column->SetValue(items - 1, 0.37 * items);
-        const double start = TableCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         w.view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::RunningTick), nullptr);
         w.Repaint();
-        state.SetIterationTime(TableCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     throttle.m_force = false;
     w.data.SetItems(kItems);
@@ -212,9 +203,9 @@ void BM_TableFirstLayout_project(benchmark::State& state) {
     for (auto _ : state) {
         CdwTable drawing;
         drawing.Bind(&table, table.GetItemData(), &table.GetColumns(), nullptr);
-        const double start = TableCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         benchmark::DoNotOptimize(drawing.MeasureOnScreen(&surface.dc, area));
-        state.SetIterationTime(TableCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
     state.counters["goal"] = 1.5;
 }
@@ -227,7 +218,7 @@ void BM_TableFirstLayout_peer(benchmark::State& state) {
     TableBenchData& data = Data();
     CjeTableColumns& columns = data.Table().GetColumns();
     for (auto _ : state) {
-        const double start = TableCpuNow();
+        const double start = upex_bench::ThreadCpuSeconds();
         CxxTString text;
         std::size_t characters = 0;
         for (int c = 0; c < columns.Count(); ++c)
@@ -237,7 +228,7 @@ void BM_TableFirstLayout_peer(benchmark::State& state) {
                     characters += text.size();
                 }
         benchmark::DoNotOptimize(characters);
-        state.SetIterationTime(TableCpuNow() - start);
+        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
 }
 BENCHMARK(BM_TableFirstLayout_peer)
