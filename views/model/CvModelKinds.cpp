@@ -22,22 +22,6 @@ namespace {
 
 bool g_formulaDisplay = false;
 
-// What the formula painter reads of an engine evaluator.
-class EvalReader : public FormulaEvaluator {
-public:
-    explicit EvalReader(CjeEval* eval) : m_eval(eval) {}
-    const CxxEvalTokenV& GetTokens() const override { return m_eval ? m_eval->GetTokens() : m_none; }
-    bool IsChangeFormula() const override { return m_eval && m_eval->m_changeMode; }
-    void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override { prefix = becomes = suffix = 0; }
-    CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override {
-        return m_eval ? m_eval->GetReferenceText(token, nullptr) : CxxTString();
-    }
-
-private:
-    CjeEval* m_eval;
-    CxxEvalTokenV m_none;
-};
-
 bool IsChannel(CjeSOB* object) {
     return dynamic_cast<CjeChannel*>(object) != nullptr;
 }
@@ -315,7 +299,7 @@ void CvModelVariable::Draw(CDC* dc) {
     }
     if (variable && DefinitionInUse() && !monitoring && form == 3) {
         auto* formula = dynamic_cast<CjeFormula*>(variable->GetDefinition());
-        EvalReader reader(formula ? formula->GetEvaluator() : nullptr);
+        CvEvalReader reader(formula ? formula->GetEvaluator() : nullptr);
         FormulaObject object;
         object.name = formula ? formula->GetOutputText(nullptr) : variable->GetName();
         object.eval = formula ? &reader : nullptr;
@@ -456,7 +440,7 @@ void CvModelFormula::Draw(CDC* dc) {
         return;
     FillArea(dc, m_rect, GetBodyColour());
     auto* formula = dynamic_cast<CjeFormula*>(m_object);
-    EvalReader reader(formula ? formula->GetEvaluator() : nullptr);
+    CvEvalReader reader(formula ? formula->GetEvaluator() : nullptr);
     FormulaObject object;
     object.name = GetName();
     object.eval = formula ? &reader : nullptr;
@@ -645,8 +629,8 @@ void CvModelRule::Draw(CDC* dc) {
     const RECT inner{m_rect.left + px.cx, m_rect.top + px.cy, m_rect.right - px.cx, m_rect.bottom - px.cy};
     auto* rule = dynamic_cast<CjeRule*>(m_object);
     if (rule && CvModelFormulaDisplay()) {
-        EvalReader condition(rule->m_condition.GetEval());
-        EvalReader action(rule->m_action.GetEval());
+        CvEvalReader condition(rule->m_condition.GetEval());
+        CvEvalReader action(rule->m_action.GetEval());
         FormulaRule record;
         record.trigger = rule->m_becomes;
         record.condition = &condition;
@@ -709,7 +693,7 @@ void CvModelAction::Draw(CDC* dc) {
     const RECT inner{m_rect.left + px.cx, m_rect.top + px.cy, m_rect.right - px.cx, m_rect.bottom - px.cy};
     auto* action = dynamic_cast<CjeAction*>(m_object);
     if (action && CvModelFormulaDisplay()) {
-        EvalReader condition(action->m_condition.GetEval());
+        CvEvalReader condition(action->m_condition.GetEval());
         FormulaAction record;
         record.trigger = action->m_becomes;
         record.condition = &condition;
@@ -744,4 +728,17 @@ void CvModelAction::EnumerateLinks(const CvModelLinkFn& report, CjeSOB* as) {
         else if (other->GetKind() == 14)
             Report(report, as, other, true, false, true);
     }
+}
+
+const CxxEvalTokenV& CvEvalReader::GetTokens() const {
+    return m_eval ? m_eval->GetTokens() : m_none;
+}
+bool CvEvalReader::IsChangeFormula() const {
+    return m_eval && m_eval->m_changeMode;
+}
+void CvEvalReader::GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const {
+    prefix = becomes = suffix = 0;
+}
+CxxTString CvEvalReader::GetNameText(const CxxEvalToken& token, const CDocument*) const {
+    return m_eval ? m_eval->GetReferenceText(token, nullptr) : CxxTString();
 }

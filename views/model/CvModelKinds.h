@@ -3,9 +3,11 @@
 // connecting lines between boxes.
 #pragma once
 
+#include "views/common/FormulaStyle.h"
 #include "views/model/CvModelVOB.h"
 
 class CjeChannel;
+class CjeEval;
 
 // Kind colours of the program (palette-relative).
 constexpr std::int32_t kModelInputColour = 0x02A0A0A0;
@@ -160,3 +162,17 @@ public:
 // view's display switch.
 void CvSetModelFormulaDisplay(bool formulas);
 bool CvModelFormulaDisplay();
+
+// What the formula painter reads of an engine evaluator; none reads as an empty formula.
+class CvEvalReader : public FormulaEvaluator {
+public:
+    explicit CvEvalReader(CjeEval* eval) : m_eval(eval) {}
+    const CxxEvalTokenV& GetTokens() const override;
+    bool IsChangeFormula() const override;
+    void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override;
+    CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override;
+
+private:
+    CjeEval* m_eval;
+    CxxEvalTokenV m_none;
+};

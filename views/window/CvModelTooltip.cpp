@@ -35,22 +35,6 @@ CjeDefinition* DefinitionInUse(CjeSOB* object) {
     return definition && definition->HasTokens() ? definition : nullptr;
 }
 
-// What the formula painter reads of the defining formula's evaluator.
-class DefinitionReader : public FormulaEvaluator {
-public:
-    explicit DefinitionReader(CjeEval* eval) : m_eval(eval) {}
-    const CxxEvalTokenV& GetTokens() const override { return m_eval ? m_eval->GetTokens() : m_none; }
-    bool IsChangeFormula() const override { return m_eval && m_eval->m_changeMode; }
-    void GetFlags(BYTE& prefix, BYTE& becomes, BYTE& suffix) const override { prefix = becomes = suffix = 0; }
-    CxxTString GetNameText(const CxxEvalToken& token, const CDocument*) const override {
-        return m_eval ? m_eval->GetReferenceText(token, nullptr) : CxxTString();
-    }
-
-private:
-    CjeEval* m_eval;
-    CxxEvalTokenV m_none;
-};
-
 } // namespace
 
 bool CvModelTipShowsFormula(CjeSOB* object) {
@@ -157,7 +141,7 @@ bool CvModelTT::GetTipTexts(CwactTipTexts& texts) const {
     if (formula && formula->GetEvaluator() && CvModelTipShowsFormula(object)) {
         // The formula as the formula painter lays it out, as the box itself shows it.
         texts.extraPainter = [formula](CDC* dc, RECT& rect, bool draw) {
-            DefinitionReader reader(formula->GetEvaluator());
+            CvEvalReader reader(formula->GetEvaluator());
             FormulaObject shown;
             shown.name = formula->GetOutputText(nullptr);
             shown.eval = &reader;
