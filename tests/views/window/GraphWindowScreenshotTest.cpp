@@ -4,6 +4,7 @@
 #include "tests/views/window/GraphViewFixture.h"
 
 #include "platform/gdi/ImageCodec.h"
+#include "tests/common/OpaquePng.h"
 #include "tests/common/TestSupport.h"
 
 #include <cmath>
@@ -29,15 +30,8 @@ protected:
         const char* dir = std::getenv("UPEX_SCREENSHOT_DIR");
         if (!dir)
             return;
-        DibPixels image;
-        image.width = kWidth;
-        image.height = kHeight;
-        image.pixels = bits;
-        for (auto& p : image.pixels)
-            p |= 0xFF000000u;
-        std::vector<unsigned char> png;
-        ASSERT_TRUE(ImageCodecEncodePng(image, png));
-        WriteBytes(std::string(dir) + "/graph-window-" + name + ".png", png);
+        ASSERT_TRUE(
+            WriteOpaquePng(std::string(dir) + "/graph-window-" + name + ".png", kWidth, kHeight, bits));
     }
     void Show(int mode, int item, int anchor, bool corner = false) {
         CjeCursor& c = Cursor();

@@ -9,6 +9,7 @@
 #include "engine/document/parts/CjeDialog.h"
 #include "platform/gdi/ImageCodec.h"
 #include "platform/windows/CCmdUI.h"
+#include "tests/common/OpaquePng.h"
 #include "tests/common/TestSupport.h"
 #include "tests/views/model/ModelFixture.h"
 #include "tests/views/window/GraphViewFixture.h"
@@ -122,15 +123,7 @@ protected:
         const char* dir = std::getenv("UPEX_SCREENSHOT_DIR");
         if (!dir || !*dir)
             return;
-        DibPixels image;
-        image.width = kWidth;
-        image.height = kHeight;
-        image.pixels = bits;
-        for (auto& p : image.pixels)
-            p |= 0xFF000000u;
-        std::vector<unsigned char> png;
-        if (ImageCodecEncodePng(image, png))
-            WriteBytes(std::string(dir) + "/model-window-" + name + ".png", png);
+        WriteOpaquePng(std::string(dir) + "/model-window-" + name + ".png", kWidth, kHeight, bits);
     }
 
     struct Saved {

@@ -8,6 +8,7 @@
 
 #include "engine/analysis/CjeMonitor.h"
 #include "platform/gdi/ImageCodec.h"
+#include "tests/common/OpaquePng.h"
 #include "tests/common/TestSupport.h"
 #include "tests/views/movie/MovieFixture.h"
 #include "tests/views/window/GraphViewFixture.h"
@@ -160,15 +161,7 @@ protected:
         const char* dir = std::getenv("UPEX_SCREENSHOT_DIR");
         if (!dir || !*dir)
             return;
-        DibPixels image;
-        image.width = kWidth;
-        image.height = kHeight;
-        image.pixels = bits;
-        for (auto& p : image.pixels)
-            p |= 0xFF000000u;
-        std::vector<unsigned char> png;
-        if (ImageCodecEncodePng(image, png))
-            WriteBytes(std::string(dir) + "/movie-window-" + name + ".png", png);
+        WriteOpaquePng(std::string(dir) + "/movie-window-" + name + ".png", kWidth, kHeight, bits);
     }
 
     FactoryDoubles factory;

@@ -12,6 +12,7 @@
 #include "platform/system/Utf.h"
 #include "platform/metafile/MetaFile.h"
 #include "platform/windows/WindowCapture.h"
+#include "tests/common/OpaquePng.h"
 #include "tests/common/TestSupport.h"
 #include "platform/system/Clock.h"
 #include "views/scope/CdwScope.h"
@@ -342,15 +343,7 @@ TEST_F(ScopeViewTest, AnIndependentReaderRendersThePictureWhereOurPlaybackDoes) 
     ASSERT_TRUE(!pngBytes.empty() && ImageCodecDecode(pngBytes.data(), pngBytes.size(), rendered));
     if (const char* keep = std::getenv("UPEX_SCREENSHOT_DIR")) {
         WriteBytes(std::string(keep) + "/scope-picture-emf2svg.png", pngBytes);
-        DibPixels own;
-        own.width = width;
-        own.height = height;
-        own.pixels = ours;
-        for (auto& p : own.pixels)
-            p |= 0xFF000000u;
-        std::vector<unsigned char> ownPng;
-        if (ImageCodecEncodePng(own, ownPng))
-            WriteBytes(std::string(keep) + "/scope-picture-own-playback.png", ownPng);
+        WriteOpaquePng(std::string(keep) + "/scope-picture-own-playback.png", width, height, ours);
     }
     // That reader's first pixel is the top-left corner of the header's bounds.
     std::vector<std::uint32_t> theirs(std::size_t(width) * height, 0xFFFFFF);
