@@ -639,8 +639,8 @@ void CxxSID::WriteNameLines(CxxTStringStream& stream, const CxxTString& separato
 }
 
 namespace {
-// The rows of a table, laid out in a buffer of our own and handed to `take` in pieces of
-// whole lines: for a table of numbers, a call per cell would cost more than the cell.
+// One row of the table as text: the cells between separators, text columns quoted where
+// they must be, then the line end.
 void AppendRow(std::u16string& piece, const CxxSIDColV& columns, std::size_t row, const CxxTString& separator,
                const CxxTString& lineEnd, bool quoteTextColumns) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -656,6 +656,8 @@ void AppendRow(std::u16string& piece, const CxxSIDColV& columns, std::size_t row
     piece.append(lineEnd);
 }
 
+// The rows of a table, laid out in a buffer of our own and handed to `take` in pieces of
+// whole lines: for a table of numbers, a call per cell would cost more than the cell.
 template <class Take>
 void EmitRows(const CxxSIDColV& columns, std::size_t rows, const CxxTString& separator,
               const CxxTString& lineEnd, bool quoteTextColumns, Take&& take) {
