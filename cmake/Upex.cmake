@@ -62,8 +62,6 @@ add_link_options(-Wl,-O1,--as-needed)
 # entries that name its own functions are bound when it is linked instead of being looked up
 # through every loaded library at start (nothing of ours replaces a library's function by
 # defining one of the same name); data keeps its one address across program and libraries.
-# (Packed relative relocations would help too, but mold 1.10 writes them without the version
-# note the C library insists on, and refuses to load the result.)
 add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,-Bsymbolic-functions>"
                  "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>:-Wl,-Bsymbolic-functions>")
 if(NOT UPEX_SANITIZE AND NOT UPEX_FUZZ)
@@ -74,9 +72,29 @@ endif()
 # in sections of their own; kept apart, the initialisers that run before main share a few
 # pages instead of touching a page in every part of the program. (GNU ld groups them by
 # default; mold and lld do when told.)
+#
+# Packed relative relocations: most of what the loader does for our files at every start is
+# to add the load address to a pointer (vtables, string tables), one 24-byte entry each; packed,
+# a bitmap entry covers 63 of them, and the tables shrink tenfold. mold 1.10 writes them
+# without the version need the C library insists on (it refuses to load the result), GNU ld
+# writes them right, so the optimised builds link what is started and loaded (the program, our
+# shared libraries and drivers; a target sets UPEX_PACKED_RELOCS to join) with GNU ld. Test
+# programs keep the fast linker: they are linked often and started once.
+set(upex_packed_genex "")
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$" AND NOT UPEX_SANITIZE AND NOT UPEX_FUZZ)
+    check_linker_flag(CXX "-fuse-ld=bfd;-Wl,-z,pack-relative-relocs,--fatal-warnings" UPEX_HAVE_BFD_RELR)
+    if(UPEX_HAVE_BFD_RELR)
+        set(upex_packed_genex "$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>,$<BOOL:$<TARGET_PROPERTY:UPEX_PACKED_RELOCS>>>")
+        add_link_options("$<${upex_packed_genex}:-fuse-ld=bfd;-Wl,-z,pack-relative-relocs>")
+    endif()
+endif()
 check_linker_flag(CXX -Wl,-z,keep-text-section-prefix UPEX_HAVE_KEEP_TEXT_PREFIX)
 if(UPEX_HAVE_KEEP_TEXT_PREFIX)
-    add_link_options(-Wl,-z,keep-text-section-prefix)
+    if(upex_packed_genex)
+        add_link_options("$<$<NOT:${upex_packed_genex}>:-Wl,-z,keep-text-section-prefix>")
+    else()
+        add_link_options(-Wl,-z,keep-text-section-prefix)
+    endif()
 endif()
 
 # One library per source folder. Sources are picked up by glob so that adding a class

@@ -212,11 +212,7 @@ int CjeDriverInfo::FindFaceById(const FaceInfoRecord& faceInfo) const {
 
 // --- CjeDrivers: the list -----------------------------------------------------------------------
 
-CjeDrivers::CjeDrivers() : m_scan(std::make_unique<IdentifyScanRecord>()) {
-    std::memset(m_scan.get(), 0, sizeof(IdentifyScanRecord));
-    InitIdentifyScanRecord(m_scan.get());
-    m_scan->pass = -1;
-}
+CjeDrivers::CjeDrivers() = default;
 
 CjeDrivers::~CjeDrivers() = default;
 
@@ -455,6 +451,10 @@ bool CjeDrivers::StartIdentify() {
         for (CjeFaceInfo& face : driver->m_faces)
             for (CjdPort& port : face.m_ports.m_ports)
                 port.m_identified = false;
+    // The scan's record is two thirds of a megabyte that only a running scan reads: it is made
+    // here and given back with the drivers, instead of weighing on every start.
+    if (!m_scan)
+        m_scan = std::make_unique<IdentifyScanRecord>();
     IdentifyScanRecord& scan = *m_scan;
     InitIdentifyScanRecord(&scan);
     CjdPortVector machine;
@@ -537,6 +537,7 @@ void CjeDrivers::ReleaseAll() {
     if (m_scanDriver)
         m_scanDriver->Release();
     m_scanDriver = nullptr;
+    m_scan.reset();
     for (auto& driver : m_drivers)
         driver->UnloadIfUnused();
 }

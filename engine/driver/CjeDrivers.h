@@ -117,7 +117,6 @@ public:
 
     std::int32_t GetPass() const { return m_pass.load(std::memory_order_acquire); }
     std::int32_t GetPosition() const { return m_position.load(std::memory_order_acquire); }
-    IdentifyScanRecord& GetScan() { return *m_scan; }
 
     // The most a scan takes from a driver's found entries.
     static constexpr int kMaxFound = IdentifyScanRecord::kSlots;
@@ -133,6 +132,7 @@ private:
     std::unique_ptr<CjeDriverInfo> m_exampleDriver;
     std::atomic<std::int32_t> m_position{0};
     std::atomic<std::int32_t> m_pass{-1};
+    // Only while a scan runs (StartIdentify to ReleaseAll).
     std::unique_ptr<IdentifyScanRecord> m_scan;
     CjeDriverInfo* m_scanDriver = nullptr;
 };
