@@ -3,6 +3,7 @@
 #include "core/CxxRuntime.h"
 #include "core/CxxSentinel.h"
 
+#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <cmath>
@@ -29,6 +30,44 @@ bool PlainLaunch(std::thread& thread, std::function<void()> job) {
 std::mutex g_launcherLock;
 CjdDFT::Launcher g_launcher;
 
+// The transform library, opened when the first spectrum is made instead of with the program:
+// most runs make none, and it would otherwise be loaded and relocated before the main window
+// shows. `loaded` is false where it cannot be opened; no plan is then made, and a transform
+// leaves its buffers as a plan that could not be made does.
+struct FftwLibrary {
+    decltype(&fftw_alloc_real) alloc_real = nullptr;
+    decltype(&fftw_alloc_complex) alloc_complex = nullptr;
+    decltype(&fftw_free) free = nullptr;
+    decltype(&fftw_plan_dft_r2c_1d) plan_dft_r2c_1d = nullptr;
+    decltype(&fftw_execute_dft_r2c) execute_dft_r2c = nullptr;
+    decltype(&fftw_alignment_of) alignment_of = nullptr;
+    bool loaded = false;
+};
+
+template <typename F>
+bool BindFftw(void* handle, const char* name, F& slot) {
+    slot = reinterpret_cast<F>(::dlsym(handle, name));
+    return slot != nullptr;
+}
+
+const FftwLibrary& Fftw() {
+    static const FftwLibrary library = [] {
+        FftwLibrary lib;
+        // Stays open for the rest of the process: the kept plans live in it.
+        void* handle = ::dlopen(UPEX_FFTW3_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return lib;
+        lib.loaded = BindFftw(handle, "fftw_alloc_real", lib.alloc_real) &&
+                     BindFftw(handle, "fftw_alloc_complex", lib.alloc_complex) &&
+                     BindFftw(handle, "fftw_free", lib.free) &&
+                     BindFftw(handle, "fftw_plan_dft_r2c_1d", lib.plan_dft_r2c_1d) &&
+                     BindFftw(handle, "fftw_execute_dft_r2c", lib.execute_dft_r2c) &&
+                     BindFftw(handle, "fftw_alignment_of", lib.alignment_of);
+        return lib;
+    }();
+    return library;
+}
+
 // The library's plans, one per length, made once for the process and kept: making a plan
 // costs far more than running it, and its planner must not run on two threads at once.
 // A plan runs on any buffers aligned as the ones it was made with (the library's own
@@ -41,20 +80,23 @@ std::map<std::pair<std::int32_t, bool>, fftw_plan>& Plans() {
 
 fftw_plan PlanFor(std::int32_t n, bool aligned) {
     std::lock_guard<std::mutex> lock(g_planLock);
+    const FftwLibrary& fftw = Fftw();
+    if (!fftw.loaded)
+        return nullptr;
     auto& plans = Plans();
     if (auto it = plans.find({n, aligned}); it != plans.end())
         return it->second;
     // Planned on scratch buffers of its own: the planner may write into what it is given.
     // Offset by one element, they stand for buffers that are not aligned.
     const int offset = aligned ? 0 : 1;
-    double* in = fftw_alloc_real(static_cast<std::size_t>(n) + 1);
-    fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2) + 2);
+    double* in = fftw.alloc_real(static_cast<std::size_t>(n) + 1);
+    fftw_complex* out = fftw.alloc_complex(static_cast<std::size_t>(n / 2) + 2);
     fftw_plan plan = nullptr;
     if (in && out)
-        plan = fftw_plan_dft_r2c_1d(n, in + offset, out + offset,
+        plan = fftw.plan_dft_r2c_1d(n, in + offset, out + offset,
                                     FFTW_ESTIMATE | (aligned ? 0 : FFTW_UNALIGNED));
-    fftw_free(in);
-    fftw_free(out);
+    fftw.free(in);
+    fftw.free(out);
     if (plan)
         plans.emplace(std::pair{n, aligned}, plan);
     return plan;
@@ -258,7 +300,9 @@ void CjdDFT::Transform() {
     if (N < 2 || m_re == nullptr)
         return;
     auto* spectrum = reinterpret_cast<fftw_complex*>(m_spectrum);
-    const bool aligned = fftw_alignment_of(m_input) == 0 && fftw_alignment_of(m_spectrum) == 0;
+    const FftwLibrary& fftw = Fftw();
+    const bool aligned =
+        fftw.loaded && fftw.alignment_of(m_input) == 0 && fftw.alignment_of(m_spectrum) == 0;
     fftw_plan plan = PlanFor(N, aligned);
     if (plan == nullptr) {
         // No plan (memory ran out): the buffers keep the pairs, as before a transform.
@@ -267,7 +311,7 @@ void CjdDFT::Transform() {
     }
     // Running a kept plan on buffers of one's own is safe on any thread. A real-to-complex
     // plan leaves its input as it was.
-    fftw_execute_dft_r2c(plan, m_input, spectrum);
+    fftw.execute_dft_r2c(plan, m_input, spectrum);
     m_pairsPending = false;
     m_resultPending = true;
     m_binsCurrent = true;

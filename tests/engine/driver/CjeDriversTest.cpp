@@ -173,6 +173,19 @@ TEST_F(DriverList, ScanWithoutFindAllStopsAfterTheFirstFind) {
     EXPECT_EQ(face, 0);
     EXPECT_EQ(port, 0);
     EXPECT_EQ(drivers.GetFaceInfoAt(face).m_record.interfaceId, 21);
+
+    // The scan's record went with the drivers; a second scan makes a fresh one and runs as
+    // the first did, with nothing found left over from it.
+    multi.ForgetCalls();
+    ASSERT_TRUE(drivers.StartIdentify());
+    EXPECT_FALSE(drivers.IdentifyStep());
+    EXPECT_EQ(drivers.GetPass(), 3);
+    EXPECT_EQ(multi.Count(DriverCommand::kScanForFaces), 1);
+    drivers.ReleaseAll();
+    face = 0;
+    port = 0;
+    ASSERT_TRUE(drivers.FindFirstIdentified(face, port));
+    EXPECT_EQ(drivers.GetFaceInfoAt(face).m_record.interfaceId, 21);
 }
 
 TEST_F(DriverList, ADriverThatThrowsWhileTheScanAsksItIsPassedOverOnTheWorker) {
