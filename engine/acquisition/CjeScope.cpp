@@ -71,8 +71,7 @@ void Widen(CjeChannel* channel, int item) {
 
 } // namespace
 
-CjeScope::CjeScope() : m_storedFrame(std::make_unique<ScopeFrameRecord>()) {
-    std::memset(m_storedFrame.get(), 0, sizeof *m_storedFrame);
+CjeScope::CjeScope() : m_storedFrame(MakeZeroedRecord<ScopeFrameRecord>()) {
     InitScopeFrame(m_storedFrame.get());
     m_timespan.SetByDuration(kMicroseconds, m_duration, 1001);
 

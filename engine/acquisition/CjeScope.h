@@ -146,7 +146,7 @@ public:
     std::int32_t m_storedCount = 0;
     bool m_busy = false;
     std::int32_t m_storedItems = 0;
-    std::unique_ptr<ScopeFrameRecord> m_storedFrame;
+    ZeroedRecordPtr<ScopeFrameRecord> m_storedFrame;
     CjdTimespan m_storedTimespan;
     CjeInput m_blankInput;
     CjeScopeSpectrum m_spectrum;

@@ -33,14 +33,12 @@ bool SameShape(const ScopeFrameRecord& a, const ScopeFrameRecord& b) {
 
 } // namespace
 
-ScopeFrameRing::ScopeFrameRing() : m_working(new ScopeFrameRecord) {
-    std::memset(m_working, 0, sizeof *m_working);
-    InitScopeFrame(m_working);
+ScopeFrameRing::ScopeFrameRing() : m_working(MakeZeroedRecord<ScopeFrameRecord>()) {
+    InitScopeFrame(m_working.get());
 }
 
 ScopeFrameRing::~ScopeFrameRing() {
     FreeBlock(m_slots);
-    delete m_working;
 }
 
 bool ScopeFrameRing::IsWellFormed(const ScopeFrameRecord& r) {
@@ -71,7 +69,7 @@ void ScopeFrameRing::Clear() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_writeIndex = 0;
     m_heldCount = 0;
-    InitScopeFrame(m_working);
+    InitScopeFrame(m_working.get());
     m_newData = false;
     m_taken = false;
     m_newFirst = 0;
@@ -176,7 +174,7 @@ bool ScopeFrameRing::TakeLatest(bool merged, std::int32_t& first, bool& complete
     bool copied = false;
     if (merged) {
         if (!m_slots || m_heldCount == 0) {
-            InitScopeFrame(m_working);
+            InitScopeFrame(m_working.get());
         } else {
             MergeInto(*m_working);
             copied = true;

@@ -69,7 +69,7 @@ private:
     mutable std::mutex m_lock;
     ScopeFrameRecord* m_slots = nullptr;
     // Allocated with the ring: 200 kB is too much for the stack of whoever owns a scope.
-    ScopeFrameRecord* m_working = nullptr;
+    ZeroedRecordPtr<ScopeFrameRecord> m_working;
     bool m_complete = false;
     bool m_newData = false;
     bool m_taken = false;

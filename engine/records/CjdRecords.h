@@ -13,7 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
@@ -611,6 +614,24 @@ IdentifyScanRecord* InitIdentifyScanRecord(IdentifyScanRecord* record);
 // The header only (time step 0, microseconds, no inputs, first index 0, no points, sweeps of
 // 1001 points); the arrays are left as they are.
 ScopeFrameRecord* InitScopeFrame(ScopeFrameRecord* record);
+
+// A large record that starts all zeros, made by the allocator's zeroed allocation: a block of
+// this size comes straight from the system already zeroed, so only the pages the program
+// writes later become resident, where zeroing it by hand would make all of it resident at
+// once. Throws std::bad_alloc like new.
+struct ZeroedRecordFree {
+    void operator()(void* record) const { std::free(record); }
+};
+template <typename T>
+using ZeroedRecordPtr = std::unique_ptr<T, ZeroedRecordFree>;
+template <typename T>
+ZeroedRecordPtr<T> MakeZeroedRecord() {
+    static_assert(std::is_trivial_v<T> && std::is_standard_layout_v<T>, "a record of plain data");
+    void* block = std::calloc(1, sizeof(T));
+    if (!block)
+        throw std::bad_alloc();
+    return ZeroedRecordPtr<T>(static_cast<T*>(block));
+}
 
 // --- operations ---------------------------------------------------------------------------------
 
