@@ -301,8 +301,7 @@ void CjdDFT::Transform() {
         return;
     auto* spectrum = reinterpret_cast<fftw_complex*>(m_spectrum);
     const FftwLibrary& fftw = Fftw();
-    const bool aligned =
-        fftw.loaded && fftw.alignment_of(m_input) == 0 && fftw.alignment_of(m_spectrum) == 0;
+    const bool aligned = fftw.loaded && fftw.alignment_of(m_input) == 0 && fftw.alignment_of(m_spectrum) == 0;
     fftw_plan plan = PlanFor(N, aligned);
     if (plan == nullptr) {
         // No plan (memory ran out): the buffers keep the pairs, as before a transform.
