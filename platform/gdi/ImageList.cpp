@@ -64,11 +64,11 @@ QImage DecodeResourcePicture(const ResFileEntry* entry) {
         return {};
     const unsigned char* data = entry->data;
     if (entry->size > sizeof(BITMAPFILEHEADER) && data[0] == 'B' && data[1] == 'M') {
+        // The decoder reads the header and the bits byte by byte, so the resource's own
+        // bytes are decoded where they lie, whatever their alignment.
         const std::size_t size = entry->size - sizeof(BITMAPFILEHEADER);
-        std::vector<std::uint32_t> aligned((size + 3) / 4);
-        std::memcpy(aligned.data(), data + sizeof(BITMAPFILEHEADER), size);
         DibPixels pixels;
-        if (!DecodePackedDib(aligned.data(), size, pixels) || pixels.width <= 0 || pixels.height <= 0 ||
+        if (!DecodePackedDib(data + sizeof(BITMAPFILEHEADER), size, pixels) || pixels.width <= 0 || pixels.height <= 0 ||
             pixels.pixels.size() < static_cast<std::size_t>(pixels.width) * pixels.height)
             return {};
         // The decoded rows are already 32-bit pixels one after the other, as the image lays
