@@ -68,7 +68,8 @@ QImage DecodeResourcePicture(const ResFileEntry* entry) {
         // bytes are decoded where they lie, whatever their alignment.
         const std::size_t size = entry->size - sizeof(BITMAPFILEHEADER);
         DibPixels pixels;
-        if (!DecodePackedDib(data + sizeof(BITMAPFILEHEADER), size, pixels) || pixels.width <= 0 || pixels.height <= 0 ||
+        if (!DecodePackedDib(data + sizeof(BITMAPFILEHEADER), size, pixels) || pixels.width <= 0 ||
+            pixels.height <= 0 ||
             pixels.pixels.size() < static_cast<std::size_t>(pixels.width) * pixels.height)
             return {};
         // The decoded rows are already 32-bit pixels one after the other, as the image lays

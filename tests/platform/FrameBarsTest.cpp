@@ -246,7 +246,8 @@ TEST(ControlBars, ToolBarButtonsFollowTheCommandRouteAndSendCommands) {
     keyedOnRed.Add(&strip, RGB(255, 0, 0));
     for (auto [message, mode] : {std::pair{TB_SETDISABLEDIMAGELIST, QIcon::Disabled},
                                  std::pair{TB_SETHOTIMAGELIST, QIcon::Active}}) {
-        const LRESULT before = tool.SendMessage(message, 0, reinterpret_cast<LPARAM>(keyedOnRed.m_hImageList));
+        const LRESULT before =
+            tool.SendMessage(message, 0, reinterpret_cast<LPARAM>(keyedOnRed.m_hImageList));
         const QImage picture = bar->actions()[0]->icon().pixmap(QSize(16, 15), mode).toImage();
         EXPECT_EQ(qAlpha(picture.pixel(8, 7)), 0) << mode;
         EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(192, 192, 192)) << mode;
