@@ -23,10 +23,11 @@ bool ToolbarImages::LoadBitmap(int index, int imageWidth, UINT listFlags, UINT b
     HBITMAP handle = LoadBitmapW(nullptr, MAKEINTRESOURCE(bitmapId));
     if (!handle)
         return false;
-    auto bitmap = std::make_unique<CBitmap>();
-    bitmap->Attach(handle);
-    m_bitmaps[index] = std::move(bitmap);
-    return Create(index, imageWidth, listFlags, mask);
+    // The list keeps its own copy of the pixels; the decoded strip goes once the list is
+    // made, as the resource can be loaded again whenever a list is wanted anew.
+    CBitmap bitmap;
+    bitmap.Attach(handle);
+    return MakeList(index, bitmap, imageWidth, listFlags, mask);
 }
 
 void ToolbarImages::SetBitmap(int index, std::unique_ptr<CBitmap> bitmap) {
@@ -37,15 +38,21 @@ void ToolbarImages::SetBitmap(int index, std::unique_ptr<CBitmap> bitmap) {
 }
 
 bool ToolbarImages::Create(int index, int imageWidth, UINT listFlags, COLORREF mask) {
-    if (!Valid(index) || !m_bitmaps[index] || imageWidth <= 0)
+    if (!Valid(index) || !m_bitmaps[index])
+        return false;
+    return MakeList(index, *m_bitmaps[index], imageWidth, listFlags, mask);
+}
+
+bool ToolbarImages::MakeList(int index, CBitmap& bitmap, int imageWidth, UINT listFlags, COLORREF mask) {
+    if (imageWidth <= 0)
         return false;
     BITMAP bm{};
-    if (!m_bitmaps[index]->GetBitmap(&bm))
+    if (!bitmap.GetBitmap(&bm))
         return false;
     const int count = bm.bmWidth / imageWidth;
     if (!m_lists[index].Create(imageWidth, bm.bmHeight, listFlags | ILC_MASK, 0, count))
         return false;
-    m_made[index] = m_lists[index].Add(m_bitmaps[index].get(), mask) >= 0;
+    m_made[index] = m_lists[index].Add(&bitmap, mask) >= 0;
     return m_made[index];
 }
 

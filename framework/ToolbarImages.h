@@ -18,9 +18,10 @@ public:
     ToolbarImages& operator=(const ToolbarImages&) = delete;
     ~ToolbarImages();
 
-    // Loads the bitmap resource and makes list `index` from it.
+    // Loads the bitmap resource and makes list `index` from it; the decoded bitmap is not
+    // kept beside the list.
     bool LoadBitmap(int index, int imageWidth, UINT listFlags, UINT bitmapId, COLORREF mask);
-    // Cuts the loaded bitmap into images imageWidth wide.
+    // Cuts the bitmap handed over by SetBitmap into images imageWidth wide.
     bool Create(int index, int imageWidth, UINT listFlags, COLORREF mask);
     // Gives a made list to the tool bar, keeping the one it replaces.
     void Attach(int index, CWnd* toolBar);
@@ -37,6 +38,7 @@ public:
 
 private:
     static bool Valid(int index) { return index >= 0 && index < 3; }
+    bool MakeList(int index, CBitmap& bitmap, int imageWidth, UINT listFlags, COLORREF mask);
 
     std::unique_ptr<CBitmap> m_bitmaps[3];
     bool m_made[3] = {};

@@ -3,6 +3,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/docview/CDockState.h"
 #include "platform/windows/CWinApp.h"
+#include "platform/qt/AlphaImage.h"
 #include "platform/qt/GdiObjectData.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/base/WinCtrls.h"
@@ -757,26 +758,10 @@ public:
     int m_check = -1;
 };
 
-// The image of a list as a picture with its transparency, from the list's strip and mask.
+// The image of a list as a picture with its transparency.
 QPixmap PixmapOf(HIMAGELIST list, int image) {
-    IMAGEINFO info;
-    if (!list || image < 0 || !ImageList_GetImageInfo(list, image, &info))
-        return {};
-    auto colour = GdiLookupBitmap(info.hbmImage);
-    auto mask = GdiLookupBitmap(info.hbmMask);
-    if (!colour)
-        return {};
-    const QRect r(info.rcImage.left, info.rcImage.top, info.rcImage.right - info.rcImage.left,
-                  info.rcImage.bottom - info.rcImage.top);
-    QImage out = colour->image.copy(r).convertToFormat(QImage::Format_ARGB32);
-    if (mask) {
-        const QImage m = mask->image.copy(r);
-        for (int y = 0; y < out.height(); ++y)
-            for (int x = 0; x < out.width(); ++x)
-                if (qGray(m.pixel(x, y)) > 127)
-                    out.setPixel(x, y, 0);
-    }
-    return QPixmap::fromImage(out);
+    QImage picture = ImageListPicture(list, image);
+    return picture.isNull() ? QPixmap() : QPixmap::fromImage(std::move(picture));
 }
 
 QIcon IconOf(HIMAGELIST const* lists, int image) {

@@ -64,17 +64,21 @@ QImage DecodeResourcePicture(const ResFileEntry* entry) {
         return {};
     const unsigned char* data = entry->data;
     if (entry->size > sizeof(BITMAPFILEHEADER) && data[0] == 'B' && data[1] == 'M') {
+        // The decoder reads the header and the bits byte by byte, so the resource's own
+        // bytes are decoded where they lie, whatever their alignment.
         const std::size_t size = entry->size - sizeof(BITMAPFILEHEADER);
-        std::vector<std::uint32_t> aligned((size + 3) / 4);
-        std::memcpy(aligned.data(), data + sizeof(BITMAPFILEHEADER), size);
         DibPixels pixels;
-        if (!DecodePackedDib(aligned.data(), size, pixels))
+        if (!DecodePackedDib(data + sizeof(BITMAPFILEHEADER), size, pixels) || pixels.width <= 0 ||
+            pixels.height <= 0 ||
+            pixels.pixels.size() < static_cast<std::size_t>(pixels.width) * pixels.height)
             return {};
-        QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
-        for (int row = 0; row < pixels.height; ++row)
-            std::memcpy(image.scanLine(row), &pixels.pixels[static_cast<std::size_t>(row) * pixels.width],
-                        static_cast<std::size_t>(pixels.width) * 4);
-        return image;
+        // The decoded rows are already 32-bit pixels one after the other, as the image lays
+        // them out: the image takes the decoder's buffer instead of a copy of it.
+        auto* owned = new std::vector<std::uint32_t>(std::move(pixels.pixels));
+        return QImage(
+            reinterpret_cast<uchar*>(owned->data()), pixels.width, pixels.height,
+            static_cast<qsizetype>(pixels.width) * 4, QImage::Format_RGB32,
+            [](void* buffer) { delete static_cast<std::vector<std::uint32_t>*>(buffer); }, owned);
     }
     QImage image;
     if (!image.loadFromData(data, static_cast<int>(entry->size)))
@@ -193,7 +197,15 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF mask) {
     if (!list)
         return -1;
-    QImage source = ImageOfBitmap(bitmap);
+    // The bitmap's pixels are only read: a shared reference to them, not a copy.
+    QImage source;
+    if (auto bm = GdiLookupBitmap(bitmap)) {
+        if (bm->dibSection && !bm->imageDirty)
+            bm->DibToImage();
+        source = bm->image;
+    }
+    if (source.depth() != 32)
+        source = source.convertToFormat(QImage::Format_RGB32);
     const int added = source.isNull() ? 0 : source.width() / list->cx;
     if (added <= 0)
         return -1;
@@ -247,6 +259,21 @@ BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info) {
     info->hbmMask = list->mask;
     info->rcImage = RECT{index * list->cx, 0, (index + 1) * list->cx, list->cy};
     return TRUE;
+}
+
+QImage ImageListPicture(HIMAGELIST list, int index) {
+    if (!list || index < 0 || index >= list->count)
+        return {};
+    // Only this one square is made: the strip already marks the clear pixels (alpha 0),
+    // so neither the strip's colour bitmap nor its mask is needed for it.
+    QImage picture(list->cx, list->cy, QImage::Format_ARGB32_Premultiplied);
+    for (int yy = 0; yy < list->cy; ++yy) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(list->strip.constScanLine(yy)) + index * list->cx;
+        QRgb* d = reinterpret_cast<QRgb*>(picture.scanLine(yy));
+        for (int xx = 0; xx < list->cx; ++xx)
+            d[xx] = qAlpha(s[xx]) == 0 ? 0u : (s[xx] | 0xFF000000u);
+    }
+    return picture;
 }
 
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {

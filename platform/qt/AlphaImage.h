@@ -7,9 +7,14 @@
 
 #include <QImage>
 
+struct IMAGELIST;
+
 // Blends the image (any format; its alpha counts) with its top-left corner at x, y.
 BOOL DrawImageOnDC(HDC dc, int x, int y, const QImage& image);
 // An opaque 32-bit bitmap of the image's pixels (alpha dropped).
 HBITMAP CreateBitmapFromImage(const QImage& image);
 // The pixels of a bitmap, or a null image for a bad handle.
 QImage ImageOfBitmap(HBITMAP bitmap);
+// One image of a list as a picture: its clear pixels transparent (0), the others opaque.
+// Made from that image's square alone, without the list's colour strip and mask bitmaps.
+QImage ImageListPicture(IMAGELIST* list, int index);

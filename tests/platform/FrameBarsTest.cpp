@@ -19,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include <QAction>
+#include <QIcon>
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
@@ -237,6 +239,22 @@ TEST(ControlBars, ToolBarButtonsFollowTheCommandRouteAndSendCommands) {
     const HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
         tool.SendMessage(TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(list.m_hImageList)));
     EXPECT_EQ(previous, nullptr);
+    // The disabled and hot pictures are each list's own: lists keyed on red show the
+    // background where the normal picture is red.
+    CImageList keyedOnRed;
+    keyedOnRed.Create(16, 15, ILC_COLOR24 | ILC_MASK, 0, 3);
+    keyedOnRed.Add(&strip, RGB(255, 0, 0));
+    for (auto [message, mode] : {std::pair{TB_SETDISABLEDIMAGELIST, QIcon::Disabled},
+                                 std::pair{TB_SETHOTIMAGELIST, QIcon::Active}}) {
+        const LRESULT before =
+            tool.SendMessage(message, 0, reinterpret_cast<LPARAM>(keyedOnRed.m_hImageList));
+        const QImage picture = bar->actions()[0]->icon().pixmap(QSize(16, 15), mode).toImage();
+        EXPECT_EQ(qAlpha(picture.pixel(8, 7)), 0) << mode;
+        EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(192, 192, 192)) << mode;
+        const QImage normal = bar->actions()[0]->icon().pixmap(QSize(16, 15), QIcon::Normal).toImage();
+        EXPECT_EQ(QColor(normal.pixel(8, 7)), QColor(255, 0, 0)) << mode;
+        tool.SendMessage(message, 0, before);
+    }
     EXPECT_EQ(reinterpret_cast<HIMAGELIST>(tool.SendMessage(TB_SETDISABLEDIMAGELIST, 0, 0)),
               list.m_hImageList);
     tool.DestroyWindow();

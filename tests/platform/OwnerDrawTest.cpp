@@ -4,6 +4,8 @@
 #include "platform/gdi/OwnerDraw.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/gdi/UxTheme.h"
+#include "platform/qt/AlphaImage.h"
+#include "platform/qt/GdiObjectData.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,52 @@ TEST(OwnerDraw, ImageListsTakeWholeImagesAndKeepAMask) {
     EXPECT_EQ(target.At(5, 1), RGB(0, 0, 255)) << "nothing outside the image";
     EXPECT_FALSE(ImageList_Draw(list, 7, target.dc, 0, 0, ILD_NORMAL));
     EXPECT_TRUE(ImageList_Destroy(list));
+}
+
+// A bar's button picture is cut from the list's strip directly; it must show exactly what
+// the list's colour bitmap and mask give for that square: clear where the mask is set,
+// the colour made opaque elsewhere.
+TEST(OwnerDraw, ImageListPicturesMatchTheColourBitmapAndMask) {
+    HIMAGELIST list = ImageList_Create(4, 3, ILC_COLOR24 | ILC_MASK, 0, 4);
+    ASSERT_NE(list, nullptr);
+    Surface first(8, 3, RGB(10, 20, 30));
+    first.dc.SetPixel(0, 0, kBack); // corners and an inner pixel clear, in both images
+    first.dc.SetPixel(3, 2, kBack);
+    first.dc.SetPixel(5, 1, kBack);
+    first.dc.SetPixel(6, 1, RGB(0, 0, 0)); // black stays black and opaque
+    CBitmap* bits = first.dc.SelectObject(first.old);
+    ASSERT_EQ(ImageList_AddMasked(list, *bits, kBack), 0);
+    first.dc.SelectObject(bits);
+    Surface second(4, 3, RGB(200, 100, 50)); // added later: its image follows in the strip
+    second.dc.SetPixel(2, 1, kBack);
+    bits = second.dc.SelectObject(second.old);
+    ASSERT_EQ(ImageList_AddMasked(list, *bits, kBack), 2);
+    second.dc.SelectObject(bits);
+
+    for (int image = 0; image < ImageList_GetImageCount(list); ++image) {
+        SCOPED_TRACE(image);
+        IMAGEINFO info;
+        ASSERT_TRUE(ImageList_GetImageInfo(list, image, &info));
+        const QImage colour = GdiLookupBitmap(info.hbmImage)->image;
+        const QImage mask = GdiLookupBitmap(info.hbmMask)->image;
+        const QImage picture = ImageListPicture(list, image).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), QSize(4, 3));
+        int clear = 0;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const int sx = info.rcImage.left + x;
+                const bool masked = qGray(mask.pixel(sx, y)) > 127;
+                const QRgb want = masked ? 0u : (colour.pixel(sx, y) | 0xFF000000u);
+                EXPECT_EQ(picture.pixel(x, y), want) << x << "," << y;
+                clear += masked;
+            }
+        }
+        EXPECT_EQ(clear, image == 0 ? 2 : 1);
+    }
+    EXPECT_TRUE(ImageListPicture(list, 3).isNull());
+    EXPECT_TRUE(ImageListPicture(list, -1).isNull());
+    EXPECT_TRUE(ImageListPicture(nullptr, 0).isNull());
+    ImageList_Destroy(list);
 }
 
 TEST(VisualStyles, PartSizesMetricsAndColoursComeFromTheStyle) {
