@@ -203,9 +203,12 @@ public:
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
     std::unique_ptr<CjeInterface> m_interface;
-    // The desktop's cache tools asked for at start, run once the first screen is up (the
-    // first idle pass) so that they never take the processor from the first window.
+    // The registration with the desktop asked for at start, and the desktop's cache tools it
+    // asks for, done once the first screen is up (the first idle pass) so that they never
+    // hold back the first window; a start that ends before then does them at its exit.
+    bool m_desktopPending = false;
     std::vector<std::vector<std::string>> m_desktopTools;
+    void RegisterDesktop();
     void RunDesktopTools();
     // The dialogs the face runs, installed with the layer.
     std::unique_ptr<CdgFaceDialogs> m_faceDialogs;

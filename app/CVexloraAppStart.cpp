@@ -189,17 +189,12 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         CoreSetMainWindow(frame);
         return true;
     }
-    case StartStep::Desktop: {
-        // The desktop learns of the program and its document type; a desktop that cannot
-        // take it (no home folder) costs the user nothing but the association.
-        CVexloraDesktop desktop(RunningProgramPath(),
-                                std::filesystem::path(Utf16ToUtf8(CxxFileSpec::GetProgramDataFolder())) /
-                                    "Desktop");
-        desktop.m_runTool = [this](const std::vector<std::string>& argv) { m_desktopTools.push_back(argv); };
-        if (desktop.UseUserFolders())
-            desktop.Register();
+    case StartStep::Desktop:
+        // The desktop learns of the program and its document type at the first idle pass,
+        // once the main window is up: writing its entry, type and icons costs the first
+        // sight of the program nothing.
+        m_desktopPending = true;
         return true;
-    }
     case StartStep::CommandLine:
         m_cmdInfo = CVexloraCommandLineInfo();
         ParseCommandLine(m_cmdInfo);
@@ -272,6 +267,8 @@ BOOL CVexloraApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         }
         return FALSE;
     case CCommandLineInfo::AppUnregister: {
+        // What this start would have registered stays unregistered.
+        m_desktopPending = false;
         CVexloraDesktop desktop(RunningProgramPath(), {});
         const bool done = desktop.UseUserFolders() && desktop.Unregister();
         if (!rCmdInfo.m_bRunEmbedded)
@@ -330,14 +327,29 @@ void CVexloraApp::ShowSplash(CWnd* pWnd) {
 
 // ---- exit ---------------------------------------------------------------------------------
 
+void CVexloraApp::RegisterDesktop() {
+    if (!std::exchange(m_desktopPending, false))
+        return;
+    // A desktop that cannot take it (no home folder) costs the user nothing but the
+    // association.
+    CVexloraDesktop desktop(RunningProgramPath(),
+                            std::filesystem::path(Utf16ToUtf8(CxxFileSpec::GetProgramDataFolder())) /
+                                "Desktop");
+    desktop.m_runTool = [this](const std::vector<std::string>& argv) { m_desktopTools.push_back(argv); };
+    if (desktop.UseUserFolders())
+        desktop.Register();
+}
+
 void CVexloraApp::RunDesktopTools() {
+    RegisterDesktop();
     for (const std::vector<std::string>& argv : std::exchange(m_desktopTools, {}))
         CVexloraDesktop::RunToolDetached(argv);
 }
 
 int CVexloraApp::ExitInstance() {
     // A start that ends before its first idle pass (a print from the command line) still
-    // brings the desktop's caches up to date.
+    // registers with the desktop and brings its caches up to date.
+    RegisterDesktop();
     for (const std::vector<std::string>& argv : std::exchange(m_desktopTools, {}))
         CVexloraDesktop::StartTool(argv);
     for (int s = static_cast<int>(ExitStep::Profile); s <= static_cast<int>(ExitStep::ImageLayer); ++s)

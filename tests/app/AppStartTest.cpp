@@ -258,8 +258,12 @@ TEST_F(AppStart, AFreshProfileConnectsTheExampleInterfaceAndShowsTheChooserOnIts
     ASSERT_NE(app.GetMainFrame(), nullptr);
     EXPECT_TRUE(app.GetMainFrame()->IsWindowVisible());
     EXPECT_EQ(app.steps.size(), static_cast<std::size_t>(Step::FirstScreen) + 1);
-    // The desktop knows the program from its first start.
-    EXPECT_TRUE(std::filesystem::exists(dir.file("data/applications/uPEXa.desktop")));
+    // The desktop learns of the program from its first start, once the first window is up:
+    // at the first idle pass, not before the window shows.
+    const std::string entry = dir.file("data/applications/uPEXa.desktop");
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    app.OnIdle(0);
+    EXPECT_TRUE(std::filesystem::exists(entry));
 }
 
 TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
@@ -537,6 +541,7 @@ namespace {
 
 TEST_F(AppStart, UnregisterRemovesWhatTheStartRegisteredAndEnds) {
     ASSERT_TRUE(Start());
+    app.OnIdle(0);
     const std::string entry = dir.file("data/applications/uPEXa.desktop");
     ASSERT_TRUE(std::filesystem::exists(entry));
     messages.clear();
@@ -555,6 +560,14 @@ TEST_F(AppStart, UnregisterRemovesWhatTheStartRegisteredAndEnds) {
     app.ParseCommandLine(quiet);
     EXPECT_FALSE(app.ProcessShellCommand(quiet));
     EXPECT_TRUE(messages.empty());
+}
+
+// A start that only unregisters leaves the desktop without the program, also after its exit,
+// where a start that ends early does what its first idle pass would have done.
+TEST_F(AppStart, AStartThatUnregistersRegistersNothingAtItsExit) {
+    EXPECT_FALSE(Start({u"-unregister"}));
+    Finish();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data/applications/uPEXa.desktop")));
 }
 
 } // namespace
