@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageList.h"
 #include "platform/qt/AlphaImage.h"
+#include "platform/qt/ImageFormats.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QBuffer>
@@ -36,8 +37,10 @@ std::vector<QImage> DecodeIconPictures(const ResFileEntry* entry) {
                                                static_cast<qsizetype>(entry->size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    const QByteArray named = ImageFormatOfSignature(entry->data, entry->size);
+    QImageReader reader(&buffer, named);
+    reader.setAutoDetectImageFormat(named.isEmpty());
+    reader.setDecideFormatFromContent(named.isEmpty());
     const int count = std::max(1, reader.imageCount());
     for (int i = 0; i < count; ++i) {
         if (i > 0 && !reader.jumpToImage(i))

@@ -1,4 +1,5 @@
 #include "platform/gdi/ImageCodec.h"
+#include "platform/qt/ImageFormats.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -41,29 +42,13 @@ bool JfifDensity(const unsigned char* p, std::size_t size, double& x, double& y)
     return true; // aspect ratio only: no resolution
 }
 
-// The reader's name of the format the bytes announce, for the formats whose signature alone
-// decides it; empty for anything else. A reader told the format, and not to guess, goes
-// straight to its handler, where one left to guess asks every image plugin first (and so
-// loads them all, with the libraries they need, to read a PNG the toolkit decodes itself).
-QByteArray SignatureFormat(const unsigned char* p, std::size_t size) {
-    if (size >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
-        return "png";
-    if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
-        return "jpeg";
-    if (size >= 6 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
-        return "gif";
-    if (size >= 2 && p[0] == 'B' && p[1] == 'M')
-        return "bmp";
-    return {};
-}
-
 bool ReadImage(const void* data, std::size_t size, QImage& image, std::string& format) {
     if (!data || size == 0)
         return false;
     QByteArray bytes = Wrap(data, size);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray named = SignatureFormat(static_cast<const unsigned char*>(data), size);
+    const QByteArray named = ImageFormatOfSignature(data, size);
     QImageReader reader(&buffer, named);
     // A guessing reader still asks every plugin first, whatever format it was told.
     reader.setAutoDetectImageFormat(named.isEmpty());
@@ -76,6 +61,27 @@ bool ReadImage(const void* data, std::size_t size, QImage& image, std::string& f
 }
 
 } // namespace
+
+// A reader told the format, and not to guess, goes straight to its handler, where one left to
+// guess asks every image plugin first (and so loads them all, with the libraries they need, to
+// read a PNG the toolkit decodes itself).
+QByteArray ImageFormatOfSignature(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    if (!p)
+        return {};
+    if (size >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return "png";
+    if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
+        return "jpeg";
+    if (size >= 6 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
+        return "gif";
+    if (size >= 2 && p[0] == 'B' && p[1] == 'M')
+        return "bmp";
+    // An icon or cursor directory: reserved zero, then type 1 or 2, then a count of pictures.
+    if (size >= 6 && p[0] == 0 && p[1] == 0 && (p[2] == 1 || p[2] == 2) && p[3] == 0 && (p[4] | p[5]) != 0)
+        return p[2] == 1 ? "ico" : "cur";
+    return {};
+}
 
 bool ImageCodecProbe(const void* data, std::size_t size, ImageCodecInfo& info) {
     info = ImageCodecInfo{};

@@ -45,7 +45,7 @@ const Bytes kOnePixelGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01
 } // namespace
 
 // The format is named as the guessing reader named it, whether the file's signature picks
-// the reader (PNG, JPEG, GIF, BMP) or the reader is found by asking them all (PPM), and the
+// the reader (PNG, JPEG, GIF, BMP, ICO) or the reader is found by asking them all (PPM), and the
 // image decodes at its size either way.
 TEST(ImageCodecTest, NamesTheFormatAndSizeOfEachKindOfFile) {
     Bytes png, jpeg;
@@ -60,6 +60,7 @@ TEST(ImageCodecTest, NamesTheFormatAndSizeOfEachKindOfFile) {
         {"jpeg", jpeg, 6, 4},
         {"gif", kOnePixelGif, 1, 1},
         {"bmp", Written(7, 2, "BMP"), 7, 2},
+        {"ico", Written(16, 16, "ICO"), 16, 16},
         {"ppm", Written(3, 8, "PPM"), 3, 8},
     };
     for (const Case& c : cases) {
