@@ -1022,6 +1022,17 @@ void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const
         }
         const std::size_t old = e.length;
         const std::uint32_t start = NextStart(length);
+        if (length > m_units.capacity() - m_units.size()) {
+            // A column filled number by number, as a table is: room for the rest of it in
+            // numbers of this one's form and a little longer, at once, where doubling would
+            // copy the column's texts again and again into ever fresher memory. Room that
+            // is never written costs no memory.
+            const std::size_t rest = size() - index;
+            const std::size_t guess =
+                std::min<std::size_t>(m_units.size() + rest * (length + length / 4 + 1), UINT32_MAX);
+            if (guess > 2 * m_units.capacity())
+                m_units.reserve(guess);
+        }
         Widen(digits, length, m_units.Extend(length));
         Entry& entry = m_entries[index];
         entry.start = start;
