@@ -680,9 +680,8 @@ void EmitRows(const CxxSIDColV& columns, std::size_t rows, const CxxTString& sep
 class TextFileBlocks {
 public:
     TextFileBlocks(AtomicFileWriter& writer, UINT codePage, bool endWithZero)
-        : m_writer(writer), m_codePage(codePage), m_endWithZero(endWithZero) {
-        m_block.reserve(kBlock + (kBlock >> 2));
-    }
+        : m_writer(writer), m_codePage(codePage), m_endWithZero(endWithZero),
+          m_block(new char[kBlock + (kBlock >> 2)]), m_capacity(kBlock + (kBlock >> 2)) {}
 
     void Take(std::u16string_view text) {
         if (m_ended || !m_ok || text.empty())
@@ -699,8 +698,9 @@ public:
             m_ok = false;
             return;
         }
-        m_block += m_bytes;
-        if (m_block.size() >= kBlock)
+        std::memcpy(Room(m_bytes.size()), m_bytes.data(), m_bytes.size());
+        m_size += m_bytes.size();
+        if (m_size >= kBlock)
             Flush();
     }
 
@@ -708,24 +708,31 @@ public:
     bool Open() const { return m_ok && !m_ended; }
 
     // Room for `count` bytes at the end of the block, which the caller fills and then
-    // gives its length with Keep (what it leaves out is dropped again).
+    // gives the length it used with Keep. The room is not cleared: a row of a table of
+    // numbers asks for twice what it takes, and clearing that for every row would cost
+    // more than writing the row.
     char* Room(std::size_t count) {
-        m_mark = m_block.size();
-        m_block.resize(m_mark + count);
-        return m_block.data() + m_mark;
+        if (count > m_capacity - m_size) {
+            const std::size_t capacity = std::max(m_size + count, 2 * m_capacity);
+            std::unique_ptr<char[]> larger(new char[capacity]);
+            std::memcpy(larger.get(), m_block.get(), m_size);
+            m_block = std::move(larger);
+            m_capacity = capacity;
+        }
+        return m_block.get() + m_size;
     }
     void Keep(std::size_t count) {
-        m_block.resize(m_mark + count);
+        m_size += count;
         if (count > 0)
             m_anyText = true;
-        if (m_block.size() >= kBlock)
+        if (m_size >= kBlock)
             Flush();
     }
 
     // The terminator (after a text of at least one character) and the last block.
     bool Finish() {
         if (m_endWithZero && m_anyText)
-            m_block.push_back('\0');
+            m_block[m_size++] = '\0'; // every step leaves less than kBlock, so there is room
         Flush();
         return m_ok;
     }
@@ -734,9 +741,9 @@ private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
     void Flush() {
-        if (m_ok && !m_block.empty())
-            m_ok = m_writer.Write(m_block.data(), m_block.size());
-        m_block.clear();
+        if (m_ok && m_size > 0)
+            m_ok = m_writer.Write(m_block.get(), m_size);
+        m_size = 0;
     }
 
     AtomicFileWriter& m_writer;
@@ -745,9 +752,10 @@ private:
     bool m_ok = true;
     bool m_ended = false;
     bool m_anyText = false;
-    std::size_t m_mark = 0;
     std::string m_bytes;
-    std::string m_block;
+    std::unique_ptr<char[]> m_block;
+    std::size_t m_capacity;
+    std::size_t m_size = 0;
 };
 
 // Rows written straight as bytes, for a code page that leaves ASCII as it is, with a
@@ -790,6 +798,39 @@ public:
     }
 
 private:
+    // Writes the `n` units as bytes at `out`; false when any is not plain ASCII or is a
+    // zero (what was written is then left for the caller to drop). Eight units at a time,
+    // the last eight of a cell overlapping the ones before, as a cell of a number is some
+    // twenty units: unit by unit, this pass cost as much as formatting the numbers.
+    static bool NarrowPlain(const char16_t* units, std::size_t n, char* out) {
+        if (n < 8) {
+            bool plain = true;
+            for (std::size_t k = 0; k < n; ++k) {
+                plain &= static_cast<char16_t>(units[k] - 1) < 0x7F; // 1 to 0x7F
+                out[k] = static_cast<char>(units[k]);
+            }
+            return plain;
+        }
+        using Units = std::uint16_t __attribute__((vector_size(16)));
+        using Bytes = std::uint8_t __attribute__((vector_size(8)));
+        Units outside = {};
+        const auto eight = [&](std::size_t k) {
+            Units v;
+            std::memcpy(&v, units + k, sizeof v);
+            outside |= static_cast<Units>(v - 1 >= 0x7F);
+            const Bytes b = __builtin_convertvector(v, Bytes);
+            std::memcpy(out + k, &b, sizeof b);
+        };
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8)
+            eight(k);
+        if (k < n)
+            eight(n - 8);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &outside, sizeof halves);
+        return (halves[0] | halves[1]) == 0;
+    }
+
     // Puts one narrow unit; false for a unit that is not plain ASCII (or is a zero).
     static bool Put(char*& p, char16_t c) {
         if (c == 0 || c >= 0x80)
@@ -827,20 +868,11 @@ private:
                 }
                 *p++ = '"';
             } else {
-                // Checked first and then copied, in two loops without branches that the
-                // compiler can run over many units at once.
-                const char16_t* units = value.data();
-                const std::size_t n = value.size();
-                bool plain = true;
-                for (std::size_t k = 0; k < n; ++k)
-                    plain &= static_cast<char16_t>(units[k] - 1) < 0x7F; // 1 to 0x7F
-                if (!plain) {
+                if (!NarrowPlain(value.data(), value.size(), p)) {
                     blocks.Keep(0);
                     return false;
                 }
-                for (std::size_t k = 0; k < n; ++k)
-                    p[k] = static_cast<char>(units[k]);
-                p += n;
+                p += value.size();
             }
         }
         for (char16_t c : m_lineEnd)

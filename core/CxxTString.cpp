@@ -942,11 +942,15 @@ void CxxTStringList::Set(size_type index, std::u16string_view text) {
 
 namespace {
 
+// Room for the longest text FormatLoneReal lays out: a sign and 60 figures, or a fixed
+// form of the largest double.
+constexpr std::size_t kLoneRealRoom = 400;
+
 // The forms tables are filled with by the million: "%g", "%.Ng" or "%.*g" (or e, f) alone,
 // for a finite real. Laid out here as the formatter lays them out, without its parse of
 // the format and its string; false for any other format or value, which the formatter
-// then takes.
-bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_t count, char16_t* out,
+// then takes. The text is ASCII, laid out in bytes for the caller to widen where it keeps it.
+bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_t count, char* digits,
                     std::size_t& length) {
     if (!format || format[0] != u'%')
         return false;
@@ -985,27 +989,55 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
     const std::chars_format form = conv == u'f'   ? std::chars_format::fixed
                                    : conv == u'e' ? std::chars_format::scientific
                                                   : std::chars_format::general;
-    char digits[400];
     char* d = digits;
     if (std::signbit(v))
         *d++ = '-';
-    const auto r = std::to_chars(d, digits + sizeof digits, std::fabs(v), form, used);
+    const auto r = std::to_chars(d, digits + kLoneRealRoom, std::fabs(v), form, used);
     if (r.ec != std::errc())
         return false;
     length = static_cast<std::size_t>(r.ptr - digits);
-    for (std::size_t k = 0; k < length; ++k)
-        out[k] = static_cast<char16_t>(digits[k]);
     return true;
+}
+
+void Widen(const char* bytes, std::size_t length, char16_t* out) {
+    for (std::size_t k = 0; k < length; ++k)
+        out[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[k]));
 }
 
 } // namespace
 
 void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const CxxFormatArg* args,
                                   std::size_t count) {
-    char16_t number[400];
+    char digits[kLoneRealRoom];
     std::size_t length = 0;
-    if (FormatLoneReal(format, args, count, number, length)) {
-        Set(index, std::u16string_view(number, length));
+    if (FormatLoneReal(format, args, count, digits, length)) {
+        // Widened straight into the block, as Set would place it: a column of a million
+        // numbers formatted cell by cell copies each text once.
+        Entry& e = m_entries[index];
+        if (length <= e.length) {
+            Widen(digits, length, m_units.data() + e.start);
+            m_unused += e.length - length;
+            e.length = static_cast<std::uint32_t>(length);
+            return;
+        }
+        const std::size_t old = e.length;
+        const std::uint32_t start = NextStart(length);
+        if (length > m_units.capacity() - m_units.size()) {
+            // A column filled number by number, as a table is: room for the rest of it in
+            // numbers of this one's form and a little longer, at once, where doubling would
+            // copy the column's texts again and again into ever fresher memory. Room that
+            // is never written costs no memory.
+            const std::size_t rest = size() - index;
+            const std::size_t guess =
+                std::min<std::size_t>(m_units.size() + rest * (length + length / 4 + 1), UINT32_MAX);
+            if (guess > 2 * m_units.capacity())
+                m_units.reserve(guess);
+        }
+        Widen(digits, length, m_units.Extend(length));
+        Entry& entry = m_entries[index];
+        entry.start = start;
+        entry.length = static_cast<std::uint32_t>(length);
+        Release(old); // last: packing moves the texts
         return;
     }
     // One buffer per thread serves every formatting, so a column of numbers formatted

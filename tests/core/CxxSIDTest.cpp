@@ -563,6 +563,35 @@ TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {
         }
     }
 
+    // Cells of numbers are narrowed several units at a time: one unit that is not plain
+    // ASCII, wherever it falls in a cell of any length, sends its row the long way, and a
+    // unit whose low byte is ASCII is never taken for that byte.
+    const std::u16string odd[] = {u"\u0141", u"\u0100", u"\u00FF", u"\u0080", std::u16string(1, u'\0'),
+                                  u"\xD83D"};
+    CxxSID numbers;
+    numbers.SetSize(2, 0);
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            std::u16string cell(length, u'7');
+            cell.replace(at, 1, odd[(length + at) % std::size(odd)]);
+            numbers.m_columns[0].m_values.push_back(u"1.25");
+            numbers.m_columns[1].m_values.push_back(cell);
+            numbers.m_columns[0].m_values.push_back(std::u16string(length, u'9'));
+            numbers.m_columns[1].m_values.push_back(std::u16string(length + 3, u'\x7F'));
+        }
+    }
+    for (const UINT codePage : {UINT{CP_UTF8}, UINT{CP_WINDOWS_1252}}) {
+        SCOPED_TRACE(testing::Message() << "odd units, page " << codePage);
+        CxxTStringStream text;
+        numbers.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
+        numbers.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
+        std::string all;
+        ASSERT_TRUE(EncodeCodePage(codePage, text.str(), all));
+        ASSERT_TRUE(WriteDelimitedFile(numbers, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
+                                       codePage, false));
+        EXPECT_EQ(bytesOf(streamed), all);
+    }
+
     // A folder that cannot take the file: false, and nothing left behind.
     CxxFileSpec nowhere;
     nowhere.SetPath(Utf8ToUtf16(dir.file("missing/table.csv")));

@@ -408,4 +408,16 @@ TEST(CxxTStringList, ACellFormattedInPlaceIsTheFormattersText) {
     EXPECT_EQ(std::u16string(list[0]), CxxFormat(u"%.*g", 2.5, 1.0));
     list[0].Format(u"%g", 1.5, 2.5);
     EXPECT_EQ(std::u16string(list[0]), CxxFormat(u"%g", 1.5, 2.5));
+
+    // Among other texts: a number formatted over and over, longer and shorter, moves to
+    // the block's end and back into its own place, and packing the block on the way loses
+    // none of its neighbours.
+    CxxTStringList row{u"before", u"", u"after"};
+    for (int i = 0; i < 3000; ++i) {
+        const double v = i % 2 ? 1.0 / (i + 3) : i;
+        row[1].Format(u"%.17g", v);
+        ASSERT_EQ(std::u16string(row[1]), CxxFormat(u"%.17g", v)) << i;
+    }
+    EXPECT_EQ(std::u16string(row[0]), u"before");
+    EXPECT_EQ(std::u16string(row[2]), u"after");
 }
