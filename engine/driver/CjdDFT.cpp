@@ -2,8 +2,8 @@
 
 #include "core/CxxRuntime.h"
 #include "core/CxxSentinel.h"
+#include "platform/system/SharedLibrary.h"
 
-#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <cmath>
@@ -44,25 +44,19 @@ struct FftwLibrary {
     bool loaded = false;
 };
 
-template <typename F>
-bool BindFftw(void* handle, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(::dlsym(handle, name));
-    return slot != nullptr;
-}
-
 const FftwLibrary& Fftw() {
     static const FftwLibrary library = [] {
         FftwLibrary lib;
         // Stays open for the rest of the process: the kept plans live in it.
-        void* handle = ::dlopen(UPEX_FFTW3_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        static auto* fftw = new SharedLibrary;
+        if (!fftw->OpenInstalled(UPEX_FFTW3_LIBRARY))
             return lib;
-        lib.loaded = BindFftw(handle, "fftw_alloc_real", lib.alloc_real) &&
-                     BindFftw(handle, "fftw_alloc_complex", lib.alloc_complex) &&
-                     BindFftw(handle, "fftw_free", lib.free) &&
-                     BindFftw(handle, "fftw_plan_dft_r2c_1d", lib.plan_dft_r2c_1d) &&
-                     BindFftw(handle, "fftw_execute_dft_r2c", lib.execute_dft_r2c) &&
-                     BindFftw(handle, "fftw_alignment_of", lib.alignment_of);
+        lib.loaded = fftw->Bind("fftw_alloc_real", lib.alloc_real) &&
+                     fftw->Bind("fftw_alloc_complex", lib.alloc_complex) &&
+                     fftw->Bind("fftw_free", lib.free) &&
+                     fftw->Bind("fftw_plan_dft_r2c_1d", lib.plan_dft_r2c_1d) &&
+                     fftw->Bind("fftw_execute_dft_r2c", lib.execute_dft_r2c) &&
+                     fftw->Bind("fftw_alignment_of", lib.alignment_of);
         return lib;
     }();
     return library;

@@ -1,8 +1,7 @@
 #include "platform/system/HttpDownload.h"
+#include "platform/system/SharedLibrary.h"
 
 #include <curl/curl.h>
-
-#include <dlfcn.h>
 
 #include <cctype>
 
@@ -29,34 +28,28 @@ struct CurlLibrary {
     CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*) = nullptr;
 };
 
-template <typename F>
-bool Bind(void* handle, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(dlsym(handle, name));
-    return slot != nullptr;
-}
-
 // The library, opened and initialised once; `loaded` is false where it cannot be opened,
 // and every download then fails as one without a connection would.
 const CurlLibrary& Curl() {
     static const CurlLibrary library = [] {
         CurlLibrary lib;
-        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return lib;
-        const bool all = Bind(handle, "curl_global_init", lib.global_init) &&
-                         Bind(handle, "curl_easy_init", lib.easy_init) &&
-                         Bind(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
-                         Bind(handle, "curl_easy_setopt", lib.easy_setopt) &&
-                         Bind(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
-                         Bind(handle, "curl_multi_init", lib.multi_init) &&
-                         Bind(handle, "curl_multi_cleanup", lib.multi_cleanup) &&
-                         Bind(handle, "curl_multi_wakeup", lib.multi_wakeup) &&
-                         Bind(handle, "curl_multi_add_handle", lib.multi_add_handle) &&
-                         Bind(handle, "curl_multi_remove_handle", lib.multi_remove_handle) &&
-                         Bind(handle, "curl_multi_perform", lib.multi_perform) &&
-                         Bind(handle, "curl_multi_info_read", lib.multi_info_read) &&
-                         Bind(handle, "curl_multi_poll", lib.multi_poll);
         // The library stays open for the rest of the process: handles may outlive any owner.
+        static auto* curl = new SharedLibrary;
+        if (!curl->OpenInstalled("libcurl.so.4"))
+            return lib;
+        const bool all = curl->Bind("curl_global_init", lib.global_init) &&
+                         curl->Bind("curl_easy_init", lib.easy_init) &&
+                         curl->Bind("curl_easy_cleanup", lib.easy_cleanup) &&
+                         curl->Bind("curl_easy_setopt", lib.easy_setopt) &&
+                         curl->Bind("curl_easy_getinfo", lib.easy_getinfo) &&
+                         curl->Bind("curl_multi_init", lib.multi_init) &&
+                         curl->Bind("curl_multi_cleanup", lib.multi_cleanup) &&
+                         curl->Bind("curl_multi_wakeup", lib.multi_wakeup) &&
+                         curl->Bind("curl_multi_add_handle", lib.multi_add_handle) &&
+                         curl->Bind("curl_multi_remove_handle", lib.multi_remove_handle) &&
+                         curl->Bind("curl_multi_perform", lib.multi_perform) &&
+                         curl->Bind("curl_multi_info_read", lib.multi_info_read) &&
+                         curl->Bind("curl_multi_poll", lib.multi_poll);
         lib.loaded = all && lib.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         return lib;
     }();

@@ -31,6 +31,22 @@ struct RecordingBox {
 
 } // namespace
 
+// A library the system installed is found by its versioned file name, where Open takes a
+// bare name as one in the current folder; a function is bound with its own type, and a
+// missing one leaves its slot empty.
+TEST(SharedPlatformState, InstalledLibrariesAreFoundByNameAndTheirFunctionsBoundByType) {
+    SharedLibrary local;
+    EXPECT_FALSE(local.Open("libm.so.6"));
+    SharedLibrary libm;
+    ASSERT_TRUE(libm.OpenInstalled("libm.so.6")) << libm.LastError();
+    double (*cosine)(double) = nullptr;
+    ASSERT_TRUE(libm.Bind("cos", cosine));
+    EXPECT_EQ(cosine(0.0), 1.0);
+    int (*missing)() = +[] { return 1; };
+    EXPECT_FALSE(libm.Bind("no_such_function_here", missing));
+    EXPECT_EQ(missing, nullptr);
+}
+
 // A driver library shares the program's platform (one copy of it in the process), so it
 // sees the program's application object and message-box hook; only its resources are its
 // own, and only while the program is calling into it.
