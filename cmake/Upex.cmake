@@ -68,11 +68,6 @@ if(NOT UPEX_SANITIZE AND NOT UPEX_FUZZ)
     add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--no-undefined>")
 endif()
 
-# The compiler puts start-up code (the static initialisers of every source) and cold paths
-# in sections of their own; kept apart, the initialisers that run before main share a few
-# pages instead of touching a page in every part of the program. (GNU ld groups them by
-# default; mold and lld do when told.)
-#
 # Packed relative relocations: most of what the loader does for our files at every start is
 # to add the load address to a pointer (vtables, string tables), one 24-byte entry each; packed,
 # a bitmap entry covers 63 of them, and the tables shrink tenfold. mold 1.10 writes them
@@ -88,6 +83,11 @@ if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$" AND NOT UPEX_SANITIZE A
         add_link_options("$<${upex_packed_genex}:-fuse-ld=bfd;-Wl,-z,pack-relative-relocs>")
     endif()
 endif()
+
+# The compiler puts start-up code (the static initialisers of every source) and cold paths
+# in sections of their own; kept apart, the initialisers that run before main share a few
+# pages instead of touching a page in every part of the program. (GNU ld groups them by
+# default; mold and lld do when told.)
 check_linker_flag(CXX -Wl,-z,keep-text-section-prefix UPEX_HAVE_KEEP_TEXT_PREFIX)
 if(UPEX_HAVE_KEEP_TEXT_PREFIX)
     if(upex_packed_genex)
