@@ -71,16 +71,39 @@ endif()
 # Packed relative relocations: most of what the loader does for our files at every start is
 # to add the load address to a pointer (vtables, string tables), one 24-byte entry each; packed,
 # a bitmap entry covers 63 of them, and the tables shrink tenfold. mold 1.10 writes them
-# without the version need the C library insists on (it refuses to load the result), GNU ld
-# writes them right, so the optimised builds link what is started and loaded (the program, our
-# shared libraries and drivers; a target sets UPEX_PACKED_RELOCS to join) with GNU ld. Test
-# programs keep the fast linker: they are linked often and started once.
+# without the version need the C library insists on (it refuses to load the result); lld from
+# version 15 and GNU ld write them right. So the optimised builds link what is started and
+# loaded (the program, our shared libraries and drivers; a target sets UPEX_PACKED_RELOCS to
+# join) with lld 15 where it is installed, else with GNU ld. Test programs keep the fast
+# linker: they are linked often and started once.
+#
+# With lld, each function is compiled into a section of its own, and the functions a start
+# runs (listed in cmake/start-order/<target>.txt by scripts/start-order.sh) are laid side by
+# side at the front of their file's code: a start then maps a few hundred kilobytes of our
+# code instead of a page in every part of it, as the system maps the neighbours of every page
+# it reads.
 set(upex_packed_genex "")
+set(upex_start_order OFF)
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$" AND NOT UPEX_SANITIZE AND NOT UPEX_FUZZ)
-    check_linker_flag(CXX "-fuse-ld=bfd;-Wl,-z,pack-relative-relocs,--fatal-warnings" UPEX_HAVE_BFD_RELR)
-    if(UPEX_HAVE_BFD_RELR)
-        set(upex_packed_genex "$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>,$<BOOL:$<TARGET_PROPERTY:UPEX_PACKED_RELOCS>>>")
-        add_link_options("$<${upex_packed_genex}:-fuse-ld=bfd;-Wl,-z,pack-relative-relocs>")
+    set(upex_packed_genex "$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>,$<BOOL:$<TARGET_PROPERTY:UPEX_PACKED_RELOCS>>>")
+    find_program(UPEX_LLD_PACKED ld.lld PATHS /usr/lib/llvm-16/bin /usr/lib/llvm-15/bin NO_DEFAULT_PATH)
+    set(upex_lld_flags "")
+    if(UPEX_LLD_PACKED)
+        get_filename_component(upex_lld_dir ${UPEX_LLD_PACKED} DIRECTORY)
+        set(upex_lld_flags "-B${upex_lld_dir};-fuse-ld=lld")
+        check_linker_flag(CXX "${upex_lld_flags};-Wl,-z,pack-relative-relocs,--fatal-warnings" UPEX_HAVE_LLD_RELR)
+    endif()
+    if(UPEX_HAVE_LLD_RELR)
+        add_link_options("$<${upex_packed_genex}:${upex_lld_flags};-Wl,-z,pack-relative-relocs>")
+        add_compile_options(-ffunction-sections)
+        set(upex_start_order ON)
+    else()
+        check_linker_flag(CXX "-fuse-ld=bfd;-Wl,-z,pack-relative-relocs,--fatal-warnings" UPEX_HAVE_BFD_RELR)
+        if(UPEX_HAVE_BFD_RELR)
+            add_link_options("$<${upex_packed_genex}:-fuse-ld=bfd;-Wl,-z,pack-relative-relocs>")
+        else()
+            set(upex_packed_genex "")
+        endif()
     endif()
 endif()
 
@@ -90,7 +113,7 @@ endif()
 # default; mold and lld do when told.)
 check_linker_flag(CXX -Wl,-z,keep-text-section-prefix UPEX_HAVE_KEEP_TEXT_PREFIX)
 if(UPEX_HAVE_KEEP_TEXT_PREFIX)
-    if(upex_packed_genex)
+    if(upex_packed_genex AND NOT upex_start_order)
         add_link_options("$<$<NOT:${upex_packed_genex}>:-Wl,-z,keep-text-section-prefix>")
     else()
         add_link_options(-Wl,-z,keep-text-section-prefix)
@@ -245,4 +268,21 @@ function(upex_write_unity_sources)
     endforeach()
     list(JOIN lines "\n" text)
     file(WRITE ${CMAKE_BINARY_DIR}/upex-unity-sources.txt "${text}\n")
+endfunction()
+
+# The start-up order of each started file that has a list (see the packed relocations above),
+# applied once every target is declared.
+function(upex_apply_start_order)
+    if(NOT upex_start_order)
+        return()
+    endif()
+    file(GLOB lists CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/start-order/*.txt)
+    foreach(list IN LISTS lists)
+        get_filename_component(target ${list} NAME_WE)
+        if(TARGET ${target})
+            target_link_options(${target} PRIVATE "LINKER:--symbol-ordering-file=${list}"
+                                "LINKER:--no-warn-symbol-ordering")
+            set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${list})
+        endif()
+    endforeach()
 endfunction()

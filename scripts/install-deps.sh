@@ -6,6 +6,9 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config clang-format
     # A faster linker than the system's; the build takes it when present.
     mold
+    # The optimised build's linker for what is started: packed relocations, and the code a
+    # start runs laid side by side (cmake/Upex.cmake).
+    lld-15
     libgtest-dev libgmock-dev libbenchmark-dev
     # The start benchmark watches for the main window through the X protocol.
     libxcb1-dev
