@@ -39,6 +39,13 @@ for p in "${programs[@]}"; do
     if [ "$p" = bench_start ] && [ -z "${DISPLAY:-}" ]; then
         display=(bash scripts/with-display.sh --)
     fi
+    # ... and in a session with a message bus, as every desktop session has: without one, the
+    # bus library of whichever program first asks for it (the toolkit's accessibility does)
+    # searches the path for a launcher, which no desktop start does.
+    if [ "$p" = bench_start ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] &&
+        command -v dbus-run-session >/dev/null 2>&1; then
+        display+=(dbus-run-session --)
+    fi
     "${display[@]}" "${pin[@]}" "$build/bin/$p" --benchmark_repetitions="$repetitions" \
         --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
         --benchmark_out="$out" --benchmark_out_format=json "$@"
