@@ -10,7 +10,7 @@
 
 class LazyIconStyle : public QProxyStyle {
 public:
-    LazyIconStyle(); // over the style the toolkit would choose
+    LazyIconStyle();                      // over the style the toolkit would choose
     explicit LazyIconStyle(QStyle* base); // takes `base`
 
     // Whether `which` is made on first use.

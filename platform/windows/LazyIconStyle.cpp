@@ -101,7 +101,8 @@ bool LazyIconStyle::Defers(StandardPixmap which) {
     }
 }
 
-QIcon LazyIconStyle::standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const {
+QIcon LazyIconStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
+                                  const QWidget* widget) const {
     if (!Defers(which))
         return QProxyStyle::standardIcon(which, option, widget);
     return QIcon(new LazyStyleIconEngine(baseStyle(), which, option));

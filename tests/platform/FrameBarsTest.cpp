@@ -353,7 +353,8 @@ TEST(ControlBars, StatusLineShowsMessagesAndPanesFollowTheirHandlers) {
 class CountingStyle : public QProxyStyle {
 public:
     CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))) {}
-    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
         ++asked;
         return QProxyStyle::standardIcon(which, option, widget);
     }
@@ -379,8 +380,10 @@ TEST(ControlBars, HiddenButtonPicturesAreMadeWhenAskedAndAreTheStylesOwn) {
     rtl.direction = Qt::RightToLeft;
     for (const QStyle::StandardPixmap which :
          {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
-          QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarNormalButton, QStyle::SP_DockWidgetCloseButton}) {
-        for (const QStyleOption* option : {static_cast<const QStyleOption*>(nullptr), static_cast<const QStyleOption*>(&rtl)}) {
+          QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarNormalButton,
+          QStyle::SP_DockWidgetCloseButton}) {
+        for (const QStyleOption* option :
+             {static_cast<const QStyleOption*>(nullptr), static_cast<const QStyleOption*>(&rtl)}) {
             SCOPED_TRACE(testing::Message() << "picture " << which << (option ? " right to left" : ""));
             base->asked = 0;
             const QIcon deferred = lazy->standardIcon(which, option);
@@ -390,11 +393,13 @@ TEST(ControlBars, HiddenButtonPicturesAreMadeWhenAskedAndAreTheStylesOwn) {
             EXPECT_EQ(base->asked, 1);
             for (const int side : {10, 16, 24})
                 for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
-                    EXPECT_EQ(deferred.actualSize(QSize(side, side), mode), own.actualSize(QSize(side, side), mode));
+                    EXPECT_EQ(deferred.actualSize(QSize(side, side), mode),
+                              own.actualSize(QSize(side, side), mode));
                     EXPECT_EQ(deferred.pixmap(QSize(side, side), 1.0, mode).toImage(),
                               own.pixmap(QSize(side, side), 1.0, mode).toImage())
                         << side << " px, mode " << mode;
-                    EXPECT_EQ(Painted(deferred, side, mode), Painted(own, side, mode)) << side << " px, mode " << mode;
+                    EXPECT_EQ(Painted(deferred, side, mode), Painted(own, side, mode))
+                        << side << " px, mode " << mode;
                 }
             EXPECT_EQ(deferred.availableSizes(), own.availableSizes());
             EXPECT_EQ(base->asked, 1) << "the picture is made once and kept";
@@ -410,8 +415,10 @@ TEST(ControlBars, HiddenButtonPicturesAreMadeWhenAskedAndAreTheStylesOwn) {
     // one): it is then made by the application's style.
     const QIcon orphan = lazy->standardIcon(QStyle::SP_TitleBarCloseButton);
     lazy.reset();
-    EXPECT_EQ(orphan.pixmap(QSize(16, 16), 1.0).toImage(),
-              QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(QSize(16, 16), 1.0).toImage());
+    EXPECT_EQ(orphan.pixmap(QSize(16, 16), 1.0).toImage(), QApplication::style()
+                                                               ->standardIcon(QStyle::SP_TitleBarCloseButton)
+                                                               .pixmap(QSize(16, 16), 1.0)
+                                                               .toImage());
 }
 
 TEST(ControlBars, PictureOfTheFrameWithItsBars) {
