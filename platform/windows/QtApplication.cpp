@@ -1,4 +1,5 @@
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/LazyIconStyle.h"
 
 #include <QApplication>
 
@@ -16,4 +17,6 @@ void EnsureQtApplication() {
     static char* argv[] = {name, nullptr};
     // Lives until the process ends: Qt objects made meanwhile may refer to it at exit.
     new QApplication(argc, argv);
+    // Set before any widget exists, so that no widget is polished twice.
+    QApplication::setStyle(new LazyIconStyle);
 }

@@ -2,6 +2,8 @@
 // route through the active one and its menu, the tool bar's buttons and their states, the
 // status line, and a picture of the whole frame to look at.
 #include "platform/qt/WindowTestSupport.h"
+#include "platform/qt/LazyIconStyle.h"
+#include "platform/qt/QtApplication.h"
 
 #include "platform/docview/CControlBar.h"
 #include "platform/gdi/CDC.h"
@@ -22,6 +24,10 @@
 #include <utility>
 
 #include <QAction>
+#include <QApplication>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QIcon>
 #include <QDir>
 #include <QImage>
@@ -341,6 +347,78 @@ TEST(ControlBars, StatusLineShowsMessagesAndPanesFollowTheirHandlers) {
     EXPECT_EQ(frame.GetControlBar(AFX_IDW_STATUS_BAR), &status);
     status.DestroyWindow();
     frame.DestroyWindow();
+}
+
+// The base style, counting how often it is asked for a picture.
+class CountingStyle : public QProxyStyle {
+public:
+    CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))) {}
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        ++asked;
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+    mutable int asked = 0;
+};
+
+QImage Painted(const QIcon& icon, int side, QIcon::Mode mode) {
+    QImage image(side + 4, side + 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    icon.paint(&painter, QRect(2, 2, side, side), Qt::AlignCenter, mode);
+    return image;
+}
+
+TEST(ControlBars, HiddenButtonPicturesAreMadeWhenAskedAndAreTheStylesOwn) {
+    EnsureQtApplication();
+    ASSERT_NE(dynamic_cast<LazyIconStyle*>(QApplication::style()), nullptr)
+        << "the application's style makes the bars' button pictures on first use";
+
+    auto* base = new CountingStyle;
+    auto lazy = std::make_unique<LazyIconStyle>(base);
+    QStyleOption rtl;
+    rtl.direction = Qt::RightToLeft;
+    for (const QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+          QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarNormalButton,
+          QStyle::SP_DockWidgetCloseButton}) {
+        for (const QStyleOption* option :
+             {static_cast<const QStyleOption*>(nullptr), static_cast<const QStyleOption*>(&rtl)}) {
+            SCOPED_TRACE(testing::Message() << "picture " << which << (option ? " right to left" : ""));
+            base->asked = 0;
+            const QIcon deferred = lazy->standardIcon(which, option);
+            EXPECT_EQ(base->asked, 0) << "nothing is made before it is asked about";
+            const QIcon own = base->QProxyStyle::standardIcon(which, option);
+            EXPECT_EQ(deferred.isNull(), own.isNull());
+            EXPECT_EQ(base->asked, 1);
+            for (const int side : {10, 16, 24})
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                    EXPECT_EQ(deferred.actualSize(QSize(side, side), mode),
+                              own.actualSize(QSize(side, side), mode));
+                    EXPECT_EQ(deferred.pixmap(QSize(side, side), 1.0, mode).toImage(),
+                              own.pixmap(QSize(side, side), 1.0, mode).toImage())
+                        << side << " px, mode " << mode;
+                    EXPECT_EQ(Painted(deferred, side, mode), Painted(own, side, mode))
+                        << side << " px, mode " << mode;
+                }
+            EXPECT_EQ(deferred.availableSizes(), own.availableSizes());
+            EXPECT_EQ(base->asked, 1) << "the picture is made once and kept";
+        }
+    }
+    // Pictures the bars do not keep hidden come from the style as they stand.
+    base->asked = 0;
+    const QIcon folder = lazy->standardIcon(QStyle::SP_DirIcon);
+    EXPECT_EQ(base->asked, 1);
+    EXPECT_FALSE(folder.isNull());
+
+    // A picture outlives the style it came from (a new application style deletes the old
+    // one): it is then made by the application's style.
+    const QIcon orphan = lazy->standardIcon(QStyle::SP_TitleBarCloseButton);
+    lazy.reset();
+    EXPECT_EQ(orphan.pixmap(QSize(16, 16), 1.0).toImage(), QApplication::style()
+                                                               ->standardIcon(QStyle::SP_TitleBarCloseButton)
+                                                               .pixmap(QSize(16, 16), 1.0)
+                                                               .toImage());
 }
 
 TEST(ControlBars, PictureOfTheFrameWithItsBars) {
