@@ -965,7 +965,8 @@ bool CxxSID::ReadCsvFile(const CxxFileSpec& file) {
         if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
             return false;
         TableReader<char> reader(std::string_view(), u',', parts, 0);
-        const std::size_t length = static_cast<std::size_t>(std::min<ULONGLONG>(in.GetLength(), SIZE_MAX / 2));
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<ULONGLONG>(in.GetLength(), SIZE_MAX / 2));
         reader.SetTotalSize(length + 1);
         const std::size_t block = std::clamp(length + 1, kSmallestBlock, kLargestBlock);
         std::unique_ptr<char[]> buffer(new char[block]);

@@ -461,7 +461,8 @@ TEST(CxxSIDTest, AFileReadInBlocksGivesTheCellsOfItsWholeText) {
                                    std::size_t{9000}, std::size_t{300000}}) {
         const std::string quoted = "\"" + std::string(cell, 'q') + "\"";
         ExpectFileReadsAsText("a,b\r\n" + quoted, "a long last record of " + std::to_string(cell));
-        ExpectFileReadsAsText("\xEF\xBB\xBF" + quoted + ",x\r\n1,2\r\n", "a long first cell of " + std::to_string(cell));
+        ExpectFileReadsAsText("\xEF\xBB\xBF" + quoted + ",x\r\n1,2\r\n",
+                              "a long first cell of " + std::to_string(cell));
     }
 }
 
