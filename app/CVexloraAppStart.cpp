@@ -153,7 +153,10 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         m_interface->SetApp(this, m_faceDialogs.get());
         return true;
     case StartStep::Drivers:
-        return m_interface->m_drivers.Discover();
+        // The driver list is searched once the main window shows (see StartFirstScreen):
+        // nothing the window shows needs it, and loading every driver library to ask it
+        // what it serves would hold back the first sight of the program.
+        return true;
     case StartStep::UserDocsFolder:
         CreateUserDocsFolder();
         return true;
@@ -220,11 +223,14 @@ bool CVexloraApp::StartFirstScreen() {
         frame->ShowWindow(m_nCmdShow);
         frame->UpdateWindow();
     }
-    // The interface connects once the window is up: opening its driver and reading its
-    // files no longer holds back the first sight of the program, and a message about the
-    // interface appears over the main window rather than before it.
-    if (m_interface)
+    // The drivers are searched and the interface connects once the window is up: loading
+    // the drivers and reading their files no longer holds back the first sight of the
+    // program, and a message about the interface appears over the main window rather than
+    // before it. Both come before any document opens, which may ask for the interface.
+    if (m_interface) {
+        m_interface->m_drivers.Discover();
         m_interface->m_face.ConnectAtStart(false);
+    }
     if (!ProcessShellCommand(m_cmdInfo))
         return false;
     if (frame && frame->m_hWnd && m_pMainWnd == frame) {

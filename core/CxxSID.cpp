@@ -954,22 +954,28 @@ bool CxxSID::ReadTable(CxxTStringStream& stream, const CxxTString& separator) {
 bool CxxSID::ReadCsvFile(const CxxFileSpec& file) {
     // The file is read a block at a time into one buffer and its records are taken from
     // there as they come, so a table of hundreds of megabytes never needs a copy of itself:
-    // only a record that runs on past a block's end is kept for the next one.
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    // only a record that runs on past a block's end is kept for the next one. A small file
+    // (the driver's lists, read at every start) gets a block of its own size rather than a
+    // mebibyte; a file longer than it said still reads whole, a block at a time.
+    constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+    constexpr std::size_t kSmallestBlock = std::size_t{4} << 10;
     TableParts parts;
     try {
         CFile in;
         if (file.IsEmpty() || !in.Open(file.GetPath(), CFile::modeRead | CFile::shareDenyNone))
             return false;
         TableReader<char> reader(std::string_view(), u',', parts, 0);
-        reader.SetTotalSize(static_cast<std::size_t>(std::min<ULONGLONG>(in.GetLength(), SIZE_MAX / 2)) + 1);
-        std::unique_ptr<char[]> buffer(new char[kBlock]);
-        std::size_t capacity = kBlock;
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<ULONGLONG>(in.GetLength(), SIZE_MAX / 2));
+        reader.SetTotalSize(length + 1);
+        const std::size_t block = std::clamp(length + 1, kSmallestBlock, kLargestBlock);
+        std::unique_ptr<char[]> buffer(new char[block]);
+        std::size_t capacity = block;
         std::size_t kept = 0;
         bool first = true;
         bool last = false;
         while (!last) {
-            if (capacity - kept < kBlock / 2) {
+            if (capacity - kept < block / 2) {
                 // One record longer than the buffer: the buffer grows for it.
                 std::unique_ptr<char[]> larger(new char[capacity * 2]);
                 std::memcpy(larger.get(), buffer.get(), kept);

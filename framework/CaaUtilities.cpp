@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <system_error>
 
 // --- picture placement ---------------------------------------------------------------------
@@ -282,10 +283,14 @@ LowMemoryMonitor::Allocator LowMemoryMonitor::SetAllocator(Allocator allocator) 
 bool LowMemoryMonitor::CanAllocate(std::size_t bytes) const {
     if (m_allocator)
         return m_allocator(bytes);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!block)
+    // The probe asks the system for the block's pages itself, as the allocator would for a
+    // block this large. A probe block freed through the allocator would teach it to keep
+    // every later block up to this size in its heap: a large record made zeroed would then
+    // be cleared page by page, and freed ones would stay resident, from the start on.
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
         return false;
-    GlobalFree(block);
+    ::munmap(block, bytes);
     return true;
 }
 

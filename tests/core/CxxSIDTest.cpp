@@ -454,6 +454,16 @@ TEST(CxxSIDTest, AFileReadInBlocksGivesTheCellsOfItsWholeText) {
                           "a cell of megabytes");
     ExpectFileReadsAsText("", "nothing at all");
     ExpectFileReadsAsText("\r\n\r\n", "only line breaks");
+    // A smaller file gets a block of its own size: a last record without a break that is
+    // most of the file makes that block grow, and files either side of the smallest block
+    // still end where their text does.
+    for (const std::size_t cell : {std::size_t{10}, std::size_t{2000}, std::size_t{4090}, std::size_t{4100},
+                                   std::size_t{9000}, std::size_t{300000}}) {
+        const std::string quoted = "\"" + std::string(cell, 'q') + "\"";
+        ExpectFileReadsAsText("a,b\r\n" + quoted, "a long last record of " + std::to_string(cell));
+        ExpectFileReadsAsText("\xEF\xBB\xBF" + quoted + ",x\r\n1,2\r\n",
+                              "a long first cell of " + std::to_string(cell));
+    }
 }
 
 TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {

@@ -14,7 +14,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
 #include <sstream>
+#include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -181,6 +185,52 @@ TEST(FrameworkGlobalMemory, CompareWriteAndReadBlocks) {
     GlobalFree(a);
     GlobalFree(b);
     GlobalFree(c);
+}
+
+// A block the compiler must make, though the test only counts it.
+void* volatile g_kept = nullptr;
+
+// Whether a fresh block of this size is mapped pages of its own rather than cut from the
+// heap. Freed after, it leaves the allocator keeping blocks up to this size in its heap.
+bool MappedApart(std::size_t size) {
+    const std::size_t before = mallinfo2().hblks;
+    g_kept = std::malloc(size);
+    const bool mapped = mallinfo2().hblks == before + 1;
+    std::free(g_kept);
+    return mapped;
+}
+
+// The real probe runs in a process of its own, since what it must not disturb is the
+// process's allocator: it asks the system, so a limit on the address space shows as a
+// shortage, and after it a large block is still mapped pages of its own rather than cut from
+// the heap (where a zeroed one is cleared page by page and a freed one stays resident).
+TEST(LowMemoryMonitor, TheRealProbeAsksTheSystemAndLeavesTheAllocatorAsItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto probeAlone = [] {
+        // The smallest block the allocator maps apart now; below the large probe, a block
+        // between the two shows whether the probe moved the allocator's line.
+        std::size_t apart = 0x10000;
+        while (!MappedApart(apart))
+            apart += 0x10000;
+        LowMemoryMonitor monitor;
+        if (monitor.Probe() != 0)
+            std::_Exit(2);
+        const std::size_t between = apart + 0x10000;
+        if (between < static_cast<std::size_t>(monitor.m_largeProbe) && !MappedApart(between))
+            std::_Exit(3);
+        // Room for the small probe but not the large one.
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        rlim_t used = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                used = static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+        const rlimit limit{used + 0x60000, used + 0x60000};
+        if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            std::_Exit(4);
+        std::_Exit(monitor.Probe() == 1 ? 0 : 5);
+    };
+    EXPECT_EXIT(probeAlone(), testing::ExitedWithCode(0), "");
 }
 
 TEST(LowMemoryMonitor, WarnsOnceEachTimeMemoryGetsWorse) {
