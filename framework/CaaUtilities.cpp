@@ -6,6 +6,7 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/system/CaseFold.h"
 #include "platform/system/Clock.h"
+#include "platform/system/LargeMemory.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Utf.h"
 #include "resources/resource.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <malloc.h>
-#include <sys/mman.h>
 #include <system_error>
 
 // --- picture placement ---------------------------------------------------------------------
@@ -287,11 +287,7 @@ bool LowMemoryMonitor::CanAllocate(std::size_t bytes) const {
     // block this large. A probe block freed through the allocator would teach it to keep
     // every later block up to this size in its heap: a large record made zeroed would then
     // be cleared page by page, and freed ones would stay resident, from the start on.
-    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-        return false;
-    ::munmap(block, bytes);
-    return true;
+    return SystemCanGivePages(bytes);
 }
 
 int LowMemoryMonitor::Probe() {

@@ -129,3 +129,13 @@ void FreeGrowableBlock(void* block, std::size_t bytes) noexcept {
     else
         std::free(block);
 }
+
+bool SystemCanGivePages(std::size_t bytes) {
+    if (bytes == 0)
+        return true;
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    ::munmap(block, bytes);
+    return true;
+}

@@ -21,3 +21,8 @@ void* AllocateGrowableBlock(std::size_t bytes);
 // which is then gone.
 void* ResizeGrowableBlock(void* block, std::size_t oldBytes, std::size_t newBytes, std::size_t keepBytes);
 void FreeGrowableBlock(void* block, std::size_t bytes) noexcept;
+
+// Whether the system would give `bytes` of fresh pages now. The pages are asked for and given
+// straight back, untouched, without passing through the heap: a probe block freed through
+// the heap would teach it to keep every later block of that size in its own pages.
+bool SystemCanGivePages(std::size_t bytes);

@@ -210,8 +210,11 @@ TEST(LowMemoryMonitor, TheRealProbeAsksTheSystemAndLeavesTheAllocatorAsItWas) {
         // The smallest block the allocator maps apart now; below the large probe, a block
         // between the two shows whether the probe moved the allocator's line.
         std::size_t apart = 0x10000;
-        while (!MappedApart(apart))
+        while (!MappedApart(apart)) {
             apart += 0x10000;
+            if (apart > (std::size_t{64} << 20))
+                std::_Exit(6); // an allocator that never maps a block apart: nothing to see
+        }
         LowMemoryMonitor monitor;
         if (monitor.Probe() != 0)
             std::_Exit(2);
