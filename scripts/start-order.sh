@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Lists the functions of the program, our shared libraries and the example driver that run
-# while the program starts, until its main window shows, into cmake/start-order/<target>.txt.
+# while the program starts into cmake/start-order/<target>.txt: first those that run until
+# the main window shows, then those that run in the seconds after it (the interface's
+# connection, the first document, the first drawing).
 # The optimised build lays the listed functions side by side at the front of each file's
 # code: a start then reads and maps a few hundred kilobytes of code instead of touching a page
 # in every part of the files. Run it after a change to what the start does. A function the
@@ -23,7 +25,7 @@ mkdir -p "$work/home/run" "$work/out"
 chmod 700 "$work/home/run"
 
 # Run under callgrind until the main window shows (its title begins with the program's
-# name), then have callgrind write what ran so far.
+# name), have callgrind write what ran so far, and a few seconds on what ran since.
 cat >"$work/profile.sh" <<EOF
 #!/usr/bin/env bash
 set -u
@@ -36,6 +38,8 @@ for _ in \$(seq 1 600); do
     xdotool search --onlyvisible --name '^Vexlora Analysis' >/dev/null 2>&1 && break
     sleep 0.2
 done
+callgrind_control -d \$pid >/dev/null 2>&1
+sleep 4
 callgrind_control -d \$pid >/dev/null 2>&1
 sleep 2
 kill -9 \$pid 2>/dev/null
@@ -51,10 +55,13 @@ out, dest = sys.argv[1], sys.argv[2]
 targets = {'uPEXa': 'uPEXa', 'libupex_platform.so': 'upex_platform', 'libupex_core.so': 'upex_core',
            'libupex_framework.so': 'upex_framework', 'libupex_driver_records.so': 'upex_driver_records',
            'Krevane.so': 'Krevane'}
-ran = collections.defaultdict(set)
+# What ran until the window showed (the first part callgrind wrote, and the processes that
+# ended before it), and what ran after (the second part).
+ran = [collections.defaultdict(set), collections.defaultdict(set)]
 for name in os.listdir(out):
     if not name.startswith('callgrind.out.'):
         continue
+    after = name.endswith('.2')
     objects, functions, current = {}, {}, None
     for line in open(os.path.join(out, name), errors='replace'):
         m = re.match(r'(c?)(ob|fn)=\((\d+)\)(?: (.*))?$', line.rstrip('\n'))
@@ -72,11 +79,12 @@ for name in os.listdir(out):
             function = functions.get(key, '')
             # Addresses without a symbol and valgrind's own entries name no section.
             if function and not function.startswith(('0x', '(')):
-                ran[os.path.basename(current)].add(function)
+                ran[after][os.path.basename(current)].add(function)
 os.makedirs(dest, exist_ok=True)
 for file, target in targets.items():
-    if ran.get(file):
+    before, later = ran[0].get(file, set()), ran[1].get(file, set()) - ran[0].get(file, set())
+    if before or later:
         with open(os.path.join(dest, target + '.txt'), 'w') as f:
-            f.write(''.join(sorted(n + '\n' for n in ran[file])))
-        print(f'start-order: {target}: {len(ran[file])} functions')
+            f.write(''.join(n + '\n' for n in sorted(before) + sorted(later)))
+        print(f'start-order: {target}: {len(before)} functions until the window shows, {len(later)} after')
 EOF
