@@ -8,14 +8,32 @@
 // main window over the screen's work area, and the peer is given the size one unmeasured
 // start of the program showed, so that both map (and later paint) windows of one size.
 //
+// A second peer shows what a good engineer would write in plain Qt for a window of the
+// program's make-up: the same menus, a tool bar of the same pictures, the docked control
+// panel, digits and bars, and a status bar. An empty window draws no text, so it never
+// starts the font configuration or loads a font; a window with menus and bars cannot do
+// without them. Both rows are kept.
+//
 // Needs an X display (scripts/bench.sh gives it a virtual one when there is none). The
-// peer is this program itself, started with --peer-main-window.
+// peers are this program itself, started with --peer-main-window or --peer-full-window.
 #include "bench/BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <xcb/xcb.h>
 
@@ -40,6 +58,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPeerOption = "--peer-main-window";
 constexpr const char* kPeerTitle = "Peer main window - Untitled";
+constexpr const char* kFullPeerOption = "--peer-full-window";
+constexpr const char* kFullPeerTitle = "Peer main window with bars - Untitled";
 // The main window's caption begins with the program's name, before a document is open too.
 constexpr const char* kProgramTitle = "Vexlora Analysis";
 
@@ -166,6 +186,10 @@ std::vector<std::string> PeerCommand() {
     return {g_self.string(), kPeerOption, g_programSize};
 }
 
+std::vector<std::string> FullPeerCommand() {
+    return {g_self.string(), kFullPeerOption, g_programSize};
+}
+
 // The time to the main window; the resident memory goes with it as a counter.
 void StartTime(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
                double goal) {
@@ -211,6 +235,115 @@ int PeerMainWindow(int argc, char** argv) {
     return app.exec();
 }
 
+// The program's menus, as titles with their commands; a tab starts a shortcut.
+struct PeerMenu {
+    const char* title;
+    std::vector<const char*> commands;
+};
+
+const std::vector<PeerMenu>& PeerMenus() {
+    static const std::vector<PeerMenu> menus = {
+        {"&File",
+         {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "&Merge...", "T&humbnail...", nullptr,
+          "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", nullptr, "E&xit"}},
+        {"&Edit",
+         {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", nullptr, "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
+          "Copy &Data", "Copy P&icture", "Sa&ve Picture", nullptr, "New &Row", "New Co&lumn", "D&uplicate...",
+          "S&ort...", "S&earch...", nullptr, "Delete &Selection", "Delete &Last Item", "Delete Calculated Data",
+          "Delete &All Data", nullptr, "C&hannels...", "Co&nstants...", "O&ptions..."}},
+        {"&View",
+         {"&Graph", "T&able", "C&hart", "&Model", "&Notes", nullptr, "&Control Panel", "&Digits", "&Bars", "&Key",
+          nullptr, "&Tile\tCtrl+T", "&Fill Screen\tCtrl+F", "Graph &Panes\tCtrl+G", "&Zoom to Data\tCtrl+Q"}},
+        {"&Logging",
+         {"&Start", "S&top", "T&est", "S&napshot", nullptr, "&Virtual Logging...", "S&cope", "&Download\tCtrl+D",
+          nullptr, "Sens&ing", "Ti&ming", "M&odelling", "Timin&g Set-up", nullptr, "&Interface...", "Inp&uts...",
+          "C&alibration...", nullptr, "Times&pan...", "Sta&rt Condition...", "Control S&witch..."}},
+        {"&Analysis",
+         {"&Readings", "&Change", "Ra&te", "&Gradient", "A&verage", "Rat&io", "&Area", "&Difference", "&Steps",
+          "&Interval", nullptr, "&Lock", "&Zoom", "Z&one", "Cursors O&ff", nullptr, "&Formula...",
+          "&New Formula...", "Trial &Fit...", "S&mooth...", "Ad&just Time Origin...", nullptr, "S&ettings..."}},
+        {"&Help",
+         {"&Help Topics\tF1", "&Quick Help", "&Welcome...", "&Online Support...", nullptr,
+          "&About Vexlora Analysis..."}},
+    };
+    return menus;
+}
+
+// A main window of the program's make-up, written as plain Qt would have it: menus, a tool
+// bar cut from the program's own picture strip, the control panel docked at the left with
+// its buttons, list and fields, the digits below, the bars at the right, and a status bar.
+int FullPeerMainWindow(int argc, char** argv) {
+    int width = 800, height = 600;
+    if (argc > 2)
+        std::sscanf(argv[2], "%dx%d", &width, &height);
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QString::fromUtf8(kFullPeerTitle));
+
+    for (const PeerMenu& menu : PeerMenus()) {
+        QMenu* popup = window.menuBar()->addMenu(QString::fromUtf8(menu.title));
+        for (const char* command : menu.commands) {
+            if (!command) {
+                popup->addSeparator();
+                continue;
+            }
+            const QStringList parts = QString::fromUtf8(command).split(QLatin1Char('\t'));
+            QAction* action = popup->addAction(parts.front());
+            if (parts.size() > 1)
+                action->setShortcut(QKeySequence(parts.back()));
+        }
+    }
+
+    // The program's tool bar shows fifteen of the strip's 23x20 pictures, in four groups.
+    QToolBar* tools = window.addToolBar(QStringLiteral("Standard"));
+    const QPixmap strip(QStringLiteral(UPEX_TOOLBAR_PICTURE));
+    for (int i = 0; i < 15; ++i) {
+        if (i == 4 || i == 9 || i == 12)
+            tools->addSeparator();
+        tools->addAction(QIcon(strip.copy(i * 23, 0, 23, 20)), QStringLiteral("Command %1").arg(i + 1));
+    }
+
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    auto* moves = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        auto* move = new QToolButton;
+        move->setIcon(QIcon(strip.copy((20 + i) * 23, 0, 23, 20)));
+        moves->addWidget(move);
+    }
+    column->addLayout(moves);
+    column->addWidget(new QLabel(QStringLiteral("Channels")));
+    auto* channels = new QListWidget;
+    channels->addItems({QStringLiteral("Item"), QStringLiteral("Data")});
+    column->addWidget(channels);
+    column->addWidget(new QLabel(QStringLiteral("Y reading")));
+    column->addWidget(new QLineEdit);
+    column->addWidget(new QLabel(QStringLiteral("Item")));
+    column->addWidget(new QLineEdit);
+    auto* go = new QToolButton;
+    go->setIcon(QIcon(strip.copy(30 * 23, 0, 23, 20)));
+    column->addWidget(go);
+    column->addWidget(new QPushButton(QStringLiteral("Quick help")));
+    column->addStretch();
+    const auto dock = [&window](const char* title, QWidget* inside, Qt::DockWidgetArea area) {
+        auto* bar = new QDockWidget(QString::fromUtf8(title));
+        bar->setWidget(inside);
+        window.addDockWidget(area, bar);
+    };
+    dock("Control panel", panel, Qt::LeftDockWidgetArea);
+    dock("Digits", new QWidget, Qt::BottomDockWidgetArea);
+    dock("Bars", new QWidget, Qt::RightDockWidgetArea);
+
+    window.setCentralWidget(new QWidget);
+    window.statusBar()->addPermanentWidget(new QLabel);
+    window.statusBar()->addPermanentWidget(new QLabel(QStringLiteral("Modelling")));
+    window.statusBar()->showMessage(QStringLiteral("Ready"));
+
+    window.resize(width, height);
+    window.show();
+    return app.exec();
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(StartTime, project, ProgramCommand, kProgramTitle, 1.5)
@@ -220,6 +353,17 @@ BENCHMARK_CAPTURE(StartTime, project, ProgramCommand, kProgramTitle, 1.5)
     ->Iterations(1);
 BENCHMARK_CAPTURE(StartTime, peer, PeerCommand, kPeerTitle, 0)
     ->Name("StartToMainWindow/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+// The same start against a plain Qt window of the program's make-up.
+BENCHMARK_CAPTURE(StartTime, project, ProgramCommand, kProgramTitle, 1.5)
+    ->Name("StartToMainWindowWithBars/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StartTime, full_peer, FullPeerCommand, kFullPeerTitle, 0)
+    ->Name("StartToMainWindowWithBars/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -233,10 +377,22 @@ BENCHMARK_CAPTURE(StartMemory, peer, PeerCommand, kPeerTitle, 0)
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);
+BENCHMARK_CAPTURE(StartMemory, project, ProgramCommand, kProgramTitle, 1.5)
+    ->Name("StartWithBarsResidentMiB/project")
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StartMemory, full_peer, FullPeerCommand, kFullPeerTitle, 0)
+    ->Name("StartWithBarsResidentMiB/peer")
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kPeerOption) == 0)
         return PeerMainWindow(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kFullPeerOption) == 0)
+        return FullPeerMainWindow(argc, argv);
     std::error_code ignored;
     g_self = fs::canonical("/proc/self/exe", ignored);
     benchmark::Initialize(&argc, argv);
