@@ -8,11 +8,11 @@
 // main window over the screen's work area, and the peer is given the size one unmeasured
 // start of the program showed, so that both map (and later paint) windows of one size.
 //
-// A second peer shows what a good engineer would write in plain Qt for a window of the
-// program's make-up: the same menus, a tool bar of the same pictures, the docked control
-// panel, digits and bars, and a status bar. An empty window draws no text, so it never
-// starts the font configuration or loads a font; a window with menus and bars cannot do
-// without them. Both rows are kept.
+// The goal is set against a second peer: what a good engineer would write in plain Qt for a
+// window of the program's make-up, with the same menus, a tool bar of the same pictures,
+// the docked control panel, digits and bars, and a status bar. The empty window stays as a
+// row of reference, what Qt alone costs, without a goal: it draws no text, so it never
+// starts the font configuration nor loads a font, which no window with menus can skip.
 //
 // Needs an X display (scripts/bench.sh gives it a virtual one when there is none). The
 // peers are this program itself, started with --peer-main-window or --peer-full-window.
@@ -389,7 +389,7 @@ int FullPeerMainWindow(int argc, char** argv) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(StartTime, project, ProgramCommand, kProgramTitle, 1.5)
+BENCHMARK_CAPTURE(StartTime, project, ProgramCommand, kProgramTitle, 0)
     ->Name("StartToMainWindow/project")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -410,7 +410,7 @@ BENCHMARK_CAPTURE(StartTime, full_peer, FullPeerCommand, kFullPeerTitle, 0)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(StartMemory, project, ProgramCommand, kProgramTitle, 1.5)
+BENCHMARK_CAPTURE(StartMemory, project, ProgramCommand, kProgramTitle, 0)
     ->Name("StartResidentMiB/project")
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
