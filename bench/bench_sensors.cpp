@@ -2,9 +2,13 @@
 // line is added to the list or put over the definition its code names. The peer reads the
 // same lines into the same sensors and keeps every one of them, without looking for the
 // definition a line replaces. The project keeps an index of the lines read so far by the four
-// ways a code is sought, which costs about as much as reading them again, whatever the
-// length of the file: the goal allows that, where a walk over the earlier lines cost sixty
-// times the peer at this length.
+// ways a code is sought, which costs less than reading them again, whatever the length of the
+// file: the goal allows as much, where a walk over the earlier lines cost sixty times the
+// peer at this length.
+//
+// The peer's own time depends on the heap the project leaves behind (a list of sixteen
+// thousand large records is a fresh mapping or reused heap), so the rows swing with the
+// order they run in; read them over several interleaved repetitions.
 #include "core/CxxNumberFormat.h"
 #include "core/CxxTString.h"
 #include "drivers/example/none/CjdSensorInfo.h"

@@ -12,7 +12,6 @@
 #include <new>
 #include <stdexcept>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -58,6 +57,127 @@ bool ReadDefinition(const CxxTString& line, CjdSensor& sensor, bool extended) {
     return true;
 }
 
+// The items of the list that answer one way a code can be sought, by key: a table of open
+// addressing in one block, each key holding its one item in place and a list of its own only
+// when several items share it. A long file enters four keys a line; with a node and a vector
+// for each, allocating and freeing them cost more than reading the lines.
+class ItemsByKey {
+public:
+    using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+
+    // The first item (in list order) under `key`, or -1.
+    std::ptrdiff_t Front(const Key& key) const {
+        const Slot* slot = Find(key);
+        if (!slot)
+            return -1;
+        if (slot->shared != kNone) {
+            const std::vector<std::size_t>& items = m_shared[slot->shared];
+            return items.empty() ? -1 : static_cast<std::ptrdiff_t>(items.front());
+        }
+        return slot->count ? static_cast<std::ptrdiff_t>(slot->one) : -1;
+    }
+
+    void Insert(const Key& key, std::size_t index) {
+        Slot& slot = Place(key);
+        if (slot.shared != kNone) {
+            std::vector<std::size_t>& items = m_shared[slot.shared];
+            items.insert(std::lower_bound(items.begin(), items.end(), index), index);
+        } else if (slot.count == 0) {
+            slot.one = index;
+            slot.count = 1;
+        } else {
+            slot.shared = m_shared.size();
+            m_shared.push_back(slot.one < index ? std::vector<std::size_t>{slot.one, index}
+                                                : std::vector<std::size_t>{index, slot.one});
+        }
+    }
+
+    void Erase(const Key& key, std::size_t index) {
+        const Slot* found = Find(key);
+        if (!found)
+            return;
+        Slot& slot = m_slots[static_cast<std::size_t>(found - m_slots.data())];
+        if (slot.shared != kNone) {
+            std::vector<std::size_t>& items = m_shared[slot.shared];
+            const auto at = std::lower_bound(items.begin(), items.end(), index);
+            if (at != items.end() && *at == index)
+                items.erase(at);
+        } else if (slot.count && slot.one == index) {
+            slot.count = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Slot {
+        Key key{};
+        std::size_t one = 0;
+        std::size_t shared = kNone; // the key's list in m_shared once two items share it
+        std::uint32_t count = 0;    // 0 or 1 while the key has no list of its own
+        bool used = false;
+    };
+
+    static std::size_t Hash(const Key& k) {
+        const auto [a, b, c] = k;
+        std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
+                          static_cast<std::uint32_t>(b) ^
+                          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) << 16);
+        // The finishing steps of splitmix64: every bit of the key reaches every bit.
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+
+    const Slot* Find(const Key& key) const {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot;
+        }
+    }
+
+    // The key's slot, made when the key is new; the table stays at most half full.
+    Slot& Place(const Key& key) {
+        if (2 * (m_used + 1) > m_slots.size())
+            Grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot.used = true;
+                slot.key = key;
+                ++m_used;
+                return slot;
+            }
+            if (slot.key == key)
+                return slot;
+        }
+    }
+
+    void Grow() {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used)
+                continue;
+            std::size_t i = Hash(slot.key) & mask;
+            while (m_slots[i].used)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<std::vector<std::size_t>> m_shared;
+    std::size_t m_used = 0;
+};
+
 // The list being read, with the items that answer each way a code can be sought: by its
 // first number alone, with the second, with the third, or with all three (a sought 0 matches
 // anything). Each line then costs a few look-ups instead of a walk over the lines before it,
@@ -72,13 +192,13 @@ public:
     void AddOrReplace(const CjdSensor& sensor) {
         SensorCode sought;
         sensor.GetCode(sought);
-        const std::vector<std::size_t>* answering = Answering(sought);
-        if (!answering || answering->empty()) {
+        const std::ptrdiff_t answering = Answering(sought);
+        if (answering < 0) {
             m_list.push_back(sensor);
             Enter(sought, m_list.size() - 1);
             return;
         }
-        const std::size_t found = answering->front();
+        const auto found = static_cast<std::size_t>(answering);
         // The definition takes the line's code: its first number is the same (it matched),
         // the other two may change.
         Leave(Code(found), found);
@@ -87,21 +207,7 @@ public:
     }
 
 private:
-    using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            const auto [a, b, c] = k;
-            std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
-                              static_cast<std::uint32_t>(b) ^
-                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) << 16);
-            // The finishing steps of splitmix64: every bit of the key reaches every bit.
-            h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-            h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-            return static_cast<std::size_t>(h ^ (h >> 31));
-        }
-    };
-    // The items under one key, in list order (mostly one).
-    using Items = std::unordered_map<Key, std::vector<std::size_t>, KeyHash>;
+    using Key = ItemsByKey::Key;
 
     SensorCode Code(std::size_t index) const {
         SensorCode code;
@@ -113,42 +219,31 @@ private:
         return {Key{c.code1, 0, 0}, Key{c.code1, c.code2, 0}, Key{c.code1, 0, c.code3},
                 Key{c.code1, c.code2, c.code3}};
     }
-    std::array<Items*, 4> Tables() { return {&m_byFirst, &m_bySecond, &m_byThird, &m_byAll}; }
+    std::array<ItemsByKey*, 4> Tables() { return {&m_byFirst, &m_bySecond, &m_byThird, &m_byAll}; }
     void Enter(const SensorCode& code, std::size_t index) {
         const std::array<Key, 4> keys = Keys(code);
-        const std::array<Items*, 4> tables = Tables();
-        for (std::size_t t = 0; t < 4; ++t) {
-            std::vector<std::size_t>& items = (*tables[t])[keys[t]];
-            items.insert(std::lower_bound(items.begin(), items.end(), index), index);
-        }
+        const std::array<ItemsByKey*, 4> tables = Tables();
+        for (std::size_t t = 0; t < 4; ++t)
+            tables[t]->Insert(keys[t], index);
     }
     void Leave(const SensorCode& code, std::size_t index) {
         const std::array<Key, 4> keys = Keys(code);
-        const std::array<Items*, 4> tables = Tables();
-        for (std::size_t t = 0; t < 4; ++t) {
-            const auto found = tables[t]->find(keys[t]);
-            if (found == tables[t]->end())
-                continue;
-            std::vector<std::size_t>& items = found->second;
-            const auto at = std::lower_bound(items.begin(), items.end(), index);
-            if (at != items.end() && *at == index)
-                items.erase(at);
-        }
+        const std::array<ItemsByKey*, 4> tables = Tables();
+        for (std::size_t t = 0; t < 4; ++t)
+            tables[t]->Erase(keys[t], index);
     }
-    // The items a sought code matches (CodeMatches), in list order.
-    const std::vector<std::size_t>* Answering(const SensorCode& sought) const {
-        const Items& table = sought.code2 == 0 ? (sought.code3 == 0 ? m_byFirst : m_byThird)
-                                               : (sought.code3 == 0 ? m_bySecond : m_byAll);
-        const Key key{sought.code1, sought.code2, sought.code3};
-        const auto it = table.find(key);
-        return it == table.end() ? nullptr : &it->second;
+    // The first item a sought code matches (CodeMatches), in list order, or -1.
+    std::ptrdiff_t Answering(const SensorCode& sought) const {
+        const ItemsByKey& table = sought.code2 == 0 ? (sought.code3 == 0 ? m_byFirst : m_byThird)
+                                                    : (sought.code3 == 0 ? m_bySecond : m_byAll);
+        return table.Front(Key{sought.code1, sought.code2, sought.code3});
     }
 
     CjdSenList& m_list;
-    Items m_byFirst;
-    Items m_bySecond;
-    Items m_byThird;
-    Items m_byAll;
+    ItemsByKey m_byFirst;
+    ItemsByKey m_bySecond;
+    ItemsByKey m_byThird;
+    ItemsByKey m_byAll;
 };
 
 void ReadLines(CxxTStringStream& stream, CjdSenList& into, bool extended) {
