@@ -298,7 +298,8 @@ void CwacBitmapButton::SizeToContent() {
     }
     if (m_hWnd)
         SetWindowPos(nullptr, 0, 0, m_owedLayout.whole.right - m_owedLayout.whole.left,
-                     m_owedLayout.whole.bottom - m_owedLayout.whole.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     m_owedLayout.whole.bottom - m_owedLayout.whole.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool CwacBitmapButton::SubclassAndLoad(CWnd* parent, UINT id, UINT normal, UINT selected, UINT focused,

@@ -242,7 +242,8 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
             break;
         default:
             for (int x = 0; x < l.width; ++x) {
-                const DWORD v = bitCount == 16 ? Load16(row + std::size_t(x) * 2) : Load32(row + std::size_t(x) * 4);
+                const DWORD v =
+                    bitCount == 16 ? Load16(row + std::size_t(x) * 2) : Load32(row + std::size_t(x) * 4);
                 dst[x] = 0xFF000000u | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
             }
             break;

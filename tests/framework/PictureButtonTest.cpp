@@ -426,7 +426,8 @@ TEST_F(PictureButtons, StatePicturesDrawnAtFirstNeedMatchAnImmediateBuild) {
         lazy.DrawItem(&item);
         CBitmap* eagerStates[] = {&eager.m_bitmap, &eager.m_bitmapSel, &eager.m_bitmapFocus,
                                   &eager.m_bitmapDisabled};
-        CBitmap* lazyStates[] = {&lazy.m_bitmap, &lazy.m_bitmapSel, &lazy.m_bitmapFocus, &lazy.m_bitmapDisabled};
+        CBitmap* lazyStates[] = {&lazy.m_bitmap, &lazy.m_bitmapSel, &lazy.m_bitmapFocus,
+                                 &lazy.m_bitmapDisabled};
         for (int state = 0; state < 4; ++state) {
             SCOPED_TRACE(state);
             const std::vector<COLORREF> want = pixels(*eagerStates[state]);
