@@ -10,7 +10,10 @@
 BOOL CaacStatusProgress::Create(CStatusBar* pBar, const std::u16string& label) {
     m_pStatusBar = pBar;
     m_label = label;
-    m_labelWidth = MeasureLabel(label);
+    // The label is measured when the bar first shows: measuring loads the status bar's
+    // font, which a start with the bar hidden has no use for.
+    m_labelWidth = 0;
+    m_labelMeasured = false;
     RECT rect;
     ComputeRect(&rect);
     if (!pBar || !CProgressCtrl::Create(WS_CHILD | PBS_SMOOTH, rect, pBar, m_nControlId))
@@ -30,6 +33,10 @@ BOOL CaacStatusProgress::ComputeRect(RECT* out) {
             *out = r;
         return FALSE;
     }
+    if (!m_labelMeasured) {
+        m_labelWidth = MeasureLabel(m_label);
+        m_labelMeasured = true;
+    }
     RECT pane;
     m_pStatusBar->GetItemRect(m_pane, &pane);
     r.right = pane.right;
@@ -46,6 +53,9 @@ BOOL CaacStatusProgress::ComputeRect(RECT* out) {
 }
 
 void CaacStatusProgress::UpdatePosition() {
+    // A hidden bar is placed when it shows; until then the pane's changes cost nothing.
+    if (!m_shown)
+        return;
     RECT r;
     if (!ComputeRect(&r))
         return;

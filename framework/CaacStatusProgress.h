@@ -13,8 +13,10 @@ class CaacStatusProgress : public CProgressCtrl {
 public:
     // False when the control cannot be made; the owner shows it and calls UpdatePosition.
     BOOL Create(CStatusBar* pBar, const std::u16string& label);
-    // The bar's place in the pane: right of the label, at least 50 pixels wide.
+    // The bar's place in the pane: right of the label, at least 50 pixels wide. The label
+    // is measured on the first call with the bar made.
     BOOL ComputeRect(RECT* out);
+    // Moves a shown bar to its place; a hidden one waits until ShowBar.
     void UpdatePosition();
     // The position clamped into the range (either bound may be the lower one); sent to the
     // control only when it changes.
@@ -29,6 +31,7 @@ public:
     CStatusBar* m_pStatusBar = nullptr;
     std::u16string m_label;
     int m_labelWidth = 0;
+    bool m_labelMeasured = false;
     int m_pane = 0;
     UINT m_nControlId = 1;
     int m_low = 0;

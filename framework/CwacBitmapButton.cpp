@@ -257,8 +257,49 @@ bool CwacBitmapButton::SubclassAndBuild(CWnd* parent, UINT id, UINT bitmapId) {
         return true;
     if (!SubclassDlgItem(id, parent))
         return false;
-    LoadAndBuild(bitmapId, true);
-    return m_bitmap.GetSafeHandle() != nullptr;
+    CBitmap source;
+    if (!LoadStateBitmap(source, bitmapId))
+        return false;
+    m_bitmap.DeleteObject();
+    m_bitmapSel.DeleteObject();
+    m_bitmapFocus.DeleteObject();
+    m_bitmapDisabled.DeleteObject();
+    // The layout is taken now, from the window as it is, so that the pictures drawn later
+    // are the ones an immediate build would have drawn.
+    m_owedLayout = LayoutFor(source);
+    m_owedSource.DeleteObject();
+    m_owedSource.Attach(source.Detach());
+    m_statesOwed = true;
+    Invalidate();
+    return true;
+}
+
+void CwacBitmapButton::DropOwedStates() {
+    m_statesOwed = false;
+    m_owedSource.DeleteObject();
+}
+
+void CwacBitmapButton::MakeStateBitmaps() {
+    if (!m_statesOwed)
+        return;
+    m_statesOwed = false;
+    DrawStates(m_owedSource, m_owedLayout);
+    m_owedSource.DeleteObject();
+}
+
+bool CwacBitmapButton::HasPicture() const {
+    return m_statesOwed || m_bitmap.GetSafeHandle() != nullptr;
+}
+
+void CwacBitmapButton::SizeToContent() {
+    if (!m_statesOwed) {
+        CaaBitmapButtonBase::SizeToContent();
+        return;
+    }
+    if (m_hWnd)
+        SetWindowPos(nullptr, 0, 0, m_owedLayout.whole.right - m_owedLayout.whole.left,
+                     m_owedLayout.whole.bottom - m_owedLayout.whole.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool CwacBitmapButton::SubclassAndLoad(CWnd* parent, UINT id, UINT normal, UINT selected, UINT focused,
@@ -281,6 +322,7 @@ bool CwacBitmapButton::LoadStateBitmap(CBitmap& bitmap, UINT id) {
 }
 
 bool CwacBitmapButton::LoadBitmaps(UINT normal, UINT selected, UINT focused, UINT disabled) {
+    DropOwedStates();
     m_bitmap.DeleteObject();
     m_bitmapSel.DeleteObject();
     m_bitmapFocus.DeleteObject();
@@ -305,29 +347,50 @@ bool CwacBitmapButton::LoadAndBuild(UINT bitmapId, bool redraw) {
 }
 
 bool CwacBitmapButton::BuildStateBitmaps(CBitmap& source, bool redraw) {
-    m_bitmap.DeleteObject();
-    m_bitmapSel.DeleteObject();
-    m_bitmapFocus.DeleteObject();
-    m_bitmapDisabled.DeleteObject();
+    DropOwedStates();
+    DrawStates(source, LayoutFor(source));
+    if (redraw && m_hWnd)
+        Invalidate();
+    return true;
+}
+
+CwacBitmapButton::StateLayout CwacBitmapButton::LayoutFor(CBitmap& source) {
+    StateLayout layout;
+    layout.latched = m_latched;
+    layout.thinBorder = m_thinBorder;
+    layout.focusMark = m_focusMark;
+    layout.arrowShown = m_arrow;
+    layout.faceBackground = m_faceBackground;
     const int b = m_thinBorder ? 1 : 2;
     const int a = m_arrow ? 10 : 0;
     BITMAP bm{};
     source.GetBitmap(&bm);
     const int w = bm.bmWidth;
     const int h = bm.bmHeight;
-    RECT whole;
-    RECT picture;
-    RECT arrow;
     if (m_sizeToPicture || !m_hWnd) {
-        whole = RECT{0, 0, w + 2 * b + a, h + 2 * b};
-        picture = RECT{b, b, b + w, b + h};
-        arrow = RECT{b + w, b, b + w + a, b + h};
+        layout.whole = RECT{0, 0, w + 2 * b + a, h + 2 * b};
+        layout.picture = RECT{b, b, b + w, b + h};
+        layout.arrow = RECT{b + w, b, b + w + a, b + h};
     } else {
+        RECT& whole = layout.whole;
         GetClientRect(&whole);
-        arrow = RECT{whole.right - b - a, whole.top + b, whole.right - b, whole.bottom - b};
-        picture = RECT{whole.left + b, whole.top + b, whole.right - b - a, whole.bottom - b};
+        layout.arrow = RECT{whole.right - b - a, whole.top + b, whole.right - b, whole.bottom - b};
+        layout.picture = RECT{whole.left + b, whole.top + b, whole.right - b - a, whole.bottom - b};
     }
-    const bool thin = m_thinBorder;
+    return layout;
+}
+
+void CwacBitmapButton::DrawStates(CBitmap& source, const StateLayout& layout) {
+    m_bitmap.DeleteObject();
+    m_bitmapSel.DeleteObject();
+    m_bitmapFocus.DeleteObject();
+    m_bitmapDisabled.DeleteObject();
+    const RECT& whole = layout.whole;
+    const RECT& picture = layout.picture;
+    const RECT& arrow = layout.arrow;
+    const bool thin = layout.thinBorder;
+    const bool latched = layout.latched;
+    const bool face = layout.faceBackground;
     HDC screen = ::GetDC(nullptr);
     CDC* screenDc = CDC::FromHandle(screen);
     CBitmap* targets[4] = {&m_bitmap, &m_bitmapSel, &m_bitmapFocus, &m_bitmapDisabled};
@@ -345,35 +408,35 @@ bool CwacBitmapButton::BuildStateBitmaps(CBitmap& source, bool redraw) {
         case 0: // normal
         case 3: // disabled
             if (state == 0)
-                DrawBitmapCentred(&memory, picture, &source, false, m_faceBackground);
+                DrawBitmapCentred(&memory, picture, &source, false, face);
             else
-                DrawBitmapDisabled(&memory, picture, &source, m_faceBackground);
-            if (m_arrow) {
+                DrawBitmapDisabled(&memory, picture, &source, face);
+            if (layout.arrowShown) {
                 if (state == 0)
                     DrawDropArrow(memory.GetSafeHdc(), arrow, false);
                 else
                     DrawDropArrowDisabled(memory.GetSafeHdc(), arrow);
             }
-            if (m_latched)
+            if (latched)
                 thin ? DrawSunkenBorder(&memory, whole) : DrawSunken3D(&memory, whole);
             else
                 thin ? DrawRaisedBorder(&memory, whole) : DrawRaised3D(&memory, whole);
             break;
         case 1: // selected
-            DrawBitmapCentred(&memory, picture, &source, true, m_faceBackground);
-            if (m_arrow)
+            DrawBitmapCentred(&memory, picture, &source, true, face);
+            if (layout.arrowShown)
                 DrawDropArrow(memory.GetSafeHdc(), arrow, true);
-            thin && !m_latched ? DrawSunkenBorder(&memory, whole) : DrawSunken3D(&memory, whole);
+            thin && !latched ? DrawSunkenBorder(&memory, whole) : DrawSunken3D(&memory, whole);
             break;
         case 2: // focused
-            DrawBitmapCentred(&memory, picture, &source, false, m_faceBackground);
-            if (m_arrow)
+            DrawBitmapCentred(&memory, picture, &source, false, face);
+            if (layout.arrowShown)
                 DrawDropArrow(memory.GetSafeHdc(), arrow, false);
             if (thin)
-                m_latched ? DrawSunkenBorder(&memory, whole) : DrawRaisedBorder(&memory, whole);
+                latched ? DrawSunkenBorder(&memory, whole) : DrawRaisedBorder(&memory, whole);
             else
                 DrawDefaultFrame(&memory, whole);
-            if (m_focusMark)
+            if (layout.focusMark)
                 thin ? DrawFocusInset2(&memory, whole) : DrawFocusInset4(&memory, whole);
             break;
         }
@@ -381,12 +444,10 @@ bool CwacBitmapButton::BuildStateBitmaps(CBitmap& source, bool redraw) {
         memory.SelectObject(old);
     }
     ::ReleaseDC(nullptr, screen);
-    if (redraw && m_hWnd)
-        Invalidate();
-    return true;
 }
 
 void CwacBitmapButton::DrawItem(LPDRAWITEMSTRUCT item) {
+    MakeStateBitmaps();
     CBitmap* picture = PictureFor(item->itemState);
     if (!picture)
         return;
@@ -394,6 +455,8 @@ void CwacBitmapButton::DrawItem(LPDRAWITEMSTRUCT item) {
 }
 
 void CwacBitmapButton::PaintNormal() {
+    if (m_hWnd && IsWindowVisible())
+        MakeStateBitmaps();
     if (!m_hWnd || !IsWindowVisible() || !m_bitmap.GetSafeHandle())
         return;
     RECT client;

@@ -36,7 +36,7 @@ public:
     // Plain pictures; the normal one is required. True when every requested one loaded.
     BOOL LoadBitmaps(UINT normal, UINT selected = 0, UINT focused = 0, UINT disabled = 0);
     // The window takes the normal picture's size.
-    void SizeToContent();
+    virtual void SizeToContent();
     void DrawItem(LPDRAWITEMSTRUCT item) override;
 
     CBitmap m_bitmap;
@@ -62,6 +62,8 @@ public:
     // Attaches the control; the pictures are the program's to load (resources are found by
     // number only). True when already attached.
     virtual bool AutoLoadOnce(UINT id, CWnd* parent);
+    // The state pictures are drawn when the button is first drawn: many bar and dialog
+    // buttons start hidden, and drawing them is most of what making them costs.
     virtual bool SubclassAndBuild(CWnd* parent, UINT id, UINT bitmapId);
     virtual bool SubclassAndLoad(CWnd* parent, UINT id, UINT normal, UINT selected, UINT focused,
                                  UINT disabled);
@@ -70,9 +72,35 @@ public:
     bool LoadBitmaps(UINT normal, UINT selected, UINT focused, UINT disabled);
     bool LoadAndBuild(UINT bitmapId, bool redraw);
     bool BuildStateBitmaps(CBitmap& source, bool redraw);
+    // Draws the state pictures a button made with SubclassAndBuild still owes; they come out
+    // as BuildStateBitmaps would have drawn them at the time.
+    void MakeStateBitmaps();
+    // True when the button has its normal picture or will draw it when first needed.
+    bool HasPicture() const;
+    void SizeToContent() override;
     void DrawItem(LPDRAWITEMSTRUCT item) override;
     void PaintNormal();
     void OnPaletteChanged(CWnd* focus) override;
+
+private:
+    // Where each part of a state picture goes, and the looks, as of the build's request.
+    struct StateLayout {
+        RECT whole{};
+        RECT picture{};
+        RECT arrow{};
+        bool latched = false;
+        bool thinBorder = true;
+        bool focusMark = false;
+        bool arrowShown = false;
+        bool faceBackground = false;
+    };
+    StateLayout LayoutFor(CBitmap& source);
+    void DrawStates(CBitmap& source, const StateLayout& layout);
+    void DropOwedStates();
+
+    CBitmap m_owedSource;
+    StateLayout m_owedLayout;
+    bool m_statesOwed = false;
 };
 
 // Sends its command to the main window at the press and, after half a second, once per

@@ -308,7 +308,7 @@ void CbarCtrl::BindControls() {
     m_test.SubclassAndBuild(this, IDC_PANEL_TEST, IDB_PANEL_TEST);
     m_store.SubclassAndBuild(this, IDC_PANEL_STORE, IDB_PANEL_STORE);
     for (CwacBitmapButton* button : {&m_start, &m_stop, &m_test, &m_store})
-        if (button->m_hWnd && button->m_bitmap.GetSafeHandle())
+        if (button->m_hWnd && button->HasPicture())
             button->SizeToContent();
     m_readyLamp.SubclassWithBitmaps(this, IDC_PANEL_READY_LAMP, IDB_PANEL_LAMP_OFF, IDB_PANEL_LAMP_ON);
     m_loggingLamp.SubclassWithBitmaps(this, IDC_PANEL_LOGGING_LAMP, IDB_PANEL_LAMP_OFF, IDB_PANEL_LAMP_ON);

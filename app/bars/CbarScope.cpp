@@ -184,7 +184,7 @@ void CbarScope::BindControls() {
     m_analyse.SubclassAndBuild(this, IDC_SCOPE_ANALYSE, IDB_SCOPE_ANALYSE);
     // Each picture button keeps its picture's size, centred on its spot in the template.
     for (CwacBitmapButton* button : {&m_start, &m_stop, &m_store, &m_close, &m_analyse}) {
-        if (!button->m_hWnd || !button->m_bitmap.GetSafeHandle())
+        if (!button->m_hWnd || !button->HasPicture())
             continue;
         const CRect spot = GetItemRect(static_cast<UINT>(button->GetDlgCtrlID()));
         button->SizeToContent();

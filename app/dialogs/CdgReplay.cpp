@@ -21,7 +21,7 @@ std::int32_t CdgReplay::DurationAt(int index) {
 BOOL CdgReplay::OnInitDialog() {
     m_started = 0;
     // OK is the control panel's Start picture: the replay starts with it.
-    if (m_ok.SubclassAndBuild(this, IDOK, IDB_PANEL_START) && m_ok.m_bitmap.GetSafeHandle())
+    if (m_ok.SubclassAndBuild(this, IDOK, IDB_PANEL_START) && m_ok.HasPicture())
         m_ok.SizeToContent();
     FillComboFromText(this, IDC_REPLAY_DURATION, IDC_REPLAY_TEXTS);
     CaaDialog::OnInitDialog();

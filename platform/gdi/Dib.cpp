@@ -33,6 +33,9 @@ struct Channel {
         if (!max)
             return 0;
         const std::uint64_t v = ((pixel & mask) >> shift) & max;
+        // Eight bits need no scaling (the rounding below gives the value back).
+        if (max == 255)
+            return static_cast<std::uint32_t>(v);
         return static_cast<std::uint32_t>((v * 255 + max / 2) / max);
     }
 };
@@ -191,15 +194,18 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
 
     out.width = l.width;
     out.height = l.height;
-    const std::uint32_t fill = palette.empty() ? 0xFF000000u : palette[0];
-    out.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), fill);
+    const std::size_t count = static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height);
     if (rle) {
+        // Runs may leave pixels unset: those take the table's first colour.
+        out.pixels.assign(count, palette.empty() ? 0xFF000000u : palette[0]);
         std::vector<BYTE> indices;
         DecodeRleIndices(bits, bitsSize, l.compression == BI_RLE4, l.width, l.height, indices);
         for (std::size_t k = 0; k < indices.size(); ++k)
             out.pixels[k] = indices[k] < palette.size() ? palette[indices[k]] : 0xFF000000u;
         return true;
     }
+    // Every pixel is written below: the buffer is only sized, not filled first.
+    out.pixels.resize(count);
 
     DWORD masks[3] = {l.masks[0], l.masks[1], l.masks[2]};
     if (l.compression == BI_RGB) {
@@ -209,35 +215,38 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
     const std::size_t rowBytes = static_cast<std::size_t>(DibStride(l.width, l.bitCount));
+    const unsigned bitCount = l.bitCount;
+    // The layout is chosen once per row rather than per pixel: a tool bar's strip is tens of
+    // thousands of pixels, decoded while the main window is being made.
     for (int r = 0; r < l.height; ++r) {
         const BYTE* row = bits + rowBytes * r;
         std::uint32_t* dst =
             out.pixels.data() + static_cast<std::size_t>(l.topDown ? r : l.height - 1 - r) * l.width;
-        for (int x = 0; x < l.width; ++x) {
-            std::uint32_t px;
-            switch (l.bitCount) {
-            case 1:
-            case 4:
-            case 8: {
-                const unsigned bitPos = unsigned(x) * l.bitCount;
-                const unsigned byte = row[bitPos / 8];
-                const unsigned index = (byte >> (8 - l.bitCount - bitPos % 8)) & ((1u << l.bitCount) - 1);
-                px = index < palette.size() ? palette[index] : 0xFF000000u;
-                break;
+        switch (bitCount) {
+        case 1:
+        case 4:
+        case 8: {
+            const unsigned valueMask = (1u << bitCount) - 1;
+            for (int x = 0; x < l.width; ++x) {
+                const unsigned bitPos = unsigned(x) * bitCount;
+                const unsigned index = (row[bitPos / 8] >> (8 - bitCount - bitPos % 8)) & valueMask;
+                dst[x] = index < palette.size() ? palette[index] : 0xFF000000u;
             }
-            case 24: {
-                const BYTE* s = row + std::size_t(x) * 3;
-                px = 0xFF000000u | (std::uint32_t(s[2]) << 16) | (std::uint32_t(s[1]) << 8) | s[0];
-                break;
+            break;
+        }
+        case 24:
+            for (int x = 0; x < l.width; ++x) {
+                const BYTE* p = row + std::size_t(x) * 3;
+                dst[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
             }
-            default: {
+            break;
+        default:
+            for (int x = 0; x < l.width; ++x) {
                 const DWORD v =
-                    l.bitCount == 16 ? Load16(row + std::size_t(x) * 2) : Load32(row + std::size_t(x) * 4);
-                px = 0xFF000000u | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
-                break;
+                    bitCount == 16 ? Load16(row + std::size_t(x) * 2) : Load32(row + std::size_t(x) * 4);
+                dst[x] = 0xFF000000u | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
             }
-            }
-            dst[x] = px;
+            break;
         }
     }
     return true;

@@ -603,13 +603,22 @@ TEST(StatusProgress, BarKeepsFiftyPixelsAndClampsItsRange) {
     progress.m_low = 100; // either bound may be the larger
     progress.m_high = 0;
     ASSERT_TRUE(progress.Create(&bar, std::u16string(200, u'W')));
-    EXPECT_GT(progress.m_labelWidth, pane.right - pane.left);
     RECT r;
     ASSERT_TRUE(progress.ComputeRect(&r));
+    EXPECT_GT(progress.m_labelWidth, pane.right - pane.left);
     EXPECT_EQ(r.right, pane.right);
     EXPECT_EQ(r.right - r.left, 50);
+    // Hidden, the bar waits; showing it puts it in its place.
+    const RECT made = progress.m_placement;
     progress.UpdatePosition();
+    EXPECT_EQ(progress.m_placement.left, made.left);
+    progress.ShowBar(true);
     EXPECT_EQ(progress.m_placement.left, r.left);
+    RECT shown;
+    progress.GetWindowRect(&shown);
+    bar.ScreenToClient(&shown);
+    EXPECT_EQ(shown.left, r.left);
+    EXPECT_EQ(shown.right, r.right);
 
     progress.sets = 0;
     progress.SetPosClamped(150);

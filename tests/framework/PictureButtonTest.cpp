@@ -3,6 +3,7 @@
 #include "framework/CwacBitmapButton.h"
 #include "framework/CwactButton.h"
 #include "platform/controls/CDialog.h"
+#include "platform/controls/Controls.h"
 #include "platform/system/Resources.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/controls/CommonDialogs.h"
@@ -346,6 +347,107 @@ TEST_F(PictureButtons, BuiltStatePicturesCarryFramesArrowsAndAnEmbossedDisabledL
     EXPECT_EQ(pixel(button.m_bitmapDisabled, 1, 1), GetSysColor(COLOR_BTNSHADOW)) << "silhouette";
     EXPECT_EQ(pixel(button.m_bitmapDisabled, 9, 9 - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
     EXPECT_NE(pixel(button.m_bitmap, 9 + 4, 4), GetSysColor(COLOR_BTNFACE)) << "the arrow";
+}
+
+// A button made from one picture draws its state pictures when first drawn; they must be
+// the pictures an immediate build gives, in the looks and window size of the request, even
+// when the looks change before the first draw.
+TEST_F(PictureButtons, StatePicturesDrawnAtFirstNeedMatchAnImmediateBuild) {
+    struct Look {
+        const char* name;
+        bool thin, arrow, latched, focusMark, sizeToPicture, faceBackground;
+        int width, height; // the window before it takes its picture's size
+    };
+    const Look looks[] = {
+        {"thin, sized to the window", true, false, false, false, false, false, 14, 12},
+        {"thick with an arrow and a focus mark", false, true, false, true, false, true, 26, 14},
+        {"latched, sized to the picture", true, true, true, false, true, false, 40, 30},
+        {"thick and latched, window smaller than the picture", false, false, true, true, false, false, 6, 5},
+    };
+    auto pixels = [](CBitmap& b) {
+        BITMAP bm{};
+        std::vector<COLORREF> out;
+        if (!b.GetSafeHandle() || !b.GetBitmap(&bm))
+            return out;
+        CDC memory;
+        memory.CreateCompatibleDC(nullptr);
+        CBitmap* old = memory.SelectObject(&b);
+        out.push_back(static_cast<COLORREF>(bm.bmWidth));
+        for (int y = 0; y < bm.bmHeight; ++y)
+            for (int x = 0; x < bm.bmWidth; ++x)
+                out.push_back(memory.GetPixel(x, y));
+        memory.SelectObject(old);
+        return out;
+    };
+    UINT id = 1300;
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        auto setLooks = [&](CwacBitmapButton& b, bool flipped) {
+            b.m_thinBorder = look.thin != flipped;
+            b.m_arrow = look.arrow != flipped;
+            b.m_latched = look.latched != flipped;
+            b.m_focusMark = look.focusMark != flipped;
+            b.m_sizeToPicture = look.sizeToPicture;
+            b.m_faceBackground = look.faceBackground;
+        };
+        CButton eagerItem;
+        CButton lazyItem;
+        ASSERT_TRUE(eagerItem.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                     RECT{0, 0, look.width, look.height}, &main, ++id));
+        const UINT eagerId = id;
+        ASSERT_TRUE(lazyItem.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                    RECT{50, 0, 50 + look.width, look.height}, &main, ++id));
+        const UINT lazyId = id;
+
+        CwacBitmapButton eager;
+        setLooks(eager, false);
+        ASSERT_TRUE(eager.SubclassDlgItem(eagerId, &main));
+        ASSERT_TRUE(eager.LoadAndBuild(kWide, false));
+        eager.SizeToContent();
+
+        CwacBitmapButton lazy;
+        setLooks(lazy, false);
+        ASSERT_TRUE(lazy.SubclassAndBuild(&main, lazyId, kWide));
+        EXPECT_TRUE(lazy.HasPicture());
+        EXPECT_EQ(lazy.m_bitmap.GetSafeHandle(), nullptr) << "nothing drawn before it is needed";
+        setLooks(lazy, true); // too late for the pictures already asked for
+        lazy.SizeToContent();
+
+        CRect eagerRect, lazyRect;
+        eager.GetClientRect(&eagerRect);
+        lazy.GetClientRect(&lazyRect);
+        EXPECT_EQ(lazyRect.Size(), eagerRect.Size());
+
+        Canvas canvas(64, 64);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.hDC = canvas.dc.GetSafeHdc();
+        item.rcItem = lazyRect;
+        lazy.DrawItem(&item);
+        CBitmap* eagerStates[] = {&eager.m_bitmap, &eager.m_bitmapSel, &eager.m_bitmapFocus,
+                                  &eager.m_bitmapDisabled};
+        CBitmap* lazyStates[] = {&lazy.m_bitmap, &lazy.m_bitmapSel, &lazy.m_bitmapFocus,
+                                 &lazy.m_bitmapDisabled};
+        for (int state = 0; state < 4; ++state) {
+            SCOPED_TRACE(state);
+            const std::vector<COLORREF> want = pixels(*eagerStates[state]);
+            ASSERT_FALSE(want.empty());
+            EXPECT_EQ(pixels(*lazyStates[state]), want);
+        }
+
+        // A later build of its own replaces what is owed.
+        CwacBitmapButton rebuilt;
+        setLooks(rebuilt, false);
+        CButton rebuiltItem;
+        ASSERT_TRUE(rebuiltItem.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                       RECT{100, 0, 100 + look.width, look.height}, &main, ++id));
+        ASSERT_TRUE(rebuilt.SubclassAndBuild(&main, id, kRed8));
+        ASSERT_TRUE(rebuilt.LoadAndBuild(kWide, false));
+        rebuilt.DrawItem(&item);
+        EXPECT_EQ(pixels(rebuilt.m_bitmap), pixels(eager.m_bitmap));
+        for (CWnd* w : {static_cast<CWnd*>(&eager), static_cast<CWnd*>(&lazy), static_cast<CWnd*>(&rebuilt)})
+            w->DestroyWindow();
+    }
 }
 
 TEST_F(PictureButtons, BitmapStaticTakesTheOneGivenPictureForBothImages) {

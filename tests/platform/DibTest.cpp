@@ -83,6 +83,46 @@ TEST(DibDecoding, PixelLayouts) {
     EXPECT_EQ(pixels, expected);
 }
 
+TEST(DibDecoding, TrueColourAndIndexedRows) {
+    struct Case {
+        const char* name;
+        Bytes packed;
+        std::vector<std::uint32_t> pixels;
+    };
+    // 24 bits, 3 pixels a row padded to 12 bytes, bottom row first.
+    const Bytes rows24 = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, // bottom: red, green, blue
+                          1, 2, 3,   4, 5,   6, 7,   8, 9, 0, 0, 0};
+    Bytes rows32;
+    for (DWORD v : {0x00123456u, 0xFFABCDEFu})
+        Put32(rows32, v);
+    // 10-10-10 masks: full scale, half scale and none in each channel.
+    Bytes masks1010;
+    Put32(masks1010, 0x3FF00000);
+    Put32(masks1010, 0x000FFC00);
+    Put32(masks1010, 0x000003FF);
+    Bytes rows1010;
+    Put32(rows1010, 0x3FF00000u | (0x200u << 10));
+    // 8 bits with a two-colour table: an index past the table is black.
+    const Bytes table2 = {0, 0, 255, 0, 255, 0, 0, 0};
+    const Bytes rows8 = {1, 0, 7, 0};
+    const Case cases[] = {
+        {"24 bits with row padding",
+         Cat(Header(3, 2, 24, BI_RGB), rows24),
+         {0xFF030201, 0xFF060504, 0xFF090807, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF}},
+        {"32 bits ignore the top byte", Cat(Header(2, 1, 32, BI_RGB), rows32), {0xFF123456, 0xFFABCDEF}},
+        {"32 bits in 10-bit channels are scaled",
+         Cat(Cat(Header(1, 1, 32, BI_BITFIELDS), masks1010), rows1010),
+         {0xFFFF8000}},
+        {"8 bits through the table",
+         Cat(Cat(Header(3, 1, 8, BI_RGB, 2), table2), rows8),
+         {0xFF0000FF, 0xFFFF0000, 0xFF000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(c.packed), c.pixels);
+    }
+}
+
 TEST(DibDecoding, RefusedLayouts) {
     const Bytes rgb24 = Cat(Header(2, 2, 24, BI_RGB), Bytes(16, 0));
     Bytes shortBits = rgb24;
