@@ -15,6 +15,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---------------------------------------------------------------------------------------
 // Characters
 
@@ -999,7 +1003,27 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
     return true;
 }
 
+// Sixteen bytes at a time, the last sixteen of a text overlapping the ones before: a
+// number of 17 figures is some twenty bytes, and unit by unit this copy cost a third of
+// what formatting the number does. Nothing outside [0, length) is read or written, so the
+// units may sit between other texts.
 void Widen(const char* bytes, std::size_t length, char16_t* out) {
+#if defined(__SSE2__)
+    if (length >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto sixteen = [&](std::size_t k) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(b, zero));
+        };
+        std::size_t k = 0;
+        for (; k + 16 <= length; k += 16)
+            sixteen(k);
+        if (k < length)
+            sixteen(length - 16);
+        return;
+    }
+#endif
     for (std::size_t k = 0; k < length; ++k)
         out[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[k]));
 }

@@ -433,6 +433,14 @@ public:
     // list changes).
     char16_t* AppendUnits(size_type length);
 
+    // Asks the processor for entry `index` (where its text starts and how long it is),
+    // without waiting for it, for a reader that walks a few lists side by side; nothing
+    // for an index past the end.
+    void PrefetchEntry(size_type index) const {
+        if (index < m_entries.size())
+            __builtin_prefetch(m_entries.data() + index);
+    }
+
     // Appends one text read in the archive string form.
     void ReadBack(CxxArchive& ar);
 
