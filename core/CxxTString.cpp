@@ -993,9 +993,10 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
     const std::chars_format form = conv == u'f'   ? std::chars_format::fixed
                                    : conv == u'e' ? std::chars_format::scientific
                                                   : std::chars_format::general;
-    char* d = digits;
-    if (std::signbit(v))
-        *d++ = '-';
+    // The sign without a branch: in a column of readings around zero it is as likely one
+    // way as the other, and a mispredicted jump cost more than the rest of the layout.
+    digits[0] = '-';
+    char* const d = digits + (std::signbit(v) ? 1 : 0);
     const auto r = std::to_chars(d, digits + kLoneRealRoom, std::fabs(v), form, used);
     if (r.ec != std::errc())
         return false;
