@@ -982,7 +982,7 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
         return false;
     if (count != next + 1 || args[next].kind() != CxxFormatArg::Real)
         return false;
-    const double v = args[next].AsReal();
+    const double v = args[next].RealValue();
     if (!std::isfinite(v))
         return false;
     int used = precision < 0 ? 6 : precision;
@@ -1062,7 +1062,8 @@ void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const
         Entry& entry = m_entries[index];
         entry.start = start;
         entry.length = static_cast<std::uint32_t>(length);
-        Release(old); // last: packing moves the texts
+        if (old != 0)
+            Release(old); // last: packing moves the texts
         return;
     }
     // One buffer per thread serves every formatting, so a column of numbers formatted

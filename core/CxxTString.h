@@ -63,6 +63,8 @@ public:
     Kind kind() const { return m_kind; }
     std::int64_t AsInt() const;
     double AsReal() const;
+    // The value of a Real argument, for a caller that has checked the kind.
+    double RealValue() const { return m_real; }
     bool IsNullText() const { return (m_kind == Wide && !m_wide) || (m_kind == Narrow && !m_narrow); }
     std::u16string_view WideText() const {
         return m_wide ? std::u16string_view(m_wide, m_len) : std::u16string_view();
