@@ -840,11 +840,19 @@ private:
     }
 
     bool WriteRow(std::size_t row, TextFileBlocks& blocks) {
-        // The most a row can take: every unit of a quoted cell doubled, and its quotes.
+        // The most a row can take: every unit of a quoted cell doubled, and its quotes. Each
+        // cell is looked up once, here, and the rows a little further on are asked for: the
+        // columns are read side by side, a stream each, and a table of a million rows is
+        // far larger than the caches, so without the request each cell waited for memory.
         std::size_t most = m_lineEnd.size() + m_columns.size() * (m_separator.size() + 2);
-        for (const CxxSIDCol& column : m_columns) {
-            if (row < column.m_values.size())
-                most += 2 * column.m_values[row].size();
+        m_cells.resize(m_columns.size());
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            const CxxSIDTextV& values = m_columns[i].m_values;
+            m_cells[i] = row < values.size() ? values[row] : CxxTStringView();
+            most += 2 * m_cells[i].size();
+            if (row + kAhead < values.size())
+                __builtin_prefetch(values[row + kAhead].data());
+            values.PrefetchEntry(row + 2 * kAhead);
         }
         char* const start = blocks.Room(most);
         char* p = start;
@@ -854,8 +862,7 @@ private:
                 for (char16_t c : m_separator)
                     *p++ = static_cast<char>(c);
             }
-            const CxxTStringView value =
-                row < column.m_values.size() ? column.m_values[row] : CxxTStringView();
+            const CxxTStringView value = m_cells[i];
             if (column.m_textColumn && (m_quoteTextColumns || NeedsQuotes(value, m_separator))) {
                 *p++ = '"';
                 for (char16_t c : value) {
@@ -886,6 +893,10 @@ private:
     const CxxTString& m_lineEnd;
     bool m_quoteTextColumns;
     std::u16string m_row;
+    // The cells of the row being written.
+    std::vector<CxxTStringView> m_cells;
+    // How many rows ahead a row's texts are asked for; their entries twice as far.
+    static constexpr std::size_t kAhead = 8;
 };
 } // namespace
 

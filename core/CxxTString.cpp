@@ -15,6 +15,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---------------------------------------------------------------------------------------
 // Characters
 
@@ -978,7 +982,7 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
         return false;
     if (count != next + 1 || args[next].kind() != CxxFormatArg::Real)
         return false;
-    const double v = args[next].AsReal();
+    const double v = args[next].RealValue();
     if (!std::isfinite(v))
         return false;
     int used = precision < 0 ? 6 : precision;
@@ -989,9 +993,10 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
     const std::chars_format form = conv == u'f'   ? std::chars_format::fixed
                                    : conv == u'e' ? std::chars_format::scientific
                                                   : std::chars_format::general;
-    char* d = digits;
-    if (std::signbit(v))
-        *d++ = '-';
+    // The sign without a branch: in a column of readings around zero it is as likely one
+    // way as the other, and a mispredicted jump cost more than the rest of the layout.
+    digits[0] = '-';
+    char* const d = digits + (std::signbit(v) ? 1 : 0);
     const auto r = std::to_chars(d, digits + kLoneRealRoom, std::fabs(v), form, used);
     if (r.ec != std::errc())
         return false;
@@ -999,7 +1004,27 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
     return true;
 }
 
+// Sixteen bytes at a time, the last sixteen of a text overlapping the ones before: a
+// number of 17 figures is some twenty bytes, and unit by unit this copy cost a third of
+// what formatting the number does. Nothing outside [0, length) is read or written, so the
+// units may sit between other texts.
 void Widen(const char* bytes, std::size_t length, char16_t* out) {
+#if defined(__SSE2__)
+    if (length >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto sixteen = [&](std::size_t k) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(b, zero));
+        };
+        std::size_t k = 0;
+        for (; k + 16 <= length; k += 16)
+            sixteen(k);
+        if (k < length)
+            sixteen(length - 16);
+        return;
+    }
+#endif
     for (std::size_t k = 0; k < length; ++k)
         out[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[k]));
 }
@@ -1037,7 +1062,8 @@ void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const
         Entry& entry = m_entries[index];
         entry.start = start;
         entry.length = static_cast<std::uint32_t>(length);
-        Release(old); // last: packing moves the texts
+        if (old != 0)
+            Release(old); // last: packing moves the texts
         return;
     }
     // One buffer per thread serves every formatting, so a column of numbers formatted

@@ -63,6 +63,8 @@ public:
     Kind kind() const { return m_kind; }
     std::int64_t AsInt() const;
     double AsReal() const;
+    // The value of a Real argument, for a caller that has checked the kind.
+    double RealValue() const { return m_real; }
     bool IsNullText() const { return (m_kind == Wide && !m_wide) || (m_kind == Narrow && !m_narrow); }
     std::u16string_view WideText() const {
         return m_wide ? std::u16string_view(m_wide, m_len) : std::u16string_view();
@@ -432,6 +434,14 @@ public:
     // Appends an entry of `length` code units left for the caller to fill (valid until the
     // list changes).
     char16_t* AppendUnits(size_type length);
+
+    // Asks the processor for entry `index` (where its text starts and how long it is),
+    // without waiting for it, for a reader that walks a few lists side by side; nothing
+    // for an index past the end.
+    void PrefetchEntry(size_type index) const {
+        if (index < m_entries.size())
+            __builtin_prefetch(m_entries.data() + index);
+    }
 
     // Appends one text read in the archive string form.
     void ReadBack(CxxArchive& ar);

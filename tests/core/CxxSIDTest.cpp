@@ -602,6 +602,29 @@ TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {
         EXPECT_EQ(bytesOf(streamed), all);
     }
 
+    // Columns of different lengths, the first (which counts the rows) the longest: the
+    // rows past a shorter column's end have an empty cell there, as in the whole text.
+    CxxSID ragged;
+    ragged.SetSize(3, 0);
+    for (int r = 0; r < 40; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (r < 40 / (c + 1) - c)
+                ragged.m_columns[c].m_values.push_back(CxxFormat(u"%.17g", r / (c + 3.0)));
+        }
+    }
+    {
+        CxxTStringStream text;
+        ragged.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
+        ragged.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
+        std::string all;
+        ASSERT_TRUE(EncodeCodePage(CP_UTF8, text.str(), all));
+        ASSERT_TRUE(WriteDelimitedFile(ragged, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
+                                       CP_UTF8, false));
+        EXPECT_EQ(bytesOf(streamed), all);
+        const std::string row19 = "\r\n" + Utf16ToUtf8(CxxFormat(u"%.17g", 19 / 3.0)) + ",,\r\n";
+        EXPECT_NE(all.find(row19), std::string::npos);
+    }
+
     // A folder that cannot take the file: false, and nothing left behind.
     CxxFileSpec nowhere;
     nowhere.SetPath(Utf8ToUtf16(dir.file("missing/table.csv")));

@@ -420,4 +420,16 @@ TEST(CxxTStringList, ACellFormattedInPlaceIsTheFormattersText) {
     }
     EXPECT_EQ(std::u16string(row[0]), u"before");
     EXPECT_EQ(std::u16string(row[2]), u"after");
+
+    // A number copied in place, over a longer one, ends where it ends: the text stored
+    // right behind it stays whole, whatever the lengths (the copy goes by blocks of units).
+    for (int decimals = 0; decimals < 40; ++decimals) {
+        SCOPED_TRACE(testing::Message() << decimals << " decimals");
+        CxxTStringList pair(2);
+        pair[0].Format(u"%.*f", decimals + 2, -2.0 / 3.0);
+        pair[1] = u"neighbour";
+        pair[0].Format(u"%.*f", decimals, 2.0 / 3.0);
+        EXPECT_EQ(std::u16string(pair[0]), CxxFormat(u"%.*f", decimals, 2.0 / 3.0));
+        EXPECT_EQ(std::u16string(pair[1]), u"neighbour");
+    }
 }
