@@ -204,7 +204,8 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
             out.pixels[k] = indices[k] < palette.size() ? palette[indices[k]] : 0xFF000000u;
         return true;
     }
-    // Every pixel is written below: the buffer is only sized, not filled first.
+    // Every pixel is written below, so no fill colour is needed (sizing the vector still
+    // clears it).
     out.pixels.resize(count);
 
     DWORD masks[3] = {l.masks[0], l.masks[1], l.masks[2]};
