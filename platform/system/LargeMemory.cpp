@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 void AdviseLargeBlock(void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
@@ -85,13 +88,152 @@ void* MapBlock(std::size_t bytes) {
     return block;
 }
 
+// Pages of freed mapped blocks, kept for the next large block. A table or a recording that
+// is filled, written and dropped, then filled again, would otherwise fault in every page
+// afresh each time; on a virtual machine whose host takes freed pages back, that costs more
+// than the work done on them. The kept pages are marked free to the system (MADV_FREE): it
+// may take them back whenever it needs memory, without writing them anywhere, so keeping
+// them costs nothing a busy machine would notice. Regions are kept sorted by address, with
+// neighbours joined, so that a block can grow into the pages just after it.
+struct KeptRegion {
+    char* start;
+    std::size_t bytes;
+    char* end() const { return start + bytes; }
+};
+
+struct KeptPages {
+    std::mutex lock;
+    std::vector<KeptRegion> regions; // sorted by start, never touching
+    std::size_t bytes = 0;
+    std::size_t limit = 0;
+};
+
+// One sixteenth of the machine's memory, between 64 MiB and 1 GiB.
+std::size_t KeptLimit() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::size_t total =
+        pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) : 0;
+    // Whole pages: what passes the limit is given back by the page.
+    const std::size_t limit = std::clamp(total / 16, std::size_t{64} << 20, std::size_t{1} << 30);
+    return limit & ~(std::size_t{4095});
+}
+
+KeptPages& Kept() {
+    // Never destroyed: blocks may be freed by other objects' destructors at exit.
+    static KeptPages* kept = [] {
+        auto* k = new KeptPages;
+        k->limit = KeptLimit();
+        return k;
+    }();
+    return *kept;
+}
+
+// Takes `bytes` from the start of the kept region at `i`.
+char* TakeFrom(KeptPages& kept, std::size_t i, std::size_t bytes) {
+    KeptRegion& r = kept.regions[i];
+    char* taken = r.start;
+    r.start += bytes;
+    r.bytes -= bytes;
+    kept.bytes -= bytes;
+    if (r.bytes == 0)
+        kept.regions.erase(kept.regions.begin() + static_cast<std::ptrdiff_t>(i));
+    return taken;
+}
+
+// The smallest kept region that holds `bytes`, taken from its start; null when none does.
+char* TakeKept(std::size_t bytes) {
+    KeptPages& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    std::size_t best = kept.regions.size();
+    for (std::size_t i = 0; i < kept.regions.size(); ++i) {
+        const std::size_t size = kept.regions[i].bytes;
+        if (size >= bytes && (best == kept.regions.size() || size < kept.regions[best].bytes))
+            best = i;
+    }
+    return best == kept.regions.size() ? nullptr : TakeFrom(kept, best, bytes);
+}
+
+// Takes `bytes` of kept pages that start exactly at `at`; false when they are not all kept.
+bool TakeKeptAt(char* at, std::size_t bytes) {
+    KeptPages& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    const auto it = std::lower_bound(kept.regions.begin(), kept.regions.end(), at,
+                                     [](const KeptRegion& r, char* p) { return r.start < p; });
+    if (it == kept.regions.end() || it->start != at || it->bytes < bytes)
+        return false;
+    TakeFrom(kept, static_cast<std::size_t>(it - kept.regions.begin()), bytes);
+    return true;
+}
+
+// Keeps the mapped pages [start, start + bytes), page-aligned, for a later block; gives the
+// system back whatever passes the limit.
+void KeepPages(char* start, std::size_t bytes) {
+    if (bytes == 0)
+        return;
+#ifdef MADV_FREE
+    if (::madvise(start, bytes, MADV_FREE) != 0) {
+        ::munmap(start, bytes);
+        return;
+    }
+#else
+    ::munmap(start, bytes);
+    return;
+#endif
+    KeptPages& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    auto it = std::lower_bound(kept.regions.begin(), kept.regions.end(), start,
+                               [](const KeptRegion& r, char* p) { return r.start < p; });
+    try {
+        it = kept.regions.insert(it, KeptRegion{start, bytes});
+    } catch (...) {
+        // No room to note them: they go back to the system at once.
+        ::munmap(start, bytes);
+        return;
+    }
+    kept.bytes += bytes;
+    if (auto next = it + 1; next != kept.regions.end() && it->end() == next->start) {
+        it->bytes += next->bytes;
+        kept.regions.erase(next);
+    }
+    if (it != kept.regions.begin()) {
+        if (auto prev = it - 1; prev->end() == it->start) {
+            prev->bytes += it->bytes;
+            kept.regions.erase(it);
+        }
+    }
+    // Past the limit the highest pages go back first: the lower ones are where the next
+    // blocks are cut from, and where freed blocks most often join them again.
+    while (kept.bytes > kept.limit) {
+        KeptRegion& last = kept.regions.back();
+        const std::size_t give = std::min(last.bytes, kept.bytes - kept.limit);
+        ::munmap(last.end() - give, give);
+        last.bytes -= give;
+        kept.bytes -= give;
+        if (last.bytes == 0)
+            kept.regions.pop_back();
+    }
+}
+
+void* MapOrReuse(std::size_t bytes) {
+    if (char* kept = TakeKept(MappedBytes(bytes)))
+        return kept;
+    return MapBlock(bytes);
+}
+
 } // namespace
+
+std::size_t GrowableBlockPagesKept() {
+    KeptPages& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    return kept.bytes;
+}
 
 void* AllocateGrowableBlock(std::size_t bytes) {
     if (bytes == 0)
         return nullptr;
     if (IsMapped(bytes))
-        return MapBlock(bytes);
+        return MapOrReuse(bytes);
     void* block = std::malloc(bytes);
     if (!block)
         throw std::bad_alloc();
@@ -106,10 +248,34 @@ void* ResizeGrowableBlock(void* block, std::size_t oldBytes, std::size_t newByte
         return nullptr;
     }
     keepBytes = std::min(keepBytes, std::min(oldBytes, newBytes));
+    if (!IsMapped(oldBytes) && !IsMapped(newBytes)) {
+        // The heap grows a block where it stands when it can.
+        void* grown = std::realloc(block, newBytes);
+        if (!grown)
+            throw std::bad_alloc();
+        return grown;
+    }
     if (IsMapped(oldBytes) && IsMapped(newBytes)) {
-        if (MappedBytes(oldBytes) == MappedBytes(newBytes))
+        const std::size_t had = MappedBytes(oldBytes);
+        const std::size_t wants = MappedBytes(newBytes);
+        char* start = static_cast<char*>(block);
+        if (wants == had)
             return block;
-        void* moved = ::mremap(block, MappedBytes(oldBytes), MappedBytes(newBytes), MREMAP_MAYMOVE);
+        if (wants < had) {
+            KeepPages(start + wants, had - wants);
+            return block;
+        }
+        // Growing: into kept pages just after the block, else into a kept region that holds
+        // it all (a copy of pages already there costs less than faulting in fresh ones), else
+        // by moving the block's pages to a larger mapping.
+        if (TakeKeptAt(start + had, wants - had))
+            return block;
+        if (char* kept = TakeKept(wants)) {
+            std::memcpy(kept, block, keepBytes);
+            KeepPages(start, had);
+            return kept;
+        }
+        void* moved = ::mremap(block, had, wants, MREMAP_MAYMOVE);
         if (moved != MAP_FAILED)
             return moved; // the advice moves with the pages
         // A mapping split by advice on a part of it cannot be moved whole: it is copied.
@@ -125,7 +291,7 @@ void FreeGrowableBlock(void* block, std::size_t bytes) noexcept {
     if (!block)
         return;
     if (IsMapped(bytes))
-        ::munmap(block, MappedBytes(bytes));
+        KeepPages(static_cast<char*>(block), MappedBytes(bytes));
     else
         std::free(block);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 TEST(Utf, RoundTripsAndRepairs) {
     std::u16string text = u"a\u00E9\u20AC\U0001F600";
@@ -145,4 +146,47 @@ TEST(GrowableBlock, KeepsItsBytesAcrossEveryKindOfGrowth) {
     FreeGrowableBlock(block, bytes);
     EXPECT_EQ(AllocateGrowableBlock(0), nullptr);
     FreeGrowableBlock(nullptr, 1u << 20);
+}
+
+TEST(GrowableBlock, FreedPagesGoToTheNextLargeBlock) {
+    // A large block freed keeps its pages for the next one, which takes them rather than
+    // fresh ones; a block that shrinks and grows again takes its own pages back in place;
+    // a block moved into kept pages keeps every byte.
+    constexpr std::size_t kBlock = std::size_t{24} << 20;
+    auto* first = static_cast<unsigned char*>(AllocateGrowableBlock(kBlock));
+    std::fill_n(first, kBlock, 0x5A);
+    const std::size_t keptBefore = GrowableBlockPagesKept();
+    FreeGrowableBlock(first, kBlock);
+    EXPECT_EQ(GrowableBlockPagesKept(), keptBefore + kBlock);
+    auto* second = static_cast<unsigned char*>(AllocateGrowableBlock(kBlock));
+    EXPECT_EQ(GrowableBlockPagesKept(), keptBefore);
+    for (std::size_t i = 0; i < kBlock; i += 4096)
+        second[i] = static_cast<unsigned char>(i >> 12);
+
+    void* shrunk = ResizeGrowableBlock(second, kBlock, kBlock / 4, kBlock / 4);
+    EXPECT_EQ(shrunk, second);
+    void* regrown = ResizeGrowableBlock(shrunk, kBlock / 4, kBlock, kBlock / 4);
+    EXPECT_EQ(regrown, second);
+
+    // Grown past its kept neighbours: moved or copied, its first quarter stays.
+    constexpr std::size_t kLarger = 3 * kBlock;
+    auto* larger = static_cast<unsigned char*>(ResizeGrowableBlock(regrown, kBlock, kLarger, kBlock));
+    bool same = true;
+    for (std::size_t i = 0; i < kBlock / 4; i += 4096)
+        same = same && larger[i] == static_cast<unsigned char>(i >> 12);
+    EXPECT_TRUE(same);
+    FreeGrowableBlock(larger, kLarger);
+    EXPECT_GE(GrowableBlockPagesKept(), kLarger);
+}
+
+TEST(GrowableBlock, KeptPagesStayWithinTheLimit) {
+    // Blocks are mapped and freed untouched, so a few gigabytes of them cost nothing here.
+    constexpr std::size_t kBlock = std::size_t{256} << 20;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 12; ++i)
+        blocks.push_back(AllocateGrowableBlock(kBlock));
+    for (void* b : blocks)
+        FreeGrowableBlock(b, kBlock);
+    EXPECT_GT(GrowableBlockPagesKept(), 0u);
+    EXPECT_LE(GrowableBlockPagesKept(), std::size_t{1} << 30);
 }
