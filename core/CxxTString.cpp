@@ -660,12 +660,8 @@ bool CxxParseDouble(std::u16string_view text, double& out) {
         large.resize(n);
         ascii = large.data();
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        char16_t c = text[i + k];
-        if (c > 0x7F)
-            return false;
-        ascii[k] = static_cast<char>(c);
-    }
+    if (!CxxNarrowAscii(text.data() + i, n, ascii))
+        return false;
     const char* b = ascii;
     const char* e = b + n;
     if (*b == '+') {
@@ -757,39 +753,19 @@ void CxxTString::Read(CxxArchive& ar) {
 // ---------------------------------------------------------------------------------------
 // CxxUnitBlock
 
-namespace {
-// From this size on a block is worth huge pages (see AdviseLargeBlock).
-constexpr std::size_t kLargeStringBlock = std::size_t{4} << 20;
-} // namespace
-
 CxxUnitBlock::~CxxUnitBlock() {
-    std::free(m_data);
+    FreeGrowableBlock(m_data, m_capacity * sizeof(char16_t));
 }
 
 void CxxUnitBlock::Reallocate(std::size_t capacity) {
     if (capacity > SIZE_MAX / sizeof(char16_t))
         throw std::bad_alloc();
-    const std::size_t bytes = capacity * sizeof(char16_t);
-    if (bytes < kLargeStringBlock) {
-        // realloc keeps the units without a copy where the block can grow where it is.
-        void* grown = std::realloc(m_data, bytes);
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = static_cast<char16_t*>(grown);
-        m_capacity = capacity;
-        return;
-    }
-    // A large block is taken afresh in huge pages and the units copied: filling it costs
-    // a few faults instead of one per page, which outweighs the copy many times over. (The
-    // advice splits the allocator's mapping, so realloc could no longer move it whole.)
-    auto* grown = static_cast<char16_t*>(std::malloc(bytes));
-    if (!grown)
-        throw std::bad_alloc();
-    AdviseLargeBlock(grown, bytes);
-    if (m_size)
-        std::memcpy(grown, m_data, std::min(m_size, capacity) * sizeof(char16_t));
-    std::free(m_data);
-    m_data = grown;
+    // A large block is pages of its own, in huge pages: growing it moves the pages instead
+    // of copying the units into a fresh block, so a list filled text by text writes each
+    // page once, and the blocks it outgrew are never faulted in at all.
+    m_data = static_cast<char16_t*>(ResizeGrowableBlock(m_data, m_capacity * sizeof(char16_t),
+                                                        capacity * sizeof(char16_t),
+                                                        std::min(m_size, capacity) * sizeof(char16_t)));
     m_capacity = capacity;
 }
 
@@ -869,11 +845,8 @@ void CxxTStringList::resize(size_type count, std::u16string_view fill) {
         push_back(text);
 }
 
-std::uint32_t CxxTStringList::NextStart(std::size_t count) const {
-    const std::size_t start = m_units.size();
-    if (count > UINT32_MAX - start)
-        throw std::length_error("CxxTStringList: more text than a list can hold");
-    return static_cast<std::uint32_t>(start);
+void CxxTStringList::ThrowTooMuchText() {
+    throw std::length_error("CxxTStringList: more text than a list can hold");
 }
 
 std::uint32_t CxxTStringList::Store(std::u16string_view text) {
@@ -909,20 +882,11 @@ void CxxTStringList::push_back(std::u16string_view text) {
     m_entries.push_back(e);
 }
 
-char16_t* CxxTStringList::AppendUnits(size_type length) {
-    Entry e;
-    e.start = length ? NextStart(length) : 0;
-    e.length = static_cast<std::uint32_t>(length);
-    m_entries.push_back(e);
-    return length ? m_units.Extend(length) : m_units.data() + m_units.size();
-}
-
 void CxxTStringList::SetEntryRoom(size_type entries) {
     if (entries < m_entries.size() || entries == m_entries.capacity())
         return;
-    std::vector<Entry> moved;
+    std::vector<Entry, LargeBlockAllocator<Entry>> moved;
     moved.reserve(entries);
-    AdviseLargeBlock(moved.data(), entries * sizeof(Entry));
     moved.assign(m_entries.begin(), m_entries.end());
     m_entries.swap(moved);
 }
@@ -1004,14 +968,16 @@ bool FormatLoneReal(const char16_t* format, const CxxFormatArg* args, std::size_
     return true;
 }
 
-// Sixteen bytes at a time, the last sixteen of a text overlapping the ones before: a
-// number of 17 figures is some twenty bytes, and unit by unit this copy cost a third of
-// what formatting the number does. Nothing outside [0, length) is read or written, so the
-// units may sit between other texts.
-void Widen(const char* bytes, std::size_t length, char16_t* out) {
+} // namespace
+
+// Sixteen bytes at a time, the last sixteen of a text overlapping the ones before (eight
+// for a shorter one): a number of 17 figures is some twenty bytes, and unit by unit this
+// copy cost a third of what formatting the number does. Nothing outside [0, length) is
+// read or written, so the units may sit between other texts.
+void CxxWidenBytes(const char* bytes, std::size_t length, char16_t* out) {
 #if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
     if (length >= 16) {
-        const __m128i zero = _mm_setzero_si128();
         const auto sixteen = [&](std::size_t k) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(b, zero));
@@ -1024,12 +990,48 @@ void Widen(const char* bytes, std::size_t length, char16_t* out) {
             sixteen(length - 16);
         return;
     }
+    if (length >= 8) {
+        const auto eight = [&](std::size_t k) {
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(b, zero));
+        };
+        eight(0);
+        eight(length - 8);
+        return;
+    }
 #endif
     for (std::size_t k = 0; k < length; ++k)
         out[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[k]));
 }
 
-} // namespace
+bool CxxNarrowAscii(const char16_t* units, std::size_t length, char* out) {
+#if defined(__SSE2__)
+    if (length >= 8) {
+        // Eight units a step, the last eight overlapping the ones before.
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        const auto eight = [&](std::size_t k) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(u, high), zero)) != 0xFFFF)
+                return false;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(u, u));
+            return true;
+        };
+        std::size_t k = 0;
+        for (; k + 8 <= length; k += 8) {
+            if (!eight(k))
+                return false;
+        }
+        return k == length || eight(length - 8);
+    }
+#endif
+    for (std::size_t k = 0; k < length; ++k) {
+        if (units[k] > 0x7F)
+            return false;
+        out[k] = static_cast<char>(units[k]);
+    }
+    return true;
+}
 
 void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const CxxFormatArg* args,
                                   std::size_t count) {
@@ -1040,7 +1042,7 @@ void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const
         // numbers formatted cell by cell copies each text once.
         Entry& e = m_entries[index];
         if (length <= e.length) {
-            Widen(digits, length, m_units.data() + e.start);
+            CxxWidenBytes(digits, length, m_units.data() + e.start);
             m_unused += e.length - length;
             e.length = static_cast<std::uint32_t>(length);
             return;
@@ -1058,7 +1060,7 @@ void CxxTStringList::SetFormatted(size_type index, const char16_t* format, const
             if (guess > 2 * m_units.capacity())
                 m_units.reserve(guess);
         }
-        Widen(digits, length, m_units.Extend(length));
+        CxxWidenBytes(digits, length, m_units.Extend(length));
         Entry& entry = m_entries[index];
         entry.start = start;
         entry.length = static_cast<std::uint32_t>(length);

@@ -94,6 +94,11 @@ char16_t CxxToUpper(char16_t c);
 // White space as the wide-character classification has it.
 bool CxxIsSpace(char16_t c);
 
+// Bytes to the code units of the same values (Latin-1), and code units to bytes when all
+// of them are ASCII (false, with `out` partly written, when one is not).
+void CxxWidenBytes(const char* bytes, std::size_t length, char16_t* out);
+bool CxxNarrowAscii(const char16_t* units, std::size_t length, char* out);
+
 // The whole text as a decimal number ('.' as the point, whatever the locale); leading
 // white space is skipped, anything after the number refuses it.
 bool CxxParseDouble(std::u16string_view text, double& out);
@@ -375,10 +380,8 @@ public:
     bool empty() const { return m_entries.empty(); }
     size_type capacity() const { return m_entries.capacity(); }
     void reserve(size_type entries) {
-        if (entries > m_entries.capacity()) {
+        if (entries > m_entries.capacity())
             m_entries.reserve(entries);
-            AdviseLargeBlock(m_entries.data(), entries * sizeof(Entry));
-        }
     }
     // Room for this many more code units, for a caller that knows how much text comes.
     void ReserveUnits(size_type units) { m_units.reserve(m_units.size() + units); }
@@ -433,7 +436,14 @@ public:
     void SetFormatted(size_type index, const char16_t* format, const CxxFormatArg* args, std::size_t count);
     // Appends an entry of `length` code units left for the caller to fill (valid until the
     // list changes).
-    char16_t* AppendUnits(size_type length);
+    char16_t* AppendUnits(size_type length) {
+        // Inline: a table read from a file appends every cell through here.
+        Entry e;
+        e.start = length ? NextStart(length) : 0;
+        e.length = static_cast<std::uint32_t>(length);
+        m_entries.push_back(e);
+        return length ? m_units.Extend(length) : m_units.data() + m_units.size();
+    }
 
     // Asks the processor for entry `index` (where its text starts and how long it is),
     // without waiting for it, for a reader that walks a few lists side by side; nothing
@@ -463,11 +473,17 @@ private:
     std::uint32_t Store(std::u16string_view text);
     // Where `count` more units would start at the end of the block; throws when the block
     // would outgrow what an entry can address.
-    std::uint32_t NextStart(std::size_t count) const;
+    std::uint32_t NextStart(std::size_t count) const {
+        const std::size_t start = m_units.size();
+        if (count > UINT32_MAX - start)
+            ThrowTooMuchText();
+        return static_cast<std::uint32_t>(start);
+    }
+    [[noreturn]] static void ThrowTooMuchText();
     void Release(std::size_t length);
     void Pack();
 
-    std::vector<Entry> m_entries;
+    std::vector<Entry, LargeBlockAllocator<Entry>> m_entries;
     CxxUnitBlock m_units;
     std::size_t m_unused = 0; // code units no entry refers to
 };

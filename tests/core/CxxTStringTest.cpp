@@ -169,6 +169,43 @@ TEST(CxxTString, ParseDoubleIgnoresTheProcessLocale) {
     EXPECT_EQ(CxxFormat(u"%.2f|%g|%e", 3.14159, 0.5, 12345.0), u"3.14|0.5|1.234500e+04");
 }
 
+TEST(CxxTString, WideningAndNarrowingTouchOnlyTheirUnits) {
+    // Every length a number's text takes and past it, so that the short forms and the
+    // overlapping last steps all run; guards on both sides catch a step that writes beyond
+    // the text, and a unit beyond ASCII at each place must refuse the narrowing.
+    for (std::size_t length = 0; length <= 40; ++length) {
+        SCOPED_TRACE(length);
+        std::string bytes;
+        for (std::size_t k = 0; k < length; ++k)
+            bytes += static_cast<char>(k % 2 ? 0xC0 + k : '0' + k % 10);
+        std::u16string wide(length + 2, u'#');
+        CxxWidenBytes(bytes.data(), length, wide.data() + 1);
+        std::u16string want = u"#";
+        for (unsigned char b : bytes)
+            want += static_cast<char16_t>(b);
+        EXPECT_EQ(wide, want + u"#");
+
+        std::u16string ascii;
+        for (std::size_t k = 0; k < length; ++k)
+            ascii += static_cast<char16_t>(u'a' + k % 26);
+        std::string narrow(length + 2, '#');
+        ASSERT_TRUE(CxxNarrowAscii(ascii.data(), length, narrow.data() + 1));
+        EXPECT_EQ(narrow, "#" + std::string(ascii.begin(), ascii.end()) + "#");
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char16_t beyond : {u'\u0080', u'\u00E9', u'\u0100', u'\u20AC'}) {
+                std::u16string bad = ascii;
+                bad[at] = beyond;
+                std::string out(length, '\0');
+                EXPECT_FALSE(CxxNarrowAscii(bad.data(), length, out.data())) << at;
+            }
+        }
+    }
+    double v = 0;
+    EXPECT_FALSE(CxxTString(u"1.5\u00B2").ParseDouble(v));
+    EXPECT_TRUE(CxxTString(u"  -0.00012345678901234567").ParseDouble(v));
+    EXPECT_EQ(v, -0.00012345678901234567);
+}
+
 TEST(CxxTString, ToULong) {
     EXPECT_EQ(CxxTString(u"123abc").ToULong(), 123u);
     EXPECT_EQ(CxxTString(u"abc").ToULong(), 0u);
