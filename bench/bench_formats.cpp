@@ -30,6 +30,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -218,9 +219,23 @@ bool SameAsPeer(Writer write, Writer peer) {
     return x && y && a == b && std::memcmp(x.get(), y.get(), a) == 0;
 }
 
+// The check runs once a writer, not before every repetition: it writes and reads back two
+// whole files, and the memory it frees just before a timed round would be faulted in again
+// by the project's round alone, which the peer's rounds never follow.
+bool CheckedOnce(Writer write, Writer peer) {
+    static std::vector<std::pair<Writer, bool>> checked;
+    for (const auto& [w, same] : checked) {
+        if (w == write)
+            return same;
+    }
+    const bool same = SameAsPeer(write, peer);
+    checked.emplace_back(write, same);
+    return same;
+}
+
 void CsvExport(benchmark::State& state, Writer write, Writer peer) {
     const Recording& data = Recording::Get();
-    if (!SameAsPeer(write, peer)) {
+    if (!CheckedOnce(write, peer)) {
         state.SkipWithError("the project's CSV differs from the plain writer's");
         return;
     }

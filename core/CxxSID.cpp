@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -21,6 +22,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 const CxxTString CxxSID::kCsvSeparator = u",";
 const CxxTString CxxSID::kCsvLineEnd = u"\r\n";
@@ -294,8 +299,7 @@ private:
         const Unit* cell = p;
         bool plain = true; // only ASCII so far
         for (;;) {
-            while (q < end && !IsMarked(*q))
-                ++q;
+            q = NextMarked(q, end);
             if (q == end)
                 break;
             const auto ch = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(*q));
@@ -326,6 +330,34 @@ private:
         return true;
     }
 
+    // The first unit from q on that a plain record's scan stops at, or `end`. Bytes are
+    // looked at sixteen at a time: a field of a table of numbers is some twenty bytes, and
+    // byte by byte the scan cost more than turning the fields into texts.
+    const Unit* NextMarked(const Unit* q, const Unit* end) const {
+#if defined(__SSE2__)
+        if constexpr (sizeof(Unit) == 1) {
+            const __m128i separator = _mm_set1_epi8(static_cast<char>(m_separator));
+            const __m128i quote = _mm_set1_epi8('"');
+            const __m128i cr = _mm_set1_epi8('\r');
+            const __m128i lf = _mm_set1_epi8('\n');
+            while (end - q >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                const __m128i hit =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, separator), _mm_cmpeq_epi8(v, quote)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+                // The top bit: a byte of a character beyond ASCII.
+                const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, v)));
+                if (mask != 0)
+                    return q + std::countr_zero(mask);
+                q += 16;
+            }
+        }
+#endif
+        while (q < end && !IsMarked(*q))
+            ++q;
+        return q;
+    }
+
     // The units a plain record's scan stops at: line breaks, quotes, the separator and, in
     // bytes, the bytes of characters beyond ASCII.
     bool IsMarked(Unit unit) const {
@@ -349,9 +381,8 @@ private:
             while (e > b && IsAsciiSpace(static_cast<unsigned char>(e[-1])))
                 --e;
             // Widened straight into the list's units, which are not cleared first.
-            char16_t* out = column.AppendUnits(static_cast<std::size_t>(e - b));
-            for (const Unit* k = b; k < e; ++k)
-                *out++ = static_cast<unsigned char>(*k);
+            const auto length = static_cast<std::size_t>(e - b);
+            CxxWidenBytes(b, length, column.AppendUnits(length));
         } else {
             while (b < e && CxxIsSpace(*b))
                 ++b;
@@ -389,11 +420,11 @@ private:
             return;
         const std::size_t first = m_parts.size();
         m_parts.resize(fields);
-        // Room for the rows to come, judged by the first record's share of the text.
-        // Columns differ in width, so each may take twice its share (the units are only
-        // reserved, and nothing the text cannot fill).
+        // Room for the rows to come: an even share of the text and a quarter more. A wider
+        // column outgrows it, but a large list grows by moving its pages rather than copying
+        // them, while room reserved and never filled keeps pages from the next table.
         const std::size_t total = m_totalSize ? m_totalSize : m_text.size();
-        const std::size_t share = std::min(total, 2 * (total / fields)) + 16;
+        const std::size_t share = std::min(total, total / fields + total / (4 * fields)) + 16;
         for (std::size_t i = first; i < fields; ++i) {
             m_parts[i].resize(m_rows);
             if (m_rows == 0) {

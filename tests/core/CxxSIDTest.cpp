@@ -452,6 +452,15 @@ TEST(CxxSIDTest, AFileReadInBlocksGivesTheCellsOfItsWholeText) {
     // One quoted cell longer than the reader's block.
     ExpectFileReadsAsText("head\r\n\"" + std::string(3 << 20, 'q') + "\",end\r\nlast\r\n",
                           "a cell of megabytes");
+    // Long plain fields with what ends or spoils them at every place across the reader's
+    // sixteen-byte steps: a separator, a quote, line breaks, a character beyond ASCII and
+    // white space to trim.
+    std::string steps;
+    for (const char* mark : {",", "\"", "\r\n", "\n", "\xC3\xA9", " ", "\t,"}) {
+        for (std::size_t at = 0; at <= 40; ++at)
+            steps += std::string(at, 'd') + mark + std::string(40 - at, 'e') + ",tail\r\n";
+    }
+    ExpectFileReadsAsText(steps, "marks at every place of long fields");
     ExpectFileReadsAsText("", "nothing at all");
     ExpectFileReadsAsText("\r\n\r\n", "only line breaks");
     // A smaller file gets a block of its own size: a last record without a break that is
