@@ -185,6 +185,9 @@ BOOL CVexloraDoc::OnOpenDocument(const char16_t* lpszPathName) {
 }
 
 BOOL CVexloraDoc::OnSaveDocument(const char16_t* lpszPathName) {
+    // What was changed since the last idle pass goes into the file: settled now, it is saved
+    // with it instead of coming back as a change at the next pass.
+    m_engine.SettleChanges();
     return CDocument::OnSaveDocument(lpszPathName);
 }
 
@@ -444,6 +447,9 @@ bool CVexloraDoc::CaptureMainWindow(CWnd* hide, CDC* dc, int width, int height, 
 bool CVexloraDoc::SaveWithDialog(const std::u16string& initialName, bool usePathIfEmpty,
                                  bool defaultNameIfEmpty, bool alwaysAsk, UINT titleId, bool deleteOnFailure,
                                  bool adoptPath, bool restoreModified) {
+    // Changes not yet taken in by an idle pass count as modified already, so that a copy that
+    // restores the modified state afterwards does not lose them.
+    m_engine.SettleChanges();
     const BOOL wasModified = IsModified();
     std::u16string name = initialName;
     if (name.empty() && usePathIfEmpty)

@@ -304,6 +304,30 @@ TEST_F(DocumentLife, SaveSelectionAsAndSaveCopyAsLeaveThePathAndTheModifiedState
     EXPECT_EQ(messages.size(), 1u) << "closing still asks";
 }
 
+TEST_F(DocumentLife, ChangesNoIdlePassTookInYetAreSavedAndNotFoundAgainAfterTheSave) {
+    // An edit flags the channels its recalculation touches; the idle pass turns the flags
+    // into the modified state. A save that comes before that pass writes the change all the
+    // same: the pass after it must not call the saved document modified.
+    CVexloraDoc* doc = NewDocument(0);
+    CjeChannel* column = doc->GetEngineDoc().AddColumn(10);
+    ASSERT_NE(column, nullptr);
+    doc->OnIdle();
+    Saved("settled.jsm");
+    column->SetLiveAndReference(4.5, 4.5);
+    doc->GetEngineDoc().SetModified();
+    Saved("settled.jsm");
+    doc->OnIdle();
+    EXPECT_FALSE(doc->IsModified()) << "the saved change came back as a new one";
+
+    // A copy leaves the document modified when a change was only flagged so far: its own
+    // file lacks it.
+    column->SetLiveAndReference(6.5, 6.5);
+    ASSERT_FALSE(doc->IsModified());
+    dialogAnswers = {File("copy.jsm")};
+    EXPECT_TRUE(doc->SaveCopyAs());
+    EXPECT_TRUE(doc->IsModified());
+}
+
 TEST_F(DocumentLife, ReadOnlyFilesAreNeverWrittenOver) {
     CVexloraDoc* doc = NewDocument(0);
     const std::u16string path = Saved("locked.jsm");

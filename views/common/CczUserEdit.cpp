@@ -262,8 +262,22 @@ void CczUserEdit::Cancel() {
     m_value = m_savedValue;
     m_text = m_savedText;
     m_edit.SetWindowText(m_savedText.c_str());
-    WriteBack();
+    // The editor writes nothing until the edit ends, so the item normally still holds what
+    // the edit started from. Storing that again would be no change, yet it marks the document
+    // modified and its hint starts a recalculation whose flags the next idle pass takes for
+    // one: a document saved in between would ask to be saved again.
+    if (!HoldsSavedContent())
+        WriteBack();
     Finish();
+}
+
+bool CczUserEdit::HoldsSavedContent() const {
+    if (IsTextOwner()) {
+        CxxTString now;
+        m_owner->GetValueTextOrEmpty(m_item, now);
+        return now == m_savedText;
+    }
+    return m_owner->GetValue(m_item) == m_savedValue;
 }
 
 void CczUserEdit::Finish() {

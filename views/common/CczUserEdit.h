@@ -64,7 +64,8 @@ public:
     // Stores what the box holds when it changed (typed or stepped); a number that does not
     // read is not stored: the edit then ends as Cancel ends it.
     void EndEdit();
-    // Stores the value and text the edit started from.
+    // Puts back the value and text the edit started from; the item is written only when it
+    // no longer holds them.
     void Cancel();
     void OnSpin(NMUPDOWN* notification);
     void HideControls();
@@ -89,6 +90,8 @@ public:
 
 private:
     bool IsTextOwner() const;
+    // Whether the item still holds the value (or text) the edit started from.
+    bool HoldsSavedContent() const;
     // Takes the box's text as current; false when a number was expected and none reads.
     bool ReadEditBox();
     void WriteBack();

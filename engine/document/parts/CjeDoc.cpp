@@ -567,8 +567,14 @@ bool CjeDoc::Tick() {
         UpdateAllViews(nullptr, CjeHint::IdleTick, nullptr);
         return all.SetChanged(false);
     }
+    return SettleChanges();
+}
+
+bool CjeDoc::SettleChanges() {
+    if (m_activeLogger->GetState() != 0 || m_activeLogger->IsReplayArmed())
+        return false;
     UpdateAllViews(nullptr, CjeHint::IdleTick, nullptr);
-    const bool changed = all.SetChanged(false);
+    const bool changed = m_sys->GetAll().SetChanged(false);
     if (changed)
         m_modified = true;
     return changed;

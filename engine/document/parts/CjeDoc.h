@@ -79,6 +79,12 @@ public:
 
     // --- ticks and notification ---
     bool Tick();
+    // The idle pass's part of the tick: the views take in what the objects flagged as
+    // changed, and a flagged change marks the document modified. Nothing while logging or
+    // replaying, where the flags never mark it. A save calls it first: writing leaves the
+    // flags standing, and an idle pass after the save would take what was just saved for a
+    // new change.
+    bool SettleChanges();
     // Tells the parts (DispatchHint), then the views through the owner.
     void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {});
     void DispatchHint(const CjeHintNote& note);

@@ -241,17 +241,39 @@ TEST_F(InPlaceEditor, EnterWritesWhatWasTypedAndMovesToTheNextRow) {
     EXPECT_EQ(variable.GetItemCount(), 4);
 }
 
-TEST_F(InPlaceEditor, EscapeStoresTheSavedTextAndValueAgain) {
+TEST_F(InPlaceEditor, EscapeRestoresTheStartingTextAndWritesOnlyAnItemThatNoLongerHoldsIt) {
+    // Typing stores nothing, so after Escape the item still holds what the edit started
+    // from: neither a write nor a hint, and the document is not modified.
+    struct Typed {
+        CjeChannel* channel;
+        std::u16string text;
+    };
+    for (const Typed& typed : {Typed{&variable, u"99"}, Typed{&text, u"scribble"}}) {
+        host.Edit(typed.channel, 0);
+        Forget();
+        host.TypeOver(typed.text);
+        host.Key(VK_ESCAPE);
+        EXPECT_FALSE(host.editor.IsEditing());
+        EXPECT_FALSE(host.editor.GetEdit().IsWindowVisible());
+        EXPECT_EQ(log.Count(CjeHint::ValueEdited), 0);
+        EXPECT_FALSE(doc.m_modified);
+    }
+    EXPECT_TRUE(SameBits(variable.GetValue(0), 1.23456789)) << "the saved value, not its rounded text";
+    EXPECT_EQ(text.GetText(0), u"first note");
     host.Edit(&variable, 0);
-    Forget();
     host.TypeOver(u"99");
     host.Key(VK_ESCAPE);
-    EXPECT_FALSE(host.editor.IsEditing());
-    EXPECT_FALSE(host.editor.GetEdit().IsWindowVisible());
-    EXPECT_TRUE(SameBits(variable.GetValue(0), 1.23456789)) << "the saved value, not its rounded text";
     EXPECT_EQ(Trim(host.Shown()), u"1.2");
     EXPECT_EQ(host.editor.GetCurrentValue(), 1.23456789);
-    ASSERT_EQ(log.Count(CjeHint::ValueEdited), 1) << "the views are refreshed all the same";
+
+    // An item that changed under the open editor gets the starting value back, and that is
+    // a change the views and the document hear of.
+    host.Edit(&variable, 1);
+    Forget();
+    variable.SetValue(1, 8.0);
+    host.Key(VK_ESCAPE);
+    EXPECT_EQ(variable.GetValue(1), 2.5);
+    ASSERT_EQ(log.Count(CjeHint::ValueEdited), 1);
     EXPECT_EQ(log.hints.front().record.variable, &variable);
     EXPECT_TRUE(doc.m_modified);
 }
@@ -288,14 +310,16 @@ TEST_F(InPlaceEditor, ATextThatIsNoNumberIsNeverStored) {
         EXPECT_EQ(variable.GetValue(1), 2.5) << key;
         EXPECT_EQ(log.Count(CjeHint::ValueEdited), 0) << key;
     }
-    // Losing the focus ends it as Escape does: the saved value goes back, never 0.
+    // Losing the focus ends it as Escape does: the saved value stays, never 0, and the
+    // document is not modified by an edit that stored nothing.
     AfxPumpWaitingMessages();
     ASSERT_EQ(CWnd::GetFocus(), &host.editor.GetEdit());
     host.SetFocus();
     AfxPumpWaitingMessages();
     EXPECT_FALSE(host.editor.IsEditing());
     EXPECT_EQ(variable.GetValue(1), 2.5);
-    EXPECT_EQ(log.Count(CjeHint::ValueEdited), 1);
+    EXPECT_EQ(log.Count(CjeHint::ValueEdited), 0);
+    EXPECT_FALSE(doc.m_modified);
 }
 
 TEST_F(InPlaceEditor, TheSpinStepsTheLastShownDecimalAndKeepsTheEditOpen) {
