@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 class CjeChannel;
 class CjeDocDialogs;
@@ -378,6 +379,13 @@ private:
     std::unique_ptr<CjeDocRoot> m_notes;
     std::unique_ptr<CjeMoviePart> m_movie;
     std::unique_ptr<CjeScopePart> m_scope;
+
+    // The parts by PartId, for the walks.
+    std::array<CjeDocRoot*, static_cast<std::size_t>(PartId::Scope) + 1> m_partOf{};
+    // Who hears the hints of every recorded item: the media list when it says so, then the
+    // loggers and the hinted parts that do, in the order of every other hint.
+    bool m_mediaHearsItemHints = true;
+    std::vector<CjeDocRoot*> m_itemHintReceivers;
 
     CjeLoggerPart* m_activeLogger = nullptr;
     CjeChannel* m_contextChannel = nullptr;
