@@ -319,8 +319,10 @@ bool CjeDoc::RecordItem(int n) {
         else
             DispatchHint(nullptr, CjeHint::RecordingBegins, nullptr);
     }
+    // The notes are made in place, not from a payload passed on by value: this runs for
+    // every item of a recording.
     if (n < m_itemCount)
-        UpdateAllViews(this, CjeHint::ItemOverwrite, CjeHintItem{n});
+        UpdateAllViews(CjeHintNote{CjeHint::ItemOverwrite, this, CjeHintItem{n}});
     if (!EnsureItemCount(n + 1))
         return false;
     bool ok = true;
@@ -328,13 +330,15 @@ bool CjeDoc::RecordItem(int n) {
         m_activeLogger->GetDatum(n);
         m_sys->GetEvaluation().AddItemAll(n);
         m_itemsRecorded = std::max(m_itemsRecorded, n + 1);
-        if (!IsReplaying())
+        // A recorded reading is data and a change, unless a replay plays it back.
+        if (!IsReplaying()) {
             m_hasData = true;
-        MarkChangedUnlessReplaying();
+            m_modified = true;
+        }
     } catch (...) {
         ok = false;
     }
-    UpdateAllViews(this, CjeHint::ItemRecorded, CjeHintItem{n});
+    UpdateAllViews(CjeHintNote{CjeHint::ItemRecorded, this, CjeHintItem{n}});
     return ok;
 }
 
@@ -563,8 +567,7 @@ bool CjeDoc::Tick() {
     return changed;
 }
 
-void CjeDoc::UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload) {
-    const CjeHintNote note{hint, sender, payload};
+void CjeDoc::UpdateAllViews(const CjeHintNote& note) {
     DispatchHint(note);
     if (m_owner)
         m_owner->UpdateViews(note);

@@ -81,7 +81,10 @@ public:
     // --- ticks and notification ---
     bool Tick();
     // Tells the parts (DispatchHint), then the views through the owner.
-    void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {});
+    void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {}) {
+        UpdateAllViews(CjeHintNote{hint, sender, payload});
+    }
+    void UpdateAllViews(const CjeHintNote& note);
     void DispatchHint(const CjeHintNote& note);
     void DispatchHint(const void* sender, CjeHint hint, CjeHintPayload payload = {}) {
         DispatchHint(CjeHintNote{hint, sender, payload});
