@@ -594,7 +594,7 @@ void CjeChannel::SetLiveAndReference(double live, double reference) {
 }
 
 void CjeChannel::StepLiveValue(double value) {
-    m_monitor.firstValue = m_monitor.fourthValue;
+    m_monitor.firstValue.AssignWithinChannel(m_monitor.fourthValue);
     SetLiveValue(value);
 }
 
@@ -653,13 +653,13 @@ void CjeChannel::PrepareItem(int item) {
 }
 
 void CjeChannel::SaveMonitorValues() {
-    m_monitor.fourthValue = m_monitor.reading;
-    m_monitor.thirdValue = m_monitor.firstValue;
+    m_monitor.fourthValue.AssignWithinChannel(m_monitor.reading);
+    m_monitor.thirdValue.AssignWithinChannel(m_monitor.firstValue);
 }
 
 void CjeChannel::RestoreMonitorValues() {
-    m_monitor.reading = m_monitor.fourthValue;
-    m_monitor.firstValue = m_monitor.thirdValue;
+    m_monitor.reading.AssignWithinChannel(m_monitor.fourthValue);
+    m_monitor.firstValue.AssignWithinChannel(m_monitor.thirdValue);
 }
 
 void CjeChannel::BeginSample() {
