@@ -403,12 +403,6 @@ void CjeChannel::InvalidateLines() {
         line.Invalidate();
 }
 
-void CjeChannel::InvalidateDataLines() {
-    for (CjeLine& line : m_lines)
-        if (line.function.lineKind == 4)
-            line.Invalidate();
-}
-
 void CjeChannel::ResetOrder() {
     m_order.Invalidate();
     InvalidateDataLines();
@@ -428,7 +422,9 @@ void CjeChannel::Reserve(int count) {
 void CjeChannel::AddItem(int item) {
     if (IsLiveValid())
         ExtendTo(item);
-    m_order.Refresh(item);
+    // The order is kept item by item only once something built it.
+    if (m_order.IsValid())
+        m_order.Refresh(item);
     InvalidateDataLines();
 }
 
@@ -491,16 +487,6 @@ void CjeChannel::AddItemAlways(int item) {
     ExtendTo(item);
     m_order.Refresh(item);
     InvalidateDataLines();
-}
-
-void CjeChannel::ExtendTo(int item) {
-    // One past the item must still be a count.
-    if (item < 0 || item >= GetMaxItems())
-        return;
-    if (m_itemCount <= item)
-        m_itemCount = item + 1;
-    if (m_firstItem > item)
-        m_firstItem = item;
 }
 
 void CjeChannel::DeleteItem(int item) {
