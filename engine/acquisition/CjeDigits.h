@@ -29,6 +29,8 @@ public:
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     // The legacy trailer of old documents: the base layout and the channel.
     void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();

@@ -62,6 +62,8 @@ public:
         m_durationChecked = false;
     }
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
 
     // --- the document's and the bars' commands ---
     int GetState() const override { return m_state; }

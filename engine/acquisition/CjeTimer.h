@@ -49,6 +49,8 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
 
     // --- the logger interface ---
     bool PrepareForDocument() override;

@@ -56,6 +56,8 @@ public:
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     // The parameters' tail and the row, kept after the other parts by the oldest layout.
     void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();

@@ -98,6 +98,8 @@ public:
 
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     virtual void ReadLegacyTail(CxxArchive& ar);
     static CxxDynamic& Creator();
 

@@ -15,6 +15,8 @@ public:
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     static CxxDynamic& Creator();
 
     // --- what the document asks of its graph part ---

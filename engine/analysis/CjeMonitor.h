@@ -22,6 +22,8 @@ public:
 
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     static CxxDynamic& Creator();
 
     // --- what the document asks ---

@@ -47,6 +47,8 @@ public:
 
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     static CxxDynamic& Creator();
 
     // --- what the engine calls ---

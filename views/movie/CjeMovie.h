@@ -19,6 +19,8 @@ class CjeMedia : public CjeMediaPart {
 public:
     CjeMedia() = default;
     void Serialize(CxxArchive& ar) override;
+    // The media list acts on no hint.
+    bool HearsItemHints() const override { return false; }
     static CxxDynamic& Creator();
     // In use: the default picture, an item that uses it, a model object, a Digits bar readout,
     // the movie part.
@@ -75,6 +77,8 @@ public:
     void Serialize(CxxArchive& ar) override;
     static CxxDynamic& Creator();
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     void Reset() override;
 
     void SetMovie(CjeMMovie* item);

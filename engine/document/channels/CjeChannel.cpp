@@ -403,12 +403,6 @@ void CjeChannel::InvalidateLines() {
         line.Invalidate();
 }
 
-void CjeChannel::InvalidateDataLines() {
-    for (CjeLine& line : m_lines)
-        if (line.function.lineKind == 4)
-            line.Invalidate();
-}
-
 void CjeChannel::ResetOrder() {
     m_order.Invalidate();
     InvalidateDataLines();
@@ -428,7 +422,9 @@ void CjeChannel::Reserve(int count) {
 void CjeChannel::AddItem(int item) {
     if (IsLiveValid())
         ExtendTo(item);
-    m_order.Refresh(item);
+    // The order is kept item by item only once something built it.
+    if (m_order.IsValid())
+        m_order.Refresh(item);
     InvalidateDataLines();
 }
 
@@ -491,16 +487,6 @@ void CjeChannel::AddItemAlways(int item) {
     ExtendTo(item);
     m_order.Refresh(item);
     InvalidateDataLines();
-}
-
-void CjeChannel::ExtendTo(int item) {
-    // One past the item must still be a count.
-    if (item < 0 || item >= GetMaxItems())
-        return;
-    if (m_itemCount <= item)
-        m_itemCount = item + 1;
-    if (m_firstItem > item)
-        m_firstItem = item;
 }
 
 void CjeChannel::DeleteItem(int item) {
@@ -594,7 +580,7 @@ void CjeChannel::SetLiveAndReference(double live, double reference) {
 }
 
 void CjeChannel::StepLiveValue(double value) {
-    m_monitor.firstValue = m_monitor.fourthValue;
+    m_monitor.firstValue.AssignWithinChannel(m_monitor.fourthValue);
     SetLiveValue(value);
 }
 
@@ -653,13 +639,13 @@ void CjeChannel::PrepareItem(int item) {
 }
 
 void CjeChannel::SaveMonitorValues() {
-    m_monitor.fourthValue = m_monitor.reading;
-    m_monitor.thirdValue = m_monitor.firstValue;
+    m_monitor.fourthValue.AssignWithinChannel(m_monitor.reading);
+    m_monitor.thirdValue.AssignWithinChannel(m_monitor.firstValue);
 }
 
 void CjeChannel::RestoreMonitorValues() {
-    m_monitor.reading = m_monitor.fourthValue;
-    m_monitor.firstValue = m_monitor.thirdValue;
+    m_monitor.reading.AssignWithinChannel(m_monitor.fourthValue);
+    m_monitor.firstValue.AssignWithinChannel(m_monitor.thirdValue);
 }
 
 void CjeChannel::BeginSample() {

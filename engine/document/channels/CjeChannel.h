@@ -382,10 +382,23 @@ public:
     CaaMedia* m_media = nullptr;
 
 protected:
-    // Takes the item into the range of items that hold data.
-    void ExtendTo(int item);
+    // Takes the item into the range of items that hold data. Inline, as the next one: both
+    // run for every channel at every item recorded.
+    void ExtendTo(int item) {
+        // One past the item must still be a count.
+        if (item < 0 || item >= GetMaxItems())
+            return;
+        if (m_itemCount <= item)
+            m_itemCount = item + 1;
+        if (m_firstItem > item)
+            m_firstItem = item;
+    }
     // The lines that fit the channel's data must be computed again.
-    void InvalidateDataLines();
+    void InvalidateDataLines() {
+        for (CjeLine& line : m_lines)
+            if (line.function.lineKind == 4)
+                line.Invalidate();
+    }
     // Steps the live value through the block's values and stores each item, as the item
     // loop does for a channel whose AddItem stores its live value, but formats only what
     // the last two items leave in the monitor.

@@ -103,6 +103,18 @@ void CjeChannelAnalog::SensingItem(int, const CjeReadings& readings) {
     StepLiveValue(value);
 }
 
+void CjeChannelAnalog::SensingItemTimed(int item, const CjeReadings& readings) {
+    SensingItem(item, readings);
+}
+
+void CjeChannelAnalog::SensingItemSnapshot(int item, const CjeReadings& readings) {
+    SensingItem(item, readings);
+}
+
+void CjeChannelAnalog::SensingItemLive(int item, const CjeReadings& readings) {
+    SensingItem(item, readings);
+}
+
 void CjeChannelAnalog::BeginReplay(int item) {
     EraseFrom(item);
     BeginRun(item);

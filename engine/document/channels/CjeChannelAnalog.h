@@ -35,7 +35,12 @@ public:
 
     void BeginSensing(int item) override;
     // Takes its own input's value from the frame; missing when the frame holds none.
-    void SensingItem(int item, const CjeReadings& readings) override;
+    void SensingItem(int item, const CjeReadings& readings) final;
+    // Every way of sensing takes the value so, straight away: these run for every channel
+    // at every item of a recording.
+    void SensingItemTimed(int item, const CjeReadings& readings) override;
+    void SensingItemSnapshot(int item, const CjeReadings& readings) override;
+    void SensingItemLive(int item, const CjeReadings& readings) override;
     void BeginReplay(int item) override;
     void ClearItemValue(int item) override;
     int CompareOrder(CjeChannel* other) override;

@@ -73,7 +73,7 @@ void CjeChannelText::StepItem(int item) {
         return;
     if (m_doc && m_doc->GetDialog().IsValueSetterChannel(this))
         return;
-    m_monitor.firstValue = m_monitor.fourthValue;
+    m_monitor.firstValue.AssignWithinChannel(m_monitor.fourthValue);
     SetLiveText(GetText(item));
 }
 

@@ -46,6 +46,27 @@ public:
         m_textWording.figures = wording.figures;
     }
 
+    // As the assignment, between two values of the same channel's slot (the reference
+    // stepped on, the reading saved and restored): a text still to be made stays to be made
+    // by that channel, and a text that is already the same is not copied again. Inline: it
+    // runs for every channel at every item recorded.
+    void AssignWithinChannel(const CjeMonitorValue& other) {
+        tag = other.tag;
+        value = other.value;
+        textValid = other.textValid;
+        changed = other.changed;
+        extraFlag = other.extraFlag;
+        if (other.m_textOf != nullptr) {
+            m_textOf = other.m_textOf;
+            m_textNumber = other.m_textNumber;
+            m_textWording = other.m_textWording;
+            return;
+        }
+        m_textOf = nullptr;
+        if (m_text != other.m_text)
+            m_text = other.m_text;
+    }
+
     std::int32_t tag = 0;
     double value = 0;
     // The text shows a number, not "no data" or "invalid".

@@ -23,6 +23,8 @@ public:
     void SetDoc(CjeDoc* doc) override;
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     // The system part's share of the legacy trailer of old documents.
     void LoadTrailer(CxxArchive& ar, int kind) override;
     static CxxDynamic& Creator();

@@ -29,8 +29,17 @@ thread_local unsigned t_recalcPass = 0;
 // blocks: a few milliseconds of work at most, and enough for the per-block costs to vanish.
 constexpr int kRecalcBlockItems = 4096;
 
-// The installed creator's part, or the neutral stand-in when there is none.
-template <class T, class Default = T, class Make>
+// A slot's neutral stand-in: the slot's class as it is, whose OnUpdate acts on no hint, so
+// the hints of every recorded item need not reach it.
+template <class T>
+class NeutralPart final : public T {
+public:
+    bool HearsItemHints() const override { return false; }
+};
+
+// The installed creator's part, or the default when there is none: the neutral stand-in
+// unless the slot names a real part of the engine.
+template <class T, class Default = NeutralPart<T>, class Make>
 std::unique_ptr<T> MakePart(const Make& make) {
     std::unique_ptr<T> part;
     if (make)
@@ -64,7 +73,7 @@ CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(se
     m_timer = MakePart<CjeLoggerPart>(make.timer);
     m_senser = MakePart<CjeLoggerPart>(make.senser);
     m_modeller = MakePart<CjeLoggerPart>(make.modeller);
-    m_sys = MakePart<CjeSys>(make.sys);
+    m_sys = MakePart<CjeSys, CjeSys>(make.sys);
     m_monitor = MakePart<CjeMonitorPart>(make.monitor);
     m_cursor = MakePart<CjeCursorPart>(make.cursor);
     m_graph = MakePart<CjeGraphPart>(make.graph);
@@ -81,10 +90,24 @@ CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(se
     m_movie = MakePart<CjeMoviePart>(make.movie);
     m_scope = MakePart<CjeScopePart>(make.scope);
 
+    m_partOf = {m_sys.get(),     m_monitor.get(),   m_cursor.get(), m_graph.get(),
+                m_table.get(),   m_chart.get(),     m_panel.get(),  m_bars.get(),
+                m_digits.get(),  m_modelData.get(), m_dialog.get(), m_save.get(),
+                m_options.get(), m_notes.get(),     m_movie.get(),  m_scope.get()};
+
     m_media->SetDoc(this);
     for (CjeLoggerPart* logger : Loggers())
         logger->SetDoc(this);
     ForEachPart(PartSet::Attached, [this](CjeDocRoot& part) { part.SetDoc(this); });
+
+    m_mediaHearsItemHints = m_media->HearsItemHints();
+    for (CjeLoggerPart* logger : Loggers())
+        if (logger->HearsItemHints())
+            m_itemHintReceivers.push_back(logger);
+    ForEachPart(PartSet::Hinted, [this](CjeDocRoot& part) {
+        if (part.HearsItemHints())
+            m_itemHintReceivers.push_back(&part);
+    });
 
     SelectLogger();
     s_modelScratch = 0;
@@ -126,41 +149,7 @@ std::span<const CjeDoc::PartId> CjeDoc::PartsOf(PartSet set) {
 }
 
 CjeDocRoot& CjeDoc::Part(PartId id) {
-    switch (id) {
-    case PartId::Sys:
-        return *m_sys;
-    case PartId::Monitor:
-        return *m_monitor;
-    case PartId::Cursor:
-        return *m_cursor;
-    case PartId::Graph:
-        return *m_graph;
-    case PartId::Table:
-        return *m_table;
-    case PartId::Chart:
-        return *m_chart;
-    case PartId::Panel:
-        return *m_panel;
-    case PartId::Bars:
-        return *m_bars;
-    case PartId::Digits:
-        return *m_digits;
-    case PartId::ModelData:
-        return *m_modelData;
-    case PartId::Dialog:
-        return *m_dialog;
-    case PartId::Save:
-        return *m_save;
-    case PartId::Options:
-        return *m_options;
-    case PartId::Notes:
-        return *m_notes;
-    case PartId::Movie:
-        return *m_movie;
-    case PartId::Scope:
-        break;
-    }
-    return *m_scope;
+    return *m_partOf[static_cast<std::size_t>(id)];
 }
 
 CjeDoc* CjeDoc::BeingRead() {
@@ -330,8 +319,10 @@ bool CjeDoc::RecordItem(int n) {
         else
             DispatchHint(nullptr, CjeHint::RecordingBegins, nullptr);
     }
+    // The notes are made in place, not from a payload passed on by value: this runs for
+    // every item of a recording.
     if (n < m_itemCount)
-        UpdateAllViews(this, CjeHint::ItemOverwrite, CjeHintItem{n});
+        UpdateAllViews(CjeHintNote{CjeHint::ItemOverwrite, this, CjeHintItem{n}});
     if (!EnsureItemCount(n + 1))
         return false;
     bool ok = true;
@@ -339,13 +330,15 @@ bool CjeDoc::RecordItem(int n) {
         m_activeLogger->GetDatum(n);
         m_sys->GetEvaluation().AddItemAll(n);
         m_itemsRecorded = std::max(m_itemsRecorded, n + 1);
-        if (!IsReplaying())
+        // A recorded reading is data and a change, unless a replay plays it back.
+        if (!IsReplaying()) {
             m_hasData = true;
-        MarkChangedUnlessReplaying();
+            m_modified = true;
+        }
     } catch (...) {
         ok = false;
     }
-    UpdateAllViews(this, CjeHint::ItemRecorded, CjeHintItem{n});
+    UpdateAllViews(CjeHintNote{CjeHint::ItemRecorded, this, CjeHintItem{n}});
     return ok;
 }
 
@@ -580,8 +573,7 @@ bool CjeDoc::SettleChanges() {
     return changed;
 }
 
-void CjeDoc::UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload) {
-    const CjeHintNote note{hint, sender, payload};
+void CjeDoc::UpdateAllViews(const CjeHintNote& note) {
     DispatchHint(note);
     if (m_owner)
         m_owner->UpdateViews(note);
@@ -589,6 +581,15 @@ void CjeDoc::UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload pay
 
 void CjeDoc::DispatchHint(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
+    if (hint == CjeHint::ItemOverwrite || hint == CjeHint::ItemRecorded) {
+        // Every recorded item sends these: they go to the parts that act on them only, in
+        // the order all hints keep.
+        if (m_mediaHearsItemHints)
+            m_media->OnUpdate(note);
+        for (CjeDocRoot* part : m_itemHintReceivers)
+            part->OnUpdate(note);
+        return;
+    }
     if ((hint == CjeHint::ObjectDeleted || hint == CjeHint::TimeChannelWithdrawn ||
          hint == CjeHint::ObjectRemoved) &&
         note.Object() && note.Object() == static_cast<CjeSOB*>(m_contextChannel))

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 class CjeChannel;
 class CjeDocDialogs;
@@ -86,7 +87,10 @@ public:
     // new change.
     bool SettleChanges();
     // Tells the parts (DispatchHint), then the views through the owner.
-    void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {});
+    void UpdateAllViews(const void* sender, CjeHint hint, CjeHintPayload payload = {}) {
+        UpdateAllViews(CjeHintNote{hint, sender, payload});
+    }
+    void UpdateAllViews(const CjeHintNote& note);
     void DispatchHint(const CjeHintNote& note);
     void DispatchHint(const void* sender, CjeHint hint, CjeHintPayload payload = {}) {
         DispatchHint(CjeHintNote{hint, sender, payload});
@@ -384,6 +388,13 @@ private:
     std::unique_ptr<CjeDocRoot> m_notes;
     std::unique_ptr<CjeMoviePart> m_movie;
     std::unique_ptr<CjeScopePart> m_scope;
+
+    // The parts by PartId, for the walks.
+    std::array<CjeDocRoot*, static_cast<std::size_t>(PartId::Scope) + 1> m_partOf{};
+    // Who hears the hints of every recorded item: the media list when it says so, then the
+    // loggers and the hinted parts that do, in the order of every other hint.
+    bool m_mediaHearsItemHints = true;
+    std::vector<CjeDocRoot*> m_itemHintReceivers;
 
     CjeLoggerPart* m_activeLogger = nullptr;
     CjeChannel* m_contextChannel = nullptr;

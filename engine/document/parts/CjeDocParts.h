@@ -66,6 +66,8 @@ class CjeMediaPart : public CaaMediaManager {
 public:
     virtual void SetDoc(CjeDoc* doc) { m_doc = doc; }
     virtual void OnUpdate(const CjeHintNote&) {}
+    // As the parts' own (CjeDocRoot::HearsItemHints).
+    virtual bool HearsItemHints() const { return true; }
     virtual bool InitNewDocument() { return true; }
     // Deletes every item: the document's reset, and before the parts are destroyed.
     virtual void Empty();

@@ -22,6 +22,11 @@ public:
     // document, so the reference must name that document; anything else is damage.
     virtual void Serialize(CxxArchive& ar);
     virtual void OnUpdate(const CjeHintNote& note);
+    // Whether OnUpdate acts on the two hints every recorded item sends (ItemOverwrite and
+    // ItemRecorded). A recording sends them millions of times, so the document asks each
+    // part once, when it makes it, and leaves those hints out for the parts that answer
+    // false. The answer holds for the part's whole life; a part that says nothing hears them.
+    virtual bool HearsItemHints() const { return true; }
     // What the part reads from the legacy trailer of an old document (loading only);
     // parts that stored nothing there read nothing.
     virtual void LoadTrailer(CxxArchive& ar, int kind);

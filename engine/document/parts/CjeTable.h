@@ -22,6 +22,8 @@ public:
     // Columns in place, then the current cell; marks and the throttle are not stored.
     void Serialize(CxxArchive& ar) override;
     void OnUpdate(const CjeHintNote& note) override;
+    // A recorded item changes nothing OnUpdate acts on.
+    bool HearsItemHints() const override { return false; }
     bool InitNewDocument() override { return InitNew(); }
     void Reset() override;
     // A channel just made gets its column at once; it is filed in the lists afterwards.

@@ -2,6 +2,7 @@
 
 #include "core/CxxArchive.h"
 #include "engine/document/objects/CjeReadings.h"
+#include "engine/document/objects/CjeSOBList.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
@@ -100,6 +101,21 @@ TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
     channel->m_input = 0;
     channel->SensingItem(1, frame);
     EXPECT_EQ(channel->GetLiveValue(), 7.0);
+    // Timed, snapshot and live logging hand the frame down alike, and the reference steps
+    // on from the saved reading each time.
+    using Broadcast = void (CjeSOBList::*)(int, const CjeReadings&);
+    for (Broadcast broadcast :
+         {&CjeSOBList::NotifySensingItem, &CjeSOBList::NotifySnapshotItem, &CjeSOBList::NotifyLiveItem}) {
+        channel->SetLiveValue(1);
+        channel->SaveMonitorValues();
+        frame.values = {3.25, 2.5};
+        (doc.GetSys()->GetEvaluation().*broadcast)(1, frame);
+        EXPECT_EQ(channel->GetLiveValue(), 3.25);
+        EXPECT_EQ(channel->GetReferenceValue(), 1);
+        frame.values = {};
+        (doc.GetSys()->GetEvaluation().*broadcast)(1, frame);
+        EXPECT_EQ(channel->GetLiveValue(), -999999.0);
+    }
 
     // Clearing the last value takes the item away.
     channel->SetValue(2, 4);

@@ -244,6 +244,23 @@ TEST(CjeChannel, ALiveValuesTextIsTheOneItHadWhenSet) {
             if (valid && channel == &real) {
                 EXPECT_NE(slot.reading.Text(), expected) << "set again, it takes today's decimals " << value;
             }
+
+            // Saved, stepped on and restored within the channel before anything reads it,
+            // the text is still the one the value was set with.
+            channel->m_decimals = 2;
+            channel->SetLiveValue(value);
+            channel->SetReferenceValue(value);
+            channel->SaveMonitorValues();
+            channel->m_decimals = 5;
+            channel->StepLiveValue(1.5);
+            EXPECT_EQ(slot.firstValue.Text(), expected) << "stepped on " << value;
+            EXPECT_EQ(slot.firstValue.textValid, valid) << value;
+            channel->SetLiveValue(7.25);
+            channel->SetReferenceValue(7.25);
+            channel->RestoreMonitorValues();
+            EXPECT_EQ(slot.reading.Text(), expected) << "restored " << value;
+            EXPECT_EQ(slot.firstValue.Text(), expected) << "restored " << value;
+            EXPECT_EQ(slot.reading.value, value);
         }
     }
 }

@@ -152,6 +152,33 @@ TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel
     EXPECT_FALSE(doc.GetSys()->GetAll().Contains(channel));
 }
 
+TEST_F(DocTest, ItemHintsSkipThePartsThatDoNotActOnThemAndKeepTheOrder) {
+    CjeDocPartCreators creators = LoggingCreators();
+    creators.senser = [] { return std::make_unique<TestLogger>("senser", false); };
+    creators.graph = [] { return std::make_unique<LoggedPart<CjeGraphPart>>("graph", false); };
+    creators.monitor = [] { return std::make_unique<LoggedPart<CjeMonitorPart>>("monitor", false); };
+    // The part heard twice is left out of both tellings.
+    creators.modelData = [] { return std::make_unique<LoggedPart<CjeModelDataPart>>("modeldata", false); };
+    DocDouble deafSeams{std::move(creators)};
+    CjeDoc doc{deafSeams.services, deafSeams.dialogs};
+    ASSERT_TRUE(doc.RecordItem(0));
+    EventLog().clear();
+    ASSERT_TRUE(doc.RecordItem(0));
+    const std::vector<std::string> expected = {"media", "timer",  "modeller", "scope",  "sys",
+                                               "movie", "table",  "chart",    "cursor", "panel",
+                                               "bars",  "digits", "dialog"};
+    EXPECT_EQ(HintsOf(CjeHint::ItemOverwrite), expected);
+    EXPECT_EQ(HintsOf(CjeHint::ItemRecorded), expected);
+
+    // Every other hint still reaches them all.
+    EventLog().clear();
+    doc.DispatchHint(nullptr, CjeHint::ScalesChanged, nullptr);
+    EXPECT_EQ(HintsOf(CjeHint::ScalesChanged),
+              (std::vector<std::string>{"media", "timer", "senser", "modeller", "scope", "sys", "movie",
+                                        "modeldata", "graph", "table", "chart", "cursor", "monitor", "panel",
+                                        "bars", "digits", "dialog", "modeldata"}));
+}
+
 TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
     RecordingOwner owner;
     CjeDoc doc{seams.services, seams.dialogs};

@@ -31,7 +31,10 @@ inline void Log(const std::string& event) {
 template <class Base>
 class LoggedPart : public Base {
 public:
-    explicit LoggedPart(std::string name) : m_name(std::move(name)) { Log("make " + m_name); }
+    explicit LoggedPart(std::string name, bool hearsItemHints = true)
+        : m_name(std::move(name)), m_hearsItemHints(hearsItemHints) {
+        Log("make " + m_name);
+    }
     ~LoggedPart() override { Log("destroy " + m_name); }
     void SetDoc(CjeDoc* doc) override {
         Log("attach " + m_name);
@@ -42,8 +45,11 @@ public:
             Log(m_name + " " + std::to_string(HintNumber(note.hint)));
         Base::OnUpdate(note);
     }
+    // Whatever its slot's real part says, the double says what the test chose.
+    bool HearsItemHints() const override { return m_hearsItemHints; }
     std::string m_name;
     bool m_logHints = true;
+    bool m_hearsItemHints = true;
 };
 
 // A logger whose state, replay and failures the test sets.
