@@ -265,19 +265,20 @@ void* ResizeGrowableBlock(void* block, std::size_t oldBytes, std::size_t newByte
             KeepPages(start + wants, had - wants);
             return block;
         }
-        // Growing: into kept pages just after the block, else into a kept region that holds
-        // it all (a copy of pages already there costs less than faulting in fresh ones), else
-        // by moving the block's pages to a larger mapping.
+        // Growing: into kept pages just after the block, else by moving the block's pages to
+        // a larger mapping (no byte is copied, and a recording's last items cost what its
+        // first did), else, for a block whose pages cannot move in one piece, into a kept
+        // region that holds it all.
         if (TakeKeptAt(start + had, wants - had))
             return block;
+        void* moved = ::mremap(block, had, wants, MREMAP_MAYMOVE);
+        if (moved != MAP_FAILED)
+            return moved; // the advice moves with the pages
         if (char* kept = TakeKept(wants)) {
             std::memcpy(kept, block, keepBytes);
             KeepPages(start, had);
             return kept;
         }
-        void* moved = ::mremap(block, had, wants, MREMAP_MAYMOVE);
-        if (moved != MAP_FAILED)
-            return moved; // the advice moves with the pages
         // A mapping split by advice on a part of it cannot be moved whole: it is copied.
     }
     void* fresh = AllocateGrowableBlock(newBytes);
