@@ -104,6 +104,15 @@ void CjeChannelReal::DeleteItem(int item) {
 }
 
 void CjeChannelReal::Truncate(int count) {
+    // The document grows every channel by one item before each recorded item, within the
+    // room it made: that is one missing value appended, and the channel keeps its count and
+    // order, which only a cut below the count changes.
+    const std::size_t size = m_values.size();
+    if (count >= GetItemCount() && static_cast<std::size_t>(count) == size + 1 &&
+        size < m_values.capacity()) {
+        m_values.push_back(CjeChDataReal::Missing());
+        return;
+    }
     m_values.Resize(count, CjeChDataReal::Missing());
     CjeChannel::Truncate(count);
 }

@@ -105,6 +105,26 @@ TEST(CjeChannel, ItemOperationsKeepValuesCountAndFirstItemInStep) {
     }
 }
 
+TEST(CjeChannel, GrowingByOneItemAddsAMissingValueAndACutBelowTheCountStillCuts) {
+    // Grown within its room one item at a time, as a recording grows it: a missing value
+    // at the end, with the count and the built order as they were.
+    CjeChannelReal channel;
+    Fill(channel, {3, 1, 2});
+    channel.Reserve(8);
+    ASSERT_TRUE(channel.GetValidOrder().IsValid());
+    channel.Truncate(4);
+    EXPECT_EQ(Values(channel), (std::vector<double>{3, 1, 2, m}));
+    EXPECT_EQ(channel.GetItemCount(), 3);
+    EXPECT_TRUE(channel.GetOrder().IsValid());
+    // The same one-item step on a channel counting more items than it holds is a cut.
+    channel.SetItemCount(7);
+    ASSERT_TRUE(channel.GetValidOrder().IsValid());
+    channel.Truncate(5);
+    EXPECT_EQ(Values(channel), (std::vector<double>{3, 1, 2, m, m}));
+    EXPECT_EQ(channel.GetItemCount(), 5);
+    EXPECT_FALSE(channel.GetOrder().IsValid());
+}
+
 TEST(CjeChannel, AnItemIsAddedOnlyForALiveValue) {
     struct Case {
         double live;
