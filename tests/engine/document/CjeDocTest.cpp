@@ -124,6 +124,12 @@ TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
     EXPECT_EQ(EventLog(), expected);
 }
 
+// Every part that hears a hint, in the order the document tells them; the model data hears
+// it twice.
+const std::vector<std::string> kEveryPartInOrder = {
+    "media", "timer", "senser", "modeller", "scope", "sys",  "movie",  "modeldata", "graph",
+    "table", "chart", "cursor", "monitor",  "panel", "bars", "digits", "dialog",    "modeldata"};
+
 TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel) {
     CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
@@ -131,10 +137,7 @@ TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel
     doc.SetContextChannel(channel);
     EventLog().clear();
     doc.DispatchHint(nullptr, CjeHint::ScalesChanged, nullptr);
-    EXPECT_EQ(HintsOf(CjeHint::ScalesChanged),
-              (std::vector<std::string>{"media", "timer", "senser", "modeller", "scope", "sys", "movie",
-                                        "modeldata", "graph", "table", "chart", "cursor", "monitor", "panel",
-                                        "bars", "digits", "dialog", "modeldata"}));
+    EXPECT_EQ(HintsOf(CjeHint::ScalesChanged), kEveryPartInOrder);
 
     TestChannel other; // not in the document
     for (CjeHint hint : {CjeHint::ObjectDeleted, CjeHint::TimeChannelWithdrawn, CjeHint::ObjectRemoved}) {
@@ -173,10 +176,7 @@ TEST_F(DocTest, ItemHintsSkipThePartsThatDoNotActOnThemAndKeepTheOrder) {
     // Every other hint still reaches them all.
     EventLog().clear();
     doc.DispatchHint(nullptr, CjeHint::ScalesChanged, nullptr);
-    EXPECT_EQ(HintsOf(CjeHint::ScalesChanged),
-              (std::vector<std::string>{"media", "timer", "senser", "modeller", "scope", "sys", "movie",
-                                        "modeldata", "graph", "table", "chart", "cursor", "monitor", "panel",
-                                        "bars", "digits", "dialog", "modeldata"}));
+    EXPECT_EQ(HintsOf(CjeHint::ScalesChanged), kEveryPartInOrder);
 }
 
 TEST_F(DocTest, RecordingStampsTheStartAndAnnouncesOverwrites) {
