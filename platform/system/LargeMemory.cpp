@@ -112,7 +112,7 @@ struct KeptPages {
 std::size_t KeptLimit() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long page = ::sysconf(_SC_PAGESIZE);
-    std::size_t total =
+    const std::size_t total =
         pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) : 0;
     // Whole pages: what passes the limit is given back by the page.
     const std::size_t limit = std::clamp(total / 16, std::size_t{64} << 20, std::size_t{1} << 30);
@@ -202,8 +202,9 @@ void KeepPages(char* start, std::size_t bytes) {
             kept.regions.erase(it);
         }
     }
-    // Past the limit the highest pages go back first: the lower ones are where the next
-    // blocks are cut from, and where freed blocks most often join them again.
+    // Past the limit the highest pages go back first. Which ones matters little, as long as
+    // the kept ones stay within the limit; the last region is the one that costs nothing to
+    // shorten or drop from the list.
     while (kept.bytes > kept.limit) {
         KeptRegion& last = kept.regions.back();
         const std::size_t give = std::min(last.bytes, kept.bytes - kept.limit);
