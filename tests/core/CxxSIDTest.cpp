@@ -599,16 +599,22 @@ TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {
             numbers.m_columns[1].m_values.push_back(std::u16string(length + 3, u'\x7F'));
         }
     }
-    for (const UINT codePage : {UINT{CP_UTF8}, UINT{CP_WINDOWS_1252}}) {
-        SCOPED_TRACE(testing::Message() << "odd units, page " << codePage);
+    // The table as CSV streamed to the file, without a mark, against its whole text encoded;
+    // answers the whole text's bytes.
+    const auto expectCsvAsWholeText = [&](const CxxSID& table, UINT codePage) {
         CxxTStringStream text;
-        numbers.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
-        numbers.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
+        table.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
+        table.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
         std::string all;
-        ASSERT_TRUE(EncodeCodePage(codePage, text.str(), all));
-        ASSERT_TRUE(WriteDelimitedFile(numbers, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
+        EXPECT_TRUE(EncodeCodePage(codePage, text.str(), all));
+        EXPECT_TRUE(WriteDelimitedFile(table, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
                                        codePage, false));
         EXPECT_EQ(bytesOf(streamed), all);
+        return all;
+    };
+    for (const UINT codePage : {UINT{CP_UTF8}, UINT{CP_WINDOWS_1252}}) {
+        SCOPED_TRACE(testing::Message() << "odd units, page " << codePage);
+        expectCsvAsWholeText(numbers, codePage);
     }
 
     // Columns of different lengths, the first (which counts the rows) the longest: the
@@ -621,18 +627,9 @@ TEST(CxxSIDTest, ATableStreamedToAFileHasTheBytesOfItsWholeText) {
                 ragged.m_columns[c].m_values.push_back(CxxFormat(u"%.17g", r / (c + 3.0)));
         }
     }
-    {
-        CxxTStringStream text;
-        ragged.WriteNameLines(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd);
-        ragged.WriteRows(text, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true);
-        std::string all;
-        ASSERT_TRUE(EncodeCodePage(CP_UTF8, text.str(), all));
-        ASSERT_TRUE(WriteDelimitedFile(ragged, streamed, CxxSID::kCsvSeparator, CxxSID::kCsvLineEnd, true,
-                                       CP_UTF8, false));
-        EXPECT_EQ(bytesOf(streamed), all);
-        const std::string row19 = "\r\n" + Utf16ToUtf8(CxxFormat(u"%.17g", 19 / 3.0)) + ",,\r\n";
-        EXPECT_NE(all.find(row19), std::string::npos);
-    }
+    const std::string all = expectCsvAsWholeText(ragged, CP_UTF8);
+    const std::string row19 = "\r\n" + Utf16ToUtf8(CxxFormat(u"%.17g", 19 / 3.0)) + ",,\r\n";
+    EXPECT_NE(all.find(row19), std::string::npos);
 
     // A folder that cannot take the file: false, and nothing left behind.
     CxxFileSpec nowhere;
