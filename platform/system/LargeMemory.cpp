@@ -34,77 +34,46 @@ namespace {
 // From this size on a growable block is mapped pages: below it the heap serves faster, and
 // copying what it holds costs less than a mapping.
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
-// The huge page of x86-64 and of most arm64 kernels. From one of them on, a mapped block
-// starts on a huge page boundary: an unaligned one has up to a huge page less a page at
-// each end in ordinary pages, which costs a thousand faults to fill where the huge pages
-// cost one each.
+// The huge page of x86-64 and of most arm64 kernels. A mapped block starts on one and its
+// pages are opened to writing in whole ones, so that every part of it can be backed by huge
+// pages: a huge page costs one fault where its ordinary pages cost five hundred.
 constexpr std::size_t kHuge = std::size_t{2} << 20;
-constexpr std::size_t kAlignedFrom = kHuge;
+// The address space a new mapped block reserves to grow into: at least this, and eight times
+// what it first holds. Only the part that is opened to writing counts against the memory the
+// system lends; the rest is addresses, of which a 64-bit process has plenty.
+constexpr std::size_t kReservedAtLeast = std::size_t{32} << 20;
 
-std::size_t PageRounded(std::size_t bytes) {
-    constexpr std::size_t kPage = 4096;
-    return (bytes + kPage - 1) & ~(kPage - 1);
+std::size_t HugeRounded(std::size_t bytes) {
+    return (bytes + kHuge - 1) & ~(kHuge - 1);
 }
 
 bool IsMapped(std::size_t bytes) {
     return bytes >= kMappedFrom;
 }
 
-// The bytes mapped for a block of `bytes`: whole pages, and from kAlignedFrom on whole huge
-// pages when that adds no more than an eighth, so that the block's last part is one huge
-// page too. Only a function of the size, so that every call on a block maps the same.
-std::size_t MappedBytes(std::size_t bytes) {
-    if (bytes >= kAlignedFrom) {
-        const std::size_t huge = (bytes + kHuge - 1) & ~(kHuge - 1);
-        if (huge - bytes <= bytes / 8)
-            return huge;
-    }
-    return PageRounded(bytes);
-}
-
-void* MapBlock(std::size_t bytes) {
-    const std::size_t mapped = MappedBytes(bytes);
-    const bool aligned = bytes >= kAlignedFrom;
-    // An aligned block is cut from a mapping one huge page larger; the ends are given back.
-    const std::size_t asked = aligned ? mapped + kHuge : mapped;
-    void* raw = ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    char* block = static_cast<char*>(raw);
-    if (aligned) {
-        const auto start = reinterpret_cast<std::uintptr_t>(raw);
-        block = reinterpret_cast<char*>((start + kHuge - 1) & ~(std::uintptr_t{kHuge} - 1));
-        const std::size_t head = static_cast<std::size_t>(block - static_cast<char*>(raw));
-        if (head > 0)
-            ::munmap(raw, head);
-        if (asked - head > mapped)
-            ::munmap(block + mapped, asked - head - mapped);
-    }
-#ifdef MADV_HUGEPAGE
-    // The whole mapping takes the advice: advice on a part of it would split it in the
-    // system's books, and a split mapping can no longer be moved in one piece.
-    ::madvise(block, mapped, MADV_HUGEPAGE);
-#endif
-    return block;
-}
-
-// Pages of freed mapped blocks, kept for the next large block. A table or a recording that
-// is filled, written and dropped, then filled again, would otherwise fault in every page
-// afresh each time; on a virtual machine whose host takes freed pages back, that costs more
-// than the work done on them. The kept pages are marked free to the system (MADV_FREE): it
-// may take them back whenever it needs memory, without writing them anywhere, so keeping
-// them costs nothing a busy machine would notice. Regions are kept sorted by address, with
-// neighbours joined, so that a block can grow into the pages just after it.
-struct KeptRegion {
+// A mapped block and the addresses it may grow into: [start, start + reserved) is mapped,
+// its first `open` bytes readable and writable, the rest not accessible. `held` of the open
+// bytes are pages that a freed block left there (counted while the range is kept).
+struct Range {
     char* start;
-    std::size_t bytes;
-    char* end() const { return start + bytes; }
+    std::size_t reserved;
+    std::size_t open;
+    std::size_t held;
 };
 
-struct KeptPages {
+// The mapped blocks in use, and the ranges of freed ones whose pages are kept for the next
+// large block. A table or a recording that is filled, written and dropped, then filled
+// again, would otherwise fault in every page afresh each time; on a virtual machine whose
+// host takes freed pages back, that costs more than the work done on them. The kept pages
+// are marked free to the system (MADV_FREE): it may take them back whenever it needs memory,
+// without writing them anywhere, so keeping them costs nothing a busy machine would notice.
+// A kept range keeps its addresses too, so that the block that takes it grows in place over
+// pages that are already there, however many blocks grow side by side.
+struct Ranges {
     std::mutex lock;
-    std::vector<KeptRegion> regions; // sorted by start, never touching
-    std::size_t bytes = 0;
+    std::vector<Range> used;   // sorted by start
+    std::vector<Range> kept;   // oldest first
+    std::size_t keptBytes = 0; // the held bytes of the kept ranges
     std::size_t limit = 0;
 };
 
@@ -119,122 +88,205 @@ std::size_t KeptLimit() {
     return limit & ~(std::size_t{4095});
 }
 
-KeptPages& Kept() {
+Ranges& All() {
     // Never destroyed: blocks may be freed by other objects' destructors at exit.
-    static KeptPages* kept = [] {
-        auto* k = new KeptPages;
-        k->limit = KeptLimit();
-        return k;
+    static Ranges* ranges = [] {
+        auto* r = new Ranges;
+        r->limit = KeptLimit();
+        return r;
     }();
-    return *kept;
+    return *ranges;
 }
 
-// Takes `bytes` from the start of the kept region at `i`.
-char* TakeFrom(KeptPages& kept, std::size_t i, std::size_t bytes) {
-    KeptRegion& r = kept.regions[i];
-    char* taken = r.start;
-    r.start += bytes;
-    r.bytes -= bytes;
-    kept.bytes -= bytes;
-    if (r.bytes == 0)
-        kept.regions.erase(kept.regions.begin() + static_cast<std::ptrdiff_t>(i));
-    return taken;
+// Maps `reserved` bytes, not accessible, starting on a huge page boundary; null when the
+// system has no room.
+char* Reserve(std::size_t reserved) {
+    // Cut from a mapping one huge page larger; the ends are given back.
+    const std::size_t asked = reserved + kHuge;
+    void* raw = ::mmap(nullptr, asked, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    char* start = reinterpret_cast<char*>((address + kHuge - 1) & ~(std::uintptr_t{kHuge} - 1));
+    const std::size_t head = static_cast<std::size_t>(start - static_cast<char*>(raw));
+    if (head > 0)
+        ::munmap(raw, head);
+    if (asked - head > reserved)
+        ::munmap(start + reserved, asked - head - reserved);
+#ifdef MADV_HUGEPAGE
+    // The whole range takes the advice, so that each part opened later keeps it.
+    ::madvise(start, reserved, MADV_HUGEPAGE);
+#endif
+    return start;
 }
 
-// The smallest kept region that holds `bytes`, taken from its start; null when none does.
-char* TakeKept(std::size_t bytes) {
-    KeptPages& kept = Kept();
-    std::lock_guard<std::mutex> hold(kept.lock);
-    std::size_t best = kept.regions.size();
-    for (std::size_t i = 0; i < kept.regions.size(); ++i) {
-        const std::size_t size = kept.regions[i].bytes;
-        if (size >= bytes && (best == kept.regions.size() || size < kept.regions[best].bytes))
-            best = i;
-    }
-    return best == kept.regions.size() ? nullptr : TakeFrom(kept, best, bytes);
-}
-
-// Takes `bytes` of kept pages that start exactly at `at`; false when they are not all kept.
-bool TakeKeptAt(char* at, std::size_t bytes) {
-    KeptPages& kept = Kept();
-    std::lock_guard<std::mutex> hold(kept.lock);
-    const auto it = std::lower_bound(kept.regions.begin(), kept.regions.end(), at,
-                                     [](const KeptRegion& r, char* p) { return r.start < p; });
-    if (it == kept.regions.end() || it->start != at || it->bytes < bytes)
+// Opens `r` to writing up to `open` bytes (whole huge pages); false when the system will not
+// lend the memory.
+bool OpenTo(Range& r, std::size_t open) {
+    if (open <= r.open)
+        return true;
+    if (::mprotect(r.start + r.open, open - r.open, PROT_READ | PROT_WRITE) != 0)
         return false;
-    TakeFrom(kept, static_cast<std::size_t>(it - kept.regions.begin()), bytes);
+    r.open = open;
     return true;
 }
 
-// Keeps the mapped pages [start, start + bytes), page-aligned, for a later block; gives the
-// system back whatever passes the limit.
-void KeepPages(char* start, std::size_t bytes) {
-    if (bytes == 0)
-        return;
-#ifdef MADV_FREE
-    if (::madvise(start, bytes, MADV_FREE) != 0) {
-        ::munmap(start, bytes);
-        return;
-    }
-#else
-    ::munmap(start, bytes);
-    return;
-#endif
-    KeptPages& kept = Kept();
-    std::lock_guard<std::mutex> hold(kept.lock);
-    auto it = std::lower_bound(kept.regions.begin(), kept.regions.end(), start,
-                               [](const KeptRegion& r, char* p) { return r.start < p; });
-    try {
-        it = kept.regions.insert(it, KeptRegion{start, bytes});
-    } catch (...) {
-        // No room to note them: they go back to the system at once.
-        ::munmap(start, bytes);
-        return;
-    }
-    kept.bytes += bytes;
-    if (auto next = it + 1; next != kept.regions.end() && it->end() == next->start) {
-        it->bytes += next->bytes;
-        kept.regions.erase(next);
-    }
-    if (it != kept.regions.begin()) {
-        if (auto prev = it - 1; prev->end() == it->start) {
-            prev->bytes += it->bytes;
-            kept.regions.erase(it);
+std::vector<Range>::iterator FindUsed(Ranges& all, const void* block) {
+    const auto it = std::lower_bound(all.used.begin(), all.used.end(), block,
+                                     [](const Range& r, const void* p) { return r.start < p; });
+    if (it == all.used.end() || it->start != block)
+        std::abort(); // not a mapped growable block: the caller's sizes are wrong
+    return it;
+}
+
+void NoteUsed(Ranges& all, const Range& r) {
+    const auto it = std::lower_bound(all.used.begin(), all.used.end(), r.start,
+                                     [](const Range& u, const char* p) { return u.start < p; });
+    all.used.insert(it, r);
+}
+
+// Gives kept pages back, the oldest ranges first, until the kept ones are within the limit.
+void TrimKept(Ranges& all) {
+    while (all.keptBytes > all.limit && !all.kept.empty()) {
+        Range& oldest = all.kept.front();
+        const std::size_t excess = all.keptBytes - all.limit;
+        if (oldest.held > excess) {
+            // Part of it: the pages at its end go, the range stays.
+            const std::size_t give = (excess + 4095) & ~std::size_t{4095};
+            ::madvise(oldest.start + oldest.held - give, give, MADV_DONTNEED);
+            oldest.held -= give;
+            all.keptBytes -= give;
+            continue;
         }
-    }
-    // Past the limit the highest pages go back first. Which ones matters little, as long as
-    // the kept ones stay within the limit; the last region is the one that costs nothing to
-    // shorten or drop from the list.
-    while (kept.bytes > kept.limit) {
-        KeptRegion& last = kept.regions.back();
-        const std::size_t give = std::min(last.bytes, kept.bytes - kept.limit);
-        ::munmap(last.end() - give, give);
-        last.bytes -= give;
-        kept.bytes -= give;
-        if (last.bytes == 0)
-            kept.regions.pop_back();
+        ::munmap(oldest.start, oldest.reserved);
+        all.keptBytes -= oldest.held;
+        all.kept.erase(all.kept.begin());
     }
 }
 
-void* MapOrReuse(std::size_t bytes) {
-    if (char* kept = TakeKept(MappedBytes(bytes)))
-        return kept;
-    return MapBlock(bytes);
+// A mapped block of at least `bytes`: a kept range when one can hold it (the one whose pages
+// fit it best, else the one with the most pages), else a fresh one.
+void* MapBlock(std::size_t bytes) {
+    const std::size_t open = HugeRounded(bytes);
+    Ranges& all = All();
+    std::lock_guard<std::mutex> hold(all.lock);
+    all.used.reserve(all.used.size() + 1); // so that noting the block cannot fail
+    std::size_t best = all.kept.size();
+    for (std::size_t i = 0; i < all.kept.size(); ++i) {
+        const Range& r = all.kept[i];
+        if (r.reserved < open)
+            continue;
+        if (best == all.kept.size()) {
+            best = i;
+            continue;
+        }
+        const Range& b = all.kept[best];
+        const bool fits = r.held >= open;
+        const bool bestFits = b.held >= open;
+        if (fits ? !bestFits || r.held < b.held : !bestFits && r.held > b.held)
+            best = i;
+    }
+    if (best < all.kept.size()) {
+        Range r = all.kept[best];
+        if (OpenTo(r, open)) {
+            all.keptBytes -= r.held;
+            r.held = 0;
+            all.kept.erase(all.kept.begin() + static_cast<std::ptrdiff_t>(best));
+            NoteUsed(all, r);
+            return r.start;
+        }
+    }
+    const std::size_t reserved = HugeRounded(std::max(kReservedAtLeast, 8 * open));
+    Range r{Reserve(reserved), reserved, 0, 0};
+    if (!r.start)
+        throw std::bad_alloc();
+    if (!OpenTo(r, open)) {
+        ::munmap(r.start, reserved);
+        throw std::bad_alloc();
+    }
+    NoteUsed(all, r);
+    return r.start;
+}
+
+void UnmapBlock(void* block) noexcept {
+    Ranges& all = All();
+    std::lock_guard<std::mutex> hold(all.lock);
+    const auto it = FindUsed(all, block);
+    Range r = *it;
+    all.used.erase(it);
+#ifdef MADV_FREE
+    if (::madvise(r.start, r.open, MADV_FREE) == 0) {
+        try {
+            r.held = r.open;
+            all.kept.push_back(r);
+            all.keptBytes += r.held;
+            TrimKept(all);
+            return;
+        } catch (...) {
+            // No room to note it: it goes back to the system at once.
+        }
+    }
+#endif
+    ::munmap(r.start, r.reserved);
+}
+
+// The mapped block at `block` grown to hold `bytes`, in place within its range when it can,
+// else moved to a larger range with `keepBytes` of it.
+void* GrowMapped(void* block, std::size_t bytes, std::size_t keepBytes) {
+    const std::size_t open = HugeRounded(bytes);
+    Ranges& all = All();
+    {
+        std::lock_guard<std::mutex> hold(all.lock);
+        const auto it = FindUsed(all, block);
+        if (open <= it->reserved) {
+            if (!OpenTo(*it, open))
+                throw std::bad_alloc();
+            return block;
+        }
+        // Moving its pages to a new range copies no byte and keeps them all.
+        const Range old = *it;
+        all.used.reserve(all.used.size() + 1); // so that noting the moved block cannot fail
+        const std::size_t reserved = HugeRounded(std::max(kReservedAtLeast, 8 * open));
+        Range moved{Reserve(reserved), reserved, 0, 0};
+        if (!moved.start)
+            throw std::bad_alloc();
+        // The new range is opened past where the pages will land first: once they have
+        // moved, nothing can fail, and a failure before leaves the block as it was.
+        moved.open = old.open;
+        if (!OpenTo(moved, open)) {
+            ::munmap(moved.start, reserved);
+            throw std::bad_alloc();
+        }
+        void* to = ::mremap(old.start, old.open, old.open, MREMAP_MAYMOVE | MREMAP_FIXED, moved.start);
+        if (to != MAP_FAILED) {
+            ::munmap(old.start + old.open, old.reserved - old.open);
+            all.used.erase(FindUsed(all, block));
+            NoteUsed(all, moved);
+            return moved.start;
+        }
+        // Pages that cannot move in one piece (advice on a part of the block split its
+        // mapping) are copied below.
+        ::munmap(moved.start, reserved);
+    }
+    void* fresh = MapBlock(bytes);
+    std::memcpy(fresh, block, keepBytes);
+    UnmapBlock(block);
+    return fresh;
 }
 
 } // namespace
 
 std::size_t GrowableBlockPagesKept() {
-    KeptPages& kept = Kept();
-    std::lock_guard<std::mutex> hold(kept.lock);
-    return kept.bytes;
+    Ranges& all = All();
+    std::lock_guard<std::mutex> hold(all.lock);
+    return all.keptBytes;
 }
 
 void* AllocateGrowableBlock(std::size_t bytes) {
     if (bytes == 0)
         return nullptr;
     if (IsMapped(bytes))
-        return MapOrReuse(bytes);
+        return MapBlock(bytes);
     void* block = std::malloc(bytes);
     if (!block)
         throw std::bad_alloc();
@@ -257,30 +309,18 @@ void* ResizeGrowableBlock(void* block, std::size_t oldBytes, std::size_t newByte
         return grown;
     }
     if (IsMapped(oldBytes) && IsMapped(newBytes)) {
-        const std::size_t had = MappedBytes(oldBytes);
-        const std::size_t wants = MappedBytes(newBytes);
-        char* start = static_cast<char*>(block);
-        if (wants == had)
-            return block;
-        if (wants < had) {
-            KeepPages(start + wants, had - wants);
+        // Shrinking keeps the pages where they are, for the block to grow back into; the
+        // system may take those past the new end whenever it needs them.
+        if (newBytes <= oldBytes) {
+#ifdef MADV_FREE
+            const std::size_t from = HugeRounded(newBytes);
+            const std::size_t to = HugeRounded(oldBytes);
+            if (to > from)
+                ::madvise(static_cast<char*>(block) + from, to - from, MADV_FREE);
+#endif
             return block;
         }
-        // Growing: into kept pages just after the block, else by moving the block's pages to
-        // a larger mapping (no byte is copied, and a recording's last items cost what its
-        // first did), else, for a block whose pages cannot move in one piece, into a kept
-        // region that holds it all.
-        if (TakeKeptAt(start + had, wants - had))
-            return block;
-        void* moved = ::mremap(block, had, wants, MREMAP_MAYMOVE);
-        if (moved != MAP_FAILED)
-            return moved; // the advice moves with the pages
-        if (char* kept = TakeKept(wants)) {
-            std::memcpy(kept, block, keepBytes);
-            KeepPages(start, had);
-            return kept;
-        }
-        // A mapping split by advice on a part of it cannot be moved whole: it is copied.
+        return GrowMapped(block, newBytes, keepBytes);
     }
     void* fresh = AllocateGrowableBlock(newBytes);
     if (keepBytes > 0)
@@ -293,7 +333,7 @@ void FreeGrowableBlock(void* block, std::size_t bytes) noexcept {
     if (!block)
         return;
     if (IsMapped(bytes))
-        KeepPages(static_cast<char*>(block), MappedBytes(bytes));
+        UnmapBlock(block);
     else
         std::free(block);
 }

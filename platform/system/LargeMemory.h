@@ -14,16 +14,19 @@
 void AdviseLargeBlock(void* data, std::size_t bytes);
 
 // Blocks for stores that grow while a recording runs. A large block is mapped pages of its
-// own, so that growing it moves the pages rather than copying the bytes, and the pages it
-// already holds are never faulted in again; a small one is an ordinary heap block. A block
-// of 0 bytes is a null pointer. Failure throws std::bad_alloc and leaves the block as it was.
+// own, with addresses reserved after it to grow into in place; past them, growing moves the
+// pages rather than copying the bytes, and the pages it already holds are never faulted in
+// again. A small one is an ordinary heap block. A block of 0 bytes is a null pointer. The
+// sizes passed must be the block's own. Failure throws std::bad_alloc and leaves the block
+// as it was.
 void* AllocateGrowableBlock(std::size_t bytes);
 // A block of `newBytes` holding the first `keepBytes` (at most either size) of the old one,
 // which is then gone.
 void* ResizeGrowableBlock(void* block, std::size_t oldBytes, std::size_t newBytes, std::size_t keepBytes);
-// A large block's pages are kept when it is freed (up to a sixteenth of the machine's
-// memory, at most 1 GiB) and given to the next large block, as long as the system does not
-// need them first; the bytes of a reused block are whatever they were.
+// A large block's pages are kept when it is freed, with the addresses it reserved (up to a
+// sixteenth of the machine's memory, at most 1 GiB), and given to the next large block, as
+// long as the system does not need them first; the bytes of a reused block are whatever they
+// were.
 void FreeGrowableBlock(void* block, std::size_t bytes) noexcept;
 // The bytes of freed blocks' pages kept now.
 std::size_t GrowableBlockPagesKept();

@@ -7,6 +7,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -114,23 +115,28 @@ TEST(CFile, OpenFailuresAndBackslashPaths) {
 
 // A growable block keeps what it holds through every change of size: within the heap, from
 // the heap into mapped pages, moved as pages, within the whole huge pages a large block is
-// rounded to, back to a size that is not rounded, and when advice on a part of it has split
-// its mapping so that it cannot be moved whole.
+// rounded to, back to a size that is not rounded, past the addresses it reserved to grow
+// into, and when advice on a part of it has split its mapping so that it cannot be moved whole.
 TEST(GrowableBlock, KeepsItsBytesAcrossEveryKindOfGrowth) {
-    const auto fill = [](void* block, std::size_t bytes) {
+    // Every byte of a small block; in a large one a byte every 509, which still tells a page
+    // or a part of one that went missing or moved.
+    const auto stride = [](std::size_t bytes) {
+        return bytes > (std::size_t{1} << 20) ? std::size_t{509} : 1;
+    };
+    const auto fill = [&](void* block, std::size_t bytes) {
         auto* p = static_cast<unsigned char*>(block);
-        for (std::size_t i = 0; i < bytes; ++i)
+        for (std::size_t i = 0; i < bytes; i += stride(bytes))
             p[i] = static_cast<unsigned char>(i * 31 + i / 4096);
     };
-    const auto holds = [](const void* block, std::size_t bytes) {
+    const auto holds = [&](const void* block, std::size_t bytes, std::size_t filled) {
         const auto* p = static_cast<const unsigned char*>(block);
-        for (std::size_t i = 0; i < bytes; ++i)
+        for (std::size_t i = 0; i < bytes; i += stride(filled))
             if (p[i] != static_cast<unsigned char>(i * 31 + i / 4096))
                 return false;
         return true;
     };
-    const std::size_t sizes[] = {100,       5000,     3u << 20, 4000000, 4100000, (8u << 20) + 123,
-                                 20u << 20, 2u << 20, 700};
+    const std::size_t sizes[] = {100,       5000,     3u << 20,        4000000, 4100000, (8u << 20) + 123,
+                                 20u << 20, 2u << 20, (40u << 20) + 5, 700};
     std::size_t bytes = sizes[0];
     void* block = AllocateGrowableBlock(bytes);
     fill(block, bytes);
@@ -139,7 +145,7 @@ TEST(GrowableBlock, KeepsItsBytesAcrossEveryKindOfGrowth) {
             AdviseLargeBlock(static_cast<char*>(block) + 4096, bytes - 8192);
         const std::size_t kept = std::min(bytes, sizes[i]);
         block = ResizeGrowableBlock(block, bytes, sizes[i], kept);
-        EXPECT_TRUE(holds(block, kept)) << sizes[i];
+        EXPECT_TRUE(holds(block, kept, bytes)) << sizes[i];
         bytes = sizes[i];
         fill(block, bytes);
     }
@@ -157,9 +163,11 @@ TEST(GrowableBlock, FreedPagesGoToTheNextLargeBlock) {
     std::fill_n(first, kBlock, 0x5A);
     const std::size_t keptBefore = GrowableBlockPagesKept();
     FreeGrowableBlock(first, kBlock);
-    EXPECT_EQ(GrowableBlockPagesKept(), keptBefore + kBlock);
+    // At least its own pages: it may have taken a range that held more.
+    const std::size_t keptFreed = GrowableBlockPagesKept();
+    EXPECT_GE(keptFreed, keptBefore + kBlock);
     auto* second = static_cast<unsigned char*>(AllocateGrowableBlock(kBlock));
-    EXPECT_EQ(GrowableBlockPagesKept(), keptBefore);
+    EXPECT_LE(GrowableBlockPagesKept(), keptFreed - kBlock);
     for (std::size_t i = 0; i < kBlock; i += 4096)
         second[i] = static_cast<unsigned char>(i >> 12);
 
@@ -177,6 +185,43 @@ TEST(GrowableBlock, FreedPagesGoToTheNextLargeBlock) {
     EXPECT_TRUE(same);
     FreeGrowableBlock(larger, kLarger);
     EXPECT_GE(GrowableBlockPagesKept(), kLarger);
+}
+
+// Stores that grow side by side, as a recording's channels do, each grow in place over the
+// pages the last ones left: the second recording faults in next to nothing.
+TEST(GrowableBlock, BlocksGrowingSideBySideReuseFreedPagesInPlace) {
+    constexpr int kBlocks = 4;
+    const auto faults = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    const auto record = [](void*(&blocks)[kBlocks], bool& stayed) {
+        std::size_t bytes = 0;
+        stayed = true;
+        for (std::size_t next = std::size_t{1} << 20; next <= (std::size_t{8} << 20); next += next / 2) {
+            for (void*& block : blocks) {
+                void* grown =
+                    bytes ? ResizeGrowableBlock(block, bytes, next, bytes) : AllocateGrowableBlock(next);
+                stayed = stayed && (bytes == 0 || grown == block);
+                block = grown;
+                std::fill(static_cast<char*>(block) + bytes, static_cast<char*>(block) + next, char{7});
+            }
+            bytes = next;
+        }
+        for (void* block : blocks)
+            FreeGrowableBlock(block, bytes);
+    };
+    void* blocks[kBlocks] = {};
+    bool stayed = false;
+    const long before = faults();
+    record(blocks, stayed);
+    const long first = faults() - before;
+    EXPECT_TRUE(stayed);
+    record(blocks, stayed);
+    const long second = faults() - before - first;
+    EXPECT_TRUE(stayed);
+    EXPECT_LE(second, first / 2 + 8) << first;
 }
 
 TEST(GrowableBlock, KeptPagesStayWithinTheLimit) {
