@@ -1,6 +1,6 @@
 // A long recording through the document's recording path: four channels of a million
 // items, each item announced to the channels and recorded as the sensing logger records it
-// (the sample notifications, then CjeDoc::RecordItem), against appending the same values to
+// (the sample's notifications, then CjeDoc::RecordItem), against appending the same values to
 // four plain vectors. A recording must keep its pace however long it already is, so the
 // last tenth of the items is also set against the first tenth of the same recording.
 #include "engine/document/objects/CjeReadings.h"
@@ -63,9 +63,7 @@ Tenths RecordOnce() {
         // The interface's current values, as the sensing logger hands them down each item.
         for (int c = 0; c < kChannels; ++c)
             frame.values[static_cast<std::size_t>(c)] = Reading(c, item);
-        evaluation.NotifySampleBegin();
-        evaluation.NotifySensingItem(item, frame);
-        evaluation.NotifySampleEnd();
+        evaluation.NotifySensingSample(item, frame);
         if (!doc->RecordItem(item))
             return {};
     }

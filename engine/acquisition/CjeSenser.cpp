@@ -694,9 +694,7 @@ bool CjeSenser::AppendSensingItem() {
         return false;
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     m_lastItemTick = timeGetTime();
-    evaluation.NotifySampleBegin();
-    evaluation.NotifySensingItem(m_itemsDone, ReadFace());
-    evaluation.NotifySampleEnd();
+    evaluation.NotifySensingSample(m_itemsDone, ReadFace());
     CjeLoggerHostOf(m_doc).SetProgress(*m_doc, m_itemsDone, 0, ItemLimit() - 1);
     if (!m_doc->RecordItem(m_itemsDone))
         return false;
@@ -713,9 +711,7 @@ bool CjeSenser::AppendSensingItem() {
 void CjeSenser::ShowPreTriggerReading() {
     CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
     m_lastItemTick = timeGetTime();
-    evaluation.NotifySampleBegin();
-    evaluation.NotifySensingItem(m_itemsDone, ReadFace());
-    evaluation.NotifySampleEnd();
+    evaluation.NotifySensingSample(m_itemsDone, ReadFace());
     evaluation.NotifyMonitorStart();
 }
 

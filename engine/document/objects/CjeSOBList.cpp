@@ -11,24 +11,22 @@
 
 namespace {
 
-// The members at the start of a broadcast: a member may leave the list meanwhile.
-std::vector<CjeSOB*> Snapshot(const CjeSOBList& list) {
-    return std::vector<CjeSOB*>(list.begin(), list.end());
-}
-
 // Broadcasts run several times for every item recorded: a list of the usual length is
-// taken on the stack, without asking the heap.
+// copied onto the stack, without asking the heap. The copy is what is walked, because a
+// member may leave the list meanwhile.
+constexpr std::size_t kOnStack = 32;
+
 template <class F>
-void ForEach(const CjeSOBList& list, F f) {
-    constexpr int kOnStack = 32;
-    if (list.Count() > kOnStack) {
-        for (CjeSOB* object : Snapshot(list))
+void ForEach(const std::vector<CjeSOB*>& members, F f) {
+    if (members.size() > kOnStack) {
+        const std::vector<CjeSOB*> snapshot(members);
+        for (CjeSOB* object : snapshot)
             f(object);
         return;
     }
-    CjeSOB* members[kOnStack];
-    const auto end = std::copy(list.begin(), list.end(), members);
-    for (auto it = members; it != end; ++it)
+    CjeSOB* copy[kOnStack];
+    const auto end = std::copy(members.begin(), members.end(), copy);
+    for (auto it = copy; it != end; ++it)
         f(*it);
 }
 
@@ -80,15 +78,15 @@ void CjeSOBList::ReadMembers(CxxArchive& ar) {
 void CjeSOBList::SerializeLegacy(CxxArchive& ar, int subversion) {
     if (ar.IsLoading())
         ar.SerializeClass(Creator());
-    ForEach(*this, [&](CjeSOB* o) { o->SerializeLegacy(ar, subversion); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->SerializeLegacy(ar, subversion); });
 }
 
 void CjeSOBList::MarkAllReferences() {
-    ForEach(*this, [](CjeSOB* o) { o->MarkReferences(); });
+    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->MarkReferences(); });
 }
 
 void CjeSOBList::UnmarkAllReferences() {
-    ForEach(*this, [](CjeSOB* o) { o->UnmarkReferences(); });
+    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->UnmarkReferences(); });
 }
 
 // --- look-ups ---
@@ -145,7 +143,8 @@ int CjeSOBList::ComparePositions(const CjeSOB* a, const CjeSOB* b) const {
 
 int CjeSOBList::FindReferenceDepth(CjeSOB* target, int mode, int& flags) const {
     int best = 0;
-    for (CjeSOB* member : Snapshot(*this)) {
+    const std::vector<CjeSOB*> snapshot(m_members.Contiguous());
+    for (CjeSOB* member : snapshot) {
         int memberFlags = 0;
         const int depth = member->References(target, mode, memberFlags);
         if (depth > 0 && (best == 0 || depth < best)) {
@@ -237,11 +236,11 @@ void CjeSOBList::DeleteAll() {
 }
 
 void CjeSOBList::DropReferenceAll(CjeSOB* object) {
-    ForEach(*this, [&](CjeSOB* o) { o->DropReference(object); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->DropReference(object); });
 }
 
 void CjeSOBList::DropMediaAll(CaaMedia* media) {
-    ForEach(*this, [&](CjeSOB* o) { o->DropMedia(media); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->DropMedia(media); });
 }
 
 bool CjeSOBList::SetChanged(bool value) {
@@ -336,71 +335,105 @@ void CjeSOBList::MakeUniqueNameAndSymbolFor(CxxTString& symbol, CxxTString& name
 // --- broadcasts ---
 
 void CjeSOBList::NotifyPrepareItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->PrepareItem(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->PrepareItem(item); });
 }
 void CjeSOBList::NotifyMonitorStart() {
-    ForEach(*this, [](CjeSOB* o) { o->SaveMonitorValues(); });
+    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->SaveMonitorValues(); });
 }
 void CjeSOBList::NotifyMonitorLive() {
-    ForEach(*this, [](CjeSOB* o) { o->RestoreMonitorValues(); });
+    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->RestoreMonitorValues(); });
 }
 void CjeSOBList::NotifySampleBegin() {
-    ForEach(*this, [](CjeSOB* o) { o->BeginSample(); });
+    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->BeginSample(); });
 }
 void CjeSOBList::NotifySampleEnd() {
-    ForEach(*this, [](CjeSOB* o) { o->EndSample(); });
+    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->EndSample(); });
 }
 void CjeSOBList::NotifyLoggingEnd(int count) {
-    ForEach(*this, [&](CjeSOB* o) { o->EndLogging(count); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->EndLogging(count); });
 }
 void CjeSOBList::NotifyRecalculateStart(int count) {
-    ForEach(*this, [&](CjeSOB* o) { o->BeginRecalculate(count); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->BeginRecalculate(count); });
 }
 void CjeSOBList::NotifyRecalculateItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->RecalculateItem(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->RecalculateItem(item); });
 }
 void CjeSOBList::NotifyTimingItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->TimingItem(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->TimingItem(item); });
 }
 void CjeSOBList::NotifySensingItem(int item, const CjeReadings& readings) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemTimed(item, readings); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->SensingItemTimed(item, readings); });
 }
+void CjeSOBList::NotifySensingSample(int item, const CjeReadings& readings) {
+    // The three broadcasts share one copy of the members, taken again only when a pass
+    // changed them: this runs for every item recorded.
+    CjeSOB* onStack[kOnStack];
+    std::vector<CjeSOB*> onHeap;
+    CjeSOB** first = onStack;
+    CjeSOB** end = onStack;
+    std::uint64_t version = 0;
+    const auto take = [&] {
+        const std::vector<CjeSOB*>& members = m_members.Contiguous();
+        version = m_members.Version();
+        if (members.size() > kOnStack) {
+            onHeap = members;
+            first = onHeap.data();
+            end = first + onHeap.size();
+        } else {
+            first = onStack;
+            end = std::copy(members.begin(), members.end(), onStack);
+        }
+    };
+    take();
+    for (CjeSOB** it = first; it != end; ++it)
+        (*it)->BeginSample();
+    if (m_members.Version() != version)
+        take();
+    for (CjeSOB** it = first; it != end; ++it)
+        (*it)->SensingItemTimed(item, readings);
+    if (m_members.Version() != version)
+        take();
+    for (CjeSOB** it = first; it != end; ++it)
+        (*it)->EndSample();
+}
+
 void CjeSOBList::NotifySnapshotItem(int item, const CjeReadings& readings) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemSnapshot(item, readings); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->SensingItemSnapshot(item, readings); });
 }
 void CjeSOBList::NotifyLiveItem(int item, const CjeReadings& readings) {
-    ForEach(*this, [&](CjeSOB* o) { o->SensingItemLive(item, readings); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->SensingItemLive(item, readings); });
 }
 void CjeSOBList::NotifyModelStart(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->BeginModel1(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->BeginModel1(item); });
 }
 void CjeSOBList::NotifyModelItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->ModelItem1(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->ModelItem1(item); });
 }
 void CjeSOBList::NotifyReplayStart(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->BeginReplay(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->BeginReplay(item); });
 }
 void CjeSOBList::NotifyReplayItem(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->ReplayItem(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->ReplayItem(item); });
 }
 void CjeSOBList::AddItemAll(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->AddItem(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->AddItem(item); });
 }
 void CjeSOBList::ClearItemValueAll(int item) {
-    ForEach(*this, [&](CjeSOB* o) { o->ClearItemValue(item); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->ClearItemValue(item); });
 }
 void CjeSOBList::CompactAll() {
-    ForEach(*this, [](CjeSOB* o) { o->Compact(); });
+    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->Compact(); });
 }
 void CjeSOBList::DeleteFirstAll(int count) {
-    ForEach(*this, [&](CjeSOB* o) { o->DeleteFirst(count); });
+    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->DeleteFirst(count); });
 }
 void CjeSOBList::ResetOrderAll() {
-    ForEach(*this, [](CjeSOB* o) { o->ResetOrder(); });
+    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->ResetOrder(); });
 }
 
 bool CjeSOBList::PrepareReplay(int argument, int& length) {
-    for (CjeSOB* o : Snapshot(*this)) {
+    const std::vector<CjeSOB*> snapshot(m_members.Contiguous());
+    for (CjeSOB* o : snapshot) {
         try {
             if (!o->PrepareReplay(argument, length))
                 return false;

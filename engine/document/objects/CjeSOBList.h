@@ -6,7 +6,9 @@
 
 #include "core/CxxTString.h"
 
+#include <cstdint>
 #include <list>
+#include <vector>
 
 struct CjeReadings;
 
@@ -16,9 +18,66 @@ class CjeSOB;
 class CxxArchive;
 class CxxDynamic;
 
+// The members in their order, with a contiguous copy kept for the broadcasts: they run
+// several times for every item recorded, and take the members from one block rather than
+// from node to node. Every change goes through here, so the copy cannot be left stale.
+class CjeSOBMembers {
+public:
+    using List = std::list<CjeSOB*>;
+    using const_iterator = List::const_iterator;
+
+    const_iterator begin() const { return m_list.begin(); }
+    const_iterator end() const { return m_list.end(); }
+    std::size_t size() const { return m_list.size(); }
+    bool empty() const { return m_list.empty(); }
+    CjeSOB* front() const { return m_list.front(); }
+
+    void push_back(CjeSOB* object) {
+        m_list.push_back(object);
+        ++m_version;
+    }
+    void push_front(CjeSOB* object) {
+        m_list.push_front(object);
+        ++m_version;
+    }
+    void insert(const_iterator before, CjeSOB* object) {
+        m_list.insert(before, object);
+        ++m_version;
+    }
+    void erase(const_iterator at) {
+        m_list.erase(at);
+        ++m_version;
+    }
+    void pop_front() {
+        m_list.pop_front();
+        ++m_version;
+    }
+    void clear() {
+        m_list.clear();
+        ++m_version;
+    }
+
+    // The members as they are now, in one block; valid until the next change.
+    const std::vector<CjeSOB*>& Contiguous() const {
+        if (m_contiguousVersion != m_version) {
+            m_contiguous.assign(m_list.begin(), m_list.end());
+            m_contiguousVersion = m_version;
+        }
+        return m_contiguous;
+    }
+    // Changes with every change of the members.
+    std::uint64_t Version() const { return m_version; }
+
+private:
+    List m_list;
+    std::uint64_t m_version = 0;
+    mutable std::vector<CjeSOB*> m_contiguous;
+    mutable std::uint64_t m_contiguousVersion = 0;
+};
+
 class CjeSOBList {
 public:
-    using Members = std::list<CjeSOB*>;
+    using Members = CjeSOBMembers;
     using const_iterator = Members::const_iterator;
 
     CjeSOBList() = default;
@@ -99,6 +158,9 @@ public:
     void NotifyTimingItem(int item);
     // The readings of the item's moment go to every object.
     void NotifySensingItem(int item, const CjeReadings& readings);
+    // One item's sample as the sensing logger takes it: NotifySampleBegin, NotifySensingItem
+    // and NotifySampleEnd, one after the other.
+    void NotifySensingSample(int item, const CjeReadings& readings);
     void NotifySnapshotItem(int item, const CjeReadings& readings);
     void NotifyLiveItem(int item, const CjeReadings& readings);
     void NotifyModelStart(int item);

@@ -1,4 +1,5 @@
 #include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/objects/CjeReadings.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +23,30 @@ struct Members {
         list.Append(objects.back().get());
         return objects.back().get();
     }
+};
+
+// Notes each part of a sample it hears; may take another member out of the list while it
+// takes the readings.
+class SampleProbe : public CjeSOB {
+public:
+    SampleProbe(std::string name, std::vector<std::string>& heard)
+        : m_name(std::move(name)), m_heard(heard) {}
+    void BeginSample() override { m_heard.push_back("begin " + m_name); }
+    void SensingItemTimed(int item, const CjeReadings&) override {
+        m_heard.push_back("sense " + m_name + " " + std::to_string(item));
+        if (m_list && m_leaving)
+            m_list->Remove(m_leaving);
+    }
+    int EndSample() override {
+        m_heard.push_back("end " + m_name);
+        return 0;
+    }
+    CjeSOBList* m_list = nullptr;
+    CjeSOB* m_leaving = nullptr;
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_heard;
 };
 
 } // namespace
@@ -188,4 +215,33 @@ TEST(CjeSOBList, AStoredListMustNameTheDocumentItBelongsTo) {
     CjeSOBList back;
     back.SetDoc(&other);
     EXPECT_THROW(back.Serialize(in), ArchiveRaised);
+}
+
+// One item's sample goes to every member as its three broadcasts would, one after the
+// other; a member that leaves the list during a pass still hears that pass, whose members
+// were taken when it began, but not the next one. Short lists and lists longer than a
+// broadcast keeps on the stack alike.
+TEST(CjeSOBList, ASampleReachesTheMembersInPassesAndSparesOneThatLeft) {
+    for (const int extra : {0, 40}) {
+        std::vector<std::string> heard;
+        std::vector<std::unique_ptr<SampleProbe>> probes;
+        CjeSOBList list;
+        for (const char* name : {"a", "b", "c"}) {
+            probes.push_back(std::make_unique<SampleProbe>(name, heard));
+            list.Append(probes.back().get());
+        }
+        std::vector<std::unique_ptr<TestSOB>> quiet(static_cast<std::size_t>(extra));
+        for (auto& q : quiet) {
+            q = std::make_unique<TestSOB>();
+            list.Append(q.get());
+        }
+        probes[0]->m_list = &list;
+        probes[0]->m_leaving = probes[2].get();
+        CjeReadings readings;
+        list.NotifySensingSample(7, readings);
+        const std::vector<std::string> expected = {"begin a",   "begin b",   "begin c", "sense a 7",
+                                                   "sense b 7", "sense c 7", "end a",   "end b"};
+        EXPECT_EQ(heard, expected) << extra;
+        EXPECT_EQ(list.Count(), 2 + extra);
+    }
 }
