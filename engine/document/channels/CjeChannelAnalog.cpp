@@ -107,6 +107,13 @@ void CjeChannelAnalog::SensingItemTimed(int item, const CjeReadings& readings) {
     SensingItem(item, readings);
 }
 
+void CjeChannelAnalog::SenseSampleAlone(int item, const CjeReadings& readings) {
+    // The three parts, called directly: this runs for every channel at every item recorded.
+    CjeChannel::BeginSample();
+    SensingItem(item, readings);
+    CjeChannel::EndSample();
+}
+
 void CjeChannelAnalog::SensingItemSnapshot(int item, const CjeReadings& readings) {
     SensingItem(item, readings);
 }

@@ -18,7 +18,7 @@ struct CjeInputInfo {
     double high = 100;
 };
 
-class CjeChannelAnalog : public CjeChannelReal {
+class CjeChannelAnalog final : public CjeChannelReal {
 public:
     CjeChannelAnalog();
     ~CjeChannelAnalog() override;
@@ -41,6 +41,9 @@ public:
     void SensingItemTimed(int item, const CjeReadings& readings) override;
     void SensingItemSnapshot(int item, const CjeReadings& readings) override;
     void SensingItemLive(int item, const CjeReadings& readings) override;
+    // Its value comes from its own input alone, and nothing of it is computed from others.
+    bool SensesAlone() const override { return true; }
+    void SenseSampleAlone(int item, const CjeReadings& readings) override;
     void BeginReplay(int item) override;
     void ClearItemValue(int item) override;
     int CompareOrder(CjeChannel* other) override;

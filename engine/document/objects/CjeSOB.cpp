@@ -416,6 +416,11 @@ void CjeSOB::BeginSensingLive(int item) {
 void CjeSOB::SensingItemTimed(int item, const CjeReadings& readings) {
     SensingItem(item, readings);
 }
+void CjeSOB::SenseSampleAlone(int item, const CjeReadings& readings) {
+    BeginSample();
+    SensingItemTimed(item, readings);
+    EndSample();
+}
 void CjeSOB::SensingItemSnapshot(int item, const CjeReadings& readings) {
     SensingItem(item, readings);
 }

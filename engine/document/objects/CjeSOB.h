@@ -196,6 +196,14 @@ public:
     virtual void SetRangeMark(int item, int mark);
     virtual void TakeRangeSetup(CjeSOB* from, CjeSOB* data);
 
+    // Whether the object's parts of a sensing sample (BeginSample, SensingItemTimed and
+    // EndSample) read and change nothing but the object itself and the readings, and its
+    // live value changes otherwise only through its own SetLiveValue. Such an object takes the
+    // three at once, at its place in the readings' pass (SenseSampleAlone): what it and every
+    // other member see is the same as in three passes. Asked once for each list it is in.
+    virtual bool SensesAlone() const { return false; }
+    virtual void SenseSampleAlone(int item, const CjeReadings& readings);
+
     // --- non-virtual operations ---
     // The object the Model window shows for this one: the outermost closed group around it.
     CjeSOB* FindShownAncestor();

@@ -11,26 +11,49 @@
 
 namespace {
 
-// Broadcasts run several times for every item recorded: a list of the usual length is
-// copied onto the stack, without asking the heap. The copy is what is walked, because a
-// member may leave the list meanwhile.
-constexpr std::size_t kOnStack = 32;
-
+// Every member at the start of a broadcast hears it: a member may leave the list meanwhile,
+// and the view keeps the members as they were.
 template <class F>
-void ForEach(const std::vector<CjeSOB*>& members, F f) {
-    if (members.size() > kOnStack) {
-        const std::vector<CjeSOB*> snapshot(members);
-        for (CjeSOB* object : snapshot)
-            f(object);
-        return;
-    }
-    CjeSOB* copy[kOnStack];
-    const auto end = std::copy(members.begin(), members.end(), copy);
-    for (auto it = copy; it != end; ++it)
-        f(*it);
+void ForEach(const CjeSOBMembers& members, F f) {
+    const CjeSOBMembers::View view(members);
+    const std::size_t count = view.size();
+    for (std::size_t i = 0; i < count; ++i)
+        f(view[i]);
 }
 
 } // namespace
+
+CjeSOBMembers::~CjeSOBMembers() {
+    if (m_block) {
+        if (m_block->views == 0)
+            delete m_block;
+        else
+            m_block->retired = true;
+    }
+}
+
+void CjeSOBMembers::Rebuild() const {
+    // A block in a view stays as it is for it; the members go into a new one.
+    Block* block = m_block;
+    if (!block || block->views > 0)
+        block = new Block;
+    try {
+        block->members.assign(m_list.begin(), m_list.end());
+        block->alone.resize(block->members.size());
+    } catch (...) {
+        if (block != m_block)
+            delete block;
+        throw;
+    }
+    for (std::size_t i = 0; i < block->members.size(); ++i)
+        block->alone[i] = block->members[i]->SensesAlone() ? 1 : 0;
+    if (block != m_block) {
+        if (m_block)
+            m_block->retired = true;
+        m_block = block;
+    }
+    m_blockVersion = m_version;
+}
 
 CjeSOBList::~CjeSOBList() = default;
 
@@ -78,15 +101,15 @@ void CjeSOBList::ReadMembers(CxxArchive& ar) {
 void CjeSOBList::SerializeLegacy(CxxArchive& ar, int subversion) {
     if (ar.IsLoading())
         ar.SerializeClass(Creator());
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->SerializeLegacy(ar, subversion); });
+    ForEach(m_members, [&](CjeSOB* o) { o->SerializeLegacy(ar, subversion); });
 }
 
 void CjeSOBList::MarkAllReferences() {
-    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->MarkReferences(); });
+    ForEach(m_members, [](CjeSOB* o) { o->MarkReferences(); });
 }
 
 void CjeSOBList::UnmarkAllReferences() {
-    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->UnmarkReferences(); });
+    ForEach(m_members, [](CjeSOB* o) { o->UnmarkReferences(); });
 }
 
 // --- look-ups ---
@@ -143,8 +166,9 @@ int CjeSOBList::ComparePositions(const CjeSOB* a, const CjeSOB* b) const {
 
 int CjeSOBList::FindReferenceDepth(CjeSOB* target, int mode, int& flags) const {
     int best = 0;
-    const std::vector<CjeSOB*> snapshot(m_members.Contiguous());
-    for (CjeSOB* member : snapshot) {
+    const CjeSOBMembers::View members(m_members);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        CjeSOB* member = members[i];
         int memberFlags = 0;
         const int depth = member->References(target, mode, memberFlags);
         if (depth > 0 && (best == 0 || depth < best)) {
@@ -236,11 +260,11 @@ void CjeSOBList::DeleteAll() {
 }
 
 void CjeSOBList::DropReferenceAll(CjeSOB* object) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->DropReference(object); });
+    ForEach(m_members, [&](CjeSOB* o) { o->DropReference(object); });
 }
 
 void CjeSOBList::DropMediaAll(CaaMedia* media) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->DropMedia(media); });
+    ForEach(m_members, [&](CjeSOB* o) { o->DropMedia(media); });
 }
 
 bool CjeSOBList::SetChanged(bool value) {
@@ -335,105 +359,96 @@ void CjeSOBList::MakeUniqueNameAndSymbolFor(CxxTString& symbol, CxxTString& name
 // --- broadcasts ---
 
 void CjeSOBList::NotifyPrepareItem(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->PrepareItem(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->PrepareItem(item); });
 }
 void CjeSOBList::NotifyMonitorStart() {
-    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->SaveMonitorValues(); });
+    ForEach(m_members, [](CjeSOB* o) { o->SaveMonitorValues(); });
 }
 void CjeSOBList::NotifyMonitorLive() {
-    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->RestoreMonitorValues(); });
+    ForEach(m_members, [](CjeSOB* o) { o->RestoreMonitorValues(); });
 }
 void CjeSOBList::NotifySampleBegin() {
-    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->BeginSample(); });
+    ForEach(m_members, [](CjeSOB* o) { o->BeginSample(); });
 }
 void CjeSOBList::NotifySampleEnd() {
-    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->EndSample(); });
+    ForEach(m_members, [](CjeSOB* o) { o->EndSample(); });
 }
 void CjeSOBList::NotifyLoggingEnd(int count) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->EndLogging(count); });
+    ForEach(m_members, [&](CjeSOB* o) { o->EndLogging(count); });
 }
 void CjeSOBList::NotifyRecalculateStart(int count) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->BeginRecalculate(count); });
+    ForEach(m_members, [&](CjeSOB* o) { o->BeginRecalculate(count); });
 }
 void CjeSOBList::NotifyRecalculateItem(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->RecalculateItem(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->RecalculateItem(item); });
 }
 void CjeSOBList::NotifyTimingItem(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->TimingItem(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->TimingItem(item); });
 }
 void CjeSOBList::NotifySensingItem(int item, const CjeReadings& readings) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->SensingItemTimed(item, readings); });
+    ForEach(m_members, [&](CjeSOB* o) { o->SensingItemTimed(item, readings); });
 }
 void CjeSOBList::NotifySensingSample(int item, const CjeReadings& readings) {
-    // The three broadcasts share one copy of the members, taken again only when a pass
-    // changed them: this runs for every item recorded.
-    CjeSOB* onStack[kOnStack];
-    std::vector<CjeSOB*> onHeap;
-    CjeSOB** first = onStack;
-    CjeSOB** end = onStack;
-    std::uint64_t version = 0;
-    const auto take = [&] {
-        const std::vector<CjeSOB*>& members = m_members.Contiguous();
-        version = m_members.Version();
-        if (members.size() > kOnStack) {
-            onHeap = members;
-            first = onHeap.data();
-            end = first + onHeap.size();
-        } else {
-            first = onStack;
-            end = std::copy(members.begin(), members.end(), onStack);
-        }
-    };
-    take();
-    for (CjeSOB** it = first; it != end; ++it)
-        (*it)->BeginSample();
-    if (m_members.Version() != version)
-        take();
-    for (CjeSOB** it = first; it != end; ++it)
-        (*it)->SensingItemTimed(item, readings);
-    if (m_members.Version() != version)
-        take();
-    for (CjeSOB** it = first; it != end; ++it)
-        (*it)->EndSample();
+    // The three broadcasts share one view of the members, taken again only when a pass
+    // changed them: this runs for every item recorded. A member that senses alone takes its
+    // three parts at once, at its place in the readings' pass.
+    CjeSOBMembers::View view(m_members);
+    for (std::size_t i = 0; i < view.size(); ++i)
+        if (!view.SensesAlone(i))
+            view[i]->BeginSample();
+    if (m_members.Version() != view.Version())
+        view.Retake(m_members);
+    for (std::size_t i = 0; i < view.size(); ++i) {
+        if (view.SensesAlone(i))
+            view[i]->SenseSampleAlone(item, readings);
+        else
+            view[i]->SensingItemTimed(item, readings);
+    }
+    if (m_members.Version() != view.Version())
+        view.Retake(m_members);
+    for (std::size_t i = 0; i < view.size(); ++i)
+        if (!view.SensesAlone(i))
+            view[i]->EndSample();
 }
 
 void CjeSOBList::NotifySnapshotItem(int item, const CjeReadings& readings) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->SensingItemSnapshot(item, readings); });
+    ForEach(m_members, [&](CjeSOB* o) { o->SensingItemSnapshot(item, readings); });
 }
 void CjeSOBList::NotifyLiveItem(int item, const CjeReadings& readings) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->SensingItemLive(item, readings); });
+    ForEach(m_members, [&](CjeSOB* o) { o->SensingItemLive(item, readings); });
 }
 void CjeSOBList::NotifyModelStart(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->BeginModel1(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->BeginModel1(item); });
 }
 void CjeSOBList::NotifyModelItem(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->ModelItem1(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->ModelItem1(item); });
 }
 void CjeSOBList::NotifyReplayStart(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->BeginReplay(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->BeginReplay(item); });
 }
 void CjeSOBList::NotifyReplayItem(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->ReplayItem(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->ReplayItem(item); });
 }
 void CjeSOBList::AddItemAll(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->AddItem(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->AddItem(item); });
 }
 void CjeSOBList::ClearItemValueAll(int item) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->ClearItemValue(item); });
+    ForEach(m_members, [&](CjeSOB* o) { o->ClearItemValue(item); });
 }
 void CjeSOBList::CompactAll() {
-    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->Compact(); });
+    ForEach(m_members, [](CjeSOB* o) { o->Compact(); });
 }
 void CjeSOBList::DeleteFirstAll(int count) {
-    ForEach(m_members.Contiguous(), [&](CjeSOB* o) { o->DeleteFirst(count); });
+    ForEach(m_members, [&](CjeSOB* o) { o->DeleteFirst(count); });
 }
 void CjeSOBList::ResetOrderAll() {
-    ForEach(m_members.Contiguous(), [](CjeSOB* o) { o->ResetOrder(); });
+    ForEach(m_members, [](CjeSOB* o) { o->ResetOrder(); });
 }
 
 bool CjeSOBList::PrepareReplay(int argument, int& length) {
-    const std::vector<CjeSOB*> snapshot(m_members.Contiguous());
-    for (CjeSOB* o : snapshot) {
+    const CjeSOBMembers::View members(m_members);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        CjeSOB* o = members[i];
         try {
             if (!o->PrepareReplay(argument, length))
                 return false;

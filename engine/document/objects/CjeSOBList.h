@@ -19,12 +19,27 @@ class CxxArchive;
 class CxxDynamic;
 
 // The members in their order, with a contiguous copy kept for the broadcasts: they run
-// several times for every item recorded, and take the members from one block rather than
-// from node to node. Every change goes through here, so the copy cannot be left stale.
+// several times for every item recorded, and walk the members from one block rather than
+// from node to node, without copying them first. Every change goes through here, so the
+// block cannot be left stale.
 class CjeSOBMembers {
+    struct Block {
+        std::vector<CjeSOB*> members;
+        // For each member, whether it senses alone (CjeSOB::SensesAlone).
+        std::vector<unsigned char> alone;
+        int views = 0;
+        // Replaced while viewed: the last view deletes it.
+        bool retired = false;
+    };
+
 public:
     using List = std::list<CjeSOB*>;
     using const_iterator = List::const_iterator;
+
+    CjeSOBMembers() = default;
+    CjeSOBMembers(const CjeSOBMembers&) = delete;
+    CjeSOBMembers& operator=(const CjeSOBMembers&) = delete;
+    ~CjeSOBMembers();
 
     const_iterator begin() const { return m_list.begin(); }
     const_iterator end() const { return m_list.end(); }
@@ -57,22 +72,53 @@ public:
         ++m_version;
     }
 
-    // The members as they are now, in one block; valid until the next change.
-    const std::vector<CjeSOB*>& Contiguous() const {
-        if (m_contiguousVersion != m_version) {
-            m_contiguous.assign(m_list.begin(), m_list.end());
-            m_contiguousVersion = m_version;
+    // The members as they were when it was made, in one block: it stays whole while it
+    // lives, whatever changes the list meanwhile (a member may leave during a broadcast).
+    class View {
+    public:
+        explicit View(const CjeSOBMembers& members) { Take(members); }
+        View(const View&) = delete;
+        View& operator=(const View&) = delete;
+        ~View() { Drop(); }
+        // The members as they are now.
+        void Retake(const CjeSOBMembers& members) {
+            Drop();
+            Take(members);
         }
-        return m_contiguous;
-    }
+        std::size_t size() const { return m_block->members.size(); }
+        CjeSOB* operator[](std::size_t i) const { return m_block->members[i]; }
+        bool SensesAlone(std::size_t i) const { return m_block->alone[i] != 0; }
+        std::uint64_t Version() const { return m_version; }
+
+    private:
+        void Take(const CjeSOBMembers& members) {
+            members.Refresh();
+            m_block = members.m_block;
+            m_version = members.m_version;
+            ++m_block->views;
+        }
+        void Drop() {
+            if (--m_block->views == 0 && m_block->retired)
+                delete m_block;
+        }
+        Block* m_block = nullptr;
+        std::uint64_t m_version = 0;
+    };
+
     // Changes with every change of the members.
     std::uint64_t Version() const { return m_version; }
 
 private:
+    void Refresh() const {
+        if (!m_block || m_blockVersion != m_version)
+            Rebuild();
+    }
+    void Rebuild() const;
+
     List m_list;
     std::uint64_t m_version = 0;
-    mutable std::vector<CjeSOB*> m_contiguous;
-    mutable std::uint64_t m_contiguousVersion = 0;
+    mutable Block* m_block = nullptr;
+    mutable std::uint64_t m_blockVersion = 0;
 };
 
 class CjeSOBList {

@@ -101,17 +101,20 @@ TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
     channel->m_input = 0;
     channel->SensingItem(1, frame);
     EXPECT_EQ(channel->GetLiveValue(), 7.0);
-    // Timed, snapshot and live logging hand the frame down alike, and the reference steps
-    // on from the saved reading each time.
+    // Timed, snapshot and live logging hand the frame down alike, and so does a whole sample
+    // (which the channel takes in one call); the reference steps on from the saved reading
+    // each time, and a new value marks the channel changed.
     using Broadcast = void (CjeSOBList::*)(int, const CjeReadings&);
-    for (Broadcast broadcast :
-         {&CjeSOBList::NotifySensingItem, &CjeSOBList::NotifySnapshotItem, &CjeSOBList::NotifyLiveItem}) {
+    for (Broadcast broadcast : {&CjeSOBList::NotifySensingItem, &CjeSOBList::NotifySnapshotItem,
+                                &CjeSOBList::NotifyLiveItem, &CjeSOBList::NotifySensingSample}) {
         channel->SetLiveValue(1);
         channel->SaveMonitorValues();
+        channel->m_changed = false;
         frame.values = {3.25, 2.5};
         (doc.GetSys()->GetEvaluation().*broadcast)(1, frame);
         EXPECT_EQ(channel->GetLiveValue(), 3.25);
         EXPECT_EQ(channel->GetReferenceValue(), 1);
+        EXPECT_TRUE(channel->m_changed);
         frame.values = {};
         (doc.GetSys()->GetEvaluation().*broadcast)(1, frame);
         EXPECT_EQ(channel->GetLiveValue(), -999999.0);

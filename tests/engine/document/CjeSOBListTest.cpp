@@ -29,8 +29,9 @@ struct Members {
 // takes the readings.
 class SampleProbe : public CjeSOB {
 public:
-    SampleProbe(std::string name, std::vector<std::string>& heard)
-        : m_name(std::move(name)), m_heard(heard) {}
+    SampleProbe(std::string name, std::vector<std::string>& heard, bool alone = false)
+        : m_name(std::move(name)), m_heard(heard), m_alone(alone) {}
+    bool SensesAlone() const override { return m_alone; }
     void BeginSample() override { m_heard.push_back("begin " + m_name); }
     void SensingItemTimed(int item, const CjeReadings&) override {
         m_heard.push_back("sense " + m_name + " " + std::to_string(item));
@@ -47,6 +48,7 @@ public:
 private:
     std::string m_name;
     std::vector<std::string>& m_heard;
+    bool m_alone;
 };
 
 } // namespace
@@ -218,16 +220,16 @@ TEST(CjeSOBList, AStoredListMustNameTheDocumentItBelongsTo) {
 }
 
 // One item's sample goes to every member as its three broadcasts would, one after the
-// other; a member that leaves the list during a pass still hears that pass, whose members
-// were taken when it began, but not the next one. Short lists and lists longer than a
-// broadcast keeps on the stack alike.
+// other, but a member that senses alone takes its three parts at once, at its place among
+// the readings; a member that leaves the list during a pass still hears that pass, whose
+// members were taken when it began, but not the next one. Short lists and long ones alike.
 TEST(CjeSOBList, ASampleReachesTheMembersInPassesAndSparesOneThatLeft) {
     for (const int extra : {0, 40}) {
         std::vector<std::string> heard;
         std::vector<std::unique_ptr<SampleProbe>> probes;
         CjeSOBList list;
         for (const char* name : {"a", "b", "c"}) {
-            probes.push_back(std::make_unique<SampleProbe>(name, heard));
+            probes.push_back(std::make_unique<SampleProbe>(name, heard, name[0] == 'b'));
             list.Append(probes.back().get());
         }
         std::vector<std::unique_ptr<TestSOB>> quiet(static_cast<std::size_t>(extra));
@@ -239,8 +241,8 @@ TEST(CjeSOBList, ASampleReachesTheMembersInPassesAndSparesOneThatLeft) {
         probes[0]->m_leaving = probes[2].get();
         CjeReadings readings;
         list.NotifySensingSample(7, readings);
-        const std::vector<std::string> expected = {"begin a",   "begin b",   "begin c", "sense a 7",
-                                                   "sense b 7", "sense c 7", "end a",   "end b"};
+        const std::vector<std::string> expected = {"begin a",   "begin c", "sense a 7", "begin b",
+                                                   "sense b 7", "end b",   "sense c 7", "end a"};
         EXPECT_EQ(heard, expected) << extra;
         EXPECT_EQ(list.Count(), 2 + extra);
     }
