@@ -103,7 +103,9 @@ Ranges& All() {
 char* Reserve(std::size_t reserved) {
     // Cut from a mapping one huge page larger; the ends are given back.
     const std::size_t asked = reserved + kHuge;
-    void* raw = ::mmap(nullptr, asked, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // Addresses that cannot be written are not lent memory: opening a part of them is what
+    // asks the system for it, and fails as a large mapping would when it has none to lend.
+    void* raw = ::mmap(nullptr, asked, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -222,6 +223,28 @@ TEST(GrowableBlock, BlocksGrowingSideBySideReuseFreedPagesInPlace) {
     const long second = faults() - before - first;
     EXPECT_TRUE(stayed);
     EXPECT_LE(second, first / 2 + 8) << first;
+}
+
+// A block larger than the system will lend is refused with std::bad_alloc, as a document
+// asking for more room than there is must hear, and a block that cannot grow so far keeps
+// what it holds.
+TEST(GrowableBlock, ARequestTheSystemCannotLendFailsAndLeavesTheBlock) {
+    std::ifstream policy("/proc/sys/vm/overcommit_memory");
+    int mode = 0;
+    if (policy >> mode && mode == 1)
+        GTEST_SKIP() << "this system lends whatever is asked";
+    constexpr std::size_t kTooMuch = std::size_t{1} << 42;
+    EXPECT_THROW(AllocateGrowableBlock(kTooMuch), std::bad_alloc);
+    constexpr std::size_t kBlock = std::size_t{4} << 20;
+    auto* block = static_cast<unsigned char*>(AllocateGrowableBlock(kBlock));
+    for (std::size_t i = 0; i < kBlock; i += 4096)
+        block[i] = static_cast<unsigned char>(i >> 12);
+    EXPECT_THROW(ResizeGrowableBlock(block, kBlock, kTooMuch, kBlock), std::bad_alloc);
+    bool same = true;
+    for (std::size_t i = 0; i < kBlock; i += 4096)
+        same = same && block[i] == static_cast<unsigned char>(i >> 12);
+    EXPECT_TRUE(same);
+    FreeGrowableBlock(block, kBlock);
 }
 
 TEST(GrowableBlock, KeptPagesStayWithinTheLimit) {
