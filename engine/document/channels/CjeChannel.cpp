@@ -541,16 +541,6 @@ double CjeChannel::ValueDifference(int a, int b) {
 
 // --- live values ---
 
-bool CjeChannel::SetLiveValue(double value) {
-    CjeMonitorValue& live = m_monitor.reading;
-    live.changed = value != live.value;
-    live.value = value;
-    live.textValid = IsWordedAsNumber(value);
-    live.SetTextLater(this, value, GetWording());
-    m_changed = m_changed || live.changed;
-    return live.changed;
-}
-
 bool CjeChannel::SetReferenceValue(double value) {
     CjeMonitorValue& reference = m_monitor.firstValue;
     reference.changed = value != reference.value;
@@ -577,11 +567,6 @@ void CjeChannel::SetLiveAndReference(double live, double reference) {
     SetReferenceValue(reference);
     SetReferenceFlag(false);
     SaveMonitorValues();
-}
-
-void CjeChannel::StepLiveValue(double value) {
-    m_monitor.firstValue.AssignWithinChannel(m_monitor.fourthValue);
-    SetLiveValue(value);
 }
 
 void CjeChannel::StepLiveValueFlagged(double value) {
@@ -646,17 +631,6 @@ void CjeChannel::SaveMonitorValues() {
 void CjeChannel::RestoreMonitorValues() {
     m_monitor.reading.AssignWithinChannel(m_monitor.fourthValue);
     m_monitor.firstValue.AssignWithinChannel(m_monitor.thirdValue);
-}
-
-void CjeChannel::BeginSample() {
-    m_sampleValue = GetLiveValue();
-}
-
-int CjeChannel::EndSample() {
-    if (GetLiveValue() == m_sampleValue)
-        return 0;
-    m_changed = true;
-    return 1;
 }
 
 void CjeChannel::BeginRecalculate(int) {

@@ -138,8 +138,15 @@ public:
     void PrepareItem(int item) override;
     void SaveMonitorValues() override;
     void RestoreMonitorValues() override;
-    void BeginSample() override;
-    int EndSample() override;
+    // Inline, as the live-value functions below: a channel that senses alone calls them for
+    // every item recorded, and its own kind can then have them inlined.
+    void BeginSample() override { m_sampleValue = GetLiveValue(); }
+    int EndSample() override {
+        if (GetLiveValue() == m_sampleValue)
+            return 0;
+        m_changed = true;
+        return 1;
+    }
     void BeginRecalculate(int count) override;
     void BeginRun(int item) override;
     void StepItem(int item) override;
@@ -187,7 +194,7 @@ public:
     // The settings FormatValue reads, and FormatValue with those settings as they were
     // taken: a kind of channel words its values by overriding these two, so that a live
     // value's text can be made later exactly as it would have been made when it was set.
-    virtual CjeValueWording GetWording();
+    virtual CjeValueWording GetWording() { return {m_scale.GetFactor(), m_decimals, 0}; }
     virtual bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording);
     // What FormatValue answers for a value: whether it shows it as a number.
     virtual bool IsWordedAsNumber(double value) { return !IsMissing(value); }
@@ -271,12 +278,23 @@ public:
     virtual double GetReferenceValue() { return m_monitor.firstValue.value; }
     // Live minus reference; a sentinel on either side is passed on, an overflow fails.
     virtual double GetLiveChange();
-    virtual bool SetLiveValue(double value);
+    virtual bool SetLiveValue(double value) {
+        CjeMonitorValue& live = m_monitor.reading;
+        live.changed = value != live.value;
+        live.value = value;
+        live.textValid = IsWordedAsNumber(value);
+        live.SetTextLater(this, value, GetWording());
+        m_changed = m_changed || live.changed;
+        return live.changed;
+    }
     virtual void SetLiveFlag(bool flag) { m_monitor.reading.extraFlag = flag; }
     virtual bool SetReferenceValue(double value);
     virtual void SetReferenceFlag(bool flag) { m_monitor.firstValue.extraFlag = flag; }
     virtual void SetLiveAndReference(double live, double reference);
-    virtual void StepLiveValue(double value);
+    virtual void StepLiveValue(double value) {
+        m_monitor.firstValue.AssignWithinChannel(m_monitor.fourthValue);
+        SetLiveValue(value);
+    }
     virtual void StepLiveValueFlagged(double value);
 
     // The values GetValue gives for items first to end - 1, read in place, or null when the

@@ -17,10 +17,6 @@ constexpr int kFullField = 256;
 
 } // namespace
 
-CjeValueWording CjeChannel::GetWording() {
-    return {m_scale.GetFactor(), m_decimals, 0};
-}
-
 bool CjeChannel::FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording) {
     if (value == kMissingValue) {
         text = CxxMessages().GetText(IDS_VALUE_NO_DATA);
