@@ -47,6 +47,11 @@ std::size_t HugeRounded(std::size_t bytes) {
     return (bytes + kHuge - 1) & ~(kHuge - 1);
 }
 
+// The addresses a block that opens `open` bytes reserves, new or moved.
+std::size_t ReservedFor(std::size_t open) {
+    return HugeRounded(std::max(kReservedAtLeast, 8 * open));
+}
+
 bool IsMapped(std::size_t bytes) {
     return bytes >= kMappedFrom;
 }
@@ -198,7 +203,7 @@ void* MapBlock(std::size_t bytes) {
             return r.start;
         }
     }
-    const std::size_t reserved = HugeRounded(std::max(kReservedAtLeast, 8 * open));
+    const std::size_t reserved = ReservedFor(open);
     Range r{Reserve(reserved), reserved, 0, 0};
     if (!r.start)
         throw std::bad_alloc();
@@ -248,7 +253,7 @@ void* GrowMapped(void* block, std::size_t bytes, std::size_t keepBytes) {
         // Moving its pages to a new range copies no byte and keeps them all.
         const Range old = *it;
         all.used.reserve(all.used.size() + 1); // so that noting the moved block cannot fail
-        const std::size_t reserved = HugeRounded(std::max(kReservedAtLeast, 8 * open));
+        const std::size_t reserved = ReservedFor(open);
         Range moved{Reserve(reserved), reserved, 0, 0};
         if (!moved.start)
             throw std::bad_alloc();
