@@ -69,9 +69,6 @@ void CjeDialog::Serialize(CxxArchive& ar) {
 }
 
 void CjeDialog::OnUpdate(const CjeHintNote& note) {
-    // Every recorded item comes here: with no tool window open it concerns nothing.
-    if (!m_trialWindow && !m_smoothWindow && !m_groupWindow && !m_valueWindow && !IsDeletionHint(note.hint))
-        return;
     for (CjeToolWindow* window :
          {static_cast<CjeToolWindow*>(m_trialWindow.get()), static_cast<CjeToolWindow*>(m_smoothWindow.get()),
           static_cast<CjeToolWindow*>(m_groupWindow.get()), static_cast<CjeToolWindow*>(m_valueWindow.get())})
