@@ -1809,6 +1809,17 @@ path_model_sample() {
     end_program_discarding
 }
 
+# --- tasks -------------------------------------------------------------------------------------
+#
+# The task paths live one a file in tasks/: each does a user's whole task and compares what the
+# program wrote with an answer worked out outside the program. A file tasks/<name>.sh defines
+# path_task_<name> (dashes as underscores) with the helpers above.
+for task_file in "$here"/tasks/*.sh; do
+    [ -e "$task_file" ] || continue
+    # shellcheck source=/dev/null
+    source "$task_file"
+done
+
 # --- running one path --------------------------------------------------------------------------
 
 trap 'rm -rf "$work"' EXIT
