@@ -220,9 +220,6 @@ int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
-    // The program shows its boxes on screen unless someone (a test driver) answers them.
-    MessageBoxHook hook = SetMessageBoxHook(nullptr);
-    SetMessageBoxHook(hook ? std::move(hook) : MessageBoxHook(ShowScreenMessageBox));
     InstallCloseOnTerminate();
     if (!app->InitApplication() || !app->InitInstance()) {
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)

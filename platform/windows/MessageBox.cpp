@@ -41,5 +41,5 @@ int MessageBoxW(CWnd* owner, const std::u16string& text, const std::u16string& c
         hook = Hook();
     }
     MessageBoxRequest request{owner, text, caption, type};
-    return hook ? hook(request) : DefaultMessageBoxAnswer(type);
+    return hook ? hook(request) : ShowScreenMessageBox(request);
 }

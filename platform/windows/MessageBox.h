@@ -1,6 +1,5 @@
-// Message boxes go through one hook: the program installs a real box (the window layer),
-// tests install a recording hook that answers as the test says, so everything below the
-// windows can be tested without a screen.
+// Message boxes show on screen; tests install a recording hook that answers as the test
+// says, so everything below the windows can be tested without a screen.
 #pragma once
 
 #include "platform/base/WinDef.h"
@@ -55,19 +54,18 @@ struct MessageBoxRequest {
 
 using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 
-// Installs the hook and returns the previous one. Without a hook every box answers as if
-// its default button were pressed.
+// Installs the hook and returns the previous one; null shows the boxes on screen again.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // Shows a box through the hook and returns the button pressed.
 int MessageBoxW(CWnd* owner, const std::u16string& text, const std::u16string& caption, UINT type);
 
-// The answer of the default button of a box of that type, used when no hook is installed.
+// The answer of the default button of a box of that type.
 int DefaultMessageBoxAnswer(UINT type);
 
 // The box on screen: a toolkit message box with the buttons, icon and default button of the
 // type, over the owner's top-level window and inside a modal bracket (ModalBracket.h). An
 // empty caption shows the application's name. Called from a worker thread, it runs on the
-// user-interface thread and the caller waits. The program's main installs it when no other
-// hook is installed.
+// user-interface thread and the caller waits. Without a screen anyone sees, the text goes to
+// the error output and the box answers as its default button.
 int ShowScreenMessageBox(const MessageBoxRequest& request);

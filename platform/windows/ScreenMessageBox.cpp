@@ -2,12 +2,16 @@
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/ModalBracket.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/system/Utf.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -102,9 +106,21 @@ int ShowOnThisThread(const MessageBoxRequest& request) {
 } // namespace
 
 int ShowScreenMessageBox(const MessageBoxRequest& request) {
+    // A process that has not started the toolkit starts it, as its first window would, when
+    // there is a display to show the box on.
+    const bool display =
+        std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+    if (!QCoreApplication::instance() && display)
+        winqt::EnsureApplication();
     QCoreApplication* app = QCoreApplication::instance();
-    if (!qobject_cast<QApplication*>(app))
+    // Without windows (no display, or a process that runs the toolkit without them) a box
+    // would wait for a click that never comes: its text goes to the error output and it
+    // answers as its default button.
+    if (!qobject_cast<QApplication*>(app)) {
+        const std::u16string caption = request.caption.empty() ? std::u16string(u"uPEXa") : request.caption;
+        std::fprintf(stderr, "%s: %s\n", Utf16ToUtf8(caption).c_str(), Utf16ToUtf8(request.text).c_str());
         return DefaultMessageBoxAnswer(request.type);
+    }
     if (QThread::currentThread() == app->thread())
         return ShowOnThisThread(request);
     int answer = DefaultMessageBoxAnswer(request.type);

@@ -4,6 +4,8 @@
 // build says which are linked (UPEX_TEST_START_... in upex_test).
 #if UPEX_TEST_START_PLATFORM
 #include "platform/system/Resources.h"
+#include "platform/system/Utf.h"
+#include "platform/windows/MessageBox.h"
 #include "resources/UpexResources.h"
 #endif
 #if UPEX_TEST_START_CORE
@@ -67,6 +69,12 @@ int main(int argc, char** argv) {
 #if UPEX_TEST_START_PLATFORM
     AfxSetInstanceHandle(UpexMainResources());
     AfxSetResourceHandle(nullptr);
+    // A box shows on screen unless a test answers it, and no one would click it here: a box
+    // that no test expected fails the test that showed it, with its text.
+    SetMessageBoxHook([](const MessageBoxRequest& request) {
+        ADD_FAILURE() << "a message box no test answers: " << Utf16ToUtf8(request.text);
+        return DefaultMessageBoxAnswer(request.type);
+    });
 #endif
 #if UPEX_TEST_START_CORE
     CxxRegisterCoreClasses();

@@ -1,6 +1,7 @@
 #include "media/CaaSound.h"
 #include "media/CaaWAVPlayer.h"
 #include "tests/common/TestSupport.h"
+#include "tests/core/MessageBoxRecorder.h"
 #include "tests/media/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -171,8 +172,11 @@ TEST(WaveSound, DocumentsCarryTheBlocksForOutsideFiles) {
     EXPECT_EQ(reference.size(),
               sizes + 2 * std::u16string(u"Sounds\\missing.wav").size()); // the path in UTF-16
     CaaSoundWAV silent;
+    MessageBoxRecorder boxes;
     LoadObject(reference, silent);
     EXPECT_EQ(silent.DataSize(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << "the missing file is named";
+    EXPECT_NE(boxes.boxes[0].text.find(u"missing.wav"), std::u16string::npos);
 }
 
 TEST(WaveSound, PlayingNeedsADeviceThatIsNotThere) {

@@ -1,5 +1,11 @@
 #include "platform/base/AfxTypes.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/windows/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +22,25 @@ TEST(MessageBox, HookRecordsAndAnswers) {
     EXPECT_EQ(seen[0].text, u"Save?");
     EXPECT_EQ(seen[0].type & MB_ICONMASK, MB_ICONQUESTION);
     SetMessageBoxHook(previous);
-    // Without a hook, the default button answers.
-    SetMessageBoxHook(nullptr);
-    EXPECT_EQ(MessageBoxW(nullptr, u"x", u"", MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
-    EXPECT_EQ(MessageBoxW(nullptr, u"x", u"", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
-    EXPECT_EQ(MessageBoxW(nullptr, u"x", u"", MB_YESNO), IDYES);
+}
+
+// Without a hook the box shows on screen and answers the button the user pressed, never
+// its default button unseen.
+TEST(MessageBox, WithoutAHookTheBoxShowsOnScreen) {
+    EnsureQtApplication();
+    const MessageBoxHook previous = SetMessageBoxHook(nullptr);
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            shown = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    poll.start(5);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Keep the changes?", u"", MB_YESNO), IDNO);
+    EXPECT_EQ(shown, "Keep the changes?");
     SetMessageBoxHook(previous);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/system/Utf.h"
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
+#include "tests/core/MessageBoxRecorder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -266,6 +267,8 @@ TEST_F(TablePrintTest, PrintsEveryPageAcrossThenDownAndRefitsTheScreenAfterwards
 }
 
 TEST_F(TablePrintTest, ThePictureEndsAtTheLastRowWithText) {
+    // So tall a picture is asked about; the user goes on with it.
+    MessageBoxRecorder boxes(IDOK);
     bool declined = true;
     HENHMETAFILE whole = view->CreatePicture(declined);
     ASSERT_NE(whole, nullptr);
@@ -285,6 +288,7 @@ TEST_F(TablePrintTest, ThePictureEndsAtTheLastRowWithText) {
     EXPECT_EQ(again.rclFrame.bottom, header.rclFrame.bottom);
     EXPECT_EQ(again.rclFrame.right, header.rclFrame.right);
     EXPECT_GT(header.rclFrame.bottom, 250 * 300) << "250 rows of at least 3 mm";
+    EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
 TEST_F(TablePrintTest, AVeryTallPictureIsAskedAboutAndCancelMakesNone) {
