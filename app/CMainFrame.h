@@ -145,11 +145,11 @@ public:
     // The document the tool bar shows the buttons of.
     CVexloraToolSite m_toolSite;
     CbarTool m_wndToolBar{m_toolSite};
-    CbarCtrl m_wndCtrlBar;
+    CbarCtrl m_wndCtrlBar{m_toolSite};
     CbarUnder m_wndUnder;
     CbarBars m_wndBars;
-    CbarDigits m_wndDigits;
-    CbarKey m_wndKeyBar;
+    CbarDigits m_wndDigits{m_toolSite};
+    CbarKey m_wndKeyBar{m_toolSite};
 
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
@@ -201,7 +201,7 @@ public:
     CjeScopeScreen* GetScopeScreen();
 
 private:
-    CMainFrameScope m_scopeFrame;
+    CMainFrameScope m_scopeFrame{m_toolSite};
     bool m_scopeScreenLive = false;
 
 public:

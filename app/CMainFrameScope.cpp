@@ -113,7 +113,7 @@ void CMainFrameModal::Close() {
 
 // --- the scope's display -------------------------------------------------------------------------
 
-CMainFrameScope::CMainFrameScope() {
+CMainFrameScope::CMainFrameScope(CbarScopeSite& site) : m_bar(site) {
     m_bar.SetWavePanel(&m_bar2);
 }
 

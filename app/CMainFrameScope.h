@@ -66,7 +66,8 @@ protected:
 
 class CMainFrameScope : public CMainFrameModal, public CjeScopeScreen {
 public:
-    CMainFrameScope();
+    // The site passes the scope panel's input choice to the document; it outlives this.
+    explicit CMainFrameScope(CbarScopeSite& site);
     ~CMainFrameScope() override;
 
     CView* GetView() const override;

@@ -10,10 +10,11 @@
 #include "app/CVexloraTimerHost.h"
 #include "app/CVexloraWizard.h"
 #include "app/CVexloraPlate.h"
+#include "app/CVexloraToolSite.h"
+#include "app/dialogs/CdgWelcome.h"
 #include "app/CcfBase.h"
 #include "core/CxxCore.h"
 #include "app/bars/CbarModel.h"
-#include "app/bars/CbarPanel.h"
 #include "app/bars/CbarScope.h"
 #include "core/CxxFileSpec.h"
 #include "framework/graph/CaaGraphRegister.h"
@@ -31,7 +32,6 @@
 #include "media/CaaMediaRegister.h"
 #include "media/CaaThumb.h"
 #include "framework/CaaUtilities.h"
-#include "views/common/CctTooltipCtrl.h"
 #include "platform/docview/CDocManager.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/CCmdUI.h"
@@ -44,6 +44,21 @@ const UINT CVexloraApp::kTemplateIds[15] = {180, 164, 165, 156, 131, 132, 133, 1
 
 namespace {
 
+// The Model window's frame with its run bar, and the Scope window's with its acquisition
+// bar: the frames sit below the program and take the program's bars at construction.
+CRuntimeClass* ModelFrameClass() {
+    static CRuntimeClass rc{"CcfModel", []() -> CObject* { return new CcfModel(CbarModel::Make()); }};
+    return &rc;
+}
+
+CRuntimeClass* ScopeFrameClass() {
+    static CRuntimeClass rc{"CcfScope", []() -> CObject* {
+                                static CVexloraToolSite site;
+                                return new CcfScope(CbarScope::Make(site));
+                            }};
+    return &rc;
+}
+
 // Frame and view of each template, in the order of kTemplateIds.
 struct TemplateClasses {
     CRuntimeClass* (*frame)();
@@ -55,9 +70,9 @@ const TemplateClasses kTemplateClasses[15] = {
     {&CcfTable::RuntimeClass, &CvTable::RuntimeClass}, {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
     {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},  {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},
     {&CcfBase::RuntimeClass, &CvGraph::RuntimeClass},  {&CcfTable::RuntimeClass, &CvTable::RuntimeClass},
-    {&CcfBase::RuntimeClass, &CvChart::RuntimeClass},  {&CcfModel::RuntimeClass, &CvModel::RuntimeClass},
+    {&CcfBase::RuntimeClass, &CvChart::RuntimeClass},  {&ModelFrameClass, &CvModel::RuntimeClass},
     {&CcfNotes::RuntimeClass, &CvNotes::RuntimeClass}, {&CcfMovie::RuntimeClass, &CvMovie::RuntimeClass},
-    {&CcfScope::RuntimeClass, &CvScope::RuntimeClass},
+    {&ScopeFrameClass, &CvScope::RuntimeClass},
 };
 // The templates the framework's own list holds (the file types it offers).
 constexpr int kRegisteredTemplates = 3;
@@ -105,17 +120,6 @@ CjeDoc* GetCurrentEngineDoc() {
     return doc ? &doc->GetEngineDoc() : nullptr;
 }
 
-CjeDoc* FindCurrentEngineDoc() {
-    return GetCurrentEngineDoc();
-}
-
-// The Scope panel's axis-input choice goes through the document that owns the engine
-// document, which applies it from a posted command.
-static void PostScopeInput(CjeDoc* doc, int slot, int value) {
-    if (auto* owner = doc ? dynamic_cast<CVexloraDoc*>(doc->GetOwner()) : nullptr)
-        owner->PostScopeSetInput(slot, value);
-}
-
 CDocTemplate* GetTemplateOfKind(int kind) {
     CVexloraApp* app = GetVexloraApp();
     if (!app)
@@ -140,27 +144,12 @@ CDocTemplate* GetTemplateOfKind(int kind) {
     }
 }
 
-CVexloraApp::CVexloraApp() {
-    // The bars read the open document's panel state; they sit below the application.
-    CbarPanel::SetDocumentFinder(&FindCurrentEngineDoc);
-    CbarScope::SetInputPoster(&PostScopeInput);
-    // The Model window's frame sits below the program and makes its run bar through this.
-    m_previousRunBarMaker = CcfModel::SetRunBarMaker(&CbarModel::Make);
-    // So does the Scope window's own frame with its acquisition bar.
-    m_previousScopeBarMaker = CcfScope::SetBarMaker(&CbarScope::Make);
-    // Tool tips name channels the way the user's profile asks.
-    m_previousLabelStyle = CctTooltipCtrl::SetLabelStyleSource(&CjeGlobal::UserLabelStyle);
-}
+CVexloraApp::CVexloraApp() = default;
 
 CVexloraApp::~CVexloraApp() {
     // A run that never reached its exit still leaves no host or dialog behind that points
     // at it.
     RemoveSetupDialogs();
-    CbarPanel::SetDocumentFinder(nullptr);
-    CbarScope::SetInputPoster(nullptr);
-    CcfModel::SetRunBarMaker(m_previousRunBarMaker);
-    CctTooltipCtrl::SetLabelStyleSource(m_previousLabelStyle);
-    CcfScope::SetBarMaker(m_previousScopeBarMaker);
     DeleteOwnedTemplates();
 }
 

@@ -7,17 +7,15 @@
 #pragma once
 
 #include "app/CVexloraDocDialogs.h"
-#include "app/CVexloraDocOutput.h"
 #include "app/CVexloraDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
 #include "framework/CaaApp.h"
 #include "media/CaaDirChooser.h"
 #include "media/CaaOnlineDownloader.h"
 #include "app/bars/CbarTool.h"
-#include "views/window/CcfModel.h"
-#include "views/window/CcfScope.h"
 
 #include <atomic>
 #include <array>
@@ -38,6 +36,8 @@ class CjeDoc;
 class CMainFrame;
 class CVexloraDoc;
 class CVexloraWizard;
+class CaaResFileVector;
+struct WelcomePageRequest;
 
 // The parsed command line, with what the start-up asks of it: whether a file was named
 // (open, print, DDE or unregister) or not (new, register, nothing).
@@ -199,7 +199,7 @@ public:
     // The interface the scope talks to; null: the engine's face. Tests give their own.
     virtual CjeScopeLink* GetScopeLink() const { return nullptr; }
 
-    CjeGlobal m_engineGlobal;
+    CjeEngineGlobal m_engineGlobal;
     CaaGlobal m_frameworkGlobal;
     // The interface layer, from start-up to exit; it needs the engine globals beneath it.
     std::unique_ptr<CjeInterface> m_interface;
@@ -231,6 +231,15 @@ public:
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
+    // The welcome wizard's pages, run modally over the program: the command the page's
+    // pressed button stored (2 when closed, and for an id without a page), and the
+    // demonstrations page over the list (IDOK with the chosen row, IDCANCEL, or Back). Each
+    // page follows the interface's identification and the current document while it is
+    // open, and the program's idle work goes on behind it. Tests step in here to answer
+    // the pages.
+    virtual UINT RunWelcomePage(UINT page);
+    virtual int RunDemosPage(int& row, const CaaResFileVector& list, const std::u16string& category);
+
 protected:
     // One start-up or exit step; false ends start-up. Tests step in here to fail a step or
     // to see the order.
@@ -251,7 +260,9 @@ private:
     // What the loggers, the interface and the documents reach in the program (the logger
     // host, the set-up dialogs), from start-up to exit.
     void InstallSetupDialogs();
-    void InstallWelcomePages();
+    // What the welcome pages ask of the program, made at the first page.
+    const WelcomePageRequest& WelcomePages();
+    std::unique_ptr<WelcomePageRequest> m_welcomePages;
     void RemoveSetupDialogs();
     std::unique_ptr<CVexloraLoggerHost> m_loggerHost;
     bool m_dialogsInstalled = false;
@@ -260,14 +271,10 @@ private:
     // A link the welcome page opens once when it shows.
     bool m_pendingLink = false;
     std::unique_ptr<CVexloraTimerHost> m_timerHost;
-    CVexloraPrintChoiceDialog m_previousPrintChoice = nullptr;
     bool SwitchMode(int mode);
     template <class Fn>
     void ForEachDocument(Fn fn) const;
 
-    CcfModel::RunBarMaker m_previousRunBarMaker = nullptr;
-    int (*m_previousLabelStyle)() = nullptr;
-    CcfScope::BarMaker m_previousScopeBarMaker = nullptr;
     std::vector<CDocTemplate*> m_templates;      // all fifteen, in table order
     std::vector<CDocTemplate*> m_ownedTemplates; // the twelve the framework does not hold
 };
@@ -280,7 +287,6 @@ CVexloraApp* GetVexloraApp();
 CVexloraDoc* GetCurrentDocument();
 CVexloraDoc* FindCurrentDocument();
 CjeDoc* GetCurrentEngineDoc();
-CjeDoc* FindCurrentEngineDoc();
 // The application's template of a window kind (7 Graph, 8 Table, 9 Model, 10 Chart,
 // 11 Notes, 12 Movie, 16 Scope); null for any other kind.
 CDocTemplate* GetTemplateOfKind(int kind);

@@ -7,7 +7,6 @@
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
-#include "app/ScriptGlyphs.h"
 #include "app/dialogs/CdgAnalysisDialogs.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
 #include "app/dialogs/CdgSetupDialogs.h"
@@ -26,7 +25,7 @@
 #include "core/CxxNumberFormat.h"
 #include "core/CxxResourceStrings.h"
 #include "engine/document/parts/CjeDocParts.h"
-#include "engine/document/parts/CjeTable.h"
+#include "engine/document/parts/CjeEngine.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
@@ -84,11 +83,11 @@ void CVexloraCommandLineInfo::ParseParam(const char16_t* pszParam, BOOL bFlag, B
 // ---- start-up -----------------------------------------------------------------------------
 
 CjeDocPartCreators CVexloraApp::ProgramDocumentParts() {
+    // Every slot is filled here: an empty one would be an error at the first document.
     CjeDocPartCreators creators;
+    InstallDocumentParts(creators);
     InstallAnalysisParts(creators);
     InstallAcquisitionParts(creators);
-    // A file written with the neutral stand-in in this slot opens with a new, empty table.
-    creators.table = [] { return std::make_unique<CjeTable>(); };
     // The Model window's layout; a file written with the stand-in opens with a box for
     // every model object, placed as new.
     creators.modelData = [] { return std::make_unique<CvModelDataSymbol>(); };
@@ -404,7 +403,8 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         m_interface.reset();
         m_engineGlobal.Exit();
         CoreSetMainWindow(nullptr);
-        // Documents made after this (none in the program) are made of the stand-ins again.
+        // The parts' libraries are shut down: a document made after this (none in the
+        // program) is an error.
         m_docServices.SetPartCreators(CjeDocPartCreators());
         break;
     case ExitStep::ImageLayer:
@@ -433,10 +433,6 @@ void CVexloraApp::InstallSetupDialogs() {
     });
     m_loggerHost = std::make_unique<CVexloraLoggerHost>(*this);
     m_timerHost = std::make_unique<CVexloraTimerHost>(*this);
-    m_previousPrintChoice = SetPrintChoiceDialog(&CdgRunPrintChoice);
-    // The trial fit's tip writes the subscript zero only where the status font has it.
-    CdgSetScriptGlyphTest(&StatusFontSupportsScriptGlyphs);
-    InstallWelcomePages();
     m_dialogsInstalled = true;
 }
 
@@ -445,10 +441,6 @@ void CVexloraApp::RemoveSetupDialogs() {
         return;
     if (m_interface)
         m_interface->SetApp(this, nullptr);
-    SetPrintChoiceDialog(m_previousPrintChoice);
-    CdgSetScriptGlyphTest(nullptr);
-    CVexloraWizard::SetPageRunner(nullptr);
-    CVexloraWizard::SetDemosPage(nullptr);
     m_loggerHost.reset();
     m_timerHost.reset();
     m_faceDialogs.reset();
@@ -502,10 +494,14 @@ void WelcomeInputColour(CVexloraDoc* doc, int input, WelcomeSensorBox& box) {
 
 } // namespace
 
-// The welcome pages the wizard's chain runs: each follows the interface's identification and
-// the current document while it is open, and the program's idle work goes on behind it.
-void CVexloraApp::InstallWelcomePages() {
-    auto request = std::make_shared<WelcomePageRequest>();
+// What the welcome pages the wizard's chain runs ask of the program: each follows the
+// interface's identification and the current document while it is open, and the program's
+// idle work goes on behind it.
+const WelcomePageRequest& CVexloraApp::WelcomePages() {
+    if (m_welcomePages)
+        return *m_welcomePages;
+    m_welcomePages = std::make_unique<WelcomePageRequest>();
+    WelcomePageRequest* request = m_welcomePages.get();
     request->appName = CxxTString(m_pszAppName);
     request->startIdentify = [this](int kind) {
         if (m_interface)
@@ -613,10 +609,14 @@ void CVexloraApp::InstallWelcomePages() {
         OnEnterIdleWork();
         return FALSE;
     };
-    CVexloraWizard::SetPageRunner(
-        [request](UINT page) -> UINT { return CdgWelcomePage::Run(page, *request); });
-    CVexloraWizard::SetDemosPage(
-        [request](int& row, const CaaResFileVector& list, const std::u16string& category) {
-            return CdgWDemos::Run(row, list, category, request->appName, request->idle);
-        });
+    return *request;
+}
+
+UINT CVexloraApp::RunWelcomePage(UINT page) {
+    return CdgWelcomePage::Run(page, WelcomePages());
+}
+
+int CVexloraApp::RunDemosPage(int& row, const CaaResFileVector& list, const std::u16string& category) {
+    const WelcomePageRequest& request = WelcomePages();
+    return CdgWDemos::Run(row, list, category, request.appName, request.idle);
 }

@@ -3,8 +3,9 @@
 // chosen window, and merging another document file into this one.
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
-#include "app/CVexloraDocOutput.h"
 #include "app/CcfBase.h"
+#include "app/dialogs/CdgDocumentDialogs.h"
+#include "app/dialogs/CdgPrint.h"
 #include "core/CxxFileSpec.h"
 #include "core/CxxMsg.h"
 #include "engine/document/parts/CjeSave.h"
@@ -135,7 +136,6 @@ CVexloraViewOutput* AskViewItself(CView* view) {
 }
 
 CVexloraViewOutputFinder g_outputFinder = &AskViewItself;
-CVexloraPrintChoiceDialog g_printChoice = nullptr;
 
 // Pictures larger than this are cut down for the PNG copy: the metafile keeps every detail,
 // the PNG is only for programs that cannot take a metafile.
@@ -219,10 +219,6 @@ UINT PictureTemplateOfKind(int kind) {
 
 CVexloraViewOutputFinder SetViewOutputFinder(CVexloraViewOutputFinder finder) {
     return std::exchange(g_outputFinder, finder ? finder : &AskViewItself);
-}
-
-CVexloraPrintChoiceDialog SetPrintChoiceDialog(CVexloraPrintChoiceDialog dialog) {
-    return std::exchange(g_printChoice, dialog);
 }
 
 CVexloraViewOutput* CVexloraDoc::FindViewOutput(int kind) const {
@@ -387,13 +383,8 @@ void CVexloraDoc::OnPrint(bool preview) {
     choice.model = FindViewOfKind(9) != nullptr;
     if (!choice.graph && !choice.table && !choice.chart && !choice.model)
         return;
-    if (g_printChoice) {
-        if (!g_printChoice(choice))
-            return;
-    } else if (!FindViewOfKind(choice.kind)) {
-        // Without the choice dialog the first window that can print is taken.
-        choice.kind = choice.graph ? 7 : choice.table ? 8 : choice.chart ? 10 : 9;
-    }
+    if (!CdgRunPrintChoice(choice))
+        return;
     if (CVexloraViewOutput* view = FindViewOutput(choice.kind))
         view->PrintView(preview);
 }

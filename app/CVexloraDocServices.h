@@ -8,8 +8,8 @@
 
 class CVexloraDocServices : public CjeDocServices {
 public:
-    // The real parts of the analysis and acquisition libraries, which start-up installs:
-    // until then documents are made of the neutral stand-ins.
+    // The real parts, which start-up installs (ProgramDocumentParts): a document made
+    // before then, or after the exit, is an error.
     void SetPartCreators(CjeDocPartCreators creators) { m_parts = std::move(creators); }
 
     const CjeDocPartCreators& PartCreators() override { return m_parts; }

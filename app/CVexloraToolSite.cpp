@@ -30,3 +30,8 @@ bool CVexloraToolSite::NotesLocked() {
     auto* notes = doc ? dynamic_cast<CjeNotes*>(&doc->GetNotes()) : nullptr;
     return !notes || notes->m_locked;
 }
+
+void CVexloraToolSite::PostScopeInput(CjeDoc* doc, int slot, int value) {
+    if (auto* owner = doc ? dynamic_cast<CVexloraDoc*>(doc->GetOwner()) : nullptr)
+        owner->PostScopeSetInput(slot, value);
+}

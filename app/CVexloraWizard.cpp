@@ -2,7 +2,6 @@
 
 #include "app/CVexloraApp.h"
 #include "app/CVexloraDoc.h"
-#include "app/CVexloraDocDialogs.h"
 #include "app/CVexloraPlate.h"
 #include "app/HelpPages.h"
 #include "core/CxxMsg.h"
@@ -21,16 +20,6 @@
 #include <utility>
 
 namespace {
-
-CVexloraWizard::PageRunner& Pages() {
-    static CVexloraWizard::PageRunner runner;
-    return runner;
-}
-
-CVexloraWizard::DemosPage& DemosPageRunner() {
-    static CVexloraWizard::DemosPage page;
-    return page;
-}
 
 // The pages the chain shows; every other id has none.
 constexpr UINT kPages[] = {33649, 33650, 33654, 33657, 33658, 33659, 33662, 35322};
@@ -62,14 +51,6 @@ private:
 };
 
 } // namespace
-
-CVexloraWizard::PageRunner CVexloraWizard::SetPageRunner(PageRunner runner) {
-    return std::exchange(Pages(), std::move(runner));
-}
-
-CVexloraWizard::DemosPage CVexloraWizard::SetDemosPage(DemosPage page) {
-    return std::exchange(DemosPageRunner(), std::move(page));
-}
 
 CVexloraWizard::CVexloraWizard(CVexloraApp& app) : m_app(app) {}
 
@@ -134,10 +115,7 @@ UINT CVexloraWizard::Step(UINT page) {
     WizardResult = kClose;
     if (!HasPage(page))
         return WizardResult;
-    if (Pages())
-        WizardResult = Pages()(page);
-    else // the page ends the chain as its Close would, but not without a word
-        CVexloraDocDialogs::TellMissing(IDS_DIALOG_NAME_WELCOME);
+    WizardResult = m_app.RunWelcomePage(page);
     return WizardResult;
 }
 
@@ -246,12 +224,8 @@ UINT CVexloraWizard::Demonstrations() {
     if (!listed)
         return Step(WizardPage);
     if (key.empty()) {
-        if (!DemosPageRunner()) {
-            CVexloraDocDialogs::TellMissing(IDS_DIALOG_NAME_DEMOS);
-            return 0;
-        }
         int row = -1;
-        const int result = DemosPageRunner()(row, m_demos, category);
+        const int result = m_app.RunDemosPage(row, m_demos, category);
         if (result == IDCANCEL)
             return 0;
         if (result != IDOK || row < 0 || row >= m_demos.GetRowCount())

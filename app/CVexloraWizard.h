@@ -11,7 +11,6 @@
 #include "framework/CaaResFileVector.h"
 #include "platform/base/AfxTypes.h"
 
-#include <functional>
 #include <string>
 
 class CVexloraApp;
@@ -19,16 +18,6 @@ class CVexloraDoc;
 
 class CVexloraWizard {
 public:
-    // Runs the page of an id modally and answers the id its pressed button stored; 2 when
-    // the page was closed. Pages that do not exist end the chain as their Close would.
-    using PageRunner = std::function<UINT(UINT page)>;
-    // The demonstrations page over the list, showing the rows of the category (every row
-    // when empty); IDOK with the chosen row, IDCANCEL, or another result.
-    using DemosPage =
-        std::function<int(int& row, const CaaResFileVector& list, const std::u16string& category)>;
-    static PageRunner SetPageRunner(PageRunner runner);
-    static DemosPage SetDemosPage(DemosPage page);
-
     explicit CVexloraWizard(CVexloraApp& app);
 
     // Whether the id is one of the wizard's commands.

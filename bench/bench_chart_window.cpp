@@ -6,6 +6,7 @@
 // already recorded. Times are the thread's processor time; the throttle's clock is injected,
 // so every append is due.
 #include "core/CxxCore.h"
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/analysis/CjeChart.h"
 #include "engine/document/channels/CjeChannelTime.h"
@@ -55,7 +56,7 @@ public:
     ChartWindow(int items, bool vertical) {
         CjeRegisterSOBKind(
             10, [] { return new CjeChannelVariable; }, &previous);
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         creators.table = [] { return std::make_unique<CjeTable>(); };
         doc = std::make_unique<ChartBenchDoc>(creators);
@@ -97,7 +98,7 @@ public:
         AfxPumpWaitingMessages();
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     CaaApp app{u"chart window bench"};
     CFrameWnd main;
     CjeSOBCreator previous;

@@ -20,6 +20,12 @@ std::u16string Ascii(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
 
+// The bars show no document here: only their layout and drawing are timed.
+class NoDocument : public CbarDocumentSite {
+public:
+    CjeDoc* CurrentDocument() override { return nullptr; }
+};
+
 void Fill(CbarDigits& bar) {
     bar.SetSlots(kSlots, true, true, true);
     for (int i = 0; i < kSlots; ++i)
@@ -28,7 +34,8 @@ void Fill(CbarDigits& bar) {
 }
 
 void BM_DigitsLayoutFreshFonts(benchmark::State& state) {
-    CbarDigits bar;
+    NoDocument site;
+    CbarDigits bar{site};
     Fill(bar);
     const CxxFontSpec spec;
     for (auto _ : state) {
@@ -42,7 +49,8 @@ void BM_DigitsLayoutFreshFonts(benchmark::State& state) {
 BENCHMARK(BM_DigitsLayoutFreshFonts)->Name("DigitsLayout20FreshFonts/project")->Unit(benchmark::kMillisecond);
 
 void BM_DigitsLayoutKnownFonts(benchmark::State& state) {
-    CbarDigits bar;
+    NoDocument site;
+    CbarDigits bar{site};
     Fill(bar);
     bar.Layout(kWidth, kHeight);
     for (auto _ : state)
@@ -52,7 +60,8 @@ void BM_DigitsLayoutKnownFonts(benchmark::State& state) {
 BENCHMARK(BM_DigitsLayoutKnownFonts)->Name("DigitsLayout20KnownFonts/project")->Unit(benchmark::kMillisecond);
 
 void BM_DigitsRefreshTwentyValues(benchmark::State& state) {
-    CbarDigits bar;
+    NoDocument site;
+    CbarDigits bar{site};
     Fill(bar);
     bar.Layout(kWidth, kHeight);
     CDC dc;

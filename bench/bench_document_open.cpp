@@ -51,7 +51,7 @@ const CjeDocPartCreators& ProgramParts() {
         RegisterEngineDocumentClasses();
         RegisterEngineAnalysisClasses();
         RegisterEngineAcquisitionClasses();
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         InstallAcquisitionParts(creators);
         return creators;

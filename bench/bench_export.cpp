@@ -77,7 +77,7 @@ private:
     Recording() {
         RegisterEngineDocumentClasses();
         XGraph* graph = nullptr;
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         creators.graph = [&graph] {
             auto part = std::make_unique<XGraph>();
             graph = part.get();

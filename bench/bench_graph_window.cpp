@@ -68,7 +68,7 @@ double Volts(int i) {
 class Window {
 public:
     explicit Window(int items) {
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         doc = std::make_unique<BenchDoc>(creators);
         CjeSys& sys = *doc->engine.GetSys();

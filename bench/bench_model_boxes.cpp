@@ -52,7 +52,7 @@ CjeDocPartCreators Creators() {
         return true;
     }();
     (void)registered;
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     creators.modelData = [] { return std::make_unique<CvModelDataSymbol>(); };
     creators.monitor = [] { return std::make_unique<LiveMonitor>(); };
     return creators;

@@ -6,6 +6,7 @@
 // selected boxes; each should fit one 60 Hz frame on one core. Times are the thread's
 // processor time.
 #include "core/CxxCore.h"
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeGroup.h"
@@ -53,7 +54,7 @@ public:
 class ModelWindow {
 public:
     ModelWindow() {
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         creators.modelData = [] { return std::make_unique<CvModelDataSymbol>(); };
         creators.monitor = [] { return std::make_unique<LiveMonitor>(); };
@@ -99,7 +100,7 @@ public:
         AfxPumpWaitingMessages();
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     CaaApp app{u"model window bench"};
     CFrameWnd main;
     std::unique_ptr<upex_bench::ViewDoc> doc;

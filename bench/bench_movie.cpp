@@ -9,6 +9,7 @@
 // copied and every sprite drawn clipped to it. Times are the thread's processor time.
 #include "bench/BenchViewDoc.h"
 #include "core/CxxCore.h"
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeEngine.h"
@@ -79,7 +80,7 @@ CaaPicDIB* Picture(int w, int h, const std::array<std::uint8_t, 3>& c) {
 class MovieWindow {
 public:
     MovieWindow() {
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         CjeInstallMovieParts(creators);
         creators.monitor = [] { return std::make_unique<CursorMonitor>(); };
@@ -146,7 +147,7 @@ public:
         AfxPumpWaitingMessages();
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     CaaApp app{u"movie bench"};
     CFrameWnd main;
     std::unique_ptr<upex_bench::ViewDoc> doc;

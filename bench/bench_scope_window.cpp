@@ -132,7 +132,7 @@ std::unique_ptr<ScopeFrameRecord> BenchSweep(int first, int count, double phase)
 class ScopeWindow {
 public:
     ScopeWindow() {
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAcquisitionParts(creators);
         doc = std::make_unique<ScopeBenchDoc>(creators);
         doc->seams.services.scopeLink = &link;
@@ -175,7 +175,7 @@ public:
         AfxPumpWaitingMessages();
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     BenchScopeLink link;
     BenchScopeScreen screen;
     CaaApp app{u"scope window bench"};

@@ -52,7 +52,7 @@ constexpr double kFrame = 1.0 / 60;
 using TableBenchDoc = upex_bench::ViewDoc;
 
 CjeDocPartCreators TableBenchParts() {
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     InstallAnalysisParts(creators);
     creators.table = [] { return std::make_unique<CjeTable>(); };
     return creators;

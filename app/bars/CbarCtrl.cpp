@@ -241,7 +241,7 @@ void CbarCtrlSlotText::DrawItem(LPDRAWITEMSTRUCT item) {
 
 // --- the panel ---------------------------------------------------------------------------------------
 
-CbarCtrl::CbarCtrl() : m_link(std::make_unique<Link>(*this)) {
+CbarCtrl::CbarCtrl(CbarDocumentSite& site) : m_site(site), m_link(std::make_unique<Link>(*this)) {
     for (CbarCtrlSlot& row : m_rows)
         row.SetOwner(this);
     m_header.SetOwner(this);
@@ -263,7 +263,7 @@ int CbarCtrl::RowOfControl(UINT id) {
 }
 
 CjePanel* CbarCtrl::PanelPart() const {
-    CjeDoc* doc = OpenDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     return doc ? dynamic_cast<CjePanel*>(&doc->GetPanel()) : nullptr;
 }
 
@@ -467,7 +467,7 @@ void CbarCtrl::RefreshFromPanel() {
 }
 
 void CbarCtrl::RefreshLoggingButtons() {
-    CjeDoc* doc = OpenDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     const CjeLoggerPart* logger = doc ? doc->GetActiveLogger() : nullptr;
     const auto* full = dynamic_cast<const CjeLogger*>(logger);
     const bool canStart = logger && logger->CanStart();

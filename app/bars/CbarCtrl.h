@@ -5,6 +5,7 @@
 // and groups' records and asks them to repaint what changed.
 #pragma once
 
+#include "app/bars/CbarDocumentSite.h"
 #include "app/bars/CbarHTData.h"
 #include "app/bars/CbarPanel.h"
 #include "app/bars/CbarPlinth.h"
@@ -70,7 +71,8 @@ public:
     // Lamps, as the panel part names them.
     enum Lamp { kReadyLamp = 0, kLoggingLamp = 1 };
 
-    CbarCtrl();
+    // The site gives the document the panel shows; it outlives the bar.
+    explicit CbarCtrl(CbarDocumentSite& site);
     ~CbarCtrl() override;
 
     BOOL Create(CWnd* pParentWnd);
@@ -126,6 +128,7 @@ public:
     CaaPopupMenu m_menu;
 
 private:
+    CbarDocumentSite& m_site;
     CjePanel* PanelPart() const;
     void RefreshLoggingButtons();
 

@@ -166,9 +166,9 @@ private:
 
 // --- the bar -------------------------------------------------------------------------------
 
-CbarDigits::CbarDigits()
-    : m_tip(std::make_unique<CctTooltipCtrl>()), m_tipInfo(std::make_unique<CbarDigitsTooltipCtrlInfo>(this)),
-      m_link(std::make_unique<Link>(*this)) {
+CbarDigits::CbarDigits(CbarDocumentSite& site)
+    : m_site(site), m_tip(std::make_unique<CctTooltipCtrl>()),
+      m_tipInfo(std::make_unique<CbarDigitsTooltipCtrlInfo>(this)), m_link(std::make_unique<Link>(*this)) {
     m_fontHeight.fill(CbarTextMeasurer::kOwnSize);
     m_ownMeasurer.SetFontSpec(m_fontSpec);
 }
@@ -896,10 +896,6 @@ void CbarDigits::RefreshValues(CDC* dc) {
 
 // --- messages ------------------------------------------------------------------------------
 
-CbarDigits::DocumentFinder CbarDigits::SetDocumentFinder(DocumentFinder finder) {
-    return CbarPanel::SetDocumentFinder(finder);
-}
-
 int CbarDigits::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CbarSCBCF::OnCreate(lpCreateStruct) == -1)
         return -1;
@@ -936,7 +932,7 @@ void CbarDigits::OnPaletteChanged(CWnd* pFocusWnd) {
 void CbarDigits::OnContextMenu(CWnd*, CPoint pos) {
     if (GetKeyState(VK_CONTROL) < 0)
         return;
-    CjeDoc* doc = CbarPanel::OpenDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     if (!doc)
         return;
     auto* digits = dynamic_cast<CjeDigits*>(&doc->GetDigits());
@@ -959,7 +955,7 @@ void CbarDigits::OnContextMenu(CWnd*, CPoint pos) {
 BOOL CbarDigits::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (id >= kPickerFirstId && id < kPickerFirstId + kPickerMaxEntries) {
-        CjeDoc* doc = CbarPanel::OpenDocument();
+        CjeDoc* doc = m_site.CurrentDocument();
         if (!doc || !m_menu.IsTracked())
             return TRUE;
         CjeSOB* object = nullptr;
@@ -980,7 +976,7 @@ BOOL CbarDigits::OnCommand(WPARAM wParam, LPARAM lParam) {
 bool CbarDigits::CtrlClick(UINT nFlags, CPoint point, bool up) {
     if (!(nFlags & MK_CONTROL) && GetKeyState(VK_CONTROL) >= 0)
         return false;
-    CjeDoc* doc = CbarPanel::OpenDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     auto* digits = doc ? dynamic_cast<CjeDigits*>(&doc->GetDigits()) : nullptr;
     if (digits)
         for (int i = 0; i < GetSlotCount(); ++i)

@@ -5,6 +5,7 @@
 // values cheaply between full paints and lays itself out again only when it must.
 #pragma once
 
+#include "app/bars/CbarDocumentSite.h"
 #include "app/bars/CbarSCBCF.h"
 #include "app/bars/CbarTextMeasurer.h"
 #include "app/bars/CcmChannel.h"
@@ -88,9 +89,9 @@ public:
     // picture slots.
     enum { kCaptionFont, kValueFont0, kValueFont1, kLabelFont0, kLabelFont1, kFontCount };
 
-    using DocumentFinder = CjeDoc* (*)();
-
-    CbarDigits();
+    // The site gives the document whose channels the context menu lists; it outlives the
+    // bar.
+    explicit CbarDigits(CbarDocumentSite& site);
     ~CbarDigits() override;
 
     BOOL Create(CWnd* pParentWnd);
@@ -124,8 +125,6 @@ public:
     void DrawAll(CDC* dc);
     // The value refresh on a DC; the bar must be laid out.
     void RefreshValues(CDC* dc);
-    // Picks the document whose channels the context menu lists.
-    static DocumentFinder SetDocumentFinder(DocumentFinder finder);
 
     int GetSlotCount() const { return static_cast<int>(m_slots.size()); }
     CbarDigitsSlot* GetSlot(int index);
@@ -167,6 +166,7 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 private:
+    CbarDocumentSite& m_site;
     class Link;
     struct Fit {
         CSize narrow;

@@ -75,7 +75,7 @@ CSize CbarKey::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 }
 
 CjeChannel* CbarKey::ChannelAt(int position) const {
-    CjeChannelList* list = KeyList(CbarPanel::OpenDocument());
+    CjeChannelList* list = KeyList(m_site.CurrentDocument());
     if (!list || position < 0 || position >= list->Count())
         return nullptr;
     return list->ChannelAt(position);
@@ -93,7 +93,7 @@ bool CbarKey::Scroll(int step) {
 bool CbarKey::Refill() {
     if (!m_hWnd || !IsVisible())
         return false;
-    CjeChannelList* list = KeyList(CbarPanel::OpenDocument());
+    CjeChannelList* list = KeyList(m_site.CurrentDocument());
     m_channelCount = list ? list->Count() : 0;
     if (!m_slots.Create(std::min(m_channelCount, kMaxSlots), this, kFirstButton, kFirstName))
         return false;
@@ -164,7 +164,7 @@ void CbarKey::Layout() {
 
 bool CbarKey::GetControlText(UINT id, CxxTString& text) const {
     text.clear();
-    CjeDoc* doc = CbarPanel::OpenDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     CjePanel* panel = PanelOf(doc);
     const int button = static_cast<int>(id) - static_cast<int>(kFirstButton);
     const int name = static_cast<int>(id) - static_cast<int>(kFirstName);
@@ -187,7 +187,7 @@ bool CbarKey::GetControlText(UINT id, CxxTString& text) const {
 }
 
 void CbarKey::OnSlotButton(int slot) {
-    CjeDoc* doc = CbarPanel::OpenDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     CjeChannel* channel = slot >= 0 ? ChannelAt(slot + m_firstShown) : nullptr;
     if (!doc || !channel)
         return;
@@ -229,7 +229,7 @@ BOOL CbarKey::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CbarKey::OnContextMenu(CWnd* pWnd, CPoint pos) {
-    CjeDoc* doc = CbarPanel::OpenDocument();
+    CjeDoc* doc = m_site.CurrentDocument();
     UINT id = 0;
     int index = -1;
     bool isButton = false;

@@ -4,6 +4,7 @@
 // scroll the list when it holds more channels than the bar shows.
 #pragma once
 
+#include "app/bars/CbarDocumentSite.h"
 #include "app/bars/CcbMonSlot.h"
 #include "core/CxxTString.h"
 #include "framework/CaaMappedBitmapButton.h"
@@ -21,6 +22,8 @@ public:
     static constexpr UINT kFirstButton = 35170;
     static constexpr UINT kFirstName = 35190;
 
+    // The site gives the document whose channels the key lists; it outlives the bar.
+    explicit CbarKey(CbarDocumentSite& site) : m_site(site) {}
     ~CbarKey() override;
     BOOL Create(CWnd* pParentWnd);
     // The prompt and tip of a slot's button or name, joined as "prompt\ntip"; false for any
@@ -49,6 +52,7 @@ public:
     CSize m_sizeFixedLayout{100, 100};
 
 private:
+    CbarDocumentSite& m_site;
     void Layout();
     void OnSlotButton(int slot);
     void OnSlotName(int slot);

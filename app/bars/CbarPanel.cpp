@@ -35,25 +35,6 @@ void DrawTailFrame(CDC* dc, const RECT& r) {
     dc->FillSolidRect(r.left + 2, r.bottom - 2, w - 4, 1, kPanelShadow);
 }
 
-namespace {
-
-CbarPanel::DocumentFinder& Finder() {
-    static CbarPanel::DocumentFinder finder = nullptr;
-    return finder;
-}
-
-} // namespace
-
-CbarPanel::DocumentFinder CbarPanel::SetDocumentFinder(DocumentFinder finder) {
-    const DocumentFinder previous = Finder();
-    Finder() = finder;
-    return previous;
-}
-
-CjeDoc* CbarPanel::OpenDocument() {
-    return Finder() ? Finder()() : nullptr;
-}
-
 void CbarPanel::ShowEnable(CWnd* wnd, bool show, bool enable) {
     if (!wnd || !wnd->m_hWnd)
         return;

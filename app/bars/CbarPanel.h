@@ -26,12 +26,6 @@ class CjeDoc;
 
 class CbarPanel : public CDialogBar {
 public:
-    // The engine document of the open document, as start-up tells the bars how to find it
-    // (the bars sit below the application and cannot ask it); null without one.
-    using DocumentFinder = CjeDoc* (*)();
-    static DocumentFinder SetDocumentFinder(DocumentFinder finder);
-    static CjeDoc* OpenDocument();
-
     // Shows without activating, hides, enables or disables, each only when it differs.
     static void ShowEnable(CWnd* wnd, bool show, bool enable);
     // Brings a slot's button and value field in line with what its record marks as changed,

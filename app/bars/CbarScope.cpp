@@ -31,11 +31,6 @@ constexpr std::int32_t kAnyTrigger = 0x1FA;
 constexpr UINT kFirstListedCommand = 57000;
 constexpr UINT kLastListedCommand = 57499;
 
-CbarScope::InputPoster& Poster() {
-    static CbarScope::InputPoster poster = nullptr;
-    return poster;
-}
-
 // --- controls through their messages, so that any control class of the template will do ---
 
 int ComboCount(CWnd* combo) {
@@ -140,13 +135,7 @@ int ScopeSensorList::IndexOf(std::int32_t number) const {
 
 // --- the panel ------------------------------------------------------------------------------------
 
-CbarScope::InputPoster CbarScope::SetInputPoster(InputPoster poster) {
-    const InputPoster previous = Poster();
-    Poster() = poster;
-    return previous;
-}
-
-CbarScope::CbarScope() = default;
+CbarScope::CbarScope(CbarScopeSite& site) : m_site(site) {}
 CbarScope::~CbarScope() = default;
 
 CjeScope* CbarScope::Scope() const {
@@ -430,10 +419,7 @@ void CbarScope::OnSensorChanged(UINT id) {
                                     : list.numbers[static_cast<std::size_t>(index - 1)];
     if (number == scope->m_inputIndex[slot])
         return;
-    if (Poster())
-        Poster()(m_doc, slot, number);
-    else
-        scope->SetInput(slot, number); // a program without the document's command route
+    m_site.PostScopeInput(m_doc, slot, number);
 }
 
 void CbarScope::SetItemTextGuarded(UINT id, const CxxTString& text) {
@@ -541,8 +527,8 @@ void CbarScope::ClearSensorCombos() {
             combo->SendMessage(CB_RESETCONTENT);
 }
 
-std::unique_ptr<CcfScopeBar> CbarScope::Make() {
-    return std::make_unique<CbarScope>();
+std::unique_ptr<CcfScopeBar> CbarScope::Make(CbarScopeSite& site) {
+    return std::make_unique<CbarScope>(site);
 }
 
 void CbarScope::ShowWavePanelIfNeeded() {

@@ -23,6 +23,15 @@ class CjeInput;
 struct FaceInfoRecord;
 struct ScopeSensorList;
 
+// The document's way of changing an axis input, as the program gives it to the panel: it
+// keeps the pair and applies it from a posted command, after the combo's own notification
+// has ended (applying may show a dialog or close the scope screen under the combo).
+class CbarScopeSite {
+public:
+    virtual ~CbarScopeSite() = default;
+    virtual void PostScopeInput(CjeDoc* doc, int slot, int value) = 0;
+};
+
 class CbarScope : public CbarPanel, public CcfScopeBar {
 public:
     static constexpr UINT kBarId = 21263;
@@ -30,17 +39,12 @@ public:
     // A blinking lamp turns over no faster than this.
     static constexpr DWORD kBlinkMs = 500;
 
-    // The document's way of changing an axis input: it keeps the pair and applies it from a
-    // posted command, after the combo's own notification has ended (applying may show a
-    // dialog or close the scope screen under the combo). Set by the application at start-up.
-    using InputPoster = void (*)(CjeDoc* doc, int slot, int value);
-    static InputPoster SetInputPoster(InputPoster poster);
-
-    CbarScope();
+    // The site outlives the panel.
+    explicit CbarScope(CbarScopeSite& site);
     ~CbarScope() override;
 
     // The bar the Scope window's own frame carries.
-    static std::unique_ptr<CcfScopeBar> Make();
+    static std::unique_ptr<CcfScopeBar> Make(CbarScopeSite& site);
 
     BOOL Create(CWnd* pParentWnd) override;
     void SetDocument(CjeDoc* doc) override { m_doc = doc; }
@@ -80,6 +84,7 @@ public:
     CcmScopeDuration m_durationMenu;
 
 private:
+    CbarScopeSite& m_site;
     CjeScope* Scope() const;
     void BindControls();
     void FitWindow();

@@ -2,15 +2,11 @@
 // sits below the program's document and application and reaches them only through this.
 #pragma once
 
-class CjeDoc;
+#include "app/bars/CbarDocumentSite.h"
 
-class CbarToolSite {
+// The members below are asked only while there is a current document.
+class CbarToolSite : public CbarDocumentSite {
 public:
-    virtual ~CbarToolSite() = default;
-
-    // The engine side of the document the user works on; null when none is open. The
-    // members below are asked only while there is one.
-    virtual CjeDoc* CurrentDocument() = 0;
     // The kind of the document's active window (7 Graph to 17), 0 when it has none.
     virtual int ActiveWindowKind() = 0;
     // Whether the document has a window of the kind, and whether it is shown.

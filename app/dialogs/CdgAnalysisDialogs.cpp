@@ -79,7 +79,3 @@ std::unique_ptr<CjeValueWindow> CdgOpenValue(CjeDialog& part, CjeSOB* object, bo
     request.parent = static_cast<CWnd*>(modelView);
     return CdgValue::Open(request);
 }
-
-void CdgSetScriptGlyphTest(bool (*test)(std::u16string_view text)) {
-    CdgTrial::SetGlyphTest(test);
-}

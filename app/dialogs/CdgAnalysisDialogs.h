@@ -29,5 +29,3 @@ std::unique_ptr<CjeGroupWindow> CdgOpenGroup(CjeDialog& part, CjeSys& sys, CjeSO
 // object), with the style the dialog part kept (1 slider or check box, 0 spin or button).
 std::unique_ptr<CjeValueWindow> CdgOpenValue(CjeDialog& part, CjeSOB* object, bool wholeNumbers,
                                              void* modelView, int style);
-// The trial fit's tip writes "x₀" where the status font has the glyph: the program's test.
-void CdgSetScriptGlyphTest(bool (*test)(std::u16string_view text));

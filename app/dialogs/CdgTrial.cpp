@@ -27,11 +27,6 @@ constexpr std::int32_t kCurveLine = 2;
 // The lines a channel draws on the graph's first and second x axis.
 constexpr int kTrialLines[] = {1, 2};
 
-CdgTrial::GlyphTest& TrialGlyphTest() {
-    static CdgTrial::GlyphTest test = nullptr;
-    return test;
-}
-
 bool IsTrialKind(std::int32_t kind) {
     return std::find(std::begin(kTrialKinds), std::end(kTrialKinds), kind) != std::end(kTrialKinds);
 }
@@ -62,12 +57,6 @@ CdgTrial::CdgTrial(CjeDialog* owner) : CdgToolWindow(IDD_TRIAL, owner) {}
 
 CdgTrial::~CdgTrial() {
     Detach();
-}
-
-CdgTrial::GlyphTest CdgTrial::SetGlyphTest(GlyphTest test) {
-    GlyphTest previous = TrialGlyphTest();
-    TrialGlyphTest() = test;
-    return previous;
 }
 
 std::unique_ptr<CdgTrial> CdgTrial::Open(const ToolWindowRequest& request, CWnd* parent) {
@@ -280,7 +269,7 @@ void CdgTrial::UseChannel(CjeChannel* channel) {
         Plot();
 }
 
-CxxTString CdgTrial::TipText(int controlId) {
+CxxTString CdgTrial::TipText(int controlId, GlyphTest hasGlyphs) {
     CxxMsg& texts = CxxMessages();
     CxxTString text;
     switch (controlId) {
@@ -296,14 +285,13 @@ CxxTString CdgTrial::TipText(int controlId) {
         break;
     case IDC_TRIAL_SINE: {
         text = texts.GetText(IDS_TRIAL_TIP_SINE);
-        // "x0" with the subscript zero where the status font has it, else the subscript o.
-        const GlyphTest test = TrialGlyphTest();
+        // "x0" with the subscript zero where the font has it, else the subscript o.
         const std::u16string_view zero = u"x\u2080", letter = u"x\u2092";
         const CxxTString* use = nullptr;
         const CxxTString zeroText(zero), letterText(letter);
-        if (test && test(zero))
+        if (hasGlyphs && hasGlyphs(zero))
             use = &zeroText;
-        else if (test && test(letter))
+        else if (hasGlyphs && hasGlyphs(letter))
             use = &letterText;
         if (use) {
             const std::size_t at = text.find(u"x0");

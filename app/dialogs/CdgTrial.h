@@ -7,6 +7,7 @@
 
 #include "app/bars/CcmChannel.h"
 #include "app/dialogs/CdgToolWindow.h"
+#include "app/dialogs/ScriptGlyphs.h"
 #include "engine/document/channels/CjeFunction.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "framework/CwactButton.h"
@@ -32,11 +33,6 @@ public:
     // or the window cannot be made.
     static std::unique_ptr<CdgTrial> Open(const ToolWindowRequest& request, CWnd* parent = nullptr);
 
-    // Whether the program's status font has the script glyph "x₀" (or "xₒ"); the program
-    // installs its test, tests their own.
-    using GlyphTest = bool (*)(std::u16string_view text);
-    static GlyphTest SetGlyphTest(GlyphTest test);
-
     // --- the window's work, without a window ---
     bool Load(const ToolWindowRequest& request);
     bool ChooseChannel();
@@ -51,8 +47,12 @@ public:
     void Spin(int spinId, int step);
     // The channel of the channel menu becomes the fitted one.
     void UseChannel(CjeChannel* channel);
-    // The text of a radio button's tip.
-    static CxxTString TipText(int controlId);
+    // Whether a font has the script glyphs of a text ("x₀", "xₒ").
+    using GlyphTest = bool (*)(std::u16string_view text);
+    // The text of a radio button's tip. The sine's "x0" is written with the subscript zero
+    // where the font has it, else with the subscript o, else plain; the window asks the status
+    // font, whose glyphs its tip draws with.
+    static CxxTString TipText(int controlId, GlyphTest hasGlyphs = &StatusFontSupportsScriptGlyphs);
     const CjeFunction& Function() const { return m_function; }
     CjeFunction& Function() { return m_function; }
     bool CurveShown() const { return m_function.thirdChannel != nullptr; }

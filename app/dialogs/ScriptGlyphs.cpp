@@ -1,4 +1,4 @@
-#include "app/ScriptGlyphs.h"
+#include "app/dialogs/ScriptGlyphs.h"
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"

@@ -16,29 +16,32 @@
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeDriverRegister.h"
+#include "engine/language/CjeEval.h"
 
 #include <memory>
 
-namespace {
-
-bool BuildTimingCatalogue() {
+bool CjeEngineParts::BuildTimingCatalogue() {
     return TimingCatalogue::Build();
 }
 
-void ReleaseTimingCatalogue() {
+void CjeEngineParts::ReleaseTimingCatalogue() {
     TimingCatalogue::Release();
 }
 
-// The engine globals build the timing catalogue at start-up and release it at exit; they
-// sit below this library and reach it through their hooks.
-void InstallTimingCatalogue() {
-    CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
-    hooks.buildTimingCatalogue = &BuildTimingCatalogue;
-    hooks.releaseTimingCatalogue = &ReleaseTimingCatalogue;
-    CjeGlobal::SetHooks(hooks);
+bool CjeEngineParts::LoadFormulaTexts() {
+    return CjeEval::LoadKeywords();
 }
 
+namespace {
+// Stateless, so one serves every globals object of the run; made at the first and gone
+// after the last.
+CjeEngineParts& EngineParts() {
+    static CjeEngineParts parts;
+    return parts;
+}
 } // namespace
+
+CjeEngineGlobal::CjeEngineGlobal() : CjeGlobal(EngineParts()) {}
 
 void RegisterEngineAcquisitionClasses() {
     CjeScope::Creator();
@@ -72,7 +75,6 @@ void RegisterEngineAcquisitionClasses() {
     CjePanel::Creator();
     CjeDigits::Creator();
     CjeBars::Creator();
-    InstallTimingCatalogue();
 }
 
 void InstallAcquisitionParts(CjeDocPartCreators& creators) {

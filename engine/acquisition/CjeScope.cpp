@@ -508,7 +508,7 @@ bool CjeScope::LeaveAndReturn(bool& closed, const std::function<bool()>& allowed
         screen.CloseScopeView(m_doc);
     const bool ok = link.ConfirmDataLossInAllDocs() && allowed();
     if (hadData) {
-        if (!screen.CreateScopeView(m_doc)) {
+        if (!ShowScopeView(screen)) {
             ShutDown();
             closed = true;
         } else {
@@ -516,6 +516,13 @@ bool CjeScope::LeaveAndReturn(bool& closed, const std::function<bool()>& allowed
         }
     }
     return ok;
+}
+
+bool CjeScope::ShowScopeView(CjeScopeScreen& screen) {
+    if (screen.CreateScopeView(m_doc))
+        return true;
+    CxxGlobal::ErrorBoxById(IDS_SCOPE_NO_WINDOW);
+    return false;
 }
 
 bool CjeScope::SelectFaceInputs(int first, int second, bool& closed) {
@@ -649,7 +656,7 @@ void CjeScope::Restart() {
     SelectInputs(false);
     SnapDuration(false);
     Redraw(true);
-    if (!CjeScopeScreenOf(m_doc).CreateScopeView(m_doc))
+    if (!ShowScopeView(CjeScopeScreenOf(m_doc)))
         return;
     SetReady(true);
     PrepareCapture();
@@ -669,7 +676,7 @@ void CjeScope::StartFromStopped() {
     SnapDuration(false);
     Redraw(true);
     CjeScopeScreen& screen = CjeScopeScreenOf(m_doc);
-    if (!screen.CreateScopeView(m_doc))
+    if (!ShowScopeView(screen))
         return;
     SetReady(true);
     if (HasScopeSupport() && EnsureInputsMatch()) {
@@ -824,7 +831,7 @@ bool CjeScope::AdoptTimespan() {
         CjeScopeScreen& screen = CjeScopeScreenOf(m_doc);
         screen.CloseScopeView(m_doc);
         const bool allowed = m_doc->ConfirmDataLoss(0);
-        if (!screen.CreateScopeView(m_doc)) {
+        if (!ShowScopeView(screen)) {
             ShutDown();
             return false;
         }

@@ -23,6 +23,7 @@
 #include <memory>
 
 class CjeChannel;
+class CjeScopeScreen;
 class CxxArchive;
 class CxxDynamic;
 
@@ -164,6 +165,8 @@ private:
     bool SelectFaceInputs(int first, int second, bool& closed);
     bool SendScopeSensors(const CjeInputs& list, int first, int second, bool& closed);
     bool LeaveAndReturn(bool& closed, const std::function<bool()>& allowed);
+    // Shows the Scope view on the screen; when there is none to show it on, says so.
+    bool ShowScopeView(CjeScopeScreen& screen);
     bool InputsMatchChannels() const;
     bool EnsureInputsMatch();
     bool AdoptTimespan();

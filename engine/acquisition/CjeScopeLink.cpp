@@ -51,9 +51,11 @@ private:
     static CjeFace* Face() { return GetInterfaceLink(); }
 };
 
+// A document without the main window's screen (a program run without windows, a test that
+// gives none) has nowhere to show the scope: it says so and never starts a sweep.
 class NoScreen : public CjeScopeScreen {
 public:
-    bool CreateScopeView(CjeDoc*) override { return true; }
+    bool CreateScopeView(CjeDoc*) override { return false; }
     void CloseScopeView(CjeDoc*) override {}
     void RecalcLayout() override {}
     void RedrawScopeView(CjeDoc*, bool) override {}

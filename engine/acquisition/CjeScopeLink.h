@@ -53,7 +53,7 @@ public:
 };
 
 // The link and the screen the document's services give. Without a link the scope talks to
-// the engine's face; without a screen (or without a document) every screen request succeeds
-// and does nothing, as in a program run without windows.
+// the engine's face; without a screen (or without a document) the scope view cannot be
+// made, and the other screen requests have no window to act on.
 CjeScopeLink& CjeScopeLinkOf(const CjeDoc* doc);
 CjeScopeScreen& CjeScopeScreenOf(const CjeDoc* doc);

@@ -1,23 +1,27 @@
 #include "engine/driver/CjeInterface.h"
 
-#include "engine/document/settings/CjeGlobal.h"
-#include "engine/document/settings/CjeProfileAuto.h"
 #include "engine/records/CjdHostCallback.h"
 
 namespace {
 CjeInterface* g_current = nullptr;
 
-void PollLink() {
+void Install(CjeInterface* layer) {
+    g_current = layer;
+    SetHostFrames(layer ? &layer->m_face.GetFrameReceiver() : nullptr);
+}
+} // namespace
+
+void CjeInterfaceParts::PollLink() {
     if (g_current)
         g_current->m_face.PollLink();
 }
 
-void DiscoverDrivers() {
+void CjeInterfaceParts::DiscoverDrivers() {
     if (g_current)
         g_current->m_drivers.Discover();
 }
 
-void InterfaceProfile(bool storing) {
+void CjeInterfaceParts::InterfaceProfile(bool storing) {
     if (!g_current)
         return;
     if (storing)
@@ -25,17 +29,6 @@ void InterfaceProfile(bool storing) {
     else
         g_current->m_defaultSpec.LoadFromProfile();
 }
-
-void Install(CjeInterface* layer) {
-    g_current = layer;
-    CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
-    hooks.pollLink = layer ? &PollLink : nullptr;
-    hooks.discoverDrivers = layer ? &DiscoverDrivers : nullptr;
-    CjeGlobal::SetHooks(hooks);
-    CjeProfileAuto::SetInterfaceProfileHook(layer ? &InterfaceProfile : nullptr);
-    SetHostFrames(layer ? &layer->m_face.GetFrameReceiver() : nullptr);
-}
-} // namespace
 
 CjeInterface::CjeInterface() : m_previous(g_current) {
     SetApp(nullptr, nullptr);

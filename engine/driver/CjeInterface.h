@@ -5,6 +5,7 @@
 // drivers' scope sweeps reach its face.
 #pragma once
 
+#include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeDrivers.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeFaceSpec.h"
@@ -31,4 +32,15 @@ public:
 
 private:
     CjeInterface* m_previous = nullptr;
+};
+
+// The globals' parts this library answers: the link poll, the driver list and the profile
+// entries of the interface layer that is up (none of them has anything to do while none
+// is). The timing catalogue and the formula texts belong to libraries above this one, which
+// complete the parts (CjeEngineParts).
+class CjeInterfaceParts : public CjeGlobalParts {
+public:
+    void PollLink() override;
+    void DiscoverDrivers() override;
+    void InterfaceProfile(bool storing) override;
 };

@@ -1,7 +1,6 @@
 #include "engine/language/CjeLanguage.h"
 
 #include "engine/document/channels/CjeChannelVariable.h"
-#include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/language/CjeDesc.h"
 #include "engine/language/CjeDescText.h"
@@ -37,8 +36,4 @@ void RegisterEngineLanguageClasses() {
     CjeWorldData::Creator();
     CjeWorldDefault::Creator();
     CjeWorld::Creator();
-    // The globals' start-up loads the formula words from here on.
-    CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
-    hooks.loadFormulaTexts = &CjeEval::LoadKeywords;
-    CjeGlobal::SetHooks(hooks);
 }

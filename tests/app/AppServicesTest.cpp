@@ -3,7 +3,7 @@
 #include "app/BasePalette.h"
 #include "app/HelpPages.h"
 #include "app/LaunchUrl.h"
-#include "app/ScriptGlyphs.h"
+#include "app/dialogs/ScriptGlyphs.h"
 
 #include "platform/gdi/CDC.h"
 #include "platform/system/DesktopOpener.h"

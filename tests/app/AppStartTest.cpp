@@ -9,10 +9,23 @@
 #include "app/CVexloraLoggerHost.h"
 #include "app/CVexloraTimerHost.h"
 #include "app/CbarStatus.h"
-#include "app/CVexloraDocOutput.h"
 #include "app/CVexloraWizard.h"
 #include "app/dialogs/CdgWelcome.h"
-#include "app/bars/CbarModel.h"
+#include "engine/acquisition/CjeBars.h"
+#include "engine/acquisition/CjeDigits.h"
+#include "engine/acquisition/CjeModeller.h"
+#include "engine/acquisition/CjePanel.h"
+#include "engine/acquisition/CjeScope.h"
+#include "engine/acquisition/CjeSenser.h"
+#include "engine/analysis/CjeChart.h"
+#include "engine/analysis/CjeGraph.h"
+#include "engine/analysis/CjeMonitor.h"
+#include "engine/document/parts/CjeSave.h"
+#include "engine/document/settings/CjeOption.h"
+#include "platform/controls/CommonDialogs.h"
+#include "platform/windows/CMenu.h"
+#include "views/model/CvModelData.h"
+#include "views/movie/CjeMovie.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
 #include "engine/acquisition/CjeTimer.h"
@@ -27,10 +40,7 @@
 #include "engine/document/parts/CjeDocDialogs.h"
 #include "engine/document/parts/CjeTable.h"
 #include "engine/document/settings/CjeGlobal.h"
-#include "engine/document/settings/CjeProfileAuto.h"
 #include "engine/driver/CjeDocFace.h"
-#include "views/common/CctTooltipCtrl.h"
-#include "views/window/CcfModel.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/records/CjdControl.h"
 #include "engine/records/CjdStart.h"
@@ -287,20 +297,29 @@ TEST_F(AppStart, ExitWritesTheProfileAndTearsDownInOrder) {
     EXPECT_EQ(profile.GetInt(u"Document", u"Mode", -1), 1);
 }
 
-// Help > Welcome... finds its pages: start-up installs the page runner and the
-// demonstrations page, and the exit takes them away again.
-TEST_F(AppStart, StartUpInstallsTheWelcomePagesAndTheExitTakesThemAway) {
+// Help > Welcome... shows the program's own pages, and the demonstrations command the
+// demonstrations page; an id without a page ends as its Close would.
+TEST_F(AppStart, TheWelcomeCommandsShowTheProgramsOwnPages) {
     ASSERT_TRUE(Start());
-    CVexloraWizard::PageRunner runner = CVexloraWizard::SetPageRunner(nullptr);
-    CVexloraWizard::DemosPage demos = CVexloraWizard::SetDemosPage(nullptr);
-    ASSERT_TRUE(runner);
-    EXPECT_TRUE(demos);
-    EXPECT_EQ(runner(12345), 2u) << "an id without a page ends as its Close would";
-    CVexloraWizard::SetPageRunner(runner);
-    CVexloraWizard::SetDemosPage(demos);
-    Finish();
-    EXPECT_FALSE(CVexloraWizard::SetPageRunner(nullptr));
-    EXPECT_FALSE(CVexloraWizard::SetDemosPage(nullptr));
+    std::vector<unsigned> pages;
+    std::vector<std::string> demos;
+    ModalScript script({[&](CDialog& d) {
+                            if (auto* page = dynamic_cast<CdgWelcomePage*>(&d))
+                                pages.push_back(page->Page());
+                            d.EndDialog(IDCANCEL);
+                            return true;
+                        },
+                        [&](CDialog& d) {
+                            if (dynamic_cast<CdgWDemos*>(&d))
+                                demos.push_back("demonstrations");
+                            d.EndDialog(IDCANCEL);
+                            return true;
+                        }});
+    app.GetMainFrame()->SendMessage(WM_COMMAND, 33649);
+    EXPECT_EQ(pages, std::vector<unsigned>{33649});
+    app.GetMainFrame()->SendMessage(WM_COMMAND, 33661);
+    EXPECT_EQ(demos, std::vector<std::string>{"demonstrations"});
+    EXPECT_EQ(app.RunWelcomePage(12345), 2u);
 }
 
 // The pages read the set-up from the open document: the Sensors box paints each input's icon
@@ -324,10 +343,7 @@ TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
         d.EndDialog(IDCANCEL);
         return true;
     }});
-    CVexloraWizard::PageRunner runner = CVexloraWizard::SetPageRunner(nullptr);
-    CVexloraWizard::SetPageRunner(runner);
-    ASSERT_TRUE(runner);
-    EXPECT_EQ(runner(33654), 2u);
+    EXPECT_EQ(app.RunWelcomePage(33654), 2u);
     ASSERT_FALSE(setup.documentInputs.empty());
     EXPECT_EQ(setup.documentInputs[0].colour, 0x02305090u);
     // The example interface is never asked to identify: its record keeps four entries with
@@ -379,10 +395,7 @@ TEST_F(AppStart, ARecordingKeepsGrowingBehindAnOpenWelcomePage) {
                           return during > before + 5 || ++turns > 600;
                       },
                       Press(IDCANCEL)});
-    CVexloraWizard::PageRunner runner = CVexloraWizard::SetPageRunner(nullptr);
-    CVexloraWizard::SetPageRunner(runner);
-    ASSERT_TRUE(runner);
-    EXPECT_EQ(runner(33649), 2u);
+    EXPECT_EQ(app.RunWelcomePage(33649), 2u);
     SetMillisecondClock(previous);
     EXPECT_GT(during, before + 5) << "items recorded while the page was open";
     logger->StopReplay();
@@ -690,6 +703,45 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
     EXPECT_EQ(dynamic_cast<CVexloraLoggerHost*>(app.DocServices().LoggerHost()), nullptr);
 }
 
+// The program's documents are made of the real parts in every slot: no slot is left to the
+// stand-ins, whose empty answers a user would meet as a feature that does nothing.
+TEST(ProgramParts, EverySlotIsFilledWithTheRealPart) {
+    const CjeDocPartCreators parts = CVexloraApp::ProgramDocumentParts();
+    EXPECT_EQ(parts.EmptySlots(), std::vector<std::string>{});
+    const auto is = [](const auto& make, auto* real) {
+        return make && dynamic_cast<decltype(real)>(make().get()) != nullptr;
+    };
+    const struct {
+        const char* slot;
+        bool real;
+    } slots[] = {
+        {"media", is(parts.media, static_cast<CjeMedia*>(nullptr))},
+        {"face", is(parts.face, static_cast<CjeDocFacePart*>(nullptr))},
+        {"timer", is(parts.timer, static_cast<CjeTimer*>(nullptr))},
+        {"senser", is(parts.senser, static_cast<CjeSenser*>(nullptr))},
+        {"modeller", is(parts.modeller, static_cast<CjeModeller*>(nullptr))},
+        {"sys", is(parts.sys, static_cast<CjeSys*>(nullptr))},
+        {"monitor", is(parts.monitor, static_cast<CjeMonitor*>(nullptr))},
+        {"cursor", is(parts.cursor, static_cast<CjeCursor*>(nullptr))},
+        {"graph", is(parts.graph, static_cast<CjeGraph*>(nullptr))},
+        {"table", is(parts.table, static_cast<CjeTable*>(nullptr))},
+        {"chart", is(parts.chart, static_cast<CjeChart*>(nullptr))},
+        {"panel", is(parts.panel, static_cast<CjePanel*>(nullptr))},
+        {"bars", is(parts.bars, static_cast<CjeBars*>(nullptr))},
+        {"digits", is(parts.digits, static_cast<CjeDigits*>(nullptr))},
+        {"modelData", is(parts.modelData, static_cast<CvModelDataSymbol*>(nullptr))},
+        {"dialog", is(parts.dialog, static_cast<CjeDialog*>(nullptr))},
+        {"save", is(parts.save, static_cast<CjeSave*>(nullptr))},
+        {"options", is(parts.options, static_cast<CjeOption*>(nullptr))},
+        {"notes", is(parts.notes, static_cast<CjeNotes*>(nullptr))},
+        {"movie", is(parts.movie, static_cast<CjeMovie*>(nullptr))},
+        {"scope", is(parts.scope, static_cast<CjeScope*>(nullptr))},
+    };
+    EXPECT_EQ(std::size(slots), CjeDocPartCreators().EmptySlots().size()) << "one line per slot";
+    for (const auto& s : slots)
+        EXPECT_TRUE(s.real) << s.slot;
+}
+
 // Started as main() starts it, every seam that stays process-wide is the program's own. What
 // a document needs it takes at construction (the program's services and dialogs), so the
 // compiler holds that; what is left is checked here. A dialog, window or answer this version
@@ -709,19 +761,9 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(layer->m_face.GetContext().app, static_cast<CjeFaceApp*>(&app));
     EXPECT_NE(dynamic_cast<CdgFaceDialogs*>(layer->m_face.GetContext().dialogs), nullptr);
 
-    // The parts a document is made of: the interface's part and the loggers', not stand-ins.
+    // The parts a document is made of: every slot the program's (see below for each part).
     EXPECT_NE(dynamic_cast<CjeDocFacePart*>(&engine.GetFace()), nullptr);
-    const CjeDocPartCreators& parts = app.DocServices().PartCreators();
-    const struct {
-        const char* part;
-        bool made;
-    } made[] = {
-        {"face", bool(parts.face)},         {"timer", bool(parts.timer)},     {"senser", bool(parts.senser)},
-        {"modeller", bool(parts.modeller)}, {"monitor", bool(parts.monitor)}, {"cursor", bool(parts.cursor)},
-        {"graph", bool(parts.graph)},       {"chart", bool(parts.chart)},     {"panel", bool(parts.panel)},
-        {"bars", bool(parts.bars)},         {"digits", bool(parts.digits)},   {"scope", bool(parts.scope)}};
-    for (const auto& m : made)
-        EXPECT_TRUE(m.made) << m.part;
+    EXPECT_EQ(app.DocServices().PartCreators().EmptySlots(), std::vector<std::string>{});
     EXPECT_NE(dynamic_cast<CjeTable*>(&engine.GetTable()), nullptr) << "the Table's real part";
 
     // The engine's hosts of the main window and the engine globals' hooks.
@@ -735,31 +777,19 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_EQ(engine.Services().FrameBars(), frame->GetEngineBars());
     EXPECT_EQ(services.ScopeScreen(), &frame->GetScopeFrame());
     EXPECT_EQ(services.ScopeLink(), nullptr) << "the scope talks to the engine's face";
-    const CjeGlobalHooks hooks = CjeGlobal::SetHooks(CjeGlobalHooks());
-    CjeGlobal::SetHooks(hooks);
-    EXPECT_TRUE(hooks.buildTimingCatalogue && hooks.releaseTimingCatalogue && hooks.loadFormulaTexts &&
-                hooks.pollLink && hooks.discoverDrivers);
-    const auto profileHook = CjeProfileAuto::SetInterfaceProfileHook(nullptr);
-    CjeProfileAuto::SetInterfaceProfileHook(profileHook);
-    EXPECT_NE(profileHook, nullptr);
+    // The globals' timing catalogue, formula texts, link poll, drivers and the interface's
+    // profile entries are the engine's own, taken at construction.
+    EXPECT_NE(dynamic_cast<CjeEngineParts*>(&app.m_engineGlobal.Parts()), nullptr);
     CjeInputInfo input;
     EXPECT_TRUE(services.FindInput(0, input)) << "the connected interface's inputs";
 
-    // What the windows below the program reach in it.
-    const auto runBar = CcfModel::SetRunBarMaker(nullptr);
-    CcfModel::SetRunBarMaker(runBar);
-    EXPECT_EQ(runBar, &CbarModel::Make);
-    const auto labelStyle = CctTooltipCtrl::SetLabelStyleSource(nullptr);
-    CctTooltipCtrl::SetLabelStyleSource(labelStyle);
-    EXPECT_EQ(labelStyle, &CjeGlobal::UserLabelStyle);
+    // What the windows below the program reach in it: the Model and Scope windows' frames
+    // take their bars, and the bars their document, at construction; the tips ask the
+    // profile's label style themselves.
     const CjeScopeScreen* scopeScreen = engine.Services().ScopeScreen();
     EXPECT_EQ(scopeScreen, static_cast<CjeScopeScreen*>(&frame->GetScopeFrame()))
         << "the main window's scope screen";
     EXPECT_EQ(app.DocServices().ScopeScreen(), scopeScreen);
-    // File > Print asks which window to print through the program's own dialog.
-    const auto printChoice = SetPrintChoiceDialog(nullptr);
-    SetPrintChoiceDialog(printChoice);
-    EXPECT_EQ(printChoice, &CdgRunPrintChoice) << "the print choice dialog";
     // The tool bar's notes buttons follow the open document's own lock.
     auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes());
     ASSERT_NE(notes, nullptr);
@@ -769,13 +799,19 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_TRUE(CVexloraToolSite().NotesLocked());
     notes->m_locked = false;
 
-    // Help > Welcome... runs the program's pages.
-    auto wizardPages = CVexloraWizard::SetPageRunner(nullptr);
-    EXPECT_TRUE(wizardPages) << "the welcome wizard's pages";
-    CVexloraWizard::SetPageRunner(std::move(wizardPages));
-    auto demos = CVexloraWizard::SetDemosPage(nullptr);
-    EXPECT_TRUE(demos) << "the wizard's demonstrations page";
-    CVexloraWizard::SetDemosPage(std::move(demos));
+    // The platform's stand-ins for the system stay process-wide: unset, each is the real
+    // thing (the box, the file, font and colour dialogs and the popup menus of the toolkit),
+    // and the program's start sets none, so that only the boxes and file dialogs this test
+    // answers are replaced.
+    const MessageBoxHook box = SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(box) << "the test's own, the only one set";
+    SetMessageBoxHook(box);
+    const FileDialogHook file = SetFileDialogHook(nullptr);
+    EXPECT_TRUE(file) << "the test's own, the only one set";
+    SetFileDialogHook(file);
+    EXPECT_FALSE(SetFontDialogHook(nullptr)) << "the toolkit's font dialog";
+    EXPECT_FALSE(SetColorDialogHook(nullptr)) << "the toolkit's colour dialog";
+    EXPECT_FALSE(SetMenuTrackHook(nullptr)) << "the toolkit's popup menus";
 
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";

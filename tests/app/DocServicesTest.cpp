@@ -2,6 +2,7 @@
 // engine globals, and a dialog this version does not have says so by name and cancels.
 #include "app/CVexloraDocDialogs.h"
 #include "app/CVexloraDocServices.h"
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
@@ -19,7 +20,7 @@ namespace {
 TEST(ProgramDocServices, TheProfileValuesAreTheEngineGlobalsOnes) {
     CVexloraDocServices services;
     {
-        CjeGlobal global;
+        CjeEngineGlobal global;
         CjeProfile& profile = *global.GetProfile();
         profile.m_user.m_label = 0;
         profile.m_user.m_timespan.m_block.noLimit = 1;

@@ -1,7 +1,8 @@
 // The document's output commands: pictures of the data windows on the clipboard and in
 // files, the data as text on the clipboard, printing one chosen window, and merging another
-// document file in. The views' pictures and printing come from scripted stand-ins.
-#include "app/CVexloraDocOutput.h"
+// document file in. The views' pictures and printing come from scripted stand-ins; the
+// window choice is the program's dialog, answered as a user would.
+#include "app/dialogs/CdgPrint.h"
 #include "core/CxxMsg.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeSys.h"
@@ -11,6 +12,7 @@
 #include "platform/windows/Clipboard.h"
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -53,16 +55,9 @@ CVexloraViewOutput* Scripted(CView* view) {
     return g_outputs.back().get();
 }
 
+// What the window choice offered each time it showed, and how the user answers it.
 std::vector<PrintViewChoice> g_choices;
 bool g_chooseOk = true;
-int g_chosenKind = 0;
-
-bool ScriptedChoice(PrintViewChoice& choice) {
-    g_choices.push_back(choice);
-    if (g_chosenKind)
-        choice.kind = g_chosenKind;
-    return g_chooseOk;
-}
 
 class DocumentOutput : public CommandTest {
 protected:
@@ -70,13 +65,10 @@ protected:
         g_script = Script();
         g_choices.clear();
         g_chooseOk = true;
-        g_chosenKind = 0;
         m_previousFinder = SetViewOutputFinder(&Scripted);
-        m_previousChoice = SetPrintChoiceDialog(&ScriptedChoice);
         doc = NewDocument(0);
     }
     ~DocumentOutput() override {
-        SetPrintChoiceDialog(m_previousChoice);
         SetViewOutputFinder(m_previousFinder);
         app.CloseAllDocuments(true);
         g_outputs.clear();
@@ -99,8 +91,20 @@ protected:
 
 private:
     CVexloraViewOutputFinder m_previousFinder = nullptr;
-    CVexloraPrintChoiceDialog m_previousChoice = nullptr;
 };
+
+// Acts with the window choice answered: what it offers is kept, then OK or Cancel.
+void AnsweringTheChoice(const std::function<void()>& act) {
+    ModalScript script({[](CDialog& d) {
+        auto* choice = dynamic_cast<CdgPrint*>(&d);
+        if (!choice)
+            return false;
+        g_choices.push_back(choice->m_choice);
+        d.EndDialog(g_chooseOk ? IDOK : IDCANCEL);
+        return true;
+    }});
+    act();
+}
 
 TEST_F(DocumentOutput, PictureNamesComeFromTheFileNameAndTheWindow) {
     EXPECT_EQ(doc->DefaultPictureName(IDS_PICTURE_GRAPH_TEMPLATE),
@@ -206,11 +210,11 @@ TEST_F(DocumentOutput, FilePrintWithTheGraphActiveAsksWhichWindowToPrint) {
     // Through the main window, as the menu sends them: the active Graph does not print
     // itself before the document has asked.
     ASSERT_NE(doc->FindViewOfKind(7), nullptr);
-    Command(57607);
+    AnsweringTheChoice([&] { Command(57607); });
     ASSERT_EQ(g_choices.size(), 1u);
     EXPECT_FALSE(g_choices[0].preview);
     EXPECT_EQ(g_choices[0].kind, 7);
-    Command(57609);
+    AnsweringTheChoice([&] { Command(57609); });
     ASSERT_EQ(g_choices.size(), 2u);
     EXPECT_TRUE(g_choices[1].preview);
     EXPECT_EQ(g_script.printed.size(), 2u);
@@ -218,7 +222,9 @@ TEST_F(DocumentOutput, FilePrintWithTheGraphActiveAsksWhichWindowToPrint) {
 
 TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
     // Straight to the document.
-    const auto Command = [this](UINT id) { doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); };
+    const auto Command = [this](UINT id) {
+        AnsweringTheChoice([&] { doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); });
+    };
     // Only the Graph is open: the choice offers it alone, and it prints.
     Command(57607);
     ASSERT_EQ(g_choices.size(), 1u);
@@ -247,12 +253,12 @@ TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
     g_chooseOk = true;
     doc->CloseWindowOfKind(7);
     EXPECT_FALSE(Shown(57607).enabled);
-    doc->OnPrint(false);
+    AnsweringTheChoice([&] { doc->OnPrint(false); });
     EXPECT_EQ(g_choices.size(), 3u);
 
     // Only the Model: only the Model is offered.
     ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(9)));
-    doc->OnPrint(false);
+    AnsweringTheChoice([&] { doc->OnPrint(false); });
     ASSERT_EQ(g_choices.size(), 4u);
     EXPECT_TRUE(g_choices[3].model);
     EXPECT_FALSE(g_choices[3].graph || g_choices[3].table || g_choices[3].chart);

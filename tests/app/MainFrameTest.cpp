@@ -42,7 +42,7 @@ protected:
     MainFrame() {
         m_previousCalls = MainFrameDocCalls();
         // The documents get the real cursor and monitor, which the prompts and keys read.
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         app.m_docServices.SetPartCreators(creators);
         MakeMainFrame();

@@ -4,6 +4,9 @@
 #include "app/CVexloraApp.h"
 #include "tests/common/DocDouble.h"
 
+#include <functional>
+#include <string>
+
 // The recording double of the documents' dialogs, made before the application object and
 // gone after it.
 struct DocDialogsDouble {
@@ -14,6 +17,8 @@ struct DocDialogsDouble {
 // dialogs; their services are the program's own.
 class TestVexloraApp : private DocDialogsDouble, public CVexloraApp {
 public:
+    // Documents of the stand-in parts until a test asks for the program's.
+    TestVexloraApp() { m_docServices.SetPartCreators(CjeDocPartCreators::StandIns()); }
     using DocDialogsDouble::docDialogs;
     CjeDocDialogs& DocDialogs() override { return docDialogs; }
     // The analysis and acquisition libraries' real parts, as the program's start-up gives
@@ -27,4 +32,14 @@ public:
     // The scope's interface the test gives; null: the engine's face.
     CjeScopeLink* scopeLink = nullptr;
     CjeScopeLink* GetScopeLink() const override { return scopeLink; }
+    // The welcome pages and the demonstrations page as the test answers them; unset: the
+    // program's own pages.
+    std::function<UINT(UINT page)> welcomePage;
+    std::function<int(int& row, const CaaResFileVector& list, const std::u16string& category)> demosPage;
+    UINT RunWelcomePage(UINT page) override {
+        return welcomePage ? welcomePage(page) : CVexloraApp::RunWelcomePage(page);
+    }
+    int RunDemosPage(int& row, const CaaResFileVector& list, const std::u16string& category) override {
+        return demosPage ? demosPage(row, list, category) : CVexloraApp::RunDemosPage(row, list, category);
+    }
 };

@@ -17,31 +17,26 @@ namespace {
 class WelcomeWizard : public CommandTest {
 protected:
     WelcomeWizard() {
-        m_previousPages = CVexloraWizard::SetPageRunner([this](UINT page) -> UINT {
+        app.welcomePage = [this](UINT page) -> UINT {
             pagesShown.push_back(page);
             if (pageAnswers.empty())
                 return 2;
             const UINT answer = pageAnswers.front();
             pageAnswers.pop_front();
             return answer;
-        });
-        m_previousDemos = CVexloraWizard::SetDemosPage(
-            [this](int& row, const CaaResFileVector& list, const std::u16string& category) {
-                categories.push_back(category);
-                rowsListed = list.GetRowCount();
-                row = demoRow;
-                return demoResult;
-            });
+        };
+        app.demosPage = [this](int& row, const CaaResFileVector& list, const std::u16string& category) {
+            categories.push_back(category);
+            rowsListed = list.GetRowCount();
+            row = demoRow;
+            return demoResult;
+        };
         m_previousOpener = SetDesktopOpenHook([this](const std::string& argument) {
             opened.push_back(argument);
             return openerWorks;
         });
     }
-    ~WelcomeWizard() override {
-        SetDesktopOpenHook(m_previousOpener);
-        CVexloraWizard::SetDemosPage(m_previousDemos);
-        CVexloraWizard::SetPageRunner(m_previousPages);
-    }
+    ~WelcomeWizard() override { SetDesktopOpenHook(m_previousOpener); }
     CVexloraWizard& Wizard() { return app.Wizard(); }
 
     std::vector<UINT> pagesShown;
@@ -54,8 +49,6 @@ protected:
     bool openerWorks = true;
 
 private:
-    CVexloraWizard::PageRunner m_previousPages;
-    CVexloraWizard::DemosPage m_previousDemos;
     DesktopOpenHook m_previousOpener;
 };
 
@@ -110,13 +103,12 @@ TEST_F(WelcomeWizard, TheModePaneNamesTheModeOfTheDocumentThePageShowsOver) {
     status->OnUpdateCmdUI(frame, FALSE);
     ASSERT_EQ(modeText(), CxxMessages().GetText(IDS_MODE_MODELLING));
     std::u16string shown;
-    CVexloraWizard::PageRunner scripted = CVexloraWizard::SetPageRunner([&](UINT page) -> UINT {
+    app.welcomePage = [&](UINT page) -> UINT {
         if (page == 33654)
             shown = modeText();
         return page == 33650 ? 33654 : 2;
-    });
+    };
     Wizard().Run(33650);
-    CVexloraWizard::SetPageRunner(scripted);
     ASSERT_EQ(GetCurrentEngineDoc()->GetMode(), 0);
     EXPECT_EQ(shown, CxxMessages().GetText(IDS_MODE_SENSING));
 }
@@ -177,22 +169,6 @@ TEST_F(WelcomeWizard, AChosenDemonstrationOpensOrSaysItCouldNot) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], CxxMessages().GetText(IDS_DEMO_FAILED).c_str());
     EXPECT_EQ((std::vector<UINT>{33649, 33649}), pagesShown);
-}
-
-// A page or the demonstrations list this version does not have yet is named, and the chain
-// ends as Close or Cancel would end it.
-TEST_F(WelcomeWizard, APageOrListThisVersionLacksIsNamedAndEndsTheChain) {
-    CVexloraWizard::SetDemosPage(nullptr);
-    Wizard().Run(33661);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(u"\"Demonstrations\""), std::u16string::npos);
-    EXPECT_TRUE(pagesShown.empty());
-
-    messages.clear();
-    CVexloraWizard::SetPageRunner(nullptr);
-    Wizard().Run(33649);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(u"\"Welcome\""), std::u16string::npos);
 }
 
 TEST_F(WelcomeWizard, DownloadGoFetchesNothingAndEnds) {

@@ -13,6 +13,7 @@
 #include "engine/document/parts/CjeDocDialogs.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeDocServices.h"
+#include "engine/document/settings/CjeGlobal.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,9 +54,9 @@ protected:
 
 class RecordingDocServices : public CjeDocServices, public DocDoubleLog {
 public:
-    // The parts a document made with the double is made of; empty creators make the
-    // neutral stand-ins.
-    CjeDocPartCreators parts;
+    // The parts a document made with the double is made of: the stand-ins unless a test
+    // gives its own.
+    CjeDocPartCreators parts = CjeDocPartCreators::StandIns();
     // The profile's values; SetDocumentMode writes documentMode.
     int labelStyle = kDefaultLabelStyle;
     int documentMode = kDefaultDocumentMode;
@@ -190,6 +191,24 @@ struct DocDouble {
 
     RecordingDocServices services;
     RecordingDocDialogs dialogs;
+};
+
+// The globals' parts of a test that stands below the libraries which answer them: no timing
+// catalogue or formula texts to build, no interface layer to poll, search or record.
+class StandInGlobalParts : public CjeGlobalParts {
+public:
+    bool BuildTimingCatalogue() override { return true; }
+    void ReleaseTimingCatalogue() override {}
+    bool LoadFormulaTexts() override { return true; }
+    void PollLink() override {}
+    void DiscoverDrivers() override {}
+    void InterfaceProfile(bool) override {}
+};
+
+// The engine globals made of the stand-in parts.
+class StandInGlobal : private StandInGlobalParts, public CjeGlobal {
+public:
+    StandInGlobal() : CjeGlobal(static_cast<StandInGlobalParts&>(*this)) {}
 };
 
 // The document put in model mode with its time channel paced at 100 ms for `items` items, as

@@ -1,10 +1,7 @@
 #include "views/common/CctTooltipCtrl.h"
 
+#include "engine/document/settings/CjeGlobal.h"
 #include "platform/windows/CPaintDC.h"
-
-namespace {
-CctTooltipCtrl::LabelStyleSource g_labelStyle = nullptr;
-} // namespace
 
 // ---- CctTooltipCtrlInfo ------------------------------------------------------------------------
 
@@ -31,14 +28,8 @@ void CctTooltipCtrlInfo::GetExtra(int, CxxTString& text) {
 CctTooltipCtrl::CctTooltipCtrl() = default;
 CctTooltipCtrl::~CctTooltipCtrl() = default;
 
-CctTooltipCtrl::LabelStyleSource CctTooltipCtrl::SetLabelStyleSource(LabelStyleSource source) {
-    LabelStyleSource previous = g_labelStyle;
-    g_labelStyle = source;
-    return previous;
-}
-
 int CctTooltipCtrl::LabelStyle() {
-    return g_labelStyle ? g_labelStyle() : 0;
+    return CjeGlobal::UserLabelStyle();
 }
 
 bool CctTooltipCtrl::GetTipTexts(CwactTipTexts& texts) const {

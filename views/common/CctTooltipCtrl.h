@@ -33,10 +33,8 @@ public:
     // current tool or when the provider has no tip for it.
     bool GetTipTexts(CwactTipTexts& texts) const;
 
-    // The label style of every such tip: the program installs its profile's at start-up
-    // (views know nothing of the profile); without one, style 0.
-    using LabelStyleSource = int (*)();
-    static LabelStyleSource SetLabelStyleSource(LabelStyleSource source);
+    // The label style of every such tip: the user's profile's (the profile's default while
+    // there are no engine globals).
     static int LabelStyle();
 
 protected:

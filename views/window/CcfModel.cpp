@@ -3,34 +3,18 @@
 #include "platform/docview/CControlBar.h"
 #include "views/window/CvDocSite.h"
 
-namespace {
-
-CcfModel::RunBarMaker g_runBarMaker = nullptr;
-
-} // namespace
-
-CcfModel::RunBarMaker CcfModel::SetRunBarMaker(RunBarMaker maker) {
-    RunBarMaker previous = g_runBarMaker;
-    g_runBarMaker = maker;
-    return previous;
-}
-
-CRuntimeClass* CcfModel::RuntimeClass() {
-    return AfxRuntimeClassOf<CcfModel>("CcfModel");
-}
+CcfModel::CcfModel(std::unique_ptr<CcfModelRunBar> runBar) : m_runBar(std::move(runBar)) {}
 
 int CcfModel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CcfBase::OnCreate(lpCreateStruct) == -1)
         return -1;
-    std::unique_ptr<CcfModelRunBar> bar = g_runBarMaker ? g_runBarMaker() : nullptr;
-    if (!bar || !bar->Create(this))
+    if (!m_runBar || !m_runBar->Create(this))
         return -1;
     // The view does not exist yet: the document comes with the creation context.
     const auto* context =
         lpCreateStruct ? static_cast<const CCreateContext*>(lpCreateStruct->lpCreateParams) : nullptr;
     if (CvDocSite* site = context ? DocSiteOf(context->m_pCurrentDoc) : nullptr)
-        bar->SetDocument(&site->GetEngineDoc());
-    m_runBar = std::move(bar);
+        m_runBar->SetDocument(&site->GetEngineDoc());
     return 0;
 }
 

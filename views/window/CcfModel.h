@@ -1,6 +1,6 @@
 // The Model window's frame: a data-window frame that carries the model-run bar across its
 // top. The bar belongs to the program (it reads the modeller and the document's mode), so
-// the frame makes it through the maker that start-up installs and knows it only by what a
+// the program gives it to the frame at construction and the frame knows it only by what a
 // frame needs of it.
 #pragma once
 
@@ -25,15 +25,13 @@ public:
 
 class CcfModel : public CcfBase {
 public:
-    using RunBarMaker = std::unique_ptr<CcfModelRunBar> (*)();
-    // Answers the maker it replaces; null takes it away.
-    static RunBarMaker SetRunBarMaker(RunBarMaker maker);
-    static CRuntimeClass* RuntimeClass();
+    // The frame owns the bar; its window is made with the frame's.
+    explicit CcfModel(std::unique_ptr<CcfModelRunBar> runBar);
 
     CcfModelRunBar* GetRunBar() const { return m_runBar.get(); }
 
 protected:
-    // Without its run bar the frame is no Model window: creation fails.
+    // A run bar that cannot be made leaves no Model window: creation fails.
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -6,23 +6,7 @@
 #include "platform/docview/CView.h"
 #include "views/window/CvDocSite.h"
 
-namespace {
-
-CcfScope::BarMaker g_scopeBarMaker = nullptr;
-
-} // namespace
-
-CcfScope::BarMaker CcfScope::SetBarMaker(BarMaker maker) {
-    BarMaker previous = g_scopeBarMaker;
-    g_scopeBarMaker = maker;
-    return previous;
-}
-
-CRuntimeClass* CcfScope::RuntimeClass() {
-    return AfxRuntimeClassOf<CcfScope>("CcfScope");
-}
-
-CcfScope::CcfScope() : m_bar(g_scopeBarMaker ? g_scopeBarMaker() : nullptr) {}
+CcfScope::CcfScope(std::unique_ptr<CcfScopeBar> bar) : m_bar(std::move(bar)) {}
 
 CcfScope::~CcfScope() = default;
 

@@ -1,6 +1,6 @@
 // The Scope window's own frame: a data-window frame that carries the scope acquisition bar
-// while it is attached to a document. The bar belongs to the program, so the frame makes it
-// through the maker that start-up installs and knows it only by what a frame needs of it.
+// while it is attached to a document. The bar belongs to the program, so the program gives it
+// to the frame at construction and the frame knows it only by what a frame needs of it.
 // Its close box stops the scope rather than closing the window.
 #pragma once
 
@@ -23,19 +23,15 @@ public:
 
 class CcfScope : public CcfBase {
 public:
-    using BarMaker = std::unique_ptr<CcfScopeBar> (*)();
-    // Answers the maker it replaces; null takes it away.
-    static BarMaker SetBarMaker(BarMaker maker);
-    static CRuntimeClass* RuntimeClass();
-
-    CcfScope();
+    // The frame owns the bar; its window is made with the frame's.
+    explicit CcfScope(std::unique_ptr<CcfScopeBar> bar);
     ~CcfScope() override;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     CcfScopeBar* GetBar() const { return m_bar.get(); }
 
 protected:
-    // Without its bar the frame is no Scope window: creation fails.
+    // A bar that cannot be made leaves no Scope window: creation fails.
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     // The close box stops the scope; the frame stays.
     void OnClose() override;

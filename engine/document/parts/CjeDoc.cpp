@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,17 +39,80 @@ public:
     bool HearsItemHints() const override { return false; }
 };
 
-// The installed creator's part, or the default when there is none: the neutral stand-in
-// unless the slot names a real part of the engine.
-template <class T, class Default = NeutralPart<T>, class Make>
-std::unique_ptr<T> MakePart(const Make& make) {
-    std::unique_ptr<T> part;
-    if (make)
-        part = make();
+// The installed creator's part; a creator that made nothing is an error of whoever made the
+// document's services, as an empty slot is.
+template <class T, class Make>
+std::unique_ptr<T> MakePart(const Make& make, const char* slot) {
+    std::unique_ptr<T> part = make();
     if (!part)
-        part = std::make_unique<Default>();
+        throw std::logic_error(std::string("A document part's creator made nothing: ") + slot);
     return part;
 }
+
+template <class T, class Part = NeutralPart<T>>
+CjeDocPartCreators::Make<T> StandIn() {
+    return [] { return std::unique_ptr<T>(std::make_unique<Part>()); };
+}
+
+} // namespace
+
+CjeDocPartCreators CjeDocPartCreators::StandIns() {
+    CjeDocPartCreators c;
+    c.media = StandIn<CjeMediaPart>();
+    c.face = StandIn<CjeDocRoot>();
+    c.timer = StandIn<CjeLoggerPart>();
+    c.senser = StandIn<CjeLoggerPart>();
+    c.modeller = StandIn<CjeLoggerPart>();
+    c.sys = StandIn<CjeSys, CjeSys>();
+    c.monitor = StandIn<CjeMonitorPart>();
+    c.cursor = StandIn<CjeCursorPart>();
+    c.graph = StandIn<CjeGraphPart>();
+    c.table = StandIn<CjeTablePart>();
+    c.chart = StandIn<CjeChartPart>();
+    c.panel = StandIn<CjeDocRoot>();
+    c.bars = StandIn<CjeDocRoot>();
+    c.digits = StandIn<CjeDocRoot>();
+    c.modelData = StandIn<CjeModelDataPart>();
+    c.dialog = StandIn<CjeDialogPart, CjeDialog>();
+    c.save = StandIn<CjeSavePart, CjeSave>();
+    c.options = StandIn<CjeDocRoot, CjeOption>();
+    c.notes = StandIn<CjeDocRoot, CjeNotes>();
+    c.movie = StandIn<CjeMoviePart>();
+    c.scope = StandIn<CjeScopePart>();
+    return c;
+}
+
+std::vector<std::string> CjeDocPartCreators::EmptySlots() const {
+    std::vector<std::string> empty;
+    const auto check = [&empty](const auto& make, const char* slot) {
+        if (!make)
+            empty.emplace_back(slot);
+    };
+    check(media, "media");
+    check(face, "face");
+    check(timer, "timer");
+    check(senser, "senser");
+    check(modeller, "modeller");
+    check(sys, "sys");
+    check(monitor, "monitor");
+    check(cursor, "cursor");
+    check(graph, "graph");
+    check(table, "table");
+    check(chart, "chart");
+    check(panel, "panel");
+    check(bars, "bars");
+    check(digits, "digits");
+    check(modelData, "modelData");
+    check(dialog, "dialog");
+    check(save, "save");
+    check(options, "options");
+    check(notes, "notes");
+    check(movie, "movie");
+    check(scope, "scope");
+    return empty;
+}
+
+namespace {
 
 // Begins the language's recalculation pass when made and ends it when destroyed, also when
 // the item loop throws.
@@ -68,27 +133,33 @@ int CjeDoc::s_modelScratch = 0;
 
 CjeDoc::CjeDoc(CjeDocServices& services, CjeDocDialogs& dialogs) : m_services(services), m_dialogs(dialogs) {
     const CjeDocPartCreators& make = services.PartCreators();
-    m_media = MakePart<CjeMediaPart>(make.media);
-    m_face = MakePart<CjeDocRoot>(make.face);
-    m_timer = MakePart<CjeLoggerPart>(make.timer);
-    m_senser = MakePart<CjeLoggerPart>(make.senser);
-    m_modeller = MakePart<CjeLoggerPart>(make.modeller);
-    m_sys = MakePart<CjeSys, CjeSys>(make.sys);
-    m_monitor = MakePart<CjeMonitorPart>(make.monitor);
-    m_cursor = MakePart<CjeCursorPart>(make.cursor);
-    m_graph = MakePart<CjeGraphPart>(make.graph);
-    m_table = MakePart<CjeTablePart>(make.table);
-    m_chart = MakePart<CjeChartPart>(make.chart);
-    m_panel = MakePart<CjeDocRoot>(make.panel);
-    m_bars = MakePart<CjeDocRoot>(make.bars);
-    m_digits = MakePart<CjeDocRoot>(make.digits);
-    m_modelData = MakePart<CjeModelDataPart>(make.modelData);
-    m_dialog = MakePart<CjeDialogPart, CjeDialog>(make.dialog);
-    m_save = MakePart<CjeSavePart, CjeSave>(make.save);
-    m_options = MakePart<CjeDocRoot, CjeOption>(make.options);
-    m_notes = MakePart<CjeDocRoot, CjeNotes>(make.notes);
-    m_movie = MakePart<CjeMoviePart>(make.movie);
-    m_scope = MakePart<CjeScopePart>(make.scope);
+    if (const std::vector<std::string> empty = make.EmptySlots(); !empty.empty()) {
+        std::string names;
+        for (const std::string& slot : empty)
+            names += (names.empty() ? "" : ", ") + slot;
+        throw std::logic_error("The document's services give no creator for its parts: " + names);
+    }
+    m_media = MakePart<CjeMediaPart>(make.media, "media");
+    m_face = MakePart<CjeDocRoot>(make.face, "face");
+    m_timer = MakePart<CjeLoggerPart>(make.timer, "timer");
+    m_senser = MakePart<CjeLoggerPart>(make.senser, "senser");
+    m_modeller = MakePart<CjeLoggerPart>(make.modeller, "modeller");
+    m_sys = MakePart<CjeSys>(make.sys, "sys");
+    m_monitor = MakePart<CjeMonitorPart>(make.monitor, "monitor");
+    m_cursor = MakePart<CjeCursorPart>(make.cursor, "cursor");
+    m_graph = MakePart<CjeGraphPart>(make.graph, "graph");
+    m_table = MakePart<CjeTablePart>(make.table, "table");
+    m_chart = MakePart<CjeChartPart>(make.chart, "chart");
+    m_panel = MakePart<CjeDocRoot>(make.panel, "panel");
+    m_bars = MakePart<CjeDocRoot>(make.bars, "bars");
+    m_digits = MakePart<CjeDocRoot>(make.digits, "digits");
+    m_modelData = MakePart<CjeModelDataPart>(make.modelData, "modelData");
+    m_dialog = MakePart<CjeDialogPart>(make.dialog, "dialog");
+    m_save = MakePart<CjeSavePart>(make.save, "save");
+    m_options = MakePart<CjeDocRoot>(make.options, "options");
+    m_notes = MakePart<CjeDocRoot>(make.notes, "notes");
+    m_movie = MakePart<CjeMoviePart>(make.movie, "movie");
+    m_scope = MakePart<CjeScopePart>(make.scope, "scope");
 
     m_partOf = {m_sys.get(),     m_monitor.get(),   m_cursor.get(), m_graph.get(),
                 m_table.get(),   m_chart.get(),     m_panel.get(),  m_bars.get(),

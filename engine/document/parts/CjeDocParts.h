@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CaaPopupMenu;
@@ -377,10 +378,19 @@ public:
     virtual void ToggleZoomToFit() {}
 };
 
-// How the document makes its parts (the document's services give them). A creator left
-// empty makes the neutral stand-in; the program gives the real ones once it started, tests
-// their doubles.
+// How the document makes its parts (the document's services give them). Every slot must be
+// filled: a document made with an empty one throws std::logic_error naming the slot. The
+// program gives the real parts (its start-up's ProgramDocumentParts), tests their doubles,
+// and a test that wants the stand-ins asks for them by name (StandIns).
 struct CjeDocPartCreators {
+    // Every slot filled with what a document of this library alone is made of: the neutral
+    // stand-in (the slot's class itself, which acts on no hint) of each part that a library
+    // above makes, and this library's own system, dialog, save, options and notes parts.
+    static CjeDocPartCreators StandIns();
+    // The names of the slots left empty, in the order of the members; empty when all are
+    // filled.
+    std::vector<std::string> EmptySlots() const;
+
     template <class T>
     using Make = std::function<std::unique_ptr<T>()>;
     Make<CjeMediaPart> media;

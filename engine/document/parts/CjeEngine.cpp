@@ -7,6 +7,7 @@
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeDocRoot.h"
 #include "engine/document/parts/CjeNotes.h"
 #include "engine/document/channels/CjeLine.h"
@@ -35,6 +36,8 @@
 #include "engine/document/parts/CjeTableColumn.h"
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/channels/CjrSceneSource.h"
+
+#include <memory>
 
 void RegisterEngineDocumentClasses() {
     CjeDocRoot::Creator();
@@ -135,4 +138,14 @@ void RegisterEngineChannelKinds() {
             caption->SetKind(kind);
             return caption;
         });
+}
+
+void InstallDocumentParts(CjeDocPartCreators& creators) {
+    creators.sys = [] { return std::make_unique<CjeSys>(); };
+    // A file written with the neutral stand-in in this slot opens with a new, empty table.
+    creators.table = [] { return std::make_unique<CjeTable>(); };
+    creators.dialog = [] { return std::make_unique<CjeDialog>(); };
+    creators.save = [] { return std::make_unique<CjeSave>(); };
+    creators.options = [] { return std::make_unique<CjeOption>(); };
+    creators.notes = [] { return std::make_unique<CjeNotes>(); };
 }

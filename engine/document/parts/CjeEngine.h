@@ -7,3 +7,8 @@ void RegisterEngineDocumentClasses();
 // The model-object kinds of the channel classes, in the factory's table (part of the
 // above; tests that install their own creators call it to restore the real ones).
 void RegisterEngineChannelKinds();
+
+struct CjeDocPartCreators;
+// The document library's own real parts: the system, the Table, the dialog, save, options
+// and notes parts.
+void InstallDocumentParts(CjeDocPartCreators& creators);

@@ -8,8 +8,6 @@
 
 namespace {
 
-CjeGlobalHooks g_hooks;
-
 // The codes that drivers report and the messages shown for them.
 struct InterfaceError {
     std::int32_t code;
@@ -45,11 +43,9 @@ constexpr InterfaceError kInterfaceErrors[] = {
     {36, IDS_SCOPE_NOT_SUPPORTED},
 };
 
-bool BuildTimingCatalogue() {
-    if (!g_hooks.buildTimingCatalogue)
-        return true;
+bool BuildTimingCatalogue(CjeGlobalParts& parts) {
     try {
-        return g_hooks.buildTimingCatalogue();
+        return parts.BuildTimingCatalogue();
     } catch (...) {
         return false;
     }
@@ -87,14 +83,13 @@ int ShowDriverError(UINT message) {
 
 } // namespace
 
-CjeGlobal::CjeGlobal() {
+CjeGlobal::CjeGlobal(CjeGlobalParts& parts) : m_parts(parts), m_profile(parts) {
     // A new start of the engine has shown no driver error yet.
     g_shownDriverError = ShownDriverError{};
 }
 
 CjeGlobal::~CjeGlobal() {
-    if (g_hooks.releaseTimingCatalogue)
-        g_hooks.releaseTimingCatalogue();
+    m_parts.ReleaseTimingCatalogue();
 }
 
 namespace {
@@ -127,9 +122,9 @@ EngineHostTables g_hostTables;
 bool CjeGlobal::Init() {
     if (!CjdGlobal::Start())
         return false;
-    if (!BuildTimingCatalogue())
+    if (!BuildTimingCatalogue(m_parts))
         return false;
-    if (g_hooks.loadFormulaTexts && !g_hooks.loadFormulaTexts())
+    if (!m_parts.LoadFormulaTexts())
         return false;
     if (!LoadSensorClassTable())
         return false;
@@ -151,13 +146,11 @@ void CjeGlobal::Exit() {
 }
 
 void CjeGlobal::Tick() {
-    if (g_hooks.pollLink)
-        g_hooks.pollLink();
+    m_parts.PollLink();
 }
 
 bool CjeGlobal::RediscoverDrivers() {
-    if (g_hooks.discoverDrivers)
-        g_hooks.discoverDrivers();
+    m_parts.DiscoverDrivers();
     return true;
 }
 
@@ -168,12 +161,6 @@ CjeGlobal* CjeGlobal::Get() {
 int CjeGlobal::UserLabelStyle() {
     CjeGlobal* global = Get();
     return global ? static_cast<int>(global->GetProfile()->m_user.m_label) : CjeProfileUser::kDefaultLabel;
-}
-
-CjeGlobalHooks CjeGlobal::SetHooks(const CjeGlobalHooks& hooks) {
-    CjeGlobalHooks previous = g_hooks;
-    g_hooks = hooks;
-    return previous;
 }
 
 int CjeGlobal::ReportTimespanListError() {

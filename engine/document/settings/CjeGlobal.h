@@ -3,8 +3,8 @@
 // application's tick while something runs, and the messages for interface errors.
 //
 // The interface face, the driver list, the formula texts and the timing catalogue belong to
-// other parts of the engine; the globals reach them through the hooks below, which those
-// parts set, and a missing hook is a step that has nothing to do.
+// libraries above this one; the globals reach them through the parts object they are built
+// with, so globals without them cannot be made.
 #pragma once
 
 #include "core/CxxTString.h"
@@ -13,23 +13,30 @@
 
 #include <cstdint>
 
-struct CjeGlobalHooks {
-    // The timing catalogue: built by Init (an exception fails the step), released with the
-    // globals.
-    bool (*buildTimingCatalogue)() = nullptr;
-    void (*releaseTimingCatalogue)() = nullptr;
+// What the globals' start-up, tick and exit ask of the libraries above them. The program
+// builds the engine's own (CjeEngineParts, in the acquisition library) and hands it to its
+// globals; a test below those libraries names the stand-in it wants.
+class CjeGlobalParts : public CjeInterfaceProfile {
+public:
+    // The timing catalogue: built by Init (false or an exception fails the step), released
+    // with the globals.
+    virtual bool BuildTimingCatalogue() = 0;
+    virtual void ReleaseTimingCatalogue() = 0;
     // The formula language's texts.
-    bool (*loadFormulaTexts)() = nullptr;
+    virtual bool LoadFormulaTexts() = 0;
     // The interface face's link poll.
-    void (*pollLink)() = nullptr;
+    virtual void PollLink() = 0;
     // Empties the driver list and looks for the drivers again.
-    void (*discoverDrivers)() = nullptr;
+    virtual void DiscoverDrivers() = 0;
 };
 
 class CjeGlobal : public CjdGlobal {
 public:
-    CjeGlobal();
+    // The parts outlive the globals.
+    explicit CjeGlobal(CjeGlobalParts& parts);
     ~CjeGlobal() override;
+    CjeGlobal(const CjeGlobal&) = delete;
+    CjeGlobal& operator=(const CjeGlobal&) = delete;
 
     // The core's start and shutdown are the engine's, so no caller can start only half.
     bool Start() override { return Init(); }
@@ -52,8 +59,7 @@ public:
     // The user's label style (the profile's "Label"); the profile's default without globals.
     // The bars and tips that show no document's object compose their labels with it.
     static int UserLabelStyle();
-    // Installs the hooks; returns the previous ones.
-    static CjeGlobalHooks SetHooks(const CjeGlobalHooks& hooks);
+    CjeGlobalParts& Parts() const { return m_parts; }
 
     CjeProfile* GetProfile() { return &m_profile; }
     bool IsFast() const { return m_fast; }
@@ -85,6 +91,7 @@ public:
     static void NoteUserCommand();
 
 private:
+    CjeGlobalParts& m_parts;
     CjeProfile m_profile;
     bool m_fast = false;
     std::int32_t m_quietDepth = 0;

@@ -1,6 +1,6 @@
 #include "engine/document/settings/CjeProfile.h"
 
-CjeProfile::CjeProfile() = default;
+CjeProfile::CjeProfile(CjeInterfaceProfile& face) : m_auto(face) {}
 
 CjeProfile::~CjeProfile() = default;
 

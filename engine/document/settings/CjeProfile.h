@@ -7,7 +7,9 @@
 
 class CjeProfile {
 public:
-    CjeProfile();
+    // The interface layer answers its own entries of the start-up record; it outlives the
+    // profile.
+    explicit CjeProfile(CjeInterfaceProfile& face);
     virtual ~CjeProfile();
 
     // The user's choices, then the start-up record.

@@ -4,8 +4,6 @@
 #include "platform/system/Profile.h"
 
 namespace {
-CjeProfileAuto::InterfaceProfileHook g_interfaceHook = nullptr;
-
 const char16_t kStartup[] = u"Startup";
 const char16_t kDocument[] = u"Document";
 
@@ -14,13 +12,7 @@ bool ReadFlag(const char16_t* section, const char16_t* entry, bool current) {
 }
 } // namespace
 
-CjeProfileAuto::InterfaceProfileHook CjeProfileAuto::SetInterfaceProfileHook(InterfaceProfileHook hook) {
-    InterfaceProfileHook previous = g_interfaceHook;
-    g_interfaceHook = hook;
-    return previous;
-}
-
-CjeProfileAuto::CjeProfileAuto() {
+CjeProfileAuto::CjeProfileAuto(CjeInterfaceProfile& face) : m_face(face) {
     CaaOnlineSettings online;
     m_onlineUrl = online.m_firstAddress;
     m_onlineUrlDefault = online.m_secondAddress;
@@ -31,8 +23,7 @@ CjeProfileAuto::CjeProfileAuto() {
 CjeProfileAuto::~CjeProfileAuto() = default;
 
 void CjeProfileAuto::Load() {
-    if (g_interfaceHook)
-        g_interfaceHook(false);
+    m_face.InterfaceProfile(false);
     m_showNew = ReadFlag(kStartup, u"ShowNew", m_showNew);
     m_createMyDocs = ReadFlag(kStartup, u"CreateMyDocs", m_createMyDocs);
     m_documentMode = static_cast<std::int32_t>(AfxGetProfile().GetInt(kDocument, u"Mode", m_documentMode));
@@ -52,8 +43,7 @@ void CjeProfileAuto::Load() {
 }
 
 void CjeProfileAuto::Save() const {
-    if (g_interfaceHook)
-        g_interfaceHook(true);
+    m_face.InterfaceProfile(true);
     CProfile& profile = AfxGetProfile();
     profile.WriteInt(kStartup, u"ShowNew", m_showNew ? 1 : 0);
     profile.WriteInt(kStartup, u"CreateMyDocs", m_createMyDocs ? 1 : 0);

@@ -6,18 +6,22 @@
 
 #include <cstdint>
 
+// The interface layer's part of the record, which its connection specification answers.
+class CjeInterfaceProfile {
+public:
+    virtual ~CjeInterfaceProfile() = default;
+    // Reads (storing false) or writes (storing true) the interface choice in the profile's
+    // "Interface" section.
+    virtual void InterfaceProfile(bool storing) = 0;
+};
+
 class CjeProfileAuto {
 public:
-    // Reads (storing false) or writes (storing true) the interface choice in the profile's
-    // "Interface" section. The interface layer's connection specification answers it; until
-    // that is in place no hook is set and the choice stays empty.
-    using InterfaceProfileHook = void (*)(bool storing);
-    static InterfaceProfileHook SetInterfaceProfileHook(InterfaceProfileHook hook);
-
     static constexpr std::int32_t kDefaultDocumentMode = 2;
 
-    // The online texts start as the string table gives them.
-    CjeProfileAuto();
+    // The online texts start as the string table gives them. The interface's entries are
+    // read and written with the rest; `face` outlives the record.
+    explicit CjeProfileAuto(CjeInterfaceProfile& face);
     virtual ~CjeProfileAuto();
 
     // Values missing from the profile keep what is set now; any non-zero flag is on, an
@@ -37,4 +41,7 @@ public:
     CxxTString m_onlineUrlDefault;
     CxxTString m_onlineDir;
     CxxTString m_onlineIndex;
+
+private:
+    CjeInterfaceProfile& m_face;
 };

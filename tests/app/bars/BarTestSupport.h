@@ -2,6 +2,7 @@
 // what is sent to it, dialog templates made in code, and a memory canvas to read pixels from.
 #pragma once
 
+#include "app/bars/CbarDocumentSite.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
@@ -18,6 +19,13 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// The document a bar shows, as the test gives it; none until it does.
+class TestDocumentSite : public CbarDocumentSite {
+public:
+    CjeDoc* CurrentDocument() override { return doc; }
+    CjeDoc* doc = nullptr;
+};
 
 class CountingFrame : public CFrameWnd {
 public:

@@ -292,11 +292,11 @@ TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {
         EXPECT_TRUE(StyleOf(bar, command) & TBBS_DISABLED) << command << " without a document";
 
     // The graph part with its parameters, where the join style lives.
-    CjeDocPartCreators withGraph;
+    CjeDocPartCreators withGraph = CjeDocPartCreators::StandIns();
     InstallAnalysisParts(withGraph);
     app.m_docServices.SetPartCreators(withGraph);
     CVexloraDoc* doc = NewDocument(0);
-    app.m_docServices.SetPartCreators(CjeDocPartCreators());
+    app.m_docServices.SetPartCreators(CjeDocPartCreators::StandIns());
     ASSERT_NE(doc, nullptr);
     CjeGraphPart& graph = doc->m_engine.GetGraph();
     auto* params = dynamic_cast<CjeGraph*>(&graph);

@@ -31,7 +31,7 @@ protected:
         return item && (item->GetStyle() & WS_VISIBLE);
     }
 
-    CbarCtrl bar;
+    CbarCtrl bar{site};
     PanelFrameBars<CbarCtrl> link;
 };
 
@@ -185,7 +185,7 @@ TEST_F(ControlPanel, TextsComeFromThePanelPartForItsOwnIdsOnly) {
     ASSERT_TRUE(bar.GetControlText(21510, text));
     EXPECT_FALSE(text.empty());
 
-    Current() = nullptr;
+    site.doc = nullptr;
     for (const Case& c : cases)
         EXPECT_FALSE(bar.GetControlText(c.id, text)) << c.id << " without a document";
 }
@@ -274,7 +274,7 @@ TEST_F(ControlPanel, TheSpinScrollsTheRowsThroughThePanelPart) {
     bar.OnNotify(IDC_PANEL_SPIN, reinterpret_cast<LPARAM>(&step), &result);
     EXPECT_EQ(bar.GetRow(0).m_data.headText, u"A0");
 
-    Current() = nullptr; // without a document the spin does nothing
+    site.doc = nullptr; // without a document the spin does nothing
     step.iDelta = 1;
     bar.OnNotify(IDC_PANEL_SPIN, reinterpret_cast<LPARAM>(&step), &result);
     EXPECT_EQ(Panel().GetFirstSlot(), 0);

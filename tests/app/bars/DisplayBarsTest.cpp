@@ -194,7 +194,7 @@ TEST_F(BarsBar, TipTextsComeFromTheSlots) {
 }
 
 TEST_F(BarsBar, DigitsTipNamesJoinBothNamesBehindThePrefix) {
-    CbarDigits digits;
+    CbarDigits digits{site};
     digits.SetSlots(2, true, true, true);
     digits.SetSlotTexts(0, 0x02000000, u"Voltage", u"mean", u"V", u"", u"", u"", u"", u"1.5");
     digits.SetSlotTipPrefix(0, u"V");
@@ -242,7 +242,8 @@ protected:
             digits.GetSlot(i)->SetValue(value);
     }
     FakeMeasurer fake;
-    CbarDigits digits;
+    TestDocumentSite site;
+    CbarDigits digits{site};
 };
 
 TEST_F(DigitsLayout, ColumnsNeverLeaveTheLastOneEmpty) {
@@ -416,7 +417,7 @@ protected:
         return now;
     }
 
-    CbarDigits digits;
+    CbarDigits digits{site};
 
 private:
     MillisecondClock m_previousClock = nullptr;
@@ -600,7 +601,7 @@ TEST_F(DigitsInput, ContextMenuChecksTheOptionsAndPicksAChannel) {
 // --- sizes between runs --------------------------------------------------------------------
 
 TEST_F(BarsBar, DockedAndFloatingSizesSurviveARestart) {
-    CbarDigits digits;
+    CbarDigits digits{site};
     ASSERT_TRUE(digits.Create(&frame));
     bars.m_szHorz = CSize(310, 140);
     bars.m_szVert = CSize(120, 420);
@@ -612,7 +613,7 @@ TEST_F(BarsBar, DockedAndFloatingSizesSurviveARestart) {
     digits.DestroyWindow();
 
     CbarBars bars2;
-    CbarDigits digits2;
+    CbarDigits digits2{site};
     EXPECT_EQ(bars2.m_szHorz, CSize(100, 100)) << "a new bar starts at 100 by 100";
     ASSERT_TRUE(bars2.Create(&frame));
     ASSERT_TRUE(digits2.Create(&frame));

@@ -22,7 +22,7 @@ protected:
     std::u16string SlotSymbol(int slot) { return key.m_slots.GetSlot(slot).m_data.headText; }
     CjeMonitor& Monitor() { return static_cast<CjeMonitor&>(doc->GetMonitor()); }
 
-    CbarKey key;
+    CbarKey key{site};
 };
 
 TEST_F(KeyBar, TwentyFiveChannelsScrollThroughTwentySlots) {
@@ -142,7 +142,7 @@ TEST_F(KeyBar, TextsForSlotsFollowTheChannelShownThere) {
     EXPECT_NE(text.find(u"A3"), CxxTString::npos);
     EXPECT_FALSE(key.GetControlText(CbarKey::kFirstName + 20, text));
     EXPECT_FALSE(key.GetControlText(CbarKey::kUp, text));
-    Current() = nullptr;
+    site.doc = nullptr;
     EXPECT_FALSE(key.GetControlText(CbarKey::kFirstButton, text));
 }
 

@@ -459,16 +459,6 @@ TEST_F(ModelBars, TheZoomToFitButtonFlipsTheFitItsPictureAndTheView) {
     EXPECT_EQ(ImageOf(tool, 35005), CbarModelTool::kZoomToFitOff);
 }
 
-TEST_F(ModelBars, WithoutItsRunBarTheModelWindowIsNotMade) {
-    CVexloraDoc* doc = NewDocument(2);
-    ASSERT_NE(doc, nullptr);
-    const CcfModel::RunBarMaker previous = CcfModel::SetRunBarMaker(nullptr);
-    const bool shown = doc->ShowWindowKind(9, true, false);
-    CcfModel::SetRunBarMaker(previous);
-    AfxPumpWaitingMessages();
-    EXPECT_FALSE(shown && doc->FindFrameOfKind(9));
-}
-
 TEST_F(ModelBars, ModelWindowScreenshotsIdleLoggingAndFree) {
     CVexloraDoc* doc = nullptr;
     CcfModel* model = NewModelWindow(doc);

@@ -3,6 +3,7 @@
 // stop switch are the test's.
 #pragma once
 
+#include "app/bars/CbarDocumentSite.h"
 #include "app/bars/CbarPanel.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeFrameBars.h"
@@ -49,7 +50,7 @@ class PanelDocFixture : public AppTest {
 protected:
     PanelDocFixture() {
         QueryLogger::canStart = QueryLogger::canTest = QueryLogger::canStep = false;
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAnalysisParts(creators);
         InstallAcquisitionParts(creators);
         creators.senser = [] { return std::make_unique<QueryLogger>(); };
@@ -59,20 +60,13 @@ protected:
         doc->SetOwner(&owner);
         doc->m_mode = 0;
         doc->SelectLogger();
-        Current() = doc.get();
-        m_previousFinder = CbarPanel::SetDocumentFinder([] { return Current(); });
+        site.doc = doc.get();
         app.m_pMainWnd = &frame;
     }
     ~PanelDocFixture() override {
         app.m_pMainWnd = nullptr;
-        CbarPanel::SetDocumentFinder(m_previousFinder);
-        Current() = nullptr;
+        site.doc = nullptr;
         doc.reset();
-    }
-
-    static CjeDoc*& Current() {
-        static CjeDoc* current = nullptr;
-        return current;
     }
     CjePanel& Panel() { return static_cast<CjePanel&>(doc->GetPanel()); }
     CjeCursor& Cursor() { return static_cast<CjeCursor&>(doc->GetCursor()); }
@@ -114,9 +108,8 @@ protected:
     DocDouble seams;
     std::unique_ptr<CjeDoc> doc;
     std::vector<CjeChannel*> channels;
-
-private:
-    CbarPanel::DocumentFinder m_previousFinder = nullptr;
+    // The document the bars show.
+    TestDocumentSite site;
 };
 
 // The frame's bars as the panel part reaches them through the document's services: the

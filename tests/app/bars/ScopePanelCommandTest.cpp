@@ -1,6 +1,7 @@
 // The Scope panel in the program: an axis choice travels through the document's posted
 // input command to the scope part, after the combo's own notification has ended.
 #include "app/CVexloraDoc.h"
+#include "app/CVexloraToolSite.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "resources/resource.h"
@@ -31,7 +32,9 @@ protected:
     }
 
     ScopeLinkDouble link;
-    CbarScope bar;
+    // The program's own route of the panel's choice.
+    CVexloraToolSite site;
+    CbarScope bar{site};
 };
 
 TEST_F(ScopePanelInProgram, AnAxisChoiceIsAppliedFromTheDocumentsPostedCommand) {

@@ -91,13 +91,17 @@ protected:
         int slot;
         int value;
     };
+    // The input choices the panel posts to its document.
+    class PostingSite : public CbarScopeSite {
+    public:
+        void PostScopeInput(CjeDoc* doc, int slot, int value) override {
+            PostedInputs().push_back(Posted{doc, slot, value});
+        }
+    };
 
     ScopePanelFixture() {
         seams.services.scopeLink = &link;
         seams.services.scopeScreen = &screen;
-        m_previousPoster = CbarScope::SetInputPoster([](CjeDoc* d, int slot, int value) {
-            PostedInputs().push_back(Posted{d, slot, value});
-        });
         PostedInputs().clear();
         frame.ShowWindow(SW_SHOW);
     }
@@ -106,7 +110,6 @@ protected:
             bar.DestroyWindow();
         if (wave.m_hWnd)
             wave.DestroyWindow();
-        CbarScope::SetInputPoster(m_previousPoster);
         seams.services.scopeScreen = nullptr;
         seams.services.scopeLink = nullptr;
     }
@@ -189,9 +192,7 @@ protected:
 
     ScopeLinkDouble link;
     ScopeScreenDouble screen;
-    CbarScope bar;
+    PostingSite site;
+    CbarScope bar{site};
     CbarScope2 wave;
-
-private:
-    CbarScope::InputPoster m_previousPoster = nullptr;
 };

@@ -318,7 +318,7 @@ TEST_F(CaptionDialog, FixingToAChannelKeepsTheCaptionWhereItIsDrawn) {
 namespace {
 
 CjeDocPartCreators GraphAndDialogParts() {
-    CjeDocPartCreators parts;
+    CjeDocPartCreators parts = CjeDocPartCreators::StandIns();
     parts.graph = [] { return std::make_unique<CjeGraph>(); };
     parts.dialog = [] { return std::make_unique<CjeDialog>(); };
     return parts;
@@ -665,11 +665,15 @@ TEST(TrialFitTip, TheTextsNameEachCurveAndTheSubscriptTheFontHas) {
         {nullptr, u"adjusting x0."},
     };
     for (const auto& c : cases) {
-        const CdgTrial::GlyphTest previous = CdgTrial::SetGlyphTest(c.test);
-        const CxxTString sine = CdgTrial::TipText(IDC_TRIAL_SINE);
-        CdgTrial::SetGlyphTest(previous);
+        const CxxTString sine = CdgTrial::TipText(IDC_TRIAL_SINE, c.test);
         EXPECT_NE(sine.find(c.phase), CxxTString::npos) << Utf16ToUtf8(sine);
     }
+    // The window's own tip asks the status font.
+    const std::u16string_view zero = u"x\u2080", letter = u"x\u2092";
+    const char16_t* phase = StatusFontSupportsScriptGlyphs(zero)     ? u"adjusting x\u2080."
+                            : StatusFontSupportsScriptGlyphs(letter) ? u"adjusting x\u2092."
+                                                                     : u"adjusting x0.";
+    EXPECT_NE(CdgTrial::TipText(IDC_TRIAL_SINE).find(phase), CxxTString::npos);
 }
 
 // --- the gallery ------------------------------------------------------------------------------
@@ -745,7 +749,6 @@ TEST_F(AnalysisGallery, SettingsAndCaptions) {
 }
 
 TEST_F(AnalysisGallery, TrialFitWithItsTipAndSmooth) {
-    const CdgTrial::GlyphTest previous = CdgTrial::SetGlyphTest(&HasSubscriptZero);
     std::unique_ptr<CdgTrial> trial = CdgTrial::Open(Request(y));
     ASSERT_NE(trial, nullptr);
     ClickButton(*trial, IDC_TRIAL_POWER);
@@ -764,7 +767,6 @@ TEST_F(AnalysisGallery, TrialFitWithItsTipAndSmooth) {
     EXPECT_GT(tipPicture.Colours(), 1u);
     SaveGalleryPicture(Beside(TakePicture(*trial), tipPicture, radio.top - window.top), "trial-fit-tip");
     trial.reset();
-    CdgTrial::SetGlyphTest(previous);
 
     std::unique_ptr<CdgSmooth> smooth = CdgSmooth::Open(Request(y));
     ASSERT_NE(smooth, nullptr);

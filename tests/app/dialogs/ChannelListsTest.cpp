@@ -63,7 +63,7 @@ void ShootDialog(CDialog& d, const std::string& name) {
 
 // The document's own dialog part, whose "new column" the channel list runs.
 CjeDocPartCreators ListDialogParts() {
-    CjeDocPartCreators parts;
+    CjeDocPartCreators parts = CjeDocPartCreators::StandIns();
     parts.dialog = [] { return std::make_unique<CjeDialog>(); };
     return parts;
 }

@@ -226,7 +226,8 @@ namespace {
 
 class RangeDialog : public DialogDocument {
 protected:
-    explicit RangeDialog(CjeDocPartCreators parts = {}) : DialogDocument(std::move(parts)) {
+    explicit RangeDialog(CjeDocPartCreators parts = CjeDocPartCreators::StandIns())
+        : DialogDocument(std::move(parts)) {
         source = AddChannel(5, u"Source", u"V", 0, 1);
         average = AddChannel(16, u"Average", u"V", 0, 1);
         request.channels = &sys().GetChannels();
@@ -246,7 +247,7 @@ class RangeOverTheTable : public RangeDialog {
 protected:
     RangeOverTheTable() : RangeDialog(TableParts()) {}
     static CjeDocPartCreators TableParts() {
-        CjeDocPartCreators parts;
+        CjeDocPartCreators parts = CjeDocPartCreators::StandIns();
         parts.table = [] { return std::make_unique<CjeTable>(); };
         return parts;
     }

@@ -483,7 +483,7 @@ class MapModeller : public DialogDocument {
 protected:
     MapModeller() : DialogDocument(Parts()) {}
     static CjeDocPartCreators Parts() {
-        CjeDocPartCreators parts;
+        CjeDocPartCreators parts = CjeDocPartCreators::StandIns();
         parts.modeller = [] { return std::make_unique<CjeModeller>(); };
         return parts;
     }

@@ -3,6 +3,7 @@
 // from the driver's own list and reads live values.
 #include "core/CxxFileSpec.h"
 #include "core/CxxNumberFormat.h"
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
@@ -73,7 +74,7 @@ TEST(EndToEnd, EveryShippedExamplePlaysItsFirstRowThroughTheDriverLayer) {
     const CxxTString previousFolder = CxxFileSpec::GetProgramDataFolder();
     CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(UPEX_DATA_FOLDER));
     {
-        CjeGlobal global;
+        CjeEngineGlobal global;
         AnsweringBoxes boxes(IDOK);
         CjeInterface layer;
         QuietHost host;

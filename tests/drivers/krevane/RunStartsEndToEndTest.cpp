@@ -37,7 +37,7 @@ protected:
         RegisterEngineAcquisitionClasses();
         m_previousFolder = CxxFileSpec::GetProgramDataFolder();
         CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(UPEX_DATA_FOLDER));
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         InstallAcquisitionParts(creators);
         seams.services.parts = creators;
         layer.SetApp(&app, nullptr);
@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(layer.m_face.Connect());
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     AnsweringBoxes boxes{IDOK};
     ManualClock clock;
     CjeInterface layer;

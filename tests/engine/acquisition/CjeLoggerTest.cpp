@@ -1,3 +1,4 @@
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLogger.h"
 
 #include "core/CxxArchiveMem.h"
@@ -39,7 +40,7 @@ public:
 };
 
 CjeDocPartCreators ReplayCreators() {
-    CjeDocPartCreators c;
+    CjeDocPartCreators c = CjeDocPartCreators::StandIns();
     c.senser = [] { return std::make_unique<CjeLogger>(); };
     c.monitor = [] { return std::make_unique<RecordingMonitor>(); };
     c.cursor = [] { return std::make_unique<RecordingCursor>(); };
@@ -76,7 +77,7 @@ protected:
     // Items the clock says are due t ms after the start of a 5000 ms replay of 100 items.
     static int DueAt(DWORD t) { return std::min(100, static_cast<int>(std::ceil(t / 50.0))); }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     HandClock clock;
     Boxes boxes;
     RecordingHost host;
@@ -280,7 +281,7 @@ void Put32(Bytes& b, std::uint32_t v) {
 }
 
 TEST(LoggerArchive, VersionsReadTheirFlagOrders) {
-    CjeGlobal global;
+    CjeEngineGlobal global;
     CjeLogger blank;
     Bytes head = Store(blank);
     // The fields of version 4 end the stored form: 2 ints, 15 flags, 4 ints.

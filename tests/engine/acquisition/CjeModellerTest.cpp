@@ -34,7 +34,7 @@ public:
 };
 
 CjeDocPartCreators ModelCreators() {
-    CjeDocPartCreators c;
+    CjeDocPartCreators c = CjeDocPartCreators::StandIns();
     InstallAcquisitionParts(c);
     c.monitor = [] { return std::make_unique<RecordingMonitor>(); };
     c.cursor = [] { return std::make_unique<RecordingCursor>(); };
@@ -82,7 +82,7 @@ protected:
         }
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     HandClock clock;
     Boxes boxes;
     RecordingHost host;
@@ -183,7 +183,7 @@ TEST_F(Modelling, DeletingTheModelObjectClearsTheReference) {
 }
 
 TEST(ModellerArchive, CurrentVersionRoundTripsAndOlderOnesTakeTheirRules) {
-    CjeGlobal global;
+    CjeEngineGlobal global;
     const std::int32_t previousClass = GetVersionClass();
     SetVersionClass(kCurrentVersionClass);
     CjeModeller stored;
@@ -255,7 +255,7 @@ TEST(ModellerArchive, CurrentVersionRoundTripsAndOlderOnesTakeTheirRules) {
 // the mode does not record is no use to it (the titration sample's empty timing channel
 // "Time A" was charted first in a sensing document), while model variables serve every mode.
 TEST(LoggersInUse, EachModesLoggerMarksTheChannelsItUses) {
-    CjeGlobal global;
+    CjeEngineGlobal global;
     HandClock clock;
     Boxes boxes;
     RecordingHost host;

@@ -108,6 +108,24 @@ TEST_F(Scope, OpeningReadyChoosesTheInputsInUseAndMovesTheDurationOntoTheSteps) 
     EXPECT_EQ(idle.m_state, kScopeIdle);
 }
 
+// A document whose services give no scope screen (a program run without its main window)
+// has nowhere to show the scope: starting it says so and leaves it idle, asking the
+// interface for nothing.
+TEST_F(Scope, WithoutAScreenTheScopeSaysItHasNoWindowAndStaysIdle) {
+    seams.services.scopeScreen = nullptr;
+    CjeDoc bare{seams.services, seams.dialogs};
+    auto& idle = static_cast<CjeScope&>(bare.GetScope());
+    link.calls.clear();
+    boxes.texts.clear();
+    idle.Restart();
+    EXPECT_EQ(idle.m_state, kScopeIdle);
+    idle.StartFromStopped();
+    EXPECT_EQ(idle.m_state, kScopeIdle);
+    EXPECT_TRUE(link.calls.empty());
+    EXPECT_EQ(boxes.texts, std::vector<std::u16string>(2, u"The scope has no window to show its sweeps in."));
+    seams.services.scopeScreen = &screen;
+}
+
 TEST_F(Scope, WithoutTriggerTheMergedFrameIsShownElseTheNewest) {
     Capture();
     link.Stream(Records(ScopeSweep(0, 10, 10), ScopeSweep(0, 4, 10)));

@@ -1,3 +1,4 @@
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
 
 #include "core/CxxArchiveMem.h"
@@ -43,7 +44,7 @@ bool ContinueDialog(CjeDataLossQuestion& question) {
 }
 
 CjeDocPartCreators SensingCreators() {
-    CjeDocPartCreators c;
+    CjeDocPartCreators c = CjeDocPartCreators::StandIns();
     c.senser = [] { return std::make_unique<CjeSenser>(); };
     c.monitor = [] { return std::make_unique<RecordingMonitor>(); };
     c.cursor = [] { return std::make_unique<RecordingCursor>(); };
@@ -95,7 +96,7 @@ protected:
         EXPECT_FALSE(global.IsFast());
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     HandClock clock;
     Boxes boxes;
     RecordingHost host;
@@ -624,7 +625,7 @@ void LoadSenser(CjeSenser& senser, const Bytes& bytes) {
 }
 
 TEST(SenserArchive, VersionsThreeTwoAndTheOldTimespanForm) {
-    CjeGlobal global;
+    CjeEngineGlobal global;
     CjeSenser written;
     written.m_start.m_block.enabled = 1;
     written.m_start.m_block.threshold = 2.5;

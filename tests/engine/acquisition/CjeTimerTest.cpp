@@ -92,7 +92,7 @@ bool ContinueWithoutSaving(CjeDataLossQuestion& question) {
 }
 
 CjeDocPartCreators TimingCreators() {
-    CjeDocPartCreators c;
+    CjeDocPartCreators c = CjeDocPartCreators::StandIns();
     InstallAcquisitionParts(c);
     c.monitor = [] { return std::make_unique<RecordingMonitor>(); };
     c.cursor = [] { return std::make_unique<RecordingCursor>(); };
@@ -138,7 +138,7 @@ protected:
         doc.Tick();
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     HandClock clock;
     Boxes boxes;
     RecordingHost host;
@@ -346,7 +346,7 @@ TEST_F(Timing, ALostLinkStopsTheRunAndKeepsTheItems) {
 }
 
 TEST(TimerArchive, CurrentAndFirstVersionsRead) {
-    CjeGlobal global;
+    CjeEngineGlobal global;
     CjeTimer stored;
     stored.m_setup.m_quantity = kTimingSpeed;
     CjeTimerDatum datum;

@@ -84,7 +84,7 @@ public:
 };
 
 inline CjeDocPartCreators DisplayCreators() {
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     InstallAnalysisParts(creators);
     InstallAcquisitionParts(creators);
     creators.senser = [] { return std::make_unique<StatusLogger>(); };

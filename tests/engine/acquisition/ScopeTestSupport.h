@@ -201,7 +201,7 @@ private:
 };
 
 inline CjeDocPartCreators ScopeCreators() {
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     InstallAcquisitionParts(creators);
     return creators;
 }
@@ -235,7 +235,7 @@ protected:
         return scope.OnTimer(first, last);
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     ScopeBoxes boxes;
     FakeScopeLink link;
     RecordingScopeScreen screen;

@@ -4,6 +4,7 @@
 // rows.
 #include "core/CxxFileSpec.h"
 #include "core/CxxNumberFormat.h"
+#include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
@@ -54,7 +55,7 @@ bool ContinueDialog(CjeDataLossQuestion& question) {
 }
 
 CjeDocPartCreators SensingCreators() {
-    CjeDocPartCreators c;
+    CjeDocPartCreators c = CjeDocPartCreators::StandIns();
     c.senser = [] { return std::make_unique<CjeSenser>(); };
     c.monitor = [] { return std::make_unique<RecordingMonitor>(); };
     c.cursor = [] { return std::make_unique<RecordingCursor>(); };
@@ -140,7 +141,7 @@ protected:
         EXPECT_TRUE(Senser().CanStart());
     }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     HandClock clock;
     Boxes boxes;
     RecordingHost host;

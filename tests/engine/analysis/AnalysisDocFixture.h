@@ -24,7 +24,7 @@ public:
 };
 
 inline CjeDocPartCreators AnalysisCreators() {
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     InstallAnalysisParts(creators);
     return creators;
 }

@@ -121,7 +121,7 @@ struct CaptionCursor : CjeCursorPart {
 };
 
 CjeDocPartCreators ChartCreators() {
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     InstallAnalysisParts(creators);
     creators.cursor = [] { return std::make_unique<CaptionCursor>(); };
     return creators;

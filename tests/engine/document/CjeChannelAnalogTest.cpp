@@ -157,7 +157,7 @@ TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
     for (const bool zoneOnly : {true, false}) {
         {
             SCOPED_TRACE(zoneOnly ? "zone" : "all");
-            CjeDocPartCreators creators;
+            CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
             if (zoneOnly)
                 creators.save = [] { return std::make_unique<ZoneSave>(); };
             DocDouble seams{std::move(creators)};

@@ -39,7 +39,7 @@ protected:
         graph = static_cast<AxesGraph*>(&doc.GetGraph());
     }
     static CjeDocPartCreators GraphCreators() {
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         creators.graph = [] { return std::make_unique<AxesGraph>(); };
         return creators;
     }

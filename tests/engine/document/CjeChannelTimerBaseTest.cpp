@@ -32,7 +32,7 @@ public:
 };
 
 CjeDocPartCreators TimingParts() {
-    CjeDocPartCreators parts;
+    CjeDocPartCreators parts = CjeDocPartCreators::StandIns();
     parts.timer = [] { return std::make_unique<TimingLogger>(); };
     return parts;
 }

@@ -138,7 +138,7 @@ enum Tag : std::int32_t {
 };
 
 CjeDocPartCreators MarkedCreators() {
-    CjeDocPartCreators make;
+    CjeDocPartCreators make = CjeDocPartCreators::StandIns();
     make.options = [] { return std::make_unique<Marked<CjeDocRoot>>("options", kOptions); };
     make.face = [] { return std::make_unique<Marked<CjeDocRoot>>("face", kFace); };
     make.timer = [] { return std::make_unique<MarkedLogger>("timer", kTimer); };

@@ -158,7 +158,7 @@ protected:
         g_asked.clear();
         g_accept = true;
         g_lossAnswer = true;
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         creators.cursor = [this] {
             auto cursor = std::make_unique<PlaybackCursor>();
             m_cursor = cursor.get();
@@ -444,7 +444,7 @@ TEST_F(EditCommands, OptionsUpdateTheProfileAndTheTimeChannelOnOk) {
     // No engine globals, no profile to edit.
     EXPECT_FALSE(m_doc->EditOptions());
     {
-        CjeGlobal global;
+        StandInGlobal global;
         auto* time = static_cast<CjeChannelTime*>(Time());
         ASSERT_EQ(time->GetTimespan().m_block.noLimit, 0);
 

@@ -66,7 +66,7 @@ class Commands : public ::testing::Test {
 protected:
     Commands() {
         EventLog().clear();
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         creators.cursor = [] { return std::make_unique<KeyCursor>(); };
         m_seams.services.parts = std::move(creators);
         m_doc = std::make_unique<CjeDoc>(m_seams.services, m_seams.dialogs);

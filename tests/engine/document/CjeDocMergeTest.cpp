@@ -171,7 +171,7 @@ protected:
     }
 
     CjeDocPartCreators Creators() {
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         creators.modelData = [this] {
             auto part = std::make_unique<Drawing>();
             m_drawings.push_back(part.get());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
 
 // Every slot gets a logging double.
 CjeDocPartCreators LoggingCreators() {
-    CjeDocPartCreators c;
+    CjeDocPartCreators c = CjeDocPartCreators::StandIns();
     c.media = [] { return std::make_unique<TestMedia>(); };
     c.face = [] { return std::make_unique<LoggedPart<CjeDocRoot>>("face"); };
     c.timer = [] { return std::make_unique<TestLogger>("timer"); };
@@ -122,6 +123,37 @@ TEST_F(DocTest, PartsAreMadeAttachedAndDestroyedInTheirOrders) {
     for (const std::string& e : Prefixed("destroy", reversed))
         expected.push_back(e);
     EXPECT_EQ(EventLog(), expected);
+}
+
+// A slot the services leave empty, or a creator that makes nothing, is an error that names
+// the slot: no document is made of parts nobody asked for.
+TEST_F(DocTest, AnEmptySlotOrACreatorThatMakesNothingIsAnErrorNamingTheSlot) {
+    EXPECT_TRUE(LoggingCreators().EmptySlots().empty());
+    EXPECT_TRUE(CjeDocPartCreators::StandIns().EmptySlots().empty());
+    const std::vector<std::string> all = CjeDocPartCreators().EmptySlots();
+    ASSERT_EQ(all.size(), std::size(kPartNames));
+    EXPECT_EQ(all.front(), "media");
+    EXPECT_EQ(all.back(), "scope");
+    const auto error = [](CjeDocPartCreators parts) {
+        DocDouble made{std::move(parts)};
+        try {
+            CjeDoc doc{made.services, made.dialogs};
+        } catch (const std::logic_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    CjeDocPartCreators noGraph = LoggingCreators();
+    noGraph.graph = nullptr;
+    noGraph.scope = nullptr;
+    EXPECT_EQ(error(noGraph), "The document's services give no creator for its parts: graph, scope");
+    CjeDocPartCreators nothingMade = LoggingCreators();
+    nothingMade.chart = [] { return std::unique_ptr<CjeChartPart>(); };
+    EXPECT_EQ(error(nothingMade), "A document part's creator made nothing: chart");
+    EXPECT_EQ(error(CjeDocPartCreators())
+                  .rfind("The document's services give no creator for its parts: media, ", 0),
+              0u);
+    EXPECT_EQ(error(LoggingCreators()), "");
 }
 
 // Every part that hears a hint, in the order the document tells them; the model data hears
@@ -529,7 +561,7 @@ TEST_F(DocTest, StartAndStopGoToTheScopeOrTheLoggerByState) {
         }
         void StopReplay() override { Log("logger stop replay"); }
     };
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     creators.scope = [] { return std::make_unique<Scope>(); };
     creators.modeller = [] { return std::make_unique<Logger>(); };
     DocDouble seams{std::move(creators)};

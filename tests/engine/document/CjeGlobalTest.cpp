@@ -18,44 +18,33 @@
 
 namespace {
 
-// What the hooks were asked, in order, and how the steps answer.
-struct HookLog {
+// What the globals asked of their parts, in order, and how the steps answer.
+class RecordingParts : public CjeGlobalParts {
+public:
+    bool BuildTimingCatalogue() override {
+        calls.push_back("timing");
+        if (timingThrows)
+            throw std::runtime_error("timing");
+        return timingResult;
+    }
+    void ReleaseTimingCatalogue() override { calls.push_back("release timing"); }
+    bool LoadFormulaTexts() override {
+        calls.push_back("formula");
+        return formulaResult;
+    }
+    void PollLink() override { calls.push_back("poll"); }
+    void DiscoverDrivers() override { calls.push_back("discover"); }
+    void InterfaceProfile(bool storing) override { calls.push_back(storing ? "write face" : "read face"); }
+
     std::vector<std::string> calls;
     bool timingResult = true;
     bool timingThrows = false;
     bool formulaResult = true;
 };
-HookLog* g_log = nullptr;
-
-CjeGlobalHooks RecordingHooks() {
-    CjeGlobalHooks hooks;
-    hooks.buildTimingCatalogue = [] {
-        g_log->calls.push_back("timing");
-        if (g_log->timingThrows)
-            throw std::runtime_error("timing");
-        return g_log->timingResult;
-    };
-    hooks.releaseTimingCatalogue = [] { g_log->calls.push_back("release timing"); };
-    hooks.loadFormulaTexts = [] {
-        g_log->calls.push_back("formula");
-        return g_log->formulaResult;
-    };
-    hooks.pollLink = [] { g_log->calls.push_back("poll"); };
-    hooks.discoverDrivers = [] { g_log->calls.push_back("discover"); };
-    return hooks;
-}
 
 class EngineGlobal : public testing::Test {
 protected:
-    EngineGlobal() {
-        g_log = &log;
-        previousHooks = CjeGlobal::SetHooks(RecordingHooks());
-    }
-    ~EngineGlobal() override {
-        CjeGlobal::SetHooks(previousHooks);
-        GraphUnitFormatHook = nullptr;
-        g_log = nullptr;
-    }
+    ~EngineGlobal() override { GraphUnitFormatHook = nullptr; }
     void WriteTables(bool withUnits) {
         folder.Write("GCLASS.CSV", "1,acceleration\n2,mass\n");
         if (withUnits)
@@ -71,8 +60,7 @@ protected:
         return global.GetProfile()->m_user.m_fonts.GetFont(CjeProfileFonts::kChartHeading).m_size;
     }
 
-    HookLog log;
-    CjeGlobalHooks previousHooks;
+    RecordingParts log;
     TableFolder folder;
     RecordedBoxes boxes;
 };
@@ -80,7 +68,7 @@ protected:
 TEST_F(EngineGlobal, InitRunsItsStepsInOrderAndExitUndoesThem) {
     WriteTables(true);
     {
-        CjeGlobal global;
+        CjeGlobal global(log);
         EXPECT_EQ(CjeGlobal::Get(), &global);
         EXPECT_FALSE(global.IsFast());
         EXPECT_EQ(global.GetQuietDepth(), 0);
@@ -147,13 +135,13 @@ TEST_F(EngineGlobal, InitStopsAtTheFirstStepThatFails) {
             folder.Write("GCLASS.CSV", "1,acceleration\n");
         if (c.unitFile)
             folder.Write("GUNIT.CSV", "47,m/s2,acceleration,ENG\n");
-        log = HookLog{};
+        log = RecordingParts{};
         log.timingResult = c.timingResult;
         log.timingThrows = c.timingThrows;
         log.formulaResult = c.formulaResult;
         boxes.boxes.clear();
         {
-            CjeGlobal global;
+            CjeGlobal global(log);
             MoveChartHeading(global);
             EXPECT_FALSE(global.Init());
             EXPECT_EQ(log.calls, c.calls);
@@ -169,7 +157,7 @@ TEST_F(EngineGlobal, InitStopsAtTheFirstStepThatFails) {
 
 TEST_F(EngineGlobal, AMissingUnitTableShowsItsPath) {
     WriteTables(false);
-    CjeGlobal global;
+    CjeGlobal global(log);
     EXPECT_FALSE(global.Init());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, u"Could not read file '" + folder.Path("GUNIT.CSV") + u"'");
@@ -180,7 +168,7 @@ TEST_F(EngineGlobal, AMissingUnitTableShowsItsPath) {
 TEST_F(EngineGlobal, InitLoadsTheShippedTablesFromTheBuildTree) {
     // The build tree's own data folder, not the test's.
     CxxFileSpec::SetProgramDataFolder(GetProgramDataFolder());
-    CjeGlobal global;
+    CjeGlobal global(log);
     ASSERT_TRUE(global.Init());
     ASSERT_NE(GraphUnitFormatHook, nullptr);
     EXPECT_NE(GraphUnitFormatHook(u"m/s2", nullptr), 0);
@@ -191,7 +179,7 @@ TEST_F(EngineGlobal, InitLoadsTheShippedTablesFromTheBuildTree) {
 }
 
 TEST_F(EngineGlobal, InterfaceErrorCodesShowTheirMessages) {
-    CjeGlobal global;
+    CjeGlobal global(log);
     RecordedBoxes answered(IDCANCEL);
     struct Case {
         std::int32_t code;
@@ -251,7 +239,7 @@ TEST_F(EngineGlobal, InterfaceErrorCodesShowTheirMessages) {
 }
 
 TEST_F(EngineGlobal, ReportOperationsShowTheirTextsAndAnswerZero) {
-    CjeGlobal global;
+    CjeGlobal global(log);
     struct Case {
         int (*report)();
         const char16_t* text;

@@ -29,17 +29,11 @@ protected:
     std::string previous;
 };
 
-std::vector<std::string> g_interfaceCalls;
-
-class InterfaceHook {
+// The interface layer's entries, as the record asks for them.
+class RecordingInterface : public CjeInterfaceProfile {
 public:
-    InterfaceHook() {
-        g_interfaceCalls.clear();
-        previous = CjeProfileAuto::SetInterfaceProfileHook(
-            [](bool storing) { g_interfaceCalls.push_back(storing ? "write" : "read"); });
-    }
-    ~InterfaceHook() { CjeProfileAuto::SetInterfaceProfileHook(previous); }
-    CjeProfileAuto::InterfaceProfileHook previous;
+    void InterfaceProfile(bool storing) override { calls.push_back(storing ? "write" : "read"); }
+    std::vector<std::string> calls;
 };
 
 TEST_F(ProfileFile, UserValuesAreMappedAsOlderVersionsStoredThem) {
@@ -119,7 +113,7 @@ TEST_F(ProfileFile, UserSaveThenLoadRestoresEveryValueAndResetTheDefaults) {
 }
 
 TEST_F(ProfileFile, AutoLoadReadsFlagsAndOnlineTextsAndAlwaysStartsInTheDefaultMode) {
-    InterfaceHook hook;
+    RecordingInterface face;
     Profile().WriteInt(u"Document", u"Mode", 0);
     Profile().WriteInt(u"Startup", u"ShowNew", 0);
     Profile().WriteInt(u"Startup", u"CreateMyDocs", 5);
@@ -129,11 +123,11 @@ TEST_F(ProfileFile, AutoLoadReadsFlagsAndOnlineTextsAndAlwaysStartsInTheDefaultM
     Profile().WriteString(u"Option", u"OnlineIndex", u"list.txt");
     Profile().WriteString(u"Option", u"OnlineURL", u"https://samples.example.net/list.txt");
 
-    CjeProfileAuto automatic;
+    CjeProfileAuto automatic(face);
     automatic.m_documentMode = 1;
     automatic.m_createMyDocs = false;
     automatic.Load();
-    EXPECT_EQ(g_interfaceCalls, std::vector<std::string>{"read"});
+    EXPECT_EQ(face.calls, std::vector<std::string>{"read"});
     EXPECT_EQ(automatic.m_documentMode, 2);
     EXPECT_FALSE(automatic.m_showNew);
     EXPECT_TRUE(automatic.m_createMyDocs); // any non-zero value is on
@@ -157,18 +151,18 @@ TEST_F(ProfileFile, AutoLoadReadsFlagsAndOnlineTextsAndAlwaysStartsInTheDefaultM
 }
 
 TEST_F(ProfileFile, AutoSaveWritesTheStartupRecord) {
-    InterfaceHook hook;
-    CjeProfileAuto automatic;
+    RecordingInterface face;
+    CjeProfileAuto automatic(face);
     automatic.m_showNew = false;
     automatic.m_createMyDocs = true;
     automatic.m_documentMode = 1;
     automatic.Save();
-    EXPECT_EQ(g_interfaceCalls, std::vector<std::string>{"write"});
+    EXPECT_EQ(face.calls, std::vector<std::string>{"write"});
     EXPECT_EQ(Profile().GetInt(u"Startup", u"ShowNew", 7), 0u);
     EXPECT_EQ(Profile().GetInt(u"Startup", u"CreateMyDocs", 7), 1u);
     EXPECT_EQ(Profile().GetInt(u"Document", u"Mode", 7), 1u);
 
-    CjeProfile profile;
+    CjeProfile profile(face);
     profile.m_auto.m_showNew = true;
     profile.m_user.m_label = 0;
     Profile().WriteInt(u"Option", u"Label", 2);

@@ -78,7 +78,7 @@ protected:
     Export() : seams(Creators(m_graph)) {}
 
     static CjeDocPartCreators Creators(XGraph*& graph) {
-        CjeDocPartCreators creators;
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
         creators.graph = [&graph] {
             auto part = std::make_unique<XGraph>();
             graph = part.get();

@@ -66,7 +66,7 @@ class SceneSourceTest : public testing::Test {
 protected:
     SceneSourceTest()
         : m_seams([] {
-              CjeDocPartCreators c;
+              CjeDocPartCreators c = CjeDocPartCreators::StandIns();
               c.monitor = [] { return std::make_unique<ModeMonitor>(); };
               c.cursor = [] { return std::make_unique<ItemCursor>(); };
               return c;

@@ -345,7 +345,7 @@ TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
     struct Choosy : CjeLoggerPart {
         bool IsChannelUsable(const CjeChannel* channel) const override { return channel->GetKind() != 12; }
     };
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     creators.modeller = [] { return std::make_unique<Choosy>(); };
     DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
@@ -572,7 +572,7 @@ std::vector<std::string> HintsHeard() {
 
 TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     FactoryDoubles factory;
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     creators.monitor = [] { return std::make_unique<HintCounter>(); };
     DocDouble seams{creators};
     CjeDoc doc{seams.services, seams.dialogs};
@@ -667,7 +667,7 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
 
 TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
     FactoryDoubles factory;
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     creators.monitor = [] { return std::make_unique<HintCounter>(); };
     DocDouble seams{creators};
     CjeDoc doc{seams.services, seams.dialogs};

@@ -25,7 +25,7 @@ class TableTest : public testing::Test {
 protected:
     TableTest()
         : m_seams([] {
-              CjeDocPartCreators c;
+              CjeDocPartCreators c = CjeDocPartCreators::StandIns();
               c.table = [] { return std::make_unique<CjeTable>(); };
               return c;
           }()) {}

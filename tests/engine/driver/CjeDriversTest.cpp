@@ -27,7 +27,7 @@ std::vector<std::string> LibraryNames(CjeDrivers& drivers) {
 
 class DriverList : public testing::Test {
 protected:
-    CjeGlobal global;
+    DriverLayerGlobal global;
     BoxRecorder boxes;
     CjeDrivers drivers;
 };

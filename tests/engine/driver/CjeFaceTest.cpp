@@ -299,12 +299,12 @@ TEST_F(Face, TheChoiceWrittenAtExitIsReadAndConnectedAtTheNextStart) {
     ASSERT_TRUE(layer.m_drivers.AddDriverFile(fake.File()));
     layer.m_defaultSpec.m_faceInfo.interfaceId = 40;
     SetRecordText(layer.m_defaultSpec.m_port.name, u"P1");
-    CjeProfileAuto().Save();
+    global.GetProfile()->m_auto.Save();
 
     CjeInterface next;
     next.SetApp(&host, &host);
     ASSERT_TRUE(next.m_drivers.AddDriverFile(fake.File()));
-    CjeProfileAuto().Load();
+    global.GetProfile()->m_auto.Load();
     EXPECT_EQ(next.m_defaultSpec.m_faceInfo.interfaceId, 40);
     EXPECT_TRUE(next.m_face.ConnectAtStart(true));
     EXPECT_TRUE(next.m_face.IsConnected());

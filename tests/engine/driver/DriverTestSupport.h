@@ -64,6 +64,20 @@ private:
     FakeDriverState m_initial{};
 };
 
+// The engine globals of the interface layer's tests: the layer's own link poll, driver list
+// and profile entries; the timing catalogue and formula texts of the libraries above it
+// have nothing to build here.
+class DriverLayerParts : public CjeInterfaceParts {
+public:
+    bool BuildTimingCatalogue() override { return true; }
+    void ReleaseTimingCatalogue() override {}
+    bool LoadFormulaTexts() override { return true; }
+};
+class DriverLayerGlobal : private DriverLayerParts, public CjeGlobal {
+public:
+    DriverLayerGlobal() : CjeGlobal(static_cast<DriverLayerParts&>(*this)) {}
+};
+
 // Every box the engine shows, answered with OK.
 class BoxRecorder {
 public:
@@ -144,7 +158,7 @@ protected:
         boxes.texts.clear();
     }
 
-    CjeGlobal global;
+    DriverLayerGlobal global;
     BoxRecorder boxes;
     FakeDriver fake{"Face"};
     CjeInterface layer;

@@ -51,7 +51,7 @@ inline CjeDocPartCreators ModelCreators() {
         return true;
     }();
     (void)registered;
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     creators.modelData = [] { return std::make_unique<CvModelDataSymbol>(); };
     return creators;
 }

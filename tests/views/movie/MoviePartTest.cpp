@@ -40,7 +40,7 @@ CjeDocPartCreators MovieCreators() {
         return true;
     }();
     (void)registered;
-    CjeDocPartCreators creators;
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
     CjeInstallMovieParts(creators);
     return creators;
 }

@@ -1,6 +1,7 @@
 // The Scope view over a real scope part fed by a fake interface: the sweep timer's repaints
 // with the clock injected, the readings cursor and its readout, the panes' layout and
 // binding, the right-click menu and the picture's size.
+#include "engine/acquisition/CjeAcquisition.h"
 #include "platform/metafile/MetaFileDC.h"
 #include "tests/engine/acquisition/ScopeTestSupport.h"
 #include "tests/views/window/GraphViewFixture.h"
@@ -96,7 +97,7 @@ protected:
     }
     static CRect Wider(const RECT& r) { return CRect(r.left, r.top, r.right + 1, r.bottom + 1); }
 
-    CjeGlobal global;
+    CjeEngineGlobal global;
     ScopeBoxes boxes;
     FakeScopeLink link;
     RecordingScopeScreen screen;
