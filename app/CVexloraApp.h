@@ -15,6 +15,7 @@
 #include "framework/CaaApp.h"
 #include "media/CaaDirChooser.h"
 #include "media/CaaOnlineDownloader.h"
+#include "media/CaaPicHelpers.h"
 #include "app/bars/CbarTool.h"
 
 #include <atomic>
@@ -36,7 +37,11 @@ class CjeDoc;
 class CMainFrame;
 class CVexloraDoc;
 class CVexloraWizard;
+class CaaMediaManager;
 class CaaResFileVector;
+class CaaThumb;
+class CVexloraViewOutput;
+class CView;
 struct WelcomePageRequest;
 
 // The parsed command line, with what the start-up asks of it: whether a file was named
@@ -239,6 +244,12 @@ public:
     // the pages.
     virtual UINT RunWelcomePage(UINT page);
     virtual int RunDemosPage(int& row, const CaaResFileVector& list, const std::u16string& category);
+    // The picture and printing side of a document's view: the view's own (ViewOutputOf in
+    // CVexloraDoc.h). Tests step in here to give scripted views.
+    virtual CVexloraViewOutput* ViewOutput(CView* view);
+    // The thumbnail dialog on a document's thumbnail, offering the given picture of the
+    // main window; true on OK with the thumbnail changed. Tests step in here to answer it.
+    virtual bool RunThumbnailDialog(CaaThumb& thumb, CaaMediaManager* media, PictureDrawFunction draw);
 
 protected:
     // One start-up or exit step; false ends start-up. Tests step in here to fail a step or

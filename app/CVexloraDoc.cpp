@@ -376,24 +376,18 @@ void CVexloraDoc::EnsureThumbnail() {
     m_thumb.MakeFromWindow(&m_engine.GetMedia(), &CVexloraDoc::CaptureMainWindow, nullptr, nullptr);
 }
 
-namespace {
-
-bool RunThumbnailDialog(CaaThumb& thumb, CaaMediaManager* media, PictureDrawFunction draw) {
+bool CVexloraApp::RunThumbnailDialog(CaaThumb& thumb, CaaMediaManager* media, PictureDrawFunction draw) {
     return thumb.Edit(media, draw, nullptr);
-}
-
-CVexloraThumbnailDialog g_thumbnailDialog = &RunThumbnailDialog;
-
-} // namespace
-
-CVexloraThumbnailDialog SetThumbnailDialog(CVexloraThumbnailDialog dialog) {
-    return std::exchange(g_thumbnailDialog, dialog ? dialog : &RunThumbnailDialog);
 }
 
 void CVexloraDoc::EditThumbnail() {
     EnsureThumbnail();
     // A picture the user chose is part of the document: leaving without saving must ask.
-    if (g_thumbnailDialog(m_thumb, &m_engine.GetMedia(), &CVexloraDoc::CaptureMainWindow))
+    CVexloraApp* app = GetVexloraApp();
+    const bool changed =
+        app ? app->RunThumbnailDialog(m_thumb, &m_engine.GetMedia(), &CVexloraDoc::CaptureMainWindow)
+            : m_thumb.Edit(&m_engine.GetMedia(), &CVexloraDoc::CaptureMainWindow, nullptr);
+    if (changed)
         SetModifiedFlag(TRUE);
 }
 

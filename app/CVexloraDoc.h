@@ -50,16 +50,9 @@ public:
     // Prints the view, or shows its print preview.
     virtual void PrintView(bool preview) = 0;
 };
-// How a view's output side is found; tests give their stand-ins. The default asks the view
-// itself. Returns the previous finder.
-using CVexloraViewOutputFinder = CVexloraViewOutput* (*)(CView* view);
-CVexloraViewOutputFinder SetViewOutputFinder(CVexloraViewOutputFinder finder);
-
-// The thumbnail dialog on the document's thumbnail, offering the given picture of the main
-// window; true on OK with the thumbnail changed. Tests give their scripted answers; the
-// default runs the dialog. Returns the previous one.
-using CVexloraThumbnailDialog = bool (*)(CaaThumb& thumb, CaaMediaManager* media, PictureDrawFunction draw);
-CVexloraThumbnailDialog SetThumbnailDialog(CVexloraThumbnailDialog dialog);
+// A view's output side as the view itself answers it; null for a view that has none. The
+// application asks it (CVexloraApp::ViewOutput).
+CVexloraViewOutput* ViewOutputOf(CView* view);
 
 // Puts a text on the clipboard in its Unicode and its 8-bit form; the clipboard takes what
 // it accepts and the rest is freed.

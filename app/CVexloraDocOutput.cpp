@@ -103,7 +103,9 @@ private:
     CvChart* m_view = nullptr;
 };
 
-CVexloraViewOutput* AskViewItself(CView* view) {
+} // namespace
+
+CVexloraViewOutput* ViewOutputOf(CView* view) {
     if (auto* output = dynamic_cast<CVexloraViewOutput*>(view))
         return output;
     // Asked for and used at once by one command at a time on the one thread.
@@ -135,7 +137,7 @@ CVexloraViewOutput* AskViewItself(CView* view) {
     return nullptr;
 }
 
-CVexloraViewOutputFinder g_outputFinder = &AskViewItself;
+namespace {
 
 // Pictures larger than this are cut down for the PNG copy: the metafile keeps every detail,
 // the PNG is only for programs that cannot take a metafile.
@@ -217,13 +219,16 @@ UINT PictureTemplateOfKind(int kind) {
 
 } // namespace
 
-CVexloraViewOutputFinder SetViewOutputFinder(CVexloraViewOutputFinder finder) {
-    return std::exchange(g_outputFinder, finder ? finder : &AskViewItself);
+CVexloraViewOutput* CVexloraApp::ViewOutput(CView* view) {
+    return ViewOutputOf(view);
 }
 
 CVexloraViewOutput* CVexloraDoc::FindViewOutput(int kind) const {
     CView* view = FindViewOfKind(kind);
-    return view ? g_outputFinder(view) : nullptr;
+    if (!view)
+        return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    return app ? app->ViewOutput(view) : ViewOutputOf(view);
 }
 
 // --- the printer -----------------------------------------------------------------------------

@@ -29,8 +29,8 @@ int CdgFaceID::Run() {
 
 // --- the dialog ----------------------------------------------------------------------------------
 
-CdgFace::CdgFace(CjeDrivers& drivers, CWnd* parent)
-    : CaaDialog(IDD_FACE, parent), m_drivers(drivers), m_worker(drivers) {}
+CdgFace::CdgFace(CjeDrivers& drivers, CWnd* parent, RegimeSource regime)
+    : CaaDialog(IDD_FACE, parent), m_drivers(drivers), m_worker(drivers), m_regime(std::move(regime)) {}
 
 CdgFace::~CdgFace() {
     // A dialog that never showed may still own a scan only if something went wrong on the
@@ -45,8 +45,7 @@ bool CdgFace::Run(InterfaceChoiceRequest& request, const RegimeSource& regime) {
     CjeInterface* layer = CjeInterface::Get();
     if (!layer || !request.spec)
         return false;
-    CdgFace dialog(layer->m_drivers);
-    dialog.SetRegimeSource(regime);
+    CdgFace dialog(layer->m_drivers, nullptr, regime);
     return dialog.RunOn(request);
 }
 

@@ -44,13 +44,12 @@ public:
     // open document's); none leaves the initial one.
     using RegimeSource = std::function<void(LoggingRegimeRecord&)>;
 
-    explicit CdgFace(CjeDrivers& drivers, CWnd* parent = nullptr);
+    explicit CdgFace(CjeDrivers& drivers, CWnd* parent = nullptr, RegimeSource regime = nullptr);
     ~CdgFace() override;
 
     // The dialog over the program's driver list; true on OK with the request filled.
     static bool Run(InterfaceChoiceRequest& request, const RegimeSource& regime = nullptr);
     bool RunOn(InterfaceChoiceRequest& request);
-    void SetRegimeSource(RegimeSource source) { m_regime = std::move(source); }
 
     // --- the rules, without a window ---
     // The progress of a scan over n drivers: its range and position.

@@ -24,7 +24,12 @@
 #include "engine/document/settings/CjeOption.h"
 #include "platform/controls/CommonDialogs.h"
 #include "platform/windows/CMenu.h"
+#include "engine/driver/CjdDFT.h"
+#include "engine/document/settings/CjeUnitTables.h"
+#include "framework/CaaGraphDC.h"
 #include "views/model/CvModelData.h"
+#include "views/window/CtChart.h"
+#include "views/window/CtTable.h"
 #include "views/movie/CjeMovie.h"
 #include "engine/acquisition/CjeFrameBars.h"
 #include "engine/acquisition/CjeScopeLink.h"
@@ -812,6 +817,12 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_FALSE(SetFontDialogHook(nullptr)) << "the toolkit's font dialog";
     EXPECT_FALSE(SetColorDialogHook(nullptr)) << "the toolkit's colour dialog";
     EXPECT_FALSE(SetMenuTrackHook(nullptr)) << "the toolkit's popup menus";
+    // The Chart and Table windows read the system's pointer, the spectrum's workers are
+    // plain threads, and the graphs' units are checked against the engine's unit table.
+    EXPECT_EQ(CtChart::SetPointerSource(nullptr), nullptr) << "the system's pointer";
+    EXPECT_EQ(CtTable::SetPointerSource(nullptr), nullptr) << "the system's pointer";
+    EXPECT_FALSE(CjdDFT::SetLauncher(nullptr)) << "plain threads";
+    EXPECT_EQ(GraphUnitFormatHook, &GraphUnitFormat) << "the engine's unit table";
 
     // Not yet installed: the program has no implementation of these yet.
     EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";

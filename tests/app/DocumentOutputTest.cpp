@@ -65,11 +65,10 @@ protected:
         g_script = Script();
         g_choices.clear();
         g_chooseOk = true;
-        m_previousFinder = SetViewOutputFinder(&Scripted);
+        app.viewOutput = &Scripted;
         doc = NewDocument(0);
     }
     ~DocumentOutput() override {
-        SetViewOutputFinder(m_previousFinder);
         app.CloseAllDocuments(true);
         g_outputs.clear();
     }
@@ -88,9 +87,6 @@ protected:
     }
 
     CVexloraDoc* doc;
-
-private:
-    CVexloraViewOutputFinder m_previousFinder = nullptr;
 };
 
 // Acts with the window choice answered: what it offers is kept, then OK or Cancel.

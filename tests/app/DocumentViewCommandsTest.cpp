@@ -233,12 +233,8 @@ class ThumbnailCommand : public DocumentViewCommands {
 protected:
     ThumbnailCommand() {
         g_thumb = ThumbScript();
-        m_previous = SetThumbnailDialog(&ScriptedThumbnailDialog);
+        app.thumbnailDialog = &ScriptedThumbnailDialog;
     }
-    ~ThumbnailCommand() override { SetThumbnailDialog(m_previous); }
-
-private:
-    CVexloraThumbnailDialog m_previous = nullptr;
 };
 
 TEST_F(ThumbnailCommand, TheDialogGetsAFreshPictureOfTheMainWindow) {

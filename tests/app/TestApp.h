@@ -42,4 +42,15 @@ public:
     int RunDemosPage(int& row, const CaaResFileVector& list, const std::u16string& category) override {
         return demosPage ? demosPage(row, list, category) : CVexloraApp::RunDemosPage(row, list, category);
     }
+    // The views' picture and printing side and the thumbnail dialog as the test gives them;
+    // unset: the program's.
+    std::function<CVexloraViewOutput*(CView* view)> viewOutput;
+    std::function<bool(CaaThumb& thumb, CaaMediaManager* media, PictureDrawFunction draw)> thumbnailDialog;
+    CVexloraViewOutput* ViewOutput(CView* view) override {
+        return viewOutput ? viewOutput(view) : CVexloraApp::ViewOutput(view);
+    }
+    bool RunThumbnailDialog(CaaThumb& thumb, CaaMediaManager* media, PictureDrawFunction draw) override {
+        return thumbnailDialog ? thumbnailDialog(thumb, media, draw)
+                               : CVexloraApp::RunThumbnailDialog(thumb, media, draw);
+    }
 };

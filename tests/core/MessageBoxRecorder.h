@@ -1,8 +1,10 @@
-// Records every message box shown while it lives and answers with a chosen button.
+// Records every message box shown while it lives (the whole request and its text) and
+// answers with a chosen button.
 #pragma once
 
 #include "platform/windows/MessageBox.h"
 
+#include <string>
 #include <vector>
 
 class MessageBoxRecorder {
@@ -10,6 +12,7 @@ public:
     explicit MessageBoxRecorder(int answer = IDOK) : m_answer(answer) {
         m_previous = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes.push_back(r);
+            texts.push_back(r.text);
             return m_answer;
         });
     }
@@ -19,6 +22,7 @@ public:
 
     void Answer(int answer) { m_answer = answer; }
     std::vector<MessageBoxRequest> boxes;
+    std::vector<std::u16string> texts;
 
 private:
     int m_answer;

@@ -8,6 +8,7 @@
 #include "drivers/example/CjdxGlobal.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/MessageBox.h"
+#include "tests/core/MessageBoxRecorder.h"
 
 #include <array>
 #include <atomic>
@@ -112,14 +113,4 @@ public:
 };
 
 // Answers every message box with one button and keeps the texts.
-struct AnsweringBoxes {
-    explicit AnsweringBoxes(int answer) {
-        previous = SetMessageBoxHook([this, answer](const MessageBoxRequest& r) {
-            texts.push_back(r.text);
-            return answer;
-        });
-    }
-    ~AnsweringBoxes() { SetMessageBoxHook(previous); }
-    MessageBoxHook previous;
-    std::vector<std::u16string> texts;
-};
+using AnsweringBoxes = MessageBoxRecorder;

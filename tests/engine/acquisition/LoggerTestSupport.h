@@ -7,6 +7,7 @@
 #include "engine/document/parts/CjeDocParts.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/MessageBox.h"
+#include "tests/core/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,7 @@ private:
 };
 
 // Every box, answered with OK.
-class Boxes {
-public:
-    Boxes() {
-        m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            texts.push_back(request.text);
-            return IDOK;
-        });
-    }
-    ~Boxes() { SetMessageBoxHook(m_previous); }
-    std::vector<std::u16string> texts;
-
-private:
-    MessageBoxHook m_previous;
-};
+using Boxes = MessageBoxRecorder;
 
 class RecordingMonitor : public CjeMonitorPart {
 public:

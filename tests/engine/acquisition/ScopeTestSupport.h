@@ -10,6 +10,7 @@
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/windows/MessageBox.h"
+#include "tests/core/MessageBoxRecorder.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
 
@@ -185,20 +186,7 @@ public:
     std::vector<std::string> events;
 };
 
-class ScopeBoxes {
-public:
-    ScopeBoxes() {
-        m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            texts.push_back(request.text);
-            return IDOK;
-        });
-    }
-    ~ScopeBoxes() { SetMessageBoxHook(m_previous); }
-    std::vector<std::u16string> texts;
-
-private:
-    MessageBoxHook m_previous;
-};
+using ScopeBoxes = MessageBoxRecorder;
 
 inline CjeDocPartCreators ScopeCreators() {
     CjeDocPartCreators creators = CjeDocPartCreators::StandIns();

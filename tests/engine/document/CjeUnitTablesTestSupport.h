@@ -5,6 +5,7 @@
 #include "core/CxxFileSpec.h"
 #include "engine/document/settings/CjeUnitTables.h"
 #include "platform/windows/MessageBox.h"
+#include "tests/core/MessageBoxRecorder.h"
 #include "tests/common/TestSupport.h"
 
 #include <string>
@@ -34,18 +35,4 @@ private:
 };
 
 // Records every box and answers with `answer`.
-class RecordedBoxes {
-public:
-    explicit RecordedBoxes(int answer = IDOK) {
-        m_previous = SetMessageBoxHook([this, answer](const MessageBoxRequest& request) {
-            boxes.push_back(request);
-            return answer;
-        });
-    }
-    ~RecordedBoxes() { SetMessageBoxHook(m_previous); }
-
-    std::vector<MessageBoxRequest> boxes;
-
-private:
-    MessageBoxHook m_previous;
-};
+using RecordedBoxes = MessageBoxRecorder;

@@ -8,6 +8,7 @@
 #include "engine/driver/CjeInterface.h"
 #include "platform/system/SharedLibrary.h"
 #include "platform/windows/MessageBox.h"
+#include "tests/core/MessageBoxRecorder.h"
 #include "tests/engine/driver/fixture/FakeDriverState.h"
 
 #include <gtest/gtest.h>
@@ -79,20 +80,7 @@ public:
 };
 
 // Every box the engine shows, answered with OK.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            texts.push_back(request.text);
-            return IDOK;
-        });
-    }
-    ~BoxRecorder() { SetMessageBoxHook(m_previous); }
-    std::vector<std::u16string> texts;
-
-private:
-    MessageBoxHook m_previous;
-};
+using BoxRecorder = MessageBoxRecorder;
 
 // The application and the dialogs: what they were asked, and the answers the test sets.
 class FaceHostDouble : public CjeFaceApp, public CjeFaceDialogs {
