@@ -669,6 +669,16 @@ void CdwGraphPane::OverlayClipped(Fn draw) {
     const int saved = dc->SaveDC();
     if (IsStacked())
         dc->IntersectClipRect(&m_paneRect);
+    // An end outside the shown x range (after a zoom, or a range wider than the view) has its
+    // pixel beyond the axes, where a line would stand over the axis numbers. Only the caption
+    // being placed may reach out of the plot: its box may lie anywhere in the window.
+    if (!m_cursor || m_cursor->GetToolMode() != kToolFree) {
+        const int top = std::min(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
+        const int bottom = std::max(m_leftAxis.GetStart(), m_leftAxis.GetEnd());
+        const int left = std::min(m_xAxis.GetStart(), m_xAxis.GetEnd());
+        const int right = std::max(m_xAxis.GetStart(), m_xAxis.GetEnd());
+        dc->IntersectClipRect(left, top, right + 1, bottom + 1);
+    }
     // Slanted strokes (tangents, thick lines, arrow heads) may cross an axis line too: on
     // screen the axis lines are kept out of the inverting figure's reach altogether. On paper
     // and in pictures the figure is black over black axis lines, which changes nothing, and

@@ -418,7 +418,18 @@ bool CtGraphCursor::OnLButtonDblClk() {
         MoveCaption(at, true);
     } else if (mode == kToolVariable) {
         VariableStep(at, true);
-    } else if (mode == kToolDifference || mode == kToolDifference2) {
+    } else if (CjeCursor::IsAnalysisMode(mode)) {
+        AnchorAt(at);
+    }
+    return true;
+}
+
+void CtGraphCursor::AnchorAt(const CtGraphPos& at) {
+    CjeCursor* cursor = Cursor();
+    const int mode = cursor->toolMode;
+    CjeCursorPosition position = cursor->position;
+    const bool built = BuildPosition(at, position);
+    if (mode == kToolDifference || mode == kToolDifference2) {
         CjeDoc* doc = View()->GetEngineDoc();
         CjeSys* sys = doc ? doc->GetSys() : nullptr;
         if (sys && position.xChannel) {
@@ -429,12 +440,11 @@ bool CtGraphCursor::OnLButtonDblClk() {
             if (nearest && item >= 0)
                 cursor->MoveTo(nearest, item);
         }
-    } else if (CjeCursor::IsAnalysisMode(mode)) {
-        if (built)
-            cursor->MoveToPoint(true, &position);
-        cursor->ResetPosition();
+        return;
     }
-    return true;
+    if (built)
+        cursor->MoveToPoint(true, &position);
+    cursor->ResetPosition();
 }
 
 bool CtGraphCursor::OnRButtonDown() {
@@ -473,6 +483,12 @@ void CtGraphCursor::StartDrag() {
             cursor->SetMode(kToolFree, -1);
         } else if (mode == kToolVariable) {
             VariableStep(m_down, false);
+        } else if (CjeCursor::IsAnalysisMode(mode) && cursor->shown) {
+            // A two-ended tool measures between the ends the user drags between: the press
+            // holds one end and the other follows until the release. A zoom here would
+            // change the view and leave the tool measuring a range nobody chose.
+            AnchorAt(m_down);
+            m_rangeDrag = true;
         } else if (mode != kToolZoom && mode != kToolZone && cursor->IsActive()) {
             CjeDoc* doc = View()->GetEngineDoc();
             const bool zone = doc && doc->GetSys() && doc->GetSys()->m_zoneActive;
@@ -528,7 +544,11 @@ bool CtGraphCursor::OnLButtonUp() {
             cursor->Release();
         } else if (mode == kToolFree) {
             MoveCaption(at, true);
+        } else if (m_rangeDrag && CjeCursor::IsAnalysisMode(mode) && cursor->dragging) {
+            // The far end stays where the button came up.
+            PickPosition(at);
         }
+        m_rangeDrag = false;
         m_owner->SetDragging(false);
     }
     SetPointer(&at);

@@ -125,9 +125,14 @@ private:
     void MoveCaption(const CtGraphPos& at, bool final);
     void StartDrag();
     void VariableStep(const CtGraphPos& at, bool final);
+    // Puts the anchor end of a two-ended tool at the point (the nearest data point in the
+    // difference tools) and lets the moving end follow the mouse.
+    void AnchorAt(const CtGraphPos& at);
 
     POINT m_lastCaptionPoint{};
     bool m_captionPlaced = false;
+    // The running drag marks the range of a two-ended tool.
+    bool m_rangeDrag = false;
 };
 
 class CtGraph {

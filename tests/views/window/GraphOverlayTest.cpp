@@ -149,6 +149,42 @@ TEST_F(GraphOverlayTest, AnEndWhoseXIsMissingDrawsNothing) {
     EXPECT_EQ(*columns.rbegin(), a);
 }
 
+// After a zoom an end of the tool may lie outside the shown x range: its line would stand
+// over the axis numbers, where nothing redraws it away.
+TEST_F(GraphOverlayTest, AnEndOutsideTheShownRangeDrawsNothingBesideThePlot) {
+    time->GetScale().SetRange(CjeMinMaxReal(5, 15));
+    time->GetScale().Recompute();
+    struct Case {
+        int mode, item, anchor;
+    } cases[] = {{1024, 2, 2}, {16, 10, 2}, {64, 10, 2}, {128, 18, 10}, {4096, 10, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        Place(c.mode, c.item, c.anchor);
+        auto p = Draw();
+        const auto before = p->surface.Bits();
+        p->graph.ShowOverlay(&p->surface.dc);
+        const auto shown = p->surface.Bits();
+        const CdwGraphPane& pane = p->graph.Pane(0);
+        const int yTop = std::min(pane.LeftAxis().GetStart(), pane.LeftAxis().GetEnd());
+        const int yBottom = std::max(pane.LeftAxis().GetStart(), pane.LeftAxis().GetEnd());
+        const int xLeft = std::min(pane.XAxis().GetStart(), pane.XAxis().GetEnd());
+        const int xRight = std::max(pane.XAxis().GetStart(), pane.XAxis().GetEnd());
+        int inside = 0, outside = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i] == shown[i])
+                continue;
+            const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
+            (x >= xLeft && x <= xRight && y >= yTop && y <= yBottom ? inside : outside)++;
+        }
+        EXPECT_EQ(outside, 0);
+        if (c.mode != 1024) {
+            EXPECT_GT(inside, 0) << "the end inside the range is drawn";
+        }
+        p->graph.HideOverlay(&p->surface.dc);
+        EXPECT_EQ(CountDifferences(before, p->surface.Bits()), 0);
+    }
+}
+
 TEST_F(GraphOverlayTest, InThreePanesOnlyThePanesWithChannelsDraw) {
     Params().paneLayout = 2;
     Params().left = {nullptr, nullptr, chA};

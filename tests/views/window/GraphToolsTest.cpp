@@ -3,6 +3,7 @@
 
 #include "engine/document/parts/CjeDocRequests.h"
 
+
 namespace graph_tools_test {
 
 namespace {
@@ -95,6 +96,46 @@ TEST_F(GraphToolsTest, ADragBeyondSixTimesTheDragDistanceStartsAZoomOrAZone) {
         EXPECT_FALSE(view->Tools().IsDragging());
         EXPECT_EQ(CWnd::GetCapture(), nullptr);
         Cursor().Hide();
+        Cursor().toolMode = 0;
+    }
+}
+
+// A drag with a two-ended tool chooses the range the tool measures; it neither zooms nor
+// leaves a line behind. A is 4 t, so its area from 5 s to 15 s is 400 V s.
+TEST_F(GraphToolsTest, ADragWithTheAreaToolMeasuresTheDraggedRangeAndLeavesTheViewAsItWas) {
+    SystemParametersInfo(SPI_SETDRAGWIDTH, 4, nullptr, 0);
+    const auto bare = Screen();
+    const auto x0 = Shown(time), a0 = Shown(chA), b0 = Shown(chB);
+    for (bool placedFirst : {false, true}) {
+        SCOPED_TRACE(placedFirst ? "the cursor placed before the press" : "the cursor following the mouse");
+        Cursor().SetToolMode(64);
+        ASSERT_EQ(Cursor().toolMode, 64);
+        if (placedFirst)
+            Click(PointOf(0, 18, 30));
+        ASSERT_EQ(Cursor().dragging, !placedFirst);
+        const POINT from = PointOf(0, 5, 50), to = PointOf(0, 15, 50);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+        for (int step = 1; step <= 10; ++step)
+            Send(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x + (to.x - from.x) * step / 10, from.y});
+        Send(WM_LBUTTONUP, 0, to);
+        EXPECT_EQ(Cursor().toolMode, 64) << "the tool stays";
+        EXPECT_FALSE(Params().zoomView);
+        EXPECT_TRUE(Shown(time) == x0 && Shown(chA) == a0 && Shown(chB) == b0) << "no scale changed";
+        EXPECT_EQ(std::min(Cursor().position.anchorItem, Cursor().position.item), 5);
+        EXPECT_EQ(std::max(Cursor().position.anchorItem, Cursor().position.item), 15);
+        EXPECT_FALSE(Cursor().dragging) << "the release places the far end";
+        EXPECT_DOUBLE_EQ(chA->GetMonitorSlot().reading.value, 400.0);
+        EXPECT_FALSE(view->Tools().IsDragging());
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        // The screen is what a fresh paint with the figure shows: nothing stray stays.
+        const auto shown = Screen();
+        EXPECT_NE(CountDifferences(bare, shown), 0) << "the hatch is drawn";
+        view->Invalidate(FALSE);
+        Repaint();
+        EXPECT_EQ(CountDifferences(shown, Screen()), 0);
+        Cursor().Hide();
+        Repaint();
+        EXPECT_EQ(CountDifferences(bare, Screen()), 0) << "hiding the tool gives back the picture";
         Cursor().toolMode = 0;
     }
 }
