@@ -101,7 +101,7 @@ private:
     void OverlayPass(const CdwCursorPos& pos);
     bool CollectStrokes(const CdwCursorPos& pos, std::vector<OverlayStroke>& out);
     bool MoveByDifference(const CdwCursorPos& from, const CdwCursorPos& to);
-    void DrawGradient(const Figure& f, const CdwCursorPos& pos, int b, double firstY, int yF);
+    void DrawGradient(const Figure& f, const CdwCursorPos& pos, int b, int yF);
     void DrawPlacingCaption(const Figure& f, const CdwCursorPos& pos);
     void DrawVariableStep(const Figure& f, const CdwCursorPos& pos);
     std::vector<int> HatchPositions(const Figure& f, int p1, int p2) const;

@@ -292,7 +292,7 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
         break;
     }
     case kToolGradient:
-        DrawGradient(f, pos, b, firstY, yF);
+        DrawGradient(f, pos, b, yF);
         break;
     case kToolZoom:
     case kToolZone: {
@@ -430,7 +430,7 @@ void CdwGraphPane::DrawOverlay(const CdwCursorPos& pos, bool whole) {
     }
 }
 
-void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b, double firstY, int yF) {
+void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b, int yF) {
     const int item = pos.firstItem;
     CdwOrder* order = f.x->GetOrder();
     const int position = order ? order->PositionOfItem(item) : -1;
@@ -450,7 +450,11 @@ void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b,
             x2 = f.XOf(xv + s / 2);
         }
     }
-    if (f.dataVisible && yF != kNo && b != kNo && f.DataValue(item) == firstY && position >= 0) {
+    // The tangent touches the curve at the item: its middle is the data's value there, also
+    // when the cursor's own height is the mouse's (an unlocked cursor in one pane), or it
+    // would hang in the air or, as the values rarely match, not be drawn at all.
+    const int yT = f.dataVisible ? f.Y(f.DataValue(item)) : kNo;
+    if (yT != kNo && b != kNo && position >= 0) {
         const double g = m_cursor->GetGradientAt(f.data, f.x, position);
         const CdwScale& ys = f.overlay->GetScale();
         const CdwScale& xs = f.x->GetScale();
@@ -464,8 +468,8 @@ void CdwGraphPane::DrawGradient(const Figure& f, const CdwCursorPos& pos, int b,
         const double e = std::trunc(g * py * ux * run);
         // A slope the data cannot give (an infinity, a mark) draws no tangent.
         if (!IsMissingOrNonFinite(g) && std::isfinite(v) && std::isfinite(e))
-            f.ThickLine(b - static_cast<int>(v), yF - static_cast<int>(e), b + static_cast<int>(v),
-                        yF + static_cast<int>(e), m_graphPart->param.pointSize + 2);
+            f.ThickLine(b - static_cast<int>(v), yT - static_cast<int>(e), b + static_cast<int>(v),
+                        yT + static_cast<int>(e), m_graphPart->param.pointSize + 2);
     }
     f.VLine(b);
     if (!f.dataVisible)

@@ -3,6 +3,7 @@
 
 #include "engine/document/parts/CjeDocRequests.h"
 
+#include <cmath>
 
 namespace graph_tools_test {
 
@@ -138,6 +139,48 @@ TEST_F(GraphToolsTest, ADragWithTheAreaToolMeasuresTheDraggedRangeAndLeavesTheVi
         EXPECT_EQ(CountDifferences(bare, Screen()), 0) << "hiding the tool gives back the picture";
         Cursor().toolMode = 0;
     }
+}
+
+// The gradient tool's tangent touches the curve where the cursor stands, with the slope
+// the tool reads, wherever the mouse is in height. A is 4 t: at 10 s the tangent is the
+// line through (10 s, 40 V) of 4 V/s.
+TEST_F(GraphToolsTest, TheGradientTangentTouchesTheCurveAtTheCursorWithItsSlope) {
+    const auto bare = Screen();
+    Cursor().SetToolMode(2);
+    ASSERT_EQ(Cursor().toolMode, 2);
+    // Placed with the mouse well below the curve.
+    Click(PointOf(0, 10, 12));
+    ASSERT_EQ(Cursor().position.item, 10);
+    EXPECT_DOUBLE_EQ(chA->GetMonitorSlot().reading.value, 4.0);
+    const auto shown = Screen();
+    const CdwGraphPane& pane = Pane();
+    const int b = PointOf(0, 10, 40).x;
+    const int yTop = std::min(pane.LeftAxis().GetStart(), pane.LeftAxis().GetEnd());
+    const int yBottom = std::max(pane.LeftAxis().GetStart(), pane.LeftAxis().GetEnd());
+    // The tangent's line in pixels, through two of its points.
+    const POINT p = PointOf(0, 10, 40), q = PointOf(0, 15, 60);
+    const double dx = q.x - p.x, dy = q.y - p.y, norm = std::hypot(dx, dy);
+    int onTangent = 0, off = 0, left = kWidth, right = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+            // The cursor's line and the span marks at the ends of the left axis aside.
+            if (bare[i] == shown[i] || x == b || y == yTop || y == yBottom)
+                continue;
+            const double distance = std::abs(dy * (x - p.x) - dx * (y - p.y)) / norm;
+            // Half the thick line's width, and a pixel for the ends cut to whole pixels.
+            (distance <= 4.5 ? onTangent : off)++;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    EXPECT_GT(onTangent, 40) << "a tangent is drawn";
+    EXPECT_EQ(off, 0) << "every pixel of it lies on the line through the data point";
+    EXPECT_LT(left, b - 10);
+    EXPECT_GT(right, b + 10) << "it reaches both sides of the cursor";
+    Cursor().Hide();
+    Repaint();
+    EXPECT_EQ(CountDifferences(bare, Screen()), 0);
+    Cursor().toolMode = 0;
 }
 
 TEST_F(GraphToolsTest, DraggingTheLeftNumbersStretchesOneChannelWithCtrlAndEveryYChannelWithout) {
