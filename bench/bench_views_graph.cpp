@@ -54,6 +54,7 @@ public:
         return true;
     }
     bool IsShown() const override { return true; }
+    bool IsItemOrTime() const override { return false; }
     COLORREF GetColour() const override { return m_colour; }
     CxxTString GetName() const override { return u"Voltage"; }
     CxxTString GetUnits() const override { return u"V"; }

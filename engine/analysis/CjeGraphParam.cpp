@@ -3,11 +3,13 @@
 #include "core/CxxArchive.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
+#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "resources/resource.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -28,6 +30,14 @@ bool IsAvailable(const CjeChannel* c) {
 
 bool IsItemOrTimeChannel(const CjeChannel* c) {
     return c && c->IsItemOrTimeChannel();
+}
+
+// Some item of the channel holds a value, not a mark for a missing or failed one.
+bool HoldsAnyValue(CjeChannel* c) {
+    for (int item = c->GetFirstItem(); item < c->GetItemCount(); ++item)
+        if (!IsMissingOrNonFinite(c->GetValue(item)))
+            return true;
+    return false;
 }
 
 void WriteChannelReference(CxxArchive& ar, CjeChannel* channel) {
@@ -333,8 +343,22 @@ bool CjeGraphParam::AutoChoose(int pane, const CjeChannelVector& channels) {
     CjeChannel* r = right[i];
     CjeChannel* xc = x[i];
     int newFormat = format;
+    // Once the document holds data, a channel without any value gets no axis of its own: an
+    // empty column would stand on an axis with nothing to show while the data lie elsewhere.
+    // Before a run, when every channel is empty, they take their places as ever. Item numbers
+    // and times have values by their making and count for neither.
+    int anyData = -1;
+    auto passedOver = [&](CjeChannel* c) {
+        if (IsItemOrTimeChannel(c) || HoldsAnyValue(c))
+            return false;
+        if (anyData < 0)
+            anyData = std::any_of(channels.begin(), channels.end(), [](CjeChannel* o) {
+                return o && !IsItemOrTimeChannel(o) && HoldsAnyValue(o);
+            });
+        return anyData == 1;
+    };
     for (CjeChannel* c : channels) {
-        if (!IsAvailable(c) || c == l || c == r || c == xc)
+        if (!IsAvailable(c) || c == l || c == r || c == xc || passedOver(c))
             continue;
         if (IsItemOrTimeChannel(c)) {
             if (!xc || (!IsItemOrTimeChannel(xc) && !IsShownChannel(xc)))

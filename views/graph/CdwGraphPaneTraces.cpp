@@ -386,9 +386,16 @@ std::vector<CdwChannel*> CdwGraphPane::DrawnChannels() const {
             out.push_back(c);
     };
     if (Layout() == 0) {
+        // Every shown channel is drawn, on its own scale, whether an axis shows it or not; but
+        // item numbers and times, which the slots keep off the y axes when they leave the x
+        // axis, only from a y axis slot: elsewhere their rising line would read as a channel
+        // of the axis beside it.
+        CdwChannel* left = p.LeftChannel(m_index);
+        CdwChannel* right = p.HasRightAxis() ? p.RightChannel(m_index) : nullptr;
         if (m_graphPart->doc)
             for (CdwChannel* c : m_graphPart->doc->GetChannels())
-                add(c);
+                if (c && (!c->IsItemOrTime() || c == left || c == right))
+                    add(c);
     } else {
         add(p.LeftChannel(m_index));
         if (p.HasRightAxis())

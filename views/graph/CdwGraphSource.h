@@ -85,6 +85,8 @@ public:
     // channel keeps none for that block (a block not yet complete, or no summaries at all).
     virtual bool GetBlockSummary(int, CdwBlockSummary&) const { return false; }
     virtual bool IsShown() const = 0;
+    // Item numbers or times: the abscissa of a recording, drawn only from a y axis slot.
+    virtual bool IsItemOrTime() const = 0;
     virtual COLORREF GetColour() const = 0;
     virtual CxxTString GetName() const = 0;
     virtual CxxTString GetUnits() const = 0;

@@ -96,6 +96,7 @@ public:
     }
     int GetItemCount() const override { return m_channel->GetItemCount(); }
     bool IsShown() const override { return m_channel->m_shown; }
+    bool IsItemOrTime() const override { return m_channel->IsItemOrTimeChannel(); }
     COLORREF GetColour() const override { return static_cast<COLORREF>(m_channel->m_colour); }
     CxxTString GetName() const override { return m_channel->GetName(); }
     CxxTString GetUnits() const override { return m_channel->GetUnits(); }

@@ -232,6 +232,47 @@ TEST(CjeGraphParam, DefaultChoicePlotsTimeAgainstTheFirstDataChannels) {
     EXPECT_FALSE(p.AutoChooseAll({}));
 }
 
+// The x-axis choice of Voltage on a graph of Voltage and Current against time leaves
+// Current on both y slots; the automatic choice then looks for a second channel. An empty
+// column is passed over once the other channels hold values, and placed as ever before a
+// run, when only the times (which a new document lays out ahead) have values.
+TEST(CjeGraphParam, AnEmptyColumnTakesNoAxisOnceTheOthersHoldValues) {
+    Channels ch;
+    CjeChannelVector list{&ch.time, &ch.a, &ch.b, &ch.c};
+    ch.c.SetItemCount(3);
+    ch.time.SetItemCount(3);
+    for (int i = 0; i < 3; ++i)
+        ch.time.m_values[i] = i * 0.5;
+    for (bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "values recorded" : "before a run");
+        for (TestChannel* c : {&ch.a, &ch.b}) {
+            c->m_values.clear();
+            c->SetItemCount(recorded ? 3 : 0);
+            if (recorded)
+                for (int i = 0; i < 3; ++i)
+                    c->m_values[i] = i + 1.0;
+        }
+        CjeGraphParam p;
+        p.format = 4;
+        p.x = {&ch.time, &ch.time, &ch.time};
+        p.left = {&ch.a, &ch.a, &ch.a};
+        p.right = {&ch.b, &ch.b, &ch.b};
+        ASSERT_TRUE(p.SetX(0, &ch.a));
+        EXPECT_EQ(p.left[0], &ch.b);
+        EXPECT_EQ(p.right[0], &ch.b);
+        p.AutoChoose(0, list);
+        EXPECT_EQ(p.x[0], &ch.a);
+        EXPECT_EQ(p.left[0], &ch.b);
+        if (recorded) {
+            EXPECT_EQ(p.right[0], &ch.b);
+            EXPECT_EQ(p.format, 1) << "no right axis";
+        } else {
+            EXPECT_EQ(p.right[0], &ch.c);
+            EXPECT_EQ(p.format, 4);
+        }
+    }
+}
+
 TEST(CjeGraphParam, NewChannelsFillFreePanesThenRotate) {
     Channels ch;
     Restore<int> counter(CjeGraphParam::RotationCounter());

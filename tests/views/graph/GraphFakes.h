@@ -128,6 +128,7 @@ public:
         return true;
     }
     bool IsShown() const override { return shown; }
+    bool IsItemOrTime() const override { return itemOrTime; }
     COLORREF GetColour() const override { return colour; }
     CxxTString GetName() const override { return m_name; }
     CxxTString GetUnits() const override { return m_units; }
@@ -141,6 +142,7 @@ public:
     std::u16string m_name, m_units;
     COLORREF colour;
     bool shown = true;
+    bool itemOrTime = false;
     bool useBlocks = true;
     CdwScale scale;
     CxxTString factorText;

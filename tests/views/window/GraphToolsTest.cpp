@@ -244,6 +244,38 @@ TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefuse
     EXPECT_EQ(doc->popupCommands, std::vector<unsigned>{57321});
 }
 
+// Voltage chosen for the x axis of a graph of two channels against time, beside an empty
+// column: the other channel stands on the left axis, the empty column gets no axis, and the
+// times, off the axes now, draw no line that would read as a channel of another axis.
+TEST_F(GraphToolsTest, ChoosingAnXChannelPlotsTheOtherChannelAndNoEmptyColumnNorTheTimes) {
+    TestChannel* empty = Make(10, u"Data", u"", std::vector<double>(kItems, kMissingValue), 0, 100);
+    time->m_colour = 0x02000000;
+    Params().format = 4;
+    Hint({CjeHint::AxisChannelChanged});
+    Repaint();
+    ASSERT_EQ(Params().right[0], chB);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, BottomNumbers());
+    Send(WM_RBUTTONUP, 0, BottomNumbers());
+    ASSERT_EQ(menu.opened, 1);
+    UINT voltage = 0;
+    for (UINT id = 57000; id < 57100 && !voltage; ++id)
+        if (menu.ChannelAt(id) == chA)
+            voltage = id;
+    ASSERT_NE(voltage, 0u);
+    view->OnCmdMsg(voltage, CN_COMMAND, nullptr, nullptr);
+    Repaint();
+    EXPECT_EQ(Params().x[0], chA);
+    EXPECT_EQ(Params().left[0], chB) << "the channel that stays stands on the left axis";
+    EXPECT_FALSE(Params().IsStyle2Or4() && Params().right[0] == empty) << "no axis for the empty column";
+    // The times draw nothing: the picture is the same with them hidden.
+    const auto chosen = Screen();
+    time->m_shown = false;
+    view->Invalidate(FALSE);
+    Repaint();
+    EXPECT_EQ(CountDifferences(chosen, Screen()), 0) << "a line of the times is drawn";
+    time->m_shown = true;
+}
+
 bool AcceptCaption(CjeCaptionEditRequest& request) {
     request.caption->m_text = u"Note";
     request.caption->m_option = true;
