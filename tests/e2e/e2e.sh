@@ -421,6 +421,17 @@ read_document() {
         fail "the program's reader could not open $(basename "$1"): $(tail -n 3 "$work/reader.log")"
 }
 
+# read_analysis <file> <dump>: the same with what the Graph and its analysis tools were left
+# showing (read by figures.py).
+read_analysis() {
+    QT_QPA_PLATFORM=offscreen "$reader" "$1" analysis > "$2" 2> "$work/reader.log" ||
+        fail "the program's reader could not open $(basename "$1"): $(tail -n 3 "$work/reader.log")"
+}
+
+figures() {
+    python3 "$here/figures.py" "$@"
+}
+
 # The number of items a dump holds.
 dump_items() {
     awk '$1 == "items" { print $2 }' "$1"

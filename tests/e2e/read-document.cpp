@@ -3,7 +3,7 @@
 // channel's values. The end-to-end tests read what the running program saved with it, in a
 // process of its own, so that nothing but the file passes between the two.
 //
-//     read-document <file.jsm>
+//     read-document <file.jsm> [analysis]
 //
 // Output, one line each:
 //     mode <n>
@@ -13,6 +13,11 @@
 //     page <n>|<the page's rich text on one line>
 //     box <kind>|<left> <top> <right> <bottom>   (the Model window's boxes, drawing order)
 //     rule <the rule's text on one line, "If ... make ...">
+// and, with "analysis", what the Graph and its analysis tools were left showing:
+//     scale <symbol> <shown minimum> <shown maximum> <shown 0 or 1>   (every channel, as the Graph shows it)
+//     readout <symbol> <value>|<text>   (every channel's analysis reading, as the Digits show it)
+//     cursor <tool mode> <item> <anchor item> <shown 0 or 1>
+//     graph <pane layout> <axis format> <zoom view 0 or 1> <x>|<left>|<right>   (pane 0's symbols)
 // Values are written with 10 significant digits; a missing value is written as "-".
 // Exits 1 when the file does not open as a document.
 #include "app/CMainFrame.h"
@@ -20,6 +25,8 @@
 #include "app/CVexloraDoc.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
+#include "engine/analysis/CjeCursor.h"
+#include "engine/analysis/CjeGraph.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
@@ -57,11 +64,36 @@ void PrintChannel(CjeChannel& channel, int items) {
     std::printf("\n");
 }
 
+// What the Graph and its analysis tools were left showing.
+void PrintAnalysis(CjeDoc& engine) {
+    for (CjeSOB* object : engine.GetSys()->GetAll())
+        if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
+            const CjeMinMaxReal& shown = channel->GetScale().GetShownRange();
+            const CjeMonitorValue& reading = channel->GetMonitorSlot().reading;
+            const std::string symbol = Utf16ToUtf8(channel->GetSymbol());
+            std::printf("scale %s %.10g %.10g %d\n", symbol.c_str(), shown.min, shown.max,
+                        channel->m_shown ? 1 : 0);
+            std::printf("readout %s %.10g|%s\n", symbol.c_str(), reading.value,
+                        Utf16ToUtf8(reading.Text()).c_str());
+        }
+    if (auto* cursor = dynamic_cast<CjeCursor*>(&engine.GetCursor()))
+        std::printf("cursor %d %d %d %d\n", cursor->toolMode, cursor->position.item,
+                    cursor->position.anchorItem, cursor->shown ? 1 : 0);
+    if (auto* graph = dynamic_cast<CjeGraph*>(&engine.GetGraph())) {
+        const CjeGraphParam& params = graph->GetParams();
+        auto symbol = [](CjeChannel* c) { return c ? Utf16ToUtf8(c->GetSymbol()) : std::string("-"); };
+        std::printf("graph %d %d %d %s|%s|%s\n", params.paneLayout, params.format, params.zoomView ? 1 : 0,
+                    symbol(params.x[0]).c_str(), symbol(params.left[0]).c_str(),
+                    symbol(params.right[0]).c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: read-document <file.jsm>\n");
+    const bool analysis = argc == 3 && std::string(argv[2]) == "analysis";
+    if (argc != 2 && !analysis) {
+        std::fprintf(stderr, "usage: read-document <file.jsm> [analysis]\n");
         return 2;
     }
     std::setlocale(LC_ALL, "C");
@@ -102,6 +134,8 @@ int main(int argc, char** argv) {
                     rule->GetText(text, 0);
                     std::printf("rule %s\n", Utf16ToUtf8(text).c_str());
                 }
+            if (analysis)
+                PrintAnalysis(engine);
             if (auto* notes = dynamic_cast<CjeNotes*>(&engine.GetNotes())) {
                 const int pages = notes->m_pages.PageCount();
                 std::printf("notes %d %d\n", pages, notes->m_locked ? 1 : 0);
