@@ -45,11 +45,12 @@ RANKS = [
     ("engine/acquisition", 20),
     ("views/common", 21),
     ("views/graph", 22),
-    ("views", 23),               # the data windows: views/window and one folder per window
-    ("app/bars", 24),
-    ("app/dialogs", 25),         # uses the bars' pickers
-    ("app", 26),
-    ("app/program", 27),
+    ("views", 23),               # the drawing libraries of the table, chart, scope, model, movie
+    ("views/window", 24),        # the data windows, which use every drawing library
+    ("app/bars", 25),
+    ("app/dialogs", 26),         # uses the bars' pickers
+    ("app", 27),
+    ("app/program", 28),
 ]
 
 # (including file or folder, included file or folder, reason). A pair matches when the
