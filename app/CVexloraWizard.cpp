@@ -171,8 +171,11 @@ void CVexloraWizard::ResetDocumentAfterWizard(CVexloraDoc* doc) {
 void CVexloraWizard::LaunchDemo(const std::u16string& key) {
     if (m_demos.GetRowCount() == 0)
         m_demos.Load(IDS_DEMOS_TABLE, IDS_DEMOS_FOLDER);
-    if (!m_demos.OpenWithShell(key))
-        AfxMessageBox(CxxMessages().GetText(IDS_DEMO_FAILED).c_str(), MB_OK | MB_ICONWARNING);
+    // Told once, also when the opener ends without having found a program for the file.
+    m_demos.OpenWithShell(key, [](const DesktopOpenOutcome& outcome) {
+        if (!outcome.opened)
+            AfxMessageBox(CxxMessages().GetText(IDS_DEMO_FAILED).c_str(), MB_OK | MB_ICONWARNING);
+    });
 }
 
 UINT CVexloraWizard::Demonstrations() {

@@ -32,20 +32,36 @@ std::u16string HelpPagePath(HelpPage page) {
     return path;
 }
 
+namespace {
+
+// The box names the page's file, so that the user can open it by hand (no browser or opener
+// may be installed); the opener's reason follows when there is one.
+void TellPageNotOpened(const std::u16string& path, const std::u16string& reason) {
+    CxxTString text = CxxMessages().GetText(kHelpNotOpened);
+    text.append(u"\n\n").append(CxxFormat(CxxMessages().GetText(IDS_HELP_PAGE_FILE).c_str(), path));
+    if (!reason.empty())
+        text.append(u"\n\n").append(reason);
+    AfxMessageBox(text.c_str(), MB_ICONWARNING);
+}
+
+} // namespace
+
 bool OpenHelpPage(HelpPage page) {
     const std::u16string path = HelpPagePath(page);
+    if (!CxxFileSpec(path).Exists()) {
+        TellPageNotOpened(path, {});
+        return false;
+    }
     CWinApp* app = AfxGetApp();
     if (app)
         app->DoWaitCursor(1);
-    const bool opened = CxxFileSpec(path).Exists() && OpenWithDesktop(path);
+    // The opener's end comes later (it may find no browser): the box then comes from the
+    // event loop, the path travelling with it.
+    const bool started = OpenWithDesktop(path, [path](const DesktopOpenOutcome& outcome) {
+        if (!outcome.opened)
+            TellPageNotOpened(path, outcome.reason);
+    });
     if (app)
         app->DoWaitCursor(-1);
-    if (!opened) {
-        // The box names the page's file, so that the user can open it by hand (no browser
-        // or opener may be installed).
-        CxxTString text = CxxMessages().GetText(kHelpNotOpened);
-        text.append(u"\n\n").append(CxxFormat(CxxMessages().GetText(IDS_HELP_PAGE_FILE).c_str(), path));
-        AfxMessageBox(text.c_str(), MB_ICONWARNING);
-    }
-    return opened;
+    return started;
 }

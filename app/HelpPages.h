@@ -14,5 +14,7 @@ enum class HelpPage {
 // The page's absolute path in the program data folder.
 std::u16string HelpPagePath(HelpPage page);
 // Opens the page with the desktop under the wait cursor; when nothing opens it (the page is
-// missing or no browser starts), the framework's message 61703 with the page's file, and false.
+// missing, or the opener is missing or finds no browser), the framework's message 61703 with
+// the page's file and the reason. False when it failed at once; an opener that ends in
+// failure is reported later, from the event loop.
 bool OpenHelpPage(HelpPage page);

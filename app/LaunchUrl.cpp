@@ -1,5 +1,7 @@
 #include "app/LaunchUrl.h"
 
+#include "core/CxxGlobal.h"
+#include "core/CxxMsg.h"
 #include "platform/system/CaseFold.h"
 #include "platform/system/DesktopOpener.h"
 #include "platform/windows/CWinApp.h"
@@ -28,11 +30,15 @@ int LaunchUrl(const std::u16string& address) {
     CWinApp* app = AfxGetApp();
     if (app)
         app->DoWaitCursor(1);
-    const bool opened = OpenWithDesktop(address);
+    // An opener that finds no browser says so when it ends, after this has returned.
+    const bool started = OpenWithDesktop(address, [address](const DesktopOpenOutcome& outcome) {
+        if (outcome.opened)
+            return;
+        CxxTString text = CxxMessages().GetText(IDS_BROWSER_LAUNCH_FAILED);
+        text.append(u"\n\n").append(address).append(u"\n\n").append(outcome.reason);
+        AfxMessageBox(text.c_str(), MB_ICONWARNING);
+    });
     if (app)
         app->DoWaitCursor(-1);
-    if (opened)
-        return 33;
-    AfxMessageBox(IDS_BROWSER_LAUNCH_FAILED, MB_ICONWARNING);
-    return 0;
+    return started ? 33 : 0;
 }

@@ -9,6 +9,7 @@
 // http://, https:// or mailto: (without regard to case) with something after it.
 bool IsLaunchableAddress(std::u16string_view address);
 // Opens the address with the desktop's opener under the wait cursor. Answers 33 when the
-// opener started and 0 otherwise; an opener that could not start is reported (6606). An
-// address of another kind opens nothing and says nothing.
+// opener started and 0 otherwise; an opener that could not start, or that ends without
+// having found a browser, is reported (6606 with the address and the reason). An address of
+// another kind opens nothing and says nothing.
 int LaunchUrl(const std::u16string& address);

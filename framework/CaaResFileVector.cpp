@@ -66,15 +66,16 @@ int CaaResFileVector::FindRow(std::u16string_view key) const {
     return -1;
 }
 
-bool CaaResFileVector::OpenWithShell(std::u16string_view key) {
-    if (key.empty())
-        return false;
-    const int row = FindRow(key);
+bool CaaResFileVector::OpenWithShell(std::u16string_view key, DesktopOpenDone done) {
+    const int row = key.empty() ? -1 : FindRow(key);
     if (row < 0 || static_cast<std::size_t>(row) >= m_files.size() ||
-        m_files[static_cast<std::size_t>(row)].IsEmpty())
+        m_files[static_cast<std::size_t>(row)].IsEmpty()) {
+        if (done)
+            done(DesktopOpenOutcome{false, u"The file is not there."});
         return false;
+    }
     CModalBracket bracket;
-    return OpenWithDesktop(m_files[static_cast<std::size_t>(row)].GetPath());
+    return OpenWithDesktop(m_files[static_cast<std::size_t>(row)].GetPath(), std::move(done));
 }
 
 BOOL CaaDocManager::DoPromptFileName(std::u16string& fileName, UINT nIDSTitle, DWORD lFlags,

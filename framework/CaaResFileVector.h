@@ -6,6 +6,7 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxSID.h"
 #include "platform/docview/CDocManager.h"
+#include "platform/system/DesktopOpener.h"
 
 #include <string_view>
 
@@ -27,9 +28,10 @@ public:
     CxxTString GetTitle(int row) const;
     // The first row whose key equals the text without regard to case, or -1.
     int FindRow(std::u16string_view key) const;
-    // Opens the row's file with the program the desktop associates with it; false when no
-    // row has the key, its file was not found, or nothing could be started.
-    bool OpenWithShell(std::u16string_view key);
+    // Opens the row's file with the program the desktop associates with it. `done` is told
+    // how it ended, once: at once when no row has the key, its file was not found or the
+    // opener could not start (then false), else when the opener has ended.
+    bool OpenWithShell(std::u16string_view key, DesktopOpenDone done);
 
     CxxFileSpecVector m_files;
     CxxSID m_table;

@@ -1,9 +1,13 @@
 #include "media/CaadAbout.h"
 
+#include "core/CxxGlobal.h"
+#include "core/CxxMsg.h"
 #include "platform/gdi/CDC.h"
 #include "platform/system/DesktopOpener.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/windows/CWinApp.h"
 #include "platform/windows/ModalBracket.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -212,10 +216,16 @@ void CaadAbout::OpenLink() {
     GetDlgItemText(this, GetDlgItem(kAddressId) ? kAddressId : kLinkId, address);
     if (address.empty())
         return;
-    // The desktop opener gets the address as it stands, as one argument; a failure is not
-    // reported (the user sees the address and can type it).
+    // The desktop opener gets the address as it stands, as one argument. A failure names the
+    // address (the box itself may be a splash that is gone by then).
     CModalBracket bracket;
-    OpenWithDesktop(address);
+    OpenWithDesktop(address, [address](const DesktopOpenOutcome& outcome) {
+        if (outcome.opened)
+            return;
+        CxxTString text = CxxMessages().GetText(IDS_BROWSER_LAUNCH_FAILED);
+        text.append(u"\n\n").append(address).append(u"\n\n").append(outcome.reason);
+        AfxMessageBox(text.c_str(), MB_ICONWARNING);
+    });
 }
 
 void CaadAbout::End() {

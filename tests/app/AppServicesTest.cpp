@@ -8,12 +8,16 @@
 #include "platform/gdi/CDC.h"
 #include "platform/system/DesktopOpener.h"
 #include "platform/system/Utf.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/CWnd.h"
 #include "platform/windows/MessageBox.h"
 #include "resources/resource.h"
 #include "core/CxxFileSpec.h"
 #include "tests/common/TestSupport.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -146,7 +150,9 @@ TEST(LaunchUrl, OnlyWebAndMailAddressesOpen) {
 
     openerWorks = false;
     EXPECT_EQ(LaunchUrl(u"https://example.org/"), 0);
-    EXPECT_EQ(boxes, (std::vector<std::u16string>{u"Failed to launch your browser"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(u"Failed to launch your browser\n\nhttps://example.org/\n\n", 0), 0u)
+        << "the address, then the reason";
     SetDesktopOpenHook(std::move(oldOpener));
     SetMessageBoxHook(std::move(oldBoxes));
 }
@@ -189,6 +195,47 @@ TEST(HelpPages, NamedInTheDataFolderAndReportedWhenTheyDoNotOpen) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(Utf8ToUtf16(dir.file("Help/index.html"))), std::u16string::npos);
     SetDesktopOpenHook(std::move(oldOpener));
+    SetMessageBoxHook(std::move(oldBoxes));
+    CxxFileSpec::SetProgramDataFolder(previous);
+}
+
+// Runs the message loop until `done` answers true, or for a bounded time when it never
+// does (a window's timer keeps the loop looking).
+bool RunLoopUntil(const std::function<bool()>& done) {
+    CWnd ticker;
+    ticker.CreateEx(0, nullptr, u"ticker", WS_POPUP, 0, 0, 1, 1, nullptr, 0);
+    ticker.SetTimer(1, 20, nullptr);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    AfxRunMessageLoop([&] { return done() || std::chrono::steady_clock::now() > bound; });
+    ticker.KillTimer(1);
+    ticker.DestroyWindow();
+    return done();
+}
+
+// The desktop's opener runs, but finds no browser (xdg-open's status 3, as on a machine
+// with none installed): the user hears of it when it ends, with the page's file to open by
+// hand, as from every help command that opens a page.
+TEST(HelpPages, AnOpenerThatFindsNoBrowserIsReportedWithThePage) {
+    TempDir dir;
+    const CxxTString previous = CxxFileSpec::GetProgramDataFolder();
+    CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow((dir.path() + "/").c_str()));
+    std::filesystem::create_directories(dir.file("Help"));
+    std::ofstream(dir.file("Help/Quick.html")) << "<html></html>";
+    std::vector<std::u16string> boxes;
+    MessageBoxHook oldBoxes = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    {
+        FakeDesktopOpener noBrowser(3);
+        EXPECT_TRUE(OpenHelpPage(HelpPage::Quick)) << "the opener started";
+        ASSERT_TRUE(RunLoopUntil([&] { return !boxes.empty(); })) << "no word of the failure";
+        EXPECT_EQ(noBrowser.Arguments(), (std::vector<std::string>{"1", dir.file("Help/Quick.html")}));
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::u16string page = Utf8ToUtf16(dir.file("Help/Quick.html"));
+    EXPECT_EQ(boxes[0].rfind(u"The help pages could not be opened.\n\nThe page's file: " + page, 0), 0u);
+    EXPECT_NE(boxes[0].find(u"status 3"), std::u16string::npos) << "the opener's reason";
     SetMessageBoxHook(std::move(oldBoxes));
     CxxFileSpec::SetProgramDataFolder(previous);
 }

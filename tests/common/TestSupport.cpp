@@ -107,3 +107,36 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output) {
         *output = std::move(collected);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+FakeDesktopOpener::FakeDesktopOpener(int status) : FakeDesktopOpener() {
+    const std::string script = m_dir.file("xdg-open");
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "printf '%s\\n' \"$#\" \"$@\" >> '" << m_dir.file("arguments") << "'\n"
+                          << "exit " << status << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+}
+
+FakeDesktopOpener::FakeDesktopOpener() {
+    const char* path = std::getenv("PATH");
+    m_hadPath = path != nullptr;
+    if (path)
+        m_previousPath = path;
+    // The script's folder alone (the script names its shell in full and printf is the shell's
+    // own), so that the system's opener is not found.
+    ::setenv("PATH", m_dir.path().c_str(), 1);
+}
+
+FakeDesktopOpener::~FakeDesktopOpener() {
+    if (m_hadPath)
+        ::setenv("PATH", m_previousPath.c_str(), 1);
+    else
+        ::unsetenv("PATH");
+}
+
+std::vector<std::string> FakeDesktopOpener::Arguments() const {
+    std::vector<std::string> lines;
+    std::ifstream in(m_dir.file("arguments"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}

@@ -59,3 +59,22 @@ bool HaveProgram(const std::string& path, const char* what);
 // Runs a program with the arguments (no shell) and waits for it; its standard output is
 // collected in *output when given. Returns the exit code, or -1 when it could not run.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// A stand-in for the desktop's opener (xdg-open) first on the search path for the life of
+// the object: a script that writes its arguments, one a line, to a file and ends with the
+// status given. Without a status no opener is found at all.
+class FakeDesktopOpener {
+public:
+    explicit FakeDesktopOpener(int status);
+    FakeDesktopOpener();
+    ~FakeDesktopOpener();
+    FakeDesktopOpener(const FakeDesktopOpener&) = delete;
+    FakeDesktopOpener& operator=(const FakeDesktopOpener&) = delete;
+    // What the opener was given, each run's arguments after its count.
+    std::vector<std::string> Arguments() const;
+
+private:
+    TempDir m_dir;
+    std::string m_previousPath;
+    bool m_hadPath = false;
+};

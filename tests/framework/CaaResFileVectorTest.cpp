@@ -84,15 +84,18 @@ TEST_F(DemoFolder, RowsFindTheirFilesIgnoringCaseAndNeverOutsideTheFolder) {
     EXPECT_THROW(demos.GetFile(4), std::out_of_range);
 
     // Opening: the file goes to the opener as one absolute argument; rows without a file and
-    // keys that no row has start nothing.
-    EXPECT_TRUE(demos.OpenWithShell(u"sbuild"));
+    // keys that no row has start nothing, and are told as failures, each once.
+    std::vector<bool> told;
+    const auto tell = [&told](const DesktopOpenOutcome& outcome) { told.push_back(outcome.opened); };
+    EXPECT_TRUE(demos.OpenWithShell(u"sbuild", tell));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(std::filesystem::path(opened[0]), std::filesystem::path(dir.file("Demos/Sub/File.upx")));
-    EXPECT_FALSE(demos.OpenWithShell(u"SNone"));
-    EXPECT_FALSE(demos.OpenWithShell(u"CGone"));
-    EXPECT_FALSE(demos.OpenWithShell(u"CEscape"));
-    EXPECT_FALSE(demos.OpenWithShell(u""));
+    EXPECT_FALSE(demos.OpenWithShell(u"SNone", tell));
+    EXPECT_FALSE(demos.OpenWithShell(u"CGone", tell));
+    EXPECT_FALSE(demos.OpenWithShell(u"CEscape", tell));
+    EXPECT_FALSE(demos.OpenWithShell(u"", tell));
     EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(told, (std::vector<bool>{true, false, false, false, false}));
 }
 
 TEST_F(DemoFolder, AMalformedOrMissingTableAnswersFalse) {
@@ -106,7 +109,7 @@ TEST_F(DemoFolder, AMalformedOrMissingTableAnswersFalse) {
     EXPECT_FALSE(demos.Load(kMissing, kFolder));
     EXPECT_EQ(demos.GetRowCount(), 0);
     EXPECT_EQ(demos.FindRow(u"SRun"), -1);
-    EXPECT_FALSE(demos.OpenWithShell(u"SRun"));
+    EXPECT_FALSE(demos.OpenWithShell(u"SRun", nullptr));
     EXPECT_TRUE(opened.empty());
 
     // Loading again starts from nothing.

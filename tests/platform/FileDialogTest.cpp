@@ -10,10 +10,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -120,10 +123,79 @@ TEST(DesktopOpener, OneArgumentThatCannotPassForAnOption) {
     std::vector<std::string> seen;
     DesktopOpenHook previous = SetDesktopOpenHook([&](const std::string& a) {
         seen.push_back(a);
-        return true;
+        return a.find("refused") == std::string::npos;
     });
-    EXPECT_TRUE(OpenWithDesktop(u"https://example.org/"));
-    EXPECT_FALSE(OpenWithDesktop(u""));
-    EXPECT_EQ(seen, (std::vector<std::string>{"https://example.org/"}));
+    std::vector<DesktopOpenOutcome> told;
+    const auto tell = [&told](const DesktopOpenOutcome& outcome) { told.push_back(outcome); };
+    EXPECT_TRUE(OpenWithDesktop(u"https://example.org/", tell));
+    EXPECT_FALSE(OpenWithDesktop(u"", tell));
+    EXPECT_FALSE(OpenWithDesktop(u"https://refused.example.org/", tell));
+    EXPECT_EQ(seen, (std::vector<std::string>{"https://example.org/", "https://refused.example.org/"}));
+    // Told at once, each open once, a failure with its reason.
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_TRUE(told[0].opened);
+    EXPECT_FALSE(told[1].opened);
+    EXPECT_FALSE(told[2].opened);
+    EXPECT_FALSE(told[2].reason.empty());
     SetDesktopOpenHook(previous);
+}
+
+// The real opener: its end is waited for beside the program and told on the interface
+// thread, so that an opener that found no program is heard of.
+TEST(DesktopOpener, TheOpenersEndIsToldWithItsReason) {
+    struct Told {
+        bool done = false;
+        DesktopOpenOutcome outcome;
+        std::thread::id thread;
+    };
+    const auto open = [](const std::u16string& what, Told& told) {
+        return OpenWithDesktop(what, [&told](const DesktopOpenOutcome& outcome) {
+            told.done = true;
+            told.outcome = outcome;
+            told.thread = std::this_thread::get_id();
+        });
+    };
+    // The event loop runs until the end is told (bounded, for a fault that never tells).
+    const auto waitFor = [](Told& told) {
+        QEventLoop loop;
+        QTimer look, bound;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (told.done)
+                loop.quit();
+        });
+        QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        look.start(5);
+        bound.start(30000);
+        loop.exec();
+        return told.done;
+    };
+    {
+        // No browser: xdg-open ends with its status 3.
+        FakeDesktopOpener opener(3);
+        Told told;
+        ASSERT_TRUE(open(u"/data/a page; rm -rf x.html", told));
+        EXPECT_FALSE(told.done) << "the end is told later, from the event loop";
+        ASSERT_TRUE(waitFor(told));
+        EXPECT_FALSE(told.outcome.opened);
+        EXPECT_NE(told.outcome.reason.find(u"status 3"), std::u16string::npos);
+        EXPECT_EQ(told.thread, std::this_thread::get_id());
+        EXPECT_EQ(opener.Arguments(), (std::vector<std::string>{"1", "/data/a page; rm -rf x.html"}));
+    }
+    {
+        FakeDesktopOpener opener(0);
+        Told told;
+        ASSERT_TRUE(open(u"https://example.org/", told));
+        ASSERT_TRUE(waitFor(told));
+        EXPECT_TRUE(told.outcome.opened);
+        EXPECT_TRUE(told.outcome.reason.empty());
+    }
+    {
+        // No opener installed: told at once.
+        FakeDesktopOpener none;
+        Told told;
+        EXPECT_FALSE(open(u"https://example.org/", told));
+        EXPECT_TRUE(told.done);
+        EXPECT_FALSE(told.outcome.opened);
+        EXPECT_NE(told.outcome.reason.find(u"xdg-open"), std::u16string::npos);
+    }
 }
