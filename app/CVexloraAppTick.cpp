@@ -238,7 +238,8 @@ void CVexloraApp::OnFileTemplates() {
 
 void CVexloraApp::OnPrintSetup() {
     OnEnterModal();
-    CPrintDialog dialog(TRUE);
+    // The same printers and PDF file as the print dialog; the choice is kept for the next print.
+    CPrintDialog dialog(TRUE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_NOSELECTION);
     dialog.m_settings = GetDefaultPrinterSettings();
     if (dialog.DoModal() == IDOK)
         SetDefaultPrinterSettings(dialog.m_settings);

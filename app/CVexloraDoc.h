@@ -175,7 +175,8 @@ public:
 
     // --- output: pictures, data, printing, merging ---
     // PrinterDC with the printer record for the views' page layout. Without a context
-    // the default printer's is made for it; without a printer no hint goes out.
+    // the default printer's is made for it, or without a printer a PDF file's on the
+    // default paper (what the print dialog offers then).
     void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override;
     // Both take over the picture.
     void PutPictureOnClipboard(HENHMETAFILE picture);
@@ -245,7 +246,7 @@ public:
 
 private:
     // BroadcastPrinterDC with the choice of asking the system for its default queue (false:
-    // only a printer already known is sent).
+    // only a printer already known is sent, none without one).
     void SendPrinterDC(CDC* dc, CPrintInfo* info, bool askSystem);
     void RefreshRecord(int kind, CWnd* frame, CWnd* inner);
     void OrderRecordsByStacking();

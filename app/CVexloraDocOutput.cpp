@@ -240,8 +240,12 @@ void CVexloraDoc::BroadcastPrinterDC(CDC* dc, CPrintInfo* info) {
 void CVexloraDoc::SendPrinterDC(CDC* dc, CPrintInfo* info, bool askSystem) {
     CDC printer;
     if (!dc) {
+        // Something printing counts its pages for the printer its dialog will start on (a PDF
+        // file where no printer is installed); a new document only for a printer known already.
         PrinterSettings settings;
-        if (!(askSystem ? GetPrinterDeviceDefaults(settings) : GetKnownPrinterDeviceDefaults(settings)))
+        if (askSystem)
+            settings = GetPrintLayoutDefaults();
+        else if (!GetKnownPrinterDeviceDefaults(settings))
             return;
         HDC handle = CreatePrinterDC(settings);
         if (!handle)

@@ -8,10 +8,12 @@
 #include "platform/qt/QtWindow.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +34,8 @@ PageSetupDialogHook& PageSetupHook() {
     static PageSetupDialogHook hook;
     return hook;
 }
-PrintSetupDialogHook& PrintHook() {
-    static PrintSetupDialogHook hook;
+PrintDialogHook& PrintHook() {
+    static PrintDialogHook hook;
     return hook;
 }
 
@@ -91,8 +93,8 @@ PageSetupDialogHook SetPageSetupDialogHook(PageSetupDialogHook hook) {
     PageSetupHook() = std::move(hook);
     return old;
 }
-PrintSetupDialogHook SetPrintSetupDialogHook(PrintSetupDialogHook hook) {
-    PrintSetupDialogHook old = std::move(PrintHook());
+PrintDialogHook SetPrintDialogHook(PrintDialogHook hook) {
+    PrintDialogHook old = std::move(PrintHook());
     PrintHook() = std::move(hook);
     return old;
 }
@@ -308,14 +310,27 @@ INT_PTR CPrintDialog::DoModal() {
         answer = PrintHook()(m_pd, m_settings) == IDOK ? IDOK : IDCANCEL;
     } else {
         EnsureApplication();
+        // The dialog offers the system's print queues and a PDF file; it starts on the chosen
+        // file, else the chosen queue, else the system's default (a PDF file on a machine
+        // without printers).
         QPrinter printer(QPrinter::HighResolution);
-        if (!m_settings.printerName.empty())
-            printer.setPrinterName(QString::fromStdU16String(m_settings.printerName));
-        if (!m_settings.outputFile.empty())
+        printer.setDocName(QString::fromStdU16String(m_settings.documentName));
+        if (!m_settings.outputFile.empty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdU16String(m_settings.outputFile));
+        } else if (!m_settings.printerName.empty()) {
+            printer.setPrinterName(QString::fromStdU16String(m_settings.printerName));
+        }
         printer.setPageOrientation(m_settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         printer.setCopyCount(m_pd.nCopies);
         QPrintDialog dialog(&printer, ParentWidget(owner));
+        if (m_pd.Flags & PD_PRINTSETUP) {
+            // Set-up only chooses: nothing is printed from here.
+            dialog.setWindowTitle(QStringLiteral("Print Setup"));
+            if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                    ok->setText(QStringLiteral("OK"));
+        }
         QAbstractPrintDialog::PrintDialogOptions options;
         if (!(m_pd.Flags & PD_NOPAGENUMS))
             options |= QAbstractPrintDialog::PrintPageRange;
@@ -328,8 +343,9 @@ INT_PTR CPrintDialog::DoModal() {
         dialog.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
         CToolkitDialogRun run([&dialog] { dialog.reject(); });
         if (dialog.exec() == QDialog::Accepted) {
-            m_settings.printerName = FromQString(printer.printerName());
-            m_settings.outputFile = FromQString(printer.outputFileName());
+            const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+            m_settings.outputFile = toFile ? FromQString(printer.outputFileName()) : std::u16string();
+            m_settings.printerName = toFile ? std::u16string() : FromQString(printer.printerName());
             m_settings.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
             m_settings.copies = printer.copyCount();
             m_pd.nCopies = static_cast<WORD>(std::clamp(printer.copyCount(), 1, 0xFFFF));

@@ -156,8 +156,10 @@ struct PRINTDLGW {
     WORD nCopies = 1;
 };
 
-using PrintSetupDialogHook = std::function<INT_PTR(PRINTDLGW&, PrinterSettings&)>;
-PrintSetupDialogHook SetPrintSetupDialogHook(PrintSetupDialogHook hook);
+// Stands in for the toolkit's print dialog (tests): answers IDOK or IDCANCEL and edits the
+// request and the settings as the user would. Null shows the toolkit's dialog again.
+using PrintDialogHook = std::function<INT_PTR(PRINTDLGW&, PrinterSettings&)>;
+PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
 
 class CPrintDialog : public CDialog {
 public:

@@ -2,14 +2,13 @@
 
 #include "platform/controls/CommonDialogs.h"
 
+#include <QDir>
 #include <QPrinterInfo>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-PrintDialogHook g_printDialog = nullptr;
 
 std::u16string QuerySystemPrinter() {
     return QPrinterInfo::defaultPrinterName().toStdU16String();
@@ -39,14 +38,6 @@ UINT CPrintInfo::GetToPage() const {
     return std::clamp(m_nToPage, GetFromPage(), std::max(GetFromPage(), m_nMaxPage));
 }
 
-void SetPrintDialogHook(PrintDialogHook hook) {
-    g_printDialog = hook;
-}
-
-PrintDialogHook GetPrintDialogHook() {
-    return g_printDialog;
-}
-
 void SetDefaultPrinterSettings(const PrinterSettings& settings) {
     DefaultSettings() = settings;
 }
@@ -74,6 +65,14 @@ bool GetKnownPrinterDeviceDefaults(PrinterSettings& settings) {
     return false;
 }
 
+PrinterSettings GetPrintLayoutDefaults() {
+    PrinterSettings settings;
+    if (!GetPrinterDeviceDefaults(settings))
+        settings.outputFile =
+            QDir::temp().filePath(QStringLiteral("upex-layout-unused.pdf")).toStdU16String();
+    return settings;
+}
+
 SystemPrinterQuery SetSystemPrinterQuery(SystemPrinterQuery query) {
     // Another system: its queue has not been asked for yet.
     g_systemAsked = false;
@@ -88,6 +87,7 @@ bool ToolkitPrintDialog(CPrintInfo& info) {
         flags |= PD_NOPAGENUMS;
     CPrintDialog dialog(FALSE, flags);
     dialog.m_settings = info.m_printer;
+    // The dialog pages within the job's pages (a job of unknown length offers no range).
     dialog.m_pd.nMinPage = static_cast<WORD>(std::min<UINT>(info.GetMinPage(), 0xFFFF));
     dialog.m_pd.nMaxPage = static_cast<WORD>(std::min<UINT>(info.GetMaxPage(), 0xFFFF));
     dialog.m_pd.nFromPage = static_cast<WORD>(std::min<UINT>(info.GetFromPage(), 0xFFFF));
@@ -97,5 +97,11 @@ bool ToolkitPrintDialog(CPrintInfo& info) {
     info.m_printer = dialog.m_settings;
     if (dialog.PrintRange())
         info.SetPageRange(static_cast<UINT>(dialog.GetFromPage()), static_cast<UINT>(dialog.GetToPage()));
+    // The printer or file stays chosen for the next print, as Print Setup's choice does; the
+    // document's name and the number of copies are this job's alone.
+    PrinterSettings kept = dialog.m_settings;
+    kept.documentName.clear();
+    kept.copies = 1;
+    SetDefaultPrinterSettings(kept);
     return true;
 }

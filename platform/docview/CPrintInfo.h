@@ -1,9 +1,10 @@
 // What a view's printing (and print preview) passes between its steps: the pages asked
-// for, the page being printed, the area to draw in, and the printer chosen.
+// for, the page being printed, the area to draw in, the printer chosen, and why a job
+// failed.
 //
-// The print dialog is a hook the application installs (tests install none): without one
-// a print job goes to the default printer settings, which a program can point at a PDF
-// file or a print queue.
+// Every print that is not direct shows the toolkit's print dialog (the system's printers,
+// a PDF file, the page range, copies); tests answer that dialog as a user would, or through
+// the common print dialog's hook (platform/controls/CommonDialogs.h).
 #pragma once
 
 #include "platform/base/AfxTypes.h"
@@ -38,6 +39,9 @@ public:
     CRect m_rectDraw; // logical units of the page being drawn
     void* m_lpUserData = nullptr;
     PrinterSettings m_printer;
+    // Why the job failed, in words for the user (which printer or file, and what went wrong);
+    // empty when it printed or was cancelled.
+    std::u16string m_failure;
 
 private:
     UINT m_nMinPage = 1;
@@ -46,16 +50,14 @@ private:
     UINT m_nToPage = 0;   // 0: to the last page
 };
 
-// Shows the print dialog for the job; false cancels it.
-using PrintDialogHook = bool (*)(CPrintInfo& info);
-void SetPrintDialogHook(PrintDialogHook hook);
-PrintDialogHook GetPrintDialogHook();
+// The printer settings of the program's run: Print Setup's choice and the last print
+// dialog's (printer or file, paper, copies), which the next print starts from.
 void SetDefaultPrinterSettings(const PrinterSettings& settings);
-// The common print dialog (printer or file, page range, copies): a hook the program
-// installs at start-up with SetPrintDialogHook. The job's settings come in as the dialog's
-// first choice; false when the user cancels.
-bool ToolkitPrintDialog(CPrintInfo& info);
 const PrinterSettings& GetDefaultPrinterSettings();
+// The common print dialog for a job (printer or PDF file, page range, copies). The job's
+// settings come in as the dialog's first choice; OK leaves the choice in the job and keeps
+// the printer or file for the next print. False when the user cancels.
+bool ToolkitPrintDialog(CPrintInfo& info);
 
 // The printer the views lay out for outside a print job: the PDF file or queue of the
 // default settings, else the system's default print queue. False when there is neither, so
@@ -66,6 +68,10 @@ bool GetPrinterDeviceDefaults(PrinterSettings& settings);
 // use should not pay for. The default queue is asked only once something that prints has
 // asked GetPrinterDeviceDefaults; until then only the default settings answer.
 bool GetKnownPrinterDeviceDefaults(PrinterSettings& settings);
+// The printer a print counts its pages for before its dialog shows: the defaults as above,
+// else (no printer installed) a PDF file on the default paper, which the print dialog offers
+// on every machine. Its file is never written: it serves the layout only.
+PrinterSettings GetPrintLayoutDefaults();
 // The name of the system's default print queue, empty without one. Replaceable so that
 // tests decide whether a printer exists; returns the previous query. The new query counts
 // as not asked yet.

@@ -38,11 +38,15 @@ public:
     virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
     virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
     virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
-    // Shows the print dialog (unless the job is direct or a preview); false when cancelled.
+    // Shows the print dialog (unless the job is a preview, or direct with a printer or file
+    // to go to); false when cancelled.
     BOOL DoPreparePrinting(CPrintInfo* pInfo);
-    // Runs a whole print job on the job's printer; false when it was cancelled or failed.
+    // Runs a whole print job on the job's printer; false when it was cancelled or failed,
+    // with the reason of a failure in the job's m_failure.
     BOOL PrintJob(CPrintInfo& info);
-    // The print commands.
+    // Tells the user why the job failed (nothing for a cancelled one).
+    static void ReportPrintFailure(const CPrintInfo& info);
+    // The print commands: a failure is reported in a message box.
     void OnFilePrint();
     void OnFilePrintDirect();
     // The preview command shows the pages in a preview frame (platform/docview/CPreviewView.cpp);

@@ -764,21 +764,25 @@ BOOL DeviceContext::RectVisible(const RECT* rect) const {
 int DeviceContext::StartDocW(const char16_t*) {
     if (d->kind != Kind::Printer || !d->printer || d->docStarted)
         return -1;
+    // The file is opened or the queue's job started here, so that a file that cannot be
+    // written refuses the document, not its first page. Painting starts on the first page.
+    if (!d->printerPainter)
+        d->printerPainter = std::make_unique<QPainter>();
+    if (!d->printerPainter->begin(d->printer.get()))
+        return -1;
     d->docStarted = true;
+    d->pageDrawnBefore = false;
     return 1;
 }
 
 int DeviceContext::StartPage() {
     if (d->kind != Kind::Printer || !d->docStarted || d->pageStarted)
         return -1;
-    if (!d->printerPainter)
-        d->printerPainter = std::make_unique<QPainter>();
-    if (!d->printerPainter->isActive()) {
-        if (!d->printerPainter->begin(d->printer.get()))
-            return -1;
-    } else if (!d->printer->newPage()) {
+    if (!d->printerPainter || !d->printerPainter->isActive())
         return -1;
-    }
+    if (d->pageDrawnBefore && !d->printer->newPage())
+        return -1;
+    d->pageDrawnBefore = true;
     d->pageStarted = true;
     d->InvalidateClip();
     return 1;

@@ -5,9 +5,12 @@
 #include "platform/qt/DeviceContextPrivate.h"
 #include "platform/qt/QtApplication.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QString>
 
 #include <algorithm>
@@ -27,15 +30,21 @@ QString ToQString(const std::u16string& s) {
 
 HDC CreatePrinterDC(const PrinterSettings& settings) {
     EnsureQtApplication();
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    std::unique_ptr<QPrinter> printer;
     if (!settings.outputFile.empty()) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(ToQString(settings.outputFile));
     } else {
-        printer->setOutputFormat(QPrinter::NativeFormat);
-        if (!settings.printerName.empty())
-            printer->setPrinterName(ToQString(settings.printerName));
-        if (!printer->isValid())
+        // A queue of the system's: the named one, else the default. A queue that is not
+        // there opens nothing (the toolkit would quietly make a PDF without a file instead).
+        const QPrinterInfo queue = settings.printerName.empty()
+                                       ? QPrinterInfo::defaultPrinter()
+                                       : QPrinterInfo::printerInfo(ToQString(settings.printerName));
+        if (queue.isNull())
+            return nullptr;
+        printer = std::make_unique<QPrinter>(queue, QPrinter::HighResolution);
+        if (printer->outputFormat() != QPrinter::NativeFormat || !printer->isValid())
             return nullptr;
     }
     printer->setResolution(std::clamp(settings.resolution, 72, 2400));
@@ -61,4 +70,31 @@ HDC CreatePrinterDC(const PrinterSettings& settings) {
     data->physicalOffsetY = page.top() - paper.top();
     data->printer = std::move(printer);
     return new PrinterContext(std::move(data));
+}
+
+std::u16string PrinterTarget(const PrinterSettings& settings) {
+    return settings.outputFile.empty() ? settings.printerName : settings.outputFile;
+}
+
+int PrinterCopiesToDraw(HDC dc) {
+    DeviceContextPrivate* data = dc ? dc->Private() : nullptr;
+    if (!data || !data->printer)
+        return 1;
+    const int copies = std::max(1, data->printer->copyCount());
+    return data->printer->supportsMultipleCopies() ? 1 : copies;
+}
+
+std::u16string FileWriteProblem(const std::u16string& path) {
+    const QString name = ToQString(path);
+    const QFileInfo info(name);
+    if (info.isDir())
+        return u"It is a folder.";
+    const bool existed = info.exists();
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return file.errorString().toStdU16String();
+    file.close();
+    if (!existed)
+        file.remove();
+    return {};
 }

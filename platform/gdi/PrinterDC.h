@@ -24,3 +24,15 @@ struct PrinterSettings {
 
 // Null when the printer cannot be opened.
 HDC CreatePrinterDC(const PrinterSettings& settings);
+
+// Where the settings print, as the user knows it: the file's path, else the queue's name,
+// else empty (the system's default queue).
+std::u16string PrinterTarget(const PrinterSettings& settings);
+
+// How often each page is to be drawn for the copies the printer context was made for: the
+// number of copies where the device cannot make them itself (a PDF file), else 1.
+int PrinterCopiesToDraw(HDC dc);
+
+// Why a file cannot be written, in the system's words ("Permission denied"); empty when it
+// can. Leaves no file behind that was not there.
+std::u16string FileWriteProblem(const std::u16string& path);

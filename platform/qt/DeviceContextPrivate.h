@@ -88,7 +88,7 @@ struct DeviceContextPrivate {
     std::unique_ptr<QPainter> printerPainter;
     bool docStarted = false;
     bool pageStarted = false;
-    bool pageDrawnBefore = false;
+    bool pageDrawnBefore = false; // a page of this document was started: the next is a new sheet
 
     // Device description.
     int technology = DT_RASDISPLAY;

@@ -3,7 +3,10 @@
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
+#include "tests/platform/support/PrintDialogScript.h"
+#include "views/window/CvGraph.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -75,6 +78,40 @@ TEST_F(DocumentPrinter, AViewPrintingHandsItsOwnContextOn) {
     doc->BroadcastPrinterDC(&dc, &info);
     EXPECT_EQ(view.Count(CjeHint::PrinterDC), 1);
     doc->RemoveView(&view);
+}
+
+// Print Setup on a machine without printers: the toolkit's dialog with the PDF file, captioned
+// for set-up; the file chosen there is where the next print starts, and the Graph printed
+// there holds one page.
+TEST_F(DocumentPrinter, PrintSetupOffersThePdfFileAndTheNextPrintStartsOnIt) {
+    UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
+    CVexloraDoc* doc = NewDocument(0);
+    auto* graph = dynamic_cast<CvGraph*>(doc->FindViewOfKind(7));
+    ASSERT_NE(graph, nullptr);
+    const std::string pdf = dir.file("set up.pdf");
+    {
+        PrintDialogScript setup({PrintDialogAnswer::Pdf(pdf)});
+        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+        ASSERT_EQ(setup.Seen().size(), 1u) << "the set-up dialog";
+        const PrintDialogSeen& shown = setup.Seen()[0];
+        EXPECT_EQ(shown.title, "Print Setup");
+        EXPECT_EQ(shown.okText, "OK") << "set-up chooses; it prints nothing";
+        EXPECT_NE(std::find(shown.printers.begin(), shown.printers.end(), "Print to File (PDF)"),
+                  shown.printers.end());
+    }
+    EXPECT_EQ(GetDefaultPrinterSettings().outputFile, Utf8ToUtf16(pdf));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    {
+        PrintDialogScript print({PrintDialogAnswer::AsShown()});
+        graph->PrintOrPreview(false);
+        ASSERT_EQ(print.Seen().size(), 1u) << "the print dialog";
+        EXPECT_EQ(print.Seen()[0].printer, "Print to File (PDF)");
+        EXPECT_EQ(print.Seen()[0].file, pdf);
+    }
+    std::string info;
+    ASSERT_EQ(RunProgram({pdfinfo, pdf}, &info), 0);
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DocumentPrinter, InputsAndCalibrationNeedASensingDocumentAndNoRun) {

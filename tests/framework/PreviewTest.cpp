@@ -9,6 +9,7 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
+#include "tests/platform/support/PrintDialogScript.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,13 @@ TEST(CaaPreview, PrintClosesThePreviewAndPrintsThroughTheViewsFrame) {
     ASSERT_TRUE(w.view.DoPrintPreview(preview));
     EXPECT_TRUE(w.frame.m_bPreviewMode) << "the view's frame knows a preview runs";
     const int before = w.view.m_printed;
-    preview->GetPreviewFrame()->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT);
+    {
+        // The print dialog shows as for File > Print, on the file chosen before.
+        PrintDialogScript script({PrintDialogAnswer::AsShown()});
+        preview->GetPreviewFrame()->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT);
+        ASSERT_EQ(script.Seen().size(), 1u);
+        EXPECT_EQ(script.Seen()[0].file, dir.file("from-preview.pdf"));
+    }
     EXPECT_EQ(w.view.m_printed - before, 3) << "every page printed";
     EXPECT_GT(std::filesystem::file_size(dir.file("from-preview.pdf")), 0u);
     Pump();

@@ -372,16 +372,15 @@ TEST(CommonDialogs, HooksAnswerAndTheResultsComeBack) {
     SetDefaultPrinterSettings(before);
 
     // Print: a cancelled dialog changes nothing; a range chosen comes back.
-    PrintSetupDialogHook previousPrint =
-        SetPrintSetupDialogHook([](PRINTDLGW& pd, PrinterSettings&) -> INT_PTR {
-            if (pd.nMaxPage == 3)
-                return IDCANCEL;
-            pd.Flags |= PD_PAGENUMS;
-            pd.nFromPage = 2;
-            pd.nToPage = 4;
-            pd.nCopies = 3;
-            return IDOK;
-        });
+    PrintDialogHook previousPrint = SetPrintDialogHook([](PRINTDLGW& pd, PrinterSettings&) -> INT_PTR {
+        if (pd.nMaxPage == 3)
+            return IDCANCEL;
+        pd.Flags |= PD_PAGENUMS;
+        pd.nFromPage = 2;
+        pd.nToPage = 4;
+        pd.nCopies = 3;
+        return IDOK;
+    });
     CPrintDialog cancelled(FALSE, PD_ALLPAGES);
     cancelled.m_pd.nMaxPage = 3;
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
@@ -391,7 +390,7 @@ TEST(CommonDialogs, HooksAnswerAndTheResultsComeBack) {
     EXPECT_EQ(print.GetFromPage(), 2);
     EXPECT_EQ(print.GetToPage(), 4);
     EXPECT_EQ(print.m_settings.copies, 3);
-    SetPrintSetupDialogHook(previousPrint);
+    SetPrintDialogHook(previousPrint);
 }
 
 namespace {

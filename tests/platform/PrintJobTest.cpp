@@ -10,7 +10,9 @@
 #include "platform/qt/QtWindow.h"
 #include "platform/docview/CView.h"
 #include "platform/system/Utf.h"
+#include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
+#include "tests/platform/support/PrintDialogScript.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -137,15 +140,96 @@ TEST_F(PrintJob, ChosenRangeAndViewsWithoutAPageCount) {
     EXPECT_EQ(PdfPages(m_dir.file("one.pdf")), 1);
 }
 
-TEST_F(PrintJob, CancelledDialogPrintsNothing) {
-    SetPrintDialogHook([](CPrintInfo&) { return false; });
-    PagedView view(2);
-    CPrintInfo info = Job("cancelled.pdf");
-    info.m_bDirect = FALSE;
-    EXPECT_FALSE(view.PrintJob(info));
-    SetPrintDialogHook(nullptr);
-    EXPECT_TRUE(view.m_calls.empty());
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(m_dir.file("cancelled.pdf"))));
+// Printing as the print command does: the toolkit's print dialog shows, offers the PDF file,
+// the page range and the copies, and OK prints what was chosen there; Cancel prints nothing
+// and says nothing.
+TEST_F(PrintJob, ThePrintCommandShowsTheToolkitsDialog) {
+    const PrinterSettings before = GetDefaultPrinterSettings();
+    const SystemPrinterQuery previousQuery = SetSystemPrinterQuery([] { return std::u16string(); });
+    std::vector<std::u16string> boxes;
+    MessageBoxHook previousBoxes = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    const std::string pdf = m_dir.file("chosen.pdf");
+    {
+        PagedView view(3);
+        PrintDialogScript script({PrintDialogAnswer::Cancel(), PrintDialogAnswer::Pdf(pdf, 2, 3, 2)});
+        view.OnFilePrint();
+        EXPECT_TRUE(view.m_calls.empty()) << "cancelled: nothing printed";
+        view.OnFilePrint();
+        ASSERT_EQ(script.Seen().size(), 2u);
+        const PrintDialogSeen& shown = script.Seen()[1];
+        EXPECT_NE(std::find(shown.printers.begin(), shown.printers.end(), "Print to File (PDF)"),
+                  shown.printers.end());
+        EXPECT_TRUE(shown.rangeOffered);
+        EXPECT_EQ(shown.maxPage, 3u);
+        // Pages 2 and 3, twice: the PDF file cannot make copies itself.
+        EXPECT_EQ(view.m_calls, (std::vector<int>{0, 2, 3, 2, 3, -1}));
+        EXPECT_EQ(PdfPages(pdf), 4);
+        EXPECT_EQ(InkedTenth("chosen.pdf", 1), 1);
+        EXPECT_EQ(InkedTenth("chosen.pdf", 3), 1);
+        EXPECT_EQ(InkedTenth("chosen.pdf", 4), 2);
+    }
+    {
+        // The file stays chosen for the next print; a direct print with nowhere to go asks.
+        PagedView view(1);
+        {
+            PrintDialogScript script({PrintDialogAnswer::AsShown()});
+            view.OnFilePrint();
+            ASSERT_EQ(script.Seen().size(), 1u);
+            EXPECT_EQ(script.Seen()[0].printer, "Print to File (PDF)");
+            EXPECT_EQ(script.Seen()[0].file, pdf);
+            EXPECT_EQ(script.Seen()[0].questions.size(), 1u) << "the file is there: overwrite it?";
+        }
+        EXPECT_EQ(PdfPages(pdf), 1);
+        SetDefaultPrinterSettings(PrinterSettings{});
+        PagedView direct(1);
+        PrintDialogScript asked({PrintDialogAnswer::Cancel()});
+        direct.OnFilePrintDirect();
+        EXPECT_EQ(asked.Seen().size(), 1u);
+        EXPECT_TRUE(direct.m_calls.empty());
+    }
+    EXPECT_TRUE(boxes.empty()) << "printed or cancelled: nothing to tell";
+    SetMessageBoxHook(std::move(previousBoxes));
+    SetSystemPrinterQuery(previousQuery);
+    SetDefaultPrinterSettings(before);
+}
+
+// A print that fails tells the user where it went and why, in a message box.
+TEST_F(PrintJob, AFailedPrintSaysWhichPrinterOrFileAndWhy) {
+    const PrinterSettings before = GetDefaultPrinterSettings();
+    std::vector<std::u16string> boxes;
+    MessageBoxHook previousBoxes = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    struct Case {
+        PrinterSettings printer;
+        std::vector<std::u16string> words;
+    };
+    PrinterSettings noFolder, folder, noQueue;
+    noFolder.outputFile = Utf8ToUtf16(m_dir.file("no such folder/out.pdf"));
+    folder.outputFile = Utf8ToUtf16(m_dir.path());
+    noQueue.printerName = u"A printer that is not there";
+    const Case cases[] = {
+        {noFolder, {noFolder.outputFile, u"could not be written", u"No such file or directory"}},
+        {folder, {folder.outputFile, u"could not be written", u"folder"}},
+        {noQueue, {u"A printer that is not there", u"could not be opened"}},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        SetDefaultPrinterSettings(c.printer);
+        PagedView view(2);
+        view.OnFilePrintDirect();
+        ASSERT_EQ(boxes.size(), 1u) << Utf16ToUtf8(c.words[0]);
+        for (const std::u16string& w : c.words)
+            EXPECT_NE(boxes[0].find(w), std::u16string::npos)
+                << Utf16ToUtf8(boxes[0]) << " lacks " << Utf16ToUtf8(w);
+        EXPECT_EQ(view.m_calls.size(), c.printer.outputFile.empty() ? 0u : 2u) << "begun and ended, no page";
+    }
+    SetMessageBoxHook(std::move(previousBoxes));
+    SetDefaultPrinterSettings(before);
 }
 
 } // namespace
@@ -165,6 +249,7 @@ TEST_F(PrintJob, SystemPrintDialogGivesItsChoicesToTheJob) {
                 }
         });
     };
+    const PrinterSettings before = GetDefaultPrinterSettings();
     CPrintInfo info = Job("dialog.pdf");
     info.SetMaxPage(4);
     answer(false);
@@ -176,6 +261,7 @@ TEST_F(PrintJob, SystemPrintDialogGivesItsChoicesToTheJob) {
         << "the job's file stays chosen";
     EXPECT_EQ(info.GetFromPage(), 1u);
     EXPECT_EQ(info.GetToPage(), 4u);
+    SetDefaultPrinterSettings(before);
 }
 
 } // namespace

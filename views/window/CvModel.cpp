@@ -897,7 +897,10 @@ void CvModelRoot::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
         site->BroadcastPrinterDC(pDC, pInfo);
     else
         SetupPages(pDC);
+    // This printer's count first: "all pages" asked for before it was known means all of
+    // them, however many there were when the dialog showed.
     const UINT count = static_cast<UINT>(std::max(1, m_tiling.count));
+    pInfo->SetMaxPage(count);
     const UINT asked = std::max(pInfo->GetFromPage(), pInfo->GetToPage());
     pInfo->SetMaxPage(std::max(1u, asked < count ? asked : count));
     CScrollView::OnBeginPrinting(pDC, pInfo);
@@ -997,7 +1000,9 @@ void CvModelRoot::PrintOrPreview(bool preview) {
         if (!DoPrintPreview(shown))
             AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_ICONERROR | MB_OK);
     } else {
-        OnFilePrintDirect();
+        // The print dialog, as for the other windows: the printer or a PDF file, the pages,
+        // the copies.
+        OnFilePrint();
     }
     if (CvDocSite* site = GetSite())
         site->BroadcastPrinterDC(nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "platform/system/Utf.h"
 #include "platform/windows/CPaintDC.h"
 #include "tests/common/TestSupport.h"
+#include "tests/platform/support/PrintDialogScript.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -64,14 +65,19 @@ protected:
         settings.resolution = kChartPrintDpi;
         return settings;
     }
-    // Prints every page into a PDF; the number of pages it holds.
+    // Prints every page into a PDF as the print command does, the file typed into the
+    // toolkit's print dialog; the number of pages it holds.
     int Print(const std::string& name) {
-        CPrintInfo info;
-        info.m_bDirect = TRUE;
-        info.m_printer.outputFile = Utf8ToUtf16(dir.file(name + ".pdf"));
-        info.m_printer.resolution = kChartPrintDpi;
-        info.SetPageRange(1, 0xFFFF);
-        EXPECT_TRUE(view->PrintJob(info));
+        PrinterSettings paper;
+        paper.resolution = kChartPrintDpi;
+        const PrinterSettings before = GetDefaultPrinterSettings();
+        SetDefaultPrinterSettings(paper);
+        {
+            PrintDialogScript script({PrintDialogAnswer::Pdf(dir.file(name + ".pdf"))});
+            view->PrintOrPreview(false);
+            EXPECT_EQ(script.Seen().size(), 1u) << "the print dialog";
+        }
+        SetDefaultPrinterSettings(before);
         std::string out;
         RunProgram({pdfinfoPath, dir.file(name + ".pdf")}, &out);
         const auto at = out.find("Pages:");

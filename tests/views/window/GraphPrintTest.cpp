@@ -1,6 +1,6 @@
-// Printing the Graph window into a PDF file through the printer DC, and its picture as an
-// enhanced metafile: one page whatever range is asked, the cursor's figure in black, and
-// the screen and its figure untouched.
+// Printing the Graph window into a PDF file through the print dialog and the printer DC, and
+// its picture as an enhanced metafile: one page whatever range is asked, the cursor's figure
+// in black, and the screen and its figure untouched.
 #include "tests/views/window/GraphViewFixture.h"
 
 #include "platform/docview/CPrintInfo.h"
@@ -10,6 +10,7 @@
 #include "platform/metafile/MetaFileDC.h"
 #include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
+#include "tests/platform/support/PrintDialogScript.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,14 +34,34 @@ protected:
         c.position.value = chA->GetValue(item);
         Hint({CjeHint::CursorShown});
     }
-    // Prints pages `from` to `to` into a PDF; the rendered first page, or empty.
+    // Prints into a PDF as the print command does, the file typed into the toolkit's print
+    // dialog (pages `from` to `to` asked for there when `from` is not 0, which the dialog
+    // keeps within the graph's pages); the rendered first page, or empty.
     DibPixels Print(const std::string& name, UINT from, UINT to, int* pages) {
+        PrinterSettings paper;
+        paper.resolution = 150;
+        const PrinterSettings before = GetDefaultPrinterSettings();
+        SetDefaultPrinterSettings(paper);
+        {
+            PrintDialogScript script({PrintDialogAnswer::Pdf(dir.file(name + ".pdf"), from, to)});
+            view->PrintOrPreview(false);
+            EXPECT_EQ(script.Seen().size(), 1u) << "the print dialog";
+        }
+        SetDefaultPrinterSettings(before);
+        return Read(name, pages);
+    }
+    // The same straight to the file, with any range: the view's own answer to a range past
+    // its pages.
+    DibPixels PrintDirect(const std::string& name, UINT from, UINT to, int* pages) {
         CPrintInfo info;
         info.m_bDirect = TRUE;
         info.m_printer.outputFile = Utf8ToUtf16(dir.file(name + ".pdf"));
         info.m_printer.resolution = 150;
         info.SetPageRange(from, to);
         EXPECT_TRUE(view->PrintJob(info));
+        return Read(name, pages);
+    }
+    DibPixels Read(const std::string& name, int* pages) {
         std::string out;
         RunProgram({pdfinfoPath, dir.file(name + ".pdf")}, &out);
         const auto at = out.find("Pages:");
@@ -60,18 +81,25 @@ protected:
     }
 
     TempDir dir;
-    std::string pdfinfoPath, pdftoppmPath;
+    std::string pdfinfoPath, pdftoppmPath, pdftotextPath;
 };
 
 TEST_F(GraphPrintTest, PrintsOnePageWithTracesAndTheFigureInBlackAndLeavesTheScreenAlone) {
     UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
     UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    UPEX_REQUIRE_PROGRAM(pdftotext, "pdftotext");
     pdfinfoPath = pdfinfo;
     pdftoppmPath = pdftoppm;
+    pdftotextPath = pdftotext;
     int pages = 0;
-    const DibPixels plain = Print("plain", 2, 3, &pages);
+    PrintDirect("past", 2, 3, &pages);
     EXPECT_EQ(pages, 1) << "a range past the graph's one page prints that page";
+    const DibPixels plain = Print("plain", 0, 0, &pages);
+    EXPECT_EQ(pages, 1);
     ASSERT_GT(plain.width, 0);
+    std::string text;
+    RunProgram({pdftotextPath, dir.file("plain.pdf"), "-"}, &text);
+    EXPECT_NE(text.find("Run"), std::string::npos) << "the graph's title: " << text;
     int red = 0;
     for (std::uint32_t p : plain.pixels)
         red += Reddish(p);

@@ -18,6 +18,7 @@
 #include "platform/docview/CPrintInfo.h"
 #include "platform/gdi/PrinterDC.h"
 #include "platform/system/Utf.h"
+#include "tests/platform/support/PrintDialogScript.h"
 #include "views/model/CvModelKinds.h"
 
 #include <algorithm>
@@ -147,34 +148,32 @@ TEST_F(ModelWindowScreenshot, HalfSizeAndFitted) {
 TEST_F(ModelWindowScreenshot, APrintedModelTakesThePagesOfItsTiling) {
     UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
     UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    UPEX_REQUIRE_PROGRAM(pdftotext, "pdftotext");
     // Far to the right: at zoom 2 the model needs pages across.
     Box(14, RECT{1500, 300, 1580, 360});
     view->SetViewZoom(2.0);
     TempDir dir;
     const std::string pdf = dir.file("model.pdf");
-    PrinterSettings settings;
-    settings.outputFile = Utf8ToUtf16(pdf);
-    settings.resolution = 300;
-    CDC dc;
-    ASSERT_TRUE(dc.Attach(CreatePrinterDC(settings)));
-    CPrintInfo info;
-    view->SetupPages(&dc);
+    // As the print command does: the toolkit's print dialog, the file typed into it.
+    PrinterSettings paper;
+    paper.resolution = 300;
+    const PrinterSettings before = GetDefaultPrinterSettings();
+    SetDefaultPrinterSettings(paper);
+    {
+        PrintDialogScript script({PrintDialogAnswer::Pdf(pdf)});
+        view->PrintOrPreview(false);
+        EXPECT_EQ(script.Seen().size(), 1u) << "the print dialog";
+    }
+    SetDefaultPrinterSettings(before);
     const CvModelTiling tiling = view->Tiling();
     EXPECT_GT(tiling.across, 1);
-    ASSERT_GT(dc.StartDoc(u"Model"), 0);
-    for (int page = 1; page <= tiling.count; ++page) {
-        ASSERT_GT(dc.StartPage(), 0);
-        info.m_nCurPage = static_cast<UINT>(page);
-        const int saved = dc.SaveDC();
-        view->OnPrepareDC(&dc, &info);
-        view->OnPrint(&dc, &info);
-        dc.RestoreDC(saved);
-        ASSERT_GT(dc.EndPage(), 0);
-    }
-    ASSERT_GT(dc.EndDoc(), 0);
     std::string out;
     ASSERT_EQ(RunProgram({pdfinfo, pdf}, &out), 0);
     EXPECT_NE(out.find("Pages:           " + std::to_string(tiling.count)), std::string::npos) << out;
+    std::string text;
+    RunProgram({pdftotext, "-f", "1", "-l", "1", pdf, "-"}, &text);
+    for (const char* name : {"Light", "Speed", "Gravity"})
+        EXPECT_NE(text.find(name), std::string::npos) << name << " on the first page: " << text;
 
     // The first page shows boxes, and no handles of the selection.
     const std::string prefix = dir.file("page");

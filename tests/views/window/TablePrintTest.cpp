@@ -1,6 +1,6 @@
-// Printing the Table window into a PDF file through the printer DC, page by page in column
-// bands, and its picture as an enhanced metafile: as tall as the rows with text, and asked
-// about first when it would be very large.
+// Printing the Table window into a PDF file through the print dialog and the printer DC,
+// page by page in column bands, and its picture as an enhanced metafile: as tall as the rows
+// with text, and asked about first when it would be very large.
 #include "platform/metafile/MetaFileDC.h"
 #include "tests/views/window/TableViewFixture.h"
 
@@ -13,6 +13,7 @@
 #include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "tests/core/MessageBoxRecorder.h"
+#include "tests/platform/support/PrintDialogScript.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,14 +39,22 @@ protected:
         view->OnUpdate(nullptr, HintNumber(CjeHint::None), nullptr);
         Repaint();
     }
-    // Prints pages `from` to `to` into a PDF; the number of pages it holds.
+    // Prints into a PDF as the print command does: the paper is Print Setup's, the file and
+    // pages `from` to `to` (all when `from` is 0) are typed into the toolkit's print dialog.
+    // The number of pages the file holds.
     int Print(const std::string& name, UINT from, UINT to) {
-        CPrintInfo info;
-        info.m_bDirect = TRUE;
-        info.m_printer = paper;
-        info.m_printer.outputFile = Utf8ToUtf16(dir.file(name + ".pdf"));
-        info.SetPageRange(from, to);
-        EXPECT_TRUE(view->PrintJob(info));
+        const PrinterSettings before = GetDefaultPrinterSettings();
+        SetDefaultPrinterSettings(paper);
+        {
+            PrintDialogScript script({PrintDialogAnswer::Pdf(dir.file(name + ".pdf"), from, to)});
+            view->PrintOrPreview(false);
+            EXPECT_EQ(script.Seen().size(), 1u) << "the print dialog";
+            if (!script.Seen().empty()) {
+                EXPECT_EQ(script.Seen()[0].maxPage, static_cast<unsigned>(view->GetPageCount()))
+                    << "the dialog's pages are the table's";
+            }
+        }
+        SetDefaultPrinterSettings(before);
         std::string out;
         RunProgram({pdfinfoPath, dir.file(name + ".pdf")}, &out);
         const auto at = out.find("Pages:");
@@ -53,8 +62,11 @@ protected:
     }
     // The table laid out on the paper's printable page, as the printing lays it out.
     bool LayOutOnPaper(CdwTable& pages) {
+        // A PDF file on that paper, never written.
+        PrinterSettings sheet = paper;
+        sheet.outputFile = Utf8ToUtf16(dir.file("layout.pdf"));
         CDC printer;
-        if (!printer.Attach(CreatePrinterDC(paper)))
+        if (!printer.Attach(CreatePrinterDC(sheet)))
             return false;
         pages.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
         const RECT page{0, 0, printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES)};
@@ -218,7 +230,7 @@ TEST_F(TablePrintTest, PrintsEveryPageAcrossThenDownAndRefitsTheScreenAfterwards
         ASSERT_EQ(pages.Layout().GetRowsPerPage(), 60);
         ASSERT_EQ(pages.Layout().GetPageCount(), 15);
     }
-    EXPECT_EQ(Print("all", 1, 0xFFFF), 15);
+    EXPECT_EQ(Print("all", 0, 0), 15);
     EXPECT_EQ(view->GetPageCount(), 15);
     // Across first: page 1 is band 1's first 60 rows (items 0-59), page 2 band 2's same rows,
     // page 4 band 1 again from the 61st row. Every page has the row header and its band's

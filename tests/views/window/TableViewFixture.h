@@ -16,6 +16,9 @@
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "engine/document/parts/CjeViewHint.h"
 #include "platform/docview/CFrameWnd.h"
+#include "platform/docview/CPrintInfo.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/PrinterDC.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/WindowCapture.h"
 #include "tests/common/DocDouble.h"
@@ -65,10 +68,16 @@ public:
     CjeDoc& GetEngineDoc() override { return engine; }
     void OnWindowPosChange(CWnd*, const WINDOWPOS*) override {}
     bool AreWindowsTiled() const override { return false; }
+    // As the program's document: without a context, the one the print dialog will start on.
     void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override {
+        CDC layout;
+        if (!dc) {
+            if (!layout.Attach(CreatePrinterDC(GetPrintLayoutDefaults())))
+                return;
+            dc = &layout;
+        }
         const CjePrinterDC printerDC{dc, info};
-        if (dc)
-            UpdateAllViews(nullptr, CjeHint::PrinterDC, &printerDC);
+        UpdateAllViews(nullptr, CjeHint::PrinterDC, &printerDC);
     }
     void OnPopupMenuCommand(unsigned id) override { popupCommands.push_back(id); }
     // What the Table never asks of its site.
