@@ -1,6 +1,7 @@
-// Printing the Chart window into PDF files through the printer DC (the vertical chart on one
-// page, the horizontal chart in pages of whole rows) and its pictures as enhanced
-// metafiles, which an independent reader renders as our own playback does.
+// Printing the Chart window into PDF files through the print dialog and the printer DC (the
+// vertical chart on one page, the horizontal chart in pages of whole rows, their texts read
+// back by pdftotext) and its pictures as enhanced metafiles, which an independent reader
+// renders as our own playback does.
 #include "tests/views/window/ChartViewFixture.h"
 
 #include "platform/docview/CPrintInfo.h"
@@ -13,9 +14,13 @@
 #include "tests/common/TestSupport.h"
 #include "tests/platform/support/PrintDialogScript.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +88,18 @@ protected:
         const auto at = out.find("Pages:");
         return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
     }
+    // The lines pdftotext reads off one page, blank ones left out.
+    std::vector<std::string> Lines(const std::string& name, int page) {
+        const std::string n = std::to_string(page);
+        std::string text;
+        RunProgram({pdftotextPath, "-f", n, "-l", n, dir.file(name + ".pdf"), "-"}, &text);
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line != "\f")
+                lines.push_back(line);
+        return lines;
+    }
     DibPixels Page(const std::string& name, int page) {
         const std::string n = std::to_string(page);
         RunProgram({pdftoppmPath, "-r", "40", "-png", "-singlefile", "-f", n, "-l", n,
@@ -110,7 +127,7 @@ protected:
     }
 
     TempDir dir;
-    std::string pdfinfoPath, pdftoppmPath;
+    std::string pdfinfoPath, pdftoppmPath, pdftotextPath;
 };
 
 } // namespace
@@ -118,9 +135,15 @@ protected:
 TEST_F(ChartPrintTest, VerticalChartPrintsOnOnePageWithItsBarsAndTexts) {
     UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
     UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    UPEX_REQUIRE_PROGRAM(pdftotext, "pdftotext");
     pdfinfoPath = pdfinfo;
     pdftoppmPath = pdftoppm;
+    pdftotextPath = pdftotext;
     EXPECT_EQ(Print("vertical"), 1);
+    // The value axis from 0 up, and the channel's name and units beside it.
+    const std::vector<std::string> text = Lines("vertical", 1);
+    for (const char* word : {"A (V)", "0", "20", "100"})
+        EXPECT_NE(std::find(text.begin(), text.end(), word), text.end()) << word;
     const DibPixels page = Page("vertical", 1);
     ASSERT_GT(page.width, 0);
     EXPECT_GT(CountWhere(page, &ChartReddish), 2000) << "the bars";
@@ -130,8 +153,10 @@ TEST_F(ChartPrintTest, VerticalChartPrintsOnOnePageWithItsBarsAndTexts) {
 TEST_F(ChartPrintTest, HorizontalChartPrintsItsCountedRowsOnPagesOfWholeRows) {
     UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
     UPEX_REQUIRE_PROGRAM(pdftoppm, "pdftoppm");
+    UPEX_REQUIRE_PROGRAM(pdftotext, "pdftotext");
     pdfinfoPath = pdfinfo;
     pdftoppmPath = pdftoppm;
+    pdftotextPath = pdftotext;
     SetVertical(false);
     const int perPage = RowsPerPrintedPage();
     ASSERT_GT(perPage, 10);
@@ -143,6 +168,18 @@ TEST_F(ChartPrintTest, HorizontalChartPrintsItsCountedRowsOnPagesOfWholeRows) {
     Reset();
     EXPECT_EQ(Print("rows"), 3);
     EXPECT_EQ(view->GetPageCount(), 3) << "the count of the last printer broadcast";
+    // Each page's value texts, row by row: item i holds 1 + i % 17, shown with two decimals.
+    const auto values = [](int first, int end) {
+        std::vector<std::string> texts;
+        char text[32];
+        for (int i = first; i < end; ++i) {
+            std::snprintf(text, sizeof text, "%.2f", 1.0 + i % 17);
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    EXPECT_EQ(Lines("rows", 1), values(0, perPage));
+    EXPECT_EQ(Lines("rows", 3), values(2 * perPage, counted));
     const DibPixels first = Page("rows", 1), third = Page("rows", 3);
     ASSERT_GT(first.width, 0);
     ASSERT_GT(third.width, 0);
