@@ -62,6 +62,7 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/system/Clock.h"
+#include "platform/system/DesktopOpener.h"
 #include "app/CVexloraLoggerHost.h"
 #include "app/dialogs/CdgControl.h"
 #include "app/dialogs/CdgDocumentDialogs.h"
@@ -805,9 +806,9 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     notes->m_locked = false;
 
     // The platform's stand-ins for the system stay process-wide: unset, each is the real
-    // thing (the box, the file, font and colour dialogs and the popup menus of the toolkit),
-    // and the program's start sets none, so that only the boxes and file dialogs this test
-    // answers are replaced.
+    // thing (the box, the file, font, colour, print and page set-up dialogs and the popup
+    // menus of the toolkit, and the desktop's opener), and the program's start sets none, so
+    // that only the boxes and file dialogs this test answers are replaced.
     const MessageBoxHook box = SetMessageBoxHook(nullptr);
     EXPECT_TRUE(box) << "the test's own, the only one set";
     SetMessageBoxHook(box);
@@ -817,6 +818,9 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_FALSE(SetFontDialogHook(nullptr)) << "the toolkit's font dialog";
     EXPECT_FALSE(SetColorDialogHook(nullptr)) << "the toolkit's colour dialog";
     EXPECT_FALSE(SetMenuTrackHook(nullptr)) << "the toolkit's popup menus";
+    EXPECT_FALSE(SetPrintDialogHook(nullptr)) << "the toolkit's print dialog, Print Setup's too";
+    EXPECT_FALSE(SetPageSetupDialogHook(nullptr)) << "the toolkit's page set-up dialog";
+    EXPECT_FALSE(SetDesktopOpenHook(nullptr)) << "xdg-open, its end waited for";
     // The Chart and Table windows read the system's pointer, the spectrum's workers are
     // plain threads, and the graphs' units are checked against the engine's unit table.
     EXPECT_EQ(CtChart::SetPointerSource(nullptr), nullptr) << "the system's pointer";
