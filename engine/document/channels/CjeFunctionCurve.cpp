@@ -202,6 +202,9 @@ void CjeFunction::SmoothIntoChannel(CjeChannel* target) {
             if (item >= 0)
                 target->AddItemAlways(item);
         }
+        // The smoothed values are the channel's data from now on: a free variable that
+        // recalculated from its running value would put its start value over them.
+        target->SetUsesStoredValues(true);
     } catch (const std::exception&) {
         // The smoothing window reports nothing; what was written stays.
     }

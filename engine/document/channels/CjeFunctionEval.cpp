@@ -157,6 +157,9 @@ void CjeFunction::FillChannel(CjeChannel* target) const {
         target->SetValue(i, outside ? kMissingValue : value(*this, x));
         target->AddItemAlways(i);
     }
+    // The curve's values are the channel's data from now on, kept through recalculations.
+    if (end > 0)
+        target->SetUsesStoredValues(true);
 }
 
 bool CjeFunction::EstimateSine(CjeSineParameters& p) const {

@@ -3,7 +3,10 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
+#include "engine/document/channels/CjeFunction.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "tests/engine/document/RealChannel.h"
 #include "tests/engine/document/EngineTestSupport.h"
 #include "tests/common/DocDouble.h"
 
@@ -234,6 +237,51 @@ TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnu
     EXPECT_FALSE(doc.GetSys()->GetAll().Contains(constant));
     variable.SetDefinition(nullptr);
     CjeRegisterSOBKind(14, previous);
+}
+
+TEST_F(Variable, ValuesASmoothingOrACurveStoredInAVariableSurviveARecalculation) {
+    // A new free variable given a smoothed line or a fitted curve (the Smooth and Trial fit
+    // windows' Store) holds those values as its data: a recalculation of the document, which
+    // any later edit of another channel starts, keeps them instead of the start value.
+    const std::vector<double> xs = {0, 1, 2, 3, 4, 5};
+    const std::vector<double> ys = {1, 5, 3, 7, 5, 9};
+    for (const bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smoothed" : "fitted");
+        DocDouble seams;
+        CjeDoc doc{seams.services, seams.dialogs};
+        auto* stored = new CjeChannelVariable;
+        stored->SetDoc(&doc);
+        doc.GetSys()->AddSOB(stored, false);
+        doc.GetSys()->RebuildEvalLists();
+        // A sensing document: a recalculation runs over all its items.
+        doc.m_mode = 0;
+        ASSERT_TRUE(doc.SetItemCount(static_cast<int>(xs.size())));
+        RealChannel x(xs), y(ys);
+        x.Show(0, 5);
+        y.Show(0, 10);
+        CjeFunction f;
+        f.xChannel = &x;
+        f.yChannel = &y;
+        if (smooth) {
+            f.smoothingPasses = 1;
+            f.SmoothIntoChannel(stored);
+        } else {
+            f.functionKind = 0;
+            f.a = 2;
+            f.c = 1;
+            f.wholeRange = true;
+            f.FillChannel(stored);
+        }
+        std::vector<double> given;
+        for (int item = 0; item < static_cast<int>(xs.size()); ++item)
+            given.push_back(stored->GetValue(item));
+        ASSERT_EQ(stored->GetItemCount(), static_cast<int>(xs.size()));
+        for (double value : given)
+            ASSERT_TRUE(value != 0 && value != kMissingValue) << value;
+        doc.Recalculate(false);
+        for (int item = 0; item < static_cast<int>(xs.size()); ++item)
+            EXPECT_EQ(stored->GetValue(item), given[static_cast<std::size_t>(item)]) << "item " << item;
+    }
 }
 
 // A formula class the archive can make, standing for the formula objects.
