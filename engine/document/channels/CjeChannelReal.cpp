@@ -48,7 +48,7 @@ void CjeChannelReal::SerializeWithData(CxxArchive& ar, const std::function<bool(
 void CjeChannelReal::SerializeForSave(CxxArchive& ar) {
     if (ar.IsStoring() && m_doc && m_doc->GetSave().IsSavingZoneOnly()) {
         const CjeSavePart& save = m_doc->GetSave();
-        SerializeWithData(ar, [&save](int item) { return save.IsItemSaved(item); });
+        SerializeWithData(ar, [&save, this](int item) { return save.IsItemSaved(this, item); });
         return;
     }
     CjeChannelReal::Serialize(ar);

@@ -251,7 +251,8 @@ public:
     // True while a Save As restricted to the zone writes the document: channels that carry
     // recorded values then write only the items it keeps.
     virtual bool IsSavingZoneOnly() const { return false; }
-    virtual bool IsItemSaved(int) const { return true; }
+    // Whether the channel being written keeps its value at the item.
+    virtual bool IsItemSaved(CjeChannel*, int) const { return true; }
 };
 
 class CjeMonitorPart : public CjeDocRoot {

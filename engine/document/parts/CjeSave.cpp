@@ -190,19 +190,13 @@ bool CjeSave::IsSavingZoneOnly() const {
     return m_selecting && m_kind == kDocument && (m_displayedOnly || m_zoneOnly);
 }
 
-bool CjeSave::IsItemSaved(int item) const {
+bool CjeSave::IsItemSaved(CjeChannel* channel, int item) const {
     if (!m_selecting)
         return true;
-    // The item tests read the channels but change nothing.
-    auto* self = const_cast<CjeSave*>(this);
-    CjeChannel* x = GetXChannel();
-    if (!self->IsItemIncluded(x, item, m_displayedOnly, m_zoneOnly))
-        return false;
-    // The channel being written is not named here: any channel of the item keeps it.
-    for (CjeChannel* channel : ChannelsCopy())
-        if (channel != x && self->IsItemIncluded(channel, item, m_displayedOnly, m_zoneOnly))
-            return true;
-    return false;
+    // A value is kept only where both its own channel and the x-axis channel take the item:
+    // another channel inside its zone keeps nothing of this one. The item tests read the
+    // channels but change nothing.
+    return const_cast<CjeSave*>(this)->IsItemIncludedWithX(channel, item, m_displayedOnly, m_zoneOnly);
 }
 
 // --- counting --------------------------------------------------------------------------------

@@ -55,7 +55,7 @@ public:
     bool IsItemIncludedWithX(CjeChannel* channel, int item, bool displayedOnly, bool zoneOnly);
     bool IsItemSelected(int item, bool displayedOnly, bool zoneOnly);
     bool IsSavingZoneOnly() const override;
-    bool IsItemSaved(int item) const override;
+    bool IsItemSaved(CjeChannel* channel, int item) const override;
 
     std::int32_t CountSelectedChannels(bool displayedOnly, bool zoneOnly);
     std::int32_t FindSelectedItem(std::int32_t n, bool displayedOnly, bool zoneOnly);

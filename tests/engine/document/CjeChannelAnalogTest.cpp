@@ -145,11 +145,16 @@ TEST(CjeChannelAnalog, InputsGiveTheChannelItsSensorAndItsReadings) {
     EXPECT_EQ(back.GetInputIndex(), 0);
 }
 
-// A Save Selection As restricted to the zone keeps items 1 and 3.
+// A Save Selection As restricted to the zone keeps items 1 and 3 of the channel it is asked
+// about, and notes which channel that was.
 class ZoneSave : public CjeSavePart {
 public:
     bool IsSavingZoneOnly() const override { return true; }
-    bool IsItemSaved(int item) const override { return item == 1 || item == 3; }
+    bool IsItemSaved(CjeChannel* channel, int item) const override {
+        asked = channel;
+        return item == 1 || item == 3;
+    }
+    mutable CjeChannel* asked = nullptr;
 };
 
 TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
@@ -172,6 +177,9 @@ TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
             out.m_storing = true;
             ArchiveRegisterObject(out, &doc);
             ArchiveWriteObjectPtr(out, channel);
+            if (zoneOnly)
+                EXPECT_EQ(static_cast<ZoneSave&>(doc.GetSave()).asked, channel)
+                    << "the written channel is asked";
             CjeDoc::ReadingScope reading(&doc);
             CxxArchiveMem in;
             LoadInto(in, Stored(out));

@@ -244,7 +244,7 @@ TEST_F(Export, ZoneOnlyKeepsTheItemsInsideTheZoneOrTheShownRange) {
     EXPECT_EQ(save->BuildSelectedItems(false, true), 2);
     EXPECT_EQ(save->m_selectedItems, (Items{1, 2}));
     for (int item = 0; item < 4; ++item)
-        EXPECT_EQ(save->IsItemSaved(item), item == 1 || item == 2) << item;
+        EXPECT_EQ(save->IsItemSaved(b, item), item == 1 || item == 2) << item;
 
     // Rows of the export follow the selection; an empty selection list counts instead.
     CxxSID sid;
@@ -253,6 +253,36 @@ TEST_F(Export, ZoneOnlyKeepsTheItemsInsideTheZoneOrTheShownRange) {
     EXPECT_EQ(Utf8(sid.m_columns[2].m_values[0]), "0.00");
     save->ClearSelectedItems();
     EXPECT_EQ(save->ItemAtRow(1), 2);
+}
+
+TEST_F(Export, AZoneOnlySaveKeepsAValueOnlyWhereItsOwnChannelAndTheXChannelBothTakeIt) {
+    // Time across (all four items inside its range); Voltage's zone is 1 to 2, so of its
+    // 1.5, missing, 3.25 and 4 only the first lies inside; Force keeps its shown range of
+    // 0 to 100, which takes 0, 2 and 4 but not -2. Another channel's item is no reason to
+    // keep a value outside its own channel's zone.
+    save->m_selecting = true;
+    save->m_zoneOnly = true;
+    a->GetScale().SetLimitsFromItems(nullptr, a, 0, 1.0, 3, 2.0);
+    ASSERT_TRUE(a->GetScale().HasItemRange());
+    const struct {
+        CjeChannel* channel;
+        std::vector<bool> kept;
+    } cases[] = {
+        {a, {true, false, false, false}}, {b, {false, true, true, true}}, {time, {true, true, true, true}}};
+    for (const auto& c : cases)
+        for (int item = 0; item < 4; ++item)
+            EXPECT_EQ(save->IsItemSaved(c.channel, item), c.kept[static_cast<std::size_t>(item)])
+                << Utf8(c.channel->GetName()) << " item " << item;
+
+    // With the x-axis channel's own zone 1 to 2, nothing outside it is kept in any channel.
+    time->GetScale().SetLimitsFromItems(nullptr, time, 0, 1.0, 3, 2.0);
+    for (int item = 0; item < 4; ++item)
+        EXPECT_EQ(save->IsItemSaved(b, item), item == 1 || item == 2) << item;
+
+    // Outside a Save As run every value is written.
+    save->m_selecting = false;
+    for (int item = 0; item < 4; ++item)
+        EXPECT_TRUE(save->IsItemSaved(a, item)) << item;
 }
 
 // The framework's side of a Save As, recorded: the document's owner, which does the plain
