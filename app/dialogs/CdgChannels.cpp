@@ -1,5 +1,6 @@
 #include "app/dialogs/CdgChannels.h"
 
+#include "app/dialogs/CdgExchange.h"
 #include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "core/CxxNumberFormat.h"
@@ -436,6 +437,14 @@ void CdgConstant::ExchangeData(DialogExchange& dx) {
     DDX_Text(dx, IDC_CONST_SYMBOL, m_symbol);
     DDX_Text(dx, IDC_CONST_VALUE, m_valueText);
     // The text stays as typed; what formulae compute with is the parser's reading of it.
+    // A text that is no number is refused before anything is taken from the dialog.
+    if (dx.Saving()) {
+        CxxTString trimmed = m_valueText;
+        trimmed.Trim();
+        double read = 0;
+        if (trimmed.empty() || !ParseNumberChecked(trimmed, read))
+            CdgRefuseNumber(dx, IDC_CONST_VALUE);
+    }
     m_value = ParseNumber(m_valueText);
     if (CWnd* w = GetDlgItem(IDC_CONST_DELETE))
         w->EnableWindow(m_constant && m_constant->CanRemove());

@@ -4,6 +4,12 @@
 #include "engine/driver/CjeInput.h"
 #include "platform/windows/CWinApp.h"
 
+void CdgRefuseNumber(DialogExchange& dx, int id) {
+    dx.pDX->PrepareEditCtrl(id);
+    AfxMessageBox(u"Please enter a number.", MB_ICONEXCLAMATION);
+    dx.pDX->Fail();
+}
+
 void CdgExchangeReal(DialogExchange& dx, int id, double& value, int decimals, bool lenient) {
     if (!dx.pDX)
         return;
@@ -19,8 +25,7 @@ void CdgExchangeReal(DialogExchange& dx, int id, double& value, int decimals, bo
     if (text.empty() || !ParseNumberChecked(text, read)) {
         if (lenient)
             return;
-        AfxMessageBox(u"Please enter a number.", MB_ICONEXCLAMATION);
-        dx.pDX->Fail();
+        CdgRefuseNumber(dx, id);
     }
     value = read;
 }

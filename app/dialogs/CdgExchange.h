@@ -12,6 +12,9 @@ class CjeInputs;
 // in the same form. A lenient read keeps the value, without a word, when the text is no
 // number (for boxes whose value does not count at the moment).
 void CdgExchangeReal(DialogExchange& dx, int id, double& value, int decimals, bool lenient = false);
+// Refuses the box's text as no number: "Please enter a number.", the box focused with its
+// text selected, and the exchange fails (nothing after it is read).
+[[noreturn]] void CdgRefuseNumber(DialogExchange& dx, int id);
 // A whole number.
 void CdgExchangeInt(DialogExchange& dx, int id, int& value, bool lenient = false);
 // Text of the control only when it differs from what it shows, so that a refresh does not

@@ -1,5 +1,6 @@
 #include "app/dialogs/CdgTimeOrigin.h"
 
+#include "app/dialogs/CdgExchange.h"
 #include "app/dialogs/CdgSpin.h"
 #include "core/CxxNumberFormat.h"
 #include "core/CxxSentinel.h"
@@ -49,10 +50,8 @@ void CdgTimeOrigin::ExchangeData(DialogExchange& dx) {
         GetDlgItemText(this, IDC_ORIGIN_VALUE, text);
         text.Trim();
         double value = 0;
-        if (!text.empty() && !ParseNumberChecked(text, value)) {
-            AfxMessageBox(u"Please enter a number.", MB_ICONEXCLAMATION);
-            dx.pDX->Fail();
-        }
+        if (!text.empty() && !ParseNumberChecked(text, value))
+            CdgRefuseNumber(dx, IDC_ORIGIN_VALUE);
         m_request.origin = value;
         const int chosen = ComboGetCurSel(this, IDC_ORIGIN_UNIT);
         if (chosen >= 0)

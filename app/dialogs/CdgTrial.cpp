@@ -379,7 +379,7 @@ BOOL CdgTrial::OnInitDialog() {
     return TRUE;
 }
 
-void CdgTrial::ReadCoefficient(int id, double& value, CxxTString& text) {
+void CdgTrial::ReadCoefficient(DialogExchange& dx, int id, double& value, CxxTString& text) {
     CxxTString typed;
     GetDlgItemText(this, id, typed);
     CxxTString trimmed = typed;
@@ -390,20 +390,20 @@ void CdgTrial::ReadCoefficient(int id, double& value, CxxTString& text) {
         return;
     }
     double read = 0;
-    // Letters, NaN and numbers past a double's range leave the coefficient as it was; the
-    // write-back shows it again.
-    if (TryParseNumber(trimmed, read) == 1 && std::isfinite(read)) {
-        value = read;
-        text = typed;
-    }
+    // Letters, NaN and numbers past a double's range are no coefficient: the user is told,
+    // as every number field of the program tells it, and nothing is drawn with them.
+    if (TryParseNumber(trimmed, read) != 1 || !std::isfinite(read))
+        CdgRefuseNumber(dx, id);
+    value = read;
+    text = typed;
 }
 
 void CdgTrial::ExchangeData(DialogExchange& dx) {
     if (dx.Saving()) {
-        ReadCoefficient(IDC_TRIAL_A, m_function.a, m_function.aText);
-        ReadCoefficient(IDC_TRIAL_B, m_function.b, m_function.bText);
-        ReadCoefficient(IDC_TRIAL_C, m_function.c, m_function.cText);
-        ReadCoefficient(IDC_TRIAL_X0, m_function.x0, m_function.x0Text);
+        ReadCoefficient(dx, IDC_TRIAL_A, m_function.a, m_function.aText);
+        ReadCoefficient(dx, IDC_TRIAL_B, m_function.b, m_function.bText);
+        ReadCoefficient(dx, IDC_TRIAL_C, m_function.c, m_function.cText);
+        ReadCoefficient(dx, IDC_TRIAL_X0, m_function.x0, m_function.x0Text);
         m_function.wholeRange = IsDlgButtonChecked(IDC_TRIAL_EXTRAPOLATE) == BST_CHECKED;
         return;
     }

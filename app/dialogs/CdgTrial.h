@@ -83,8 +83,10 @@ private:
     void TellDocument(CjeChannel* channel);
     void Rechoose();
     void PopChannelMenu();
-    // Reads one coefficient text; a text that is no finite number leaves value and text.
-    void ReadCoefficient(int id, double& value, CxxTString& text);
+    // Reads one coefficient text (an empty one is 0); a text that is no finite number is
+    // refused with "Please enter a number.", leaving the coefficient as it was and the
+    // field focused with its text, and the exchange fails.
+    void ReadCoefficient(DialogExchange& dx, int id, double& value, CxxTString& text);
     void PlaceTip();
 
     CjeChannelList* m_channels = nullptr;

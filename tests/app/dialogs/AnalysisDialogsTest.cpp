@@ -11,6 +11,7 @@
 #include "app/dialogs/CdgValue.h"
 
 #include "resources/resource.h"
+#include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/dialogs/DocumentFixture.h"
 
@@ -460,22 +461,32 @@ TEST_F(ToolWindows, TheASpinStepsFromZeroByTheTypesStep) {
     }
 }
 
-TEST_F(ToolWindows, TypedCoefficientsThatAreNoNumbersKeepTheirValues) {
+TEST_F(ToolWindows, TypedCoefficientsThatAreNoNumbersAreRefusedAndDrawNothing) {
+    // Letters typed for a coefficient are answered as every number box of the program
+    // answers them; the box keeps what was typed for the user to mend, the coefficient
+    // keeps its value and no curve is drawn with it.
     std::unique_ptr<CdgTrial> trial = CdgTrial::Open(Request(y));
     ASSERT_NE(trial, nullptr);
     const double a = trial->Function().a;
     for (const char16_t* typed : {u"abc", u"1e400", u"nan", u"2x"}) {
+        BoxRecorder boxes;
         SetText(*trial, IDC_TRIAL_A, typed);
         ClickButton(*trial, IDC_TRIAL_PLOT);
+        EXPECT_EQ(boxes.texts, std::vector<std::u16string>{u"Please enter a number."}) << Utf16ToUtf8(typed);
         EXPECT_EQ(trial->Function().a, a) << Utf16ToUtf8(typed);
-        EXPECT_TRUE(std::isfinite(y->GetLine(1).function.a));
+        EXPECT_EQ(TextOf(*trial, IDC_TRIAL_A), typed);
+        EXPECT_FALSE(trial->CurveShown()) << "Plot drew a curve for " << Utf16ToUtf8(typed);
     }
+    BoxRecorder boxes;
     SetText(*trial, IDC_TRIAL_A, u"");
     ClickButton(*trial, IDC_TRIAL_PLOT);
     EXPECT_EQ(trial->Function().a, 0);
     SetText(*trial, IDC_TRIAL_A, u" 2.5 ");
     ClickButton(*trial, IDC_TRIAL_PLOT);
     EXPECT_EQ(trial->Function().a, 2.5);
+    EXPECT_TRUE(trial->CurveShown());
+    EXPECT_EQ(y->GetLine(1).function.a, 2.5);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(ToolWindows, StoreWithoutExtrapolateLeavesMissingValuesOutsideTheFit) {

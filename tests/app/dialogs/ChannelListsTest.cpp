@@ -6,6 +6,7 @@
 #include "app/dialogs/CdgNewChannel.h"
 
 #include "resources/resource.h"
+#include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/dialogs/DocumentFixture.h"
 
@@ -20,6 +21,7 @@
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/language/CjeDescText.h"
 #include "engine/language/CjeLanguage.h"
+#include "platform/system/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -325,23 +327,43 @@ TEST_F(ChannelLists, ANewConstantCancelledIsGoneAgain) {
     EXPECT_EQ(owner.Count(CjeHint::ConstantDeleted), 1);
 }
 
-TEST_F(ChannelLists, TheConstantKeepsItsTextAndTakesTheParsersValue) {
+TEST_F(ChannelLists, TheConstantKeepsItsTextAndRefusesOneThatIsNoNumber) {
     CjeConstant* g = AddConstant(u"g", u"9.81");
-    std::vector<std::u16string> archive;
-    for (const char16_t* typed : {u"12.5", u"abc", u"1e400", u""}) {
-        ModalScript script({Act([&](CDialog& d) { SetText(d, IDC_CONST_VALUE, typed); }), Press(IDOK)});
+    {
+        ModalScript script({Act([&](CDialog& d) { SetText(d, IDC_CONST_VALUE, u" 12.5"); }), Press(IDOK)});
         CjeConstantEditRequest request;
         request.constant = g;
-        EXPECT_TRUE(CdgConstant::Run(request)) << std::string(typed, typed + 0);
-        EXPECT_FALSE(request.deleted);
+        EXPECT_TRUE(CdgConstant::Run(request));
         CxxTString text;
-        g->GetValueText(text);
-        EXPECT_EQ(text, CxxTString(typed));
-        const double parsed = ParseNumber(typed);
-        const double kept = g->GetConstantValue();
-        EXPECT_TRUE(kept == parsed || (kept != kept && parsed != parsed));
+        EXPECT_EQ(g->GetValueText(text), u" 12.5");
+        EXPECT_EQ(g->GetConstantValue(), 12.5);
+        EXPECT_TRUE(doc.m_recalcPending);
     }
-    EXPECT_TRUE(doc.m_recalcPending);
+    // A value that is no number: OK is answered "Please enter a number." and the dialog stays
+    // open on the box; nothing reaches the constant, and no recalculation is due.
+    for (const char16_t* typed : {u"abc", u"1e400", u"", u"2x"}) {
+        doc.m_recalcPending = false;
+        BoxRecorder boxes;
+        bool stayed = false;
+        std::u16string shown;
+        ModalScript script({Act([&](CDialog& d) { SetText(d, IDC_CONST_VALUE, typed); }), Press(IDOK),
+                            Act([&](CDialog& d) {
+                                stayed = d.m_hWnd != nullptr;
+                                shown = TextOf(d, IDC_CONST_VALUE);
+                            }),
+                            Press(IDCANCEL)});
+        CjeConstantEditRequest request;
+        request.constant = g;
+        EXPECT_FALSE(CdgConstant::Run(request)) << Utf16ToUtf8(typed);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(shown, typed);
+        EXPECT_EQ(boxes.texts, std::vector<std::u16string>{u"Please enter a number."}) << Utf16ToUtf8(typed);
+        CxxTString text;
+        EXPECT_EQ(g->GetValueText(text), u" 12.5");
+        EXPECT_EQ(g->GetConstantValue(), 12.5);
+        EXPECT_FALSE(doc.m_recalcPending);
+    }
 }
 
 TEST_F(ChannelLists, CancelLeavesTheConstantAndDeleteAppliesAndSaysSo) {
