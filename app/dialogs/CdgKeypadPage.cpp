@@ -235,7 +235,7 @@ RECT CdgPlaceFormula(const RECT& measured, const RECT& area) {
 }
 
 void CdgPaintFormulaDisplay(CWnd& page, CDC& dc, int displayId, const CxxTString& left,
-                            const FormulaEvaluator& formula) {
+                            const FormulaEvaluator& formula, const CxxTString& typed) {
     RECT area{};
     CaaDialog::GetDlgItemRect(&page, displayId, &area);
     if (area.right <= area.left)
@@ -251,8 +251,18 @@ void CdgPaintFormulaDisplay(CWnd& page, CDC& dc, int displayId, const CxxTString
     FormulaStyle style;
     RECT measured = area;
     style.DrawFormulaText(&dc, measured, false, left, &formula, nullptr);
+    // What is being typed stands after the formula, a space apart, and counts for its width.
+    const CxxTString shownTyped = typed.empty() ? CxxTString() : u" " + typed;
+    const int typedWidth = shownTyped.empty() ? 0 : dc.GetTextExtent(shownTyped).cx;
+    measured.right += typedWidth;
     RECT placed = CdgPlaceFormula(measured, area);
+    placed.right -= typedWidth;
     style.DrawFormulaText(&dc, placed, true, left, &formula, nullptr);
+    if (typedWidth > 0) {
+        dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+        const int height = dc.GetTextExtent(shownTyped).cy;
+        dc.TextOut(placed.right, placed.top + (placed.bottom - placed.top - height) / 2, shownTyped);
+    }
     dc.RestoreDC(saved);
 }
 

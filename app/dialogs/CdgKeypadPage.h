@@ -73,9 +73,10 @@ void CdgEnableFormulaKeys(CWnd& page, const CjeEval& eval, bool timeShown);
 // Where the formula measured as `measured` is drawn inside `area`: its end at the right
 // edge when wider, centred up and down when lower.
 RECT CdgPlaceFormula(const RECT& measured, const RECT& area);
-// Paints the formula into the display control `displayId` of the page, `left` before it.
+// Paints the formula into the display control `displayId` of the page, `left` before it and
+// `typed` (what the user is typing of a name) after it, greyed.
 void CdgPaintFormulaDisplay(CWnd& page, CDC& dc, int displayId, const CxxTString& left,
-                            const FormulaEvaluator& formula);
+                            const FormulaEvaluator& formula, const CxxTString& typed = CxxTString());
 // What the painter reads of a page's formula, its objects named as the page names them.
 class CdgFormulaSource : public FormulaEvaluator {
 public:

@@ -477,6 +477,9 @@ void CdgMapWizard::ApplyFormula() {
         formula->CheckValid();
         if (CjeDoc* doc = variable->GetDoc()) {
             doc->SetModified();
+            // The column holds the new formula's values as soon as the editor closes: the
+            // system part recalculates on this hint once the evaluation order is rebuilt.
+            doc->m_recalcPending = true;
             doc->UpdateAllViews(nullptr, CjeHint::RuleChanged, variable);
         }
     }

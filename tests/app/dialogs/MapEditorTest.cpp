@@ -289,6 +289,40 @@ TEST_F(MapEditor, AFormulaTypedForAVariableWithoutOneIsKept) {
     EXPECT_TRUE(v->HasEvalTokens());
 }
 
+TEST_F(MapEditor, AFormulaColumnHoldsItsValuesAsSoonAsTheEditorEndsWithOk) {
+    // A sensing document with four items of two temperatures; a new column calculated from
+    // them, T2 - T1, is accepted on the formula page: its values are there at once.
+    doc.m_mode = 0;
+    ASSERT_TRUE(doc.SetItemCount(4));
+    CjeChannel* t1 = AddChannel(5, u"Temperature 1", u"C", 0, 100);
+    CjeChannel* t2 = AddChannel(5, u"Temperature 2", u"C", 0, 100);
+    const std::vector<double> first = {20.5, 21, 22.25, 23}, second = {80, 75.5, 71, 68.75};
+    for (int item = 0; item < 4; ++item) {
+        t1->SetValue(item, first[static_cast<std::size_t>(item)]);
+        t2->SetValue(item, second[static_cast<std::size_t>(item)]);
+    }
+    t1->SetItemCount(4);
+    t2->SetItemCount(4);
+    CjeChannelVariable* v = AddVariable(u"Difference", u"B");
+    pages.ends = {{kMapOk, [t1, t2](CdgMapWizard& e) {
+                       CdgMapNamer namer(&e);
+                       e.Eval()->InsertChannel(t2, &namer);
+                       e.Eval()->InsertMinus();
+                       e.Eval()->InsertChannel(t1, &namer);
+                       e.m_formulaChanged = true;
+                   }}};
+    CdgMapWizard editor(&pages);
+    CjeVariableEditRequest request = Request(v, true);
+    request.kind = 22;
+    ASSERT_TRUE(editor.Run(request));
+    ASSERT_TRUE(v->HasEvalTokens());
+    ASSERT_EQ(v->GetItemCount(), 4);
+    for (int item = 0; item < 4; ++item)
+        EXPECT_DOUBLE_EQ(v->GetValue(item),
+                         second[static_cast<std::size_t>(item)] - first[static_cast<std::size_t>(item)])
+            << "item " << item;
+}
+
 TEST_F(MapEditor, FormatValueShowsTheMissingMarksAsWords) {
     CjeChannel* c = AddChannel(5, u"Voltage", u"V", 0, 5);
     CdgMapWizard editor(&pages);
@@ -622,6 +656,75 @@ TEST_F(MapFormula, KeysObjectsAndTheChangeSignBuildTheFormula) {
     EXPECT_EQ(typed, u"h * 2.5") << Utf16ToUtf8(typed);
     EXPECT_FALSE(editor->Eval()->m_changeMode);
     EXPECT_TRUE(editor->m_formulaChanged);
+}
+
+TEST_F(MapFormula, SymbolsAndNamesTypedOnTheKeyboardReachTheFormulaOrAreRefusedAloud) {
+    // Keys as the system gives them to the page with the focus on a button: the key going
+    // down, then its character unless the page took the key.
+    auto type = [](CDialog& d, const std::u16string& keys) {
+        HWND focus = d.GetDlgItem(IDOK)->m_hWnd;
+        ::SetFocus(focus);
+        AfxPumpWaitingMessages();
+        for (char16_t c : keys) {
+            WPARAM vk = 0;
+            if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+                vk = c;
+            else if (c >= u'a' && c <= u'z')
+                vk = c - u'a' + u'A';
+            else if (c == u'\b')
+                vk = VK_BACK;
+            MSG down{focus, WM_KEYDOWN, vk, 0, 0, {}};
+            if (vk && d.PreTranslateMessage(&down))
+                continue;
+            if (c == u'\b')
+                continue;
+            MSG character{focus, WM_CHAR, static_cast<WPARAM>(c), 0, 0, {}};
+            d.PreTranslateMessage(&character);
+        }
+    };
+    // Voltage is "A", Level (the variable edited) "h"; a second channel "A2" begins like A.
+    AddChannel(5, u"Angle", u"deg", 0, 90)->SetSymbol(u"A2");
+    const std::u16string unknown = u".\n\nType the symbol of one of them, or click it in the list.";
+    const struct {
+        const char16_t* keys;
+        const char16_t* formula;
+        std::vector<std::u16string> boxes;
+    } cases[] = {
+        // A symbol that another begins with goes in with the key after it.
+        {u"A-1", u"A - 1", {}},
+        // One that nothing else begins with goes in at once.
+        {u"A2*2", u"A2 * 2", {}},
+        {u"2*h", u"2 * h", {}},
+        // A whole name goes in as its channel, shown by its symbol.
+        {u"Voltage/2", u"A / 2", {}},
+        // What is typed of a name is taken back key by key.
+        {u"Vol\b\b\bA2", u"A2", {}},
+        // A symbol typed to its end goes in with OK.
+        {u"2+A", u"2 + A", {}},
+        // Nothing is called so: the user is told, the formula stays as it was and takes what
+        // is typed next.
+        {u"2*xA", u"2 * A", {u"No channel or constant in the list is called \"x\"" + unknown}},
+        {u"Volx", u"", {u"No channel or constant in the list is called \"Volx\"" + unknown}},
+        // Two channels side by side: the second cannot stand there.
+        {u"A2hA-",
+         u"A2",
+         {u"\"h\" cannot stand at this place in the formula.",
+          u"\"A\" cannot stand at this place in the formula."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.keys));
+        BoxRecorder boxes;
+        std::u16string formula;
+        RunFormula({Act([&](CDialog& d) {
+                        type(d, c.keys);
+                        // What is still typed goes in when the page is left with OK.
+                        static_cast<CdgMapBase&>(d).ValidatePage();
+                        formula = editor->GetFormulaText(false);
+                    }),
+                    Press(IDCANCEL)});
+        EXPECT_EQ(formula, c.formula) << Utf16ToUtf8(formula);
+        EXPECT_EQ(boxes.texts, c.boxes);
+    }
 }
 
 TEST(MapFormulaLabels, TheInverseFunctionsRaiseTheirMinusOneAsTheFontAllows) {
