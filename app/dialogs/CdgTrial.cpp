@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -189,11 +190,22 @@ void CdgTrial::Store() {
         return;
     made->m_decimals = std::clamp(y->m_decimals, 0, 4);
     made->GetScale().CopyRanges(y->GetScale());
+    // Putting the channel on the graph, and telling the views of it, changes the graph's
+    // axes, which would make this window choose its channel again and fit afresh: what is
+    // stored is the curve the user set, and the window goes on showing it.
+    const bool wasStoring = std::exchange(m_storing, true);
+    struct StoringEnds {
+        bool& flag;
+        bool was;
+        ~StoringEnds() { flag = was; }
+    } storingEnds{m_storing, wasStoring};
     if (auto* graph = dynamic_cast<CjeGraph*>(m_graph); graph && !graph->GetParams().ShowsChannel(made))
         graph->AddRightOfPartner(y, made);
     m_function.thirdChannel = made;
     m_function.xChannel = PartnerOf(y);
     m_function.FillChannel(made);
+    if (m_hWnd)
+        UpdateData(FALSE);
     made->RefreshShownRange();
     doc->m_modified = true;
     doc->UpdateAllViews(this, CjeHint::ChannelCreated, static_cast<CjeSOB*>(made));
@@ -338,7 +350,9 @@ void CdgTrial::OnDocumentChange(const CjeHintNote& note) {
         }
         return;
     case CjeHint::AxisChannelChanged:
-        Rechoose();
+        // Store's own channel, put on the graph, leaves the window's choice as it is.
+        if (!m_storing)
+            Rechoose();
         return;
     default:
         return;

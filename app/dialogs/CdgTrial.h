@@ -98,4 +98,6 @@ private:
     // The curve types' formulas, shown by their radio buttons in place of the texts.
     std::array<CBitmap, 4> m_formulas;
     int m_tipControl = 0;
+    // True while Store makes its channel and puts it on the graph.
+    bool m_storing = false;
 };

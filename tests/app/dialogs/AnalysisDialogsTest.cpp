@@ -516,6 +516,44 @@ TEST_F(ToolWindows, StoreWithoutExtrapolateLeavesMissingValuesOutsideTheFit) {
     EXPECT_NEAR(whole->GetValue(8), 19, 1e-6);
 }
 
+TEST_F(ToolWindows, StoreKeepsTheCurveTheUserSetWhenTheGraphMakesTheWindowChooseAgain) {
+    // Putting the stored channel on the graph changes the graph's channels; a view that lays
+    // its axes out again says so, and this window then chooses its channel again (fitting
+    // afresh, as choosing does). What is stored is still the curve the user set: y = 80 - x.
+    struct AxesAgain : CjeDocOwner {
+        CjeDoc* doc = nullptr;
+        void UpdateAllViews(const CjeHintNote& note) override { UpdateViews(note); }
+        void UpdateViews(const CjeHintNote& note) override {
+            if (note.hint == CjeHint::AxisChannelsSet)
+                doc->UpdateAllViews(nullptr, CjeHint::AxisChannelChanged, nullptr);
+        }
+        bool SaveCopyAs() override { return false; }
+        bool SaveAs() override { return false; }
+        bool SaveSelectionAs() override { return false; }
+    } views;
+    views.doc = &doc;
+    doc.SetOwner(&views);
+    NewVariables variables;
+    // Opened as the program opens it, so that the document's changes reach the window.
+    CdgTrial* trial = dynamic_cast<CdgTrial*>(part().OpenTrial());
+    ASSERT_NE(trial, nullptr);
+    SetText(*trial, IDC_TRIAL_A, u"-1");
+    SetText(*trial, IDC_TRIAL_C, u"80");
+    ClickButton(*trial, IDC_TRIAL_EXTRAPOLATE);
+    const int before = sys().GetChannels().Count();
+    ClickButton(*trial, IDC_TRIAL_STORE);
+    ASSERT_EQ(sys().GetChannels().Count(), before + 1);
+    CjeChannel* stored = sys().GetChannels().ChannelAt(before);
+    ASSERT_NE(stored, nullptr);
+    for (int item = 0; item < 9; ++item)
+        EXPECT_DOUBLE_EQ(stored->GetValue(item), 80 - x->GetValue(item)) << "item " << item;
+    EXPECT_EQ(trial->Function().a, -1);
+    EXPECT_EQ(trial->Function().c, 80);
+    EXPECT_EQ(TextOf(*trial, IDC_TRIAL_A), u"-1");
+    part().CloseWindows();
+    doc.SetOwner(nullptr);
+}
+
 TEST_F(ToolWindows, StoreWhenNoChannelCanBeMadeChangesNothing) {
     CjeSOBCreator previous;
     CjeRegisterSOBKind(10, nullptr, &previous);
