@@ -4,6 +4,7 @@
 // lists them. The "New" folder's set-ups open empty, in their modes, ready to record.
 #include "core/CxxFileSpec.h"
 #include "core/CxxNumberFormat.h"
+#include "engine/analysis/CjeChart.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
@@ -161,6 +162,21 @@ TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
         }
         EXPECT_EQ(sys.FindAnalogByInput(static_cast<int>(columns)), nullptr);
         ExpectModelLayout(path, engine);
+
+        // Nothing but the recording: the channels a sensing document uses (the lists, the
+        // panel, the Table, a merge) all hold values, each channel's in-use mark is what the
+        // sensing logger answers for it, and the Chart opens on the first two sensors.
+        for (CjeSOB* object : sys.GetAll())
+            if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
+                SCOPED_TRACE(Utf16ToUtf8(channel->GetName()));
+                EXPECT_EQ(channel->m_inUse, engine.GetActiveLogger()->IsChannelUsable(channel));
+                if (channel->m_inUse)
+                    EXPECT_TRUE(channel->HasItems()) << "a channel in use holds no values";
+            }
+        auto* chart = dynamic_cast<CjeChart*>(&engine.GetChart());
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->GetParams().GetChannelA(), sys.FindAnalogByInput(0));
+        EXPECT_EQ(chart->GetParams().GetChannelB(), sys.FindAnalogByInput(1));
         EXPECT_EQ(names.size(), columns);
         EXPECT_EQ(colours.size(), columns);
 

@@ -169,6 +169,19 @@ int ColumnDecimals(const std::vector<std::vector<std::string>>& rows, std::size_
     return decimals;
 }
 
+// A new document comes with a column to type into and rows for it, with the sensor
+// channels of the interface's inputs and with the light gates' channel of timing, whatever
+// its mode; a set-up starts with the channels of its own mode only.
+void KeepOnlyRecordedChannels(CjeDoc& engine, int mode) {
+    CjeSys& sys = *engine.GetSys();
+    for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
+        const int kind = object->GetKind();
+        if (kind == 10 || (kind == 5 && mode != 0) || (kind == 12 && mode != 1))
+            object->Remove();
+    }
+    engine.ClearData();
+}
+
 bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16string& title,
                   const std::map<std::u16string, CjeInputInfo>& sensors, const fs::path& source,
                   const fs::path& target, const std::function<bool(CVexloraDoc&)>& extra = {}) {
@@ -205,6 +218,9 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
     }
     CjeDoc& engine = doc->GetEngineDoc();
     CjeSys& sys = *engine.GetSys();
+    // A recording holds what its sensors gave, as one made from the Sensing set-up does: no
+    // empty column to type into, no idle channel of another mode.
+    KeepOnlyRecordedChannels(engine, 0);
 
     std::vector<CjeChannelAnalog*> channels;
     for (std::size_t c = 0; c < columns; ++c) {
@@ -500,19 +516,6 @@ bool AddModelVariable(CjeDoc& engine) {
         graph->HideRightAxis();
     }
     return true;
-}
-
-// A new document comes with a column to type into and rows for it, with the sensor
-// channels of the interface's inputs and with the light gates' channel of timing, whatever
-// its mode; a set-up starts with the channels of its own mode only.
-void KeepOnlyRecordedChannels(CjeDoc& engine, int mode) {
-    CjeSys& sys = *engine.GetSys();
-    for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
-        const int kind = object->GetKind();
-        if (kind == 10 || (kind == 5 && mode != 0) || (kind == 12 && mode != 1))
-            object->Remove();
-    }
-    engine.ClearData();
 }
 
 bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
