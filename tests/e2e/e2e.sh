@@ -222,6 +222,17 @@ double_click() {
     xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1
 }
 
+# click_in_window <title> <x> <y>: a click at the point of the window titled so, counted from
+# its top left corner (the tool windows open where the mouse is, so only this stays put).
+click_in_window() {
+    local geometry x y
+    geometry=$(xdotool getwindowgeometry "$(window_id "$1")")
+    x=$(echo "$geometry" | awk '/Position/ { split($2, p, ","); print p[1] }')
+    y=$(echo "$geometry" | awk '/Position/ { split($2, p, ","); print p[2] }')
+    [ -n "$x" ] && [ -n "$y" ] || fail "no window \"$1\" to click in"
+    click $((x + $2)) $((y + $3))
+}
+
 # menu <menu letter> <item keys...>: opens a menu of the main window by its access key and
 # presses the item's keys ("Return" after a letter that two items share).
 menu() {
@@ -1051,14 +1062,16 @@ path_notes() {
 }
 
 # 13. The Table of a recording: a shipped sample opened as a user opens its file, View > Table
-#    lists its readings beside the Graph; a value typed into the first cell of the sample's
-#    typed-entry column ("Data") and Enter store it, the editor moves on to the next row, and
-#    the saved document holds that value with every reading of the sample unchanged.
-# The Table opens at the left of the Graph, fitted to its columns; the Data column is the
-# last, its first row's cell near the point below.
+#    lists its readings beside the Graph; Edit > New Column adds a column to type into
+#    ("Data"), a value typed into its first cell and Enter store it, the editor moves on to
+#    the next row, and the saved document holds that value with every reading of the sample
+#    unchanged.
+# The Table opens at the left of the Graph, fitted to its columns; the new Data column is the
+# last, its first row's cell at the point below, by the Table's right edge; the pH column's
+# heading is the first after Time.
 table_window=290x740+125+140
-table_data_cell=(397 132)
-table_heading=(240 96)
+table_data_cell=(346 132)
+table_heading=(197 96)
 table_headings=300x30+120+88
 path_table() {
     local sample
@@ -1075,6 +1088,15 @@ path_table() {
     grab "$work/table.png"
     [ "$(inked_pixels "$work/table.png" "$table_window")" -gt 20000 ] || fail "the Table shows no readings"
 
+    # "l" marks "Delete Last Item" too: it only highlights New Column, Enter chooses it.
+    menu e l Return
+    wait_dialog "New column"
+    focus '^New column$'
+    key Return
+    wait_for 10 "the dialog to close" window_gone '^New column$'
+    settle
+    shot new-column
+    # The Table keeps its width: the new column shows at its right edge.
     click "${table_data_cell[@]}"
     sleep 0.5
     type_text "12.5"
@@ -1091,14 +1113,15 @@ path_table() {
     local first
     first=$(awk -F'|' '$1 == "channel A" { split($5, v, " "); print v[1] }' "$work/edited.txt")
     [ "$first" = 12.5 ] || fail "the Data column's first value is \"$first\", not the 12.5 typed"
-    diff <(grep -v '^channel A|' "$work/sample.txt") <(grep -v '^channel A|' "$work/edited.txt") > "$work/diff.txt" ||
+    # Beside the new column (and its box in the Model window) nothing changed.
+    diff <(grep -v -e '^channel A|' -e '^box 10|' "$work/sample.txt") \
+        <(grep -v -e '^channel A|' -e '^box 10|' "$work/edited.txt") > "$work/diff.txt" ||
         fail "the edit changed more than the typed cell: $(head -c 300 "$work/diff.txt")"
     end_program
 }
 
 # 14. The Chart of a recording: a shipped sample opened as a user opens its file, View > Chart
-#    opens beside the Graph on pH, one bar an item (the first channel the recording uses, not
-#    the empty timing channel before it); its channel menu (a right click in the Chart) charts
+#    opens beside the Graph on pH, one bar an item (the first channel the recording holds); its channel menu (a right click in the Chart) charts
 #    the Temperature probe instead; the menu's last item ("Horizontal") turns the chart into a
 #    list of rows, each with its value's text and a bar.
 # The Chart opens at the left of the Graph, in the place below.
@@ -1106,7 +1129,7 @@ chart_window=380x800+121+89
 # The title of the Graph's left axis in the sample as it opens: a click there opens its channel menu.
 graph_axis_title=(126 481)
 # The heading of the pH column in the sample's Table: a right click there opens its menu.
-table_channel_heading=(240 96)
+table_channel_heading=(197 96)
 path_chart() {
     local sample
     sample="$(dirname "$program")/../share/uPEXa/Samples/Data/Acid-base titration.jsm"
@@ -1123,14 +1146,14 @@ path_chart() {
     [ "$(coloured_pixels "$work/chart.png" "$chart_window")" -gt 5000 ] ||
         fail "the Chart does not open on the bars of pH"
     # The channel menu opens below and to the right of the click: the channels first (Item,
-    # Time, Time A, pH, Temperature probe, Data), then the chart's options, "Horizontal" last.
+    # Time, pH, Temperature probe), then the chart's options, "Horizontal" last.
     local x y w h
     read -r w h x y <<< "${chart_window//[x+]/ }"
     local cx=$((x + w / 2)) cy=$((y + h / 2))
     xdotool mousemove --sync "$cx" "$cy" click 3
     sleep 0.5
     shot menu
-    click $((cx + 40)) $((cy + 98))
+    click $((cx + 40)) $((cy + 76))
     wait_for 10 "the bars of the Temperature probe" eval '[ "$(grab "$work/bars.png"; changed_pixels "$work/chart.png" "$work/bars.png" "$chart_window")" -gt 5000 ] &&
         [ "$(coloured_pixels "$work/bars.png" "$chart_window")" -gt 5000 ]'
     settle
@@ -1139,7 +1162,7 @@ path_chart() {
     xdotool mousemove --sync "$cx" "$cy" click 3
     sleep 0.5
     shot menu-again
-    click $((cx + 40)) $((cy + 232))
+    click $((cx + 40)) $((cy + 188))
     wait_for 10 "the horizontal chart" eval '[ "$(grab "$work/rows.png"; changed_pixels "$work/bars.png" "$work/rows.png" "$chart_window")" -gt 5000 ]'
     settle
     shot horizontal
@@ -1590,9 +1613,9 @@ path_channel_edit() {
 }
 
 # 18. Edit > Channels...: the list of a sample's channels; End selects its last channel (the
-#     sample's Data column, A), "Up" moves it one row up, which the list shows, and "Edit..."
-#     renames it in the channel editor; Escape closes the list. The saved document holds the
-#     renamed channel and nothing else changed but the name.
+#     sample's Temperature probe, T), "Up" moves it one row up, which the list shows, and
+#     "Edit..." renames it in the channel editor; Escape closes the list. The saved document
+#     holds the renamed channel and nothing else changed but the name.
 # Where the list's rows stand, the dialog centred over the main window.
 channels_rows=440x120+365+410
 path_channels_list() {
@@ -1629,8 +1652,8 @@ path_channels_list() {
     wait_for 10 "$saved" file_exists "$saved"
     read_document "$saved" "$work/listed.txt"
     read_document "$sample_file" "$work/sample.txt"
-    [ "$(awk -F'|' '$1 == "channel A" { print $2 }' "$work/listed.txt")" = Moved ] ||
-        fail "the Data column is not named Moved: $(cut -d'|' -f1-2 "$work/listed.txt" | head -c 300)"
+    [ "$(awk -F'|' '$1 == "channel T" { print $2 }' "$work/listed.txt")" = Moved ] ||
+        fail "the Temperature probe is not named Moved: $(cut -d'|' -f1-2 "$work/listed.txt" | head -c 300)"
     diff <(cut -d'|' -f1,3- "$work/sample.txt") <(cut -d'|' -f1,3- "$work/listed.txt") > "$work/diff.txt" ||
         fail "the list changed more than the name: $(head -c 300 "$work/diff.txt")"
     end_program
@@ -1744,8 +1767,8 @@ path_movie() {
 #     panel opens that channel's menu; its Edit... opens the channel's properties, where a new
 #     name and OK rename the channel. The saved document holds the Temperature channel (T)
 #     under the new name and nothing else changed.
-# The control panel's rows at the left of the Graph: Item, Time, pH, Temperature, Data (the
-# empty timing channel Time A is no use to a sensing document and has no row).
+# The control panel's rows at the left of the Graph: Item, Time, pH, Temperature (the sample
+# holds its recording's channels only).
 panel_temperature_row=(45 175)
 path_channel_menu() {
     open_sample "Acid-base titration"

@@ -9,6 +9,10 @@
 //     mode <n>
 //     items <count>
 //     channel <symbol>|<name>|<units>|<decimals>|<value> <value> ...
+//     unused <symbol>|<name>                 (a channel whose logger does not use it)
+//     zone <symbol>|<low> <high>             (a channel's zone limits, when it has a zone)
+//     constant <symbol>|<name>|<value text>
+//     chart <symbol of the first channel>|<symbol of the second channel>
 //     notes <pages> <locked 0 or 1>
 //     page <n>|<the page's rich text on one line>
 //     box <kind>|<left> <top> <right> <bottom>   (the Model window's boxes, drawing order)
@@ -25,9 +29,12 @@
 #include "app/CVexloraDoc.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
+#include "engine/analysis/CjeChart.h"
 #include "engine/analysis/CjeCursor.h"
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeScale.h"
+#include "engine/document/objects/CjeConstant.h"
 #include "core/CxxSentinel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
@@ -128,6 +135,29 @@ int main(int argc, char** argv) {
             for (CjeSOB* object : engine.GetSys()->GetAll())
                 if (auto* channel = dynamic_cast<CjeChannel*>(object))
                     PrintChannel(*channel, items);
+            for (CjeSOB* object : engine.GetSys()->GetAll())
+                if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
+                    if (!channel->m_inUse)
+                        std::printf("unused %s|%s\n", Utf16ToUtf8(channel->GetSymbol()).c_str(),
+                                    Utf16ToUtf8(channel->GetName()).c_str());
+                    const CjeScale& scale = channel->GetScale();
+                    if (scale.HasItemRange())
+                        std::printf("zone %s|%.10g %.10g\n", Utf16ToUtf8(channel->GetSymbol()).c_str(),
+                                    scale.GetValueLimits().min, scale.GetValueLimits().max);
+                }
+            for (CjeSOB* object : engine.GetSys()->GetAll())
+                if (auto* constant = dynamic_cast<CjeConstant*>(object)) {
+                    CxxTString value;
+                    constant->GetValueText(value);
+                    std::printf("constant %s|%s|%s\n", Utf16ToUtf8(constant->GetSymbol()).c_str(),
+                                Utf16ToUtf8(constant->GetName()).c_str(), Utf16ToUtf8(value).c_str());
+                }
+            if (auto* chart = dynamic_cast<CjeChart*>(&engine.GetChart())) {
+                CjeChannel* a = chart->GetParams().GetChannelA();
+                CjeChannel* b = chart->GetParams().GetChannelB();
+                std::printf("chart %s|%s\n", a ? Utf16ToUtf8(a->GetSymbol()).c_str() : "",
+                            b ? Utf16ToUtf8(b->GetSymbol()).c_str() : "");
+            }
             for (CjeSOB* object : engine.GetSys()->GetAll())
                 if (auto* rule = dynamic_cast<CjeRule*>(object)) {
                     CxxTString text;
