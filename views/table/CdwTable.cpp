@@ -1,6 +1,7 @@
 #include "views/table/CdwTable.h"
 
 #include "core/CxxFontSpec.h"
+#include "core/CxxNumberFormat.h"
 #include "core/CxxSentinel.h"
 #include "engine/analysis/CjeCursor.h"
 #include "framework/graph/CaaToolMode.h"
@@ -14,7 +15,10 @@
 #include "engine/document/settings/CjeProfileFonts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 
 // --- measuring -------------------------------------------------------------------------------
 
@@ -265,8 +269,147 @@ void CdwTable::StoreWidth(int column, int width) {
 int CdwTable::MeasureCell(CdwTableMeasurer& measurer, const CjeTableColumn& column, int row,
                           CxxTString& text) {
     column.GetReferencedValueText(ItemIndexAtRow(row), text);
-    ++m_measuredTexts;
+    ++m_wordedTexts;
     return measurer.ValueWidth(text);
+}
+
+namespace {
+
+// The values of some rows of a column, as far as their widest text goes: on each side of
+// zero (by the sign bit, so that -0 goes with the negatives, as its text does) the finite
+// values of least and greatest magnitude, and which of the values that word themselves alone
+// occur.
+struct ValueSpread {
+    bool positive = false, negative = false;
+    double positiveLow = 0, positiveHigh = 0, negativeLow = 0, negativeHigh = 0;
+    bool missing = false, failed = false, nan = false, negativeNan = false, infinity = false,
+         negativeInfinity = false;
+
+    void Take(double v) {
+        if (v == kMissingValue) {
+            missing = true;
+        } else if (v == kFailedValue) {
+            failed = true;
+        } else if (std::isnan(v)) {
+            (std::signbit(v) ? negativeNan : nan) = true;
+        } else if (std::isinf(v)) {
+            (v < 0 ? negativeInfinity : infinity) = true;
+        } else if (std::signbit(v)) {
+            negativeLow = negative ? std::min(negativeLow, v) : v;
+            negativeHigh = negative ? std::max(negativeHigh, v) : v;
+            negative = true;
+        } else {
+            positiveLow = positive ? std::min(positiveLow, v) : v;
+            positiveHigh = positive ? std::max(positiveHigh, v) : v;
+            positive = true;
+        }
+    }
+    void Take(const double* values, int count) {
+        for (int i = 0; i < count; ++i)
+            Take(values[i]);
+    }
+};
+
+// A number as the fixed formats write it: a sign perhaps, digits, and perhaps the decimal
+// separator with digits after it.
+bool IsPlainNumber(const CxxTString& text, bool& separator) {
+    std::size_t i = !text.empty() && text[0] == u'-' ? 1 : 0;
+    bool digits = false;
+    separator = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if (c == GetDecimalChar() && !separator)
+            separator = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+} // namespace
+
+int CdwTable::WidenedValueWidth(CdwTableMeasurer& measurer, CxxTString text) const {
+    for (char16_t& c : text)
+        if (c >= u'0' && c <= u'9')
+            c = m_widestDigit;
+    return measurer.ValueWidth(text);
+}
+
+bool CdwTable::WidestSideText(CdwTableMeasurer& measurer, CjeChannel& channel, double nearest,
+                              double farthest, int& width) {
+    CxxTString text, zero;
+    channel.FormatValueOrEmpty(text, farthest, true);
+    channel.FormatValueOrEmpty(zero, std::signbit(farthest) ? -0.0 : 0.0, true);
+    m_wordedTexts += 2;
+    // Larger values give up decimals to stay in their field, as many digits as before, until
+    // the separator goes too or the number leaves the plain form: only up to there is no
+    // smaller value's text wider.
+    bool separator = false, zeroSeparator = false;
+    if (!IsPlainNumber(text, separator) || !IsPlainNumber(zero, zeroSeparator) || separator != zeroSeparator)
+        return false;
+    // Every digit as the widest digit: with figures of one width (as the table fonts have)
+    // this is the value's own text, with others no value's text of its shape is wider.
+    width = std::max(width, WidenedValueWidth(measurer, text));
+    // Below one the integer part is a 0 that a field with more decimals than room leaves
+    // uncounted: such a value can have a figure more than every larger one.
+    channel.FormatValueOrEmpty(text, nearest, true);
+    ++m_wordedTexts;
+    width = std::max(width, WidenedValueWidth(measurer, text));
+    return true;
+}
+
+int CdwTable::WidestValueText(CdwTableMeasurer& measurer, const CjeTableColumn& column, int from, int to) {
+    CjeChannel* channel = column.GetChannel();
+    if (from >= to)
+        return 0;
+    m_measuredCells += to - from;
+    CxxTString text;
+    if (!channel || !channel->WordsValuesByMagnitude()) {
+        int width = 0;
+        for (int row = from; row < to; ++row)
+            width = std::max(width, MeasureCell(measurer, column, row, text));
+        return width;
+    }
+    ValueSpread spread;
+    // With every item on show the rows hold each item once, in some order: the values are
+    // read in the order of the items, from the channel's store where it keeps one.
+    const int items = m_rows->GetItemCount();
+    const double* store = nullptr;
+    if (from == 0 && to == items && GetRowCount() == items)
+        store = channel->GetValueColumn(0, items);
+    if (store)
+        spread.Take(store, items);
+    else
+        for (int row = from; row < to; ++row)
+            spread.Take(channel->GetValue(ItemIndexAtRow(row)));
+    int width = 0;
+    if ((spread.positive &&
+         !WidestSideText(measurer, *channel, spread.positiveLow, spread.positiveHigh, width)) ||
+        (spread.negative &&
+         !WidestSideText(measurer, *channel, spread.negativeHigh, spread.negativeLow, width))) {
+        // Values beyond the plain form: every cell is worded.
+        width = 0;
+        for (int row = from; row < to; ++row)
+            width = std::max(width, MeasureCell(measurer, column, row, text));
+        return width;
+    }
+    const std::pair<bool, double> singles[] = {
+        {spread.missing, kMissingValue},
+        {spread.failed, kFailedValue},
+        {spread.nan, std::numeric_limits<double>::quiet_NaN()},
+        {spread.negativeNan, -std::numeric_limits<double>::quiet_NaN()},
+        {spread.infinity, std::numeric_limits<double>::infinity()},
+        {spread.negativeInfinity, -std::numeric_limits<double>::infinity()}};
+    for (const auto& [occurs, value] : singles) {
+        if (!occurs)
+            continue;
+        channel->FormatValueOrEmpty(text, value, true);
+        ++m_wordedTexts;
+        width = std::max(width, measurer.ValueWidth(text));
+    }
+    return width;
 }
 
 int CdwTable::FitColumn(CdwTableMeasurer& measurer, int column, int inset) {
@@ -281,9 +424,7 @@ int CdwTable::FitColumn(CdwTableMeasurer& measurer, int column, int inset) {
     auto found = channel ? m_measured.find(channel) : m_measured.end();
     if (found != m_measured.end() && found->second.rows <= rows)
         kept = found->second;
-    CxxTString text;
-    for (int row = kept.rows; row < rows; ++row)
-        kept.width = std::max(kept.width, MeasureCell(measurer, *c, row, text));
+    kept.width = std::max(kept.width, WidestValueText(measurer, *c, kept.rows, rows));
     kept.rows = rows;
     if (channel)
         m_measured[channel] = kept;
@@ -291,7 +432,17 @@ int CdwTable::FitColumn(CdwTableMeasurer& measurer, int column, int inset) {
 }
 
 void CdwTable::FitColumns(CdwTableMeasurer& measurer, int inset) {
-    m_measuredTexts = 0;
+    m_measuredCells = 0;
+    m_wordedTexts = 0;
+    m_widestDigit = u'0';
+    int widest = -1;
+    for (char16_t d = u'0'; d <= u'9'; ++d) {
+        const int w = measurer.ValueWidth(CxxTString(1, d));
+        if (w > widest) {
+            widest = w;
+            m_widestDigit = d;
+        }
+    }
     std::vector<int> widths;
     for (int c = 0; c < GetColumnCount(); ++c) {
         const int width = std::min(FitColumn(measurer, c, inset), CdwTableLayout::kMaxColumnWidth);

@@ -143,8 +143,10 @@ public:
     // The value widths kept for later layouts: forgotten for every channel, or for one.
     void ForgetMeasuredWidths();
     void ForgetMeasuredWidths(const CjeChannel* channel);
-    // How many value texts the last layout measured (the rest came from earlier ones).
-    long long GetMeasuredTexts() const { return m_measuredTexts; }
+    // How many cells the last layout fitted its columns to (the rest came from earlier
+    // layouts), and how many value texts it wrote to do so.
+    long long GetMeasuredCells() const { return m_measuredCells; }
+    long long GetWordedTexts() const { return m_wordedTexts; }
     // The rows printed or pictured: the trailing rows in which every body column except
     // the time channels is empty are left out.
     int CountPrintedRows() const;
@@ -162,6 +164,16 @@ private:
     int FitColumn(CdwTableMeasurer& measurer, int column, int inset);
     void RefreshScreenBody(const RECT& area);
     int MeasureCell(CdwTableMeasurer& measurer, const CjeTableColumn& column, int row, CxxTString& text);
+    // The widest value text of the column's rows from..to-1: for channels whose texts grow
+    // with their values, from the values of greatest magnitude on each side of zero and the
+    // values that word themselves alone; otherwise, or beyond the plain form, cell by cell.
+    int WidestValueText(CdwTableMeasurer& measurer, const CjeTableColumn& column, int from, int to);
+    // Widens `width` to the texts of the values of one side of zero nearest to and farthest
+    // from it, their digits as the widest digit; false when the texts on that side need not
+    // grow with the values.
+    bool WidestSideText(CdwTableMeasurer& measurer, CjeChannel& channel, double nearest, double farthest,
+                        int& width);
+    int WidenedValueWidth(CdwTableMeasurer& measurer, CxxTString text) const;
     void StoreWidth(int column, int width);
 
     // --- painting ----------------------------------------------------------------------
@@ -192,5 +204,7 @@ private:
         int width = 0;
     };
     std::unordered_map<const CjeChannel*, MeasuredWidth> m_measured;
-    long long m_measuredTexts = 0;
+    long long m_measuredCells = 0;
+    long long m_wordedTexts = 0;
+    char16_t m_widestDigit = u'0';
 };

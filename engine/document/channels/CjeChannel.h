@@ -178,6 +178,11 @@ public:
     virtual void SetValue(int, double) {}
     virtual CxxTString& GetValueText(int item, CxxTString& text);
     virtual CxxTString& GetValueTextOrEmpty(int item, CxxTString& text);
+    // Whether an item's text is FormatValueOrEmpty's of its value, and the texts of the
+    // values on one side of zero grow with their magnitude for as long as they keep the
+    // decimals that zero shows: then the widest text of many items follows from a few of
+    // their values, and a Table column is fitted without wording every cell.
+    virtual bool WordsValuesByMagnitude() { return true; }
     virtual bool CanBeSteppingChannel() { return false; }
     virtual bool GetUsesStoredValues() { return false; }
     virtual void SetUsesStoredValues(bool) {}

@@ -61,6 +61,8 @@ public:
     void Compact() override;
 
     CxxTString& GetValueTextOrEmpty(int item, CxxTString& text) override;
+    // Items inside a range show a word, not their value.
+    bool WordsValuesByMagnitude() override { return false; }
     int GetRangeMark(int item) override { return MarksAt(item); }
     void SetRangeMark(int item, int mark) override;
     void TakeRangeSetup(CjeSOB* from, CjeSOB* data) override;

@@ -30,6 +30,8 @@ public:
     double GetValue(int) override { return kMissingValue; }
     CxxTString& GetValueText(int item, CxxTString& text) override;
     CxxTString& GetValueTextOrEmpty(int item, CxxTString& text) override;
+    // Notes, not numbers.
+    bool WordsValuesByMagnitude() override { return false; }
     CxxTString& GetExportValue(int item, CxxTString& text) override;
     int CompareItems(int a, int b, bool ascending) override;
     bool OrdersByValue() override { return false; }

@@ -8,7 +8,9 @@
 #include "platform/gdi/CGdiObject.h"
 #include "platform/windows/CCmdUI.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -272,7 +274,7 @@ TEST_F(TableView, LayoutsThatReuseMeasuredWidthsEqualAFullMeasure) {
     kept.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
     ASSERT_TRUE(kept.MeasureOnScreen(&surface.dc, area));
     const int columns = kept.GetColumnCount();
-    EXPECT_EQ(kept.GetMeasuredTexts(), 30LL * columns) << "every row of every column, the row header's too";
+    EXPECT_EQ(kept.GetMeasuredCells(), 30LL * columns) << "every row of every column, the row header's too";
     EXPECT_EQ(widths(kept), fullMeasure());
 
     // Rows appended, one of them wider than anything before: only they are measured.
@@ -283,7 +285,7 @@ TEST_F(TableView, LayoutsThatReuseMeasuredWidthsEqualAFullMeasure) {
     }
     kept.InvalidateMetrics();
     ASSERT_TRUE(kept.MeasureOnScreen(&surface.dc, area));
-    EXPECT_EQ(kept.GetMeasuredTexts(), 10LL * columns);
+    EXPECT_EQ(kept.GetMeasuredCells(), 10LL * columns);
     EXPECT_EQ(widths(kept), fullMeasure());
 
     // A value changed above the rows seen: the channel's widths are forgotten and measured
@@ -292,7 +294,7 @@ TEST_F(TableView, LayoutsThatReuseMeasuredWidthsEqualAFullMeasure) {
     kept.ForgetMeasuredWidths(b);
     kept.InvalidateMetrics();
     ASSERT_TRUE(kept.MeasureOnScreen(&surface.dc, area));
-    EXPECT_EQ(kept.GetMeasuredTexts(), 40LL);
+    EXPECT_EQ(kept.GetMeasuredCells(), 40LL);
     EXPECT_EQ(widths(kept), fullMeasure());
 
     // Rows removed: the kept widths counted rows that are gone and are not trusted.
@@ -300,6 +302,116 @@ TEST_F(TableView, LayoutsThatReuseMeasuredWidthsEqualAFullMeasure) {
     kept.InvalidateMetrics();
     ASSERT_TRUE(kept.MeasureOnScreen(&surface.dc, area));
     EXPECT_EQ(widths(kept), fullMeasure());
+}
+
+namespace {
+
+// Widths summed from per-character advances, as the DC's measurer does: figures of one width
+// (as table fonts have) or of different widths, the sign and separator narrower, the rest
+// wider.
+class AdvanceMeasurer : public CdwTableMeasurer {
+public:
+    explicit AdvanceMeasurer(bool evenFigures) : m_evenFigures(evenFigures) {}
+    CdwTableFontMetrics Metrics() override { return {16, 7, 12, 7}; }
+    int TextWidth(const CxxTString& text) override { return Sum(text); }
+    int UnitWidth(const CxxTString& units) override { return Sum(units); }
+    int ValueWidth(const CxxTString& text) override { return Sum(text); }
+
+private:
+    int Sum(const CxxTString& text) const {
+        int width = 0;
+        for (char16_t c : text) {
+            if (c >= u'0' && c <= u'9')
+                width += m_evenFigures ? 7 : 4 + (c - u'0') % 5;
+            else if (c == u'-')
+                width += 4;
+            else if (c == u'.')
+                width += 3;
+            else
+                width += 9;
+        }
+        return width;
+    }
+    bool m_evenFigures;
+};
+
+} // namespace
+
+// A column is as wide as the widest text of its rows, found there by wording and measuring
+// every cell: the fitted width from the values' extremes must equal it, whatever the values
+// (signs, no data, many decimals, values too large for their decimals or for the plain form,
+// values that are no numbers) and with the heading wider than every value.
+TEST_F(TableView, FittedColumnsAreAsWideAsTheirWidestCellMeasuredCellByCell) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        int decimals;
+        std::vector<double> values;
+        const char16_t* name = u"A";
+        bool hideSome = false;
+    };
+    const Case cases[] = {
+        {"negative and missing", 2, {3.0, -12.5, kMissingValue, -0.004, 7.777, kFailedValue}},
+        {"rounded up to another digit", 2, {9.996, 0.5, -9.996}},
+        {"only small negatives", 1, {-0.01, -0.04}},
+        {"negative zero", 2, {-0.0, 1.0}},
+        {"many decimals", 8, {0.123456789, -3.5, 12.25, 0.0}},
+        {"decimals given up for the field", 2, {1234567.891, 0.5, -98765.4321}},
+        {"beyond the plain form", 2, {123456789012.0, 5.0, -7.0}},
+        {"no numbers", 2, {nan, -nan, inf, -inf, 2.5}},
+        {"no data at all", 3, {kMissingValue, kMissingValue}},
+        {"heading wider", 1, {1.0, 2.0}, u"A heading wider than its numbers"},
+        {"the widest value on a hidden row", 2, {1.0, -123456.75, 2.0}, u"A", true},
+    };
+    Surface surface(kWidth, kHeight);
+    const RECT area{0, 0, kWidth, kHeight};
+    for (bool evenFigures : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (evenFigures ? "" : ", figures of different widths"));
+            a->m_decimals = c.decimals;
+            a->SetName(c.name);
+            for (int i = 0; i < engine().GetItemCount(); ++i)
+                a->SetValue(i, c.values[static_cast<std::size_t>(i) % c.values.size()]);
+            // Marked rows stay on show; the hidden ones hold the widest value.
+            for (int i = 0; i < Rows().items.Count(); ++i)
+                Rows().items.items[static_cast<std::size_t>(i)].Set(CjeTableItem::kMarked, i % 3 != 1);
+            Rows().SetRowFilter(c.hideSome ? 1 : 0);
+            AdvanceMeasurer measurer(evenFigures);
+            CdwTable fitted;
+            fitted.SetMeasurer(&measurer);
+            fitted.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
+            ASSERT_TRUE(fitted.MeasureOnScreen(&surface.dc, area));
+            int widest = std::max(measurer.TextWidth(a->GetName()), measurer.UnitWidth(a->GetUnits()));
+            CxxTString text;
+            for (int row = 0; row < fitted.GetRowCount(); ++row)
+                widest = std::max(
+                    widest, measurer.ValueWidth(a->GetValueTextOrEmpty(fitted.ItemIndexAtRow(row), text)));
+            const int expected = widest + 2 * fitted.Layout().GetInset();
+            const int width = fitted.Layout().ColumnWidth(ColumnOf(a));
+            if (evenFigures)
+                EXPECT_EQ(width, expected);
+            else
+                EXPECT_GE(width, expected) << "no text is cut";
+        }
+    }
+    Rows().SetRowFilter(0);
+}
+
+// Fitting a long column words a few texts, not every cell.
+TEST_F(TableView, FittingALongColumnWordsAFewTextsNotEveryCell) {
+    SetItems(20000);
+    for (int i = 0; i < 20000; ++i) {
+        a->SetValue(i, std::sin(i * 0.01) * 1000);
+        b->SetValue(i, i % 7 == 0 ? kMissingValue : i * 0.25);
+    }
+    Surface surface(kWidth, kHeight);
+    CdwTable fitted;
+    fitted.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
+    ASSERT_TRUE(fitted.MeasureOnScreen(&surface.dc, RECT{0, 0, kWidth, kHeight}));
+    EXPECT_EQ(fitted.GetMeasuredCells(), 20000LL * fitted.GetColumnCount());
+    // Each side of zero a value's text and zero's, the nearest and the farthest.
+    EXPECT_LE(fitted.GetWordedTexts(), 6LL * fitted.GetColumnCount());
 }
 
 // A cursor move repaints the rows whose highlight changes and leaves the others alone.
