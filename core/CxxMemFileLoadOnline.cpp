@@ -49,16 +49,16 @@ bool LoadUrlToMemFile(CxxMemFile& memFile, std::u16string_view address, const st
     CxxMemFileLoadOnline worker;
     worker.m_target = &memFile;
     worker.m_address = CxxTString(address);
-    worker.m_timeoutMs = timeoutMs;
+    // A caller with a flag of its own (the downloader's worker, fetching a sample file of any
+    // size over a slow line) decides itself when to give up: the transfer gets no time limit.
+    worker.m_timeoutMs = cancel ? 0 : timeoutMs;
     worker.m_maxBytes = maxBytes;
     if (!worker.Start())
         return false;
     const DWORD started = timeGetTime();
-    // The transfer keeps its own time-out; this one only guards against a transfer that
-    // fails to notice it.
-    const DWORD limit = timeoutMs > std::numeric_limits<DWORD>::max() - 2000 ? timeoutMs : timeoutMs + 2000;
     while (!worker.WaitForBody(10)) {
-        if ((cancel && cancel->load()) || TickDifference(started, timeGetTime()) > limit)
+        const DWORD elapsed = TickDifference(started, timeGetTime());
+        if (cancel ? cancel->load() : elapsed > timeoutMs)
             break;
     }
     // Stop cancels a transfer still running and always waits for the body, so the memory

@@ -26,7 +26,7 @@ public:
 
     CxxMemFile* m_target = nullptr;
     CxxTString m_address;
-    DWORD m_timeoutMs = kDownloadTimeoutMs;
+    DWORD m_timeoutMs = kDownloadTimeoutMs; // 0: no limit
     std::uint64_t m_maxBytes = kDownloadSizeCap;
     std::atomic<bool> m_done{false};
 
@@ -39,7 +39,9 @@ private:
 
 // Appends the resource at `address` to the memory file at its position; true when all of
 // it arrived. False at once when the transfer fails (no connection, a status outside 2xx,
-// a body over the cap), after the time-out, or as soon as `*cancel` becomes true; the
-// memory file then keeps what had arrived. The caller's thread is blocked meanwhile.
+// a body over the cap), and otherwise when the wait ends: with a cancel flag as soon as
+// `*cancel` becomes true and only then, without one once more than `timeoutMs` have passed
+// on the millisecond clock. The memory file then keeps what had arrived. The caller's
+// thread is blocked meanwhile.
 bool LoadUrlToMemFile(CxxMemFile& memFile, std::u16string_view address, const std::atomic<bool>* cancel,
                       DWORD timeoutMs = kDownloadTimeoutMs, std::uint64_t maxBytes = kDownloadSizeCap);

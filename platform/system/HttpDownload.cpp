@@ -158,8 +158,10 @@ HttpResult HttpDownload::Run(const HttpRequest& request,
     curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // An error page is no part of the resource: it never reaches the sink.
     curl.easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
-    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutMs));
+    if (request.timeoutMs) {
+        curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
+        curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutMs));
+    }
     curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
     curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
     curl.easy_setopt(easy, CURLOPT_WRITEDATA, &receiver);

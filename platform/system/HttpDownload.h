@@ -15,7 +15,7 @@
 struct HttpRequest {
     std::string url;         // UTF-8; spaces and other bytes outside printable ASCII are escaped
     std::string userAgent;   // empty: none sent
-    DWORD timeoutMs = 20000; // for the whole transfer, connection included
+    DWORD timeoutMs = 20000; // for the whole transfer, connection included; 0: none
     std::uint64_t maxBytes = 256u << 20;
 };
 

@@ -1,11 +1,12 @@
 #include "core/CxxMemFile.h"
 #include "core/CxxMemFileLoadOnline.h"
+#include "platform/system/Clock.h"
 #include "tests/core/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -71,28 +72,53 @@ TEST(LoadUrlToMemFile, FailuresEndTheWaitAtOnce) {
     EXPECT_EQ(page.GetSize(), 0u);
 }
 
-TEST(LoadUrlToMemFile, TimeOutAndCancelStopTheTransfer) {
+// The wait is measured on the millisecond clock, which the test drives: every reading of it is
+// a second later than the one before, and at a given time it raises the caller's flag.
+namespace {
+std::atomic<DWORD> g_clockNow{0};
+std::atomic<DWORD> g_raiseAt{0};
+std::atomic<std::atomic<bool>*> g_flagToRaise{nullptr};
+
+DWORD SteppingClock() {
+    const DWORD now = g_clockNow.fetch_add(1000) + 1000;
+    if (std::atomic<bool>* flag = g_flagToRaise.load(); flag && now >= g_raiseAt.load())
+        flag->store(true);
+    return now;
+}
+
+struct SteppedClock {
+    SteppedClock(std::atomic<bool>* flag, DWORD raiseAt) : previous(SetMillisecondClock(&SteppingClock)) {
+        g_clockNow = 0;
+        g_raiseAt = raiseAt;
+        g_flagToRaise = flag;
+    }
+    ~SteppedClock() {
+        SetMillisecondClock(previous);
+        g_flagToRaise = nullptr;
+    }
+    MillisecondClock previous;
+};
+} // namespace
+
+TEST(LoadUrlToMemFile, AStalledTransferEndsByTheFlagWithOneAndByTheTimeLimitWithout) {
     TestHttpServer server;
-    CxxMemFile f;
-    auto t = Clock::now();
-    EXPECT_FALSE(LoadUrlToMemFile(f, server.Url("/hang"), nullptr, 300));
-    long long elapsed = MillisecondsSince(t);
-    EXPECT_GE(elapsed, 250);
-    EXPECT_LT(elapsed, 5000);
-
-    // The time-out holds with a cancel flag too.
-    std::atomic<bool> cancel{false};
-    t = Clock::now();
-    EXPECT_FALSE(LoadUrlToMemFile(f, server.Url("/hang"), &cancel, 300));
-    EXPECT_LT(MillisecondsSince(t), 5000);
-
-    // Raising the flag ends a transfer that would otherwise wait 20 s.
-    std::thread raiser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        cancel.store(true);
-    });
-    t = Clock::now();
-    EXPECT_FALSE(LoadUrlToMemFile(f, server.Url("/hang"), &cancel, 20000));
-    raiser.join();
-    EXPECT_LT(MillisecondsSince(t), 3000);
+    {
+        // No flag: the limit ends the wait, and not before it.
+        SteppedClock clock(nullptr, 0);
+        CxxMemFile f;
+        EXPECT_FALSE(LoadUrlToMemFile(f, server.Url("/hang"), nullptr, 20000));
+        EXPECT_GT(g_clockNow.load(), 20000u);
+        EXPECT_LE(g_clockNow.load(), 23000u);
+    }
+    {
+        // A flag: no time limit, neither the wait's (a minute passes on the clock) nor the
+        // transfer's own (the limit given is far shorter than the real time the wait takes);
+        // the flag alone ends it.
+        std::atomic<bool> cancel{false};
+        SteppedClock clock(&cancel, 60000);
+        CxxMemFile f;
+        EXPECT_FALSE(LoadUrlToMemFile(f, server.Url("/hang"), &cancel, 1));
+        EXPECT_TRUE(cancel.load());
+        EXPECT_GE(g_clockNow.load(), 60000u) << "ended before the flag was raised";
+    }
 }
