@@ -2,6 +2,7 @@
 // and its state (enabled, focus, activation, text and style).
 #include "platform/windows/CWnd.h"
 
+#include "platform/base/WinCtrls.h"
 #include "platform/qt/QtWindow.h"
 
 #include <QApplication>
@@ -416,6 +417,33 @@ std::u16string CWnd::GetClassName() const {
 
 // ---- Free functions on handles -------------------------------------------------------------
 
+namespace {
+
+// The default push button of the dialog `top` when it may take the focus from `leaving` (a
+// control being disabled): enabled, shown, and neither that control nor inside it; else none.
+QWidget* DefaultButtonTaking(QWidget* top, const QWidget* leaving) {
+    WindowRecord* dialog = RecordOfWidget(top);
+    if (!dialog || dialog->widget != top)
+        return nullptr;
+    const LRESULT answer = SendMessage(dialog->handle, DM_GETDEFID, 0, 0);
+    if (HIWORD(answer) != DC_HASDEFID)
+        return nullptr;
+    if ((dialog = Record(dialog->handle)) == nullptr)
+        return nullptr;
+    for (HWND child : dialog->children) {
+        WindowRecord* c = Record(child);
+        if (!c || c->id != LOWORD(answer) || !c->widget)
+            continue;
+        QWidget* w = c->widget;
+        if (!c->enabled || w->isHidden() || w == leaving || leaving->isAncestorOf(w))
+            return nullptr;
+        return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     WindowRecord* r = Record(hWnd);
     if (!r)
@@ -432,14 +460,17 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     // A child's look follows its state; a top-level window only stops taking input, so that
     // the windows it owns stay as they are.
     if (r->IsChild() && r->widget) {
-        // A child disabled with the focus in it keeps the focus from every other control: the
-        // toolkit would hand it to the next one, which then takes the keys meant for the window
-        // (Enter would press the button after a disabled list instead of the dialog's default
-        // one). The top-level window holds the focus instead, so its keys reach the dialog.
+        // A child disabled with the focus in it hands the focus to its dialog's default push
+        // button, as dialogs do: the toolkit would hand it to the next control, which then takes
+        // the keys meant for the dialog (Enter would press the button after a disabled list,
+        // a keypad key, instead of the default one). Without a default button that can take
+        // it, the top-level window holds the focus, so that its keys still reach the dialog.
         QWidget* focus = QApplication::focusWidget();
         if (!enable && focus && (focus == r->widget || r->widget->isAncestorOf(focus)))
-            if (QWidget* top = r->widget->window(); top && top != r->widget)
-                top->setFocus(Qt::OtherFocusReason);
+            if (QWidget* top = r->widget->window(); top && top != r->widget) {
+                QWidget* button = DefaultButtonTaking(top, r->widget);
+                (button ? button : top)->setFocus(Qt::OtherFocusReason);
+            }
         r->widget->setEnabled(enable);
     }
     if (!enable && GetCapture() == hWnd)

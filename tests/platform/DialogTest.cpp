@@ -400,6 +400,18 @@ TEST_F(DialogFixture, EndCodesKeysAndTheCloseBox) {
                  d.EndDialog(66);
          },
          IDOK},
+        {"a control disabled with the focus hands it to the default button, which Enter presses",
+         [](SettingsDialog& d) {
+             RunUntil([&] { return WidgetOfWnd(d)->isActiveWindow(); });
+             d.GetDlgItem(IDC_LIST)->SetFocus();
+             d.GetDlgItem(IDC_LIST)->EnableWindow(FALSE);
+             if (CWnd::GetFocus() != d.GetDlgItem(IDOK)) {
+                 d.EndDialog(66);
+                 return;
+             }
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         IDOK},
         {"Escape cancels",
          [](SettingsDialog& d) { QTest::keyClick(WidgetOfWnd(*d.GetDlgItem(IDC_NAME)), Qt::Key_Escape); },
          IDCANCEL},
