@@ -766,6 +766,10 @@ const HubCommand kHub[] = {
     {35164, 35164, ForwardToEngine, RuleEngine},
     {35310, 35310, [](CVexloraDoc& d, UINT) { d.CyclePanes(); }},
     // control panel
+    // The nudge buttons send their cursor steps themselves, at the press and while held
+    // (32776 and 32778 above); their own clicks do nothing more. Without a handler of their
+    // own the bar's update would grey them, and a greyed button takes no press at all.
+    {IDC_PANEL_NUDGE_LEFT, IDC_PANEL_NUDGE_RIGHT, [](CVexloraDoc&, UINT) {}},
     {32779, 32786,
      [](CVexloraDoc& d, UINT id) {
          if (CjePanel* panel = Panel(d))

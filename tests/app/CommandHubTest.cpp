@@ -9,6 +9,7 @@
 #include "framework/CaaPopupMenu.h"
 #include "resources/resource.h"
 #include "tests/app/CommandTestSupport.h"
+#include "app/CMainFrame.h"
 
 #include <algorithm>
 
@@ -349,6 +350,20 @@ TEST_F(CommandHub, AVetoedModeCommandKeepsTheModeAndTheDocument) {
     doc->RemoveView(&view);
     Command(32829);
     EXPECT_EQ(Engine().GetMode(), 1);
+}
+
+// The control panel's nudge buttons step the cursor themselves while held: the bar's update
+// keeps them pressable, although their own ids run nothing.
+TEST_F(CommandHub, ThePanelsNudgeButtonsStayPressable) {
+    CbarCtrl& panel = frame->m_wndCtrlBar;
+    ASSERT_NE(panel.m_hWnd, nullptr);
+    panel.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    for (int id : {IDC_PANEL_NUDGE_LEFT, IDC_PANEL_NUDGE_RIGHT}) {
+        SCOPED_TRACE(id);
+        CWnd* button = panel.GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->IsWindowEnabled());
+    }
 }
 
 } // namespace
