@@ -44,8 +44,13 @@ void CaaOwnerDrawButton::SetState(bool pressed) {
     if (m_pressed == pressed)
         return;
     m_pressed = pressed;
-    if (m_hWnd)
+    // The pressed and released looks are drawn at once, as a button control draws them, not
+    // at the next paint: a drawn button may act on its pressed drawing (one that repeats while
+    // held starts there), and a quick click ends before the next paint would come.
+    if (m_hWnd) {
         Invalidate(FALSE);
+        UpdateWindow();
+    }
 }
 
 UINT CaaOwnerDrawButton::ItemState() const {

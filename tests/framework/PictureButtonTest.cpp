@@ -8,6 +8,7 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/controls/CommonDialogs.h"
 #include "platform/system/Clock.h"
+#include "platform/windows/SyntheticInput.h"
 #include "platform/gdi/SysColors.h"
 #include "tests/framework/ButtonTestSupport.h"
 
@@ -134,6 +135,23 @@ TEST_F(PictureButtons, RepeaterSendsAtThePressThenEveryTickFromHalfASecond) {
         for (const auto& c : main.commands)
             EXPECT_EQ(c.id, 32776u);
     }
+}
+
+// A click as quick as a hand's, press and release before the screen is next drawn: the press
+// still sends its step once, and the release ends the repeat.
+TEST_F(PictureButtons, AQuickClickOnARepeaterSendsOneStep) {
+    CwacBitmapButtonRepeater button;
+    ASSERT_TRUE(button.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 20, 20}, &main, 40));
+    button.m_commandId = 32778;
+    main.ShowWindow(SW_SHOW);
+    main.UpdateWindow();
+    main.commands.clear();
+    ASSERT_TRUE(DeliverMouseInput(button.m_hWnd, WM_LBUTTONDOWN, POINT{3, 3}));
+    ASSERT_TRUE(DeliverMouseInput(button.m_hWnd, WM_LBUTTONUP, POINT{3, 3}));
+    ASSERT_EQ(main.commands.size(), 1u);
+    EXPECT_EQ(main.commands[0].id, 32778u);
+    EXPECT_FALSE(button.IsRepeating());
+    main.ShowWindow(SW_HIDE);
 }
 
 TEST_F(PictureButtons, MappedRepeatButtonRepeatsAfterItsFirstDelayAndStopsWhenDraggedOff) {
