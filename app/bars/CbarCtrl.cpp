@@ -215,6 +215,21 @@ int CbarCtrlSlotText::ValueRight(CDC* dc, const RECT& field) {
     return right - offset;
 }
 
+CxxTString CbarCtrlSlotText::FitText(const CxxTString& text, int width,
+                                     const std::function<int(const CxxTString&)>& measure) {
+    if (measure(text) <= width)
+        return text;
+    const CxxTString dots = u"\u2026";
+    for (std::size_t kept = text.size(); kept-- > 0;) {
+        const std::size_t head = (kept + 1) / 2;
+        const std::size_t tail = kept / 2;
+        CxxTString candidate = text.substr(0, head) + dots + text.substr(text.size() - tail);
+        if (measure(candidate) <= width)
+            return candidate;
+    }
+    return CxxTString();
+}
+
 void CbarCtrlSlotText::DrawItem(LPDRAWITEMSTRUCT item) {
     CDC* dc = item && m_pRow ? CDC::FromHandle(item->hDC) : nullptr;
     if (!dc)
@@ -230,8 +245,12 @@ void CbarCtrlSlotText::DrawItem(LPDRAWITEMSTRUCT item) {
     const COLORREF oldText = dc->SetTextColor(data.active ? PlainColour(data.colour) : kPanelShadow);
     const UINT oldAlign = dc->SetTextAlign((data.numeric ? TA_RIGHT : TA_LEFT) | TA_TOP);
     const int x = data.numeric ? ValueRight(dc, r) : r.left + 1;
-    dc->ExtTextOut(x, r.top + 2, ETO_OPAQUE, &r, data.valueText.c_str(),
-                   static_cast<UINT>(data.valueText.size()), nullptr);
+    // A name wider than the field loses its middle, not its end.
+    const CxxTString shown = data.numeric
+                                 ? data.valueText
+                                 : FitText(data.valueText, static_cast<int>(r.right - x),
+                                           [dc](const CxxTString& t) { return dc->GetTextExtent(t).cx; });
+    dc->ExtTextOut(x, r.top + 2, ETO_OPAQUE, &r, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
     dc->SetTextAlign(oldAlign);
     dc->SetTextColor(oldText);
     dc->SetBkColor(oldBack);

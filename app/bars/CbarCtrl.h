@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CaaSharedFont;
@@ -39,6 +40,11 @@ public:
     // Where the value's right edge goes in the field, in the DC's current (value) font: the
     // decimal offset turned into pixels lines the units digit up with the most precise row.
     int ValueRight(CDC* dc, const RECT& field);
+    // A text too wide for `width` pixels as `measure` measures it, shortened in the middle
+    // ("Tempe…robe1"): its start and its end stay, so names that differ only at their end (two
+    // probes of one kind) stay apart. A text that fits is returned as it is.
+    static CxxTString FitText(const CxxTString& text, int width,
+                              const std::function<int(const CxxTString&)>& measure);
     // Negative: minus the decimal places this row falls short of the most precise row; zero
     // or positive: that shortfall as a width in pixels.
     int m_decimalOffset = 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -310,6 +311,58 @@ TEST_F(ControlPanel, ARefreshThatChangesNothingTouchesNoControl) {
 } // namespace
 
 namespace {
+
+// Names wider than the value field lose their middle: their starts and ends stay, so two
+// probes of one kind stay apart.
+TEST(PanelNames, ANameTooWideLosesItsMiddleAndKeepsItsEnd) {
+    auto measure = [](const CxxTString& t) { return 7 * static_cast<int>(t.size()); };
+    struct Case {
+        const char16_t* text;
+        int width;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"Time", 70, u"Time"},                          // fits: as it is
+        {u"Temperature", 77, u"Temperature"},            // exactly fits
+        {u"Temperature probe1", 70, u"Tempe\u2026obe1"}, // room for ten characters
+        {u"Temperature probe2", 70, u"Tempe\u2026obe2"},
+        {u"Temperature probe1", 20, u"T\u2026"},
+        {u"Temperature probe1", 6, u""}, // not even the ellipsis fits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)) + " in " + std::to_string(c.width));
+        const CxxTString shown = CbarCtrlSlotText::FitText(c.text, c.width, measure);
+        EXPECT_EQ(shown, CxxTString(c.shown));
+        EXPECT_LE(measure(shown), c.width);
+    }
+}
+
+TEST_F(ControlPanel, TwoNamesThatDifferAtTheirEndsAreDrawnApart) {
+    channels[1]->SetName(u"Temperature probe1");
+    channels[2]->SetName(u"Temperature probe2");
+    Panel().RefreshAll();
+    AfxPumpWaitingMessages();
+    CbarCtrlSlot* rows[2] = {nullptr, nullptr};
+    for (int r = 0; r < CbarCtrl::kRows; ++r)
+        for (int k = 0; k < 2; ++k)
+            if (bar.GetRow(r).m_data.valueText == channels[1 + k]->GetName())
+                rows[k] = &bar.GetRow(r);
+    ASSERT_NE(rows[0], nullptr);
+    ASSERT_NE(rows[1], nullptr);
+    const CRect field = ChildRect(bar, rows[0]->m_text);
+    ASSERT_EQ(field.Size(), ChildRect(bar, rows[1]->m_text).Size());
+    // Each field drawn alone, in the same colour: the pictures differ where the names do.
+    std::vector<COLORREF> pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        rows[k]->m_data.Set(true, false, RGB(0, 0, 200), u"T", channels[1 + k]->GetName());
+        BarCanvas canvas(field.Width(), field.Height());
+        rows[k]->m_text.DrawNow(&canvas.dc);
+        for (int y = 0; y < field.Height(); ++y)
+            for (int x = 0; x < field.Width(); ++x)
+                pictures[k].push_back(canvas.At(x, y));
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "the two names look the same in the panel";
+}
 
 TEST_F(ControlPanel, Screenshot) {
     channels[0]->SetName(u"Temperature");
