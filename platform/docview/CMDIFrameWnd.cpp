@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QIcon>
+#include <QLayout>
 
 #include <algorithm>
 
@@ -238,6 +239,12 @@ void CMDIFrameWnd::RecalcLayout(BOOL bNotify) {
         stack->setCurrentWidget(shown);
     if (shown != area && shown->isHidden())
         shown->show();
+    // The frame is laid out now, not at the toolkit's next pass: whoever asked for the new
+    // layout goes on to read the client area (to place windows inside it), and must find the
+    // area the bars leave as they now stand.
+    if (auto* main = qobject_cast<QMainWindow*>(WidgetOf(m_hWnd)))
+        if (QLayout* layout = main->layout())
+            layout->activate();
 }
 
 void CMDIFrameWnd::MDISetMenu(HMENU hMenu) {

@@ -4,6 +4,7 @@
 
 #include "app/CVexloraPlate.h"
 #include "app/CcfBase.h"
+#include "app/bars/CbarBars.h"
 #include "resources/resource.h"
 
 #include <climits>
@@ -261,6 +262,37 @@ TEST_F(WindowLayout, RestoreRetilesOnlyATiledLayoutHoldingTheStoredKind) {
             EXPECT_EQ(table, (RECT{client.left + 40, client.top + 40, client.left + 240, client.top + 200}));
         }
     }
+}
+
+// A layout whose bars stand wider than the frame's bars stand now: the windows are placed in
+// the client area those bars leave, not in the wider one of the moment before.
+TEST_F(WindowLayout, WindowsArePlacedInTheClientAreaTheRestoredBarsLeave) {
+    CbarBars& bars = frame->m_wndBars;
+    ASSERT_NE(bars.m_hWnd, nullptr);
+    frame->ShowControlBar(&bars, TRUE, FALSE);
+    bars.m_szVert.cx = 40;
+    bars.ApplySizes();
+    AfxPumpWaitingMessages();
+    const RECT wide = Client();
+
+    CaaWins layout;
+    frame->SaveBarLayout(layout);
+    ASSERT_TRUE(layout.m_dockState.m_valid);
+    for (CaaSCBBar& record : layout.m_barSizes.m_bars)
+        if (record.m_kind == 4)
+            record.m_szVert.cx = 240;
+    const CaaWins windows = LayoutFrom(wide);
+    layout.m_wins = windows.m_wins;
+    layout.m_wins.push_back(Record(7, wide)); // the Graph filled the client area
+    doc->RestoreLayout(layout);
+    AfxPumpWaitingMessages();
+
+    const RECT client = Client();
+    ASSERT_LT(client.right - client.left, wide.right - wide.left - 100) << "the Bars bar came back wide";
+    const RECT graph = OnScreen(7);
+    EXPECT_TRUE(graph.left >= client.left && graph.top >= client.top && graph.right <= client.right &&
+                graph.bottom <= client.bottom)
+        << testing::PrintToString(graph) << " in " << testing::PrintToString(client);
 }
 
 TEST_F(WindowLayout, AHostileLayoutOpensWithEveryWindowOnScreen) {
