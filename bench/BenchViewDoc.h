@@ -1,6 +1,9 @@
-// The document the window benchmarks give their views: a framework document that owns an
-// engine document on the shared test double's services and dialogs, and answers the views'
-// site with nothing, so that only the view's own work is measured.
+// What the benchmarks that run the program's windows in their own process share: the
+// document they give their views (a framework document that owns an engine document on the
+// shared test double's services and dialogs, and answers the views' site with nothing, so
+// that only the view's own work is measured), the clocks they time with, the millisecond
+// clock in their hand, the scene of a main window with one view as its pane, and their
+// program's start.
 #pragma once
 
 #include "core/CxxCore.h"
@@ -22,6 +25,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -67,6 +71,28 @@ inline double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Seconds on a steady clock, for work whose waits are part of what the user waits for.
+inline double WallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The iteration's time: the processor time this thread spends in `work`.
+template <class Work>
+void CpuTimed(benchmark::State& state, Work&& work) {
+    const double start = ThreadCpuSeconds();
+    work();
+    state.SetIterationTime(ThreadCpuSeconds() - start);
+}
+
+// The program's millisecond clock in the benchmark's hand: it stands still until moved, so
+// that throttles and timers see the time the benchmark says.
+struct HandClock {
+    static inline DWORD now = 1000;
+    static DWORD Now() { return now; }
+};
+
 // The benchmark's main window, shown with room for a view of the given size.
 inline void ShowMainFrame(CWinApp& app, CFrameWnd& main, int width, int height) {
     main.Create(nullptr, u"uPEXa", WS_OVERLAPPEDWINDOW, CRect(0, 0, width + 40, height + 60));
@@ -80,10 +106,46 @@ inline void CreatePane(CWnd& view, CFrameWnd& main, int width, int height) {
                 AFX_IDW_PANE_FIRST);
 }
 
+// One data window as the program shows it: the application's main window, the view as its
+// pane over the document, first updated and painted. Gone in the order the program closes
+// them; the application and the document outlive it.
+template <class View>
+class ViewScene {
+public:
+    ViewScene(CWinApp& application, ViewDoc& document, int width, int height)
+        : app(application), doc(document) {
+        ShowMainFrame(app, main, width, height);
+        view = std::make_unique<View>();
+        doc.AddView(view.get());
+        CreatePane(*view, main, width, height);
+        view->OnInitialUpdate();
+        Repaint();
+    }
+    ~ViewScene() {
+        app.m_pMainWnd = nullptr;
+        view->DestroyWindow();
+        doc.RemoveView(view.get());
+        view.reset();
+        main.DestroyWindow();
+    }
+    ViewScene(const ViewScene&) = delete;
+    ViewScene& operator=(const ViewScene&) = delete;
+    // What is invalid painted, and the messages that follow handled.
+    void Repaint() {
+        view->UpdateWindow();
+        AfxPumpWaitingMessages();
+    }
+
+    CWinApp& app;
+    CFrameWnd main;
+    ViewDoc& doc;
+    std::unique_ptr<View> view;
+};
+
 // The window benchmarks' program: offscreen, the C locale, the program's resources and the
-// classes every document needs, the benchmark's own clock; `registerMore` adds the classes
-// of the window measured.
-inline int RunWindowBenchmarks(int argc, char** argv, MillisecondClock clock,
+// classes every document needs, the millisecond clock given (the hand clock unless told;
+// null: the system's); `registerMore` adds the classes of the window measured.
+inline int RunWindowBenchmarks(int argc, char** argv, MillisecondClock clock = &HandClock::Now,
                                void (*registerMore)() = nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::setlocale(LC_ALL, "C");

@@ -44,11 +44,6 @@ constexpr int kWidth = 1100;
 constexpr int kHeight = 700;
 constexpr double kFrame = 1.0 / 60;
 
-DWORD g_chartNow = 1000;
-DWORD ChartNow() {
-    return g_chartNow;
-}
-
 using ChartBenchDoc = upex_bench::ViewDoc;
 
 class ChartWindow {
@@ -70,19 +65,12 @@ public:
         chart->SetFirstChannel(channel);
         chart->GetParams().vertical = vertical;
         chart->GetParams().itemScale.SetRange(CjeMinMaxReal(-0.25, items + 0.75));
-        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
-        view = std::make_unique<CvChart>();
-        doc->AddView(view.get());
-        upex_bench::CreatePane(*view, main, kWidth, kHeight);
-        view->OnInitialUpdate();
+        scene = std::make_unique<upex_bench::ViewScene<CvChart>>(app, *doc, kWidth, kHeight);
+        view = scene->view.get();
         Repaint();
     }
     ~ChartWindow() {
-        app.m_pMainWnd = nullptr;
-        view->DestroyWindow();
-        doc->RemoveView(view.get());
-        view.reset();
-        main.DestroyWindow();
+        scene.reset();
         doc.reset();
         CjeRegisterSOBKind(10, previous);
     }
@@ -93,17 +81,14 @@ public:
         sys->GetTimeChannel()->SetItemCount(n);
         sys->GetItemChannel()->SetItemCount(n);
     }
-    void Repaint() {
-        view->UpdateWindow();
-        AfxPumpWaitingMessages();
-    }
+    void Repaint() { scene->Repaint(); }
 
     CjeEngineGlobal global;
     CaaApp app{u"chart window bench"};
-    CFrameWnd main;
     CjeSOBCreator previous;
     std::unique_ptr<ChartBenchDoc> doc;
-    std::unique_ptr<CvChart> view;
+    std::unique_ptr<upex_bench::ViewScene<CvChart>> scene;
+    CvChart* view = nullptr;
     CjeChannelVariable* channel = nullptr;
     CjeChart* chart = nullptr;
 };
@@ -151,7 +136,7 @@ void BM_ChartAppendOne(benchmark::State& state) {
         state.ResumeTiming();
         const double begin = upex_bench::ThreadCpuSeconds();
         w.doc->UpdateAllViews(nullptr, CjeHint::ItemRecorded, CjeHintItem{n});
-        g_chartNow += 200;
+        upex_bench::HandClock::now += 200;
         w.doc->UpdateAllViews(nullptr, CjeHint::RunningTick);
         w.Repaint();
         state.SetIterationTime(upex_bench::ThreadCpuSeconds() - begin);
@@ -164,5 +149,5 @@ BENCHMARK(BM_ChartAppendOne)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benc
 } // namespace
 
 int main(int argc, char** argv) {
-    return upex_bench::RunWindowBenchmarks(argc, argv, &ChartNow);
+    return upex_bench::RunWindowBenchmarks(argc, argv);
 }

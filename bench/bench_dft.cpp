@@ -1,12 +1,13 @@
 // The scope spectrum's Fourier transform against FFTW's own real-to-complex plan of the same
 // samples in the same process. The project runs what the spectrum's worker runs for each
 // sweep (placing the samples and transforming them, the buffers sized once per length); the
-// peer places the samples in its input and runs the plan, made once, as a program that
-// calls the library directly would. A whole sweep of the spectrum of 65,536 points (a sweep
-// of scope input 0 arriving, its samples placed and padded, transformed on the worker, the
-// amplitudes published to the axes and the axes rescaled) is set against the transform
-// alone. The spectrum of the signal generator's wave is made again only when the
-// generator's settings change, never from sweep to sweep; it has a row of its own.
+// peer places the samples in its input and runs the plan, made once with FFTW_MEASURE before
+// the timing, as a program that calls the library directly and keeps its plan would. A
+// whole sweep of the spectrum of 65,536 points (a sweep of scope input 0 arriving, its
+// samples placed and padded, transformed on the worker, the amplitudes published to the
+// axes and the axes rescaled) is set against FFTW's measured transform of the same length. The spectrum of
+// the signal generator's wave is made again only when the generator's settings change, never from sweep to
+// sweep; it has a row of its own.
 #include "engine/acquisition/CjeScopeHost.h"
 #include "engine/acquisition/CjeScopeSG.h"
 #include "engine/acquisition/CjeScopeSpectrum.h"
@@ -59,7 +60,8 @@ void Peer(benchmark::State& state, int n) {
     const std::vector<double> x = Samples(n);
     double* in = fftw_alloc_real(static_cast<std::size_t>(n));
     fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    // Measuring overwrites the buffers and takes a while: done once, outside the timing.
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
     for (auto _ : state) {
         std::copy(x.begin(), x.end(), in);
         fftw_execute(plan);
@@ -186,7 +188,7 @@ BENCHMARK(GeneratorSpectrumProject)
     ->Name("GeneratorSpectrum64K/project")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Project, sweep, kSweep)
+BENCHMARK_CAPTURE(Peer, sweep, kSweep)
     ->Name("SpectrumSweep64K/peer")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

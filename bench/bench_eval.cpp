@@ -1,17 +1,48 @@
-// A formula channel computes its formula once per item: a compiled formula over a million
-// rows of four inputs, against the same expression written in C++.
+// Formulas at the user's speed, against muparser, the expression library a good engineer
+// would take instead, in the same process:
+// - one formula evaluated per item as a formula channel evaluates it item by item (the
+//   compiled CxxEval, its variables set before each item), arithmetic and a sum of 32 terms,
+//   against muparser's compiled expression over the same variables;
+// - a model run of 10,000 steps with three formula variables (two in rate form, whose
+//   formula gives the change added to the value before, and one plain), through the
+//   program's modeller, its items recorded, against the same loop through muparser whose
+//   values go into three vectors.
+// Both sides must give the same numbers before timing.
 #include "core/CxxEval.h"
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/acquisition/CjeModeller.h"
+#include "engine/analysis/CjeAnalysis.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeEngine.h"
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeFormula.h"
+#include "engine/language/CjeLanguage.h"
+#include "engine/records/CjdTimespan.h"
+#include "platform/system/Clock.h"
 #include "resources/UpexResources.h"
+#include "tests/common/DocDouble.h"
+#include "tests/engine/language/LanguageServices.h"
+
+#include "bench/BenchViewDoc.h"
 
 #include <benchmark/benchmark.h>
 
+#include <muParser.h>
+
 #include <cmath>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kRows = 1000000;
+// --- one formula per item -----------------------------------------------------------------
+
+constexpr std::size_t kRows = 100000;
 
 struct Rows {
     std::vector<double> a, b, c, d;
@@ -54,56 +85,275 @@ protected:
     }
 };
 
-double HandWritten(double a, double b, double c, double d) {
-    return a * std::sin(b) + std::pow(c, 2.0) / (1 + d);
+// Written as both take it: the same operators and precedence.
+const char* const kArithmetic = "(a+b)*c-d/(1+a*a)";
+
+// a*1+b*2+c*3+d*4+a*5+... : 32 products.
+std::string ThirtyTwoTerms() {
+    std::string text;
+    for (int i = 0; i < 32; ++i) {
+        if (i)
+            text += '+';
+        text += static_cast<char>('a' + i % 4);
+        text += '*';
+        text += std::to_string(i + 1);
+    }
+    return text;
 }
 
-void BM_FormulaInterpreted(benchmark::State& state) {
-    // The operator words are string-table texts.
-    AfxSetInstanceHandle(UpexMainResources());
+struct Variables {
+    double a = 0, b = 0, c = 0, d = 0;
+    void Take(const Rows& rows, std::size_t i) {
+        a = rows.a[i];
+        b = rows.b[i];
+        c = rows.c[i];
+        d = rows.d[i];
+    }
+};
+
+// The sum of the formula over every row, through the program's evaluator.
+double SumProject(RowEval& eval, Variables& v) {
     const Rows& rows = Data();
+    double sum = 0;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        v.Take(rows, i);
+        double value = 0;
+        eval.Evaluate(value);
+        sum += value;
+    }
+    return sum;
+}
+
+double SumPeer(mu::Parser& parser, Variables& v) {
+    const Rows& rows = Data();
+    double sum = 0;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        v.Take(rows, i);
+        sum += parser.Eval();
+    }
+    return sum;
+}
+
+void MakePeer(mu::Parser& parser, Variables& v, const std::string& text) {
+    parser.DefineVar("a", &v.a);
+    parser.DefineVar("b", &v.b);
+    parser.DefineVar("c", &v.c);
+    parser.DefineVar("d", &v.d);
+    parser.SetExpr(text);
+}
+
+void FormulaProject(benchmark::State& state, const std::string& text) {
+    AfxSetInstanceHandle(UpexMainResources()); // the operator words are string-table texts
+    Variables v;
     RowEval eval;
-    eval.SetText(u"a*sin(b)+c^2/(1+d)");
-    double a = rows.a[0], b = rows.b[0], c = rows.c[0], d = rows.d[0];
-    eval.values[0] = &a;
-    eval.values[1] = &b;
-    eval.values[2] = &c;
-    eval.values[3] = &d;
-    double check = 0;
-    if (!eval.ParseText() || !eval.Evaluate(check) || check != HandWritten(a, b, c, d)) {
-        state.SkipWithError("the formula does not compute the expression");
+    eval.values[0] = &v.a;
+    eval.values[1] = &v.b;
+    eval.values[2] = &v.c;
+    eval.values[3] = &v.d;
+    eval.SetText(std::u16string(text.begin(), text.end()));
+    mu::Parser peer;
+    Variables pv;
+    MakePeer(peer, pv, text);
+    if (!eval.ParseText() || std::fabs(SumProject(eval, v) - SumPeer(peer, pv)) > 1e-9 * kRows) {
+        state.SkipWithError("the formula does not compute what muparser computes");
         return;
     }
-    for (auto _ : state) {
-        double sum = 0;
-        for (std::size_t i = 0; i < kRows; ++i) {
-            a = rows.a[i];
-            b = rows.b[i];
-            c = rows.c[i];
-            d = rows.d[i];
-            double v;
-            eval.Evaluate(v);
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SumProject(eval, v));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
+    state.counters["goal"] = 1.0;
 }
-BENCHMARK(BM_FormulaInterpreted)->Unit(benchmark::kMillisecond);
 
-void BM_FormulaHandWritten(benchmark::State& state) {
-    const Rows& rows = Data();
-    for (auto _ : state) {
-        double sum = 0;
-        for (std::size_t i = 0; i < kRows; ++i) {
-            sum += HandWritten(rows.a[i], rows.b[i], rows.c[i], rows.d[i]);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+void FormulaPeer(benchmark::State& state, const std::string& text) {
+    Variables v;
+    mu::Parser parser;
+    MakePeer(parser, v, text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SumPeer(parser, v));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
 }
-BENCHMARK(BM_FormulaHandWritten)->Unit(benchmark::kMillisecond);
+
+// --- a model run --------------------------------------------------------------------------
+
+constexpr int kSteps = 10000;
+
+// An oscillator: X and V change by each other's value each step, E is their squares' sum.
+struct ModelFormula {
+    const char16_t* symbol;
+    const char16_t* text;
+    bool rate;
+    double initial;
+};
+constexpr ModelFormula kModel[] = {
+    {u"X", u"V*0.01", true, 1.0},
+    {u"V", u"0-X*0.01", true, 0.0},
+    {u"E", u"X*X+V*V", false, 0.0},
+};
+
+void StartEngine() {
+    static const bool started = [] {
+        RegisterEngineAcquisitionClasses();
+        RegisterEngineLanguageClasses();
+        return CjeEval::LoadKeywords();
+    }();
+    (void)started;
+}
+
+CjeDocPartCreators ModelParts() {
+    CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
+    InstallAnalysisParts(creators);
+    InstallAcquisitionParts(creators);
+    return creators;
+}
+
+// A modelling document with the three variables, ready to run.
+struct ModelDocument {
+    DocDouble seams{ModelParts()};
+    std::unique_ptr<CjeDoc> doc;
+    std::vector<CjeChannelVariable*> variables;
+
+    ModelDocument() {
+        StartEngine();
+        UseLanguage(seams.services);
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
+        doc->m_mode = 2;
+        doc->SelectLogger();
+        auto* time = dynamic_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel());
+        if (!time)
+            time = dynamic_cast<CjeChannelTime*>(doc->GetSys()->CreateTimeChannel());
+        CjdTimespan timespan;
+        timespan.m_block.itemUnit = -1000;
+        timespan.m_block.itemPeriod = 10;
+        timespan.m_block.items = kSteps;
+        time->ApplyTimespan(timespan, false);
+        CjeSpan span = time->GetSpan();
+        span.itemCount = kSteps;
+        time->SetSpan(span, false);
+        // Every variable first: each formula names the others.
+        for (const ModelFormula& f : kModel) {
+            auto* variable = static_cast<CjeChannelVariable*>(doc->GetSys()->CreateSOB(10, true));
+            variable->SetName(f.symbol);
+            variable->SetSymbol(f.symbol);
+            CjeSpan start = variable->GetSpan();
+            start.origin = f.initial;
+            variable->SetSpan(start, false);
+            variables.push_back(variable);
+        }
+        for (std::size_t k = 0; k < variables.size(); ++k) {
+            auto* formula = static_cast<CjeFormula*>(doc->GetSys()->CreateSOB(15, true));
+            formula->SetOutput(variables[k]);
+            variables[k]->AttachDefinition(formula);
+            CjeEval* eval = formula->GetEvaluator();
+            eval->SetText(kModel[k].text);
+            eval->m_changeMode = kModel[k].rate;
+            if (!eval->ParseText()) {
+                variables.clear();
+                return;
+            }
+            eval->ScanHashTokens();
+        }
+        doc->GetSys()->RebuildEvalLists();
+        Modeller().m_runKind = 1;
+        Modeller().SetSpeed(1.0);
+    }
+    CjeModeller& Modeller() { return static_cast<CjeModeller&>(doc->GetModeller()); }
+
+    // The run as the program makes it: started, then one tick of the document when all its
+    // steps are due, which makes them one after the other and stops.
+    bool Run() {
+        upex_bench::HandClock::now = 1000;
+        doc->Start();
+        upex_bench::HandClock::now = 1000 + 10 * kSteps + 10;
+        doc->Tick();
+        return doc->GetItemsRecorded() == kSteps && Modeller().GetState() == 0;
+    }
+};
+
+// The same loop through muparser: each step V and then X add their formula's value, in
+// the order the model evaluates them (X sees V's new value), E takes its own; every value
+// is kept.
+struct PeerModel {
+    double x = 0, v = 0, e = 0;
+    mu::Parser dx, dv, pe;
+    std::vector<double> xs, vs, es;
+    PeerModel() {
+        for (mu::Parser* p : {&dx, &dv, &pe}) {
+            p->DefineVar("X", &x);
+            p->DefineVar("V", &v);
+        }
+        dx.SetExpr("V*0.01");
+        dv.SetExpr("0-X*0.01");
+        pe.SetExpr("X*X+V*V");
+    }
+    void Run() {
+        x = kModel[0].initial;
+        v = kModel[1].initial;
+        xs.clear();
+        vs.clear();
+        es.clear();
+        for (int step = 0; step < kSteps; ++step) {
+            if (step > 0) {
+                v += dv.Eval();
+                x += dx.Eval();
+            }
+            e = pe.Eval();
+            xs.push_back(x);
+            vs.push_back(v);
+            es.push_back(e);
+        }
+    }
+};
+
+void ModelRunProject(benchmark::State& state) {
+    ModelDocument model;
+    PeerModel peer;
+    peer.Run();
+    if (model.variables.size() != 3 || !model.Run()) {
+        state.SkipWithError("the model did not run");
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<double>& expected = k == 0 ? peer.xs : k == 1 ? peer.vs : peer.es;
+        for (int i : {1, kSteps / 2, kSteps - 1})
+            if (std::fabs(model.variables[static_cast<std::size_t>(k)]->GetValue(i) -
+                          expected[static_cast<std::size_t>(i)]) > 1e-9) {
+                state.SkipWithError("the model's values differ from the loop's");
+                return;
+            }
+    }
+    for (auto _ : state)
+        if (!model.Run())
+            state.SkipWithError("the model did not run");
+    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.counters["goal"] = 1.5;
+}
+
+void ModelRunPeer(benchmark::State& state) {
+    PeerModel peer;
+    for (auto _ : state) {
+        peer.Run();
+        benchmark::DoNotOptimize(peer.es.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(FormulaProject, arithmetic, std::string(kArithmetic))
+    ->Name("FormulaPerItemArithmetic100k/project")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FormulaPeer, arithmetic, std::string(kArithmetic))
+    ->Name("FormulaPerItemArithmetic100k/peer")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FormulaProject, terms, ThirtyTwoTerms())
+    ->Name("FormulaPerItem32Terms100k/project")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FormulaPeer, terms, ThirtyTwoTerms())
+    ->Name("FormulaPerItem32Terms100k/peer")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelRunProject)->Name("ModelRun10kx3/project")->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelRunPeer)->Name("ModelRun10kx3/peer")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return upex_bench::RunWindowBenchmarks(argc, argv);
+}

@@ -1,6 +1,7 @@
-// The core formats against plain C++ doing the same work in the same process: a long
-// recording exported to CSV and read back, and documents of strings and of numbers loaded
-// from an archive file. Each row has a project and a peer benchmark over the same data;
+// The core formats against plain C++ doing the same work in the same process: a table of
+// value texts written as CSV (the scope spectrum's save), and documents of strings and of
+// numbers loaded from an archive file. The document's own CSV export, through the Save As
+// path, is bench_export's. Each row has a project and a peer benchmark over the same data;
 // the project one carries the goal ratio (project time / peer time) for bench-table.py.
 //
 // Files go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary folder: on a memory file
@@ -10,7 +11,6 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxSID.h"
 #include "core/CxxSIDFile.h"
-#include "core/CxxSIDNumbers.h"
 #include "core/CxxTString.h"
 #include "core/CxxTextFile.h"
 #include "platform/system/CArchive.h"
@@ -116,34 +116,9 @@ bool TextsExport(const Recording& data, const fs::path& path) {
                               CP_ACP, true);
 }
 
-// The numbers straight into the file's bytes; the table stands for the recording, as the
-// peer's columns do.
-CxxSIDNumbers& NumbersTable(const Recording& data) {
-    static CxxSIDNumbers table = [&data] {
-        CxxSIDNumbers t;
-        t.m_names = data.names;
-        t.m_units = data.units;
-        t.m_columns = data.columns;
-        return t;
-    }();
-    return table;
-}
-
-bool ProjectExport(const Recording& data, const fs::path& path) {
-    CxxSIDNumbers& table = NumbersTable(data);
-    table.m_figures = CxxSIDNumbers::kExactFigures;
-    return table.WriteFile(CxxFileSpec(Wide(path)), u',', CP_ACP);
-}
-
-bool ProjectExportShortest(const Recording& data, const fs::path& path) {
-    CxxSIDNumbers& table = NumbersTable(data);
-    table.m_figures = CxxSIDNumbers::kShortestExact;
-    return table.WriteFile(CxxFileSpec(Wide(path)), u',', CP_ACP);
-}
-
 // A plain streaming writer: std::to_chars into one reused buffer of a mebibyte, written
-// whenever it fills. Figures 0: the shortest exact form.
-bool PeerWrite(const Recording& data, const fs::path& path, int figures) {
+// whenever it fills.
+bool PeerExport(const Recording& data, const fs::path& path) {
     constexpr std::size_t kBlock = std::size_t{1} << 20;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -172,9 +147,7 @@ bool PeerWrite(const Recording& data, const fs::path& path, int figures) {
             if (c)
                 out += ',';
             const double v = data.columns[c][r];
-            auto res = figures > 0
-                           ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, figures)
-                           : std::to_chars(buf, buf + sizeof buf, v);
+            auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
             out.append(buf, res.ptr);
         }
         out += "\r\n";
@@ -184,23 +157,6 @@ bool PeerWrite(const Recording& data, const fs::path& path, int figures) {
     out += '\0';
     flush();
     return std::fclose(f) == 0 && ok;
-}
-
-bool PeerExport(const Recording& data, const fs::path& path) {
-    return PeerWrite(data, path, 17);
-}
-
-bool PeerExportShortest(const Recording& data, const fs::path& path) {
-    return PeerWrite(data, path, 0);
-}
-
-const fs::path& ExportedFile() {
-    static const fs::path path = [] {
-        fs::path p = WorkFolder() / "export.csv";
-        PeerExport(Recording::Get(), p);
-        return p;
-    }();
-    return path;
 }
 
 using Writer = bool (*)(const Recording&, const fs::path&);
@@ -254,109 +210,6 @@ void CsvExportPeer(benchmark::State& state, Writer peer) {
     for (auto _ : state) {
         if (!peer(data, path))
             state.SkipWithError("export failed");
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDoubles));
-}
-
-// The table of value texts: the file read into a table, then every cell of the rows
-// converted.
-bool TextsImport(const fs::path& path, std::vector<std::vector<double>>& columns) {
-    CxxSID sid;
-    if (!sid.ReadCsvFile(CxxFileSpec(Wide(path))))
-        return false;
-    columns.assign(static_cast<std::size_t>(sid.GetColumnCount()), {});
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const CxxSIDTextV& values = sid.m_columns[c].m_values;
-        columns[c].resize(values.size() - 2);
-        for (std::size_t r = 2; r < values.size(); ++r) {
-            if (!values[r].ParseDouble(columns[c][r - 2]))
-                return false;
-        }
-    }
-    return true;
-}
-
-bool ProjectImport(const fs::path& path, std::vector<std::vector<double>>& columns) {
-    CxxSIDNumbers table;
-    if (!table.ReadFile(CxxFileSpec(Wide(path)), u',', CP_ACP))
-        return false;
-    columns = std::move(table.m_columns);
-    return true;
-}
-
-// A plain streaming reader: the file read a mebibyte at a time into one reused buffer,
-// fields split at commas and read with std::from_chars in place; the part of a line that
-// runs past a block's end moves to the front for the next.
-bool PeerImport(const fs::path& path, std::vector<std::vector<double>>& columns) {
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::unique_ptr<char[]> buffer(new char[kBlock]);
-    columns.assign(kColumns, {});
-    std::size_t kept = 0;
-    int headers = 2;
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(buffer.get() + kept, 1, kBlock - kept, f);
-        const bool last = n == 0;
-        const char* p = buffer.get();
-        const char* end = p + kept + n;
-        while (!last && end > p && end[-1] != '\n')
-            --end; // the last complete line
-        if (last) {
-            while (end > p && end[-1] == '\0')
-                --end;
-        }
-        while (p < end && ok) {
-            const char* eol =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            const char* lineEnd = eol ? eol : end;
-            if (headers > 0) {
-                --headers;
-            } else if (lineEnd > p) {
-                for (std::size_t c = 0; c < kColumns && ok; ++c) {
-                    double v = 0;
-                    auto r = std::from_chars(p, lineEnd, v);
-                    ok = r.ec == std::errc();
-                    columns[c].push_back(v);
-                    p = r.ptr + 1; // the comma, or the CR of the line end
-                }
-            }
-            p = eol ? eol + 1 : end;
-        }
-        const char* stop = buffer.get() + kept + n;
-        kept = static_cast<std::size_t>(stop - end);
-        std::memmove(buffer.get(), end, kept);
-        if (last || !ok)
-            break;
-    }
-    std::fclose(f);
-    return ok;
-}
-
-void CsvImport(benchmark::State& state, bool (*read)(const fs::path&, std::vector<std::vector<double>>&)) {
-    std::vector<std::vector<double>> columns;
-    if (!read(ExportedFile(), columns) || columns != Recording::Get().columns) {
-        state.SkipWithError("the project's import differs from the values written");
-        return;
-    }
-    for (auto _ : state) {
-        if (!read(ExportedFile(), columns))
-            state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(columns.data());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDoubles));
-    state.counters["goal"] = 2.0;
-}
-
-void CsvImportPeer(benchmark::State& state) {
-    ExportedFile();
-    std::vector<std::vector<double>> columns;
-    for (auto _ : state) {
-        if (!PeerImport(ExportedFile(), columns))
-            state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(columns.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kDoubles));
 }
@@ -494,29 +347,7 @@ void ArchiveDoublesWarmPeer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(CsvExport, numbers, ProjectExport, PeerExport)
-    ->Name("CsvExport10M/project")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(CsvExportPeer, numbers, PeerExport)
-    ->Name("CsvExport10M/peer")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(CsvImport, numbers, ProjectImport)
-    ->Name("CsvImport10M/project")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(CsvImportPeer)->Name("CsvImport10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
-// The numbers in their shortest exact form, for readers that need no more.
-BENCHMARK_CAPTURE(CsvExport, shortest, ProjectExportShortest, PeerExportShortest)
-    ->Name("CsvExportShortest10M/project")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(CsvExportPeer, shortest, PeerExportShortest)
-    ->Name("CsvExportShortest10M/peer")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-// The same work through a table of value texts, as small tables and the clipboard take it.
+// A table of value texts written as CSV, as the scope's spectrum is saved.
 BENCHMARK_CAPTURE(CsvExport, texts, TextsExport, PeerExport)
     ->Name("CsvExportTexts10M/project")
     ->Unit(benchmark::kMillisecond)
@@ -525,11 +356,6 @@ BENCHMARK_CAPTURE(CsvExportPeer, texts, PeerExport)
     ->Name("CsvExportTexts10M/peer")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(CsvImport, texts, TextsImport)
-    ->Name("CsvImportTexts10M/project")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(CsvImportPeer)->Name("CsvImportTexts10M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ArchiveStringsProject)
     ->Name("ArchiveLoadStrings1M/project")
     ->Unit(benchmark::kMillisecond)

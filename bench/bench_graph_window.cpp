@@ -52,11 +52,6 @@ constexpr int kTickMs = 10;      // the poll timer's period while recording
 constexpr int kLiveSeconds = 10; // simulated logging per iteration
 constexpr double kFrame = 1.0 / 60;
 
-DWORD g_now = 0;
-DWORD Now() {
-    return g_now;
-}
-
 // The program document as the view sees it: hints go to the engine's parts first and then
 // to the views, as the program's document passes them.
 using BenchDoc = upex_bench::ViewDoc;
@@ -220,7 +215,7 @@ LiveRun LiveLogging(Window& w, int recorded) {
     double total = 0;
     int n = recorded;
     for (int tick = 0; tick < kLiveSeconds * 1000 / kTickMs; ++tick) {
-        g_now += kTickMs;
+        upex_bench::HandClock::now += kTickMs;
         double spent = 0;
         for (int i = 0; i < kRate * kTickMs / 1000; ++i, ++n) {
             w.StoreLive(n);
@@ -305,7 +300,7 @@ void BM_RepaintAfterTimeAxisGrowth(benchmark::State& state) {
         Window::Scale(w.time, 0, static_cast<double>(recorded - 1) / kRate);
         w.doc->UpdateAllViews(nullptr, 48, nullptr);
         w.FullRepaint();
-        g_now += 1000;
+        upex_bench::HandClock::now += 1000;
         w.StoreLive(recorded, true);
         state.ResumeTiming();
         const double start = upex_bench::ThreadCpuSeconds();
@@ -325,5 +320,5 @@ BENCHMARK(BM_RepaintAfterTimeAxisGrowth)
 } // namespace
 
 int main(int argc, char** argv) {
-    return upex_bench::RunWindowBenchmarks(argc, argv, &Now);
+    return upex_bench::RunWindowBenchmarks(argc, argv);
 }

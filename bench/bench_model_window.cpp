@@ -40,11 +40,6 @@ constexpr int kHeight = 900;
 constexpr int kBoxes = 500;
 constexpr double kFrame = 1.0 / 60;
 
-DWORD g_modelNow = 1000;
-DWORD ModelNow() {
-    return g_modelNow;
-}
-
 // Channel boxes show the monitor's live texts, as during a run.
 class LiveMonitor : public CjeMonitorPart {
 public:
@@ -79,32 +74,22 @@ public:
                 box->SetRectNormalized(RECT{x, y, x + 56, y + 40});
             }
         }
-        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
-        view = std::make_unique<CvModel>();
-        doc->AddView(view.get());
-        upex_bench::CreatePane(*view, main, kWidth, kHeight);
-        view->OnInitialUpdate();
+        scene = std::make_unique<upex_bench::ViewScene<CvModel>>(app, *doc, kWidth, kHeight);
+        view = scene->view.get();
         Repaint();
     }
     ~ModelWindow() {
-        app.m_pMainWnd = nullptr;
-        view->DestroyWindow();
-        doc->RemoveView(view.get());
-        view.reset();
-        main.DestroyWindow();
+        scene.reset();
         doc.reset();
     }
     CvModelDataSymbol& Data() { return static_cast<CvModelDataSymbol&>(doc->engine.GetModelData()); }
-    void Repaint() {
-        view->UpdateWindow();
-        AfxPumpWaitingMessages();
-    }
+    void Repaint() { scene->Repaint(); }
 
     CjeEngineGlobal global;
     CaaApp app{u"model window bench"};
-    CFrameWnd main;
     std::unique_ptr<upex_bench::ViewDoc> doc;
-    std::unique_ptr<CvModel> view;
+    std::unique_ptr<upex_bench::ViewScene<CvModel>> scene;
+    CvModel* view = nullptr;
     std::vector<CjeChannel*> channels;
 };
 
@@ -134,7 +119,7 @@ void BM_ModelRunTick(benchmark::State& state) {
                                                       std::u16string(1, u'0' + tick % 10));
         state.ResumeTiming();
         const double start = upex_bench::ThreadCpuSeconds();
-        g_modelNow += 1000;
+        upex_bench::HandClock::now += 1000;
         w.Data().RunRefresh();
         w.Repaint();
         state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
@@ -153,7 +138,7 @@ void BM_ModelDragFifty(benchmark::State& state) {
     int step = 1;
     for (auto _ : state) {
         const double start = upex_bench::ThreadCpuSeconds();
-        CvModelToolSelect::MoveSelection(w.view.get(), POINT{step, 0}, 0);
+        CvModelToolSelect::MoveSelection(w.view, POINT{step, 0}, 0);
         w.Repaint();
         state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
         step = -step;
@@ -165,7 +150,7 @@ BENCHMARK(BM_ModelDragFifty)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return upex_bench::RunWindowBenchmarks(argc, argv, &ModelNow, [] {
+    return upex_bench::RunWindowBenchmarks(argc, argv, &upex_bench::HandClock::Now, [] {
         RegisterEngineLanguageClasses();
         CvRegisterModelClasses();
     });

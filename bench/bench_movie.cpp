@@ -47,11 +47,6 @@ constexpr int kStations = 4;
 constexpr int kStep = 8;
 constexpr double kFrame = 1.0 / 60;
 
-DWORD g_now = 1000;
-DWORD Now() {
-    return g_now;
-}
-
 // The monitor on the cursor: the window paints every tick at once.
 class CursorMonitor : public CjeMonitorPart {
 public:
@@ -119,11 +114,8 @@ public:
         Media().Add(item);
         Part().SetMovie(item);
 
-        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
-        view = std::make_unique<CvMovie>();
-        doc->AddView(view.get());
-        upex_bench::CreatePane(*view, main, kWidth, kHeight);
-        view->OnInitialUpdate();
+        scene = std::make_unique<upex_bench::ViewScene<CvMovie>>(app, *doc, kWidth, kHeight);
+        view = scene->view.get();
         view->FitToWindow();
         Part().StartPlaying();
         // The timer's state without its messages: the benchmark calls the timer's work itself.
@@ -133,32 +125,25 @@ public:
     }
     ~MovieWindow() {
         Part().StopPlaying();
-        app.m_pMainWnd = nullptr;
-        view->DestroyWindow();
-        doc->RemoveView(view.get());
-        view.reset();
-        main.DestroyWindow();
+        scene.reset();
         doc.reset();
     }
     CjeMedia& Media() { return static_cast<CjeMedia&>(doc->engine.GetMedia()); }
     CjeMovie& Part() { return static_cast<CjeMovie&>(doc->engine.GetMovie()); }
-    void Repaint() {
-        view->UpdateWindow();
-        AfxPumpWaitingMessages();
-    }
+    void Repaint() { scene->Repaint(); }
 
     CjeEngineGlobal global;
     CaaApp app{u"movie bench"};
-    CFrameWnd main;
     std::unique_ptr<upex_bench::ViewDoc> doc;
-    std::unique_ptr<CvMovie> view;
+    std::unique_ptr<upex_bench::ViewScene<CvMovie>> scene;
+    CvMovie* view = nullptr;
 };
 
 void BM_MovieTick(benchmark::State& state) {
     MovieWindow w;
     for (auto _ : state) {
         const double start = upex_bench::ThreadCpuSeconds();
-        g_now += 100;
+        upex_bench::HandClock::now += 100;
         w.view->OnMovieTimer();
         state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
     }
@@ -233,5 +218,5 @@ BENCHMARK(BM_MovieTickPeer)->Name("MovieTick200Objects/peer")->UseManualTime()->
 } // namespace
 
 int main(int argc, char** argv) {
-    return upex_bench::RunWindowBenchmarks(argc, argv, &Now, &CjrRegisterMovieClasses);
+    return upex_bench::RunWindowBenchmarks(argc, argv, &upex_bench::HandClock::Now, &CjrRegisterMovieClasses);
 }

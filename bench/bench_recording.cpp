@@ -1,33 +1,86 @@
-// A long recording through the document's recording path: four channels of a million
-// items, each item announced to the channels and recorded as the sensing logger records it
-// (the sample's notifications, then CjeDoc::RecordItem), against appending the same values to
-// four plain vectors. A recording must keep its pace however long it already is, so the
-// last tenth of the items is also set against the first tenth of the same recording.
-#include "engine/document/objects/CjeReadings.h"
+// A recording of four sensor channels through the program's per-item path: the interface's
+// readings set as its driver sets them, then the sensing logger's item (the sample's
+// notifications, the progress shown in the status bar's progress control, the item recorded
+// by CjeDoc::RecordItem, the monitor's start notice), against appending the same values to
+// four plain vectors. A recording must keep its pace however long it already is: rows at
+// 10 k, 100 k and 1 M items, and the last tenth of the long one against its own first tenth.
+#include "engine/acquisition/CjeAcquisition.h"
+#include "engine/acquisition/CjeLoggerHost.h"
+#include "engine/acquisition/CjeSenser.h"
+#include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
-#include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "tests/common/DocDouble.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeEngine.h"
+#include "engine/driver/CjeInterface.h"
+#include "engine/records/CjdTimespan.h"
+#include "framework/CaaApp.h"
+#include "framework/CaacStatusProgress.h"
+#include "platform/docview/CControlBar.h"
+#include "platform/docview/CFrameWnd.h"
+#include "tests/common/DocDouble.h"
+
+#include "bench/BenchViewDoc.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kChannels = 4;
-constexpr int kItems = 1000000;
-constexpr int kTenth = kItems / 10;
-
-using Clock = std::chrono::steady_clock;
 
 // Readings that cost next to nothing to make, so that both sides measure the keeping.
 double Reading(int channel, int item) {
     return (item % 1000) * 0.01 + channel;
+}
+
+// The status bar's progress control on a main window, as the program's logger host moves
+// it for each item.
+class ProgressHost : public CjeLoggerHost {
+public:
+    ProgressHost() {
+        main.Create(nullptr, u"recording", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600));
+        bar.Create(&main);
+        const UINT panes[] = {ID_SEPARATOR};
+        bar.SetIndicators(panes, 1);
+        progress.m_pane = 0;
+        progress.Create(&bar, u"Recording");
+        progress.ShowBar(true);
+    }
+    ~ProgressHost() override {
+        progress.DestroyWindow();
+        bar.DestroyWindow();
+        main.DestroyWindow();
+    }
+    void SetProgress(CjeDoc&, int pos, int low, int high) override {
+        if (progress.m_low != low || progress.m_high != high) {
+            progress.m_low = low;
+            progress.m_high = high;
+            if (progress.m_hWnd)
+                progress.SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(low), high);
+        }
+        progress.SetPosClamped(pos);
+    }
+
+    CaaApp app{u"recording bench"};
+    CFrameWnd main;
+    CStatusBar bar;
+    CaacStatusProgress progress;
+};
+
+const CjeDocPartCreators& ProgramParts() {
+    static const CjeDocPartCreators parts = [] {
+        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
+        InstallAnalysisParts(creators);
+        InstallAcquisitionParts(creators);
+        return creators;
+    }();
+    return parts;
 }
 
 // The seconds taken by the first and the last tenth of one recording, and by all of it.
@@ -37,10 +90,19 @@ struct Tenths {
     double whole = 0;
 };
 
-Tenths RecordOnce() {
-    RegisterEngineDocumentClasses();
-    DocDouble seams;
+Tenths RecordOnce(int items) {
+    CjeInterface layer;
+    CjeFace& face = layer.m_face;
+    face.m_inputs.resize(kChannels);
+    ProgressHost host;
+    DocDouble seams{ProgramParts()};
+    seams.services.loggerHost = &host;
     auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
+    if (!doc->InitNewDocument())
+        return {};
+    CjdTimespan timespan;
+    timespan.SetByItemPeriod(-1000, 1, items);
+    static_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel())->ApplyTimespan(timespan, false);
     std::vector<CjeChannelAnalog*> channels;
     for (int c = 0; c < kChannels; ++c) {
         auto* channel = static_cast<CjeChannelAnalog*>(doc->GetSys()->CreateSOB(5, true));
@@ -48,67 +110,66 @@ Tenths RecordOnce() {
         channel->m_decimals = 2;
         channels.push_back(channel);
     }
-    CjeSOBList& evaluation = doc->GetSys()->GetEvaluation();
-    CjeReadings frame;
-    frame.values.resize(kChannels);
+    auto& senser = static_cast<CjeSenser&>(doc->GetSenser());
+    senser.BeginRecording(0);
+    const int tenth = std::max(1, items / 10);
     Tenths t;
-    const auto start = Clock::now();
-    auto mark = start;
-    for (int item = 0; item < kItems; ++item) {
-        if (item == kTenth) {
-            t.first = std::chrono::duration<double>(Clock::now() - mark).count();
-        } else if (item == kItems - kTenth) {
-            mark = Clock::now();
-        }
-        // The interface's current values, as the sensing logger hands them down each item.
+    const double start = upex_bench::WallSeconds();
+    double mark = start;
+    for (int item = 0; item < items; ++item) {
+        if (item == tenth)
+            t.first = upex_bench::WallSeconds() - mark;
+        else if (item == items - tenth)
+            mark = upex_bench::WallSeconds();
+        // The driver's poll leaves the inputs' current readings on the face.
         for (int c = 0; c < kChannels; ++c)
-            frame.values[static_cast<std::size_t>(c)] = Reading(c, item);
-        evaluation.NotifySensingSample(item, frame);
-        if (!doc->RecordItem(item))
+            face.m_inputs[static_cast<std::size_t>(c)].SetValueOnly(Reading(c, item));
+        if (!senser.AppendSensingItem())
             return {};
     }
-    const auto end = Clock::now();
-    t.last = std::chrono::duration<double>(end - mark).count();
-    t.whole = std::chrono::duration<double>(end - start).count();
-    if (channels[0]->GetValue(kItems - 1) != Reading(0, kItems - 1))
+    const double end = upex_bench::WallSeconds();
+    t.last = end - mark;
+    t.whole = end - start;
+    if (doc->GetItemCount() != items || channels[0]->GetValue(items - 1) != Reading(0, items - 1))
         return {};
     return t;
 }
 
 // The whole recording against the peer.
 void RecordingProject(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const Tenths t = RecordOnce();
+        const Tenths t = RecordOnce(items);
         if (t.whole <= 0) {
             state.SkipWithError("the recording failed");
             return;
         }
         state.SetIterationTime(t.whole);
-        state.counters["first_tenth_us_per_item"] = t.first * 1e6 / kTenth;
-        state.counters["last_tenth_us_per_item"] = t.last * 1e6 / kTenth;
+        state.counters["ns_per_item"] = t.whole * 1e9 / items;
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * items);
     state.counters["goal"] = 3.0;
 }
 
 void RecordingPeer(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = upex_bench::WallSeconds();
         std::vector<std::vector<double>> columns(kChannels);
-        for (int item = 0; item < kItems; ++item)
+        for (int item = 0; item < items; ++item)
             for (int c = 0; c < kChannels; ++c)
                 columns[static_cast<std::size_t>(c)].push_back(Reading(c, item));
         benchmark::DoNotOptimize(columns.data());
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.SetIterationTime(upex_bench::WallSeconds() - start);
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * items);
 }
 
-// The last tenth of a recording against its own first tenth: the peer of a long recording
-// is the same recording while it was short.
+// The last tenth of a long recording against its own first tenth: the peer of a long
+// recording is the same recording while it was short.
 void LastTenthProject(benchmark::State& state) {
     for (auto _ : state) {
-        const Tenths t = RecordOnce();
+        const Tenths t = RecordOnce(1000000);
         if (t.last <= 0) {
             state.SkipWithError("the recording failed");
             return;
@@ -120,7 +181,7 @@ void LastTenthProject(benchmark::State& state) {
 
 void LastTenthPeer(benchmark::State& state) {
     for (auto _ : state) {
-        const Tenths t = RecordOnce();
+        const Tenths t = RecordOnce(1000000);
         if (t.first <= 0) {
             state.SkipWithError("the recording failed");
             return;
@@ -132,12 +193,34 @@ void LastTenthPeer(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(RecordingProject)
+    ->Name("Recording10kx4/project")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(RecordingPeer)
+    ->Name("Recording10kx4/peer")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(RecordingProject)
+    ->Name("Recording100kx4/project")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(RecordingPeer)
+    ->Name("Recording100kx4/peer")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(RecordingProject)
     ->Name("Recording1Mx4/project")
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
 BENCHMARK(RecordingPeer)
     ->Name("Recording1Mx4/peer")
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -152,4 +235,6 @@ BENCHMARK(LastTenthPeer)
     ->UseManualTime()
     ->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return upex_bench::RunWindowBenchmarks(argc, argv, nullptr, &RegisterEngineAcquisitionClasses);
+}

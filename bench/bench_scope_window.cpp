@@ -44,11 +44,6 @@ constexpr int kPoints = ScopeFrameRecord::kPoints;
 constexpr int kRange = 1000;
 constexpr double kFrame = 1.0 / 60;
 
-DWORD g_scopeNow = 1000;
-DWORD ScopeNow() {
-    return g_scopeNow;
-}
-
 using ScopeBenchDoc = upex_bench::ViewDoc;
 
 // An interface with the scope and two inputs of +-10 V; sweeps go to the scope's sink at once.
@@ -140,11 +135,8 @@ public:
         scope = static_cast<CjeScope*>(&doc->engine.GetScope());
         scope->m_spectrum.enabled = true;
         scope->m_triggerMode = kTriggerRepeatRising;
-        upex_bench::ShowMainFrame(app, main, kWidth, kHeight);
-        view = std::make_unique<CvScope>();
-        doc->AddView(view.get());
-        upex_bench::CreatePane(*view, main, kWidth, kHeight);
-        view->OnInitialUpdate();
+        scene = std::make_unique<upex_bench::ViewScene<CvScope>>(app, *doc, kWidth, kHeight);
+        view = scene->view.get();
         scope->Restart();
         scope->BeginCapture();
         Feed(*BenchSweep(0, kPoints, 0));
@@ -154,11 +146,7 @@ public:
     }
     ~ScopeWindow() {
         scope->Stop();
-        app.m_pMainWnd = nullptr;
-        view->DestroyWindow();
-        doc->RemoveView(view.get());
-        view.reset();
-        main.DestroyWindow();
+        scene.reset();
         doc.reset();
     }
     void Feed(const ScopeFrameRecord& r) {
@@ -167,21 +155,18 @@ public:
     }
     // A timer step well after the last repaint.
     void Step() {
-        g_scopeNow += 600;
+        upex_bench::HandClock::now += 600;
         view->TimerStep();
     }
-    void Repaint() {
-        view->UpdateWindow();
-        AfxPumpWaitingMessages();
-    }
+    void Repaint() { scene->Repaint(); }
 
     CjeEngineGlobal global;
     BenchScopeLink link;
     BenchScopeScreen screen;
     CaaApp app{u"scope window bench"};
-    CFrameWnd main;
     std::unique_ptr<ScopeBenchDoc> doc;
-    std::unique_ptr<CvScope> view;
+    std::unique_ptr<upex_bench::ViewScene<CvScope>> scene;
+    CvScope* view = nullptr;
     CjeScope* scope = nullptr;
 };
 
@@ -219,7 +204,7 @@ void BM_ScopeRangeDraw(benchmark::State& state) {
         const double start = upex_bench::ThreadCpuSeconds();
         w.Step();
         state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
-        drawn += w.scope->m_update.m_lastRedraw == g_scopeNow ? 1 : 0;
+        drawn += w.scope->m_update.m_lastRedraw == upex_bench::HandClock::now ? 1 : 0;
     }
     // Every timed step found its new points and drew them: 1 when so.
     state.counters["drawn_share"] = static_cast<double>(drawn) / static_cast<double>(state.iterations());
@@ -230,5 +215,5 @@ BENCHMARK(BM_ScopeRangeDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return upex_bench::RunWindowBenchmarks(argc, argv, &ScopeNow);
+    return upex_bench::RunWindowBenchmarks(argc, argv);
 }

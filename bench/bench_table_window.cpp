@@ -1,9 +1,10 @@
 // The Table window as a user has it over a long recording: 1,000,000 items in eight columns
 // (the time and seven typed-entry columns). The paint after a jump to the last row, a page
 // down and the live append of one row as the document announces it while logging should each
-// fit one 60 Hz frame on one core. The first full layout measures every cell's text to fit
-// the columns: it is set against a peer that only formats the same values with the channels'
-// own formatter, the least any table showing those texts must do.
+// fit one 60 Hz frame on one core. The first full layout, which fits the columns to their
+// texts, is set against what a good engineer would use instead: a QTableView over a plain
+// model of the same numbers and decimals, fitting its columns to their contents, which
+// formats and measures only the rows it shows (and a sample of the others).
 // Times are the thread's processor time, taken around the measured work only.
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/channels/CjeChannelItem.h"
@@ -34,6 +35,10 @@
 #include "tests/common/DocDouble.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QTableView>
 
 #include <clocale>
 #include <cstdlib>
@@ -214,21 +219,71 @@ BENCHMARK(BM_TableFirstLayout_project)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The same columns as a plain model: the numbers in vectors, each column with its heading
+// and decimals.
+class PlainTableModel : public QAbstractTableModel {
+public:
+    explicit PlainTableModel(TableBenchData& data) {
+        CjeTableColumns& columns = data.Table().GetColumns();
+        for (int c = 0; c < columns.Count(); ++c) {
+            const CjeTableColumn* column = columns.At(c);
+            CjeChannel* channel = column ? column->GetChannel() : nullptr;
+            if (!channel)
+                continue;
+            Column& plain = m_columns.emplace_back();
+            plain.heading =
+                QString::fromStdU16String(channel->GetName() + u" (" + channel->GetUnits() + u")");
+            plain.decimals = channel->m_decimals;
+            plain.values.resize(kItems);
+            for (int i = 0; i < kItems; ++i)
+                plain.values[static_cast<std::size_t>(i)] = channel->GetValue(i);
+        }
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kItems; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const Column& column = m_columns[static_cast<std::size_t>(index.column())];
+        return QString::number(column.values[static_cast<std::size_t>(index.row())], 'f', column.decimals);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Vertical)
+            return section + 1;
+        return m_columns[static_cast<std::size_t>(section)].heading;
+    }
+
+private:
+    struct Column {
+        QString heading;
+        int decimals = 0;
+        std::vector<double> values;
+    };
+    std::vector<Column> m_columns;
+};
+
 void BM_TableFirstLayout_peer(benchmark::State& state) {
-    TableBenchData& data = Data();
-    CjeTableColumns& columns = data.Table().GetColumns();
+    static int argc = 1;
+    static char name[] = "bench_table_window";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+    PlainTableModel model(Data());
+    QTableView view;
+    view.resize(kWidth, kHeight);
+    view.show();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         const double start = upex_bench::ThreadCpuSeconds();
-        CxxTString text;
-        std::size_t characters = 0;
-        for (int c = 0; c < columns.Count(); ++c)
-            if (const CjeTableColumn* column = columns.At(c))
-                for (int item = 0; item < kItems; ++item) {
-                    column->GetReferencedValueText(item, text);
-                    characters += text.size();
-                }
-        benchmark::DoNotOptimize(characters);
+        view.setModel(&model);
+        view.resizeColumnsToContents();
+        benchmark::DoNotOptimize(view.columnWidth(1));
         state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        view.setModel(nullptr);
     }
 }
 BENCHMARK(BM_TableFirstLayout_peer)

@@ -3,9 +3,11 @@
 
 Reads the JSON files Google Benchmark writes (--benchmark_out) and pairs the benchmarks
 named <Work>/project and <Work>/peer. Each row shows the work, both times, their ratio
-(project / peer), the goal the project benchmark gives in its "goal" counter (a ratio to
-the peer) or in its "goal_seconds" counter (a time of its own, for work without a peer or
-whose goal is absolute), and whether the goal is met. With repetitions the times are the
+(project / peer), the goals the project benchmark gives in its counters, and whether they
+are met: "goal" (a ratio to the peer), "goal_seconds" (a time of its own, for work without
+a peer or whose goal is absolute) and "goal_extra_seconds" (at most that much longer than
+the peer). A benchmark that is neither project nor peer shows as a row of its own when it
+gives a goal; one without a goal and without a peer is left out. With repetitions the times are the
 medians and the ratio is the paired median: the n-th repetition of the project over the
 n-th of the peer (run interleaved in the same process), the median of those ratios.
 Without repetitions the means of the runs are used.
@@ -15,11 +17,15 @@ Usage: bench-table.py FILE.json [FILE.json ...]
 """
 
 import json
+import re
 import statistics
 import subprocess
 import sys
 
 UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+GOAL_KINDS = ("goal", "goal_seconds", "goal_extra_seconds")
+# The options Google Benchmark appends to a name.
+OPTION = re.compile(r"^(real_time|manual_time|iterations:\d+|repeats:\d+|min_time:.*|threads:\d+|process_time)$")
 
 
 def runs_of(path):
@@ -67,21 +73,23 @@ def main(paths):
         try:
             for name, ms, b, reps in runs_of(path):
                 # Google Benchmark appends options to the name ("/real_time",
-                # "/iterations:1", ...): the side is the part named project or peer.
+                # "/iterations:1", ...): the side is the part named project or peer. A
+                # benchmark of neither side is its own project, shown when it has a goal.
                 parts = name.split("/")
                 sides = [i for i, part in enumerate(parts) if part in ("project", "peer")]
-                if not sides or sides[0] == 0:
-                    continue
-                work, side = "/".join(parts[: sides[0]]), parts[sides[0]]
+                if sides and sides[0] > 0:
+                    work, side = "/".join(parts[: sides[0]]), parts[sides[0]]
+                else:
+                    if not any(k in b for k in GOAL_KINDS):
+                        continue
+                    work = "/".join(p for p in parts if not OPTION.match(p))
+                    side = "project"
                 if work not in order:
                     order.append(work)
                 if side == "project":
                     project[work] = ms
                     project_reps[work] = reps
-                    if "goal" in b:
-                        goals[work] = (float(b["goal"]), "ratio")
-                    elif "goal_seconds" in b:
-                        goals[work] = (float(b["goal_seconds"]), "seconds")
+                    goals[work] = [(float(b[k]), k) for k in GOAL_KINDS if k in b]
                 else:
                     peer[work] = ms
                     peer_reps[work] = reps
@@ -102,13 +110,22 @@ def main(paths):
         ]
         if len(pairs) > 1:
             ratio = statistics.median(pairs)
-        goal, kind = goals.get(work, (None, None))
-        if kind == "seconds":
-            met = "-" if p is None else ("yes" if p <= goal * 1e3 else "no")
-            goal_text = f"{goal:g} s"
+        verdicts, texts = [], []
+        for goal, kind in goals.get(work, []):
+            if kind == "goal_seconds":
+                texts.append(f"<= {format_ms(goal * 1e3)}")
+                verdicts.append(None if p is None else p <= goal * 1e3)
+            elif kind == "goal_extra_seconds":
+                texts.append(f"<= peer + {format_ms(goal * 1e3)}")
+                verdicts.append(None if p is None or q is None else p - q <= goal * 1e3)
+            else:
+                texts.append(f"<= {goal:g}x")
+                verdicts.append(None if ratio is None else ratio <= goal)
+        if not verdicts or None in verdicts:
+            met = "-"
         else:
-            met = "-" if ratio is None or goal is None else ("yes" if ratio <= goal else "no")
-            goal_text = f"{goal:g}" if goal is not None else "-"
+            met = "yes" if all(verdicts) else "no"
+        goal_text = "; ".join(texts) if texts else "-"
         rows.append((
             work,
             format_ms(p, work) if p is not None else "-",

@@ -18,7 +18,11 @@ fi
 cd "$(dirname "$0")/.."
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPEX_BENCHMARKS=ON >/dev/null
-mapfile -t programs < <(for f in bench/*.cpp; do basename "$f" .cpp; done)
+# The benchmarks the build declares: one whose library is missing (muparser, xcb) is left out.
+mapfile -t programs < <(for f in bench/*.cpp; do
+    p=$(basename "$f" .cpp)
+    if grep -q "^build $p: phony" "$build/build.ninja"; then echo "$p"; fi
+done)
 cmake --build "$build" -j 3 --target "${programs[@]}"
 repetitions=${BENCH_REPETITIONS:-5}
 if [ "$repetitions" -lt 5 ]; then

@@ -16,6 +16,8 @@ packages=(
     libcurl4-openssl-dev
     # The spectrum's Fourier transform.
     libfftw3-dev
+    # The formula benchmarks' peer: an expression library (the benchmarks only).
+    libmuparser-dev
     libuemf-dev
     fonts-liberation2 fonts-dejavu-core
     poppler-utils
