@@ -6,6 +6,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/windows/CPaintDC.h"
 
 #include "core/CxxThreadMFC.h"
 #include "platform/windows/CWinApp.h"
@@ -109,6 +110,7 @@ BOOL CaaDirDlgNew::OnInitDialog() {
     GetClientRect(&m_client0);
     for (int i = 0; i < 7; ++i)
         m_rects0[i] = ItemRect(*this, kLaidOut[i]);
+    WidenCheckBoxes();
     m_tab.Attach(kIdTabs, this);
     ReplaceDlgItem(m_list, kIdList, this, WS_VSCROLL | WS_VISIBLE);
     CaaDialog::OnInitDialog();
@@ -449,6 +451,55 @@ void CaaDirDlgNew::OnSize(UINT type, int cx, int cy) {
     CaaDialog::OnSize(type, cx, cy);
     if (m_list.m_hWnd)
         LayoutControls();
+}
+
+// A check box's caption in the dialog's font may need more room than the template gives it: it
+// would wrap onto a third line. Such a box grows to the left until its caption takes at most
+// two lines, and the tabs and the grid, which stand to its left, give up what it takes of the
+// gap between them. The layout then keeps these places as the template's.
+void CaaDirDlgNew::WidenCheckBoxes() {
+    const LONG gap = std::max<LONG>(0, std::min(m_rects0[kShowAtStart].left, m_rects0[kCreateFolder].left) -
+                                           m_rects0[kTabs].right);
+    LONG gridRight = m_rects0[kTabs].right;
+    for (int i : {kShowAtStart, kCreateFolder}) {
+        CWnd* box = GetDlgItem(static_cast<int>(kLaidOut[i]));
+        if (!box || !(box->GetStyle() & BS_MULTILINE))
+            continue;
+        TEXTMETRICW metrics{};
+        {
+            CClientDC dc(box);
+            CFont* font = box->GetFont();
+            CFont* old = font ? dc.SelectObject(font) : nullptr;
+            dc.GetTextMetrics(&metrics);
+            if (old)
+                dc.SelectObject(old);
+        }
+        const LONG line = metrics.tmHeight + metrics.tmExternalLeading;
+        const auto ideal = [box](SIZE& size) {
+            return box->SendMessage(BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&size)) != 0;
+        };
+        SIZE oneLine{0, 0};
+        if (line <= 0 || !ideal(oneLine))
+            continue;
+        RECT& r = m_rects0[i];
+        const auto fits = [&](LONG width) {
+            SIZE size{width, 0};
+            return ideal(size) && size.cy < line * 5 / 2;
+        };
+        LONG width = r.right - r.left;
+        while (width < oneLine.cx && !fits(width))
+            ++width;
+        r.left = r.right - width;
+        gridRight = std::min(gridRight, r.left - gap);
+        PlaceItem(*this, kLaidOut[i], r);
+    }
+    const LONG narrower = m_rects0[kTabs].right - gridRight;
+    if (narrower > 0) {
+        m_rects0[kTabs].right -= narrower;
+        m_rects0[kList].right -= narrower;
+        PlaceItem(*this, kIdTabs, m_rects0[kTabs]);
+        PlaceItem(*this, kIdList, m_rects0[kList]);
+    }
 }
 
 void CaaDirDlgNew::LayoutControls() {

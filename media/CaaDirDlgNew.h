@@ -57,6 +57,7 @@ public:
     // One timer step: a few thumbnails, and the grid laid out again when cells changed.
     void TimerStep();
     void LayoutControls();
+    void WidenCheckBoxes();
     void OnCancel() override;
     bool IsFetching() const { return m_fetching; }
 

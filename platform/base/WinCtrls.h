@@ -75,6 +75,10 @@ constexpr UINT BM_SETSTYLE = 0x00F4;
 constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT BM_GETIMAGE = 0x00F6;
 constexpr UINT BM_SETIMAGE = 0x00F7;
+constexpr UINT BCM_FIRST = 0x1600;
+// lParam: a SIZE. A multi-line button given a width in cx answers in cy the height its text
+// wraps to at that width; otherwise it answers the size that shows its text on one line.
+constexpr UINT BCM_GETIDEALSIZE = BCM_FIRST + 0x0001;
 
 constexpr int BST_UNCHECKED = 0x0;
 constexpr int BST_CHECKED = 0x1;

@@ -130,12 +130,49 @@ public:
             *result = reinterpret_cast<LRESULT>(wParam == IMAGE_ICON ? static_cast<void*>(m_icon)
                                                                      : static_cast<void*>(m_bitmap));
             return true;
+        case BCM_GETIDEALSIZE: {
+            auto* size = reinterpret_cast<SIZE*>(lParam);
+            *result = size && ButtonType(m_style) != BS_OWNERDRAW;
+            if (*result)
+                *size = IdealSize(size->cx);
+            return true;
+        }
         default:
             return false;
         }
     }
 
 protected:
+    // The size that shows the text: wrapped to the given width for a multi-line button, on
+    // one line otherwise. The label's place at that width is the style's, as PaintWrapped
+    // draws it.
+    SIZE IdealSize(LONG width) const {
+        const QSize oneLine = this->sizeHint();
+        if (!(m_style & BS_MULTILINE) || width <= 0 || ShowsPictureOnly())
+            return SIZE{oneLine.width(), oneLine.height()};
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        option.rect = QRect(0, 0, static_cast<int>(width), this->height());
+        QStyle::SubElement label = QStyle::SE_PushButtonContents;
+        if constexpr (std::is_same_v<Base, QCheckBox>)
+            label = QStyle::SE_CheckBoxContents;
+        else if constexpr (std::is_same_v<Base, QRadioButton>)
+            label = QStyle::SE_RadioButtonContents;
+        QRect place = this->style()->subElementRect(label, &option, this);
+        int margins = option.rect.height() - place.height();
+        if constexpr (std::is_same_v<Base, QPushButton>) {
+            const int margin = this->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
+            place.adjust(margin, 0, -margin, 0);
+            margins = std::max(margins, 2 * margin);
+        }
+        const QRect text = this->fontMetrics().boundingRect(QRect(0, 0, std::max(place.width(), 1), 1 << 20),
+                                                            Qt::TextWordWrap | Qt::TextShowMnemonic, m_text);
+        int height = text.height() + margins;
+        if constexpr (!std::is_same_v<Base, QPushButton>)
+            height = std::max(height, this->style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this));
+        return SIZE{width, height};
+    }
+
     bool ShowsPictureOnly() const { return (m_style & (BS_BITMAP | BS_ICON)) && (m_bitmap || m_icon); }
 
     int Check() const {

@@ -80,6 +80,9 @@ HICON CButton::SetIcon(HICON hIcon) {
 void CButton::Click() {
     Send(this, BM_CLICK);
 }
+BOOL CButton::GetIdealSize(SIZE* pSize) const {
+    return pSize && Send(this, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(pSize)) != 0;
+}
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (OwnerDrawNotify(

@@ -23,6 +23,9 @@ public:
     HBITMAP GetBitmap() const;
     HICON SetIcon(HICON hIcon);
     void Click();
+    // The size the button's text needs (BCM_GETIDEALSIZE): a multi-line button given a width
+    // in cx answers the height of its text wrapped to that width.
+    BOOL GetIdealSize(SIZE* pSize) const;
     // Owner-drawn buttons (BS_OWNERDRAW) draw themselves here.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

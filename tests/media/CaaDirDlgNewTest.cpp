@@ -383,6 +383,83 @@ TEST_F(ChooserDialog, AStalledOnlineIndexCostsACancelNotAFrozenWindow) {
     SetOnlineCacheRoot(u"");
 }
 
+namespace {
+
+// The lines of text a window shows: runs of rows holding dark pixels right of `fromX` (past a
+// check box's mark), read from the window's own picture.
+int TextLines(CWnd& window, int fromX) {
+    RECT r;
+    window.GetWindowRect(&r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = mem.SelectObject(shot);
+    int lines = -1;
+    if (PrintWindow(window.m_hWnd, mem.GetSafeHdc(), 0)) {
+        GdiFlush();
+        auto* px = static_cast<const DWORD*>(bits);
+        lines = 0;
+        bool inLine = false;
+        for (int y = 0; y < h; ++y) {
+            bool ink = false;
+            for (int x = fromX; x < w && !ink; ++x) {
+                const DWORD p = px[y * w + x];
+                ink = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 110;
+            }
+            lines += ink && !inLine;
+            inLine = ink;
+        }
+    }
+    mem.SelectObject(old);
+    DeleteObject(shot);
+    return lines;
+}
+
+} // namespace
+
+// "Create folder in My Documents" is wider than the template's box in the dialog's font: the
+// box takes the room its caption needs to stand on two lines at most, at the template's size
+// and at the size of the main window the chooser takes, and it stays clear of the tabs and
+// inside the dialog.
+TEST_F(ChooserDialog, TheCreateFolderCaptionTakesAtMostTwoLines) {
+    CaaDirDlgNew chooser;
+    Configure(chooser, true);
+    ASSERT_TRUE(chooser.Create(CaaDirDlgNew::IDD, nullptr));
+    chooser.ShowWindow(SW_SHOW);
+    CWnd* box = chooser.GetDlgItem(25136);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsWindowVisible());
+    RECT template0;
+    chooser.GetWindowRect(&template0);
+    for (const SIZE size :
+         {SIZE{template0.right - template0.left, template0.bottom - template0.top}, SIZE{1280, 990}}) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        chooser.MoveWindow(0, 0, size.cx, size.cy);
+        chooser.UpdateWindow();
+        const int lines = TextLines(*box, 24);
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, 2);
+        RECT client, boxRect, tabs;
+        chooser.GetClientRect(&client);
+        ASSERT_TRUE(CaaDialog::GetDlgItemRect(&chooser, 25136, &boxRect));
+        ASSERT_TRUE(CaaDialog::GetDlgItemRect(&chooser, 25121, &tabs));
+        EXPECT_GT(boxRect.left, tabs.right);
+        EXPECT_GE(boxRect.left, client.left);
+        EXPECT_LE(boxRect.right, client.right);
+        EXPECT_LE(boxRect.bottom, client.bottom);
+    }
+    chooser.DestroyWindow();
+}
+
 TEST_F(ChooserDialog, ChangingTabsSelectsTheFirstCellAndADoubleClickOpensIt) {
     CaaDirDlgNew chooser;
     Configure(chooser, true);

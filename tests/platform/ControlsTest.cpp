@@ -441,6 +441,23 @@ TEST(Controls, MultilineButtonsWrapTheirText) {
                 EXPECT_GT(ink, line * 3 / 2);
             else
                 EXPECT_LE(ink, line);
+            // The ideal size tells the caller the same: one line at the width that shows the
+            // caption whole, and more than one at the box's own width for a multi-line box.
+            SIZE oneLine{0, 0};
+            ASSERT_TRUE(button.GetIdealSize(&oneLine));
+            EXPECT_GT(oneLine.cx, 90);
+            EXPECT_LT(oneLine.cy, line * 2);
+            SIZE wrapped{90, 0};
+            ASSERT_TRUE(button.GetIdealSize(&wrapped));
+            if (multiline) {
+                EXPECT_GE(wrapped.cy, line * 2);
+                EXPECT_GE(wrapped.cy, ink);
+                SIZE wide{oneLine.cx, 0};
+                ASSERT_TRUE(button.GetIdealSize(&wide));
+                EXPECT_LT(wide.cy, line * 2);
+            } else {
+                EXPECT_EQ(wrapped.cy, oneLine.cy);
+            }
             button.DestroyWindow();
         }
     }
