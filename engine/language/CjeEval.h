@@ -99,6 +99,9 @@ public:
     // --- dependencies and texts ---
     int DependsOn(CjeSOB* target, int flags, int& bits);
     bool Uses(CjeSOB* object);
+    // The formula reads its owner's own value, directly or round a cycle: each item then
+    // follows from the one before, and the first has nothing before it but the start value.
+    bool ReadsOwnValue() const;
     void MarkCycles(CjeSOB* owner);
     void UnmarkCycles(CjeSOB* owner);
     bool AllReferencesValid() const;

@@ -83,6 +83,17 @@ bool CjeEval::Uses(CjeSOB* object) {
     return DependsOn(object, 0, bits) != 0;
 }
 
+bool CjeEval::ReadsOwnValue() const {
+    for (const CxxEvalToken& t : m_tokens) {
+        const CjeEvalTokenExtra* x = ExtraOf(t);
+        if (!x || !EvalIsReference(t.kind) || t.kind == kEvalConstant)
+            continue;
+        if ((m_owner && x->first == m_owner) || x->firstCycle || x->secondCycle)
+            return true;
+    }
+    return false;
+}
+
 void CjeEval::MarkCycles(CjeSOB* owner) {
     if (!owner)
         return;

@@ -36,7 +36,9 @@ bool CjeFormula::IsRateForm() {
 }
 
 bool CjeFormula::StartsFromInitial() {
-    return m_eval && m_eval->m_needsStart;
+    // A formula of the variable's own earlier value (v = v + g*dt) is a step from the item
+    // before: the run starts it from its start value, as it does a change ("#") formula.
+    return m_eval && (m_eval->m_needsStart || m_eval->ReadsOwnValue());
 }
 
 CxxTString CjeFormula::DefinitionLabel() {

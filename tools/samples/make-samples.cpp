@@ -508,6 +508,11 @@ bool AddModelVariable(CjeDoc& engine) {
     // A run stores its items, paced by the clock, rather than only showing them.
     if (auto* modeller = dynamic_cast<CjeModeller*>(&engine.GetModeller()))
         modeller->m_runKind = 1;
+    // The model runs against time, as its Graph shows it: time is the model's time variable
+    // (as "Create a Time Variable" makes it), so that it stays in the model and every run
+    // keeps its times when the user's formula no longer uses t.
+    if (auto* time = dynamic_cast<CjeChannelTime*>(sys.GetTimeChannel()))
+        time->m_isTimeVariable = true;
     if (auto* graph = dynamic_cast<CjeGraph*>(&engine.GetGraph())) {
         if (CjeChannel* items = sys.GetItemChannel())
             items->m_shown = false;
