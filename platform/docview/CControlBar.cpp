@@ -596,9 +596,14 @@ LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CControlBar::OnDestroy() {
-    // The dock the bar stood in goes with it, or an empty dock would stay in the frame.
-    if (QDockWidget* dock = DockOf(this))
+    // The dock the bar stood in goes with it, or an empty dock would stay in the frame. It
+    // leaves the frame's layout now: until it is deleted it would still hold its share of
+    // the side it stood on.
+    if (QDockWidget* dock = DockOf(this)) {
+        if (auto* main = qobject_cast<QMainWindow*>(dock->parentWidget()))
+            main->removeDockWidget(dock);
         dock->deleteLater();
+    }
     if (m_pDockSite)
         std::erase(m_pDockSite->m_listControlBars, this);
     // The frame may go before this object does.

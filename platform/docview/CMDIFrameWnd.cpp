@@ -6,11 +6,14 @@
 #include "platform/windows/CWinApp.h"
 #include "platform/qt/QtWindow.h"
 
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QIcon>
@@ -26,6 +29,50 @@ const char16_t kMDIChildClass[] = u"UpexMDIChild";
 
 QMdiArea* AreaOf(HWND client) {
     return qobject_cast<QMdiArea*>(WidgetOf(client));
+}
+
+// How wide (on the left and right) or high (at the top and bottom) each docked bar stood
+// when a preview took the frame over.
+struct DockExtent {
+    QPointer<QDockWidget> dock;
+    Qt::DockWidgetArea area;
+    int extent;
+};
+struct DockExtents {
+    std::vector<DockExtent> docks;
+};
+
+bool Upright(Qt::DockWidgetArea area) {
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+}
+
+DockExtents RecordDockExtents(QMainWindow* main) {
+    DockExtents record;
+    for (QDockWidget* dock : main->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        const Qt::DockWidgetArea area = main->dockWidgetArea(dock);
+        if (dock->isFloating() || dock->isHidden() || area == Qt::NoDockWidgetArea ||
+            qobject_cast<QToolBar*>(dock->widget()))
+            continue;
+        record.docks.push_back({dock, area, Upright(area) ? dock->width() : dock->height()});
+    }
+    return record;
+}
+
+void RestoreDockExtents(QMainWindow* main, const DockExtents& record) {
+    QList<QDockWidget*> wide, high;
+    QList<int> widths, heights;
+    for (const DockExtent& d : record.docks) {
+        if (!d.dock || d.dock->isFloating() || d.dock->isHidden() || main->dockWidgetArea(d.dock) != d.area)
+            continue;
+        (Upright(d.area) ? wide : high).append(d.dock);
+        (Upright(d.area) ? widths : heights).append(d.extent);
+    }
+    if (!wide.isEmpty())
+        main->resizeDocks(wide, widths, Qt::Horizontal);
+    if (!high.isEmpty())
+        main->resizeDocks(high, heights, Qt::Vertical);
+    if (QLayout* layout = main->layout())
+        layout->activate();
 }
 
 QMdiSubWindow* SubOf(const CWnd* child) {
@@ -209,12 +256,22 @@ void CMDIFrameWnd::OnClose() {
 }
 
 void CMDIFrameWnd::OnSetPreviewMode(BOOL bPreview) {
+    auto* main = qobject_cast<QMainWindow*>(WidgetOf(m_hWnd));
+    // The preview's view and panels take room from the bars while it holds the frame; the
+    // bars get it back when it ends, as wide as they stood.
+    if (bPreview && !m_bPreviewMode && main)
+        m_previewDocks = std::make_shared<DockExtents>(RecordDockExtents(main));
+    const bool leaving = !bPreview && m_bPreviewMode;
     CFrameWnd::OnSetPreviewMode(bPreview);
     // While a preview holds the frame the client area is not its pane: the view that takes
     // its place is.
     if (WindowRecord* client = Record(m_hWndMDIClient))
         client->id = bPreview ? AFX_IDW_PANE_LAST : AFX_IDW_PANE_FIRST;
     RecalcLayout(TRUE);
+    if (leaving && main && m_previewDocks)
+        RestoreDockExtents(main, *std::static_pointer_cast<DockExtents>(m_previewDocks));
+    if (!bPreview)
+        m_previewDocks.reset();
 }
 
 void CMDIFrameWnd::RecalcLayout(BOOL bNotify) {
@@ -239,6 +296,11 @@ void CMDIFrameWnd::RecalcLayout(BOOL bNotify) {
         stack->setCurrentWidget(shown);
     if (shown != area && shown->isHidden())
         shown->show();
+    // A pane no longer shown leaves the stack, so that its size no longer bounds the client
+    // area's and with it the bars' room.
+    for (int i = stack->count() - 1; i >= 0; --i)
+        if (QWidget* page = stack->widget(i); page != shown && page != area)
+            stack->removeWidget(page);
     // The frame is laid out now, not at the toolkit's next pass: whoever asked for the new
     // layout goes on to read the client area (to place windows inside it), and must find the
     // area the bars leave as they now stand.

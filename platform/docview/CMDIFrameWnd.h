@@ -6,6 +6,7 @@
 
 #include "platform/docview/CFrameWnd.h"
 
+#include <memory>
 #include <vector>
 
 class CMDIChildWnd;
@@ -58,6 +59,7 @@ private:
 
     CWnd m_wndMDIClient;
     HMENU m_hMenuShown = nullptr;
+    std::shared_ptr<void> m_previewDocks; // the docked bars' extents when a preview began
 };
 
 class CMDIChildWnd : public CFrameWnd {

@@ -143,6 +143,34 @@ TEST_F(ScopeDisplay, TheScopesStartTakesTheMainWindowOverAndItsStopGivesItBack) 
     EXPECT_EQ(Display().GetView(), nullptr);
 }
 
+// The display's panels and screen take room from the bars standing beside them for as long
+// as it is up; once it is gone, every bar stands as wide and as high as it stood before, so
+// the Bars bar's caption is whole again.
+TEST_F(ScopeDisplay, TheBarsStandAsBeforeOnceTheDisplayIsGone) {
+    frame->SetWindowPos(nullptr, 0, 0, 1280, 990, SWP_NOZORDER | SWP_NOMOVE);
+    frame->ShowControlBar(&frame->m_wndBars, TRUE, FALSE);
+    frame->ShowControlBar(&frame->m_wndDigits, TRUE, FALSE);
+    frame->RecalcLayout();
+    AfxPumpWaitingMessages();
+    auto size = [](CWnd& bar) {
+        RECT r{};
+        bar.GetWindowRect(&r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    const SIZE bars = size(frame->m_wndBars), digits = size(frame->m_wndDigits);
+    ASSERT_GT(bars.cx, 60);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Scope().Restart();
+        ASSERT_NE(Display().GetScopeView(), nullptr);
+        AfxPumpWaitingMessages();
+        Scope().Stop();
+        AfxPumpWaitingMessages();
+        EXPECT_EQ(size(frame->m_wndBars).cx, bars.cx);
+        EXPECT_EQ(size(frame->m_wndDigits).cy, digits.cy);
+    }
+}
+
 TEST_F(ScopeDisplay, ClosingTheMainWindowWhileTheDisplayIsUpStopsTheScope) {
     Scope().Restart();
     ASSERT_NE(Display().GetScopeView(), nullptr);
