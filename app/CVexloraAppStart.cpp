@@ -27,6 +27,7 @@
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "engine/driver/CjeInterface.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/document/channels/CjeChannelTime.h"
@@ -48,6 +49,19 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+
+namespace {
+
+// While a driver's command runs on the driver's thread, the program's windows stay painted
+// and its timers run, under a wait cursor; the user's input waits for the answer.
+class WindowDriverWaiter : public CjdDriverCallWaiter {
+public:
+    std::uint32_t WhileWaiting(std::uint32_t elapsedMs) override { return AfxServeWhileWaiting(elapsedMs); }
+    void Ended() override { AfxEndWaiting(); }
+};
+WindowDriverWaiter g_driverWaiter;
+
+} // namespace
 
 namespace {
 
@@ -147,6 +161,7 @@ bool CVexloraApp::RunStartStep(StartStep step) {
         // The engine's start also hands the unit table to the graph drawing's unit hook.
         if (!m_engineGlobal.Init())
             return false;
+        SetDriverCallWaiter(&g_driverWaiter);
         m_interface = std::make_unique<CjeInterface>();
         InstallSetupDialogs();
         m_interface->SetApp(this, m_faceDialogs.get());
@@ -402,6 +417,7 @@ void CVexloraApp::RunExitStep(ExitStep step) {
         RemoveSetupDialogs();
         m_interface.reset();
         m_engineGlobal.Exit();
+        SetDriverCallWaiter(nullptr);
         CoreSetMainWindow(nullptr);
         // The parts' libraries are shut down: a document made after this (none in the
         // program) is an error.

@@ -8,6 +8,7 @@
 #include "app/bars/CbarCtrl.h"
 #include "core/CxxRuntime.h"
 #include "engine/driver/CjeInterface.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "media/CaaDirDlgNew.h"
 #include "media/CaaOnlineSettings.h"
 #include "media/CaadAbout.h"
@@ -55,6 +56,10 @@ void CVexloraApp::RunTemplateIdleAfter(DWORD interval) {
 
 BOOL CVexloraApp::OnIdle(LONG lCount) {
     const BOOL more = CaaApp::OnIdle(lCount);
+    // Waiting for a driver's answer, the program runs its timers but not its ticks: they
+    // would only meet the driver busy.
+    if (CjdDriverCallWaiting())
+        return more;
     RunDesktopTools();
     if (!more && m_interface && m_interface->m_face.m_driver.IsLoaded())
         m_interface->m_face.m_driver.Call(DriverCommand::kIdle, nullptr, 0, 0);
@@ -73,6 +78,8 @@ BOOL CVexloraApp::OnIdle(LONG lCount) {
 
 BOOL CVexloraApp::IsIdleMessage(MSG* pMsg) {
     const BOOL idle = CaaApp::IsIdleMessage(pMsg);
+    if (CjdDriverCallWaiting())
+        return idle;
     m_engineGlobal.Tick();
     RefreshStatusEverySecond();
     if (TickDifference(LastTemplateIdle, timeGetTime()) >= kTemplateIdleFromMessagesMs)
@@ -81,6 +88,8 @@ BOOL CVexloraApp::IsIdleMessage(MSG* pMsg) {
 }
 
 void CVexloraApp::OnEnterIdleWork() {
+    if (CjdDriverCallWaiting())
+        return;
     m_engineGlobal.Tick();
     RefreshStatusEverySecond();
     RunTemplateIdleAfter(kTemplateIdleMs);

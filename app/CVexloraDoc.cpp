@@ -56,6 +56,24 @@ bool FileExists(const std::u16string& path) {
     return !path.empty() && ::stat(ToNativePath(path).c_str(), &st) == 0;
 }
 
+struct DiskStamp {
+    long long seconds = 0;
+    long long nanoseconds = 0;
+    long long size = -1;
+    unsigned long long inode = 0;
+};
+
+bool ReadDiskStamp(const std::u16string& path, DiskStamp& stamp) {
+    struct stat st {};
+    if (path.empty() || ::stat(ToNativePath(path).c_str(), &st) != 0)
+        return false;
+    stamp.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
 std::u16string LoadString16(UINT id) {
     CxxTString text;
     if (!CxxMessages().LoadText(id, text))
@@ -173,11 +191,45 @@ BOOL CVexloraDoc::OnNewDocument() {
     return TRUE;
 }
 
+void CVexloraDoc::RememberDiskCopy(const std::u16string& path) {
+    DiskStamp stamp;
+    m_diskCopy = DiskCopy();
+    if (!ReadDiskStamp(path, stamp))
+        return;
+    m_diskCopy.path = path;
+    m_diskCopy.seconds = stamp.seconds;
+    m_diskCopy.nanoseconds = stamp.nanoseconds;
+    m_diskCopy.size = stamp.size;
+    m_diskCopy.inode = stamp.inode;
+    m_diskCopy.known = true;
+}
+
+bool CVexloraDoc::ConfirmReplacingChangedFile(const std::u16string& path) {
+    if (!m_diskCopy.known || path != m_diskCopy.path)
+        return true;
+    DiskStamp now;
+    // Gone since: nothing of the other program's is lost by writing it.
+    if (!ReadDiskStamp(path, now))
+        return true;
+    // A save replaces the file by a new one, so another program's save shows as another
+    // file even when its time and size happen to agree.
+    if (now.seconds == m_diskCopy.seconds && now.nanoseconds == m_diskCopy.nanoseconds &&
+        now.size == m_diskCopy.size && now.inode == m_diskCopy.inode)
+        return true;
+    std::u16string text = LoadString16(IDS_FILE_CHANGED_ELSEWHERE);
+    const std::size_t at = text.find(u"%1");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, path);
+    return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 BOOL CVexloraDoc::OnOpenDocument(const char16_t* lpszPathName) {
     ContentNotRead = true;
     m_thumb.Clear();
+    m_diskCopy = DiskCopy();
     if (!CDocument::OnOpenDocument(lpszPathName))
         return FALSE;
+    RememberDiskCopy(lpszPathName);
     m_engine.AfterOpen();
     if (ContentNotRead)
         return OnNewDocument();
@@ -453,8 +505,12 @@ bool CVexloraDoc::SaveWithDialog(const std::u16string& initialName, bool usePath
     if (alwaysAsk || name.empty())
         if (!PromptFileName(name, titleId))
             return false;
+    if (!ConfirmReplacingChangedFile(name))
+        return false;
     if (!WriteToFile(name, deleteOnFailure))
         return false;
+    if (adoptPath || name == m_diskCopy.path)
+        RememberDiskCopy(name);
     if (adoptPath)
         SetPathName(name.c_str(), TRUE);
     if (restoreModified)

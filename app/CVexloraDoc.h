@@ -251,6 +251,22 @@ private:
     void RefreshRecord(int kind, CWnd* frame, CWnd* inner);
     void OrderRecordsByStacking();
 
+    // The document's file as this program last read or wrote it. A file found different at
+    // a save was written by another program meanwhile: the save asks before replacing it.
+    struct DiskCopy {
+        std::u16string path;
+        long long seconds = 0;
+        long long nanoseconds = 0;
+        long long size = -1;
+        unsigned long long inode = 0;
+        bool known = false;
+    };
+    void RememberDiskCopy(const std::u16string& path);
+    // True to go on with writing the path: it is not the file read, or it is unchanged, or
+    // the user chose to replace the other program's changes.
+    bool ConfirmReplacingChangedFile(const std::u16string& path);
+
+    DiskCopy m_diskCopy;
     bool m_inIdle = false;
     bool m_closing = false;
     CaaPopupMenu m_formulaMenu;

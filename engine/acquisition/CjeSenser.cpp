@@ -28,8 +28,11 @@
 
 namespace {
 
-// A timed-recording poll works at most this long, taking every reading queued meanwhile.
-constexpr DWORD kPollBudgetMs = 50;
+// A timed-recording poll works at most this long, taking every reading queued meanwhile:
+// within one frame of the screen, so that a driver that always has readings ready cannot keep
+// the windows from painting or the user's input from being taken. What is left waits for
+// the next tick.
+constexpr DWORD kPollBudgetMs = 15;
 constexpr DWORD kSnapshotPeriodMs = 100;
 constexpr DWORD kLivePeriodMs = 500;
 // The interface's capability bit of fast block sensing.

@@ -7,8 +7,12 @@ CjeDriverBase::~CjeDriverBase() {
 }
 
 void CjeDriverBase::Unload() {
+    const bool abandoned = m_entry.IsAbandoned();
     m_entry.Unbind();
-    m_module.Close();
+    if (abandoned)
+        m_module.Abandon();
+    else
+        m_module.Close();
 }
 
 bool CjeDriverBase::Load(const CxxFileSpec& file, DriverHandshakeRecord& handshake) {
@@ -24,6 +28,16 @@ bool CjeDriverBase::Load(const CxxFileSpec& file, DriverHandshakeRecord& handsha
         return false;
     }
     m_entry.Bind(reinterpret_cast<DriverEntryFunction>(symbol));
+    {
+        const CxxTString& path = file.GetPath();
+        const std::size_t slash = path.find_last_of(u"/\\");
+        m_entry.SetLibraryName(slash == CxxTString::npos ? std::u16string(path) : path.substr(slash + 1));
+    }
+    if (m_entry.IsAbandoned()) {
+        // Given up earlier in this run: it may still be busy inside.
+        Unload();
+        return false;
+    }
     if (!m_entry.SetHostCallback()) {
         Unload();
         return false;

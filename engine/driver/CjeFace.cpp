@@ -41,6 +41,17 @@ CxxTString InterfaceNameOf(const CjeFaceSpec& spec, CjeDrivers* drivers) {
     return spec.GetInterfaceName();
 }
 
+// The interface a start asked for, as the user knows it: its name as the profile or the
+// document kept it, else its number.
+CxxTString AskedInterfaceName(const CjeFaceSpec& spec) {
+    CxxTString name = spec.GetInterfaceName();
+    if (!name.empty())
+        return name;
+    if (spec.IsNoneInterface())
+        return u"None";
+    return CxxFormat(CxxMessages().GetText(IDS_INTERFACE_NUMBERED).c_str(), spec.m_faceInfo.interfaceId);
+}
+
 } // namespace
 
 bool CjeFace::ConnectAtStart(bool allowPrompt) {
@@ -59,13 +70,14 @@ bool CjeFace::ConnectAtStart(bool allowPrompt) {
         return true;
     }
     bool prompt = allowPrompt && spec.m_prompt;
+    const CxxTString asked = AskedInterfaceName(spec);
     bool selected = false;
     if (m_context.drivers)
         selected = m_context.drivers->SelectFaceSpec(spec);
     else
         InitFaceInfoRecord(&spec.m_faceInfo);
     if (!selected) {
-        CjeGlobal::ReportDriverMissing(spec.GetInterfaceName());
+        CjeGlobal::ReportDriverMissing(asked);
         spec = m_spec;
         prompt = true;
     }

@@ -71,6 +71,9 @@ void CjeFaceSpec::WriteToProfile() const {
     CProfile& profile = AfxGetProfile();
     profile.WriteInt(kSection, u"ID", m_faceInfo.interfaceId);
     profile.WriteInt(kSection, u"Version", m_faceInfo.version);
+    // Only for the messages of a later start that finds no driver offering this interface:
+    // the number alone would name nothing the user knows.
+    profile.WriteString(std::u16string_view(kSection), u"Name", GetInterfaceName());
     profile.WriteString(std::u16string_view(kSection), u"Port", GetPortName());
     profile.WriteInt(kSection, u"PortType", m_port.kind);
     profile.WriteInt(kSection, u"PortNum", m_port.number);
@@ -82,6 +85,7 @@ void CjeFaceSpec::LoadFromProfile() {
     m_faceInfo.interfaceId =
         static_cast<std::int32_t>(profile.GetInt(kSection, u"ID", m_faceInfo.interfaceId));
     m_faceInfo.version = static_cast<std::int32_t>(profile.GetInt(kSection, u"Version", m_faceInfo.version));
+    SetRecordText(m_faceInfo.name, profile.GetString(kSection, u"Name", GetInterfaceName()));
     SetRecordText(m_port.name, profile.GetString(kSection, u"Port", GetPortName()));
     m_port.kind = static_cast<std::int32_t>(profile.GetInt(kSection, u"PortType", m_port.kind));
     m_port.number = static_cast<std::int32_t>(profile.GetInt(kSection, u"PortNum", m_port.number));

@@ -6,6 +6,46 @@
 #include "engine/records/CjdRecords.h"
 
 #include <cstdint>
+#include <string>
+
+// The commands that wait on the interface or the driver's own start-up and end (handshake,
+// open, link poll, timed read, shut-down) run with a time limit: the call goes to a thread
+// that serves that library, and the calling thread waits for it at most the limit. A driver
+// that has not answered by then is abandoned: it is never called again (every later command
+// fails at once with the interface error of a lost or failed link), its library is never
+// unloaded (a thread may still be inside it), and the user is told once. 0 for a command
+// that runs on the calling thread without a limit.
+std::uint32_t DriverCallLimitMs(std::int32_t code);
+
+// What the calling thread does while a limited call runs. The program's window layer shows
+// a wait cursor and keeps its windows painted (without taking the user's input); without a
+// waiter the thread simply waits.
+class CjdDriverCallWaiter {
+public:
+    virtual ~CjdDriverCallWaiter() = default;
+    // Called every few milliseconds with how long the call has run so far. Returns the
+    // milliseconds it spent in a loop of the user's (a box the driver showed): they do not
+    // count against the driver.
+    virtual std::uint32_t WhileWaiting(std::uint32_t elapsedMs) = 0;
+    // The call ended, answered or abandoned.
+    virtual void Ended() = 0;
+};
+// Installs the waiter (not owned) and returns the previous one.
+CjdDriverCallWaiter* SetDriverCallWaiter(CjdDriverCallWaiter* waiter);
+// True while this thread waits for a limited call: what it runs meanwhile (timers, paints)
+// must not start driver work of its own.
+bool CjdDriverCallWaiting();
+// The clock the limits are measured with, in milliseconds; null restores the steady clock.
+// Apart from the program's millisecond clock, so that tests that step that one per reading
+// do not see the waits.
+using DriverCallClock = std::uint64_t (*)();
+DriverCallClock SetDriverCallClock(DriverCallClock clock);
+// Told once per library when it is abandoned: the library's name, the command, the limit.
+using DriverAbandonNotice = void (*)(const std::u16string& library, std::int32_t code, std::uint32_t limitMs);
+DriverAbandonNotice SetDriverAbandonNotice(DriverAbandonNotice notice);
+// The result every command of an abandoned library gets: a lost link (interface error 6)
+// for the poll and the reads, a failed link (5) for the others.
+std::int32_t AbandonedDriverResult(std::int32_t code);
 
 class CjdDriverEntry {
 public:
@@ -13,6 +53,11 @@ public:
     explicit CjdDriverEntry(DriverEntryFunction entry) : m_entry(entry) {}
 
     void Bind(DriverEntryFunction entry) { m_entry = entry; }
+    // The name the user knows the library by (its file's name), for the message when it is
+    // abandoned.
+    void SetLibraryName(const std::u16string& name) const;
+    // True once a limited call of this library was given up (see DriverCallLimitMs).
+    bool IsAbandoned() const;
     void Unbind() { m_entry = nullptr; }
     bool IsBound() const { return m_entry != nullptr; }
     DriverEntryFunction GetEntry() const { return m_entry; }

@@ -25,6 +25,9 @@ public:
         return slot != nullptr;
     }
     void Close();
+    // Lets go of the library without unloading it: it stays in the process to its end (a
+    // thread that never came back may still be running inside it).
+    void Abandon() { m_handle = nullptr; }
     bool IsOpen() const { return m_handle != nullptr; }
     const std::string& LastError() const { return m_error; }
 

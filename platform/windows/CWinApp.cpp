@@ -149,7 +149,9 @@ void CWinApp::EnableModeless(BOOL) {}
 void CWinApp::WinHelp(DWORD_PTR, UINT) {}
 
 void CWinApp::DoWaitCursor(int nCode) {
-    if (!QCoreApplication::instance())
+    // The cursor belongs to the user-interface thread. A driver's command that runs on a
+    // thread of its own asks for it too: the thread that waits for that command shows it.
+    if (!QCoreApplication::instance() || !OnUserInterfaceThread())
         return;
     if (nCode > 0) {
         if (m_nWaitCursorCount++ == 0)

@@ -161,6 +161,14 @@ void InstallCloseOnTerminate();
 
 // Takes and dispatches the waiting messages once, without waiting; FALSE after WM_QUIT.
 BOOL AfxPumpWaitingMessages();
+// While the user-interface thread waits for something that runs elsewhere (a driver's
+// command on a thread of its own): paints and runs the timers, takes no user input, and
+// shows the wait cursor once `elapsedMs` passed a quarter of a second. Answers the
+// milliseconds spent in a loop of the user's meanwhile (a box that what runs elsewhere asked
+// the user). Does nothing off the user-interface thread.
+DWORD AfxServeWhileWaiting(DWORD elapsedMs);
+// The wait is over: the cursor comes back.
+void AfxEndWaiting();
 // Takes back a quit request that no message loop took (the main window closed outside
 // Run): answers its exit code, and message loops run again.
 int AfxTakeQuitCode();

@@ -1077,6 +1077,39 @@ BOOL AfxPumpWaitingMessages() {
     return g_quit.load() ? FALSE : TRUE;
 }
 
+namespace {
+thread_local bool t_waitCursor = false;
+constexpr DWORD kWaitCursorAfterMs = 250;
+// A pass longer than this ran a loop of its own (a box): its time is the user's.
+constexpr DWORD kUserLoopMs = 100;
+} // namespace
+
+DWORD AfxServeWhileWaiting(DWORD elapsedMs) {
+    if (!OnUserInterfaceThread())
+        return 0;
+    if (!t_waitCursor && elapsedMs >= kWaitCursorAfterMs) {
+        if (CWinApp* app = AfxGetApp()) {
+            app->BeginWaitCursor();
+            t_waitCursor = true;
+        }
+    }
+    QElapsedTimer pass;
+    pass.start();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher)
+        dispatcher->processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    const qint64 spent = pass.elapsed();
+    return spent > static_cast<qint64>(kUserLoopMs) ? static_cast<DWORD>(spent) : 0;
+}
+
+void AfxEndWaiting() {
+    if (!t_waitCursor)
+        return;
+    t_waitCursor = false;
+    if (CWinApp* app = AfxGetApp())
+        app->EndWaitCursor();
+}
+
 BOOL AfxRunMessageLoop(const std::function<bool()>& done, const std::function<BOOL(LONG)>& idle) {
     EnsureApplication();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();

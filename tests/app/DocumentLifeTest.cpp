@@ -381,6 +381,60 @@ TEST_F(DocumentLife, AFailedSaveLeavesTheOldFileAsItWasAndNothingElse) {
     EXPECT_EQ(left, std::vector<std::string>{"kept.jsm"}) << "no temporary file is left";
 }
 
+// Two programs with one file open: the later save finds the file changed since it read it
+// and asks first. No leaves the other program's save as it is (the document stays
+// modified); Yes replaces it. A file nobody else touched is saved without a question, also
+// after a save of its own.
+TEST_F(DocumentLife, ASaveOverAFileAnotherProgramChangedAsksFirst) {
+    const std::u16string path = File("shared.jsm");
+    {
+        CVexloraDoc first;
+        first.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(first.OnNewDocument());
+        ASSERT_TRUE(first.WriteToFile(path, true));
+    }
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        CVexloraDoc mine;
+        CVexloraDoc theirs;
+        for (CVexloraDoc* doc : {&mine, &theirs}) {
+            doc->m_bAutoDelete = FALSE;
+            ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+            doc->SetPathName(path.c_str(), FALSE);
+        }
+        messages.clear();
+        mine.GetEngineDoc().AddColumn(10);
+        mine.GetEngineDoc().SetModified();
+        ASSERT_TRUE(mine.DoFileSave());
+        EXPECT_TRUE(messages.empty()) << "the file was as this program read it";
+        const Bytes mineSaved = ReadBytes(dir.file("shared.jsm"));
+
+        theirs.GetEngineDoc().AddColumn(10);
+        theirs.GetEngineDoc().AddColumn(11);
+        theirs.GetEngineDoc().SetModified();
+        boxAnswers = {answer};
+        EXPECT_EQ(theirs.DoFileSave() != FALSE, answer == IDYES);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(path), std::u16string::npos);
+        EXPECT_NE(messages[0].find(u"changed by another program"), std::u16string::npos);
+        if (answer == IDNO) {
+            EXPECT_EQ(ReadBytes(dir.file("shared.jsm")), mineSaved);
+            EXPECT_TRUE(theirs.IsModified());
+            continue;
+        }
+        EXPECT_NE(ReadBytes(dir.file("shared.jsm")), mineSaved);
+        EXPECT_FALSE(theirs.IsModified());
+        // What the other program's document holds now is what the file holds.
+        const std::u16string copy = File("theirs.jsm");
+        ASSERT_TRUE(theirs.WriteToFile(copy, true));
+        EXPECT_EQ(ReadBytes(dir.file("shared.jsm")), ReadBytes(dir.file("theirs.jsm")));
+        theirs.GetEngineDoc().SetModified();
+        messages.clear();
+        EXPECT_TRUE(theirs.DoFileSave());
+        EXPECT_TRUE(messages.empty()) << "its own save is no other program's";
+    }
+}
+
 // A view without a window that notes the hints it gets; on the idle hint it asks for the
 // document's idle step again, as a view that pumps messages would.
 class RecordingView : public CView {

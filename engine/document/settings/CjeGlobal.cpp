@@ -4,7 +4,10 @@
 #include "engine/records/CjdDriverEntry.h"
 #include "engine/records/CjdHostCallback.h"
 #include "framework/CaaGraphDC.h"
+#include "platform/system/Utf.h"
 #include "resources/resource.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -81,14 +84,28 @@ int ShowDriverError(UINT message) {
     return DriverErrorIsNews(message) ? ShowError(message) : 0;
 }
 
+// A driver given up during a command is named once. At the end of the program (the
+// shut-down) there is nobody left to read a box: the program's output says it.
+void TellDriverAbandoned(const std::u16string& library, std::int32_t code, std::uint32_t limitMs) {
+    const int seconds = static_cast<int>((limitMs + 999) / 1000);
+    const CxxTString text = CxxFormat(CxxMessages().GetText(IDS_DRIVER_ABANDONED).c_str(), library, seconds);
+    if (code == DriverCommand::kShutDown) {
+        std::fprintf(stderr, "uPEXa: %s\n", Utf16ToUtf8(text).c_str());
+        return;
+    }
+    CxxGlobal::ShowMessageBox(text, MB_ICONERROR | MB_OK);
+}
+
 } // namespace
 
 CjeGlobal::CjeGlobal(CjeGlobalParts& parts) : m_parts(parts), m_profile(parts) {
     // A new start of the engine has shown no driver error yet.
     g_shownDriverError = ShownDriverError{};
+    SetDriverAbandonNotice(&TellDriverAbandoned);
 }
 
 CjeGlobal::~CjeGlobal() {
+    SetDriverAbandonNotice(nullptr);
     m_parts.ReleaseTimingCatalogue();
 }
 
@@ -146,6 +163,9 @@ void CjeGlobal::Exit() {
 }
 
 void CjeGlobal::Tick() {
+    // A tick that comes while the program waits for a driver would only meet it busy.
+    if (CjdDriverCallWaiting())
+        return;
     m_parts.PollLink();
 }
 

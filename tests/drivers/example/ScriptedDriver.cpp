@@ -7,11 +7,48 @@
 #include "tests/drivers/example/ScriptedDriverProbe.h"
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
 bool g_refuseInput = false;
+
+// The command to hang in, and how: until the release is set (forever without one), or for
+// a number of milliseconds. Set by the script, or from the environment at loading.
+struct Hang {
+    std::int32_t code = 0;
+    std::int32_t milliseconds = 0;
+    const std::int32_t* release = nullptr;
+};
+Hang g_hang = [] {
+    Hang hang;
+    if (const char* text = std::getenv(kScriptedHangVariable)) {
+        char* end = nullptr;
+        hang.code = static_cast<std::int32_t>(std::strtol(text, &end, 10));
+        if (end && *end == ':')
+            hang.milliseconds = static_cast<std::int32_t>(std::strtol(end + 1, nullptr, 10));
+    }
+    return hang;
+}();
+
+// Called first by every command that can hang. A hang set by the script is used once; one
+// from the environment holds for the library's life.
+void HangIfAsked(std::int32_t code) {
+    if (g_hang.code != code)
+        return;
+    const Hang hang = g_hang;
+    if (hang.release)
+        g_hang = Hang();
+    if (hang.milliseconds > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(hang.milliseconds));
+        return;
+    }
+    while (!hang.release || __atomic_load_n(hang.release, __ATOMIC_ACQUIRE) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 class ScriptedInput : public CjdxInput {
 public:
@@ -38,11 +75,23 @@ class ScriptedFace : public CjdFace {
 public:
     bool Describe(FaceInfoRecord* info) override {
         InitFaceInfoRecord(info);
+        // Apart from the program's example interface (7), so that a program can have both.
+        info->interfaceId = kScriptedInterfaceId;
+        SetRecordText(info->name, u"Scripted");
         info->inputCount = 4;
         return true;
     }
     CjdInputArray* GetInputs() override { return &m_inputs; }
     CjdInputArray* GetInputs2() override { return &m_inputs; }
+
+    bool Poll(FaceSessionRecord* run) override {
+        HangIfAsked(DriverCommand::kPollLink);
+        return CjdFace::Poll(run);
+    }
+    bool ReadLogged(FaceSessionRecord* run) override {
+        HangIfAsked(DriverCommand::kTimedRead);
+        return CjdFace::ReadLogged(run);
+    }
 
     bool IdentifySensor(void* p) override {
         auto* script = static_cast<DriverScript*>(p);
@@ -63,6 +112,12 @@ public:
         case DriverScript::kRefuseInput:
             g_refuseInput = script->code != 0;
             return true;
+        case DriverScript::kHang:
+            g_hang.code = script->code;
+            g_hang.milliseconds = script->milliseconds;
+            // A scripted hang ends with its release; without one it would outlive the test.
+            g_hang.release = script->release;
+            return true;
         default:
             return true;
         }
@@ -74,12 +129,21 @@ private:
 
 class ScriptedDriver : public CjdxDriver {
 public:
+    bool Handshake(DriverHandshakeRecord* record) override {
+        HangIfAsked(DriverCommand::kHandshake);
+        return CjdxDriver::Handshake(record);
+    }
+    bool Shutdown() override {
+        HangIfAsked(DriverCommand::kShutDown);
+        return CjdxDriver::Shutdown();
+    }
     bool GetFaceInfo(FaceInfoRecord* info, int type) override {
         if (type != 0 && type != -1)
             return false;
         return m_face.Describe(info);
     }
     bool OpenFace(FaceInfoRecord* info, PortRecord* port) override {
+        HangIfAsked(DriverCommand::kOpenFace);
         SetOpenFace(&m_face);
         m_face.ResetInputs();
         if (port)

@@ -12,8 +12,19 @@ struct DriverScript {
         kFail = 3,        // returns false with `code` as lastResult
         kSucceedCode = 4, // returns true with `code` as lastResult
         kRefuseInput = 5, // input 2 refuses the records of later 111 commands (`code` 1), or not (0)
+        kHang = 6,        // the next command `code` does not return until *release is set
+                          // (never, without a release), or for `milliseconds` when given
     };
     std::int32_t action = kNothing;
     std::int32_t code = 0;
     std::int32_t hostAnswer = 0; // what the host callback answered
+    std::int32_t milliseconds = 0;
+    const std::int32_t* release = nullptr;
 };
+
+// A driver started in a program hangs from its loading on as this variable says:
+// "<command>" never returns from that command, "<command>:<milliseconds>" takes that long.
+// The commands it can hang in: 103 (handshake), 106 (open), 115 (link poll), 118 (timed
+// read) and 134 (shut-down).
+inline constexpr std::int32_t kScriptedInterfaceId = 87;
+inline constexpr const char* kScriptedHangVariable = "UPEX_SCRIPTED_DRIVER_HANG";

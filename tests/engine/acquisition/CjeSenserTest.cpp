@@ -267,17 +267,31 @@ TEST_F(Sensing, ADriverThatThrowsAtEveryTimedReadEndsTheRunWithOneBox) {
     ExpectStoppedCleanly();
 }
 
-TEST_F(Sensing, APollWorksAtMostFiftyMillisecondsAndTakesWhatWasQueued) {
-    doc.Start();
-    QueueRange(0, 10);
-    fake.readCostMs = 20;
-    doc.Tick();
-    EXPECT_EQ(Senser().m_itemsDone, 3) << "reads at 0, 20 and 40 ms of the poll";
-    fake.readCostMs = 0;
-    doc.Tick();
-    EXPECT_EQ(Senser().m_itemsDone, 10);
-    EXPECT_EQ(Analog(0).GetValue(9), 9);
-    doc.Stop();
+// A driver that has a reading ready at every read keeps one tick reading for one frame of
+// the screen at most (15 ms), so that the windows paint and the user's input is taken in
+// between; one slow read still counts, and what is left is read at the next ticks.
+TEST_F(Sensing, APollYieldsWithinOneFrameAndTakesTheRestLater) {
+    const struct {
+        DWORD cost;
+        int firstTick;
+    } cases[] = {{1, 15}, {20, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cost);
+        SetTimespan(1001, false, 0);
+        doc.Start();
+        QueueRange(0, 1000);
+        fake.readCostMs = c.cost;
+        const DWORD begun = HandClock::now;
+        doc.Tick();
+        EXPECT_EQ(Senser().m_itemsDone, c.firstTick);
+        EXPECT_LE(HandClock::now - begun, 15 + c.cost - 1);
+        fake.readCostMs = 0;
+        doc.Tick();
+        EXPECT_EQ(Senser().m_itemsDone, 1000) << "a poll of free reads takes all that is queued";
+        EXPECT_EQ(Analog(0).GetValue(999), 999);
+        doc.Stop();
+        fake.queued.clear();
+    }
 }
 
 TEST_F(Sensing, ARecordingWithAnItemLimitStopsAtItsCount) {

@@ -4,6 +4,7 @@
 #include "engine/driver/CjeDocFace.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/driver/ScopeFrameSink.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "platform/system/Profile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/driver/DriverTestSupport.h"
@@ -394,15 +395,43 @@ TEST_F(Face, AnInterfaceThatFailsAtStartIsNotOpenedAgain) {
     }
 }
 
+// The message names the interface the start asked for: by the name the profile kept with
+// its number, else by that number (a profile written before names were kept).
 TEST_F(Face, StartWithoutDriversTellsAndAsksEvenWithoutPrompting) {
-    face.m_spec = CjeFaceSpec();
-    EXPECT_TRUE(face.ConnectAtStart(false));
-    EXPECT_EQ(boxes.texts, (std::vector<std::u16string>{u"The driver for '' is not installed.",
-                                                        u"Could not read the interface inputs."}));
-    ASSERT_EQ(host.faceRequests.size(), 1u);
-    EXPECT_EQ(host.faceRequests[0].byUser, 0);
-    EXPECT_FALSE(face.IsConnected());
-    EXPECT_EQ(host.events.back(), "interface");
+    const struct {
+        const char* name;
+        std::int32_t id;
+        std::u16string kept;
+        std::u16string box;
+    } cases[] = {
+        {"the example interface", 7, u"", u"The driver for 'None' is not installed."},
+        {"a name kept in the profile", 40, u"Box", u"The driver for 'Box' is not installed."},
+        {"a number alone", 40, u"", u"The driver for 'interface number 40' is not installed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string previous = AfxGetProfile().GetPath();
+        AfxGetProfile().SetPath(dir.file("uPEXa.ini"));
+        CjeFaceSpec chosen;
+        chosen.m_faceInfo.interfaceId = c.id;
+        SetRecordText(chosen.m_faceInfo.name, c.kept);
+        chosen.WriteToProfile();
+        layer.m_defaultSpec = CjeFaceSpec();
+        layer.m_defaultSpec.LoadFromProfile();
+        face.m_spec = CjeFaceSpec();
+        boxes.texts.clear();
+        host.faceRequests.clear();
+        EXPECT_TRUE(face.ConnectAtStart(false));
+        // (The inputs' failure that follows is told once for the whole run.)
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(boxes.texts[0], c.box);
+        ASSERT_EQ(host.faceRequests.size(), 1u);
+        EXPECT_EQ(host.faceRequests[0].byUser, 0);
+        EXPECT_FALSE(face.IsConnected());
+        EXPECT_EQ(host.events.back(), "interface");
+        AfxGetProfile().SetPath(previous);
+    }
 }
 
 TEST_F(Face, AnUnknownDefaultIsReplacedByTheFirstTypeWithAPort) {
@@ -487,4 +516,81 @@ TEST_F(Face, TimingStartsWithItsOwnCommandAndHoldsTheFaceUntilStopped) {
     EXPECT_TRUE(face.ReadTimerEvents());
     EXPECT_TRUE(face.StopTiming());
     EXPECT_FALSE(face.IsBusy());
+}
+
+namespace {
+// The driver limits' clock, moved on by half a second at every look.
+std::uint64_t g_limitNow = 0;
+std::uint64_t SteppingLimitClock() {
+    return g_limitNow += 500;
+}
+// What lets the hung drivers' threads go at the end; they read it after the test.
+std::int32_t g_hungRelease[4];
+} // namespace
+
+// A driver that stops answering is waited for up to the command's limit only: the user is
+// told which driver was given up, then the interface error of the failed or lost link; it
+// is never called again, and the program's end does not wait on it either.
+TEST_F(Face, ADriverThatStopsAnsweringIsGivenUpWithAMessage) {
+    const DriverCallClock previousClock = SetDriverCallClock(&SteppingLimitClock);
+    static constexpr const char16_t* kGivenUpAfterOne =
+        u"The interface driver 'Face.so' did not answer within 1 seconds, so the program no longer uses it. "
+        u"Choose an interface with Logging > Interface, or start the program again to try this one.";
+    static constexpr const char16_t* kGivenUpAfterFive =
+        u"The interface driver 'Face.so' did not answer within 5 seconds, so the program no longer uses it. "
+        u"Choose an interface with Logging > Interface, or start the program again to try this one.";
+    {
+        SCOPED_TRACE("the link poll of a tick");
+        TempDir dir;
+        FakeDriver hung("Face", dir);
+        face.m_spec.m_driverFile = hung.File();
+        ASSERT_TRUE(face.Connect());
+        boxes.texts.clear();
+        hung.ForgetCalls();
+        hung->release = &g_hungRelease[0];
+        hung->hangAt = DriverCommand::kPollLink;
+        global.Tick();
+        EXPECT_EQ(boxes.texts, std::vector<std::u16string>{kGivenUpAfterOne});
+        global.Tick();
+        global.Tick();
+        EXPECT_EQ(hung.Count(DriverCommand::kPollLink), 1);
+        EXPECT_FALSE(face.PollLink());
+        face.Disconnect();
+        EXPECT_EQ(hung.Count(DriverCommand::kShutDown), 0);
+        EXPECT_FALSE(face.m_driver.IsLoaded());
+        EXPECT_EQ(boxes.texts.size(), 1u);
+        // Loaded again (the same library), it is still not called.
+        EXPECT_FALSE(face.Connect());
+        EXPECT_EQ(hung.Count(DriverCommand::kOpenFace), 0);
+        __atomic_store_n(&g_hungRelease[0], 1, __ATOMIC_RELEASE);
+    }
+    {
+        SCOPED_TRACE("the open");
+        TempDir dir;
+        FakeDriver hung("Face", dir);
+        face.m_spec.m_driverFile = hung.File();
+        hung->release = &g_hungRelease[1];
+        hung->hangAt = DriverCommand::kOpenFace;
+        boxes.texts.clear();
+        EXPECT_FALSE(face.Connect());
+        EXPECT_FALSE(face.IsConnected());
+        EXPECT_EQ(boxes.texts, (std::vector<std::u16string>{kGivenUpAfterFive,
+                                                            u"Sorry! Could not link to the interface."}));
+        __atomic_store_n(&g_hungRelease[1], 1, __ATOMIC_RELEASE);
+    }
+    {
+        SCOPED_TRACE("the shut-down at the end of the program");
+        TempDir dir;
+        FakeDriver hung("Face", dir);
+        face.m_spec.m_driverFile = hung.File();
+        ASSERT_TRUE(face.Connect());
+        boxes.texts.clear();
+        hung->release = &g_hungRelease[2];
+        hung->hangAt = DriverCommand::kShutDown;
+        face.Disconnect();
+        EXPECT_FALSE(face.m_driver.IsLoaded());
+        EXPECT_TRUE(boxes.texts.empty()) << "nobody is left to answer a box at the end";
+        __atomic_store_n(&g_hungRelease[2], 1, __ATOMIC_RELEASE);
+    }
+    SetDriverCallClock(previousClock);
 }

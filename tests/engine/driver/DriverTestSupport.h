@@ -8,12 +8,14 @@
 #include "engine/driver/CjeInterface.h"
 #include "platform/system/SharedLibrary.h"
 #include "platform/windows/MessageBox.h"
+#include "tests/common/TestSupport.h"
 #include "tests/core/MessageBoxRecorder.h"
 #include "tests/engine/driver/fixture/FakeDriverState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,7 +32,12 @@ inline CxxFileSpec FakeDriverFile(const std::string& name) {
 // loading and unloading, and starts that state afresh.
 class FakeDriver {
 public:
-    explicit FakeDriver(const std::string& name) : m_path(FakeDriverPath(name)) {
+    explicit FakeDriver(const std::string& name) : FakeDriver(name, FakeDriverPath(name)) {}
+    // A copy of its own in the folder given: a library that the program gave up stays given
+    // up for the rest of the process, so a test that hangs a driver loads one nobody else does.
+    FakeDriver(const std::string& name, const TempDir& folder)
+        : FakeDriver(name, CopiedTo(FakeDriverPath(name), folder.file(name + ".so"))) {}
+    FakeDriver(const std::string&, const std::string& path) : m_path(path) {
         EXPECT_TRUE(m_library.Open(m_path)) << m_library.LastError();
         auto stateOf = reinterpret_cast<FakeDriverStateFunction>(m_library.Symbol("FakeDriverStateOf"));
         EXPECT_NE(stateOf, nullptr);
@@ -59,6 +66,11 @@ public:
     void ForgetCalls() { m_state->callCount = 0; }
 
 private:
+    static std::string CopiedTo(const std::string& from, const std::string& to) {
+        std::filesystem::copy_file(from, to);
+        return to;
+    }
+
     std::string m_path;
     SharedLibrary m_library;
     FakeDriverState* m_state = nullptr;

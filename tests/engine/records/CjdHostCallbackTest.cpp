@@ -17,6 +17,8 @@ struct FakeDriver {
     std::vector<std::int32_t> codes;
     void* lastP = nullptr;
     std::intptr_t lastA = 0;
+    std::int32_t openedId = 0;
+    std::int32_t openedPort = 0;
 };
 FakeDriver* g_driver = nullptr;
 
@@ -24,6 +26,13 @@ std::int32_t FakeEntry(std::int32_t code, void* p, std::intptr_t a, std::intptr_
     g_driver->codes.push_back(code);
     g_driver->lastP = p;
     g_driver->lastA = a;
+    // An open reads the interface and port it is given and describes what it opened.
+    if (code == DriverCommand::kOpenFace && p && a) {
+        g_driver->openedId = static_cast<FaceInfoRecord*>(p)->interfaceId;
+        g_driver->openedPort = reinterpret_cast<PortRecord*>(a)->number;
+        static_cast<FaceInfoRecord*>(p)->inputCount = 6;
+        reinterpret_cast<PortRecord*>(a)->kind = 4;
+    }
     return g_driver->answer;
 }
 
@@ -107,10 +116,17 @@ TEST_F(HostCallbackTest, WrappersStoreTheResultAndSucceedOnZeroOnly) {
     EXPECT_FALSE(entry.Command(DriverCommand::kRescanInputs));
     EXPECT_EQ(global.GetLastResult(), 5);
     FaceInfoRecord face;
+    InitFaceInfoRecord(&face);
+    face.interfaceId = 40;
     PortRecord port;
+    InitPortRecord(&port);
+    port.number = 3;
     EXPECT_TRUE(entry.Open(face, port)); // opening accepts it
-    EXPECT_EQ(driver.lastP, &face);
-    EXPECT_EQ(driver.lastA, reinterpret_cast<std::intptr_t>(&port));
+    // The driver read the host's records and what it wrote came back into them.
+    EXPECT_EQ(driver.openedId, 40);
+    EXPECT_EQ(driver.openedPort, 3);
+    EXPECT_EQ(face.inputCount, 6);
+    EXPECT_EQ(port.kind, 4);
     driver.answer = 0x8000 | 12;
     EXPECT_FALSE(entry.Open(face, port));
     EXPECT_EQ(global.GetLastResult(), 0x800C);

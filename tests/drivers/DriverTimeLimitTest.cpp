@@ -1,0 +1,214 @@
+// The host's time limit on the driver commands that may wait on an interface, met by the
+// scripted driver hanging in each of them: the caller gets the interface error of a failed
+// or lost link, the library is given up (named once, never called again), and what the
+// caller's thread runs meanwhile gets the busy driver's answers at once.
+#include "engine/records/CjdDriverEntry.h"
+
+#include "platform/system/SharedLibrary.h"
+#include "tests/common/TestSupport.h"
+#include "tests/drivers/example/ScriptedDriverProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The limits' clock: every look moves it on by 250 ms, so that a limit passes after a few
+// looks, whatever the machine's speed.
+std::uint64_t g_now = 0;
+std::uint64_t SteppingClock() {
+    return g_now += 250;
+}
+
+struct Notice {
+    std::u16string library;
+    std::int32_t code = 0;
+    std::uint32_t limit = 0;
+};
+std::vector<Notice> g_notices;
+void RecordNotice(const std::u16string& library, std::int32_t code, std::uint32_t limit) {
+    g_notices.push_back({library, code, limit});
+}
+
+// What the waiting thread does: it sends the library commands of its own, as a timer would.
+struct BusyAnswers : CjdDriverCallWaiter {
+    std::uint32_t WhileWaiting(std::uint32_t) override {
+        if (entry && poll == -1) {
+            FaceSessionRecord session;
+            InitFaceSessionRecord(&session);
+            poll = entry->Call(DriverCommand::kPollLink, &session);
+            other = entry->Call(DriverCommand::kLiveStop, &session);
+            waiting = CjdDriverCallWaiting();
+        }
+        ++looks;
+        return 0;
+    }
+    void Ended() override { ++ended; }
+    const CjdDriverEntry* entry = nullptr;
+    std::int32_t poll = -1;
+    std::int32_t other = -1;
+    bool waiting = false;
+    int looks = 0;
+    int ended = 0;
+};
+
+// The releases of the hung commands: a driver thread still reads its flag after the test
+// ended, so they live as long as the process.
+std::int32_t g_releases[16];
+int g_used = 0;
+
+// A copy of the scripted driver under a name of its own: a library given up stays given up
+// for the rest of the process, so each case loads one that no other case used.
+class HangingDriver {
+public:
+    explicit HangingDriver(const std::string& name) : m_name(name + ".so") {
+        std::filesystem::copy_file(UPEX_SCRIPTED_DRIVER_PATH, m_dir.file(m_name));
+        EXPECT_TRUE(m_library.Open(m_dir.file(m_name))) << m_library.LastError();
+        entry.Bind(reinterpret_cast<DriverEntryFunction>(m_library.Symbol(kDriverEntryName)));
+        entry.SetLibraryName(std::u16string(m_name.begin(), m_name.end()));
+        InitFaceInfoRecord(&face);
+        InitPortRecord(&port);
+        InitFaceSessionRecord(&session);
+    }
+    ~HangingDriver() {
+        // The hung thread goes on inside the library: it is never unloaded.
+        __atomic_store_n(m_release, 1, __ATOMIC_RELEASE);
+        m_library.Abandon();
+    }
+    // The next `code` hangs until the driver is destroyed.
+    void HangAt(std::int32_t code) {
+        DriverScript script;
+        script.action = DriverScript::kHang;
+        script.code = code;
+        script.release = m_release;
+        ASSERT_EQ(entry.Call(DriverCommand::kCompleteSensorInternal, &script), 0);
+    }
+    // What a scripted command that succeeds with 42 answers now.
+    std::int32_t Answer42() {
+        DriverScript script;
+        script.action = DriverScript::kSucceedCode;
+        script.code = 42;
+        return entry.Call(DriverCommand::kCompleteSensorInternal, &script);
+    }
+
+    CjdDriverEntry entry;
+    FaceInfoRecord face;
+    PortRecord port;
+    FaceSessionRecord session;
+
+private:
+    std::string m_name;
+    TempDir m_dir;
+    SharedLibrary m_library;
+    std::int32_t* m_release = &g_releases[g_used++];
+};
+
+class DriverTimeLimit : public testing::Test {
+protected:
+    void SetUp() override {
+        g_now = 0;
+        g_notices.clear();
+        m_clock = SetDriverCallClock(&SteppingClock);
+        m_notice = SetDriverAbandonNotice(&RecordNotice);
+        m_waiter = SetDriverCallWaiter(&waiter);
+    }
+    void TearDown() override {
+        SetDriverCallClock(m_clock);
+        SetDriverAbandonNotice(m_notice);
+        SetDriverCallWaiter(m_waiter);
+    }
+
+    BusyAnswers waiter;
+
+private:
+    DriverCallClock m_clock = nullptr;
+    DriverAbandonNotice m_notice = nullptr;
+    CjdDriverCallWaiter* m_waiter = nullptr;
+};
+
+} // namespace
+
+// Each command that may wait on the interface, hung for good: the call comes back at its
+// limit with the link's interface error, the user is told once with the library's name, and
+// the driver is not reached again, not even after the hung command ended.
+TEST_F(DriverTimeLimit, AHungCommandIsGivenUpAtItsLimitAndTheDriverIsNotCalledAgain) {
+    const struct {
+        std::int32_t code;
+        std::uint32_t limit;
+        std::int32_t result;
+    } cases[] = {
+        {DriverCommand::kHandshake, 5000, 0x8005}, {DriverCommand::kOpenFace, 5000, 0x8005},
+        {DriverCommand::kPollLink, 1000, 0x8006},  {DriverCommand::kTimedRead, 1000, 0x8006},
+        {DriverCommand::kShutDown, 2000, 0x8005},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string name = "Hung" + std::to_string(c.code);
+        HangingDriver driver(name);
+        ASSERT_TRUE(driver.entry.Open(driver.face, driver.port));
+        EXPECT_EQ(driver.Answer42(), 42);
+        EXPECT_FALSE(driver.entry.IsAbandoned());
+        driver.HangAt(c.code);
+        g_notices.clear();
+        waiter = BusyAnswers();
+        g_now = 0;
+
+        DriverHandshakeRecord handshake{};
+        std::int32_t result = 0;
+        switch (c.code) {
+        case DriverCommand::kHandshake:
+            result = driver.entry.Call(c.code, &handshake);
+            break;
+        case DriverCommand::kOpenFace:
+            result = driver.entry.Call(c.code, &driver.face, reinterpret_cast<std::intptr_t>(&driver.port));
+            break;
+        case DriverCommand::kShutDown:
+            result = driver.entry.Call(c.code);
+            break;
+        default:
+            result = driver.entry.Call(c.code, &driver.session);
+            break;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_GE(g_now, c.limit) << "given up before its limit";
+        EXPECT_LE(g_now, c.limit + 1000) << "waited on past its limit";
+        EXPECT_TRUE(driver.entry.IsAbandoned());
+        ASSERT_EQ(g_notices.size(), 1u);
+        EXPECT_EQ(g_notices[0].library, std::u16string(name.begin(), name.end()) + u".so");
+        EXPECT_EQ(g_notices[0].code, c.code);
+        EXPECT_EQ(g_notices[0].limit, c.limit);
+        EXPECT_EQ(waiter.ended, 1);
+        EXPECT_GT(waiter.looks, 1);
+
+        // Never again: every command fails at once, as a failed link, and no second notice.
+        EXPECT_EQ(driver.Answer42(), 0x8005);
+        EXPECT_FALSE(driver.entry.PollLink(driver.session));
+        EXPECT_EQ(driver.entry.Call(DriverCommand::kShutDown), 0x8005);
+        EXPECT_EQ(g_notices.size(), 1u);
+    }
+}
+
+// While the caller waits for the library, what its thread runs (a timer's link poll, any
+// other command) is answered as the driver answers a nested command, at once; and a command
+// that comes back in time gives its own answer and records.
+TEST_F(DriverTimeLimit, CommandsSentWhileWaitingGetTheBusyDriversAnswer) {
+    HangingDriver driver("Busy");
+    waiter.entry = &driver.entry;
+    ASSERT_TRUE(driver.entry.Open(driver.face, driver.port));
+    EXPECT_EQ(driver.face.interfaceId, kScriptedInterfaceId) << "the open's record came back";
+    EXPECT_EQ(RecordText(driver.face.name), u"Scripted");
+    EXPECT_EQ(waiter.ended, 1);
+    EXPECT_FALSE(CjdDriverCallWaiting());
+
+    driver.HangAt(DriverCommand::kPollLink);
+    waiter = BusyAnswers();
+    waiter.entry = &driver.entry;
+    EXPECT_FALSE(driver.entry.PollLink(driver.session));
+    EXPECT_EQ(waiter.poll, 0) << "a nested link poll is answered with 0";
+    EXPECT_EQ(waiter.other, 0x8001) << "any other nested command with 0x8001";
+    EXPECT_TRUE(waiter.waiting);
+    EXPECT_FALSE(CjdDriverCallWaiting());
+}
