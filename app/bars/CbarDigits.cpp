@@ -26,6 +26,8 @@ constexpr COLORREF kLabelColour = 0x02808080;
 constexpr COLORREF kDigitsWhite = 0x02FFFFFF;
 constexpr COLORREF kDigitsBlack = 0x02000000;
 constexpr COLORREF kDigitsLightGrey = 0x02C0C0C0;
+// The space the paint keeps between the boxes and the bar's edges.
+constexpr int kEdgeInset = 2;
 constexpr int kFrameWidth = 3;
 constexpr const char16_t* kSeparator = u" : ";
 
@@ -634,7 +636,8 @@ void CbarDigits::Place() {
         CbarDigitsSlot& slot = m_slots[static_cast<std::size_t>(i)];
         const int col = i % m_columns;
         const int row = i / m_columns;
-        const CPoint at(m_origin.x + col * (m_cell.cx + m_gap.cx), m_origin.y + row * (m_cell.cy + m_gap.cy));
+        const CPoint at(m_inset.x + m_origin.x + col * (m_cell.cx + m_gap.cx),
+                        m_inset.y + m_origin.y + row * (m_cell.cy + m_gap.cy));
         slot.m_cell = CRect(at, m_cell);
         slot.m_content = CRect(CPoint(at.x + m_margin.cx, at.y + m_margin.cy), m_content);
     }
@@ -918,7 +921,11 @@ void CbarDigits::OnPaint() {
         return;
     if (LayoutStale()) {
         GetClientRect(&m_layoutRect);
-        Layout(m_layoutRect.Width(), m_layoutRect.Height());
+        // The bar's edge is the dock's: a box filling the client area would have its sunken
+        // frame's light bottom and right lines on that edge, where they read as cut off.
+        const int inset = std::min({kEdgeInset, m_layoutRect.Width() / 4, m_layoutRect.Height() / 4});
+        m_inset = CPoint(inset, inset);
+        Layout(m_layoutRect.Width() - 2 * inset, m_layoutRect.Height() - 2 * inset);
         m_laidOut = true;
     }
     DrawAll(&dc);

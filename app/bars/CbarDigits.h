@@ -216,6 +216,9 @@ private:
     int m_rows = 1;
     CSize m_client;
     CPoint m_origin;
+    // Where the laid-out area starts in the client area: the paint keeps the boxes this far
+    // off the bar's edges, so that no frame line falls on the edge of the bar.
+    CPoint m_inset;
     CSize m_margin;
     CSize m_gap;
     CSize m_cell;

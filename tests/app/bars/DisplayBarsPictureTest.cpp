@@ -100,4 +100,39 @@ TEST_F(DisplayBarsPicture, BothBarsDuringAReplayAtTwoSizes) {
     }
 }
 
+// Every read-out's box stands whole inside the Digits bar, clear of the bar's edges, so that
+// its frame's light bottom and right lines never fall on the edge of the dock; at the bar's
+// default height and at lower and higher ones.
+TEST_F(DisplayBarsPicture, TheDigitsBoxesStandWholeInsideTheBar) {
+    app.choice = CxxFileSpec::GetProgramDataFolder() + u"Samples/Data/Charging a capacitor.jsm";
+    frame->SendMessage(WM_COMMAND, 35314, 0);
+    CVexloraDoc* doc = GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    frame->ShowBar(CMainFrame::kDigitsBar, true);
+    AfxPumpWaitingMessages();
+    ReplayTo(doc, 1500);
+    CbarDigits& digits = frame->m_wndDigits;
+    ASSERT_GT(digits.GetSlotCount(), 0);
+    // (Lower bars than these cannot hold the captions, and their boxes run past the bar.)
+    for (const int height : {0, 50, 60, 90, 140, 260}) {
+        SCOPED_TRACE(height);
+        if (height)
+            Resize(digits, CSize(900, height), CSize(200, 400));
+        digits.Invalidate();
+        digits.UpdateWindow();
+        CRect client;
+        digits.GetClientRect(&client);
+        for (int i = 0; i < digits.GetSlotCount(); ++i) {
+            const CRect cell = digits.GetSlot(i)->m_cell;
+            SCOPED_TRACE(testing::Message()
+                         << "slot " << i << " " << cell.left << "," << cell.top << " " << cell.right << ","
+                         << cell.bottom << " in " << client.Width() << " x " << client.Height());
+            EXPECT_GT(cell.top, client.top);
+            EXPECT_LT(cell.bottom, client.bottom);
+            EXPECT_GT(cell.left, client.left);
+            EXPECT_LT(cell.right, client.right);
+        }
+    }
+}
+
 } // namespace
