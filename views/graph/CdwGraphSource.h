@@ -70,7 +70,7 @@ struct CdwBlockSummary {
 class CdwChannel {
 public:
     // Items per block of CdwBlockSummary.
-    static constexpr int kBlockItems = 64;
+    static constexpr int kBlockItems = 256;
 
     virtual ~CdwChannel() = default;
     virtual double GetValue(int item) const = 0;

@@ -5,6 +5,7 @@
 #include "engine/analysis/CjeGraph.h"
 #include "engine/document/objects/CjeCaption.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/settings/CjeGlobal.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -57,7 +59,8 @@ private:
 class CvGraphSource::Channel : public CdwChannel {
 public:
     explicit Channel(CjeChannel* channel)
-        : m_channel(channel), m_order(channel), m_lines{{channel, 0}, {channel, 1}, {channel, 2}} {}
+        : m_channel(channel), m_real(dynamic_cast<CjeChannelReal*>(channel)),
+          m_order(channel), m_lines{{channel, 0}, {channel, 1}, {channel, 2}} {}
 
     CjeChannel* Engine() const { return m_channel; }
 
@@ -95,6 +98,27 @@ public:
         std::fill(out + (hi - first), out + count, kMissingValue);
     }
     int GetItemCount() const override { return m_channel->GetItemCount(); }
+    // A real channel keeps the extremes of its store's blocks as its values change; a block
+    // is answered when all of its items are the channel's own and stored.
+    bool GetBlockSummary(int block, CdwBlockSummary& out) const override {
+        static_assert(kBlockItems == static_cast<int>(CjeBlockExtremes::kBlock));
+        if (!m_real || block < 0)
+            return false;
+        const long long first = static_cast<long long>(block) * kBlockItems, end = first + kBlockItems;
+        if (first < m_channel->GetFirstItem() || end > m_channel->GetItemCount() ||
+            end > static_cast<long long>(std::as_const(*m_real).GetValues().size()))
+            return false;
+        const std::vector<CjeValueSpan>& spans = m_real->GetBlockExtremes();
+        if (static_cast<std::size_t>(block) >= spans.size())
+            return false;
+        const CjeValueSpan& span = spans[static_cast<std::size_t>(block)];
+        out.min = span.low;
+        out.max = span.high;
+        // Missing, failed, NaN or infinite values have no place on the graph; the drawing
+        // only needs to know that there are some.
+        out.invalid = span.sentinel || span.nan || !std::isfinite(span.low) || !std::isfinite(span.high);
+        return true;
+    }
     bool IsShown() const override { return m_channel->m_shown; }
     bool IsItemOrTime() const override { return m_channel->IsItemOrTimeChannel(); }
     COLORREF GetColour() const override { return static_cast<COLORREF>(m_channel->m_colour); }
@@ -120,6 +144,7 @@ public:
 
 private:
     CjeChannel* m_channel;
+    CjeChannelReal* m_real;
     CdwScale m_scale;
     OrderAdapter m_order;
     LineAdapter m_lines[3];

@@ -9,6 +9,7 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     bool sentinel = false;
+    bool nan = false;
     for (std::size_t k = 0; k < count; ++k) {
         const double v = values[k];
         if (IsMissing(v)) {
@@ -18,8 +19,9 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
         // NaN fails both comparisons and so leaves the span alone.
         low = v < low ? v : low;
         high = v > high ? v : high;
+        nan |= v != v;
     }
-    return {low, high, sentinel};
+    return {low, high, sentinel, nan};
 }
 
 const std::vector<CjeValueSpan>& CjeBlockExtremes::Update(const double* values, std::size_t size) {

@@ -15,6 +15,8 @@ struct CjeValueSpan {
     double high;
     // Whether a missing or failed value is among them.
     bool sentinel;
+    // Whether a NaN is among them, which the span leaves out as it does the sentinels.
+    bool nan = false;
 
     bool HasReal() const { return low <= high; }
     // Of `count` values.

@@ -114,6 +114,10 @@ void CjeChannelReal::Truncate(int count) {
         return;
     }
     m_values.Resize(count, CjeChDataReal::Missing());
+    // A store cut and grown back to its old size before the extremes were asked for again
+    // would look unchanged by its size alone.
+    if (static_cast<std::size_t>(std::max(count, 0)) < size)
+        m_extremes.Invalidate(static_cast<std::size_t>(std::max(count, 0)));
     CjeChannel::Truncate(count);
 }
 

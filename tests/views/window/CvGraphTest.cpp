@@ -2,12 +2,16 @@
 // hints while a logger runs, and its commands.
 #include "tests/views/window/GraphViewFixture.h"
 
+#include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "framework/CaaApp.h"
 #include "platform/windows/CPaintDC.h"
 #include "views/window/CvGraphSource.h"
 #include "platform/windows/CCmdUI.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -205,6 +209,71 @@ TEST_F(CvGraphTest, ARealChannelsValuesReadInOneCopyMatchThemItemByItem) {
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(values[static_cast<std::size_t>(i)], channel->GetValue(first + i)) << first + i;
     }
+}
+
+// What the drawing may skip reading: a block's summary, where a real channel answers one,
+// must be what its values say, after every kind of write to the store.
+TEST_F(CvGraphTest, ARealChannelsBlockSummariesFollowItsValues) {
+    constexpr int B = CdwChannel::kBlockItems;
+    CjeChannelReal real;
+    real.SetKind(6);
+    real.Truncate(5 * B + 10);
+    for (int i = 0; i < 5 * B + 10; ++i)
+        real.SetValue(i, std::sin(i * 0.01) * 3);
+    real.SetValue(2 * B + 7, kMissingValue);
+    real.SetValue(3 * B + 1, std::nan(""));
+    real.SetValue(4 * B + 2, HUGE_VAL);
+    real.SetFirstItem(5);
+    real.SetItemCount(5 * B + 10);
+    CvGraphSource source(engine());
+    CdwChannel* channel = source.Wrap(&real);
+    // The summary the values of block b give, worked out item by item.
+    auto expected = [&](int b) {
+        CdwBlockSummary s{HUGE_VAL, -HUGE_VAL, 0};
+        for (int i = b * B; i < (b + 1) * B; ++i) {
+            const double v = channel->GetValue(i);
+            if (IsMissingOrNonFinite(v)) {
+                ++s.invalid;
+                continue;
+            }
+            s.min = std::min(s.min, v);
+            s.max = std::max(s.max, v);
+        }
+        return s;
+    };
+    auto check = [&](const char* when) {
+        for (int b = 0; b <= 6; ++b) {
+            CdwBlockSummary got;
+            if (!channel->GetBlockSummary(b, got))
+                continue;
+            const CdwBlockSummary want = expected(b);
+            EXPECT_EQ(got.invalid != 0, want.invalid != 0) << when << " block " << b;
+            if (want.invalid == 0) {
+                EXPECT_EQ(got.min, want.min) << when << " block " << b;
+                EXPECT_EQ(got.max, want.max) << when << " block " << b;
+            }
+        }
+    };
+    CdwBlockSummary s;
+    // Block 0 holds items before the channel's first, block 5 is not complete.
+    EXPECT_FALSE(channel->GetBlockSummary(0, s));
+    EXPECT_FALSE(channel->GetBlockSummary(5, s));
+    ASSERT_TRUE(channel->GetBlockSummary(1, s));
+    EXPECT_EQ(s.invalid, 0);
+    for (int b : {2, 3, 4}) {
+        ASSERT_TRUE(channel->GetBlockSummary(b, s)) << b;
+        EXPECT_NE(s.invalid, 0) << "a missing, NaN or infinite value in block " << b;
+    }
+    check("at first");
+    real.SetValue(B + 3, 100.0);
+    check("after a value rose");
+    // Cut into block 1 and grown back to the same size before anything asked again.
+    real.Truncate(B + 20);
+    real.Truncate(5 * B + 10);
+    real.SetItemCount(5 * B + 10);
+    check("after a cut and regrowth");
+    ASSERT_TRUE(channel->GetBlockSummary(1, s));
+    EXPECT_NE(s.invalid, 0) << "the regrown items are missing";
 }
 
 TEST_F(CvGraphTest, CursorCommandsStepTheCursor) {
