@@ -402,6 +402,9 @@ bool CjeSenser::StartSnapshotReadings() {
     BeginRecording(0);
     SetState(2);
     SendBeginEvent(2);
+    // The panel, the Digits and the Bars show the readings only while the monitor follows
+    // the run, as it does a recording.
+    SetMonitorRate(m_doc->GetMonitor().GetFlag() != 0);
     NotifyStarted();
     return true;
 }
@@ -425,6 +428,7 @@ bool CjeSenser::StartLiveReadings() {
     BeginRecording(0);
     SetState(3);
     SendBeginEvent(3);
+    SetMonitorRate(m_doc->GetMonitor().GetFlag() != 0);
     NotifyStarted();
     return true;
 }

@@ -3,6 +3,7 @@
 // recording's rows into the open document through the program's tick, and Stop ends a
 // run early. The millisecond clock is the test's.
 #include "core/CxxNumberFormat.h"
+#include "engine/acquisition/CjeFrameBars.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDocRequests.h"
@@ -154,6 +155,64 @@ TEST_F(ExampleSensing, StopEndsTheRunEarly) {
     EXPECT_LT(recorded, 101);
     RunFor(1000);
     EXPECT_EQ(doc->GetEngineDoc().GetItemsRecorded(), recorded);
+    EXPECT_FALSE(face.IsBusy());
+}
+
+// Logging > Test: the example interface's readings show in the Digits, the Bars and the panel,
+// each one a reading of the recording the driver plays, and they follow it as it goes on;
+// nothing is stored.
+TEST_F(ExampleSensing, TestShowsTheLiveReadingsInTheDisplays) {
+    ASSERT_NE(doc, nullptr);
+    CjeChannel* voltage = doc->GetEngineDoc().GetSys()->FindAnalogByInput(0);
+    ASSERT_NE(voltage, nullptr);
+    ASSERT_TRUE(Shown(32826).enabled);
+    const int itemsBefore = doc->GetEngineDoc().GetItemsRecorded();
+    Command(32826);
+    ASSERT_EQ(ActiveLogger()->GetState(), 3);
+    const std::vector<double> expected = Voltages();
+    cjebars::CbarDigits& digits = CjeFrameBarsOf(&doc->GetEngineDoc()).GetDigitsBar();
+    cjebars::CbarBars& bars = CjeFrameBarsOf(&doc->GetEngineDoc()).GetBarsBar();
+    // The row of the recording a shown value is, to the Digits' decimals.
+    auto rowOf = [&](double shown, double tolerance) {
+        for (std::size_t row = 0; row < expected.size(); ++row)
+            if (std::fabs(expected[row] - shown) <= tolerance)
+                return static_cast<int>(row);
+        return -1;
+    };
+    cjebars::CbarCtrl& panel = CjeFrameBarsOf(&doc->GetEngineDoc()).GetCtrlBar();
+    std::vector<int> rows;
+    for (int reading = 0; reading < 3; ++reading) {
+        RunFor(1000);
+        ASSERT_EQ(ActiveLogger()->GetState(), 3);
+        ASSERT_GE(digits.GetSlotCount(), 1);
+        // The voltage's readout, wherever the bar puts it.
+        int index = -1;
+        for (int i = 0; i < digits.GetSlotCount(); ++i)
+            if (digits.GetSlot(i).m_texts.name == voltage->GetName())
+                index = i;
+        ASSERT_GE(index, 0) << "reading " << reading << ": the Digits have no readout of the voltage";
+        const CxxTString text = digits.GetSlot(index).m_texts.value;
+        ASSERT_FALSE(text.empty()) << "reading " << reading << ": the Digits show no value";
+        const double shown = TextToDouble(text);
+        const int row = rowOf(shown, 0.0051);
+        ASSERT_GE(row, 0) << Utf16ToUtf8(text) << " is no reading of the recording";
+        rows.push_back(row);
+        ASSERT_GT(bars.GetSlotCount(), index);
+        EXPECT_NEAR(bars.GetSlot(index).m_value, shown, 0.0051) << "reading " << reading << ": the Bars";
+        bool inPanel = false;
+        for (int slot = 0; slot < cjebars::CbarCtrl::kSlots; ++slot)
+            inPanel = inPanel || (panel.GetSlot(slot).m_symbol == voltage->GetSymbol() &&
+                                  !panel.GetSlot(slot).m_value.empty() &&
+                                  std::fabs(TextToDouble(panel.GetSlot(slot).m_value) - shown) <= 0.0051);
+        EXPECT_TRUE(inPanel) << "reading " << reading << ": the control panel does not show "
+                             << Utf16ToUtf8(text);
+    }
+    // The capacitor charges: each second's reading is a later one.
+    EXPECT_LT(rows[0], rows[1]);
+    EXPECT_LT(rows[1], rows[2]);
+    EXPECT_EQ(doc->GetEngineDoc().GetItemsRecorded(), itemsBefore);
+    Command(32825);
+    EXPECT_EQ(ActiveLogger()->GetState(), 0);
     EXPECT_FALSE(face.IsBusy());
 }
 
