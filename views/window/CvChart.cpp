@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr UINT kChartPrintDirect = 57608;
 constexpr int kTextKind = 11;
 
 bool IsEmptyChartRect(const RECT& r) {
@@ -76,31 +75,16 @@ CRuntimeClass* CvChart::RuntimeClass() {
 
 const CCommandMap& CvChart::ClassCommandMap() {
     static const CCommandMap map = [] {
-        CCommandMap m(&CView::ClassCommandMap());
-        m.OnRange(33593, 33596, &CvChart::OnCursorKey);
-        m.OnRange(32776, 32776, &CvChart::OnCursorKey);
-        m.OnRange(32778, 32778, &CvChart::OnCursorKey);
-        m.OnRange(33625, 33626, &CvChart::OnCursorKey);
+        CCommandMap m(&CursorStepCommandMap());
         m.On(kCaptionCommand, &CvChart::OnCaptionCommand);
         m.OnUpdate(kCaptionCommand, &CvChart::OnUpdateCaption);
         m.OnUpdate(kGridCommand, &CvChart::OnUpdateGrid);
-        m.OnRangeEx(57000, 57499, &CvChart::OnPopupMenuCommand);
-        m.On(kChartPrintDirect, &CvChart::OnPrintCommand);
         return m;
     }();
     return map;
 }
 
 // --- sources ---------------------------------------------------------------------------------
-
-CvDocSite* CvChart::GetSite() const {
-    return DocSiteOf(GetDocument());
-}
-
-CjeDoc* CvChart::GetEngineDoc() {
-    CvDocSite* site = GetSite();
-    return site ? &site->GetEngineDoc() : nullptr;
-}
 
 CjeChart* CvChart::GetChartPart() {
     CjeDoc* doc = GetEngineDoc();
@@ -117,11 +101,6 @@ CjeItemData* CvChart::GetItemOrder() {
     CjeSys* sys = doc ? doc->GetSys() : nullptr;
     auto* owner = sys ? dynamic_cast<CjeItemDataOwner*>(sys->GetItemChannel()) : nullptr;
     return owner ? &owner->GetItemData() : nullptr;
-}
-
-bool CvChart::IsLoggerRunning() {
-    CjeDoc* doc = GetEngineDoc();
-    return doc && doc->GetActiveLogger() && doc->GetActiveLogger()->GetState() != 0;
 }
 
 bool CvChart::IsVertical() {
@@ -147,11 +126,6 @@ void CvChart::Bind() {
     CjeItemData* order = GetItemOrder();
     m_vertical.Bind(chart, cursor, order);
     m_horizontal.Bind(chart, cursor, order);
-}
-
-void CvChart::Broadcast(CjeHint hint, CjeHintPayload payload) {
-    if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, hint, payload);
 }
 
 RECT CvChart::ChartArea() const {
@@ -191,33 +165,14 @@ BOOL CvChart::PreCreateWindow(CREATESTRUCT& cs) {
     return CView::PreCreateWindow(cs);
 }
 
-BOOL CvChart::OnEraseBkgnd(CDC*) {
-    // The painting fills its own background.
-    return TRUE;
-}
-
 void CvChart::OnDraw(CDC* pDC) {
-    RECT clip{};
-    pDC->GetClipBox(&clip);
-    if (IsEmptyChartRect(clip))
+    Paint paint(*this, pDC);
+    if (!paint.Ready())
         return;
-    CaaApp* app = CaaGetApp();
-    CPalette* previous = nullptr;
-    if (app && app->SelectPalette(pDC, previous)) {
-        // Every view repaints after the palette change; drawing now would loop.
-        app->RestorePalette(pDC, previous);
-        Broadcast(CjeHint::ViewDisplay);
-        return;
-    }
     Bind();
     CdwChart& chart = Chart();
-    CDC memory;
-    CDC* dc = pDC;
-    if (app && !pDC->IsPrinting())
-        dc = app->m_backBuffer.Begin(this, chart.background, memory, pDC, clip, clip);
-    if (dc == pDC)
-        pDC->FillSolidRect(&clip, chart.background);
-    const bool painted = chart.Draw(dc, ChartArea(), clip);
+    CDC* dc = paint.Begin(chart.background);
+    const bool painted = chart.Draw(dc, ChartArea(), paint.Clip());
     if (!painted)
         Invalidate(FALSE);
     else if (m_scrollBarStale) {
@@ -230,27 +185,11 @@ void CvChart::OnDraw(CDC* pDC) {
         if (before.right != after.right || before.bottom != after.bottom)
             ResetAll();
     }
-    if (dc != pDC)
-        app->m_backBuffer.End(pDC, memory, clip);
-    if (app)
-        app->RestorePalette(pDC, previous);
 }
 
 void CvChart::OnSize(UINT nType, int cx, int cy) {
     CView::OnSize(nType, cx, cy);
     ResetAll();
-}
-
-void CvChart::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-    CView::OnWindowPosChanging(lpwndpos);
-}
-
-void CvChart::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CView::OnWindowPosChanged(lpwndpos);
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
 }
 
 // --- scrolling -------------------------------------------------------------------------------
@@ -717,11 +656,6 @@ void CvChart::OnMouseMove(UINT nFlags, CPoint point) {
 
 // --- commands --------------------------------------------------------------------------------
 
-void CvChart::OnCursorKey(UINT id) {
-    if (CjeDoc* doc = GetEngineDoc())
-        doc->OnCursorKey(static_cast<int>(id));
-}
-
 void CvChart::OnUpdateCaption(CCmdUI* pCmdUI) {
     pCmdUI->Enable(IsVertical() && !IsLoggerRunning());
 }
@@ -731,14 +665,8 @@ void CvChart::OnUpdateGrid(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(chart && chart->GetParams().grid ? 1 : 0);
 }
 
-BOOL CvChart::OnPopupMenuCommand(UINT id) {
-    if (EnsureLayout() && Tools().OnMenuCommand(id))
-        return TRUE;
-    if (CvDocSite* site = GetSite()) {
-        site->OnPopupMenuCommand(id);
-        return TRUE;
-    }
-    return FALSE;
+bool CvChart::OnToolMenuCommand(UINT id) {
+    return EnsureLayout() && Tools().OnMenuCommand(id);
 }
 
 void CvChart::OnCaption() {
@@ -791,27 +719,8 @@ void CvChart::OnCaption() {
 
 // --- printing and the picture ----------------------------------------------------------------
 
-void CvChart::PrintOrPreview(bool preview) {
-    if (preview) {
-        StartPreview();
-        return;
-    }
-    OnFilePrint();
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-}
-
-void CvChart::StartPreview() {
-    if (!DoPrintPreview(new CvChartPreview))
-        AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_ICONERROR | MB_OK);
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-}
-
-void CvChart::OnPrintCommand() {
-    OnFilePrintDirect();
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
+CPreviewView* CvChart::NewPreview() {
+    return new CvChartPreview;
 }
 
 void CvChart::SetupPages(CDC* printerDC) {
@@ -828,34 +737,12 @@ void CvChart::SetupPages(CDC* printerDC) {
         m_pageCount = std::max(1, pages.GetPageCount());
 }
 
-BOOL CvChart::OnPreparePrinting(CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-    pInfo->SetMaxPage(static_cast<UINT>(m_pageCount));
-    return DoPreparePrinting(pInfo);
-}
-
-void CvChart::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(pDC, pInfo);
-    else
-        SetupPages(pDC);
-    pInfo->SetMaxPage(static_cast<UINT>(m_pageCount));
-    const UINT asked = std::max(pInfo->GetFromPage(), pInfo->GetToPage());
-    pInfo->SetMaxPage(std::max(1u, std::min(static_cast<UINT>(m_pageCount), asked)));
-    CView::OnBeginPrinting(pDC, pInfo);
-}
-
 void CvChart::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     if (!pDC)
         return;
-    CaaApp* app = CaaGetApp();
-    CPalette* previous = nullptr;
-    if (app && app->SelectPalette(pDC, previous)) {
-        app->RestorePalette(pDC, previous);
-        Broadcast(CjeHint::ViewDisplay);
+    Paint paint(*this, pDC, Paint::Target::Page);
+    if (!paint.Ready())
         return;
-    }
     const RECT area{0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES)};
     if (IsVertical()) {
         CdwChartV whole;
@@ -866,8 +753,6 @@ void CvChart::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
         page.Bind(GetChartPart(), GetCursor(), GetItemOrder());
         page.DrawPage(pDC, area, static_cast<int>(pInfo ? pInfo->m_nCurPage : 1) - 1);
     }
-    if (app)
-        app->RestorePalette(pDC, previous);
 }
 
 HENHMETAFILE CvChart::CreatePicture() {

@@ -6,27 +6,24 @@
 // carries the Caption command that puts a new chart caption on the vertical chart.
 #pragma once
 
-#include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/docview/CDocTemplate.h"
-#include "platform/docview/CView.h"
 #include "platform/metafile/MetaFile.h"
 #include "views/chart/CdwChartH.h"
 #include "views/chart/CdwChartV.h"
+#include "views/window/CvDataView.h"
 
 #include <memory>
 
 class CjeChart;
 class CjeCursor;
 class CjeCursorPosition;
-class CjeDoc;
 class CjeItemData;
 class CtChart;
 class CtChartH;
 class CtChartV;
-class CvDocSite;
 struct CjeCursorMove;
 
-class CvChart : public CView {
+class CvChart : public CvDataView {
 public:
     static constexpr UINT kCaptionCommand = 33606;
     static constexpr UINT kGridCommand = 33602;
@@ -42,8 +39,6 @@ public:
     void OnInitialUpdate() override { OnUpdate(nullptr, 0, nullptr); }
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
-    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
-    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     // --- what the document's commands and the tools call ---
@@ -57,14 +52,12 @@ public:
     void ResetAll();
     void ScrollToRow(int row);
     void UpdateScrollBar();
-    void PrintOrPreview(bool preview);
-    void StartPreview();
     // A new enhanced metafile of the chart, owned by the caller; null when none is made.
     HENHMETAFILE CreatePicture();
     // The Caption command: a new chart caption, its dialog, then placing it with the mouse.
     void OnCaption();
     // The page count for a printer; broadcast with hint 81.
-    void SetupPages(CDC* printerDC);
+    void SetupPages(CDC* printerDC) override;
     // The automatic scaling on a new item; true when a scale changed.
     bool AutoScale();
 
@@ -72,23 +65,18 @@ public:
     CdwChartH& Horizontal() { return m_horizontal; }
     CtChartV& VerticalTools() { return *m_verticalTools; }
     CtChartH& HorizontalTools() { return *m_horizontalTools; }
-    int GetPageCount() const { return m_pageCount; }
     bool IsScrollBarStale() const { return m_scrollBarStale; }
-    CjeDoc* GetEngineDoc();
     CjeChart* GetChartPart();
     CjeCursor* GetCursor();
     CjeItemData* GetItemOrder();
-    CvDocSite* GetSite() const;
-    bool IsLoggerRunning();
 
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
 protected:
-    BOOL OnEraseBkgnd(CDC* pDC) override;
+    CPreviewView* NewPreview() override;
+    bool OnToolMenuCommand(UINT id) override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnWindowPosChanging(WINDOWPOS* lpwndpos) override;
-    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -99,17 +87,13 @@ protected:
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     void OnHScroll(UINT, UINT, CScrollBar*) override {}
 
-    void OnCursorKey(UINT id);
     void OnCaptionCommand() { OnCaption(); }
     void OnUpdateCaption(CCmdUI* pCmdUI);
     void OnUpdateGrid(CCmdUI* pCmdUI);
-    BOOL OnPopupMenuCommand(UINT id);
-    void OnPrintCommand();
 
 private:
     void Bind();
     RECT ChartArea() const;
-    void Broadcast(CjeHint hint, CjeHintPayload payload = {});
     void NewItems();
     void FlushChanges();
     void CursorMoved(const CjeCursorMove* move);
@@ -130,5 +114,4 @@ private:
     int m_dirtyLow = -1;
     int m_dirtyHigh = -1;
     bool m_scrollBarStale = true;
-    int m_pageCount = 1;
 };

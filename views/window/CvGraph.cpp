@@ -30,7 +30,6 @@ namespace {
 
 constexpr COLORREF kBackground = 0x02FFFFFF;
 constexpr UINT kCaptionCommand = 33606;
-constexpr UINT kPrintDirectCommand = 57608;
 
 int ToHimetric(int pixels, int perInch) {
     return perInch > 0 ? static_cast<int>(static_cast<long long>(pixels) * 2540 / perInch) : 0;
@@ -112,27 +111,12 @@ CRuntimeClass* CvGraph::RuntimeClass() {
 
 const CCommandMap& CvGraph::ClassCommandMap() {
     static const CCommandMap map = [] {
-        CCommandMap m(&CView::ClassCommandMap());
-        m.OnRange(33593, 33596, &CvGraph::OnCursorStep);
-        m.OnRange(32776, 32776, &CvGraph::OnCursorStep);
-        m.OnRange(32778, 32778, &CvGraph::OnCursorStep);
-        m.OnRange(33625, 33626, &CvGraph::OnCursorStep);
+        CCommandMap m(&CursorStepCommandMap());
         m.On(kCaptionCommand, &CvGraph::OnCaption);
         m.OnUpdate(kCaptionCommand, &CvGraph::OnUpdateCaption);
-        m.OnRangeEx(57000, 57499, &CvGraph::OnPopupMenuCommand);
-        m.On(kPrintDirectCommand, &CvGraph::OnPrintDirect);
         return m;
     }();
     return map;
-}
-
-CvDocSite* CvGraph::GetSite() const {
-    return DocSiteOf(GetDocument());
-}
-
-CjeDoc* CvGraph::GetEngineDoc() {
-    CvDocSite* site = GetSite();
-    return site ? &site->GetEngineDoc() : nullptr;
 }
 
 bool CvGraph::AttachGraph() {
@@ -168,49 +152,19 @@ bool CvGraph::HitTest(CdwGraphHit& hit) {
     return true;
 }
 
-void CvGraph::Broadcast(CjeHint hint, CjeHintPayload payload) {
-    if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, hint, payload);
-}
-
-bool CvGraph::IsLoggerIdle() {
-    CjeDoc* doc = GetEngineDoc();
-    return !doc || !doc->GetActiveLogger() || doc->GetActiveLogger()->GetState() == 0;
-}
-
 // --- painting --------------------------------------------------------------------------------
 
-BOOL CvGraph::OnEraseBkgnd(CDC*) {
-    return TRUE;
-}
-
 void CvGraph::OnDraw(CDC* pDC) {
-    RECT clip{};
-    pDC->GetClipBox(&clip);
-    if (IsEmptyRect(clip))
-        return;
-    CaaApp* app = CaaGetApp();
-    CPalette* previous = nullptr;
-    if (app && app->SelectPalette(pDC, previous)) {
-        // The views repaint after the palette change; drawing now would loop.
-        Broadcast(CjeHint::ViewDisplay);
-        return;
+    bool painted = false;
+    {
+        Paint paint(*this, pDC);
+        if (!paint.Ready())
+            return;
+        CDC* dc = paint.Begin(kBackground);
+        painted = AttachGraph() && m_graph.Paint(dc, GraphRect(), paint.Clip());
+        if (painted)
+            m_graph.RedrawOverlay(dc);
     }
-    CDC memory;
-    CDC* dc = pDC;
-    if (app && !pDC->IsPrinting())
-        dc = app->m_backBuffer.Begin(this, kBackground, memory, pDC, clip, clip);
-    if (dc == pDC) {
-        CBrush brush(kBackground);
-        pDC->FillRect(&clip, &brush);
-    }
-    bool painted = AttachGraph() && m_graph.Paint(dc, GraphRect(), clip);
-    if (painted)
-        m_graph.RedrawOverlay(dc);
-    if (dc != pDC)
-        app->m_backBuffer.End(pDC, memory, clip);
-    if (app)
-        app->RestorePalette(pDC, previous);
     if (!painted)
         Invalidate(FALSE);
 }
@@ -233,18 +187,6 @@ void CvGraph::InvalidateAll() {
 void CvGraph::OnSize(UINT nType, int cx, int cy) {
     CView::OnSize(nType, cx, cy);
     InvalidateLayout();
-}
-
-void CvGraph::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-    CView::OnWindowPosChanging(lpwndpos);
-}
-
-void CvGraph::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CView::OnWindowPosChanged(lpwndpos);
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
 }
 
 // --- update hints ----------------------------------------------------------------------------
@@ -466,28 +408,17 @@ void CvGraph::OnMouseMove(UINT nFlags, CPoint point) {
 
 // --- commands --------------------------------------------------------------------------------
 
-void CvGraph::OnCursorStep(UINT id) {
-    if (CjeDoc* doc = GetEngineDoc())
-        doc->OnCursorKey(static_cast<int>(id));
-}
-
 void CvGraph::OnUpdateCaption(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(GetEngineDoc() && IsLoggerIdle());
+    pCmdUI->Enable(GetEngineDoc() && !IsLoggerRunning());
 }
 
-BOOL CvGraph::OnPopupMenuCommand(UINT id) {
-    if (EnsureLayout() && m_tools->OnMenuCommand(id))
-        return TRUE;
-    if (CvDocSite* site = GetSite()) {
-        site->OnPopupMenuCommand(id);
-        return TRUE;
-    }
-    return FALSE;
+bool CvGraph::OnToolMenuCommand(UINT id) {
+    return EnsureLayout() && m_tools->OnMenuCommand(id);
 }
 
 void CvGraph::OnCaption() {
     CjeDoc* doc = GetEngineDoc();
-    if (!doc || !IsLoggerIdle() || !EnsureLayout())
+    if (!doc || IsLoggerRunning() || !EnsureLayout())
         return;
     CjeSys* sys = doc->GetSys();
     CjeCursor* cursor = m_source->GetCursor();
@@ -524,25 +455,8 @@ void CvGraph::OnCaption() {
 
 // --- printing and the picture ----------------------------------------------------------------
 
-void CvGraph::PrintOrPreview(bool preview) {
-    if (preview) {
-        StartPreview();
-        return;
-    }
-    OnFilePrint();
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-}
-
-void CvGraph::StartPreview() {
-    if (!DoPrintPreview(new CvGraphPreview))
-        AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_ICONERROR | MB_OK);
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-}
-
-void CvGraph::OnPrintDirect() {
-    OnFilePrintDirect();
+CPreviewView* CvGraph::NewPreview() {
+    return new CvGraphPreview;
 }
 
 void CvGraph::SetupPages(CDC* printerDC) {
@@ -558,35 +472,13 @@ void CvGraph::SetupPages(CDC* printerDC) {
     InvalidateLayout();
 }
 
-BOOL CvGraph::OnPreparePrinting(CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-    pInfo->SetMaxPage(static_cast<UINT>(m_pageCount));
-    return DoPreparePrinting(pInfo);
-}
-
-void CvGraph::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(pDC, pInfo);
-    else
-        SetupPages(pDC);
-    pInfo->SetMaxPage(static_cast<UINT>(m_pageCount));
-    // A range beyond the graph's one page still prints that page.
-    const UINT asked = std::max(pInfo->GetFromPage(), pInfo->GetToPage());
-    pInfo->SetMaxPage(std::max(1u, std::min(static_cast<UINT>(m_pageCount), asked)));
-    CView::OnBeginPrinting(pDC, pInfo);
-}
-
 void CvGraph::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     const int page = static_cast<int>(pInfo ? pInfo->m_nCurPage : 1);
     const int across = std::max(1, m_pagesAcross);
     pDC->SetWindowOrg(((page - 1) % across) * m_pageWidth, ((page - 1) / across) * m_pageHeight);
-    CaaApp* app = CaaGetApp();
-    CPalette* previous = nullptr;
-    if (app && app->SelectPalette(pDC, previous)) {
-        Broadcast(CjeHint::ViewDisplay);
+    Paint paint(*this, pDC, Paint::Target::Page);
+    if (!paint.Ready())
         return;
-    }
     if (CjeDoc* doc = GetEngineDoc()) {
         CvGraphSource source(*doc);
         CdwGraph graph;
@@ -595,8 +487,6 @@ void CvGraph::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
         const int height = m_printableHeight > 0 ? m_printableHeight : pDC->GetDeviceCaps(VERTRES);
         graph.DrawAll(pDC, pInfo, RECT{0, 0, width, height});
     }
-    if (app)
-        app->RestorePalette(pDC, previous);
 }
 
 HENHMETAFILE CvGraph::CreatePicture() {

@@ -4,20 +4,17 @@
 // prints, previews and exports the graph as a picture.
 #pragma once
 
-#include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/docview/CDocTemplate.h"
-#include "platform/docview/CView.h"
 #include "platform/metafile/MetaFile.h"
 #include "views/graph/CdwGraph.h"
+#include "views/window/CvDataView.h"
 #include "views/window/CvGraphSource.h"
 
 #include <memory>
 
-class CjeDoc;
 class CtGraph;
-class CvDocSite;
 
-class CvGraph : public CView {
+class CvGraph : public CvDataView {
 public:
     CvGraph();
     ~CvGraph() override;
@@ -25,8 +22,6 @@ public:
 
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
-    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
-    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     void InvalidateLayout();
@@ -37,9 +32,7 @@ public:
     bool HitTest(CdwGraphHit& hit);
 
     // --- printing and the picture ---
-    void PrintOrPreview(bool preview);
-    void StartPreview();
-    void SetupPages(CDC* printerDC);
+    void SetupPages(CDC* printerDC) override;
     // A new enhanced metafile of the graph, owned by the caller; null when none can be made.
     HENHMETAFILE CreatePicture();
 
@@ -55,18 +48,14 @@ public:
     int GetPendingFirst() const { return m_pendingFirst; }
     int GetPendingLast() const { return m_pendingLast; }
     const RECT& GetDirtyRect(int pane) const { return m_dirtyRects[pane]; }
-    int GetPageCount() const { return m_pageCount; }
-    CjeDoc* GetEngineDoc();
-    CvDocSite* GetSite() const;
 
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
 protected:
-    BOOL OnEraseBkgnd(CDC* pDC) override;
+    CPreviewView* NewPreview() override;
+    bool OnToolMenuCommand(UINT id) override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnWindowPosChanging(WINDOWPOS* lpwndpos) override;
-    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -75,10 +64,7 @@ protected:
     void OnRButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
 
-    void OnCursorStep(UINT id);
     void OnUpdateCaption(CCmdUI* pCmdUI);
-    BOOL OnPopupMenuCommand(UINT id);
-    void OnPrintDirect();
 
 private:
     // The graph attached to the engine's current state; false without an engine document.
@@ -87,8 +73,6 @@ private:
     void PeriodicUpdate();
     void NoteItem(int item, bool pending);
     bool GrowScalesForItems(int count);
-    void Broadcast(CjeHint hint, CjeHintPayload payload = {});
-    bool IsLoggerIdle();
 
     CdwGraph m_graph;
     std::unique_ptr<CtGraph> m_tools;
@@ -101,7 +85,6 @@ private:
     int m_pageHeight = 0;
     int m_pagesAcross = 1;
     int m_pagesDown = 1;
-    int m_pageCount = 1;
     std::unique_ptr<CvGraphSource> m_source;
     // Items recorded when the scales last grew with the data (auto-scale while logging).
     int m_scaledItems = 0;

@@ -254,21 +254,6 @@ BOOL CvModelRoot::PreCreateWindow(CREATESTRUCT& cs) {
     return CScrollView::PreCreateWindow(cs);
 }
 
-CvDocSite* CvModelRoot::GetSite() const {
-    return DocSiteOf(GetDocument());
-}
-
-CjeDoc* CvModelRoot::GetEngineDoc() {
-    CvDocSite* site = GetSite();
-    return site ? &site->GetEngineDoc() : nullptr;
-}
-
-bool CvModelRoot::IsLoggerRunning() {
-    CjeDoc* doc = GetEngineDoc();
-    const CjeLoggerPart* logger = doc ? doc->GetActiveLogger() : nullptr;
-    return logger && logger->GetState() != 0;
-}
-
 void CvModelRoot::Broadcast(int hint, CjeSOB* object) {
     if (CjeDoc* doc = GetEngineDoc())
         doc->UpdateAllViews(this, static_cast<CjeHint>(hint),
@@ -885,27 +870,6 @@ void CvModelRoot::SetupPages(CDC* printer) {
                            GetZoom(), GetModelExtent(false), IsZoomToFit());
 }
 
-BOOL CvModelRoot::OnPreparePrinting(CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-    pInfo->SetMaxPage(static_cast<UINT>(m_tiling.count));
-    return DoPreparePrinting(pInfo);
-}
-
-void CvModelRoot::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(pDC, pInfo);
-    else
-        SetupPages(pDC);
-    // This printer's count first: "all pages" asked for before it was known means all of
-    // them, however many there were when the dialog showed.
-    const UINT count = static_cast<UINT>(std::max(1, m_tiling.count));
-    pInfo->SetMaxPage(count);
-    const UINT asked = std::max(pInfo->GetFromPage(), pInfo->GetToPage());
-    pInfo->SetMaxPage(std::max(1u, asked < count ? asked : count));
-    CScrollView::OnBeginPrinting(pDC, pInfo);
-}
-
 double CvModelRoot::PreparePage(CDC* dc, int page, RECT& clip) {
     clip = RECT{};
     if (!dc || !GetModelData())
@@ -992,20 +956,11 @@ HENHMETAFILE CvModelRoot::CreatePicture() {
     return picture;
 }
 
-void CvModelRoot::PrintOrPreview(bool preview) {
-    if (preview) {
-        // The preview tells the view when it goes, also when it fails to open.
-        auto* shown = new CvModelRootPreview;
-        shown->SetModelView(this);
-        if (!DoPrintPreview(shown))
-            AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_ICONERROR | MB_OK);
-    } else {
-        // The print dialog, as for the other windows: the printer or a PDF file, the pages,
-        // the copies.
-        OnFilePrint();
-    }
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
+CPreviewView* CvModelRoot::NewPreview() {
+    // The preview tells the view when it goes, also when it fails to open.
+    auto* shown = new CvModelRootPreview;
+    shown->SetModelView(this);
+    return shown;
 }
 
 // ---- the base: input, lines and creating --------------------------------------------------------
@@ -1497,18 +1452,6 @@ void CvModel::ReceiveVisual(CjeVisualObject* visual) {
         ScrollToBox(shown);
     }
     UpdateScrollSizesForced();
-}
-
-void CvModel::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-    CvModelBase::OnWindowPosChanging(lpwndpos);
-}
-
-void CvModel::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CvModelBase::OnWindowPosChanged(lpwndpos);
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
 }
 
 void CvModel::OnDestroy() {

@@ -10,6 +10,7 @@
 #include "platform/docview/CScrollView.h"
 #include "platform/metafile/MetaFile.h"
 #include "views/model/CvModelVOB.h"
+#include "views/window/CvDataView.h"
 #include "views/window/CvModelTooltip.h"
 #include "views/window/CvModelViewInput.h"
 
@@ -20,9 +21,7 @@
 #include <vector>
 
 class CcvPreview;
-class CjeDoc;
 class CjeSOB;
-class CvDocSite;
 class CvModelData;
 class CvModelTool;
 struct CjeHintNote;
@@ -64,7 +63,7 @@ void CvModelArrowHead(POINT start, POINT end, POINT corners[3]);
 
 // ---- the view --------------------------------------------------------------------------------
 
-class CvModelRoot : public CScrollView, public CvModelViewSite {
+class CvModelRoot : public CvDataViewOf<CScrollView>, public CvModelViewSite {
 public:
     CvModelRoot();
     ~CvModelRoot() override;
@@ -74,8 +73,6 @@ public:
     void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
-    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     // --- the layers' operations ---
@@ -132,7 +129,9 @@ public:
     // the pixel, then among the boxes holding the point the one whose centre is nearest.
     CvModelVOB* HitBox(POINT device, POINT* logical, int* handle);
     // The print tiling for a printer context (hint 81).
-    void SetupPages(CDC* printer);
+    void SetupPages(CDC* printer) override;
+    CPreviewView* NewPreview() override;
+    int GetPageCount() const override { return m_tiling.count; }
     // Gives a printer context prepared for the view (OnPrepareDC) the mapping of one printed
     // page and the page's part of the model plane; fitted to the page, the zoom that fits
     // it, else 0.
@@ -140,13 +139,9 @@ public:
     // The model at zoom 1 as a new enhanced metafile, owned by the caller; null when none
     // can be made. The zoom and zoom-to-fit are as before afterwards.
     HENHMETAFILE CreatePicture();
-    void PrintOrPreview(bool preview);
 
     bool IsActive() const { return m_active != 0; }
     void SetActive(bool active) { m_active = active ? 1 : 0; }
-    bool IsLoggerRunning();
-    CjeDoc* GetEngineDoc();
-    CvDocSite* GetSite() const;
     const CvModelTiling& Tiling() const { return m_tiling; }
     CvModelTT& Tooltip() { return m_tooltip; }
     // The print preview showing this view, null when none is open.
@@ -252,8 +247,6 @@ public:
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
 protected:
-    void OnWindowPosChanging(WINDOWPOS* lpwndpos) override;
-    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
     void OnDestroy() override;
 
     void OnZoomCommand(UINT id);

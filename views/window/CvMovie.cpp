@@ -11,10 +11,6 @@ CRuntimeClass* CvMovie::RuntimeClass() {
     return AfxRuntimeClassOf<CvMovie>("CvMovie");
 }
 
-CvDocSite* CvMovie::GetSite() const {
-    return DocSiteOf(GetDocument());
-}
-
 CjeMovie* CvMovie::GetMoviePart() const {
     CvDocSite* site = GetSite();
     return site ? dynamic_cast<CjeMovie*>(&site->GetEngineDoc().GetMovie()) : nullptr;
@@ -139,32 +135,17 @@ void CvMovie::OnDestroy() {
     CjrvMoviePlay::OnDestroy();
 }
 
-void CvMovie::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-    CjrvMoviePlay::OnWindowPosChanging(lpwndpos);
-}
-
-void CvMovie::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CjrvMoviePlay::OnWindowPosChanged(lpwndpos);
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-}
-
 BOOL CvMovie::OnPreparePrinting(CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
+    BroadcastPrinterDC();
     return CjrvMoviePlay::OnPreparePrinting(pInfo);
 }
 
 void CvMovie::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(pDC, pInfo);
+    BroadcastPrinterDC(pDC, pInfo);
     CjrvMoviePlay::OnBeginPrinting(pDC, pInfo);
 }
 
 void CvMovie::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
+    BroadcastPrinterDC();
     CjrvMoviePlay::OnEndPrinting(pDC, pInfo);
 }

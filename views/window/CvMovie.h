@@ -5,11 +5,11 @@
 
 #include "platform/docview/CDocTemplate.h"
 #include "views/movie/CjrvMovie.h"
+#include "views/window/CvDataView.h"
 
 class CjeMovie;
-class CvDocSite;
 
-class CvMovie : public CjrvMoviePlay {
+class CvMovie : public CvDataViewOf<CjrvMoviePlay> {
 public:
     static constexpr UINT_PTR kTimerId = 1;
 
@@ -18,7 +18,6 @@ public:
 
     CjrMovie* GetMovie() override;
     CjeMovie* GetMoviePart() const;
-    CvDocSite* GetSite() const;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
@@ -44,8 +43,6 @@ protected:
     void OnContextMenu(CWnd*, CPoint) override {}
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
-    void OnWindowPosChanging(WINDOWPOS* lpwndpos) override;
-    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
 
 private:
     UINT_PTR m_timer = 0;

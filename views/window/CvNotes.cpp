@@ -97,13 +97,9 @@ const CCommandMap& CvNotes::ClassCommandMap() {
     return map;
 }
 
-CvDocSite* CvNotes::GetSite() const {
-    return DocSiteOf(GetDocument());
-}
-
 CjeNotes* CvNotes::GetNotes() {
-    CvDocSite* site = GetSite();
-    return site ? dynamic_cast<CjeNotes*>(&site->GetEngineDoc().GetNotes()) : nullptr;
+    CjeDoc* doc = GetEngineDoc();
+    return doc ? dynamic_cast<CjeNotes*>(&doc->GetNotes()) : nullptr;
 }
 
 bool CvNotes::IsLocked() {
@@ -184,18 +180,6 @@ void CvNotes::OnSize(UINT nType, int cx, int cy) {
     CView::OnSize(nType, cx, cy);
     if (m_edit.m_hWnd)
         LayOut();
-}
-
-void CvNotes::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-    CView::OnWindowPosChanging(lpwndpos);
-}
-
-void CvNotes::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CView::OnWindowPosChanged(lpwndpos);
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
 }
 
 void CvNotes::OnSetFocus(CWnd* pOldWnd) {

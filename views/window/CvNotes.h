@@ -8,13 +8,11 @@
 #include "core/CxxTString.h"
 #include "media/CaaRichEditCtrl.h"
 #include "platform/docview/CDocTemplate.h"
-#include "platform/docview/CView.h"
+#include "views/window/CvDataView.h"
 
-class CjeDoc;
 class CjeNotes;
-class CvDocSite;
 
-class CvNotes : public CView {
+class CvNotes : public CvDataViewOf<CView> {
 public:
     static constexpr UINT kEditId = 35236;
     static constexpr UINT kTestEditId = 35255;
@@ -55,7 +53,6 @@ public:
     CaaRichEditCtrl& Editor() { return m_edit; }
     CaaRichEditCtrl& TestEditor() { return m_test; }
     CjeNotes* GetNotes();
-    CvDocSite* GetSite() const;
 
     // --- commands ---
     void OnPagePrevious();
@@ -73,8 +70,6 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnWindowPosChanging(WINDOWPOS* lpwndpos) override;
-    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
     void OnDestroy() override;
     void OnSetFocus(CWnd* pOldWnd) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -20,14 +20,9 @@
 namespace {
 
 constexpr COLORREF kScopeBackground = 0x02FFFFFF;
-constexpr UINT kScopePrintNowCommand = 57608;
 
 int ScopeHimetric(int pixels, int perInch) {
     return perInch > 0 ? static_cast<int>(static_cast<long long>(pixels) * 2540 / perInch) : 0;
-}
-
-bool ScopeRectEmpty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
 }
 
 // The hints after which the panes are measured again: whatever may change an axis, a
@@ -63,25 +58,6 @@ CRuntimeClass* CvScope::RuntimeClass() {
     return AfxRuntimeClassOf<CvScope>("CvScope");
 }
 
-const CCommandMap& CvScope::ClassCommandMap() {
-    static const CCommandMap map = [] {
-        CCommandMap m(&CView::ClassCommandMap());
-        m.OnRangeEx(57000, 57499, &CvScope::OnPopupMenuCommand);
-        m.On(kScopePrintNowCommand, &CvScope::PrintNow);
-        return m;
-    }();
-    return map;
-}
-
-CvDocSite* CvScope::GetSite() const {
-    return DocSiteOf(GetDocument());
-}
-
-CjeDoc* CvScope::GetEngineDoc() {
-    CvDocSite* site = GetSite();
-    return site ? &site->GetEngineDoc() : nullptr;
-}
-
 CjeScope* CvScope::GetScope() {
     CjeDoc* doc = GetEngineDoc();
     return doc ? dynamic_cast<CjeScope*>(&doc->GetScope()) : nullptr;
@@ -110,11 +86,6 @@ bool CvScope::EnsureMeasured() {
     return m_panes.Prepare(&dc, PanesRect());
 }
 
-void CvScope::Broadcast(CjeHint hint) {
-    if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, hint);
-}
-
 void CvScope::ShowCursorText(const CxxTString& text) {
     if (CvDocSite* site = GetSite())
         site->ShowCursorPaneText(text);
@@ -122,38 +93,18 @@ void CvScope::ShowCursorText(const CxxTString& text) {
 
 // --- painting --------------------------------------------------------------------------------
 
-BOOL CvScope::OnEraseBkgnd(CDC*) {
-    return TRUE;
-}
-
 void CvScope::OnDraw(CDC* pDC) {
     CjeScope* scope = m_panes.GetScope();
     if (scope)
         scope->m_update.MarkDrawStart();
-    RECT clip{};
-    pDC->GetClipBox(&clip);
-    if (ScopeRectEmpty(clip))
-        return;
-    CaaApp* app = CaaGetApp();
-    CPalette* previous = nullptr;
-    if (app && app->SelectPalette(pDC, previous)) {
-        // The views repaint after the palette change; drawing now would loop.
-        Broadcast(CjeHint::ViewDisplay);
-        return;
+    bool drawn = false;
+    {
+        Paint paint(*this, pDC);
+        if (!paint.Ready())
+            return;
+        CDC* dc = paint.Begin(kScopeBackground);
+        drawn = scope && m_panes.DrawPart(dc, PanesRect(), paint.Clip());
     }
-    CDC memory;
-    CDC* dc = pDC;
-    if (app && !pDC->IsPrinting())
-        dc = app->m_backBuffer.Begin(this, kScopeBackground, memory, pDC, clip, clip);
-    if (dc == pDC) {
-        CBrush brush(kScopeBackground);
-        pDC->FillRect(&clip, &brush);
-    }
-    const bool drawn = scope && m_panes.DrawPart(dc, PanesRect(), clip);
-    if (dc != pDC)
-        app->m_backBuffer.End(pDC, memory, clip);
-    if (app)
-        app->RestorePalette(pDC, previous);
     if (!drawn && scope)
         Invalidate(FALSE);
     if (scope)
@@ -248,18 +199,6 @@ void CvScope::OnSize(UINT nType, int cx, int cy) {
     Relayout();
 }
 
-void CvScope::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-    CView::OnWindowPosChanging(lpwndpos);
-}
-
-void CvScope::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CView::OnWindowPosChanged(lpwndpos);
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-}
-
 void CvScope::OnDestroy() {
     m_timer.Stop(this);
     // The readings cursor goes with the view, and with it the readout.
@@ -307,16 +246,8 @@ void CvScope::OnMouseMove(UINT nFlags, CPoint point) {
         m_tools.OnMouseMove(this, nFlags, point);
 }
 
-BOOL CvScope::OnPopupMenuCommand(UINT id) {
-    if (!EnsureMeasured())
-        return FALSE;
-    if (m_tools.OnPopupCommand(id, this))
-        return TRUE;
-    if (CvDocSite* site = GetSite()) {
-        site->OnPopupMenuCommand(id);
-        return TRUE;
-    }
-    return FALSE;
+bool CvScope::OnToolMenuCommand(UINT id) {
+    return EnsureMeasured() && m_tools.OnPopupCommand(id, this);
 }
 
 // --- update hints ------------------------------------------------------------------------------
@@ -360,21 +291,8 @@ bool CvScope::DrawInto(CDC* dc, const RECT& rect) {
     return panes.Draw(dc, nullptr, rect);
 }
 
-void CvScope::PrintOrPreview(bool preview) {
-    if (preview) {
-        if (!DoPrintPreview(new CvScopePreview))
-            AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_ICONERROR | MB_OK);
-    } else {
-        OnFilePrint();
-    }
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-}
-
-void CvScope::PrintNow() {
-    OnFilePrintDirect();
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
+CPreviewView* CvScope::NewPreview() {
+    return new CvScopePreview;
 }
 
 void CvScope::SetupPages(CDC* printerDC) {
@@ -389,39 +307,16 @@ void CvScope::SetupPages(CDC* printerDC) {
     m_pageCount = m_pagesAcross * m_pagesDown;
 }
 
-BOOL CvScope::OnPreparePrinting(CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-    pInfo->SetMaxPage(static_cast<UINT>(m_pageCount));
-    return DoPreparePrinting(pInfo);
-}
-
-void CvScope::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(pDC, pInfo);
-    else
-        SetupPages(pDC);
-    // A range beyond the scope's one page still prints that page.
-    const UINT asked = std::max(pInfo->GetFromPage(), pInfo->GetToPage());
-    pInfo->SetMaxPage(std::max(1u, std::min(static_cast<UINT>(m_pageCount), asked)));
-    CView::OnBeginPrinting(pDC, pInfo);
-}
-
 void CvScope::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     const int page = static_cast<int>(pInfo ? pInfo->m_nCurPage : 1);
     const int across = std::max(1, m_pagesAcross);
     pDC->SetWindowOrg(((page - 1) % across) * m_pageWidth, ((page - 1) / across) * m_pageHeight);
-    CaaApp* app = CaaGetApp();
-    CPalette* previous = nullptr;
-    if (app && app->SelectPalette(pDC, previous)) {
-        Broadcast(CjeHint::ViewDisplay);
+    Paint paint(*this, pDC, Paint::Target::Page);
+    if (!paint.Ready())
         return;
-    }
     const int width = m_printableWidth > 0 ? m_printableWidth : pDC->GetDeviceCaps(HORZRES);
     const int height = m_printableHeight > 0 ? m_printableHeight : pDC->GetDeviceCaps(VERTRES);
     DrawInto(pDC, RECT{0, 0, width, height});
-    if (app)
-        app->RestorePalette(pDC, previous);
 }
 
 HENHMETAFILE CvScope::CreatePicture() {

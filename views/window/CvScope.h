@@ -5,19 +5,16 @@
 // frame while the scope runs, or in its own child frame.
 #pragma once
 
-#include "engine/document/parts/CjeUpdateHint.h"
 #include "framework/CaaWndTimer.h"
 #include "platform/docview/CDocTemplate.h"
-#include "platform/docview/CView.h"
 #include "platform/metafile/MetaFile.h"
 #include "views/scope/CdwScope.h"
 #include "views/scope/CtScope.h"
+#include "views/window/CvDataView.h"
 
-class CjeDoc;
 class CjeScope;
-class CvDocSite;
 
-class CvScope : public CView, public CtScopeHost {
+class CvScope : public CvDataView, public CtScopeHost {
 public:
     static constexpr UINT kSweepPeriodMs = 100;
     // The picture's size in inches, whatever the window's.
@@ -32,8 +29,6 @@ public:
     void OnInitialUpdate() override { OnUpdate(nullptr, 0, nullptr); }
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
-    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
-    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     // --- what the document's scope commands call ---
@@ -44,9 +39,8 @@ public:
     void InvalidateSignalPane();
     void InvalidateSignalPlot();
     void InvalidateSpectrumPlot();
-    void PrintOrPreview(bool preview);
-    // Prints at once on the default printer, without the print dialog.
-    void PrintNow();
+    // One page at the printer's size.
+    void SetupPages(CDC* printerDC) override;
     // A new enhanced metafile of both panes, owned by the caller; null when none can be made.
     HENHMETAFILE CreatePicture();
 
@@ -64,19 +58,12 @@ public:
     CtScope& Tools() { return m_tools; }
     CaaWndTimer& Timer() { return m_timer; }
     CjeScope* GetScope();
-    CjeDoc* GetEngineDoc();
-    CvDocSite* GetSite() const;
-    int GetPageCount() const { return m_pageCount; }
     SIZE GetPrintableSize() const { return SIZE{m_printableWidth, m_printableHeight}; }
 
-    static const CCommandMap& ClassCommandMap();
-    const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
-
 protected:
-    BOOL OnEraseBkgnd(CDC* pDC) override;
+    CPreviewView* NewPreview() override;
+    bool OnToolMenuCommand(UINT id) override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnWindowPosChanging(WINDOWPOS* lpwndpos) override;
-    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
@@ -87,14 +74,10 @@ protected:
     void OnRButtonDblClk(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
 
-    BOOL OnPopupMenuCommand(UINT id);
-
 private:
     // The panes bound to the document's scope part; false without one.
     bool BindPanes();
     RECT PanesRect() const;
-    void SetupPages(CDC* printerDC);
-    void Broadcast(CjeHint hint);
     // The panes drawn into a rectangle of another device, bound afresh to the scope part.
     bool DrawInto(CDC* dc, const RECT& rect);
 
@@ -107,5 +90,4 @@ private:
     int m_pageHeight = 0;
     int m_pagesAcross = 1;
     int m_pagesDown = 1;
-    int m_pageCount = 1;
 };

@@ -33,7 +33,6 @@
 namespace {
 
 constexpr COLORREF kTableBackground = 0x02FFFFFF;
-constexpr UINT kTablePrintDirect = 57608;
 constexpr UINT kCut = 57635;
 constexpr UINT kCopy = 57634;
 constexpr UINT kPaste = 57637;
@@ -92,44 +91,19 @@ CRuntimeClass* CvTable::RuntimeClass() {
 
 const CCommandMap& CvTable::ClassCommandMap() {
     static const CCommandMap map = [] {
-        CCommandMap m(&CView::ClassCommandMap());
-        m.OnRange(33593, 33596, &CvTable::OnCursorStep);
-        m.OnRange(32776, 32776, &CvTable::OnCursorStep);
-        m.OnRange(32778, 32778, &CvTable::OnCursorStep);
-        m.OnRange(33625, 33626, &CvTable::OnCursorStep);
+        CCommandMap m(&CursorStepCommandMap());
         for (UINT id : {kCut, kCopy, kPaste, kUndo}) {
             m.OnRange(id, id, &CvTable::OnEditCommand);
             m.OnUpdate(id, &CvTable::OnUpdateEditCommand);
         }
-        m.OnRangeEx(57000, 57499, &CvTable::OnPopupMenuCommand);
-        m.On(kTablePrintDirect, &CvTable::OnPrintCommand);
         return m;
     }();
     return map;
 }
 
-CvDocSite* CvTable::GetSite() const {
-    return DocSiteOf(GetDocument());
-}
-
-CjeDoc* CvTable::GetEngineDoc() {
-    CvDocSite* site = GetSite();
-    return site ? &site->GetEngineDoc() : nullptr;
-}
-
 CjeTable* CvTable::GetTablePart() {
     CjeDoc* doc = GetEngineDoc();
     return doc ? dynamic_cast<CjeTable*>(&doc->GetTable()) : nullptr;
-}
-
-bool CvTable::IsLoggerRunning() {
-    CjeDoc* doc = GetEngineDoc();
-    return doc && doc->GetActiveLogger() && doc->GetActiveLogger()->GetState() != 0;
-}
-
-void CvTable::Broadcast(CjeHint hint, CjeHintPayload payload) {
-    if (CjeDoc* doc = GetEngineDoc())
-        doc->UpdateAllViews(this, hint, payload);
 }
 
 bool CvTable::BindDrawing() {
@@ -176,31 +150,15 @@ int CvTable::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
-BOOL CvTable::OnEraseBkgnd(CDC*) {
-    // The painting fills its own background.
-    return TRUE;
-}
-
 void CvTable::OnDraw(CDC* pDC) {
-    RECT clip{};
-    pDC->GetClipBox(&clip);
-    if (IsEmptyTableRect(clip))
-        return;
-    CaaApp* app = CaaGetApp();
-    CPalette* previous = nullptr;
-    if (app && app->SelectPalette(pDC, previous)) {
-        // Every view repaints after the palette change; drawing now would loop.
-        app->RestorePalette(pDC, previous);
-        Broadcast(CjeHint::ViewDisplay);
-        return;
+    bool painted = false;
+    {
+        Paint paint(*this, pDC);
+        if (!paint.Ready())
+            return;
+        CDC* dc = paint.Begin(kTableBackground, m_drawing.colours.background);
+        painted = BindDrawing() && m_drawing.Draw(dc, TableArea(), paint.Clip());
     }
-    CDC memory;
-    CDC* dc = pDC;
-    if (app && !pDC->IsPrinting())
-        dc = app->m_backBuffer.Begin(this, kTableBackground, memory, pDC, clip, clip);
-    if (dc == pDC)
-        pDC->FillSolidRect(&clip, m_drawing.colours.background);
-    const bool painted = BindDrawing() && m_drawing.Draw(dc, TableArea(), clip);
     if (m_scrollBarsStale) {
         RECT before{}, after{};
         GetClientRect(&before);
@@ -213,10 +171,6 @@ void CvTable::OnDraw(CDC* pDC) {
             Invalidate(FALSE);
         }
     }
-    if (dc != pDC)
-        app->m_backBuffer.End(pDC, memory, clip);
-    if (app)
-        app->RestorePalette(pDC, previous);
     if (!painted)
         Invalidate(TRUE);
 }
@@ -262,18 +216,6 @@ void CvTable::InvalidateColumn(int column) {
 void CvTable::OnSize(UINT nType, int cx, int cy) {
     CView::OnSize(nType, cx, cy);
     InvalidateAll();
-}
-
-void CvTable::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
-    CView::OnWindowPosChanging(lpwndpos);
-}
-
-void CvTable::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CView::OnWindowPosChanged(lpwndpos);
-    if (CvDocSite* site = GetSite())
-        site->OnWindowPosChange(this, lpwndpos);
 }
 
 // --- scroll bars and scrolling ---------------------------------------------------------------
@@ -641,11 +583,6 @@ void CvTable::OnMouseMove(UINT nFlags, CPoint point) {
 
 // --- commands --------------------------------------------------------------------------------
 
-void CvTable::OnCursorStep(UINT id) {
-    if (CjeDoc* doc = GetEngineDoc())
-        doc->OnCursorKey(static_cast<int>(id));
-}
-
 void CvTable::OnEditCommand(UINT id) {
     if (!m_editor.IsEditing())
         return;
@@ -672,14 +609,8 @@ void CvTable::OnUpdateEditCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_editor.IsEditing());
 }
 
-BOOL CvTable::OnPopupMenuCommand(UINT id) {
-    if (EnsureMetrics() && m_tools->OnMenuCommand(id))
-        return TRUE;
-    if (CvDocSite* site = GetSite()) {
-        site->OnPopupMenuCommand(id);
-        return TRUE;
-    }
-    return FALSE;
+bool CvTable::OnToolMenuCommand(UINT id) {
+    return EnsureMetrics() && m_tools->OnMenuCommand(id);
 }
 
 BOOL CvTable::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -824,27 +755,8 @@ void CvTable::RefitAfterPrinting() {
     InvalidateAll();
 }
 
-void CvTable::PrintOrPreview(bool preview) {
-    if (preview) {
-        StartPreview();
-        return;
-    }
-    OnFilePrint();
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-}
-
-void CvTable::StartPreview() {
-    if (!DoPrintPreview(new CvTablePreview))
-        AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_ICONERROR | MB_OK);
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-}
-
-void CvTable::OnPrintCommand() {
-    OnFilePrintDirect();
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
+CPreviewView* CvTable::NewPreview() {
+    return new CvTablePreview;
 }
 
 void CvTable::SetupPages(CDC* printerDC) {
@@ -859,46 +771,21 @@ void CvTable::SetupPages(CDC* printerDC) {
     RefitAfterPrinting();
 }
 
-BOOL CvTable::OnPreparePrinting(CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(nullptr, nullptr);
-    pInfo->SetMaxPage(static_cast<UINT>(m_pageCount));
-    return DoPreparePrinting(pInfo);
-}
-
-void CvTable::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
-    if (CvDocSite* site = GetSite())
-        site->BroadcastPrinterDC(pDC, pInfo);
-    else
-        SetupPages(pDC);
-    pInfo->SetMaxPage(static_cast<UINT>(m_pageCount));
-    const UINT asked = std::max(pInfo->GetFromPage(), pInfo->GetToPage());
-    if (asked < static_cast<UINT>(m_pageCount))
-        pInfo->SetMaxPage(std::max(1u, asked));
-    CView::OnBeginPrinting(pDC, pInfo);
-}
-
 void CvTable::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     CjeTable* table = GetTablePart();
     if (!pDC || !table)
         return;
-    CaaApp* app = CaaGetApp();
-    CPalette* previous = nullptr;
-    if (app && app->SelectPalette(pDC, previous)) {
-        app->RestorePalette(pDC, previous);
-        Broadcast(CjeHint::ViewDisplay);
-        return;
-    }
-    const int index = static_cast<int>(pInfo ? pInfo->m_nCurPage : 1) - 1;
     {
+        Paint paint(*this, pDC, Paint::Target::Page);
+        if (!paint.Ready())
+            return;
+        const int index = static_cast<int>(pInfo ? pInfo->m_nCurPage : 1) - 1;
         CdwTable page;
         page.Bind(table, table->GetItemData(), &table->GetColumns(), m_drawing.GetCursor());
         const RECT area{0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES)};
         if (page.MeasureForPrint(pDC, area))
             page.DrawPage(pDC, area, index);
     }
-    if (app)
-        app->RestorePalette(pDC, previous);
     RefitAfterPrinting();
 }
 

@@ -5,23 +5,20 @@
 // take typed entries, and prints, previews and exports the whole table as a picture.
 #pragma once
 
-#include "engine/document/parts/CjeUpdateHint.h"
 #include "platform/docview/CDocTemplate.h"
-#include "platform/docview/CView.h"
 #include "platform/metafile/MetaFile.h"
 #include "views/common/CczUserEdit.h"
 #include "views/table/CdwTable.h"
+#include "views/window/CvDataView.h"
 
 #include <memory>
 
 class CjeChannel;
-class CjeDoc;
 class CjeTable;
 class CtTable;
-class CvDocSite;
 struct CtTablePos;
 
-class CvTable : public CView, public CczUserEditHost {
+class CvTable : public CvDataView, public CczUserEditHost {
 public:
     // The editor's two windows.
     static constexpr UINT kEditId = 1373;
@@ -34,8 +31,6 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
-    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
-    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     // --- the editor's moves (Enter, Up, Down) ----------------------------------------------
@@ -64,10 +59,8 @@ public:
     void HitTest(CtTablePos& position);
 
     // --- printing and the picture ----------------------------------------------------------
-    void PrintOrPreview(bool preview);
-    void StartPreview();
     // The page count for a printer; broadcast with hint 81.
-    void SetupPages(CDC* printerDC);
+    void SetupPages(CDC* printerDC) override;
     // A new enhanced metafile of the whole table, owned by the caller; null when none is
     // made. `declined` tells that the user refused a very large picture.
     HENHMETAFILE CreatePicture(bool& declined);
@@ -75,22 +68,17 @@ public:
     CdwTable& Drawing() { return m_drawing; }
     CtTable& Tools() { return *m_tools; }
     CczUserEdit& Editor() { return m_editor; }
-    int GetPageCount() const { return m_pageCount; }
     bool AreScrollBarsStale() const { return m_scrollBarsStale; }
-    CjeDoc* GetEngineDoc();
     CjeTable* GetTablePart();
-    CvDocSite* GetSite() const;
-    bool IsLoggerRunning();
 
     static const CCommandMap& ClassCommandMap();
     const CCommandMap& GetCommandMap() const override { return ClassCommandMap(); }
 
 protected:
+    CPreviewView* NewPreview() override;
+    bool OnToolMenuCommand(UINT id) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
-    BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnWindowPosChanging(WINDOWPOS* lpwndpos) override;
-    void OnWindowPosChanged(WINDOWPOS* lpwndpos) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -102,11 +90,8 @@ protected:
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
-    void OnCursorStep(UINT id);
     void OnEditCommand(UINT id);
     void OnUpdateEditCommand(CCmdUI* pCmdUI);
-    BOOL OnPopupMenuCommand(UINT id);
-    void OnPrintCommand();
 
 private:
     // The drawing object bound to the document's current parts; false without them.
@@ -116,7 +101,6 @@ private:
     void NewRows();
     void CursorRows(const CjeCursorMove* move);
     void InvalidateItemRange(int firstItem, int lastItem);
-    void Broadcast(CjeHint hint, CjeHintPayload payload = {});
     void MoveEditorToRow(int row);
     // The editor placed over its cell again after a scroll, or ended when the cell went.
     void PlaceEditor();
@@ -127,7 +111,6 @@ private:
     bool m_scrollBarsStale = true;
     std::unique_ptr<CtTable> m_tools;
     CczUserEdit m_editor;
-    int m_pageCount = 1;
     // Items the view had handled when the last new rows were shown.
     int m_handledItems = 0;
 };
