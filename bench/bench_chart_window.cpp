@@ -96,10 +96,10 @@ public:
 void BM_ChartVerticalFullPaint(benchmark::State& state) {
     ChartWindow w(100000, true);
     for (auto _ : state) {
-        const double start = upex_bench::ThreadCpuSeconds();
-        w.view->Invalidate(FALSE);
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            w.view->Invalidate(FALSE);
+            w.Repaint();
+        });
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -110,10 +110,10 @@ void BM_ChartHorizontalAtTheEnd(benchmark::State& state) {
     w.view->ScrollToRow(999999);
     w.Repaint();
     for (auto _ : state) {
-        const double start = upex_bench::ThreadCpuSeconds();
-        w.view->Invalidate(FALSE);
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            w.view->Invalidate(FALSE);
+            w.Repaint();
+        });
     }
     state.counters["goal_seconds"] = kFrame;
 }

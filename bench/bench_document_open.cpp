@@ -1,90 +1,136 @@
-// Opening a long recording: a document of 8 channels of a million readings each, read from
-// its file into a fresh document as the program opens it (the document archive over the
-// framework's file archive), against copying the same file (what `cp` does: one read and
-// one write of every byte) and against reading just its numbers with fread into eight
-// columns. A document should open at the speed of the disk, not of its own bookkeeping.
+// Opening a long recording as the user does: File Open of a document of 8 channels of a
+// million readings each in the program (its application started as the program starts it,
+// offscreen), until the document's windows are laid out and painted (the Table fitted to
+// its columns, the Graph drawn) and nothing is left to do, against `cp` of the same file run
+// as a process of its own (one read and one write of every byte), and against reading just
+// its numbers with fread into eight columns. A document should open at the speed of the
+// disk, not of its own bookkeeping: at least half of cp's throughput, and within 0.2 s.
 //
-// Files go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary folder.
-#include "core/CxxArchiveMFC.h"
-#include "engine/acquisition/CjeAcquisition.h"
-#include "engine/analysis/CjeAnalysis.h"
+// Files and the program's home go to $UPEX_BENCH_DIR, else /dev/shm, else the temporary
+// folder.
+#include "app/CMainFrame.h"
+#include "app/CVexloraApp.h"
+#include "app/CVexloraDoc.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
-#include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/records/CjdTimespan.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
-#include "tests/common/DocDouble.h"
-#include "engine/document/parts/CjeDocParts.h"
-#include "engine/document/parts/CjeEngine.h"
-#include "platform/system/CArchive.h"
-#include "platform/system/CFile.h"
+#include "platform/docview/CView.h"
+#include "platform/system/Utf.h"
+#include "platform/windows/MessageBox.h"
+#include "resources/resource.h"
+#include "platform/windows/CWinApp.h"
+#include "resources/UpexResources.h"
+#include "views/window/CvGraph.h"
+#include "views/window/CvTable.h"
 
 #include "bench/BenchFiles.h"
+#include "bench/BenchViewDoc.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kChannels = 8;
-constexpr int kItems = 1000000;
+constexpr int kDocumentChannels = 8;
+constexpr int kDocumentItems = 1000000;
+
+// Eight sensor channels of a million readings each in the document, an item every
+// millisecond.
+void FillLongRecording(CjeDoc& doc) {
+    auto* time = static_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
+    CjdTimespan timespan;
+    timespan.SetByItemPeriod(-1000, 1, kDocumentItems);
+    time->ApplyTimespan(timespan, false);
+    doc.SetItemCount(kDocumentItems);
+    time->RecomputeValues();
+    time->SetItemCount(kDocumentItems);
+    doc.GetSys()->GetItemChannel()->SetItemCount(kDocumentItems);
+    for (int c = 0; c < kDocumentChannels; ++c) {
+        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
+        for (int i = 0; i < kDocumentItems; ++i)
+            channel->SetValue(i, (i % 977) * 0.125 + c);
+        channel->SetItemCount(kDocumentItems);
+    }
+}
 
 const fs::path& WorkFolder() {
     return upex_bench::WorkFolder("open");
 }
 
-using upex_bench::Wide;
-
-// The program's document parts, as the program gives them to its documents once started.
-const CjeDocPartCreators& ProgramParts() {
-    static const CjeDocPartCreators parts = [] {
-        RegisterEngineDocumentClasses();
-        RegisterEngineAnalysisClasses();
-        RegisterEngineAcquisitionClasses();
-        CjeDocPartCreators creators = CjeDocPartCreators::StandIns();
-        InstallAnalysisParts(creators);
-        InstallAcquisitionParts(creators);
-        return creators;
-    }();
-    return parts;
+// The document's windows of a kind.
+template <class View>
+int Count(const CDocument& doc) {
+    const std::vector<CView*>& views = doc.GetViews();
+    return static_cast<int>(std::count_if(views.begin(), views.end(),
+                                          [](CView* v) { return dynamic_cast<View*>(v) != nullptr; }));
 }
 
-double Reading(int channel, int item) {
-    return (item % 977) * 0.125 + channel;
-}
-
-// The document file, written once: a sensing recording of eight sensor channels.
-const fs::path& DocumentFile() {
-    static const fs::path path = [] {
-        fs::path p = WorkFolder() / "recording.doc";
-        DocDouble seams{ProgramParts()};
-        CjeDoc doc{seams.services, seams.dialogs};
-        doc.InitNewDocument();
-        doc.SetItemCount(kItems);
-        for (int c = 0; c < kChannels; ++c) {
-            auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
-            for (int i = 0; i < kItems; ++i)
-                channel->SetValue(i, Reading(c, i));
-            channel->SetItemCount(kItems);
+// The program's application, started as the program starts it up to its first screen,
+// where the main window shows without the chooser a start with no document offers.
+class BenchApp : public CVexloraApp {
+protected:
+    bool RunStartStep(StartStep step) override {
+        if (step != StartStep::FirstScreen)
+            return CVexloraApp::RunStartStep(step);
+        if (CWnd* frame = m_pMainWnd) {
+            frame->ShowWindow(SW_SHOW);
+            frame->UpdateWindow();
         }
-        CFile file(Wide(p), CFile::modeCreate | CFile::modeWrite);
-        CArchive car(&file, CArchive::store);
-        CxxArchiveMFC ar(car);
-        doc.Serialize(ar);
-        car.Close();
-        return p;
-    }();
-    return path;
+        AfxPumpWaitingMessages();
+        return true;
+    }
+};
+
+BenchApp* g_app = nullptr;
+fs::path g_document;
+
+const fs::path& DocumentFile() {
+    return g_document;
+}
+
+// A new sensing document made through the program, its eight channels filled, the Table
+// opened beside the Graph, saved as the program saves it, and closed.
+bool WriteDocument(BenchApp& app, const fs::path& path) {
+    app.DocServices().SetDocumentMode(0);
+    app.OnFileNew();
+    CVexloraDoc* doc = GetCurrentDocument();
+    if (!doc)
+        return false;
+    FillLongRecording(doc->GetEngineDoc());
+    if (CWnd* frame = app.m_pMainWnd) {
+        if (Count<CvTable>(*doc) == 0)
+            frame->SendMessage(WM_COMMAND, ID_VIEW_TABLE, 0);
+        if (Count<CvGraph>(*doc) == 0)
+            frame->SendMessage(WM_COMMAND, ID_VIEW_GRAPH, 0);
+        // Side by side, as a user arranges them before saving, the Graph zoomed to the data.
+        frame->SendMessage(WM_COMMAND, ID_WINDOW_TILE_DATA, 0);
+        for (CView* view : doc->GetViews())
+            if (dynamic_cast<CvGraph*>(view))
+                view->SendMessage(WM_COMMAND, ID_AUTO_ZOOM_VIEW, 0);
+    }
+    AfxPumpWaitingMessages();
+    const bool saved = doc->OnSaveDocument(upex_bench::Wide(path).c_str()) != FALSE;
+    app.CloseAllDocuments(true);
+    AfxPumpWaitingMessages();
+    return saved;
 }
 
 void SetBytes(benchmark::State& state) {
@@ -92,37 +138,48 @@ void SetBytes(benchmark::State& state) {
 }
 
 void OpenProject(benchmark::State& state) {
-    const fs::path& path = DocumentFile();
+    const std::u16string path = upex_bench::Wide(DocumentFile());
+    int tables = 0, graphs = 0;
     for (auto _ : state) {
-        DocDouble seams{ProgramParts()};
-        CjeDoc doc{seams.services, seams.dialogs};
-        CFile file(Wide(path), CFile::modeRead);
-        CArchive car(&file, CArchive::load);
-        CxxArchiveMFC ar(car);
-        doc.Serialize(ar);
-        if (doc.GetItemCount() != kItems)
-            state.SkipWithError("the document did not read back");
-        benchmark::DoNotOptimize(doc.GetSys());
+        const double start = upex_bench::WallSeconds();
+        auto* doc = dynamic_cast<CVexloraDoc*>(g_app->OpenDocumentFile(path.c_str()));
+        // The windows lay themselves out and paint as their messages come.
+        if (CWnd* frame = g_app->m_pMainWnd)
+            frame->UpdateWindow();
+        AfxPumpWaitingMessages();
+        state.SetIterationTime(upex_bench::WallSeconds() - start);
+        if (!doc || doc->GetEngineDoc().GetItemCount() != kDocumentItems) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        tables = Count<CvTable>(*doc);
+        graphs = Count<CvGraph>(*doc);
+        g_app->CloseAllDocuments(true);
+        AfxPumpWaitingMessages();
     }
     SetBytes(state);
-    // Half of cp's throughput at least.
+    state.counters["tables"] = tables;
+    state.counters["graphs"] = graphs;
+    // Half of cp's throughput at least, and a fifth of a second at most.
     state.counters["goal"] = 2.0;
+    state.counters["goal_seconds"] = 0.2;
 }
 
-// cp: every byte read and written again, through one reused buffer.
+// cp: every byte read and written again, by the system's copy program.
 void CopyPeer(benchmark::State& state) {
     const fs::path& path = DocumentFile();
-    const fs::path copy = WorkFolder() / "copy.doc";
-    std::vector<char> buffer(1 << 20);
+    const std::string copy = (WorkFolder() / "copy.jsm").string();
+    const std::string from = path.string();
     for (auto _ : state) {
-        int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ssize_t n = 0;
-        while ((n = ::read(in, buffer.data(), buffer.size())) > 0)
-            if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n)
-                state.SkipWithError("copy failed");
-        ::close(in);
-        ::close(out);
+        const double start = upex_bench::WallSeconds();
+        char* argv[] = {const_cast<char*>("cp"), const_cast<char*>(from.c_str()),
+                        const_cast<char*>(copy.c_str()), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 ||
+            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("cp failed");
+        state.SetIterationTime(upex_bench::WallSeconds() - start);
     }
     fs::remove(copy);
     SetBytes(state);
@@ -132,38 +189,82 @@ void CopyPeer(benchmark::State& state) {
 // fresh columns as a loaded document has them.
 void FreadProject(benchmark::State& state) {
     OpenProject(state);
-    state.counters["goal"] = 2.0;
+    state.counters.erase("goal");
+    state.counters.erase("goal_seconds");
 }
 
 void FreadPeer(benchmark::State& state) {
     const fs::path& path = DocumentFile();
     const auto size = static_cast<long>(fs::file_size(path));
-    const long numbers = static_cast<long>(sizeof(double)) * kChannels * kItems;
+    const long numbers = static_cast<long>(sizeof(double)) * kDocumentChannels * kDocumentItems;
     for (auto _ : state) {
+        const double start = upex_bench::WallSeconds();
         std::FILE* f = std::fopen(path.c_str(), "rb");
         // The numbers stand near the end of the file, after the few heads of each store.
         std::fseek(f, std::max(0L, size - numbers), SEEK_SET);
         // Columns taken without filling them first, as a reader that overwrites them would.
-        std::vector<std::unique_ptr<double[]>> columns(kChannels);
+        std::vector<std::unique_ptr<double[]>> columns(kDocumentChannels);
         for (auto& column : columns) {
-            column = std::make_unique_for_overwrite<double[]>(kItems);
-            if (std::fread(column.get(), sizeof(double), kItems, f) != static_cast<std::size_t>(kItems))
+            column = std::make_unique_for_overwrite<double[]>(kDocumentItems);
+            if (std::fread(column.get(), sizeof(double), kDocumentItems, f) !=
+                static_cast<std::size_t>(kDocumentItems))
                 state.SkipWithError("short read");
         }
         std::fclose(f);
         benchmark::DoNotOptimize(columns.data());
+        state.SetIterationTime(upex_bench::WallSeconds() - start);
     }
     SetBytes(state);
 }
 
 } // namespace
 
-BENCHMARK(OpenProject)->Name("DocumentOpen8x1M/project")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CopyPeer)->Name("DocumentOpen8x1M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FreadProject)
-    ->Name("DocumentOpenVsFread8x1M/project")
+BENCHMARK(OpenProject)
+    ->Name("FileOpen8x1MWithWindows/project")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(FreadPeer)->Name("DocumentOpenVsFread8x1M/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseManualTime();
+BENCHMARK(CopyPeer)->Name("FileOpen8x1MWithWindows/peer")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(FreadProject)->Name("FileOpenVsFread8x1M/project")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(FreadPeer)->Name("FileOpenVsFread8x1M/peer")->Unit(benchmark::kMillisecond)->UseManualTime();
 
-BENCHMARK_MAIN();
+// The program started as the benchmark's own: `--write-document PATH` only writes the
+// document (the start benchmark opens it in the running program).
+int main(int argc, char** argv) {
+    const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write-document") == 0;
+    if (!writeOnly)
+        benchmark::Initialize(&argc, argv);
+    // A home of its own, as on a first start, and the offscreen display.
+    const fs::path home = WorkFolder() / "home";
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A message box would wait for a user: its text is shown and the default answer taken.
+    SetMessageBoxHook([](const MessageBoxRequest& r) {
+        std::fprintf(stderr, "message: %s\n", Utf16ToUtf8(r.text).c_str());
+        return DefaultMessageBoxAnswer(r.type);
+    });
+    AfxSetInstanceHandle(UpexMainResources());
+    AfxSetResourceHandle(nullptr);
+    BenchApp app;
+    g_app = &app;
+    int programArgc = 1;
+    if (!AfxWinInit(programArgc, argv) || !app.InitInstance()) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
+    g_document = writeOnly ? fs::path(argv[2]) : WorkFolder() / "recording.jsm";
+    if (!WriteDocument(app, g_document)) {
+        std::fprintf(stderr, "the document was not written\n");
+        return 1;
+    }
+    if (!writeOnly) {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    return 0;
+}

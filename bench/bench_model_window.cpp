@@ -96,10 +96,10 @@ public:
 void BM_ModelFullPaint(benchmark::State& state) {
     ModelWindow w;
     for (auto _ : state) {
-        const double start = upex_bench::ThreadCpuSeconds();
-        w.view->Invalidate(FALSE);
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            w.view->Invalidate(FALSE);
+            w.Repaint();
+        });
     }
     state.counters["boxes"] = static_cast<double>(w.Data().GetVOBs().size());
     state.counters["goal_seconds"] = kFrame;
@@ -118,11 +118,11 @@ void BM_ModelRunTick(benchmark::State& state) {
             channel->GetMonitorSlot().reading.SetText(std::u16string(u"1.") +
                                                       std::u16string(1, u'0' + tick % 10));
         state.ResumeTiming();
-        const double start = upex_bench::ThreadCpuSeconds();
-        upex_bench::HandClock::now += 1000;
-        w.Data().RunRefresh();
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            upex_bench::HandClock::now += 1000;
+            w.Data().RunRefresh();
+            w.Repaint();
+        });
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -137,10 +137,10 @@ void BM_ModelDragFifty(benchmark::State& state) {
     w.Repaint();
     int step = 1;
     for (auto _ : state) {
-        const double start = upex_bench::ThreadCpuSeconds();
-        CvModelToolSelect::MoveSelection(w.view, POINT{step, 0}, 0);
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            CvModelToolSelect::MoveSelection(w.view, POINT{step, 0}, 0);
+            w.Repaint();
+        });
         step = -step;
     }
     state.counters["goal_seconds"] = kFrame;

@@ -142,10 +142,10 @@ public:
 void BM_MovieTick(benchmark::State& state) {
     MovieWindow w;
     for (auto _ : state) {
-        const double start = upex_bench::ThreadCpuSeconds();
-        upex_bench::HandClock::now += 100;
-        w.view->OnMovieTimer();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            upex_bench::HandClock::now += 100;
+            w.view->OnMovieTimer();
+        });
     }
     state.counters["repaints"] = w.view->m_repaints;
     state.counters["goal_seconds"] = kFrame;
@@ -208,9 +208,7 @@ private:
 void BM_MovieTickPeer(benchmark::State& state) {
     PainterScene scene;
     for (auto _ : state) {
-        const double start = upex_bench::ThreadCpuSeconds();
-        scene.Tick();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] { scene.Tick(); });
     }
 }
 BENCHMARK(BM_MovieTickPeer)->Name("MovieTick200Objects/peer")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -173,10 +173,10 @@ public:
 void BM_ScopeFullPaint(benchmark::State& state) {
     ScopeWindow w;
     for (auto _ : state) {
-        const double start = upex_bench::ThreadCpuSeconds();
-        w.view->Invalidate(FALSE);
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            w.view->Invalidate(FALSE);
+            w.Repaint();
+        });
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -201,9 +201,7 @@ void BM_ScopeRangeDraw(benchmark::State& state) {
         }
         w.Feed(*parts[next]);
         next = next + 1 < parts.size() ? next + 1 : 1;
-        const double start = upex_bench::ThreadCpuSeconds();
-        w.Step();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] { w.Step(); });
         drawn += w.scope->m_update.m_lastRedraw == upex_bench::HandClock::now ? 1 : 0;
     }
     // Every timed step found its new points and drew them: 1 when so.

@@ -1,8 +1,11 @@
 // Start to main window: the program started with a fresh home (as on a first start) until
 // its main window is mapped on the display, against a plain Qt program that shows an empty
 // main window. Both are started by this process, one after the other, from the same binary
-// folder and on the same display. With the window mapped, the resident memory of each is
-// read from the system and set against the other in a row of its own.
+// folder and on the same display. A second after the start, the resident memory of each is
+// read from the system and set against the other in a row of its own; from 2 s to 10 s
+// after it, the processor time each uses at rest. A start that opens a long recording (8
+// channels of a million readings) is followed until the program comes to rest and set
+// against a start with no document.
 //
 // The peer's window is as large as the program's first window: a fresh start places the
 // main window over the screen's work area, and the peer is given the size one unmeasured
@@ -44,6 +47,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -85,6 +92,24 @@ double ResidentMiB(pid_t pid) {
     return 0;
 }
 
+// The processor time a process has used so far (user and system), in seconds; negative when
+// it cannot be read.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which may hold spaces, start at the third.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::strtoull(field.c_str(), nullptr, 10);
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 std::string WindowName(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t utf8) {
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, utf8, 0, 256), nullptr);
@@ -105,10 +130,15 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+// What a benchmark watches of the started program once its main window is mapped: the
+// program's process and the moment it was started. False when the watch failed.
+using Watch = std::function<bool(pid_t pid, Clock::time_point begin)>;
+
 // Starts the command with a fresh home and waits, without polling, for a top-level window
-// whose title begins with `title` to be mapped. False when the display is missing, the
-// program ends first or a minute passes.
-bool StartOnce(const std::vector<std::string>& command, const char* title, Start& start) {
+// whose title begins with `title` to be mapped, then lets `watch` see the running program.
+// False when the display is missing, the program ends first or a minute passes.
+bool StartOnce(const std::vector<std::string>& command, const char* title, Start& start,
+               const Watch& watch = nullptr) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
@@ -168,6 +198,8 @@ bool StartOnce(const std::vector<std::string>& command, const char* title, Start
         if (xcb_connection_has_error(c) || ::waitpid(pid, nullptr, WNOHANG) == pid)
             break;
     }
+    if (mapped && watch && !watch(pid, begin))
+        mapped = false;
     if (pid > 0) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
@@ -180,6 +212,23 @@ bool StartOnce(const std::vector<std::string>& command, const char* title, Start
 
 std::vector<std::string> ProgramCommand() {
     return {(g_self.parent_path() / "uPEXa").string()};
+}
+
+// The long recording of eight channels of a million readings, written once by the File
+// Open benchmark's program beside this one; empty when it could not be.
+const std::string& LongDocument() {
+    static const std::string path = [] {
+        const fs::path p = upex_bench::WorkFolder("start") / "recording.jsm";
+        const std::string command = (g_self.parent_path() / "bench_document_open").string() +
+                                    " --write-document '" + p.string() + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 && fs::exists(p) ? p.string() : std::string();
+    }();
+    return path;
+}
+
+// The program started with the long recording to open.
+std::vector<std::string> ProgramWithDocumentCommand() {
+    return {(g_self.parent_path() / "uPEXa").string(), LongDocument()};
 }
 
 std::vector<std::string> PeerCommand() {
@@ -221,6 +270,93 @@ void StartMemory(benchmark::State& state, std::vector<std::string> (*command)(),
     }
     if (goal > 0)
         state.counters["goal"] = goal;
+}
+
+// The resident memory a second after the start (or when the main window mapped, if later),
+// as the row's measure (a mebibyte counts as a second).
+void MemoryAfterASecond(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
+                        double goal) {
+    for (auto _ : state) {
+        Start start;
+        double resident = 0;
+        const Watch watch = [&resident](pid_t pid, Clock::time_point begin) {
+            std::this_thread::sleep_until(begin + std::chrono::seconds(1));
+            resident = ResidentMiB(pid);
+            return resident > 0;
+        };
+        if (!StartOnce(command(), title, start, watch)) {
+            state.SkipWithError("no main window was mapped (is there a display?)");
+            return;
+        }
+        state.SetIterationTime(resident);
+    }
+    if (goal > 0)
+        state.counters["goal"] = goal;
+}
+
+// The processor time used at rest from 2 s to 10 s after the start, as seconds: under 1 %
+// of a core (0.08 s) is the goal.
+void IdleProcessorTime(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
+                       double goalSeconds) {
+    for (auto _ : state) {
+        Start start;
+        double used = -1;
+        const Watch watch = [&used](pid_t pid, Clock::time_point begin) {
+            std::this_thread::sleep_until(begin + std::chrono::seconds(2));
+            const double from = CpuSeconds(pid);
+            std::this_thread::sleep_until(begin + std::chrono::seconds(10));
+            const double to = CpuSeconds(pid);
+            used = to - from;
+            return from >= 0 && to >= 0;
+        };
+        if (!StartOnce(command(), title, start, watch)) {
+            state.SkipWithError("no main window was mapped (is there a display?)");
+            return;
+        }
+        state.SetIterationTime(used);
+        state.counters["core_share_percent"] = used / 8 * 100;
+    }
+    if (goalSeconds > 0)
+        state.counters["goal_seconds"] = goalSeconds;
+}
+
+// The time from the start until the program comes to rest with its main window mapped: the
+// last processor time it used before it stayed quiet for a second (read every 10 ms), so
+// that work it puts off for a moment counts. The processor time used until then goes with
+// it.
+void StartToRest(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
+                 double goalExtraSeconds) {
+    for (auto _ : state) {
+        Start start;
+        double rest = 0, used = 0;
+        const Watch watch = [&rest, &used](pid_t pid, Clock::time_point begin) {
+            double last = CpuSeconds(pid);
+            auto changed = Clock::now();
+            while (Clock::now() - begin < std::chrono::seconds(30)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                const double now = CpuSeconds(pid);
+                if (now < 0)
+                    return false;
+                if (now != last) {
+                    last = now;
+                    changed = Clock::now();
+                } else if (Clock::now() - changed >= std::chrono::seconds(1)) {
+                    rest = std::chrono::duration<double>(changed - begin).count();
+                    used = last;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!StartOnce(command(), title, start, watch)) {
+            state.SkipWithError("the program did not come to rest with its main window mapped");
+            return;
+        }
+        state.SetIterationTime(rest);
+        state.counters["cpu_seconds"] = used;
+    }
+    if (goalExtraSeconds > 0)
+        state.counters["goal_extra_seconds"] = goalExtraSeconds;
 }
 
 int PeerMainWindow(int argc, char** argv) {
@@ -410,13 +546,14 @@ BENCHMARK_CAPTURE(StartTime, full_peer, FullPeerCommand, kFullPeerTitle, 0)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(StartMemory, project, ProgramCommand, kProgramTitle, 0)
-    ->Name("StartResidentMiB/project")
+// The resident memory a second after the start, against the plain Qt window's.
+BENCHMARK_CAPTURE(MemoryAfterASecond, project, ProgramCommand, kProgramTitle, 1.5)
+    ->Name("ResidentAfter1sMiB/project")
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(StartMemory, peer, PeerCommand, kPeerTitle, 0)
-    ->Name("StartResidentMiB/peer")
+BENCHMARK_CAPTURE(MemoryAfterASecond, peer, PeerCommand, kPeerTitle, 0)
+    ->Name("ResidentAfter1sMiB/peer")
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -428,6 +565,33 @@ BENCHMARK_CAPTURE(StartMemory, project, ProgramCommand, kProgramTitle, 1.5)
 BENCHMARK_CAPTURE(StartMemory, full_peer, FullPeerCommand, kFullPeerTitle, 0)
     ->Name("StartWithBarsResidentMiB/peer")
     ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// The program at rest after its start, with no document, against the plain Qt window: ten
+// seconds a start, so three starts a side.
+BENCHMARK_CAPTURE(IdleProcessorTime, project, ProgramCommand, kProgramTitle, 0.08)
+    ->Name("IdleProcessorTime2To10s/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK_CAPTURE(IdleProcessorTime, peer, PeerCommand, kPeerTitle, 0)
+    ->Name("IdleProcessorTime2To10s/peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+// A start that opens the long recording, to rest with its windows, against a start with no
+// document: at most 0.3 s more.
+BENCHMARK_CAPTURE(StartToRest, project, ProgramWithDocumentCommand, kProgramTitle, 0.3)
+    ->Name("StartWithDocument8x1MToRest/project")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StartToRest, peer, ProgramCommand, kProgramTitle, 0)
+    ->Name("StartWithDocument8x1MToRest/peer")
+    ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
 

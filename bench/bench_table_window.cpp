@@ -137,10 +137,10 @@ void BM_TablePaintAfterScrollToEnd(benchmark::State& state) {
     for (auto _ : state) {
         w.view->ScrollTo(1, 0);
         w.Repaint();
-        const double start = upex_bench::ThreadCpuSeconds();
-        w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+            w.Repaint();
+        });
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -155,10 +155,10 @@ void BM_TablePageDown(benchmark::State& state) {
             w.view->ScrollTo(1, kItems / 2);
             w.Repaint();
         }
-        const double start = upex_bench::ThreadCpuSeconds();
-        w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            w.view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+            w.Repaint();
+        });
     }
     state.counters["goal_seconds"] = kFrame;
 }
@@ -178,10 +178,10 @@ void BM_TableLiveAppend(benchmark::State& state) {
         w.data.SetItems(items);
         for (auto* column : w.data.columns)
             column->SetValue(items - 1, 0.37 * items);
-        const double start = upex_bench::ThreadCpuSeconds();
-        w.view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::RunningTick), nullptr);
-        w.Repaint();
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            w.view->OnUpdate(nullptr, static_cast<LPARAM>(CjeHint::RunningTick), nullptr);
+            w.Repaint();
+        });
     }
     throttle.m_force = false;
     w.data.SetItems(kItems);
@@ -208,9 +208,8 @@ void BM_TableFirstLayout_project(benchmark::State& state) {
     for (auto _ : state) {
         CdwTable drawing;
         drawing.Bind(&table, table.GetItemData(), &table.GetColumns(), nullptr);
-        const double start = upex_bench::ThreadCpuSeconds();
-        benchmark::DoNotOptimize(drawing.MeasureOnScreen(&surface.dc, area));
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state,
+                             [&] { benchmark::DoNotOptimize(drawing.MeasureOnScreen(&surface.dc, area)); });
     }
     state.counters["goal"] = 1.5;
 }
@@ -278,11 +277,11 @@ void BM_TableFirstLayout_peer(benchmark::State& state) {
     view.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        const double start = upex_bench::ThreadCpuSeconds();
-        view.setModel(&model);
-        view.resizeColumnsToContents();
-        benchmark::DoNotOptimize(view.columnWidth(1));
-        state.SetIterationTime(upex_bench::ThreadCpuSeconds() - start);
+        upex_bench::CpuTimed(state, [&] {
+            view.setModel(&model);
+            view.resizeColumnsToContents();
+            benchmark::DoNotOptimize(view.columnWidth(1));
+        });
         view.setModel(nullptr);
     }
 }

@@ -7,7 +7,8 @@
 # the table pairs the n-th repetition of each and shows the median of the pairs' ratios.
 # Each program writes its results to build/bench/<program>.json. Extra arguments go to each
 # benchmark program (e.g. --benchmark_filter=Csv); BENCH_REPETITIONS (default 5, at least 5)
-# sets the repetitions, BENCH_CORE (default: the last core) the core.
+# sets the repetitions, BENCH_CORE (default: the last core) the core or cores (a taskset
+# list such as 0,1), BENCH_BUILD_DIR (default build) the build folder.
 # BENCH_WARM_HEAP=1 keeps freed memory in the process (no mmap, no trimming), so that
 # project and peer reuse pages already touched: on a virtual machine where a fresh page
 # costs more than the work done on it, that shows the work itself.
@@ -16,7 +17,7 @@ if [ "${BENCH_WARM_HEAP:-0}" = 1 ]; then
     export GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=68719476736
 fi
 cd "$(dirname "$0")/.."
-build=build
+build=${BENCH_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPEX_BENCHMARKS=ON >/dev/null
 # The benchmarks the build declares: one whose library is missing (muparser, xcb) is left out.
 mapfile -t programs < <(for f in bench/*.cpp; do
