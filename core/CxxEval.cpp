@@ -100,6 +100,7 @@ void CxxEval::SkipSpaces() {
 }
 
 bool CxxEval::AppendToken(const CxxEvalToken& token) {
+    Changed();
     try {
         m_tokens.push_back(token);
         return true;
@@ -111,11 +112,13 @@ bool CxxEval::AppendToken(const CxxEvalToken& token) {
 }
 
 void CxxEval::RemoveLastToken() {
+    Changed();
     if (!m_tokens.empty())
         m_tokens.pop_back();
 }
 
 bool CxxEval::AddTextToken(std::int32_t kind, int length) {
+    Changed();
     const std::int32_t start = m_textPos;
     const std::int32_t room = static_cast<std::int32_t>(m_text.size()) - start;
     m_textPos += std::clamp(length, 0, std::max(room, 0));
@@ -162,6 +165,7 @@ bool CxxEval::LinkToken(std::int32_t index, std::int32_t first, std::int32_t sec
         m_error = kEvalErrorOperand;
         return false;
     }
+    Changed();
     CxxEvalToken& token = m_tokens[static_cast<std::size_t>(index)];
     token.first = first;
     token.second = second;
@@ -193,6 +197,9 @@ bool CxxEval::FinishParse() {
     Classify();
     if (m_error == 0)
         m_error = parseError;
+    // Compiled now, so that evaluating allocates nothing.
+    if (m_error == 0 && !m_postfix.empty())
+        CompileProgram();
     return m_error == 0;
 }
 
@@ -200,6 +207,7 @@ bool CxxEval::FinishParse() {
 
 bool CxxEval::ParseText() {
     InitKeywords();
+    Changed();
     m_tokens.clear();
     m_postfix.clear();
     m_textPos = 0;
@@ -415,6 +423,7 @@ bool CxxEval::TextPrimary() {
 
 bool CxxEval::ParseTokens() {
     InitKeywords();
+    Changed();
     m_tokenCursor = 0;
     m_error = 0;
     m_depth = 0;
@@ -644,29 +653,361 @@ void CxxEval::Classify() {
 
 namespace {
 
+// Step kinds of the compiled program beside the operations, which keep their token kinds.
+constexpr std::int32_t kStepFail = -1;  // a damaged entry or operand: the walk stops there
+constexpr std::int32_t kStepOther = -2; // a derived operand computed through EvaluateOther
+constexpr std::int32_t kStepRead = -3;  // a derived operand resolved when compiled
+
+// What an operand index below 0 reads.
+const double kNoOperand = HUGE_VAL;
+// 2^1022 and 2^511: sums and products of operands below them stay far inside the range.
+constexpr double kQuarterRange = 0x1p1022;
+constexpr double kRootRange = 0x1p511;
+
 inline double Signed(double magnitude, double a, double b) {
     return std::signbit(a) != std::signbit(b) ? -magnitude : magnitude;
 }
 
+// One operation on its operands' values, shared by the compiled steps and the token walk so
+// that both compute the same bits. `current` is what the token held; the error is set as the
+// walk always set it.
+[[gnu::always_inline]] inline double Compute(std::int32_t kind, double l, double r, bool radians,
+                                             double current, std::int32_t& error) {
+    double v;
+    switch (kind) {
+    case kEvalAdd:
+        // Operands below a quarter of the range can neither overflow nor meet the checks
+        // below: the common case skips them.
+        if (std::fabs(l) < kQuarterRange && std::fabs(r) < kQuarterRange) {
+            v = l + r;
+        } else if (r >= 0 && l > DBL_MAX - r) {
+            error = kEvalErrorOverflow;
+            v = HUGE_VAL;
+        } else if (r < 0 && l < -DBL_MAX - r) {
+            error = kEvalErrorUnderflow;
+            v = -HUGE_VAL;
+        } else {
+            v = l + r;
+        }
+        break;
+    case kEvalSubtract:
+        if (std::fabs(l) < kQuarterRange && std::fabs(r) < kQuarterRange) {
+            v = l - r;
+        } else if (r >= 0 && l < r - DBL_MAX) {
+            error = kEvalErrorUnderflow;
+            v = -HUGE_VAL;
+        } else if (r < 0 && l > r + DBL_MAX) {
+            error = kEvalErrorOverflow;
+            v = HUGE_VAL;
+        } else {
+            v = l - r;
+        }
+        break;
+    case kEvalSquare:
+        r = l;
+        [[fallthrough]];
+    case kEvalMultiply:
+        // Factors below the square root of the range cannot overflow, and save the division.
+        if (std::fabs(l) < kRootRange && std::fabs(r) < kRootRange) {
+            v = l * r;
+        } else if (std::fabs(r) > 1 && std::fabs(l) > DBL_MAX / std::fabs(r)) {
+            error = kEvalErrorOverflow;
+            v = Signed(HUGE_VAL, l, r);
+        } else {
+            v = l * r;
+        }
+        break;
+    case kEvalDivide:
+        if (r == 0) {
+            error = kEvalErrorDomain;
+            v = l >= 0 ? HUGE_VAL : -HUGE_VAL;
+        } else if (std::fabs(r) < 1 && std::fabs(r) * DBL_MAX < std::fabs(l)) {
+            error = kEvalErrorOverflow;
+            v = Signed(HUGE_VAL, l, r);
+        } else {
+            v = l / r;
+        }
+        break;
+    case kEvalPower:
+        if (l == 0 && r < 0) {
+            error = kEvalErrorDomain;
+            v = HUGE_VAL;
+        } else if (l == 0 && r == 0) {
+            error = kEvalErrorDomain;
+            v = 1.0;
+        } else if (r == 0) {
+            v = 1.0;
+        } else if (l < 0 && !IsWhole(r)) {
+            error = kEvalErrorDomain;
+            v = 0.0;
+        } else {
+            // Squares are the common power; l * l is the exact square rounded once,
+            // as a compiler writes pow(l, 2) too.
+            v = r == 2.0 ? l * l : std::pow(l, r);
+            if (v == HUGE_VAL || v == -HUGE_VAL) {
+                error = kEvalErrorOverflow;
+                v = HUGE_VAL;
+            }
+        }
+        break;
+    case kEvalUnaryPlus:
+        v = l;
+        break;
+    case kEvalNegate:
+        v = -l;
+        break;
+    case kEvalSqrt:
+        if (l < 0) {
+            error = kEvalErrorDomain;
+            v = 0.0;
+        } else {
+            v = std::sqrt(l);
+        }
+        break;
+    case kEvalSin:
+        Radians(l, radians, false);
+        v = std::sin(l);
+        break;
+    case kEvalCos:
+        Radians(l, radians, false);
+        v = std::cos(l);
+        break;
+    case kEvalTan:
+        if (Radians(l, radians, true)) {
+            v = std::tan(l);
+        } else {
+            error = kEvalErrorDomain;
+            v = HUGE_VAL;
+        }
+        break;
+    case kEvalExp:
+        v = std::exp(l);
+        if (v == 0) {
+            error = kEvalErrorUnderflow;
+        } else if (v >= HUGE_VAL) {
+            error = kEvalErrorOverflow;
+            v = HUGE_VAL;
+        }
+        break;
+    case kEvalLog:
+        if (l == 0) {
+            error = kEvalErrorDomain;
+            v = -HUGE_VAL;
+        } else if (l < 0) {
+            error = kEvalErrorDomain;
+            v = 0.0;
+        } else {
+            v = std::log(l);
+        }
+        break;
+    case kEvalGreater:
+        v = l > r ? 1.0 : 0.0;
+        break;
+    case kEvalLess:
+        v = l < r ? 1.0 : 0.0;
+        break;
+    case kEvalGreaterEqual:
+        v = l >= r ? 1.0 : 0.0;
+        break;
+    case kEvalLessEqual:
+        v = l <= r ? 1.0 : 0.0;
+        break;
+    case kEvalEqual:
+        v = l == r ? 1.0 : 0.0;
+        break;
+    case kEvalNotEqual:
+        v = l != r ? 1.0 : 0.0;
+        break;
+    case kEvalAnd:
+        v = (l != 0 && r != 0) ? 1.0 : 0.0;
+        break;
+    case kEvalOr:
+        v = (l != 0 || r != 0) ? 1.0 : 0.0;
+        break;
+    case kEvalMod:
+        if (r == 0) {
+            error = kEvalErrorDomain;
+            v = l >= 0 ? HUGE_VAL : -HUGE_VAL;
+        } else {
+            v = std::fmod(l, r);
+        }
+        break;
+    case kEvalAbs:
+        v = std::fabs(l);
+        break;
+    case kEvalRand:
+        v = static_cast<double>(CxxRand()) / 32767.0 * l;
+        break;
+    case kEvalAsin:
+    case kEvalAcos:
+        if (l < -1 || l > 1) {
+            error = kEvalErrorDomain;
+            v = 0.0;
+        } else {
+            v = kind == kEvalAsin ? std::asin(l) : std::acos(l);
+            if (!radians)
+                v = v / kPi * 180.0;
+        }
+        break;
+    case kEvalAtan:
+        v = std::atan(l);
+        if (!radians)
+            v = v / kPi * 180.0;
+        break;
+    case kEvalInt:
+        v = std::floor(l);
+        break;
+    default:
+        v = current;
+        break;
+    }
+    return v;
+}
+
+// Kinds the evaluator does not compute itself: a derived evaluator's operands, and brackets or
+// empty tokens a damaged list may put in the postfix.
+inline bool IsOtherKind(std::int32_t kind) {
+    return static_cast<std::uint32_t>(kind) > kEvalLastBase || kind == kEvalOpenBracket ||
+           kind == kEvalCloseBracket || kind == kEvalNone;
+}
+
 } // namespace
 
+CxxEval::ResolvedOperand CxxEval::ResolveOperand(const CxxEvalToken&) {
+    return {};
+}
+
+void CxxEval::CompileProgram() {
+    Program& p = m_program;
+    p.valid = false;
+    p.steps.clear();
+    p.readers.clear();
+    const std::size_t count = m_tokens.size();
+    try {
+        p.steps.reserve(m_postfix.size());
+        for (std::size_t i = 0; i < m_postfix.size(); ++i) {
+            const std::int32_t entry = m_postfix[i];
+            Step step;
+            // A damaged list stops the walk where it is met; nothing after it is computed.
+            if (static_cast<std::uint32_t>(entry) >= count) {
+                step.op = kStepFail;
+                p.steps.push_back(step);
+                break;
+            }
+            CxxEvalToken& t = m_tokens[static_cast<std::size_t>(entry)];
+            const std::int32_t kind = t.kind;
+            if (kind == kEvalNumber)
+                continue;
+            step.target = &t.value;
+            if (IsOtherKind(kind)) {
+                const ResolvedOperand resolved = ResolveOperand(t);
+                if (resolved.read) {
+                    step.op = kStepRead;
+                    step.index = static_cast<std::int32_t>(p.readers.size());
+                    p.readers.push_back(resolved);
+                } else {
+                    step.op = kStepOther;
+                    step.index = static_cast<std::int32_t>(i);
+                }
+                p.steps.push_back(step);
+                continue;
+            }
+            bool damaged = false;
+            auto operand = [&](std::int32_t index) -> const double* {
+                if (static_cast<std::uint32_t>(index) < count)
+                    return &m_tokens[static_cast<std::size_t>(index)].value;
+                damaged = damaged || index >= 0;
+                return &kNoOperand;
+            };
+            step.a = operand(t.first);
+            step.b = operand(t.second);
+            step.op = damaged ? kStepFail : kind;
+            p.steps.push_back(step);
+            if (damaged)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    } catch (const std::length_error&) {
+        return;
+    }
+    p.revision = m_revision;
+    p.tokens = m_tokens.data();
+    p.tokenCount = count;
+    p.postfix = m_postfix.data();
+    p.postfixCount = m_postfix.size();
+    p.valid = true;
+}
+
 bool CxxEval::Evaluate(double& out) {
+    if (m_postfix.empty())
+        return EvaluateByTokens(out);
+    if (!ProgramIsCurrent())
+        CompileProgram();
+    if (!m_program.valid)
+        return EvaluateByTokens(out);
+    return RunProgram(out);
+}
+
+bool CxxEval::RunProgram(double& out) {
     m_error = 0;
-    const std::size_t steps = m_postfix.size();
-    if (steps == 0) {
+    const Step* step = m_program.steps.data();
+    const Step* const end = step + m_program.steps.size();
+    const bool radians = m_radians;
+    std::int32_t error = 0;
+    for (; step != end; ++step) {
+        const std::int32_t op = step->op;
+        if (op >= 0) {
+            *step->target = Compute(op, *step->a, *step->b, radians, *step->target, error);
+            if (error)
+                break;
+        } else if (op == kStepRead) {
+            const ResolvedOperand& r = m_program.readers[static_cast<std::size_t>(step->index)];
+            if (!r.read(*this, r.source, *step->target)) {
+                error = kEvalErrorOperand;
+                break;
+            }
+        } else if (op == kStepOther) {
+            m_evalStep = step->index;
+            EvaluateOther();
+            error = m_error;
+            if (error)
+                break;
+            // A hook that changed the lists leaves the rest to the walk, over the new lists.
+            if (!ProgramIsCurrent())
+                return WalkTokens(static_cast<std::size_t>(step->index) + 1, 0, out);
+        } else {
+            error = kEvalErrorOperand;
+            break;
+        }
+    }
+    m_error = error;
+    const std::int32_t root = m_postfix.back();
+    out = static_cast<std::uint32_t>(root) < m_tokens.size() ? m_tokens[static_cast<std::size_t>(root)].value
+                                                             : HUGE_VAL;
+    return error == 0;
+}
+
+bool CxxEval::EvaluateByTokens(double& out) {
+    m_error = 0;
+    if (m_postfix.empty()) {
         out = HUGE_VAL;
         m_error = kEvalErrorNothing;
         return false;
     }
+    return WalkTokens(0, 0, out);
+}
+
+bool CxxEval::WalkTokens(std::size_t from, std::int32_t error, double& out) {
+    const std::size_t steps = m_postfix.size();
     // Local copies stay in registers across the calls into the maths library; only the
     // derived evaluator's hook can change the lists.
     CxxEvalToken* tokens = m_tokens.data();
     std::size_t count = m_tokens.size();
     const std::int32_t* postfix = m_postfix.data();
     const bool radians = m_radians;
-    std::int32_t error = 0;
 
-    for (std::size_t i = 0; i < steps; ++i) {
+    for (std::size_t i = from; i < steps && !error; ++i) {
         const std::int32_t entry = postfix[i];
         // A damaged list must never make us read outside the tokens.
         if (static_cast<std::uint32_t>(entry) >= count) {
@@ -677,8 +1018,7 @@ bool CxxEval::Evaluate(double& out) {
         const std::int32_t kind = t.kind;
         if (kind == kEvalNumber)
             continue;
-        if (static_cast<std::uint32_t>(kind) > kEvalLastBase || kind == kEvalOpenBracket ||
-            kind == kEvalCloseBracket || kind == kEvalNone) {
+        if (IsOtherKind(kind)) {
             m_evalStep = static_cast<std::int32_t>(i);
             EvaluateOther();
             tokens = m_tokens.data();
@@ -702,198 +1042,20 @@ bool CxxEval::Evaluate(double& out) {
             error = kEvalErrorOperand;
         if (error)
             break;
-        double v;
-        switch (kind) {
-        case kEvalAdd:
-            if (r >= 0 && l > DBL_MAX - r) {
-                error = kEvalErrorOverflow;
-                v = HUGE_VAL;
-            } else if (r < 0 && l < -DBL_MAX - r) {
-                error = kEvalErrorUnderflow;
-                v = -HUGE_VAL;
-            } else {
-                v = l + r;
-            }
-            break;
-        case kEvalSubtract:
-            if (r >= 0 && l < r - DBL_MAX) {
-                error = kEvalErrorUnderflow;
-                v = -HUGE_VAL;
-            } else if (r < 0 && l > r + DBL_MAX) {
-                error = kEvalErrorOverflow;
-                v = HUGE_VAL;
-            } else {
-                v = l - r;
-            }
-            break;
-        case kEvalSquare:
-            r = l;
-            [[fallthrough]];
-        case kEvalMultiply:
-            if (std::fabs(r) > 1 && std::fabs(l) > DBL_MAX / std::fabs(r)) {
-                error = kEvalErrorOverflow;
-                v = Signed(HUGE_VAL, l, r);
-            } else {
-                v = l * r;
-            }
-            break;
-        case kEvalDivide:
-            if (r == 0) {
-                error = kEvalErrorDomain;
-                v = l >= 0 ? HUGE_VAL : -HUGE_VAL;
-            } else if (std::fabs(r) < 1 && std::fabs(r) * DBL_MAX < std::fabs(l)) {
-                error = kEvalErrorOverflow;
-                v = Signed(HUGE_VAL, l, r);
-            } else {
-                v = l / r;
-            }
-            break;
-        case kEvalPower:
-            if (l == 0 && r < 0) {
-                error = kEvalErrorDomain;
-                v = HUGE_VAL;
-            } else if (l == 0 && r == 0) {
-                error = kEvalErrorDomain;
-                v = 1.0;
-            } else if (r == 0) {
-                v = 1.0;
-            } else if (l < 0 && !IsWhole(r)) {
-                error = kEvalErrorDomain;
-                v = 0.0;
-            } else {
-                // Squares are the common power; l * l is the exact square rounded once,
-                // as a compiler writes pow(l, 2) too.
-                v = r == 2.0 ? l * l : std::pow(l, r);
-                if (v == HUGE_VAL || v == -HUGE_VAL) {
-                    error = kEvalErrorOverflow;
-                    v = HUGE_VAL;
-                }
-            }
-            break;
-        case kEvalUnaryPlus:
-            v = l;
-            break;
-        case kEvalNegate:
-            v = -l;
-            break;
-        case kEvalSqrt:
-            if (l < 0) {
-                error = kEvalErrorDomain;
-                v = 0.0;
-            } else {
-                v = std::sqrt(l);
-            }
-            break;
-        case kEvalSin:
-            Radians(l, radians, false);
-            v = std::sin(l);
-            break;
-        case kEvalCos:
-            Radians(l, radians, false);
-            v = std::cos(l);
-            break;
-        case kEvalTan:
-            if (Radians(l, radians, true)) {
-                v = std::tan(l);
-            } else {
-                error = kEvalErrorDomain;
-                v = HUGE_VAL;
-            }
-            break;
-        case kEvalExp:
-            v = std::exp(l);
-            if (v == 0) {
-                error = kEvalErrorUnderflow;
-            } else if (v >= HUGE_VAL) {
-                error = kEvalErrorOverflow;
-                v = HUGE_VAL;
-            }
-            break;
-        case kEvalLog:
-            if (l == 0) {
-                error = kEvalErrorDomain;
-                v = -HUGE_VAL;
-            } else if (l < 0) {
-                error = kEvalErrorDomain;
-                v = 0.0;
-            } else {
-                v = std::log(l);
-            }
-            break;
-        case kEvalGreater:
-            v = l > r ? 1.0 : 0.0;
-            break;
-        case kEvalLess:
-            v = l < r ? 1.0 : 0.0;
-            break;
-        case kEvalGreaterEqual:
-            v = l >= r ? 1.0 : 0.0;
-            break;
-        case kEvalLessEqual:
-            v = l <= r ? 1.0 : 0.0;
-            break;
-        case kEvalEqual:
-            v = l == r ? 1.0 : 0.0;
-            break;
-        case kEvalNotEqual:
-            v = l != r ? 1.0 : 0.0;
-            break;
-        case kEvalAnd:
-            v = (l != 0 && r != 0) ? 1.0 : 0.0;
-            break;
-        case kEvalOr:
-            v = (l != 0 || r != 0) ? 1.0 : 0.0;
-            break;
-        case kEvalMod:
-            if (r == 0) {
-                error = kEvalErrorDomain;
-                v = l >= 0 ? HUGE_VAL : -HUGE_VAL;
-            } else {
-                v = std::fmod(l, r);
-            }
-            break;
-        case kEvalAbs:
-            v = std::fabs(l);
-            break;
-        case kEvalRand:
-            v = static_cast<double>(CxxRand()) / 32767.0 * l;
-            break;
-        case kEvalAsin:
-        case kEvalAcos:
-            if (l < -1 || l > 1) {
-                error = kEvalErrorDomain;
-                v = 0.0;
-            } else {
-                v = kind == kEvalAsin ? std::asin(l) : std::acos(l);
-                if (!radians)
-                    v = v / kPi * 180.0;
-            }
-            break;
-        case kEvalAtan:
-            v = std::atan(l);
-            if (!radians)
-                v = v / kPi * 180.0;
-            break;
-        case kEvalInt:
-            v = std::floor(l);
-            break;
-        default:
-            v = t.value;
-            break;
-        }
-        t.value = v;
-        if (error)
-            break;
+        t.value = Compute(kind, l, r, radians, t.value, error);
     }
     m_error = error;
-    const std::int32_t root = postfix[steps - 1];
-    out = static_cast<std::uint32_t>(root) < count ? tokens[root].value : HUGE_VAL;
+    const std::size_t left = m_postfix.size();
+    const std::int32_t root = left ? m_postfix[left - 1] : -1;
+    out = static_cast<std::uint32_t>(root) < m_tokens.size() ? m_tokens[static_cast<std::size_t>(root)].value
+                                                             : HUGE_VAL;
     return error == 0;
 }
 
 // --- the rest -----------------------------------------------------------------------------
 
 void CxxEval::Clear() {
+    Changed();
     m_textPos = 0;
     m_tokenCursor = 0;
     m_evalStep = 0;
@@ -941,6 +1103,7 @@ void CxxEval::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     ar.Exchange(m_tokens, m_postfix, m_radians, m_text);
     if (ar.IsLoading()) {
+        Changed();
         const bool valid = PostfixIsValid();
         Classify();
         // A damaged list loads as a formula that cannot be computed (the document still

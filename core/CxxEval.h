@@ -2,13 +2,15 @@
 // from its text or from a token list built by an editor, classifies it as a value, a
 // single comparison or a joined condition, and computes it as a double. The engine's
 // formula evaluator derives from it and adds reference operands through the three hooks.
-// Formula channels evaluate it once per item, so evaluation works in the tokens themselves
-// and allocates nothing.
+// Formula channels and model steps evaluate it once per item: the postfix list is compiled
+// once into a flat list of steps whose operands point straight at the tokens' values, and
+// each evaluation runs those steps, allocating nothing.
 #pragma once
 
 #include "core/CxxEvalToken.h"
 
 #include <cstdint>
+#include <vector>
 
 class CxxArchive;
 class CxxDynamic;
@@ -49,6 +51,9 @@ public:
     // Computes the expression; false with the error set, `out` then holding what the root
     // token holds (HUGE_VAL for an empty expression).
     virtual bool Evaluate(double& out);
+    // The same computation walking the postfix token by token, as Evaluate once did: the
+    // measure the compiled steps are held to, value for value and error for error.
+    bool EvaluateByTokens(double& out);
     // Back to empty; the angle unit stays.
     virtual void Clear();
 
@@ -69,8 +74,13 @@ public:
 
     void SetText(const CxxTString& text) { m_text = text; }
     const CxxTString& GetText() const { return m_text; }
-    CxxEvalTokenV& GetTokens() { return m_tokens; }
     const CxxEvalTokenV& GetTokens() const { return m_tokens; }
+    // The tokens to change in place: the compiled steps are made again before the next
+    // evaluation.
+    CxxEvalTokenV& EditTokens() {
+        Changed();
+        return m_tokens;
+    }
     const CxxEvalPostfixV& GetPostfix() const { return m_postfix; }
     std::int32_t GetError() const { return m_error; }
     bool IsRadians() const { return m_radians; }
@@ -89,6 +99,19 @@ protected:
     virtual bool ParseOperandToken();
     virtual bool EvaluateOther();
 
+    // A derived operand resolved once, when the steps are compiled: `read` gives its value at
+    // each evaluation from `source`; false fails the evaluation with kEvalErrorOperand (the
+    // value is kept as the token's, as EvaluateOther does). A token left unresolved (read
+    // null) is computed through EvaluateOther at every evaluation.
+    using OperandRead = bool (*)(CxxEval& eval, const void* source, double& value);
+    struct ResolvedOperand {
+        OperandRead read = nullptr;
+        const void* source = nullptr;
+    };
+    virtual ResolvedOperand ResolveOperand(const CxxEvalToken& token);
+    // The tokens, the postfix or what a derived operand stands for changed: the steps are
+    // compiled again before the next evaluation.
+    void Changed() { ++m_revision; }
     // Appends a token of `kind` spanning `length` characters at the text position, moves
     // past them and the spaces after them. Its text is the kind's display text, or the
     // source characters (spaces included) for kinds without one.
@@ -159,4 +182,43 @@ private:
 
     bool m_tokenMode = false;
     int m_depth = 0;
+
+    // --- the compiled steps ---
+    struct Step {
+        std::int32_t op = 0;
+        // The postfix index (EvaluateOther) or the reader's index (a resolved operand).
+        std::int32_t index = 0;
+        double* target = nullptr;
+        const double* a = nullptr;
+        const double* b = nullptr;
+    };
+    // Copies compile their own: the steps point into one evaluator's tokens.
+    struct Program {
+        Program() = default;
+        Program(const Program&) {}
+        Program& operator=(const Program&) {
+            valid = false;
+            return *this;
+        }
+        std::vector<Step> steps;
+        std::vector<ResolvedOperand> readers;
+        bool valid = false;
+        std::uint32_t revision = 0;
+        const CxxEvalToken* tokens = nullptr;
+        std::size_t tokenCount = 0;
+        const std::int32_t* postfix = nullptr;
+        std::size_t postfixCount = 0;
+    };
+    bool ProgramIsCurrent() const {
+        const Program& p = m_program;
+        return p.valid && p.revision == m_revision && p.tokens == m_tokens.data() &&
+               p.tokenCount == m_tokens.size() && p.postfix == m_postfix.data() &&
+               p.postfixCount == m_postfix.size();
+    }
+    void CompileProgram();
+    bool RunProgram(double& out);
+    bool WalkTokens(std::size_t from, std::int32_t error, double& out);
+
+    std::uint32_t m_revision = 0;
+    Program m_program;
 };

@@ -322,6 +322,73 @@ double CjeEval::ReferenceValue(const CxxEvalToken& token) {
     }
 }
 
+namespace {
+
+const CjeEvalTokenExtra& Refs(const void* source) {
+    return *static_cast<const CjeEvalTokenExtra*>(source);
+}
+
+// The readers of the references: each the same value ReferenceValue gives, failing the
+// evaluation on a missing one.
+bool ReadArea(CxxEval& eval, const void* source, double& value) {
+    const CjeEvalTokenExtra& x = Refs(source);
+    value = x.first && x.second ? x.first->GetRunningArea(x.second, static_cast<CjeEval&>(eval).m_item)
+                                : kMissingValue;
+    return !IsMissing(value);
+}
+
+bool ReadRate(CxxEval& eval, const void* source, double& value) {
+    const CjeEvalTokenExtra& x = Refs(source);
+    value = x.first ? x.first->GetTimeRate(static_cast<CjeEval&>(eval).m_item) : kMissingValue;
+    return !IsMissing(value);
+}
+
+bool ReadChannel(CxxEval&, const void* source, double& value) {
+    const CjeEvalTokenExtra& x = Refs(source);
+    value = x.first ? x.first->GetLiveValue() : kMissingValue;
+    return !IsMissing(value);
+}
+
+bool ReadChange(CxxEval&, const void* source, double& value) {
+    const CjeEvalTokenExtra& x = Refs(source);
+    value = x.first ? x.first->GetLiveChange() : kMissingValue;
+    return !IsMissing(value);
+}
+
+bool ReadConstant(CxxEval&, const void* source, double& value) {
+    const CjeEvalTokenExtra& x = Refs(source);
+    value = x.constant ? x.constant->GetConstantValue() : kMissingValue;
+    return !IsMissing(value);
+}
+
+// A reference without its objects (damaged, or of the base's kind of extra).
+bool ReadNothing(CxxEval&, const void*, double& value) {
+    value = kMissingValue;
+    return false;
+}
+
+} // namespace
+
+CxxEval::ResolvedOperand CjeEval::ResolveOperand(const CxxEvalToken& token) {
+    if (!EvalIsReference(token.kind))
+        return {};
+    const CjeEvalTokenExtra* x = ExtraOf(token);
+    if (!x)
+        return {&ReadNothing, nullptr};
+    switch (token.kind) {
+    case kEvalArea:
+        return {&ReadArea, x};
+    case kEvalRate:
+        return {&ReadRate, x};
+    case kEvalChannel:
+        return {&ReadChannel, x};
+    case kEvalChange:
+        return {&ReadChange, x};
+    default:
+        return {&ReadConstant, x};
+    }
+}
+
 bool CjeEval::EvaluateOther() {
     if (m_evalStep < 0 || static_cast<std::size_t>(m_evalStep) >= m_postfix.size()) {
         m_error = kEvalErrorOperand;
@@ -538,6 +605,7 @@ void CjeEval::Serialize(CxxArchive& ar) {
         if (EvalIsReference(t.kind) && !ExtraOf(t)) {
             t.extra = std::make_unique<CjeEvalTokenExtra>();
             RenderTokenText(t, nullptr);
+            Changed();
         }
     }
     if (version == 2 || version == 3) {

@@ -182,6 +182,9 @@ protected:
     bool ParseOperandText() override;
     bool ParseOperandToken() override;
     bool EvaluateOther() override;
+    // A reference reads its objects through its own extra at each evaluation, so a channel
+    // dropped or replaced later is seen without compiling again.
+    ResolvedOperand ResolveOperand(const CxxEvalToken& token) override;
 
 private:
     CjeChannel* FindChannel(const CxxTString& name) const;

@@ -161,6 +161,7 @@ void CjeEval::DropObject(CjeSOB* object) {
             x->constant = nullptr;
     }
     RenderAll(nullptr);
+    Changed();
     if (m_owner == object)
         m_owner = nullptr;
     m_sentence.DropObject(object);
@@ -184,6 +185,7 @@ void CjeEval::ReplaceObject(CjeSOB* oldObject, CjeSOB* newObject) {
         if (x->constant == oldObject)
             x->constant = constant;
     }
+    Changed();
     RebuildSentence();
 }
 

@@ -286,7 +286,7 @@ TEST(CxxEvalColumnsTest, RefusesWhatAColumnPassCannotReproduce) {
     ColumnVariableEval damaged = eval;
     CxxEvalColumns program;
     ASSERT_TRUE(program.Compile(damaged, &ColumnVariableEval::ColumnOf));
-    damaged.GetTokens()[1].first = 99;
+    damaged.EditTokens()[1].first = 99;
     EXPECT_FALSE(program.Compile(damaged, &ColumnVariableEval::ColumnOf));
 }
 

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
@@ -545,12 +547,12 @@ std::vector<unsigned char> StoredSeven(std::int32_t entry, std::int32_t operand)
     CxxEval e;
     e.SetText(u"7");
     EXPECT_TRUE(e.ParseText());
-    e.GetTokens()[0].first = operand;
+    e.EditTokens()[0].first = operand;
     VectorArchive out(true);
     CxxEvalPostfixV post{entry};
     // Class header, tokens, then a postfix of our choosing, radians and text.
     out.SerializeClass(CxxEval::Creator());
-    e.GetTokens().Serialize(out);
+    e.EditTokens().Serialize(out);
     post.Serialize(out);
     out.WriteByte(1);
     e.GetText().Write(out);
@@ -583,10 +585,142 @@ TEST(CxxEvalTest, EvaluateRefusesIndexesOutsideTheLists) {
     VariableEval e;
     e.SetText(u"1+2");
     ASSERT_TRUE(e.ParseText());
-    e.GetTokens()[1].second = 40;
+    e.EditTokens()[1].second = 40;
     double v = 0;
     EXPECT_FALSE(e.Evaluate(v));
     EXPECT_EQ(e.GetError(), kEvalErrorOperand);
+}
+
+// Sums and products at the edges of the range, where the checks for overflow decide.
+TEST(CxxEvalTest, SumsAndProductsAtTheEdgesOfTheRange) {
+    const double inf = HUGE_VAL;
+    struct Case {
+        const char16_t* text;
+        double a, b;
+        bool ok;
+        double value;
+        std::int32_t error;
+    };
+    const Case cases[] = {
+        {u"a*b", 0x1p511, 0x1p511, true, 0x1p1022, 0},
+        {u"a*b", 0x1.8p515, 0x1.8p515, false, inf, kEvalErrorOverflow},
+        {u"a*b", -0x1p600, 0x1p500, false, -inf, kEvalErrorOverflow},
+        {u"a*b", 0x1p-600, 0x1p-600, true, 0.0, 0},
+        {u"a*a", 0x1.8p512, 0, false, inf, kEvalErrorOverflow},
+        {u"a+b", 0x1p1022, 0x1p1022, true, 0x1p1023, 0},
+        {u"a+b", 0x1.8p1022, 0x1.8p1022, true, 0x1.8p1023, 0},
+        {u"a+b", 0x1.8p1023, 0x1.8p1023, false, inf, kEvalErrorOverflow},
+        {u"a+b", -0x1.8p1023, -0x1.8p1023, false, -inf, kEvalErrorUnderflow},
+        {u"a-b", 0x1.8p1023, -0x1.8p1023, false, inf, kEvalErrorOverflow},
+        {u"a-b", -0x1.8p1023, 0x1.8p1023, false, -inf, kEvalErrorUnderflow},
+        {u"a+b", inf, 1, false, inf, kEvalErrorOverflow},
+        {u"a-b", 1, inf, false, -inf, kEvalErrorUnderflow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text) + " " + std::to_string(c.a) + " " + std::to_string(c.b));
+        VariableEval e;
+        e.SetText(c.text);
+        ASSERT_TRUE(e.ParseText());
+        e.values[0] = c.a;
+        e.values[1] = c.b;
+        double v = 0;
+        EXPECT_EQ(e.Evaluate(v), c.ok);
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(e.GetError(), c.error);
+    }
+}
+
+// The compiled steps against the token walk they replace: two evaluators of each formula, one
+// computing through the steps and one walking the tokens, given the same operands (the edges
+// of the range among them, where the steps skip the overflow checks only below them), must
+// agree bit for bit in value and error, and in what the failures leave (a NaN is a NaN).
+TEST(CxxEvalTest, CompiledStepsComputeWhatTheTokenWalkComputes) {
+    const char16_t* formulas[] = {
+        u"a*b+c/(1+d)-a-c+b*d",
+        u"a^2 - b^3 + sqrt abs c - d^0.5",
+        u"sin a + cos b - tan c + sin(d/(1+abs d))",
+        u"exp a / log abs b + exp(-c^2) - log(d mod 1)",
+        u"(a > b AND c < d) OR (a >= c AND b <= d) + (a = b) - (c <> d)",
+        u"a mod b + int c - abs d + rand 1",
+        u"-(-a) + +b - - c * d",
+        u"a*a*a*a*a*a*a*a",
+        u"a/b/c/d",
+        u"(a - b) * (c + d) / (a*b - c*d)",
+        u"2*3 + a",
+        u"a",
+    };
+    const double inf = HUGE_VAL;
+    const double values[] = {0.0,       -0.0,          1.0,          -1.0,      2.5,           -7.25,
+                             1e-300,    1e300,         -1e300,       DBL_MAX,   -DBL_MAX,      0x1p511,
+                             -0x1p511,  0x1.fffffp510, 0x1p1022,     -0x1p1022, 0x1.ffffp1021, 0x1p1023,
+                             inf,       -inf,          std::nan(""), 3e153,     90.0,          1e-320,
+                             0x1.8p515, -0x1p519,      0x1.8p1022};
+    const std::size_t n = sizeof values / sizeof values[0];
+    for (const bool radians : {true, false}) {
+        for (const char16_t* text : formulas) {
+            SCOPED_TRACE(Utf16ToUtf8(text) + (radians ? " radians" : " degrees"));
+            VariableEval steps, walk;
+            for (VariableEval* e : {&steps, &walk}) {
+                e->SetRadians(radians);
+                e->SetText(text);
+                ASSERT_TRUE(e->ParseText());
+            }
+            std::uint32_t pick = 12345;
+            for (int round = 0; round < 400; ++round) {
+                for (int k = 0; k < 4; ++k) {
+                    pick = pick * 1103515245u + 12345u;
+                    steps.values[k] = walk.values[k] = values[(pick >> 8) % n];
+                }
+                double a = 0, b = 0;
+                CxxSRand(static_cast<unsigned>(round));
+                const bool okA = steps.Evaluate(a);
+                CxxSRand(static_cast<unsigned>(round));
+                const bool okB = walk.EvaluateByTokens(b);
+                ASSERT_EQ(okA, okB) << round;
+                ASSERT_EQ(steps.GetError(), walk.GetError()) << round;
+                // Which NaN an operation passes on is the processor's choice of operand order.
+                if (!(std::isnan(a) && std::isnan(b)))
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << round << ": " << a << " vs " << b;
+            }
+            EXPECT_EQ(steps.otherCalls, walk.otherCalls);
+        }
+    }
+}
+
+// The steps follow whatever changes the tokens: an edit in place, a new parse, a copy that
+// owns other tokens, a hook that changes the lists while they run.
+TEST(CxxEvalTest, CompiledStepsFollowChangesOfTheTokens) {
+    VariableEval e;
+    e.SetText(u"a + b");
+    ASSERT_TRUE(e.ParseText());
+    e.values[0] = 2;
+    e.values[1] = 3;
+    double v = 0;
+    ASSERT_TRUE(e.Evaluate(v));
+    EXPECT_EQ(v, 5);
+    // The sum becomes a product in place.
+    e.EditTokens()[1].kind = kEvalMultiply;
+    ASSERT_TRUE(e.Evaluate(v));
+    EXPECT_EQ(v, 6);
+    e.SetText(u"a - b * 4");
+    ASSERT_TRUE(e.ParseText());
+    ASSERT_TRUE(e.Evaluate(v));
+    EXPECT_EQ(v, -10);
+    // A copy computes from its own tokens, untouched by later changes of the original.
+    VariableEval copy(e);
+    e.SetText(u"b");
+    ASSERT_TRUE(e.ParseText());
+    copy.values[0] = 20;
+    ASSERT_TRUE(copy.Evaluate(v));
+    EXPECT_EQ(v, 8);
+    ASSERT_TRUE(e.Evaluate(v));
+    EXPECT_EQ(v, 3);
+    VariableEval assigned;
+    assigned = copy;
+    copy.SetText(u"1");
+    ASSERT_TRUE(copy.ParseText());
+    ASSERT_TRUE(assigned.Evaluate(v));
+    EXPECT_EQ(v, 8);
 }
 
 TEST(CxxEvalTest, ExtraReferencedTwiceIsADamagedStream) {

@@ -199,9 +199,9 @@ TEST_F(CjeEvalTest, DamagedStoredFormulaeLoadAsFormulaeThatFail) {
         eval.SetText(u"A + 1");
         ASSERT_TRUE(eval.ParseText());
         if (c.damage == kBaseExtra)
-            eval.GetTokens()[0].extra = std::make_unique<CxxEvalTokenExtra>();
+            eval.EditTokens()[0].extra = std::make_unique<CxxEvalTokenExtra>();
         else if (c.damage == kNoExtra)
-            eval.GetTokens()[0].extra.reset();
+            eval.EditTokens()[0].extra.reset();
         else
             eval.PointPostfixPastTheTokens();
         VectorArchive out(true);

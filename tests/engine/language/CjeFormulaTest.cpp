@@ -81,6 +81,38 @@ TEST_F(CjeFormulaTest, DroppedObjectsLeaveQuestionMarksAndMissingCounts) {
     EXPECT_EQ(e.GetSentence().ObjectAt(2), nullptr);
 }
 
+// A formula resolves its references once and keeps computing what the document holds: a
+// channel renamed, a channel of the old name added, a channel replaced, dropped or deleted.
+TEST_F(CjeFormulaTest, ResolvedReferencesFollowTheDocument) {
+    CjeFormula* f = FormulaFor(va, u"A * 2 + B");
+    a->SetLive(6);
+    b->SetLive(3);
+    EXPECT_EQ(f->ValueAt(0), 15.0);
+    a->SetSymbol(u"Q");
+    a->SetName(u"quebec");
+    a->SetLive(1);
+    EXPECT_EQ(f->ValueAt(1), 5.0);
+    TestChannel* newcomer = Named(u"alpha", u"A");
+    newcomer->SetLive(100);
+    EXPECT_EQ(f->ValueAt(2), 5.0);
+    f->GetEvaluator()->ReplaceObject(a, newcomer);
+    EXPECT_EQ(f->ValueAt(3), 203.0);
+    // A channel dropped from the formula fails it; deleted from the document, too.
+    f->DropReference(newcomer);
+    EXPECT_EQ(f->ValueAt(4), kMissingValue);
+    EXPECT_EQ(JoinedText(*f->GetEvaluator()), "? * 2 + B");
+    Reparse(f, u"A - B");
+    EXPECT_EQ(f->ValueAt(5), 97.0);
+    b->Delete();
+    EXPECT_EQ(f->ValueAt(6), kMissingValue);
+    EXPECT_EQ(JoinedText(*f->GetEvaluator()), "A - ?");
+    // A copy of the formula reads the same channels through its own tokens.
+    CjeEval copy(*f->GetEvaluator());
+    Reparse(f, u"A / 4");
+    EXPECT_EQ(f->ValueAt(7), 25.0);
+    EXPECT_EQ(copy.GetValue(), kMissingValue);
+}
+
 TEST_F(CjeFormulaTest, DependsUponAndConditionTexts) {
     CjeFormula* f = FormulaFor(va, u"B * 2");
     CxxTString text;
