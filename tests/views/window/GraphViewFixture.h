@@ -9,6 +9,7 @@
 #include "engine/document/objects/CjeSOBFactory.h"
 #include "engine/document/parts/CjeViewHint.h"
 #include "platform/docview/CFrameWnd.h"
+#include "platform/gdi/PrinterDC.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/WindowCapture.h"
 #include "tests/engine/analysis/AnalysisDocFixture.h"
@@ -57,8 +58,13 @@ public:
             tiled = false;
     }
     bool AreWindowsTiled() const override { return tiled; }
+    // Without a context: none, or (with `printerDefaults`) as the program's document, the
+    // one the print dialog will start on.
     void BroadcastPrinterDC(CDC* dc, CPrintInfo* info) override {
         ++printerBroadcasts;
+        CDC layout;
+        if (!dc && printerDefaults && layout.Attach(CreatePrinterDC(GetPrintLayoutDefaults())))
+            dc = &layout;
         const CjePrinterDC printerDC{dc, info};
         if (dc)
             UpdateAllViews(nullptr, CjeHint::PrinterDC, &printerDC);
@@ -75,6 +81,7 @@ public:
     DocDouble seams;
     CjeDoc engine{seams.services, seams.dialogs};
     std::vector<CjeHint> hints;
+    bool printerDefaults = false;
     bool tiled = false;
     int positionChanges = 0;
     int printerBroadcasts = 0;
