@@ -47,26 +47,58 @@ void CnoneData::Clear() {
     channels.clear();
 }
 
+namespace {
+
+// The fields of one line as CxxTString::GetTrimmedField gives them, found in one pass: asking
+// for field i scans the line from its start again, which costs the square of the field count
+// on a long line. False, with nothing split, for a line longer or with more fields than a
+// recording may hold.
+bool SplitLine(const CxxTString& line, std::vector<CxxTString>& fields) {
+    fields.clear();
+    if (line.size() > CnoneData::kMaxLineLength)
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        if (fields.size() == CnoneData::kMaxColumns) {
+            fields.clear();
+            return false;
+        }
+        std::size_t end = start;
+        const bool more = line.FindSeparator(u',', end);
+        CxxTString& field = fields.emplace_back();
+        field.assign(line, start, end - start);
+        field.TrimLeft();
+        field.TrimRight();
+        field.Unquote(1);
+        if (!more)
+            return true;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 bool CnoneData::ReadText(CxxTStringStream& stream) {
     Clear();
     try {
         CxxTString line;
         if (!ReadWideLine(stream, line))
             return false;
-        CxxTString field;
-        for (int i = 0; line.GetTrimmedField(field, u',', i); ++i) {
-            channels.emplace_back();
-            channels.back().values.push_back(TextToDouble(field));
-        }
-        const int columns = GetColumnCount();
+        std::vector<CxxTString> fields;
+        if (!SplitLine(line, fields))
+            return false;
+        channels.resize(fields.size());
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            channels[c].values.push_back(TextToDouble(fields[c]));
+        const std::size_t columns = channels.size();
         while (ReadWideLine(stream, line)) {
-            for (int c = 0; c < columns; ++c) {
-                if (!line.GetTrimmedField(field, u',', c)) {
-                    Clear();
-                    return false;
-                }
-                channels[static_cast<std::size_t>(c)].values.push_back(TextToDouble(field));
+            // Fields beyond the columns are ignored; a line short of one empties the table.
+            if (!SplitLine(line, fields) || fields.size() < columns) {
+                Clear();
+                return false;
             }
+            for (std::size_t c = 0; c < columns; ++c)
+                channels[c].values.push_back(TextToDouble(fields[c]));
         }
         UpdateRanges();
         return true;

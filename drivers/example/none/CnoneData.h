@@ -7,6 +7,7 @@
 #include "core/CxxFileSpec.h"
 #include "core/CxxTString.h"
 
+#include <cstddef>
 #include <vector>
 
 class CnoneChannel {
@@ -28,6 +29,11 @@ public:
 class CnoneData {
 public:
     static constexpr double kNoValue = -999999;
+    // What one line of a recording may hold: a column for each input an interface can have
+    // and room for any number written in full. A longer line, or one with more fields, is
+    // no recording: the table is refused (Load fails with code 6).
+    static constexpr std::size_t kMaxColumns = 256;
+    static constexpr std::size_t kMaxLineLength = kMaxColumns * 64;
 
     virtual ~CnoneData() = default;
 
@@ -40,7 +46,7 @@ public:
 
     // Comma-separated numbers, no header: the first line fixes the number of columns and is
     // the first row; a later line short of a field empties the table. True when the text
-    // gave a table.
+    // gave a table. A line beyond kMaxColumns or kMaxLineLength gives no table.
     bool ReadText(CxxTStringStream& stream);
     // The file as 8-bit text in the ANSI code page, then ReadText; false when unreadable.
     bool LoadFile(const CxxFileSpec& source);

@@ -47,6 +47,7 @@ TEST(ExampleTable, FirstLineFixesTheColumnsAndIsTheFirstRow) {
         {"blank last line, two columns", u"1,2\n3,4\n\n", {}},
         {"header words read as zeros", u"time,volts\n1,2\n", {{0, 1}, {0, 2}}},
         {"one line", u"7,8", {{7}, {8}}},
+        {"a comma inside quotes does not split", u"\"7,x\" , 8\n9,\"1\"0", {{7, 9}, {8, 10}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +102,59 @@ TEST(ExampleTable, LoadRewindsAndReportsFailuresWithCode6) {
         EXPECT_EQ(DriverLastResult(), 6);
         EXPECT_EQ(data.GetColumnCount(), 0);
     }
+}
+
+namespace {
+
+// A line of `fields` numbers: field i holds i.
+std::u16string NumberedLine(std::size_t fields) {
+    std::string text;
+    for (std::size_t i = 0; i < fields; ++i)
+        text += (i ? "," : "") + std::to_string(i);
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+// A recording's line is split once, and what a line may hold is bounded: a line of 100,000
+// fields held the start for most of a minute. The bound's own line still reads, every field
+// in its column; a line of one field more, or one too long, is refused as the driver refuses any
+// unreadable recording.
+TEST(ExampleTable, ALineBeyondTheBoundIsRefusedAndOneAtItReads) {
+    const std::size_t most = CnoneData::kMaxColumns;
+    {
+        CnoneData data;
+        auto stream = Stream(NumberedLine(most) + u"\n" + NumberedLine(most) + u"\n");
+        ASSERT_TRUE(data.ReadText(stream));
+        ASSERT_EQ(static_cast<std::size_t>(data.GetColumnCount()), most);
+        for (std::size_t c = 0; c < most; ++c)
+            ASSERT_EQ(Column(data, static_cast<int>(c)), (Values{double(c), double(c)})) << "column " << c;
+    }
+    struct Case {
+        const char* what;
+        std::u16string text;
+    } cases[] = {
+        {"first line of 100,000 fields", NumberedLine(100000)},
+        {"first line one field over", NumberedLine(most + 1)},
+        {"later line one field over", u"1,2\n" + NumberedLine(most + 1)},
+        {"line too long", u"1\n" + std::u16string(CnoneData::kMaxLineLength + 1, u'5')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CnoneData data;
+        auto stream = Stream(c.text);
+        EXPECT_FALSE(data.ReadText(stream));
+        EXPECT_EQ(data.GetColumnCount(), 0);
+    }
+
+    TempDir dir;
+    const std::u16string wide = NumberedLine(100000) + u"\n";
+    WriteBytes(dir.file("wide.csv"), std::vector<unsigned char>(wide.begin(), wide.end()));
+    CnoneData data;
+    data.file = CxxFileSpec(CxxTString().AssignNarrow(dir.file("wide.csv")));
+    SetDriverResult(0);
+    EXPECT_FALSE(data.Load());
+    EXPECT_EQ(DriverLastResult(), 6);
 }
 
 // --- sensor definitions ----------------------------------------------------------------------
