@@ -43,6 +43,14 @@ bool IntervalDue(bool eventChanged, std::uint32_t now, std::uint32_t lastStepMs,
     return eventChanged || std::uint32_t(now - lastStepMs) >= interval;
 }
 
+// A count or number a movie file gives that counts up from 0 (a frame, the stop choice, the
+// repeats, the home station): one outside [0, most] is damage, refused before anything
+// computes with it; a negative frame would carry the counters past the ends of their type.
+void RequireCount(CxxArchive& ar, std::int64_t value, std::int64_t most = kInt32Max) {
+    if (value < 0 || value > most)
+        ar.Fail(CxxArchive::kErrorFormat);
+}
+
 std::uint32_t TimeInterval(const CjrMovieChange& change, const CjrMovieInputs& inputs) {
     return change.m_mode == 2 ? change.GetInterval(inputs) : static_cast<std::uint32_t>(change.m_periodMs);
 }
@@ -533,6 +541,8 @@ void CjrMoviePath::Serialize(CxxArchive& ar) {
     std::vector<RECT> stations(static_cast<std::size_t>(n));
     for (RECT& r : stations)
         r = ar.ReadRect();
+    // The path rectangle stands among the stations, at most after the last.
+    RequireCount(ar, m_homeIndex, n);
     m_stations.swap(stations);
 }
 
@@ -718,6 +728,9 @@ void CjrMovieMedia::Serialize(CxxArchive& ar) {
         ar.Exchange(m_bounce);
     else if (ar.IsLoading())
         m_bounce = 0;
+    if (ar.IsLoading())
+        for (std::int32_t count : {m_restFrame, m_pauseFrame, m_stopChoice, m_repeats})
+            RequireCount(ar, count);
 }
 
 void CjrMovieMedia::CopyFrom(const CjrMovieMedia& other) {
@@ -978,7 +991,7 @@ bool CjrMovieFrames::Step(const CjrMovieTime& time, const CjrMovieInputs& inputs
         return SetFrame(s, r);
     int direction = d;
     if (m_change.m_endBehaviour == 0 || m_change.m_endBehaviour == 1)
-        direction = m_media.m_restFrame - m_frame >= 1 ? 1 : -1;
+        direction = std::int64_t(m_media.m_restFrame) - m_frame >= 1 ? 1 : -1;
     const std::int32_t next = AdvanceCounter(m_counter, direction);
     return SetFrame(next, FrameForCounter(next));
 }

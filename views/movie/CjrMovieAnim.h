@@ -9,7 +9,9 @@
 #include "media/CaaPicIcon.h"
 #include "views/movie/CjrMovieVOB.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class CaaPic;
@@ -277,7 +279,11 @@ public:
     void Refresh(const CjrMovieTime& time);
     bool Step(const CjrMovieTime& time, const CjrMovieInputs& inputs);
 
-    std::int32_t StartCounter() const { return m_media.m_restFrame - 2; }
+    // The rest frame less 2, kept in the 32-bit range whatever frame the media is given.
+    std::int32_t StartCounter() const {
+        return static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t(m_media.m_restFrame) - 2,
+                                                                std::numeric_limits<std::int32_t>::min()));
+    }
     std::int32_t AdvanceCounter(std::int32_t c, int d) const;
     int FrameForCounter(std::int32_t c) const;
     bool SetFrame(std::int32_t c, int f);

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -207,6 +208,62 @@ TEST(MovieFile, DamagedStreamsFailWithTheArchiveError) {
         EXPECT_THROW(LoadMovie(movie, c.bytes), CException) << c.what;
         EXPECT_TRUE(movie.m_objects.empty()) << c.what;
     }
+}
+
+// The counts and frame numbers a movie file gives are checked before anything computes with
+// them: a rest frame of INT_MIN made the start counter (rest frame - 2) overflow as it was
+// read. Those at the ends of their range read, and the movie plays.
+TEST(MovieFile, CountsAndFramesOutsideTheirRangeAreRefusedAsTheyAreRead) {
+    RegisterMovieClassesOnce();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* what;
+        void (*set)(CjrMovieAnim&);
+    } refused[] = {
+        {"rest frame INT_MIN", [](CjrMovieAnim& a) { a.m_frames.m_media.m_restFrame = kMin; }},
+        {"rest frame -1", [](CjrMovieAnim& a) { a.m_frames.m_media.m_restFrame = -1; }},
+        {"pause frame -1", [](CjrMovieAnim& a) { a.m_frames.m_media.m_pauseFrame = -1; }},
+        {"stop choice INT_MIN", [](CjrMovieAnim& a) { a.m_frames.m_media.m_stopChoice = kMin; }},
+        {"repeats -1", [](CjrMovieAnim& a) { a.m_frames.m_media.m_repeats = -1; }},
+        {"home station -1", [](CjrMovieAnim& a) { a.m_movement.m_path.m_homeIndex = -1; }},
+        {"home station past the last", [](CjrMovieAnim& a) { a.m_movement.m_path.m_homeIndex = 4; }},
+    };
+    for (const Case& c : refused) {
+        CjrMovie source;
+        auto* anim = NewRunner(RECT{0, 0, 96, 96}, 3, 0);
+        c.set(*anim);
+        source.AddObject(anim);
+        const auto bytes = StoreMovie(source);
+        CjrMovie movie;
+        EXPECT_THROW(LoadMovie(movie, bytes), CException) << c.what;
+        EXPECT_TRUE(movie.m_objects.empty()) << c.what;
+    }
+
+    TestClock clock;
+    CjrMovie source;
+    auto* anim = NewRunner(RECT{0, 0, 96, 96}, 3, 0);
+    anim->m_frames.m_media.m_restFrame = kMax;
+    anim->m_frames.m_media.m_pauseFrame = kMax;
+    anim->m_frames.m_media.m_stopChoice = kMax;
+    anim->m_frames.m_media.m_repeats = kMax;
+    anim->m_frames.m_change.m_inactiveBehaviour = 2;
+    anim->m_movement.m_path.m_homeIndex = 3;
+    source.AddObject(anim);
+    CjrMovie movie;
+    LoadMovie(movie, StoreMovie(source));
+    ASSERT_EQ(movie.m_objects.size(), 1u);
+    auto* read = dynamic_cast<CjrMovieAnim*>(movie.m_objects[0]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_frames.StartCounter(), kMax - 2);
+    EXPECT_EQ(read->m_movement.m_path.m_homeIndex, 3);
+    movie.Start();
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(150);
+        movie.Tick();
+    }
+    movie.Stop();
+    EXPECT_EQ(read->m_frames.m_counter, kMax - 2);
 }
 
 TEST(MovieFile, FilesSaveAndLoadAndAMissingFileChangesNothing) {
