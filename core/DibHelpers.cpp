@@ -282,13 +282,44 @@ HGLOBAL ReadDibThroughCallbacks(const StreamCallbacks& cb) {
             atEnd = got < want;
         }
     }
+    // The bits as they arrive, never more than the file holds: a file of a few bytes that
+    // claims a huge image costs what it holds, not what it claims.
+    std::vector<BYTE> bits;
+    while (!atEnd && bits.size() < info.biSizeImage) {
+        const std::size_t at = bits.size();
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(info.biSizeImage - at, 1u << 20));
+        bits.resize(at + want);
+        const std::uint64_t got = ReadUpTo(cb, bits.data() + at, want);
+        bits.resize(at + static_cast<std::size_t>(got));
+        atEnd = got < want;
+    }
+    if (bits.size() < info.biSizeImage) {
+        if (info.biCompression == BI_RGB || info.biCompression == BI_BITFIELDS) {
+            // A bitmap cut short is the rows it holds (the rows stored first: the bottom ones
+            // of a bottom-up bitmap); a row it holds only in part is completed with zeros.
+            const std::uint64_t stride = DibStride(info.biWidth, info.biBitCount);
+            const std::uint64_t rows = stride ? (bits.size() + stride - 1) / stride : 0;
+            if (rows == 0) {
+                GlobalFree(block);
+                return nullptr;
+            }
+            info.biHeight = info.biHeight < 0 ? -static_cast<LONG>(rows) : static_cast<LONG>(rows);
+            info.biSizeImage = static_cast<DWORD>(rows * stride);
+        } else {
+            // Runs: those it holds.
+            info.biSizeImage = static_cast<DWORD>(bits.size());
+        }
+        std::memcpy(GlobalLock(block), &info, sizeof info);
+        GlobalUnlock(block);
+    }
     if (!GlobalReAlloc(block, headerBytes + info.biSizeImage, GHND)) {
         GlobalFree(block);
         return nullptr;
     }
-    if (!atEnd) {
+    if (!bits.empty()) {
         p = static_cast<BYTE*>(GlobalLock(block));
-        ReadUpTo(cb, p + headerBytes, info.biSizeImage);
+        std::memcpy(p + headerBytes, bits.data(), bits.size());
         GlobalUnlock(block);
     }
     return block;

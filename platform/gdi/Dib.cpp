@@ -184,6 +184,8 @@ bool DecodeDib(const void* info, std::size_t infoSize, const void* bitsData, std
     const auto* bits = static_cast<const BYTE*>(bitsData);
     if (!rle && bitsSize < l.imageBytes)
         return false;
+    if (rle && !RleRunsCover(std::uint64_t(l.width) * std::uint64_t(l.height), bitsSize))
+        return false;
 
     const BYTE* table = static_cast<const BYTE*>(info) + l.headerSize + l.maskBytes;
     std::vector<std::uint32_t> palette(l.colors);

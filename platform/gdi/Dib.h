@@ -43,6 +43,15 @@ constexpr DWORD BI_PNG = 5;
 // anything is allocated for it.
 constexpr std::uint64_t kMaxDibImageBytes = std::uint64_t(256) << 20;
 constexpr std::uint64_t kMaxDibPixels = std::uint64_t(64) << 20;
+// Run-length-encoded bits may leave any part of the image unset, so a few bytes of runs can
+// claim the largest image. Real runs never reach 16,384 pixels a byte (a blank row costs
+// one run per 255 pixels); beyond that, or 1 M pixels for the smallest images, an image
+// is refused, so that decoding costs what its runs hold.
+constexpr std::uint64_t kMaxRlePixelsPerByte = 16384;
+constexpr std::uint64_t kMinRlePixels = std::uint64_t(1) << 20;
+constexpr bool RleRunsCover(std::uint64_t pixels, std::uint64_t runBytes) {
+    return pixels <= kMinRlePixels || pixels / kMaxRlePixelsPerByte <= runBytes;
+}
 
 // Bytes in one row of pixels (rows are padded to 32 bits), in 64 bits so that no width
 // can overflow it.

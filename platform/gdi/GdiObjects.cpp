@@ -485,6 +485,8 @@ bool DecodeDib(const BITMAPINFO* info, UINT usage, const void* bitsPtr, std::siz
         runBytes = h.biSizeImage ? std::min<std::size_t>(h.biSizeImage, bitsBytes) : bitsBytes;
         if (runBytes == static_cast<std::size_t>(-1))
             return false; // neither the header nor the caller says where the runs end
+        if (!RleRunsCover(std::uint64_t(w) * std::uint64_t(hgt), runBytes))
+            return false;
     }
     const unsigned char* colorBytes = reinterpret_cast<const unsigned char*>(info) + h.biSize;
     DWORD masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace dib_helpers_test {
@@ -215,14 +216,62 @@ TEST(DibFiles, BareHeaderAndGapsBeforeTheBits) {
     EXPECT_TRUE(std::equal(bits.begin(), bits.end(), fromGap.bytes().begin() + 40));
 }
 
-TEST(DibFiles, BitsCutShortAreLeftZero) {
-    const Bytes bits = {1, 2, 3, 4, 5, 6};
-    Block block(ReadDib(BmpFile(InfoHeader(2, 2, 24), {}, bits)));
-    ASSERT_NE(block.h, nullptr);
-    Bytes expected = bits;
-    expected.resize(16, 0);
-    const Bytes b = block.bytes();
-    EXPECT_EQ(Bytes(b.begin() + 40, b.end()), expected);
+// A file cut short is the rows it holds (a row begun is completed with zeros) and runs the
+// runs it holds: what it claims beyond its bytes costs nothing. A bitmap claiming 5 x 11.7
+// million pixels over 20 bytes took half a minute to draw.
+TEST(DibFiles, BitsCutShortAreTheRowsTheyHold) {
+    auto headerOf = [](const Bytes& block) {
+        BITMAPINFOHEADER info;
+        std::memcpy(&info, block.data(), sizeof info);
+        return info;
+    };
+    struct Case {
+        const char* what;
+        Bytes header;
+        Bytes table;
+        Bytes bits;
+        LONG height;        // the block's
+        Bytes expectedBits; // the block's, after header and table
+    } cases[] = {
+        {"bottom-up, a row and a half",
+         InfoHeader(2, 3, 24),
+         {},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         2,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0}},
+        {"top-down, part of a row",
+         InfoHeader(2, -2, 24),
+         {},
+         {1, 2, 3, 4, 5, 6},
+         -1,
+         {1, 2, 3, 4, 5, 6, 0, 0}},
+        {"5 x 11.7 million, 20 bytes", InfoHeader(5, 0xB30003, 1), Bytes(8, 0x7F), Pattern(20, 3), 5,
+         Pattern(20, 3)},
+        {"runs cut short",
+         InfoHeader(4, 4, 8, BI_RLE8, 2, 400),
+         Bytes(8, 0x33),
+         {4, 1, 0, 0, 4},
+         4,
+         {4, 1, 0, 0, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Block block(ReadDib(BmpFile(c.header, c.table, c.bits)));
+        ASSERT_NE(block.h, nullptr);
+        const Bytes b = block.bytes();
+        const BITMAPINFOHEADER info = headerOf(b);
+        EXPECT_EQ(info.biHeight, c.height);
+        EXPECT_EQ(info.biSizeImage, c.expectedBits.size());
+        const std::size_t at = 40 + c.table.size();
+        ASSERT_EQ(b.size(), at + c.expectedBits.size());
+        EXPECT_EQ(Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.end()), c.expectedBits);
+        DibPixels pixels;
+        EXPECT_TRUE(DecodePackedDib(b.data(), b.size(), pixels));
+        EXPECT_EQ(pixels.height, std::abs(c.height));
+    }
+    // Nothing of the image at all: no bitmap.
+    Block none(ReadDib(BmpFile(InfoHeader(5, 0xB30003, 1), Bytes(8, 0), {})));
+    EXPECT_EQ(none.h, nullptr);
 }
 
 TEST(DibFiles, MalformedFilesAreRefused) {
