@@ -29,8 +29,18 @@ CxxArchive::~CxxArchive() {
 void CxxArchive::NoteUnclaimedObject() {
     if (!m_lastCreated.pointer)
         return;
+    m_lastCreated.note = m_notes++;
     m_unclaimed.push_back(m_lastCreated);
     m_lastCreated = Created{};
+}
+
+void CxxArchive::DestroyLastCreated() {
+    const Created last = m_lastCreated;
+    m_lastCreated = Created{};
+    if (!last.pointer)
+        return;
+    ForgetLoaded(last.pointer);
+    last.creator->Destroy(last.pointer);
 }
 
 void CxxArchive::ClaimObject(const void* object) {
@@ -49,6 +59,21 @@ void CxxArchive::DestroyUnclaimed() {
     for (const Created& c : unclaimed) {
         ForgetLoaded(c.pointer);
         c.creator->Destroy(c.pointer);
+    }
+}
+
+void CxxArchive::DestroyUnclaimedSince(std::uint64_t firstNote) {
+    std::vector<Created> inside;
+    std::erase_if(m_unclaimed, [&](const Created& c) {
+        if (c.note < firstNote)
+            return false;
+        inside.push_back(c);
+        return true;
+    });
+    // The last noted first: an object met later may refer to one met before it.
+    for (auto it = inside.rbegin(); it != inside.rend(); ++it) {
+        ForgetLoaded(it->pointer);
+        it->creator->Destroy(it->pointer);
     }
 }
 
@@ -673,11 +698,16 @@ bool CxxArchive::TryReadObject(void*& object, CxxReadObjectInfo* info, ClassFilt
     if (!AppendLoaded(LoadEntry{created.get(), creator, nullptr, false}))
         return false;
     ++m_depth;
+    const std::uint64_t firstNote = m_notes;
     try {
         creator->Serialize(*this, created.get());
     } catch (...) {
         --m_depth;
         ForgetLoaded(created.get());
+        // What its read met first at a reference, only it and what it owned pointed at:
+        // the object goes, then what it met.
+        created.reset();
+        DestroyUnclaimedSince(firstNote);
         throw;
     }
     --m_depth;

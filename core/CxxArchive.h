@@ -114,13 +114,28 @@ public:
     // A pointer that only refers to an object may still meet it first: the writer writes an
     // object where it is first met, and the reference to a channel can come before the list
     // that owns the channel. Such an object is kept as unclaimed until its owner reads it
-    // (ClaimObject, with its most-derived address). The archive destroys what is left
-    // unclaimed when it goes while its read fails; a reader whose owners have all read
-    // calls DropUnclaimed, which destroys what nobody claimed and fails the archive.
+    // (ClaimObject, with its most-derived address). Who met it decides what becomes of it,
+    // never whether the read as a whole succeeded:
+    // - met inside an object whose read fails, it goes with that object (nothing outside
+    //   the failed object can point at it);
+    // - met by a reader that stays (a part read by value, an object read whole), it is
+    //   pointed at by what stays: the owner of what was read takes it (TakeUnclaimed,
+    //   ArchiveTakeUnclaimed), so that it lives as long as those pointing at it;
+    // - what no owner takes is destroyed when the archive goes while its read fails, or by
+    //   DropUnclaimed, which also fails the archive; a reader calls it once its owners have
+    //   all read and taken what is theirs.
     void NoteUnclaimedObject();
+    // Destroys the object the last ReadObject created (ArchiveReadEarlier's refusal).
+    void DestroyLastCreated();
     void ClaimObject(const void* object);
     void DropUnclaimed();
     bool HasUnclaimed() const { return !m_unclaimed.empty(); }
+    // Hands each unclaimed object for which `take(pointer, creator)` answers true to the
+    // caller, who owns it from then on.
+    template <class Take>
+    void TakeUnclaimed(Take take) {
+        std::erase_if(m_unclaimed, [&](const Created& c) { return take(c.pointer, *c.creator); });
+    }
 
     // --- typed values -----------------------------------------------------------------
     void WriteInt32(std::int32_t v) { WriteValue(&v, 4); }
@@ -306,11 +321,16 @@ private:
     struct Created {
         void* pointer = nullptr;
         const CxxDynamic* creator = nullptr;
+        std::uint64_t note = 0; // when it was noted unclaimed, counted from 0
     };
     // The object the last ReadObject created, and those met first at a reference.
     Created m_lastCreated;
     std::vector<Created> m_unclaimed;
+    std::uint64_t m_notes = 0;
     void DestroyUnclaimed();
+    // Destroys the unclaimed objects noted since `firstNote`: those met inside an object
+    // whose read failed.
+    void DestroyUnclaimedSince(std::uint64_t firstNote);
     // Exceptions under way when the archive was made: more when it goes means its use failed.
     int m_uncaughtAtStart = std::uncaught_exceptions();
 
@@ -452,6 +472,43 @@ void ArchiveReadReference(CxxArchive& ar, T*& pointer) {
     ArchiveReadObjectPtr(ar, pointer, &isNew);
     if (pointer && isNew)
         ar.NoteUnclaimedObject();
+}
+
+// Reads a pointer that refers to an object of class T which its owner always writes before
+// any reference to it: null or an object read earlier. A new object there belongs to
+// nobody: it is destroyed at once and the read fails as damaged.
+template <class T>
+void ArchiveReadEarlier(CxxArchive& ar, T*& pointer) {
+    bool isNew = false;
+    ArchiveReadObjectPtr(ar, pointer, &isNew);
+    if (pointer && isNew) {
+        pointer = nullptr;
+        ar.DestroyLastCreated();
+        ar.Fail(CxxArchive::kErrorFormat);
+    }
+}
+
+// Takes from the archive every unclaimed object of class T (see CxxArchive::TakeUnclaimed):
+// the caller owns them from then on.
+template <class T>
+std::vector<T*> ArchiveTakeUnclaimed(CxxArchive& ar) {
+    std::vector<T*> taken;
+    ar.TakeUnclaimed([&](void* pointer, const CxxDynamic& creator) {
+        if (!CxxClassIsA<T>(creator))
+            return false;
+        T* typed = nullptr;
+        try {
+            creator.ThrowTyped(pointer);
+        } catch (T* p) {
+            typed = p;
+        } catch (...) {
+        }
+        if (!typed)
+            return false;
+        taken.push_back(typed);
+        return true;
+    });
+    return taken;
 }
 
 // Reads a pointer that the reader will own: null, or an object of class T new to the

@@ -32,7 +32,9 @@ void CaaLPItem::Serialize(CxxArchive& ar) {
         m_colour.peFlags = ar.ReadByte();
         m_weight = ar.ReadUInt32();
         m_distance = ar.ReadUInt32();
-        ArchiveReadReference(ar, m_nearest);
+        // The nearest item is another item of the palette being built, which no stream
+        // holds: an item met first here would belong to nobody.
+        ArchiveReadEarlier(ar, m_nearest);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -79,28 +80,35 @@ void CaaMediaList::Serialize(CxxArchive& ar) {
     const std::int32_t n = ReadCount(ar, kMinObjectBytes);
     std::unordered_set<const CaaMedia*> seen;
     const std::size_t before = size();
+    // Items a channel's or a rule's reference met first: theirs until the whole list read.
+    std::vector<CaaMedia*> metBefore;
     try {
         for (std::int32_t i = 0; i < n; ++i) {
             CaaMedia* item = nullptr;
-            ArchiveReadObjectPtr(ar, item);
+            bool isNew = false;
+            ArchiveReadObjectPtr(ar, item, &isNew);
             if (!item)
                 continue;
             // The list owns its items: a second entry for one would have it deleted twice.
             if (!seen.insert(item).second)
                 ar.Fail(CxxArchive::kErrorFormat);
             push_back(item);
-            // A channel's or a rule's reference may have met it first.
-            ar.ClaimObject(CxxMostDerived(item));
+            if (!isNew)
+                metBefore.push_back(item);
         }
     } catch (...) {
         // The stream is unusable after a failed read, so nobody will purge what this read
-        // listed: the items it made go with it.
+        // listed: the items it made go with it. Those met first at a reference are still
+        // pointed at there; they stay unclaimed, for the owner of what was read to take.
         while (size() > before) {
-            delete back();
+            if (std::find(metBefore.begin(), metBefore.end(), back()) == metBefore.end())
+                delete back();
             pop_back();
         }
         throw;
     }
+    for (CaaMedia* item : metBefore)
+        ar.ClaimObject(CxxMostDerived(item));
 }
 
 // --- manager -----------------------------------------------------------------------------

@@ -230,7 +230,9 @@ void CjeWRelationPV::Serialize(CxxArchive& ar) {
             // An owned relation read before would end up with two owners.
             relation = ArchiveReadOwnedPtr<CjeWRelation>(ar).release();
         } else {
-            ArchiveReadReference(ar, relation);
+            // The owning list reads its relations whole and refuses one read before: a
+            // relation met first here could never be claimed.
+            ArchiveReadEarlier(ar, relation);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/CVexloraPlate.h"
+#include "engine/document/objects/CjeSOB.h"
+#include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/driver/CjeDocFace.h"
 #include "engine/driver/CjeDriverRegister.h"
@@ -246,6 +248,24 @@ TEST_F(DocumentFile, DamagedFilesAreRefusedWithAMessageAndOpenNothing) {
         EXPECT_EQ(messages.size(), 1u) << "one clear message";
         EXPECT_EQ(GetCurrentDocument(), nullptr);
     }
+}
+
+// A document whose read fails after a variable met its formula first (the file holds the
+// formula inside the variable's record, and ends before the master list names it): the
+// open refuses it with one message, and the half-read document it resets holds nothing
+// freed. Made from a saved document by the program's own writer, cut short; the document
+// fuzzer replays the same file under the sanitizers.
+TEST_F(DocumentFile, ADocumentCutAfterAVariableMetItsFormulaIsRefusedCleanly) {
+    const Bytes bytes = ReadBytes(std::string(UPEX_SOURCE_DIR) +
+                                  "/tests/fuzz/reproducers/document_fuzzer/variable-formula-met-first-cut");
+    const int live = CjeSOB::LiveCount();
+    CVexloraDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    WriteBytes(dir.file("cut.jsm"), bytes);
+    EXPECT_FALSE(doc.OnOpenDocument(File("cut.jsm").c_str()));
+    EXPECT_EQ(messages.size(), 1u) << "one clear message";
+    EXPECT_EQ(doc.GetEngineDoc().GetSys()->GetAll().Count(), 0);
+    EXPECT_EQ(CjeSOB::LiveCount(), live);
 }
 
 TEST_F(DocumentFile, AFileThatEndsRightAfterTheLayoutLoads) {

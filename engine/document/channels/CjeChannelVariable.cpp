@@ -50,7 +50,11 @@ void CjeChannelVariable::Serialize(CxxArchive& ar) {
     }
     if (version >= 5)
         SerializeTexts(ar);
-    // The variable owns its definition: the file holds it in place.
+    // The file holds the definition in place when the variable stands first in the master
+    // list. Like every object of the document it is the master list's (the system deletes
+    // it with the rest; the variable's Delete only asks it to go), so it is read as a
+    // reference: met first here, it waits for the master list, and a read that fails
+    // before leaves it to the document (CjeDoc::Serialize), never to the archive.
     CjeSOB* definition = nullptr;
     ArchiveReadReference(ar, definition);
     SetDefinitionObject(definition);

@@ -95,6 +95,9 @@ void CjeSOBList::ReadMembers(CxxArchive& ar) {
         m_members.push_back(object);
         if (m_ownsMembers)
             ar.ClaimObject(CxxMostDerived(object));
+        else if (isNew)
+            // Only the master list owns: one met first in another list waits for it.
+            ar.NoteUnclaimedObject();
     }
 }
 

@@ -796,7 +796,8 @@ void CjeSys::Serialize(CxxArchive& ar) {
 
 void CjeSys::DropOrphans(CxxArchive& ar) {
     // Only the master list owns objects: one that a damaged file mentions first (and only)
-    // in another list would belong to nobody.
+    // in another list is refused with the file. What read it still points at it, so the
+    // master list takes it, and the refused document's reset deletes it with the rest.
     std::vector<CjeSOB*> orphans;
     for (CjeSOBList* list :
          {static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules, &m_actions,
@@ -810,16 +811,9 @@ void CjeSys::DropOrphans(CxxArchive& ar) {
     if (orphans.empty())
         return;
     for (CjeSOB* orphan : orphans) {
-        for (CjeSOBList* list :
-             {static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules,
-              &m_actions, static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
-              static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
-              static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
-              static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation})
-            list->Remove(orphan);
+        m_all.Append(orphan);
         // Met first at a reference, it was waiting for the master list to claim it.
         ar.ClaimObject(CxxMostDerived(orphan));
-        delete orphan;
     }
     ar.Fail(CxxArchive::kErrorFormat);
 }

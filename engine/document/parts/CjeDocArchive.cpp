@@ -4,9 +4,11 @@
 #include "engine/document/objects/CjeChannelList.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeDoc.h"
+#include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeVersionClass.h"
+#include "media/CaaMedia.h"
 
 #include <algorithm>
 
@@ -25,6 +27,16 @@ void WriteReference(CxxArchive& ar, const void* object, const char* typeName) {
 template <class T>
 void WriteReference(CxxArchive& ar, const T* pointer) {
     WriteReference(ar, CxxMostDerived(pointer), CxxTypeNameOf(pointer));
+}
+
+// The objects of the document that its readers met first at a reference and that no owner
+// read after them: the system's master list and the media list take them, as they take the
+// objects they read themselves.
+void KeepUnclaimed(CxxArchive& ar, CjeSys& sys, CjeMediaPart& media) {
+    for (CjeSOB* object : ArchiveTakeUnclaimed<CjeSOB>(ar))
+        sys.GetAll().AddUnique(object);
+    for (CaaMedia* item : ArchiveTakeUnclaimed<CaaMedia>(ar))
+        media.m_list.push_back(item);
 }
 
 void RegisterOrFail(CxxArchive& ar, bool registered) {
@@ -77,9 +89,22 @@ void CjeDoc::Serialize(CxxArchive& ar) {
         Store(ar);
         return;
     }
-    Load(ar);
-    // Every owner has read: an object met only at a reference belongs to nobody.
-    ar.DropUnclaimed();
+    try {
+        Load(ar);
+    } catch (...) {
+        // What stays of the half-read document still points at what it met first at a
+        // reference: the document keeps it, and its reset deletes it with the rest.
+        KeepUnclaimed(ar, *m_sys, *m_media);
+        throw;
+    }
+    // Every owner has read: an object met only at a reference belongs to nobody, and the
+    // file is damaged. The object stays the document's until the refused document goes, as
+    // what met it still points at it.
+    if (ar.HasUnclaimed()) {
+        KeepUnclaimed(ar, *m_sys, *m_media);
+        ar.DropUnclaimed();
+        ar.Fail(CxxArchive::kErrorFormat);
+    }
 }
 
 void CjeDoc::SerializeLogger(CxxArchive& ar, CjeLoggerPart& logger) {

@@ -399,9 +399,12 @@ TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
     ArchiveRegisterObject(in, &target);
     CjeDoc::ReadingScope scope(&target);
     EXPECT_THROW(target.GetSys()->Serialize(in), ArchiveRaised);
-    // The object the master list holds is the target's to destroy; the stray one is gone.
-    EXPECT_EQ(target.GetSys()->GetAll().Count(), 1);
-    EXPECT_EQ(target.GetSys()->GetChannels().Count(), 1);
+    // The refused document still lists the stray object where it was read, so the master
+    // list keeps it too: both go with the target, and neither is freed while listed.
+    EXPECT_EQ(target.GetSys()->GetAll().Count(), 2);
+    EXPECT_EQ(target.GetSys()->GetChannels().Count(), 2);
+    for (CjeSOB* listed : target.GetSys()->GetChannels())
+        EXPECT_TRUE(target.GetSys()->GetAll().Contains(listed));
 }
 
 TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {

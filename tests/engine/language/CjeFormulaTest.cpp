@@ -5,7 +5,10 @@
 #include "core/CxxGlobal.h"
 #include "tests/core/VectorArchive.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace cje_formula_test {
 
@@ -325,5 +328,62 @@ TEST_F(CjeFormulaTest, ADefinitionTakesARateOfChangeWhenItsFormulaHoldsOne) {
 }
 
 } // namespace
+
+// A document whose read fails after a variable met its formula first (the file holds the
+// formula inside the variable's record, the master list names it only later): the
+// half-read document is reset as the program's open resets it, after the archive went.
+// Whatever stays of it points only at objects it holds, so the reset reads and deletes
+// each once and nothing of the file is left. The cuts of the file shortly past the formula
+// are tried; some fail while the formula waits for the master list.
+TEST(FormulaDocumentRead, AHalfReadDocumentKeepsTheFormulaItsVariableMetFirst) {
+    DocDouble seams;
+    UseLanguage(seams.services);
+    CjeEval::LoadKeywords();
+    CjeRegisterSOBKind(10, [] { return new CjeChannelVariable; });
+    InstallFormulaObjects();
+    CjeDoc doc{seams.services, seams.dialogs};
+    ASSERT_TRUE(doc.InitNewDocument());
+    auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10, true));
+    auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+    ASSERT_TRUE(variable && formula);
+    formula->SetOutput(variable);
+    variable->AttachDefinition(formula);
+    formula->GetEvaluator()->SetText(u"2");
+    ASSERT_TRUE(formula->GetEvaluator()->ParseText());
+    const CjeSOBList& all = doc.GetSys()->GetAll();
+    ASSERT_LT(all.IndexOf(variable), all.IndexOf(formula)) << "the fixture's formula is not met first";
+    VectorArchive out(true);
+    doc.Serialize(out);
+    const std::string name = "CjeFormula";
+    const auto at = std::search(out.bytes.begin(), out.bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, out.bytes.end());
+
+    const int live = CjeSOB::LiveCount();
+    int metFirst = 0;
+    const auto last = out.bytes.end() - at > 2000 ? at + 2000 : out.bytes.end();
+    for (auto end = at; end != last; ++end) {
+        CjeDoc back{seams.services, seams.dialogs};
+        bool failed = false;
+        try {
+            VectorArchive in(std::vector<unsigned char>(out.bytes.begin(), end));
+            back.Serialize(in);
+        } catch (...) {
+            failed = true;
+        }
+        ASSERT_TRUE(failed) << "a cut file was read whole";
+        const CjeSOBList& read = back.GetSys()->GetAll();
+        for (CjeSOB* object : read) {
+            auto* v = dynamic_cast<CjeChannelVariable*>(object);
+            if (!v || !v->GetDefinition())
+                continue;
+            ++metFirst;
+            EXPECT_TRUE(read.Contains(v->GetDefinition())) << "cut at " << (end - out.bytes.begin());
+        }
+        back.ResetContents();
+        EXPECT_EQ(back.GetSys()->GetAll().Count(), 0);
+    }
+    EXPECT_GT(metFirst, 0);
+    EXPECT_EQ(CjeSOB::LiveCount(), live);
+}
 
 } // namespace cje_formula_test
