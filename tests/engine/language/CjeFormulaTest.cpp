@@ -259,6 +259,49 @@ TEST_F(CjeFormulaTest, AFormulaColumnIsRecalculatedOverTheDocument) {
     (void)f;
 }
 
+// Model steps as the modeller makes them, over variables whose formulas read each other and a
+// constant: the stored values are the hand-computed loop's, bit for bit.
+TEST_F(CjeFormulaTest, ModelStepsComputeTheVariablesFormulas) {
+    constexpr int kSteps = 60;
+    Constant(u"gee", u"G", 9.8);
+    auto start = [](CjeChannelVariable* v, double origin) {
+        CjeSpan span = v->GetSpan();
+        span.origin = origin;
+        v->SetSpan(span, false);
+    };
+    start(va, 0.0);
+    start(vb, 1.0);
+    CjeFormula* speed = FormulaFor(va, u"G*0.1");
+    CjeFormula* place = FormulaFor(vb, u"VA*0.1 - sin(VB)/50");
+    FormulaFor(vc, u"VB*VB + VA*VA - 2*VB");
+    for (CjeFormula* rate : {speed, place}) {
+        rate->GetEvaluator()->m_changeMode = true;
+        rate->GetEvaluator()->ScanHashTokens();
+    }
+    doc.GetSys()->m_angleMode = true;
+    doc.GetSys()->RebuildEvalLists();
+    CjeSOBList& evaluation = doc.GetSys()->GetEvaluation();
+    evaluation.NotifyModelStart(0);
+    for (int item = 0; item < kSteps; ++item) {
+        evaluation.NotifySampleBegin();
+        evaluation.NotifyModelItem(item);
+        evaluation.NotifySampleEnd();
+        ASSERT_TRUE(doc.RecordItem(item));
+        evaluation.NotifyMonitorStart();
+    }
+    double v = 0.0, x = 1.0;
+    for (int item = 0; item < kSteps; ++item) {
+        if (item > 0) {
+            v = v + 9.8 * 0.1;
+            x = x + (v * 0.1 - std::sin(x) / 50);
+        }
+        const double e = x * x + v * v - 2 * x;
+        ASSERT_EQ(va->GetValue(item), v) << "item " << item;
+        ASSERT_EQ(vb->GetValue(item), x) << "item " << item;
+        ASSERT_EQ(vc->GetValue(item), e) << "item " << item;
+    }
+}
+
 template <class Archive>
 void Known(Archive& ar, CjeDoc* doc, CjeChannelVariable* output, TestChannel* channel) {
     ArchiveRegisterObject(ar, doc);
