@@ -27,4 +27,6 @@ class CvJSM : public CView {
 public:
     static CRuntimeClass* RuntimeClass();
     void OnDraw(CDC*) override {}
+    // It draws nothing, so no hint (the idle tick least of all) gives it anything to paint.
+    void OnUpdate(CView*, LPARAM, CObject*) override {}
 };

@@ -137,7 +137,7 @@ BOOL CaaDirDlgNew::OnInitDialog() {
     }
     if (!HasDocumentTabs())
         PostMessage(WM_COMMAND, MAKEWPARAM(kIdBlank, 0), 0);
-    m_timerRunning = SetTimer(kTimer, kTimerMs) != 0;
+    StartTimer();
     return TRUE;
 }
 
@@ -151,6 +151,18 @@ void CaaDirDlgNew::ShowFreshList() {
     m_list.Relayout(moved);
     m_list.ScrollToEntry(0);
     m_list.Invalidate();
+    // A fresh list has its thumbnails to read, or the online tab its index to watch.
+    if (TimerHasWork())
+        StartTimer();
+}
+
+void CaaDirDlgNew::StartTimer() {
+    if (!m_timerRunning && m_hWnd)
+        m_timerRunning = SetTimer(kTimer, kTimerMs) != 0;
+}
+
+bool CaaDirDlgNew::TimerHasWork() const {
+    return m_fetching || m_thumbnailsPending || (m_currentKind == kOnline && m_downloader);
 }
 
 void CaaDirDlgNew::DoDataExchange(CDataExchange* pDX) {
@@ -326,6 +338,10 @@ void CaaDirDlgNew::OnTimer(UINT_PTR id) {
             PostMessage(WM_COMMAND, MAKEWPARAM(kIdFolderMenu, 0), 0);
     }
     TimerStep();
+    if (!TimerHasWork() && m_timerRunning) {
+        KillTimer(kTimer);
+        m_timerRunning = false;
+    }
 }
 
 void CaaDirDlgNew::OnDestroy() {
@@ -359,8 +375,7 @@ bool CaaDirDlgNew::WaitForWorker(const std::function<void(const std::atomic<bool
     // the timer's ticks wake the wait when the worker ends.
     if (!IsWindowVisible())
         ShowWindow(SW_SHOW);
-    if (!m_timerRunning)
-        m_timerRunning = SetTimer(kTimer, kTimerMs) != 0;
+    StartTimer();
     const UINT waiting[] = {IDOK, kIdBrowse, kIdTabs, kIdList};
     for (UINT id : waiting)
         if (CWnd* item = GetDlgItem(static_cast<int>(id)))

@@ -56,6 +56,10 @@ public:
     void RefreshAll();
     // One timer step: a few thumbnails, and the grid laid out again when cells changed.
     void TimerStep();
+    // The timer runs only while there is something to wait for: thumbnails still to read,
+    // the online tab's downloader, a fetch. A chooser left open wakes for nothing else.
+    bool TimerHasWork() const;
+    bool IsTimerRunning() const { return m_timerRunning; }
     void LayoutControls();
     void WidenCheckBoxes();
     void OnCancel() override;
@@ -94,6 +98,7 @@ private:
     void RememberMenuPlace();
     void BuildTabItems();
     void ShowFreshList();
+    void StartTimer();
     // Runs the job on a worker while the chooser keeps answering; its controls wait, and
     // Cancel (or Escape) raises the job's cancel flag and ends the wait at once. False when
     // the user cancelled or the worker could not start.

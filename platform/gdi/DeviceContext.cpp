@@ -170,6 +170,7 @@ bool DeviceContext::HasMonochromeSurface() const {
 // --- surfaces --------------------------------------------------------------------------------
 
 QImage* DeviceContextPrivate::Surface(bool forWrite) const {
+    surfaceWritten = surfaceWritten || forWrite;
     if (kind == DeviceContext::Kind::Image)
         return image;
     if (kind == DeviceContext::Kind::Memory && a.bitmap) {
@@ -930,6 +931,11 @@ void SetImageDCDeviceSize(HDC dc, int horzRes, int vertRes) {
         d->horzRes = horzRes;
         d->vertRes = vertRes;
     }
+}
+
+bool ImageDCWasWritten(HDC dc) {
+    DeviceContextPrivate* d = DcData(dc);
+    return !d || d->surfaceWritten;
 }
 
 QImage* GetImageDCTarget(HDC dc) {

@@ -84,6 +84,9 @@ struct DeviceContextPrivate {
 
     // Surfaces.
     QImage* image = nullptr; // image contexts: not owned
+    // Whether the surface was asked for to be written: a window DC that only measured
+    // leaves the window's picture as it was, and need not show it again.
+    mutable bool surfaceWritten = false;
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> printerPainter;
     bool docStarted = false;

@@ -28,3 +28,5 @@ void SetImageDCVisibleRegion(HDC dc, const QRegion* region);
 void SetImageDCDeviceSize(HDC dc, int horzRes, int vertRes);
 // The image an image DC draws into, null for other DCs.
 QImage* GetImageDCTarget(HDC dc);
+// Whether anything may have been drawn with the DC (true for a DC it does not know).
+bool ImageDCWasWritten(HDC dc);

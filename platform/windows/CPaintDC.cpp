@@ -102,7 +102,8 @@ HDC GetWindowDC(HWND hWnd) {
 int ReleaseDC(HWND hWnd, HDC hDC) {
     if (!hDC)
         return 0;
-    bool drewIntoWindow = Targets().count(hDC) != 0;
+    // A DC that only measured text or read pixels changed nothing to show.
+    const bool drewIntoWindow = Targets().count(hDC) != 0 && ImageDCWasWritten(hDC);
     Forget(hDC);
     if (drewIntoWindow)
         if (WindowRecord* r = Record(hWnd))

@@ -163,6 +163,25 @@ TEST_F(ChooserDialog, BrowseAndTheGridKeepTheTemplatesFontAndClass) {
     chooser.DestroyWindow();
 }
 
+// A chooser left open does no periodic work: its timer stops once the thumbnails are read,
+// and a fresh list (another tab) starts it again for its own.
+TEST_F(ChooserDialog, TheTimerRunsOnlyWhileThumbnailsAreToRead) {
+    CaaDirDlgNew chooser;
+    Configure(chooser, true);
+    ASSERT_TRUE(chooser.Create(CaaDirDlgNew::IDD, nullptr));
+    chooser.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(chooser.m_thumbnailsPending);
+    EXPECT_TRUE(chooser.IsTimerRunning());
+    for (int tick = 0; tick < 20 && chooser.IsTimerRunning(); ++tick)
+        chooser.OnTimer(CaaDirDlgNew::kTimer);
+    EXPECT_FALSE(chooser.m_thumbnailsPending);
+    EXPECT_FALSE(chooser.IsTimerRunning());
+    chooser.RefreshAll();
+    EXPECT_TRUE(chooser.m_thumbnailsPending);
+    EXPECT_TRUE(chooser.IsTimerRunning());
+    chooser.DestroyWindow();
+}
+
 TEST_F(ChooserDialog, LooksRightWithThumbnails) {
     CaaDirDlgNew chooser;
     Configure(chooser, true);
