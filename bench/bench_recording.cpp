@@ -2,8 +2,8 @@
 // readings set as its driver sets them, then the sensing logger's item (the sample's
 // notifications, the progress shown in the status bar's progress control, the item recorded
 // by CjeDoc::RecordItem, the monitor's start notice), against appending the same values to
-// four plain vectors. A recording must keep its pace however long it already is: rows at
-// 10 k, 100 k and 1 M items, and the last tenth of the long one against its own first tenth.
+// four plain vectors, at 10 k and 100 k items. A recording must keep its pace however long
+// it already is: the last tenth of a recording of 1 M items against its own first tenth.
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/acquisition/CjeSenser.h"
@@ -212,18 +212,6 @@ BENCHMARK(RecordingPeer)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK(RecordingProject)
-    ->Name("Recording1Mx4/project")
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK(RecordingPeer)
-    ->Name("Recording1Mx4/peer")
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
 BENCHMARK(LastTenthProject)
     ->Name("RecordingLastTenth/project")
     ->Unit(benchmark::kMillisecond)

@@ -239,124 +239,93 @@ std::vector<std::string> FullPeerCommand() {
     return {g_self.string(), kFullPeerOption, g_programSize};
 }
 
-// The time to the main window; the resident memory goes with it as a counter.
-void StartTime(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
-               double goal) {
-    for (auto _ : state) {
-        Start start;
-        if (!StartOnce(command(), title, start)) {
-            state.SkipWithError("no main window was mapped (is there a display?)");
-            return;
-        }
-        state.SetIterationTime(start.seconds);
-        state.counters["resident_mib"] = start.residentMiB;
-    }
-    if (goal > 0)
-        state.counters["goal"] = goal;
+// What one start gives its row, read while the program runs with its main window mapped:
+// the row's measure (seconds; mebibytes count as seconds, so that the table sets memory
+// against the peer's like any time) and counters beside it. False when it could not be read.
+using Measure = bool (*)(pid_t pid, Clock::time_point begin, const Start& start, double& value,
+                         benchmark::UserCounters& counters);
+
+// The time until the main window was mapped; the resident memory then goes with it.
+bool TimeToWindow(pid_t, Clock::time_point, const Start& start, double& value,
+                  benchmark::UserCounters& counters) {
+    value = start.seconds;
+    counters["resident_mib"] = start.residentMiB;
+    return true;
 }
 
-// The resident memory with the main window mapped, given as the row's measure (a mebibyte
-// counts as a second) so that the table sets it against the peer's like any time.
-void StartMemory(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
-                 double goal) {
-    for (auto _ : state) {
-        Start start;
-        if (!StartOnce(command(), title, start)) {
-            state.SkipWithError("no main window was mapped (is there a display?)");
-            return;
-        }
-        state.SetIterationTime(start.residentMiB);
-        state.counters["resident_mib"] = start.residentMiB;
-    }
-    if (goal > 0)
-        state.counters["goal"] = goal;
+// The resident memory when the main window was mapped.
+bool MemoryAtWindow(pid_t, Clock::time_point, const Start& start, double& value, benchmark::UserCounters&) {
+    value = start.residentMiB;
+    return true;
 }
 
-// The resident memory a second after the start (or when the main window mapped, if later),
-// as the row's measure (a mebibyte counts as a second).
-void MemoryAfterASecond(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
-                        double goal) {
-    for (auto _ : state) {
-        Start start;
-        double resident = 0;
-        const Watch watch = [&resident](pid_t pid, Clock::time_point begin) {
-            std::this_thread::sleep_until(begin + std::chrono::seconds(1));
-            resident = ResidentMiB(pid);
-            return resident > 0;
-        };
-        if (!StartOnce(command(), title, start, watch)) {
-            state.SkipWithError("no main window was mapped (is there a display?)");
-            return;
-        }
-        state.SetIterationTime(resident);
-    }
-    if (goal > 0)
-        state.counters["goal"] = goal;
+// The resident memory a second after the start (or when the main window mapped, if later).
+bool MemoryAfterASecond(pid_t pid, Clock::time_point begin, const Start&, double& value,
+                        benchmark::UserCounters&) {
+    std::this_thread::sleep_until(begin + std::chrono::seconds(1));
+    value = ResidentMiB(pid);
+    return value > 0;
 }
 
-// The processor time used at rest from 2 s to 10 s after the start, as seconds: under 1 %
-// of a core (0.08 s) is the goal.
-void IdleProcessorTime(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
-                       double goalSeconds) {
-    for (auto _ : state) {
-        Start start;
-        double used = -1;
-        const Watch watch = [&used](pid_t pid, Clock::time_point begin) {
-            std::this_thread::sleep_until(begin + std::chrono::seconds(2));
-            const double from = CpuSeconds(pid);
-            std::this_thread::sleep_until(begin + std::chrono::seconds(10));
-            const double to = CpuSeconds(pid);
-            used = to - from;
-            return from >= 0 && to >= 0;
-        };
-        if (!StartOnce(command(), title, start, watch)) {
-            state.SkipWithError("no main window was mapped (is there a display?)");
-            return;
-        }
-        state.SetIterationTime(used);
-        state.counters["core_share_percent"] = used / 8 * 100;
-    }
-    if (goalSeconds > 0)
-        state.counters["goal_seconds"] = goalSeconds;
+// The processor time used at rest from 2 s to 10 s after the start.
+bool ProcessorTimeAtRest(pid_t pid, Clock::time_point begin, const Start&, double& value,
+                         benchmark::UserCounters& counters) {
+    std::this_thread::sleep_until(begin + std::chrono::seconds(2));
+    const double from = CpuSeconds(pid);
+    std::this_thread::sleep_until(begin + std::chrono::seconds(10));
+    const double to = CpuSeconds(pid);
+    value = to - from;
+    counters["core_share_percent"] = value / 8 * 100;
+    return from >= 0 && to >= 0;
 }
 
-// The time from the start until the program comes to rest with its main window mapped: the
-// last processor time it used before it stayed quiet for a second (read every 10 ms), so
-// that work it puts off for a moment counts. The processor time used until then goes with
-// it.
-void StartToRest(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
-                 double goalExtraSeconds) {
-    for (auto _ : state) {
-        Start start;
-        double rest = 0, used = 0;
-        const Watch watch = [&rest, &used](pid_t pid, Clock::time_point begin) {
-            double last = CpuSeconds(pid);
-            auto changed = Clock::now();
-            while (Clock::now() - begin < std::chrono::seconds(30)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                const double now = CpuSeconds(pid);
-                if (now < 0)
-                    return false;
-                if (now != last) {
-                    last = now;
-                    changed = Clock::now();
-                } else if (Clock::now() - changed >= std::chrono::seconds(1)) {
-                    rest = std::chrono::duration<double>(changed - begin).count();
-                    used = last;
-                    return true;
-                }
-            }
+// The time from the start until the program comes to rest: the last processor time it used
+// before it stayed quiet for a second (read every 10 ms), so that work it puts off for a
+// moment counts. The processor time used until then goes with it.
+bool TimeToRest(pid_t pid, Clock::time_point begin, const Start&, double& value,
+                benchmark::UserCounters& counters) {
+    double last = CpuSeconds(pid);
+    auto changed = Clock::now();
+    while (Clock::now() - begin < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const double now = CpuSeconds(pid);
+        if (now < 0)
             return false;
+        if (now != last) {
+            last = now;
+            changed = Clock::now();
+        } else if (Clock::now() - changed >= std::chrono::seconds(1)) {
+            value = std::chrono::duration<double>(changed - begin).count();
+            counters["cpu_seconds"] = last;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One row's side: a start of the command for each iteration, measured; the goal, when
+// there is one, under the counter's name the table reads (goal, goal_seconds,
+// goal_extra_seconds).
+void StartRow(benchmark::State& state, std::vector<std::string> (*command)(), const char* title,
+              Measure measure, const char* goalName, double goal) {
+    for (auto _ : state) {
+        Start start;
+        double value = 0;
+        benchmark::UserCounters counters;
+        const Watch watch = [&](pid_t pid, Clock::time_point begin) {
+            return measure(pid, begin, start, value, counters);
         };
         if (!StartOnce(command(), title, start, watch)) {
-            state.SkipWithError("the program did not come to rest with its main window mapped");
+            state.SkipWithError(
+                "no main window was mapped, or it could not be measured (is there a display?)");
             return;
         }
-        state.SetIterationTime(rest);
-        state.counters["cpu_seconds"] = used;
+        state.SetIterationTime(value);
+        for (const auto& [name, counter] : counters)
+            state.counters[name] = counter;
     }
-    if (goalExtraSeconds > 0)
-        state.counters["goal_extra_seconds"] = goalExtraSeconds;
+    if (goal > 0)
+        state.counters[goalName] = goal;
 }
 
 int PeerMainWindow(int argc, char** argv) {
@@ -525,75 +494,39 @@ int FullPeerMainWindow(int argc, char** argv) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(StartTime, project, ProgramCommand, kProgramTitle, 0)
-    ->Name("StartToMainWindow/project")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(StartTime, peer, PeerCommand, kPeerTitle, 0)
-    ->Name("StartToMainWindow/peer")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
-// The same start against a plain Qt window of the program's make-up.
-BENCHMARK_CAPTURE(StartTime, project, ProgramCommand, kProgramTitle, 1.5)
-    ->Name("StartToMainWindowWithBars/project")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(StartTime, full_peer, FullPeerCommand, kFullPeerTitle, 0)
-    ->Name("StartToMainWindowWithBars/peer")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
-// The resident memory a second after the start, against the plain Qt window's.
-BENCHMARK_CAPTURE(MemoryAfterASecond, project, ProgramCommand, kProgramTitle, 1.5)
-    ->Name("ResidentAfter1sMiB/project")
-    ->Unit(benchmark::kSecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(MemoryAfterASecond, peer, PeerCommand, kPeerTitle, 0)
-    ->Name("ResidentAfter1sMiB/peer")
-    ->Unit(benchmark::kSecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(StartMemory, project, ProgramCommand, kProgramTitle, 1.5)
-    ->Name("StartWithBarsResidentMiB/project")
-    ->Unit(benchmark::kSecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(StartMemory, full_peer, FullPeerCommand, kFullPeerTitle, 0)
-    ->Name("StartWithBarsResidentMiB/peer")
-    ->Unit(benchmark::kSecond)
-    ->UseManualTime()
-    ->Iterations(1);
+// One row: the program and its peer, each measured from the start with `measure`, run
+// once an iteration; the goal goes with the program's side. What follows the goal is added
+// to both sides' settings.
+#define UPEX_START_ROW(row, peerCommand, peerTitle, command, measure, unit, goalName, goal, ...)             \
+    BENCHMARK_CAPTURE(StartRow, project, command, kProgramTitle, measure, goalName, goal)                    \
+        ->Name(row "/project")                                                                               \
+        ->Unit(unit)                                                                                         \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(1) __VA_ARGS__;                                                                         \
+    BENCHMARK_CAPTURE(StartRow, peer, peerCommand, peerTitle, measure, goalName, 0)                          \
+        ->Name(row "/peer")                                                                                  \
+        ->Unit(unit)                                                                                         \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(1) __VA_ARGS__
 
+UPEX_START_ROW("StartToMainWindow", PeerCommand, kPeerTitle, ProgramCommand, TimeToWindow,
+               benchmark::kMillisecond, "goal", 0);
+// The same start against a plain Qt window of the program's make-up.
+UPEX_START_ROW("StartToMainWindowWithBars", FullPeerCommand, kFullPeerTitle, ProgramCommand, TimeToWindow,
+               benchmark::kMillisecond, "goal", 1.5);
+// The resident memory a second after the start, against the plain Qt window's.
+UPEX_START_ROW("ResidentAfter1sMiB", PeerCommand, kPeerTitle, ProgramCommand, MemoryAfterASecond,
+               benchmark::kSecond, "goal", 1.5);
+UPEX_START_ROW("StartWithBarsResidentMiB", FullPeerCommand, kFullPeerTitle, ProgramCommand, MemoryAtWindow,
+               benchmark::kSecond, "goal", 1.5);
 // The program at rest after its start, with no document, against the plain Qt window: ten
-// seconds a start, so three starts a side.
-BENCHMARK_CAPTURE(IdleProcessorTime, project, ProgramCommand, kProgramTitle, 0.08)
-    ->Name("IdleProcessorTime2To10s/project")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3);
-BENCHMARK_CAPTURE(IdleProcessorTime, peer, PeerCommand, kPeerTitle, 0)
-    ->Name("IdleProcessorTime2To10s/peer")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3);
+// seconds a start, so three starts a side. Under 1 % of a core (0.08 s of 8 s).
+UPEX_START_ROW("IdleProcessorTime2To10s", PeerCommand, kPeerTitle, ProgramCommand, ProcessorTimeAtRest,
+               benchmark::kMillisecond, "goal_seconds", 0.08, ->Repetitions(3));
 // A start that opens the long recording, to rest with its windows, against a start with no
 // document: at most 0.3 s more.
-BENCHMARK_CAPTURE(StartToRest, project, ProgramWithDocumentCommand, kProgramTitle, 0.3)
-    ->Name("StartWithDocument8x1MToRest/project")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK_CAPTURE(StartToRest, peer, ProgramCommand, kProgramTitle, 0)
-    ->Name("StartWithDocument8x1MToRest/peer")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
+UPEX_START_ROW("StartWithDocument8x1MToRest", ProgramCommand, kProgramTitle, ProgramWithDocumentCommand,
+               TimeToRest, benchmark::kMillisecond, "goal_extra_seconds", 0.3);
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kPeerOption) == 0)

@@ -7,8 +7,10 @@
 # the table pairs the n-th repetition of each and shows the median of the pairs' ratios.
 # Each program writes its results to build/bench/<program>.json. Extra arguments go to each
 # benchmark program (e.g. --benchmark_filter=Csv); BENCH_REPETITIONS (default 5, at least 5)
-# sets the repetitions, BENCH_CORE (default: the last core) the core or cores (a taskset
-# list such as 0,1), BENCH_BUILD_DIR (default build) the build folder.
+# sets the repetitions, BENCH_MIN_TIME (default 0.1) the seconds each repetition runs at
+# least (a benchmark that fixes its iterations keeps them), BENCH_CORE (default: the last core) the core or cores (a taskset
+# list such as 0,1), BENCH_BUILD_DIR (default build) the build folder and BENCH_BUILD_TYPE
+# (default RelWithDebInfo; Lean is the same optimisation without debug information) its type.
 # BENCH_WARM_HEAP=1 keeps freed memory in the process (no mmap, no trimming), so that
 # project and peer reuse pages already touched: on a virtual machine where a fresh page
 # costs more than the work done on it, that shows the work itself.
@@ -18,7 +20,7 @@ if [ "${BENCH_WARM_HEAP:-0}" = 1 ]; then
 fi
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUPEX_BENCHMARKS=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BENCH_BUILD_TYPE:-RelWithDebInfo}" -DUPEX_BENCHMARKS=ON >/dev/null
 # The benchmarks the build declares: one whose library is missing (muparser, xcb) is left out.
 mapfile -t programs < <(for f in bench/*.cpp; do
     p=$(basename "$f" .cpp)
@@ -36,7 +38,7 @@ fi
 mkdir -p "$build/bench"
 results=()
 for p in "${programs[@]}"; do
-    echo "=== $p"
+    echo "=== $p ($(date +%T))"
     out="$build/bench/$p.json"
     rm -f "$out"
     # The start benchmark shows windows: on a virtual display of its own when there is none.
@@ -53,6 +55,7 @@ for p in "${programs[@]}"; do
     fi
     "${display[@]}" "${pin[@]}" "$build/bin/$p" --benchmark_repetitions="$repetitions" \
         --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+        --benchmark_min_time="${BENCH_MIN_TIME:-0.1}" \
         --benchmark_out="$out" --benchmark_out_format=json "$@"
     results+=("$out")
 done
