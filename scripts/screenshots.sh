@@ -103,7 +103,7 @@ UPEX_SHOT_TO="$out/program-new-formula.png" UPEX_START_ACTIONS="key:alt+a key:n 
 # double click opens in the rule editor's condition page; the template's variable picked
 # from the list, ">" and 5 typed on the keypad.
 UPEX_SHOT_TO="$out/program-rule-editor.png" \
-    UPEX_START_ACTIONS="key:alt+v key:m click:743,295 dclick:164,466 click:405,459 key:greater key:5" \
+    UPEX_START_ACTIONS="key:alt+v key:m click:245,330 dclick:164,509 click:405,459 key:greater key:5" \
     bash tests/app/program-start.sh "$program" "$PWD/resources/data/New/Model.jsm"
 
 # The shipped sample model opened from a file: its Model window comes back with the document,
@@ -116,7 +116,7 @@ UPEX_SHOT_TO="$out/program-model-run.png" UPEX_START_ACTIONS="key:alt+l key:s" \
 # The run tool's value setter: on the Model template a variable made from the create bar,
 # Logging > Start, and a right click on the new variable's box while the model runs.
 UPEX_SHOT_TO="$out/program-model-value-setter.png" \
-    UPEX_START_ACTIONS="key:alt+v key:m click:644,295 key:alt+l key:s rclick:355,405" \
+    UPEX_START_ACTIONS="key:alt+v key:m click:146,330 key:alt+l key:s rclick:355,448" \
     bash tests/app/program-start.sh "$program" "$PWD/resources/data/New/Model.jsm"
 # View > Model on a recording: its channels' boxes beside the Graph.
 UPEX_SHOT_TO="$out/program-model-view.png" UPEX_START_ACTIONS="key:alt+v key:m" \

@@ -131,6 +131,7 @@ BOOL CbarModel::Create(CWnd* frame) {
     m_modelToolBar.SetButtonsFromView();
     m_barsMade = true;
     m_layoutState = 255;
+    m_rowHeight = m_sizeDefault.cy;
     Refresh();
     return TRUE;
 }
@@ -341,21 +342,47 @@ void CbarModel::Layout() {
     default:
         break;
     }
-    auto place = [&](CbarBase& bar, int left) {
-        const CSize size = bar.CalcFixedLayout(FALSE, TRUE);
-        const int top = size.cy > client.Height() ? client.top : client.top + (client.Height() - size.cy) / 2;
-        bar.MoveWindow(CRect(CPoint(left, top), size), TRUE);
-        return size;
-    };
     const bool createShown = (m_layoutState & 4) != 0;
-    ShowEnable(&m_createBar, createShown, true);
-    const CSize created = place(m_createBar, right + margin);
-    if (createShown)
-        right += margin + created.cx;
+    const CSize created = m_createBar.CalcFixedLayout(FALSE, TRUE);
     const CSize tools = m_modelToolBar.CalcFixedLayout(FALSE, TRUE);
-    const int toolsLeft = std::max(client.right - margin - tools.cx, right + margin);
+    ShowEnable(&m_createBar, createShown, true);
     ShowEnable(&m_modelToolBar, true, true);
-    place(m_modelToolBar, toolsLeft);
+    const int controlsRight = right + (createShown ? margin + created.cx : 0);
+    // A window too narrow for the controls and both tool bars in one row gives the tool bars
+    // a second row of their own, the create bar at the left and the model tool bar at the
+    // right, rather than cutting the model tool bar off at the right edge. The bar is as high
+    // as its rows and the tool bars need; the rows are placed from those heights, not from
+    // the client area of the moment, which the frame's layout has yet to make follow.
+    const bool rows = m_rowHeight > 0;
+    const int toolsHigh = std::max(createShown ? created.cy : 0, tools.cy);
+    // The rows are chosen as if the create bar showed, so that the view does not jump when a
+    // run hides the create bar and when it ends.
+    const bool twoRows = rows && right + margin + created.cx + margin + tools.cx + margin > client.right;
+    const int firstRow = rows ? (twoRows ? m_rowHeight : std::max(m_rowHeight, toolsHigh)) : client.Height();
+    const int rowTop = client.top + (twoRows ? firstRow : 0);
+    const int rowHeight = twoRows ? toolsHigh + 4 : firstRow;
+    auto place = [&](CbarBase& bar, const CSize& size, int left) {
+        const int top = size.cy > rowHeight ? rowTop : rowTop + (rowHeight - size.cy) / 2;
+        bar.MoveWindow(CRect(CPoint(left, top), size), TRUE);
+    };
+    if (twoRows) {
+        place(m_createBar, created, client.left + margin);
+        place(m_modelToolBar, tools,
+              std::max(client.right - margin - tools.cx,
+                       createShown ? client.left + 2 * margin + created.cx : margin));
+    } else {
+        place(m_createBar, created, right + margin);
+        place(m_modelToolBar, tools, std::max(client.right - margin - tools.cx, controlsRight + margin));
+    }
+    const int wanted = twoRows ? firstRow + rowHeight : firstRow;
+    // The new height comes back here through the frame's layout; that pass keeps it.
+    if (rows && wanted != m_sizeDefault.cy && !m_growing) {
+        m_growing = true;
+        SetDefaultSize(CSize(m_sizeDefault.cx, wanted));
+        if (CFrameWnd* frame = GetDockingFrame())
+            frame->RecalcLayout();
+        m_growing = false;
+    }
 }
 
 void CbarModel::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {

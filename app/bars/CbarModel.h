@@ -118,4 +118,8 @@ private:
     CbarModelTool m_modelToolBar;
     bool m_barsMade = false;
     int m_layoutState = 255;
+    // The template's height: the bar's one row. The bar grows a second row for its tool bars
+    // when its window is too narrow to hold them beside the controls.
+    int m_rowHeight = 0;
+    bool m_growing = false;
 };

@@ -11,6 +11,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include <algorithm>
+
 using namespace winqt;
 
 namespace {
@@ -183,9 +185,10 @@ BOOL CDialogBar::CreateIndirect(CWnd* pParentWnd, const ResDialog* t, UINT nStyl
 
 void CDialogBar::SetDefaultSize(CSize size) {
     m_sizeDefault = size;
+    // The least size the bar takes: a bar laid out wider than that keeps its width.
     if (QWidget* content = WidgetOf(m_hWnd)) {
         content->setMinimumSize(size.cx, size.cy);
-        content->resize(size.cx, size.cy);
+        content->resize(std::max(content->width(), static_cast<int>(size.cx)), size.cy);
     }
 }
 

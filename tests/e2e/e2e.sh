@@ -1379,8 +1379,10 @@ path_model_layout() {
 # Model window: on the Model template, View > Model opens the Model window below the Graph
 #    with the boxes of the template's variable and of time joined by a line; the create
 #    bar's variable button (first of the run bar's buttons) adds a second variable's box.
-model_view=720x240+120+315
-model_new_variable=(644 295)
+#    The window is too narrow for the run bar's controls and tool bars in one row: the tool
+#    bars stand in a second row, the create bar at its left.
+model_view=720x195+120+358
+model_new_variable=(146 330)
 path_model_window() {
     start_program
     wait_chooser
@@ -1413,7 +1415,7 @@ path_model_window() {
 #    "Formula" tab leads back to the condition, and OK there takes both halves. The saved
 #    document holds the rule.
 # The places of the page's controls from its top left corner.
-model_new_rule=(743 295)
+model_new_rule=(245 330)
 rule_variable_row=(54 110)
 rule_right_arrows=(543 240)
 rule_left_arrows=(496 240)

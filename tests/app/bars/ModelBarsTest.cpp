@@ -415,6 +415,60 @@ TEST_F(ModelBars, TheModelWindowCarriesTheRunBarAndShowsItAgain) {
     EXPECT_TRUE(run->IsVisible()) << "the hidden run bar comes back at the next idle update";
 }
 
+// However narrow the Model window, its run bar shows both tool bars whole inside the window:
+// beside the controls while there is room, on a second row of the bar when there is not; the
+// bar goes back to one row when the window grows again.
+TEST_F(ModelBars, TheToolBarsStayInsideANarrowModelWindow) {
+    CVexloraDoc* doc = nullptr;
+    CcfModel* model = NewModelWindow(doc);
+    ASSERT_NE(model, nullptr);
+    auto* run = dynamic_cast<CbarModel*>(model->GetRunBar());
+    ASSERT_NE(run, nullptr);
+    Modeller()->m_runKind = 1; // every control shown: the widest row
+    const auto idle = [&] {
+        model->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        model->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+        AfxPumpWaitingMessages();
+    };
+    idle();
+    int oneRow = 0;
+    for (const int width : {1400, 700, 1400}) {
+        SCOPED_TRACE(width);
+        model->MoveWindow(CRect(0, 0, width, 500), TRUE);
+        AfxPumpWaitingMessages();
+        idle();
+        CRect frameClient, barRect, fast;
+        model->GetClientRect(&frameClient);
+        model->ClientToScreen(&frameClient);
+        run->GetWindowRect(&barRect);
+        ASSERT_TRUE(Shown(&run->GetCreateBar()));
+        for (CWnd* tool :
+             {static_cast<CWnd*>(&run->GetCreateBar()), static_cast<CWnd*>(&run->GetModelToolBar())}) {
+            CRect r;
+            tool->GetWindowRect(&r);
+            EXPECT_GE(r.left, frameClient.left);
+            EXPECT_LE(r.right, frameClient.right) << "a tool bar runs past the window";
+            EXPECT_LE(r.right, barRect.right);
+            EXPECT_LE(r.bottom, barRect.bottom);
+        }
+        // No tool bar covers the controls.
+        run->GetDlgItem(IDC_MODEL_FAST)->GetWindowRect(&fast);
+        CRect create;
+        run->GetCreateBar().GetWindowRect(&create);
+        EXPECT_TRUE(create.left > fast.right || create.top >= fast.bottom);
+        // The view starts below the bar.
+        CRect view;
+        model->GetDlgItem(AFX_IDW_PANE_FIRST)->GetWindowRect(&view);
+        EXPECT_LE(barRect.bottom, view.top);
+        if (width == 1400 && !oneRow)
+            oneRow = barRect.Height();
+        else if (width == 1400)
+            EXPECT_EQ(barRect.Height(), oneRow) << "one row again";
+        else
+            EXPECT_GT(barRect.Height(), oneRow) << "a second row";
+    }
+}
+
 TEST_F(ModelBars, TheZoomToFitButtonFlipsTheFitItsPictureAndTheView) {
     CVexloraDoc* doc = nullptr;
     CcfModel* model = NewModelWindow(doc);

@@ -5,7 +5,7 @@
 # with their times, t_n = 0.1 n, and y_n = 2 + 0.98 n from its start value on: worked out here.
 
 # The Height box in the Model window as View > Model opens it below the template's Graph.
-model_height_box=(355 345)
+model_height_box=(355 388)
 # From the top left corner of the variable's properties: the Start value box.
 model_start_value=(203 167)
 # From the top left corner of the formula page: its Clear button.
