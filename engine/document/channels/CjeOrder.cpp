@@ -117,6 +117,22 @@ void CjeOrder::Rebuild() {
         // is the one the item comparison defines, as that order is total.
         bool sorted = false;
         if (m_channel->OrdersByValue()) {
+            // A recording's time comes in order: a look at its values tells, before keys for
+            // a million items are made and copied back. Without NaNs and marks the identity
+            // is the order the comparison below defines exactly when the values never fall
+            // back against the direction.
+            const bool ascending = m_ascending;
+            bool inOrder = true;
+            double previous = 0.0;
+            for (int i = 0; i < count && inOrder; ++i) {
+                const double v = m_channel->GetValue(i);
+                inOrder = !std::isnan(v) && !IsMissing(v) &&
+                          (i == 0 || (ascending ? previous <= v : previous >= v));
+                previous = v;
+            }
+            sorted = inOrder;
+        }
+        if (!sorted && m_channel->OrdersByValue()) {
             std::vector<Key> keys(static_cast<std::size_t>(count));
             bool orderable = true;
             for (int i = 0; i < count && orderable; ++i) {
