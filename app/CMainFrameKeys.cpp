@@ -1,5 +1,5 @@
-// The frame's keys: its own table, the cursor keys while the cursor shows, and the Scope
-// window's keys while that window holds the frame.
+// The frame's keys: its own table, Space while a snapshot run takes its stores, the cursor
+// keys while the cursor shows, and the Scope window's keys while that window holds the frame.
 #include "app/CMainFrame.h"
 
 #include "app/CVexloraApp.h"
@@ -30,14 +30,26 @@ bool FocusInTextField() {
     return name == u"EDIT";
 }
 
+// A run that takes stores one by one is on: a snapshot run, or a single timing run.
+bool RunTakesStores() {
+    CjeDoc* doc = GetCurrentEngineDoc();
+    const CjeLoggerPart* logger = doc ? doc->GetActiveLogger() : nullptr;
+    return logger && logger->GetState() != 0 && !logger->IsReplayArmed() && logger->CanStep();
+}
+
 } // namespace
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     if (CMDIFrameWnd::PreTranslateMessage(pMsg))
         return TRUE;
-    if (pMsg->message < WM_KEYDOWN || pMsg->message > WM_UNICHAR || !m_accelCursor)
+    if (pMsg->message < WM_KEYDOWN || pMsg->message > WM_UNICHAR)
         return FALSE;
-    if (!CursorShows() || FocusInTextField())
+    if (FocusInTextField())
+        return FALSE;
+    // Space stores the next reading while such a run is on.
+    if (m_accelSpace && RunTakesStores() && TranslateAccelerator(m_hWnd, m_accelSpace, pMsg))
+        return TRUE;
+    if (!m_accelCursor || !CursorShows())
         return FALSE;
     return TranslateAccelerator(m_hWnd, m_accelCursor, pMsg) ? TRUE : FALSE;
 }

@@ -148,8 +148,11 @@ bool InterfaceCan(int capability) {
 // is there. A finished replay may always be replayed again.
 bool CanStartRun(CVexloraDoc& d, int which) {
     const CjeLoggerPart* logger = Engine(d).GetActiveLogger();
-    if (!logger || logger->GetState() != 0)
+    if (!logger)
         return false;
+    // A running snapshot (or a single timing run) takes its next store through the step.
+    if (logger->GetState() != 0)
+        return which == 2 && !logger->IsReplayArmed() && logger->CanStep();
     if (which == 0 && logger->IsReplayArmed())
         return true;
     switch (which) {
@@ -160,6 +163,12 @@ bool CanStartRun(CVexloraDoc& d, int which) {
     default:
         return logger->CanStep();
     }
+}
+
+// A running logger takes its next store now.
+bool IsRunningStep(CVexloraDoc& d) {
+    const CjeLoggerPart* logger = Engine(d).GetActiveLogger();
+    return logger && logger->GetState() != 0 && CanStartRun(d, 2);
 }
 
 CjeChannel* MenuChannel(CVexloraDoc& d) {
@@ -897,12 +906,14 @@ const HubCommand kHub[] = {
     // application, help and view
     {33665, 33665, [](CVexloraDoc&, UINT) { PostToMain(33649); }},
     {33669, 33669, [](CVexloraDoc&, UINT) { PostToMain(33670); }},
+    // Space: while a snapshot run (or a single timing run) is on, the key stores the next
+    // reading as the store button does; the loggers take no other key.
     {33565, 33565,
      [](CVexloraDoc& d, UINT) {
-         // The loggers take no key presses; the request only stands for where one would go.
-         (void)d;
+         if (IsRunningStep(d))
+             Engine(d).Step();
      },
-     RuleNever},
+     [](CVexloraDoc& d, UINT, HubState& s) { s.enabled = IsRunningStep(d); }},
     {35234, 35235, RunNotesPage, UpdateNotesPage},
     {33666, 33666, [](CVexloraDoc& d, UINT) { d.EditThumbnail(); }, RuleAlways},
     // windows

@@ -11,6 +11,7 @@
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cwctype>
 #include <initializer_list>
 
@@ -419,12 +420,31 @@ void CbarCtrl::LayoutControls() {
         x += rect.Width() + 2;
         rowBottom = std::max<int>(rowBottom, groups.bottom + 3 + rect.Height());
     }
+    PlaceLoggingButtons();
     if (CWnd* help = GetDlgItem(IDC_PANEL_QUICK_HELP)) {
         const CRect rect = RectIn(*this, *help);
         const int helpLeft = (left + headerOuter.right - rect.Width()) / 2;
         MoveIfChanged(*this, *help, CRect(CPoint(helpLeft, rowBottom + 3), rect.Size()));
     }
     Invalidate(TRUE);
+}
+
+void CbarCtrl::PlaceLoggingButtons() {
+    // The shown ones side by side from the left: a snapshot's store button stands beside its
+    // stop button within the bar, not where the hidden start and test buttons would leave it.
+    if (!m_hWnd || !m_start.m_hWnd)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    int x = client.left + kMargin;
+    const int top = RectIn(*this, m_start).top;
+    for (CwacBitmapButton* b : {&m_start, &m_stop, &m_test, &m_store}) {
+        if (!b->m_hWnd || (b->GetStyle() & WS_VISIBLE) == 0)
+            continue;
+        const CRect rect = RectIn(*this, *b);
+        MoveIfChanged(*this, *b, CRect(CPoint(x, top), rect.Size()));
+        x += rect.Width() + 2;
+    }
 }
 
 void CbarCtrl::FitWindow() {
@@ -498,10 +518,15 @@ void CbarCtrl::RefreshLoggingButtons() {
     auto show = [](CWnd& button, bool shown) {
         ShowEnable(&button, shown, button.IsWindowEnabled() != FALSE);
     };
+    const auto shown = [](CWnd& button) { return button.m_hWnd && (button.GetStyle() & WS_VISIBLE) != 0; };
+    const bool before[] = {shown(m_start), shown(m_test), shown(m_store), shown(m_stop)};
     show(m_start, canStart);
     show(m_test, canTest);
     show(m_store, canStore);
     show(m_stop, canStop);
+    const bool after[] = {shown(m_start), shown(m_test), shown(m_store), shown(m_stop)};
+    if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
+        PlaceLoggingButtons();
 }
 
 bool CbarCtrl::GetControlText(UINT id, CxxTString& text) const {

@@ -137,6 +137,8 @@ private:
     CbarDocumentSite& m_site;
     CjePanel* PanelPart() const;
     void RefreshLoggingButtons();
+    // Places the shown recording buttons side by side in their row.
+    void PlaceLoggingButtons();
 
     class Link;
     std::unique_ptr<Link> m_link;

@@ -303,7 +303,11 @@ void CjeSenser::Start() {
 }
 
 void CjeSenser::Step() {
-    StartSnapshotReadings();
+    // The first press begins the snapshot readings; each press while they run stores one.
+    if (m_state == 2)
+        StoreSnapshot();
+    else
+        StartSnapshotReadings();
 }
 
 void CjeSenser::Test() {
@@ -314,6 +318,10 @@ void CjeSenser::Test() {
 
 bool CjeSenser::CanStart() const {
     return IsSensingMode() && ReadyToStartWithInterface();
+}
+
+bool CjeSenser::CanStep() const {
+    return CanStart() || (IsSensingMode() && m_state == 2 && !m_replayArmed);
 }
 
 void CjeSenser::ResetRunMarks() {
@@ -391,6 +399,9 @@ bool CjeSenser::StartSnapshotReadings() {
     // erases them): what they hold goes only with the user's consent.
     if (m_doc->HasData() && !m_doc->ConfirmDataLoss(0))
         return false;
+    // The snapshots fill the document from its first item: what an older recording left
+    // beyond them must not stay behind them.
+    m_doc->ClearData();
     CjeFace* face = GetInterfaceLink();
     LoggingRegimeRecord regime;
     MakeRegime(regime);
@@ -832,6 +843,39 @@ bool CjeSenser::PollSnapshot() {
     evaluation.NotifyMonitorLive();
     evaluation.NotifySnapshotItem(m_itemsDone, ReadFace());
     evaluation.NotifySampleEnd();
+    return true;
+}
+
+bool CjeSenser::StoreSnapshot() {
+    CjeFace* face = GetInterfaceLink();
+    if (m_state != 2 || !face || !m_doc || !m_doc->GetSys())
+        return false;
+    if (!face->ReadSnapshot()) {
+        StopSnapshotReadings();
+        CjeGlobal::ReportLinkLost();
+        return false;
+    }
+    // The first store starts the run's time scale; each later one is stored at its time on it.
+    const DWORD now = timeGetTime();
+    if (m_itemsDone > 0) {
+        m_lastItemTick = static_cast<DWORD>(m_tickOffset) + TickDifference(m_startTick, now);
+    } else {
+        m_startTick = now;
+        m_lastItemTick = 0;
+    }
+    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    evaluation.NotifySampleBegin();
+    evaluation.NotifySnapshotItem(m_itemsDone, ReadFace());
+    evaluation.NotifySampleEnd();
+    if (!m_doc->RecordItem(m_itemsDone)) {
+        CjeGlobal::ReportOutOfMemory();
+        StopSnapshotReadings();
+        return false;
+    }
+    evaluation.NotifyMonitorStart();
+    m_doc->m_modified = true;
+    m_doc->m_hasData = true;
+    ++m_itemsDone;
     return true;
 }
 

@@ -47,7 +47,8 @@ public:
     // In sensing mode, with no logger running or replaying, the scope idle and the face
     // connected and not busy.
     bool CanStart() const override;
-    bool CanStep() const override { return CanStart(); }
+    // A running snapshot takes its next store through the step as well.
+    bool CanStep() const override;
     bool CanTest() const override { return CanStart(); }
     bool StartTimed();
     bool StartSnapshotReadings();
@@ -75,6 +76,8 @@ public:
     void ShowPreTriggerReading();
     bool PollTimed();
     bool PollSnapshot();
+    // One store of a snapshot run: a reading taken now becomes the next item.
+    bool StoreSnapshot();
     bool PollLive();
     void StopTimed();
     void StopSnapshotReadings();

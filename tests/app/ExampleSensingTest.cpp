@@ -216,4 +216,66 @@ TEST_F(ExampleSensing, TestShowsTheLiveReadingsInTheDisplays) {
     EXPECT_FALSE(face.IsBusy());
 }
 
+// Logging > Snapshot: the readings show at once; each store (the panel's store button, then
+// Space) adds the reading of that moment as the next item, at its time since the first store,
+// and the stored voltage and current are a row of the recording the driver plays.
+TEST_F(ExampleSensing, EachSnapshotStoreKeepsOneReading) {
+    ASSERT_NE(doc, nullptr);
+    CjeSys& sys = *doc->GetEngineDoc().GetSys();
+    CjeChannel* voltage = sys.FindAnalogByInput(0);
+    CjeChannel* current = sys.FindAnalogByInput(1);
+    ASSERT_NE(voltage, nullptr);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(Shown(32832).enabled);
+    Command(32832);
+    ASSERT_EQ(ActiveLogger()->GetState(), 2);
+    // The store button's command and Space are on offer while the snapshots run.
+    EXPECT_TRUE(Shown(32805).enabled);
+    EXPECT_TRUE(Shown(33565).enabled);
+    const DWORD waits[] = {300, 700, 500};
+    const UINT stores[] = {32805, 32805, 33565};
+    for (int n = 0; n < 3; ++n) {
+        RunFor(waits[n]);
+        Command(stores[n]);
+        ASSERT_EQ(ActiveLogger()->GetState(), 2);
+        ASSERT_EQ(doc->GetEngineDoc().GetItemsRecorded(), n + 1) << "store " << n;
+    }
+    RunFor(500);
+    Command(32825);
+    EXPECT_EQ(ActiveLogger()->GetState(), 0);
+    EXPECT_FALSE(Shown(33565).enabled);
+    ASSERT_EQ(doc->GetEngineDoc().GetItemsRecorded(), 3);
+
+    // Stored at 0, 0.7 and 1.2 s from the first store.
+    const double times[] = {0, 0.7, 1.2};
+    CjeChannel* time = sys.GetTimeChannel();
+    ASSERT_NE(time, nullptr);
+    std::vector<std::vector<double>> rows;
+    {
+        const std::filesystem::path file =
+            std::filesystem::path(Utf16ToUtf8(CxxFileSpec::GetProgramDataFolder())) / "Drivers" / "Krevane" /
+            "NULDEX" / "Data" / "Capacitor.csv";
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::size_t comma = line.find(',');
+            rows.push_back({TextToDouble(Utf8ToUtf16(line.substr(0, comma))),
+                            TextToDouble(Utf8ToUtf16(line.substr(comma + 1)))});
+        }
+    }
+    int previous = -1;
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_NEAR(time->GetValue(n), times[n], 1e-9) << "the time of store " << n;
+        int row = -1;
+        for (std::size_t r = 0; r < rows.size() && row < 0; ++r)
+            if (static_cast<int>(r) > previous && std::fabs(rows[r][0] - voltage->GetValue(n)) <= 1e-4 &&
+                std::fabs(rows[r][1] - current->GetValue(n)) <= 1e-4)
+                row = static_cast<int>(r);
+        ASSERT_GE(row, 0) << "store " << n << " holds " << voltage->GetValue(n) << " V and "
+                          << current->GetValue(n) << " A, no later row of the recording";
+        previous = row;
+    }
+    EXPECT_FALSE(face.IsBusy());
+}
+
 } // namespace
