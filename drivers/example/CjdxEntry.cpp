@@ -36,29 +36,29 @@ int AsInt(std::intptr_t v) {
 // Commands whose operation reads or fills the record p; without one they fail.
 bool NeedsRecord(std::int32_t code) {
     switch (code) {
-    case 103:
-    case 104:
-    case 106:
-    case 115:
-    case 116:
-    case 117:
-    case 118:
-    case 119:
-    case 120:
-    case 121:
-    case 122:
-    case 123:
-    case 124:
-    case 125:
-    case 126:
-    case 127:
-    case 129:
-    case 137:
-    case 138:
-    case 139:
-    case 141:
-    case 142:
-    case 143:
+    case DriverCommand::kHandshake:
+    case DriverCommand::kDescribeFace:
+    case DriverCommand::kOpenFace:
+    case DriverCommand::kPollLink:
+    case DriverCommand::kStartLogging:
+    case DriverCommand::kTimedStop:
+    case DriverCommand::kTimedRead:
+    case DriverCommand::kTimedBeginNow:
+    case DriverCommand::kLiveStart:
+    case DriverCommand::kLiveStop:
+    case DriverCommand::kLiveRead:
+    case DriverCommand::kReserved123:
+    case DriverCommand::kSnapshotStop:
+    case DriverCommand::kSnapshotRead:
+    case DriverCommand::kTimingStart:
+    case DriverCommand::kScopeSettingsInternal:
+    case DriverCommand::kTimingRead:
+    case DriverCommand::kAutoIdentifyStart:
+    case DriverCommand::kAutoIdentifyEnd:
+    case DriverCommand::kAutoIdentifyPoll:
+    case DriverCommand::kScopeBegin:
+    case DriverCommand::kScopeRestart:
+    case DriverCommand::kScopeStop:
         return true;
     default:
         return false;
@@ -69,12 +69,12 @@ bool NeedsRecord(std::int32_t code) {
 // while a worker is being stopped, since the worker's last step needs it.
 bool TakesOwnLock(std::int32_t code) {
     switch (code) {
-    case 137:
-    case 138:
-    case 139:
-    case 141:
-    case 142:
-    case 143:
+    case DriverCommand::kAutoIdentifyStart:
+    case DriverCommand::kAutoIdentifyEnd:
+    case DriverCommand::kAutoIdentifyPoll:
+    case DriverCommand::kScopeBegin:
+    case DriverCommand::kScopeRestart:
+    case DriverCommand::kScopeStop:
         return true;
     default:
         return false;
@@ -88,93 +88,93 @@ bool RunFaceCommand(CjdFace& face, std::int32_t code, void* p, std::intptr_t a, 
     auto* count = AsAddress<std::int32_t>(a);
     auto* sensors = As<SensorInfoRecord>(p);
     switch (code) {
-    case 107:
+    case DriverCommand::kCheckTimespan:
         return face.CheckInterval(As<std::int32_t>(p), AsInt(b));
-    case 108:
+    case DriverCommand::kListTimespans:
         return face.GetIntervalList(As<TimespanBlock>(p), count);
-    case 109:
+    case DriverCommand::kSensorInformation:
         return face.GetSensorInfoAt(p, count, AsInt(b) - 1);
-    case 110:
+    case DriverCommand::kReadInputSensors:
         return face.GetInputRecords(sensors, count);
-    case 111:
+    case DriverCommand::kSendInputSensors:
         return face.SetInputSensors(sensors, AsInt(b));
-    case 112:
+    case DriverCommand::kSendCalibrations:
         return face.UpdateInputSensors(sensors, AsInt(b));
-    case 113:
+    case DriverCommand::kRescanInputs:
         return face.IdentifyInputs(sensors, count, 1);
-    case 114:
+    case DriverCommand::kCompleteSensorInternal:
         return face.IdentifySensor(p);
-    case 115:
+    case DriverCommand::kPollLink:
         return face.Poll(run);
-    case 116:
+    case DriverCommand::kStartLogging:
         return face.Start(run);
-    case 117:
+    case DriverCommand::kTimedStop:
         return face.EndLogging(run);
-    case 118:
+    case DriverCommand::kTimedRead:
         return face.ReadLogged(run);
-    case 119:
+    case DriverCommand::kTimedBeginNow:
         return face.Trigger(run);
-    case 120:
+    case DriverCommand::kLiveStart:
         return face.StartLive(run);
-    case 121:
+    case DriverCommand::kLiveStop:
         return face.EndLive(run);
-    case 122:
+    case DriverCommand::kLiveRead:
         return face.ReadLive(run);
-    case 123:
+    case DriverCommand::kReserved123:
         return face.StartSnapshot(run);
-    case 124:
+    case DriverCommand::kSnapshotStop:
         return face.EndSnapshot(run);
-    case 125:
+    case DriverCommand::kSnapshotRead:
         return face.ReadSnapshot(run);
-    case 126:
+    case DriverCommand::kTimingStart:
         return face.StartTimingWith(run, a);
-    case 127:
+    case DriverCommand::kScopeSettingsInternal:
         return face.SetTiming(run);
-    case 128:
+    case DriverCommand::kTimingStop:
         return face.StopTiming();
-    case 129:
+    case DriverCommand::kTimingRead:
         return face.ReadTimerEvents(run);
-    case 130:
+    case DriverCommand::kOptionsDialog:
         return face.ShowOptions(p);
-    case 131:
+    case DriverCommand::kRemoteSetup:
         return face.SetupRemote(p);
-    case 132:
+    case DriverCommand::kReserved132:
         return face.TimerCommand(As<std::int32_t>(p));
-    case 133:
+    case DriverCommand::kReserved133:
         return face.Reserved49(p);
-    case 136:
+    case DriverCommand::kIdentifyInput:
         return face.ChooseSensor(p);
-    case 137:
+    case DriverCommand::kAutoIdentifyStart:
         return face.StartWelcome(As<InputSensorsRecord>(p));
-    case 138:
+    case DriverCommand::kAutoIdentifyEnd:
         return face.EndWelcome(As<InputSensorsRecord>(p));
-    case 139:
+    case DriverCommand::kAutoIdentifyPoll:
         return face.PollWelcome(As<InputSensorsRecord>(p));
-    case 141:
+    case DriverCommand::kScopeBegin:
         return face.StartStream(p);
-    case 142:
+    case DriverCommand::kScopeRestart:
         return face.RestartStream(p);
-    case 143:
+    case DriverCommand::kScopeStop:
         return face.StopStream(p);
-    case 144:
+    case DriverCommand::kScopePrepare:
         return face.PrepareStreamFor(p);
-    case 145:
+    case DriverCommand::kScopeReady:
         return face.SetScopeReady(p, AsInt(b));
-    case 146:
+    case DriverCommand::kScopeApply:
         return face.ApplyStream(p);
-    case 147:
+    case DriverCommand::kSensorsForSensing:
         return face.GetSensorSet0(p, count, AsInt(b));
-    case 148:
+    case DriverCommand::kSensorsForScope:
         return face.GetSensorSet1(p, count, AsInt(b));
-    case 149:
+    case DriverCommand::kSensorsForBlocks:
         return face.GetSensorSet2(p, count, AsInt(b));
-    case 150:
+    case DriverCommand::kInputsForSensing:
         return face.IdentifyInputsFor0(sensors, count, 1);
-    case 151:
+    case DriverCommand::kInputsForScope:
         return face.IdentifyInputsFor1(sensors, count, 1);
-    case 152:
+    case DriverCommand::kInputsForBlocks:
         return face.IdentifyInputsFor2(sensors, count, 1);
-    case 153:
+    case DriverCommand::kCompleteSensor:
         return face.IdentifySensorWith(p, AsInt(b));
     default:
         known = false;
@@ -200,34 +200,34 @@ std::int32_t DispatchDriverCommand(std::int32_t code, void* p, std::intptr_t a, 
 
     bool ok = false;
     switch (code) {
-    case 103:
-    case 104:
-    case 105:
-    case 106:
-    case 134:
-    case 135:
-    case 140:
+    case DriverCommand::kHandshake:
+    case DriverCommand::kDescribeFace:
+    case DriverCommand::kDescribePort:
+    case DriverCommand::kOpenFace:
+    case DriverCommand::kShutDown:
+    case DriverCommand::kCloseFace:
+    case DriverCommand::kScanForFaces:
         if (NeedsRecord(code) && !p) {
             ok = false;
             break;
         }
         switch (code) {
-        case 103:
+        case DriverCommand::kHandshake:
             ok = driver->Handshake(As<DriverHandshakeRecord>(p));
             break;
-        case 104:
+        case DriverCommand::kDescribeFace:
             ok = driver->GetFaceInfo(As<FaceInfoRecord>(p), AsInt(b));
             break;
-        case 105:
+        case DriverCommand::kDescribePort:
             ok = driver->GetPort(As<FaceInfoRecord>(p), AsAddress<PortRecord>(a), AsInt(b));
             break;
-        case 106:
+        case DriverCommand::kOpenFace:
             ok = driver->OpenFace(As<FaceInfoRecord>(p), AsAddress<PortRecord>(a));
             break;
-        case 134:
+        case DriverCommand::kShutDown:
             ok = driver->Shutdown();
             break;
-        case 135:
+        case DriverCommand::kCloseFace:
             ok = driver->CloseFace();
             break;
         default:
