@@ -2,6 +2,7 @@
 #include "platform/qt/ControlWidgets.h"
 
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
@@ -442,12 +443,30 @@ public:
         }
     }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        // A new size draws the position at a new scale: the bar takes the exact one.
+        QProgressBar::resizeEvent(event);
+        setValue(m_pos);
+    }
+
 private:
+    // The half pixel of the bar's length that a position falls in. A recording moves the
+    // bar once per item; the bar is told only when that reaches a new half pixel (which
+    // takes in where any style's rounding puts the fill's edge), the ends and any new range
+    // always, since each value handed to it has it format and measure its text again.
+    long long HalfPixel(int pos, int lo, int hi) const {
+        const long long length = std::max(1, orientation() == Qt::Horizontal ? width() : height());
+        return hi == lo ? 0
+                        : (static_cast<long long>(pos) - lo) * 2 * length / (static_cast<long long>(hi) - lo);
+    }
     void Apply() {
         int lo = std::min(m_low, m_high), hi = std::max(m_low, m_high);
         m_pos = std::clamp(m_pos, lo, hi);
+        const bool newRange = minimum() != lo || maximum() != hi;
         setRange(lo, hi);
-        setValue(m_pos);
+        if (newRange || m_pos == lo || m_pos == hi || HalfPixel(m_pos, lo, hi) != HalfPixel(value(), lo, hi))
+            setValue(m_pos);
     }
     int m_low = 0, m_high = 100, m_pos = 0, m_step = 10;
 };

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -178,6 +179,43 @@ TEST(Controls, ScrollBarReportsAndKeepsTheProgramsPosition) {
     EXPECT_EQ(bar.GetScrollPos(), 3); // the program moves it, not the click
     bar.SetScrollPos(50);
     EXPECT_EQ(bar.GetScrollPos(), 10);
+}
+
+// A progress bar moved once per recorded item keeps the program's exact position, and draws
+// at every position what a bar set to that position draws.
+TEST(Controls, ProgressBarKeepsEveryPositionAndDrawsIt) {
+    Parent parent;
+    ASSERT_TRUE(MakeTopLevel(parent, 200, 100));
+    CProgressCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 160, 16}, &parent, 14));
+    constexpr int kHigh = 100000;
+    bar.SetRange32(0, kHigh);
+    auto* widget = WidgetOfWnd(bar);
+    QProgressBar reference(widget->parentWidget());
+    reference.setTextVisible(false);
+    reference.setGeometry(0, 40, widget->width(), widget->height());
+    reference.setRange(0, kHigh);
+    auto drawnAlike = [&](int pos) {
+        reference.setValue(pos);
+        return widget->grab().toImage() == reference.grab().toImage();
+    };
+    int wrong = -1;
+    for (int pos = 0; pos <= kHigh; ++pos) {
+        bar.SetPos(pos);
+        if (wrong < 0 && bar.GetPos() != pos)
+            wrong = pos;
+        if (wrong < 0 && (pos % 997 == 0 || pos == kHigh) && !drawnAlike(pos))
+            wrong = pos;
+    }
+    EXPECT_EQ(wrong, -1);
+    // Backwards, and at a new size, the same.
+    bar.SetPos(31234);
+    EXPECT_EQ(bar.GetPos(), 31234);
+    EXPECT_TRUE(drawnAlike(31234));
+    bar.SetPos(31240);
+    widget->resize(90, widget->height());
+    reference.resize(90, widget->height());
+    EXPECT_TRUE(drawnAlike(31240));
 }
 
 TEST(Controls, MultipleSelectionListsCountTheirSelections) {
