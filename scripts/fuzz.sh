@@ -65,9 +65,11 @@ if [ "$1" = --regress ]; then
             inputs+=("$f")
         done < <(find "$corpus/$t" "tests/fuzz/reproducers/$t" -type f ! -name '.*' -print0 2>/dev/null)
         count=${#inputs[@]}
-        # Each input run once; a crash, leak or sanitizer report fails the run.
+        # Each input run once; a crash, leak or sanitizer report fails the run, and so does
+        # an input that runs past 10 s: none takes a fifth of a second under the sanitizers,
+        # and the slow inputs the reproducers keep took tens of seconds.
         printf '%s\0' "${inputs[@]}" |
-            xargs -0 "$build/bin/$t" -rss_limit_mb=4096 -timeout=60 >"$build/fuzz/$t.log" 2>&1 || {
+            xargs -0 "$build/bin/$t" -rss_limit_mb=4096 -timeout=10 >"$build/fuzz/$t.log" 2>&1 || {
             cat "$build/fuzz/$t.log"
             echo "fuzz.sh: $t failed on its seeds or reproducers" >&2
             exit 1
