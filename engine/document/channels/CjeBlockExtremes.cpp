@@ -6,6 +6,32 @@
 #include <limits>
 
 CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
+    // Most blocks hold no mark: their extremes are taken over four independent runs, and
+    // a least value above both marks shows that none was among them. NaN fails the
+    // comparisons here too.
+    {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        double lo[4] = {inf, inf, inf, inf}, hi[4] = {-inf, -inf, -inf, -inf};
+        bool nan = false;
+        std::size_t k = 0;
+        for (; k + 4 <= count; k += 4)
+            for (std::size_t j = 0; j < 4; ++j) {
+                const double v = values[k + j];
+                lo[j] = v < lo[j] ? v : lo[j];
+                hi[j] = v > hi[j] ? v : hi[j];
+                nan |= v != v;
+            }
+        for (; k < count; ++k) {
+            const double v = values[k];
+            lo[0] = v < lo[0] ? v : lo[0];
+            hi[0] = v > hi[0] ? v : hi[0];
+            nan |= v != v;
+        }
+        const double low = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+        const double high = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+        if (low > kMissingValue && low > kFailedValue)
+            return {low, high, false, nan};
+    }
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     bool sentinel = false;

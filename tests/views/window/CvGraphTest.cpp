@@ -220,6 +220,8 @@ TEST_F(CvGraphTest, ARealChannelsBlockSummariesFollowItsValues) {
     real.Truncate(5 * B + 10);
     for (int i = 0; i < 5 * B + 10; ++i)
         real.SetValue(i, std::sin(i * 0.01) * 3);
+    // A real value below the missing marks is no mark.
+    real.SetValue(B + 9, -5e6);
     real.SetValue(2 * B + 7, kMissingValue);
     real.SetValue(3 * B + 1, std::nan(""));
     real.SetValue(4 * B + 2, HUGE_VAL);
