@@ -2,9 +2,12 @@
 
 #include "app/dialogs/CdgExchange.h"
 #include "core/CxxGlobal.h"
+#include "platform/windows/CWinApp.h"
 #include "engine/driver/CjeInput.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 CdgControl::CdgControl(CWnd* parent) : CaaDialog(IDD_CONTROL_SWITCH, parent) {}
@@ -66,6 +69,61 @@ void CdgControl::ExchangeData(DialogExchange& dx) {
     }
     ExchangeCondition(dx, m_control.m_condition1, IDC_CONTROL_TEST1, IDC_CONTROL_LEVEL1, IDC_CONTROL_UNITS1);
     ExchangeCondition(dx, m_control.m_condition2, IDC_CONTROL_TEST2, IDC_CONTROL_LEVEL2, IDC_CONTROL_UNITS2);
+}
+
+namespace {
+constexpr double kLongestSeconds = 4294967;
+// Beyond this a level or an amount has no digits left to compare with a reading.
+constexpr double kLargestLevel = 1e15;
+
+// Whether a condition's level suits its input: inside the input's range for a level,
+// within the range's width for an amount; a condition without an input only keeps digits.
+bool LevelUsable(const CjdCondition& condition, const CjeInput* input) {
+    const double level = condition.m_level;
+    if (!std::isfinite(level) || std::fabs(level) >= kLargestLevel)
+        return false;
+    if (!input)
+        return true;
+    double low = 0;
+    double high = 0;
+    input->GetValueRange(low, high);
+    if (condition.m_type == 4 || condition.m_type == 5)
+        return level >= 0 && level <= std::fabs(high - low);
+    return level >= std::min(low, high) && level <= std::max(low, high);
+}
+} // namespace
+
+int CdgControl::CheckRanges(CxxTString& message) const {
+    if (!(m_control.m_seconds >= 0 && m_control.m_seconds <= kLongestSeconds)) {
+        message = CxxFormat(CxxMessages().GetText(IDS_NUMBER_BETWEEN).c_str(), u"0", u"4294967");
+        return IDC_CONTROL_SECONDS;
+    }
+    message = CxxMessages().GetText(IDS_START_BAD_LEVEL);
+    // The inputs' ranges count while the switch is on; a switch that is off keeps levels
+    // that suit no input, as long as they are numbers a reading can be compared with.
+    const CjeInputs* inputs = m_control.m_enabled ? m_inputs : nullptr;
+    if (!LevelUsable(m_control.m_condition1, CdgInputAt(inputs, m_control.m_condition1.m_input)))
+        return IDC_CONTROL_LEVEL1;
+    if (m_control.m_combine != 0 &&
+        !LevelUsable(m_control.m_condition2, CdgInputAt(inputs, m_control.m_condition2.m_input)))
+        return IDC_CONTROL_LEVEL2;
+    message.clear();
+    return 0;
+}
+
+void CdgControl::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    CxxTString message;
+    if (const int id = CheckRanges(message)) {
+        AfxMessageBox(message.c_str(), MB_ICONEXCLAMATION);
+        if (CWnd* box = GetDlgItem(id)) {
+            box->SetFocus();
+            box->SendMessage(EM_SETSEL, 0, -1);
+        }
+        return;
+    }
+    EndDialog(IDOK);
 }
 
 BOOL CdgControl::OnCommand(WPARAM wParam, LPARAM lParam) {

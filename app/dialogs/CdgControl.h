@@ -36,6 +36,13 @@ public:
 
     void ExchangeData(DialogExchange& dx) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // OK takes the record only when its numbers are ones the interface can use: a duration
+    // from 0 to 4294967 seconds (the interface counts it in milliseconds of 32 bits), and,
+    // while the switch is on, each condition's level inside its input's range (an amount
+    // for "rises by" and "falls by" from 0 to the range's width).
+    void OnOK() override;
+    // The id of the box at fault and its message, or 0 when the record is usable.
+    int CheckRanges(CxxTString& message) const;
 
 private:
     void ExchangeCondition(DialogExchange& dx, CjdCondition& condition, int testId, int levelId, int unitsId);

@@ -112,8 +112,9 @@ bool CdgRange::ReadFromItem(std::int32_t& item, bool& above, bool& below) const 
     text.Trim();
     above = below = false;
     if (text.empty()) {
+        // Cleared while typing, the box is on its way to a number; at OK it is none.
         item = m_request.lowestItem;
-        return true;
+        return m_typing;
     }
     double value = 0;
     if (!ParseNumberChecked(text, value) || value != std::floor(value))

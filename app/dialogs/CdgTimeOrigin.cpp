@@ -2,6 +2,7 @@
 
 #include "app/dialogs/CdgExchange.h"
 #include "app/dialogs/CdgSpin.h"
+#include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
 #include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannel.h"
@@ -14,6 +15,7 @@
 namespace {
 // Wide enough for any origin a recording reaches with its decimals.
 constexpr int kOriginWidth = 21;
+constexpr double kLargestOrigin = 1e15;
 } // namespace
 
 CdgTimeOrigin::CdgTimeOrigin(CWnd* parent) : CaaDialog(IDD_TIME_ORIGIN, parent) {}
@@ -50,8 +52,14 @@ void CdgTimeOrigin::ExchangeData(DialogExchange& dx) {
         GetDlgItemText(this, IDC_ORIGIN_VALUE, text);
         text.Trim();
         double value = 0;
-        if (!text.empty() && !ParseNumberChecked(text, value))
+        // An empty box is no origin: nobody typed 0.
+        if (text.empty() || !ParseNumberChecked(text, value))
             CdgRefuseNumber(dx, IDC_ORIGIN_VALUE);
+        // Past this the times shifted by the origin keep no digits of their own.
+        if (std::fabs(value) >= kLargestOrigin) {
+            AfxMessageBox(CxxMessages().GetText(IDS_TIME_OUT_OF_RANGE).c_str(), MB_ICONEXCLAMATION);
+            dx.pDX->Fail();
+        }
         m_request.origin = value;
         const int chosen = ComboGetCurSel(this, IDC_ORIGIN_UNIT);
         if (chosen >= 0)

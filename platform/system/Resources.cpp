@@ -6,6 +6,7 @@
 namespace {
 std::atomic<HINSTANCE> g_instance{nullptr};
 std::atomic<HINSTANCE> g_resource{nullptr};
+thread_local HINSTANCE t_resource = nullptr;
 } // namespace
 
 HINSTANCE AfxGetInstanceHandle() {
@@ -16,6 +17,8 @@ void AfxSetInstanceHandle(HINSTANCE module) {
 }
 
 HINSTANCE AfxGetResourceHandle() {
+    if (t_resource)
+        return t_resource;
     HINSTANCE h = g_resource.load();
     return h ? h : g_instance.load();
 }
@@ -24,6 +27,11 @@ void AfxSetResourceHandle(HINSTANCE module) {
 }
 HINSTANCE AfxExchangeResourceHandle(HINSTANCE module) {
     return g_resource.exchange(module);
+}
+HINSTANCE AfxExchangeThreadResourceHandle(HINSTANCE module) {
+    HINSTANCE previous = t_resource;
+    t_resource = module;
+    return previous;
 }
 
 const char16_t* FindStringResource(HINSTANCE module, UINT id, UINT* length) {

@@ -125,17 +125,23 @@ void AfxSetResourceHandle(HINSTANCE module);
 // Sets the current resource module and answers the one set before (null when none was set,
 // unlike AfxGetResourceHandle, which then answers the main module).
 HINSTANCE AfxExchangeResourceHandle(HINSTANCE module);
+// The same for the calling thread alone: while set, that thread's look-ups go there first,
+// and every other thread's go where they went.
+HINSTANCE AfxExchangeThreadResourceHandle(HINSTANCE module);
 
 // A library that keeps resources of its own (an interface driver) shares the program's
 // platform state but not its resources: each call into it switches its module in for the
 // length of the call and back when the call returns or throws, so its string table and
-// templates are found first during the call and never after it.
+// templates are found first during the call and never after it. The switch holds for the
+// calling thread only: a driver's command may run on a thread of its own while the program
+// goes on painting, and one that never returns must not leave the program reading the
+// driver's texts.
 class ResourceModuleScope {
 public:
-    explicit ResourceModuleScope(HINSTANCE module) : m_previous(AfxExchangeResourceHandle(module)) {}
+    explicit ResourceModuleScope(HINSTANCE module) : m_previous(AfxExchangeThreadResourceHandle(module)) {}
     ResourceModuleScope(const ResourceModuleScope&) = delete;
     ResourceModuleScope& operator=(const ResourceModuleScope&) = delete;
-    ~ResourceModuleScope() { AfxExchangeResourceHandle(m_previous); }
+    ~ResourceModuleScope() { AfxExchangeThreadResourceHandle(m_previous); }
 
 private:
     HINSTANCE m_previous;

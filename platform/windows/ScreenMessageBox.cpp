@@ -69,6 +69,9 @@ int ShowOnThisThread(const MessageBoxRequest& request) {
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdU16String(caption));
     box.setText(QString::fromStdU16String(request.text));
+    // Under X11 a window's role names what it is for: a box's is what it says, so that tools
+    // that see windows and not pixels (screen readers, the task paths) can tell boxes apart.
+    box.setWindowRole(QString::fromStdU16String(request.text));
     box.setIcon(IconOf(request.type));
     box.setWindowModality(Qt::ApplicationModal);
 

@@ -135,6 +135,66 @@ TEST(ControlDialog, OkTakesTheTypedValuesAndTextsThatAreNoNumbersAreRefused) {
     EXPECT_EQ(control.m_condition1.m_level, -3.5);
 }
 
+// OK takes only numbers the interface can use: a duration the interface's millisecond
+// clock can count, and, while the switch is on, levels inside their inputs' ranges
+// (amounts within the range's width). Each refusal names the range and keeps the dialog
+// open; a switch that is off keeps levels that suit no input, but not numbers past all digits.
+TEST(ControlDialog, OkRefusesNumbersOutsideTheirRanges) {
+    // Nineteen nines: what the box keeps of five thousand typed.
+    const std::u16string nines(19, u'9');
+    const std::u16string duration = u"Please enter a number between 0 and 4294967.";
+    const std::u16string level = u"Trigger level out of range.";
+    const struct {
+        const char* name;
+        bool enabled;
+        int test;
+        std::u16string seconds;
+        std::u16string level1;
+        const std::u16string* refusal;
+    } cases[] = {
+        {"the longest duration", true, 0, u"4294967", u"100", nullptr},
+        {"a duration past the clock", true, 0, u"4294968", u"100", &duration},
+        {"nines for the duration", false, 0, nines, u"100", &duration},
+        {"a negative duration", false, 0, u"-1", u"100", &duration},
+        {"the input's highest level", true, 0, u"5", u"110", nullptr},
+        {"a level above the input's range", true, 0, u"5", u"110.5", &level},
+        {"a level below it", true, 1, u"5", u"-20.5", &level},
+        {"an amount as wide as the range", true, 4, u"5", u"130", nullptr},
+        {"an amount wider than the range", true, 5, u"5", u"131", &level},
+        {"a negative amount", true, 4, u"5", u"-1", &level},
+        {"an unused level outside the range", false, 0, u"5", u"500", nullptr},
+        {"nines for an unused level", false, 0, u"5", nines, &level},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CjeInputs inputs = TwoInputs();
+        CjdControl control;
+        control.m_enabled = c.enabled;
+        control.m_seconds = 5;
+        control.m_condition1.m_type = c.test;
+        BoxRecorder boxes;
+        bool stillOpen = false;
+        ModalScript script({
+            Act([&](CDialog& d) {
+                SetText(d, IDC_CONTROL_SECONDS, c.seconds.c_str());
+                SetText(d, IDC_CONTROL_LEVEL1, c.level1.c_str());
+            }),
+            Press(IDOK),
+            Act([&](CDialog&) { stillOpen = true; }),
+            Press(IDCANCEL),
+        });
+        ControlSwitchRequest request{&control, &inputs};
+        EXPECT_EQ(CdgControl::Run(request), c.refusal == nullptr);
+        EXPECT_EQ(stillOpen, c.refusal != nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(boxes.texts, std::vector<std::u16string>{*c.refusal});
+            EXPECT_EQ(control.m_seconds, 5);
+        } else {
+            EXPECT_TRUE(boxes.texts.empty());
+        }
+    }
+}
+
 // One condition alone, and two joined by AND.
 TEST(ControlGallery, CombineNoneAndAnd) {
     CjeInputs inputs = TwoInputs();

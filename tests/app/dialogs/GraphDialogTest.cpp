@@ -287,8 +287,9 @@ TEST_F(RangeDialog, TypedItemsAreBroughtIntoTheRange) {
         bool accepted;
         std::int32_t from;
     } cases[] = {
-        // A whole number out of the range is brought into it; no whole number is refused.
-        {u"7", true, 7},    {u"40", true, 9},   {u"-3", true, 2},     {u"", true, 2},
+        // A whole number out of the range is brought into it; no whole number (an empty box
+        // too) is refused.
+        {u"7", true, 7},    {u"40", true, 9},   {u"-3", true, 2},     {u"", false, 5},
         {u"abc", false, 5}, {u"2.5", false, 5}, {u"1e400", false, 5},
     };
     for (const auto& c : cases) {

@@ -247,14 +247,25 @@ TEST(PrintChoice, OffersTheOpenWindowsAndNamesItsMode) {
 
 TEST(TimeOriginDialog, AMissingOriginShowsEmptyAndTypedTextsAreReadSafely) {
     EXPECT_EQ(CdgTimeOrigin::OriginText(-999999, 2), u"");
-    // The typed text on OK, and what the request then holds. A text that is no number keeps
-    // the dialog open with a message, and the Cancel after it leaves the request as it was.
+    // The typed text on OK, and what the request then holds. A text that is no number (an
+    // empty box too), or an origin past the digits a time keeps, keeps the dialog open with
+    // a message, and the Cancel after it leaves the request as it was.
+    // Nineteen nines: what the box keeps of five thousand typed.
+    const std::u16string nines(19, u'9');
     const struct {
-        const char16_t* typed;
+        std::u16string typed;
         bool accepted;
         double origin;
+        const char16_t* message;
     } cases[] = {
-        {u"", true, 0}, {u"12.5", true, 12.5}, {u"-3", true, -3}, {u"abc", false, 7}, {u"1e400", false, 7},
+        {u"12.5", true, 12.5, nullptr},
+        {u"-3", true, -3, nullptr},
+        {u"999999999999999", true, 999999999999999, nullptr},
+        {u"", false, 7, u"Please enter a number."},
+        {u"abc", false, 7, u"Please enter a number."},
+        {u"1e400", false, 7, u"Please enter a number."},
+        {nines, false, 7, u"Time is out of range"},
+        {u"-1e19", false, 7, u"Time is out of range"},
     };
     for (const auto& c : cases) {
         BoxRecorder boxes;
@@ -264,14 +275,18 @@ TEST(TimeOriginDialog, AMissingOriginShowsEmptyAndTypedTextsAreReadSafely) {
         request.decimals = 2;
         ModalScript script({
             Act([&](CDialog& d) {
-                SetText(d, IDC_ORIGIN_VALUE, c.typed);
+                SetText(d, IDC_ORIGIN_VALUE, c.typed.c_str());
                 ClickButton(d, IDOK);
             }),
             Press(IDCANCEL),
         });
-        EXPECT_EQ(CdgTimeOrigin::Run(request), c.accepted) << Utf16ToUtf8(c.typed);
-        EXPECT_EQ(request.origin, c.origin) << Utf16ToUtf8(c.typed);
-        EXPECT_EQ(boxes.texts.empty(), c.accepted) << Utf16ToUtf8(c.typed);
+        const std::string shown = Utf16ToUtf8(c.typed.substr(0, 20));
+        EXPECT_EQ(CdgTimeOrigin::Run(request), c.accepted) << shown;
+        EXPECT_EQ(request.origin, c.origin) << shown;
+        if (c.message)
+            EXPECT_EQ(boxes.texts, std::vector<std::u16string>{c.message}) << shown;
+        else
+            EXPECT_TRUE(boxes.texts.empty()) << shown;
     }
 }
 
@@ -285,6 +300,7 @@ TEST(TimeOriginDialog, AnUnknownUnitShowsNoneAndComesBackUnchanged) {
         Act([&](CDialog& d) {
             selected = static_cast<int>(d.SendDlgItemMessage(IDC_ORIGIN_UNIT, CB_GETCURSEL));
             text = TextOf(d, IDC_ORIGIN_VALUE);
+            SetText(d, IDC_ORIGIN_VALUE, u"4");
         }),
         Press(IDOK),
     });
@@ -292,7 +308,7 @@ TEST(TimeOriginDialog, AnUnknownUnitShowsNoneAndComesBackUnchanged) {
     EXPECT_EQ(selected, -1);
     EXPECT_EQ(text, u"");
     EXPECT_EQ(request.unit, 42);
-    EXPECT_EQ(request.origin, 0);
+    EXPECT_EQ(request.origin, 4);
 }
 
 TEST(SearchDialog, TheTextComesBackOnlyOnOk) {

@@ -78,6 +78,8 @@ public:
         // Apart from the program's example interface (7), so that a program can have both.
         info->interfaceId = kScriptedInterfaceId;
         SetRecordText(info->name, u"Scripted");
+        // One port, so that a program can choose the interface.
+        info->portKind = 2;
         info->inputCount = 4;
         return true;
     }
