@@ -244,30 +244,15 @@ void CbarBars::DrawAll(CDC* dc) {
 
 // --- messages ------------------------------------------------------------------------------
 
-int CbarBars::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CbarSCBCF::OnCreate(lpCreateStruct) == -1)
-        return -1;
-    return 0;
-}
-
-void CbarBars::OnSize(UINT nType, int cx, int cy) {
-    CbarSCBCF::OnSize(nType, cx, cy);
-    m_laidOut = false;
-    Invalidate();
+void CbarBars::LayOutSlots() {
+    RegisterTools();
 }
 
 void CbarBars::OnPaint() {
     CPaintDC dc(this);
     // The engine's Bars part may have emptied its records without asking for a redraw.
-    if (m_linked)
-        TakeRecords();
-    if (m_slots.empty())
+    if (!PrepareSlots())
         return;
-    if (LayoutStale()) {
-        GetClientRect(&m_layoutRect);
-        RegisterTools();
-        m_laidOut = true;
-    }
     CaaApp* app = CaaGetApp();
     CPalette* previous = nullptr;
     if (app && app->SelectPalette(&dc, previous)) {
@@ -277,11 +262,6 @@ void CbarBars::OnPaint() {
     DrawAll(&dc);
     if (app)
         app->RestorePalette(&dc, previous);
-}
-
-void CbarBars::OnPaletteChanged(CWnd* pFocusWnd) {
-    if (CaaApp* app = CaaGetApp())
-        app->OnPaletteChanged(this, pFocusWnd);
 }
 
 BOOL CbarBars::PreTranslateMessage(MSG* pMsg) {

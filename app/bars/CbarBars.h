@@ -65,7 +65,7 @@ public:
     // The records the document's Bars part writes; a redraw takes them over.
     cjebars::CbarBars& Records();
     // Copies what the records hold into the slots and the caption.
-    void TakeRecords();
+    void TakeRecords() override;
 
     // The whole client area: frame, border and all slots (the paint's drawing).
     void DrawAll(CDC* dc);
@@ -83,10 +83,9 @@ public:
     CbarTooltipCtrlInfo& GetTooltipInfo() { return *m_tipInfo; }
 
 protected:
-    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
-    void OnSize(UINT nType, int cx, int cy) override;
+    bool HasSlots() const override { return !m_slots.empty(); }
+    void LayOutSlots() override;
     void OnPaint() override;
-    void OnPaletteChanged(CWnd* pFocusWnd) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 private:
@@ -99,6 +98,5 @@ private:
     std::unique_ptr<CctTooltipCtrl> m_tip;
     std::unique_ptr<CbarTooltipCtrlInfo> m_tipInfo;
     int m_toolCount = 0;
-    bool m_linked = false;
     std::unique_ptr<Link> m_link;
 };

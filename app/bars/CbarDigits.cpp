@@ -906,34 +906,19 @@ int CbarDigits::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
-void CbarDigits::OnSize(UINT nType, int cx, int cy) {
-    CbarSCBCF::OnSize(nType, cx, cy);
-    m_laidOut = false;
-    Invalidate();
+void CbarDigits::LayOutSlots() {
+    // The bar's edge is the dock's: a box filling the client area would have its sunken
+    // frame's light bottom and right lines on that edge, where they read as cut off.
+    const int inset = std::min({kEdgeInset, m_layoutRect.Width() / 4, m_layoutRect.Height() / 4});
+    m_inset = CPoint(inset, inset);
+    Layout(m_layoutRect.Width() - 2 * inset, m_layoutRect.Height() - 2 * inset);
 }
 
 void CbarDigits::OnPaint() {
     CPaintDC dc(this);
     // The Digits part may have emptied or re-pointed its records without a refresh.
-    if (m_linked)
-        TakeRecords();
-    if (m_slots.empty())
-        return;
-    if (LayoutStale()) {
-        GetClientRect(&m_layoutRect);
-        // The bar's edge is the dock's: a box filling the client area would have its sunken
-        // frame's light bottom and right lines on that edge, where they read as cut off.
-        const int inset = std::min({kEdgeInset, m_layoutRect.Width() / 4, m_layoutRect.Height() / 4});
-        m_inset = CPoint(inset, inset);
-        Layout(m_layoutRect.Width() - 2 * inset, m_layoutRect.Height() - 2 * inset);
-        m_laidOut = true;
-    }
-    DrawAll(&dc);
-}
-
-void CbarDigits::OnPaletteChanged(CWnd* pFocusWnd) {
-    if (CaaApp* app = CaaGetApp())
-        app->OnPaletteChanged(this, pFocusWnd);
+    if (PrepareSlots())
+        DrawAll(&dc);
 }
 
 void CbarDigits::OnContextMenu(CWnd*, CPoint pos) {

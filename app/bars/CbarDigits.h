@@ -114,7 +114,7 @@ public:
 
     // The records the Digits part writes; a refresh takes them over.
     cjebars::CbarDigits& Records();
-    void TakeRecords();
+    void TakeRecords() override;
 
     // --- layout and drawing, also for tests and benchmarks -----------------------------------
     // The measurer used from now on (null: the bar's own); not owned.
@@ -152,10 +152,10 @@ public:
     DWORD m_refreshBudget = 5;
 
 protected:
+    bool HasSlots() const override { return !m_slots.empty(); }
+    void LayOutSlots() override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
-    void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint() override;
-    void OnPaletteChanged(CWnd* pFocusWnd) override;
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
@@ -240,5 +240,4 @@ private:
     CbarDCTextMeasurer m_ownMeasurer;
     CbarTextMeasurer* m_measurer = nullptr;
     std::unique_ptr<Link> m_link;
-    bool m_linked = false;
 };

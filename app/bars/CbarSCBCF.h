@@ -48,6 +48,21 @@ protected:
         return !m_laidOut || client != m_layoutRect;
     }
 
+    // Before a paint: the records the document's part may have changed without a redraw
+    // taken over, and the slots laid out for the client area when the layout went stale;
+    // false when there are no slots to draw.
+    bool PrepareSlots();
+    virtual void TakeRecords() = 0;
+    virtual bool HasSlots() const = 0;
+    // The slots placed in m_layoutRect, the client area.
+    virtual void LayOutSlots() = 0;
+
+    // A new size is laid out at the next paint.
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnPaletteChanged(CWnd* pFocusWnd) override;
+
     bool m_laidOut = false;
     CRect m_layoutRect;
+    // The bar reads the records of the document's part.
+    bool m_linked = false;
 };

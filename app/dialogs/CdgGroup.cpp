@@ -60,28 +60,10 @@ void CdgGroup::Refresh() {
         UpdateData(FALSE);
 }
 
-void CdgGroup::OnDocumentChange(const CjeHintNote& note) {
-    if (Ending())
-        return;
-    if (EndsEveryToolWindow(note.hint)) {
-        EndSoon();
-        return;
-    }
-    switch (note.hint) {
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
-        if (m_group && note.Object() == static_cast<CjeSOB*>(m_group))
-            m_group = nullptr;
-        Refresh();
-        return;
-    case CjeHint::AxisChannelChanged:
-    case CjeHint::AxisChannelsSet:
-        Refresh();
-        return;
-    default:
-        return;
-    }
+void CdgGroup::OnObjectGone(CjeSOB* gone) {
+    if (m_group && gone == static_cast<CjeSOB*>(m_group))
+        m_group = nullptr;
+    Refresh();
 }
 
 BOOL CdgGroup::OnInitDialog() {

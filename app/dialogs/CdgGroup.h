@@ -26,7 +26,7 @@ public:
 
     // --- the owner's interface ---
     void Close() override { DestroyNow(); }
-    void OnDocumentChange(const CjeHintNote& note) override;
+    void OnDocumentChange(const CjeHintNote& note) override { FollowDocument(note); }
     void GetState() override {}
 
     BOOL OnInitDialog() override;
@@ -34,6 +34,8 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    void OnObjectGone(CjeSOB* gone) override;
+    void OnAxisChannels(CjeHint) override { Refresh(); }
     CjeToolWindow* Face() override { return this; }
 
 private:

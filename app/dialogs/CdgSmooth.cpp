@@ -171,35 +171,20 @@ void CdgSmooth::Repick() {
         UpdateData(FALSE);
 }
 
-void CdgSmooth::OnDocumentChange(const CjeHintNote& note) {
-    if (Ending())
+void CdgSmooth::OnObjectGone(CjeSOB* gone) {
+    if (!gone || !(m_function.UsesChannel(gone) || gone == m_current || gone == m_lineOwner))
         return;
-    if (EndsEveryToolWindow(note.hint)) {
-        EndSoon();
-        return;
-    }
-    switch (note.hint) {
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
-        if (CjeSOB* gone = note.Object()) {
-            const bool ours = m_function.UsesChannel(gone) || gone == m_current || gone == m_lineOwner;
-            if (!ours)
-                return;
-            m_function.ForgetChannel(gone);
-            if (gone == m_current || gone == m_lineOwner)
-                m_current = m_lineOwner = nullptr;
-            if (gone == m_partner)
-                m_partner = nullptr;
-            Repick();
-        }
-        return;
-    case CjeHint::AxisChannelChanged:
+    m_function.ForgetChannel(gone);
+    if (gone == m_current || gone == m_lineOwner)
+        m_current = m_lineOwner = nullptr;
+    if (gone == m_partner)
+        m_partner = nullptr;
+    Repick();
+}
+
+void CdgSmooth::OnAxisChannels(CjeHint hint) {
+    if (hint == CjeHint::AxisChannelChanged)
         Repick();
-        return;
-    default:
-        return;
-    }
 }
 
 BOOL CdgSmooth::OnInitDialog() {

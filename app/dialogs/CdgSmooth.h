@@ -36,7 +36,7 @@ public:
 
     // --- the owner's interface ---
     void Close() override { DestroyNow(); }
-    void OnDocumentChange(const CjeHintNote& note) override;
+    void OnDocumentChange(const CjeHintNote& note) override { FollowDocument(note); }
     CjeChannel* GetState() override { return m_current; }
 
     BOOL OnInitDialog() override;
@@ -45,6 +45,8 @@ public:
     void OnOK() override;
 
 protected:
+    void OnObjectGone(CjeSOB* gone) override;
+    void OnAxisChannels(CjeHint hint) override;
     CjeToolWindow* Face() override { return this; }
 
 private:

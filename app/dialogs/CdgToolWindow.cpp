@@ -64,3 +64,25 @@ LRESULT CdgToolWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return CaaDialog::WindowProc(message, wParam, lParam);
 }
+
+void CdgToolWindow::FollowDocument(const CjeHintNote& note) {
+    if (Ending())
+        return;
+    if (EndsEveryToolWindow(note.hint)) {
+        EndSoon();
+        return;
+    }
+    switch (note.hint) {
+    case CjeHint::ObjectDeleted:
+    case CjeHint::TimeChannelWithdrawn:
+    case CjeHint::ObjectRemoved:
+        OnObjectGone(note.Object());
+        return;
+    case CjeHint::AxisChannelChanged:
+    case CjeHint::AxisChannelsSet:
+        OnAxisChannels(note.hint);
+        return;
+    default:
+        return;
+    }
+}

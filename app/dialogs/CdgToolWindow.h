@@ -87,6 +87,12 @@ protected:
             return false;
         }
     }
+    // A change of the document as the windows that keep channels or an object take it:
+    // nothing while ending; the end on what ends every tool window; then an object gone (the
+    // object, or null) and the axis channels changed or set handed to the window.
+    void FollowDocument(const CjeHintNote& note);
+    virtual void OnObjectGone(CjeSOB*) {}
+    virtual void OnAxisChannels(CjeHint) {}
     // Called by each derived destructor first: the window goes without a word to the owner.
     void Detach();
 

@@ -333,30 +333,17 @@ void CdgTrial::Rechoose() {
         UpdateData(FALSE);
 }
 
-void CdgTrial::OnDocumentChange(const CjeHintNote& note) {
-    if (Ending())
-        return;
-    if (EndsEveryToolWindow(note.hint)) {
-        EndSoon();
-        return;
+void CdgTrial::OnObjectGone(CjeSOB* gone) {
+    if (gone && m_function.UsesChannel(gone)) {
+        m_function.ForgetChannel(gone);
+        Rechoose();
     }
-    switch (note.hint) {
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
-        if (CjeSOB* gone = note.Object(); gone && m_function.UsesChannel(gone)) {
-            m_function.ForgetChannel(gone);
-            Rechoose();
-        }
-        return;
-    case CjeHint::AxisChannelChanged:
-        // Store's own channel, put on the graph, leaves the window's choice as it is.
-        if (!m_storing)
-            Rechoose();
-        return;
-    default:
-        return;
-    }
+}
+
+void CdgTrial::OnAxisChannels(CjeHint hint) {
+    // Store's own channel, put on the graph, leaves the window's choice as it is.
+    if (hint == CjeHint::AxisChannelChanged && !m_storing)
+        Rechoose();
 }
 
 // --- the window -------------------------------------------------------------------------------

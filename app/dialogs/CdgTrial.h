@@ -59,7 +59,7 @@ public:
 
     // --- the owner's interface ---
     void Close() override { DestroyNow(); }
-    void OnDocumentChange(const CjeHintNote& note) override;
+    void OnDocumentChange(const CjeHintNote& note) override { FollowDocument(note); }
     CjeChannel* GetState() override;
 
     BOOL OnInitDialog() override;
@@ -74,6 +74,8 @@ public:
     int TipControl() const { return m_tipControl; }
 
 protected:
+    void OnObjectGone(CjeSOB* gone) override;
+    void OnAxisChannels(CjeHint hint) override;
     CjeToolWindow* Face() override { return this; }
 
 private:

@@ -34,14 +34,6 @@ void CjeBars::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
 }
 
-CjeMonitor* CjeBars::Monitor() const {
-    return m_doc ? dynamic_cast<CjeMonitor*>(&m_doc->GetMonitor()) : nullptr;
-}
-
-int CjeBars::MonitorKind() const {
-    return m_doc ? m_doc->GetMonitor().GetSource() : 0;
-}
-
 void CjeBars::FillBar(CbarBarsSlot& bar, CjeMonitorSlot& slot, const CxxTString& analysis, bool xReading) {
     CjeMonitor* monitor = Monitor();
     CjeChannel* channel = slot.GetChannel();
@@ -147,39 +139,6 @@ void CjeBars::OnUpdate(const CjeHintNote& note) {
         (hint > CjeHint::OptionsChanged && hint < CjeHint::CaptionEdited) ||
         IsHintBetween(hint, CjeHint::ModelData2, CjeHint::ModelDataFlag))
         return;
-    const bool analysing = MonitorKind() != 0;
-    switch (hint) {
-    case CjeHint::NewDocument:
-    case CjeHint::DocumentLoaded:
-        // As the Digits part: a new or read document replaces the bars of the one before.
-        if (analysing)
-            Start();
-        else
-            Stop();
-        return;
-    case CjeHint::ObjectHidden:
-    case CjeHint::ObjectShown:
-    case CjeHint::CursorReset:
-    case CjeHint::CursorAnchorMoved:
-    case CjeHint::CursorIntervalFixed:
-        if (analysing)
-            Start();
-        return;
-    case CjeHint::LoggerStarted:
-    case CjeHint::CursorMonitorSet:
-        Start();
-        return;
-    case CjeHint::LoggerStoppedMonitor:
-    case CjeHint::CursorEmptied:
-        Stop();
-        return;
-    case CjeHint::PanelChanged:
-        if (analysing)
-            Build();
-        return;
-    default:
-        if (analysing)
-            RefreshValues();
-        return;
-    }
+    if (!FollowReadoutHint(hint) && MonitorKind() != 0)
+        RefreshValues();
 }

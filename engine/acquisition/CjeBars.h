@@ -4,7 +4,7 @@
 // monitor analyses (its kind is not 0) and stores nothing but its class version.
 #pragma once
 
-#include "engine/document/parts/CjeDocRoot.h"
+#include "engine/acquisition/CjeReadoutRoot.h"
 #include "engine/document/parts/CjeUpdate.h"
 
 namespace cjebars {
@@ -14,7 +14,7 @@ class CjeMonitor;
 class CjeMonitorSlot;
 class CxxTString;
 
-class CjeBars : public CjeDocRoot {
+class CjeBars : public CjeReadoutRoot {
 public:
     CjeBars() = default;
 
@@ -27,13 +27,12 @@ public:
 
     void Build();
     void RefreshValues();
-    void Start();
-    void Stop();
+    void Start() override;
+    void Stop() override;
+    void Rebuild() override { Build(); }
 
     CjeUpdate m_update;
 
 private:
-    CjeMonitor* Monitor() const;
-    int MonitorKind() const;
     void FillBar(cjebars::CbarBarsSlot& bar, CjeMonitorSlot& slot, const CxxTString& analysis, bool xReading);
 };

@@ -61,14 +61,6 @@ void CjeDigits::SetDoc(CjeDoc* doc) {
     m_update.SetDoc(doc);
 }
 
-CjeMonitor* CjeDigits::Monitor() const {
-    return m_doc ? dynamic_cast<CjeMonitor*>(&m_doc->GetMonitor()) : nullptr;
-}
-
-int CjeDigits::MonitorKind() const {
-    return m_doc ? m_doc->GetMonitor().GetSource() : 0;
-}
-
 // --- filing --------------------------------------------------------------------------------
 
 void CjeDigits::Serialize(CxxArchive& ar) {
@@ -322,41 +314,14 @@ void CjeDigits::DropMedia(const CaaMedia* object) {
 
 void CjeDigits::OnUpdate(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
+    if (FollowReadoutHint(hint))
+        return;
     const bool analysing = MonitorKind() != 0;
     switch (hint) {
-    case CjeHint::NewDocument:
-    case CjeHint::DocumentLoaded:
-        // The bar belongs to the main window and still shows the document before this new or
-        // read one: it shows this document's readings, or none.
-        if (analysing)
-            Start();
-        else
-            Stop();
-        return;
     case CjeHint::ObjectDeleted:
     case CjeHint::TimeChannelWithdrawn:
     case CjeHint::ObjectRemoved:
         ForgetChannel(note.Object());
-        return;
-    case CjeHint::ObjectHidden:
-    case CjeHint::ObjectShown:
-    case CjeHint::CursorReset:
-    case CjeHint::CursorAnchorMoved:
-    case CjeHint::CursorIntervalFixed:
-        if (analysing)
-            Start();
-        return;
-    case CjeHint::LoggerStarted:
-    case CjeHint::CursorMonitorSet:
-        Start();
-        return;
-    case CjeHint::LoggerStoppedMonitor:
-    case CjeHint::CursorEmptied:
-        Stop();
-        return;
-    case CjeHint::PanelChanged:
-        if (analysing)
-            Rebuild();
         return;
     case CjeHint::OptionsChanged:
         DigitsBar(m_doc).SetFontSpec(DigitsFont());

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
-#include "engine/document/parts/CjeDocRoot.h"
+#include "engine/acquisition/CjeReadoutRoot.h"
 #include "engine/document/parts/CjeUpdate.h"
 
 class CaaMedia;
@@ -22,7 +22,7 @@ class CjeMonitorSlot;
 // is left out when the name is shown apart.
 CxxTString CjeReadingLabel(CjeChannel* channel, const CxxTString& analysis, bool nameShownApart);
 
-class CjeDigits : public CjeDocRoot {
+class CjeDigits : public CjeReadoutRoot {
 public:
     CjeDigits() = default;
 
@@ -42,10 +42,10 @@ public:
     void ToggleLabel();
     void ForgetChannel(CjeSOB* object);
 
-    void Rebuild();
+    void Rebuild() override;
     void Refresh();
-    void Start();
-    void Stop();
+    void Start() override;
+    void Stop() override;
     void BuildForAll();
     void BuildForChannel();
     void RefreshAll();
@@ -68,8 +68,6 @@ public:
     bool m_showLabel = true;
 
 private:
-    CjeMonitor* Monitor() const;
-    int MonitorKind() const;
     // The monitor's texts, rate, title and font onto the bar.
     bool PrepareBar(CxxTString& first, CxxTString& second);
     void FillReadout(cjebars::CbarDigitsSlot& readout, CjeMonitorSlot& slot, const CxxTString& analysis,

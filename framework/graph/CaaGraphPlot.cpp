@@ -7,6 +7,7 @@
 #include "framework/graph/CaaGraphOrder.h"
 #include "framework/graph/CaaGraphParam.h"
 #include "framework/graph/CaaGraphScale.h"
+#include "framework/graph/CaaJoinStyle.h"
 
 #include <algorithm>
 #include <bit>
@@ -849,25 +850,11 @@ void CaaGraphPlotter::PlotScaleSeries(CaaGraphScale* series, CaaGraphOrder* orde
         PlotMarkers(series, order, widened, colour, first, last);
         return;
     }
-    switch (m_params->m_drawStyle) {
-    case 0:
-        PlotLines(series, order, widened, colour, first, last);
-        break;
-    case 1:
-        PlotLines(series, order, widened, colour, first, last);
-        PlotMarkers(series, order, widened, colour, first, last);
-        break;
-    case 2:
-        PlotLines(series, order, widened, kBlack, first, last);
-        PlotMarkers(series, order, widened, colour, first, last);
-        break;
-    case 3:
-        PlotLines(series, order, widened, colour, first, last);
-        PlotMarkers(series, order, widened, kBlack, first, last);
-        break;
-    default:
-        break;
-    }
+    const CaaJoinLook look = CaaJoinedLook(m_params->m_drawStyle);
+    if (look.line)
+        PlotLines(series, order, widened, look.blackLine ? kBlack : colour, first, last);
+    if (look.markers)
+        PlotMarkers(series, order, widened, look.blackMarkers ? kBlack : colour, first, last);
 }
 
 void CaaGraphPlotter::PlotLinesIfJoined(CaaGraphScale* series, CaaGraphOrder* order, const RECT& visible,

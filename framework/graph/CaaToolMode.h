@@ -38,3 +38,30 @@ enum ToolMode {
     kToolAnalysisBits = kToolInterval | kToolRatio | kToolArea | kToolChange | kToolRate | kToolAverage |
                         kToolReadings | kToolDifference | kToolSteps,
 };
+
+// The modes whose cursor shows an analysis value: the interval alone, or one analysis tool
+// with or without the interval.
+inline bool IsAnalysisToolMode(int mode) {
+    switch (mode) {
+    case kToolInterval:
+    case kToolRatio:
+    case kToolRatio2:
+    case kToolArea:
+    case kToolArea2:
+    case kToolChange:
+    case kToolChange2:
+    case kToolRate:
+    case kToolRate2:
+    case kToolAverage:
+    case kToolAverage2:
+    case kToolReadings:
+    case kToolReadings2:
+    case kToolDifference:
+    case kToolDifference2:
+    case kToolSteps:
+    case kToolSteps2:
+        return true;
+    default:
+        return false;
+    }
+}

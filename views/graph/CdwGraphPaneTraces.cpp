@@ -1,6 +1,7 @@
 // The traces of a pane: marks, the data line and the channels' lines, walked over the
 // positions of an order.
 #include "framework/graph/CaaColumnStroke.h"
+#include "framework/graph/CaaJoinStyle.h"
 #include "views/common/CdwDC.h"
 #include "views/graph/CdwGraphPane.h"
 
@@ -428,25 +429,14 @@ void CdwGraphPane::DrawChannel(CdwChannel* channel, CdwOrder* order, const RECT&
         DrawChannelLine(channel, order, c, first, last, painting);
         return;
     }
-    switch (p.joinStyle) {
-    case 0:
-        DrawChannelLine(channel, order, c, first, last, painting);
-        break;
-    case 1:
+    // The markers go under the line, except under a black line, which they stand on.
+    const CaaJoinLook look = CaaJoinedLook(p.joinStyle);
+    if (look.markers && !look.blackLine)
+        DrawMarks(channel, order, marks, look.blackMarkers ? kBlack : c, first, last);
+    if (look.line)
+        DrawChannelLine(channel, order, look.blackLine ? kBlack : c, first, last, painting);
+    if (look.markers && look.blackLine)
         DrawMarks(channel, order, marks, c, first, last);
-        DrawChannelLine(channel, order, c, first, last, painting);
-        break;
-    case 2:
-        DrawChannelLine(channel, order, kBlack, first, last, painting);
-        DrawMarks(channel, order, marks, c, first, last);
-        break;
-    case 3:
-        DrawMarks(channel, order, marks, kBlack, first, last);
-        DrawChannelLine(channel, order, c, first, last, painting);
-        break;
-    default:
-        break;
-    }
 }
 
 void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& clip, COLORREF colour,

@@ -28,31 +28,6 @@ bool SystemPointer(CtTable::PointerState& state) {
     return true;
 }
 
-bool IsAnalysisValue(int mode) {
-    switch (mode) {
-    case kToolInterval:
-    case kToolRatio:
-    case kToolRatio2:
-    case kToolArea:
-    case kToolArea2:
-    case kToolChange:
-    case kToolChange2:
-    case kToolRate:
-    case kToolRate2:
-    case kToolAverage:
-    case kToolAverage2:
-    case kToolReadings:
-    case kToolReadings2:
-    case kToolDifference:
-    case kToolDifference2:
-    case kToolSteps:
-    case kToolSteps2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool InRange(int row, int anchor, int end) {
     return row >= std::min(anchor, end) && row <= std::max(anchor, end);
 }
@@ -368,7 +343,8 @@ bool CtTableCursor::OnLButtonDown(const CtTablePos& at) {
         Track(at, true);
         cursor->Clear();
     } else if (mode == kToolCursor || mode == kToolGradient || mode == kToolXReading ||
-               mode == kToolXYReading || mode == kToolEnd || mode == kToolVariable || IsAnalysisValue(mode)) {
+               mode == kToolXYReading || mode == kToolEnd || mode == kToolVariable ||
+               IsAnalysisToolMode(mode)) {
         Show(at);
     }
     return true;
@@ -393,7 +369,7 @@ bool CtTableCursor::OnLButtonDblClk(const CtTablePos& at) {
         CjeChannel* channel = view ? view->Drawing().ChannelOfColumn(at.column) : nullptr;
         if (channel && at.item >= 0)
             cursor->MoveTo(channel, at.item);
-    } else if (IsAnalysisValue(mode)) {
+    } else if (IsAnalysisToolMode(mode)) {
         Track(at, true);
         cursor->ResetPosition();
     }
@@ -424,7 +400,7 @@ bool CtTableCursor::OnRButtonDown(const CtTablePos& at) {
         view->EndEdit();
     const int mode = cursor->toolMode;
     if (mode == kToolCursor || mode == kToolGradient || mode == kToolEnd || mode == kToolVariable ||
-        IsAnalysisValue(mode)) {
+        IsAnalysisToolMode(mode)) {
         CvTable* view = View();
         if (CjeChannel* channel = view ? view->Drawing().ChannelOfColumn(at.column) : nullptr)
             cursor->SelectChannel(true, channel);

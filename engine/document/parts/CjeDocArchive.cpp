@@ -47,31 +47,7 @@ void RegisterOrFail(CxxArchive& ar, bool registered) {
 // The cursors' tool modes a stored document may bring back; anything else stems from a
 // tool the program no longer offers there (the chart caption, the variable adjustment).
 bool IsKnownToolMode(int mode) {
-    if (mode >= kToolOff && mode <= kToolZone)
-        return true;
-    switch (mode) {
-    case kToolEnd:
-    case kToolInterval:
-    case kToolRatio:
-    case kToolRatio2:
-    case kToolArea:
-    case kToolArea2:
-    case kToolChange:
-    case kToolChange2:
-    case kToolRate:
-    case kToolRate2:
-    case kToolAverage:
-    case kToolAverage2:
-    case kToolReadings:
-    case kToolReadings2:
-    case kToolDifference:
-    case kToolDifference2:
-    case kToolSteps:
-    case kToolSteps2:
-        return true;
-    default:
-        return false;
-    }
+    return (mode >= kToolOff && mode <= kToolZone) || mode == kToolEnd || IsAnalysisToolMode(mode);
 }
 
 } // namespace
