@@ -359,6 +359,21 @@ open_template() {
     wait_for 20 "an untitled document" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
 }
 
+# A fresh start with the Model template of the New tab open and its Model window shown (View >
+# Model), its boxes drawn in $model_view; the window as it stood then is in $work/before.png
+# and $work/model.png.
+open_model_template() {
+    start_program
+    wait_chooser
+    show_new_tab
+    open_template "$template_model"
+    settle
+    grab "$work/before.png"
+    menu v m
+    wait_for 10 "the Model window" eval '[ "$(grab "$work/model.png"; changed_pixels "$work/before.png" "$work/model.png" "$model_view")" -gt 5000 ]'
+    settle
+}
+
 # --- the sensing template ----------------------------------------------------------------------
 #
 # The Sensing template tiles its Graph window over the main window; the Digits bar runs
@@ -1384,15 +1399,7 @@ path_model_layout() {
 model_view=720x195+120+358
 model_new_variable=(146 330)
 path_model_window() {
-    start_program
-    wait_chooser
-    show_new_tab
-    open_template "$template_model"
-    settle
-    grab "$work/before.png"
-    menu v m
-    wait_for 10 "the Model window" eval '[ "$(grab "$work/model.png"; changed_pixels "$work/before.png" "$work/model.png" "$model_view")" -gt 5000 ]'
-    settle
+    open_model_template
     shot model-window
     grab "$work/model.png"
     local boxes
@@ -1428,15 +1435,7 @@ rule_condition_page='^Rule - condition$'
 rule_action_page='^Rule - action$'
 rule_description_page='^Rule - description$'
 path_rule_editor() {
-    start_program
-    wait_chooser
-    show_new_tab
-    open_template "$template_model"
-    settle
-    grab "$work/before.png"
-    menu v m
-    wait_for 10 "the Model window" eval '[ "$(grab "$work/model.png"; changed_pixels "$work/before.png" "$work/model.png" "$model_view")" -gt 5000 ]'
-    settle
+    open_model_template
     grab "$work/model.png"
     click "${model_new_rule[@]}"
     wait_for 10 "the rule's box" eval '[ "$(grab "$work/created.png"; changed_pixels "$work/model.png" "$work/created.png" "$model_view")" -gt 300 ]'

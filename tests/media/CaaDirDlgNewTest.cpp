@@ -18,12 +18,50 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace caa_dir_dlg_new_test {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A window's picture as the screen shows it, frame and children included, one pixel
+// a DWORD (red, green, blue in its low three bytes), rows top down; empty when the window
+// cannot be drawn.
+struct WindowPicture {
+    int w = 0, h = 0;
+    std::vector<DWORD> px;
+};
+
+WindowPicture PictureOf(CWnd& window) {
+    RECT r;
+    window.GetWindowRect(&r);
+    WindowPicture picture;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = mem.SelectObject(shot);
+    if (PrintWindow(window.m_hWnd, mem.GetSafeHdc(), 0)) {
+        GdiFlush();
+        const auto* px = static_cast<const DWORD*>(bits);
+        picture.w = w;
+        picture.h = h;
+        picture.px.assign(px, px + static_cast<std::size_t>(w) * h);
+    }
+    mem.SelectObject(old);
+    DeleteObject(shot);
+    return picture;
+}
 
 // A document's thumbnail: a band of the colour named by the file's first byte.
 bool DrawBand(CWnd*, CDC* dc, int width, int height, void* data) {
@@ -208,22 +246,10 @@ TEST_F(ChooserDialog, LooksRightWithThumbnails) {
 
     RECT window;
     chooser.GetWindowRect(&window);
-    const int w = window.right - window.left, h = window.bottom - window.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    CDC mem;
-    mem.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = mem.SelectObject(shot);
-    ASSERT_TRUE(PrintWindow(chooser.m_hWnd, mem.GetSafeHdc(), 0));
-    GdiFlush();
-    auto* px = static_cast<const DWORD*>(bits);
+    const WindowPicture picture = PictureOf(chooser);
+    ASSERT_FALSE(picture.px.empty());
+    const int w = picture.w, h = picture.h;
+    const DWORD* px = picture.px.data();
     // The picture is the whole window, frame included: no unpainted (black) strip at its
     // right and bottom edges.
     int unpaintedEdge = 0;
@@ -275,11 +301,9 @@ TEST_F(ChooserDialog, LooksRightWithThumbnails) {
         put32(22, static_cast<std::uint32_t>(-h));
         file[26] = 1;
         file[28] = 32;
-        std::memcpy(file.data() + 54, bits, static_cast<std::size_t>(w) * h * 4);
+        std::memcpy(file.data() + 54, px, static_cast<std::size_t>(w) * h * 4);
         WriteBytes(out, file);
     }
-    mem.SelectObject(old);
-    DeleteObject(shot);
     chooser.DestroyWindow();
 }
 
@@ -407,39 +431,22 @@ namespace {
 // The lines of text a window shows: runs of rows holding dark pixels right of `fromX` (past a
 // check box's mark), read from the window's own picture.
 int TextLines(CWnd& window, int fromX) {
-    RECT r;
-    window.GetWindowRect(&r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    CDC mem;
-    mem.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = mem.SelectObject(shot);
-    int lines = -1;
-    if (PrintWindow(window.m_hWnd, mem.GetSafeHdc(), 0)) {
-        GdiFlush();
-        auto* px = static_cast<const DWORD*>(bits);
-        lines = 0;
-        bool inLine = false;
-        for (int y = 0; y < h; ++y) {
-            bool ink = false;
-            for (int x = fromX; x < w && !ink; ++x) {
-                const DWORD p = px[y * w + x];
-                ink = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 110;
-            }
-            lines += ink && !inLine;
-            inLine = ink;
+    const WindowPicture picture = PictureOf(window);
+    if (picture.px.empty())
+        return -1;
+    const int w = picture.w, h = picture.h;
+    const DWORD* px = picture.px.data();
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < h; ++y) {
+        bool ink = false;
+        for (int x = fromX; x < w && !ink; ++x) {
+            const DWORD p = px[y * w + x];
+            ink = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 110;
         }
+        lines += ink && !inLine;
+        inLine = ink;
     }
-    mem.SelectObject(old);
-    DeleteObject(shot);
     return lines;
 }
 

@@ -12,15 +12,7 @@ model_start_value=(203 167)
 model_formula_clear=(323 327)
 
 path_task_model_own_variable() {
-    start_program
-    wait_chooser
-    show_new_tab
-    open_template "$template_model"
-    settle
-    grab "$work/before.png"
-    menu v m
-    wait_for 10 "the Model window" eval '[ "$(grab "$work/model.png"; changed_pixels "$work/before.png" "$work/model.png" "$model_view")" -gt 5000 ]'
-    settle
+    open_model_template
     double_click "${model_height_box[@]}"
     wait_for 10 "the variable's properties" window_exists '^Variable - properties$'
     settle

@@ -4,15 +4,7 @@
 # had the focus, is disabled: an operator must follow), and Enter ends the editor with OK. The
 # saved document holds the rule with the condition y and nothing typed by a keypad key.
 path_task_rule_enter() {
-    start_program
-    wait_chooser
-    show_new_tab
-    open_template "$template_model"
-    settle
-    grab "$work/before.png"
-    menu v m
-    wait_for 10 "the Model window" eval '[ "$(grab "$work/model.png"; changed_pixels "$work/before.png" "$work/model.png" "$model_view")" -gt 5000 ]'
-    settle
+    open_model_template
     grab "$work/model.png"
     click "${model_new_rule[@]}"
     wait_for 10 "the rule's box" eval '[ "$(grab "$work/created.png"; changed_pixels "$work/model.png" "$work/created.png" "$model_view")" -gt 300 ]'
