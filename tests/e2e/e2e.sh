@@ -699,8 +699,10 @@ path_virtual_logging() {
 # 6. Timing and modelling: the light-gate timing template starts against the example
 #    interface (which plays no gate events) and stops cleanly; the model template runs its
 #    one variable against the clock, and the saved file holds its formula's values.
-# The control panel's Start button: its green arrow goes while a run is on.
-start_button=50x18+2+336
+# The control panel's Start button: its green arrow goes while a run is on. The region ends
+# before the button beside it, which the panel shows next to Start once the interface allows
+# a test, at a moment of its own.
+start_button=47x18+2+336
 path_timing_modelling() {
     start_program
     wait_chooser
