@@ -137,6 +137,7 @@ TEST_F(HostCallbackTest, WrappersStoreTheResultAndSucceedOnZeroOnly) {
     entry.Idle();
     EXPECT_EQ(global.GetLastResult(), 0x8042);
     FaceSessionRecord session;
+    InitFaceSessionRecord(&session);
     EXPECT_FALSE(entry.PollLink(session));
     driver.answer = 0;
     EXPECT_TRUE(entry.PollLink(session));
