@@ -22,6 +22,7 @@
 //     readout <symbol> <value>|<text>   (every channel's analysis reading, as the Digits show it)
 //     cursor <tool mode> <item> <anchor item> <shown 0 or 1>
 //     graph <pane layout> <axis format> <zoom view 0 or 1> <x>|<left>|<right>   (pane 0's symbols)
+//     chart-scale <symbol> <shown minimum> <shown maximum>   (the Chart's value axis, first channel)
 // Values are written with 10 significant digits; a missing value is written as "-".
 // Exits 1 when the file does not open as a document.
 #include "app/CMainFrame.h"
@@ -92,6 +93,13 @@ void PrintAnalysis(CjeDoc& engine) {
         std::printf("graph %d %d %d %s|%s|%s\n", params.paneLayout, params.format, params.zoomView ? 1 : 0,
                     symbol(params.x[0]).c_str(), symbol(params.left[0]).c_str(),
                     symbol(params.right[0]).c_str());
+    }
+    if (auto* chart = dynamic_cast<CjeChart*>(&engine.GetChart())) {
+        CjeChartParam& params = chart->GetParams();
+        const CjeMinMaxReal shown = params.scaleA.GetAscendingShown();
+        CjeChannel* a = params.GetChannelA();
+        std::printf("chart-scale %s %.10g %.10g\n", a ? Utf16ToUtf8(a->GetSymbol()).c_str() : "-", shown.min,
+                    shown.max);
     }
 }
 

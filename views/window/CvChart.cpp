@@ -378,6 +378,8 @@ void CvChart::AddDirty(int item, bool widenRange) {
     CjeChart* chart = GetChartPart();
     if (!chart)
         return;
+    m_unscaledLow = m_unscaledLow < 0 ? item : std::min(m_unscaledLow, item);
+    m_unscaledHigh = std::max(m_unscaledHigh, item);
     if (widenRange) {
         m_dirtyLow = m_dirtyLow < 0 ? item : std::min(m_dirtyLow, item);
         m_dirtyHigh = std::max(m_dirtyHigh, item);
@@ -421,8 +423,36 @@ bool CvChart::AutoScale() {
         changed |= params.itemScale.ExtendItemAxis(e);
         changed |= params.itemScale.ExtendItemAxis(d);
     }
-    if (channel && IsChartValue(v))
-        changed |= params.scaleA.ExtendToValue(v, kMissingValue, kMissingValue);
+    if (channel) {
+        // The least and the greatest of the values since the last call, the newest among
+        // them: the axis grows in whole spans to each, as it does for a single value.
+        double low = IsChartValue(v) ? v : kMissingValue;
+        double high = low;
+        const int last = std::min(m_unscaledHigh, k);
+        for (int item = std::max(m_unscaledLow, 0); m_unscaledLow >= 0 && item <= last; ++item) {
+            const double value = channel->GetValue(item);
+            if (!IsChartValue(value))
+                continue;
+            low = IsChartValue(low) ? std::min(low, value) : value;
+            high = IsChartValue(high) ? std::max(high, value) : value;
+        }
+        // Both ends grow by whole spans of the axis as it stood: the top is held to that, or
+        // it would grow by the span the bottom's growth has just widened.
+        const CjeMinMaxReal before = params.scaleA.GetAscendingShown();
+        const double span = before.max - before.min;
+        if (IsChartValue(low))
+            changed |= params.scaleA.ExtendToValue(low, kMissingValue, kMissingValue);
+        if (IsChartValue(high)) {
+            double top = kMissingValue;
+            if (span > 0 && std::isfinite(span) && high > before.max) {
+                top = before.max + std::ceil((high - before.max) / span) * span;
+                if (top < high)
+                    top += span;
+            }
+            changed |= params.scaleA.ExtendToValue(high, kMissingValue, top);
+        }
+    }
+    m_unscaledLow = m_unscaledHigh = -1;
     return changed;
 }
 
@@ -437,7 +467,7 @@ void CvChart::NewItems() {
         return;
     const int count = doc->GetItemCount();
     if (IsVertical()) {
-        if ((throttle.m_active && !IsEmptyChartRect(m_dirty)) || m_dirtyLow >= 0 ||
+        if ((throttle.m_active && !IsEmptyChartRect(m_dirty)) || m_dirtyLow >= 0 || m_unscaledLow >= 0 ||
             count > throttle.m_ownerValue)
             FlushChanges();
     } else if (EnsureLayout()) {

@@ -58,7 +58,8 @@ public:
     void OnCaption();
     // The page count for a printer; broadcast with hint 81.
     void SetupPages(CDC* printerDC) override;
-    // The automatic scaling on a new item; true when a scale changed.
+    // The automatic scaling on new items: the item axis to the newest, the value axis to
+    // every value added or overwritten since the last call; true when a scale changed.
     bool AutoScale();
 
     CdwChartV& Vertical() { return m_vertical; }
@@ -113,5 +114,9 @@ private:
     RECT m_dirty{};
     int m_dirtyLow = -1;
     int m_dirtyHigh = -1;
+    // The items added or overwritten whose values the value axis has not taken in yet: a run
+    // brings many between two refreshes, and a run over existing rows fills them in place.
+    int m_unscaledLow = -1;
+    int m_unscaledHigh = -1;
     bool m_scrollBarStale = true;
 };

@@ -469,3 +469,54 @@ TEST_F(CvChartTest, TheFirstRecordedItemRefitsTheItemScaleAndLaterItemsOnlyWiden
     EXPECT_DOUBLE_EQ(values.min, 0);
     EXPECT_GE(values.max, 25.0);
 }
+
+// A run's value axis takes in every item that came or changed since the last refresh, not only
+// the newest: a run may bring many items between two refreshes, and a second run over the rows
+// of the first overwrites them in place, its newest row still empty until the run ends.
+TEST_F(CvChartTest, TheValueAxisTakesInEveryItemSinceTheLastRefresh) {
+    struct Case {
+        const char* what;
+        bool vertical;
+        bool overwrite;
+    };
+    const Case cases[] = {
+        {"bars, items added", true, false},
+        {"bars, rows overwritten", true, true},
+        {"rows, items added", false, false},
+        {"rows, rows overwritten", false, true},
+    };
+    CjeUpdate& throttle = Chart().GetThrottle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetItems(20);
+        for (int i = 0; i < 20; ++i)
+            a->SetValue(i, 0.5);
+        SetVertical(c.vertical);
+        Params().scaleA.SetRange(CjeMinMaxReal(-1, 1));
+        throttle.Init(100, 1, true);
+        throttle.m_ownerValue = 20;
+        Reset();
+
+        // Twenty items between two refreshes: their extremes lie in the middle, and the
+        // newest of them (the one shown last) lies inside the axis.
+        const int first = c.overwrite ? 0 : 20;
+        if (!c.overwrite)
+            SetItems(40);
+        for (int i = first; i < 40; ++i)
+            a->SetValue(i, 0.5);
+        a->SetValue(first + 5, 8.0);
+        a->SetValue(first + 12, -7.0);
+        for (int i = first; i < 40; ++i) {
+            const CjeHintNote note{c.overwrite ? CjeHint::ItemOverwrite : CjeHint::ItemRecorded, nullptr,
+                                   CjeHintItem{i}};
+            CjeViewHint wrapped(note);
+            view->OnUpdate(nullptr, HintNumber(note.hint), &wrapped);
+        }
+        view->OnUpdate(nullptr, HintNumber(CjeHint::RunningTick), nullptr);
+        view->OnUpdate(nullptr, HintNumber(CjeHint::LoggerStopped), nullptr);
+        // Each end grows by whole spans of the axis as it stood (2): -1 - 3 x 2 and 1 + 4 x 2.
+        const CjeMinMaxReal axis = Params().scaleA.GetAscendingShown();
+        EXPECT_DOUBLE_EQ(axis.min, -7.0);
+        EXPECT_DOUBLE_EQ(axis.max, 9.0);
+    }
+}
