@@ -6,6 +6,7 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxRuntime.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -413,13 +415,33 @@ bool CjeModeller::AppendItem() {
     return true;
 }
 
+bool CjeModeller::RunStepsAsRecalculated() const {
+    // A live run stores nothing: the recalculation at its end puts the live values back.
+    if (!m_doc || m_runKind == 0 || m_runKind == 2 || m_itemsDone <= 0 ||
+        m_itemsDone != m_doc->GetItemsRecorded())
+        return false;
+    for (CjeSOB* object : m_doc->GetSys()->GetEvaluation()) {
+        const std::type_info& type = typeid(*object);
+        if (type == typeid(CjeChannelTime) || type == typeid(CjeChannelItem))
+            continue;
+        if (type != typeid(CjeChannelVariable) ||
+            !static_cast<CjeChannelVariable*>(object)->StepsAsRecalculated())
+            return false;
+    }
+    return true;
+}
+
 void CjeModeller::StopModel() {
-    if (m_doc)
+    if (m_doc) {
         m_doc->m_recalcAsk = false;
+        // The run's items are already what the recalculation its end asks for would make.
+        m_doc->m_itemsAsRecalculated = RunStepsAsRecalculated();
+    }
     ResetState();
     NotifyStopped();
     if (!m_doc)
         return;
+    m_doc->m_itemsAsRecalculated = false;
     m_doc->GetSys()->GetEvaluation().NotifyLoggingEnd(m_doc->GetItemsRecorded());
     m_doc->m_recalcAsk = true;
 }

@@ -58,6 +58,10 @@ public:
     void RunPaced();
     bool AppendItem();
     void StopModel();
+    // Every item the run stored is what a recalculation would compute there: it stored its
+    // items, and each object it stepped is the time, the item number, or a variable that
+    // steps as it is recalculated.
+    bool RunStepsAsRecalculated() const;
     // The time channel's item period in milliseconds, fractions kept; 100 without one.
     double ItemPeriodMs() const;
     int MaxRunItems() const;

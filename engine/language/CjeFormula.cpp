@@ -69,6 +69,21 @@ bool CjeFormula::TakesRateOfChange() {
     return false;
 }
 
+bool CjeFormula::StepsAsRecalculated() {
+    if (!m_eval)
+        return false;
+    // An area, a rate, or a change against the base value looks at more than the item's own
+    // live values, and a run and a recalculation may see different neighbours there.
+    for (const CxxEvalToken& token : m_eval->GetTokens()) {
+        const std::int32_t kind = token.kind;
+        if (kind == kEvalRand || kind == kEvalArea || kind == kEvalRate || kind == kEvalChange)
+            return false;
+        if (kind >= kEvalFirstDerived && kind != kEvalChannel && kind != kEvalConstant)
+            return false;
+    }
+    return true;
+}
+
 CjeFormula::CjeFormula() {
     m_kind = 15;
 }

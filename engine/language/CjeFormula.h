@@ -47,6 +47,7 @@ public:
     bool InColumns() override;
     const double* ColumnValues(int first, int end) override;
     bool TakesRateOfChange() override;
+    bool StepsAsRecalculated() override;
 
     // Valid while every object the formula refers to is; the result is the new flag.
     bool CheckValid();

@@ -103,6 +103,13 @@ bool CjeChannelVariable::HasEvalTokens() {
     return m_formula && m_formula->HasTokens();
 }
 
+bool CjeChannelVariable::StepsAsRecalculated() {
+    if (m_kind == 21 && !HasEvalTokens())
+        return true;
+    // A free variable's value is the user's, live while the run goes on.
+    return HasEvalTokens() && m_formula->StepsAsRecalculated();
+}
+
 double CjeChannelVariable::Evaluate(int item) {
     if (!m_formula)
         return kMissingValue;

@@ -30,6 +30,10 @@ public:
     virtual const double* ColumnValues(int first, int end) = 0;
     // The formula takes a rate of change ("d/dt") of something.
     virtual bool TakesRateOfChange() = 0;
+    // The value a run steps to at an item is the one a recalculation of the finished run
+    // gives there: no random numbers (a recalculation draws its own sequence) and only
+    // references whose value at an item is fixed by the items up to it.
+    virtual bool StepsAsRecalculated() { return false; }
 
 protected:
     ~CjeDefinition() = default;
@@ -129,6 +133,9 @@ public:
     void SetDefinition(CjeSOB* formula);
     void AttachDefinition(CjeSOB* formula);
     bool HasEvalTokens();
+    // Each item of a model run holds what a recalculation after the run would compute there:
+    // the variable follows its formula (see CjeDefinition::StepsAsRecalculated) or its step.
+    bool StepsAsRecalculated();
     double Evaluate(int item);
     double SteppedValue(int item);
     bool RemoveWithHint();

@@ -446,8 +446,10 @@ void CjeDoc::Recalculate(bool askToRun) {
     CxxSRand(static_cast<unsigned>(static_cast<std::uint32_t>(m_services.CalendarNow())));
 
     CjeSOBList& evaluation = m_sys->GetEvaluation();
-    evaluation.NotifyRecalculateStart(count);
-    {
+    const bool itemsCurrent = m_itemsAsRecalculated;
+    m_itemsAsRecalculated = false;
+    if (!itemsCurrent) {
+        evaluation.NotifyRecalculateStart(count);
         const RecalcPassScope pass(*this, count);
         static unsigned s_passes = 0;
         if (++s_passes == 0)

@@ -295,6 +295,9 @@ public:
     bool m_recalcAsk = false;
     bool m_recalcDontAsk = false;
     bool m_recalcSuspended = false;
+    // Set by a model run that has just stepped every item as a recalculation would: the
+    // recalculation its end asks for then leaves the items as they are. Read once.
+    bool m_itemsAsRecalculated = false;
     std::int32_t m_variableWizardPage = 2;
     bool m_variableWizardOption = false;
     std::int32_t m_ruleEditorChoice = 1;

@@ -3,11 +3,14 @@
 #include "core/CxxEval.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeVersionClass.h"
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeFormula.h"
 #include "tests/engine/acquisition/ArchiveBytes.h"
 #include "tests/engine/acquisition/LoggerTestSupport.h"
 #include "tests/engine/document/EngineTestSupport.h"
@@ -180,6 +183,91 @@ TEST_F(Modelling, DeletingTheModelObjectClearsTheReference) {
     EXPECT_EQ(Modeller().GetSteppingChannel(), variable);
     variable->Delete();
     EXPECT_EQ(Modeller().GetModelObject(), nullptr);
+}
+
+namespace {
+
+// A model of formula variables run to its end in one tick, without the probe.
+class FormulaModel : public Modelling {
+protected:
+    static constexpr int kItems = 40;
+    CjeChannelVariable* Define(const char16_t* symbol, const char16_t* text, bool rate, double initial) {
+        auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10, true));
+        variable->SetName(symbol);
+        variable->SetSymbol(symbol);
+        CjeSpan span = variable->GetSpan();
+        span.origin = initial;
+        variable->SetSpan(span, false);
+        pending.push_back({variable, text, rate});
+        return variable;
+    }
+    // Formulas are parsed once every variable exists: they name each other.
+    void RunToEnd(std::int64_t calendarAtEnd = 0) {
+        for (const Pending& p : pending) {
+            auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+            formula->SetOutput(p.variable);
+            p.variable->AttachDefinition(formula);
+            CjeEval* eval = formula->GetEvaluator();
+            eval->SetText(p.text);
+            eval->m_changeMode = p.rate;
+            ASSERT_TRUE(eval->ParseText());
+            eval->ScanHashTokens();
+        }
+        doc.GetSys()->RebuildEvalLists();
+        SetPeriod(-1000, 100, kItems);
+        Modeller().SetSpeed(1.0);
+        HandClock::now = 1000;
+        doc.Start();
+        if (calendarAtEnd)
+            g_calendar = calendarAtEnd;
+        HandClock::now = 1000 + 100 * kItems + 100;
+        doc.Tick();
+        ASSERT_EQ(Modeller().GetState(), 0);
+        ASSERT_EQ(doc.GetItemsRecorded(), kItems);
+    }
+    struct Pending {
+        CjeChannelVariable* variable;
+        const char16_t* text;
+        bool rate;
+    };
+    std::vector<Pending> pending;
+};
+
+} // namespace
+
+// The values a run leaves are those of the finished model, whether the end recomputes them
+// or keeps what the run stepped to: V rises by 0.5 from 1, X adds V's new value at each
+// step from 0, and E = 2X - V; every one of them exact in binary.
+TEST_F(FormulaModel, ARunLeavesTheModelsClosedFormValues) {
+    CjeChannelVariable* v = Define(u"V", u"0.5", true, 1.0);
+    CjeChannelVariable* x = Define(u"X", u"V", true, 0.0);
+    CjeChannelVariable* e = Define(u"E", u"X*2-V", false, 0.0);
+    RunToEnd();
+    for (int i = 0; i < kItems; ++i) {
+        const double vi = 1.0 + 0.5 * i;
+        const double xi = i + 0.25 * i * (i + 1);
+        ASSERT_EQ(v->GetValue(i), vi) << i;
+        ASSERT_EQ(x->GetValue(i), xi) << i;
+        ASSERT_EQ(e->GetValue(i), 2 * xi - vi) << i;
+    }
+    EXPECT_EQ(x->GetLiveValue(), (kItems - 1) + 0.25 * (kItems - 1) * kItems);
+}
+
+// Random numbers are drawn again by the recalculation at the run's end, from the calendar
+// then: the values kept are those, not the run's own draws.
+TEST_F(FormulaModel, RandomNumbersAreThoseOfTheRecalculationAtTheEnd) {
+    g_calendar = 111;
+    seams.services.calendar = &Calendar;
+    CjeChannelVariable* r = Define(u"R", u"rand(1)", false, 0.0);
+    CjeChannelVariable* x = Define(u"X", u"1", true, 0.0);
+    Define(u"Y", u"X", false, 0.0); // steps as recalculated, but R does not
+    // The end comes in the tick that makes the last steps: the calendar has moved on.
+    RunToEnd(222);
+    CxxSRand(222);
+    for (int i = 0; i < kItems; ++i) {
+        ASSERT_EQ(r->GetValue(i), static_cast<double>(CxxRand()) / 32767.0) << i;
+        ASSERT_EQ(x->GetValue(i), i) << i;
+    }
 }
 
 TEST(ModellerArchive, CurrentVersionRoundTripsAndOlderOnesTakeTheirRules) {
