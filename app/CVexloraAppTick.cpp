@@ -118,9 +118,12 @@ void CVexloraApp::RefreshStatusEverySecond() {
 BOOL CVexloraApp::PreTranslateMessage(MSG* pMsg) {
     if (CaaApp::PreTranslateMessage(pMsg))
         return TRUE;
-    if (m_interface && m_interface->m_face.m_driver.IsLoaded())
-        return m_interface->m_face.m_driver.Call(DriverCommand::kPreTranslate, pMsg, 0, 0) != 0;
-    return FALSE;
+    if (!m_interface || !m_interface->m_face.m_driver.IsLoaded())
+        return FALSE;
+    // The driver's BOOL; a failure (a library that threw, or one that cannot be asked) is
+    // no claim on the message, which goes on to its window.
+    const std::int32_t taken = m_interface->m_face.m_driver.Call(DriverCommand::kPreTranslate, pMsg, 0, 0);
+    return taken != 0 && !DriverResult::IsFailure(taken);
 }
 
 // ---- the chooser --------------------------------------------------------------------------

@@ -315,6 +315,11 @@ DriverAbandonNotice SetDriverAbandonNotice(DriverAbandonNotice notice) {
 }
 
 std::int32_t AbandonedDriverResult(std::int32_t code) {
+    // The message hook's answer is whether the library took the message: one that cannot
+    // be asked takes none, or every message of the program's queue would vanish with it
+    // (the close the system asks for among them).
+    if (code == DriverCommand::kPreTranslate)
+        return 0;
     constexpr std::int32_t kLinkFailed = 5;
     constexpr std::int32_t kLinkLost = 6;
     const bool link = code == DriverCommand::kPollLink || code == DriverCommand::kTimedRead;
@@ -351,7 +356,8 @@ std::int32_t CjdDriverEntry::Call(std::int32_t code, void* p, std::intptr_t a, s
     // A command sent from what this thread runs while it waits for the library (a timer, a
     // paint) gets the answer the driver gives a nested command, at once: the library is busy.
     if (IsWaitingOn(library))
-        return code == DriverCommand::kPollLink || code == DriverCommand::kAutoIdentifyPoll
+        return code == DriverCommand::kPollLink || code == DriverCommand::kAutoIdentifyPoll ||
+                       code == DriverCommand::kPreTranslate
                    ? DriverResult::kSuccess
                    : DriverResult::kNotBound;
     const std::uint32_t limit = DriverCallLimitMs(code);

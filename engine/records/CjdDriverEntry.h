@@ -44,7 +44,8 @@ DriverCallClock SetDriverCallClock(DriverCallClock clock);
 using DriverAbandonNotice = void (*)(const std::u16string& library, std::int32_t code, std::uint32_t limitMs);
 DriverAbandonNotice SetDriverAbandonNotice(DriverAbandonNotice notice);
 // The result every command of an abandoned library gets: a lost link (interface error 6)
-// for the poll and the reads, a failed link (5) for the others.
+// for the poll and the reads, a failed link (5) for the others; the message hook (100)
+// takes no message (0).
 std::int32_t AbandonedDriverResult(std::int32_t code);
 
 class CjdDriverEntry {

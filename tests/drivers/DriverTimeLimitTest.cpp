@@ -41,6 +41,8 @@ struct BusyAnswers : CjdDriverCallWaiter {
             InitFaceSessionRecord(&session);
             poll = entry->Call(DriverCommand::kPollLink, &session);
             other = entry->Call(DriverCommand::kLiveStop, &session);
+            int message = 0;
+            preTranslate = entry->Call(DriverCommand::kPreTranslate, &message);
             waiting = CjdDriverCallWaiting();
         }
         ++looks;
@@ -50,6 +52,7 @@ struct BusyAnswers : CjdDriverCallWaiter {
     const CjdDriverEntry* entry = nullptr;
     std::int32_t poll = -1;
     std::int32_t other = -1;
+    std::int32_t preTranslate = -1;
     bool waiting = false;
     int looks = 0;
     int ended = 0;
@@ -184,9 +187,13 @@ TEST_F(DriverTimeLimit, AHungCommandIsGivenUpAtItsLimitAndTheDriverIsNotCalledAg
         EXPECT_GT(waiter.looks, 1);
 
         // Never again: every command fails at once, as a failed link, and no second notice.
+        // The message hook takes nothing: the program's queue goes on reaching its windows
+        // (a close among them).
         EXPECT_EQ(driver.Answer42(), 0x8005);
         EXPECT_FALSE(driver.entry.PollLink(driver.session));
         EXPECT_EQ(driver.entry.Call(DriverCommand::kShutDown), 0x8005);
+        int message = 0;
+        EXPECT_EQ(driver.entry.Call(DriverCommand::kPreTranslate, &message), 0);
         EXPECT_EQ(g_notices.size(), 1u);
     }
 }
@@ -209,6 +216,7 @@ TEST_F(DriverTimeLimit, CommandsSentWhileWaitingGetTheBusyDriversAnswer) {
     EXPECT_FALSE(driver.entry.PollLink(driver.session));
     EXPECT_EQ(waiter.poll, 0) << "a nested link poll is answered with 0";
     EXPECT_EQ(waiter.other, 0x8001) << "any other nested command with 0x8001";
+    EXPECT_EQ(waiter.preTranslate, 0) << "the message hook takes no message it cannot see";
     EXPECT_TRUE(waiter.waiting);
     EXPECT_FALSE(CjdDriverCallWaiting());
 }

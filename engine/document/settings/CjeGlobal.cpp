@@ -88,7 +88,10 @@ int ShowDriverError(UINT message) {
 // shut-down) there is nobody left to read a box: the program's output says it.
 void TellDriverAbandoned(const std::u16string& library, std::int32_t code, std::uint32_t limitMs) {
     const int seconds = static_cast<int>((limitMs + 999) / 1000);
-    const CxxTString text = CxxFormat(CxxMessages().GetText(IDS_DRIVER_ABANDONED).c_str(), library, seconds);
+    CxxMsg& texts = CxxMessages();
+    const CxxTString text = seconds == 1
+                                ? CxxFormat(texts.GetText(IDS_DRIVER_ABANDONED_ONE_SECOND).c_str(), library)
+                                : CxxFormat(texts.GetText(IDS_DRIVER_ABANDONED).c_str(), library, seconds);
     if (code == DriverCommand::kShutDown) {
         std::fprintf(stderr, "uPEXa: %s\n", Utf16ToUtf8(text).c_str());
         return;

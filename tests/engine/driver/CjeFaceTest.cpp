@@ -534,7 +534,7 @@ std::int32_t g_hungRelease[4];
 TEST_F(Face, ADriverThatStopsAnsweringIsGivenUpWithAMessage) {
     const DriverCallClock previousClock = SetDriverCallClock(&SteppingLimitClock);
     static constexpr const char16_t* kGivenUpAfterOne =
-        u"The interface driver 'Face.so' did not answer within 1 seconds, so the program no longer uses it. "
+        u"The interface driver 'Face.so' did not answer within 1 second, so the program no longer uses it. "
         u"Choose an interface with Logging > Interface, or start the program again to try this one.";
     static constexpr const char16_t* kGivenUpAfterFive =
         u"The interface driver 'Face.so' did not answer within 5 seconds, so the program no longer uses it. "
