@@ -428,6 +428,126 @@ stop_recording() {
     wait_for 10 "the recording to stop" recording_still
 }
 
+# --- a hostile driver --------------------------------------------------------------------------
+
+# The program installed with the tests' scripted driver in its Drivers folder beside the example
+# driver, the profile choosing the scripted interface (87). The driver hangs in the command that
+# UPEX_SCRIPTED_DRIVER_HANG names ("<command>" for good, "<command>:<ms>" for that long at
+# every call). Each call installs afresh from the built program.
+install_with_scripted_driver() {
+    local built prefix
+    built_program=${built_program:-$program}
+    built=$(cd "$(dirname "$built_program")/.." && pwd)
+    prefix=$work/installed
+    rm -rf "$prefix"
+    mkdir -p "$prefix/bin" "$prefix/share"
+    cp "$built_program" "$prefix/bin/"
+    ln -s "$built/lib" "$prefix/lib"
+    cp -r "$built/share/uPEXa" "$prefix/share/uPEXa"
+    cp -r "$built/share/uPEXa-tests/Drivers/ScriptedDriver" "$prefix/share/uPEXa/Drivers/ScriptedDriver"
+    program=$prefix/bin/$(basename "$built_program")
+    rm -rf "$XDG_CONFIG_HOME/Tallowmere"
+    mkdir -p "$XDG_CONFIG_HOME/Tallowmere"
+    printf '[Interface]\nID=87\nName=Scripted\n' > "$XDG_CONFIG_HOME/Tallowmere/uPEXa.ini"
+}
+
+# The message box on the screen, if one is: a window captioned with the program's name whose
+# role (what the box says) is set; the main window wears that caption for a moment at start.
+message_box_id() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "$message_box" 2>/dev/null); do
+        if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '= "..'; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+message_shown() {
+    message_box_id >/dev/null
+}
+
+# The text of the message box on the screen.
+message_text() {
+    local id
+    id=$(message_box_id) || return 1
+    xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/^WM_WINDOW_ROLE([A-Z_]*) = "\(.*\)"$/\1/p'
+}
+
+# Answers the message box on the screen with a key and waits for it to go.
+answer_message() {
+    local id
+    id=$(message_box_id) || fail "no message to answer"
+    xdotool windowfocus --sync "$id"
+    key "$1"
+    wait_for 10 "the message to go" eval "! xwininfo -id $id 2>/dev/null | grep -q IsViewable"
+}
+
+# The whole text of the message that gives up the scripted driver after <wait> ("1 second").
+given_up_text() {
+    echo "The interface driver 'ScriptedDriver.so' did not answer within $1, so the program no longer uses it. Choose an interface with Logging > Interface, or start the program again to try this one."
+}
+
+# start_given_up <hang> <wait>: starts the installed program with its driver hanging so, and
+# waits for the message that names the driver given up after <wait>; answers it, and answers
+# what the start says after it about the interface the driver served, until the chooser
+# stands alone. The given-up message comes once.
+start_given_up() {
+    local hang=$1 wait=$2 text
+    install_with_scripted_driver
+    UPEX_SCRIPTED_DRIVER_HANG=$hang QT_QPA_PLATFORM=xcb "$program" > "$work/program.log" 2>&1 &
+    program_pid=$!
+    wait_for 40 "the message that the driver was given up" message_shown
+    shot "given-up-${hang/:/-ms-}"
+    text=$(message_text)
+    log "the message: $text"
+    [ "$text" = "$(given_up_text "$wait")" ] || fail "the message does not name the driver given up after $wait: $text"
+    answer_message Return
+    local deadline=$((SECONDS + 40))
+    while [ $SECONDS -le $deadline ]; do
+        if message_shown; then
+            text=$(message_text)
+            log "then: $text"
+            [ "$text" = "$(given_up_text "$wait")" ] && fail "the driver was given up twice"
+            answer_message Return
+        elif window_exists "$chooser_title" && window_gone '^About Vexlora Analysis$'; then
+            return 0
+        fi
+        program_running || fail "the program ended after giving the driver up"
+        sleep 0.1
+    done
+    fail "waited 40 s in vain for the chooser after the driver was given up"
+}
+
+# The program answers its user once a driver was given up: the chooser closes on a new
+# document, a menu opens and closes, and no message comes again.
+still_answering() {
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    wait_for 10 "an untitled document" title_matches '^Vexlora Analysis - uMerova[0-9]+$'
+    focus "$main_title"
+    key alt+l
+    wait_for 5 "the Logging menu" menu_open
+    settle
+    shot "answering-$1"
+    key Escape
+    wait_for 5 "the Logging menu to close" eval '! menu_open'
+    message_shown && fail "a message came after the driver was given up: $(message_text)"
+    return 0
+}
+
+# File > Exit ends the program within a bounded time, asking nothing.
+exit_from_menu() {
+    menu f x
+    wait_for 20 "the program to end after File > Exit" eval '! program_running'
+    wait "$program_pid"
+    local status=$?
+    program_pid=
+    [ $status = 0 ] || fail "the program ended with status $status"
+}
+
 # --- files -----------------------------------------------------------------------------------
 
 # What the example interface plays on a fresh profile: its first example, "Cooling of hot
