@@ -57,6 +57,12 @@ public:
             return false;
         return CjdxInput::ReadSensorRecord(record);
     }
+    // Every input finds a temperature probe, so that a program using the driver can enter
+    // Sensing mode and record (and meet a hang in the recording's reads).
+    bool ReadIdentity(SensorCode& code) override {
+        code = SensorCode{2, 1, 1};
+        return true;
+    }
     CjdxInput* Clone() const override { return new ScriptedInput(*this); }
 };
 

@@ -1,0 +1,46 @@
+# A driver that stops answering during a recording does not hold the program: installed with
+# the scripted driver and its interface chosen, a new document in Sensing mode starts a
+# recording, and the driver hangs for good in its first timed read. Within seconds the
+# program says which driver it gave up and that the link is lost, goes on answering (a menu
+# opens and closes) and ends when the system asks, after its question about the recording.
+path_task_hung_driver_read() {
+    install_with_scripted_driver
+    UPEX_SCRIPTED_DRIVER_HANG=118 start_program
+    wait_chooser
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    menu l i Return
+    settle
+    message_shown && fail "Sensing mode on the scripted interface said: $(message_text)"
+    menu l s
+    wait_for 20 "the message that the driver was given up" message_shown
+    shot given-up-118
+    local text
+    text=$(message_text)
+    log "the message: $text"
+    [ "$text" = "$(given_up_text "1 second")" ] || fail "the message does not name the driver given up: $text"
+    answer_message Return
+    wait_for 10 "the message that the link is lost" message_shown
+    text=$(message_text)
+    log "then: $text"
+    [ "$text" = "The link to the interface has been lost." ] || fail "a lost link was not told: $text"
+    answer_message Return
+    settle
+    message_shown && fail "another message came after the driver was given up: $(message_text)"
+
+    focus "$main_title"
+    key alt+l
+    wait_for 5 "the Logging menu" menu_open
+    settle
+    shot answering-118
+    key Escape
+    wait_for 5 "the Logging menu to close" eval '! menu_open'
+
+    close_program_answering alt+n
+    wait_for 20 "the program to end" eval '! program_running'
+    wait "$program_pid"
+    local status=$?
+    program_pid=
+    [ $status = 0 ] || fail "the program ended with status $status"
+}
