@@ -901,10 +901,21 @@ void CjeSys::OnUpdate(const CjeHintNote& note) {
         if (m_doc)
             m_doc->Recalculate(false);
         break;
+    case CjeHint::LoggerStoppedMonitor:
+        if (m_doc) {
+            // A run that leaves no readings behind (a test, snapshots none of which was
+            // stored) only brings the derived values back to what they were: closing the
+            // document then has nothing to save. A run that recorded or erased readings
+            // marked the document itself.
+            const bool unchanged = !m_doc->IsModified() && !m_doc->HasData();
+            m_doc->Recalculate(false);
+            if (unchanged)
+                m_doc->m_modified = false;
+        }
+        break;
     case CjeHint::LastLoggerItemDeleted:
     case CjeHint::LastItemDeleted:
     case CjeHint::RowsDeleted:
-    case CjeHint::LoggerStoppedMonitor:
     case CjeHint::RowAdded:
     case CjeHint::ValueEdited:
     case CjeHint::VariableAdjusted:

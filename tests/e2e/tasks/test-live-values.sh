@@ -3,7 +3,8 @@
 # water"). The Bars are read from the screen: each sensor's bar fills its slot by the
 # temperature probe's range in the driver's sensor list, -20 to 110 °C, so a bar's length
 # gives the value it shows. The two bars together are a row of the driver's recording (within
-# a pixel), a moment later another one; Stop ends the test and empties the Bars.
+# a pixel), a moment later another one; Stop ends the test and empties the Bars. The test
+# stored nothing, so closing the program asks no question about saving.
 
 live_values() {
     python3 - "$1" "$recording" "$(dirname "$recording")/../sensors.csv" <<'PY'
@@ -81,5 +82,5 @@ path_task_test_live_values() {
     menu l t
     wait_for 10 "the test to stop" eval 'grab "$work/stopped.png"; [ "$(coloured_pixels "$work/stopped.png" "$bars_bar")" -lt 500 ]'
     shot stopped
-    end_program_discarding
+    end_program
 }

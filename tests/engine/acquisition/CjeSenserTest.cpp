@@ -343,6 +343,50 @@ TEST_F(Sensing, SnapshotsAndLiveReadingsKeepTheirPaceAndRecordNothing) {
         }
 }
 
+// A test run or snapshots that store nothing leave the document as it was: closing it then
+// asks no question. A stored snapshot, or readings a test run erased, are changes to keep.
+TEST_F(Sensing, OnlyARunThatChangedTheDataMarksTheDocument) {
+    struct Case {
+        const char* name;
+        bool withData;
+        int stores;
+        bool modified;
+    };
+    const Case cases[] = {{"test on an empty document", false, -1, false},
+                          {"snapshots, none stored", false, 0, false},
+                          {"snapshots, one stored", false, 1, true},
+                          {"test over recorded readings", true, -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ClearData();
+        if (c.withData) {
+            Queue({5, 6});
+            doc.Start();
+            for (int i = 0; i < 100 && Senser().GetState() != 0; ++i) {
+                HandClock::now += 10;
+                doc.Tick();
+            }
+            doc.Stop();
+            ASSERT_TRUE(doc.HasData());
+        }
+        doc.m_modified = false;
+        if (c.stores < 0)
+            doc.Test();
+        else
+            doc.Step();
+        ASSERT_NE(Senser().GetState(), 0);
+        for (int i = 0; i < 20; ++i) {
+            HandClock::now += 100;
+            doc.Tick();
+        }
+        for (int i = 0; i < c.stores; ++i)
+            doc.Step();
+        doc.Stop();
+        ExpectStoppedCleanly();
+        EXPECT_EQ(doc.IsModified(), c.modified);
+    }
+}
+
 TEST_F(Sensing, SnapshotsWithItemsArePacedOnTheRunsTimeScale) {
     doc.Step();
     // A run whose time scale is ahead of the clock, as after earlier snapshots.
