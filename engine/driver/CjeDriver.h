@@ -25,6 +25,8 @@ public:
     // for its handshake (103). Any failure leaves nothing bound.
     bool Load(const CxxFileSpec& file, DriverHandshakeRecord& handshake);
     bool IsLoaded() const { return m_entry.IsBound(); }
+    // True once a call of the library's was given up at its time limit.
+    bool IsAbandoned() const { return m_entry.IsAbandoned(); }
     // True with null when nothing is bound.
     bool GetProc(const char* name, void*& out) const;
     std::int32_t Call(std::int32_t code, void* p = nullptr, std::intptr_t a = 0, std::intptr_t b = 0) const {

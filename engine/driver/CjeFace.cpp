@@ -362,6 +362,17 @@ bool CjeFace::SetUpRemoteLogging(RemoteRegimeRecord& record) {
 }
 
 bool CjeFace::PollLink() {
+    // A driver given up at a time limit is never called again: the tick after it lets the
+    // library go, and the interface is no longer connected, so that what needs one (Start)
+    // is not offered and nothing fails against it box after box. The documents keep their
+    // data, and the profile its interface: the next start tries it again. A run that was
+    // going is ended by the failure it met first.
+    if (m_connected && !m_busy && m_driver.IsAbandoned()) {
+        m_driver.Unload();
+        m_connected = false;
+        m_inputsRead = false;
+        return false;
+    }
     m_runRecord.readingBuffer = m_readingBuffer.get();
     return m_driver.PollLink(m_runRecord);
 }

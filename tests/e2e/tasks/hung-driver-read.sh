@@ -2,7 +2,8 @@
 # the scripted driver and its interface chosen, a new document in Sensing mode starts a
 # recording, and the driver hangs for good in its first timed read. Within seconds the
 # program says which driver it gave up and that the link is lost, goes on answering (a menu
-# opens and closes) and ends when the system asks, after its question about the recording.
+# opens and closes), no longer offers Start, and ends when the system asks, after its
+# question about the recording.
 path_task_hung_driver_read() {
     install_with_scripted_driver
     UPEX_SCRIPTED_DRIVER_HANG=118 start_program
@@ -34,6 +35,15 @@ path_task_hung_driver_read() {
     wait_for 5 "the Logging menu" menu_open
     settle
     shot answering-118
+    key Escape
+    wait_for 5 "the Logging menu to close" eval '! menu_open'
+    # The interface is no longer there: Start is not offered (its key leaves the menu open)
+    # and says nothing.
+    menu l s
+    settle
+    shot start-not-offered
+    menu_open || fail "Start was offered with the driver given up"
+    message_shown && fail "Start with the driver given up said: $(message_text)"
     key Escape
     wait_for 5 "the Logging menu to close" eval '! menu_open'
 

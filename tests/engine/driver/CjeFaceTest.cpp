@@ -554,6 +554,10 @@ TEST_F(Face, ADriverThatStopsAnsweringIsGivenUpWithAMessage) {
         global.Tick();
         global.Tick();
         EXPECT_EQ(hung.Count(DriverCommand::kPollLink), 1);
+        // The next tick lets the driver go: the interface is no longer connected, so what
+        // needs one (Start) is not offered and nothing fails against it box after box.
+        EXPECT_FALSE(face.IsConnected());
+        EXPECT_FALSE(face.m_driver.IsLoaded());
         EXPECT_FALSE(face.PollLink());
         face.Disconnect();
         EXPECT_EQ(hung.Count(DriverCommand::kShutDown), 0);
