@@ -1,8 +1,9 @@
 // Formulas at the user's speed, against muparser, the expression library a good engineer
 // would take instead, in the same process:
-// - one formula evaluated per item as a formula channel evaluates it item by item (the
-//   compiled CxxEval, its variables set before each item), arithmetic and a sum of 32 terms,
-//   against muparser's compiled expression over the same variables;
+// - one formula evaluated per item as a formula channel evaluates it item by item (a
+//   formula channel of a document over four channels whose live values are set before each
+//   item), arithmetic and a sum of 32 terms, against muparser's compiled expression over
+//   the same variables;
 // - a model run of 10,000 steps with three formula variables (two in rate form, whose
 //   formula gives the change added to the value before, and one plain), through the
 //   program's modeller, its items recorded, against the same loop through muparser whose
@@ -40,6 +41,17 @@
 
 namespace {
 
+void StartEngine() {
+    static const bool started = [] {
+        AfxSetInstanceHandle(UpexMainResources()); // the operator words are string-table texts
+        RegisterEngineDocumentClasses();
+        RegisterEngineAcquisitionClasses();
+        RegisterEngineLanguageClasses();
+        return CjeEval::LoadKeywords();
+    }();
+    (void)started;
+}
+
 // --- one formula per item -----------------------------------------------------------------
 
 constexpr std::size_t kRows = 100000;
@@ -62,28 +74,6 @@ const Rows& Data() {
     static const Rows rows;
     return rows;
 }
-
-// The variables a to d as operands of their own kinds, the way the engine adds references.
-class RowEval : public CxxEval {
-public:
-    const double* values[4] = {};
-
-protected:
-    bool ParseOperandText() override {
-        int end = 0;
-        if (!IsIdentifierAt(m_text, m_textPos, end) || end - m_textPos != 1)
-            return CxxEval::ParseOperandText();
-        const int slot = m_text[m_textPos] - u'a';
-        if (slot < 0 || slot > 3)
-            return CxxEval::ParseOperandText();
-        return AddTextToken(kEvalFirstDerived + slot, 1) && PushLeaf();
-    }
-    bool EvaluateOther() override {
-        CxxEvalToken& t = TokenAt(m_postfix[static_cast<std::size_t>(m_evalStep)]);
-        t.value = *values[t.kind - kEvalFirstDerived];
-        return true;
-    }
-};
 
 // Written as both take it: the same operators and precedence.
 const char* const kArithmetic = "(a+b)*c-d/(1+a*a)";
@@ -111,18 +101,54 @@ struct Variables {
     }
 };
 
-// The sum of the formula over every row, through the program's evaluator.
-double SumProject(RowEval& eval, Variables& v) {
-    const Rows& rows = Data();
-    double sum = 0;
-    for (std::size_t i = 0; i < kRows; ++i) {
-        v.Take(rows, i);
-        double value = 0;
-        eval.Evaluate(value);
-        sum += value;
+// A document of four channels a to d and a formula channel over them, evaluated per item as
+// a recording computes a formula channel: the channels take the item's readings as their
+// live values, then the formula channel asks its formula for its value at the item (the
+// formula bound in the document, its references resolved to the channels).
+struct FormulaDocument {
+    DocDouble seams;
+    std::unique_ptr<CjeDoc> doc;
+    CjeChannel* inputs[4] = {};
+    CjeChannelVariable* output = nullptr;
+
+    explicit FormulaDocument(const std::string& text) {
+        StartEngine();
+        UseLanguage(seams.services);
+        doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
+        const char16_t* symbols[4] = {u"a", u"b", u"c", u"d"};
+        for (int k = 0; k < 4; ++k) {
+            inputs[k] = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(5, true));
+            inputs[k]->SetName(symbols[k]);
+            inputs[k]->SetSymbol(symbols[k]);
+        }
+        auto* variable = static_cast<CjeChannelVariable*>(doc->GetSys()->CreateSOB(10, true));
+        variable->SetName(u"f");
+        variable->SetSymbol(u"f");
+        auto* formula = static_cast<CjeFormula*>(doc->GetSys()->CreateSOB(15, true));
+        formula->SetOutput(variable);
+        variable->AttachDefinition(formula);
+        CjeEval* eval = formula->GetEvaluator();
+        eval->SetText(std::u16string(text.begin(), text.end()));
+        if (!eval->ParseText())
+            return;
+        eval->ScanHashTokens();
+        doc->GetSys()->RebuildEvalLists();
+        output = variable;
     }
-    return sum;
-}
+
+    // The sum of the formula channel's values over every row.
+    double Sum() {
+        const Rows& rows = Data();
+        const std::vector<double>* columns[4] = {&rows.a, &rows.b, &rows.c, &rows.d};
+        double sum = 0;
+        for (std::size_t i = 0; i < kRows; ++i) {
+            for (int k = 0; k < 4; ++k)
+                inputs[k]->SetLiveValue((*columns[k])[i]);
+            sum += output->Evaluate(static_cast<int>(i));
+        }
+        return sum;
+    }
+};
 
 double SumPeer(mu::Parser& parser, Variables& v) {
     const Rows& rows = Data();
@@ -143,23 +169,16 @@ void MakePeer(mu::Parser& parser, Variables& v, const std::string& text) {
 }
 
 void FormulaProject(benchmark::State& state, const std::string& text) {
-    AfxSetInstanceHandle(UpexMainResources()); // the operator words are string-table texts
-    Variables v;
-    RowEval eval;
-    eval.values[0] = &v.a;
-    eval.values[1] = &v.b;
-    eval.values[2] = &v.c;
-    eval.values[3] = &v.d;
-    eval.SetText(std::u16string(text.begin(), text.end()));
+    FormulaDocument document(text);
     mu::Parser peer;
     Variables pv;
     MakePeer(peer, pv, text);
-    if (!eval.ParseText() || std::fabs(SumProject(eval, v) - SumPeer(peer, pv)) > 1e-9 * kRows) {
+    if (!document.output || std::fabs(document.Sum() - SumPeer(peer, pv)) > 1e-9 * kRows) {
         state.SkipWithError("the formula does not compute what muparser computes");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(SumProject(eval, v));
+        benchmark::DoNotOptimize(document.Sum());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
     state.counters["goal"] = 1.0;
 }
@@ -189,15 +208,6 @@ constexpr ModelFormula kModel[] = {
     {u"V", u"0-X*0.01", true, 0.0},
     {u"E", u"X*X+V*V", false, 0.0},
 };
-
-void StartEngine() {
-    static const bool started = [] {
-        RegisterEngineAcquisitionClasses();
-        RegisterEngineLanguageClasses();
-        return CjeEval::LoadKeywords();
-    }();
-    (void)started;
-}
 
 CjeDocPartCreators ModelParts() {
     CjeDocPartCreators creators = CjeDocPartCreators::StandIns();

@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxEvalAngles.h"
+#include "core/CxxSentinel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -657,6 +658,7 @@ namespace {
 constexpr std::int32_t kStepFail = -1;  // a damaged entry or operand: the walk stops there
 constexpr std::int32_t kStepOther = -2; // a derived operand computed through EvaluateOther
 constexpr std::int32_t kStepRead = -3;  // a derived operand resolved when compiled
+constexpr std::int32_t kStepLoad = -4;  // a derived operand read in place from its slot
 
 // What an operand index below 0 reads.
 const double kNoOperand = HUGE_VAL;
@@ -885,6 +887,7 @@ void CxxEval::CompileProgram() {
     const std::size_t count = m_tokens.size();
     try {
         p.steps.reserve(m_postfix.size());
+        std::vector<const double*> slotOf(count, nullptr);
         for (std::size_t i = 0; i < m_postfix.size(); ++i) {
             const std::int32_t entry = m_postfix[i];
             Step step;
@@ -901,7 +904,11 @@ void CxxEval::CompileProgram() {
             step.target = &t.value;
             if (IsOtherKind(kind)) {
                 const ResolvedOperand resolved = ResolveOperand(t);
-                if (resolved.read) {
+                if (resolved.slot) {
+                    step.op = kStepLoad;
+                    step.a = resolved.slot;
+                    slotOf[static_cast<std::size_t>(entry)] = resolved.slot;
+                } else if (resolved.read) {
                     step.op = kStepRead;
                     step.index = static_cast<std::int32_t>(p.readers.size());
                     p.readers.push_back(resolved);
@@ -914,8 +921,12 @@ void CxxEval::CompileProgram() {
             }
             bool damaged = false;
             auto operand = [&](std::int32_t index) -> const double* {
+                // An operand loaded from its slot earlier in the steps is read there: the
+                // same value, without waiting for the copy in the token.
                 if (static_cast<std::uint32_t>(index) < count)
-                    return &m_tokens[static_cast<std::size_t>(index)].value;
+                    return slotOf[static_cast<std::size_t>(index)]
+                               ? slotOf[static_cast<std::size_t>(index)]
+                               : &m_tokens[static_cast<std::size_t>(index)].value;
                 damaged = damaged || index >= 0;
                 return &kNoOperand;
             };
@@ -961,6 +972,13 @@ bool CxxEval::RunProgram(double& out) {
             *step->target = Compute(op, *step->a, *step->b, radians, *step->target, error);
             if (error)
                 break;
+        } else if (op == kStepLoad) {
+            const double v = *step->a;
+            *step->target = v;
+            if (IsMissing(v)) {
+                error = kEvalErrorOperand;
+                break;
+            }
         } else if (op == kStepRead) {
             const ResolvedOperand& r = m_program.readers[static_cast<std::size_t>(step->index)];
             if (!r.read(*this, r.source, *step->target)) {

@@ -101,12 +101,17 @@ protected:
 
     // A derived operand resolved once, when the steps are compiled: `read` gives its value at
     // each evaluation from `source`; false fails the evaluation with kEvalErrorOperand (the
-    // value is kept as the token's, as EvaluateOther does). A token left unresolved (read
-    // null) is computed through EvaluateOther at every evaluation.
+    // value is kept as the token's, as EvaluateOther does). A token left unresolved (read and
+    // slot null) is computed through EvaluateOther at every evaluation.
+    // A value kept in one place (a channel's live value) is read there instead, without a
+    // call: `slot` is copied to the token at each evaluation, and either value mark (missing
+    // or failed) fails the evaluation with kEvalErrorOperand. The slot must outlive the steps:
+    // whoever changes what an operand stands for calls Changed().
     using OperandRead = bool (*)(CxxEval& eval, const void* source, double& value);
     struct ResolvedOperand {
         OperandRead read = nullptr;
         const void* source = nullptr;
+        const double* slot = nullptr;
     };
     virtual ResolvedOperand ResolveOperand(const CxxEvalToken& token);
     // The tokens, the postfix or what a derived operand stands for changed: the steps are

@@ -381,6 +381,9 @@ CxxEval::ResolvedOperand CjeEval::ResolveOperand(const CxxEvalToken& token) {
     case kEvalRate:
         return {&ReadRate, x};
     case kEvalChannel:
+        // Read in place: a formula channel reads its channels' live values at every item.
+        if (x->first)
+            return {nullptr, nullptr, x->first->LiveValueSlot()};
         return {&ReadChannel, x};
     case kEvalChange:
         return {&ReadChange, x};

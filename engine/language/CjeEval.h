@@ -182,8 +182,9 @@ protected:
     bool ParseOperandText() override;
     bool ParseOperandToken() override;
     bool EvaluateOther() override;
-    // A reference reads its objects through its own extra at each evaluation, so a channel
-    // dropped or replaced later is seen without compiling again.
+    // A reference reads its objects through its own extra at each evaluation, and a channel
+    // reference the channel's live value in place: whatever changes the object a token names
+    // compiles again (Changed).
     ResolvedOperand ResolveOperand(const CxxEvalToken& token) override;
 
 private:

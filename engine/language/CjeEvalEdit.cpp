@@ -274,6 +274,7 @@ bool CjeEval::InsertChannel(CjeChannel* channel, CjeSOBNamer* namer) {
         else
             x->first = channel;
         RenderTokenText(m_tokens.back(), namer);
+        Changed();
         --m_awaiting;
         AfterEdit(true);
         return true;
@@ -281,6 +282,7 @@ bool CjeEval::InsertChannel(CjeChannel* channel, CjeSOBNamer* namer) {
     if (!InsertToken(kEvalChannel, GetObjectText(channel, namer), true))
         return false;
     ExtraOf(m_tokens.back())->first = channel;
+    Changed();
     RebuildSentence();
     return true;
 }
@@ -301,6 +303,7 @@ bool CjeEval::InsertConstant(CjeSOB* constant, const CxxTString& text) {
     if (!InsertToken(kEvalConstant, text, true))
         return false;
     ExtraOf(m_tokens.back())->constant = constant;
+    Changed();
     RebuildSentence();
     return true;
 }
@@ -349,6 +352,7 @@ bool CjeEval::BindPendingReference(CjeSOB* object, CjeSOBNamer* namer) {
         }
         if (bound) {
             RenderTokenText(t, namer);
+            Changed();
             AfterEdit(true);
             CountMissing();
             return true;

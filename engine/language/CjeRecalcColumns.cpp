@@ -39,14 +39,16 @@ bool ComputedByRecalculation(CjeSOB* channel) {
 
 void CjeRecalcColumns::BeginPass(CjeDoc& doc, int count) {
     Passes().push_back(std::make_unique<CjeRecalcColumns>(doc, count));
+    s_openPasses = static_cast<int>(Passes().size());
 }
 
 void CjeRecalcColumns::EndPass(CjeDoc&) {
     if (!Passes().empty())
         Passes().pop_back();
+    s_openPasses = static_cast<int>(Passes().size());
 }
 
-bool CjeRecalcColumns::TakeValue(CjeSOB* formula, int item, double& value) {
+bool CjeRecalcColumns::TakeValueInPass(CjeSOB* formula, int item, double& value) {
     if (Passes().empty())
         return false;
     CjeRecalcColumns& pass = *Passes().back();

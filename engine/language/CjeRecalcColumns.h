@@ -34,7 +34,11 @@ public:
 
     // While a recalculation runs: the formula's value at the item from its block, true when
     // the formula takes part and its inputs at the item are those the block was computed from.
-    static bool TakeValue(CjeSOB* formula, int item, double& value);
+    // Outside a recalculation (every item of a recording or a model run) it answers without
+    // a call.
+    static bool TakeValue(CjeSOB* formula, int item, double& value) {
+        return s_openPasses != 0 && TakeValueInPass(formula, item, value);
+    }
 
     // While a recalculation runs: whether the formula takes part in the innermost pass.
     static bool ComputesColumn(CjeSOB* formula);
@@ -53,6 +57,10 @@ public:
     ~CjeRecalcColumns();
 
 private:
+    static bool TakeValueInPass(CjeSOB* formula, int item, double& value);
+    // The passes open now (nested recalculations each have one).
+    static inline int s_openPasses = 0;
+
     struct Source {
         CjeSOB* object = nullptr;
         // Set for a channel; a constant has none.

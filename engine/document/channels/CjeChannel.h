@@ -278,7 +278,9 @@ public:
     bool FindItemRange(double low, double high, int& lo, int& hi);
 
     // --- live values ---
-    virtual double GetLiveValue() { return m_monitor.reading.value; }
+    // Not virtual: compiled formulas read the live value in place (LiveValueSlot).
+    double GetLiveValue() const { return m_monitor.reading.value; }
+    const double* LiveValueSlot() const { return &m_monitor.reading.value; }
     virtual bool GetLiveFlag() { return m_monitor.reading.extraFlag; }
     virtual double GetReferenceValue() { return m_monitor.firstValue.value; }
     // Live minus reference; a sentinel on either side is passed on, an overflow fails.

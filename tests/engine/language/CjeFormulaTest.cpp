@@ -116,6 +116,41 @@ TEST_F(CjeFormulaTest, ResolvedReferencesFollowTheDocument) {
     EXPECT_EQ(copy.GetValue(), kMissingValue);
 }
 
+// Channel references read the channels' live values in place, also where an operation
+// takes them straight as operands: every value, and every failure on a mark, is the one the
+// token walk gives through the references' own lookup.
+TEST_F(CjeFormulaTest, InPlaceChannelReadsComputeAsTheTokenWalk) {
+    const char16_t* const texts[] = {u"A", u"-A", u"A*A+B", u"(A+B)*A-B/(1+A*A)", u"sqrt(A)-B", u"A+A+A+B"};
+    const double values[][2] = {{6, 3},         {-2.5, 0.1},        {0, 0},
+                                {1e300, 1e300}, {kMissingValue, 1}, {2, kFailedValue}};
+    CjeFormula* f = FormulaFor(va, u"A");
+    for (const char16_t* text : texts) {
+        Reparse(f, text);
+        CjeEval& e = *f->GetEvaluator();
+        for (const auto& v : values) {
+            a->SetLive(v[0]);
+            b->SetLive(v[1]);
+            double walked = 0;
+            const bool walkedOk = e.EvaluateByTokens(walked);
+            const std::int32_t walkedError = e.GetError();
+            double run = 0;
+            const bool runOk = e.Evaluate(run);
+            SCOPED_TRACE(Utf8Of(CxxTString(text)) + " at " + std::to_string(v[0]) + ", " +
+                         std::to_string(v[1]));
+            EXPECT_EQ(runOk, walkedOk);
+            EXPECT_EQ(e.GetError(), walkedError);
+            if (walkedOk)
+                EXPECT_EQ(run, walked);
+        }
+    }
+    // A mark in a channel's live value fails the formula as a missing reading.
+    Reparse(f, u"A + 1");
+    for (double mark : {kMissingValue, kFailedValue}) {
+        a->SetLive(mark);
+        EXPECT_EQ(f->ValueAt(0), kMissingValue);
+    }
+}
+
 TEST_F(CjeFormulaTest, DependsUponAndConditionTexts) {
     CjeFormula* f = FormulaFor(va, u"B * 2");
     CxxTString text;
