@@ -14,6 +14,10 @@ namespace {
 // check of an operand column for missing values.
 constexpr std::int32_t kOpSquarePower = kEvalLastBase + 1;
 constexpr std::int32_t kOpCheckMissing = kEvalLastBase + 2;
+// A product or quotient whose constant operand rules out every error (a factor of at most 1
+// in size, a divisor of at least 1): the operation alone, without the guard's pass.
+constexpr std::int32_t kOpMultiplyUnguarded = kEvalLastBase + 3;
+constexpr std::int32_t kOpDivideUnguarded = kEvalLastBase + 4;
 
 using namespace upex_eval_angles;
 
@@ -101,6 +105,14 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
             [&](std::size_t i) {
                 return (std::fabs(b[i]) < 1) & (std::fabs(b[i]) * DBL_MAX < std::fabs(a[i]));
             });
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] / b[i];
+        break;
+    case kOpMultiplyUnguarded:
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = a[i] * b[i];
+        break;
+    case kOpDivideUnguarded:
         for (std::size_t i = 0; i < n; ++i)
             d[i] = a[i] / b[i];
         break;
@@ -351,6 +363,15 @@ bool CxxEvalColumns::Compile(const CxxEval& eval, const ColumnOf& columnOf) {
         if (kind == kEvalPower && ins.b.source == Source::Constant &&
             m_constants[static_cast<std::size_t>(ins.b.index)] == 2.0)
             ins.op = kOpSquarePower;
+        // The guards' tests read the second operand's size first: a constant one that fails
+        // them for every first operand leaves nothing to test.
+        if ((kind == kEvalMultiply || kind == kEvalDivide) && ins.b.source == Source::Constant) {
+            const double r = m_constants[static_cast<std::size_t>(ins.b.index)];
+            if (kind == kEvalMultiply && !(std::fabs(r) > 1))
+                ins.op = kOpMultiplyUnguarded;
+            else if (kind == kEvalDivide && !(r == 0) && !(std::fabs(r) < 1))
+                ins.op = kOpDivideUnguarded;
+        }
 
         // Constant parts are computed now, unless they fail: a failure must stay in its
         // place in the order, where an earlier operand's error may still come first.

@@ -137,6 +137,7 @@ TEST(CxxEvalColumnsTest, ColumnsMatchTheItemByItemWalk) {
         u"-a",
         u"+a",
         u"a + a*a - a/a",
+        u"a*0.5 + b*-1 + c/-4 + d/0.5 + a*4", // constants that rule the errors out, or not
     };
     const std::size_t rows = 3 * CxxEvalColumns::kBlockRows + 37;
     const auto columns = MakeColumns(rows);
