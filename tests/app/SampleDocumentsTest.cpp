@@ -91,6 +91,16 @@ void ExpectModelLayout(const std::string& path, CjeDoc& engine) {
             EXPECT_GE(model->IndexOfVOB(box), 0) << Utf16ToUtf8(object->GetName());
     }
     EXPECT_FALSE(model->GetVOBs().empty());
+    // A box that lies on another cannot be seen or double-clicked.
+    std::vector<CvModelVOB*> shown;
+    for (CvModelVOB* box : model->GetVOBs())
+        if (box->IsShown())
+            shown.push_back(box);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->Intersects(shown[j]->Rect()))
+                << "kind " << shown[i]->GetObject()->GetKind() << " lies on kind "
+                << shown[j]->GetObject()->GetKind();
 }
 
 class SampleDocuments : public CommandTest {

@@ -34,6 +34,7 @@
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "core/CxxMemFile.h"
 #include "media/CaaPicDIB.h"
+#include "views/model/CvModelData.h"
 #include "views/movie/CjeMovie.h"
 #include "views/window/CvGraph.h"
 #include "views/window/CvMovie.h"
@@ -650,6 +651,11 @@ bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
     }
     if (!doc->OpenKindAt(9, false))
         return false;
+    // The Radius box was placed before the formulas brought the time box in beside it, on
+    // the same spot; it goes down the column to the first free place, where it can be seen
+    // and double-clicked.
+    if (auto* boxes = dynamic_cast<CvModelData*>(&engine.GetModelData()))
+        boxes->RefitVOB(radius);
     if (CMainFrame* main = app.GetMainFrame())
         main->TileViewWindows(nullptr);
     for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {
