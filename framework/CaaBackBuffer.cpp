@@ -2,12 +2,17 @@
 
 #include "framework/CaaPalette.h"
 #include "platform/docview/CView.h"
+#include "platform/windows/CPaintDC.h"
+
+bool CaaBackBuffer::s_paintWindowPicturesStraight = true;
 
 CaaBackBuffer::~CaaBackBuffer() = default;
 
 CDC* CaaBackBuffer::Begin(CView* view, COLORREF background, CDC& memory, CDC* target, const RECT& clip,
                           const RECT& area) {
-    if (!m_enabled || !target || target->IsPrinting() || !memory.CreateCompatibleDC(target))
+    if (!m_enabled || !target || target->IsPrinting() ||
+        (s_paintWindowPicturesStraight && IsWindowPictureDC(target->GetSafeHdc())) ||
+        !memory.CreateCompatibleDC(target))
         return target;
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (m_bitmap) {

@@ -19,7 +19,8 @@ public:
 
     // The context to paint `area` (client coordinates of the view) into: the memory context,
     // made compatible with the target and prepared by the view, or the target itself when
-    // the buffer is off, the target prints, or no buffer can be had.
+    // the buffer is off, the target prints, the target is a window's own picture (which the
+    // screen shows only once the paint is over, so nothing flickers), or no buffer can be had.
     CDC* Begin(CView* view, COLORREF background, CDC& memory, CDC* target, const RECT& clip,
                const RECT& area);
     // Copies the painted area to the target and gives the memory context its own bitmap back.
@@ -28,6 +29,8 @@ public:
     const CBitmap* GetBitmap() const { return m_bitmap.get(); }
 
     bool m_enabled = true;
+    // A window's own picture is painted straight; tests switch this off to compare the two.
+    static bool s_paintWindowPicturesStraight;
 
 private:
     std::unique_ptr<CBitmap> m_bitmap;

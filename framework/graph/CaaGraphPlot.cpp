@@ -50,6 +50,12 @@ public:
     static bool AllInRange(const PointBlock& block, int count, int first, int last) {
         return block.item[0] >= first && block.item[count - 1] <= last;
     }
+    // Item and position are one, so a block of positions is a block of items, whose extremes
+    // the scales are asked for block by block.
+    static bool KeepsBlockExtremes() { return true; }
+    bool BlockExtremes(int block, double& xLow, double& xHigh, double& yLow, double& yHigh) const {
+        return m_x->GetBlockExtremes(block, xLow, xHigh) && m_y->GetBlockExtremes(block, yLow, yHigh);
+    }
 
 private:
     const CaaGraphScale *m_x, *m_y;
@@ -77,6 +83,8 @@ public:
             all &= block.item[i] >= first && block.item[i] <= last;
         return all;
     }
+    static bool KeepsBlockExtremes() { return false; }
+    static bool BlockExtremes(int, double&, double&, double&, double&) { return false; }
 
 private:
     const CaaGraphOrder* m_order;
@@ -96,6 +104,8 @@ public:
     static bool AllInRange(const PointBlock& block, int count, int first, int last) {
         return IdentitySource::AllInRange(block, count, first, last);
     }
+    static bool KeepsBlockExtremes() { return false; }
+    static bool BlockExtremes(int, double&, double&, double&, double&) { return false; }
 
 private:
     const double *m_x, *m_y;
@@ -700,8 +710,40 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, COLORREF colour, int from, int
             out.Column().AddRun(strayed, toY.Key(ys[j - 1]), ys[j - 1]);
         return j;
     };
-    for (int start = from; start < to; start += kBlockPoints) {
-        const int count = std::min(kBlockPoints, to - start);
+    // Where the scales keep the extremes of their blocks, a whole block that stays on the
+    // column the pen stands on, inside the ranges, is taken from its first and last point and
+    // its extremes without reading it: with the pen down its segments are all drawn, and its
+    // last point is covered by whatever follows (a segment from it, or its dot when the run
+    // ends there, the point lying inside the ranges).
+    constexpr int B = CaaGraphScale::kBlockItems;
+    const bool keptExtremes = source.KeepsBlockExtremes();
+    auto takeBlock = [&](int pos) {
+        double xLow, xHigh, yLow, yHigh;
+        if (!source.BlockExtremes(pos / B, xLow, xHigh, yLow, yHigh) || !columnKeys.Holds(toX.Key(xLow)) ||
+            !columnKeys.Holds(toX.Key(xHigh)) || !xr.Contains(xLow) || !xr.Contains(xHigh) ||
+            !yr.Contains(yLow) || !yr.Contains(yHigh))
+            return false;
+        const PlotPoint a = source.At(pos), b = source.At(pos + B - 1);
+        out.AddOnColumn(toY.Key(a.y), a.y);
+        out.AddOnColumn(toY.Key(yLow), yLow);
+        out.AddOnColumn(toY.Key(yHigh), yHigh);
+        out.AddOnColumn(toY.Key(b.y), b.y);
+        lastItem = b.item;
+        lastX = b.x;
+        lastY = b.y;
+        return true;
+    };
+    for (int start = from, count = 0; start < to; start += count) {
+        count = std::min(kBlockPoints, to - start);
+        if (keptExtremes) {
+            if (running && start % B == 0 && to - start >= B && start >= first && start + B - 1 <= last &&
+                takeBlock(start)) {
+                count = B;
+                continue;
+            }
+            // Read up to the next block's start, where a block may be taken whole again.
+            count = std::min(count, B - start % B);
+        }
         source.Fill(start, count, block);
         // Only a block whose items all lie in the range may take the shortcut.
         const bool inside = source.AllInRange(block, count, first, last);

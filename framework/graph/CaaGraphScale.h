@@ -113,6 +113,12 @@ public:
     // The values of items first ... first + count - 1, in that order: one call for a run of
     // items, which a scale over an array answers with a copy.
     virtual void GetValues(int first, int count, double* out) const;
+    // The least and greatest value of the items of block `block` (items block * kBlockItems
+    // on, kBlockItems of them), where the scale keeps them beside its values so that a
+    // drawing need not read the block; false where it keeps none, or where the block holds a
+    // missing, failed or undefined value.
+    static constexpr int kBlockItems = 256;
+    virtual bool GetBlockExtremes(int /*block*/, double& /*low*/, double& /*high*/) const { return false; }
     virtual int GetValueCount() const { return 0; }
     virtual void GetName(CxxTString& text) const { text.clear(); }
     virtual void GetUnits(CxxTString& text) const { text.clear(); }

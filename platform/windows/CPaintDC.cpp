@@ -111,6 +111,10 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
     return 1;
 }
 
+bool IsWindowPictureDC(HDC hDC) {
+    return hDC && Targets().count(hDC) != 0;
+}
+
 CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
     if (HDC dc = BeginPaint(m_hWnd, &m_ps))
         Attach(dc);

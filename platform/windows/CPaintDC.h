@@ -24,6 +24,10 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
+// Whether a DC draws into a window's picture, which reaches the screen only when the DC is
+// released: such a DC is already off-screen, and a second buffer in front of it would only
+// copy the same pixels once more.
+bool IsWindowPictureDC(HDC hDC);
 
 class CPaintDC : public CDC {
 public:

@@ -5,9 +5,14 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrinterDC.h"
 #include "platform/system/Utf.h"
+#include "platform/windows/CPaintDC.h"
+#include "platform/windows/WindowCapture.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -87,6 +92,80 @@ TEST(CaaBackBuffer, PrintingAndDisabledBuffersDrawStraightToTheTarget) {
     Target window(60, 60);
     buffer.m_enabled = false;
     EXPECT_EQ(buffer.Begin(&view, 0, memory, &window.dc, area, area), &window.dc);
+}
+
+// A window that paints through a back buffer as the data windows do: background, a hatched
+// fill (whose pattern follows the brush origin), text and lines, over the area asked for.
+class PatternView : public CView {
+public:
+    void OnDraw(CDC* target) override {
+        RECT clip{};
+        target->GetClipBox(&clip);
+        CDC memory;
+        CDC* dc = buffer.Begin(this, RGB(250, 240, 200), memory, target, clip, clip);
+        usedTarget = dc == target;
+        if (usedTarget)
+            target->FillSolidRect(&clip, RGB(250, 240, 200));
+        CBrush hatch(HS_DIAGCROSS, RGB(0, 90, 0));
+        CRect box(13, 9, 151, 77);
+        dc->FillRect(&box, &hatch);
+        dc->SetBkMode(TRANSPARENT);
+        dc->TextOut(20, 30, u"Back buffer", 11);
+        dc->MoveTo(0, 99);
+        dc->LineTo(179, 3);
+        dc->Ellipse(90, 40, 170, 95);
+        if (dc != target)
+            buffer.End(target, memory, clip);
+    }
+    CaaBackBuffer buffer;
+    bool usedTarget = false;
+};
+
+// The picture of a window painted whole, and then again over a part of it when asked.
+std::vector<COLORREF> PaintedPicture(bool straight, bool again, bool& usedTarget) {
+    const bool saved = CaaBackBuffer::s_paintWindowPicturesStraight;
+    CaaBackBuffer::s_paintWindowPicturesStraight = straight;
+    CWnd parent;
+    parent.CreateEx(0, nullptr, u"back buffer", WS_OVERLAPPEDWINDOW, CRect(0, 0, 220, 160), nullptr, 0);
+    PatternView view;
+    view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 180, 100), &parent, 1);
+    view.UpdateWindow();
+    const RECT part{37, 21, 101, 66};
+    if (again) {
+        view.InvalidateRect(&part, FALSE);
+        view.UpdateWindow();
+    }
+    usedTarget = view.usedTarget;
+    Target shot(180, 100);
+    PrintWindow(view.m_hWnd, shot.dc.GetSafeHdc(), PW_CLIENTONLY);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 180; ++x)
+            pixels.push_back(shot.dc.GetPixel(x, y));
+    view.DestroyWindow();
+    parent.DestroyWindow();
+    CaaBackBuffer::s_paintWindowPicturesStraight = saved;
+    return pixels;
+}
+
+// A window keeps a picture of its own that the screen shows once the paint is over: a view
+// paints straight into it. Painted whole that way, the picture is the one the buffer gives;
+// a part painted again continues the hatching across its edges, as one whole paint has it.
+TEST(CaaBackBuffer, AWindowsOwnPictureIsPaintedStraightAndLooksTheSame) {
+    bool straightUsedTarget = false, bufferedUsedTarget = true;
+    const std::vector<COLORREF> buffered = PaintedPicture(false, false, bufferedUsedTarget);
+    EXPECT_FALSE(bufferedUsedTarget);
+    for (bool again : {false, true}) {
+        const std::vector<COLORREF> straight = PaintedPicture(true, again, straightUsedTarget);
+        EXPECT_TRUE(straightUsedTarget);
+        ASSERT_EQ(straight.size(), buffered.size());
+        EXPECT_EQ(std::mismatch(straight.begin(), straight.end(), buffered.begin()).first - straight.begin(),
+                  static_cast<std::ptrdiff_t>(straight.size()))
+            << (again ? "a part painted again" : "painted whole");
+    }
+    const std::vector<COLORREF> straight = PaintedPicture(true, true, straightUsedTarget);
+    EXPECT_NE(std::count(straight.begin(), straight.end(), RGB(0, 90, 0)), 0) << "the hatching";
+    EXPECT_NE(std::count(straight.begin(), straight.end(), RGB(250, 240, 200)), 0) << "the background";
 }
 
 // A grey-level icon: black left column, mid-grey middle, white right column.

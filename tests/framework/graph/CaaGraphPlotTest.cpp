@@ -281,6 +281,23 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
              y = k < 12 ? 5 + 1.25 * unit(rng) : k == 12 ? kMissingValue : 3.75 + 0.875 * unit(rng);
          },
          0, n - 1, 0, 10, 10, 250, 90, 10},
+        // Crowds of 600 items on one column each, 24 pixels apart: whole blocks of them
+        // stay on a column, with a spike up and one down inside blocks, a block holding a
+        // missing value and one holding an undefined one.
+        {"crowded",
+         [&](int i, std::mt19937& rng, double& x, double& y) {
+             x = (i / 600) * 600 + (i % 600) * 1e-3;
+             y = 5 + 2 * std::sin(i * 0.01) + 0.5 * unit(rng);
+             if (i % 256 == 100)
+                 y += 1 + (i % 7) * 0.4;
+             if (i % 256 == 170)
+                 y -= 1 + (i % 5) * 0.5;
+             if (i == 2700)
+                 y = kMissingValue;
+             if (i == 4000)
+                 y = std::numeric_limits<double>::quiet_NaN();
+         },
+         0, n - 1, 0, 10, 10, 250, 90, 10},
         // x not in order, so columns change at almost every point.
         {"scattered",
          [&](int, std::mt19937& rng, double& x, double& y) {
@@ -355,6 +372,10 @@ TEST_F(PlotBench, DenseColumnsDrawTheSamePixelsAsItemByItem) {
             const std::vector<COLORREF> reference = draw(false, lines(&walked));
             EXPECT_GT(std::count(reference.begin(), reference.end(), kRedPixel), 20);
             EXPECT_TRUE(draw(true, lines(&order)) == reference) << "identity order";
+            // Scales that keep their blocks' extremes, whose blocks on one column go unread.
+            xs.keepsExtremes = ys.keepsExtremes = true;
+            EXPECT_TRUE(draw(true, lines(&order)) == reference) << "identity order, kept extremes";
+            xs.keepsExtremes = ys.keepsExtremes = false;
             EXPECT_TRUE(draw(true, lines(&walked)) == reference) << "another order";
             // A black line with the series' red dots: where they meet, the later one shows.
             EXPECT_TRUE(draw(true, lines(&order, 0x02000000)) == draw(false, lines(&walked, 0x02000000)))

@@ -5,6 +5,8 @@
 #include "framework/graph/CaaGraphOrder.h"
 #include "framework/graph/CaaGraphScale.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 class VectorScale : public CaaGraphScale {
@@ -22,6 +24,21 @@ public:
     void GetUnits(CxxTString& t) const override { t = units; }
     bool HasItemOrder() const override { return order != nullptr; }
     CaaGraphOrder* GetItemOrder() const override { return order; }
+    // With keepsExtremes, the extremes of each whole block of values, as a store keeps them.
+    bool GetBlockExtremes(int block, double& low, double& high) const override {
+        const std::size_t first = static_cast<std::size_t>(block) * kBlockItems;
+        if (!keepsExtremes || block < 0 || first + kBlockItems > values.size())
+            return false;
+        low = high = values[first];
+        for (std::size_t i = first; i < first + kBlockItems; ++i) {
+            const double v = values[i];
+            if (IsMissing(v) || std::isnan(v))
+                return false;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        return true;
+    }
 
     // Tick values as a scale of this range would have them, for tests that need given ones.
     void SetTicks(std::initializer_list<double> ticks) {
@@ -36,6 +53,7 @@ public:
     CxxTString name = u"Voltage";
     CxxTString units = u"V";
     CaaGraphOrder* order = nullptr;
+    bool keepsExtremes = false;
 };
 
 // The identity order of `count` items, declared ascending or descending by the test.
