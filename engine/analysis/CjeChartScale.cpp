@@ -67,17 +67,19 @@ double CjeChartScale::ValueToFraction(double x) const {
 void CjeChartScale::FitItemsWithData(CjeChannel* first, CjeChannel* second) {
     CjeMinMaxReal range(-0.25, 1);
     if (m_channel && m_channel->IsItemChannel()) {
-        int low = -1;
-        int high = -1;
-        for (int item = 0; item < m_channel->GetItemCount(); ++item) {
-            if (HasValue(first, item) || HasValue(second, item)) {
-                if (low < 0)
-                    low = item;
-                high = item;
-            }
-        }
-        if (low >= 0)
+        // Only the first and the last item with a value count: looked for from either end,
+        // a long recording costs a look at a few items, not at every one.
+        auto hasValue = [&](int item) { return HasValue(first, item) || HasValue(second, item); };
+        const int count = m_channel->GetItemCount();
+        int low = 0;
+        while (low < count && !hasValue(low))
+            ++low;
+        if (low < count) {
+            int high = count - 1;
+            while (high > low && !hasValue(high))
+                --high;
             range.Set(low - 0.25, high + 1);
+        }
     }
     SetRange(range);
 }

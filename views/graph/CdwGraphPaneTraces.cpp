@@ -450,6 +450,9 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
     const CdwPixelMap mx = m_xAxis.PixelMap(xs.shownMin, xs.shownMax);
     const CdwPixelMap my = m_leftAxis.PixelMap(ys.shownMin, ys.shownMax);
     const int index = std::clamp(m_graphPart->param.pointSize, 0, 2) + 1;
+    // Past either channel's items no item has both values and so none makes a mark: a
+    // channel that holds nothing yet costs nothing beside a long recording.
+    last = std::min(last, std::min(channel->GetItemCount(), xc->GetItemCount()) - 1);
     int from, to;
     PositionsFor(order, first, last, 0, from, to);
     const bool recording = order->IsRecordingOrder();

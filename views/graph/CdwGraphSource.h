@@ -80,6 +80,7 @@ public:
         for (int i = 0; i < count; ++i)
             out[i] = GetValue(first + i);
     }
+    // Past its items a channel has no values: GetValue answers them missing.
     virtual int GetItemCount() const = 0;
     // The summary of items [block * kBlockItems, (block + 1) * kBlockItems); false when the
     // channel keeps none for that block (a block not yet complete, or no summaries at all).

@@ -6,6 +6,7 @@
 #include "engine/analysis/CjeCursor.h"
 #include "framework/graph/CaaToolMode.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/channels/CjeItemData.h"
 #include "engine/document/channels/CjeOrder.h"
 #include "engine/document/channels/CjeScale.h"
@@ -19,6 +20,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 // --- measuring -------------------------------------------------------------------------------
 
@@ -308,6 +310,25 @@ struct ValueSpread {
         for (int i = 0; i < count; ++i)
             Take(values[i]);
     }
+    // The same over a store whose block extremes are kept: a whole block of finite values
+    // all on one side of zero (zero itself, whose sign the text may show, is read) is taken
+    // from its two extremes, any other block value by value.
+    void Take(const std::vector<CjeValueSpan>& spans, const double* values, int count) {
+        constexpr int B = static_cast<int>(CjeBlockExtremes::kBlock);
+        const int whole = std::min(count / B, static_cast<int>(spans.size()));
+        for (int b = 0; b < whole; ++b) {
+            const CjeValueSpan& span = spans[static_cast<std::size_t>(b)];
+            const bool plain =
+                !span.sentinel && !span.nan && std::isfinite(span.low) && std::isfinite(span.high);
+            if (plain && (span.low > 0 || span.high < 0)) {
+                Take(span.low);
+                Take(span.high);
+            } else {
+                Take(values + b * B, B);
+            }
+        }
+        Take(values + whole * B, count - whole * B);
+    }
 };
 
 // A number as the fixed formats write it: a sign perhaps, digits, and perhaps the decimal
@@ -379,8 +400,15 @@ int CdwTable::WidestValueText(CdwTableMeasurer& measurer, const CjeTableColumn& 
     const double* store = nullptr;
     if (from == 0 && to == items && GetRowCount() == items)
         store = channel->GetValueColumn(0, items);
-    if (store)
+    auto* real = store ? dynamic_cast<CjeChannelReal*>(channel) : nullptr;
+    if (real && store == std::as_const(*real).GetValues().data())
+        spread.Take(real->GetBlockExtremes(), store, items);
+    else if (store)
         spread.Take(store, items);
+    else if (from == 0 && to == items && GetRowCount() == items && items > 0 &&
+             channel->ValuesAreItemNumbers())
+        // Every item on show once: its numbers run from the first to the last.
+        spread.Take(0.0), spread.Take(static_cast<double>(items - 1));
     else
         for (int row = from; row < to; ++row)
             spread.Take(channel->GetValue(ItemIndexAtRow(row)));

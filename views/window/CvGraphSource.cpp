@@ -60,6 +60,7 @@ class CvGraphSource::Channel : public CdwChannel {
 public:
     explicit Channel(CjeChannel* channel)
         : m_channel(channel), m_real(dynamic_cast<CjeChannelReal*>(channel)),
+          m_itemNumbers(channel->ValuesAreItemNumbers()),
           m_order(channel), m_lines{{channel, 0}, {channel, 1}, {channel, 2}} {}
 
     CjeChannel* Engine() const { return m_channel; }
@@ -88,6 +89,13 @@ public:
         const int end = first + count;
         const int lo = std::clamp(m_channel->GetFirstItem(), first, end);
         const int hi = std::clamp(m_channel->GetItemCount(), lo, end);
+        if (m_itemNumbers) {
+            std::fill(out, out + (lo - first), kMissingValue);
+            for (int item = lo; item < hi; ++item)
+                out[item - first] = static_cast<double>(item);
+            std::fill(out + (hi - first), out + count, kMissingValue);
+            return;
+        }
         const double* column = hi > lo ? m_channel->GetValueColumn(lo, hi) : nullptr;
         if (!column) {
             CdwChannel::GetValues(first, count, out);
@@ -102,9 +110,20 @@ public:
     // is answered when all of its items are the channel's own and stored.
     bool GetBlockSummary(int block, CdwBlockSummary& out) const override {
         static_assert(kBlockItems == static_cast<int>(CjeBlockExtremes::kBlock));
-        if (!m_real || block < 0)
+        if (block < 0)
             return false;
         const long long first = static_cast<long long>(block) * kBlockItems, end = first + kBlockItems;
+        // Item numbers rise through the block: its ends are its extremes.
+        if (m_itemNumbers) {
+            if (first < m_channel->GetFirstItem() || end > m_channel->GetItemCount())
+                return false;
+            out.min = static_cast<double>(first);
+            out.max = static_cast<double>(end - 1);
+            out.invalid = 0;
+            return true;
+        }
+        if (!m_real)
+            return false;
         if (first < m_channel->GetFirstItem() || end > m_channel->GetItemCount() ||
             end > static_cast<long long>(std::as_const(*m_real).GetValues().size()))
             return false;
@@ -145,6 +164,7 @@ public:
 private:
     CjeChannel* m_channel;
     CjeChannelReal* m_real;
+    bool m_itemNumbers;
     CdwScale m_scale;
     OrderAdapter m_order;
     LineAdapter m_lines[3];

@@ -3,6 +3,7 @@
 #include "core/CxxSentinel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
@@ -65,4 +66,43 @@ const std::vector<CjeValueSpan>& CjeBlockExtremes::Update(const double* values, 
     }
     m_valid = blocks;
     return m_spans;
+}
+
+bool CjeFiniteRange(const std::vector<CjeValueSpan>& spans, const double* values, std::size_t first,
+                    std::size_t end, double& low, double& high) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double lo = inf, hi = -inf;
+    auto read = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            const double v = values[k];
+            if (std::isfinite(v) && !IsMissing(v)) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+    };
+    constexpr std::size_t B = CjeBlockExtremes::kBlock;
+    std::size_t k = first;
+    while (k < end) {
+        const std::size_t block = k / B;
+        const std::size_t blockEnd = std::min((block + 1) * B, end);
+        if (k % B != 0 || blockEnd - k != B || block >= spans.size()) {
+            read(k, blockEnd);
+        } else {
+            // The span leaves out the marks and NaNs already; only infinities make it read.
+            const CjeValueSpan& span = spans[block];
+            if (std::isfinite(span.low) && std::isfinite(span.high)) {
+                lo = std::min(lo, span.low);
+                hi = std::max(hi, span.high);
+            } else if (span.HasReal()) {
+                read(k, blockEnd);
+            }
+        }
+        k = blockEnd;
+    }
+    if (!(lo <= hi))
+        return false;
+    low = lo;
+    high = hi;
+    return true;
 }

@@ -43,3 +43,10 @@ private:
     std::size_t m_size = 0;
     std::size_t m_valid = 0; // blocks whose span is current
 };
+
+// The least and greatest finite value that is no mark among values [first, end) of a store
+// whose block spans are `spans` (current, as Update answers them): a block whose extremes
+// are finite answers from its span, any other block in part is read. False when there is
+// none.
+bool CjeFiniteRange(const std::vector<CjeValueSpan>& spans, const double* values, std::size_t first,
+                    std::size_t end, double& low, double& high);

@@ -307,6 +307,9 @@ public:
     // The values GetValue gives for items first to end - 1, read in place, or null when the
     // channel does not keep them so.
     virtual const double* GetValueColumn(int, int) { return nullptr; }
+    // Whether GetValue answers every item with its own number, so that a block of items
+    // needs no reading to be drawn or measured.
+    virtual bool ValuesAreItemNumbers() const { return false; }
 
     virtual int GetMaxItems() { return 2147483647; }
     virtual bool EraseFrom(int item);

@@ -37,6 +37,8 @@ public:
     void SetScaleFromTimespan(CjeChannel* source) override;
     void ApplyModellerScale() override;
     bool CanBeSteppingChannel() override { return true; }
+    // GetValue stays the base's: an item's value is its number.
+    bool ValuesAreItemNumbers() const override { return true; }
     bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording) override;
     bool FormatValueOrEmpty(CxxTString& text, double value, bool scaled) override;
     bool FormatValueFull(CxxTString& text, double value) override;

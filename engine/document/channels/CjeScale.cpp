@@ -4,12 +4,14 @@
 #include "core/CxxGlobal.h"
 #include "core/CxxNumberFormat.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/parts/CjeDocRequests.h"
 #include "resources/resource.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -394,9 +396,23 @@ void CjeScale::SetLimitsFromItems(CjeChannel* itemChannel, CjeChannel* valueChan
 // --- ranges from the data ---------------------------------------------------------------------
 
 CjeMinMaxReal CjeScale::ChannelDataRange(CjeChannel& channel) {
+    const int first = std::max(channel.GetFirstItem(), 0);
+    if (auto* real = dynamic_cast<CjeChannelReal*>(&channel)) {
+        // The store's kept block extremes answer most of a long recording; values beyond the
+        // store are missing and count for nothing.
+        const std::size_t size = std::as_const(*real).GetValues().size();
+        const std::size_t end =
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(channel.GetItemCount(), 0)), size);
+        double low = 0, high = 0;
+        if (static_cast<std::size_t>(first) < end &&
+            CjeFiniteRange(real->GetBlockExtremes(), std::as_const(*real).GetValues().data(),
+                           static_cast<std::size_t>(first), end, low, high))
+            return CjeMinMaxReal(low, high);
+        return channel.GetScale().GetDefaultRange().Ascending();
+    }
     CjeMinMaxReal range;
     bool any = false;
-    for (int item = std::max(channel.GetFirstItem(), 0); item < channel.GetItemCount(); ++item) {
+    for (int item = first; item < channel.GetItemCount(); ++item) {
         double v = channel.GetValue(item);
         if (!IsUsableValue(v))
             continue;

@@ -7,10 +7,13 @@
 #include "tests/common/TestSupport.h"
 #include "tests/core/VectorArchive.h"
 #include "tests/engine/document/EngineTestSupport.h"
+#include "tests/engine/document/RealChannel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace cje_scale_tools_test {
@@ -181,6 +184,68 @@ TEST(CjeScaleTools, DataRangesRoundOutwardToTheChannelsDecimals) {
     bare.ShowDataFromZero();
     EXPECT_FALSE(bare.FollowData());
     ExpectRange(bare.GetShownRange(), 1, 2, "no channel");
+}
+
+// A long real channel's data range comes from the extremes its store keeps per block of 256
+// items, and from the values where a block holds an infinity or lies partly outside the
+// channel's items: it must equal a look at every item, and follow a value changed after it.
+TEST(CjeScaleTools, LongChannelsDataRangesEqualALookAtEveryItem) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> values;
+        int first = 0;
+        int count = 2000;
+    };
+    const Case cases[] = {
+        {"extremes inside whole blocks", {{300, -41.5}, {1000, 97.25}}},
+        {"infinities and a NaN beside the extremes",
+         {{10, inf}, {11, 55.5}, {600, -inf}, {601, -12.0}, {900, nan}}},
+        {"marks only in a block", {{512, kMissingValue}, {513, kFailedValue}, {1900, 33.0}}},
+        {"extremes before the first item and past the last",
+         {{100, -500.0}, {1950, 500.0}, {400, 8.5}},
+         260,
+         1900},
+        {"first item and count inside one block", {{270, 3.0}, {280, -3.0}}, 260, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values(2000);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = std::sin(static_cast<double>(i) * 0.01);
+        for (const auto& [item, value] : c.values)
+            values[static_cast<std::size_t>(item)] = value;
+        RealChannel channel(values);
+        channel.SetFirstItem(c.first);
+        channel.SetItemCount(c.count);
+        auto everyItem = [&] {
+            double lo = inf, hi = -inf;
+            for (int i = c.first; i < c.count; ++i) {
+                const double v = values[static_cast<std::size_t>(i)];
+                if (std::isfinite(v) && v != kMissingValue && v != kFailedValue)
+                    lo = std::min(lo, v), hi = std::max(hi, v);
+            }
+            return std::make_pair(lo, hi);
+        };
+        const CjeMinMaxReal before = CjeScale::ChannelDataRange(channel);
+        EXPECT_EQ(before.min, everyItem().first);
+        EXPECT_EQ(before.max, everyItem().second);
+
+        // A new least value in the middle of a block already summed up.
+        values[static_cast<std::size_t>(c.first + 5)] = -1000.0;
+        channel.SetValue(c.first + 5, -1000.0);
+        const CjeMinMaxReal after = CjeScale::ChannelDataRange(channel);
+        EXPECT_EQ(after.min, -1000.0);
+        EXPECT_EQ(after.max, everyItem().second);
+    }
+
+    // Nothing usable: the default range, as for a channel without a store.
+    RealChannel marks(std::vector<double>(600, kMissingValue));
+    marks.GetScale().SetDefaultRange(CjeMinMaxReal(5, -5));
+    const CjeMinMaxReal none = CjeScale::ChannelDataRange(marks);
+    EXPECT_EQ(none.min, -5.0);
+    EXPECT_EQ(none.max, 5.0);
 }
 
 TEST(CjeScaleTools, DataFromZeroKeepsTheLargerSide) {

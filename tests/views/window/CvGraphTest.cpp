@@ -3,6 +3,7 @@
 #include "tests/views/window/GraphViewFixture.h"
 
 #include "core/CxxSentinel.h"
+#include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/parts/CjeDialog.h"
 #include "framework/CaaApp.h"
@@ -191,23 +192,44 @@ TEST_F(CvGraphTest, APaletteRemapWhilePaintingSendsOneHintAndThenPaintsOnce) {
     EXPECT_EQ(doc->Count(CjeHint::ViewDisplay), 1);
 }
 
-TEST_F(CvGraphTest, ARealChannelsValuesReadInOneCopyMatchThemItemByItem) {
+// A real channel's store and the item channel's numbers are read a block at a time without
+// asking for each item: what they give must be what the items give one by one.
+TEST_F(CvGraphTest, BlockReadsOfARealAndTheItemChannelMatchThemItemByItem) {
+    constexpr int B = CdwChannel::kBlockItems;
     CjeChannelReal real;
     real.SetKind(6);
     real.Truncate(40);
     for (int i = 0; i < 40; ++i)
         real.SetValue(i, 0.5 * i);
-    real.SetFirstItem(5);
-    real.SetItemCount(30);
+    CjeChannelItem items;
     CvGraphSource source(engine());
-    CdwChannel* channel = source.Wrap(&real);
-    // Inside, across either end of the channel's items, and wholly outside them.
-    for (const auto& [first, count] :
-         {std::pair{8, 10}, std::pair{0, 12}, std::pair{25, 10}, std::pair{0, 40}, std::pair{32, 4}}) {
-        std::vector<double> values(static_cast<std::size_t>(count));
-        channel->GetValues(first, count, values.data());
-        for (int i = 0; i < count; ++i)
-            EXPECT_EQ(values[static_cast<std::size_t>(i)], channel->GetValue(first + i)) << first + i;
+    for (CjeChannel* engineChannel : {static_cast<CjeChannel*>(&real), static_cast<CjeChannel*>(&items)}) {
+        SCOPED_TRACE(engineChannel == &real ? "real" : "items");
+        engineChannel->SetFirstItem(5);
+        engineChannel->SetItemCount(30);
+        CdwChannel* channel = source.Wrap(engineChannel);
+        // Inside, across either end of the channel's items, and wholly outside them.
+        for (const auto& [first, count] :
+             {std::pair{8, 10}, std::pair{0, 12}, std::pair{25, 10}, std::pair{0, 40}, std::pair{32, 4}}) {
+            std::vector<double> values(static_cast<std::size_t>(count));
+            channel->GetValues(first, count, values.data());
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(values[static_cast<std::size_t>(i)], channel->GetValue(first + i)) << first + i;
+        }
+    }
+    // The item channel's blocks: answered only where every item is one of the channel's.
+    items.SetFirstItem(B + 3);
+    items.SetItemCount(4 * B + 7);
+    CdwChannel* channel = source.Wrap(&items);
+    for (int b = 0; b <= 5; ++b) {
+        CdwBlockSummary s;
+        const bool inside = b * B >= items.GetFirstItem() && (b + 1) * B <= items.GetItemCount();
+        ASSERT_EQ(channel->GetBlockSummary(b, s), inside) << b;
+        if (inside) {
+            EXPECT_EQ(s.min, channel->GetValue(b * B)) << b;
+            EXPECT_EQ(s.max, channel->GetValue((b + 1) * B - 1)) << b;
+            EXPECT_EQ(s.invalid, 0) << b;
+        }
     }
 }
 

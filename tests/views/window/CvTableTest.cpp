@@ -398,6 +398,68 @@ TEST_F(TableView, FittedColumnsAreAsWideAsTheirWidestCellMeasuredCellByCell) {
     Rows().SetRowFilter(0);
 }
 
+// A long column is fitted from the extremes its store keeps per block of 256 items, where a
+// block lies on one side of zero and holds only numbers, and from the values elsewhere: the
+// width must still be the widest cell's, wherever the widest value sits, and values changed
+// after a fit count in the next one.
+TEST_F(TableView, LongColumnsFitFromTheirBlocksAsWideAsTheirWidestCell) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int items;
+        // Item and value of the few items that differ from the block's plain value.
+        std::vector<std::pair<int, double>> values;
+    };
+    // Plain values: blocks 0 and 2 hold 1.5, blocks 1 and 3 hold -2.25.
+    const Case cases[] = {
+        {"widest in plain blocks", 1024, {{300, 98765.25}, {700, -4321.5}}},
+        {"widest beside zero in a block across it", 1024, {{10, -7654.125}, {11, 0.0}, {600, -0.0}}},
+        {"a block of zeros of both signs", 1024, {{256, 0.0}, {257, -0.0}, {258, 12345.5}}},
+        {"an infinity, a NaN and marks in their blocks",
+         1024,
+         {{5, inf}, {6, 77777.5}, {260, nan}, {261, -88888.25}, {520, kMissingValue}, {521, kFailedValue}}},
+        {"widest in the last, partial block", 1000, {{999, -123456.5}, {998, 654321.25}}},
+        {"only an infinity beside small numbers", 1024, {{5, -inf}}},
+    };
+    Surface surface(kWidth, kHeight);
+    const RECT area{0, 0, kWidth, kHeight};
+    AdvanceMeasurer measurer(true);
+    auto cellByCell = [&](CdwTable& fitted) {
+        int widest = std::max(measurer.TextWidth(a->GetName()), measurer.UnitWidth(a->GetUnits()));
+        CxxTString text;
+        for (int row = 0; row < fitted.GetRowCount(); ++row)
+            widest = std::max(widest,
+                              measurer.ValueWidth(a->GetValueTextOrEmpty(fitted.ItemIndexAtRow(row), text)));
+        return widest + 2 * fitted.Layout().GetInset();
+    };
+    auto fit = [&](CdwTable& fitted) {
+        fitted.SetMeasurer(&measurer);
+        fitted.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
+        return fitted.MeasureOnScreen(&surface.dc, area);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetItems(c.items);
+        a->m_decimals = 2;
+        for (int i = 0; i < c.items; ++i)
+            a->SetValue(i, (i / 256) % 2 == 0 ? 1.5 : -2.25);
+        for (const auto& [item, value] : c.values)
+            a->SetValue(item, value);
+        CdwTable fitted;
+        ASSERT_TRUE(fit(fitted));
+        EXPECT_EQ(fitted.Layout().ColumnWidth(ColumnOf(a)), cellByCell(fitted));
+
+        // The wide values written over with plain ones after the fit: the column narrows.
+        for (const auto& [item, value] : c.values)
+            a->SetValue(item, (item / 256) % 2 == 0 ? 1.5 : -2.25);
+        CdwTable refitted;
+        ASSERT_TRUE(fit(refitted));
+        EXPECT_EQ(refitted.Layout().ColumnWidth(ColumnOf(a)), cellByCell(refitted));
+        EXPECT_LT(refitted.Layout().ColumnWidth(ColumnOf(a)), fitted.Layout().ColumnWidth(ColumnOf(a)));
+    }
+}
+
 // Fitting a long column words a few texts, not every cell.
 TEST_F(TableView, FittingALongColumnWordsAFewTextsNotEveryCell) {
     SetItems(20000);
