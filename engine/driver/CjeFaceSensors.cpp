@@ -297,7 +297,11 @@ bool CjeFace::ReadTimespanList(CjdTimespanList& list) {
     bool driverOk = true;
     bool loaded = false;
     std::int32_t count = 0;
-    if (!m_driver.ListTimespans(nullptr, count)) {
+    if (!m_driver.IsLoaded()) {
+        // No interface is open: there is no driver list to miss (why the interface is not
+        // open was told when it failed), so the standard list serves without a word.
+        loaded = list.LoadFromFile(IDS_DRV_TIMESPAN_FILE);
+    } else if (!m_driver.ListTimespans(nullptr, count)) {
         driverOk = false;
         loaded = list.LoadFromFile(IDS_DRV_TIMESPAN_FILE);
     } else if (count == 0) {

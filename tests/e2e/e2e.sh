@@ -489,12 +489,12 @@ given_up_text() {
     echo "The interface driver 'ScriptedDriver.so' did not answer within $1, so the program no longer uses it. Choose an interface with Logging > Interface, or start the program again to try this one."
 }
 
-# start_given_up <hang> <wait>: starts the installed program with its driver hanging so, and
-# waits for the message that names the driver given up after <wait>; answers it, and answers
-# what the start says after it about the interface the driver served, until the chooser
-# stands alone. The given-up message comes once.
+# start_given_up <hang> <wait> [<error>]: starts the installed program with its driver hanging
+# so, and waits for the message that names the driver given up after <wait>; answers it, and
+# the interface error of the command that was given up when one is told (<error>), and waits
+# for the chooser to stand alone. Nothing else is said on the way.
 start_given_up() {
-    local hang=$1 wait=$2 text
+    local hang=$1 wait=$2 error=${3:-} text
     install_with_scripted_driver
     UPEX_SCRIPTED_DRIVER_HANG=$hang QT_QPA_PLATFORM=xcb "$program" > "$work/program.log" 2>&1 &
     program_pid=$!
@@ -504,20 +504,18 @@ start_given_up() {
     log "the message: $text"
     [ "$text" = "$(given_up_text "$wait")" ] || fail "the message does not name the driver given up after $wait: $text"
     answer_message Return
-    local deadline=$((SECONDS + 40))
-    while [ $SECONDS -le $deadline ]; do
-        if message_shown; then
-            text=$(message_text)
-            log "then: $text"
-            [ "$text" = "$(given_up_text "$wait")" ] && fail "the driver was given up twice"
-            answer_message Return
-        elif window_exists "$chooser_title" && window_gone '^About Vexlora Analysis$'; then
-            return 0
-        fi
-        program_running || fail "the program ended after giving the driver up"
-        sleep 0.1
-    done
-    fail "waited 40 s in vain for the chooser after the driver was given up"
+    if [ -n "$error" ]; then
+        wait_for 10 "the interface error \"$error\"" message_shown
+        text=$(message_text)
+        log "then: $text"
+        [ "$text" = "$error" ] || fail "\"$error\" was not told but: $text"
+        answer_message Return
+    fi
+    wait_for 40 "the chooser" eval 'message_shown || window_exists "$chooser_title"'
+    message_shown && fail "another message came after the driver was given up: $(message_text)"
+    wait_for 10 "the about box over the chooser to go" eval 'message_shown || window_gone "^About Vexlora Analysis\$"'
+    message_shown && fail "another message came after the driver was given up: $(message_text)"
+    return 0
 }
 
 # The program answers its user once a driver was given up: the chooser closes on a new

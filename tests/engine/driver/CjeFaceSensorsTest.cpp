@@ -150,6 +150,15 @@ TEST_F(FaceSensors, TimespanListsFromTheDriverOrTheStandardList) {
         for (const CjdTimespan& timespan : list)
             EXPECT_EQ(timespan.m_block.noLimit, 1) << c.what;
     }
+
+    // No interface open (its driver could not open it, or was given up, and the user was
+    // told): every new document takes the standard list without a box of its own.
+    data.WriteStandardTimespans();
+    face.Disconnect();
+    boxes.texts.clear();
+    EXPECT_TRUE(face.ReadTimespanList(list));
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(FaceSensors, ScopeInputsAreSelectedOnlyWhileTheDocumentsLook) {
