@@ -406,7 +406,14 @@ bool CvChart::AutoScale() {
     CjeChannel* channel = params.GetChannelA();
     const double v = channel ? channel->GetValue(k) : kMissingValue;
     bool changed = false;
-    if (n == 1 && channel && channel->GetKind() != kTextKind) {
+    // The recording's first item, whether it came alone or the first tick brought more with
+    // it (a model run may step several items at once): the chart must not depend on that.
+    const bool firstItems = n == 1 || (m_unscaledLow == 0 && m_unscaledHigh == k);
+    if (firstItems && channel && channel->GetKind() != kTextKind) {
+        const int p0 = drawing.PositionOf(0);
+        const double e0 = p0 >= 0 ? p0 - 0.25 : -1;
+        const double d0 = p0 >= 0 ? p0 + 1.0 : -1;
+        const double v0 = channel->GetValue(0);
         // The scales taken again from the channel, quietly: announcing it would mark the
         // document changed in the middle of the recording's first item.
         params.SetFirstChannel(channel);
@@ -414,8 +421,8 @@ bool CvChart::AutoScale() {
         const CjeMinMaxReal values = params.scaleA.GetAscendingShown();
         const double width = shown.max - shown.min;
         const bool comfortable =
-            shown.Contains(e) && shown.Contains(d) && width >= 5 && d - shown.min >= width / 10 &&
-            (!IsChartValue(v) || (values.Contains(v) && v >= (values.min + values.max) / 2));
+            shown.Contains(e0) && shown.Contains(d0) && width >= 5 && d0 - shown.min >= width / 10 &&
+            (!IsChartValue(v0) || (values.Contains(v0) && v0 >= (values.min + values.max) / 2));
         if (!comfortable)
             changed |= params.itemScale.ExtendToValue(5, 0, kMissingValue);
     }

@@ -470,6 +470,43 @@ TEST_F(CvChartTest, TheFirstRecordedItemRefitsTheItemScaleAndLaterItemsOnlyWiden
     EXPECT_GE(values.max, 25.0);
 }
 
+// A model run's first tick may bring several items at once: the first of them brings a chart
+// left zoomed elsewhere back to the start, as it does coming alone. (The far end is fitted to
+// the items there, so it may lie a part of an item further than after single items.)
+TEST_F(CvChartTest, AFirstTickOfSeveralItemsRefitsTheItemScaleAsTheFirstItemAlone) {
+    CjeUpdate& throttle = Chart().GetThrottle();
+    const double values[] = {3.0, 4.0, 5.0};
+    auto run = [&](const std::vector<int>& batches) {
+        SetItems(0);
+        throttle.m_ownerValue = 0;
+        Params().itemScale.SetRange(CjeMinMaxReal(40, 60));
+        Params().scaleA.SetRange(CjeMinMaxReal(0, 10));
+        Reset();
+        int count = 0;
+        for (int batch : batches) {
+            SetItems(count + batch);
+            for (int i = count; i < count + batch; ++i) {
+                a->SetValue(i, values[i]);
+                const CjeHintNote note{CjeHint::ItemRecorded, nullptr, CjeHintItem{i}};
+                CjeViewHint wrapped(note);
+                view->OnUpdate(nullptr, HintNumber(note.hint), &wrapped);
+            }
+            count += batch;
+            throttle.Init(100, 1, true);
+            view->OnUpdate(nullptr, HintNumber(CjeHint::RunningTick), nullptr);
+        }
+        return Params().itemScale.GetAscendingShown();
+    };
+    const CjeMinMaxReal alone = run({1, 1, 1});
+    const CjeMinMaxReal together = run({3});
+    EXPECT_LE(together.min, -0.25) << "the first item is in sight";
+    EXPECT_GE(together.max, 3.0) << "and the third item's bar, to its end";
+    EXPECT_GE(together.max - together.min, 5.0) << "room is left for the next ones";
+    EXPECT_LT(together.max, 40.0) << "the zoom elsewhere is left";
+    EXPECT_DOUBLE_EQ(together.min, alone.min);
+    EXPECT_NEAR(together.max, alone.max, 1.0);
+}
+
 // A run's value axis takes in every item that came or changed since the last refresh, not only
 // the newest: a run may bring many items between two refreshes, and a second run over the rows
 // of the first overwrites them in place, its newest row still empty until the run ends.
