@@ -72,12 +72,11 @@ void CdgToolWindow::FollowDocument(const CjeHintNote& note) {
         EndSoon();
         return;
     }
-    switch (note.hint) {
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
+    if (IsObjectGoneHint(note.hint)) {
         OnObjectGone(note.Object());
         return;
+    }
+    switch (note.hint) {
     case CjeHint::AxisChannelChanged:
     case CjeHint::AxisChannelsSet:
         OnAxisChannels(note.hint);

@@ -264,17 +264,15 @@ void CdgValue::OnDocumentChange(const CjeHintNote& note) {
         EndSoon();
         return;
     }
-    switch (note.hint) {
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
+    if (IsObjectGoneHint(note.hint)) {
         if (note.Object() && note.Object() == m_request.object) {
             m_request.object = nullptr;
             m_button.SetObject(nullptr);
             EndSoon();
-            return;
         }
         return;
+    }
+    switch (note.hint) {
     case CjeHint::IdleTick:
     case CjeHint::RunningTick:
         RefreshSlider();

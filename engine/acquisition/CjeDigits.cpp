@@ -317,12 +317,11 @@ void CjeDigits::OnUpdate(const CjeHintNote& note) {
     if (FollowReadoutHint(hint))
         return;
     const bool analysing = MonitorKind() != 0;
-    switch (hint) {
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
+    if (IsObjectGoneHint(hint)) {
         ForgetChannel(note.Object());
         return;
+    }
+    switch (hint) {
     case CjeHint::OptionsChanged:
         DigitsBar(m_doc).SetFontSpec(DigitsFont());
         return;

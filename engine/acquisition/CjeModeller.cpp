@@ -141,13 +141,12 @@ void CjeModeller::Serialize(CxxArchive& ar) {
 
 void CjeModeller::OnUpdate(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
-    switch (hint) {
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
+    if (IsObjectGoneHint(hint)) {
         if (note.Object() && note.Object() == m_modelObject)
             SetModelObject(nullptr);
-        break;
+        return;
+    }
+    switch (hint) {
     case CjeHint::ModeChanging:
         if (IsModellingMode())
             Stop();

@@ -322,6 +322,12 @@ void CjeChart::ReplaceChannels(CjeChannel* gone, bool unusable) {
 
 void CjeChart::OnUpdate(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
+    if (IsObjectGoneHint(hint)) {
+        ReplaceChannels(dynamic_cast<CjeChannel*>(note.Object()), false);
+        AutoChoose();
+        ClampIndex();
+        return;
+    }
     switch (hint) {
     case CjeHint::None:
     case CjeHint::NewDocument:
@@ -355,13 +361,6 @@ void CjeChart::OnUpdate(const CjeHintNote& note) {
     case CjeHint::ChannelCreated:
     case CjeHint::NewVariableDrawn:
     case CjeHint::AxisChannelsSet:
-        AutoChoose();
-        ClampIndex();
-        break;
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
-        ReplaceChannels(dynamic_cast<CjeChannel*>(note.Object()), false);
         AutoChoose();
         ClampIndex();
         break;

@@ -869,13 +869,12 @@ void CjeCursor::OnUpdate(const CjeHintNote& note) {
         Refresh();
         return;
     }
-    switch (hint) {
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
+    if (IsObjectGoneHint(hint)) {
         Clear();
         DropReference(note.Object());
-        break;
+        return;
+    }
+    switch (hint) {
     case CjeHint::ModeChanging:
     case CjeHint::Modified:
     case CjeHint::AllDataDeleted:

@@ -202,6 +202,11 @@ void CjeGraph::ReplaceChannel(CjeChannel* gone, bool unusable) {
 
 void CjeGraph::OnUpdate(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
+    if (IsObjectGoneHint(hint)) {
+        // The object may be a model object of any kind; only a channel can sit in a slot.
+        ReplaceChannel(dynamic_cast<CjeChannel*>(note.Object()), false);
+        return;
+    }
     switch (hint) {
     case CjeHint::TimingUnits:
     case CjeHint::TimingParameters:
@@ -209,12 +214,6 @@ void CjeGraph::OnUpdate(const CjeHintNote& note) {
     case CjeHint::TimingSetupType:
     case CjeHint::ChannelCreated:
         ValidateParams();
-        break;
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
-        // The object may be a model object of any kind; only a channel can sit in a slot.
-        ReplaceChannel(dynamic_cast<CjeChannel*>(note.Object()), false);
         break;
     case CjeHint::ObjectHidden:
     case CjeHint::ObjectShown:

@@ -317,6 +317,12 @@ void CjeMonitor::DropChannel(CjeChannel* channel) {
 
 void CjeMonitor::OnUpdate(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
+    if (IsObjectGoneHint(hint)) {
+        CjeSOB* sob = note.Object();
+        if (sob && CjeSys::IsChannelKind(sob->GetKind()))
+            DropChannel(static_cast<CjeChannel*>(sob));
+        return;
+    }
     switch (hint) {
     case CjeHint::ClearedForInterface:
     case CjeHint::ClearedForSensors:
@@ -334,14 +340,6 @@ void CjeMonitor::OnUpdate(const CjeHintNote& note) {
         if (source == 0)
             SetAnalysis(0, displayFlag, period);
         break;
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved: {
-        CjeSOB* sob = note.Object();
-        if (sob && CjeSys::IsChannelKind(sob->GetKind()))
-            DropChannel(static_cast<CjeChannel*>(sob));
-        break;
-    }
     default:
         break;
     }

@@ -16,11 +16,6 @@
 
 namespace {
 
-bool IsDeletionHint(CjeHint hint) {
-    return hint == CjeHint::ObjectDeleted || hint == CjeHint::TimeChannelWithdrawn ||
-           hint == CjeHint::ObjectRemoved;
-}
-
 template <class Window>
 void CloseWindow(std::unique_ptr<Window>& window) {
     if (!window)
@@ -75,7 +70,7 @@ void CjeDialog::OnUpdate(const CjeHintNote& note) {
         if (window)
             window->OnDocumentChange(note);
     CjeSOB* deleted = note.Object();
-    if (!IsDeletionHint(note.hint) || !deleted)
+    if (!IsObjectGoneHint(note.hint) || !deleted)
         return;
     if (m_formulaVariable && static_cast<CjeSOB*>(m_formulaVariable) == deleted)
         m_formulaVariable = nullptr;

@@ -663,9 +663,7 @@ void CjeDoc::DispatchHint(const CjeHintNote& note) {
             part->OnUpdate(note);
         return;
     }
-    if ((hint == CjeHint::ObjectDeleted || hint == CjeHint::TimeChannelWithdrawn ||
-         hint == CjeHint::ObjectRemoved) &&
-        note.Object() && note.Object() == static_cast<CjeSOB*>(m_contextChannel))
+    if (IsObjectGoneHint(hint) && note.Object() && note.Object() == static_cast<CjeSOB*>(m_contextChannel))
         m_contextChannel = nullptr;
     if (hint == CjeHint::AxisChannelChanged) {
         CjeChannel* first = nullptr;

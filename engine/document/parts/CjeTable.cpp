@@ -108,6 +108,12 @@ bool CjeTable::HasPair(const CjeChannel* channel, std::int32_t item) const {
 
 void CjeTable::OnUpdate(const CjeHintNote& note) {
     const CjeHint hint = note.hint;
+    if (IsObjectGoneHint(hint)) {
+        // Taken out after the rebuild as well, in case the channel is still filed.
+        RebuildColumns();
+        RemoveColumn(note.Object());
+        return;
+    }
     switch (hint) {
     case CjeHint::None:
     case CjeHint::NewDocument:
@@ -145,13 +151,6 @@ void CjeTable::OnUpdate(const CjeHintNote& note) {
     case CjeHint::LastItemDeleted:
     case CjeHint::RowsDeleted:
         ClampCursor();
-        break;
-    case CjeHint::ObjectDeleted:
-    case CjeHint::TimeChannelWithdrawn:
-    case CjeHint::ObjectRemoved:
-        // Taken out after the rebuild as well, in case the channel is still filed.
-        RebuildColumns();
-        RemoveColumn(note.Object());
         break;
     case CjeHint::LoggerStarted: {
         m_update.Init(100, 4, m_doc ? m_doc->GetMonitor().GetDisplayFlag() : true);

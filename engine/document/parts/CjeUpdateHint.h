@@ -149,6 +149,14 @@ constexpr bool IsHintBetween(CjeHint hint, CjeHint first, CjeHint last) {
     return hint >= first && hint <= last;
 }
 
+// Whether the hint says that a model object is gone from the document (deleted, a time
+// channel withdrawn, or removed): a receiver that only holds the object lets go of it
+// alike for the three; the master list and the Model window tell them apart.
+constexpr bool IsObjectGoneHint(CjeHint hint) {
+    return hint == CjeHint::ObjectDeleted || hint == CjeHint::TimeChannelWithdrawn ||
+           hint == CjeHint::ObjectRemoved;
+}
+
 // The number of a hint, where it crosses the framework's views or is written to a log.
 constexpr int HintNumber(CjeHint hint) {
     return static_cast<int>(hint);
