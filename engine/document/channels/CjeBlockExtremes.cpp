@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
@@ -12,16 +13,27 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
     // comparisons here too.
     {
         constexpr double inf = std::numeric_limits<double>::infinity();
-        double lo[4] = {inf, inf, inf, inf}, hi[4] = {-inf, -inf, -inf, -inf};
-        bool nan = false;
+        // The four runs in two pairs, which the compiler keeps in packed registers: a
+        // document's first drawing sums up every block of every channel.
+        using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+        using Flags = long long __attribute__((vector_size(2 * sizeof(double))));
+        Pair low01 = {inf, inf}, low23 = {inf, inf}, high01 = {-inf, -inf}, high23 = {-inf, -inf};
+        Flags nan01 = {0, 0}, nan23 = {0, 0};
         std::size_t k = 0;
-        for (; k + 4 <= count; k += 4)
-            for (std::size_t j = 0; j < 4; ++j) {
-                const double v = values[k + j];
-                lo[j] = v < lo[j] ? v : lo[j];
-                hi[j] = v > hi[j] ? v : hi[j];
-                nan |= v != v;
-            }
+        for (; k + 4 <= count; k += 4) {
+            Pair a, b;
+            std::memcpy(&a, values + k, sizeof a);
+            std::memcpy(&b, values + k + 2, sizeof b);
+            low01 = a < low01 ? a : low01;
+            low23 = b < low23 ? b : low23;
+            high01 = a > high01 ? a : high01;
+            high23 = b > high23 ? b : high23;
+            nan01 |= a != a;
+            nan23 |= b != b;
+        }
+        double lo[4] = {low01[0], low01[1], low23[0], low23[1]};
+        double hi[4] = {high01[0], high01[1], high23[0], high23[1]};
+        bool nan = (nan01[0] | nan01[1] | nan23[0] | nan23[1]) != 0;
         for (; k < count; ++k) {
             const double v = values[k];
             lo[0] = v < lo[0] ? v : lo[0];

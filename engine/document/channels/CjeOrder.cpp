@@ -171,13 +171,23 @@ void CjeOrder::Rebuild() {
             m_identity = false;
     }
 
+    // The rows the Table hides are looked up once for the pass, not once per item; with
+    // none hidden the visible order is the sorted one.
+    CjeDoc* doc = m_channel ? m_channel->GetDoc() : nullptr;
+    CjeSys* sys = doc ? doc->GetSys() : nullptr;
+    CjeChannel* rows = sys ? sys->GetItemChannel() : nullptr;
     m_visibleItems.clear();
+    m_visibleItems.reserve(static_cast<std::size_t>(count));
     for (std::int32_t item : m_sortedItems)
-        if (!IsHidden(item))
+        if (!rows || !rows->IsRowHidden(item))
             m_visibleItems.push_back(item);
-    m_visiblePositionOf.assign(static_cast<std::size_t>(count), -1);
-    for (std::size_t k = 0; k < m_visibleItems.size(); ++k)
-        m_visiblePositionOf[static_cast<std::size_t>(m_visibleItems[k])] = static_cast<std::int32_t>(k);
+    if (m_visibleItems.size() == m_sortedItems.size()) {
+        m_visiblePositionOf = m_sortedPositionOf;
+    } else {
+        m_visiblePositionOf.assign(static_cast<std::size_t>(count), -1);
+        for (std::size_t k = 0; k < m_visibleItems.size(); ++k)
+            m_visiblePositionOf[static_cast<std::size_t>(m_visibleItems[k])] = static_cast<std::int32_t>(k);
+    }
 
     UpdateOwnerPositionRange();
     m_valid = true;
