@@ -34,7 +34,8 @@ bool FocusInTextField() {
 bool RunTakesStores() {
     CjeDoc* doc = GetCurrentEngineDoc();
     const CjeLoggerPart* logger = doc ? doc->GetActiveLogger() : nullptr;
-    return logger && logger->GetState() != 0 && !logger->IsReplayArmed() && logger->CanStep();
+    return logger && logger->GetState() != CjeLoggerState::Idle && !logger->IsReplayArmed() &&
+           logger->CanStep();
 }
 
 } // namespace

@@ -244,14 +244,14 @@ bool CMainFrame::OnDropDown(UINT command) {
 void CMainFrame::OnFormula() {
     CVexloraDoc* doc = GetCurrentDocument();
     const CjeLoggerPart* logger = doc ? doc->GetEngineDoc().GetActiveLogger() : nullptr;
-    if (doc && (!logger || logger->GetState() == 0) && MainFrameDocCalls().formulaMenu)
+    if (doc && (!logger || logger->GetState() == CjeLoggerState::Idle) && MainFrameDocCalls().formulaMenu)
         MainFrameDocCalls().formulaMenu(*doc, this, DropDownPoint(ID_FORMULA));
 }
 
 void CMainFrame::OnUpdateFormula(CCmdUI* pCmdUI) {
     CVexloraDoc* doc = GetCurrentDocument();
     const CjeLoggerPart* logger = doc ? doc->GetEngineDoc().GetActiveLogger() : nullptr;
-    pCmdUI->Enable(doc && (!logger || logger->GetState() == 0));
+    pCmdUI->Enable(doc && (!logger || logger->GetState() == CjeLoggerState::Idle));
 }
 
 void CMainFrame::OnDrawMenu() {

@@ -352,7 +352,7 @@ bool CVexloraApp::AnyLoggerBusy() const {
     bool busy = false;
     ForEachDocument([&](CVexloraDoc& doc) {
         CjeLoggerPart* logger = doc.GetEngineDoc().GetActiveLogger();
-        busy = logger && logger->GetState() != 0;
+        busy = logger && logger->GetState() != CjeLoggerState::Idle;
         return !busy;
     });
     return busy;
@@ -371,7 +371,7 @@ bool CVexloraApp::NoDocumentInLoggerState1() const {
     bool none = true;
     ForEachDocument([&](CVexloraDoc& doc) {
         CjeLoggerPart* logger = doc.GetEngineDoc().GetActiveLogger();
-        if (doc.GetEngineDoc().GetMode() == 0 && logger && logger->GetState() == 1)
+        if (doc.GetEngineDoc().GetMode() == 0 && logger && logger->GetState() == CjeLoggerState::Running)
             none = false;
         return none;
     });

@@ -481,7 +481,7 @@ bool WelcomeDocumentIdle(CVexloraDoc* doc) {
     if (!doc)
         return false;
     const CjeLoggerPart* logger = doc->GetEngineDoc().GetActiveLogger();
-    return !logger || logger->GetState() == 0;
+    return !logger || logger->GetState() == CjeLoggerState::Idle;
 }
 
 // The logger's timespan as its length and unit, the way the Set-up box shows it.
@@ -595,7 +595,7 @@ const WelcomePageRequest& CVexloraApp::WelcomePages() {
     const auto changeTiming = [this](bool measurement, int value) {
         CVexloraDoc* doc = GetCurrentDocument();
         CjeTimer* timer = WelcomeTimerOf(doc);
-        if (!timer || timer->GetState() != 0)
+        if (!timer || timer->GetState() != CjeLoggerState::Idle)
             return;
         if (measurement)
             timer->ChangeSetting(value);

@@ -81,9 +81,9 @@ CjeDoc& Engine(CVexloraDoc& d) {
     return d.GetEngineDoc();
 }
 
-int LoggerState(CVexloraDoc& d) {
+CjeLoggerState LoggerState(CVexloraDoc& d) {
     const CjeLoggerPart* logger = Engine(d).GetActiveLogger();
-    return logger ? logger->GetState() : 0;
+    return logger ? logger->GetState() : CjeLoggerState::Idle;
 }
 
 bool Replaying(CVexloraDoc& d) {
@@ -92,7 +92,7 @@ bool Replaying(CVexloraDoc& d) {
 }
 
 bool IsIdle(CVexloraDoc& d) {
-    return LoggerState(d) == 0;
+    return LoggerState(d) == CjeLoggerState::Idle;
 }
 
 bool IdleNotReplaying(CVexloraDoc& d) {
@@ -151,7 +151,7 @@ bool CanStartRun(CVexloraDoc& d, int which) {
     if (!logger)
         return false;
     // A running snapshot (or a single timing run) takes its next store through the step.
-    if (logger->GetState() != 0)
+    if (logger->GetState() != CjeLoggerState::Idle)
         return which == 2 && !logger->IsReplayArmed() && logger->CanStep();
     if (which == 0 && logger->IsReplayArmed())
         return true;
@@ -168,7 +168,7 @@ bool CanStartRun(CVexloraDoc& d, int which) {
 // A running logger takes its next store now.
 bool IsRunningStep(CVexloraDoc& d) {
     const CjeLoggerPart* logger = Engine(d).GetActiveLogger();
-    return logger && logger->GetState() != 0 && CanStartRun(d, 2);
+    return logger && logger->GetState() != CjeLoggerState::Idle && CanStartRun(d, 2);
 }
 
 CjeChannel* MenuChannel(CVexloraDoc& d) {
@@ -685,7 +685,7 @@ void UpdateDeleteSelection(CVexloraDoc& d, UINT, HubState& s) {
 }
 
 void UpdateDeleteLast(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IsIdle(d) || Mode(d) == 1 || (Mode(d) == 0 && LoggerState(d) == 2);
+    s.enabled = IsIdle(d) || Mode(d) == 1 || (Mode(d) == 0 && LoggerState(d) == CjeLoggerState::Stepping);
 }
 
 void UpdateDeleteCalculated(CVexloraDoc& d, UINT, HubState& s) {

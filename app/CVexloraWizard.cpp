@@ -91,7 +91,7 @@ bool CurrentDocumentIsFree() {
     if (!doc || doc->HasData())
         return false;
     const CjeLoggerPart* logger = doc->GetActiveLogger();
-    return !logger || logger->GetState() == 0;
+    return !logger || logger->GetState() == CjeLoggerState::Idle;
 }
 
 void CVexloraWizard::RaiseDepth() {

@@ -275,7 +275,7 @@ struct ModelDocument {
         doc->Start();
         upex_bench::HandClock::now = 1000 + 10 * kSteps + 10;
         doc->Tick();
-        return doc->GetItemsRecorded() == kSteps && Modeller().GetState() == 0;
+        return doc->GetItemsRecorded() == kSteps && Modeller().GetState() == CjeLoggerState::Idle;
     }
 };
 

@@ -29,7 +29,7 @@ bool Modelling(const CjeDoc& doc) {
 
 bool LoggerIdle(const CjeDoc& doc) {
     const CjeLoggerPart* logger = doc.GetActiveLogger();
-    return !logger || logger->GetState() == 0;
+    return !logger || logger->GetState() == CjeLoggerState::Idle;
 }
 
 std::u16string IncrementsText(int value) {

@@ -169,7 +169,7 @@ ToolButtonSetKey CbarTool::ReadButtonSetKey() const {
     key.valid = true;
     key.activeKind = m_site.ActiveWindowKind();
     const CjeLoggerPart* logger = doc->GetActiveLogger();
-    key.loggerBusy = logger && logger->GetState() != 0;
+    key.loggerBusy = logger && logger->GetState() != CjeLoggerState::Idle;
     for (int kind = 7; kind <= 17; ++kind)
         key.views[static_cast<std::size_t>(kind - 7)] = m_site.HasWindowOfKind(kind);
     return key;

@@ -77,7 +77,7 @@ CxxDynamic& CjeLogger::Creator() {
 void CjeLogger::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeDocRoot::Serialize(ar);
-    std::int32_t state = m_state;
+    std::int32_t state = static_cast<std::int32_t>(m_state);
     ar.Exchange(state);
     ar.Exchange(m_phase);
     if (ar.IsStoring() || version >= 4) {
@@ -117,7 +117,7 @@ void CjeLogger::Serialize(CxxArchive& ar) {
     ar.Exchange(m_startTick);
     ar.Exchange(m_lastItemTick);
     if (ar.IsLoading()) {
-        m_state = state;
+        m_state = static_cast<CjeLoggerState>(state);
         m_itemsDone = itemsDone;
     }
 }
@@ -176,16 +176,16 @@ int CjeLogger::GetReplayControlText(CxxTString& text) {
 
 int CjeLogger::GetReplayStateText(CxxTString& text) {
     LoadText(text, IDS_LOGGER_READY);
-    if (m_state == 0)
+    if (m_state == CjeLoggerState::Idle)
         return 1;
-    if (m_state >= 1 && m_state <= 3)
+    if (m_state >= CjeLoggerState::Running && m_state <= CjeLoggerState::Testing)
         return GetWaitingText(text) ? 1 : 0;
     return 0;
 }
 
 int CjeLogger::GetReplayActivityText(CxxTString& text) {
     LoadText(text, IDS_LOGGER_REPLAY);
-    return m_state != 0 ? 2 : 0;
+    return m_state != CjeLoggerState::Idle ? 2 : 0;
 }
 
 bool CjeLogger::GetWaitingText(CxxTString& text) const {
@@ -275,18 +275,18 @@ void CjeLogger::SetMonitoredInput(int value) {
 
 // --- state --------------------------------------------------------------------------------------
 
-void CjeLogger::SetState(int state) {
+void CjeLogger::SetState(CjeLoggerState state) {
     const bool changed = state != m_state;
     m_state = state;
     // An idle logger that is reset (a new or loaded document, a hint to an idle document)
     // leaves the flag alone: another document's run still needs the fast tick.
-    if (state != 0 || changed)
+    if (state != CjeLoggerState::Idle || changed)
         if (CjeGlobal* global = CjeGlobal::Get())
-            global->SetFast(state != 0);
+            global->SetFast(state != CjeLoggerState::Idle);
 }
 
 void CjeLogger::ResetState() {
-    SetState(0);
+    SetState(CjeLoggerState::Idle);
     m_phase = 0;
     m_flag16 = m_flag17 = false;
     m_stopEnabled = false;
@@ -296,7 +296,7 @@ void CjeLogger::ResetState() {
 }
 
 void CjeLogger::ArmReplay() {
-    SetState(0);
+    SetState(CjeLoggerState::Idle);
     m_phase = 0;
     m_flag16 = m_flag17 = false;
     m_stopEnabled = false;
@@ -307,7 +307,7 @@ void CjeLogger::ArmReplay() {
 }
 
 void CjeLogger::BeginReplayRun(int source) {
-    SetState(1);
+    SetState(CjeLoggerState::Running);
     m_phase = source;
     m_flag16 = m_flag17 = false;
     m_stopEnabled = true;
@@ -459,7 +459,7 @@ bool CjeLogger::AllLoggersIdle() const {
     if (!m_doc)
         return false;
     for (CjeLoggerPart* logger : m_doc->Loggers())
-        if (logger->GetState() != 0 || logger->IsReplayArmed())
+        if (logger->GetState() != CjeLoggerState::Idle || logger->IsReplayArmed())
             return false;
     return m_doc->GetScope().GetState() == 0;
 }

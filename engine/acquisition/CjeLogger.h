@@ -69,7 +69,7 @@ public:
 
     // --- state ---
     // Stores the state; the engine's fast flag follows whether a run goes.
-    void SetState(int state);
+    void SetState(CjeLoggerState state);
     void ArmReplay();
     void BeginReplayRun(int source);
 

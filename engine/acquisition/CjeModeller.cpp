@@ -186,14 +186,15 @@ int CjeModeller::GetStateText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayStateText(text);
     LoadModellerText(text, IDS_LOGGER_READY);
-    return m_state == 0 ? 1 : 0;
+    return m_state == CjeLoggerState::Idle ? 1 : 0;
 }
 
 int CjeModeller::GetActivityText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayActivityText(text);
-    LoadModellerText(text, m_state == 3 || m_phase == 2 ? IDS_LOGGER_TESTING : IDS_LOGGER_RUNNING);
-    return m_state != 0 ? 2 : 0;
+    LoadModellerText(text, m_state == CjeLoggerState::Testing || m_phase == 2 ? IDS_LOGGER_TESTING
+                                                                              : IDS_LOGGER_RUNNING);
+    return m_state != CjeLoggerState::Idle ? 2 : 0;
 }
 
 void CjeModeller::SetMonitorRate(bool flag) {
@@ -213,7 +214,7 @@ bool CjeModeller::CanStart() const {
 }
 
 void CjeModeller::Start() {
-    if (!IsModellingMode() || m_state != 0 || m_replayArmed)
+    if (!IsModellingMode() || m_state != CjeLoggerState::Idle || m_replayArmed)
         return;
     BeginRun();
     m_phase = 0;
@@ -223,7 +224,7 @@ void CjeModeller::Start() {
     m_flag27 = m_flag28 = false;
     m_flag29 = m_doc->m_pauseLogging;
     m_flag30 = m_doc->m_hideLogging;
-    SetState(1);
+    SetState(CjeLoggerState::Running);
     // The Digits and Bars displays and the panel's readings follow the monitor only while
     // it analyses a run, as they do for a recording.
     SetMonitorRate(m_doc->GetMonitor().GetFlag() != 0);
@@ -231,17 +232,17 @@ void CjeModeller::Start() {
 }
 
 void CjeModeller::Stop() {
-    if (m_state == 1)
+    if (m_state == CjeLoggerState::Running)
         StopModel();
 }
 
 void CjeModeller::Poll() {
-    if (m_state == 1)
+    if (m_state == CjeLoggerState::Running)
         PollModel();
 }
 
 void CjeModeller::ResetState() {
-    SetState(0);
+    SetState(CjeLoggerState::Idle);
     m_phase = 0;
     m_flag16 = m_flag17 = false;
     m_stopEnabled = false;

@@ -333,7 +333,8 @@ bool CjePanel::GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip) 
         const bool lamp = command == 32870;
         if (mode == 0) {
             auto* senser = m_doc ? dynamic_cast<CjeLogger*>(&m_doc->GetSenser()) : nullptr;
-            const bool output = senser && senser->GetState() != 0 && senser->IsControlActive();
+            const bool output =
+                senser && senser->GetState() != CjeLoggerState::Idle && senser->IsControlActive();
             if (output)
                 return table(lamp ? IDS_PANEL_OUTPUT_LAMP : IDS_PANEL_OUTPUT);
             return table(lamp ? IDS_PANEL_READY_LOGGING_LAMP : IDS_PANEL_READY_LOGGING);
@@ -570,7 +571,7 @@ void CjePanel::OnTimingChoice(int choice) {
     if (!timer)
         return;
     CjeLoggerPart* active = m_doc->GetActiveLogger();
-    if (!active || active->GetState() == 0)
+    if (!active || active->GetState() == CjeLoggerState::Idle)
         timer->ChangeSetting(choice);
     // The control shows the setting that holds, whether it changed or not.
     CbarCtrlTimer& group = Bar(m_doc).GetTimer();
@@ -583,7 +584,7 @@ void CjePanel::OnTimingChoice2(int choice) {
     if (!timer)
         return;
     CjeLoggerPart* active = m_doc->GetActiveLogger();
-    if (!active || active->GetState() == 0)
+    if (!active || active->GetState() == CjeLoggerState::Idle)
         timer->SetSetupType(choice);
     // A refused change, like one while a run goes, puts the control back.
     CbarCtrlTimer& group = Bar(m_doc).GetTimer();

@@ -170,12 +170,12 @@ void CjeSenser::OnUpdate(const CjeHintNote& note) {
         }
         // A run is ended through the face, so the interface does not go on recording and
         // the face is not left busy.
-        if (m_state != 0 && !m_replayArmed)
+        if (m_state != CjeLoggerState::Idle && !m_replayArmed)
             Stop();
         ResetState();
         break;
     case CjeHint::Modified:
-        if (m_state != 0 && !m_replayArmed)
+        if (m_state != CjeLoggerState::Idle && !m_replayArmed)
             Stop();
         ResetState();
         break;
@@ -220,7 +220,7 @@ bool CjeSenser::IsChannelUsable(const CjeChannel* channel) const {
 bool CjeSenser::IsControlActive() {
     if (m_replayArmed)
         return IsReplayControlActive();
-    return m_state >= 1 && m_state <= 3 && m_control.IsEnabled();
+    return m_state >= CjeLoggerState::Running && m_state <= CjeLoggerState::Testing && m_control.IsEnabled();
 }
 
 int CjeSenser::GetControlText(CxxTString& text) {
@@ -228,7 +228,9 @@ int CjeSenser::GetControlText(CxxTString& text) {
         return GetReplayControlText(text);
     text = CxxMessages().GetText(IDS_LOGGER_OUTPUT);
     CjeFace* face = GetInterfaceLink();
-    return m_state != 0 && m_control.IsEnabled() && face && face->m_runRecord.state != 0 ? 1 : 0;
+    return m_state != CjeLoggerState::Idle && m_control.IsEnabled() && face && face->m_runRecord.state != 0
+               ? 1
+               : 0;
 }
 
 int CjeSenser::GetStateText(CxxTString& text) {
@@ -237,7 +239,7 @@ int CjeSenser::GetStateText(CxxTString& text) {
     text = CxxMessages().GetText(IDS_LOGGER_READY);
     if (GetWaitingText(text))
         return 1;
-    return m_state == 0 || m_state == 3 ? 1 : 0;
+    return m_state == CjeLoggerState::Idle || m_state == CjeLoggerState::Testing ? 1 : 0;
 }
 
 int CjeSenser::GetActivityText(CxxTString& text) {
@@ -248,12 +250,12 @@ int CjeSenser::GetActivityText(CxxTString& text) {
         return 1;
     }
     UINT id = IDS_LOGGER_LOGGING;
-    if (m_state == 3 || m_phase == 2)
+    if (m_state == CjeLoggerState::Testing || m_phase == 2)
         id = IDS_LOGGER_TESTING;
     if (m_doc && m_doc->m_overlay)
         id = IDS_LOGGER_OVERLAY;
     text = CxxMessages().GetText(id);
-    return m_state != 0 ? 2 : 0;
+    return m_state != CjeLoggerState::Idle ? 2 : 0;
 }
 
 void CjeSenser::SetMonitorRate(bool flag) {
@@ -268,13 +270,13 @@ void CjeSenser::SetMonitorRate(bool flag) {
 
 void CjeSenser::Stop() {
     switch (m_state) {
-    case 1:
+    case CjeLoggerState::Running:
         StopTimed();
         break;
-    case 2:
+    case CjeLoggerState::Stepping:
         StopSnapshotReadings();
         break;
-    case 3:
+    case CjeLoggerState::Testing:
         StopLiveReadings();
         break;
     default:
@@ -284,13 +286,13 @@ void CjeSenser::Stop() {
 
 void CjeSenser::Poll() {
     switch (m_state) {
-    case 1:
+    case CjeLoggerState::Running:
         PollTimed();
         break;
-    case 2:
+    case CjeLoggerState::Stepping:
         PollSnapshot();
         break;
-    case 3:
+    case CjeLoggerState::Testing:
         PollLive();
         break;
     default:
@@ -304,7 +306,7 @@ void CjeSenser::Start() {
 
 void CjeSenser::Step() {
     // The first press begins the snapshot readings; each press while they run stores one.
-    if (m_state == 2)
+    if (m_state == CjeLoggerState::Stepping)
         StoreSnapshot();
     else
         StartSnapshotReadings();
@@ -321,7 +323,7 @@ bool CjeSenser::CanStart() const {
 }
 
 bool CjeSenser::CanStep() const {
-    return CanStart() || (IsSensingMode() && m_state == 2 && !m_replayArmed);
+    return CanStart() || (IsSensingMode() && m_state == CjeLoggerState::Stepping && !m_replayArmed);
 }
 
 void CjeSenser::ResetRunMarks() {
@@ -411,7 +413,7 @@ bool CjeSenser::StartSnapshotReadings() {
     }
     ResetRunMarks();
     BeginRecording(0);
-    SetState(2);
+    SetState(CjeLoggerState::Stepping);
     SendBeginEvent(2);
     // The panel, the Digits and the Bars show the readings only while the monitor follows
     // the run, as it does a recording.
@@ -437,7 +439,7 @@ bool CjeSenser::StartLiveReadings() {
     ResetRunMarks();
     m_lastItemTick = timeGetTime();
     BeginRecording(0);
-    SetState(3);
+    SetState(CjeLoggerState::Testing);
     SendBeginEvent(3);
     SetMonitorRate(m_doc->GetMonitor().GetFlag() != 0);
     NotifyStarted();
@@ -686,7 +688,7 @@ void CjeSenser::SetUpRemote() {
 }
 
 void CjeSenser::BeginRecording(int source) {
-    SetState(1);
+    SetState(CjeLoggerState::Running);
     m_phase = source;
     m_flag16 = m_flag17 = false;
     m_stopEnabled = true;
@@ -848,7 +850,7 @@ bool CjeSenser::PollSnapshot() {
 
 bool CjeSenser::StoreSnapshot() {
     CjeFace* face = GetInterfaceLink();
-    if (m_state != 2 || !face || !m_doc || !m_doc->GetSys())
+    if (m_state != CjeLoggerState::Stepping || !face || !m_doc || !m_doc->GetSys())
         return false;
     if (!face->ReadSnapshot()) {
         StopSnapshotReadings();

@@ -170,19 +170,19 @@ int CjeTimer::GetStateText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayStateText(text);
     LoadTimerText(text, IDS_LOGGER_READY);
-    return m_state != 0 ? 3 : 0;
+    return m_state != CjeLoggerState::Idle ? 3 : 0;
 }
 
 int CjeTimer::GetActivityText(CxxTString& text) {
     if (m_replayArmed)
         return GetReplayActivityText(text);
     LoadTimerText(text, IDS_LOGGER_TIMING);
-    return m_state != 0 ? 3 : 0;
+    return m_state != CjeLoggerState::Idle ? 3 : 0;
 }
 
 void CjeTimer::ClearItems() {
     m_data.Empty();
-    if (m_state != 0)
+    if (m_state != CjeLoggerState::Idle)
         m_processor.RestartPair();
     m_itemsDone = 0;
 }
@@ -204,7 +204,7 @@ void CjeTimer::GetDatum(int item) {
 
 void CjeTimer::ItemDeleted(int item) {
     m_data.DeleteAt(item);
-    if (m_state != 0)
+    if (m_state != CjeLoggerState::Idle)
         m_processor.RestartPair();
     if (item < m_itemsDone)
         --m_itemsDone;
@@ -212,7 +212,7 @@ void CjeTimer::ItemDeleted(int item) {
 
 void CjeTimer::ItemDeletedAlt(int item) {
     m_data.ClearFrom(item);
-    if (m_state != 0)
+    if (m_state != CjeLoggerState::Idle)
         m_processor.RestartPair();
     if (item < m_itemsDone)
         --m_itemsDone;
@@ -220,7 +220,7 @@ void CjeTimer::ItemDeletedAlt(int item) {
 
 void CjeTimer::ItemsRemoved(int count) {
     m_data.DeleteFront(count);
-    if (m_state != 0)
+    if (m_state != CjeLoggerState::Idle)
         m_processor.RestartPair();
     m_itemsDone = m_itemsDone - count < 0 ? 0 : m_itemsDone - count;
 }
@@ -230,16 +230,16 @@ void CjeTimer::ItemCountSet(int count) {
 }
 
 void CjeTimer::Start() {
-    BeginTiming(1);
+    BeginTiming(CjeLoggerState::Running);
 }
 
 void CjeTimer::Step() {
-    if (m_state == 0) {
-        BeginTiming(2);
+    if (m_state == CjeLoggerState::Idle) {
+        BeginTiming(CjeLoggerState::Stepping);
         return;
     }
     // A single run that finished its cycle records the next one too.
-    if (m_state == 2 && !m_recordArmed) {
+    if (m_state == CjeLoggerState::Stepping && !m_recordArmed) {
         m_recordArmed = true;
         m_flag27 = !m_processor.m_waiting;
         if (m_doc)
@@ -248,16 +248,16 @@ void CjeTimer::Step() {
 }
 
 void CjeTimer::Test() {
-    BeginTiming(3);
+    BeginTiming(CjeLoggerState::Testing);
 }
 
 void CjeTimer::Stop() {
-    if (m_state >= 1 && m_state <= 3)
+    if (m_state >= CjeLoggerState::Running && m_state <= CjeLoggerState::Testing)
         StopTiming();
 }
 
 void CjeTimer::Poll() {
-    if (m_state >= 1 && m_state <= 3)
+    if (m_state >= CjeLoggerState::Running && m_state <= CjeLoggerState::Testing)
         PollEvents();
 }
 
@@ -268,7 +268,7 @@ bool CjeTimer::CanStart() const {
 }
 
 bool CjeTimer::CanStep() const {
-    return CanStart() || (IsTimingMode() && m_state == 2 && !m_recordArmed);
+    return CanStart() || (IsTimingMode() && m_state == CjeLoggerState::Stepping && !m_recordArmed);
 }
 
 // --- the channels' questions ---------------------------------------------------------------------
@@ -414,8 +414,8 @@ bool CjeTimer::ConfigureChannels(bool unitsOnly) {
 
 // --- a run ---------------------------------------------------------------------------------------
 
-bool CjeTimer::BeginTiming(int state) {
-    if (!m_doc || m_state != 0 || m_replayArmed)
+bool CjeTimer::BeginTiming(CjeLoggerState state) {
+    if (!m_doc || m_state != CjeLoggerState::Idle || m_replayArmed)
         return false;
     if (!ApplyParameters())
         return false;
@@ -474,7 +474,8 @@ bool CjeTimer::ProcessEvent(std::int32_t bits, std::int64_t delta) {
     if (changed != 0)
         host.ShowGates(*m_doc, (m_processor.m_event.m_bits & 1) != 0, (m_processor.m_event.m_bits & 2) != 0);
     m_processor.Process();
-    if ((m_state == 1 || m_state == 3) && m_processor.m_waitingChanged)
+    if ((m_state == CjeLoggerState::Running || m_state == CjeLoggerState::Testing) &&
+        m_processor.m_waitingChanged)
         host.SwapLamps(*m_doc, m_processor.m_waiting);
 
     if (m_processor.m_newResult) {
@@ -482,11 +483,11 @@ bool CjeTimer::ProcessEvent(std::int32_t bits, std::int64_t delta) {
         m_values.Compute(m_datum.m_resultA, m_datum.m_resultB, m_setup);
         CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
         evaluation.NotifySampleBegin();
-        if (m_state == 2)
+        if (m_state == CjeLoggerState::Stepping)
             evaluation.NotifyMonitorLive();
         evaluation.NotifyTimingItem(m_itemsDone);
         evaluation.NotifySampleEnd();
-        if (m_state == 1 || m_state == 2) {
+        if (m_state == CjeLoggerState::Running || m_state == CjeLoggerState::Stepping) {
             if (m_processor.m_recordReady && m_recordArmed) {
                 if (!m_doc->RecordItem(m_itemsDone))
                     return false;
@@ -499,7 +500,7 @@ bool CjeTimer::ProcessEvent(std::int32_t bits, std::int64_t delta) {
         }
     }
 
-    if (m_state == 2) {
+    if (m_state == CjeLoggerState::Stepping) {
         if (m_processor.m_cycleDone) {
             m_recordArmed = false;
             m_flag27 = true;
@@ -520,7 +521,7 @@ void CjeTimer::PollEvents() {
     std::int32_t bits = 0;
     std::int64_t delta = 0;
     bool read = false;
-    while (m_state != 0 && TickDifference(begun, timeGetTime()) < kTimerPollBudgetMs &&
+    while (m_state != CjeLoggerState::Idle && TickDifference(begun, timeGetTime()) < kTimerPollBudgetMs &&
            (read = host.ReadEvent(bits, delta))) {
         if (!ProcessEvent(bits, delta)) {
             CjeGlobal::ReportOutOfMemory();
@@ -528,7 +529,7 @@ void CjeTimer::PollEvents() {
             return;
         }
     }
-    if (m_state != 0 && !read && (host.LastResult() & kResultFailed)) {
+    if (m_state != CjeLoggerState::Idle && !read && (host.LastResult() & kResultFailed)) {
         StopTiming();
         CjeGlobal::ReportLinkLost();
     }

@@ -113,7 +113,7 @@ public:
     bool ConfigureChannels(bool unitsOnly);
 
     // --- a run ---
-    bool BeginTiming(int state);
+    bool BeginTiming(CjeLoggerState state);
     bool ProcessEvent(std::int32_t bits, std::int64_t delta);
     void PollEvents();
     void StopTiming();

@@ -214,7 +214,7 @@ bool CjeCursor::HasData() {
     if (!m_doc || m_doc->GetItemCount() <= 0)
         return false;
     CjeLoggerPart* logger = m_doc->GetActiveLogger();
-    return !logger || logger->GetState() == 0;
+    return !logger || logger->GetState() == CjeLoggerState::Idle;
 }
 
 bool CjeCursor::IsAnalysisMode(int mode) {

@@ -388,7 +388,7 @@ TEST_F(AppStart, ARecordingKeepsGrowingBehindAnOpenWelcomePage) {
         ModalScript duration({Press(IDOK)});
         ASSERT_TRUE(logger->StartReplay());
     }
-    ASSERT_NE(logger->GetState(), 0);
+    ASSERT_NE(logger->GetState(), CjeLoggerState::Idle);
     // From here the clock is the test's: each turn of the page's loop a tenth of a second on.
     g_welcomeNow = timeGetTime();
     const MillisecondClock previous = SetMillisecondClock(&WelcomeClock);

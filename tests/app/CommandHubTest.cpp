@@ -74,7 +74,7 @@ TEST_F(CommandHub, DataToolsNeedItemsAndNoRunAndIdleCommandsNeedAnIdleLogger) {
     for (UINT id : idle)
         EXPECT_TRUE(Shown(id).enabled) << id;
 
-    ActiveLogger()->SetState(1);
+    ActiveLogger()->SetState(CjeLoggerState::Running);
     for (UINT id : tools)
         EXPECT_FALSE(Shown(id).enabled) << id;
     for (UINT id : idle)
@@ -86,7 +86,7 @@ TEST_F(CommandHub, DataToolsNeedItemsAndNoRunAndIdleCommandsNeedAnIdleLogger) {
     EXPECT_TRUE(Shown(32825).enabled);
     ActiveLogger()->m_stopEnabled = false;
     EXPECT_FALSE(Shown(32825).enabled);
-    ActiveLogger()->SetState(0);
+    ActiveLogger()->SetState(CjeLoggerState::Idle);
 }
 
 TEST_F(CommandHub, StartTestAndSnapshotFollowTheLoggersStartQueries) {
@@ -110,10 +110,10 @@ TEST_F(CommandHub, StartTestAndSnapshotFollowTheLoggersStartQueries) {
             << id;
     EXPECT_FALSE(Shown(33565).enabled);
     // While it replays nothing starts.
-    ActiveLogger()->SetState(1);
+    ActiveLogger()->SetState(CjeLoggerState::Running);
     for (UINT id : start)
         EXPECT_FALSE(Shown(id).enabled) << id;
-    ActiveLogger()->SetState(0);
+    ActiveLogger()->SetState(CjeLoggerState::Idle);
     ActiveLogger()->CancelReplay();
 }
 
@@ -288,9 +288,9 @@ TEST_F(CommandHub, ModeCommandsChangeTheOpenDocumentsMode) {
     EXPECT_EQ(Engine().GetMode(), 0);
     EXPECT_TRUE(Shown(32828).checked);
     // A run holds the mode.
-    ActiveLogger()->SetState(1);
+    ActiveLogger()->SetState(CjeLoggerState::Running);
     EXPECT_FALSE(Shown(32829).enabled);
-    ActiveLogger()->SetState(0);
+    ActiveLogger()->SetState(CjeLoggerState::Idle);
 }
 
 } // namespace

@@ -240,10 +240,10 @@ TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
     EXPECT_EQ(g_script.printed.size(), 2u);
 
     // Grey during a run.
-    ActiveLogger()->SetState(1);
+    ActiveLogger()->SetState(CjeLoggerState::Running);
     EXPECT_FALSE(Shown(57607).enabled);
     EXPECT_FALSE(Shown(57609).enabled);
-    ActiveLogger()->SetState(0);
+    ActiveLogger()->SetState(CjeLoggerState::Idle);
 
     // With none of the four windows nothing happens at all.
     g_chooseOk = true;

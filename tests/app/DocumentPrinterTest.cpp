@@ -122,10 +122,10 @@ TEST_F(DocumentPrinter, InputsAndCalibrationNeedASensingDocumentAndNoRun) {
     NewDocument(0);
     EXPECT_TRUE(ShownState(&app, ID_INPUTS).enabled);
     EXPECT_TRUE(ShownState(&app, ID_CALIBRATION).enabled);
-    ActiveLogger()->SetState(1);
+    ActiveLogger()->SetState(CjeLoggerState::Running);
     EXPECT_FALSE(ShownState(&app, ID_INPUTS).enabled);
     EXPECT_FALSE(ShownState(&app, ID_CALIBRATION).enabled);
-    ActiveLogger()->SetState(0);
+    ActiveLogger()->SetState(CjeLoggerState::Idle);
 }
 
 } // namespace

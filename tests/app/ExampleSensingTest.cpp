@@ -128,12 +128,12 @@ TEST_F(ExampleSensing, StartRecordsTheExamplesRows) {
     EXPECT_EQ(voltage->GetUnits(), u"V");
     ASSERT_TRUE(Shown(32824).enabled);
     Command(32824);
-    ASSERT_NE(ActiveLogger()->GetState(), 0);
+    ASSERT_NE(ActiveLogger()->GetState(), CjeLoggerState::Idle);
     EXPECT_FALSE(Shown(32824).enabled);
     EXPECT_TRUE(Shown(32825).enabled);
-    for (int waited = 0; waited < 5000 && ActiveLogger()->GetState() != 0; waited += 50)
+    for (int waited = 0; waited < 5000 && ActiveLogger()->GetState() != CjeLoggerState::Idle; waited += 50)
         RunFor(50);
-    EXPECT_EQ(ActiveLogger()->GetState(), 0);
+    EXPECT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Idle);
     ASSERT_EQ(doc->GetEngineDoc().GetItemsRecorded(), 101);
     const std::vector<double> expected = Voltages();
     ASSERT_GE(expected.size(), 101u);
@@ -146,10 +146,10 @@ TEST_F(ExampleSensing, StartRecordsTheExamplesRows) {
 TEST_F(ExampleSensing, StopEndsTheRunEarly) {
     ASSERT_NE(doc, nullptr);
     Command(32824);
-    ASSERT_NE(ActiveLogger()->GetState(), 0);
+    ASSERT_NE(ActiveLogger()->GetState(), CjeLoggerState::Idle);
     RunFor(300);
     Command(32825);
-    EXPECT_EQ(ActiveLogger()->GetState(), 0);
+    EXPECT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Idle);
     const int recorded = doc->GetEngineDoc().GetItemsRecorded();
     EXPECT_GT(recorded, 0);
     EXPECT_LT(recorded, 101);
@@ -168,7 +168,7 @@ TEST_F(ExampleSensing, TestShowsTheLiveReadingsInTheDisplays) {
     ASSERT_TRUE(Shown(32826).enabled);
     const int itemsBefore = doc->GetEngineDoc().GetItemsRecorded();
     Command(32826);
-    ASSERT_EQ(ActiveLogger()->GetState(), 3);
+    ASSERT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Testing);
     const std::vector<double> expected = Voltages();
     cjebars::CbarDigits& digits = CjeFrameBarsOf(&doc->GetEngineDoc()).GetDigitsBar();
     cjebars::CbarBars& bars = CjeFrameBarsOf(&doc->GetEngineDoc()).GetBarsBar();
@@ -183,7 +183,7 @@ TEST_F(ExampleSensing, TestShowsTheLiveReadingsInTheDisplays) {
     std::vector<int> rows;
     for (int reading = 0; reading < 3; ++reading) {
         RunFor(1000);
-        ASSERT_EQ(ActiveLogger()->GetState(), 3);
+        ASSERT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Testing);
         ASSERT_GE(digits.GetSlotCount(), 1);
         // The voltage's readout, wherever the bar puts it.
         int index = -1;
@@ -212,7 +212,7 @@ TEST_F(ExampleSensing, TestShowsTheLiveReadingsInTheDisplays) {
     EXPECT_LT(rows[1], rows[2]);
     EXPECT_EQ(doc->GetEngineDoc().GetItemsRecorded(), itemsBefore);
     Command(32825);
-    EXPECT_EQ(ActiveLogger()->GetState(), 0);
+    EXPECT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Idle);
     EXPECT_FALSE(face.IsBusy());
 }
 
@@ -228,7 +228,7 @@ TEST_F(ExampleSensing, EachSnapshotStoreKeepsOneReading) {
     ASSERT_NE(current, nullptr);
     ASSERT_TRUE(Shown(32832).enabled);
     Command(32832);
-    ASSERT_EQ(ActiveLogger()->GetState(), 2);
+    ASSERT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Stepping);
     // The store button's command and Space are on offer while the snapshots run.
     EXPECT_TRUE(Shown(32805).enabled);
     EXPECT_TRUE(Shown(33565).enabled);
@@ -237,12 +237,12 @@ TEST_F(ExampleSensing, EachSnapshotStoreKeepsOneReading) {
     for (int n = 0; n < 3; ++n) {
         RunFor(waits[n]);
         Command(stores[n]);
-        ASSERT_EQ(ActiveLogger()->GetState(), 2);
+        ASSERT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Stepping);
         ASSERT_EQ(doc->GetEngineDoc().GetItemsRecorded(), n + 1) << "store " << n;
     }
     RunFor(500);
     Command(32825);
-    EXPECT_EQ(ActiveLogger()->GetState(), 0);
+    EXPECT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Idle);
     EXPECT_FALSE(Shown(33565).enabled);
     ASSERT_EQ(doc->GetEngineDoc().GetItemsRecorded(), 3);
 

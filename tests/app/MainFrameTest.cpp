@@ -555,11 +555,11 @@ TEST_F(MainFrame, DropDownButtonsOpenTheDocumentsMenusAndNothingWithoutOne) {
     // A running logger keeps the formula menu shut.
     CjeLoggerPart* logger = GetCurrentEngineDoc()->GetActiveLogger();
     ASSERT_NE(logger, nullptr);
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     frame->SendMessage(WM_COMMAND, ID_FORMULA);
     state.DoUpdate(frame, FALSE);
     EXPECT_EQ(state.enabled, 0);
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
     EXPECT_EQ(shown.size(), 6u);
 }
 

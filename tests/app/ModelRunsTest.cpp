@@ -60,13 +60,14 @@ protected:
     // Logging > Start, then the program's tick every 5 ms until the run ends.
     void Run() {
         Command(32824);
-        ASSERT_NE(ActiveLogger()->GetState(), 0) << "the run did not start";
-        for (int waited = 0; waited < 60000 && ActiveLogger()->GetState() != 0; waited += 5) {
+        ASSERT_NE(ActiveLogger()->GetState(), CjeLoggerState::Idle) << "the run did not start";
+        for (int waited = 0; waited < 60000 && ActiveLogger()->GetState() != CjeLoggerState::Idle;
+             waited += 5) {
             g_modelClock += 5;
             app.m_engineGlobal.Tick();
             doc->OnIdle();
         }
-        ASSERT_EQ(ActiveLogger()->GetState(), 0) << "the run did not end";
+        ASSERT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Idle) << "the run did not end";
     }
     // What the variable editor does with a formula typed and taken with OK.
     void SetFormula(CjeChannelVariable& variable, const char16_t* text) {

@@ -120,7 +120,7 @@ TEST_F(ReadingsKept, AFreshSensingDocumentHoldsNoDataAndStartsWithoutAQuestion) 
 
     Command(32824);
     EXPECT_EQ(g_questions, 0);
-    EXPECT_NE(ActiveLogger()->GetState(), 0);
+    EXPECT_NE(ActiveLogger()->GetState(), CjeLoggerState::Idle);
     RunFor(400);
     Command(32825);
     ASSERT_GT(engine.GetItemsRecorded(), 0);
@@ -130,7 +130,7 @@ TEST_F(ReadingsKept, AFreshSensingDocumentHoldsNoDataAndStartsWithoutAQuestion) 
     const Readings before = Take(engine);
     Command(32824);
     EXPECT_EQ(g_questions, 1);
-    EXPECT_EQ(ActiveLogger()->GetState(), 0);
+    EXPECT_EQ(ActiveLogger()->GetState(), CjeLoggerState::Idle);
     EXPECT_TRUE(Take(engine) == before);
 }
 
@@ -166,7 +166,7 @@ TEST_F(ReadingsKept, EveryClearingCommandAsksFirstAndANoKeepsEverySamplesReading
             command.run();
             RunFor(300);
             EXPECT_EQ(g_questions, 1);
-            EXPECT_EQ(engine.GetActiveLogger()->GetState(), 0);
+            EXPECT_EQ(engine.GetActiveLogger()->GetState(), CjeLoggerState::Idle);
             EXPECT_TRUE(Take(engine) == before);
         }
         EXPECT_FALSE(doc->IsModified());

@@ -55,7 +55,7 @@ TEST_F(RemoteLogging, TellsWhetherTheButtonOrTheStartConditionBeginsIt) {
         EXPECT_EQ(fake.remote.regime.start.enabled, withCondition ? 1 : 0);
         EXPECT_EQ(RecordText(fake.remote.conditionStartText), condition);
         EXPECT_EQ(RecordText(fake.remote.buttonStartText), button);
-        EXPECT_EQ(Senser().GetState(), 0);
+        EXPECT_EQ(Senser().GetState(), CjeLoggerState::Idle);
     }
 }
 

@@ -51,10 +51,10 @@ TEST_F(ScopeCommand, CommandsAreOfferedByTheScopesState) {
     }
     // Outside sensing, or while a logger runs, the scope is not offered.
     Scope().m_state = 0;
-    ActiveLogger()->SetState(1);
+    ActiveLogger()->SetState(CjeLoggerState::Running);
     EXPECT_FALSE(Shown(35312).enabled);
     EXPECT_FALSE(Shown(35321).enabled);
-    ActiveLogger()->SetState(0);
+    ActiveLogger()->SetState(CjeLoggerState::Idle);
     Command(32829);
     EXPECT_FALSE(Shown(35312).enabled);
     EXPECT_FALSE(Shown(35312).checked);

@@ -81,7 +81,7 @@ TEST_F(VirtualLoggingCommand, AChosenSampleReplaysEvenlyOverFiveSeconds) {
     HintCounter view;
     doc->AddView(&view);
     CjeLoggerPart* logger = doc->GetEngineDoc().GetActiveLogger();
-    ASSERT_NE(logger->GetState(), 0);
+    ASSERT_NE(logger->GetState(), CjeLoggerState::Idle);
     EXPECT_EQ(doc->GetEngineDoc().GetItemCount(), kSampleItems);
 
     // At every moment the items due by then, give or take the one under way.
@@ -91,11 +91,11 @@ TEST_F(VirtualLoggingCommand, AChosenSampleReplaysEvenlyOverFiveSeconds) {
         const int done = ItemsAt(doc, since);
         EXPECT_GE(done, due);
         EXPECT_LE(done, due + 1);
-        EXPECT_NE(logger->GetState(), 0);
+        EXPECT_NE(logger->GetState(), CjeLoggerState::Idle);
     }
     EXPECT_EQ(ItemsAt(doc, 5000), kSampleItems);
     ItemsAt(doc, 5010);
-    EXPECT_EQ(logger->GetState(), 0);
+    EXPECT_EQ(logger->GetState(), CjeLoggerState::Idle);
     // Every item was written over its recorded one and announced.
     EXPECT_EQ(view.Count(CjeHint::ItemOverwrite), kSampleItems);
     EXPECT_EQ(view.Count(CjeHint::ItemRecorded), kSampleItems);
@@ -108,7 +108,7 @@ TEST_F(VirtualLoggingCommand, AChosenSampleReplaysEvenlyOverFiveSeconds) {
     for (UINT id : {32833u, 33621u, 33600u, 32821u, 32822u, 32823u})
         EXPECT_FALSE(Enabled(id)) << id;
     Command(32824);
-    ASSERT_NE(logger->GetState(), 0);
+    ASSERT_NE(logger->GetState(), CjeLoggerState::Idle);
     const DWORD restart = g_now - 100000;
     const int again = ItemsAt(doc, restart + 1000);
     EXPECT_GE(again, kSampleItems / 5);
@@ -125,7 +125,7 @@ TEST_F(VirtualLoggingCommand, StopEndsTheReplayEarly) {
     EXPECT_GT(early, 0);
     EXPECT_LT(early, kSampleItems);
     Command(32825);
-    EXPECT_EQ(logger->GetState(), 0);
+    EXPECT_EQ(logger->GetState(), CjeLoggerState::Idle);
     EXPECT_EQ(ItemsAt(doc, 5000), early);
 }
 
@@ -146,7 +146,7 @@ TEST_F(VirtualLoggingCommand, ACancelledDurationLeavesTheSampleAsItWasRead) {
     CVexloraDoc* doc = GetCurrentDocument();
     ASSERT_NE(doc, nullptr);
     CjeDoc& engine = doc->GetEngineDoc();
-    EXPECT_EQ(engine.GetActiveLogger()->GetState(), 0);
+    EXPECT_EQ(engine.GetActiveLogger()->GetState(), CjeLoggerState::Idle);
     EXPECT_FALSE(engine.GetActiveLogger()->IsReplayArmed());
     EXPECT_FALSE(doc->IsModified());
     ASSERT_EQ(engine.GetItemCount(), kSampleItems);
@@ -160,7 +160,7 @@ TEST_F(VirtualLoggingCommand, CancellingTheChooserStartsNothing) {
     Command(35314);
     EXPECT_EQ(app.shownFolders.size(), 1u);
     if (CVexloraDoc* doc = GetCurrentDocument()) {
-        EXPECT_EQ(doc->GetEngineDoc().GetActiveLogger()->GetState(), 0);
+        EXPECT_EQ(doc->GetEngineDoc().GetActiveLogger()->GetState(), CjeLoggerState::Idle);
     }
 }
 

@@ -60,7 +60,7 @@ TEST_F(VirtualLogging, ItemsArriveEvenlyOverTheChosenDuration) {
     doc->AddView(&view);
     CjeLoggerPart* logger = doc->GetEngineDoc().GetActiveLogger();
     ASSERT_TRUE(logger->StartReplay());
-    EXPECT_NE(logger->GetState(), 0);
+    EXPECT_NE(logger->GetState(), CjeLoggerState::Idle);
 
     EXPECT_LE(ItemsAt(doc, 0), 1);
     const int atOne = ItemsAt(doc, 1000);
@@ -71,7 +71,7 @@ TEST_F(VirtualLogging, ItemsArriveEvenlyOverTheChosenDuration) {
     EXPECT_LE(atHalf, 6);
     EXPECT_EQ(ItemsAt(doc, 5000), 10);
     ItemsAt(doc, 5100);
-    EXPECT_EQ(logger->GetState(), 0);
+    EXPECT_EQ(logger->GetState(), CjeLoggerState::Idle);
     EXPECT_GE(view.Count(CjeHint::ItemRecorded), 10);
     EXPECT_GE(view.Count(CjeHint::ItemOverwrite), 1);
     // Replayed to the end, it may be started again.
@@ -88,7 +88,7 @@ TEST_F(VirtualLogging, StopEndsItEarly) {
     EXPECT_TRUE(Shown(32825).enabled);
     // Through the main frame: the window the opened file brought back is the active one.
     Command(32825);
-    EXPECT_EQ(logger->GetState(), 0);
+    EXPECT_EQ(logger->GetState(), CjeLoggerState::Idle);
     EXPECT_EQ(ItemsAt(doc, 5000), early);
 }
 

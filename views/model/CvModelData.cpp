@@ -412,7 +412,7 @@ void CvModelData::DeselectAll() {
 
 bool CvModelData::IsIdle() const {
     CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
-    return !logger || logger->GetState() == 0;
+    return !logger || logger->GetState() == CjeLoggerState::Idle;
 }
 
 RECT CvModelData::GetSelectionExtent(RECT rect) const {

@@ -101,7 +101,7 @@ CjeDoc* CvModelVOB::Doc() const {
 
 bool CvModelVOB::IsRunning() const {
     CjeDoc* doc = Doc();
-    return doc && doc->GetActiveLogger() && doc->GetActiveLogger()->GetState() != 0;
+    return doc && doc->GetActiveLogger() && doc->GetActiveLogger()->GetState() != CjeLoggerState::Idle;
 }
 
 SIZE CvModelVOB::Pixels(CDC* dc, int n) {

@@ -19,7 +19,7 @@ CjeDoc* CvEngineDocOf(CvDocSite* site) {
 }
 
 bool CvIsLoggerRunning(CjeDoc* doc) {
-    return doc && doc->GetActiveLogger() && doc->GetActiveLogger()->GetState() != 0;
+    return doc && doc->GetActiveLogger() && doc->GetActiveLogger()->GetState() != CjeLoggerState::Idle;
 }
 
 void CvBroadcast(CjeDoc* doc, CView* sender, CjeHint hint, CjeHintPayload payload) {

@@ -240,7 +240,7 @@ CxxTString& CjeChannel::GetValueLabel(CxxTString& text) {
 
 CxxTString& CjeChannel::GetValueText(CxxTString& text) {
     CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
-    if (logger && logger->GetState() != 0) {
+    if (logger && logger->GetState() != CjeLoggerState::Idle) {
         text = m_monitor.reading.Text();
         CxxTString factor;
         m_scale.GetFactorText(factor);

@@ -282,7 +282,7 @@ CxxTString& CjeChannelVariable::GetValueLabel(CxxTString& text) {
     ComposeLabel(text, m_symbol, m_name, CxxTString(), GetLabelStyle());
     CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
     CxxTString value;
-    if (logger && logger->GetState() != 0)
+    if (logger && logger->GetState() != CjeLoggerState::Idle)
         FormatValue(value, GetLiveValue(), true);
     else
         value = m_span.originText;

@@ -420,7 +420,7 @@ unsigned CjeDoc::RunningRecalcPass() {
 void CjeDoc::Recalculate(bool askToRun) {
     if (m_recalcSuspended)
         return;
-    if (m_mode == 2 && m_activeLogger->GetState() == 0) {
+    if (m_mode == 2 && m_activeLogger->GetState() == CjeLoggerState::Idle) {
         if (m_recalcAsk && !m_recalcDontAsk) {
             m_recalcAsk = false;
             CjeRecalcAnswers answers;
@@ -497,7 +497,7 @@ void CjeDoc::Recalculate(bool askToRun) {
     if (m_sys->GetNumeric().FitFlaggedScales())
         UpdateAllViews(nullptr, CjeHint::ScalesChanged, nullptr);
     MarkChangedUnlessReplaying();
-    if (m_activeLogger->GetState() != 0)
+    if (m_activeLogger->GetState() != CjeLoggerState::Idle)
         evaluation.NotifyPrepareItem(m_activeLogger->GetItemsDone());
 }
 
@@ -618,14 +618,14 @@ void CjeDoc::Pause2() {
 // --- ticks and notification ---
 
 bool CjeDoc::Tick() {
-    if (m_activeLogger->GetState() != 0) {
+    if (m_activeLogger->GetState() != CjeLoggerState::Idle) {
         if (m_activeLogger->IsReplayArmed())
             m_activeLogger->ReplayTick();
         else
             m_activeLogger->Poll();
     }
     CjeSOBList& all = m_sys->GetAll();
-    if (m_activeLogger->GetState() != 0) {
+    if (m_activeLogger->GetState() != CjeLoggerState::Idle) {
         UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
         return all.SetChanged(false);
     }
@@ -637,7 +637,7 @@ bool CjeDoc::Tick() {
 }
 
 bool CjeDoc::SettleChanges() {
-    if (m_activeLogger->GetState() != 0 || m_activeLogger->IsReplayArmed())
+    if (m_activeLogger->GetState() != CjeLoggerState::Idle || m_activeLogger->IsReplayArmed())
         return false;
     UpdateAllViews(nullptr, CjeHint::IdleTick, nullptr);
     const bool changed = m_sys->GetAll().SetChanged(false);

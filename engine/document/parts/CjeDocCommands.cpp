@@ -37,7 +37,7 @@ CxxTString NumberedText(const CxxTString& base, bool (CjeSOBList::*find)(const C
 } // namespace
 
 bool CjeDoc::IsLoggerRunning() const {
-    return m_activeLogger && m_activeLogger->GetState() != 0;
+    return m_activeLogger && m_activeLogger->GetState() != CjeLoggerState::Idle;
 }
 
 // --- new objects ---

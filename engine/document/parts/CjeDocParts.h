@@ -80,10 +80,19 @@ protected:
     CjeDoc* m_doc = nullptr;
 };
 
+// What a logger is doing. The number is stored in documents with the logger, so the values
+// never change. A stored number outside these is kept as it was read: every test below
+// asks only whether the logger is idle or which of these it is.
+enum class CjeLoggerState : std::int32_t {
+    Idle = 0,
+    Running = 1,  // a timed recording, a repeated timing run, a model run, a replay
+    Stepping = 2, // each Step command records one item: snapshots, a single timing run
+    Testing = 3,  // readings shown and not recorded: live values, a timing or model test
+};
+
 class CjeLoggerPart : public CjeDocRoot {
 public:
-    // 0 idle, 1-3 running.
-    virtual int GetState() const { return m_state; }
+    virtual CjeLoggerState GetState() const { return m_state; }
     // Virtual logging from stored data is armed: the document then leaves its has-data
     // and modified marks alone.
     virtual bool IsReplayArmed() const { return m_replayArmed; }
@@ -156,7 +165,7 @@ public:
     // The stored event time of a result kind at an item: the time channel's value.
     virtual double TimingStoredTime(int resultKind, int item) const;
 
-    int m_state = 0;
+    CjeLoggerState m_state = CjeLoggerState::Idle;
     bool m_replayArmed = false;
     int m_itemsDone = 0;
 };

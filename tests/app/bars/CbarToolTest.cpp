@@ -277,11 +277,11 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
     builds = bar.builds;
     auto* logger = doc->m_engine.GetActiveLogger();
     ASSERT_NE(logger, nullptr);
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     IdleUpdate(bar);
     EXPECT_EQ(bar.builds, builds + 1) << "a busy logger changes the key";
     EXPECT_TRUE(bar.GetButtonSetKey().loggerBusy);
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
 }
 
 TEST_F(ToolBar, PicturesAndTicksFollowTheGraphsSettings) {

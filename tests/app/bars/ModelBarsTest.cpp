@@ -357,7 +357,7 @@ TEST_F(ModelBars, ControlsAndCreateBarFollowTheModeAndTheLogger) {
         CjeLoggerPart* logger = doc->GetEngineDoc().GetActiveLogger();
         ASSERT_NE(logger, nullptr);
         if (c.running)
-            logger->m_state = 1;
+            logger->m_state = CjeLoggerState::Running;
         if (!bar.m_hWnd)
             OwnBar(&doc->GetEngineDoc());
         bar.SetDocument(&doc->GetEngineDoc());
@@ -384,7 +384,7 @@ TEST_F(ModelBars, ControlsAndCreateBarFollowTheModeAndTheLogger) {
                 EXPECT_GT(create.left, bar.GetItemRect(IDC_MODEL_FAST).right);
             }
         }
-        logger->m_state = 0;
+        logger->m_state = CjeLoggerState::Idle;
     }
 }
 
@@ -535,11 +535,11 @@ TEST_F(ModelBars, ModelWindowScreenshotsIdleLoggingAndFree) {
     SaveBarScreenshot(*model, "model-window-idle");
     CjeLoggerPart* logger = doc->GetEngineDoc().GetActiveLogger();
     ASSERT_NE(logger, nullptr);
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     idle();
     EXPECT_FALSE(Shown(&run->GetCreateBar()));
     SaveBarScreenshot(*model, "model-window-logger-running");
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
     modeller->m_runKind = 0;
     idle();
     SaveBarScreenshot(*model, "model-window-free");

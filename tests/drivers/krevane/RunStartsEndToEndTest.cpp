@@ -73,20 +73,20 @@ TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
     CjeLoggerPart& timer = *doc.GetActiveLogger();
     EXPECT_TRUE(timer.CanStart());
     doc.Start();
-    ASSERT_EQ(doc.GetTimer().GetState(), 1);
+    ASSERT_EQ(doc.GetTimer().GetState(), CjeLoggerState::Running);
     EXPECT_TRUE(layer.m_face.IsBusy());
     EXPECT_TRUE(global.IsFast());
     for (int tick = 0; tick < 20; ++tick) {
         ManualClock::now += 5;
         doc.Tick();
     }
-    EXPECT_EQ(doc.GetTimer().GetState(), 1) << "no event is no lost link";
+    EXPECT_EQ(doc.GetTimer().GetState(), CjeLoggerState::Running) << "no event is no lost link";
     EXPECT_EQ(global.GetLastResult(), 26);
     EXPECT_FALSE(timer.CanStart());
     EXPECT_FALSE(timer.CanTest());
     EXPECT_FALSE(timer.CanStep());
     doc.Stop();
-    EXPECT_EQ(doc.GetTimer().GetState(), 0);
+    EXPECT_EQ(doc.GetTimer().GetState(), CjeLoggerState::Idle);
     EXPECT_FALSE(layer.m_face.IsBusy());
     EXPECT_FALSE(global.IsFast());
     EXPECT_EQ(doc.GetItemsRecorded(), 0);
@@ -108,7 +108,7 @@ TEST_F(RunStarts, AModelRunAppendsItemsAtThePaceUntilStopped) {
     EXPECT_TRUE(doc.GetActiveLogger()->CanStart());
     EXPECT_FALSE(doc.GetActiveLogger()->CanTest());
     doc.Start();
-    ASSERT_EQ(modeller.GetState(), 1);
+    ASSERT_EQ(modeller.GetState(), CjeLoggerState::Running);
     EXPECT_FALSE(modeller.CanStart());
     for (int tick = 0; tick < 100; ++tick) {
         ManualClock::now += 5;
@@ -116,7 +116,7 @@ TEST_F(RunStarts, AModelRunAppendsItemsAtThePaceUntilStopped) {
     }
     EXPECT_EQ(doc.GetItemsRecorded(), 5);
     doc.Stop();
-    EXPECT_EQ(modeller.GetState(), 0);
+    EXPECT_EQ(modeller.GetState(), CjeLoggerState::Idle);
     ManualClock::now += 1000;
     doc.Tick();
     EXPECT_EQ(doc.GetItemsRecorded(), 5);

@@ -252,7 +252,7 @@ TEST_F(DigitsPart, AModelRunShowsEachItemsValuesOnTheDigitsAndBars) {
 
     HandClock::now = 1000;
     doc->Start();
-    ASSERT_EQ(modeller.GetState(), 1);
+    ASSERT_EQ(modeller.GetState(), CjeLoggerState::Running);
     EXPECT_EQ(Monitor().GetSource(), 1) << "the monitor analyses the run";
     for (DWORD t = 5; t <= 1000; t += 5) {
         HandClock::now = 1000 + t;

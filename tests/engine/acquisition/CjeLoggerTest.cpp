@@ -119,7 +119,7 @@ TEST_F(Replay, ItemsFollowTheClockWhateverTheTicks) {
         }
         EXPECT_EQ(Logger().m_itemsDone, 20);
         doc.Stop();
-        EXPECT_EQ(Logger().GetState(), 0);
+        EXPECT_EQ(Logger().GetState(), CjeLoggerState::Idle);
         EXPECT_FALSE(global.IsFast());
     }
 }
@@ -162,7 +162,7 @@ TEST_F(Replay, NothingStoredStopsAtTheFirstTickAndStartReplaysAgainWithoutTheQue
     EXPECT_EQ(g_lossQuestions, 1) << "the document held unsaved data and nothing was armed";
     EXPECT_TRUE(Logger().IsStopEnabled());
     TickAt({5});
-    EXPECT_EQ(Logger().GetState(), 0);
+    EXPECT_EQ(Logger().GetState(), CjeLoggerState::Idle);
     EXPECT_TRUE(Logger().IsReplayArmed()) << "the next Start replays again";
     EXPECT_FALSE(Logger().IsStopEnabled());
     EXPECT_FALSE(host.shown);
@@ -174,7 +174,7 @@ TEST_F(Replay, NothingStoredStopsAtTheFirstTickAndStartReplaysAgainWithoutTheQue
     EXPECT_EQ(host.events[host.events.size() - 2], "duration armed");
     TickAt({100 + 5000});
     EXPECT_EQ(Logger().m_itemsDone, 30);
-    EXPECT_EQ(Logger().GetState(), 0);
+    EXPECT_EQ(Logger().GetState(), CjeLoggerState::Idle);
     doc.Start();
     TickAt({100 + 5000 + 5000});
     EXPECT_EQ(data.replayed.size(), 60u);
@@ -186,7 +186,7 @@ TEST_F(Replay, CancellingTheDurationStartsANewDocumentAndTheStartFails) {
     host.durationAnswer = false;
     EXPECT_FALSE(Logger().StartReplay());
     EXPECT_EQ(host.posted, std::vector<int>{57600});
-    EXPECT_EQ(Logger().GetState(), 0);
+    EXPECT_EQ(Logger().GetState(), CjeLoggerState::Idle);
     EXPECT_FALSE(Logger().IsStopEnabled());
     EXPECT_FALSE(global.IsFast());
 }
@@ -198,7 +198,7 @@ TEST_F(Replay, RefusalsAndFailuresStopWithNotEnoughMemory) {
     data.answer = true;
     Monitor().refuse = true;
     EXPECT_FALSE(Logger().StartReplay());
-    EXPECT_EQ(Logger().GetState(), 0);
+    EXPECT_EQ(Logger().GetState(), CjeLoggerState::Idle);
     EXPECT_EQ(boxes.texts, (std::vector<std::u16string>{u"Not enough memory", u"Not enough memory"}));
 
     // A document whose data the user keeps is not replayed into.
@@ -327,7 +327,7 @@ TEST(LoggerArchive, VersionsReadTheirFlagOrders) {
                          logger.m_flag24, logger.m_stopEnabled, logger.m_flag26, logger.m_flag27,
                          logger.m_flag28, logger.m_flag29,      logger.m_flag30};
         EXPECT_EQ(read, c.expected);
-        EXPECT_EQ(logger.GetState(), 1);
+        EXPECT_EQ(logger.GetState(), CjeLoggerState::Running);
         EXPECT_EQ(logger.m_phase, 3);
         EXPECT_EQ(logger.m_itemsDone, 7);
         EXPECT_EQ(logger.m_tickOffset, 8);

@@ -112,14 +112,14 @@ TEST_F(Modelling, ItemsKeepPaceWithTheClock) {
         Modeller().SetSpeed(c.speed);
         HandClock::now = 1000;
         doc.Start();
-        ASSERT_EQ(Modeller().GetState(), 1);
+        ASSERT_EQ(Modeller().GetState(), CjeLoggerState::Running);
         EXPECT_TRUE(global.IsFast());
         TickEvery(c.tick, 1000);
         EXPECT_EQ(doc.GetItemsRecorded(), c.items);
         ASSERT_GE(probe.times.size(), 3u);
         EXPECT_EQ(std::vector<DWORD>(probe.times.begin(), probe.times.begin() + 3), c.firstTimes);
         doc.Stop();
-        EXPECT_EQ(Modeller().GetState(), 0);
+        EXPECT_EQ(Modeller().GetState(), CjeLoggerState::Idle);
         EXPECT_FALSE(global.IsFast());
     }
 }
@@ -142,7 +142,7 @@ TEST_F(Modelling, OddPeriodsAndSpeedsNeitherDivideByZeroNorRunAway) {
     EXPECT_EQ(doc.GetItemsRecorded(), 10);
     TickEvery(5, 100000);
     EXPECT_EQ(doc.GetItemsRecorded(), 50);
-    EXPECT_EQ(Modeller().GetState(), 0);
+    EXPECT_EQ(Modeller().GetState(), CjeLoggerState::Idle);
 
     // A model that does not move makes nothing and gives the monitor no rate.
     SetPeriod(-1000, 100, 1000);
@@ -222,7 +222,7 @@ protected:
             g_calendar = calendarAtEnd;
         HandClock::now = 1000 + 100 * kItems + 100;
         doc.Tick();
-        ASSERT_EQ(Modeller().GetState(), 0);
+        ASSERT_EQ(Modeller().GetState(), CjeLoggerState::Idle);
         ASSERT_EQ(doc.GetItemsRecorded(), kItems);
     }
     struct Pending {

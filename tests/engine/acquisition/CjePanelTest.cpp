@@ -372,12 +372,12 @@ protected:
 };
 
 TEST_F(PanelTiming, SecondControlIsPutBackWhileRecording) {
-    Timer().m_state = 1;
+    Timer().m_state = CjeLoggerState::Running;
     Panel().OnTimingChoice2(1);
     EXPECT_EQ(Timer().m_setup.m_type, 0);
     EXPECT_EQ(Sense(), 0);
     EXPECT_EQ(g_lossQuestions, 0);
-    Timer().m_state = 0;
+    Timer().m_state = CjeLoggerState::Idle;
 }
 
 TEST_F(PanelTiming, SecondControlAsksBeforeLosingData) {

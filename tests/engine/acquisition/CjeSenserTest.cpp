@@ -91,7 +91,7 @@ protected:
             fake.queued.push_back({static_cast<double>(first + i), 0});
     }
     void ExpectStoppedCleanly() {
-        EXPECT_EQ(Senser().GetState(), 0);
+        EXPECT_EQ(Senser().GetState(), CjeLoggerState::Idle);
         EXPECT_FALSE(fake.face.IsBusy());
         EXPECT_FALSE(global.IsFast());
     }
@@ -112,7 +112,7 @@ TEST_F(Sensing, ARecordingWithoutItemLimitThinsItsReadingsAtEachLimit) {
     SetTimespan(101, true, 601);
     ASSERT_EQ(Senser().ItemLimit(), 601);
     doc.Start();
-    ASSERT_EQ(Senser().GetState(), 1);
+    ASSERT_EQ(Senser().GetState(), CjeLoggerState::Running);
     EXPECT_TRUE(fake.face.IsBusy());
 
     QueueRange(0, 601);
@@ -141,7 +141,7 @@ TEST_F(Sensing, ARecordingWithoutItemLimitThinsItsReadingsAtEachLimit) {
     EXPECT_EQ(Analog(0).GetValue(302), 3001);
     EXPECT_EQ(Senser().m_factor, 4);
     EXPECT_EQ(Senser().m_prevFactor, 2);
-    EXPECT_EQ(Senser().GetState(), 1);
+    EXPECT_EQ(Senser().GetState(), CjeLoggerState::Running);
     doc.Stop();
     ExpectStoppedCleanly();
 }
@@ -220,7 +220,7 @@ TEST_F(Sensing, AZeroDelayBeginsOnTheFirstPollAndARefusedBeginStopsTheRun) {
             ExpectStoppedCleanly();
         } else {
             EXPECT_EQ(Senser().GetPhase(), 0);
-            EXPECT_EQ(Senser().GetState(), 1);
+            EXPECT_EQ(Senser().GetState(), CjeLoggerState::Running);
             doc.Stop();
             ExpectStoppedCleanly();
         }
@@ -233,7 +233,7 @@ TEST_F(Sensing, ReadsWithoutNewDataEndThePollQuietlyAndALostLinkKeepsTheItems) {
     doc.Tick();
     EXPECT_EQ(Senser().m_itemsDone, 3);
     doc.Tick();
-    EXPECT_EQ(Senser().GetState(), 1) << "nothing new is no failure";
+    EXPECT_EQ(Senser().GetState(), CjeLoggerState::Running) << "nothing new is no failure";
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(doc.HasData());
     EXPECT_TRUE(doc.IsModified());
@@ -319,7 +319,7 @@ TEST_F(Sensing, SnapshotsAndLiveReadingsKeepTheirPaceAndRecordNothing) {
             SCOPED_TRACE(ticks.size());
             fake.readTimes.clear();
             (doc.*c.start)();
-            ASSERT_NE(Senser().GetState(), 0);
+            ASSERT_NE(Senser().GetState(), CjeLoggerState::Idle);
             EXPECT_TRUE(fake.face.IsBusy());
             const DWORD begin = HandClock::now;
             for (std::size_t i = 0; HandClock::now - begin < 3000; ++i) {
@@ -362,7 +362,7 @@ TEST_F(Sensing, OnlyARunThatChangedTheDataMarksTheDocument) {
         if (c.withData) {
             Queue({5, 6});
             doc.Start();
-            for (int i = 0; i < 100 && Senser().GetState() != 0; ++i) {
+            for (int i = 0; i < 100 && Senser().GetState() != CjeLoggerState::Idle; ++i) {
                 HandClock::now += 10;
                 doc.Tick();
             }
@@ -374,7 +374,7 @@ TEST_F(Sensing, OnlyARunThatChangedTheDataMarksTheDocument) {
             doc.Test();
         else
             doc.Step();
-        ASSERT_NE(Senser().GetState(), 0);
+        ASSERT_NE(Senser().GetState(), CjeLoggerState::Idle);
         for (int i = 0; i < 20; ++i) {
             HandClock::now += 100;
             doc.Tick();
@@ -443,7 +443,7 @@ TEST_F(Sensing, RemoteSetUpTellsHowLoggingWillBegin) {
               u"Logging will begin when the start condition is satisfied.");
     EXPECT_EQ(fake.remote.regime.timespan.itemPeriod, 10);
     EXPECT_EQ(fake.remote.regime.start.enabled, 1);
-    EXPECT_EQ(Senser().GetState(), 0);
+    EXPECT_EQ(Senser().GetState(), CjeLoggerState::Idle);
     EXPECT_FALSE(fake.face.IsBusy());
 }
 
@@ -489,7 +489,7 @@ TEST_F(Sensing, AResetOfTheDocumentEndsARunningRecordingOnTheFace) {
         SCOPED_TRACE(HintNumber(hint));
         fake.calls.clear();
         doc.Start();
-        ASSERT_EQ(Senser().GetState(), 1);
+        ASSERT_EQ(Senser().GetState(), CjeLoggerState::Running);
         doc.UpdateAllViews(nullptr, hint, nullptr);
         EXPECT_EQ(fake.Count(DriverCommand::kTimedStop), 1) << "the interface does not record on";
         ExpectStoppedCleanly();
@@ -497,8 +497,9 @@ TEST_F(Sensing, AResetOfTheDocumentEndsARunningRecordingOnTheFace) {
 }
 
 TEST_F(Sensing, StatusTextsTellTheStateThePhaseAndTheActivity) {
+    using S = CjeLoggerState;
     struct Case {
-        int state;
+        S state;
         int phase;
         bool overlay;
         int scope;
@@ -508,13 +509,17 @@ TEST_F(Sensing, StatusTextsTellTheStateThePhaseAndTheActivity) {
         int activityLamp;
     };
     const Case cases[] = {
-        {0, 0, false, 0, u"Ready", 1, u"Logging", 0},   {1, 0, false, 0, u"Ready", 0, u"Logging", 2},
-        {1, 2, false, 0, u"Trigger", 1, u"Testing", 2}, {1, 3, false, 0, u"Delay", 1, u"Logging", 2},
-        {2, 0, false, 0, u"Ready", 0, u"Logging", 2},   {3, 0, false, 0, u"Ready", 1, u"Testing", 2},
-        {1, 0, true, 0, u"Ready", 0, u"Overlay", 2},    {0, 0, false, 3, u"Ready", 1, u"Scope", 1},
+        {S::Idle, 0, false, 0, u"Ready", 1, u"Logging", 0},
+        {S::Running, 0, false, 0, u"Ready", 0, u"Logging", 2},
+        {S::Running, 2, false, 0, u"Trigger", 1, u"Testing", 2},
+        {S::Running, 3, false, 0, u"Delay", 1, u"Logging", 2},
+        {S::Stepping, 0, false, 0, u"Ready", 0, u"Logging", 2},
+        {S::Testing, 0, false, 0, u"Ready", 1, u"Testing", 2},
+        {S::Running, 0, true, 0, u"Ready", 0, u"Overlay", 2},
+        {S::Idle, 0, false, 3, u"Ready", 1, u"Scope", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.state << " " << c.phase);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.state) << " " << c.phase);
         Senser().m_state = c.state;
         Senser().m_phase = c.phase;
         doc.m_overlay = c.overlay;
@@ -525,7 +530,7 @@ TEST_F(Sensing, StatusTextsTellTheStateThePhaseAndTheActivity) {
         EXPECT_EQ(Senser().GetActivityText(text), c.activityLamp);
         EXPECT_EQ(text, c.activity);
     }
-    Senser().m_state = 0;
+    Senser().m_state = CjeLoggerState::Idle;
     Senser().m_phase = 0;
     doc.m_overlay = false;
     doc.GetScope().m_state = 0;
@@ -642,7 +647,7 @@ TEST_F(Channels, StartingOffersTheInputDialogUntilTheChannelsMatch) {
     fake.editInputs = [](CjeInputs& inputs) { inputs[1].SetSelected(true); };
     doc.Start();
     EXPECT_EQ(fake.inputDialogs, 1);
-    EXPECT_EQ(Senser().GetState(), 1);
+    EXPECT_EQ(Senser().GetState(), CjeLoggerState::Running);
     doc.Stop();
 
     // Giving up ends the start.
@@ -650,7 +655,7 @@ TEST_F(Channels, StartingOffersTheInputDialogUntilTheChannelsMatch) {
     fake.inputsAnswer = false;
     doc.Start();
     EXPECT_EQ(fake.inputDialogs, 2);
-    EXPECT_EQ(Senser().GetState(), 0);
+    EXPECT_EQ(Senser().GetState(), CjeLoggerState::Idle);
     EXPECT_EQ(fake.Count(DriverCommand::kStartLogging), 1);
 }
 
@@ -726,7 +731,7 @@ TEST(SenserArchive, VersionsThreeTwoAndTheOldTimespanForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CjeSenser read;
-        read.m_state = 2;
+        read.m_state = CjeLoggerState::Stepping;
         LoadSenser(read, c.bytes);
         EXPECT_EQ(read.m_start.m_block.enabled, 1);
         EXPECT_EQ(read.m_start.m_block.threshold, 2.5);
@@ -736,7 +741,7 @@ TEST(SenserArchive, VersionsThreeTwoAndTheOldTimespanForm) {
         EXPECT_EQ(read.m_skipCount, c.skip);
         EXPECT_EQ(read.m_delayMs, c.delay);
         EXPECT_EQ(read.m_prevTriggerValue, c.trigger);
-        EXPECT_EQ(read.GetState(), 0) << "a stored run is not resumed";
+        EXPECT_EQ(read.GetState(), CjeLoggerState::Idle) << "a stored run is not resumed";
         if (std::string(c.name) == "3") {
             EXPECT_EQ(StoreSenser(read), v3);
         }

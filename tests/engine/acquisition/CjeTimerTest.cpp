@@ -180,7 +180,7 @@ TEST_F(Timing, ARunRecordsEveryPassageAndSetUpChangesRecomputeTheStoredTimes) {
     Timer().m_setup.m_param.m_distanceAB = 10.0;
     Timer().m_setup.m_param.m_massB = 2.0;
     doc.Start();
-    ASSERT_EQ(Timer().GetState(), 1);
+    ASSERT_EQ(Timer().GetState(), CjeLoggerState::Running);
     EXPECT_TRUE(global.IsFast());
     EXPECT_EQ(face.starts, 1);
     // A then B 0.4 s apart, twice; the gate changes between count for nothing.
@@ -197,7 +197,7 @@ TEST_F(Timing, ARunRecordsEveryPassageAndSetUpChangesRecomputeTheStoredTimes) {
     EXPECT_NEAR(speed->GetValue(0), 0.25, 1e-12);
     EXPECT_NEAR(speed->GetValue(1), 0.5, 1e-12);
     doc.Stop();
-    EXPECT_EQ(Timer().GetState(), 0);
+    EXPECT_EQ(Timer().GetState(), CjeLoggerState::Idle);
     EXPECT_EQ(face.stops, 1);
     EXPECT_FALSE(global.IsFast());
 
@@ -223,7 +223,7 @@ TEST_F(Timing, ARunRecordsEveryPassageAndSetUpChangesRecomputeTheStoredTimes) {
 TEST_F(Timing, ASingleRunRecordsOneCycleUntilStepArmsItAgain) {
     SetUp(kTimingTime, kTimingAtA);
     doc.Step();
-    ASSERT_EQ(Timer().GetState(), 2);
+    ASSERT_EQ(Timer().GetState(), CjeLoggerState::Stepping);
     face.Pass(1, 0.0, 0.1);
     face.Pass(1, 1.0, 1.2);
     Tick();
@@ -234,7 +234,7 @@ TEST_F(Timing, ASingleRunRecordsOneCycleUntilStepArmsItAgain) {
     EXPECT_FALSE(Timer().CanStart());
 
     doc.Step();
-    EXPECT_EQ(Timer().GetState(), 2);
+    EXPECT_EQ(Timer().GetState(), CjeLoggerState::Stepping);
     face.Pass(1, 2.0, 2.3);
     face.Pass(1, 3.0, 3.4);
     Tick();
@@ -244,7 +244,7 @@ TEST_F(Timing, ASingleRunRecordsOneCycleUntilStepArmsItAgain) {
     // Test shows values and records nothing.
     doc.Stop();
     doc.Test();
-    ASSERT_EQ(Timer().GetState(), 3);
+    ASSERT_EQ(Timer().GetState(), CjeLoggerState::Testing);
     face.Pass(1, 5.0, 5.1);
     Tick();
     EXPECT_EQ(doc.GetItemsRecorded(), 0);
@@ -288,7 +288,7 @@ TEST_F(Timing, ParametersAreAskedForOnlyWhenTheMeasurementNeedsThem) {
     face.parameterAnswer = false;
     doc.Start();
     EXPECT_EQ(face.parameterDialogs, 1);
-    EXPECT_EQ(Timer().GetState(), 0);
+    EXPECT_EQ(Timer().GetState(), CjeLoggerState::Idle);
     EXPECT_EQ(face.starts, 0);
 
     CjeTimerParam card;
@@ -296,7 +296,7 @@ TEST_F(Timing, ParametersAreAskedForOnlyWhenTheMeasurementNeedsThem) {
     face.editParam = &card;
     face.parameterAnswer = true;
     doc.Start();
-    EXPECT_EQ(Timer().GetState(), 1);
+    EXPECT_EQ(Timer().GetState(), CjeLoggerState::Running);
     EXPECT_FALSE(Timer().m_setup.m_paramsUnconfirmed);
     EXPECT_EQ(Timer().m_setup.m_param.m_cardLength, 2.0);
     doc.Stop();
@@ -331,7 +331,7 @@ TEST_F(Timing, ALostLinkStopsTheRunAndKeepsTheItems) {
     face.Pass(1, 0.0, 0.1);
     face.endResult = 0x8000 | 6;
     Tick();
-    EXPECT_EQ(Timer().GetState(), 0);
+    EXPECT_EQ(Timer().GetState(), CjeLoggerState::Idle);
     EXPECT_EQ(face.stops, 1);
     EXPECT_EQ(doc.GetItemsRecorded(), 1);
     ASSERT_EQ(boxes.texts.size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(Timing, ALostLinkStopsTheRunAndKeepsTheItems) {
     face.startAnswer = false;
     face.lastResult = 0;
     doc.Start();
-    EXPECT_EQ(Timer().GetState(), 0);
+    EXPECT_EQ(Timer().GetState(), CjeLoggerState::Idle);
     EXPECT_FALSE(global.IsFast());
 }
 
@@ -358,7 +358,7 @@ TEST(TimerArchive, CurrentAndFirstVersionsRead) {
     EXPECT_EQ(back.m_setup.m_quantity, kTimingSpeed);
     EXPECT_EQ(back.m_data.m_recordedCount, 1);
     EXPECT_TRUE(back.m_recordArmed);
-    EXPECT_EQ(back.GetState(), 0);
+    EXPECT_EQ(back.GetState(), CjeLoggerState::Idle);
 
     // The first version kept the raw events between the data and the current datum.
     CjeTimer first;

@@ -131,11 +131,11 @@ protected:
         }
     }
     void RunUntilStopped(DWORD limitMs) {
-        for (DWORD t = 0; t < limitMs && Senser().GetState() != 0; t += 5)
+        for (DWORD t = 0; t < limitMs && Senser().GetState() != CjeLoggerState::Idle; t += 5)
             RunFor(5);
     }
     void ExpectStoppedCleanly() {
-        EXPECT_EQ(Senser().GetState(), 0);
+        EXPECT_EQ(Senser().GetState(), CjeLoggerState::Idle);
         EXPECT_FALSE(face.IsBusy());
         EXPECT_FALSE(global.IsFast());
         EXPECT_TRUE(Senser().CanStart());
@@ -159,7 +159,7 @@ private:
 TEST_F(ExampleRun, ATimedRunRecordsTheExamplesFirstRows) {
     ASSERT_TRUE(Senser().CanStart());
     doc.Start();
-    ASSERT_EQ(Senser().GetState(), 1);
+    ASSERT_EQ(Senser().GetState(), CjeLoggerState::Running);
     EXPECT_FALSE(Senser().CanStart());
     EXPECT_FALSE(Senser().CanTest());
     EXPECT_TRUE(face.IsBusy());
@@ -220,9 +220,10 @@ TEST_F(ExampleRun, TestAndSnapshotShowReadingsAndRecordNothing) {
     struct Case {
         const char* name;
         void (CjeDoc::*command)();
-        int state;
+        CjeLoggerState state;
     };
-    const Case cases[] = {{"test", &CjeDoc::Test, 3}, {"snapshot", &CjeDoc::Step, 2}};
+    const Case cases[] = {{"test", &CjeDoc::Test, CjeLoggerState::Testing},
+                          {"snapshot", &CjeDoc::Step, CjeLoggerState::Stepping}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         face.m_inputs[0].SetValueOnly(-1);

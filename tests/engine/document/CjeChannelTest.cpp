@@ -175,12 +175,12 @@ void CjeReplayCheck(CjeChannelReal& channel) {
     channel.SetLiveValue(31);
     CxxTString text;
     EXPECT_EQ(channel.GetValueText(text), u"7");
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     EXPECT_EQ(channel.GetValueText(text), u"31.0");
     channel.SetName(u"T");
     channel.SetUnits(u"K");
     EXPECT_EQ(channel.GetValueLabel(text), u"T = 31.0 K");
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
     channel.SetDoc(nullptr);
 }
 

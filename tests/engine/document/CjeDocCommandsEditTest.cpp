@@ -401,9 +401,9 @@ TEST_F(EditCommands, TheTimeOriginDialogStartsAtTheCursorOrTheAxisAndShiftsOrCut
 
     // Not while a logger runs, nor for a time channel the mode does not use.
     g_asked.clear();
-    m_doc->GetActiveLogger()->m_state = 1;
+    m_doc->GetActiveLogger()->m_state = CjeLoggerState::Running;
     m_doc->AdjustTimeOrigin();
-    m_doc->GetActiveLogger()->m_state = 0;
+    m_doc->GetActiveLogger()->m_state = CjeLoggerState::Idle;
     time->m_inUse = false;
     m_doc->AdjustTimeOrigin();
     EXPECT_TRUE(g_asked.empty());

@@ -115,13 +115,13 @@ protected:
 TEST_F(Commands, DeleteLastItemClearsTheRunningLoggersItemOrRemovesTheLastOne) {
     Items(3);
     CjeLoggerPart& logger = *m_doc->GetActiveLogger();
-    logger.m_state = 1;
+    logger.m_state = CjeLoggerState::Running;
     logger.m_itemsDone = 3;
     m_doc->DeleteLastItemAny();
     EXPECT_EQ(m_doc->GetItemCount(), 3);
     EXPECT_TRUE(m_owner.Heard(CjeHint::LastLoggerItemDeleted));
 
-    logger.m_state = 0;
+    logger.m_state = CjeLoggerState::Idle;
     m_doc->DeleteLastItemAny();
     EXPECT_EQ(m_doc->GetItemCount(), 2);
     EXPECT_TRUE(m_owner.Heard(CjeHint::LastItemDeleted));
@@ -213,11 +213,11 @@ TEST_F(Commands, GraphDisplayCommandsSendTheirHints) {
 TEST_F(Commands, TheContextMenuIsRefusedWhileALoggerRuns) {
     CjeChannel* time = Time();
     CaaPopupMenu menu;
-    m_doc->GetActiveLogger()->m_state = 2;
+    m_doc->GetActiveLogger()->m_state = CjeLoggerState::Stepping;
     EXPECT_FALSE(m_doc->ShowObjectMenu(&menu, time));
     EXPECT_EQ(m_doc->GetContextChannel(), nullptr);
     EXPECT_EQ(m_owner.menusAsked, 0);
-    m_doc->GetActiveLogger()->m_state = 0;
+    m_doc->GetActiveLogger()->m_state = CjeLoggerState::Idle;
     EXPECT_FALSE(m_doc->ShowObjectMenu(&menu, nullptr));
     EXPECT_EQ(m_owner.menusAsked, 0);
     EXPECT_TRUE(m_doc->ShowObjectMenu(nullptr, time));
@@ -283,11 +283,11 @@ TEST_F(Commands, PauseAndHideExcludeEachOtherAndRunOnlyWhileSensingIdles) {
     EXPECT_TRUE(m_doc->m_hideLogging);
     EXPECT_FALSE(m_doc->m_pauseLogging);
 
-    m_doc->GetActiveLogger()->m_state = 1;
+    m_doc->GetActiveLogger()->m_state = CjeLoggerState::Running;
     EXPECT_FALSE(m_doc->CanToggleLoggingFlags());
     m_doc->ToggleHideLogging();
     EXPECT_TRUE(m_doc->m_hideLogging);
-    m_doc->GetActiveLogger()->m_state = 0;
+    m_doc->GetActiveLogger()->m_state = CjeLoggerState::Idle;
 }
 
 TEST_F(Commands, StartStopAndAxesTextsFollowTheMode) {

@@ -465,13 +465,14 @@ TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
     CjeDoc doc{seams.services, seams.dialogs};
     auto* channel = doc.GetSys()->CreateSOB(5, true);
     struct Case {
-        int state;
+        CjeLoggerState state;
         bool replay;
         CjeHint hint;
         bool marks;
     };
-    for (const Case& c : {Case{1, false, CjeHint::RunningTick, false},
-                          Case{0, true, CjeHint::IdleTick, false}, Case{0, false, CjeHint::IdleTick, true}}) {
+    for (const Case& c : {Case{CjeLoggerState::Running, false, CjeHint::RunningTick, false},
+                          Case{CjeLoggerState::Idle, true, CjeHint::IdleTick, false},
+                          Case{CjeLoggerState::Idle, false, CjeHint::IdleTick, true}}) {
         doc.GetModeller().m_state = c.state;
         doc.GetModeller().m_replayArmed = c.replay;
         doc.m_modified = false;

@@ -101,7 +101,7 @@ TEST_F(ChartWindowScreenshot, HorizontalWhileLogging) {
     engine().SelectLogger();
     CjeLoggerPart* logger = engine().GetActiveLogger();
     ASSERT_NE(logger, nullptr);
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     Chart().GetThrottle().Init(100, 1, true);
     for (int n = 25; n <= 60; ++n) {
         SetItems(n);
@@ -113,7 +113,7 @@ TEST_F(ChartWindowScreenshot, HorizontalWhileLogging) {
     Save("logging", *s);
     const RECT newest = view->Horizontal().GetPositionRect(59);
     EXPECT_GT(CountIn(*s, newest, kShotRed), 20) << "the newest row is shown with its bar";
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
 }
 
 // The print preview of each orientation: the vertical chart on its one page, the horizontal

@@ -105,9 +105,9 @@ TEST_F(CvChartTest, CaptionCommandIsOnlyForTheVerticalChartOutsideLogging) {
     CjeLoggerPart* logger = engine().GetActiveLogger();
     ASSERT_NE(logger, nullptr);
     EXPECT_TRUE(Update(CvChart::kCaptionCommand).enabled);
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     EXPECT_FALSE(Update(CvChart::kCaptionCommand).enabled);
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
     SetVertical(false);
     EXPECT_FALSE(Update(CvChart::kCaptionCommand).enabled);
     SetVertical(true);

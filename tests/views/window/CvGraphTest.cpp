@@ -328,10 +328,10 @@ TEST_F(CvGraphTest, CaptionIsDisabledWhileLoggingAndOtherwiseFollowsTheMouseUnti
     ASSERT_NE(logger, nullptr);
     UpdateRecorder ui;
     ui.m_nID = 33606;
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     view->OnCmdMsg(33606, CN_UPDATE_COMMAND_UI, &ui, nullptr);
     EXPECT_FALSE(ui.enabled);
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
     view->OnCmdMsg(33606, CN_UPDATE_COMMAND_UI, &ui, nullptr);
     EXPECT_TRUE(ui.enabled);
 

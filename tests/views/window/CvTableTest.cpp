@@ -596,7 +596,7 @@ TEST_F(TableView, WhileALoggerRunsHeaderDoubleAndRightClicksDoNothingButRowsSele
         view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(header.x, header.y));
     };
 
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     clickHeaderTwiceAndRight();
     EXPECT_EQ(edits, 0) << "no editor while logging";
     EXPECT_EQ(engine().GetContextChannel(), nullptr) << "no column menu while logging";
@@ -604,7 +604,7 @@ TEST_F(TableView, WhileALoggerRunsHeaderDoubleAndRightClicksDoNothingButRowsSele
     EXPECT_EQ(SelectedItems(), (std::vector<int>{view->Drawing().ItemIndexAtRow(3)}));
 
     // The same clicks with the logger stopped reach the editor and the column's menu.
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
     clickHeaderTwiceAndRight();
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(engine().GetContextChannel(), a);

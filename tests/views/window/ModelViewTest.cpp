@@ -199,9 +199,9 @@ TEST_F(ModelViewTest, CreatingFromTheCreateBar) {
     engine().SelectLogger();
     CjeLoggerPart* logger = engine().GetActiveLogger();
     ASSERT_NE(logger, nullptr);
-    logger->m_state = 1;
+    logger->m_state = CjeLoggerState::Running;
     EXPECT_FALSE(Update(35051).enabled) << "no new objects while a logger runs";
-    logger->m_state = 0;
+    logger->m_state = CjeLoggerState::Idle;
     EXPECT_TRUE(Update(35051).enabled);
 
     Box(14, RECT{10, 10, 60, 50});
