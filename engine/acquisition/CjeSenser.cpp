@@ -905,10 +905,18 @@ bool CjeSenser::PollLive() {
 }
 
 void CjeSenser::EndRun() {
+    // A test or snapshots none of which was stored leave no readings: what the run marked on
+    // its channels (new values for the displays) is nothing the document must keep, so the
+    // idle pass after the stop must not take it in as a change.
+    const bool unchanged = m_doc && !m_doc->IsModified() && !m_doc->HasData();
     ResetState();
     NotifyStopped();
     if (m_doc && m_doc->GetSys())
         m_doc->GetSys()->GetEvaluation().NotifyLoggingEnd(m_doc->GetItemsRecorded());
+    if (unchanged && m_doc->GetSys() && !m_doc->HasData()) {
+        m_doc->GetSys()->GetAll().SetChanged(false);
+        m_doc->m_modified = false;
+    }
 }
 
 void CjeSenser::StopTimed() {

@@ -35,6 +35,7 @@
 #include "core/CxxMemFile.h"
 #include "media/CaaPicDIB.h"
 #include "views/model/CvModelData.h"
+#include "views/model/CvModelVOB.h"
 #include "views/movie/CjeMovie.h"
 #include "views/window/CvGraph.h"
 #include "views/window/CvMovie.h"
@@ -638,7 +639,8 @@ bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
         x && y ? DefinedVariable(sys, u"Distance", u"d", u"m", u"sqrt(x*x+y*y)") : nullptr;
     if (!d)
         return false;
-    if (auto* caption = dynamic_cast<CjeCaption*>(sys.CreateSOB(18, true)))
+    auto* caption = dynamic_cast<CjeCaption*>(sys.CreateSOB(18, true));
+    if (caption)
         caption->m_text = u"A point going round a circle";
     if (auto* modeller = dynamic_cast<CjeModeller*>(&engine.GetModeller()))
         modeller->m_runKind = 1;
@@ -651,11 +653,18 @@ bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
     }
     if (!doc->OpenKindAt(9, false))
         return false;
-    // The Radius box was placed before the formulas brought the time box in beside it, on
-    // the same spot; it goes down the column to the first free place, where it can be seen
-    // and double-clicked.
-    if (auto* boxes = dynamic_cast<CvModelData*>(&engine.GetModelData()))
+    // The Radius box was placed before the Model window brought the time box in on the same
+    // spot. It takes the caption's place, in sight below the time box where it can be
+    // double-clicked, and the caption goes down to the next free place.
+    auto* boxes = dynamic_cast<CvModelData*>(&engine.GetModelData());
+    auto* radiusBox = dynamic_cast<CvModelVOB*>(radius->GetVisual());
+    auto* captionBox = caption ? dynamic_cast<CvModelVOB*>(caption->GetVisual()) : nullptr;
+    if (boxes && radiusBox && captionBox) {
+        radiusBox->SetRectNormalized(captionBox->Rect());
+        boxes->RefitVOB(caption);
+    } else if (boxes) {
         boxes->RefitVOB(radius);
+    }
     if (CMainFrame* main = app.GetMainFrame())
         main->TileViewWindows(nullptr);
     for (CjeSOB* object : std::vector<CjeSOB*>(sys.GetAll().begin(), sys.GetAll().end())) {

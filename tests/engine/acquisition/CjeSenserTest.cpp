@@ -383,6 +383,9 @@ TEST_F(Sensing, OnlyARunThatChangedTheDataMarksTheDocument) {
             doc.Step();
         doc.Stop();
         ExpectStoppedCleanly();
+        // The idle pass after the stop takes in what the objects marked as changed.
+        HandClock::now += 100;
+        doc.Tick();
         EXPECT_EQ(doc.IsModified(), c.modified);
     }
 }
