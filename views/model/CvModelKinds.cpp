@@ -50,13 +50,36 @@ CjeSys* SysOf(CjeSOB* object) {
     return object && object->GetDoc() ? object->GetDoc()->GetSys() : nullptr;
 }
 
-// The objects of the model, copied: a report may change the lists.
-std::vector<CjeSOB*> ModelObjects(CjeSOB* object) {
-    CjeSys* sys = SysOf(object);
-    if (!sys)
-        return {};
-    return std::vector<CjeSOB*>(sys->GetAll().begin(), sys->GetAll().end());
-}
+// The objects of the model as they stood when asked: a report may change the lists, and the
+// list's snapshot of its members stays as it was meanwhile, without a copy for every box.
+class ModelObjects {
+public:
+    explicit ModelObjects(CjeSOB* object) : m_view(MembersOf(object)) {}
+    class Iterator {
+    public:
+        Iterator(const CjeSOBMembers::View& view, std::size_t at) : m_view(view), m_at(at) {}
+        CjeSOB* operator*() const { return m_view[m_at]; }
+        Iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
+
+    private:
+        const CjeSOBMembers::View& m_view;
+        std::size_t m_at;
+    };
+    Iterator begin() const { return Iterator(m_view, 0); }
+    Iterator end() const { return Iterator(m_view, m_view.size()); }
+
+private:
+    static const CjeSOBMembers& MembersOf(CjeSOB* object) {
+        static const CjeSOBMembers none;
+        CjeSys* sys = SysOf(object);
+        return sys ? sys->GetAll().GetMembers() : none;
+    }
+    const CjeSOBMembers::View m_view;
+};
 
 bool RuleActive(CjeSOB* object) {
     if (auto* rule = dynamic_cast<CjeRule*>(object))
@@ -329,12 +352,15 @@ void CvModelVariable::EnumerateLinks(const CvModelLinkFn& report, CjeSOB* as) {
         } else if (other->IsAction()) {
             if (RuleActive(other) && theirs)
                 Report(report, as, other, false, true, false);
-        } else if (IsChannel(other)) {
+        } else {
+            // Channels and constants are reported only where one refers to the other: asked
+            // first, that spares the type test of every other object of the model.
             const int mine = RefersTo(m_object, other);
-            if (theirs || mine)
+            if (!theirs && !mine)
+                continue;
+            if (IsChannel(other))
                 Report(report, as, other, ((theirs | mine) & 0x20) != 0, theirs != 0, mine != 0);
-        } else if (other->GetKind() == 14) {
-            if (RefersTo(m_object, other))
+            else if (other->GetKind() == 14 && mine)
                 Report(report, as, other, true, false, true);
         }
     }

@@ -150,6 +150,8 @@ public:
     // --- look-ups ---
     const_iterator begin() const { return m_members.begin(); }
     const_iterator end() const { return m_members.end(); }
+    // For a snapshot of the members (Members::View) that outlasts changes without a copy.
+    const Members& GetMembers() const { return m_members; }
     int Count() const { return static_cast<int>(m_members.size()); }
     bool IsEmpty() const { return m_members.empty(); }
     bool Contains(const CjeSOB* object) const { return IndexOf(object) >= 0; }
