@@ -82,6 +82,7 @@ bool CjeOrder::IsHidden(int item) const {
 }
 
 void CjeOrder::Clear() {
+    SettlePositionRange();
     m_visibleItems.clear();
     m_sortedItems.clear();
     m_sortedPositionOf.clear();
@@ -194,14 +195,22 @@ void CjeOrder::Rebuild() {
 }
 
 void CjeOrder::UpdateOwnerPositionRange() {
+    m_positionRangeStale = true;
+    SettlePositionRange();
+}
+
+void CjeOrder::SettlePositionRange() const {
+    if (!m_positionRangeStale)
+        return;
+    m_positionRangeStale = false;
     if (!m_channel) {
-        UpdatePositionRange(nullptr, nullptr);
+        m_positionRange = GetPositionRange(nullptr, nullptr);
         return;
     }
     double minimum = kMissingValue;
     double maximum = kMissingValue;
     m_channel->GetDisplayedRange(minimum, maximum);
-    UpdatePositionRange(&minimum, &maximum);
+    m_positionRange = GetPositionRange(&minimum, &maximum);
 }
 
 void CjeOrder::Refresh(int item) {
@@ -228,7 +237,7 @@ void CjeOrder::Refresh(int item) {
     // restores it is left to the next rebuild to notice.
     if (m_identity && m_sortedPositionOf[static_cast<std::size_t>(item)] != item)
         m_identity = false;
-    UpdateOwnerPositionRange();
+    m_positionRangeStale = true;
 }
 
 bool CjeOrder::MoveItem(std::vector<std::int32_t>& order, std::vector<std::int32_t>& positionOf, int item) {
@@ -450,6 +459,7 @@ CjeOrderPositions CjeOrder::GetPositionRange(const double* minimum, const double
 }
 
 int CjeOrder::UpdatePositionRange(const double* minimum, const double* maximum) {
+    m_positionRangeStale = false;
     m_positionRange = GetPositionRange(minimum, maximum);
     return m_positionRange.max;
 }

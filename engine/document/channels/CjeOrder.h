@@ -28,7 +28,10 @@ public:
     // Sorts every item of the owner afresh; valid afterwards. Readers call it only when
     // the order is not valid.
     void Rebuild();
-    void Invalidate() { m_valid = false; }
+    void Invalidate() {
+        SettlePositionRange();
+        m_valid = false;
+    }
     void Clear();
     void Reserve(int count);
     // One item's value was set or the item was appended: moves it to its place with a
@@ -44,7 +47,12 @@ public:
     int GetSortedCount() const { return static_cast<int>(m_sortedItems.size()); }
     const std::vector<std::int32_t>& GetSortedItems() const { return m_sortedItems; }
     const std::vector<std::int32_t>& GetVisibleItems() const { return m_visibleItems; }
-    const CjeOrderPositions& GetPositionRangeStored() const { return m_positionRange; }
+    // Worked out when read after items were appended or moved: a recording appends far more
+    // items than anything reads the range.
+    const CjeOrderPositions& GetPositionRangeStored() const {
+        SettlePositionRange();
+        return m_positionRange;
+    }
     // The visible position of an item, -1 when hidden or outside.
     int VisiblePositionOf(int item) const;
 
@@ -78,13 +86,16 @@ private:
     int FirstReaching(double x) const;
     bool IsHidden(int item) const;
     void UpdateOwnerPositionRange();
+    // The range of the owner's displayed values, when an item refresh left it to be worked out.
+    void SettlePositionRange() const;
 
     std::vector<std::int32_t> m_visibleItems;
     std::vector<std::int32_t> m_sortedItems;
     std::vector<std::int32_t> m_sortedPositionOf;
     std::vector<std::int32_t> m_visiblePositionOf;
     bool m_ascending = true;
-    CjeOrderPositions m_positionRange;
+    mutable CjeOrderPositions m_positionRange;
+    mutable bool m_positionRangeStale = false;
     bool m_identity = false;
     bool m_valid = false;
 };

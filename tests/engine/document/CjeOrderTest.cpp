@@ -250,6 +250,35 @@ TEST(CjeOrder, IncrementalStepsMatchAFreshRebuild) {
     }
 }
 
+// Appends leave the positions of the displayed range to be worked out when read: read after
+// many appends, after the range moved, or after the order was let go, they are those of the
+// values at the last append, counted by hand.
+TEST(CjeOrder, DisplayedPositionsReadAfterAppendsCountTheAppendedValues) {
+    CjeChannelReal channel;
+    channel.GetScale().SetRange(CjeMinMaxReal(10, 19.5));
+    channel.Reserve(100);
+    channel.GetValidOrder();
+    const auto append = [&](int item) {
+        channel.Truncate(item + 1);
+        channel.SetLive(item * 0.5); // 0, 0.5, ... rising: positions are items
+        channel.AddItem(item);
+    };
+    for (int i = 0; i < 40; ++i)
+        append(i);
+    ASSERT_TRUE(channel.GetOrder().IsValid());
+    EXPECT_EQ(channel.GetOrder().GetPositionRangeStored().min, 20); // 10 is item 20
+    EXPECT_EQ(channel.GetOrder().GetPositionRangeStored().max, 39);
+    channel.GetScale().SetRange(CjeMinMaxReal(2, 3));
+    channel.RefreshShownRange();
+    EXPECT_EQ(channel.GetOrder().GetPositionRangeStored().min, 4);
+    EXPECT_EQ(channel.GetOrder().GetPositionRangeStored().max, 6);
+    for (int i = 40; i < 44; ++i)
+        append(i);
+    channel.GetOrder().Invalidate();
+    EXPECT_EQ(channel.GetOrder().GetPositionRangeStored().min, 4);
+    EXPECT_EQ(channel.GetOrder().GetPositionRangeStored().max, 6);
+}
+
 TEST(CjeOrder, WholesaleChangesLeaveTheOrderToBeRebuilt) {
     CjeChannelReal channel;
     Fill(channel, {5, 4, 3, 2});
