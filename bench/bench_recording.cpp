@@ -1,15 +1,20 @@
-// A recording of four sensor channels through the program's per-item path: the interface's
-// readings set as its driver sets them, then the sensing logger's item (the sample's
-// notifications, the progress shown in the status bar's progress control, the item recorded
-// by CjeDoc::RecordItem, the monitor's start notice), against appending the same values to
-// four plain vectors, at 10 k and 100 k items. A recording must keep its pace however long
-// it already is: the last tenth of a recording of 1 M items against its own first tenth.
+// A recording of four sensor channels through the program's path: each item's readings
+// set on the interface as its driver sets them and taken as the logger takes them, then the
+// tick's items handed to the sensing logger as one block (the progress shown in the status
+// bar's progress control, the items recorded by the document, the parts' note), against
+// appending the same values to four plain vectors, at 10 k and 100 k items. A tick takes
+// what the driver delivered since the last one: the shipped example driver records at
+// 10 ms at the fastest and the program polls every 5 ms while it records, so one item per
+// tick is the common case; 5 is a 1 ms driver's tick and 50 a tick half a second late.
+// A recording must keep its pace however long it already is: the last tenth of a recording
+// of 1 M items against its own first tenth.
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/analysis/CjeAnalysis.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/objects/CjeReadings.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocParts.h"
@@ -28,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,7 +96,7 @@ struct Tenths {
     double whole = 0;
 };
 
-Tenths RecordOnce(int items) {
+Tenths RecordOnce(int items, int blockItems) {
     CjeInterface layer;
     CjeFace& face = layer.m_face;
     face.m_inputs.resize(kChannels);
@@ -114,23 +120,35 @@ Tenths RecordOnce(int items) {
     senser.BeginRecording(0);
     const int tenth = std::max(1, items / 10);
     Tenths t;
+    CjeReadings frame;
+    CjeReadingsBlock block;
     const double start = upex_bench::WallSeconds();
     double mark = start;
-    for (int item = 0; item < items; ++item) {
+    for (int item = 0; item < items;) {
         if (item == tenth)
             t.first = upex_bench::WallSeconds() - mark;
         else if (item == items - tenth)
             mark = upex_bench::WallSeconds();
-        // The driver's poll leaves the inputs' current readings on the face.
-        for (int c = 0; c < kChannels; ++c)
-            face.m_inputs[static_cast<std::size_t>(c)].SetValueOnly(Reading(c, item));
-        if (!senser.AppendSensingItem())
+        const int end = std::min(items, item + blockItems);
+        block.Clear();
+        for (; item < end; ++item) {
+            // The driver's read leaves the inputs' readings on the face; the logger takes
+            // them as the item's frame.
+            for (int c = 0; c < kChannels; ++c)
+                face.m_inputs[static_cast<std::size_t>(c)].SetValueOnly(Reading(c, item));
+            frame.values.clear();
+            for (const CjeInput& input : face.m_inputs)
+                frame.values.push_back(input.GetValue());
+            block.Append(frame);
+        }
+        if (!senser.AppendSensingItems(block))
             return {};
     }
     const double end = upex_bench::WallSeconds();
     t.last = end - mark;
     t.whole = end - start;
-    if (doc->GetItemCount() != items || channels[0]->GetValue(items - 1) != Reading(0, items - 1))
+    if (doc->GetItemCount() != items || channels[0]->GetValue(items - 1) != Reading(0, items - 1) ||
+        channels[3]->GetValue(items / 2) != Reading(3, items / 2))
         return {};
     return t;
 }
@@ -138,8 +156,9 @@ Tenths RecordOnce(int items) {
 // The whole recording against the peer.
 void RecordingProject(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
+    const int blockItems = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        const Tenths t = RecordOnce(items);
+        const Tenths t = RecordOnce(items, blockItems);
         if (t.whole <= 0) {
             state.SkipWithError("the recording failed");
             return;
@@ -169,7 +188,7 @@ void RecordingPeer(benchmark::State& state) {
 // recording is the same recording while it was short.
 void LastTenthProject(benchmark::State& state) {
     for (auto _ : state) {
-        const Tenths t = RecordOnce(1000000);
+        const Tenths t = RecordOnce(1000000, 1);
         if (t.last <= 0) {
             state.SkipWithError("the recording failed");
             return;
@@ -181,7 +200,7 @@ void LastTenthProject(benchmark::State& state) {
 
 void LastTenthPeer(benchmark::State& state) {
     for (auto _ : state) {
-        const Tenths t = RecordOnce(1000000);
+        const Tenths t = RecordOnce(1000000, 1);
         if (t.first <= 0) {
             state.SkipWithError("the recording failed");
             return;
@@ -192,26 +211,24 @@ void LastTenthPeer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(RecordingProject)
-    ->Name("Recording10kx4/project")
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(RecordingPeer)
-    ->Name("Recording10kx4/peer")
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(RecordingProject)
-    ->Name("Recording100kx4/project")
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(RecordingPeer)
-    ->Name("Recording100kx4/peer")
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+// Project and peer side by side for each length and block, so that they run alternately.
+void RegisterRecordings() {
+    for (const int items : {10000, 100000}) {
+        for (const int blockItems : {1, 5, 50}) {
+            const std::string row =
+                "Recording" + std::to_string(items / 1000) + "kx4/block" + std::to_string(blockItems);
+            benchmark::RegisterBenchmark((row + "/project").c_str(), RecordingProject)
+                ->Args({items, blockItems})
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark((row + "/peer").c_str(), RecordingPeer)
+                ->Args({items, blockItems})
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+        }
+    }
+}
+
 BENCHMARK(LastTenthProject)
     ->Name("RecordingLastTenth/project")
     ->Unit(benchmark::kMillisecond)
@@ -224,5 +241,6 @@ BENCHMARK(LastTenthPeer)
     ->Iterations(1);
 
 int main(int argc, char** argv) {
+    RegisterRecordings();
     return upex_bench::RunWindowBenchmarks(argc, argv, nullptr, &RegisterEngineAcquisitionClasses);
 }

@@ -22,6 +22,7 @@
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -710,22 +711,46 @@ bool CjeSenser::BeginRecordingChecked() {
 }
 
 bool CjeSenser::AppendSensingItem() {
+    CjeReadingsBlock one;
+    one.Append(ReadFace());
+    return AppendSensingItems(one);
+}
+
+bool CjeSenser::AppendSensingItems(const CjeReadingsBlock& frames) {
     if (!m_doc || !m_doc->GetSys())
         return false;
-    CjeSOBList& evaluation = m_doc->GetSys()->GetEvaluation();
+    const int count = frames.Count();
+    if (count == 0)
+        return true;
     m_lastItemTick = timeGetTime();
-    evaluation.NotifySensingSample(m_itemsDone, ReadFace());
-    CjeLoggerHostOf(m_doc).SetProgress(*m_doc, m_itemsDone, 0, ItemLimit() - 1);
-    if (!m_doc->RecordItem(m_itemsDone))
+    const int limit = ItemLimit();
+    // A run knows how many items it can hold: the room for them is made at its first item,
+    // not grown and moved as it goes. Where that much cannot be had, it grows as it goes.
+    // (The document keeps room for one item more than it holds.)
+    if (m_itemsDone == 0 && limit > 0 && limit < INT_MAX)
+        m_doc->Reserve(limit + 1, 1);
+    CjeLoggerHostOf(m_doc).SetProgress(*m_doc, m_itemsDone + count - 1, 0, limit - 1);
+    if (!m_doc->RecordSensedItems(m_itemsDone, frames))
         return false;
-    evaluation.NotifyMonitorStart();
     const CjeLoggerPart* active = m_doc->GetActiveLogger();
     if (!active || !active->IsReplayArmed()) {
         m_doc->m_modified = true;
         m_doc->m_hasData = true;
     }
-    ++m_itemsDone;
+    m_itemsDone += count;
     return true;
+}
+
+bool CjeSenser::FlushPending() {
+    if (m_pending.Count() == 0)
+        return true;
+    const bool ok = AppendSensingItems(m_pending);
+    m_pending.Clear();
+    if (!ok) {
+        CjeGlobal::ReportOutOfMemory();
+        StopTimed();
+    }
+    return ok;
 }
 
 void CjeSenser::ShowPreTriggerReading() {
@@ -747,9 +772,15 @@ bool CjeSenser::PollTimed() {
             return BeginRecordingChecked();
         return true;
     }
+    // The items this poll reads go down as one block when it ends, or before anything that
+    // needs them in the document: the parts and views then hear of them once.
+    m_pending.Clear();
     while (TickDifference(t0, timeGetTime()) < kPollBudgetMs) {
         if (!face->ReadSensingData()) {
-            if ((LastResult() & DriverResult::kFailure) == 0)
+            const bool failed = (LastResult() & DriverResult::kFailure) != 0;
+            if (!FlushPending())
+                return false;
+            if (!failed)
                 return true;
             StopTimed();
             CjeGlobal::ReportLinkLost();
@@ -779,7 +810,9 @@ bool CjeSenser::PollTimed() {
             if (m_skipCount < m_factor)
                 continue;
             m_skipCount = 0;
-            if (m_itemsDone == ItemLimit()) {
+            if (m_itemsDone + m_pending.Count() == ItemLimit()) {
+                if (!FlushPending())
+                    return false;
                 m_doc->CompactRecording();
                 m_itemsDone = (m_itemsDone + 1) / 2;
                 m_prevFactor = m_factor;
@@ -788,13 +821,15 @@ bool CjeSenser::PollTimed() {
                 m_doc->SetItemCount(m_itemsDone);
             }
         }
-        if (!AppendSensingItem()) {
-            CjeGlobal::ReportOutOfMemory();
-            StopTimed();
+        const CjeReadings& frame = ReadFace();
+        if (!m_pending.Fits(frame) && !FlushPending())
             return false;
-        }
+        m_pending.Append(frame);
+        const int done = m_itemsDone + m_pending.Count();
         if (noLimit) {
-            if (m_itemsDone == ItemLimit()) {
+            if (done == ItemLimit()) {
+                if (!FlushPending())
+                    return false;
                 CjeChannelTime* time = TimeChannelOf(m_doc);
                 if (!time || !time->CanCompact()) {
                     StopTimed();
@@ -806,12 +841,14 @@ bool CjeSenser::PollTimed() {
                 m_skipCount =
                     static_cast<std::int32_t>((static_cast<long long>(ItemLimit() - 1) * f) % (2LL * f));
             }
-        } else if (block && m_itemsDone == block->items) {
+        } else if (block && done == block->items) {
+            if (!FlushPending())
+                return false;
             StopTimed();
             return true;
         }
     }
-    return true;
+    return FlushPending();
 }
 
 bool CjeSenser::PollSnapshot() {

@@ -72,7 +72,11 @@ public:
     void FillRemoteRecord(LoggingRegimeRecord& record);
     void BeginRecording(int source);
     bool BeginRecordingChecked();
+    // One item from the face's current readings.
     bool AppendSensingItem();
+    // The frames as the run's next items, at once: the progress moved once, the document's
+    // items recorded and the run's marks set. False when the document could not take them.
+    bool AppendSensingItems(const CjeReadingsBlock& frames);
     void ShowPreTriggerReading();
     bool PollTimed();
     bool PollSnapshot();
@@ -99,6 +103,10 @@ private:
     // that goes down with each sensing item.
     const CjeReadings& ReadFace();
     CjeReadings m_readings;
+    // The items one poll of a timed run read, recorded together when the poll ends or
+    // before anything that needs them in the document.
+    CjeReadingsBlock m_pending;
+    bool FlushPending();
     // The stop shared by the three states: the face's stop has run.
     void EndRun();
     // The state's begin event on every member of the evaluation list.

@@ -356,8 +356,10 @@ void CvChart::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
         return;
     case CjeHint::ItemOverwrite:
     case CjeHint::ItemRecorded:
+        // A block of items recorded in one tick comes as one note.
         if (note.HasItem())
-            AddDirty(note.Item(), hint == CjeHint::ItemRecorded);
+            for (int item = note.FirstItem(); item <= note.Item(); ++item)
+                AddDirty(item, hint == CjeHint::ItemRecorded);
         return;
     case CjeHint::CompactBegin:
         return;

@@ -244,8 +244,10 @@ void CvGraph::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
         return;
     case CjeHint::ItemOverwrite:
     case CjeHint::ItemRecorded:
+        // A block of items recorded in one tick comes as one note.
         if (note.HasItem())
-            NoteItem(note.Item(), hint == CjeHint::ItemRecorded);
+            for (int item = note.FirstItem(); item <= note.Item(); ++item)
+                NoteItem(item, hint == CjeHint::ItemRecorded);
         return;
     case CjeHint::CompactBegin:
         return;

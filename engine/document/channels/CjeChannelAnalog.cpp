@@ -7,8 +7,10 @@
 #include "engine/document/parts/CjeDocServices.h"
 #include "resources/resource.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,20 @@ void CjeChannelAnalog::SenseSampleAlone(int item, const CjeReadings& readings) {
     CjeChannel::BeginSample();
     SensingItem(item, readings);
     CjeChannel::EndSample();
+}
+
+void CjeChannelAnalog::SenseBlock(int first, int end, const CjeReadingsBlock& readings) {
+    // One column for every channel of the block in turn: kept between blocks, as a
+    // recording takes one block per tick.
+    thread_local std::vector<double> column;
+    column.resize(static_cast<std::size_t>(std::max(end - first, 0)));
+    for (int i = first; i < end; ++i) {
+        double value = kMissingValue;
+        if (!readings.ValueOf(i - first, m_input, value))
+            value = kMissingValue;
+        column[static_cast<std::size_t>(i - first)] = value;
+    }
+    StoreBlock(first, end, column.data());
 }
 
 void CjeChannelAnalog::SensingItemSnapshot(int item, const CjeReadings& readings) {

@@ -44,6 +44,9 @@ public:
     // Its value comes from its own input alone, and nothing of it is computed from others.
     bool SensesAlone() const override { return true; }
     void SenseSampleAlone(int item, const CjeReadings& readings) override;
+    // A block of a timed recording: its input's column of the frames, stored at once.
+    bool PrepareSenseBlock(int, int) override { return true; }
+    void SenseBlock(int first, int end, const CjeReadingsBlock& readings) override;
     void BeginReplay(int item) override;
     void ClearItemValue(int item) override;
     int CompareOrder(CjeChannel* other) override;

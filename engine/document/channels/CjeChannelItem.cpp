@@ -163,6 +163,18 @@ void CjeChannelItem::RecalculateBlock(int first, int end) {
     StoreBlock(first, end, values.data());
 }
 
+bool CjeChannelItem::PrepareSenseBlock(int, int) {
+    return CanRecalculateBlock();
+}
+
+void CjeChannelItem::SenseBlock(int first, int end, const CjeReadingsBlock&) {
+    thread_local std::vector<double> values;
+    values.clear();
+    for (int i = first; i < end; ++i)
+        values.push_back(GetValue(i));
+    StoreBlock(first, end, values.data());
+}
+
 bool CjeChannelItem::FormatValueAs(CxxTString& text, double value, bool scaled,
                                    const CjeValueWording& wording) {
     if (IsMissing(value)) {

@@ -26,6 +26,9 @@ public:
     bool CanRecalculateBlock() override;
     bool PrepareRecalculateBlock(int first, int end) override;
     void RecalculateBlock(int first, int end) override;
+    // A block of a timed recording: each item's number, as the recalculation has it.
+    bool PrepareSenseBlock(int first, int end) override;
+    void SenseBlock(int first, int end, const CjeReadingsBlock& readings) override;
 
     void ClearItems() override;
     void Reserve(int count) override;

@@ -189,6 +189,33 @@ void CjeChannelTime::SensingItemTimed(int item, const CjeReadings&) {
     StepLiveValue(ToAxisUnit(m_liveTime));
 }
 
+bool CjeChannelTime::PrepareSenseBlock(int, int) {
+    // Only the class whose timed item is the one above.
+    return typeid(*this) == typeid(CjeChannelTime);
+}
+
+void CjeChannelTime::SenseBlock(int first, int end, const CjeReadingsBlock&) {
+    if (end <= first)
+        return;
+    thread_local std::vector<double> values;
+    values.resize(static_cast<std::size_t>(end - first));
+    // What SensingItemTimed and AddItem do for each item, the time base first.
+    for (int i = first; i < end; ++i) {
+        const std::int64_t tick = static_cast<std::int64_t>(i) * m_timeBase.m_period;
+        if (tick > INT32_MAX || tick <= INT32_MIN) {
+            m_liveTick = INT32_MIN;
+            m_liveTime = kMissingValue;
+            values[static_cast<std::size_t>(i - first)] = kMissingValue;
+        } else {
+            m_liveTick = static_cast<std::int32_t>(tick);
+            m_liveTime = static_cast<double>(tick);
+            values[static_cast<std::size_t>(i - first)] = ToAxisUnit(m_liveTime);
+        }
+        m_timeBase.SetAt(i, m_liveTick, m_liveTime);
+    }
+    StoreBlock(first, end, values.data());
+}
+
 void CjeChannelTime::SensingItemSnapshot(int, const CjeReadings&) {
     CjeLoggerPart* logger = m_doc ? m_doc->GetActiveLogger() : nullptr;
     m_liveTick = logger ? logger->GetLastItemTick() : 0;

@@ -35,6 +35,9 @@ public:
     void BeginSensingSnapshot(int item) override;
     void SensingItemTimed(int item, const CjeReadings& readings) override;
     void SensingItemSnapshot(int item, const CjeReadings& readings) override;
+    // A block of a timed recording: the grid's times of its items.
+    bool PrepareSenseBlock(int first, int end) override;
+    void SenseBlock(int first, int end, const CjeReadingsBlock& readings) override;
     void ModelItem(int item) override;
     void ReplayItem(int item) override;
 

@@ -17,3 +17,51 @@ struct CjeReadings {
         return true;
     }
 };
+
+// The frames of several moments, one after another: what one tick of a timed recording read
+// from the driver, recorded as one block of items. Every frame of a block has the width of
+// the first; the logger starts a new block when the interface's inputs change in number.
+class CjeReadingsBlock {
+public:
+    int Count() const { return m_count; }
+    int Width() const { return m_width; }
+    bool Fits(const CjeReadings& frame) const {
+        return m_count == 0 || frame.values.size() == static_cast<std::size_t>(m_width);
+    }
+    // False, appending nothing, for a frame of another width than the block's.
+    bool Append(const CjeReadings& frame) {
+        if (!Fits(frame))
+            return false;
+        m_width = static_cast<int>(frame.values.size());
+        m_values.insert(m_values.end(), frame.values.begin(), frame.values.end());
+        ++m_count;
+        return true;
+    }
+    void Clear() {
+        m_values.clear();
+        m_count = 0;
+        m_width = 0;
+    }
+    // The frame's reading of that input; false where the frame holds none, as
+    // CjeReadings::ValueOf.
+    bool ValueOf(int frame, int input, double& value) const {
+        if (frame < 0 || frame >= m_count || input < 0 || input >= m_width)
+            return false;
+        value = m_values[static_cast<std::size_t>(frame) * static_cast<std::size_t>(m_width) +
+                         static_cast<std::size_t>(input)];
+        return true;
+    }
+    // One frame as its own readings, for the objects that take a block item by item.
+    void FrameAt(int frame, CjeReadings& out) const {
+        out.values.clear();
+        if (frame < 0 || frame >= m_count)
+            return;
+        const auto begin = m_values.begin() + static_cast<std::ptrdiff_t>(frame) * m_width;
+        out.values.assign(begin, begin + m_width);
+    }
+
+private:
+    std::vector<double> m_values;
+    int m_count = 0;
+    int m_width = 0;
+};

@@ -6,6 +6,7 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/objects/CjeReadings.h"
 #include "engine/document/objects/CjeSOBList.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/objects/CjeSysNamer.h"
@@ -483,6 +484,18 @@ bool CjeSOB::PrepareRecalculateBlock(int, int) {
 void CjeSOB::RecalculateBlock(int first, int end) {
     for (int i = first; i < end; ++i) {
         RecalculateItem(i);
+        AddItem(i);
+        SaveMonitorValues();
+    }
+}
+bool CjeSOB::PrepareSenseBlock(int, int) {
+    return false;
+}
+void CjeSOB::SenseBlock(int first, int end, const CjeReadingsBlock& readings) {
+    CjeReadings frame;
+    for (int i = first; i < end; ++i) {
+        readings.FrameAt(i - first, frame);
+        SenseSampleAlone(i, frame);
         AddItem(i);
         SaveMonitorValues();
     }

@@ -16,6 +16,7 @@ class CjeChannel;
 class CjeDoc;
 class CjeSOBList;
 struct CjeReadings;
+class CjeReadingsBlock;
 class CjeSOBNamer;
 class CjeSobSobMap;
 class CjeVisualObject;
@@ -151,6 +152,15 @@ public:
     // Leaves the object as the item loop (RecalculateItem, AddItem, SaveMonitorValues for
     // each item) would. Called only after Prepare answered true for the same block.
     virtual void RecalculateBlock(int first, int end);
+    // A timed recording takes the items one tick read as a block where every object of the
+    // evaluation list can: an object that answers true here depends, for items first to
+    // end - 1, on nothing but itself and the readings, so that it can take all of them at
+    // once. Asked once per block, before any object takes it.
+    virtual bool PrepareSenseBlock(int first, int end);
+    // Leaves the object as the item loop (the sample's parts, AddItem, SaveMonitorValues
+    // for each item) would; frame i of the readings is item first + i. Called only after
+    // Prepare answered true for the same block.
+    virtual void SenseBlock(int first, int end, const CjeReadingsBlock& readings);
     // Whether a kind code read from a file fits the class; a kind its class cannot be
     // would file the object into another kind's lists.
     virtual bool AcceptsKind(int kind) const;

@@ -11,12 +11,14 @@
 #include "engine/document/parts/CjeDocServices.h"
 #include "engine/document/parts/CjeNotes.h"
 #include "engine/document/parts/CjeSave.h"
+#include "engine/document/objects/CjeReadings.h"
 #include "engine/document/settings/CjeOption.h"
 #include "engine/document/objects/CjeSys.h"
 #include "platform/system/Clock.h"
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -410,6 +412,74 @@ bool CjeDoc::RecordItem(int n) {
         ok = false;
     }
     UpdateAllViews(CjeHintNote{CjeHint::ItemRecorded, this, CjeHintItem{n}});
+    return ok;
+}
+
+bool CjeDoc::RecordSensedItems(int first, const CjeReadingsBlock& readings) {
+    const int count = readings.Count();
+    if (first < 0 || count > INT_MAX - first)
+        return false;
+    if (count == 0)
+        return true;
+    const int end = first + count;
+    if (first == 0) {
+        m_sys->SetStartDateNow();
+        if (m_owner)
+            m_owner->UpdateAllViews(nullptr, CjeHint::RecordingBegins, nullptr);
+        else
+            DispatchHint(nullptr, CjeHint::RecordingBegins, nullptr);
+    }
+    if (first < m_itemCount)
+        UpdateAllViews(
+            CjeHintNote{CjeHint::ItemOverwrite, this, CjeHintItem{std::min(end, m_itemCount) - 1, first}});
+    CjeSOBList& evaluation = m_sys->GetEvaluation();
+    // Taken once per block, kept between blocks: a recording asks for it every tick.
+    thread_local std::vector<CjeSOB*> objects;
+    objects.assign(evaluation.begin(), evaluation.end());
+    const bool whole = std::all_of(objects.begin(), objects.end(),
+                                   [&](CjeSOB* o) { return o->PrepareSenseBlock(first, end); });
+    int recorded = first;
+    bool ok = true;
+    if (whole) {
+        ok = EnsureItemCount(end);
+        if (ok) {
+            try {
+                for (int i = first; i < end; ++i)
+                    m_activeLogger->GetDatum(i);
+                for (CjeSOB* o : objects)
+                    o->SenseBlock(first, end, readings);
+                recorded = end;
+            } catch (...) {
+                ok = false;
+            }
+        }
+    } else {
+        CjeReadings frame;
+        for (int i = first; i < end && ok; ++i) {
+            readings.FrameAt(i - first, frame);
+            evaluation.NotifySensingSample(i, frame);
+            ok = EnsureItemCount(i + 1);
+            if (!ok)
+                break;
+            try {
+                m_activeLogger->GetDatum(i);
+                evaluation.AddItemAll(i);
+                recorded = i + 1;
+            } catch (...) {
+                ok = false;
+            }
+            evaluation.NotifyMonitorStart();
+        }
+    }
+    if (recorded > first) {
+        m_itemsRecorded = std::max(m_itemsRecorded, recorded);
+        // A recorded reading is data and a change, unless a replay plays it back.
+        if (!IsReplaying()) {
+            m_hasData = true;
+            m_modified = true;
+        }
+        UpdateAllViews(CjeHintNote{CjeHint::ItemRecorded, this, CjeHintItem{recorded - 1, first}});
+    }
     return ok;
 }
 

@@ -17,6 +17,7 @@
 class CjeChannel;
 class CjeDocDialogs;
 class CjeDocServices;
+class CjeReadingsBlock;
 class CjeSOBList;
 class CjeSobSobMap;
 class CjeSys;
@@ -59,6 +60,12 @@ public:
 
     // --- recording ---
     bool RecordItem(int n);
+    // A timed recording's items from `first` on, one for each frame of the readings, as one
+    // tick of the recording read them: every object of the evaluation list takes the whole
+    // block at once where all can, else the items go one by one as the sample's broadcasts
+    // and RecordItem would have them. The parts and views hear one note for the block.
+    // False when the room for them could not be had: the items before the failing one stay.
+    bool RecordSensedItems(int first, const CjeReadingsBlock& readings);
     // Non-zero while a recalculation walks the items, a new number for every run: what it
     // computed for earlier items stays as it is until the run ends.
     static unsigned RunningRecalcPass();

@@ -171,9 +171,12 @@ struct CjeModeChange {
     bool veto = false;
 };
 
-// Hints 101 and 102: the item being overwritten or just recorded.
+// Hints 101 and 102: the item being overwritten or just recorded. A recording that takes
+// the items of one tick at once sends one note for them: `first` is then the block's first
+// item and `index` its last.
 struct CjeHintItem {
     int index = 0;
+    int first = -1;
 };
 
 // Hint 45: the cursor's old and new position.
@@ -238,6 +241,13 @@ struct CjeHintNote {
         return item ? item->index : -1;
     }
     bool HasItem() const { return std::holds_alternative<CjeHintItem>(payload); }
+    // The first item of the note's items (Item() is the last); -1 when it carries none.
+    int FirstItem() const {
+        const auto* item = std::get_if<CjeHintItem>(&payload);
+        if (!item)
+            return -1;
+        return item->first >= 0 && item->first <= item->index ? item->first : item->index;
+    }
     CjeModeChange* ModeChange() const { return Get<CjeModeChange*>(); }
     const CjeCursorMove* CursorMove() const { return Get<const CjeCursorMove*>(); }
     const CjeVariableDrawn* VariableDrawn() const { return Get<const CjeVariableDrawn*>(); }
