@@ -263,7 +263,7 @@ void CMainFrame::OnDrawMenu() {
 void CMainFrame::OnUpdateDrawMenu(CCmdUI* pCmdUI) {
     CVexloraDoc* doc = GetCurrentDocument();
     CjeDoc* engine = doc ? &doc->GetEngineDoc() : nullptr;
-    pCmdUI->Enable(engine && !(engine->GetMode() != 0 && engine->GetItemCount() <= 0));
+    pCmdUI->Enable(engine && !(engine->GetMode() != CjeDocMode::Sensing && engine->GetItemCount() <= 0));
     pCmdUI->SetCheck(engine && engine->GetCursor().GetToolMode() == kVariableDrawing ? 1 : 0);
 }
 

@@ -361,7 +361,7 @@ bool CVexloraApp::AnyLoggerBusy() const {
 bool CVexloraApp::AnyDocumentSensing() const {
     bool sensing = false;
     ForEachDocument([&](CVexloraDoc& doc) {
-        sensing = doc.GetEngineDoc().GetMode() == 0;
+        sensing = doc.GetEngineDoc().GetMode() == CjeDocMode::Sensing;
         return !sensing;
     });
     return sensing;
@@ -371,7 +371,8 @@ bool CVexloraApp::NoDocumentInLoggerState1() const {
     bool none = true;
     ForEachDocument([&](CVexloraDoc& doc) {
         CjeLoggerPart* logger = doc.GetEngineDoc().GetActiveLogger();
-        if (doc.GetEngineDoc().GetMode() == 0 && logger && logger->GetState() == CjeLoggerState::Running)
+        if (doc.GetEngineDoc().GetMode() == CjeDocMode::Sensing && logger &&
+            logger->GetState() == CjeLoggerState::Running)
             none = false;
         return none;
     });

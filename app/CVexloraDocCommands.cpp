@@ -99,7 +99,7 @@ bool IdleNotReplaying(CVexloraDoc& d) {
     return IsIdle(d) && !Replaying(d);
 }
 
-int Mode(CVexloraDoc& d) {
+CjeDocMode Mode(CVexloraDoc& d) {
     return Engine(d).GetMode();
 }
 
@@ -431,9 +431,10 @@ void RunWindowCommand(CVexloraDoc& d, UINT id) {
 
 void UpdateMode(CVexloraDoc& d, UINT id, HubState& s) {
     s.enabled = IsIdle(d);
-    const int mode = Mode(d);
-    const int wanted = id == 32828 ? 0 : id == 32829 ? 1 : 2;
-    s.checked = mode == wanted;
+    const CjeDocMode wanted = id == 32828   ? CjeDocMode::Sensing
+                              : id == 32829 ? CjeDocMode::Timing
+                                            : CjeDocMode::Modelling;
+    s.checked = Mode(d) == wanted;
 }
 
 void UpdateStart(CVexloraDoc& d, UINT, HubState& s) {
@@ -472,24 +473,24 @@ void RunRemote(CVexloraDoc& d, UINT) {
 }
 
 void UpdateRemote(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IdleNotReplaying(d) && Mode(d) == 0 && InterfaceCan(2);
+    s.enabled = IdleNotReplaying(d) && Mode(d) == CjeDocMode::Sensing && InterfaceCan(2);
 }
 
 void UpdateLoggingFlag(CVexloraDoc& d, UINT id, HubState& s) {
     CjeDoc& e = Engine(d);
     s.enabled = e.CanToggleLoggingFlags();
-    s.checked = Mode(d) == 0 && (id == 32834 ? e.m_pauseLogging : e.m_hideLogging);
+    s.checked = Mode(d) == CjeDocMode::Sensing && (id == 32834 ? e.m_pauseLogging : e.m_hideLogging);
 }
 
 void UpdateOverlay(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IdleNotReplaying(d) && Mode(d) == 0;
-    s.checked = Mode(d) == 0 && Engine(d).m_overlay;
+    s.enabled = IdleNotReplaying(d) && Mode(d) == CjeDocMode::Sensing;
+    s.checked = Mode(d) == CjeDocMode::Sensing && Engine(d).m_overlay;
 }
 
 void UpdateSensingSetup(CVexloraDoc& d, UINT id, HubState& s) {
-    s.enabled = IdleNotReplaying(d) && Mode(d) == 0;
+    s.enabled = IdleNotReplaying(d) && Mode(d) == CjeDocMode::Sensing;
     CjeSenser* senser = Senser(d);
-    if (senser && Mode(d) == 0) {
+    if (senser && Mode(d) == CjeDocMode::Sensing) {
         if (id == 32821)
             s.checked = senser->m_start.m_block.enabled != 0;
         else if (id == 32822)
@@ -570,7 +571,7 @@ void RunTimerGates(CVexloraDoc& d, UINT id) {
 }
 
 void UpdateTimerSetup(CVexloraDoc& d, UINT id, HubState& s) {
-    s.enabled = IdleNotReplaying(d) && Mode(d) == 1;
+    s.enabled = IdleNotReplaying(d) && Mode(d) == CjeDocMode::Timing;
     CjeTimer* timer = Timer(d);
     if (!timer)
         return;
@@ -581,14 +582,14 @@ void UpdateTimerSetup(CVexloraDoc& d, UINT id, HubState& s) {
 }
 
 void UpdateSensingIdle(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IdleNotReplaying(d) && Mode(d) == 0;
+    s.enabled = IdleNotReplaying(d) && Mode(d) == CjeDocMode::Sensing;
 }
 
 // --- scope -----------------------------------------------------------------------------------------
 
 void UpdateScope(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = Mode(d) == 0 && IdleNotReplaying(d);
-    s.checked = Mode(d) == 0 && ScopeState(d) >= 1;
+    s.enabled = Mode(d) == CjeDocMode::Sensing && IdleNotReplaying(d);
+    s.checked = Mode(d) == CjeDocMode::Sensing && ScopeState(d) >= 1;
 }
 
 void RunSpace(CVexloraDoc& d, UINT) {
@@ -607,7 +608,7 @@ bool GeneratorShown(CVexloraDoc& d) {
 
 void RunGenerator(CVexloraDoc& d, UINT) {
     CjeScope* scope = Scope(d);
-    if (!scope || Mode(d) != 0 || !IdleNotReplaying(d))
+    if (!scope || Mode(d) != CjeDocMode::Sensing || !IdleNotReplaying(d))
         return;
     CjeScopeSGFunction settings = scope->m_generator.GetFunction();
     if (scope->GetState() >= 1 && GeneratorShown(d)) {
@@ -623,7 +624,7 @@ void RunGenerator(CVexloraDoc& d, UINT) {
 
 void UpdateGenerator(CVexloraDoc& d, UINT id, HubState& s) {
     UpdateScope(d, id, s);
-    s.checked = Mode(d) == 0 && ScopeState(d) >= 1 && GeneratorShown(d);
+    s.checked = Mode(d) == CjeDocMode::Sensing && ScopeState(d) >= 1 && GeneratorShown(d);
 }
 
 void UpdateScopeReady(CVexloraDoc& d, UINT, HubState& s) {
@@ -681,16 +682,17 @@ void UpdateCopyData(CVexloraDoc& d, UINT, HubState& s) {
 // --- the table ------------------------------------------------------------------------------------
 
 void UpdateDeleteSelection(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IsIdle(d) || Mode(d) == 1;
+    s.enabled = IsIdle(d) || Mode(d) == CjeDocMode::Timing;
 }
 
 void UpdateDeleteLast(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IsIdle(d) || Mode(d) == 1 || (Mode(d) == 0 && LoggerState(d) == CjeLoggerState::Stepping);
+    s.enabled = IsIdle(d) || Mode(d) == CjeDocMode::Timing ||
+                (Mode(d) == CjeDocMode::Sensing && LoggerState(d) == CjeLoggerState::Stepping);
 }
 
 void UpdateDeleteCalculated(CVexloraDoc& d, UINT, HubState& s) {
     CjeDoc& e = Engine(d);
-    s.enabled = IsIdle(d) && (Mode(d) == 2 || Mode(d) == 3) && (e.m_recalcAsk || !e.m_recalcDone);
+    s.enabled = IsIdle(d) && IsModellingDocMode(Mode(d)) && (e.m_recalcAsk || !e.m_recalcDone);
 }
 
 void UpdateAdjustTimeOrigin(CVexloraDoc& d, UINT, HubState& s) {
@@ -706,7 +708,7 @@ void UpdateUseTime(CVexloraDoc& d, UINT, HubState& s) {
 }
 
 void UpdateDraw(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = Mode(d) == 0 || Engine(d).GetItemCount() > 0;
+    s.enabled = Mode(d) == CjeDocMode::Sensing || Engine(d).GetItemCount() > 0;
     const CjeCursor* cursor = Cursor(d);
     s.checked = cursor && cursor->toolMode == kToolVariable;
 }
@@ -1106,7 +1108,7 @@ int PaneCountOfLayout(int layout) {
 
 void CVexloraDoc::CollectScope() {
     CjeScope* scope = Scope(*this);
-    if (!scope || Mode(*this) != 0 || !IdleNotReplaying(*this))
+    if (!scope || Mode(*this) != CjeDocMode::Sensing || !IdleNotReplaying(*this))
         return;
     if (scope->GetState() >= 1)
         scope->Reset();

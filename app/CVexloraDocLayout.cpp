@@ -499,8 +499,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     const bool withMovie = moviePart && moviePart->m_currentMovie;
     // A model document likewise brings back the Model window it was saved with: a model is
     // built and run there, and a model sample opened from the chooser shows it at once.
-    const int mode = GetEngineDoc().m_mode;
-    const bool modelling = mode == 2 || mode == 3;
+    const bool modelling = IsModellingDocMode(GetEngineDoc().m_mode);
     auto restores = [withMovie, modelling](int kind) {
         return IsGenericWindowKind(kind) || (kind == 12 && withMovie) || (kind == 9 && modelling);
     };

@@ -43,15 +43,15 @@ void CVexloraPlate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL 
     if (!bMakeVisible || !doc || !dynamic_cast<CcfJSM*>(pFrame))
         return;
     switch (doc->GetEngineDoc().GetMode()) {
-    case 1:
+    case CjeDocMode::Timing:
         doc->OpenTableAt(true, nullptr);
         break;
-    case 2:
+    case CjeDocMode::Modelling:
         doc->OpenChartAt(true, nullptr);
         doc->OpenTableAt(true, nullptr);
         break;
-    case 0:
-    case 3:
+    case CjeDocMode::Sensing:
+    case CjeDocMode::ModellingStored:
         doc->OpenGraphAt(true, nullptr);
         break;
     default:

@@ -11,7 +11,7 @@ bool CbarStatusDocSource::HasDocument() const {
 
 int CbarStatusDocSource::GetLoggingMode() const {
     CjeDoc* doc = GetCurrentEngineDoc();
-    return doc ? doc->GetMode() : -1;
+    return doc ? DocModeNumber(doc->GetMode()) : -1;
 }
 
 int CbarStatusDocSource::GetScopeState() const {

@@ -226,7 +226,7 @@ struct ModelDocument {
         StartEngine();
         UseLanguage(seams.services);
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
-        doc->m_mode = 2;
+        doc->m_mode = CjeDocMode::Modelling;
         doc->SelectLogger();
         auto* time = dynamic_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel());
         if (!time)

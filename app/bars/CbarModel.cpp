@@ -24,7 +24,7 @@ constexpr int kSpeedMax = 10;
 constexpr int kSpeedMiddle = 5;
 
 bool Modelling(const CjeDoc& doc) {
-    return doc.GetMode() == 2 || doc.GetMode() == 3;
+    return IsModellingDocMode(doc.GetMode());
 }
 
 bool LoggerIdle(const CjeDoc& doc) {

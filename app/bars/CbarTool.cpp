@@ -314,7 +314,7 @@ void CbarTool::OnContextMenu(CWnd* pWnd, CPoint pos) {
         second = 33504;
         break;
     case kAxes:
-        if (CjeDoc* engine = m_site.CurrentDocument(); engine && engine->GetMode() == 0)
+        if (CjeDoc* engine = m_site.CurrentDocument(); engine && engine->GetMode() == CjeDocMode::Sensing)
             second = 32823;
         break;
     default:

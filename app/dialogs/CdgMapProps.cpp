@@ -416,11 +416,11 @@ bool CdgMapTime::UnitsEditable() const {
 bool CdgMapTime::ShowsCount() const {
     CjeChannel* channel = m_editor->Channel();
     CjeDoc* doc = channel ? channel->GetDoc() : nullptr;
-    if (!doc || doc->GetMode() == 0)
+    if (!doc || doc->GetMode() == CjeDocMode::Sensing)
         return true;
     // A model run that stores its items runs for the time channel's count of increments;
     // one shown live has no end for them to set.
-    if (doc->GetMode() == 2 || doc->GetMode() == 3) {
+    if (IsModellingDocMode(doc->GetMode())) {
         const auto* modeller = dynamic_cast<const CjeModeller*>(&doc->GetModeller());
         return modeller && modeller->m_runKind != 0;
     }

@@ -52,7 +52,7 @@ CxxDynamic& CjeModeller::Creator() {
 }
 
 bool CjeModeller::IsModellingMode() const {
-    return m_doc && (m_doc->GetMode() == 2 || m_doc->GetMode() == 3);
+    return m_doc && IsModellingDocMode(m_doc->GetMode());
 }
 
 int CjeModeller::ModelObjectItems() const {

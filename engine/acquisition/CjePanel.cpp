@@ -311,7 +311,7 @@ void CjePanel::GetButtonState(ButtonState& record) {
     record.fill(0);
     if (!m_doc)
         return;
-    record[0] = m_doc->GetMode() == 1 ? 1 : 0;
+    record[0] = m_doc->GetMode() == CjeDocMode::Timing ? 1 : 0;
     if (CjeCursor* cursor = Cursor())
         record[10] = cursor->position.ctrlKey ? 1 : 0;
 }
@@ -321,8 +321,8 @@ void CjePanel::GetButtonState(ButtonState& record) {
 bool CjePanel::GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip) {
     prompt.clear();
     tip.clear();
-    const int mode = m_doc ? m_doc->GetMode() : 0;
-    const bool modelling = mode == 2 || mode == 3;
+    const CjeDocMode mode = m_doc ? m_doc->GetMode() : CjeDocMode::Sensing;
+    const bool modelling = IsModellingDocMode(mode);
     auto table = [&](unsigned id) {
         Split(Text(id), prompt, tip);
         return true;
@@ -331,7 +331,7 @@ bool CjePanel::GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip) 
     case 32869:
     case 32870: {
         const bool lamp = command == 32870;
-        if (mode == 0) {
+        if (mode == CjeDocMode::Sensing) {
             auto* senser = m_doc ? dynamic_cast<CjeLogger*>(&m_doc->GetSenser()) : nullptr;
             const bool output =
                 senser && senser->GetState() != CjeLoggerState::Idle && senser->IsControlActive();
@@ -339,20 +339,20 @@ bool CjePanel::GetButtonTexts(int command, CxxTString& prompt, CxxTString& tip) 
                 return table(lamp ? IDS_PANEL_OUTPUT_LAMP : IDS_PANEL_OUTPUT);
             return table(lamp ? IDS_PANEL_READY_LOGGING_LAMP : IDS_PANEL_READY_LOGGING);
         }
-        if (mode == 1)
+        if (mode == CjeDocMode::Timing)
             return table(lamp ? IDS_PANEL_READY_TIMING_LAMP : IDS_PANEL_READY_TIMING);
         return table(lamp ? IDS_PANEL_READY_RUNNING_LAMP : IDS_PANEL_READY_RUNNING);
     }
     case 32771:
     case 32772: {
         const bool start = command == 32771;
-        if (mode == 0) {
+        if (mode == CjeDocMode::Sensing) {
             const bool scope = m_doc && m_doc->GetScope().GetState() > 0;
             if (scope)
                 return table(start ? IDS_PANEL_START_SCOPE : IDS_PANEL_CANCEL_SCOPE);
             return table(start ? IDS_PANEL_START_LOGGING : IDS_PANEL_STOP_LOGGING);
         }
-        if (mode == 1)
+        if (mode == CjeDocMode::Timing)
             return table(start ? IDS_PANEL_START_TIMING : IDS_PANEL_STOP_TIMING);
         return table(start ? IDS_PANEL_START_MODEL : IDS_PANEL_STOP_MODEL);
     }

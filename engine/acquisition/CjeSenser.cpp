@@ -141,7 +141,7 @@ void CjeSenser::Serialize(CxxArchive& ar) {
 }
 
 bool CjeSenser::IsSensingMode() const {
-    return m_doc && m_doc->GetMode() == 0;
+    return m_doc && m_doc->GetMode() == CjeDocMode::Sensing;
 }
 
 void CjeSenser::OnUpdate(const CjeHintNote& note) {

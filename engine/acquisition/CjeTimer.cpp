@@ -142,7 +142,7 @@ void CjeTimer::OnUpdate(const CjeHintNote& note) {
 }
 
 bool CjeTimer::IsTimingMode() const {
-    return m_doc && m_doc->GetMode() == 1;
+    return m_doc && m_doc->GetMode() == CjeDocMode::Timing;
 }
 
 CjeTimer* CjeGetTimer(CjeDoc* doc) {

@@ -675,7 +675,7 @@ TEST_F(AppStart, TheSetUpDialogsAnswerTheLoggingMenuAndTheRuns) {
     // The new document behind the chooser, switched to sensing.
     frame->SendMessage(WM_COMMAND, ID_MODE_SENSING);
     ASSERT_NE(GetCurrentDocument(), nullptr);
-    ASSERT_EQ(GetCurrentDocument()->GetEngineDoc().GetMode(), 0);
+    ASSERT_EQ(GetCurrentDocument()->GetEngineDoc().GetMode(), CjeDocMode::Sensing);
     const struct {
         UINT command;
         const char* dialog;

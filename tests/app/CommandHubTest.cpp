@@ -247,7 +247,7 @@ TEST_F(CommandHub, PromptsFollowTheLoggingMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " command " << c.command);
-        Engine().m_mode = c.mode;
+        Engine().m_mode = static_cast<CjeDocMode>(c.mode);
         CxxTString text;
         ASSERT_TRUE(doc->GetCommandPrompt(c.command, text));
         EXPECT_EQ(text, CxxMessages().GetText(c.text));
@@ -268,7 +268,7 @@ TEST_F(CommandHub, PauseLoggingAndHideClearEachOtherOnlyInSensing) {
     EXPECT_FALSE(Shown(32835).checked);
 
     Command(32829);
-    EXPECT_EQ(Engine().GetMode(), 1);
+    EXPECT_EQ(Engine().GetMode(), CjeDocMode::Timing);
     EXPECT_FALSE(Shown(32834).enabled);
     EXPECT_FALSE(Shown(32835).enabled);
     EXPECT_FALSE(Shown(32834).checked);
@@ -279,13 +279,13 @@ TEST_F(CommandHub, ModeCommandsChangeTheOpenDocumentsMode) {
     ASSERT_EQ(untitled, 1);
     Command(32831);
     EXPECT_EQ(GetCurrentDocument(), doc);
-    EXPECT_EQ(Engine().GetMode(), 2);
+    EXPECT_EQ(Engine().GetMode(), CjeDocMode::Modelling);
     EXPECT_TRUE(Shown(32830).checked);
     EXPECT_TRUE(Shown(32831).checked);
     EXPECT_FALSE(Shown(32828).checked);
     Command(32828);
     EXPECT_EQ(GetCurrentDocument(), doc);
-    EXPECT_EQ(Engine().GetMode(), 0);
+    EXPECT_EQ(Engine().GetMode(), CjeDocMode::Sensing);
     EXPECT_TRUE(Shown(32828).checked);
     // A run holds the mode.
     ActiveLogger()->SetState(CjeLoggerState::Running);
@@ -344,12 +344,12 @@ TEST_F(CommandHub, AVetoedModeCommandKeepsTheModeAndTheDocument) {
     for (UINT id : {32829u, 32830u, 32831u}) {
         Command(id);
         EXPECT_EQ(GetCurrentDocument(), doc) << id;
-        EXPECT_EQ(Engine().GetMode(), 0) << id;
+        EXPECT_EQ(Engine().GetMode(), CjeDocMode::Sensing) << id;
         EXPECT_TRUE(Shown(32828).checked) << id;
     }
     doc->RemoveView(&view);
     Command(32829);
-    EXPECT_EQ(Engine().GetMode(), 1);
+    EXPECT_EQ(Engine().GetMode(), CjeDocMode::Timing);
 }
 
 // The control panel's nudge buttons step the cursor themselves while held: the bar's update

@@ -59,7 +59,7 @@ TEST_F(DocumentLife, ANewDocumentOpensTheWindowsOfItsModeTiled) {
         SCOPED_TRACE(c.mode);
         CVexloraDoc* doc = NewDocument(c.mode);
         ASSERT_NE(doc, nullptr);
-        EXPECT_EQ(doc->GetEngineDoc().GetMode(), c.mode);
+        EXPECT_EQ(DocModeNumber(doc->GetEngineDoc().GetMode()), c.mode);
         EXPECT_EQ(OpenKinds(doc), c.kinds);
         EXPECT_TRUE(doc->m_currentLayout.m_tiled);
         EXPECT_FALSE(doc->GetPathName().size());
@@ -171,7 +171,7 @@ TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
     EXPECT_EQ(app.DocServices().DocumentMode(), 1);
     CVexloraDoc* timing = GetCurrentDocument();
     ASSERT_NE(timing, nullptr);
-    EXPECT_EQ(timing->GetEngineDoc().GetMode(), 1);
+    EXPECT_EQ(timing->GetEngineDoc().GetMode(), CjeDocMode::Timing);
     EXPECT_EQ(OpenKinds(timing), std::vector<int>{8});
 }
 

@@ -33,7 +33,7 @@ TEST_F(RemoteLogging, IsOfferedOnlyByAnInterfaceThatLogsOnItsOwn) {
     ActiveLogger()->ArmReplay();
     EXPECT_FALSE(Shown(33621).enabled);
     ActiveLogger()->CancelReplay();
-    doc->GetEngineDoc().SetLoggerMode(1);
+    doc->GetEngineDoc().SetLoggerMode(CjeDocMode::Timing);
     EXPECT_FALSE(Shown(33621).enabled);
 }
 

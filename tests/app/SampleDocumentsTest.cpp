@@ -128,7 +128,7 @@ TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
         EXPECT_TRUE(doc->IsGraphVisible());
 
         CjeDoc& engine = doc->GetEngineDoc();
-        EXPECT_EQ(engine.GetMode(), 0);
+        EXPECT_EQ(engine.GetMode(), CjeDocMode::Sensing);
         const int items = static_cast<int>(recording.rows.size());
         EXPECT_EQ(engine.GetItemCount(), items);
         EXPECT_EQ(engine.GetItemsRecorded(), items);
@@ -231,7 +231,7 @@ TEST_F(SampleDocuments, TheNewSetUpsOpenEmptyInTheirModesReadyToRecord) {
         EXPECT_FALSE(doc->IsModified());
         EXPECT_TRUE(doc->GetPathName().empty()) << "a shipped file is saved under a name of the user's";
         CjeDoc& engine = doc->GetEngineDoc();
-        EXPECT_EQ(engine.GetMode(), c.mode);
+        EXPECT_EQ(DocModeNumber(engine.GetMode()), c.mode);
         EXPECT_EQ(engine.GetItemsRecorded(), 0);
         EXPECT_FALSE(engine.HasData());
         ExpectModelLayout(DataFolder() + "New/" + c.name + ".jsm", engine);
@@ -308,7 +308,7 @@ TEST_F(SampleDocuments, TheSampleModelOpensInTheModelWindowWithItsBoxes) {
     CVexloraDoc* doc = Open(path);
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages.front());
-    EXPECT_EQ(doc->GetEngineDoc().GetMode(), 2);
+    EXPECT_EQ(doc->GetEngineDoc().GetMode(), CjeDocMode::Modelling);
     ExpectModelLayout(path, doc->GetEngineDoc());
     // The radius, the three variables and the caption each have a box.
     auto* model = dynamic_cast<CvModelData*>(&doc->GetEngineDoc().GetModelData());

@@ -67,7 +67,7 @@ TEST_F(WelcomeWizard, CloseOnAnyPageEndsTheChain) {
     Wizard().Run(33658);
     EXPECT_EQ(pagesShown, std::vector<UINT>{33658});
     ASSERT_NE(GetCurrentDocument(), nullptr);
-    EXPECT_EQ(GetCurrentEngineDoc()->GetMode(), 1);
+    EXPECT_EQ(GetCurrentEngineDoc()->GetMode(), CjeDocMode::Timing);
 }
 
 TEST_F(WelcomeWizard, LoggingAsksToSaveAModifiedDocumentAndCancelShowsThePageAgain) {
@@ -79,7 +79,7 @@ TEST_F(WelcomeWizard, LoggingAsksToSaveAModifiedDocumentAndCancelShowsThePageAga
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ((std::vector<UINT>{33650, 33650}), pagesShown);
     EXPECT_EQ(GetCurrentDocument(), doc);
-    EXPECT_EQ(doc->GetEngineDoc().GetMode(), 1);
+    EXPECT_EQ(doc->GetEngineDoc().GetMode(), CjeDocMode::Timing);
 
     // Agreed this time: a sensing document and its page.
     pagesShown.clear();
@@ -88,7 +88,7 @@ TEST_F(WelcomeWizard, LoggingAsksToSaveAModifiedDocumentAndCancelShowsThePageAga
     Wizard().Run(33650);
     EXPECT_EQ((std::vector<UINT>{33650, 33654}), pagesShown);
     ASSERT_NE(GetCurrentDocument(), nullptr);
-    EXPECT_EQ(GetCurrentEngineDoc()->GetMode(), 0);
+    EXPECT_EQ(GetCurrentEngineDoc()->GetMode(), CjeDocMode::Sensing);
 }
 
 // The page over a document the wizard made runs modally, so no idle update reaches the frame
@@ -109,7 +109,7 @@ TEST_F(WelcomeWizard, TheModePaneNamesTheModeOfTheDocumentThePageShowsOver) {
         return page == 33650 ? 33654 : 2;
     };
     Wizard().Run(33650);
-    ASSERT_EQ(GetCurrentEngineDoc()->GetMode(), 0);
+    ASSERT_EQ(GetCurrentEngineDoc()->GetMode(), CjeDocMode::Sensing);
     EXPECT_EQ(shown, CxxMessages().GetText(IDS_MODE_SENSING));
 }
 

@@ -212,7 +212,7 @@ TEST_F(WindowLayout, AModelDocumentBringsBackItsModelWindow) {
     CaaWins layout = LayoutFrom(client);
     layout.m_wins.push_back(
         Record(9, RECT{client.left + 10, client.top + 10, client.left + 310, client.top + 210}));
-    doc->GetEngineDoc().m_mode = 2;
+    doc->GetEngineDoc().m_mode = CjeDocMode::Modelling;
     doc->RestoreLayout(layout);
     AfxPumpWaitingMessages();
     EXPECT_NE(doc->FindFrameOfKind(9), nullptr) << "modelling: the Model window opens";

@@ -275,7 +275,7 @@ std::unique_ptr<CjeValueWindow> RecordingDocDialogs::OpenValueSetter(CjeDialog& 
 }
 
 CjeChannelTime* PaceModelTime(CjeDoc& doc, int items) {
-    doc.m_mode = 2;
+    doc.m_mode = CjeDocMode::Modelling;
     doc.SelectLogger();
     auto* time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
     if (!time)

@@ -222,8 +222,7 @@ void CjeChannelItem::ApplyFiguresToScale(CjeScale& scale) {
 
 void CjeChannelItem::UpdateModelPicture() {
     bool enabled = true;
-    const int mode = m_doc ? m_doc->GetMode() : 0;
-    if ((mode == 2 || mode == 3) && m_doc && m_doc->GetSys()) {
+    if (m_doc && IsModellingDocMode(m_doc->GetMode()) && m_doc->GetSys()) {
         int flags = 0;
         enabled = m_doc->GetSys()->FindReferenceTarget(this, 1, flags) != 0;
     }

@@ -74,7 +74,7 @@ void CjeChannelTime::Serialize(CxxArchive& ar) {
 }
 
 bool CjeChannelTime::CanRemove() {
-    return m_doc && m_doc->GetMode() != 0 && !HasItems();
+    return m_doc && m_doc->GetMode() != CjeDocMode::Sensing && !HasItems();
 }
 
 int CjeChannelTime::GetBitmapId() {
@@ -446,7 +446,8 @@ bool CjeChannelTime::CanCompact() {
 }
 
 void CjeChannelTime::NormaliseAfterLoad() {
-    if (!m_doc || m_doc->GetMode() != 0 || !m_inUse || m_timeBase.m_explicit || !m_timeBase.m_tickMode)
+    if (!m_doc || m_doc->GetMode() != CjeDocMode::Sensing || !m_inUse || m_timeBase.m_explicit ||
+        !m_timeBase.m_tickMode)
         return;
     TimespanBlock& b = m_timespan.m_block;
     if (b.itemPeriod == 0 || m_span.step != b.itemPeriod)

@@ -490,7 +490,7 @@ unsigned CjeDoc::RunningRecalcPass() {
 void CjeDoc::Recalculate(bool askToRun) {
     if (m_recalcSuspended)
         return;
-    if (m_mode == 2 && m_activeLogger->GetState() == CjeLoggerState::Idle) {
+    if (m_mode == CjeDocMode::Modelling && m_activeLogger->GetState() == CjeLoggerState::Idle) {
         if (m_recalcAsk && !m_recalcDontAsk) {
             m_recalcAsk = false;
             CjeRecalcAnswers answers;
@@ -506,7 +506,7 @@ void CjeDoc::Recalculate(bool askToRun) {
             return;
         }
     }
-    if (m_mode == 0) {
+    if (m_mode == CjeDocMode::Sensing) {
         CjeChannel* time = m_sys->GetTimeChannel();
         if (m_itemCount == 0 && time)
             SetItemCount(time->GetTimespanItemCount());
@@ -583,14 +583,14 @@ void CjeDoc::CompactRecording() {
 
 void CjeDoc::SelectLogger() {
     switch (m_mode) {
-    case 0:
+    case CjeDocMode::Sensing:
         m_activeLogger = m_senser.get();
         break;
-    case 1:
+    case CjeDocMode::Timing:
         m_activeLogger = m_timer.get();
         break;
-    case 2:
-    case 3:
+    case CjeDocMode::Modelling:
+    case CjeDocMode::ModellingStored:
         m_activeLogger = m_modeller.get();
         break;
     default:
@@ -600,9 +600,10 @@ void CjeDoc::SelectLogger() {
         m_activeLogger = m_modeller.get();
 }
 
-bool CjeDoc::SetLoggerMode(int newMode) {
+bool CjeDoc::SetLoggerMode(CjeDocMode newMode) {
     // A mode without a logger would leave the active logger and the mode disagreeing.
-    if (newMode < 0 || newMode > 3)
+    CjeDocMode known;
+    if (!DocModeFromNumber(DocModeNumber(newMode), known))
         return false;
     StopLoggers();
     CjeModeChange change{m_mode, newMode, false};
@@ -614,7 +615,7 @@ bool CjeDoc::SetLoggerMode(int newMode) {
     SelectLogger();
     m_modified = true;
     UpdateAllViews(nullptr, CjeHint::ModeChanged, &change);
-    m_services.SetDocumentMode(m_mode);
+    m_services.SetDocumentMode(DocModeNumber(m_mode));
     return true;
 }
 
@@ -827,9 +828,9 @@ void CjeDoc::ClearForCalibrationChange() {
 }
 
 bool CjeDoc::InitNewDocument() {
-    m_mode = m_services.DocumentMode();
-    if (m_mode < 0 || m_mode > 3)
-        m_mode = 2;
+    // A remembered number that names no mode starts a modelling document.
+    if (!DocModeFromNumber(m_services.DocumentMode(), m_mode))
+        m_mode = CjeDocMode::Modelling;
     SelectLogger();
     if (!m_sys->HasItemAndTime() || !PrepareLoggers())
         return false;

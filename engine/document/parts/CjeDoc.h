@@ -74,7 +74,7 @@ public:
 
     // --- mode and loggers ---
     void SelectLogger();
-    bool SetLoggerMode(int newMode);
+    bool SetLoggerMode(CjeDocMode newMode);
     bool PrepareLoggers();
     void ForwardHintToLoggers(const CjeHintNote& note);
     void StopLoggers();
@@ -269,7 +269,7 @@ public:
     }
 
     // --- fields ---
-    int GetMode() const { return m_mode; }
+    CjeDocMode GetMode() const { return m_mode; }
     int GetCapacity() const { return m_capacity; }
     int GetItemCount() const { return m_itemCount; }
     int GetItemsRecorded() const { return m_itemsRecorded; }
@@ -289,7 +289,7 @@ public:
     void SetPauseLogging(bool on);
     void SetHideLogging(bool on);
 
-    std::int32_t m_mode = 2;
+    CjeDocMode m_mode = CjeDocMode::Modelling;
     bool m_reservedFlagA = false;
     bool m_reservedFlagB = false;
     bool m_overlay = false;

@@ -204,8 +204,9 @@ void CjeDoc::ExchangeOwn(CxxArchive& ar, int level, int version) {
         if (owner != m_owner)
             ar.Fail(CxxArchive::kErrorFormat);
     }
-    ar.Exchange(m_mode);
-    if (ar.IsLoading() && (m_mode < 0 || m_mode > 3))
+    std::int32_t mode = DocModeNumber(m_mode);
+    ar.Exchange(mode);
+    if (ar.IsLoading() && !DocModeFromNumber(mode, m_mode))
         ar.Fail(CxxArchive::kErrorFormat);
     ar.Exchange(m_reservedFlagA);
     ar.Exchange(m_reservedFlagB);

@@ -157,7 +157,7 @@ void CjeDoc::NotifyTableChanged() {
 // --- logging switches ---
 
 bool CjeDoc::CanToggleLoggingFlags() const {
-    return m_mode == 0 && !IsLoggerRunning();
+    return m_mode == CjeDocMode::Sensing && !IsLoggerRunning();
 }
 
 bool CjeDoc::CanToggleOverlay() const {
@@ -335,7 +335,7 @@ void CjeDoc::ShowTimeChannel() {
 }
 
 void CjeDoc::DeleteCalculatedData() {
-    if (IsLoggerRunning() || (m_mode != 2 && m_mode != 3))
+    if (IsLoggerRunning() || (m_mode != CjeDocMode::Modelling && m_mode != CjeDocMode::ModellingStored))
         return;
     if (!m_recalcAsk && m_recalcDone)
         return;
@@ -448,10 +448,10 @@ bool CjeDoc::GetCommandText(int command, CxxTString& text) const {
     if (command == 32824 || command == 32825) {
         const bool start = command == 32824;
         switch (m_mode) {
-        case 0:
+        case CjeDocMode::Sensing:
             id = start ? IDS_START_LOGGING_PROMPT : IDS_STOP_LOGGING_PROMPT;
             break;
-        case 1:
+        case CjeDocMode::Timing:
             id = start ? IDS_START_TIMING_PROMPT : IDS_STOP_TIMING_PROMPT;
             break;
         default:
@@ -459,7 +459,7 @@ bool CjeDoc::GetCommandText(int command, CxxTString& text) const {
             break;
         }
     } else if (command == 33627) {
-        id = m_mode == 0 ? IDS_AXES_SENSING_PROMPT : IDS_AXES_CHANGE_PROMPT;
+        id = m_mode == CjeDocMode::Sensing ? IDS_AXES_SENSING_PROMPT : IDS_AXES_CHANGE_PROMPT;
     } else {
         return false;
     }

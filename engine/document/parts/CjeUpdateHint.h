@@ -4,6 +4,8 @@
 // by number): never renumber.
 #pragma once
 
+#include "engine/document/parts/CjeDocMode.h"
+
 #include <cstddef>
 #include <variant>
 
@@ -166,8 +168,8 @@ constexpr int HintNumber(CjeHint hint) {
 
 // Hints 25, 26 and 27: the mode before and after; a receiver of 25 may veto the change.
 struct CjeModeChange {
-    int oldMode = 0;
-    int newMode = 0;
+    CjeDocMode oldMode = CjeDocMode::Sensing;
+    CjeDocMode newMode = CjeDocMode::Sensing;
     bool veto = false;
 };
 

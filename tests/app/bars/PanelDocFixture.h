@@ -58,7 +58,7 @@ protected:
         seams.services.variableTexts = &CjeDescTextV::Make;
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         doc->SetOwner(&owner);
-        doc->m_mode = 0;
+        doc->m_mode = CjeDocMode::Sensing;
         doc->SelectLogger();
         site.doc = doc.get();
         app.m_pMainWnd = &frame;

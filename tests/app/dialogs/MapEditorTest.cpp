@@ -292,7 +292,7 @@ TEST_F(MapEditor, AFormulaTypedForAVariableWithoutOneIsKept) {
 TEST_F(MapEditor, AFormulaColumnHoldsItsValuesAsSoonAsTheEditorEndsWithOk) {
     // A sensing document with four items of two temperatures; a new column calculated from
     // them, T2 - T1, is accepted on the formula page: its values are there at once.
-    doc.m_mode = 0;
+    doc.m_mode = CjeDocMode::Sensing;
     ASSERT_TRUE(doc.SetItemCount(4));
     CjeChannel* t1 = AddChannel(5, u"Temperature 1", u"C", 0, 100);
     CjeChannel* t2 = AddChannel(5, u"Temperature 2", u"C", 0, 100);
@@ -533,7 +533,7 @@ TEST_F(MapModeller, TheTimesCountRowsShowWhereARunHasALength) {
         bool shown;
     } cases[] = {{0, 0, true}, {1, 1, false}, {2, 0, false}, {2, 1, true}, {3, 1, true}, {3, 0, false}};
     for (const auto& c : cases) {
-        doc.m_mode = c.mode;
+        doc.m_mode = static_cast<CjeDocMode>(c.mode);
         modeller->m_runKind = c.runKind;
         bool count = !c.shown, end = !c.shown;
         ModalScript script({Act([&](CDialog& d) {

@@ -66,7 +66,7 @@ private:
 TEST_F(RunStarts, ATimingRunWithoutGateEventsStartsAndStopsCleanly) {
     Connect();
     CjeDoc doc{seams.services, seams.dialogs};
-    doc.m_mode = 1;
+    doc.m_mode = CjeDocMode::Timing;
     doc.SelectLogger();
     ASSERT_TRUE(doc.GetTimer().PrepareForDocument());
     // The command handlers ask the document's active logger.

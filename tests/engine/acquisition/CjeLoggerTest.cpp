@@ -58,7 +58,7 @@ class Replay : public testing::Test {
 protected:
     Replay() {
         seams.services.loggerHost = &host;
-        doc.m_mode = 0;
+        doc.m_mode = CjeDocMode::Sensing;
         doc.SelectLogger();
         doc.GetSys()->GetEvaluation().Append(&data);
         seams.dialogs.dataLoss = &LossDialog;

@@ -54,7 +54,7 @@ protected:
     Modelling() {
         seams.services.loggerHost = &host;
         UseLanguage(seams.services);
-        doc.m_mode = 2;
+        doc.m_mode = CjeDocMode::Modelling;
         doc.SelectLogger();
         doc.GetSys()->GetEvaluation().Append(&probe);
         time = dynamic_cast<CjeChannelTime*>(doc.GetSys()->GetTimeChannel());
@@ -362,7 +362,7 @@ TEST(LoggersInUse, EachModesLoggerMarksTheChannelsItUses) {
     };
     for (const Case& c : {Case{0, false, true}, Case{1, true, false}, Case{2, false, false}}) {
         SCOPED_TRACE(c.mode);
-        doc.m_mode = c.mode;
+        doc.m_mode = static_cast<CjeDocMode>(c.mode);
         doc.SelectLogger();
         doc.SetModified(); // refiles
         EXPECT_EQ(timing->m_inUse, c.timingUsed);

@@ -121,7 +121,7 @@ TEST_F(ControlPanel, ButtonTextsFollowTheModeAndScope) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.command);
         SCOPED_TRACE(c.mode);
-        doc->m_mode = c.mode;
+        doc->m_mode = static_cast<CjeDocMode>(c.mode);
         doc->GetScope().m_state = c.scopeState;
         Monitor().source = c.monitorKind;
         CxxTString prompt;
@@ -338,7 +338,7 @@ TEST_F(ControlPanel, ButtonStateCarriesTimingModeAndTheCursorKeyFlag) {
     state.fill(7);
     Panel().GetButtonState(state);
     EXPECT_EQ(state, CjePanel::ButtonState{});
-    doc->m_mode = 1;
+    doc->m_mode = CjeDocMode::Timing;
     Cursor().position.ctrlKey = true;
     Panel().GetButtonState(state);
     CjePanel::ButtonState expected{};
@@ -362,7 +362,7 @@ protected:
     PanelTiming() {
         seams.dialogs.dataLoss = &AnswerLoss;
         g_lossQuestions = 0;
-        doc->m_mode = 1;
+        doc->m_mode = CjeDocMode::Timing;
         doc->SelectLogger();
         EXPECT_TRUE(Timer().PrepareForDocument());
         Timer().m_setup.m_type = 0;

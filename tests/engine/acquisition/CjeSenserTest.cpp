@@ -588,7 +588,7 @@ TEST_F(Sensing, TheStartQueriesAnswerNoWhileAnythingRuns) {
     fake.face.Disconnect();
     EXPECT_FALSE(Senser().CanStart());
     EXPECT_TRUE(fake.Connect());
-    doc.SetLoggerMode(1);
+    doc.SetLoggerMode(CjeDocMode::Timing);
     EXPECT_FALSE(Senser().CanStart()) << "sensing mode only";
 }
 

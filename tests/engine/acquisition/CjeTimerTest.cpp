@@ -107,7 +107,7 @@ protected:
         seams.services.timerHost = &face;
         g_loseData = true;
         g_lossQuestions = 0;
-        doc.m_mode = 1;
+        doc.m_mode = CjeDocMode::Timing;
         doc.SelectLogger();
         EXPECT_TRUE(Timer().PrepareForDocument());
     }
@@ -274,7 +274,7 @@ TEST_F(Timing, AnArrangementChangeAsksBeforeTheDataGoes) {
     EXPECT_NE(TimeChannel(), nullptr);
 
     // Outside timing mode the arrangement stays.
-    doc.m_mode = 2;
+    doc.m_mode = CjeDocMode::Modelling;
     Timer().SetSetupType(kTimingAtA);
     EXPECT_EQ(Timer().m_setup.m_type, kTimingAtAThenB);
 }

@@ -100,7 +100,7 @@ protected:
         StatusLogger::activityText.clear();
         doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         doc->SetOwner(&owner);
-        doc->m_mode = 0;
+        doc->m_mode = CjeDocMode::Sensing;
         doc->SelectLogger();
     }
 

@@ -246,7 +246,7 @@ TEST_F(TimeChannel, RangeChecksRefuseAReversedOrNegativeRangeWithTheirOwnText) {
 }
 
 TEST_F(TimeChannel, OnlyAnEmptyChannelOutsideSensingCanBeRemovedAndThenOnlyLeavesTheModel) {
-    doc.m_mode = 2;
+    doc.m_mode = CjeDocMode::Modelling;
     time->m_isTimeVariable = true;
     time->Remove();
     EXPECT_FALSE(time->m_isTimeVariable);
@@ -255,7 +255,7 @@ TEST_F(TimeChannel, OnlyAnEmptyChannelOutsideSensingCanBeRemovedAndThenOnlyLeave
 
     Record(Timespan(1, 1, 10, 1, 10), 2);
     EXPECT_FALSE(time->CanRemove());
-    doc.m_mode = 0;
+    doc.m_mode = CjeDocMode::Sensing;
     Record(Timespan(1, 1, 10, 1, 10), 0);
     EXPECT_FALSE(time->CanRemove());
 }
@@ -309,7 +309,7 @@ TEST_F(TimeChannel, ArchiveKeepsTheTimesAndOldFilesEndBeforeARestartedTime) {
 
 TEST_F(TimeChannel, NormaliseAfterLoadScalesATimespanLeftBehindByACompactedRecording) {
     auto prepare = [&](std::int32_t duration) {
-        doc.m_mode = 0;
+        doc.m_mode = CjeDocMode::Sensing;
         CjdTimespan t = Timespan(-1000, 100, 10, 1, 3);
         t.m_block.duration = duration;
         t.m_block.noLimit = 1;

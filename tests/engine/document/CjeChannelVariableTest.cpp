@@ -254,7 +254,7 @@ TEST_F(Variable, ValuesASmoothingOrACurveStoredInAVariableSurviveARecalculation)
         doc.GetSys()->AddSOB(stored, false);
         doc.GetSys()->RebuildEvalLists();
         // A sensing document: a recalculation runs over all its items.
-        doc.m_mode = 0;
+        doc.m_mode = CjeDocMode::Sensing;
         ASSERT_TRUE(doc.SetItemCount(static_cast<int>(xs.size())));
         RealChannel x(xs), y(ys);
         x.Show(0, 5);

@@ -310,7 +310,7 @@ TEST_F(DocArchive, EachVersionSetsTheVersionClassScopeAndRememberedChoices) {
         // Whatever the file held, nothing is pending after a load.
         EXPECT_FALSE(doc.m_recalcAsk);
         EXPECT_TRUE(doc.m_recalcDone);
-        EXPECT_EQ(doc.GetMode(), 1);
+        EXPECT_EQ(doc.GetMode(), CjeDocMode::Timing);
         EXPECT_EQ(doc.GetActiveLogger(), &doc.GetTimer());
         EXPECT_TRUE(doc.m_overlay);
         EXPECT_EQ(doc.m_pauseLogging, true);
@@ -403,7 +403,7 @@ TEST_F(DocArchive, StoringWhileAVariableIsAdjustedEndsTheAdjustmentFirst) {
 
 TEST_F(DocArchive, TheCurrentLayoutReadsBackToTheSameBytes) {
     CjeDoc doc{seams.services, seams.dialogs};
-    doc.m_mode = 0;
+    doc.m_mode = CjeDocMode::Sensing;
     doc.SelectLogger();
     doc.m_overlay = true;
     doc.m_hideLogging = true;

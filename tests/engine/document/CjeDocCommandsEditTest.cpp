@@ -580,10 +580,10 @@ TEST_F(EditCommands, TheCommandTableRunsTheHandlersAndReportsTheirStates) {
 
     // Pause and hide: enabled only while sensing idles, ticked when set.
     CjeDoc::CommandState state;
-    ASSERT_TRUE(m_doc->SetLoggerMode(2));
+    ASSERT_TRUE(m_doc->SetLoggerMode(CjeDocMode::Modelling));
     ASSERT_TRUE(m_doc->GetCommandState(32834, state));
     EXPECT_FALSE(state.enabled);
-    ASSERT_TRUE(m_doc->SetLoggerMode(0));
+    ASSERT_TRUE(m_doc->SetLoggerMode(CjeDocMode::Sensing));
     EXPECT_TRUE(m_doc->OnCommand(32835));
     ASSERT_TRUE(m_doc->GetCommandState(32835, state));
     EXPECT_TRUE(state.enabled);

@@ -270,12 +270,12 @@ TEST_F(Commands, CursorKeysTakeTheLargeStepWithCtrlHeld) {
 
 TEST_F(Commands, PauseAndHideExcludeEachOtherAndRunOnlyWhileSensingIdles) {
     // Modelling: refused.
-    ASSERT_TRUE(m_doc->SetLoggerMode(2));
+    ASSERT_TRUE(m_doc->SetLoggerMode(CjeDocMode::Modelling));
     EXPECT_FALSE(m_doc->CanToggleLoggingFlags());
     m_doc->TogglePauseLogging();
     EXPECT_FALSE(m_doc->m_pauseLogging);
 
-    ASSERT_TRUE(m_doc->SetLoggerMode(0));
+    ASSERT_TRUE(m_doc->SetLoggerMode(CjeDocMode::Sensing));
     EXPECT_TRUE(m_doc->CanToggleLoggingFlags());
     m_doc->TogglePauseLogging();
     EXPECT_TRUE(m_doc->m_pauseLogging);
@@ -292,19 +292,19 @@ TEST_F(Commands, PauseAndHideExcludeEachOtherAndRunOnlyWhileSensingIdles) {
 
 TEST_F(Commands, StartStopAndAxesTextsFollowTheMode) {
     CxxTString text;
-    ASSERT_TRUE(m_doc->SetLoggerMode(2));
+    ASSERT_TRUE(m_doc->SetLoggerMode(CjeDocMode::Modelling));
     EXPECT_TRUE(m_doc->GetCommandText(32824, text));
     EXPECT_EQ(text, u"Start running the model\nStart running");
     EXPECT_TRUE(m_doc->GetCommandText(33627, text));
     EXPECT_EQ(text, u"Change graph axes\nAxes");
-    ASSERT_TRUE(m_doc->SetLoggerMode(0));
+    ASSERT_TRUE(m_doc->SetLoggerMode(CjeDocMode::Sensing));
     EXPECT_TRUE(m_doc->GetCommandText(32824, text));
     EXPECT_EQ(text, u"Start logging\nStart logging");
     EXPECT_TRUE(m_doc->GetCommandText(32825, text));
     EXPECT_EQ(text, u"Stop logging\nStop logging");
     EXPECT_TRUE(m_doc->GetCommandText(33627, text));
     EXPECT_EQ(text, u"Left click: Adjust graph settings. Right click: Adjust timespan.\nAxes");
-    ASSERT_TRUE(m_doc->SetLoggerMode(1));
+    ASSERT_TRUE(m_doc->SetLoggerMode(CjeDocMode::Timing));
     EXPECT_TRUE(m_doc->GetCommandText(32824, text));
     EXPECT_EQ(text, u"Start timing\nStart timing");
     EXPECT_FALSE(m_doc->GetCommandText(32771, text));

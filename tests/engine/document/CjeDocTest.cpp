@@ -320,22 +320,22 @@ TEST_F(DocTest, ModeChangesCanBeVetoedAndReachTheProfile) {
     CjeDoc vetoed{vetoedSeams.services, vetoedSeams.dialogs};
     vetoedSeams.services.documentMode = 2;
     EventLog().clear();
-    EXPECT_FALSE(vetoed.SetLoggerMode(0));
-    EXPECT_EQ(vetoed.GetMode(), 2);
+    EXPECT_FALSE(vetoed.SetLoggerMode(CjeDocMode::Sensing));
+    EXPECT_EQ(vetoed.GetMode(), CjeDocMode::Modelling);
     EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetModeller());
     EXPECT_EQ(Starting("mode hint"), (std::vector<std::string>{"mode hint 25"}));
     EXPECT_EQ(vetoedSeams.services.documentMode, 2);
 
     vetoing->veto = false;
     EventLog().clear();
-    EXPECT_TRUE(vetoed.SetLoggerMode(1));
+    EXPECT_TRUE(vetoed.SetLoggerMode(CjeDocMode::Timing));
     EXPECT_EQ(Starting("mode hint"),
               (std::vector<std::string>{"mode hint 25", "mode hint 26", "mode hint 27"}));
     EXPECT_EQ(vetoed.GetActiveLogger(), &vetoed.GetTimer());
     EXPECT_TRUE(vetoed.IsModified());
     EXPECT_EQ(vetoedSeams.services.documentMode, 1);
-    EXPECT_FALSE(vetoed.SetLoggerMode(7)); // no logger for it
-    EXPECT_EQ(vetoed.GetMode(), 1);
+    EXPECT_FALSE(vetoed.SetLoggerMode(static_cast<CjeDocMode>(7))); // no logger for it
+    EXPECT_EQ(vetoed.GetMode(), CjeDocMode::Timing);
 }
 
 namespace {
@@ -398,7 +398,7 @@ TEST_F(DocTest, OnlyModellingAsksTheRecalculationQuestion) {
     };
     for (int mode : {2, 3}) {
         CjeDoc doc{seams.services, seams.dialogs};
-        doc.m_mode = mode;
+        doc.m_mode = static_cast<CjeDocMode>(mode);
         doc.SelectLogger();
         EXPECT_EQ(doc.GetActiveLogger(), &doc.GetModeller());
         doc.m_recalcAsk = true;
@@ -529,7 +529,7 @@ TEST_F(DocTest, ANewDocumentHasItsItemAndTimeChannelsAndAResetEmptiesIt) {
     CjeDoc doc{seams.services, seams.dialogs};
     EventLog().clear();
     ASSERT_TRUE(doc.InitNewDocument());
-    EXPECT_EQ(doc.GetMode(), 0);
+    EXPECT_EQ(doc.GetMode(), CjeDocMode::Sensing);
     EXPECT_EQ(doc.GetActiveLogger(), &doc.GetSenser());
     ASSERT_NE(doc.GetSys()->GetItemChannel(), nullptr);
     ASSERT_NE(doc.GetSys()->GetTimeChannel(), nullptr);

@@ -19,7 +19,7 @@ TEST(CjeViewHint, AWrappedNoteComesBackWholeAndAnythingElseByItsNumber) {
     EXPECT_EQ(back.sender, &sender);
     EXPECT_EQ(back.Object(), &channel);
 
-    CjeModeChange change{0, 2, false};
+    CjeModeChange change{CjeDocMode::Sensing, CjeDocMode::Modelling, false};
     const CjeHintNote asked{CjeHint::ModeChangeRequested, nullptr, &change};
     CjeViewHint wrappedQuestion(asked);
     CjeViewHint::NoteOf(HintNumber(asked.hint), &wrappedQuestion).ModeChange()->veto = true;

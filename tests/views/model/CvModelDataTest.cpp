@@ -194,7 +194,7 @@ TEST(ModelRun, BeginSetsTheThrottleAndRefreshRepaintsOnlyChangedBoxes) {
 
 TEST(ModelDeleting, RefusingObjectsEndTheLoop) {
     ModelDoc m;
-    m.doc.m_mode = 0; // the time channel refuses deletion outside a model
+    m.doc.m_mode = CjeDocMode::Sensing; // the time channel refuses deletion outside a model
     CjeSOB* time = m.doc.GetSys()->CreateTimeChannel();
     ASSERT_TRUE(ModelDoc::Box(time));
     m.Data().Select(ModelDoc::Box(time));

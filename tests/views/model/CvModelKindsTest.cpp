@@ -171,7 +171,7 @@ TEST(ModelKinds, ChannelBoxesRepaintOnlyWhenTheirTextChanged) {
     ASSERT_TRUE(channel);
     auto* box = dynamic_cast<CvModelChannel*>(ModelDoc::Box(channel));
     ASSERT_TRUE(box);
-    m.doc.m_mode = 2;
+    m.doc.m_mode = CjeDocMode::Modelling;
     channel->m_style = 1;
     channel->SetName(u"Light");
     box->RefreshValue();
