@@ -64,7 +64,7 @@ void FillLongRecording(CjeDoc& doc) {
     time->SetItemCount(kDocumentItems);
     doc.GetSys()->GetItemChannel()->SetItemCount(kDocumentItems);
     for (int c = 0; c < kDocumentChannels; ++c) {
-        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
+        auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5));
         for (int i = 0; i < kDocumentItems; ++i)
             channel->SetValue(i, (i % 977) * 0.125 + c);
         channel->SetItemCount(kDocumentItems);

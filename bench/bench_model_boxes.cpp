@@ -62,7 +62,7 @@ struct Model {
     explicit Model(const int* kinds, int kindCount) : seams(Creators()) {
         doc.SetOwner(&owner);
         for (int i = 0; i < kBoxes; ++i) {
-            CjeSOB* object = doc.GetSys()->CreateSOB(kinds[i % kindCount], true);
+            CjeSOB* object = doc.GetSys()->CreateSOB(kinds[i % kindCount]);
             if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
                 channel->SetName(std::u16string(u"Channel ") + std::u16string(1, u'A' + i % 26));
                 channel->GetMonitorSlot().reading.SetText(u"0.0");

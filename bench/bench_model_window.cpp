@@ -57,7 +57,7 @@ public:
         const int kinds[] = {5, 6, 10, 14, 18, 23, 20, 5};
         CjeGroup* group = nullptr;
         for (int i = 0; i < kBoxes; ++i) {
-            CjeSOB* object = doc->engine.GetSys()->CreateSOB(kinds[i % 8], true);
+            CjeSOB* object = doc->engine.GetSys()->CreateSOB(kinds[i % 8]);
             if (!object)
                 continue;
             if (auto* channel = dynamic_cast<CjeChannel*>(object)) {

@@ -111,7 +111,7 @@ Tenths RecordOnce(int items, int blockItems) {
     static_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel())->ApplyTimespan(timespan, false);
     std::vector<CjeChannelAnalog*> channels;
     for (int c = 0; c < kChannels; ++c) {
-        auto* channel = static_cast<CjeChannelAnalog*>(doc->GetSys()->CreateSOB(5, true));
+        auto* channel = static_cast<CjeChannelAnalog*>(doc->GetSys()->CreateSOB(5));
         channel->m_input = c;
         channel->m_decimals = 2;
         channels.push_back(channel);

@@ -43,14 +43,27 @@ void CxxArchive::DestroyLastCreated() {
     last.creator->Destroy(last.pointer);
 }
 
-void CxxArchive::ClaimObject(const void* object) {
+bool CxxArchive::ClaimObject(const void* object) {
     if (!object)
-        return;
+        return false;
     for (auto it = m_unclaimed.begin(); it != m_unclaimed.end(); ++it)
         if (it->pointer == object) {
             m_unclaimed.erase(it);
-            return;
+            return true;
         }
+    return false;
+}
+
+bool CxxArchive::DestroyUnclaimedObject(const void* object) {
+    for (auto it = m_unclaimed.begin(); it != m_unclaimed.end(); ++it)
+        if (object && it->pointer == object) {
+            const Created waiting = *it;
+            m_unclaimed.erase(it);
+            ForgetLoaded(waiting.pointer);
+            waiting.creator->Destroy(waiting.pointer);
+            return true;
+        }
+    return false;
 }
 
 void CxxArchive::DestroyUnclaimed() {

@@ -127,8 +127,11 @@ public:
     void NoteUnclaimedObject();
     // Destroys the object the last ReadObject created (ArchiveReadEarlier's refusal).
     void DestroyLastCreated();
-    void ClaimObject(const void* object);
+    // False when the object was not waiting for an owner.
+    bool ClaimObject(const void* object);
     void DropUnclaimed();
+    // Destroys one unclaimed object whose owner never came; false when it was not waiting.
+    bool DestroyUnclaimedObject(const void* object);
     bool HasUnclaimed() const { return !m_unclaimed.empty(); }
     // Hands each unclaimed object for which `take(pointer, creator)` answers true to the
     // caller, who owns it from then on.

@@ -368,7 +368,7 @@ void CdgConstants::OnButton(int id) {
     AroundButton([&] {
         switch (id) {
         case IDC_LIST_NEW:
-            if (auto* constant = dynamic_cast<CjeConstant*>(m_sys ? m_sys->CreateSOB(14, true) : nullptr)) {
+            if (auto* constant = dynamic_cast<CjeConstant*>(m_sys ? m_sys->CreateSOB(14) : nullptr)) {
                 if (constant->EditNew())
                     m_selected = m_sys->GetConstants().Count() - 1;
             }

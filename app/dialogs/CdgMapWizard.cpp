@@ -464,7 +464,7 @@ void CdgMapWizard::ApplyFormula() {
     // A variable made to be calculated by a formula gets its formula object here, so that
     // what was typed on the formula page is kept.
     if (!formula && m_type == 22 && m_eval->HasTokens()) {
-        formula = dynamic_cast<CjeFormula*>(sys->CreateSOB(15, true));
+        formula = dynamic_cast<CjeFormula*>(sys->CreateSOB(15));
         if (formula) {
             formula->SetOutput(variable);
             variable->AttachDefinition(formula);

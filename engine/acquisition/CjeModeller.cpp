@@ -81,9 +81,10 @@ void CjeModeller::Serialize(CxxArchive& ar) {
     bool isNew = false;
     ArchiveReadObjectPtr(ar, object, &isNew);
     // The model object belongs to the document's model and is stored there first; one that
-    // only this reference brings along belongs to nobody and is dropped.
+    // only this reference brings along belongs to nobody and is dropped, with its place
+    // among the objects read, so that no later reference can name it.
     if (isNew) {
-        delete object;
+        ar.DestroyLastCreated();
         object = nullptr;
     }
     m_modelObject = object;

@@ -482,7 +482,7 @@ void CjeSenser::SyncChannelsToInputs(CjeInputs& inputs) {
             channel = spare.front();
             spare.erase(spare.begin());
         } else {
-            channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(5, true));
+            channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(5));
         }
         if (channel)
             channel->SetFromInput(index, InfoOf(inputs[static_cast<std::size_t>(index)]));
@@ -501,7 +501,7 @@ bool CjeSenser::CreateChannelsForInputs() {
     for (std::size_t i = 0; i < face->m_inputs.size(); ++i) {
         if (!face->m_inputs[i].IsSelected())
             continue;
-        auto* channel = dynamic_cast<CjeChannelAnalog*>(m_doc->GetSys()->CreateSOB(5, true));
+        auto* channel = dynamic_cast<CjeChannelAnalog*>(m_doc->GetSys()->CreateSOB(5));
         if (!channel) {
             ok = false;
             continue;

@@ -398,7 +398,7 @@ bool CjeTimer::ConfigureChannels(bool unitsOnly) {
             unitsOnly ? existing->UpdateFromTimer(kind) : existing->SetFromTimer(kind);
             return;
         }
-        auto* made = dynamic_cast<CjeChannelTimerBase*>(sys->CreateSOB(sobKind, true));
+        auto* made = dynamic_cast<CjeChannelTimerBase*>(sys->CreateSOB(sobKind));
         if (!made) {
             ok = false;
             return;

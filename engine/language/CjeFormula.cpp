@@ -245,7 +245,7 @@ void CjeFormula::ChooseOutput() {
         }
     }
     if (free == 0) {
-        auto* made = dynamic_cast<CjeChannelVariable*>(sys->CreateSOB(10, true));
+        auto* made = dynamic_cast<CjeChannelVariable*>(sys->CreateSOB(10));
         if (made) {
             m_doc->SetModified();
             m_doc->UpdateAllViews(nullptr, CjeHint::ChannelCreated, made);

@@ -170,12 +170,12 @@ void EveryBox(CjeDoc& engine) {
     CjeSys* sys = engine.GetSys();
     CjeChannel* shown = nullptr;
     for (int kind : {6, 10, 14, 15, 16, 18, 20, 20, 23}) {
-        CjeSOB* object = sys->CreateSOB(kind, true);
+        CjeSOB* object = sys->CreateSOB(kind);
         if (auto* channel = dynamic_cast<CjeChannel*>(object); channel && !shown)
             shown = channel;
     }
     auto attach = [&](int kind, CvModelVOB* box) {
-        CjeSOB* object = sys->CreateSOB(kind, true);
+        CjeSOB* object = sys->CreateSOB(kind);
         if (!object) {
             delete box;
             return box = nullptr;

@@ -226,7 +226,7 @@ bool MakeDocument(SampleApp& app, const Recording& recording, const std::u16stri
 
     std::vector<CjeChannelAnalog*> channels;
     for (std::size_t c = 0; c < columns; ++c) {
-        auto* channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(5, true));
+        auto* channel = dynamic_cast<CjeChannelAnalog*>(sys.CreateSOB(5));
         if (!channel)
             return false;
         channel->SetFromInput(static_cast<int>(c), g_inputs[c]);
@@ -488,8 +488,8 @@ bool AddModelVariable(CjeDoc& engine) {
     CjeSys& sys = *engine.GetSys();
     if (!ApplyDefaultTimespan(sys))
         return false;
-    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10, true));
-    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(15, true));
+    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10));
+    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(15));
     if (!variable || !formula)
         return false;
     variable->SetName(u"Height");
@@ -590,8 +590,8 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
 // A formula that defines a new variable; null when its text does not parse.
 CjeChannelVariable* DefinedVariable(CjeSys& sys, const char16_t* name, const char16_t* symbol,
                                     const char16_t* units, const char16_t* text) {
-    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10, true));
-    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(15, true));
+    auto* variable = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10));
+    auto* formula = dynamic_cast<CjeFormula*>(sys.CreateSOB(15));
     if (!variable || !formula)
         return nullptr;
     variable->SetName(name);
@@ -628,7 +628,7 @@ bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
     CjeSys& sys = *engine.GetSys();
     if (!ApplyDefaultTimespan(sys))
         return false;
-    CjeSOB* radius = sys.CreateSOB(14, true);
+    CjeSOB* radius = sys.CreateSOB(14);
     if (!radius)
         return false;
     radius->SetTexts(u"Radius", u"m", u"r");
@@ -639,7 +639,7 @@ bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
         x && y ? DefinedVariable(sys, u"Distance", u"d", u"m", u"sqrt(x*x+y*y)") : nullptr;
     if (!d)
         return false;
-    auto* caption = dynamic_cast<CjeCaption*>(sys.CreateSOB(18, true));
+    auto* caption = dynamic_cast<CjeCaption*>(sys.CreateSOB(18));
     if (caption)
         caption->m_text = u"A point going round a circle";
     if (auto* modeller = dynamic_cast<CjeModeller*>(&engine.GetModeller()))

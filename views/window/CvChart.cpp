@@ -714,7 +714,7 @@ void CvChart::OnCaption() {
     CjeCursor* cursor = GetCursor();
     if (!sys || !cursor || !IsVertical() || !EnsureLayout())
         return;
-    auto* caption = dynamic_cast<CjeCaption*>(sys->CreateSOB(27, true));
+    auto* caption = dynamic_cast<CjeCaption*>(sys->CreateSOB(27));
     if (!caption)
         return;
     doc->UpdateAllViews(nullptr, CjeHint::CursorTracking, static_cast<CjeSOB*>(caption));

@@ -266,7 +266,7 @@ void CvModel::OnCaptionCommand() {
     CjeDoc* doc = GetEngineDoc();
     if (!doc || !doc->GetSys() || IsLoggerRunning())
         return;
-    auto* caption = dynamic_cast<CjeCaption*>(doc->GetSys()->CreateSOB(18, true));
+    auto* caption = dynamic_cast<CjeCaption*>(doc->GetSys()->CreateSOB(18));
     if (!caption)
         return;
     doc->UpdateAllViews(this, CjeHint::CursorTracking, caption);

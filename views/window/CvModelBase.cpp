@@ -208,7 +208,7 @@ void CvModelBase::CreateObject(int kind) {
         if (object)
             data->RefitVOB(object);
     } else {
-        object = doc->GetSys()->CreateSOB(kind, true);
+        object = doc->GetSys()->CreateSOB(kind);
         if (object) {
             const int hint = kind == 10 ? 74 : kind == 14 ? 76 : kind == 15 ? 75 : kind == 20 ? 77 : 78;
             doc->UpdateAllViews(nullptr, static_cast<CjeHint>(hint), object);

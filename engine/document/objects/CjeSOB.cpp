@@ -271,11 +271,11 @@ bool CjeSOB::IsAction() {
 }
 
 void CjeSOB::Delete() {
-    // The handlers of the hint take the object out of every list and drop the references
-    // to it; the destructor itself touches no list.
-    if (m_doc)
-        m_doc->UpdateAllViews(nullptr, CjeHint::ObjectDeleted, this);
-    delete this;
+    // The system part owns the object: it announces the deletion, whose handlers take the
+    // object out of every list and drop the references to it, then destroys it. An object
+    // of no document is in no system's lists; whoever holds it destroys it.
+    if (CjeSys* sys = m_doc ? m_doc->GetSys() : nullptr)
+        sys->DeleteSOB(this);
 }
 
 void CjeSOB::Remove() {

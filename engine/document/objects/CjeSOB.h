@@ -69,7 +69,8 @@ public:
     virtual bool IsVariable();
     virtual bool IsRule();
     virtual bool IsAction();
-    // Announces the deletion (ObjectDeleted) through the document, then destroys the object.
+    // Announces the deletion (ObjectDeleted) through the document, then the system part,
+    // which owns the object, destroys it (CjeSys::DeleteSOB).
     virtual void Delete();
     virtual void Remove();
     virtual void InitNew();

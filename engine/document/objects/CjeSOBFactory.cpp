@@ -27,14 +27,14 @@ bool CjeRegisterSOBKind(int kind, CjeSOBCreator creator, CjeSOBCreator* previous
     return true;
 }
 
-CjeSOB* CjeMakeSOB(int kind) {
+std::unique_ptr<CjeSOB> CjeMakeSOB(int kind) {
     if (!HasClass(kind))
         return nullptr;
     const CjeSOBCreator& creator = Table()[static_cast<std::size_t>(kind)];
     if (!creator)
         return nullptr;
     try {
-        return creator();
+        return std::unique_ptr<CjeSOB>(creator());
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

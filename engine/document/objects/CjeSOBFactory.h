@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class CjeSOB;
 
@@ -13,4 +14,4 @@ using CjeSOBCreator = std::function<CjeSOB*()>;
 // that never gets an object. Returns the previous creator through `previous` when given.
 bool CjeRegisterSOBKind(int kind, CjeSOBCreator creator, CjeSOBCreator* previous = nullptr);
 // A new object of the kind's class, or null (no class, or the creator failed).
-CjeSOB* CjeMakeSOB(int kind);
+std::unique_ptr<CjeSOB> CjeMakeSOB(int kind);

@@ -57,6 +57,57 @@ void CjeSOBMembers::Rebuild() const {
 
 CjeSOBList::~CjeSOBList() = default;
 
+// --- the master list ---
+
+CjeSOBMasterList::~CjeSOBMasterList() {
+    // In the list's order, as the document's reset deletes them; the list is emptied first,
+    // so no broadcast can meet a member that is already gone.
+    std::vector<std::unique_ptr<CjeSOB>> held;
+    held.reserve(m_owned.size());
+    for (CjeSOB* member : m_members)
+        if (auto it = m_owned.find(member); it != m_owned.end()) {
+            held.push_back(std::move(it->second));
+            m_owned.erase(it);
+        }
+    m_members.clear();
+    // Adopted while the room for its place ran out: owned, but in no place.
+    for (auto& [pointer, object] : m_owned)
+        held.push_back(std::move(object));
+    m_owned.clear();
+    for (std::unique_ptr<CjeSOB>& object : held)
+        object.reset();
+}
+
+CjeSOB* CjeSOBMasterList::Adopt(std::unique_ptr<CjeSOB> object) {
+    CjeSOB* pointer = object.get();
+    if (!pointer)
+        return nullptr;
+    // Held already: it keeps the one owner it has.
+    if (m_owned.count(pointer))
+        return object.release();
+    m_owned.emplace(pointer, std::move(object));
+    m_members.push_back(pointer);
+    return pointer;
+}
+
+std::unique_ptr<CjeSOB> CjeSOBMasterList::Release(const CjeSOB* object) {
+    auto owned = m_owned.find(object);
+    if (owned == m_owned.end())
+        return nullptr;
+    auto at = std::find(m_members.begin(), m_members.end(), object);
+    if (at != m_members.end())
+        m_members.erase(at);
+    std::unique_ptr<CjeSOB> released = std::move(owned->second);
+    m_owned.erase(owned);
+    return released;
+}
+
+void CjeSOBMasterList::KeepRead(CxxArchive& ar, CjeSOB* object, bool isNew) {
+    if (!isNew && !ar.ClaimObject(CxxMostDerived(object)))
+        ar.Fail(CxxArchive::kErrorFormat);
+    Adopt(std::unique_ptr<CjeSOB>(object));
+}
+
 CxxDynamic& CjeSOBList::Creator() {
     return CxxDynamicCreator<CjeSOBList>::Instance("CjeSOBList");
 }
@@ -88,17 +139,17 @@ void CjeSOBList::ReadMembers(CxxArchive& ar) {
         ArchiveReadObjectPtr(ar, object, &isNew);
         if (!object || !Accepts(object)) {
             // A refused object that this list brought in belongs to nobody.
-            if (isNew)
-                delete object;
+            const std::unique_ptr<CjeSOB> refused(isNew ? object : nullptr);
             ar.Fail(CxxArchive::kErrorFormat);
         }
-        m_members.push_back(object);
-        if (m_ownsMembers)
-            ar.ClaimObject(CxxMostDerived(object));
-        else if (isNew)
-            // Only the master list owns: one met first in another list waits for it.
-            ar.NoteUnclaimedObject();
+        KeepRead(ar, object, isNew);
     }
+}
+
+void CjeSOBList::KeepRead(CxxArchive& ar, CjeSOB* object, bool isNew) {
+    m_members.push_back(object);
+    if (isNew)
+        ar.NoteUnclaimedObject();
 }
 
 void CjeSOBList::SerializeLegacy(CxxArchive& ar, int subversion) {

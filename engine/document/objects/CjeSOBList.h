@@ -1,13 +1,16 @@
 // A list of model-object pointers in a meaningful order (evaluation, display and
 // comparison order): look-ups by name, symbol and position, free symbols and unique
 // names for new objects, and the broadcasts of the run events to every member. A list
-// never owns its members; the system part deletes objects through CjeSOB::Delete.
+// never owns its members, save the system part's master list (CjeSOBMasterList), which
+// owns every model object of the document.
 #pragma once
 
 #include "core/CxxTString.h"
 
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct CjeReadings;
@@ -143,9 +146,6 @@ public:
 
     void SetDoc(CjeDoc* doc) { m_doc = doc; }
     CjeDoc* GetDoc() const { return m_doc; }
-    // The list that owns its members (the system's master list): reading it claims every
-    // member met first at a reference (CxxArchive::ClaimObject).
-    void SetOwnsMembers(bool owns) { m_ownsMembers = owns; }
 
     // --- look-ups ---
     const_iterator begin() const { return m_members.begin(); }
@@ -225,10 +225,48 @@ public:
 
 protected:
     void ReadMembers(CxxArchive& ar);
+    // Keeps a member just read. A list that does not own it only points at it: one met
+    // first here waits for its owner's read to claim it.
+    virtual void KeepRead(CxxArchive& ar, CjeSOB* object, bool isNew);
     bool UsesSymbol(const CxxTString& symbol, const CjeSOB* except) const;
     bool UsesName(const CxxTString& name, const CjeSOB* except) const;
 
     Members m_members;
     CjeDoc* m_doc = nullptr;
-    bool m_ownsMembers = false;
+};
+
+// The system part's master list: the one list that owns its members. An object joins it
+// by handing over its owner (Adopt) and leaves it only by taking its owner back (Release);
+// whatever it still holds when it goes is destroyed in the list's order, first member
+// first. Every other list only points at what this one holds.
+class CjeSOBMasterList final : public CjeSOBList {
+public:
+    CjeSOBMasterList() = default;
+    ~CjeSOBMasterList() override;
+
+    // Appends the object and owns it from then on; the object, or null for none.
+    CjeSOB* Adopt(std::unique_ptr<CjeSOB> object);
+    // Takes the object out and hands its owner to the caller; null when it is no member.
+    std::unique_ptr<CjeSOB> Release(const CjeSOB* object);
+
+    // Membership and ownership change together, so the plain list changes are not offered.
+    void Append(CjeSOB*) = delete;
+    void Prepend(CjeSOB*) = delete;
+    void InsertBefore(CjeSOB*, const CjeSOB*) = delete;
+    void InsertAfter(CjeSOB*, const CjeSOB*) = delete;
+    void AddUnique(CjeSOB*) = delete;
+    void Remove(const CjeSOB*) = delete;
+    void RemoveAll() = delete;
+    void CopyFrom(const CjeSOBList&) = delete;
+    void DeleteAutomatic() = delete;
+    void DeleteAll() = delete;
+
+protected:
+    // A member read here is owned here: one made by this read, or one met first at a
+    // reference and waiting for its owner. Anything else (named twice in the list, or
+    // another reader's) would end up with two owners, and refuses the file.
+    void KeepRead(CxxArchive& ar, CjeSOB* object, bool isNew) override;
+
+private:
+    std::unordered_map<const CjeSOB*, std::unique_ptr<CjeSOB>> m_owned;
 };

@@ -79,17 +79,10 @@ void WriteRef(CxxArchive& ar, T* pointer) {
 } // namespace
 
 CjeSys::CjeSys() {
-    m_all.SetOwnsMembers(true);
     SetStartDateNow();
 }
 
-CjeSys::~CjeSys() {
-    // The master list owns the objects; the other lists only point at them.
-    std::vector<CjeSOB*> objects(m_all.begin(), m_all.end());
-    m_all.RemoveAll();
-    for (CjeSOB* object : objects)
-        delete object;
-}
+CjeSys::~CjeSys() = default;
 
 CxxDynamic& CjeSys::Creator() {
     return CxxDynamicCreator<CjeSys>::Instance("CjeSys");
@@ -102,12 +95,12 @@ void CjeSys::SetDoc(CjeDoc* doc) {
     CjeDocRoot::SetDoc(doc);
     if (joining)
         SetStartDateNow();
-    for (CjeSOBList* list :
-         {&m_all, static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae, &m_groups, &m_rules,
-          &m_actions, static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
-          static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
-          static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
-          static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation, &m_order})
+    for (CjeSOBList* list : {static_cast<CjeSOBList*>(&m_all), static_cast<CjeSOBList*>(&m_channels),
+                             &m_constants, &m_formulae, &m_groups, &m_rules, &m_actions,
+                             static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+                             static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+                             static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
+                             static_cast<CjeSOBList*>(&m_legacyList), &m_evaluation, &m_order})
         list->SetDoc(doc);
 }
 
@@ -128,44 +121,50 @@ bool CjeSys::IsChannelKind(int kind) {
 
 // --- factory and filing ---
 
-CjeSOB* CjeSys::CreateSOB(int kind, bool file) {
-    CjeSOB* object = CjeMakeSOB(kind);
+std::unique_ptr<CjeSOB> CjeSys::MakeSOB(int kind) {
+    std::unique_ptr<CjeSOB> object = CjeMakeSOB(kind);
     if (!object)
         return nullptr;
     // A channel kind made by something that is no channel would break every channel list.
-    if (IsChannelKind(kind) && !dynamic_cast<CjeChannel*>(object)) {
-        delete object;
+    if (IsChannelKind(kind) && !dynamic_cast<CjeChannel*>(object.get()))
         return nullptr;
-    }
     object->SetKind(kind);
     object->SetDoc(m_doc);
     object->InitNew();
     if (m_doc) {
-        m_doc->GetModelData().CreateVOB(object);
-        m_doc->GetTable().AddColumn(object);
+        m_doc->GetModelData().CreateVOB(object.get());
+        m_doc->GetTable().AddColumn(object.get());
     }
-    if (file)
-        AddSOB(object, false);
     return object;
 }
 
+CjeSOB* CjeSys::CreateSOB(int kind) {
+    return AddSOB(MakeSOB(kind));
+}
+
 CjeChannel* CjeSys::CreateItemChannel() {
-    return static_cast<CjeChannel*>(CreateSOB(2, true));
+    return static_cast<CjeChannel*>(CreateSOB(2));
 }
 
 CjeChannel* CjeSys::CreateTimeChannel() {
-    return static_cast<CjeChannel*>(CreateSOB(3, true));
+    return static_cast<CjeChannel*>(CreateSOB(3));
 }
 
-void CjeSys::AddSOB(CjeSOB* object, bool refile) {
-    if (!object)
-        return;
-    if (!refile) {
-        m_all.Append(object);
-        m_order.Append(object);
-        if (IsChannelKind(object->GetKind()))
-            m_channels.InsertSorted(static_cast<CjeChannel*>(object));
-    }
+CjeSOB* CjeSys::AddSOB(std::unique_ptr<CjeSOB> owned) {
+    if (!owned)
+        return nullptr;
+    // Filed already: the list keeps the one owner it has.
+    if (m_all.Contains(owned.get()))
+        return owned.release();
+    CjeSOB* object = m_all.Adopt(std::move(owned));
+    m_order.Append(object);
+    if (IsChannelKind(object->GetKind()))
+        m_channels.InsertSorted(static_cast<CjeChannel*>(object));
+    FileSOB(object, false);
+    return object;
+}
+
+void CjeSys::FileSOB(CjeSOB* object, bool refile) {
     if (m_doc)
         m_doc->GetModelData().ShowVOB(object, refile);
     FileByKind(object, refile);
@@ -217,11 +216,12 @@ void CjeSys::FileByKind(CjeSOB* object, bool refile) {
     }
 }
 
-void CjeSys::RemoveSOB(CjeSOB* object, bool refile) {
+std::unique_ptr<CjeSOB> CjeSys::RemoveSOB(CjeSOB* object, bool refile) {
     if (!object)
-        return;
+        return nullptr;
+    std::unique_ptr<CjeSOB> released;
     if (!refile) {
-        m_all.Remove(object);
+        released = m_all.Release(object);
         m_channels.Remove(object);
         m_order.Remove(object);
         m_analog.Remove(object);
@@ -237,6 +237,47 @@ void CjeSys::RemoveSOB(CjeSOB* object, bool refile) {
         m_doc->GetModelData().HideVOB(object, refile);
     if (!refile)
         ForgetChannelPointers(object);
+    return released;
+}
+
+void CjeSys::DeleteSOB(CjeSOB* object) {
+    if (!object)
+        return;
+    // Room for the object among the leaving before anyone hears of it: once out of the
+    // master list it must have somewhere to wait.
+    m_leaving.reserve(m_leaving.size() + 1);
+    if (m_doc)
+        m_doc->UpdateAllViews(nullptr, CjeHint::ObjectDeleted, object);
+    else
+        TakeOut(object);
+    std::unique_ptr<CjeSOB> gone = TakeLeaving(object);
+    if (!gone && m_all.Contains(object))
+        gone = RemoveSOB(object, false);
+}
+
+void CjeSys::TakeOut(CjeSOB* object) {
+    OnSOBDeleted(object);
+    if (std::unique_ptr<CjeSOB> leaving = RemoveSOB(object, false)) {
+        try {
+            m_leaving.push_back(std::move(leaving));
+        } catch (...) {
+            // Out of room with others still to hear of it: kept alive rather than freed
+            // under their feet.
+            (void)leaving.release();
+        }
+    }
+    m_numeric.UnmarkAllReferences();
+    UpdateItemChannel();
+}
+
+std::unique_ptr<CjeSOB> CjeSys::TakeLeaving(const CjeSOB* object) {
+    auto it = std::find_if(m_leaving.begin(), m_leaving.end(),
+                           [object](const std::unique_ptr<CjeSOB>& held) { return held.get() == object; });
+    if (it == m_leaving.end())
+        return nullptr;
+    std::unique_ptr<CjeSOB> taken = std::move(*it);
+    m_leaving.erase(it);
+    return taken;
 }
 
 void CjeSys::ForgetChannelPointers(const CjeSOB* object) {
@@ -269,7 +310,7 @@ void CjeSys::Refile() {
             object->RefreshActive();
     for (CjeSOB* object : objects) {
         if (object->m_inUse)
-            AddSOB(object, true);
+            FileSOB(object, true);
         else
             RemoveSOB(object, true);
     }
@@ -448,7 +489,17 @@ void CjeSys::UpdateItemChannel() {
 
 void CjeSys::DeleteAllObjects() {
     m_channels.ClearAllItems();
-    m_all.DeleteAll();
+    // The first member is taken out, then deleted, until none is left. Taken out first, it
+    // is this loop's to destroy whatever its Delete does.
+    while (CjeSOB* first = m_all.First()) {
+        std::unique_ptr<CjeSOB> object = m_all.Release(first);
+        if (!object)
+            continue;
+        if (m_doc)
+            object->Delete();
+        else
+            DeleteSOB(object.get());
+    }
 }
 
 void CjeSys::ResetChannelStates() {
@@ -479,13 +530,12 @@ void CjeSys::RemoveAllCaptions() {
 void CjeSys::Discard(CjeSOB* copy) {
     if (!copy)
         return;
-    if (m_doc) {
-        // The table part and the model-view data made their share of it already.
+    // The table part and the model-view data made their share of it already: they hear
+    // of its deletion as of any other.
+    if (m_doc)
         copy->Delete();
-        return;
-    }
-    RemoveSOB(copy, false);
-    delete copy;
+    else
+        DeleteSOB(copy);
 }
 
 void CjeSys::AnnounceCopy(CjeSOB* copy, CjeHint hint) {
@@ -500,7 +550,7 @@ CjeSOB* CjeSys::DuplicateAsConstant(CjeSOB* source) {
         return nullptr;
     CjeSOB* copy = nullptr;
     try {
-        copy = CreateSOB(14, true);
+        copy = CreateSOB(14);
         if (!copy)
             return nullptr;
         CopyTexts(*source, *copy);
@@ -521,7 +571,7 @@ CjeChannel* CjeSys::DuplicateAsRange(CjeChannel* source, CjeChannel* data) {
         return nullptr;
     CjeChannel* copy = nullptr;
     try {
-        copy = static_cast<CjeChannel*>(CreateSOB(source->GetKind(), true));
+        copy = static_cast<CjeChannel*>(CreateSOB(source->GetKind()));
         if (!copy)
             return nullptr;
         CopyTexts(*source, *copy);
@@ -544,7 +594,7 @@ CjeChannel* CjeSys::DuplicateAsText(CjeChannel* source) {
         return nullptr;
     CjeChannel* copy = nullptr;
     try {
-        copy = static_cast<CjeChannel*>(CreateSOB(11, true));
+        copy = static_cast<CjeChannel*>(CreateSOB(11));
         if (!copy)
             return nullptr;
         CopyTexts(*source, *copy);
@@ -567,7 +617,7 @@ CjeChannel* CjeSys::DuplicateAsVariable(CjeChannel* source, bool copyName, bool 
         return nullptr;
     CjeChannel* copy = nullptr;
     try {
-        copy = static_cast<CjeChannel*>(CreateSOB(10, true));
+        copy = static_cast<CjeChannel*>(CreateSOB(10));
         if (!copy)
             return nullptr;
         if (copyName) {
@@ -709,18 +759,19 @@ void CjeSys::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeDocRoot::Serialize(ar);
     if (ar.IsStoring() || version >= 6) {
-        for (CjeSOBList* list : {&m_all, static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae,
-                                 static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
-                                 static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
-                                 static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
-                                 &m_groups, &m_rules, &m_actions, &m_evaluation})
+        for (CjeSOBList* list :
+             {static_cast<CjeSOBList*>(&m_all), static_cast<CjeSOBList*>(&m_channels), &m_constants,
+              &m_formulae, static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
+              static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
+              static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing), &m_groups, &m_rules,
+              &m_actions, &m_evaluation})
             list->Serialize(ar);
     } else if (version == 5) {
-        for (CjeSOBList* list : {&m_all, static_cast<CjeSOBList*>(&m_channels), &m_constants, &m_formulae,
-                                 static_cast<CjeSOBList*>(&m_columns), static_cast<CjeSOBList*>(&m_numeric),
-                                 static_cast<CjeSOBList*>(&m_values), static_cast<CjeSOBList*>(&m_variables),
-                                 static_cast<CjeSOBList*>(&m_analog), static_cast<CjeSOBList*>(&m_timing),
-                                 &m_groups, &m_rules, &m_evaluation})
+        for (CjeSOBList* list : {static_cast<CjeSOBList*>(&m_all), static_cast<CjeSOBList*>(&m_channels),
+                                 &m_constants, &m_formulae, static_cast<CjeSOBList*>(&m_columns),
+                                 static_cast<CjeSOBList*>(&m_numeric), static_cast<CjeSOBList*>(&m_values),
+                                 static_cast<CjeSOBList*>(&m_variables), static_cast<CjeSOBList*>(&m_analog),
+                                 static_cast<CjeSOBList*>(&m_timing), &m_groups, &m_rules, &m_evaluation})
             list->Serialize(ar);
         m_actions.RemoveAll();
     } else {
@@ -811,9 +862,13 @@ void CjeSys::DropOrphans(CxxArchive& ar) {
     if (orphans.empty())
         return;
     for (CjeSOB* orphan : orphans) {
-        m_all.Append(orphan);
-        // Met first at a reference, it was waiting for the master list to claim it.
-        ar.ClaimObject(CxxMostDerived(orphan));
+        // Met first at a reference, it was waiting for the master list to claim it. One
+        // that was not is another's, and leaves these lists.
+        if (ar.ClaimObject(CxxMostDerived(orphan))) {
+            m_all.Adopt(std::unique_ptr<CjeSOB>(orphan));
+        } else {
+            RemoveSOB(orphan, false);
+        }
     }
     ar.Fail(CxxArchive::kErrorFormat);
 }
@@ -836,12 +891,8 @@ void CjeSys::OnUpdate(const CjeHintNote& note) {
         RebuildEvalLists();
         break;
     case CjeHint::ObjectDeleted:
-        if (!sob)
-            break;
-        OnSOBDeleted(sob);
-        RemoveSOB(sob, false);
-        m_numeric.UnmarkAllReferences();
-        UpdateItemChannel();
+        if (sob)
+            TakeOut(sob);
         break;
     case CjeHint::TimeChannelWithdrawn:
         if (!sob)

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 class CjeChannel;
 class CjeSOB;
@@ -17,7 +19,8 @@ class CjeSOB;
 class CjeSys : public CjeDocRoot {
 public:
     CjeSys();
-    // Destroys the objects the master list still holds.
+    // The lists go in the reverse order of their making; the master list, made first,
+    // destroys what it still holds when it goes last.
     ~CjeSys() override;
 
     void SetDoc(CjeDoc* doc) override;
@@ -33,11 +36,23 @@ public:
     static bool IsTimeKind(int kind) { return kind == 3 || kind == 4; }
 
     // --- factory and filing ---
-    CjeSOB* CreateSOB(int kind, bool file);
+    // A new object of the kind, set up for this document and filed: the master list owns it.
+    // Null for a kind without a class.
+    CjeSOB* CreateSOB(int kind);
+    // The same object, filed nowhere: the caller owns it until AddSOB files it.
+    std::unique_ptr<CjeSOB> MakeSOB(int kind);
     CjeChannel* CreateItemChannel();
     CjeChannel* CreateTimeChannel();
-    void AddSOB(CjeSOB* object, bool refile);
-    void RemoveSOB(CjeSOB* object, bool refile);
+    // Files an object new to the system: the master list takes it; the object, or null.
+    CjeSOB* AddSOB(std::unique_ptr<CjeSOB> object);
+    // Takes the object out of the lists. With refile false it leaves the master list too,
+    // and its owner comes back to the caller (null when the master list did not hold it).
+    std::unique_ptr<CjeSOB> RemoveSOB(CjeSOB* object, bool refile);
+    // What CjeSOB::Delete does for an object of this system: announces the deletion
+    // (ObjectDeleted), whose handling takes the object out of every list, and destroys it
+    // once every part has heard. An object the master list does not hold is announced
+    // only; its owner destroys it.
+    void DeleteSOB(CjeSOB* object);
     void OnSOBDeleted(CjeSOB* object);
     void Refile();
     void RebuildSortedLists();
@@ -86,7 +101,7 @@ public:
     std::uint32_t LeastUsedColourExcept(const CjeChannel* channel, std::uint32_t colour) const;
 
     // --- lists and fields ---
-    CjeSOBList& GetAll() { return m_all; }
+    CjeSOBMasterList& GetAll() { return m_all; }
     CjeChannelList& GetChannels() { return m_channels; }
     CjeSOBList& GetConstants() { return m_constants; }
     CjeSOBList& GetFormulae() { return m_formulae; }
@@ -114,6 +129,11 @@ public:
     bool m_angleMode = true;
 
 private:
+    // The deletion hint's share of the system part: the object leaves every list and waits
+    // among the leaving until its deletion has been heard everywhere.
+    void TakeOut(CjeSOB* object);
+    std::unique_ptr<CjeSOB> TakeLeaving(const CjeSOB* object);
+    void FileSOB(CjeSOB* object, bool refile);
     void PlaceInEvaluation(CjeSOB* object);
     // Takes a half-made duplicate out again, telling the parts that already know of it.
     void Discard(CjeSOB* copy);
@@ -124,7 +144,9 @@ private:
     std::uint32_t LeastUsed(const CjeChannel* channel, bool skip, std::uint32_t skipped) const;
     bool ShareLoggerList(const CjeChannel* a, const CjeChannel* b) const;
 
-    CjeSOBList m_all;
+    CjeSOBMasterList m_all;
+    // Objects out of every list whose deletion is still being announced.
+    std::vector<std::unique_ptr<CjeSOB>> m_leaving;
     CjeChannelList m_channels;
     CjeSOBList m_constants;
     CjeSOBList m_formulae;

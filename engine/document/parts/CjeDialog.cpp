@@ -218,7 +218,7 @@ CjeChannel* CjeDialog::NewColumn(int kind) {
     const int kind2 = request.kind;
     CjeChannel* channel = nullptr;
     if (kind2 == 15 || kind2 == 10 || kind2 == 11 || kind2 == 16 || kind2 == 17)
-        channel = dynamic_cast<CjeChannel*>(sys.CreateSOB(kind2 == 15 ? 10 : kind2, true));
+        channel = dynamic_cast<CjeChannel*>(sys.CreateSOB(kind2 == 15 ? 10 : kind2));
     if (!channel) {
         CjeGlobal::ReportOutOfMemory();
         return nullptr;

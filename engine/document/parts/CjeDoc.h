@@ -365,10 +365,9 @@ private:
     // count; -1 without a time channel.
     int FirstItemAtOrAfter(double origin, int unit, double& converted) const;
 
-    // Objects the reading of an old layout created that nobody may own: kept until it is
-    // known whether a later part takes them in, and deleted otherwise.
+    // A logger the reading of an old layout created that nobody may own: kept while the
+    // document is read, as later references may name it.
     std::unique_ptr<CjeLoggerPart> m_strayLogger;
-    std::unique_ptr<CjeChannel> m_strayChannel;
 
     void MarkChangedUnlessReplaying();
 

@@ -34,7 +34,7 @@ void WriteReference(CxxArchive& ar, const T* pointer) {
 // objects they read themselves.
 void KeepUnclaimed(CxxArchive& ar, CjeSys& sys, CjeMediaPart& media) {
     for (CjeSOB* object : ArchiveTakeUnclaimed<CjeSOB>(ar))
-        sys.GetAll().AddUnique(object);
+        sys.GetAll().Adopt(std::unique_ptr<CjeSOB>(object));
     for (CaaMedia* item : ArchiveTakeUnclaimed<CaaMedia>(ar))
         media.m_list.push_back(item);
 }
@@ -126,7 +126,7 @@ void CjeDoc::Load(CxxArchive& ar) {
         SetVersionClass(kOlderVersionClass);
     }
     m_strayLogger.reset();
-    m_strayChannel.reset();
+    m_contextChannel = nullptr;
 
     if (version == 6) {
         m_face->Serialize(ar);
@@ -144,13 +144,9 @@ void CjeDoc::Load(CxxArchive& ar) {
     }
     // A channel the context reference made before the lists were read is theirs when
     // they took it in; otherwise nobody holds it.
-    if (m_strayChannel) {
-        if (m_sys->GetAll().Contains(m_strayChannel.get())) {
-            m_contextChannel = m_strayChannel.release();
-        } else {
-            m_strayChannel.reset();
-            m_contextChannel = nullptr;
-        }
+    if (m_contextChannel && !m_sys->GetAll().Contains(m_contextChannel)) {
+        ar.DestroyUnclaimedObject(CxxMostDerived(m_contextChannel));
+        m_contextChannel = nullptr;
     }
     ForEachPart(PartSet::Analysis, [&ar](CjeDocRoot& part) { part.Serialize(ar); });
     if (version <= 7 || m_monitor->GetSource() == 1)
@@ -274,10 +270,15 @@ void CjeDoc::ReadContextChannel(CxxArchive& ar, int version) {
     if (!channel)
         return;
     if (isNew) {
-        // The oldest layout names the channel before the lists hold it.
-        m_strayChannel.reset(channel);
-        if (version > 6)
-            m_strayChannel.reset();
+        // The oldest layout names the channel before the lists hold it: it waits for the
+        // master list to claim it. Read after the lists, a channel of its own is none of
+        // the document's, and goes with its place among the objects read.
+        if (version > 6) {
+            ar.DestroyLastCreated();
+            return;
+        }
+        ar.NoteUnclaimedObject();
+        m_contextChannel = channel;
         return;
     }
     if (!m_sys->GetAll().Contains(channel))

@@ -43,27 +43,27 @@ bool CjeDoc::IsLoggerRunning() const {
 // --- new objects ---
 
 void CjeDoc::NewVariable() {
-    if (m_sys->CreateSOB(10, true))
+    if (m_sys->CreateSOB(10))
         UpdateAllViews(nullptr, CjeHint::ChannelCreated, nullptr);
 }
 
 void CjeDoc::NewFormula() {
-    if (m_sys->CreateSOB(15, true))
+    if (m_sys->CreateSOB(15))
         UpdateAllViews(nullptr, CjeHint::FormulaCreated, nullptr);
 }
 
 void CjeDoc::NewConstant() {
-    if (m_sys->CreateSOB(14, true))
+    if (m_sys->CreateSOB(14))
         UpdateAllViews(nullptr, CjeHint::ConstantCreated, nullptr);
 }
 
 void CjeDoc::NewGroup() {
-    if (m_sys->CreateSOB(20, true))
+    if (m_sys->CreateSOB(20))
         UpdateAllViews(nullptr, CjeHint::GroupCreated, nullptr);
 }
 
 void CjeDoc::NewRule() {
-    if (m_sys->CreateSOB(23, true))
+    if (m_sys->CreateSOB(23))
         UpdateAllViews(nullptr, CjeHint::RuleCreated, nullptr);
 }
 
@@ -76,7 +76,7 @@ CjeChannel* CjeDoc::AddColumn(int kind) {
     CjeSOBList& all = m_sys->GetAll();
     all.PickFreeSymbol(symbol, messages.GetText(IDS_CHANNEL_SYMBOLS));
     all.MakeUniqueName(name);
-    auto* channel = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(kind, true));
+    auto* channel = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(kind));
     if (!channel) {
         CjeGlobal::ReportOutOfMemory();
         return nullptr;
@@ -229,7 +229,7 @@ bool CjeDoc::ShiftTimeOrigin(double origin, int unit) {
     const CjeSOBList& all = m_sys->GetAll();
     const CxxTString symbol = NumberedText(time->GetSymbol(), &CjeSOBList::FindBySymbol, all);
     const CxxTString name = NumberedText(time->GetName(), &CjeSOBList::FindByName, all);
-    auto* shifted = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(10, true));
+    auto* shifted = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(10));
     if (!shifted) {
         CjeGlobal::ReportOutOfMemory();
         return false;
@@ -355,7 +355,7 @@ void CjeDoc::DrawNewVariable() {
         m_cursor->Clear();
         return;
     }
-    auto* variable = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(10, true));
+    auto* variable = dynamic_cast<CjeChannel*>(m_sys->CreateSOB(10));
     if (!variable) {
         CjeGlobal::ReportOutOfMemory();
         return;

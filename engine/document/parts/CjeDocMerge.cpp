@@ -49,8 +49,7 @@ bool RunStep(Step&& step) {
 // A copy came back empty. The duplicators fold every failure into null; when the factory
 // can make the kind at all, what failed was the room for the copy.
 void NoteFailedCopy(int kind) {
-    if (CjeSOB* probe = CjeMakeSOB(kind)) {
-        delete probe;
+    if (CjeMakeSOB(kind)) {
         NoteCause(Cause::kMemory);
     } else {
         NoteCause(Cause::kOther);
@@ -127,7 +126,7 @@ bool CjeDoc::MergeCopyObjects(CjeDoc* source, CjeSobSobMap& map) {
             target = sys.DuplicateAsRange(channel, data);
         } else if (kind == 15 || kind == 20 || kind == 23) {
             // Completed by the later steps, once every object they refer to has its target.
-            target = sys.CreateSOB(kind, true);
+            target = sys.CreateSOB(kind);
         } else if (CjeSys::IsTimeKind(kind)) {
             target = sys.GetTimeChannel();
             makesObject = false;

@@ -833,7 +833,7 @@ protected:
         if (group) {
             group->SetName(u"Motion");
             for (const char16_t* name : {u"Mass", u"Speed", u"Energy"}) {
-                auto* member = dynamic_cast<CjeChannel*>(sys().CreateSOB(10, true));
+                auto* member = dynamic_cast<CjeChannel*>(sys().CreateSOB(10));
                 if (!member)
                     continue;
                 member->SetName(name);
@@ -882,7 +882,7 @@ TEST_F(GroupEditor, ShowsTheMembersAndAddsNothingWithoutASelection) {
 TEST_F(GroupEditor, ARuleMemberShowsTheRulesTextWhereAChannelShowsItsName) {
     RegisterEngineLanguageClasses();
     ASSERT_NE(group, nullptr);
-    auto* rule = dynamic_cast<CjeRule*>(sys().CreateSOB(23, true));
+    auto* rule = dynamic_cast<CjeRule*>(sys().CreateSOB(23));
     ASSERT_NE(rule, nullptr);
     group->AddMember(rule);
     std::unique_ptr<CdgGroup> editor = CdgGroup::Open(GroupRequest());
@@ -935,7 +935,7 @@ class ValueSetter : public ToolWindows {
 protected:
     // A variable from 0 to the upper end, with no decimals when it is a switch.
     CjeChannel* Variable(double low, double high, int decimals, double value) {
-        auto* v = dynamic_cast<CjeChannel*>(sys().CreateSOB(10, true));
+        auto* v = dynamic_cast<CjeChannel*>(sys().CreateSOB(10));
         EXPECT_NE(v, nullptr);
         if (!v)
             return nullptr;

@@ -126,7 +126,7 @@ protected:
     ~ChannelLists() override { doc.SetOwner(nullptr); }
 
     CjeChannelVariable* AddVariable(const char16_t* name, const char16_t* symbol) {
-        auto* v = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(10, true));
+        auto* v = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(10));
         EXPECT_NE(v, nullptr);
         if (v) {
             v->SetName(name);
@@ -142,7 +142,7 @@ protected:
         return -1;
     }
     CjeConstant* AddConstant(const char16_t* name, const char16_t* value) {
-        auto* c = dynamic_cast<CjeConstant*>(sys().CreateSOB(14, true));
+        auto* c = dynamic_cast<CjeConstant*>(sys().CreateSOB(14));
         EXPECT_NE(c, nullptr);
         if (c) {
             c->SetName(name);

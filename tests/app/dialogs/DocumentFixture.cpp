@@ -18,7 +18,7 @@ DialogDocument::DialogDocument(CjeDocPartCreators parts) : seams(std::move(parts
 
 CjeChannel* DialogDocument::AddChannel(int kind, const char16_t* name, const char16_t* units, double lower,
                                        double upper) {
-    auto* channel = dynamic_cast<CjeChannel*>(sys().CreateSOB(kind, true));
+    auto* channel = dynamic_cast<CjeChannel*>(sys().CreateSOB(kind));
     EXPECT_NE(channel, nullptr) << kind;
     if (!channel)
         return nullptr;
@@ -30,11 +30,14 @@ CjeChannel* DialogDocument::AddChannel(int kind, const char16_t* name, const cha
 }
 
 CjeSOB* DialogDocument::AddObject(int kind) {
-    CjeSOB* object = sys().CreateSOB(kind, true);
+    CjeSOB* object = sys().CreateSOB(kind);
     EXPECT_NE(object, nullptr) << kind;
     return object;
 }
 
 std::unique_ptr<CjeChannel> DialogDocument::Stranger() {
-    return std::unique_ptr<CjeChannel>(dynamic_cast<CjeChannel*>(CjeMakeSOB(5)));
+    std::unique_ptr<CjeSOB> made = CjeMakeSOB(5);
+    if (!dynamic_cast<CjeChannel*>(made.get()))
+        return nullptr;
+    return std::unique_ptr<CjeChannel>(static_cast<CjeChannel*>(made.release()));
 }

@@ -113,7 +113,7 @@ protected:
     ~MapEditor() override { doc.SetOwner(nullptr); }
 
     CjeChannelVariable* AddVariable(const char16_t* name, const char16_t* symbol) {
-        auto* v = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(10, true));
+        auto* v = dynamic_cast<CjeChannelVariable*>(sys().CreateSOB(10));
         EXPECT_NE(v, nullptr);
         if (v) {
             v->SetName(name);

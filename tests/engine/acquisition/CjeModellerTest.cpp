@@ -177,7 +177,7 @@ TEST_F(Modelling, EveryRunRestartsTheFormulasRandomNumbersFromTheCalendar) {
 
 TEST_F(Modelling, DeletingTheModelObjectClearsTheReference) {
     // Any channel that can be stepped along will do.
-    CjeSOB* variable = doc.GetSys()->CreateSOB(3, true);
+    CjeSOB* variable = doc.GetSys()->CreateSOB(3);
     ASSERT_NE(variable, nullptr);
     Modeller().SetModelObject(variable);
     EXPECT_EQ(Modeller().GetSteppingChannel(), variable);
@@ -192,7 +192,7 @@ class FormulaModel : public Modelling {
 protected:
     static constexpr int kItems = 40;
     CjeChannelVariable* Define(const char16_t* symbol, const char16_t* text, bool rate, double initial) {
-        auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10, true));
+        auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
         variable->SetName(symbol);
         variable->SetSymbol(symbol);
         CjeSpan span = variable->GetSpan();
@@ -204,7 +204,7 @@ protected:
     // Formulas are parsed once every variable exists: they name each other.
     void RunToEnd(std::int64_t calendarAtEnd = 0) {
         for (const Pending& p : pending) {
-            auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+            auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
             formula->SetOutput(p.variable);
             p.variable->AttachDefinition(formula);
             CjeEval* eval = formula->GetEvaluator();
@@ -352,9 +352,9 @@ TEST(LoggersInUse, EachModesLoggerMarksTheChannelsItUses) {
     UseLanguage(seams.services);
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    CjeSOB* timing = sys.CreateSOB(12, true);
-    CjeSOB* sensor = sys.CreateSOB(5, true);
-    CjeSOB* variable = sys.CreateSOB(10, true);
+    CjeSOB* timing = sys.CreateSOB(12);
+    CjeSOB* sensor = sys.CreateSOB(5);
+    CjeSOB* variable = sys.CreateSOB(10);
     struct Case {
         int mode;
         bool timingUsed;

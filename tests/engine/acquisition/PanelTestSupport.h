@@ -116,7 +116,7 @@ protected:
 
     // A model variable named and marked by its index ("v0", symbol "A0").
     CjeChannel* AddChannel(int kind = 10) {
-        auto* channel = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(kind, true));
+        auto* channel = static_cast<CjeChannel*>(doc->GetSys()->CreateSOB(kind));
         const int n = static_cast<int>(channels.size());
         channel->SetName(Utf8ToUtf16("v" + std::to_string(n)));
         channel->SetSymbol(Utf8ToUtf16("A" + std::to_string(n)));

@@ -36,7 +36,7 @@ protected:
         doc.SetOwner(&owner);
     }
     TestChannel* Channel(int kind, const char16_t* name) {
-        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind));
         c->SetName(name);
         return c;
     }

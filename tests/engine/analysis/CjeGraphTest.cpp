@@ -141,9 +141,9 @@ TEST(CjeGraph, TheModellersXChannelAndAShownChannelTakeTheirPlaces) {
     DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     auto& graph = dynamic_cast<CjeGraph&>(doc.GetGraph());
-    auto* time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(3, true));
-    auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
-    auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    auto* time = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(3));
+    auto* a = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
+    auto* b = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
     graph.GetParams().x[0] = time;
     graph.GetParams().left[0] = time;
     b->m_shown = false;

@@ -47,7 +47,7 @@ struct AxisChannel : CjeChannelReal {
 TEST(CjeCaption, ANewCaptionAndItsStoredForm) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(19, true));
+    auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(19));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->GetKind(), 19);
     EXPECT_EQ(caption->m_anchor.x, 0.8);
@@ -185,9 +185,9 @@ TEST(CjeCaption, ACaptionOnTheTimeAxisFollowsTheTimeUnit) {
     CjeChannel* time = sys.CreateTimeChannel();
     ASSERT_NE(time, nullptr);
     AxisChannel other(0, 10);
-    auto* onTime = static_cast<CjeCaption*>(sys.CreateSOB(19, true));
-    auto* offTime = static_cast<CjeCaption*>(sys.CreateSOB(19, true));
-    auto* chart = static_cast<CjeCaption*>(sys.CreateSOB(27, true));
+    auto* onTime = static_cast<CjeCaption*>(sys.CreateSOB(19));
+    auto* offTime = static_cast<CjeCaption*>(sys.CreateSOB(19));
+    auto* chart = static_cast<CjeCaption*>(sys.CreateSOB(27));
     ASSERT_EQ(time->GetTimeUnit(), 1);
     onTime->SetXChannel(time);
     onTime->SetPosition({120, 0.5}, {m, 240}, {0.1, 0.1}, time, nullptr);
@@ -317,9 +317,9 @@ TEST_F(CaptionEditTest, OutcomesOfTheDialog) {
     };
     for (const Case& c : cases) {
         doc.GetSys()->RemoveAllCaptions();
-        doc.GetSys()->CreateSOB(18, true);
-        doc.GetSys()->CreateSOB(27, true);
-        auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(19, true));
+        doc.GetSys()->CreateSOB(18);
+        doc.GetSys()->CreateSOB(27);
+        auto* caption = static_cast<CjeCaption*>(doc.GetSys()->CreateSOB(19));
         doc.m_modified = false;
         owner.hints.clear();
         g_answer = c.answer;
@@ -340,8 +340,8 @@ TEST_F(CaptionEditTest, OutcomesOfTheDialog) {
 TEST(CjeConstant, NewConstantsTakeFreeSymbolsAndNames) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* first = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14, true));
-    auto* second = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14, true));
+    auto* first = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14));
+    auto* second = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->GetSymbol(), u"a");
     EXPECT_EQ(first->GetName(), u"Constant");
@@ -405,7 +405,7 @@ TEST(CjeConstant, EditingOutcomes) {
         {{true, true, false}, true, false, false, true, CjeHint::ConstantDeleted},
     };
     for (const Case& c : cases) {
-        auto* constant = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14, true));
+        auto* constant = static_cast<CjeConstant*>(doc.GetSys()->CreateSOB(14));
         doc.m_modified = false;
         doc.m_recalcPending = true;
         owner.hints.clear();

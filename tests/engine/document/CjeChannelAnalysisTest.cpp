@@ -45,7 +45,7 @@ protected:
     }
 
     AnalysisChannel* Make(int kind, const std::vector<double>& values) {
-        auto* c = static_cast<AnalysisChannel*>(doc.GetSys()->CreateSOB(kind, true));
+        auto* c = static_cast<AnalysisChannel*>(doc.GetSys()->CreateSOB(kind));
         Fill(*c, values);
         return c;
     }

@@ -17,7 +17,7 @@ TEST(CalcChannel, CarriesAndStoresItsFunctionAndFillsFromIt) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.SetItemCount(3));
-    auto* calc = static_cast<CjeChannelCalc*>(doc.GetSys()->CreateSOB(8, true));
+    auto* calc = static_cast<CjeChannelCalc*>(doc.GetSys()->CreateSOB(8));
     ASSERT_NE(calc, nullptr);
     EXPECT_EQ(calc->GetKind(), 8);
     ASSERT_TRUE(doc.GetSys()->HasItemAndTime());

@@ -188,10 +188,10 @@ TEST(CjeChannelFormat, DisplayOrderGoesByKindGroupWhateverTheListPosition) {
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     // Made in the reverse of their display order.
-    auto* calculated = static_cast<CjeChannel*>(sys.CreateSOB(10, true));
-    auto* sensor = static_cast<CjeChannel*>(sys.CreateSOB(5, true));
-    auto* time = static_cast<CjeChannel*>(sys.CreateSOB(3, true));
-    auto* item = static_cast<CjeChannel*>(sys.CreateSOB(2, true));
+    auto* calculated = static_cast<CjeChannel*>(sys.CreateSOB(10));
+    auto* sensor = static_cast<CjeChannel*>(sys.CreateSOB(5));
+    auto* time = static_cast<CjeChannel*>(sys.CreateSOB(3));
+    auto* item = static_cast<CjeChannel*>(sys.CreateSOB(2));
     const std::vector<CjeChannel*> display = {item, time, sensor, calculated};
     for (std::size_t i = 0; i < display.size(); ++i)
         for (std::size_t j = 0; j < display.size(); ++j) {

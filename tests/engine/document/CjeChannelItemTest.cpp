@@ -84,7 +84,7 @@ TEST_F(ItemChannel, WithARowHiddenAnAppendRebuildsTheOrderWithoutTheHiddenItems)
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
         5, [] { return new CjeChannelReal; }, &previous);
-    auto* data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+    auto* data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(doc.SetItemCount(4));
     const std::vector<double> values = {4, 1, 3, 2, 0};

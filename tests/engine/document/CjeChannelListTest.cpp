@@ -46,7 +46,7 @@ protected:
     // A channel of the list with values at items 0, 1, ... and the shown range given.
     TestChannel* Add(const char16_t* name, const std::vector<double>& values, double low, double high,
                      int kind = 6) {
-        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+        auto* c = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind));
         c->SetName(name);
         for (std::size_t i = 0; i < values.size(); ++i)
             c->m_values[static_cast<int>(i)] = values[i];

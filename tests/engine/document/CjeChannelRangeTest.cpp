@@ -47,7 +47,7 @@ protected:
         seams.dialogs.range = &AnswerRange;
         g_answer = RangeAnswer();
         ASSERT_TRUE(doc.SetItemCount(8));
-        data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+        data = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
         ASSERT_NE(data, nullptr);
         SetData({0, 0, 0, 1, 2, 6, 0, 0});
     }
@@ -58,7 +58,7 @@ protected:
         data->SetItemCount(8);
     }
     CjeChannelRange* MakeRange(int kind) {
-        auto* range = static_cast<CjeChannelRange*>(doc.GetSys()->CreateSOB(kind, true));
+        auto* range = static_cast<CjeChannelRange*>(doc.GetSys()->CreateSOB(kind));
         EXPECT_NE(range, nullptr);
         range->SetSource(data);
         Mark(*range, {0, 0, 0, 1, 1, 3, 0, 0});
@@ -199,7 +199,7 @@ TEST_F(RangeChannel, SetRangeMarksTheChosenItemsOrTakesThemOut) {
 
 TEST_F(RangeChannel, TheDialogsSourceBecomesTheChannelsAndReferencesFollowIt) {
     CjeChannelRange* range = MakeRange(16);
-    auto* other = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+    auto* other = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
     g_answer.source = other;
     doc.m_modified = false;
     EXPECT_TRUE(range->EditAt(4));

@@ -49,8 +49,8 @@ TEST(CjeChannel, NewChannelsTakeTheNextSymbolAndNameAndTheDocumentsItems) {
         DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         ASSERT_TRUE(doc.SetItemCount(7));
-        auto* a = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
-        auto* b = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+        auto* a = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
+        auto* b = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
         ASSERT_TRUE(a && b);
         EXPECT_EQ(a->GetSymbol(), u"A");
         EXPECT_EQ(a->GetName(), u"Data");

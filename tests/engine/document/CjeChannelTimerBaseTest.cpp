@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(TimingChannels, ASpeedChannelIsNamedAfterItsGateAndLabelledByTheSetUp) {
-    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12, true));
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12));
     ASSERT_NE(speed, nullptr);
     speed->SetFromTimer(1);
     EXPECT_EQ(speed->GetName(), u"Speed A");
@@ -65,7 +65,7 @@ TEST_F(TimingChannels, ASpeedChannelIsNamedAfterItsGateAndLabelledByTheSetUp) {
     EXPECT_EQ(speed->GetName(), u"Speed AB");
     EXPECT_EQ(speed->GetSymbol(), u"S");
 
-    auto* time = static_cast<CjeChannelTimerTime*>(doc.GetSys()->CreateSOB(13, true));
+    auto* time = static_cast<CjeChannelTimerTime*>(doc.GetSys()->CreateSOB(13));
     time->SetFromTimer(2);
     EXPECT_EQ(time->GetName(), u"Time");
     EXPECT_EQ(time->GetUnits(), u"s");
@@ -78,7 +78,7 @@ TEST_F(TimingChannels, ASpeedChannelIsNamedAfterItsGateAndLabelledByTheSetUp) {
 }
 
 TEST_F(TimingChannels, SentinelsPrintTheirWordsAndValuesTheTimingFigures) {
-    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12, true));
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12));
     speed->m_decimals = 4;
     CxxTString text;
     EXPECT_FALSE(speed->FormatValue(text, -999999.9, false));
@@ -94,7 +94,7 @@ TEST_F(TimingChannels, SentinelsPrintTheirWordsAndValuesTheTimingFigures) {
 
 TEST_F(TimingChannels, RecalculationGivesEveryItemTheStoredResult) {
     ASSERT_TRUE(doc.SetItemCount(3));
-    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12, true));
+    auto* speed = static_cast<CjeChannelTimerBase*>(doc.GetSys()->CreateSOB(12));
     speed->SetFromTimer(2);
     std::vector<double> live;
     for (int item = 0; item < 3; ++item) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <memory>
 #include <vector>
 
 namespace cje_channel_variable_test {
@@ -88,7 +89,9 @@ TEST_F(Variable, SteppedAndRateFormVariablesFollowTheirRules) {
     EXPECT_EQ(stepped.SteppedValue(1), f);
 
     CjeChannelVariable defined;
-    auto* formula = new TestFormula;
+    // Of no document, the formula is the test's: only a document's system destroys one.
+    const auto owned = std::make_unique<TestFormula>();
+    auto* formula = owned.get();
     formula->rate = true;
     defined.SetDefinition(formula);
     EXPECT_EQ(defined.GetKind(), 22);
@@ -113,7 +116,7 @@ TEST_F(Variable, SteppedAndRateFormVariablesFollowTheirRules) {
     EXPECT_EQ(defined.Evaluate(0), 10);
     defined.SetDefinition(nullptr);
     EXPECT_EQ(defined.GetKind(), 10);
-    EXPECT_EQ(g_formulasAlive, 0);
+    EXPECT_EQ(defined.GetDefinition(), nullptr);
 }
 
 TEST_F(Variable, TypedValuesWhileRecordingAreUsedUntilTheItemsGo) {
@@ -182,7 +185,8 @@ TEST_F(Variable, TheValueLabelAddsTheDefinitionByTheRememberedPage) {
     CxxTString text;
     EXPECT_EQ(v.GetValueLabel(text), u"v : Speed = 10 m/s");
 
-    auto* formula = new TestFormula;
+    const auto owned = std::make_unique<TestFormula>();
+    auto* formula = owned.get();
     formula->rate = true;
     v.SetDefinition(formula);
     struct Case {
@@ -201,23 +205,26 @@ TEST_F(Variable, TheValueLabelAddsTheDefinitionByTheRememberedPage) {
 }
 
 TEST_F(Variable, DeletingTheVariableDeletesItsFormulaAndAConstantGoesOnlyWhenUnused) {
-    auto* v = new CjeChannelVariable;
-    v->SetDefinition(new TestFormula);
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
+    auto made = std::make_unique<CjeChannelVariable>();
+    made->SetKind(10);
+    made->SetDoc(&doc);
+    auto* v = doc.GetSys()->AddSOB(std::move(made));
+    static_cast<CjeChannelVariable*>(v)->SetDefinition(doc.GetSys()->AddSOB(std::make_unique<TestFormula>()));
     EXPECT_EQ(g_formulasAlive, 1);
     v->Delete();
     EXPECT_EQ(g_formulasAlive, 0);
-
-    DocDouble seams;
-    CjeDoc doc{seams.services, seams.dialogs};
+    EXPECT_TRUE(doc.GetSys()->GetAll().IsEmpty());
     CjeSOBCreator previous;
     CjeRegisterSOBKind(
         14, [] { return new TestSOB({14}); }, &previous);
-    auto* constant = doc.GetSys()->CreateSOB(14, true);
-    auto* user = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(14, true));
+    auto* constant = doc.GetSys()->CreateSOB(14);
+    auto* user = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(14));
     ASSERT_TRUE(constant && user);
     CjeChannelVariable variable;
     variable.SetDoc(&doc);
-    auto* formula = new TestFormula;
+    auto* formula = static_cast<TestFormula*>(doc.GetSys()->AddSOB(std::make_unique<TestFormula>()));
     formula->refers = constant;
     variable.SetDefinition(formula);
     variable.SetConstant(constant);
@@ -251,7 +258,7 @@ TEST_F(Variable, ValuesASmoothingOrACurveStoredInAVariableSurviveARecalculation)
         CjeDoc doc{seams.services, seams.dialogs};
         auto* stored = new CjeChannelVariable;
         stored->SetDoc(&doc);
-        doc.GetSys()->AddSOB(stored, false);
+        doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(stored));
         doc.GetSys()->RebuildEvalLists();
         // A sensing document: a recalculation runs over all its items.
         doc.m_mode = CjeDocMode::Sensing;
@@ -369,6 +376,11 @@ TEST_F(Variable, OlderLayoutsReadWithTheirDefaultsAndTheCurrentOneRoundTrips) {
         channel_bytes::LoadInto(in, bytes);
         ArchiveRegisterObject(in, &back);
         back.Serialize(in);
+        // The definition waits for the master list a document would read next; here the
+        // test takes it.
+        std::vector<std::unique_ptr<CjeSOB>> waiting;
+        for (CjeSOB* object : ArchiveTakeUnclaimed<CjeSOB>(in))
+            waiting.emplace_back(object);
         EXPECT_EQ(in.BytesLeft(), 0u);
         EXPECT_EQ(back.GetKind(), c.kind);
         EXPECT_EQ(back.GetUsesStoredValues(), c.usesStored);

@@ -208,7 +208,7 @@ TEST_F(DialogTest, TheValueSetterOffersWholeNumbersOnlyForASwitchAndMakesItsChan
     const Case cases[] = {{0, 0, 1, true}, {0, 0, 10, false}, {1, 0, 1, false}, {0, -1, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.high);
-        auto* channel = static_cast<CjeChannel*>(m_doc.GetSys()->CreateSOB(10, true));
+        auto* channel = static_cast<CjeChannel*>(m_doc.GetSys()->CreateSOB(10));
         ASSERT_NE(channel, nullptr);
         channel->m_decimals = c.decimals;
         channel->GetScale().SetDefaultRange({c.low, c.high});

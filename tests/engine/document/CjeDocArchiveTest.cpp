@@ -561,7 +561,7 @@ TEST_F(DocArchive, TheOldestLayoutsJoinEveryNumericChannelAsTheGraphSays) {
     for (bool smooth : {false, true}) {
         SCOPED_TRACE(smooth);
         CjeDoc doc{seams.services, seams.dialogs};
-        auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
+        auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5));
         ASSERT_NE(channel, nullptr);
         ASSERT_TRUE(doc.GetSys()->GetNumeric().Contains(channel));
         channel->GetLine(1).function.lineKind = smooth ? 0 : 4;
@@ -612,6 +612,42 @@ TEST(DocArchiveRealParts, AnObjectMetOnlyAtAReferenceIsRefusedAndNothingOfItStay
     }
 }
 
+// A document cut short anywhere is refused, and every object its read made, whether a list
+// read it whole or a reference met it first (the Table sorted by a later column), is
+// destroyed exactly once: with the failed object that met it, or with the half-read
+// document that keeps it.
+TEST(DocArchiveRealParts, ADocumentCutAnywhereDestroysEachObjectItReadOnce) {
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
+    ASSERT_TRUE(doc.InitNewDocument());
+    ASSERT_TRUE(doc.SetItemCount(3));
+    CjeChannel* column = doc.AddColumn(11);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(doc.GetSys()->CreateSOB(14), nullptr);
+    dynamic_cast<CjeItemDataOwner&>(*doc.GetSys()->GetItemChannel()).GetItemData().sortChannel = column;
+    VectorArchive out(true);
+    doc.Serialize(out);
+    const Bytes whole = out.bytes;
+
+    const int live = CjeSOB::LiveCount();
+    int refused = 0;
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        {
+            CjeDoc back{seams.services, seams.dialogs};
+            VectorArchive in(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+            try {
+                back.Serialize(in);
+            } catch (const ArchiveRaised&) {
+                ++refused;
+            }
+            // What the refused document kept, its reset deletes, as the open path does.
+            back.ResetContents();
+        }
+        ASSERT_EQ(CjeSOB::LiveCount(), live) << "cut at " << cut << " of " << whole.size();
+    }
+    EXPECT_EQ(refused, static_cast<int>(whole.size()));
+}
+
 // A long recording whose Table was sorted reads through the paths a large document takes:
 // values straight into their room, the rows in blocks of huge pages, a sort order that is
 // not the identity checked item by item. It comes back to the same bytes with its rows in
@@ -623,7 +659,7 @@ TEST(DocArchiveRealParts, ALongSortedRecordingReadsBackToTheSameBytes) {
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());
     ASSERT_TRUE(doc.SetItemCount(kItems));
-    auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5, true));
+    auto* channel = static_cast<CjeChannelAnalog*>(doc.GetSys()->CreateSOB(5));
     ASSERT_NE(channel, nullptr);
     for (int i = 0; i < kItems; ++i)
         channel->SetValue(i, static_cast<double>(i * 7919LL % kItems) * 0.5);

@@ -209,24 +209,24 @@ protected:
         m_force->m_colour = 0x123456;
         m_force->m_decimals = 3;
         m_position = Sensor(*m_source, u"Position", u"x", {5, 4, 3, 2, 1});
-        m_unused = static_cast<CjeChannel*>(sys.CreateSOB(12, true));
+        m_unused = static_cast<CjeChannel*>(sys.CreateSOB(12));
         ASSERT_NE(m_unused, nullptr);
         m_unused->m_inUse = false;
-        auto* notes = static_cast<CjeChannelText*>(sys.CreateSOB(11, true));
+        auto* notes = static_cast<CjeChannelText*>(sys.CreateSOB(11));
         ASSERT_NE(notes, nullptr);
         notes->SetName(u"Notes");
         notes->SetLiveText(u"spring 2");
         notes->AddItem(2);
-        m_constant = static_cast<CjeConstant*>(sys.CreateSOB(14, true));
+        m_constant = static_cast<CjeConstant*>(sys.CreateSOB(14));
         ASSERT_NE(m_constant, nullptr);
         m_constant->SetTexts(u"k", u"N/m", u"k");
         m_constant->SetConstantValue(9.5, u"9.5");
-        m_range = static_cast<CjeChannelRange*>(sys.CreateSOB(16, true));
+        m_range = static_cast<CjeChannelRange*>(sys.CreateSOB(16));
         ASSERT_NE(m_range, nullptr);
         m_range->SetSource(m_force);
-        m_formula = sys.CreateSOB(15, true);
-        m_rule = sys.CreateSOB(23, true);
-        m_group = static_cast<CjeGroup*>(sys.CreateSOB(20, true));
+        m_formula = sys.CreateSOB(15);
+        m_rule = sys.CreateSOB(23);
+        m_group = static_cast<CjeGroup*>(sys.CreateSOB(20));
         ASSERT_TRUE(m_formula && m_rule && m_group);
         ASSERT_TRUE(m_group->AddMember(m_constant));
         m_group->SetName(u"Springs");
@@ -241,7 +241,7 @@ protected:
 
     static CjeChannel* Sensor(CjeDoc& doc, const CxxTString& name, const CxxTString& symbol,
                               const std::vector<double>& values) {
-        auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+        auto* channel = static_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
         EXPECT_NE(channel, nullptr);
         channel->SetName(name);
         channel->SetSymbol(symbol);

@@ -164,7 +164,7 @@ const std::vector<std::string> kEveryPartInOrder = {
 
 TEST_F(DocTest, HintsReachThePartsInTheirOrderAndDeletionClearsTheContextChannel) {
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5, true));
+    auto* channel = static_cast<CjeChannel*>(doc.GetSys()->CreateSOB(5));
     ASSERT_NE(channel, nullptr);
     doc.SetContextChannel(channel);
     EventLog().clear();
@@ -264,7 +264,7 @@ TEST_F(DocTest, AFailingGrowRetriesDownToTheRequestAndShrinksClampTheCounts) {
     EXPECT_EQ(doc.GetItemCount(), 100);
     EXPECT_EQ(doc.GetCapacity(), 150);
 
-    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
     channel->AddItemAlways(99);
     ASSERT_TRUE(doc.RecordItem(99));
     EXPECT_EQ(doc.GetItemsRecorded(), 100);
@@ -354,7 +354,7 @@ TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenIte
     CountingGlobal global;
     MillisecondClock previousClock = SetMillisecondClock(&StepClock);
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
     ASSERT_TRUE(doc.SetItemCount(2));
     ASSERT_TRUE(doc.RecordItem(1));
     channel->m_log = true;
@@ -383,7 +383,7 @@ TEST_F(DocTest, RecalculationRunsTheEvaluationListItemByItemAndYieldsAfterTenIte
     EventLog().clear();
     auto* clocked = new Clocked;
     clocked->SetKind(5);
-    doc.GetSys()->AddSOB(clocked, false);
+    doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(clocked));
     doc.GetSys()->RebuildEvalLists();
     doc.Recalculate(false);
     EXPECT_EQ(Starting("global tick").size(), 2u);
@@ -463,7 +463,7 @@ TEST_F(DocTest, TheDataLossQuestionFollowsTheReason) {
 
 TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* channel = doc.GetSys()->CreateSOB(5, true);
+    auto* channel = doc.GetSys()->CreateSOB(5);
     struct Case {
         CjeLoggerState state;
         bool replay;
@@ -488,9 +488,9 @@ TEST_F(DocTest, TheTickSendsTheRunningOrIdleHintAndMarksOnlyIdleChanges) {
 
 TEST_F(DocTest, ItemOperationsKeepTheCountsConsistent) {
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10, true));
+    auto* automatic = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(10));
     automatic->m_automatic = true;
-    auto* kept = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5, true));
+    auto* kept = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(5));
     ASSERT_TRUE(doc.SetItemCount(10));
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(doc.RecordItem(i));
@@ -605,7 +605,7 @@ public:
 };
 
 TestChannel* ScaledChannel(CjeDoc& doc, int kind, const char16_t* name) {
-    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind, true));
+    auto* channel = static_cast<TestChannel*>(doc.GetSys()->CreateSOB(kind));
     channel->SetName(name);
     channel->m_logScales = true;
     return channel;

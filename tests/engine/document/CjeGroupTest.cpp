@@ -60,8 +60,8 @@ TEST(CjeGroup, TakesOnlyUngroupedModelObjectsAndLetsGoOnlyOfItsOwn) {
 TEST(CjeGroup, NewGroupsTakeTheNextFreeName) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* first = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20, true));
-    auto* second = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20, true));
+    auto* first = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20));
+    auto* second = static_cast<CjeGroup*>(doc.GetSys()->CreateSOB(20));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->GetName(), u"Object");
     EXPECT_EQ(second->GetName(), u"Object2");
@@ -126,12 +126,12 @@ public:
 TEST(CjeGroup, DeletingAChannelDetachesItFromTheBarAndGraphBoxes) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* channel = doc.GetSys()->CreateSOB(5, true);
+    auto* channel = doc.GetSys()->CreateSOB(5);
     ASSERT_NE(channel, nullptr);
     CjeSOB* barShows = channel;
     CjeSOB* graphShows = channel;
-    CjeSOB* bar = doc.GetSys()->CreateSOB(25, true);
-    CjeSOB* graph = doc.GetSys()->CreateSOB(24, true);
+    CjeSOB* bar = doc.GetSys()->CreateSOB(25);
+    CjeSOB* graph = doc.GetSys()->CreateSOB(24);
     ASSERT_TRUE(bar && graph);
     bar->SetVisual(std::make_unique<TestBox>(barShows));
     graph->SetVisual(std::make_unique<TestBox>(graphShows));

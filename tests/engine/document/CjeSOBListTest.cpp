@@ -120,22 +120,29 @@ TEST(CjeSOBList, PositionsAndAutomaticDeletion) {
     EXPECT_EQ(m.list.ComparePositions(&stranger, &stranger), 0);
     EXPECT_EQ(m.list.ComparePositions(a, &stranger), -1);
 
-    // Automatic members go, unless they refuse removal; Delete destroys them itself.
-    CjeSOBList list;
-    auto* removable = new TestChannel;
+    // Automatic members go, unless they refuse removal: each is deleted through the system
+    // of its document, which owns it, while the list only points at it.
+    FactoryDoubles factory;
+    DocDouble seams;
+    CjeDoc doc{seams.services, seams.dialogs};
+    CjeSys& sys = *doc.GetSys();
+    auto* removable = static_cast<TestChannel*>(sys.CreateSOB(10));
     removable->m_automatic = true;
-    auto* kept = new TestChannel;
+    auto* kept = static_cast<TestChannel*>(sys.CreateSOB(10));
     kept->m_automatic = true;
     kept->m_canRemove = false;
-    auto* manual = new TestChannel;
+    auto* manual = static_cast<TestChannel*>(sys.CreateSOB(10));
+    CjeSOBList list;
     list.Append(removable);
     list.Append(kept);
     list.Append(manual);
     list.DeleteAutomatic();
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(list.First(), kept);
+    EXPECT_EQ(sys.GetAll().Count(), 2);
     list.DeleteAll();
     EXPECT_TRUE(list.IsEmpty());
+    EXPECT_TRUE(sys.GetAll().IsEmpty());
 }
 
 TEST(CjeSOBList, AnObjectInTwoListsIsStoredOnceAndThenReferred) {

@@ -60,7 +60,7 @@ TEST(CjeSOB, DependsUponNamesTheReferencedObjectsInListOrder) {
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
     auto make = [&](const char16_t* name) {
-        auto* o = static_cast<TestSOB*>(sys.CreateSOB(15, true));
+        auto* o = static_cast<TestSOB*>(sys.CreateSOB(15));
         o->m_name = name;
         return o;
     };
@@ -241,9 +241,9 @@ TEST(CjeSOB, AGroupCycleInADocumentEndsAfterAsManyStepsAsObjects) {
     FactoryDoubles factory;
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
-    auto* a = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20, true));
-    auto* b = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20, true));
-    auto* object = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(15, true));
+    auto* a = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20));
+    auto* b = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(20));
+    auto* object = static_cast<TestSOB*>(doc.GetSys()->CreateSOB(15));
     a->m_open = false;
     b->m_open = false;
     object->SetGroup(a);

@@ -8,20 +8,57 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+// A channel that says when it goes. While it drops its references to a deleted object it
+// reads that object's name: the object must still be alive while anyone hears of its going.
+class MortalChannel : public TestChannel {
+public:
+    ~MortalChannel() override { Log("destroy " + Utf16ToUtf8(GetName())); }
+    void DropReference(CjeSOB* object) override {
+        if (object != this)
+            Log(Utf16ToUtf8(GetName()) + " drops " + Utf16ToUtf8(object->GetName()));
+        TestChannel::DropReference(object);
+    }
+    static MortalChannel* FiledIn(CjeDoc& doc, const char16_t* name) {
+        auto made = std::make_unique<MortalChannel>();
+        made->SetKind(10);
+        made->SetDoc(&doc);
+        made->SetName(name);
+        return static_cast<MortalChannel*>(doc.GetSys()->AddSOB(std::move(made)));
+    }
+};
+
+// The views, which hear every hint last: they read the name of each object whose deletion
+// they hear.
+class LastToHear : public CjeDocOwner {
+public:
+    void UpdateAllViews(const CjeHintNote& note) override { UpdateViews(note); }
+    void UpdateViews(const CjeHintNote& note) override {
+        if (note.hint == CjeHint::ObjectDeleted && note.Object())
+            Log("views hear " + Utf16ToUtf8(note.Object()->GetName()));
+    }
+    bool SaveCopyAs() override { return false; }
+    bool SaveAs() override { return false; }
+    bool SaveSelectionAs() override { return false; }
+};
 
 class SysTest : public testing::Test {
 protected:
     void SetUp() override { EventLog().clear(); }
     CjeSys& Sys() { return *m_doc.GetSys(); }
     TestChannel* Channel(int kind, const char16_t* name = nullptr) {
-        auto* c = static_cast<TestChannel*>(Sys().CreateSOB(kind, true));
+        auto* c = static_cast<TestChannel*>(Sys().CreateSOB(kind));
         if (c && name)
             c->SetName(name);
         return c;
     }
     std::vector<CjeSOB*> Evaluation() { return {Sys().GetEvaluation().begin(), Sys().GetEvaluation().end()}; }
+    MortalChannel* Mortal(const char16_t* name) { return MortalChannel::FiledIn(m_doc, name); }
     FactoryDoubles m_factory;
     DocDouble m_seams;
     CjeDoc m_doc{m_seams.services, m_seams.dialogs};
@@ -56,7 +93,7 @@ TEST_F(SysTest, TheFactoryMakesAndFilesEveryKind) {
         DocDouble seams;
         CjeDoc doc{seams.services, seams.dialogs};
         CjeSys& sys = *doc.GetSys();
-        CjeSOB* object = sys.CreateSOB(kind, true);
+        CjeSOB* object = sys.CreateSOB(kind);
         const bool made = kind >= 2 && kind <= 27 && kind != 21 && kind != 22;
         ASSERT_EQ(object != nullptr, made) << "kind " << kind;
         if (!made)
@@ -92,11 +129,11 @@ TEST_F(SysTest, VariablesFollowWhatTheyDependOnAndRulesFollowTheirTargets) {
     a->m_refs = {b};
     b->m_refs = {c};
     TestChannel* sensor = Channel(5);
-    auto* rule1 = static_cast<TestSOB*>(Sys().CreateSOB(23, true));
-    auto* rule2 = static_cast<TestSOB*>(Sys().CreateSOB(23, true));
-    auto* free1 = static_cast<TestSOB*>(Sys().CreateSOB(23, true));
-    auto* free2 = static_cast<TestSOB*>(Sys().CreateSOB(23, true));
-    auto* action = Sys().CreateSOB(26, true);
+    auto* rule1 = static_cast<TestSOB*>(Sys().CreateSOB(23));
+    auto* rule2 = static_cast<TestSOB*>(Sys().CreateSOB(23));
+    auto* free1 = static_cast<TestSOB*>(Sys().CreateSOB(23));
+    auto* free2 = static_cast<TestSOB*>(Sys().CreateSOB(23));
+    auto* action = Sys().CreateSOB(26);
     rule1->m_target = b;
     rule2->m_target = b;
     Sys().RebuildEvalLists();
@@ -157,11 +194,90 @@ TEST_F(SysTest, TimeUnitsAndDeletionHints) {
     EXPECT_EQ(Sys().GetItemChannel(), nullptr);
     EXPECT_EQ(user->GetGroup(), nullptr);
     for (CjeSOBList* list :
-         {&Sys().GetAll(), static_cast<CjeSOBList*>(&Sys().GetChannels()),
+         {static_cast<CjeSOBList*>(&Sys().GetAll()), static_cast<CjeSOBList*>(&Sys().GetChannels()),
           static_cast<CjeSOBList*>(&Sys().GetColumns()), &Sys().GetEvaluation(), &Sys().GetOrder()})
         EXPECT_FALSE(list->Contains(item));
     time->Delete();
     EXPECT_EQ(Sys().GetTimeChannel(), nullptr);
+}
+
+// The master list owns every object of the system. A deleted object is announced first,
+// heard by everyone while it still lives, then destroyed once; one taken out of the lists
+// comes back to whoever took it, and goes when they let it go.
+TEST_F(SysTest, TheSystemOwnsEachObjectUntilItsDeletionHasBeenHeard) {
+    LastToHear views;
+    m_doc.SetOwner(&views);
+    MortalChannel* watcher = Mortal(u"w");
+    MortalChannel* deleted = Mortal(u"d");
+    EventLog().clear();
+    deleted->Delete();
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"w drops d", "views hear d", "destroy d"}));
+    EXPECT_EQ(Sys().GetAll().Count(), 1);
+    EXPECT_EQ(Sys().GetAll().First(), watcher);
+    EXPECT_FALSE(Sys().GetChannels().Contains(deleted));
+
+    MortalChannel* taken = Mortal(u"t");
+    // Refiling leaves the owner where it is.
+    EXPECT_EQ(Sys().RemoveSOB(taken, true), nullptr);
+    EXPECT_TRUE(Sys().GetAll().Contains(taken));
+    EventLog().clear();
+    std::unique_ptr<CjeSOB> owner = Sys().RemoveSOB(taken, false);
+    EXPECT_EQ(owner.get(), taken);
+    for (CjeSOBList* list :
+         {static_cast<CjeSOBList*>(&Sys().GetAll()), static_cast<CjeSOBList*>(&Sys().GetChannels()),
+          static_cast<CjeSOBList*>(&Sys().GetVariables()), &Sys().GetOrder()})
+        EXPECT_FALSE(list->Contains(taken));
+    EXPECT_EQ(Sys().RemoveSOB(taken, false), nullptr) << "one owner, handed back once";
+    EXPECT_TRUE(EventLog().empty());
+    owner.reset();
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"destroy t"}));
+
+    // Filed again by its owner, it is the system's once more.
+    auto back = std::make_unique<MortalChannel>();
+    back->SetKind(10);
+    back->SetDoc(&m_doc);
+    CjeSOB* filed = Sys().AddSOB(std::move(back));
+    EXPECT_TRUE(Sys().GetAll().Contains(filed));
+    EXPECT_EQ(Sys().AddSOB(nullptr), nullptr);
+    m_doc.SetOwner(nullptr);
+}
+
+// The document's reset deletes its objects one after the other in the master list's order,
+// each announced before it goes; a document that goes without a reset destroys them in the
+// same order, once the other lists are gone.
+TEST(CjeSysOwnership, ObjectsGoInTheMasterListsOrder) {
+    FactoryDoubles factory;
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "destroyed");
+        EventLog().clear();
+        const int live = CjeSOB::LiveCount();
+        {
+            DocDouble seams;
+            CjeDoc doc{seams.services, seams.dialogs};
+            LastToHear views;
+            doc.SetOwner(&views);
+            for (const char16_t* name : {u"a", u"b", u"c"})
+                MortalChannel::FiledIn(doc, name);
+            EventLog().clear();
+            if (reset) {
+                doc.ResetContents();
+                EXPECT_TRUE(doc.GetSys()->GetAll().IsEmpty());
+                EXPECT_TRUE(doc.GetSys()->GetChannels().IsEmpty());
+            }
+        }
+        const std::vector<std::string> gone =
+            reset ? std::vector<std::string>{"b drops a", "c drops a",    "views hear a",
+                                             "destroy a", "c drops b",    "views hear b",
+                                             "destroy b", "views hear c", "destroy c"}
+                  : std::vector<std::string>{"destroy a", "destroy b", "destroy c"};
+        std::vector<std::string> seen;
+        for (const std::string& event : EventLog())
+            if (event.find(" drops ") != std::string::npos || event.rfind("destroy ", 0) == 0 ||
+                event.rfind("views hear ", 0) == 0)
+                seen.push_back(event);
+        EXPECT_EQ(seen, gone);
+        EXPECT_EQ(CjeSOB::LiveCount(), live);
+    }
 }
 
 namespace {
@@ -188,11 +304,11 @@ TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
     auto* number = new StoredChannel;
     number->SetKind(5);
     number->SetDoc(&source);
-    sys.AddSOB(number, false);
+    sys.AddSOB(std::unique_ptr<CjeSOB>(number));
     auto* text = new StoredChannel;
     text->SetKind(11);
     text->SetDoc(&source);
-    sys.AddSOB(text, false);
+    sys.AddSOB(std::unique_ptr<CjeSOB>(text));
     ASSERT_FALSE(sys.GetNumeric().Contains(text));
 
     VectorArchive out(true);
@@ -203,8 +319,8 @@ TEST(CjeSysArchive, AVersionTwoSystemFillsNumericFromColumns) {
     CjeChannelList legacy;
     legacy.SetDoc(&source);
     for (CjeSOBList* list :
-         {&sys.GetAll(), static_cast<CjeSOBList*>(&sys.GetChannels()), &sys.GetConstants(),
-          &sys.GetFormulae(), static_cast<CjeSOBList*>(&sys.GetColumns()),
+         {static_cast<CjeSOBList*>(&sys.GetAll()), static_cast<CjeSOBList*>(&sys.GetChannels()),
+          &sys.GetConstants(), &sys.GetFormulae(), static_cast<CjeSOBList*>(&sys.GetColumns()),
           static_cast<CjeSOBList*>(&sys.GetValues()), static_cast<CjeSOBList*>(&sys.GetVariables()),
           static_cast<CjeSOBList*>(&sys.GetAnalog()), static_cast<CjeSOBList*>(&sys.GetTiming()),
           static_cast<CjeSOBList*>(&legacy)})
@@ -246,9 +362,9 @@ TEST(CjeSysNamer, PlaceholdersNameObjectsByMasterListPosition) {
     DocDouble seams;
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    CjeSOB* first = sys.CreateSOB(5, true);
-    CjeSOB* constant = sys.CreateSOB(14, true);
-    auto* channel = static_cast<CjeChannel*>(sys.CreateSOB(5, true));
+    CjeSOB* first = sys.CreateSOB(5);
+    CjeSOB* constant = sys.CreateSOB(14);
+    auto* channel = static_cast<CjeChannel*>(sys.CreateSOB(5));
     channel->SetName(u"Speed");
     (void)first;
     CjeSysNamer namer(&sys);
@@ -350,8 +466,8 @@ TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
     DocDouble seams{std::move(creators)};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    CjeSOB* timing = sys.CreateSOB(12, true);
-    CjeSOB* sensor = sys.CreateSOB(5, true);
+    CjeSOB* timing = sys.CreateSOB(12);
+    CjeSOB* sensor = sys.CreateSOB(5);
     doc.SetModified(); // hint 28 refiles
     EXPECT_FALSE(timing->m_inUse);
     EXPECT_TRUE(sys.GetAll().Contains(timing));
@@ -364,7 +480,7 @@ TEST(CjeSysRefile, ObjectsTheActiveLoggerDoesNotUseLeaveTheKindListsOnly) {
 TEST_F(SysTest, DeletingEverythingAndRemovingCaptions) {
     Channel(5);
     for (int kind : {18, 19, 27, 15})
-        Sys().CreateSOB(kind, true);
+        Sys().CreateSOB(kind);
     Sys().RemoveAllCaptions();
     EXPECT_EQ(Sys().GetAll().Count(), 2);
     Sys().DeleteAllObjects();
@@ -381,17 +497,17 @@ TEST(CjeSysArchive, AnObjectOutsideTheMasterListIsRefusedWithoutBeingLost) {
     auto* kept = new StoredChannel;
     kept->SetKind(5);
     kept->SetDoc(&source);
-    sys.AddSOB(kept, false);
+    sys.AddSOB(std::unique_ptr<CjeSOB>(kept));
     auto* stray = new StoredChannel;
     stray->SetKind(5);
     stray->SetDoc(&source);
-    sys.AddSOB(stray, false);
-    sys.GetAll().Remove(stray); // as a damaged file would have it
+    sys.AddSOB(std::unique_ptr<CjeSOB>(stray));
+    // As a damaged file would have it: listed, but not in the master list.
+    const std::unique_ptr<CjeSOB> strayOwner = sys.GetAll().Release(stray);
     VectorArchive out(true);
     ArchiveRegisterObject(out, &source);
     sys.Serialize(out);
-    sys.RemoveSOB(stray, false);
-    delete stray;
+    EXPECT_EQ(sys.RemoveSOB(stray, false), nullptr);
 
     DocDouble targetSeams;
     CjeDoc target{targetSeams.services, targetSeams.dialogs};
@@ -416,7 +532,7 @@ TEST(CjeSysArchive, TheCurrentLayoutRoundTrips) {
         auto* c = new StoredChannel;
         c->SetKind(kind);
         c->SetDoc(&source);
-        sys.AddSOB(c, false);
+        sys.AddSOB(std::unique_ptr<CjeSOB>(c));
     }
     sys.m_useNames = true;
     sys.m_storedValue = 9;
@@ -493,8 +609,8 @@ TEST_F(SysTest, TimeCaptionsFollowTheTimeUnit) {
         19, [] { return static_cast<CjeSOB*>(new Caption); }, &previous19);
     CjeRegisterSOBKind(
         18, [] { return static_cast<CjeSOB*>(new Caption); }, &previous18);
-    Sys().CreateSOB(19, true);
-    Sys().CreateSOB(18, true);
+    Sys().CreateSOB(19);
+    Sys().CreateSOB(18);
     ASSERT_TRUE(Sys().HasItemAndTime());
     EventLog().clear();
     EXPECT_TRUE(Sys().SetTimeUnit(-1000));
@@ -582,8 +698,8 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     CjeSys& sys = *doc.GetSys();
     ASSERT_TRUE(doc.SetItemCount(4));
 
-    auto* range = static_cast<TestChannel*>(sys.CreateSOB(17, true));
-    auto* data = static_cast<TestChannel*>(sys.CreateSOB(5, true));
+    auto* range = static_cast<TestChannel*>(sys.CreateSOB(17));
+    auto* data = static_cast<TestChannel*>(sys.CreateSOB(5));
     range->SetName(u"Total");
     range->SetUnits(u"g");
     range->SetSymbol(u"T");
@@ -651,7 +767,7 @@ TEST(CjeSysDuplicates, CopiesTakeTextsLooksAndTheirKindsContent) {
     EXPECT_EQ(variableCopy->m_values, range->m_values);
 
     // A constant takes the texts and the value; no decimals or colour pass to it.
-    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14, true));
+    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14));
     constant->SetTexts(u"g", u"m/s2", u"a");
     constant->m_value = 9.81;
     constant->m_valueText = u"9.81";
@@ -675,10 +791,10 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
     DocDouble seams{creators};
     CjeDoc doc{seams.services, seams.dialogs};
     CjeSys& sys = *doc.GetSys();
-    auto* source = static_cast<TestChannel*>(sys.CreateSOB(5, true));
+    auto* source = static_cast<TestChannel*>(sys.CreateSOB(5));
     source->AddItemAlways(0);
-    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14, true));
-    auto* notRange = static_cast<TestChannel*>(sys.CreateSOB(10, true));
+    auto* constant = static_cast<TestSOB*>(sys.CreateSOB(14));
+    auto* notRange = static_cast<TestChannel*>(sys.CreateSOB(10));
 
     CjeSOBCreator previousText, previousConstant;
     CjeRegisterSOBKind(
@@ -725,4 +841,37 @@ TEST(CjeSysDuplicates, AFailedCopyIsTakenOutAgainAndAnnouncedGone) {
     }
     CjeRegisterSOBKind(11, previousText);
     CjeRegisterSOBKind(14, previousConstant);
+}
+
+// A master list that names one object twice would give it two owners: the read is refused,
+// and the object, read once, is destroyed once with the list.
+TEST(CjeSysArchive, AMasterListNamingAnObjectTwiceIsRefused) {
+    StoredChannel::Creator();
+    DocDouble sourceSeams;
+    CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
+    StoredChannel twice;
+    twice.SetKind(5);
+    twice.SetDoc(&source);
+    CjeSOBList written;
+    written.SetDoc(&source);
+    written.Append(&twice);
+    written.Append(&twice);
+    VectorArchive out(true);
+    ArchiveRegisterObject(out, &source);
+    written.Serialize(out);
+
+    DocDouble targetSeams;
+    CjeDoc target{targetSeams.services, targetSeams.dialogs};
+    const int live = CjeSOB::LiveCount();
+    {
+        VectorArchive in(out.bytes);
+        ArchiveRegisterObject(in, &target);
+        CjeDoc::ReadingScope scope(&target);
+        CjeSOBMasterList master;
+        master.SetDoc(&target);
+        EXPECT_THROW(master.Serialize(in), ArchiveRaised);
+        EXPECT_EQ(master.Count(), 1);
+        EXPECT_EQ(CjeSOB::LiveCount(), live + 1);
+    }
+    EXPECT_EQ(CjeSOB::LiveCount(), live);
 }

@@ -32,7 +32,7 @@ protected:
 
     CjeTable& Table() { return static_cast<CjeTable&>(m_doc.GetTable()); }
     CjeSys& Sys() { return *m_doc.GetSys(); }
-    TestChannel* Channel() { return static_cast<TestChannel*>(Sys().CreateSOB(10, true)); }
+    TestChannel* Channel() { return static_cast<TestChannel*>(Sys().CreateSOB(10)); }
     RowChannel* ItemChannel(int rows) {
         CjeSOBCreator previous;
         CjeRegisterSOBKind(

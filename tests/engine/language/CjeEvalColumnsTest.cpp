@@ -43,7 +43,7 @@ protected:
         auto* c = new Column;
         c->SetKind(5);
         c->SetSymbol(symbol);
-        doc.GetSys()->AddSOB(c, false);
+        doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(c));
         return c;
     }
 };
@@ -170,7 +170,7 @@ TEST_F(CjeEvalColumnsTest, ADocumentRecalculatesTheSameWithAndWithoutColumns) {
     rateEval.ScanHashTokens();
     CjeChannelVariable* ruled = Computed(u"S", u"X + 1");
     CjeChannelVariable* afterRule = Computed(u"T", u"S * 2 + R");
-    auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(23, true));
+    auto* rule = static_cast<CjeRule*>(doc.GetSys()->CreateSOB(23));
     rule->m_action.SetTarget(ruled);
     for (auto [holder, text] :
          {std::pair{&rule->m_condition, u"X > 0 AND Y < 1"}, {&rule->m_action, u"Y * 3"}}) {

@@ -237,7 +237,7 @@ TEST_F(CjeFormulaTest, ChoosingAnOutput) {
     seams.dialogs.chooseOutput = &NoDialogExpected;
     g_acceptWizard = true;
     g_wizardRuns = 0;
-    auto* one = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+    auto* one = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
     one->ChooseOutput();
     EXPECT_EQ(one->GetOutput(), vc);
     EXPECT_EQ(vc->GetDefinition(), one);
@@ -247,7 +247,7 @@ TEST_F(CjeFormulaTest, ChoosingAnOutput) {
     g_acceptWizard = false;
     Forget();
     const int variables = doc.GetSys()->GetVariables().Count();
-    auto* none = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+    auto* none = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
     none->ChooseOutput();
     EXPECT_TRUE(Sent(CjeHint::ChannelCreated));
     EXPECT_TRUE(Sent(CjeHint::RuleChanged));
@@ -269,8 +269,8 @@ TEST_F(CjeFormulaTest, AFormulaColumnIsRecalculatedOverTheDocument) {
     y->SetKind(5);
     x->SetSymbol(u"X");
     y->SetSymbol(u"Y");
-    doc.GetSys()->AddSOB(x, false);
-    doc.GetSys()->AddSOB(y, false);
+    doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(x));
+    doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(y));
     CjeFormula* f = FormulaFor(vc, u"(X + Y) / (X - Y) * 2 - sqrt(abs X)");
     doc.GetSys()->RebuildEvalLists();
     ASSERT_TRUE(doc.SetItemCount(kItems));
@@ -421,8 +421,8 @@ TEST(FormulaDocumentRead, AHalfReadDocumentKeepsTheFormulaItsVariableMetFirst) {
     InstallFormulaObjects();
     CjeDoc doc{seams.services, seams.dialogs};
     ASSERT_TRUE(doc.InitNewDocument());
-    auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10, true));
-    auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+    auto* variable = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+    auto* formula = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
     ASSERT_TRUE(variable && formula);
     formula->SetOutput(variable);
     variable->AttachDefinition(formula);

@@ -16,13 +16,13 @@ protected:
         InstallRuleObjects();
         source = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
         CjeSys& sys = *source->GetSys();
-        alpha = static_cast<TestChannel*>(sys.CreateSOB(5, true));
+        alpha = static_cast<TestChannel*>(sys.CreateSOB(5));
         alpha->SetName(u"alpha");
         alpha->SetSymbol(u"A");
         for (int i = 0; i < 3; ++i)
             alpha->SetValue(i, i + 1.0);
         alpha->SetItemCount(3);
-        idle = static_cast<TestChannel*>(sys.CreateSOB(5, true));
+        idle = static_cast<TestChannel*>(sys.CreateSOB(5));
         idle->SetName(u"idle");
         idle->SetSymbol(u"I");
         idle->m_inUse = false;
@@ -31,7 +31,7 @@ protected:
         unused->m_inUse = false;
         doubling = SourceFormula(doubled, u"A * 2 + I");
         orphan = SourceFormula(unused, u"A + 1");
-        rule = static_cast<CjeRule*>(sys.CreateSOB(23, true));
+        rule = static_cast<CjeRule*>(sys.CreateSOB(23));
         rule->m_action.SetTarget(doubled);
         Parse(rule->m_condition, u"A > 1");
         Parse(rule->m_action, u"A * 10");
@@ -41,13 +41,13 @@ protected:
     ~LanguageMerge() override { source.reset(); }
 
     CjeChannelVariable* SourceVariable(const char16_t* name, const char16_t* symbol) {
-        auto* v = static_cast<CjeChannelVariable*>(source->GetSys()->CreateSOB(10, true));
+        auto* v = static_cast<CjeChannelVariable*>(source->GetSys()->CreateSOB(10));
         v->SetName(name);
         v->SetSymbol(symbol);
         return v;
     }
     CjeFormula* SourceFormula(CjeChannelVariable* output, const char16_t* text) {
-        auto* f = static_cast<CjeFormula*>(source->GetSys()->CreateSOB(15, true));
+        auto* f = static_cast<CjeFormula*>(source->GetSys()->CreateSOB(15));
         f->SetOutput(output);
         output->AttachDefinition(f);
         f->GetEvaluator()->SetText(text);

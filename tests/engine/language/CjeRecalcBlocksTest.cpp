@@ -82,7 +82,7 @@ protected:
     }
 
     CjeChannelReal* Data(const char16_t* symbol) {
-        auto* c = dynamic_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5, true));
+        auto* c = dynamic_cast<CjeChannelReal*>(doc.GetSys()->CreateSOB(5));
         EXPECT_TRUE(c && typeid(*c) == typeid(CjeChannelAnalog));
         c->SetName(symbol);
         c->SetSymbol(symbol);
@@ -90,10 +90,10 @@ protected:
         return c;
     }
     CjeChannelVariable* Computed(const char16_t* symbol, const char16_t* text) {
-        auto* v = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10, true));
+        auto* v = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
         v->SetName(symbol);
         v->SetSymbol(symbol);
-        auto* f = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+        auto* f = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
         f->SetOutput(v);
         v->AttachDefinition(f);
         f->GetEvaluator()->SetText(text);

@@ -17,7 +17,7 @@ TEST(NewVariable, IsMadeStoredAndReadBackWithItsRulePhrases) {
     UseLanguage(sourceSeams.services);
     CjeDoc source{sourceSeams.services, sourceSeams.dialogs};
     CjeSys& sys = *source.GetSys();
-    auto* made = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10, true));
+    auto* made = dynamic_cast<CjeChannelVariable*>(sys.CreateSOB(10));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetKind(), 10);
     EXPECT_TRUE(sys.GetVariables().Contains(made));

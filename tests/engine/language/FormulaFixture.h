@@ -56,21 +56,21 @@ protected:
         return c;
     }
     TestConstant* Constant(const char16_t* name, const char16_t* symbol, double value) {
-        auto* k = static_cast<TestConstant*>(doc.GetSys()->CreateSOB(14, true));
+        auto* k = static_cast<TestConstant*>(doc.GetSys()->CreateSOB(14));
         k->name = name;
         k->symbol = symbol;
         k->value = value;
         return k;
     }
     CjeChannelVariable* Variable(const char16_t* name, const char16_t* symbol) {
-        auto* v = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10, true));
+        auto* v = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
         v->SetName(name);
         v->SetSymbol(symbol);
         return v;
     }
     // A formula object bound to the output and parsed from the text.
     CjeFormula* FormulaFor(CjeChannelVariable* output, const char16_t* text) {
-        auto* f = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15, true));
+        auto* f = static_cast<CjeFormula*>(doc.GetSys()->CreateSOB(15));
         f->SetOutput(output);
         if (output)
             output->AttachDefinition(f);

@@ -163,8 +163,8 @@ TEST(ModelRun, BeginSetsTheThrottleAndRefreshRepaintsOnlyChangedBoxes) {
     ModelOwner owner(doc);
     doc.SetOwner(&owner);
     auto& data = static_cast<CvModelDataSymbol&>(doc.GetModelData());
-    CjeSOB* a = doc.GetSys()->CreateSOB(14, true);
-    CjeSOB* b = doc.GetSys()->CreateSOB(14, true);
+    CjeSOB* a = doc.GetSys()->CreateSOB(14);
+    CjeSOB* b = doc.GetSys()->CreateSOB(14);
     auto* boxA = new ScriptedChannel();
     auto* boxB = new ScriptedChannel();
     boxA->SetObject(a);

@@ -113,7 +113,7 @@ TEST(ModelKinds, AClosedGroupReportsEachRelationOnceWithEveryMembersFlags) {
     auto* channel = new ReferringChannel();
     channel->SetKind(6);
     channel->SetDoc(&m.doc);
-    m.doc.GetSys()->AddSOB(channel, false);
+    m.doc.GetSys()->AddSOB(std::unique_ptr<CjeSOB>(channel));
     CjeSOB* first = m.Make(14);
     CjeSOB* second = m.Make(14);
     auto* group = dynamic_cast<CjeGroup*>(m.Make(20));

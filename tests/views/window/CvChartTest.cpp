@@ -241,7 +241,7 @@ TEST_F(CvChartTest, PlacingACaptionIgnoresPressesCloseToTheLastPlacedPoint) {
 }
 
 TEST_F(CvChartTest, DoubleClickOnACaptionWithTheCursorHiddenOpensItsDialog) {
-    auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(27, true));
+    auto* caption = dynamic_cast<CjeCaption*>(engine().GetSys()->CreateSOB(27));
     ASSERT_NE(caption, nullptr);
     caption->m_text = u"Note";
     caption->m_box = {0.4, 0.8};
@@ -287,7 +287,7 @@ TEST_F(CvChartTest, ChannelMenuCarriesTheChartsChecksAndIgnoresTextChannels) {
     EXPECT_EQ(Params().GetChannelA(), b);
     EXPECT_TRUE(doc->popupCommands.empty());
 
-    auto* text = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(11, true));
+    auto* text = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(11));
     if (text) {
         RightClick(POINT{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2});
         view->OnCmdMsg(menu.CommandOf(text), CN_COMMAND, nullptr, nullptr);

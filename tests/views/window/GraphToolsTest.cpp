@@ -220,8 +220,8 @@ TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefuse
     Send(WM_RBUTTONDOWN, MK_RBUTTON, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
     Send(WM_RBUTTONUP, 0, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
     ASSERT_EQ(menu.opened, 1);
-    auto* notes = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(11, true));
-    auto* c = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(6, true));
+    auto* notes = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(11));
+    auto* c = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(6));
     // The menu was opened before these existed: open it again to list them.
     Send(WM_RBUTTONUP, 0, POINT{(band.left + band.right) / 2, (band.top + band.bottom) / 2});
     auto index = [&](CjeChannel* ch) {

@@ -172,7 +172,7 @@ protected:
 
     TestChannel* Make(int kind, const char16_t* name, const char16_t* units,
                       const std::vector<double>& values, double low, double high) {
-        auto* c = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(kind, true));
+        auto* c = static_cast<TestChannel*>(engine().GetSys()->CreateSOB(kind));
         c->SetName(name);
         c->SetUnits(units);
         Fill(c, values);

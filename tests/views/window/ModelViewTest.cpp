@@ -540,9 +540,9 @@ TEST_F(ModelViewTest, APreviewRedrawsOnlyTheBoxThatChanged) {
 }
 
 TEST_F(ModelViewTest, AVariablesTipShowsItsFormulaOrItsSentenceByTheModelTextSetting) {
-    auto* variable = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(10, true));
-    auto* formula = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(15, true));
-    auto* time = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(10, true));
+    auto* variable = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(10));
+    auto* formula = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(15));
+    auto* time = dynamic_cast<CjeChannel*>(engine().GetSys()->CreateSOB(10));
     ASSERT_TRUE(variable && formula && time);
     time->SetName(u"Time");
     time->SetSymbol(u"t");

@@ -58,8 +58,8 @@ protected:
     // A variable defined by a formula, in a display form (2 sentence, 3 formula).
     CvModelVOB* Defined(RECT r, const char16_t* name, const char16_t* symbol, const char16_t* text,
                         int form) {
-        auto* v = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(10, true));
-        auto* f = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(15, true));
+        auto* v = dynamic_cast<CjeChannelVariable*>(engine().GetSys()->CreateSOB(10));
+        auto* f = dynamic_cast<CjeFormula*>(engine().GetSys()->CreateSOB(15));
         if (!v || !f)
             return nullptr;
         v->SetName(name);
