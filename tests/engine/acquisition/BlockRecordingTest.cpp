@@ -109,15 +109,15 @@ struct Recording {
         CjeSys& sys = *doc.GetSys();
         const char16_t* symbols[kInputs] = {u"L", u"M", u"N"};
         for (int input = 0; input < kInputs; ++input) {
-            auto* channel = static_cast<CjeChannelAnalog*>(sys.CreateSOB(5, true));
+            auto* channel = static_cast<CjeChannelAnalog*>(sys.CreateSOB(5));
             channel->m_input = input;
             channel->SetSymbol(symbols[input]);
             inputs.push_back(channel);
         }
         if (formula) {
-            variable = static_cast<CjeChannelVariable*>(sys.CreateSOB(10, true));
+            variable = static_cast<CjeChannelVariable*>(sys.CreateSOB(10));
             variable->SetSymbol(u"V");
-            auto* definition = static_cast<CjeFormula*>(sys.CreateSOB(15, true));
+            auto* definition = static_cast<CjeFormula*>(sys.CreateSOB(15));
             definition->SetOutput(variable);
             variable->AttachDefinition(definition);
             definition->GetEvaluator()->SetText(formula);
