@@ -1,5 +1,6 @@
 // The program: its one application object and the platform's start, loop and exit.
 #include "app/CVexloraApp.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/UpexResources.h"
 
@@ -8,6 +9,13 @@ int main(int argc, char** argv) {
     // beside the program, is taken over them at start-up.
     AfxSetInstanceHandle(UpexMainResources());
     AfxSetResourceHandle(nullptr);
-    CVexloraApp app;
-    return AfxWinMain(argc, argv);
+    int code = 0;
+    {
+        CVexloraApp app;
+        code = AfxWinMain(argc, argv);
+    }
+    // A driver given up during the run may still have a thread inside its library: the
+    // process ends here rather than destroy that library's static objects under it.
+    CjdEndProcessIfDriverGivenUp(code);
+    return code;
 }

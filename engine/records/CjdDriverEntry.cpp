@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -73,6 +75,7 @@ std::atomic<unsigned> g_successes{0};
 std::atomic<CjdDriverCallWaiter*> g_waiter{nullptr};
 std::atomic<DriverCallClock> g_clock{nullptr};
 std::atomic<DriverAbandonNotice> g_notice{nullptr};
+std::atomic<bool> g_anyAbandoned{false};
 thread_local int t_waitDepth = 0;
 
 std::uint64_t Now() {
@@ -200,6 +203,7 @@ bool IsWaitingOn(Library& library) {
 void Abandon(Library& library, std::int32_t code, std::uint32_t limit) {
     if (library.abandoned.exchange(true, std::memory_order_acq_rel))
         return;
+    g_anyAbandoned.store(true, std::memory_order_release);
     std::u16string name;
     {
         std::lock_guard<std::mutex> hold(library.nameLock);
@@ -324,6 +328,13 @@ std::int32_t AbandonedDriverResult(std::int32_t code) {
     constexpr std::int32_t kLinkLost = 6;
     const bool link = code == DriverCommand::kPollLink || code == DriverCommand::kTimedRead;
     return DriverResult::kFailure | (link ? kLinkLost : kLinkFailed);
+}
+
+void CjdEndProcessIfDriverGivenUp(int code) {
+    if (!g_anyAbandoned.load(std::memory_order_acquire))
+        return;
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 void StoreDriverResult(std::int32_t result) {

@@ -47,6 +47,11 @@ DriverAbandonNotice SetDriverAbandonNotice(DriverAbandonNotice notice);
 // for the poll and the reads, a failed link (5) for the others; the message hook (100)
 // takes no message (0).
 std::int32_t AbandonedDriverResult(std::int32_t code);
+// Ends the process with `code` at once when a driver library was given up in this run, and
+// returns otherwise. A given-up library stays loaded with its thread possibly still inside
+// it; an ordinary exit would destroy the library's static objects under that thread. Called
+// last, once the program has saved and closed what it owns.
+void CjdEndProcessIfDriverGivenUp(int code);
 
 class CjdDriverEntry {
 public:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ public:
         script.code = 42;
         return entry.Call(DriverCommand::kCompleteSensorInternal, &script);
     }
+
+    const std::string& Folder() const { return m_dir.path(); }
 
     CjdDriverEntry entry;
     FaceInfoRecord face;
@@ -219,4 +222,29 @@ TEST_F(DriverTimeLimit, CommandsSentWhileWaitingGetTheBusyDriversAnswer) {
     EXPECT_EQ(waiter.preTranslate, 0) << "the message hook takes no message it cannot see";
     EXPECT_TRUE(waiter.waiting);
     EXPECT_FALSE(CjdDriverCallWaiting());
+}
+
+// A library given up may still have its thread inside it when the program ends. Ended the
+// program's way, the process keeps the library's static objects alive under that thread and
+// ends with the program's code; an ordinary exit destroys them (which the second case shows
+// the driver telling).
+TEST_F(DriverTimeLimit, TheProcessEndsWithoutDestroyingAGivenUpLibrarysStatics) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto giveUpThenEnd = [](bool programsWay) {
+        ::setenv(kScriptedStaticsEndVariable, "1", 1);
+        // Never destroyed: its thread does not leave the library.
+        auto* driver = new HangingDriver("Ending");
+        if (!driver->entry.Open(driver->face, driver->port))
+            std::_Exit(8);
+        driver->HangAt(DriverCommand::kPollLink);
+        const bool answered = driver->entry.PollLink(driver->session);
+        std::filesystem::remove_all(driver->Folder());
+        if (answered || !driver->entry.IsAbandoned())
+            std::_Exit(9);
+        if (programsWay)
+            CjdEndProcessIfDriverGivenUp(3);
+        std::exit(3);
+    };
+    EXPECT_EXIT(giveUpThenEnd(true), testing::ExitedWithCode(3), "^$");
+    EXPECT_EXIT(giveUpThenEnd(false), testing::ExitedWithCode(3), kScriptedStaticsEndText);
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +16,15 @@
 namespace {
 
 bool g_refuseInput = false;
+
+// Tells the tests when the library's static objects go, so that they can see whether a
+// host let that happen while a thread of its was still inside.
+struct StaticsEnd {
+    ~StaticsEnd() {
+        if (std::getenv(kScriptedStaticsEndVariable))
+            std::fprintf(stderr, "%s\n", kScriptedStaticsEndText);
+    }
+} g_staticsEnd;
 
 // The command to hang in, and how: until the release is set (forever without one), or for
 // a number of milliseconds. Set by the script, or from the environment at loading.

@@ -28,3 +28,7 @@ struct DriverScript {
 // read) and 134 (shut-down).
 inline constexpr std::int32_t kScriptedInterfaceId = 87;
 inline constexpr const char* kScriptedHangVariable = "UPEX_SCRIPTED_DRIVER_HANG";
+// Set, the driver writes kScriptedStaticsEndText to the standard error when its static objects
+// are destroyed (at the end of the process or an unloading).
+inline constexpr const char* kScriptedStaticsEndVariable = "UPEX_SCRIPTED_DRIVER_TELL_END";
+inline constexpr const char* kScriptedStaticsEndText = "scripted driver statics destroyed";
