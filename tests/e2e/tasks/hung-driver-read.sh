@@ -2,8 +2,8 @@
 # the scripted driver and its interface chosen, a new document in Sensing mode starts a
 # recording, and the driver hangs for good in its first timed read. Within seconds the
 # program says which driver it gave up and that the link is lost, goes on answering (a menu
-# opens and closes), no longer offers Start, and ends when the system asks, after its
-# question about the recording.
+# opens and closes), no longer offers Start, and ends when the system asks, without a
+# question: the run recorded nothing to save.
 path_task_hung_driver_read() {
     install_with_scripted_driver
     UPEX_SCRIPTED_DRIVER_HANG=118 start_program
@@ -47,8 +47,9 @@ path_task_hung_driver_read() {
     key Escape
     wait_for 5 "the Logging menu to close" eval '! menu_open'
 
-    close_program_answering alt+n
-    wait_for 20 "the program to end" eval '! program_running'
+    kill -TERM "$program_pid" 2>/dev/null
+    wait_for 20 "the program to end" eval '! program_running || window_exists "$message_box"'
+    program_running && fail "the program asked before it ended: $(message_text)"
     wait "$program_pid"
     local status=$?
     program_pid=
