@@ -84,6 +84,10 @@ struct WindowRecord {
     bool eraseNeeded = false;
     bool redrawOff = false;
     bool painting = false;
+    // A paint that asks whether the window erases with its class background alone: the
+    // default erase notes that it ran and draws nothing.
+    bool probingErase = false;
+    bool erasedByDefault = false;
     // BeginPaint ran inside the current WM_PAINT; the previous WM_PAINT left a new invalid area.
     bool validatedInPaint = false;
     bool invalidatedInLastPaint = false;
@@ -139,6 +143,14 @@ void EnsureBackingImage(WindowRecord& record);
 void ShowBackingArea(WindowRecord& record, const QRect& area);
 // Sends WM_PAINT now when part of the window is invalid.
 void PaintNow(WindowRecord& record);
+// The default paint of a window that has no picture yet and draws nothing of its own (its
+// erase, if any, is the default one with a solid class brush): the area is validated and
+// the widget shows the class colour, so no picture is made until something draws into the
+// window. False when the window needs its picture painted.
+bool PaintPlainWindow(WindowRecord& record);
+// The colour a window without a picture shows: its class brush's solid colour, white
+// without a brush (as a new picture is filled); false for a brush of a pattern.
+bool PlainColourOf(const WindowRecord& record, COLORREF& colour);
 
 // Delivers a message to a window the way the message loop does: WindowProc, with the
 // message recorded as the current one.

@@ -75,6 +75,10 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
         return FALSE;
     }
     case WM_ERASEBKGND: {
+        if (r.probingErase) {
+            r.erasedByDefault = true;
+            return r.background ? TRUE : FALSE;
+        }
         auto dc = reinterpret_cast<HDC>(wParam);
         if (!r.background || !dc)
             return FALSE;
@@ -95,6 +99,8 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(r.font);
     case WM_PAINT: {
+        if (PaintPlainWindow(r))
+            return 0;
         PAINTSTRUCT ps;
         BeginPaint(h, &ps);
         EndPaint(h, &ps);

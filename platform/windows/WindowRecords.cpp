@@ -2,7 +2,9 @@
 // image and the window's own scroll bars.
 #include "platform/qt/QtWindow.h"
 
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/qt/QtDrawing.h"
 #include "platform/system/Utf.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -293,8 +296,11 @@ void PlatformWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect client = record->ClientRectInWidget();
     painter.setClipRegion(event->region());
+    COLORREF plain;
     if (record->backing)
         painter.drawImage(client.topLeft(), *record->backing);
+    else if (PlainColourOf(*record, plain))
+        painter.fillRect(client, QColor(GetRValue(plain), GetGValue(plain), GetBValue(plain)));
     // Borders (WS_BORDER, client edge) are drawn in the frame around the client area.
     if (client.topLeft() != QPoint(0, 0)) {
         painter.setClipRegion(event->region().subtracted(QRegion(client)));
@@ -347,6 +353,56 @@ void EnsureBackingImage(WindowRecord& record) {
         }
     }
     record.backing = image;
+}
+
+bool PlainColourOf(const WindowRecord& record, COLORREF& colour) {
+    colour = RGB(255, 255, 255);
+    if (!record.background)
+        return true;
+    if (reinterpret_cast<std::uintptr_t>(record.background) <= COLOR_MENUBAR + 1) {
+        colour = BrushPaintColour(record.background);
+        return true;
+    }
+    LOGBRUSH brush;
+    if (GetObjectW(record.background, sizeof brush, &brush) != sizeof brush || brush.lbStyle != BS_SOLID)
+        return false;
+    colour = brush.lbColor;
+    return true;
+}
+
+bool PaintPlainWindow(WindowRecord& record) {
+    COLORREF colour;
+    if (record.backing || record.selfPainting || !record.widget || !PlainColourOf(record, colour))
+        return false;
+    const HWND handle = record.handle;
+    if (record.eraseNeeded) {
+        // The erase is asked over a picture of one pixel: a window that handles it itself,
+        // or draws anything while it does, gets its own picture painted after all.
+        QImage probe(1, 1, QImage::Format_RGB32);
+        HDC dc = CreateImageDC(&probe);
+        if (!dc)
+            return false;
+        record.probingErase = true;
+        record.erasedByDefault = false;
+        SendMessage(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        const bool drew = ImageDCWasWritten(dc);
+        DeleteDC(dc);
+        WindowRecord* r = Record(handle);
+        if (!r)
+            return true;
+        r->probingErase = false;
+        if (!r->erasedByDefault || drew || r->backing)
+            return false;
+        r->eraseNeeded = false;
+    }
+    WindowRecord* r = Record(handle);
+    if (!r)
+        return true;
+    const QRect area = r->invalid.boundingRect();
+    r->invalid = QRegion();
+    r->validatedInPaint = r->validatedInPaint || r->painting;
+    ShowBackingArea(*r, area);
+    return true;
 }
 
 void ShowBackingArea(WindowRecord& record, const QRect& area) {
@@ -524,8 +580,9 @@ void LayoutNonClient(WindowRecord& record, bool makePicture) {
         ApplyScrollState(record.horz);
         record.horz.bar->raise();
     }
-    // Out of sight the picture waits for the next paint or drawing, which makes it anew.
-    if (makePicture && record.widget->isVisible())
+    // Out of sight the picture waits for the next paint or drawing, which makes it anew; so
+    // does the picture of a window that has none yet (nothing was drawn to keep).
+    if (makePicture && record.widget->isVisible() && record.backing)
         EnsureBackingImage(record);
 }
 

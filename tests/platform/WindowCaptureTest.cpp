@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -170,4 +172,79 @@ TEST(WindowCapture, AChildsClientAreaLeavesOutItsBorderAndScrollBar) {
     EXPECT_EQ(inside.At(client.right, 0), Shot::kUnpainted);
     child.DestroyWindow();
     top.DestroyWindow();
+}
+
+namespace {
+
+// Erases with a red band of its own over the class background.
+class BandEraseWnd : public CWnd {
+public:
+    BOOL OnEraseBkgnd(CDC* dc) override {
+        CWnd::OnEraseBkgnd(dc);
+        dc->FillSolidRect(0, 0, 20, 10, RGB(255, 0, 0));
+        return TRUE;
+    }
+};
+
+COLORREF ShownAt(CWnd& wnd, int x, int y) {
+    CDC shot;
+    shot.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(80, 60, 1, 32, nullptr);
+    shot.SelectObject(&bitmap);
+    PrintWindow(wnd.m_hWnd, shot.GetSafeHdc(), PW_CLIENTONLY);
+    return shot.GetPixel(x, y);
+}
+
+} // namespace
+
+// A window that draws nothing of its own shows its class colour without a picture of its
+// own; one that erases or draws anything itself, or whose brush is a pattern, has one.
+TEST(WindowCapture, AWindowThatOnlyShowsItsBackgroundKeepsNoPicture) {
+    const COLORREF teal = RGB(0, 128, 128);
+    const HBRUSH solid = CreateSolidBrush(teal);
+    const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    CBitmap pattern;
+    pattern.CreateBitmap(8, 8, 1, 1, rows);
+    const HBRUSH patterned = CreatePatternBrush(static_cast<HBITMAP>(pattern.m_hObject));
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CWnd>()> make;
+        HBRUSH brush;
+        bool picture;
+        COLORREF atCorner, inside;
+    } cases[] = {
+        {"plain", [] { return std::make_unique<CWnd>(); }, solid, false, teal, teal},
+        {"own erase", [] { return std::make_unique<BandEraseWnd>(); }, solid, true, RGB(255, 0, 0), teal},
+        {"own paint", [] { return std::make_unique<SolidWnd>(RGB(0, 0, 200)); }, solid, true, RGB(0, 0, 200),
+         RGB(0, 0, 200)},
+        {"pattern", [] { return std::make_unique<CWnd>(); }, patterned, true, CLR_INVALID, CLR_INVALID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CWnd> wnd = c.make();
+        ASSERT_TRUE(MakeTopLevel(*wnd, 80, 60, AfxRegisterWndClass(0, nullptr, c.brush)));
+        wnd->Invalidate(TRUE);
+        wnd->UpdateWindow();
+        const winqt::WindowRecord* record = winqt::Record(wnd->m_hWnd);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->backing != nullptr, c.picture);
+        if (c.atCorner != CLR_INVALID) {
+            EXPECT_EQ(ShownAt(*wnd, 2, 2), c.atCorner);
+            EXPECT_EQ(ShownAt(*wnd, 50, 40), c.inside);
+        }
+        if (!c.picture) {
+            // Drawing into it makes the picture, on its background.
+            {
+                CClientDC dc(wnd.get());
+                dc.SetPixel(5, 5, RGB(255, 255, 0));
+            }
+            EXPECT_NE(winqt::Record(wnd->m_hWnd)->backing, nullptr);
+            EXPECT_EQ(ShownAt(*wnd, 5, 5), RGB(255, 255, 0));
+            EXPECT_EQ(ShownAt(*wnd, 50, 40), teal);
+        }
+        wnd->DestroyWindow();
+    }
+    DeleteObject(solid);
+    DeleteObject(patterned);
 }
