@@ -351,7 +351,6 @@ int CjeItemData::StepFrom(int item, const CjeOrder& channelOrder, int low, int h
     int row = rowOrder.IntVectorIndexOf(item);
     if (row <= 0)
         return item;
-    const std::vector<std::int32_t>& visible = channelOrder.GetVisibleItems();
     // The first row walked whose item stands in the channel's visible order gives the item
     // at that position, kept within the bounds. Hidden rows are not in rowOrder, so the walk
     // passes over them.
@@ -363,9 +362,7 @@ int CjeItemData::StepFrom(int item, const CjeOrder& channelOrder, int low, int h
             position = high;
         if (position < low)
             position = low;
-        result = position < 0 || position >= static_cast<int>(visible.size())
-                     ? -1
-                     : visible[static_cast<std::size_t>(position)];
+        result = channelOrder.ItemAtPosition(position);
         return true;
     };
     const int step = direction > 0 ? 1 : -1;

@@ -123,21 +123,22 @@ void Evaluate(const Knots& knots, const std::vector<double>& y2, const std::vect
 // The stores' knots when the visible items run on one by one inside both stores, every
 // one holds both values and x rises: what CollectPairs would give, without the copy.
 bool FindStoreKnots(const CjeOrder& order, CjeChannel* xChannel, CjeChannel* yChannel, StoreKnots& knots) {
-    const std::vector<std::int32_t>& items = order.GetVisibleItems();
+    const int count = order.GetVisibleCount();
     const CjeValueReader xs(xChannel);
     const CjeValueReader ys(yChannel);
-    if (items.size() < 2 || !xs.Store() || !ys.Store() || items.front() < 0)
+    if (count < 2 || !xs.Store() || !ys.Store() || order.ItemAtPosition(0) < 0)
         return false;
-    const std::size_t start = static_cast<std::size_t>(items.front());
-    const std::size_t n = items.size();
+    const std::int32_t front = order.ItemAtPosition(0);
+    const std::size_t start = static_cast<std::size_t>(front);
+    const std::size_t n = static_cast<std::size_t>(count);
     if (start + n > xs.StoreSize() || start + n > ys.StoreSize())
         return false;
     const double* x = xs.Store() + start;
     const double* y = ys.Store() + start;
     bool usable = x[0] < x[n - 1];
     for (std::size_t k = 0; k < n && usable; ++k)
-        usable =
-            items[k] == items.front() + static_cast<std::int32_t>(k) && IsPresent(x[k]) && IsPresent(y[k]);
+        usable = order.ItemAtPosition(static_cast<int>(k)) == front + static_cast<std::int32_t>(k) &&
+                 IsPresent(x[k]) && IsPresent(y[k]);
     if (!usable)
         return false;
     knots = StoreKnots{x, y, n};
@@ -273,11 +274,12 @@ bool CjeLine::BuildSpline(const CjeOrder& order, CjeChannel* xChannel, CjeChanne
 void CjeLine::CollectPairs(const CjeOrder& order, CjeChannel* xChannel, CjeChannel* yChannel,
                            std::vector<Pair>& pairs) {
     pairs.clear();
-    const std::vector<std::int32_t>& items = order.GetVisibleItems();
-    pairs.reserve(items.size());
+    const int count = order.GetVisibleCount();
+    pairs.reserve(static_cast<std::size_t>(count));
     const CjeValueReader xs(xChannel);
     const CjeValueReader ys(yChannel);
-    for (const std::int32_t item : items) {
+    for (int position = 0; position < count; ++position) {
+        const std::int32_t item = order.ItemAtPosition(position);
         const double x = xs(item);
         const double y = ys(item);
         if (IsPresent(x) && IsPresent(y))

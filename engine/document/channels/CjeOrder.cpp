@@ -56,7 +56,9 @@ void CjeOrder::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     CjeChRoot::Serialize(ar);
     if (ar.IsStoring()) {
-        ar.WriteInt32(static_cast<std::int32_t>(m_sortedItems.capacity()));
+        const std::size_t room =
+            m_implicit ? static_cast<std::size_t>(std::max(m_room, m_count)) : m_sortedItems.capacity();
+        ar.WriteInt32(static_cast<std::int32_t>(room));
         return;
     }
     // The stored count is only a hint of the room once needed: the contents are rebuilt
@@ -68,6 +70,8 @@ void CjeOrder::Serialize(CxxArchive& ar) {
     m_sortedPositionOf.clear();
     m_visiblePositionOf.clear();
     m_valid = false;
+    m_implicit = false;
+    m_count = 0;
 }
 
 double CjeOrder::OwnerValue(int item) const {
@@ -88,10 +92,15 @@ void CjeOrder::Clear() {
     m_sortedPositionOf.clear();
     m_visiblePositionOf.clear();
     m_valid = false;
+    m_implicit = false;
+    m_count = 0;
 }
 
 void CjeOrder::Reserve(int count) {
-    if (count > 0) {
+    if (count > 0)
+        m_room = count;
+    // A count-only order needs no room; the arrays take it when they are built.
+    if (count > 0 && !m_implicit) {
         const auto n = static_cast<std::size_t>(count);
         for (std::vector<std::int32_t>* items :
              {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf})
@@ -99,6 +108,64 @@ void CjeOrder::Reserve(int count) {
     }
     // Room changes nothing in the contents: a valid order stays valid, so that the
     // document's reserving in steps while recording keeps the incremental path.
+}
+
+namespace {
+
+bool AnyHidden(CjeChannel* channel, int count) {
+    CjeDoc* doc = channel ? channel->GetDoc() : nullptr;
+    CjeSys* sys = doc ? doc->GetSys() : nullptr;
+    CjeChannel* rows = sys ? sys->GetItemChannel() : nullptr;
+    if (!rows)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (rows->IsRowHidden(i))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CjeOrder::SetImplicit(int count) {
+    // The arrays of an earlier order give back their memory: a long recording's four
+    // arrays are most of what an order costs.
+    for (std::vector<std::int32_t>* items :
+         {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf})
+        std::vector<std::int32_t>().swap(*items);
+    m_implicit = true;
+    m_count = count;
+    m_identity = true;
+    UpdateOwnerPositionRange();
+    m_valid = true;
+}
+
+void CjeOrder::Materialize() {
+    if (!m_implicit)
+        return;
+    const auto n = static_cast<std::size_t>(m_count);
+    const std::size_t room = std::max(n, static_cast<std::size_t>(std::max(m_room, 0)));
+    for (std::vector<std::int32_t>* items :
+         {&m_visibleItems, &m_sortedItems, &m_sortedPositionOf, &m_visiblePositionOf}) {
+        items->clear();
+        items->reserve(room);
+        for (std::size_t i = 0; i < n; ++i)
+            items->push_back(static_cast<std::int32_t>(i));
+    }
+    m_implicit = false;
+    m_identity = true;
+}
+
+std::vector<std::int32_t> CjeOrder::GetSortedItems() const {
+    if (!m_implicit)
+        return m_sortedItems;
+    std::vector<std::int32_t> items(static_cast<std::size_t>(m_count));
+    for (int i = 0; i < m_count; ++i)
+        items[static_cast<std::size_t>(i)] = i;
+    return items;
+}
+
+std::vector<std::int32_t> CjeOrder::GetVisibleItems() const {
+    return m_implicit ? GetSortedItems() : m_visibleItems;
 }
 
 void CjeOrder::Rebuild() {
@@ -109,6 +176,11 @@ void CjeOrder::Rebuild() {
     m_ascending = !m_channel || maximum - minimum >= 0;
 
     const int count = m_channel ? std::max(m_channel->GetItemCount(), 0) : 0;
+    if (count < 2 && !AnyHidden(m_channel, count)) {
+        SetImplicit(count);
+        return;
+    }
+    m_implicit = false;
     m_sortedItems.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         m_sortedItems[static_cast<std::size_t>(i)] = i;
@@ -132,6 +204,10 @@ void CjeOrder::Rebuild() {
                 previous = v;
             }
             sorted = inOrder;
+        }
+        if (sorted && !AnyHidden(m_channel, count)) {
+            SetImplicit(count);
+            return;
         }
         if (!sorted && m_channel->OrdersByValue()) {
             std::vector<Key> keys(static_cast<std::size_t>(count));
@@ -213,15 +289,46 @@ void CjeOrder::SettlePositionRange() const {
     m_positionRange = GetPositionRange(&minimum, &maximum);
 }
 
+bool CjeOrder::RefreshImplicit(int item, int count) {
+    if (item < 0 || item >= count || item > m_count || count != m_count + (item == m_count ? 1 : 0))
+        return false;
+    if (item == m_count && IsHidden(item))
+        return false;
+    // The item stays in its own place when it sorts after the one before and not after
+    // the one behind it, by the same comparison a rebuild uses.
+    if (item > 0 && m_channel->CompareItems(item - 1, item, m_ascending) >= 0)
+        return false;
+    if (item + 1 < count && m_channel->CompareItems(item + 1, item, m_ascending) < 0)
+        return false;
+    m_count = count;
+    m_positionRangeStale = true;
+    return true;
+}
+
 void CjeOrder::Refresh(int item) {
     if (!m_valid)
         return;
     const int count = m_channel ? m_channel->GetItemCount() : 0;
+    if (m_implicit) {
+        if (item < 0 || item >= count) {
+            if (m_count != count)
+                m_valid = false;
+            return;
+        }
+        if (RefreshImplicit(item, count))
+            return;
+        Materialize();
+    }
     if (item < 0 || item >= count) {
         // An item the channel does not hold (an append refused for a missing live value)
         // has no place in the order; only a count that moved on needs a rebuild.
         if (static_cast<int>(m_sortedItems.size()) != count)
             m_valid = false;
+        return;
+    }
+    // An appended row the Table already hides has no visible place to be moved to.
+    if (item >= static_cast<int>(m_sortedItems.size()) && IsHidden(item)) {
+        m_valid = false;
         return;
     }
     if (!MoveItem(m_sortedItems, m_sortedPositionOf, item) ||
@@ -300,6 +407,8 @@ void CjeOrder::RefreshPositionRange() {
 }
 
 int CjeOrder::VisiblePositionOf(int item) const {
+    if (m_implicit)
+        return item >= 0 && item < m_count ? item : -1;
     if (item < 0 || static_cast<std::size_t>(item) >= m_visiblePositionOf.size())
         return -1;
     return m_visiblePositionOf[static_cast<std::size_t>(item)];
@@ -308,12 +417,16 @@ int CjeOrder::VisiblePositionOf(int item) const {
 int CjeOrder::ItemAtPosition(int position) const {
     if (position < 0 || position >= GetVisibleCount())
         return -1;
+    if (m_implicit)
+        return position;
     return m_visibleItems[static_cast<std::size_t>(position)];
 }
 
 int CjeOrder::SortedItemAt(int position) const {
     if (position < 0 || position >= GetSortedCount())
         return -1;
+    if (m_implicit)
+        return position;
     return m_sortedItems[static_cast<std::size_t>(position)];
 }
 
@@ -349,8 +462,9 @@ int CjeOrder::FirstReaching(double x) const {
     auto* real = dynamic_cast<CjeChannelReal*>(m_channel);
     // Every item in its own place: a block of the store whose values all fall short of x
     // (or that holds none) has no position to stop at.
-    if (real && m_identity && m_visibleItems.size() == m_sortedItems.size() && items[0] == 0 &&
-        items[count - 1] == count - 1) {
+    if (real && count > 0 &&
+        (m_implicit || (m_identity && m_visibleItems.size() == m_sortedItems.size() && items[0] == 0 &&
+                        items[count - 1] == count - 1))) {
         constexpr int kBlock = static_cast<int>(CjeBlockExtremes::kBlock);
         const std::vector<CjeValueSpan>& spans = real->GetBlockExtremes();
         for (int start = 0; start < count; start += kBlock) {
@@ -368,7 +482,7 @@ int CjeOrder::FirstReaching(double x) const {
         return count;
     }
     for (int i = 0; i < count; ++i)
-        if (reaches(values(items[i])))
+        if (reaches(values(m_implicit ? i : items[i])))
             return i;
     return count;
 }
@@ -512,9 +626,7 @@ bool CjeOrder::FindRange(double a, double b, int& first, int& last) const {
 
 bool CjeOrder::FindNearestValid(CjeChannel* channel, int& item, double& value) const {
     const int count = GetVisibleCount();
-    int p = -1;
-    if (item >= 0 && static_cast<std::size_t>(item) < m_visiblePositionOf.size())
-        p = m_visiblePositionOf[static_cast<std::size_t>(item)];
+    int p = VisiblePositionOf(item);
     if (p < 0) {
         p = FindPosition(OwnerValue(item));
         item = ItemAtPosition(p);

@@ -2,7 +2,9 @@
 // analysis can treat the channel as an x axis. An item indexes the channel's values; a
 // position indexes the visible order (the sorted items without the rows the Table hides).
 // The order is derived data: rebuilt on demand, kept up to date item by item while items
-// are appended or changed, and only a reserved count is stored.
+// are appended or changed, and only a reserved count is stored. An order whose items all
+// stand in their own places and none hidden (a time that only grows) is kept as a count
+// alone: the arrays are built the first time an item moves or a row is hidden.
 #pragma once
 
 #include "engine/document/parts/CjeDocRoot.h"
@@ -42,11 +44,16 @@ public:
 
     bool IsValid() const { return m_valid; }
     bool IsAscending() const { return m_ascending; }
-    bool IsIdentity() const { return m_identity; }
-    int GetVisibleCount() const { return static_cast<int>(m_visibleItems.size()); }
-    int GetSortedCount() const { return static_cast<int>(m_sortedItems.size()); }
-    const std::vector<std::int32_t>& GetSortedItems() const { return m_sortedItems; }
-    const std::vector<std::int32_t>& GetVisibleItems() const { return m_visibleItems; }
+    bool IsIdentity() const { return m_implicit || m_identity; }
+    // True while the order is held as a count without arrays.
+    bool IsImplicit() const { return m_implicit; }
+    int GetVisibleCount() const { return m_implicit ? m_count : static_cast<int>(m_visibleItems.size()); }
+    int GetSortedCount() const { return m_implicit ? m_count : static_cast<int>(m_sortedItems.size()); }
+    // Copies, for checks and small orders; walks over many items go by ItemAtPosition.
+    std::vector<std::int32_t> GetSortedItems() const;
+    std::vector<std::int32_t> GetVisibleItems() const;
+    // The visible items in place; null while the order is a count alone.
+    const std::int32_t* VisibleItemsData() const { return m_implicit ? nullptr : m_visibleItems.data(); }
     // Worked out when read after items were appended or moved: a recording appends far more
     // items than anything reads the range.
     const CjeOrderPositions& GetPositionRangeStored() const {
@@ -88,6 +95,12 @@ private:
     void UpdateOwnerPositionRange();
     // The range of the owner's displayed values, when an item refresh left it to be worked out.
     void SettlePositionRange() const;
+    // Turns the count-only identity into arrays, for the steps that move or hide items.
+    void Materialize();
+    // The identity over count items, held as the count alone.
+    void SetImplicit(int count);
+    // Refresh of an item while the order is a count alone; false when the arrays are needed.
+    bool RefreshImplicit(int item, int count);
 
     std::vector<std::int32_t> m_visibleItems;
     std::vector<std::int32_t> m_sortedItems;
@@ -98,4 +111,7 @@ private:
     mutable bool m_positionRangeStale = false;
     bool m_identity = false;
     bool m_valid = false;
+    bool m_implicit = false;
+    int m_count = 0; // items in the count-only identity
+    int m_room = 0;  // the last room asked for, stored while no arrays hold it
 };

@@ -357,13 +357,22 @@ void SearchStretch(CjeOrder& order, const std::vector<CjeChannel*>& channels, in
                    double xFraction, double yFraction, double& best, CjeChannel*& found, int& position) {
     static_assert(kSearchBlock == static_cast<int>(CjeBlockExtremes::kBlock));
     CjeChannel* x = order.GetChannel();
-    const std::vector<std::int32_t>& items = order.GetVisibleItems();
-    const std::int32_t* at = items.data() + first;
     const int count = last - first + 1;
+    // An order held as a count alone has its items made for the stretch only.
+    std::vector<std::int32_t> made;
+    const std::int32_t* at = order.VisibleItemsData();
+    if (at) {
+        at += first;
+    } else {
+        made.resize(static_cast<std::size_t>(std::max(count, 0)));
+        for (int k = 0; k < count; ++k)
+            made[static_cast<std::size_t>(k)] = first + k;
+        at = made.data();
+    }
     bool consecutive = true;
     for (int k = 1; k < count; ++k)
         consecutive &= at[k] == at[0] + k;
-    const bool byStoreBlock = consecutive && at[0] >= 0;
+    const bool byStoreBlock = count > 0 && consecutive && at[0] >= 0;
 
     struct Candidate {
         CjeChannel* channel;

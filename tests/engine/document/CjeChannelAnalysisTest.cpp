@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -229,6 +230,91 @@ TEST_F(ChannelAnalysisTest, RunningAreaPutsTheLivePointInItsPlace) {
     // A live point without a real x adds nothing.
     x->SetLive(m);
     EXPECT_DOUBLE_EQ(y->GetRunningArea(x, 4), 6);
+}
+
+// An order whose items already stand in their places is held without arrays; every
+// look-up must answer as the arrays would, worked out here by a stable sort of the values
+// without the hidden rows, also after appends that keep or break the order.
+TEST_F(ChannelAnalysisTest, AnOrderHeldAsACountAnswersAsItsArraysWould) {
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        std::set<int> hidden;
+        std::vector<double> appended;
+        bool implicitAfter;
+    } cases[] = {
+        {"empty", {}, {}, {}, true},
+        {"one item", {4}, {}, {}, true},
+        {"in order", {0, 1, 1, 2, 5}, {}, {}, true},
+        {"appended in order", {0, 1, 2}, {}, {2, 3, 7}, true},
+        {"one out of order appended", {0, 1, 2, 3}, {}, {5, 1.5, 6}, false},
+        {"hidden row", {0, 1, 2, 3}, {2}, {}, false},
+        {"hidden row appended", {0, 1, 2}, {3}, {4}, false},
+        {"out of order", {2, 0, 1}, {}, {}, false},
+        {"removed item leaves a missing value", {0, 1, m, 3}, {}, {}, false},
+    };
+    AnalysisChannel* rows = Make(2, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int total = static_cast<int>(c.values.size() + c.appended.size());
+        std::vector<double> all(c.values);
+        all.insert(all.end(), c.appended.begin(), c.appended.end());
+        Fill(*rows, std::vector<double>(static_cast<std::size_t>(total), 0));
+        rows->m_hidden = c.hidden;
+        AnalysisChannel* x = Make(6, c.values);
+        CjeOrder& order = x->GetValidOrder();
+        for (std::size_t k = 0; k < c.appended.size(); ++k) {
+            const int item = static_cast<int>(c.values.size() + k);
+            x->m_values[item] = c.appended[k];
+            x->SetItemCount(item + 1);
+            order.Refresh(item);
+        }
+        CjeOrder& valid = x->GetValidOrder();
+        EXPECT_EQ(valid.IsImplicit(), c.implicitAfter);
+
+        std::vector<std::int32_t> sorted(static_cast<std::size_t>(total));
+        for (int i = 0; i < total; ++i)
+            sorted[static_cast<std::size_t>(i)] = i;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](std::int32_t a, std::int32_t b) {
+            const double u = all[static_cast<std::size_t>(a)];
+            const double v = all[static_cast<std::size_t>(b)];
+            if ((u == m) != (v == m))
+                return v == m;
+            return u != m && u < v;
+        });
+        std::vector<std::int32_t> visible;
+        for (std::int32_t item : sorted)
+            if (!c.hidden.count(item))
+                visible.push_back(item);
+
+        EXPECT_EQ(valid.GetSortedItems(), sorted);
+        EXPECT_EQ(valid.GetVisibleItems(), visible);
+        ASSERT_EQ(valid.GetVisibleCount(), static_cast<int>(visible.size()));
+        EXPECT_EQ(valid.GetSortedCount(), total);
+        for (int p = -1; p <= total; ++p) {
+            const bool in = p >= 0 && p < static_cast<int>(visible.size());
+            EXPECT_EQ(valid.ItemAtPosition(p), in ? visible[static_cast<std::size_t>(p)] : -1) << p;
+            EXPECT_EQ(valid.SortedItemAt(p), p >= 0 && p < total ? sorted[static_cast<std::size_t>(p)] : -1)
+                << p;
+        }
+        for (int item = -1; item <= total; ++item) {
+            const auto at = std::find(visible.begin(), visible.end(), item);
+            EXPECT_EQ(valid.VisiblePositionOf(item),
+                      at == visible.end() ? -1 : static_cast<int>(at - visible.begin()))
+                << item;
+        }
+        const CjeOrderPositions whole = valid.GetPositionRange(nullptr, nullptr);
+        EXPECT_EQ(whole.min, 0);
+        EXPECT_EQ(whole.max, static_cast<int>(visible.size()) - 1);
+        if (!visible.empty()) {
+            // The first visible position at or after 1, by a walk over the expected order.
+            int want = 0;
+            while (want < static_cast<int>(visible.size()) &&
+                   all[static_cast<std::size_t>(visible[static_cast<std::size_t>(want)])] < 1)
+                ++want;
+            EXPECT_EQ(valid.FindFirstAtOrAfter(1), want);
+        }
+    }
 }
 
 TEST_F(ChannelAnalysisTest, RatesAgainstTheTimeChannel) {
