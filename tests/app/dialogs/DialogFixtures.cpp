@@ -61,6 +61,7 @@ BoxRecorder::~BoxRecorder() {
 // --- the scripted box ------------------------------------------------------------------------------
 
 FakeFace::FakeFace() {
+    m_previousCallClock = SetDriverCallClock([]() -> std::uint64_t { return 0; });
     EXPECT_TRUE(m_library.Open(UPEX_RELAY_DRIVER)) << m_library.LastError();
     m_setHandler = reinterpret_cast<void (*)(DriverEntryFunction)>(m_library.Symbol("RelaySetHandler"));
     g_current = this;
@@ -79,6 +80,7 @@ FakeFace::~FakeFace() {
     if (m_setHandler)
         m_setHandler(nullptr);
     g_current = nullptr;
+    SetDriverCallClock(m_previousCallClock);
 }
 
 bool FakeFace::Connect() {

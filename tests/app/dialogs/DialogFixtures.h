@@ -6,6 +6,7 @@
 
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "engine/records/CjdRecords.h"
 #include "engine/records/CjdSensor.h"
 #include "platform/system/SharedLibrary.h"
@@ -117,6 +118,10 @@ private:
 
     SharedLibrary m_library;
     void (*m_setHandler)(DriverEntryFunction) = nullptr;
+    // The tests hold the box's library on purpose while the tick calls in; on a busy machine
+    // the steady clock would pass a call's limit, the library would be given up, and every
+    // later test of the process would meet a given-up library. Its time stands still here.
+    DriverCallClock m_previousCallClock = nullptr;
     std::size_t m_polls = 0;
     mutable std::mutex m_callsLock;
 };

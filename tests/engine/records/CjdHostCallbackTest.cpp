@@ -302,6 +302,9 @@ std::int32_t CountingEntry(std::int32_t code, void*, std::intptr_t, std::intptr_
 } // namespace
 
 TEST(DriverEntry, CallsIntoOneLibraryNeverOverlapAcrossThreads) {
+    // The scan holds the library on purpose while the tick's link polls wait: with the steady
+    // clock a busy machine would pass their limit and give the library up.
+    const DriverCallClock previousClock = SetDriverCallClock([]() -> std::uint64_t { return 0; });
     g_mostInside = 0;
     g_otherAboutToCall = false;
     CjdDriverEntry scan(&CountingEntry);
@@ -317,4 +320,5 @@ TEST(DriverEntry, CallsIntoOneLibraryNeverOverlapAcrossThreads) {
     EXPECT_EQ(g_mostInside.load(), 1);
     EXPECT_EQ(tick.Call(101), 0);
     EXPECT_EQ(g_mostInside.load(), 2); // the same thread's own call from inside
+    SetDriverCallClock(previousClock);
 }
