@@ -127,6 +127,10 @@ bool ResetTimerHook() {
 
 bool StartHookTimer(UINT periodMs) {
     StopHookTimer();
+    // A timer with no hook would wake the program for nothing: refused, so a caller that
+    // forgot SetTimerHook hears it.
+    if (!S().hook.load())
+        return false;
     S().hookTimer = StartThreadTimer(periodMs ? periodMs : kDefaultHookPeriod, [] { CallTimerHook(); });
     return S().hookTimer != 0;
 }

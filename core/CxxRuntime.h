@@ -29,6 +29,7 @@ void SetTimerHook(TimerHookFunction hook);
 void CallTimerHook();
 bool ResetTimerHook();
 // A periodic thread timer (5 ms for 0) that calls the hook; replaces any earlier one.
+// False, with no timer, while no hook is set.
 bool StartHookTimer(UINT periodMs = 0);
 void StopHookTimer();
 

@@ -87,6 +87,15 @@ TEST(CxxRuntime, StartupOnceWithTheFinestTimerPeriod) {
     EXPECT_EQ(GetReserveBlockSize(), 0u);
 }
 
+// The hook timer runs only with a hook to call: without one it is refused, not started idle.
+TEST(CxxRuntime, TheHookTimerNeedsAHook) {
+    ASSERT_TRUE(ResetTimerHook());
+    EXPECT_FALSE(StartHookTimer());
+    SetTimerHook([] {});
+    EXPECT_TRUE(StartHookTimer());
+    EXPECT_TRUE(ResetTimerHook());
+}
+
 TEST(CxxRuntime, AGrownBlockKeepsItsBytesAndAFailedGrowthLeavesItAsItWas) {
     // The default allocator grows in place where it can; a replaced one through a new block.
     for (const bool budgeted : {false, true}) {
