@@ -233,6 +233,9 @@ private:
     // The main window's status bar as the document's services give it; null shows nothing.
     CjeCursorStatus* StatusBar() const;
     void BeginDrag();
+    // Takes a position whose anchor moved: the move is told, the read-out cleared and the
+    // monitor set up again, then `anchorHint`; a drag begins unless one runs.
+    void TakeAnchor(const CjeCursorPosition& next, CjeHint anchorHint);
     void Nudge(int direction, bool other, bool inZone);
     void Step(int direction);
     void MoveXByStep(CjeCursorPosition& at, int direction);

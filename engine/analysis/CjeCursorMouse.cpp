@@ -77,24 +77,16 @@ void CjeCursor::MoveTo(CjeChannel* channel, int item) {
             next.anchorValue = value;
         }
     }
-    CjeCursorMove move{&position, &next};
-    Send(CjeHint::CursorMoved, &move);
-    position = next;
-    SetCursorText(CxxTString());
-    if (!MonitorIsLive()) {
-        if (CjeMonitor* monitor = Monitor())
-            monitor->Restart();
-        Send(CjeHint::CursorEmptied);
-    }
-    SetupMonitor();
-    Send(CjeHint::CursorAnchorMoved);
-    if (!dragging)
-        BeginDrag();
+    TakeAnchor(next, CjeHint::CursorAnchorMoved);
 }
 
 void CjeCursor::ResetPosition() {
     CjeCursorPosition next = position;
     next.anchorItem = next.item;
+    TakeAnchor(next, CjeHint::CursorReset);
+}
+
+void CjeCursor::TakeAnchor(const CjeCursorPosition& next, CjeHint anchorHint) {
     CjeCursorMove move{&position, &next};
     Send(CjeHint::CursorMoved, &move);
     position = next;
@@ -105,7 +97,7 @@ void CjeCursor::ResetPosition() {
         Send(CjeHint::CursorEmptied);
     }
     SetupMonitor();
-    Send(CjeHint::CursorReset);
+    Send(anchorHint);
     if (!dragging)
         BeginDrag();
 }
