@@ -381,17 +381,20 @@ void CjeDoc::ClearData() {
 
 // --- recording ---
 
+void CjeDoc::BeginRecording() {
+    m_sys->SetStartDateNow();
+    // Through the framework document, so the views hear it after the parts.
+    if (m_owner)
+        m_owner->UpdateAllViews(nullptr, CjeHint::RecordingBegins, nullptr);
+    else
+        DispatchHint(nullptr, CjeHint::RecordingBegins, nullptr);
+}
+
 bool CjeDoc::RecordItem(int n) {
     if (n < 0)
         return false;
-    if (n == 0) {
-        m_sys->SetStartDateNow();
-        // Through the framework document, so the views hear it after the parts.
-        if (m_owner)
-            m_owner->UpdateAllViews(nullptr, CjeHint::RecordingBegins, nullptr);
-        else
-            DispatchHint(nullptr, CjeHint::RecordingBegins, nullptr);
-    }
+    if (n == 0)
+        BeginRecording();
     // The notes are made in place, not from a payload passed on by value: this runs for
     // every item of a recording.
     if (n < m_itemCount)
@@ -422,13 +425,8 @@ bool CjeDoc::RecordSensedItems(int first, const CjeReadingsBlock& readings) {
     if (count == 0)
         return true;
     const int end = first + count;
-    if (first == 0) {
-        m_sys->SetStartDateNow();
-        if (m_owner)
-            m_owner->UpdateAllViews(nullptr, CjeHint::RecordingBegins, nullptr);
-        else
-            DispatchHint(nullptr, CjeHint::RecordingBegins, nullptr);
-    }
+    if (first == 0)
+        BeginRecording();
     if (first < m_itemCount)
         UpdateAllViews(
             CjeHintNote{CjeHint::ItemOverwrite, this, CjeHintItem{std::min(end, m_itemCount) - 1, first}});

@@ -328,6 +328,9 @@ public:
     static int s_modelScratch;
 
 private:
+    // The recording's first item: its start date is now, and the parts then the views hear it.
+    void BeginRecording();
+
     // The parts the runs name, in the order of their members below.
     enum class PartId : std::uint8_t {
         Sys,
