@@ -20,9 +20,13 @@ BOOL CaacStatusProgress::Create(CStatusBar* pBar, const std::u16string& label) {
         return FALSE;
     GetWindowRect(&m_placement);
     pBar->ScreenToClient(&m_placement);
-    SendMessage(PBM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(m_low), static_cast<WORD>(m_high)));
+    // The whole range: a recording's item count does not fit the short form's 16 bits.
+    SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(m_low), m_high);
     SendMessage(PBM_SETSTEP, static_cast<WPARAM>(m_step));
     SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_pos));
+    m_sentPos = m_pos;
+    m_sentLow = m_low;
+    m_sentHigh = m_high;
     return TRUE;
 }
 
@@ -64,6 +68,18 @@ void CaacStatusProgress::UpdatePosition() {
         return;
     m_placement = r;
     MoveWindow(r, TRUE);
+    // A position held back as too small to show at the old width may show at the new one.
+    if (m_sentPos != m_pos) {
+        m_sentPos = m_pos;
+        SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_pos));
+    }
+}
+
+int CaacStatusProgress::ShownPixels(int pos) const {
+    const long long width = m_placement.right - m_placement.left;
+    const long long span = static_cast<long long>(m_high) - m_low;
+    // Both differences carry the range's direction, so a bar from high to low fills alike.
+    return static_cast<int>((static_cast<long long>(pos) - m_low) * width / span);
 }
 
 void CaacStatusProgress::SetPosClamped(int pos) {
@@ -71,8 +87,19 @@ void CaacStatusProgress::SetPosClamped(int pos) {
     if (pos == m_pos)
         return;
     m_pos = pos;
-    if (m_hWnd && m_pStatusBar)
-        SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos));
+    if (!m_hWnd || !m_pStatusBar)
+        return;
+    // A recording moves the bar at every tick, a few thousand times for each pixel of a long
+    // one: the control hears a position only when the bar would draw it otherwise than the
+    // one it holds, and always its ends, so that a finished run shows a full bar.
+    const bool placed = m_placement.right > m_placement.left && m_high != m_low;
+    if (placed && m_sentLow == m_low && m_sentHigh == m_high && pos != m_low && pos != m_high &&
+        m_sentPos != m_low && m_sentPos != m_high && ShownPixels(pos) == ShownPixels(m_sentPos))
+        return;
+    m_sentPos = pos;
+    m_sentLow = m_low;
+    m_sentHigh = m_high;
+    SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos));
 }
 
 void CaacStatusProgress::SetPosFromValue(double value, double low, double high) {

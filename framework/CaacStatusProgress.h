@@ -19,7 +19,8 @@ public:
     // Moves a shown bar to its place; a hidden one waits until ShowBar.
     void UpdatePosition();
     // The position clamped into the range (either bound may be the lower one); sent to the
-    // control only when it changes.
+    // control only when the bar would show it otherwise: at another pixel of its width, at
+    // either end, or in a range the control was not told yet.
     void SetPosClamped(int pos);
     // The value's share of low to high (none when they are equal) placed between the bar's
     // bounds, rounded and clamped: the bar shows where the cursor stands in the data.
@@ -53,4 +54,11 @@ public:
 
 private:
     void PointAt(int x);
+    // The pixels of the bar's width that the position fills.
+    int ShownPixels(int pos) const;
+
+    // What the control was last told: the position and the range it was in.
+    int m_sentPos = 1;
+    int m_sentLow = 0;
+    int m_sentHigh = 100;
 };

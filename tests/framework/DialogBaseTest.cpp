@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -632,6 +633,59 @@ TEST(StatusProgress, BarKeepsFiftyPixelsAndClampsItsRange) {
     CaacStatusProgress orphan;
     EXPECT_FALSE(orphan.ComputeRect(&r));
     EXPECT_EQ(r.right, 10);
+}
+
+// A recording moves the bar once per item: the control must show every pixel the run
+// reaches and its end, without hearing each item.
+TEST(StatusProgress, BarHearsOnlyPositionsItWouldDrawOtherwise) {
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 100)));
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    const UINT panes[] = {0};
+    bar.SetIndicators(panes, 1);
+    bar.SetPaneInfo(0, 0, 0, 240);
+    bar.MoveWindow(0, 70, 400, 24);
+    struct Case {
+        int low, high;
+    } cases[] = {{0, 5000}, {5000, 0}, {-7, 70993}};
+    for (const Case& c : cases) {
+        CountingProgress progress;
+        progress.m_pane = 0;
+        progress.m_low = c.low;
+        progress.m_high = c.high;
+        ASSERT_TRUE(progress.Create(&bar, u"Rec"));
+        progress.ShowBar(true);
+        const long long width = progress.m_placement.right - progress.m_placement.left;
+        ASSERT_GT(width, 50);
+        // The pixels of the width a position fills, worked out here from the range.
+        const auto pixel = [&](long long pos) { return (pos - c.low) * width / (c.high - c.low); };
+        progress.sets = 0;
+        const int step = c.high > c.low ? 1 : -1;
+        int distinct = 0;
+        long long last = -1;
+        for (int pos = c.low + step; pos != c.high + step; pos += step) {
+            progress.SetPosClamped(pos);
+            const auto shown = static_cast<int>(progress.SendMessage(PBM_GETPOS));
+            ASSERT_EQ(pixel(shown), pixel(pos)) << pos << " in " << c.low << ".." << c.high;
+            distinct += pixel(pos) != last;
+            last = pixel(pos);
+        }
+        EXPECT_EQ(progress.SendMessage(PBM_GETPOS), c.high);
+        // Every pixel once, the first step off the low end and the high end itself once more.
+        EXPECT_LE(progress.sets, distinct + 2);
+        EXPECT_LT(progress.sets, std::abs(c.high - c.low) / 10);
+
+        // A position held back at one width is told when the bar is placed at another.
+        progress.SetPosClamped(c.low + 3 * step);
+        progress.SetPosClamped(c.low + 4 * step);
+        bar.MoveWindow(0, 70, 300, 24);
+        progress.UpdatePosition();
+        ASSERT_LT(progress.m_placement.right - progress.m_placement.left, width);
+        EXPECT_EQ(progress.SendMessage(PBM_GETPOS), c.low + 4 * step);
+        progress.DestroyWindow();
+        bar.MoveWindow(0, 70, 400, 24);
+    }
 }
 
 TEST(StatusProgress, ValuesArePlacedBetweenTheBarsBounds) {
