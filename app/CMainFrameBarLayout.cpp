@@ -18,25 +18,20 @@ constexpr UINT kBarsId = 7;
 constexpr UINT kDigitsId = 8;
 constexpr UINT kSpacerId = 21193;
 
-constexpr int kControlPanelKind = 3;
-constexpr int kBarsKind = 4;
-constexpr int kDigitsKind = 5;
-constexpr int kSpacerKind = 6;
-
 // A stored size beyond this is damage, not a bar.
 constexpr int kMaxBarExtent = 16384;
 // A floating bar brought back from off the screen keeps this much of itself on it.
 constexpr int kOnScreenMargin = 32;
 
-UINT BarIdOfKind(int kind) {
+UINT BarIdOfKind(WindowKind kind) {
     switch (kind) {
-    case kControlPanelKind:
+    case WindowKind::ControlPanel:
         return kControlPanelId;
-    case kBarsKind:
+    case WindowKind::Bars:
         return kBarsId;
-    case kDigitsKind:
+    case WindowKind::Digits:
         return kDigitsId;
-    case kSpacerKind:
+    case WindowKind::Spacer:
         return kSpacerId;
     default:
         return 0;
@@ -91,7 +86,7 @@ bool UsableSize(const SIZE& s) {
     return s.cx >= 0 && s.cy >= 0 && s.cx <= kMaxBarExtent && s.cy <= kMaxBarExtent;
 }
 
-CaaSCBBar MakeBarStateRecord(int kind, const CSizingControlBar* bar) {
+CaaSCBBar MakeBarStateRecord(WindowKind kind, const CSizingControlBar* bar) {
     CaaSCBBar record;
     record.m_kind = kind;
     if (bar) {
@@ -102,7 +97,7 @@ CaaSCBBar MakeBarStateRecord(int kind, const CSizingControlBar* bar) {
     return record;
 }
 
-void CaptureBarState(CaaBar& record, int kind, CControlBar* bar, CFrameWnd* frame) {
+void CaptureBarState(CaaBar& record, WindowKind kind, CControlBar* bar, CFrameWnd* frame) {
     record = CaaBar{};
     record.m_kind = kind;
     record.m_dockSide = 0;
@@ -131,7 +126,7 @@ void CaptureBarState(CaaBar& record, int kind, CControlBar* bar, CFrameWnd* fram
 }
 
 void ApplySizingBarState(CFrameWnd* frame, const CaaSCBBar& record) {
-    if (record.m_kind != kBarsKind && record.m_kind != kDigitsKind)
+    if (record.m_kind != WindowKind::Bars && record.m_kind != WindowKind::Digits)
         return;
     auto* bar = dynamic_cast<CSizingControlBar*>(frame->GetControlBar(BarIdOfKind(record.m_kind)));
     if (!bar || !UsableSize(record.m_szHorz) || !UsableSize(record.m_szVert) || !UsableSize(record.m_szFloat))
@@ -181,11 +176,12 @@ void CMainFrame::SaveBarLayout(CaaWins& layout) {
 
     layout.m_barSizes.m_valid = true;
     layout.m_barSizes.m_bars = {
-        MakeBarStateRecord(kBarsKind, dynamic_cast<CSizingControlBar*>(GetControlBar(kBarsId))),
-        MakeBarStateRecord(kDigitsKind, dynamic_cast<CSizingControlBar*>(GetControlBar(kDigitsId)))};
+        MakeBarStateRecord(WindowKind::Bars, dynamic_cast<CSizingControlBar*>(GetControlBar(kBarsId))),
+        MakeBarStateRecord(WindowKind::Digits, dynamic_cast<CSizingControlBar*>(GetControlBar(kDigitsId)))};
 
     layout.m_bars.assign(4, CaaBar{});
-    const int kinds[] = {kControlPanelKind, kBarsKind, kDigitsKind, kSpacerKind};
+    const WindowKind kinds[] = {WindowKind::ControlPanel, WindowKind::Bars, WindowKind::Digits,
+                                WindowKind::Spacer};
     for (std::size_t i = 0; i < layout.m_bars.size(); ++i)
         CaptureBarState(layout.m_bars[i], kinds[i], GetControlBar(BarIdOfKind(kinds[i])), this);
 

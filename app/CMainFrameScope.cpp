@@ -222,7 +222,8 @@ bool CMainFrameScope::CreateScopeView(CjeDoc* doc) {
     // the scope shows in a Scope window of its own among the document's windows, there when
     // the preview closes.
     if (CMainFrame* main = GetFrame(); main && main->m_hWnd && main->InPreview)
-        return owner->ShowWindowKind(16, true, false) && owner->FindViewOfKind(16) != nullptr;
+        return owner->ShowWindowKind(WindowKind::Scope, true, false) &&
+               owner->FindViewOfKind(WindowKind::Scope) != nullptr;
     std::unique_ptr<CObject> made(CvScope::RuntimeClass()->CreateObject());
     auto* view = dynamic_cast<CvScope*>(made.get());
     if (!view)

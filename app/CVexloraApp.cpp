@@ -120,24 +120,24 @@ CjeDoc* GetCurrentEngineDoc() {
     return doc ? &doc->GetEngineDoc() : nullptr;
 }
 
-CDocTemplate* GetTemplateOfKind(int kind) {
+CDocTemplate* GetTemplateOfKind(WindowKind kind) {
     CVexloraApp* app = GetVexloraApp();
     if (!app)
         return nullptr;
     switch (kind) {
-    case 7:
+    case WindowKind::Graph:
         return app->GetTemplate(IDR_GRAPH);
-    case 8:
+    case WindowKind::Table:
         return app->GetTemplate(IDR_TABLE);
-    case 9:
+    case WindowKind::Model:
         return app->GetTemplate(IDR_MODEL);
-    case 10:
+    case WindowKind::Chart:
         return app->GetTemplate(IDR_CHART);
-    case 11:
+    case WindowKind::Notes:
         return app->GetTemplate(IDR_NOTES);
-    case 12:
+    case WindowKind::Movie:
         return app->GetTemplate(IDR_MOVIE);
-    case 16:
+    case WindowKind::Scope:
         return app->GetTemplate(IDR_SCOPE);
     default:
         return nullptr;

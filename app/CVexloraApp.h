@@ -13,6 +13,7 @@
 #include "engine/document/settings/CjeGlobal.h"
 #include "engine/driver/CjeFace.h"
 #include "framework/CaaApp.h"
+#include "framework/CaaWindowKind.h"
 #include "media/CaaDirChooser.h"
 #include "media/CaaOnlineDownloader.h"
 #include "media/CaaPicHelpers.h"
@@ -298,6 +299,6 @@ CVexloraApp* GetVexloraApp();
 CVexloraDoc* GetCurrentDocument();
 CVexloraDoc* FindCurrentDocument();
 CjeDoc* GetCurrentEngineDoc();
-// The application's template of a window kind (7 Graph, 8 Table, 9 Model, 10 Chart,
-// 11 Notes, 12 Movie, 16 Scope); null for any other kind.
-CDocTemplate* GetTemplateOfKind(int kind);
+// The application's template of a data window's kind (Graph, Table, Model, Chart, Notes,
+// Movie, Scope); null for any other kind.
+CDocTemplate* GetTemplateOfKind(WindowKind kind);

@@ -612,12 +612,12 @@ const WelcomePageRequest& CVexloraApp::WelcomePages() {
             return;
         // Table, Chart and Graph windows as chosen; a Chart or Graph opened beside the other
         // when both are to show.
-        const bool chartOpen = doc->FindViewOfKind(10) != nullptr;
-        const bool graphOpen = doc->FindViewOfKind(7) != nullptr;
+        const bool chartOpen = doc->FindViewOfKind(WindowKind::Chart) != nullptr;
+        const bool graphOpen = doc->FindViewOfKind(WindowKind::Graph) != nullptr;
         const bool both = display[1] && display[2];
-        doc->ShowWindowKind(10, display[1], both && graphOpen && !chartOpen);
-        doc->ShowWindowKind(7, display[2], both && chartOpen && !graphOpen);
-        doc->ShowWindowKind(8, display[0], false);
+        doc->ShowWindowKind(WindowKind::Chart, display[1], both && graphOpen && !chartOpen);
+        doc->ShowWindowKind(WindowKind::Graph, display[2], both && chartOpen && !graphOpen);
+        doc->ShowWindowKind(WindowKind::Table, display[0], false);
     };
     request->pendingLink = &m_pendingLink;
     request->launchLink = [this] { LaunchUrl(ApplicationUrl); };

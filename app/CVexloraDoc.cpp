@@ -444,7 +444,7 @@ void CVexloraDoc::EditThumbnail() {
 }
 
 bool CVexloraDoc::PassToModelView(CjeVisualObject* visual) {
-    auto* model = dynamic_cast<CvModelViewInput*>(FindViewOfKind(9));
+    auto* model = dynamic_cast<CvModelViewInput*>(FindViewOfKind(WindowKind::Model));
     if (!model || !visual)
         return false;
     model->ReceiveVisual(visual);

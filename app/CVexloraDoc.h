@@ -128,27 +128,27 @@ public:
     // --- windows ---
     CView* FindViewByClass(CRuntimeClass* viewClass) const;
     CFrameWnd* FindFrameByClass(CRuntimeClass* viewClass) const;
-    CView* FindViewOfKind(int kind) const;
-    CFrameWnd* FindFrameOfKind(int kind) const;
-    int GetKindOfFrame(CWnd* frame) const;
-    static int GetKindOfTemplate(CDocTemplate* pTemplate);
-    CWnd* GetWindowOfKind(int kind) const;
-    int GetActiveWindowKind() const;
-    // Whether the document has a window of the kind (7 Graph to 17) and it is shown.
-    bool IsKindVisible(int kind) const;
-    bool IsGraphVisible() const { return IsKindVisible(7); }
-    bool IsTableVisible() const { return IsKindVisible(8); }
-    bool IsModelVisible() const { return IsKindVisible(9); }
-    bool IsChartVisible() const { return IsKindVisible(10); }
-    bool IsNotesVisible() const { return IsKindVisible(11); }
-    bool IsMovieVisible() const { return IsKindVisible(12); }
+    CView* FindViewOfKind(WindowKind kind) const;
+    CFrameWnd* FindFrameOfKind(WindowKind kind) const;
+    WindowKind GetKindOfFrame(CWnd* frame) const;
+    static WindowKind GetKindOfTemplate(CDocTemplate* pTemplate);
+    CWnd* GetWindowOfKind(WindowKind kind) const;
+    WindowKind GetActiveWindowKind() const;
+    // Whether the document has a window of the kind and it is shown.
+    bool IsKindVisible(WindowKind kind) const;
+    bool IsGraphVisible() const { return IsKindVisible(WindowKind::Graph); }
+    bool IsTableVisible() const { return IsKindVisible(WindowKind::Table); }
+    bool IsModelVisible() const { return IsKindVisible(WindowKind::Model); }
+    bool IsChartVisible() const { return IsKindVisible(WindowKind::Chart); }
+    bool IsNotesVisible() const { return IsKindVisible(WindowKind::Notes); }
+    bool IsMovieVisible() const { return IsKindVisible(WindowKind::Movie); }
 
     bool OpenWindowOfTemplate(CDocTemplate* pTemplate);
-    bool OpenKindAt(int kind, bool atRightEdge);
-    bool CloseWindowOfKind(int kind);
+    bool OpenKindAt(WindowKind kind, bool atRightEdge);
+    bool CloseWindowOfKind(WindowKind kind);
     bool CloseWindowOfTemplate(CDocTemplate* pTemplate);
     bool OpenOrCloseTemplate(CDocTemplate* pTemplate, bool open);
-    bool ShowWindowKind(int kind, bool open, bool atRightEdge);
+    bool ShowWindowKind(WindowKind kind, bool open, bool atRightEdge);
     bool OpenModelWindow();
     // Fractions of the main frame's client area: left, top, right, bottom.
     bool PlaceKindRelative(CDocTemplate* pTemplate, const float* fractions);
@@ -169,7 +169,7 @@ public:
     void OnPopupMenuCommand(unsigned id) override;
     void CaptureLayoutAfterTile(CWnd* held);
     // Where the kind's window stood in the current layout, in MDI-client coordinates.
-    bool GetRememberedRect(int kind, RECT& rect) const;
+    bool GetRememberedRect(WindowKind kind, RECT& rect) const;
     // Floats the main frame's Key bar at a point of the window's client area and shows it.
     void FloatKeyBar(CWnd* window, POINT point);
 
@@ -191,9 +191,9 @@ public:
     // document as it was, when the file cannot be read or the merge fails.
     bool MergeFile(const std::u16string& path);
     // The picture commands of a view kind (7 Graph, 8 Table, 9 Model, 10 Chart, 16 Scope).
-    void CopyPictureOfKind(int kind);
-    void SavePictureOfKind(int kind);
-    CVexloraViewOutput* FindViewOutput(int kind) const;
+    void CopyPictureOfKind(WindowKind kind);
+    void SavePictureOfKind(WindowKind kind);
+    CVexloraViewOutput* FindViewOutput(WindowKind kind) const;
 
     // --- the command hub ---
     // The document's commands and their update rules join the message map.
@@ -248,7 +248,7 @@ private:
     // BroadcastPrinterDC with the choice of asking the system for its default queue (false:
     // only a printer already known is sent, none without one).
     void SendPrinterDC(CDC* dc, CPrintInfo* info, bool askSystem);
-    void RefreshRecord(int kind, CWnd* frame, CWnd* inner);
+    void RefreshRecord(WindowKind kind, CWnd* frame, CWnd* inner);
     void OrderRecordsByStacking();
 
     // The document's file as this program last read or wrote it. A file found different at

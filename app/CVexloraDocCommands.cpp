@@ -57,7 +57,7 @@ struct HubCommand {
 // that does not take them routes them back here, which must not send them round again.
 void RunNotesPage(CVexloraDoc& d, UINT id) {
     static bool s_passing = false;
-    CView* view = d.FindViewOfKind(11);
+    CView* view = d.FindViewOfKind(WindowKind::Notes);
     if (!view || s_passing)
         return;
     s_passing = true;
@@ -345,26 +345,26 @@ void UpdateChartOrientation(CVexloraDoc& d, UINT id, HubState& s) {
 // The Notes window's inner width in the current layout (0 when the layout has none) and the
 // layout's resolution.
 int NotesLayoutWidth(const CVexloraDoc& d) {
-    const int at = d.m_currentLayout.FindById(11);
+    const int at = d.m_currentLayout.FindById(WindowKind::Notes);
     if (at < 0)
         return 0;
     const RECT& inner = d.m_currentLayout.m_wins[static_cast<std::size_t>(at)].m_rectClient;
     return inner.right > inner.left && inner.bottom > inner.top ? inner.right - inner.left : 0;
 }
 
-void OpenWindowOfKind(CVexloraDoc& d, int kind) {
+void OpenWindowOfKind(CVexloraDoc& d, WindowKind kind) {
     const bool existed = d.FindViewOfKind(kind) != nullptr;
-    const int notesWidth = kind == 11 ? NotesLayoutWidth(d) : 0;
+    const int notesWidth = kind == WindowKind::Notes ? NotesLayoutWidth(d) : 0;
     if (!d.OpenWindowOfTemplate(GetTemplateOfKind(kind)))
         return;
-    if (kind == 11)
-        if (auto* notes = dynamic_cast<CvNotes*>(d.FindViewOfKind(11)))
+    if (kind == WindowKind::Notes)
+        if (auto* notes = dynamic_cast<CvNotes*>(d.FindViewOfKind(WindowKind::Notes)))
             if (CFrameWnd* frame = notes->GetParentFrame(); frame && !frame->IsZoomed())
                 notes->FitFrameWidth(existed ? 0 : notesWidth, d.m_currentLayout.m_dpiX);
     CVexloraApp* app = GetVexloraApp();
     if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
         main->TileUnlessZoomed();
-    if (kind == 8)
+    if (kind == WindowKind::Table)
         d.FitTableFrame();
 }
 
@@ -383,7 +383,7 @@ void RunChartCommand(CVexloraDoc& d, UINT) {
         if (channel && channel->GetKind() != 11)
             chart->SetFirstChannel(channel);
     }
-    OpenWindowOfKind(d, 10);
+    OpenWindowOfKind(d, WindowKind::Chart);
 }
 
 void RunDigitsFlag(CVexloraDoc& d, UINT id) {
@@ -405,21 +405,21 @@ void UpdateDigitsFlag(CVexloraDoc& d, UINT id, HubState& s) {
 
 // --- the window commands --------------------------------------------------------------------------
 
-int KindOfWindowCommand(UINT id) {
+WindowKind KindOfWindowCommand(UINT id) {
     switch (id) {
     case 32852:
     case 33519:
-        return 7;
+        return WindowKind::Graph;
     case 32853:
-        return 8;
+        return WindowKind::Table;
     case 32850:
-        return 9;
+        return WindowKind::Model;
     case 32846:
-        return 10;
+        return WindowKind::Chart;
     case 33514:
-        return 11;
+        return WindowKind::Notes;
     default:
-        return 0;
+        return WindowKind::None;
     }
 }
 
@@ -641,28 +641,28 @@ void UpdateWaveSound(CVexloraDoc& d, UINT, HubState& s) {
 }
 
 void RunScopePrint(CVexloraDoc& d, UINT) {
-    if (CVexloraViewOutput* view = d.FindViewOutput(16))
+    if (CVexloraViewOutput* view = d.FindViewOutput(WindowKind::Scope))
         view->PrintView(false);
 }
 
 // --- output -----------------------------------------------------------------------------------------
 
-int KindOfPictureCommand(UINT id) {
+WindowKind KindOfPictureCommand(UINT id) {
     switch (id) {
     case 33584:
     case 33589:
-        return 7;
+        return WindowKind::Graph;
     case 33585:
     case 33590:
-        return 8;
+        return WindowKind::Table;
     case 33586:
     case 33591:
-        return 9;
+        return WindowKind::Model;
     case 33587:
     case 33592:
-        return 10;
+        return WindowKind::Chart;
     default:
-        return 16;
+        return WindowKind::Scope;
     }
 }
 
@@ -671,8 +671,8 @@ void UpdatePicture(CVexloraDoc& d, UINT id, HubState& s) {
 }
 
 void UpdatePrint(CVexloraDoc& d, UINT, HubState& s) {
-    s.enabled = IsIdle(d) &&
-                (d.FindViewOfKind(7) || d.FindViewOfKind(8) || d.FindViewOfKind(9) || d.FindViewOfKind(10));
+    s.enabled = IsIdle(d) && (d.FindViewOfKind(WindowKind::Graph) || d.FindViewOfKind(WindowKind::Table) ||
+                              d.FindViewOfKind(WindowKind::Model) || d.FindViewOfKind(WindowKind::Chart));
 }
 
 void UpdateCopyData(CVexloraDoc& d, UINT, HubState& s) {
@@ -961,9 +961,9 @@ const HubCommand kHub[] = {
     {35321, 35321, RunGenerator, UpdateGenerator},
     {35392, 35392, RunScopePrint, UpdateScopeReady},
     {35396, 35396, RunScopePrint, UpdateScopeReady},
-    {35393, 35393, [](CVexloraDoc& d, UINT) { d.CopyPictureOfKind(16); }, UpdateScopeReady},
-    {35397, 35397, [](CVexloraDoc& d, UINT) { d.CopyPictureOfKind(16); }, UpdateScopeReady},
-    {35401, 35401, [](CVexloraDoc& d, UINT) { d.SavePictureOfKind(16); }, UpdateScopeReady},
+    {35393, 35393, [](CVexloraDoc& d, UINT) { d.CopyPictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
+    {35397, 35397, [](CVexloraDoc& d, UINT) { d.CopyPictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
+    {35401, 35401, [](CVexloraDoc& d, UINT) { d.SavePictureOfKind(WindowKind::Scope); }, UpdateScopeReady},
     {35399, 35399, [](CVexloraDoc& d, UINT) { d.CopySpectrumData(); }, UpdateSpectrum},
     {35394, 35394, [](CVexloraDoc& d, UINT) { d.SaveSpectrumData(); }, UpdateSpectrum},
     {35400, 35400, [](CVexloraDoc& d, UINT) { d.SaveSpectrumData(); }, UpdateSpectrum},

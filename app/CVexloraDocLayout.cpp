@@ -23,12 +23,27 @@ namespace {
 constexpr UINT kKeyBarId = 9;
 
 // The kinds that have a record in a default layout, in its order.
-constexpr int kDefaultKinds[] = {1, 2, 7, 8, 9, 10, 11, 12};
+constexpr WindowKind kDefaultKinds[] = {WindowKind::MainFrame, WindowKind::MdiClient, WindowKind::Graph,
+                                        WindowKind::Table,     WindowKind::Model,     WindowKind::Chart,
+                                        WindowKind::Notes,     WindowKind::Movie};
 // The data windows' kinds, in the order GetKindOfFrame compares them.
-constexpr int kFrameKinds[] = {7, 8, 10, 9, 11, 12, 16};
+constexpr WindowKind kFrameKinds[] = {WindowKind::Graph, WindowKind::Table, WindowKind::Chart,
+                                      WindowKind::Model, WindowKind::Notes, WindowKind::Movie,
+                                      WindowKind::Scope};
 // Restored from a layout: Model and Movie windows open only when the user asks.
-bool IsGenericWindowKind(int kind) {
-    return kind == 1 || kind == 2 || kind == 7 || kind == 8 || kind == 10 || kind == 11 || kind == 16;
+bool IsGenericWindowKind(WindowKind kind) {
+    switch (kind) {
+    case WindowKind::MainFrame:
+    case WindowKind::MdiClient:
+    case WindowKind::Graph:
+    case WindowKind::Table:
+    case WindowKind::Chart:
+    case WindowKind::Notes:
+    case WindowKind::Scope:
+        return true;
+    default:
+        return false;
+    }
 }
 // A window placed from a file is never smaller than this.
 constexpr int kMinRestoredWidth = 80;
@@ -146,49 +161,49 @@ CFrameWnd* CVexloraDoc::FindFrameByClass(CRuntimeClass* viewClass) const {
     return view ? view->GetParentFrame() : nullptr;
 }
 
-CView* CVexloraDoc::FindViewOfKind(int kind) const {
+CView* CVexloraDoc::FindViewOfKind(WindowKind kind) const {
     CDocTemplate* t = GetTemplateOfKind(kind);
     return t ? FindViewByClass(t->m_pViewClass) : nullptr;
 }
 
-CFrameWnd* CVexloraDoc::FindFrameOfKind(int kind) const {
+CFrameWnd* CVexloraDoc::FindFrameOfKind(WindowKind kind) const {
     CView* view = FindViewOfKind(kind);
     return view ? view->GetParentFrame() : nullptr;
 }
 
-int CVexloraDoc::GetKindOfFrame(CWnd* frame) const {
+WindowKind CVexloraDoc::GetKindOfFrame(CWnd* frame) const {
     if (!frame)
-        return 0;
-    for (int kind : kFrameKinds)
+        return WindowKind::None;
+    for (WindowKind kind : kFrameKinds)
         if (FindFrameOfKind(kind) == frame)
             return kind;
-    return 0;
+    return WindowKind::None;
 }
 
-int CVexloraDoc::GetKindOfTemplate(CDocTemplate* pTemplate) {
+WindowKind CVexloraDoc::GetKindOfTemplate(CDocTemplate* pTemplate) {
     if (!pTemplate)
-        return 0;
-    for (int kind : kFrameKinds)
+        return WindowKind::None;
+    for (WindowKind kind : kFrameKinds)
         if (GetTemplateOfKind(kind) == pTemplate)
             return kind;
-    return 0;
+    return WindowKind::None;
 }
 
-CWnd* CVexloraDoc::GetWindowOfKind(int kind) const {
-    if (kind == 1)
+CWnd* CVexloraDoc::GetWindowOfKind(WindowKind kind) const {
+    if (kind == WindowKind::MainFrame)
         return MainFrame();
-    if (kind >= 7 && kind <= 12)
+    if (IsLayoutWindowKind(kind))
         return FindFrameOfKind(kind);
-    // The bars (3 to 6) join the main frame later; kind 2 has no window of its own.
+    // The bars join the main frame later; the MDI client area has no window of its own.
     return nullptr;
 }
 
-int CVexloraDoc::GetActiveWindowKind() const {
+WindowKind CVexloraDoc::GetActiveWindowKind() const {
     CMainFrame* main = MainFrame();
-    return main ? GetKindOfFrame(main->MDIGetActive()) : 0;
+    return main ? GetKindOfFrame(main->MDIGetActive()) : WindowKind::None;
 }
 
-bool CVexloraDoc::IsKindVisible(int kind) const {
+bool CVexloraDoc::IsKindVisible(WindowKind kind) const {
     CView* view = FindViewOfKind(kind);
     return view && view->m_hWnd && view->IsWindowVisible();
 }
@@ -215,7 +230,7 @@ bool CVexloraDoc::OpenWindowOfTemplate(CDocTemplate* pTemplate) {
     return true;
 }
 
-bool CVexloraDoc::OpenKindAt(int kind, bool atRightEdge) {
+bool CVexloraDoc::OpenKindAt(WindowKind kind, bool atRightEdge) {
     if (FindFrameOfKind(kind))
         return true;
     CDocTemplate* t = GetTemplateOfKind(kind);
@@ -241,7 +256,7 @@ bool CVexloraDoc::CloseWindowOfTemplate(CDocTemplate* pTemplate) {
     return true;
 }
 
-bool CVexloraDoc::CloseWindowOfKind(int kind) {
+bool CVexloraDoc::CloseWindowOfKind(WindowKind kind) {
     return CloseWindowOfTemplate(GetTemplateOfKind(kind));
 }
 
@@ -249,18 +264,18 @@ bool CVexloraDoc::OpenOrCloseTemplate(CDocTemplate* pTemplate, bool open) {
     return open ? OpenWindowOfTemplate(pTemplate) : CloseWindowOfTemplate(pTemplate);
 }
 
-bool CVexloraDoc::ShowWindowKind(int kind, bool open, bool atRightEdge) {
+bool CVexloraDoc::ShowWindowKind(WindowKind kind, bool open, bool atRightEdge) {
     if (!open)
         return CloseWindowOfKind(kind);
     return OpenKindAt(kind, atRightEdge);
 }
 
 bool CVexloraDoc::OpenModelWindow() {
-    if (!OpenWindowOfTemplate(GetTemplateOfKind(9)))
+    if (!OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Model)))
         return false;
     if (CMainFrame* main = MainFrame())
         main->TileUnlessZoomed();
-    return FindFrameOfKind(9) != nullptr;
+    return FindFrameOfKind(WindowKind::Model) != nullptr;
 }
 
 bool CVexloraDoc::PlaceKindRelative(CDocTemplate* pTemplate, const float* f) {
@@ -283,13 +298,13 @@ bool CVexloraDoc::PlaceKindRelative(CDocTemplate* pTemplate, const float* f) {
 }
 
 bool CVexloraDoc::OpenGraphAt(bool open, const float* fractions) {
-    CDocTemplate* t = GetTemplateOfKind(7);
+    CDocTemplate* t = GetTemplateOfKind(WindowKind::Graph);
     OpenOrCloseTemplate(t, open);
     return open ? PlaceKindRelative(t, fractions) : true;
 }
 
 bool CVexloraDoc::OpenTableAt(bool open, const float* fractions) {
-    CDocTemplate* t = GetTemplateOfKind(8);
+    CDocTemplate* t = GetTemplateOfKind(WindowKind::Table);
     OpenOrCloseTemplate(t, open);
     if (open)
         FitTableFrame();
@@ -297,25 +312,25 @@ bool CVexloraDoc::OpenTableAt(bool open, const float* fractions) {
 }
 
 void CVexloraDoc::FitTableFrame() {
-    auto* view = dynamic_cast<CvTable*>(FindViewOfKind(8));
+    auto* view = dynamic_cast<CvTable*>(FindViewOfKind(WindowKind::Table));
     CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
     if (frame && frame->m_hWnd && !frame->IsZoomed())
         view->FitFrameToTable();
 }
 
 bool CVexloraDoc::OpenChartAt(bool open, const float* fractions) {
-    CDocTemplate* t = GetTemplateOfKind(10);
+    CDocTemplate* t = GetTemplateOfKind(WindowKind::Chart);
     OpenOrCloseTemplate(t, open);
     return open ? PlaceKindRelative(t, fractions) : true;
 }
 
 // --- layout --------------------------------------------------------------------------------
 
-bool CVexloraDoc::GetRememberedRect(int kind, RECT& rect) const {
+bool CVexloraDoc::GetRememberedRect(WindowKind kind, RECT& rect) const {
     RECT source = StoredScreenArea(m_currentLayout);
     RECT target = FullScreenArea();
-    if (kind != 1) {
-        const int client = m_currentLayout.FindById(2);
+    if (kind != WindowKind::MainFrame) {
+        const int client = m_currentLayout.FindById(WindowKind::MdiClient);
         if (client >= 0) {
             source = m_currentLayout.m_wins[client].m_rectClient;
             target = MdiClientOnScreen();
@@ -325,7 +340,7 @@ bool CVexloraDoc::GetRememberedRect(int kind, RECT& rect) const {
     if (at < 0 || IsEmpty(m_currentLayout.m_wins[at].m_rectWindow))
         return false;
     rect = MapLayoutRect(m_currentLayout.m_wins[at].m_rectWindow, source, target);
-    if (kind != 1) {
+    if (kind != WindowKind::MainFrame) {
         rect = ClampLayoutRect(rect, target, kMinRestoredWidth, kMinRestoredHeight);
         if (CMainFrame* main = MainFrame())
             main->GetMDIClient()->ScreenToClient(&rect);
@@ -349,7 +364,7 @@ bool CVexloraDoc::ResetLayout(bool raiseErrors) {
     }
 }
 
-void CVexloraDoc::RefreshRecord(int kind, CWnd* frame, CWnd* inner) {
+void CVexloraDoc::RefreshRecord(WindowKind kind, CWnd* frame, CWnd* inner) {
     const int at = m_currentLayout.FindById(kind);
     if (at < 0)
         return;
@@ -390,8 +405,8 @@ void CVexloraDoc::OrderRecordsByStacking() {
     // From the topmost child down: each one's record goes to the last free place, so the
     // records end in stacking order with the topmost last.
     for (CMDIChildWnd* child : main->GetMDIChildren()) {
-        const int kind = GetKindOfFrame(child);
-        if (kind == 0 || free < 0)
+        const WindowKind kind = GetKindOfFrame(child);
+        if (kind == WindowKind::None || free < 0)
             continue;
         const int at = m_currentLayout.FindById(kind);
         if (at < 0 || at > free)
@@ -417,9 +432,10 @@ void CVexloraDoc::CaptureLayout() {
     m_currentLayout.m_screenHeight = GetScreenHeight();
     m_currentLayout.m_workWidth = GetFullScreenWidth();
     m_currentLayout.m_workHeight = GetFullScreenHeight();
-    RefreshRecord(1, main, main);
-    RefreshRecord(2, main ? main->GetMDIClient() : nullptr, main ? main->GetMDIClient() : nullptr);
-    for (int kind = 7; kind <= 12; ++kind) {
+    RefreshRecord(WindowKind::MainFrame, main, main);
+    RefreshRecord(WindowKind::MdiClient, main ? main->GetMDIClient() : nullptr,
+                  main ? main->GetMDIClient() : nullptr);
+    for (WindowKind kind : kLayoutWindowKinds) {
         CFrameWnd* frame = FindFrameOfKind(kind);
         RefreshRecord(kind, frame, FindViewOfKind(kind));
     }
@@ -454,7 +470,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     if (main->IsZoomed() || main->IsIconic())
         main->ShowWindow(SW_RESTORE);
     main->ShowWindow(SW_SHOW);
-    const int mainAt = layout.FindById(1);
+    const int mainAt = layout.FindById(WindowKind::MainFrame);
     if (mainAt >= 0 && layout.m_wins[mainAt].m_placed) {
         const CaaWin& win = layout.m_wins[mainAt];
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (win.m_visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
@@ -487,7 +503,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     if (GetVersionClass() == kOlderVersionClass)
         main->ShowBar(23, true);
 
-    const int clientAt = layout.FindById(2);
+    const int clientAt = layout.FindById(WindowKind::MdiClient);
     if (clientAt >= 0) {
         source = layout.m_wins[clientAt].m_rectClient;
         target = MdiClientOnScreen();
@@ -500,11 +516,13 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     // A model document likewise brings back the Model window it was saved with: a model is
     // built and run there, and a model sample opened from the chooser shows it at once.
     const bool modelling = IsModellingDocMode(GetEngineDoc().m_mode);
-    auto restores = [withMovie, modelling](int kind) {
-        return IsGenericWindowKind(kind) || (kind == 12 && withMovie) || (kind == 9 && modelling);
+    auto restores = [withMovie, modelling](WindowKind kind) {
+        return IsLayoutWindowKind(kind) &&
+               (IsGenericWindowKind(kind) || (kind == WindowKind::Movie && withMovie) ||
+                (kind == WindowKind::Model && modelling));
     };
     for (const CaaWin& win : layout.m_wins) {
-        if (win.m_kind < 7 || win.m_kind > 12 || !restores(win.m_kind))
+        if (!restores(win.m_kind))
             continue;
         auto* frame = dynamic_cast<CMDIChildWnd*>(FindFrameOfKind(win.m_kind));
         if (!frame) {
@@ -514,7 +532,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
                 continue;
             t->InitialUpdateFrame(frame, this, TRUE);
             // A Table the layout opens without a place of its own fits its table.
-            if (win.m_kind == 8 && IsEmpty(win.m_rectWindow))
+            if (win.m_kind == WindowKind::Table && IsEmpty(win.m_rectWindow))
                 FitTableFrame();
         }
         if (frame->IsZoomed() || frame->IsIconic())
@@ -541,13 +559,13 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     }
     if (layout.m_tiled) {
         CWnd* held = nullptr;
-        if (layout.m_tiledKind >= 7 && layout.m_tiledKind <= 12)
+        if (IsLayoutWindowKind(layout.m_tiledKind))
             held = FindFrameOfKind(layout.m_tiledKind);
         main->TileViewWindows(held);
     }
     FitRestoredNotes(layout);
     for (const CaaWin& win : layout.m_wins) {
-        if (win.m_kind < 7 || win.m_kind > 12 || !restores(win.m_kind))
+        if (!restores(win.m_kind))
             continue;
         if (!win.m_visible || !win.m_maximised)
             continue;
@@ -561,7 +579,7 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
     if (!main->MDIGetActive()) {
         CMDIChildWnd* top = nullptr;
         for (const CaaWin& win : layout.m_wins)
-            if (win.m_visible && win.m_kind >= 7 && win.m_kind <= 12 && restores(win.m_kind))
+            if (win.m_visible && restores(win.m_kind))
                 if (auto* frame = dynamic_cast<CMDIChildWnd*>(FindFrameOfKind(win.m_kind)))
                     top = frame;
         if (top)
@@ -571,9 +589,9 @@ void CVexloraDoc::RestoreLayout(const CaaWins& stored) {
 
 void CVexloraDoc::FitRestoredNotes(const CaaWins& layout) {
     CMainFrame* main = MainFrame();
-    auto* notes = dynamic_cast<CvNotes*>(FindViewOfKind(11));
+    auto* notes = dynamic_cast<CvNotes*>(FindViewOfKind(WindowKind::Notes));
     CFrameWnd* frame = notes && notes->m_hWnd ? notes->GetParentFrame() : nullptr;
-    const int at = layout.FindById(11);
+    const int at = layout.FindById(WindowKind::Notes);
     if (!main || !frame || !frame->m_hWnd || frame->IsZoomed() || frame->IsIconic() || at < 0)
         return;
     CWnd* client = main->GetMDIClient();

@@ -200,7 +200,7 @@ void CVexloraDoc::SaveSpectrumData() {
 namespace {
 
 CvScope* ScopeViewOf(const CVexloraDoc& doc) {
-    auto* view = dynamic_cast<CvScope*>(doc.FindViewOfKind(16));
+    auto* view = dynamic_cast<CvScope*>(doc.FindViewOfKind(WindowKind::Scope));
     return view && view->m_hWnd ? view : nullptr;
 }
 
@@ -238,7 +238,7 @@ void CVexloraDoc::ShowScopeMenu(POINT point) {
     const int state = m_engine.GetScope().GetState();
     if (state != 2 && state != 3)
         return;
-    CView* view = FindViewOfKind(16);
+    CView* view = FindViewOfKind(WindowKind::Scope);
     if (!view || !m_scopeMenu.LoadFromResource(IDR_SCOPE_MENU))
         return;
     if (view->m_hWnd)

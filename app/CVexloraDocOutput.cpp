@@ -200,17 +200,17 @@ HGLOBAL RenderPicturePng(HENHMETAFILE picture) {
     return block;
 }
 
-UINT PictureTemplateOfKind(int kind) {
+UINT PictureTemplateOfKind(WindowKind kind) {
     switch (kind) {
-    case 7:
+    case WindowKind::Graph:
         return IDS_PICTURE_GRAPH_TEMPLATE;
-    case 8:
+    case WindowKind::Table:
         return IDS_PICTURE_TABLE_TEMPLATE;
-    case 9:
+    case WindowKind::Model:
         return IDS_PICTURE_MODEL_TEMPLATE;
-    case 10:
+    case WindowKind::Chart:
         return IDS_PICTURE_CHART_TEMPLATE;
-    case 16:
+    case WindowKind::Scope:
         return IDS_PICTURE_SCOPE_TEMPLATE;
     default:
         return 0;
@@ -223,7 +223,7 @@ CVexloraViewOutput* CVexloraApp::ViewOutput(CView* view) {
     return ViewOutputOf(view);
 }
 
-CVexloraViewOutput* CVexloraDoc::FindViewOutput(int kind) const {
+CVexloraViewOutput* CVexloraDoc::FindViewOutput(WindowKind kind) const {
     CView* view = FindViewOfKind(kind);
     if (!view)
         return nullptr;
@@ -339,13 +339,13 @@ bool MakePicture(CVexloraViewOutput* view, HENHMETAFILE& picture) {
 
 } // namespace
 
-void CVexloraDoc::CopyPictureOfKind(int kind) {
+void CVexloraDoc::CopyPictureOfKind(WindowKind kind) {
     HENHMETAFILE picture = nullptr;
     if (MakePicture(FindViewOutput(kind), picture))
         PutPictureOnClipboard(picture);
 }
 
-void CVexloraDoc::SavePictureOfKind(int kind) {
+void CVexloraDoc::SavePictureOfKind(WindowKind kind) {
     HENHMETAFILE picture = nullptr;
     if (MakePicture(FindViewOutput(kind), picture))
         SavePictureFile(picture, PictureTemplateOfKind(kind));
@@ -386,10 +386,10 @@ void CVexloraDoc::OnPrint(bool preview) {
     PrintViewChoice choice;
     choice.preview = preview;
     choice.kind = GetActiveWindowKind();
-    choice.graph = FindViewOfKind(7) != nullptr;
-    choice.table = FindViewOfKind(8) != nullptr;
-    choice.chart = FindViewOfKind(10) != nullptr;
-    choice.model = FindViewOfKind(9) != nullptr;
+    choice.graph = FindViewOfKind(WindowKind::Graph) != nullptr;
+    choice.table = FindViewOfKind(WindowKind::Table) != nullptr;
+    choice.chart = FindViewOfKind(WindowKind::Chart) != nullptr;
+    choice.model = FindViewOfKind(WindowKind::Model) != nullptr;
     if (!choice.graph && !choice.table && !choice.chart && !choice.model)
         return;
     if (!CdgRunPrintChoice(choice))

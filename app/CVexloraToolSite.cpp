@@ -9,17 +9,17 @@ CjeDoc* CVexloraToolSite::CurrentDocument() {
     return doc ? &doc->GetEngineDoc() : nullptr;
 }
 
-int CVexloraToolSite::ActiveWindowKind() {
+WindowKind CVexloraToolSite::ActiveWindowKind() {
     CVexloraDoc* doc = GetCurrentDocument();
-    return doc ? doc->GetActiveWindowKind() : 0;
+    return doc ? doc->GetActiveWindowKind() : WindowKind::None;
 }
 
-bool CVexloraToolSite::HasWindowOfKind(int kind) {
+bool CVexloraToolSite::HasWindowOfKind(WindowKind kind) {
     CVexloraDoc* doc = GetCurrentDocument();
     return doc && doc->FindViewOfKind(kind) != nullptr;
 }
 
-bool CVexloraToolSite::IsWindowKindVisible(int kind) {
+bool CVexloraToolSite::IsWindowKindVisible(WindowKind kind) {
     CVexloraDoc* doc = GetCurrentDocument();
     return doc && doc->IsKindVisible(kind);
 }

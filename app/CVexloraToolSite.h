@@ -8,9 +8,9 @@
 class CVexloraToolSite : public CbarToolSite, public CbarScopeSite {
 public:
     CjeDoc* CurrentDocument() override;
-    int ActiveWindowKind() override;
-    bool HasWindowOfKind(int kind) override;
-    bool IsWindowKindVisible(int kind) override;
+    WindowKind ActiveWindowKind() override;
+    bool HasWindowOfKind(WindowKind kind) override;
+    bool IsWindowKindVisible(WindowKind kind) override;
     bool NotesLocked() override;
     // The Scope panel's axis-input choice goes through the document that owns the engine
     // document, which applies it from a posted command.

@@ -76,6 +76,14 @@ void SerializeInt(CxxArchive& ar, int& v) {
         v = ar.ReadInt32();
 }
 
+// A kind goes to the file as its number and comes back as the number the file holds.
+void SerializeKind(CxxArchive& ar, WindowKind& kind) {
+    if (ar.IsStoring())
+        ar.WriteInt32(StoredWindowKind(kind));
+    else
+        kind = WindowKindOfStored(ar.ReadInt32());
+}
+
 void SerializeSize(CxxArchive& ar, SIZE& s) {
     int v[2] = {s.cx, s.cy};
     SerializeInts(ar, v, 2);
@@ -99,7 +107,7 @@ CxxDynamic& CaaWin::Creator() {
 void CaaWin::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
     SerializeBool(ar, m_placed);
-    SerializeInt(ar, m_kind);
+    SerializeKind(ar, m_kind);
     SerializeBool(ar, m_visible);
     SerializeBool(ar, m_maximised);
     SerializeBool(ar, m_minimised);
@@ -114,7 +122,7 @@ CxxDynamic& CaaBar::Creator() {
 
 void CaaBar::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    SerializeInt(ar, m_kind);
+    SerializeKind(ar, m_kind);
     SerializeBool(ar, m_visible);
     SerializeBool(ar, m_floating);
     SerializeInt(ar, m_dockSide);
@@ -129,7 +137,7 @@ CxxDynamic& CaaSCBBar::Creator() {
 
 void CaaSCBBar::Serialize(CxxArchive& ar) {
     ar.SerializeClass(Creator());
-    SerializeInt(ar, m_kind);
+    SerializeKind(ar, m_kind);
     SerializeSize(ar, m_szHorz);
     SerializeSize(ar, m_szVert);
     SerializeSize(ar, m_szFloat);
@@ -256,12 +264,12 @@ void CaaWins::Serialize(CxxArchive& ar) {
     m_barSizes.Serialize(ar);
     if (ar.IsStoring() || schema >= 3) {
         SerializeBool(ar, m_tiled);
-        SerializeInt(ar, m_tiledKind);
+        SerializeKind(ar, m_tiledKind);
         SerializeInt(ar, m_dpiX);
         SerializeInt(ar, m_dpiY);
     } else {
         m_tiled = false;
-        m_tiledKind = 0;
+        m_tiledKind = WindowKind::None;
         m_dpiX = 96;
         m_dpiY = 96;
     }
@@ -305,7 +313,7 @@ bool CaaWins::LoadOrKeep(CxxArchive& ar) {
     return true;
 }
 
-int CaaWins::FindById(int kind) const {
+int CaaWins::FindById(WindowKind kind) const {
     for (std::size_t i = 0; i < m_wins.size(); ++i)
         if (m_wins[i].m_kind == kind)
             return static_cast<int>(i);

@@ -4,6 +4,7 @@
 // fills them when a document is saved and applies them when one is opened.
 #pragma once
 
+#include "framework/CaaWindowKind.h"
 #include "platform/base/WinDef.h"
 
 #include <vector>
@@ -18,7 +19,7 @@ struct CaaWin {
     static CxxDynamic& Creator();
 
     bool m_placed = false; // the window rectangle was taken from a normal (not zoomed) window
-    int m_kind = 0;        // WindowKind
+    WindowKind m_kind = WindowKind::None;
     bool m_visible = false;
     bool m_maximised = false;
     bool m_minimised = false;
@@ -32,7 +33,7 @@ struct CaaBar {
     void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
 
-    int m_kind = 0;
+    WindowKind m_kind = WindowKind::None;
     bool m_visible = false;
     bool m_floating = true;
     int m_dockSide = 0; // 0 none, 1 left, 2 top, 3 right, 4 bottom
@@ -48,7 +49,7 @@ struct CaaSCBBar {
     void Serialize(CxxArchive& ar);
     static CxxDynamic& Creator();
 
-    int m_kind = 0;
+    WindowKind m_kind = WindowKind::None;
     SIZE m_szHorz{};
     SIZE m_szVert{};
     SIZE m_szFloat{};
@@ -112,7 +113,7 @@ public:
     bool LoadOrKeep(CxxArchive& ar);
 
     // Index of the first window record of the kind, or -1.
-    int FindById(int kind) const;
+    int FindById(WindowKind kind) const;
     // Empties the bar and window records and marks the dock state and bar sizes not valid,
     // so a reader of this layout leaves the bars where they are.
     void RemoveAll();
@@ -122,7 +123,7 @@ public:
     std::vector<CaaBar> m_bars;
     std::vector<CaaWin> m_wins;
     bool m_tiled = false;
-    int m_tiledKind = 0;
+    WindowKind m_tiledKind = WindowKind::None;
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     int m_workWidth = 0;

@@ -152,12 +152,12 @@ ToolBarDocState CbarTool::ReadDocState() const {
         state.notesPages = notes->m_pages.PageCount();
     }
     state.notesLocked = m_site.NotesLocked();
-    state.notesActive = m_site.ActiveWindowKind() == 11;
-    state.graph = m_site.IsWindowKindVisible(7);
-    state.table = m_site.IsWindowKindVisible(8);
-    state.chart = m_site.IsWindowKindVisible(10);
-    state.model = m_site.IsWindowKindVisible(9);
-    state.notes = m_site.IsWindowKindVisible(11);
+    state.notesActive = m_site.ActiveWindowKind() == WindowKind::Notes;
+    state.graph = m_site.IsWindowKindVisible(WindowKind::Graph);
+    state.table = m_site.IsWindowKindVisible(WindowKind::Table);
+    state.chart = m_site.IsWindowKindVisible(WindowKind::Chart);
+    state.model = m_site.IsWindowKindVisible(WindowKind::Model);
+    state.notes = m_site.IsWindowKindVisible(WindowKind::Notes);
     return state;
 }
 
@@ -170,8 +170,8 @@ ToolButtonSetKey CbarTool::ReadButtonSetKey() const {
     key.activeKind = m_site.ActiveWindowKind();
     const CjeLoggerPart* logger = doc->GetActiveLogger();
     key.loggerBusy = logger && logger->GetState() != CjeLoggerState::Idle;
-    for (int kind = 7; kind <= 17; ++kind)
-        key.views[static_cast<std::size_t>(kind - 7)] = m_site.HasWindowOfKind(kind);
+    for (std::size_t i = 0; i < key.views.size(); ++i)
+        key.views[i] = m_site.HasWindowOfKind(kToolBarViewKinds[i]);
     return key;
 }
 

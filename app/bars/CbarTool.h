@@ -9,13 +9,18 @@
 #include <array>
 #include <vector>
 
+// The data windows whose presence decides the button set.
+inline constexpr WindowKind kToolBarViewKinds[] = {WindowKind::Graph, WindowKind::Table, WindowKind::Model,
+                                                   WindowKind::Chart, WindowKind::Notes, WindowKind::Movie,
+                                                   WindowKind::Scope};
+
 // What the button set was built for: when the document's windows, its active window or its
 // logger's state differ from it, the buttons are made again.
 struct ToolButtonSetKey {
     bool valid = false;
-    int activeKind = 0;
+    WindowKind activeKind = WindowKind::None;
     bool loggerBusy = false;
-    std::array<bool, 11> views{}; // window kinds 7 to 17
+    std::array<bool, std::size(kToolBarViewKinds)> views{}; // in the order of kToolBarViewKinds
 
     bool operator==(const ToolButtonSetKey&) const = default;
 };

@@ -9,15 +9,15 @@ namespace {
 
 struct Choice {
     int id;
-    int kind;
+    WindowKind kind;
     bool PrintViewChoice::*open;
 };
 
 const Choice kChoices[] = {
-    {IDC_PRINT_GRAPH, 7, &PrintViewChoice::graph},
-    {IDC_PRINT_TABLE, 8, &PrintViewChoice::table},
-    {IDC_PRINT_CHART, 10, &PrintViewChoice::chart},
-    {IDC_PRINT_MODEL, 9, &PrintViewChoice::model},
+    {IDC_PRINT_GRAPH, WindowKind::Graph, &PrintViewChoice::graph},
+    {IDC_PRINT_TABLE, WindowKind::Table, &PrintViewChoice::table},
+    {IDC_PRINT_CHART, WindowKind::Chart, &PrintViewChoice::chart},
+    {IDC_PRINT_MODEL, WindowKind::Model, &PrintViewChoice::model},
 };
 
 } // namespace
@@ -47,7 +47,7 @@ void CdgPrint::ExchangeData(DialogExchange& dx) {
     for (const Choice& c : kChoices) {
         CheckDlgButton(c.id, m_choice.kind == c.kind ? BST_CHECKED : BST_UNCHECKED);
         // The Model choice is not offered: its button stays hidden as the template has it.
-        if (c.kind != 9)
+        if (c.kind != WindowKind::Model)
             CdgEnableControl(this, c.id, m_choice.*c.open);
     }
 }

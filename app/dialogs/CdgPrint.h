@@ -3,12 +3,13 @@
 #pragma once
 
 #include "framework/CaaDialog.h"
+#include "framework/CaaWindowKind.h"
 
 // Filled with what can be printed; the dialog leaves the chosen window kind in `kind`.
 struct PrintViewChoice {
     bool preview = false;
-    // 7 Graph, 8 Table, 9 Model, 10 Chart; first the active window's kind.
-    int kind = 0;
+    // Graph, Table, Model or Chart; first the active window's kind.
+    WindowKind kind = WindowKind::None;
     bool graph = false;
     bool table = false;
     bool chart = false;

@@ -48,7 +48,7 @@ protected:
         frame->RestoreBarLayout(layout);
         AfxPumpWaitingMessages();
     }
-    static CaaBar Placement(int kind, bool floating, int side, RECT dock, RECT floatAt) {
+    static CaaBar Placement(WindowKind kind, bool floating, int side, RECT dock, RECT floatAt) {
         CaaBar bar;
         bar.m_kind = kind;
         bar.m_visible = true;
@@ -82,14 +82,15 @@ TEST_F(BarLayout, SavingWritesTheDockStateBothSizesAndFourPlacementsInOrder) {
     ASSERT_TRUE(layout.m_barSizes.m_valid);
     ASSERT_EQ(layout.m_barSizes.m_bars.size(), 2u);
     const CaaSCBBar& sizes = layout.m_barSizes.m_bars[0];
-    EXPECT_EQ(sizes.m_kind, 4);
+    EXPECT_EQ(sizes.m_kind, WindowKind::Bars);
     EXPECT_EQ(CSize(sizes.m_szHorz), CSize(300, 90));
     EXPECT_EQ(CSize(sizes.m_szVert), CSize(140, 500));
     EXPECT_EQ(CSize(sizes.m_szFloat), CSize(260, 200));
-    EXPECT_EQ(layout.m_barSizes.m_bars[1].m_kind, 5);
+    EXPECT_EQ(layout.m_barSizes.m_bars[1].m_kind, WindowKind::Digits);
 
     ASSERT_EQ(layout.m_bars.size(), 4u);
-    const int kinds[] = {3, 4, 5, 6};
+    const WindowKind kinds[] = {WindowKind::ControlPanel, WindowKind::Bars, WindowKind::Digits,
+                                WindowKind::Spacer};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(layout.m_bars[i].m_kind, kinds[i]);
     const CaaBar& panelRecord = layout.m_bars[0];
@@ -156,11 +157,11 @@ TEST_F(BarLayout, PlacementRecordsMoveBarsButNeverShowOrHideThem) {
     AfxPumpWaitingMessages();
     CaaWins layout;
     layout.m_bars = {
-        Placement(3, false, 3, RECT{}, RECT{}),                  // hidden panel to the right
-        Placement(4, true, 1, RECT{}, RECT{250, 180, 400, 300}), // Bars floats at B's corner
-        Placement(5, false, 0, RECT{}, RECT{}),                  // side 0: Digits stays
-        Placement(7, true, 0, RECT{}, RECT{10, 10, 20, 20}),     // not a bar of ours
-        Placement(6, true, 0, RECT{}, RECT{600, 600, 700, 700}), // the spacer floats not
+        Placement(WindowKind::ControlPanel, false, 3, RECT{}, RECT{}),            // hidden panel to the right
+        Placement(WindowKind::Bars, true, 1, RECT{}, RECT{250, 180, 400, 300}),   // Bars floats at B's corner
+        Placement(WindowKind::Digits, false, 0, RECT{}, RECT{}),                  // side 0: Digits stays
+        Placement(WindowKind::Graph, true, 0, RECT{}, RECT{10, 10, 20, 20}),      // not a bar of ours
+        Placement(WindowKind::Spacer, true, 0, RECT{}, RECT{600, 600, 700, 700}), // the spacer floats not
     };
     layout.m_bars[0].m_visible = true;
     layout.m_bars[1].m_visible = false;
@@ -181,7 +182,7 @@ TEST_F(BarLayout, PlacementRecordsMoveBarsButNeverShowOrHideThem) {
 
 TEST_F(BarLayout, SizingRecordsApplyBeforeTheDockStateAndOnlyForBarsAndDigits) {
     CaaWins layout = Saved();
-    auto sized = [](int kind, SIZE horz, SIZE vert, SIZE floating) {
+    auto sized = [](WindowKind kind, SIZE horz, SIZE vert, SIZE floating) {
         CaaSCBBar record;
         record.m_kind = kind;
         record.m_szHorz = horz;
@@ -189,9 +190,10 @@ TEST_F(BarLayout, SizingRecordsApplyBeforeTheDockStateAndOnlyForBarsAndDigits) {
         record.m_szFloat = floating;
         return record;
     };
-    layout.m_barSizes.m_bars = {sized(4, {310, 80}, {120, 410}, {250, 150}),
-                                sized(5, {-5, 80}, {120, 410}, {250, 150}), // damaged: left as it is
-                                sized(6, {1, 1}, {1, 1}, {1, 1})};
+    layout.m_barSizes.m_bars = {
+        sized(WindowKind::Bars, {310, 80}, {120, 410}, {250, 150}),
+        sized(WindowKind::Digits, {-5, 80}, {120, 410}, {250, 150}), // damaged: left as it is
+        sized(WindowKind::Spacer, {1, 1}, {1, 1}, {1, 1})};
     const CSize digitsBefore = digits.m_szHorz;
     Restore(layout);
     EXPECT_EQ(bars.m_szHorz, CSize(310, 80));
@@ -201,7 +203,7 @@ TEST_F(BarLayout, SizingRecordsApplyBeforeTheDockStateAndOnlyForBarsAndDigits) {
 
     // Without a dock state the sizes are not the layout's to give.
     layout.m_dockState.m_valid = false;
-    layout.m_barSizes.m_bars = {sized(4, {99, 99}, {99, 99}, {99, 99})};
+    layout.m_barSizes.m_bars = {sized(WindowKind::Bars, {99, 99}, {99, 99}, {99, 99})};
     Restore(layout);
     EXPECT_EQ(bars.m_szHorz, CSize(310, 80));
 }
@@ -251,9 +253,11 @@ TEST_F(BarLayout, ALayoutFromAScreenOfHalfTheSizeFloatsBarsTwiceAsFarOut) {
 TEST_F(BarLayout, ADamagedLayoutLeavesEveryBarOnScreen) {
     const RECT huge{-2000000000, -2000000000, 2000000000, 2000000000};
     CaaWins records;
-    records.m_bars = {Placement(3, false, 77, huge, huge), Placement(4, true, -3, huge, huge),
-                      Placement(5, true, 2, huge, RECT{90000, 90000, 90100, 90100}),
-                      Placement(-1, true, 1, huge, huge), Placement(1000, false, 2, huge, huge)};
+    records.m_bars = {Placement(WindowKind::ControlPanel, false, 77, huge, huge),
+                      Placement(WindowKind::Bars, true, -3, huge, huge),
+                      Placement(WindowKind::Digits, true, 2, huge, RECT{90000, 90000, 90100, 90100}),
+                      Placement(WindowKindOfStored(-1), true, 1, huge, huge),
+                      Placement(WindowKindOfStored(1000), false, 2, huge, huge)};
     Restore(records);
     EXPECT_EQ(panel.GetDockBarID(), AFX_IDW_DOCKBAR_LEFT) << "an unknown side leaves the bar";
     for (const CControlBar* bar : std::initializer_list<const CControlBar*>{&tool, &bars, &digits, &panel})

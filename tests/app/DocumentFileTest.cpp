@@ -77,7 +77,9 @@ protected:
         CaaWins layout;
         layout.m_workWidth = 800;
         layout.m_workHeight = 600;
-        const int kinds[] = {1, 2, 7, 8, 9, 10, 11, 12};
+        const WindowKind kinds[] = {WindowKind::MainFrame, WindowKind::MdiClient, WindowKind::Graph,
+                                    WindowKind::Table,     WindowKind::Model,     WindowKind::Chart,
+                                    WindowKind::Notes,     WindowKind::Movie};
         for (int i = 0; i < windows; ++i) {
             CaaWin win;
             win.m_kind = kinds[i % 8];

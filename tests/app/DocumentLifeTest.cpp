@@ -35,9 +35,9 @@ protected:
         return GetCurrentDocument();
     }
     // The kinds of the data windows the document shows, in the order of the kinds.
-    std::vector<int> OpenKinds(CVexloraDoc* doc) {
-        std::vector<int> kinds;
-        for (int kind = 7; kind <= 12; ++kind)
+    std::vector<WindowKind> OpenKinds(CVexloraDoc* doc) {
+        std::vector<WindowKind> kinds;
+        for (WindowKind kind : kLayoutWindowKinds)
             if (doc->FindFrameOfKind(kind))
                 kinds.push_back(kind);
         return kinds;
@@ -53,9 +53,10 @@ protected:
 TEST_F(DocumentLife, ANewDocumentOpensTheWindowsOfItsModeTiled) {
     struct Case {
         int mode;
-        std::vector<int> kinds;
+        std::vector<WindowKind> kinds;
     };
-    for (const Case& c : {Case{0, {7}}, Case{1, {8}}, Case{2, {8, 10}}, Case{3, {7}}}) {
+    for (const Case& c : {Case{0, {WindowKind::Graph}}, Case{1, {WindowKind::Table}},
+                          Case{2, {WindowKind::Table, WindowKind::Chart}}, Case{3, {WindowKind::Graph}}}) {
         SCOPED_TRACE(c.mode);
         CVexloraDoc* doc = NewDocument(c.mode);
         ASSERT_NE(doc, nullptr);
@@ -65,7 +66,8 @@ TEST_F(DocumentLife, ANewDocumentOpensTheWindowsOfItsModeTiled) {
         EXPECT_FALSE(doc->GetPathName().size());
         EXPECT_EQ(doc->GetEngineDoc().GetItemCount(), 11);
         if (c.mode == 2) {
-            EXPECT_EQ(doc->GetActiveWindowKind(), 8) << "the Chart opens first and the Table over it";
+            EXPECT_EQ(doc->GetActiveWindowKind(), WindowKind::Table)
+                << "the Chart opens first and the Table over it";
         }
     }
 }
@@ -85,7 +87,7 @@ TEST_F(DocumentLife, AnEmptyFileOpensAsANewDocumentWithOneDataColumnAndElevenRow
             EXPECT_EQ(sob->GetName(), u"Data");
         }
     EXPECT_EQ(dataColumns, 1);
-    EXPECT_EQ(OpenKinds(doc), std::vector<int>{8});
+    EXPECT_EQ(OpenKinds(doc), std::vector<WindowKind>{WindowKind::Table});
     EXPECT_TRUE(messages.empty());
 }
 
@@ -102,7 +104,7 @@ TEST_F(DocumentLife, TheHiddenFrameStaysMinimisedAndKeepsTheDocumentOpen) {
     doc->GetEngineDoc().SetModified();
     ASSERT_TRUE(doc->IsModified()) << "the engine's byte alone counts";
     // The user closes every data window: no question, the document stays.
-    for (int kind : {8, 10}) {
+    for (WindowKind kind : {WindowKind::Table, WindowKind::Chart}) {
         CFrameWnd* frame = doc->FindFrameOfKind(kind);
         ASSERT_NE(frame, nullptr);
         frame->SendMessage(WM_CLOSE);
@@ -131,7 +133,7 @@ TEST_F(DocumentLife, ClosingTheDocumentsLastFrameAsksToSaveAndClosesIt) {
     CVexloraDoc* doc = NewDocument(0);
     ASSERT_NE(doc, nullptr);
     doc->GetEngineDoc().SetModified();
-    CFrameWnd* graph = doc->FindFrameOfKind(7);
+    CFrameWnd* graph = doc->FindFrameOfKind(WindowKind::Graph);
     ASSERT_NE(graph, nullptr);
     graph->SendMessage(WM_CLOSE);
     AfxPumpWaitingMessages();
@@ -172,7 +174,7 @@ TEST_F(DocumentLife, ModeCommandsAskToSaveAndCancelKeepsModeAndDocument) {
     CVexloraDoc* timing = GetCurrentDocument();
     ASSERT_NE(timing, nullptr);
     EXPECT_EQ(timing->GetEngineDoc().GetMode(), CjeDocMode::Timing);
-    EXPECT_EQ(OpenKinds(timing), std::vector<int>{8});
+    EXPECT_EQ(OpenKinds(timing), std::vector<WindowKind>{WindowKind::Table});
 }
 
 TEST_F(DocumentLife, AnUntouchedDocumentClosesWithoutAskingAChangedOneAsksOnce) {
@@ -584,11 +586,13 @@ TEST_F(DocumentLife, TitleBarsNameTheDocumentAndTheWindowKindAndFollowSaveAs) {
     ASSERT_NE(doc, nullptr);
     const std::u16string untitled = doc->GetTitle();
     EXPECT_EQ(untitled.rfind(u"uMerova", 0), 0u) << "the main template's document name";
-    ASSERT_TRUE(doc->ShowWindowKind(7, true, false));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Graph, true, false));
     AfxPumpWaitingMessages();
-    for (auto [kind, title] : {std::pair{7, u"Graph"}, {8, u"Table"}, {10, u"Chart"}}) {
+    for (auto [kind, title] : {std::pair{WindowKind::Graph, u"Graph"},
+                               {WindowKind::Table, u"Table"},
+                               {WindowKind::Chart, u"Chart"}}) {
         CFrameWnd* window = doc->FindFrameOfKind(kind);
-        ASSERT_NE(window, nullptr) << kind;
+        ASSERT_NE(window, nullptr) << StoredWindowKind(kind);
         EXPECT_EQ(window->GetWindowText(), title);
     }
     EXPECT_EQ(HiddenFrame(doc)->GetWindowText(), untitled);
@@ -601,7 +605,7 @@ TEST_F(DocumentLife, TitleBarsNameTheDocumentAndTheWindowKindAndFollowSaveAs) {
     EXPECT_NE(doc->GetTitle(), untitled);
     EXPECT_NE(doc->GetTitle().find(u"Cooling run"), std::u16string::npos);
     EXPECT_EQ(HiddenFrame(doc)->GetWindowText(), doc->GetTitle());
-    EXPECT_EQ(doc->FindFrameOfKind(7)->GetWindowText(), u"Graph");
+    EXPECT_EQ(doc->FindFrameOfKind(WindowKind::Graph)->GetWindowText(), u"Graph");
 }
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(DocumentOutput, PictureNamesComeFromTheFileNameAndTheWindow) {
 }
 
 TEST_F(DocumentOutput, SavePictureWritesTheViewsMetafileOrNothing) {
-    ASSERT_NE(doc->FindViewOfKind(7), nullptr);
+    ASSERT_NE(doc->FindViewOfKind(WindowKind::Graph), nullptr);
     const std::u16string target = File("graph.emf");
 
     dialogAnswers = {u""};
@@ -205,11 +205,11 @@ TEST_F(DocumentOutput, CopyDataIsGreyWithoutItemsAndReadsBackAsATable) {
 TEST_F(DocumentOutput, FilePrintWithTheGraphActiveAsksWhichWindowToPrint) {
     // Through the main window, as the menu sends them: the active Graph does not print
     // itself before the document has asked.
-    ASSERT_NE(doc->FindViewOfKind(7), nullptr);
+    ASSERT_NE(doc->FindViewOfKind(WindowKind::Graph), nullptr);
     AnsweringTheChoice([&] { Command(57607); });
     ASSERT_EQ(g_choices.size(), 1u);
     EXPECT_FALSE(g_choices[0].preview);
-    EXPECT_EQ(g_choices[0].kind, 7);
+    EXPECT_EQ(g_choices[0].kind, WindowKind::Graph);
     AnsweringTheChoice([&] { Command(57609); });
     ASSERT_EQ(g_choices.size(), 2u);
     EXPECT_TRUE(g_choices[1].preview);
@@ -228,7 +228,7 @@ TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
     EXPECT_FALSE(g_choices[0].table || g_choices[0].chart || g_choices[0].model);
     EXPECT_FALSE(g_choices[0].preview);
     ASSERT_EQ(g_script.printed.size(), 1u);
-    EXPECT_EQ(g_script.printed[0].first, doc->FindViewOfKind(7));
+    EXPECT_EQ(g_script.printed[0].first, doc->FindViewOfKind(WindowKind::Graph));
 
     Command(57609);
     ASSERT_EQ(g_script.printed.size(), 2u);
@@ -247,13 +247,13 @@ TEST_F(DocumentOutput, PrintOffersTheViewsThereAreAndPrintsTheChosenOne) {
 
     // With none of the four windows nothing happens at all.
     g_chooseOk = true;
-    doc->CloseWindowOfKind(7);
+    doc->CloseWindowOfKind(WindowKind::Graph);
     EXPECT_FALSE(Shown(57607).enabled);
     AnsweringTheChoice([&] { doc->OnPrint(false); });
     EXPECT_EQ(g_choices.size(), 3u);
 
     // Only the Model: only the Model is offered.
-    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(9)));
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Model)));
     AnsweringTheChoice([&] { doc->OnPrint(false); });
     ASSERT_EQ(g_choices.size(), 4u);
     EXPECT_TRUE(g_choices[3].model);
@@ -285,7 +285,7 @@ TEST_F(DocumentOutput, MergeAddsTheFilesDataAndLeavesTheScreenAlone) {
     RECT frameAfter{};
     frame->GetWindowRect(&frameAfter);
     EXPECT_EQ(frameAfter, frameBefore);
-    EXPECT_FALSE(mine->FindViewOfKind(8));
+    EXPECT_FALSE(mine->FindViewOfKind(WindowKind::Table));
 
     // A file that is no document: said so, and nothing changes.
     const int merged = mine->GetEngineDoc().GetSys()->GetAll().Count();

@@ -86,7 +86,7 @@ TEST_F(DocumentPrinter, AViewPrintingHandsItsOwnContextOn) {
 TEST_F(DocumentPrinter, PrintSetupOffersThePdfFileAndTheNextPrintStartsOnIt) {
     UPEX_REQUIRE_PROGRAM(pdfinfo, "pdfinfo");
     CVexloraDoc* doc = NewDocument(0);
-    auto* graph = dynamic_cast<CvGraph*>(doc->FindViewOfKind(7));
+    auto* graph = dynamic_cast<CvGraph*>(doc->FindViewOfKind(WindowKind::Graph));
     ASSERT_NE(graph, nullptr);
     const std::string pdf = dir.file("set up.pdf");
     {

@@ -92,8 +92,8 @@ TEST_F(DocumentViewCommands, PageKeysFollowTheNotesPageAndReachTheNotesView) {
     doc->OnHubCommand(35235);
     EXPECT_TRUE(g_notesCommands.empty());
 
-    ASSERT_TRUE(doc->ShowWindowKind(11, true, false));
-    ASSERT_NE(dynamic_cast<RecordingNotes*>(doc->FindViewOfKind(11)), nullptr);
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Notes, true, false));
+    ASSERT_NE(dynamic_cast<RecordingNotes*>(doc->FindViewOfKind(WindowKind::Notes)), nullptr);
     // The view takes the keys itself; the document must not pass them on again.
     doc->OnHubCommand(35235);
     doc->OnHubCommand(35234);
@@ -104,7 +104,7 @@ TEST_F(DocumentViewCommands, PageKeysFollowTheNotesPageAndReachTheNotesView) {
 // area, full height, its width a share of the client area's.
 TEST_F(DocumentViewCommands, ViewNotesOpensANotesColumnAtTheLeft) {
     Command(ID_VIEW_NOTES);
-    auto* view = dynamic_cast<CvNotes*>(doc->FindViewOfKind(11));
+    auto* view = dynamic_cast<CvNotes*>(doc->FindViewOfKind(WindowKind::Notes));
     ASSERT_NE(view, nullptr);
     CFrameWnd* notesFrame = view->GetParentFrame();
     ASSERT_NE(notesFrame, nullptr);
@@ -136,7 +136,7 @@ TEST_F(DocumentViewCommands, ViewTableFitsTheWindowToTheTableWithinHalfTheClient
                 if (CjeChannel* column = doc->GetEngineDoc().AddColumn(10))
                     column->SetName(u"A column with a long name");
         Command(ID_VIEW_TABLE);
-        auto* view = dynamic_cast<CvTable*>(doc->FindViewOfKind(8));
+        auto* view = dynamic_cast<CvTable*>(doc->FindViewOfKind(WindowKind::Table));
         ASSERT_NE(view, nullptr);
         CFrameWnd* tableFrame = view->GetParentFrame();
         ASSERT_NE(tableFrame, nullptr);
@@ -163,8 +163,8 @@ TEST_F(DocumentViewCommands, ALinkInTheNotesOpensOnlyWebAndMailAddresses) {
         opened.push_back(argument);
         return true;
     });
-    ASSERT_TRUE(doc->ShowWindowKind(11, true, false));
-    auto* view = dynamic_cast<CvNotes*>(doc->FindViewOfKind(11));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Notes, true, false));
+    auto* view = dynamic_cast<CvNotes*>(doc->FindViewOfKind(WindowKind::Notes));
     ASSERT_NE(view, nullptr);
     const std::pair<std::u16string, bool> cases[] = {
         {u"https://example.org/run", true}, {u"mailto:lab@example.org", true},
@@ -199,12 +199,12 @@ TEST_F(DocumentViewCommands, AModelObjectsBoxGoesToTheModelViewWhenThereIsOne) {
     EXPECT_FALSE(owner->PassToModelView(&box));
     EXPECT_TRUE(g_received.empty());
 
-    ASSERT_TRUE(doc->ShowWindowKind(9, true, false));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Model, true, false));
     EXPECT_FALSE(owner->PassToModelView(nullptr));
     EXPECT_TRUE(owner->PassToModelView(&box));
     EXPECT_EQ(g_received, std::vector<CjeVisualObject*>{&box});
 
-    ASSERT_TRUE(doc->ShowWindowKind(9, false, false));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Model, false, false));
     EXPECT_FALSE(owner->PassToModelView(&box));
     EXPECT_EQ(g_received.size(), 1u);
 }

@@ -375,7 +375,7 @@ TEST_F(MainFrame, AShownKeyBarFollowsTheChannelsTheDocumentAddsAndRemoves) {
 TEST_F(MainFrame, TheIdlePromptFollowsTheActiveWindowTheScopeAndTheCursorTool) {
     EXPECT_EQ(IdlePrompt(), u"For Help, press F1. To tidy windows, press Ctrl+T.") << "no document";
     CVexloraDoc* doc = NewDocument();
-    ASSERT_NE(doc->FindFrameOfKind(7), nullptr) << "a new document shows its Graph";
+    ASSERT_NE(doc->FindFrameOfKind(WindowKind::Graph), nullptr) << "a new document shows its Graph";
     CjeDoc& engine = doc->GetEngineDoc();
     auto* monitor = dynamic_cast<CjeMonitor*>(&engine.GetMonitor());
     CjeCursor* cursor = Cursor();
@@ -418,20 +418,20 @@ TEST_F(MainFrame, TheIdlePromptFollowsTheActiveWindowTheScopeAndTheCursorTool) {
     monitor->source = 2;
     cursor->toolMode = 2;
     engine.GetScope().m_state = 0;
-    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Table)));
     AfxPumpWaitingMessages();
     ASSERT_NE(dynamic_cast<CcfTable*>(frame->MDIGetActive()), nullptr);
     EXPECT_EQ(
         IdlePrompt(),
         u"For Help, press F1. To tidy windows, press Ctrl+T. Double click Table headings to adjust channel "
         u"properties.");
-    doc->FindFrameOfKind(7)->ActivateFrame();
+    doc->FindFrameOfKind(WindowKind::Graph)->ActivateFrame();
     AfxPumpWaitingMessages();
     EXPECT_EQ(IdlePrompt(), freeze);
 
-    ASSERT_TRUE(doc->CloseWindowOfKind(7));
+    ASSERT_TRUE(doc->CloseWindowOfKind(WindowKind::Graph));
     AfxPumpWaitingMessages();
-    doc->FindFrameOfKind(8)->ActivateFrame();
+    doc->FindFrameOfKind(WindowKind::Table)->ActivateFrame();
     EXPECT_NE(IdlePrompt(), freeze) << "no Graph window: no cursor prompt";
 }
 
@@ -669,7 +669,7 @@ TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
     CStatusBar& status = frame->m_wndStatusBar;
     frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     const std::u16string graphPrompt = status.GetPaneText(0);
-    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Table)));
     AfxPumpWaitingMessages();
     frame->RecalcLayout();
     EXPECT_NE(status.GetPaneText(0), graphPrompt);
@@ -677,7 +677,7 @@ TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
 
     // A command's prompt stays until the pointer leaves the command.
     frame->SendMessage(WM_SETMESSAGESTRING, ID_FORMULA);
-    doc->FindFrameOfKind(7)->ActivateFrame();
+    doc->FindFrameOfKind(WindowKind::Graph)->ActivateFrame();
     AfxPumpWaitingMessages();
     frame->RecalcLayout();
     EXPECT_EQ(status.GetPaneText(0), u"Build or edit a formula");
@@ -685,12 +685,12 @@ TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
     // The same for a hovered menu item, until the menu closes.
     HMENU bar = frame->GetDefaultMenu();
     frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_VIEW_TABLE, 0), reinterpret_cast<LPARAM>(bar));
-    doc->FindFrameOfKind(8)->ActivateFrame();
+    doc->FindFrameOfKind(WindowKind::Table)->ActivateFrame();
     AfxPumpWaitingMessages();
     frame->RecalcLayout();
     EXPECT_EQ(status.GetPaneText(0), u"Show the Table window");
     frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-    doc->FindFrameOfKind(7)->ActivateFrame();
+    doc->FindFrameOfKind(WindowKind::Graph)->ActivateFrame();
     AfxPumpWaitingMessages();
     frame->RecalcLayout();
     EXPECT_EQ(status.GetPaneText(0), IdlePrompt());
@@ -749,7 +749,7 @@ TEST_F(MainFrame, TheDrawNewEntryBecomesAPopupOnlyWithEnoughDrawingEntries) {
 TEST_F(MainFrame, APictureWithADocumentOpen) {
     NewDocument();
     CVexloraDoc* doc = GetCurrentDocument();
-    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Table)));
     frame->TileViewWindows(nullptr);
     frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     frame->m_wndStatusBar.OnUpdateCmdUI(frame, FALSE);

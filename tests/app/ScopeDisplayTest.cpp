@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(ScopeDisplay, TheScopesStartTakesTheMainWindowOverAndItsStopGivesItBack) {
-    ASSERT_TRUE(doc->ShowWindowKind(7, true, false));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Graph, true, false));
     CView* before = frame->GetActiveFrame() ? frame->GetActiveFrame()->GetActiveView() : nullptr;
     ASSERT_NE(before, nullptr);
     CWnd* client = frame->GetMDIClient();
@@ -239,7 +239,7 @@ TEST_F(ScopeDisplay, ScreenshotOfTheFullFrameDisplayWithASweepItsSpectrumAndTheR
 // over: the scope shows in a Scope window of its own among the document's windows, with the
 // scope's panel in it. Its close box stops the scope and leaves the window open.
 TEST_F(ScopeDisplay, WhileAPrintPreviewHoldsTheMainWindowTheScopeShowsInItsOwnWindow) {
-    ASSERT_TRUE(doc->ShowWindowKind(7, true, false));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Graph, true, false));
     frame->SetWindowPos(nullptr, 0, 0, 1000, 720, SWP_NOZORDER | SWP_NOMOVE);
     frame->OnSetPreviewMode(TRUE);
     ASSERT_TRUE(frame->InPreview);
@@ -249,7 +249,7 @@ TEST_F(ScopeDisplay, WhileAPrintPreviewHoldsTheMainWindowTheScopeShowsInItsOwnWi
     ASSERT_EQ(Scope().m_state, kScopeReady);
     EXPECT_EQ(Display().GetView(), nullptr) << "the preview keeps the main window";
     EXPECT_EQ(Display().ScopeBar().m_hWnd, nullptr);
-    auto* view = dynamic_cast<CvScope*>(doc->FindViewOfKind(16));
+    auto* view = dynamic_cast<CvScope*>(doc->FindViewOfKind(WindowKind::Scope));
     ASSERT_NE(view, nullptr);
     auto* child = dynamic_cast<CcfScope*>(view->GetParentFrame());
     ASSERT_NE(child, nullptr);
@@ -278,7 +278,7 @@ TEST_F(ScopeDisplay, WhileAPrintPreviewHoldsTheMainWindowTheScopeShowsInItsOwnWi
     child->SendMessage(WM_CLOSE);
     EXPECT_FALSE(Scope().IsActive()) << "the close box stops the scope";
     EXPECT_TRUE(child->m_hWnd && child->IsWindowVisible()) << "and the window stays";
-    EXPECT_EQ(doc->FindViewOfKind(16), view);
+    EXPECT_EQ(doc->FindViewOfKind(WindowKind::Scope), view);
 }
 
 // The right-click menu of the Scope view: only while the scope is ready or capturing, six

@@ -80,13 +80,13 @@ protected:
         frame->GetMDIClient()->ClientToScreen(&r);
         return r;
     }
-    RECT OnScreen(int kind) {
+    RECT OnScreen(WindowKind kind) {
         RECT r{};
         if (CFrameWnd* f = doc->FindFrameOfKind(kind))
             f->GetWindowRect(&r);
         return r;
     }
-    static CaaWin Record(int kind, RECT window, bool visible = true) {
+    static CaaWin Record(WindowKind kind, RECT window, bool visible = true) {
         CaaWin win;
         win.m_kind = kind;
         win.m_placed = true;
@@ -102,8 +102,8 @@ protected:
         layout.m_workHeight = GetFullScreenHeight();
         RECT main{};
         frame->GetWindowRect(&main);
-        layout.m_wins.push_back(Record(1, main));
-        CaaWin area = Record(2, client);
+        layout.m_wins.push_back(Record(WindowKind::MainFrame, main));
+        CaaWin area = Record(WindowKind::MdiClient, client);
         area.m_rectClient = client;
         layout.m_wins.push_back(area);
         return layout;
@@ -126,35 +126,38 @@ TEST_F(WindowLayout, ALayoutFromAScreenOfHalfTheSizeComesBackTwiceAsLarge) {
     ASSERT_EQ(w % 2, 0);
     ASSERT_EQ(h % 2, 0);
     CaaWins layout = LayoutFrom(RECT{0, 0, w / 2, h / 2});
-    layout.m_wins.push_back(Record(8, RECT{15, 11, 115, 81}));
-    layout.m_wins.push_back(Record(7, RECT{3, 5, 103, 65}));
+    layout.m_wins.push_back(Record(WindowKind::Table, RECT{15, 11, 115, 81}));
+    layout.m_wins.push_back(Record(WindowKind::Graph, RECT{3, 5, 103, 65}));
     doc->RestoreLayout(layout);
     AfxPumpWaitingMessages();
-    EXPECT_EQ(OnScreen(8), (RECT{client.left + 30, client.top + 22, client.left + 230, client.top + 162}));
-    EXPECT_EQ(OnScreen(7), (RECT{client.left + 6, client.top + 10, client.left + 206, client.top + 130}));
+    EXPECT_EQ(OnScreen(WindowKind::Table),
+              (RECT{client.left + 30, client.top + 22, client.left + 230, client.top + 162}));
+    EXPECT_EQ(OnScreen(WindowKind::Graph),
+              (RECT{client.left + 6, client.top + 10, client.left + 206, client.top + 130}));
     // Placed in list order: the last record's window is on top.
     const auto children = frame->GetMDIChildren();
     ASSERT_FALSE(children.empty());
-    EXPECT_EQ(children.front(), doc->FindFrameOfKind(7));
+    EXPECT_EQ(children.front(), doc->FindFrameOfKind(WindowKind::Graph));
     EXPECT_FALSE(doc->m_currentLayout.m_tiled) << "the layout was not tiled";
 }
 
 TEST_F(WindowLayout, ALayoutStoredAndReopenedOnTheSameScreenComesBackUnmoved) {
-    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Table)));
     // Both inside the client area, which the docked bars narrow.
     RECT client{};
     frame->GetMDIClientRect(&client);
     const int half = (client.right - client.left) / 2;
     ASSERT_GT(half, 200);
-    doc->FindFrameOfKind(7)->SetWindowPos(nullptr, 10, 30, half - 20, 200, SWP_NOZORDER);
-    doc->FindFrameOfKind(8)->SetWindowPos(nullptr, half + 5, 30, half - 20, 220, SWP_NOZORDER);
+    doc->FindFrameOfKind(WindowKind::Graph)->SetWindowPos(nullptr, 10, 30, half - 20, 200, SWP_NOZORDER);
+    doc->FindFrameOfKind(WindowKind::Table)
+        ->SetWindowPos(nullptr, half + 5, 30, half - 20, 220, SWP_NOZORDER);
     AfxPumpWaitingMessages();
     doc->CaptureLayout();
     const CaaWins stored = doc->m_currentLayout;
-    const RECT graph = OnScreen(7);
-    const RECT table = OnScreen(8);
+    const RECT graph = OnScreen(WindowKind::Graph);
+    const RECT table = OnScreen(WindowKind::Table);
     frame->TileViewWindows(nullptr);
-    ASSERT_NE(OnScreen(7), graph);
+    ASSERT_NE(OnScreen(WindowKind::Graph), graph);
     RECT mainBefore{};
     frame->GetWindowRect(&mainBefore);
     doc->RestoreLayout(stored);
@@ -162,30 +165,32 @@ TEST_F(WindowLayout, ALayoutStoredAndReopenedOnTheSameScreenComesBackUnmoved) {
     RECT mainAfter{};
     frame->GetWindowRect(&mainAfter);
     EXPECT_EQ(mainAfter, mainBefore);
-    EXPECT_EQ(OnScreen(7), graph);
-    EXPECT_EQ(OnScreen(8), table);
+    EXPECT_EQ(OnScreen(WindowKind::Graph), graph);
+    EXPECT_EQ(OnScreen(WindowKind::Table), table);
 }
 
 TEST_F(WindowLayout, CapturedRecordsFollowTheStackingAndKeepTheLastNormalPlace) {
-    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
-    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(10)));
-    for (int kind : {10, 7, 8}) {
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Table)));
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Chart)));
+    for (WindowKind kind : {WindowKind::Chart, WindowKind::Graph, WindowKind::Table}) {
         doc->FindFrameOfKind(kind)->ActivateFrame();
         AfxPumpWaitingMessages();
     }
     doc->CaptureLayout();
-    std::vector<int> order;
+    std::vector<WindowKind> order;
     for (const CaaWin& win : doc->m_currentLayout.m_wins)
-        if (win.m_kind == 7 || win.m_kind == 8 || win.m_kind == 10)
+        if (win.m_kind == WindowKind::Graph || win.m_kind == WindowKind::Table ||
+            win.m_kind == WindowKind::Chart)
             order.push_back(win.m_kind);
-    EXPECT_EQ(order, (std::vector<int>{10, 7, 8})) << "the topmost window's record last";
+    EXPECT_EQ(order, (std::vector<WindowKind>{WindowKind::Chart, WindowKind::Graph, WindowKind::Table}))
+        << "the topmost window's record last";
 
-    auto* graph = dynamic_cast<CMDIChildWnd*>(doc->FindFrameOfKind(7));
-    const RECT normal = OnScreen(7);
+    auto* graph = dynamic_cast<CMDIChildWnd*>(doc->FindFrameOfKind(WindowKind::Graph));
+    const RECT normal = OnScreen(WindowKind::Graph);
     graph->MDIMaximize();
     AfxPumpWaitingMessages();
     doc->CaptureLayout();
-    const CaaWin& win = doc->m_currentLayout.m_wins[doc->m_currentLayout.FindById(7)];
+    const CaaWin& win = doc->m_currentLayout.m_wins[doc->m_currentLayout.FindById(WindowKind::Graph)];
     EXPECT_TRUE(win.m_maximised);
     EXPECT_EQ(win.m_rectWindow, normal);
 }
@@ -194,48 +199,48 @@ TEST_F(WindowLayout, RestoreOpensGraphTableChartAndNotesOnlyAndClosesWhatWasNotV
     const RECT client = Client();
     CaaWins layout = LayoutFrom(client);
     const RECT somewhere{client.left + 10, client.top + 10, client.left + 210, client.top + 160};
-    layout.m_wins.push_back(Record(9, somewhere));
-    layout.m_wins.push_back(Record(12, somewhere));
-    layout.m_wins.push_back(Record(10, somewhere, false));
-    layout.m_wins.push_back(Record(8, somewhere));
+    layout.m_wins.push_back(Record(WindowKind::Model, somewhere));
+    layout.m_wins.push_back(Record(WindowKind::Movie, somewhere));
+    layout.m_wins.push_back(Record(WindowKind::Chart, somewhere, false));
+    layout.m_wins.push_back(Record(WindowKind::Table, somewhere));
     doc->RestoreLayout(layout);
     AfxPumpWaitingMessages();
-    EXPECT_EQ(doc->FindFrameOfKind(9), nullptr) << "Model";
-    EXPECT_EQ(doc->FindFrameOfKind(12), nullptr) << "Movie";
-    EXPECT_EQ(doc->FindFrameOfKind(10), nullptr) << "not visible: opened and closed again";
-    EXPECT_NE(doc->FindFrameOfKind(8), nullptr);
-    EXPECT_NE(doc->FindFrameOfKind(7), nullptr) << "an open window without a record stays";
+    EXPECT_EQ(doc->FindFrameOfKind(WindowKind::Model), nullptr) << "Model";
+    EXPECT_EQ(doc->FindFrameOfKind(WindowKind::Movie), nullptr) << "Movie";
+    EXPECT_EQ(doc->FindFrameOfKind(WindowKind::Chart), nullptr) << "not visible: opened and closed again";
+    EXPECT_NE(doc->FindFrameOfKind(WindowKind::Table), nullptr);
+    EXPECT_NE(doc->FindFrameOfKind(WindowKind::Graph), nullptr) << "an open window without a record stays";
 }
 
 TEST_F(WindowLayout, AModelDocumentBringsBackItsModelWindow) {
     const RECT client = Client();
     CaaWins layout = LayoutFrom(client);
-    layout.m_wins.push_back(
-        Record(9, RECT{client.left + 10, client.top + 10, client.left + 310, client.top + 210}));
+    layout.m_wins.push_back(Record(
+        WindowKind::Model, RECT{client.left + 10, client.top + 10, client.left + 310, client.top + 210}));
     doc->GetEngineDoc().m_mode = CjeDocMode::Modelling;
     doc->RestoreLayout(layout);
     AfxPumpWaitingMessages();
-    EXPECT_NE(doc->FindFrameOfKind(9), nullptr) << "modelling: the Model window opens";
+    EXPECT_NE(doc->FindFrameOfKind(WindowKind::Model), nullptr) << "modelling: the Model window opens";
 }
 
 TEST_F(WindowLayout, AnEmptyRectangleOnlyShowsOrHides) {
-    const RECT before = OnScreen(7);
+    const RECT before = OnScreen(WindowKind::Graph);
     CaaWins layout = LayoutFrom(Client());
-    layout.m_wins.push_back(Record(7, RECT{}));
+    layout.m_wins.push_back(Record(WindowKind::Graph, RECT{}));
     doc->RestoreLayout(layout);
     AfxPumpWaitingMessages();
-    EXPECT_EQ(OnScreen(7), before);
-    EXPECT_TRUE(doc->FindFrameOfKind(7)->IsWindowVisible());
+    EXPECT_EQ(OnScreen(WindowKind::Graph), before);
+    EXPECT_TRUE(doc->FindFrameOfKind(WindowKind::Graph)->IsWindowVisible());
 }
 
 TEST_F(WindowLayout, DraggingClearsTheTiledFlagAndRestackingKeepsIt) {
-    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(8)));
+    ASSERT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Table)));
     frame->TileViewWindows(nullptr);
     ASSERT_TRUE(doc->m_currentLayout.m_tiled);
-    doc->FindFrameOfKind(8)->SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    doc->FindFrameOfKind(WindowKind::Table)->SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     AfxPumpWaitingMessages();
     EXPECT_TRUE(doc->m_currentLayout.m_tiled) << "restacking";
-    doc->FindFrameOfKind(8)->SetWindowPos(nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    doc->FindFrameOfKind(WindowKind::Table)->SetWindowPos(nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     AfxPumpWaitingMessages();
     EXPECT_FALSE(doc->m_currentLayout.m_tiled) << "dragged";
 }
@@ -245,18 +250,20 @@ TEST_F(WindowLayout, RestoreRetilesOnlyATiledLayoutHoldingTheStoredKind) {
     for (bool tiled : {false, true}) {
         SCOPED_TRACE(tiled);
         CaaWins layout = LayoutFrom(client);
+        layout.m_wins.push_back(Record(
+            WindowKind::Table, RECT{client.left + 40, client.top + 40, client.left + 240, client.top + 200}));
         layout.m_wins.push_back(
-            Record(8, RECT{client.left + 40, client.top + 40, client.left + 240, client.top + 200}));
-        layout.m_wins.push_back(Record(7, RECT{client.left, client.top, client.right, client.top + 120}));
+            Record(WindowKind::Graph, RECT{client.left, client.top, client.right, client.top + 120}));
         layout.m_tiled = tiled;
-        layout.m_tiledKind = 7;
+        layout.m_tiledKind = WindowKind::Graph;
         doc->RestoreLayout(layout);
         AfxPumpWaitingMessages();
         EXPECT_EQ(doc->m_currentLayout.m_tiled, tiled);
-        const RECT table = OnScreen(8);
+        const RECT table = OnScreen(WindowKind::Table);
         if (tiled) {
-            EXPECT_EQ(doc->m_currentLayout.m_tiledKind, 7);
-            EXPECT_EQ(OnScreen(7), (RECT{client.left, client.top, client.right, client.top + 120}));
+            EXPECT_EQ(doc->m_currentLayout.m_tiledKind, WindowKind::Graph);
+            EXPECT_EQ(OnScreen(WindowKind::Graph),
+                      (RECT{client.left, client.top, client.right, client.top + 120}));
             EXPECT_EQ(table.top, client.top + 120) << "the Table shares what the held Graph leaves";
         } else {
             EXPECT_EQ(table, (RECT{client.left + 40, client.top + 40, client.left + 240, client.top + 200}));
@@ -279,17 +286,17 @@ TEST_F(WindowLayout, WindowsArePlacedInTheClientAreaTheRestoredBarsLeave) {
     frame->SaveBarLayout(layout);
     ASSERT_TRUE(layout.m_dockState.m_valid);
     for (CaaSCBBar& record : layout.m_barSizes.m_bars)
-        if (record.m_kind == 4)
+        if (record.m_kind == WindowKind::Bars)
             record.m_szVert.cx = 240;
     const CaaWins windows = LayoutFrom(wide);
     layout.m_wins = windows.m_wins;
-    layout.m_wins.push_back(Record(7, wide)); // the Graph filled the client area
+    layout.m_wins.push_back(Record(WindowKind::Graph, wide)); // the Graph filled the client area
     doc->RestoreLayout(layout);
     AfxPumpWaitingMessages();
 
     const RECT client = Client();
     ASSERT_LT(client.right - client.left, wide.right - wide.left - 100) << "the Bars bar came back wide";
-    const RECT graph = OnScreen(7);
+    const RECT graph = OnScreen(WindowKind::Graph);
     EXPECT_TRUE(graph.left >= client.left && graph.top >= client.top && graph.right <= client.right &&
                 graph.bottom <= client.bottom)
         << testing::PrintToString(graph) << " in " << testing::PrintToString(client);
@@ -299,13 +306,13 @@ TEST_F(WindowLayout, AHostileLayoutOpensWithEveryWindowOnScreen) {
     CaaWins layout;
     layout.m_workWidth = 0;
     layout.m_workHeight = 0;
-    CaaWin main = Record(1, RECT{-INT_MAX, -INT_MAX, INT_MAX, INT_MAX});
+    CaaWin main = Record(WindowKind::MainFrame, RECT{-INT_MAX, -INT_MAX, INT_MAX, INT_MAX});
     layout.m_wins.push_back(main);
-    CaaWin area = Record(2, RECT{});
+    CaaWin area = Record(WindowKind::MdiClient, RECT{});
     layout.m_wins.push_back(area);
-    layout.m_wins.push_back(Record(7, RECT{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}));
-    layout.m_wins.push_back(Record(8, RECT{-INT_MAX, -INT_MAX, -INT_MAX + 5, -INT_MAX + 5}));
-    layout.m_wins.push_back(Record(10, RECT{-INT_MAX, 0, INT_MAX, 1}));
+    layout.m_wins.push_back(Record(WindowKind::Graph, RECT{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}));
+    layout.m_wins.push_back(Record(WindowKind::Table, RECT{-INT_MAX, -INT_MAX, -INT_MAX + 5, -INT_MAX + 5}));
+    layout.m_wins.push_back(Record(WindowKind::Chart, RECT{-INT_MAX, 0, INT_MAX, 1}));
     doc->RestoreLayout(layout);
     AfxPumpWaitingMessages();
     const RECT screen{-32, -32, GetFullScreenWidth() + 32, GetFullScreenHeight() + 32};
@@ -315,8 +322,8 @@ TEST_F(WindowLayout, AHostileLayoutOpensWithEveryWindowOnScreen) {
                 mainNow.bottom <= screen.bottom)
         << testing::PrintToString(mainNow);
     const RECT client = Client();
-    for (int kind : {7, 8, 10}) {
-        SCOPED_TRACE(kind);
+    for (WindowKind kind : {WindowKind::Graph, WindowKind::Table, WindowKind::Chart}) {
+        SCOPED_TRACE(StoredWindowKind(kind));
         const RECT r = OnScreen(kind);
         EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right &&
                     r.bottom <= client.bottom && r.right - r.left >= 80 && r.bottom - r.top >= 40)

@@ -15,7 +15,7 @@ protected:
         app.OnFileNew();
         doc = GetCurrentDocument();
         EXPECT_NE(doc, nullptr);
-        EXPECT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(7)));
+        EXPECT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Graph)));
         AfxPumpWaitingMessages();
     }
     ~WindowTiling() override { boxAnswers = {IDNO, IDNO}; }
@@ -25,7 +25,7 @@ protected:
         return r;
     }
     // The kind's frame in MDI-client coordinates.
-    RECT Placed(int kind) {
+    RECT Placed(WindowKind kind) {
         RECT r{};
         CFrameWnd* f = doc->FindFrameOfKind(kind);
         EXPECT_NE(f, nullptr);
@@ -35,7 +35,7 @@ protected:
         frame->GetMDIClient()->ScreenToClient(&r);
         return r;
     }
-    void Place(int kind, const RECT& r) {
+    void Place(WindowKind kind, const RECT& r) {
         doc->FindFrameOfKind(kind)->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                                                  SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -54,34 +54,34 @@ TEST_F(WindowTiling, AHeldWindowAcrossTheWholeWidthKeepsTheTopAndTheOthersShareT
     const RECT area = Area();
     ASSERT_GT(area.right, 300);
     ASSERT_GT(area.bottom, 300);
-    Place(7, RECT{0, 60, area.right, 160});
-    frame->TileViewWindows(doc->FindFrameOfKind(7));
-    EXPECT_EQ(Placed(7), (RECT{0, 0, area.right, 100}));
+    Place(WindowKind::Graph, RECT{0, 60, area.right, 160});
+    frame->TileViewWindows(doc->FindFrameOfKind(WindowKind::Graph));
+    EXPECT_EQ(Placed(WindowKind::Graph), (RECT{0, 0, area.right, 100}));
     const RECT rest{0, 100, area.right, area.bottom};
-    for (int kind : {8, 10}) {
-        SCOPED_TRACE(kind);
+    for (WindowKind kind : {WindowKind::Table, WindowKind::Chart}) {
+        SCOPED_TRACE(StoredWindowKind(kind));
         EXPECT_TRUE(Inside(Placed(kind), rest));
     }
-    EXPECT_FALSE(Overlap(Placed(8), Placed(10)));
+    EXPECT_FALSE(Overlap(Placed(WindowKind::Table), Placed(WindowKind::Chart)));
     EXPECT_TRUE(doc->m_currentLayout.m_tiled);
-    EXPECT_EQ(doc->m_currentLayout.m_tiledKind, 7);
+    EXPECT_EQ(doc->m_currentLayout.m_tiledKind, WindowKind::Graph);
 }
 
 TEST_F(WindowTiling, AHeldWindowOnNoFullSideIsTiledWithTheOthers) {
     const RECT area = Area();
-    Place(7, RECT{40, 40, 140, 140});
-    frame->TileViewWindows(doc->FindFrameOfKind(7));
-    const RECT graph = Placed(7);
+    Place(WindowKind::Graph, RECT{40, 40, 140, 140});
+    frame->TileViewWindows(doc->FindFrameOfKind(WindowKind::Graph));
+    const RECT graph = Placed(WindowKind::Graph);
     EXPECT_NE(graph, (RECT{0, 0, 100, 100})) << "not kept as it was";
-    for (int kind : {7, 8, 10})
-        EXPECT_TRUE(Inside(Placed(kind), area)) << kind;
-    EXPECT_FALSE(Overlap(Placed(7), Placed(8)));
-    EXPECT_FALSE(Overlap(Placed(7), Placed(10)));
-    EXPECT_FALSE(Overlap(Placed(8), Placed(10)));
+    for (WindowKind kind : {WindowKind::Graph, WindowKind::Table, WindowKind::Chart})
+        EXPECT_TRUE(Inside(Placed(kind), area)) << StoredWindowKind(kind);
+    EXPECT_FALSE(Overlap(Placed(WindowKind::Graph), Placed(WindowKind::Table)));
+    EXPECT_FALSE(Overlap(Placed(WindowKind::Graph), Placed(WindowKind::Chart)));
+    EXPECT_FALSE(Overlap(Placed(WindowKind::Table), Placed(WindowKind::Chart)));
 }
 
 TEST_F(WindowTiling, AMaximisedActiveWindowStopsTheRetilingButNotTheTileCommand) {
-    auto* table = dynamic_cast<CMDIChildWnd*>(doc->FindFrameOfKind(8));
+    auto* table = dynamic_cast<CMDIChildWnd*>(doc->FindFrameOfKind(WindowKind::Table));
     ASSERT_NE(table, nullptr);
     table->MDIActivate();
     table->MDIMaximize();
@@ -95,11 +95,11 @@ TEST_F(WindowTiling, AMaximisedActiveWindowStopsTheRetilingButNotTheTileCommand)
     frame->SendMessage(WM_COMMAND, ID_WINDOW_TILE_DATA);
     EXPECT_FALSE(table->IsZoomed());
     EXPECT_TRUE(doc->m_currentLayout.m_tiled);
-    EXPECT_EQ(doc->m_currentLayout.m_tiledKind, 0);
+    EXPECT_EQ(doc->m_currentLayout.m_tiledKind, WindowKind::None);
 }
 
 TEST_F(WindowTiling, WithoutDataWindowsTileMovesNothing) {
-    for (int kind : {7, 8, 10})
+    for (WindowKind kind : {WindowKind::Graph, WindowKind::Table, WindowKind::Chart})
         EXPECT_TRUE(doc->CloseWindowOfKind(kind));
     AfxPumpWaitingMessages();
     CFrameWnd* hidden = doc->FindFrameByClass(CvJSM::RuntimeClass());
@@ -116,14 +116,14 @@ TEST_F(WindowTiling, WithoutDataWindowsTileMovesNothing) {
 }
 
 TEST_F(WindowTiling, OpeningAnOpenWindowOnlyActivatesIt) {
-    CFrameWnd* graph = doc->FindFrameOfKind(7);
-    doc->FindFrameOfKind(8)->ActivateFrame();
-    ASSERT_NE(doc->GetActiveWindowKind(), 7);
+    CFrameWnd* graph = doc->FindFrameOfKind(WindowKind::Graph);
+    doc->FindFrameOfKind(WindowKind::Table)->ActivateFrame();
+    ASSERT_NE(doc->GetActiveWindowKind(), WindowKind::Graph);
     const std::size_t views = doc->GetViews().size();
-    EXPECT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(7)));
-    EXPECT_EQ(doc->FindFrameOfKind(7), graph);
+    EXPECT_TRUE(doc->OpenWindowOfTemplate(GetTemplateOfKind(WindowKind::Graph)));
+    EXPECT_EQ(doc->FindFrameOfKind(WindowKind::Graph), graph);
     EXPECT_EQ(doc->GetViews().size(), views);
-    EXPECT_EQ(doc->GetActiveWindowKind(), 7);
+    EXPECT_EQ(doc->GetActiveWindowKind(), WindowKind::Graph);
 }
 
 } // namespace

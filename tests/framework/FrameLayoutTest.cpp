@@ -91,7 +91,7 @@ CaaWins Capture(Frame& f) {
     wins.m_screenHeight = GetScreenHeight();
     for (auto& child : f.children) {
         CaaWin win;
-        win.m_kind = child.get() == f.children[0].get() ? 7 : 8;
+        win.m_kind = child.get() == f.children[0].get() ? WindowKind::Graph : WindowKind::Table;
         win.m_placed = !child->IsZoomed() && !child->IsIconic();
         win.m_visible = child->IsWindowVisible() != FALSE;
         child->GetWindowRect(&win.m_rectWindow);
@@ -105,7 +105,7 @@ void Apply(Frame& f, const CaaWins& wins) {
     wins.m_dockState.MakeDockState(state);
     f.main.SetDockState(state);
     for (int i = 0; i < 2; ++i) {
-        const int index = wins.FindById(7 + i);
+        const int index = wins.FindById(i == 0 ? WindowKind::Graph : WindowKind::Table);
         ASSERT_GE(index, 0);
         CRect r = wins.m_wins[static_cast<std::size_t>(index)].m_rectWindow;
         f.main.GetMDIClient()->ScreenToClient(&r);

@@ -101,21 +101,21 @@ TEST(LayoutRecords, HandWrittenLayoutReadsIntoItsFieldsAndIsWrittenBackIdentical
     ASSERT_TRUE(wins.m_barSizes.m_valid);
     ASSERT_EQ(wins.m_barSizes.m_bars.size(), 2u);
     const CaaSCBBar& digits = wins.m_barSizes.m_bars[1];
-    EXPECT_EQ(digits.m_kind, 5);
+    EXPECT_EQ(digits.m_kind, WindowKind::Digits);
     EXPECT_EQ(digits.m_szHorz.cx, 640);
     EXPECT_EQ(digits.m_szVert.cy, 480);
     EXPECT_EQ(digits.m_szFloat.cx, 300);
     EXPECT_EQ(digits.m_szFloat.cy, 160);
 
     EXPECT_TRUE(wins.m_tiled);
-    EXPECT_EQ(wins.m_tiledKind, 7);
+    EXPECT_EQ(wins.m_tiledKind, WindowKind::Graph);
     EXPECT_EQ(wins.m_dpiX, 120) << "the resolutions come before the sizes";
     EXPECT_EQ(wins.m_dpiY, 96);
     EXPECT_EQ(wins.m_screenWidth, 1280);
     EXPECT_EQ(wins.m_workHeight, 996);
 
     ASSERT_EQ(wins.m_bars.size(), 1u);
-    EXPECT_EQ(wins.m_bars[0].m_kind, 3);
+    EXPECT_EQ(wins.m_bars[0].m_kind, WindowKind::ControlPanel);
     EXPECT_FALSE(wins.m_bars[0].m_floating);
     EXPECT_EQ(wins.m_bars[0].m_dockSide, 1);
     ExpectRect(wins.m_bars[0].m_rectDock, 0, 60, 180, 900);
@@ -124,12 +124,48 @@ TEST(LayoutRecords, HandWrittenLayoutReadsIntoItsFieldsAndIsWrittenBackIdentical
     ASSERT_EQ(wins.m_wins.size(), 2u);
     EXPECT_TRUE(wins.m_wins[0].m_placed);
     ExpectRect(wins.m_wins[0].m_rectClient, 204, 96, 896, 596);
-    EXPECT_EQ(wins.m_wins[1].m_kind, 8);
+    EXPECT_EQ(wins.m_wins[1].m_kind, WindowKind::Table);
     EXPECT_TRUE(wins.m_wins[1].m_maximised);
-    EXPECT_EQ(wins.FindById(8), 1);
-    EXPECT_EQ(wins.FindById(9), -1);
+    EXPECT_EQ(wins.FindById(WindowKind::Table), 1);
+    EXPECT_EQ(wins.FindById(WindowKind::Model), -1);
 
     EXPECT_EQ(Store(wins), golden);
+}
+
+// A file may name a kind this program does not have (a later program's window, damage): the
+// record keeps its number through a read and a write, and names none of the known kinds.
+TEST(LayoutRecords, AKindNumberNoKindNamesIsKeptAsItStands) {
+    CaaWins wins;
+    for (std::int32_t stored : {7, 16, 13, -7, 0x7fffffff}) {
+        CaaWin win;
+        win.m_kind = WindowKindOfStored(stored);
+        wins.m_wins.push_back(win);
+    }
+    wins.m_bars.resize(1);
+    wins.m_bars[0].m_kind = WindowKindOfStored(99);
+    wins.m_barSizes.m_valid = true;
+    wins.m_barSizes.m_bars.resize(1);
+    wins.m_barSizes.m_bars[0].m_kind = WindowKindOfStored(-1);
+    wins.m_tiledKind = WindowKindOfStored(14);
+    const auto bytes = Store(wins);
+
+    VectorArchive in(bytes);
+    CaaWins back;
+    back.Serialize(in);
+    EXPECT_EQ(in.pos, in.bytes.size());
+    std::vector<std::int32_t> kinds;
+    for (const CaaWin& win : back.m_wins)
+        kinds.push_back(StoredWindowKind(win.m_kind));
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{7, 16, 13, -7, 0x7fffffff}));
+    EXPECT_EQ(back.m_wins[0].m_kind, WindowKind::Graph);
+    EXPECT_EQ(back.m_wins[1].m_kind, WindowKind::Scope);
+    EXPECT_EQ(StoredWindowKind(back.m_bars.at(0).m_kind), 99);
+    EXPECT_EQ(StoredWindowKind(back.m_barSizes.m_bars.at(0).m_kind), -1);
+    EXPECT_EQ(StoredWindowKind(back.m_tiledKind), 14);
+    EXPECT_FALSE(IsLayoutWindowKind(back.m_tiledKind));
+    EXPECT_EQ(back.FindById(WindowKindOfStored(13)), 2);
+    EXPECT_EQ(back.FindById(WindowKind::Table), -1);
+    EXPECT_EQ(Store(back), bytes);
 }
 
 TEST(LayoutRecords, DockingFalseStoresNoRecentPlacesAndDockBarFlagIsNotStored) {
@@ -182,7 +218,7 @@ TEST(LayoutRecords, OlderSchemasDeriveWhatTheyDidNotKeep) {
         VectorArchive in(OldLayout(c.schema, 1024, c.screenHeight));
         CaaWins wins;
         wins.m_tiled = true;
-        wins.m_tiledKind = 8;
+        wins.m_tiledKind = WindowKind::Table;
         wins.m_dpiX = wins.m_dpiY = 144;
         wins.Serialize(in);
         EXPECT_EQ(in.pos, in.bytes.size());
@@ -190,7 +226,7 @@ TEST(LayoutRecords, OlderSchemasDeriveWhatTheyDidNotKeep) {
         EXPECT_EQ(wins.m_workWidth, c.workWidth);
         EXPECT_EQ(wins.m_workHeight, c.workHeight);
         EXPECT_FALSE(wins.m_tiled);
-        EXPECT_EQ(wins.m_tiledKind, 0);
+        EXPECT_EQ(wins.m_tiledKind, WindowKind::None);
         EXPECT_EQ(wins.m_dpiX, 96);
         EXPECT_EQ(wins.m_dpiY, 96);
     }
@@ -252,11 +288,11 @@ TEST(LayoutRecords, DamagedLayoutIsRefusedAndTheCurrentOneKept) {
         FillForReading(ar, bytes);
         CaaWins current;
         current.m_wins.resize(1);
-        current.m_wins[0].m_kind = 11;
+        current.m_wins[0].m_kind = WindowKind::Notes;
         current.m_screenWidth = 640;
         EXPECT_FALSE(current.LoadOrKeep(ar));
         ASSERT_EQ(current.m_wins.size(), 1u);
-        EXPECT_EQ(current.m_wins[0].m_kind, 11);
+        EXPECT_EQ(current.m_wins[0].m_kind, WindowKind::Notes);
         EXPECT_EQ(current.m_screenWidth, 640);
     }
 

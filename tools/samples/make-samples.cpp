@@ -545,7 +545,7 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
     case Setup::Snapshot:
         // Each press of Snapshot adds the readings of that moment: the Table lists them.
         ShowSensorsOverTime(engine);
-        ok = doc->OpenKindAt(8, true);
+        ok = doc->OpenKindAt(WindowKind::Table, true);
         break;
     case Setup::Timing:
         // The time an object takes through gate A: the set-up that needs no object length,
@@ -556,10 +556,10 @@ bool MakeTemplate(CVexloraApp& app, const Template& t, const fs::path& target) {
         }
         break;
     case Setup::Scope:
-        ok = doc->OpenKindAt(16, true);
+        ok = doc->OpenKindAt(WindowKind::Scope, true);
         break;
     case Setup::Model:
-        ok = AddModelVariable(engine) && doc->OpenKindAt(7, false);
+        ok = AddModelVariable(engine) && doc->OpenKindAt(WindowKind::Graph, false);
         break;
     }
     if (!ok) {
@@ -651,7 +651,7 @@ bool MakeSampleModel(CVexloraApp& app, const fs::path& target) {
         graph->SetLeftChannel(0, y);
         graph->HideRightAxis();
     }
-    if (!doc->OpenKindAt(9, false))
+    if (!doc->OpenKindAt(WindowKind::Model, false))
         return false;
     // The Radius box was placed before the Model window brought the time box in on the same
     // spot. It takes the caption's place, in sight below the time box where it can be

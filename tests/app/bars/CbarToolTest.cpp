@@ -264,13 +264,13 @@ TEST_F(ToolBar, ButtonsFollowOpenWindowsAtTheNextIdleUpdateAndOnlyWhenTheyChange
     IdleUpdate(bar);
     EXPECT_EQ(bar.builds, builds) << "an unchanged window set never rebuilds";
 
-    ASSERT_TRUE(doc->ShowWindowKind(8, true, false));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Table, true, false));
     IdleUpdate(bar);
     EXPECT_GT(bar.builds, builds);
     EXPECT_TRUE(has(33517)) << "the Table's tools";
     EXPECT_TRUE(has(35309));
 
-    ASSERT_TRUE(doc->CloseWindowOfKind(8));
+    ASSERT_TRUE(doc->CloseWindowOfKind(WindowKind::Table));
     IdleUpdate(bar);
     EXPECT_FALSE(has(33517));
 
@@ -415,12 +415,12 @@ TEST_F(ToolBar, EveryButtonIsEnabledExactlyWhenItsMenuItemIs) {
     ASSERT_GE(key, 0);
     EXPECT_EQ(frame->m_wndToolBar.GetButtonStyle(key) & TBBS_DISABLED, 0u) << "Key";
 
-    ASSERT_TRUE(doc->ShowWindowKind(8, true, false));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Table, true, false));
     AfxPumpWaitingMessages();
     compare("the Table window active");
 
-    ASSERT_TRUE(doc->CloseWindowOfKind(8));
-    ASSERT_TRUE(doc->CloseWindowOfKind(7));
+    ASSERT_TRUE(doc->CloseWindowOfKind(WindowKind::Table));
+    ASSERT_TRUE(doc->CloseWindowOfKind(WindowKind::Graph));
     AfxPumpWaitingMessages();
     compare("no data window: the document's own frame active");
 }
@@ -463,7 +463,7 @@ TEST_F(ToolBar, RightClicksSendTheSecondCommandToTheOwner) {
 
     CVexloraDoc* timing = NewDocument(1);
     ASSERT_NE(timing, nullptr);
-    ASSERT_TRUE(timing->ShowWindowKind(7, true, false));
+    ASSERT_TRUE(timing->ShowWindowKind(WindowKind::Graph, true, false));
     IdleUpdate(bar);
     ASSERT_GE(bar.CommandToIndex(33627), 0);
     EXPECT_EQ(rightClick(33627), Sent{}) << "the timespan belongs to sensing only";
@@ -554,7 +554,7 @@ DibPixels Shot(CWnd& bar) {
 TEST_F(ToolBar, TheBarDrawsItsPicturesAtTheSmallestAndTheLargestSize) {
     CVexloraDoc* doc = NewDocument(0);
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->ShowWindowKind(8, true, false));
+    ASSERT_TRUE(doc->ShowWindowKind(WindowKind::Table, true, false));
     RecordingFrame& owner = OwnFrame();
     owner.MoveWindow(0, 0, 1600, 300);
     for (int setting : {0, 5}) {

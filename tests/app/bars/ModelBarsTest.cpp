@@ -93,10 +93,10 @@ protected:
     // window or its frame is missing.
     CcfModel* NewModelWindow(CVexloraDoc*& doc) {
         doc = NewDocument(2);
-        if (!doc || !doc->ShowWindowKind(9, true, false))
+        if (!doc || !doc->ShowWindowKind(WindowKind::Model, true, false))
             return nullptr;
         AfxPumpWaitingMessages();
-        return dynamic_cast<CcfModel*>(doc->FindFrameOfKind(9));
+        return dynamic_cast<CcfModel*>(doc->FindFrameOfKind(WindowKind::Model));
     }
     CVexloraDoc* NewDocument(int mode) {
         app.DocServices().SetDocumentMode(mode);

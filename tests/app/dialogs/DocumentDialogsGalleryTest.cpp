@@ -178,7 +178,7 @@ TEST(DocumentQuestionsGallery, EveryQuestion) {
 
     PrintViewChoice print;
     print.preview = true;
-    print.kind = 7;
+    print.kind = WindowKind::Graph;
     print.graph = true;
     print.table = true;
     Shoot("print-preview", [&] { CdgPrint::Run(print); });

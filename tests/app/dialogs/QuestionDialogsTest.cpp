@@ -212,7 +212,7 @@ TEST(PrintChoice, OffersTheOpenWindowsAndNamesItsMode) {
     for (const bool preview : {true, false}) {
         PrintViewChoice choice;
         choice.preview = preview;
-        choice.kind = 7;
+        choice.kind = WindowKind::Graph;
         choice.graph = true;
         choice.chart = true;
         choice.model = true;
@@ -235,14 +235,14 @@ TEST(PrintChoice, OffersTheOpenWindowsAndNamesItsMode) {
         EXPECT_EQ(ok, preview ? u"Preview" : u"Print");
         EXPECT_EQ(offered, (std::vector<bool>{true, false, true}));
         EXPECT_FALSE(modelShown);
-        EXPECT_EQ(choice.kind, 10);
+        EXPECT_EQ(choice.kind, WindowKind::Chart);
     }
     PrintViewChoice choice;
-    choice.kind = 8;
+    choice.kind = WindowKind::Table;
     choice.table = true;
     ModalScript script({Act([](CDialog& d) { ClickButton(d, IDC_PRINT_GRAPH); }), Press(IDCANCEL)});
     EXPECT_FALSE(CdgPrint::Run(choice));
-    EXPECT_EQ(choice.kind, 8);
+    EXPECT_EQ(choice.kind, WindowKind::Table);
 }
 
 TEST(TimeOriginDialog, AMissingOriginShowsEmptyAndTypedTextsAreReadSafely) {
