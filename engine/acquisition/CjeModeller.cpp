@@ -1,5 +1,7 @@
 #include "engine/acquisition/CjeModeller.h"
 
+#include "engine/acquisition/CjeModelSteps.h"
+
 #include "core/CxxArchive.h"
 #include "core/CxxDynamic.h"
 #include "core/CxxEval.h"
@@ -343,6 +345,7 @@ void CjeModeller::BeginRun() {
     m_stepA = m_stepB = 1;
     m_stepC = 0;
     m_liveShown = false;
+    m_compiledBlocks = 0;
     // The formulas' random numbers start afresh with every run.
     const std::int64_t now =
         m_doc ? m_doc->Services().CalendarNow() : static_cast<std::int64_t>(std::time(nullptr));
@@ -382,6 +385,11 @@ void CjeModeller::RunPaced() {
     const double due = std::min(std::floor(elapsed * rate), left);
     if (!(due >= 1))
         return;
+    if (AppendItems(static_cast<int>(due))) {
+        if (m_state == CjeLoggerState::Running && m_itemsDone >= MaxRunItems())
+            StopModel();
+        return;
+    }
     for (long long n = static_cast<long long>(due); n > 0; --n) {
         if (!AppendItem()) {
             CjeGlobal::ReportOutOfMemory();
@@ -413,6 +421,42 @@ bool CjeModeller::AppendItem() {
     }
     ++m_itemsDone;
     m_liveShown = false;
+    return true;
+}
+
+bool CjeModeller::AppendItems(int count) {
+    // A live display shown since the last item puts the monitor's values back first: only
+    // the item loop does that.
+    if (!m_compiledSteps || m_liveShown || count < 1 || !m_doc)
+        return false;
+    const int first = m_itemsDone;
+    const int end = first + count;
+    if (!m_steps)
+        m_steps = std::make_unique<CjeModelSteps>();
+    if (!m_steps->Prepare(*m_doc, first, end))
+        return false;
+    m_lastItemTick = RunTime();
+    bool ok = m_doc->BeginItemBlock(first, end);
+    if (ok) {
+        try {
+            m_steps->Run(first, end);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        CjeGlobal::ReportOutOfMemory();
+        StopModel();
+        return true;
+    }
+    m_doc->EndItemBlock(first, end);
+    if (!m_doc->GetActiveLogger() || !m_doc->GetActiveLogger()->IsReplayArmed()) {
+        m_doc->m_modified = true;
+        m_doc->m_hasData = true;
+    }
+    m_itemsDone = end;
+    m_liveShown = false;
+    ++m_compiledBlocks;
     return true;
 }
 

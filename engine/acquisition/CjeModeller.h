@@ -8,8 +8,10 @@
 #include "engine/acquisition/CjeLogger.h"
 
 #include <cstdint>
+#include <memory>
 
 class CjeChannel;
+class CjeModelSteps;
 class CjeSOB;
 
 class CjeModeller : public CjeLogger {
@@ -57,6 +59,9 @@ public:
     void PollModel();
     void RunPaced();
     bool AppendItem();
+    // The due items of a paced run at once, for a model the compiled steps can take
+    // (CjeModelSteps); false, having done nothing, for any other, which goes item by item.
+    bool AppendItems(int count);
     void StopModel();
     // Every item the run stored is what a recalculation would compute there: it stored its
     // items, and each object it stepped is the time, the item number, or a variable that
@@ -83,6 +88,11 @@ public:
     std::int32_t m_stepC = 0;
     bool m_liveShown = false;
     std::int32_t m_readVersion = 0;
+    // Off, every run goes item by item through the evaluation list (the measure the
+    // compiled steps are held to).
+    bool m_compiledSteps = true;
+    // The blocks of items the compiled steps made in this run.
+    std::int32_t m_compiledBlocks = 0;
 
 private:
     bool IsModellingMode() const;
@@ -91,4 +101,6 @@ private:
     // The item count of the model object's span; the default without one.
     int ModelObjectItems() const;
     void TakeSpanFromModelObject();
+
+    std::unique_ptr<CjeModelSteps> m_steps;
 };

@@ -389,6 +389,15 @@ void CjeChannelVariable::StepItem(int item) {
     NotifyItem(item);
 }
 
+void CjeChannelVariable::StoreSteppedBlock(int first, int end, const double* values) {
+    if (end <= first)
+        return;
+    StoreBlock(first, end, values);
+    // What AddItem notes at every item; neither question changes within a run's block.
+    if (GetLiveFlag() || IsValueSetterChannel())
+        m_usesStoredValues = true;
+}
+
 void CjeChannelVariable::BeginModel(int item) {
     if (!(m_kind == 10 && m_usesStoredValues))
         EraseFrom(item);

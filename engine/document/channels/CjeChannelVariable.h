@@ -114,6 +114,11 @@ public:
     bool PrepareRecalculateBlock(int first, int end) override;
     void RecalculateBlock(int first, int end) override;
 
+    // A model run's steps of items first to end - 1, taken at once: the variable is left as
+    // stepping and storing each of the values would leave it (the live value through the
+    // values, the items stored, the monitor's values of the last two).
+    void StoreSteppedBlock(int first, int end, const double* values);
+
     void ClearItems() override;
     void Reserve(int count) override;
     void AddItem(int item) override;

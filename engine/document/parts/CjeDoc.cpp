@@ -481,6 +481,29 @@ bool CjeDoc::RecordSensedItems(int first, const CjeReadingsBlock& readings) {
     return ok;
 }
 
+bool CjeDoc::BeginItemBlock(int first, int end) {
+    if (first < 0 || end <= first)
+        return false;
+    if (first == 0)
+        BeginRecording();
+    if (first < m_itemCount)
+        UpdateAllViews(
+            CjeHintNote{CjeHint::ItemOverwrite, this, CjeHintItem{std::min(end, m_itemCount) - 1, first}});
+    return EnsureItemCount(end);
+}
+
+void CjeDoc::EndItemBlock(int first, int end) {
+    if (end <= first)
+        return;
+    m_itemsRecorded = std::max(m_itemsRecorded, end);
+    // A recorded item is data and a change, unless a replay plays it back.
+    if (!IsReplaying()) {
+        m_hasData = true;
+        m_modified = true;
+    }
+    UpdateAllViews(CjeHintNote{CjeHint::ItemRecorded, this, CjeHintItem{end - 1, first}});
+}
+
 unsigned CjeDoc::RunningRecalcPass() {
     return t_recalcPass;
 }

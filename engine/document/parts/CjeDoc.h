@@ -66,6 +66,13 @@ public:
     // and RecordItem would have them. The parts and views hear one note for the block.
     // False when the room for them could not be had: the items before the failing one stay.
     bool RecordSensedItems(int first, const CjeReadingsBlock& readings);
+    // A block of items, first to end - 1, that the active logger makes for every object of
+    // the evaluation list at once (a model's due steps). Begin opens the recording at item 0,
+    // tells of the items it overwrites and makes room for them: false, recording nothing,
+    // when the room could not be had. End counts the items and tells the parts and views
+    // once, as RecordSensedItems does for a tick's readings.
+    bool BeginItemBlock(int first, int end);
+    void EndItemBlock(int first, int end);
     // Non-zero while a recalculation walks the items, a new number for every run: what it
     // computed for earlier items stays as it is until the run ends.
     static unsigned RunningRecalcPass();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -369,5 +370,254 @@ TEST(LoggersInUse, EachModesLoggerMarksTheChannelsItUses) {
         EXPECT_EQ(sensor->m_inUse, c.sensorUsed);
         EXPECT_TRUE(variable->m_inUse);
         EXPECT_EQ(sys.GetNumeric().Contains(timing), c.timingUsed) << "an unused channel leaves the lists";
+    }
+}
+
+namespace {
+
+// The due steps of a model taken at once, held to what the model's arithmetic gives and to
+// the item loop, which steps every object of the evaluation list one item at a time.
+class CompiledSteps : public FormulaModel {
+protected:
+    // Runs the model again from its start, at once or item by item, paced by ticks of
+    // `tick` ms.
+    void RunAgain(bool compiled, DWORD tick = 100 * kItems + 100) {
+        Modeller().m_compiledSteps = compiled;
+        HandClock::now = 1000;
+        doc.Start();
+        for (DWORD t = tick; Modeller().GetState() == CjeLoggerState::Running && t <= 100 * kItems + 1000;
+             t += tick) {
+            HandClock::now = 1000 + t;
+            doc.Tick();
+        }
+        ASSERT_EQ(Modeller().GetState(), CjeLoggerState::Idle);
+        ASSERT_EQ(doc.GetItemsRecorded(), kItems);
+    }
+    // Every stored value of every variable, then each one's live and reference values.
+    std::vector<double> Values() {
+        std::vector<double> values;
+        for (const Pending& p : pending) {
+            for (int i = 0; i < kItems; ++i)
+                values.push_back(p.variable->GetValue(i));
+            values.push_back(p.variable->GetLiveValue());
+            values.push_back(p.variable->GetReferenceValue());
+        }
+        return values;
+    }
+};
+
+// The same bits, a NaN matching a NaN.
+bool SameBits(double a, double b) {
+    return a == b ? std::signbit(a) == std::signbit(b) : std::isnan(a) && std::isnan(b);
+}
+
+} // namespace
+
+// The oscillator of the benchmark: V changes by -X/100 and then X by the new V/100 at each
+// step, E is the sum of their squares; the values are the recurrence's, computed here.
+TEST_F(CompiledSteps, AnOscillatorStepsAsItsRecurrence) {
+    CjeChannelVariable* x = Define(u"X", u"V*0.01", true, 1.0);
+    CjeChannelVariable* v = Define(u"V", u"0-X*0.01", true, 0.0);
+    CjeChannelVariable* e = Define(u"E", u"X*X+V*V", false, 0.0);
+    RunToEnd();
+    EXPECT_EQ(Modeller().m_compiledBlocks, 1);
+    double xi = 1.0, vi = 0.0;
+    for (int i = 0; i < kItems; ++i) {
+        if (i > 0) {
+            vi = vi + (0 - xi * 0.01);
+            xi = xi + vi * 0.01;
+        }
+        ASSERT_EQ(x->GetValue(i), xi) << i;
+        ASSERT_EQ(v->GetValue(i), vi) << i;
+        ASSERT_EQ(e->GetValue(i), xi * xi + vi * vi) << i;
+    }
+    EXPECT_EQ(x->GetLiveValue(), xi);
+}
+
+// A paced run takes the steps due at each tick: ticks of 300 ms at 100 ms an item make
+// three items at a time, the last tick the one left; a growth of 5 % a step, and the time
+// channel read by a formula.
+TEST_F(CompiledSteps, APacedRunTakesTheStepsDueAtEachTick) {
+    CjeChannelVariable* n = Define(u"N", u"N*0.05", true, 100.0);
+    CjeChannelVariable* d = Define(u"D", u"t*2", false, 0.0);
+    RunToEnd();
+    RunAgain(true, 300);
+    EXPECT_EQ(Modeller().m_compiledBlocks, (kItems + 2) / 3);
+    double ni = 100.0;
+    for (int i = 0; i < kItems; ++i) {
+        if (i > 0)
+            ni = ni + ni * 0.05;
+        ASSERT_EQ(n->GetValue(i), ni) << i;
+        ASSERT_NEAR(d->GetValue(i), 0.2 * i, 1e-12) << i;
+        ASSERT_EQ(time->GetValue(i), d->GetValue(i) / 2) << i;
+    }
+}
+
+// A formula that fails at a step stores the failure there and the run goes on to its end:
+// 1/(K-3) divides by zero at item 3; G, which adds F up, has no value from there on; O,
+// which multiplies its own value by 1e200, leaves the range at item 2 and has no value
+// after.
+TEST_F(CompiledSteps, AFormulaThatFailsAtAStepStoresTheFailureThereAndTheRunGoesOn) {
+    CjeChannelVariable* k = Define(u"K", u"1", true, 0.0);
+    CjeChannelVariable* f = Define(u"F", u"1/(K-3)", false, 0.0);
+    CjeChannelVariable* g = Define(u"G", u"F", true, 0.0);
+    CjeChannelVariable* o = Define(u"O", u"O*1e200", false, 1e10);
+    RunToEnd();
+    EXPECT_EQ(Modeller().m_compiledBlocks, 1);
+    double gi = 0.0;
+    for (int i = 0; i < kItems; ++i) {
+        ASSERT_EQ(k->GetValue(i), i) << i;
+        ASSERT_EQ(f->GetValue(i), i == 3 ? kFailedValue : 1.0 / (i - 3.0)) << i;
+        if (i > 0)
+            gi = i < 3 ? gi + 1.0 / (i - 3.0) : kMissingValue;
+        ASSERT_EQ(g->GetValue(i), gi) << i;
+        ASSERT_EQ(o->GetValue(i), i == 0   ? 1e10
+                                  : i == 1 ? 1e10 * 1e200
+                                  : i == 2 ? kFailedValue
+                                           : kMissingValue)
+            << i;
+    }
+}
+
+// A model with a free variable (the user's value, live while the run goes on) goes item by
+// item as before.
+TEST_F(CompiledSteps, AModelWithAFreeVariableGoesItemByItem) {
+    auto* free = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+    free->SetSymbol(u"P");
+    CjeChannelVariable* y = Define(u"Y", u"2", true, 1.0);
+    RunToEnd();
+    EXPECT_EQ(Modeller().m_compiledBlocks, 0);
+    for (int i = 0; i < kItems; ++i)
+        ASSERT_EQ(y->GetValue(i), 1.0 + 2 * i) << i;
+}
+
+// Every operation at the edges of its range, in plain and in rate form, computed at once and
+// item by item: the same bits, the same failures and missing values, in every stored item
+// and in the monitor's values at the end. A steps through -3 to 36; L squares itself out of
+// the range within a few items, and what reads it then has no value; so does a stepped
+// variable from item 2.
+TEST_F(CompiledSteps, EveryOperationStepsAsTheItemLoopStepsIt) {
+    Define(u"A", u"1", true, -3.0);
+    Define(u"L", u"L*L", true, 2.0);
+    // A stepped variable whose steps leave the range at item 2.
+    auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+    stepped->SetSymbol(u"S");
+    stepped->SetKind(21);
+    CjeSpan span = stepped->GetSpan();
+    span.step = 1e308;
+    stepped->SetSpan(span, false);
+    // Operations the text has no words for take the place of one of the same form.
+    struct Formula {
+        const char16_t* text;
+        std::int32_t from = -1, to = -1;
+        bool degrees = false;
+    };
+    const Formula formulas[] = {
+        {u"A/(A-1)"},
+        {u"A^0.5"},
+        {u"(0-A)^A"},
+        {u"0^A"},
+        {u"A^2"},
+        {u"A^(0-1)"},
+        {u"sqrt(A)"},
+        {u"log(A)"},
+        {u"exp(A*30)"},
+        {u"exp(0-A*30)"},
+        {u"A mod 3"},
+        {u"A mod (A-2)"},
+        {u"tan(A*45)"},
+        {u"sin(A/10)", kEvalSin, kEvalAsin},
+        {u"cos(A/10)", kEvalCos, kEvalAcos},
+        {u"tan(A)", kEvalTan, kEvalAtan},
+        {u"abs(A)-int(A/2)"},
+        {u"sin(A)+cos(A)"},
+        {u"A>1"},
+        {u"A<1"},
+        {u"A>=1"},
+        {u"A<=1"},
+        {u"A=1"},
+        {u"A<>1"},
+        {u"A>0 AND A<5"},
+        {u"A<0 OR A>5"},
+        {u"-A"},
+        {u"-A", kEvalNegate, kEvalUnaryPlus},
+        {u"L^2", kEvalPower, kEvalSquare},
+        {u"L*1e300"},
+        {u"L/1e-300"},
+        {u"0-L*1e300"},
+        {u"L+1e308"},
+        {u"L-(0-1e308)"},
+        {u"L*A"},
+        {u"A*1e307+L"},
+        {u"1e308+A*1e307"},
+        {u"(0-1e308)+(0-A*1e307)"},
+        {u"(0-1e308)-A*1e307"},
+        {u"1e308-(0-A*1e307)"},
+        {u"tan(A*45)", -1, -1, true},
+        {u"sin(A*30)+cos(A*60)", -1, -1, true},
+        {u"sin(A/10)", kEvalSin, kEvalAsin, true},
+        {u"tan(A)", kEvalTan, kEvalAtan, true},
+        {u"S*0+1"},
+    };
+    int n = 0;
+    for (const Formula& formula : formulas)
+        for (const bool rate : {false, true}) {
+            const std::u16string symbol = u"R" + std::u16string(1, static_cast<char16_t>(u'a' + n / 26)) +
+                                          static_cast<char16_t>(u'a' + n % 26);
+            Define(symbol.c_str(), formula.text, rate, 0.5);
+            ++n;
+        }
+    RunToEnd();
+    std::set<std::int32_t> kinds;
+    for (std::size_t i = 2; i < pending.size(); ++i) {
+        const Formula& formula = formulas[(i - 2) / 2];
+        CjeEval* eval = static_cast<CjeFormula*>(pending[i].variable->GetDefinition())->GetEvaluator();
+        if (formula.degrees)
+            eval->SetRadians(false);
+        for (CxxEvalToken& token : eval->EditTokens()) {
+            if (token.kind == formula.from)
+                token.kind = formula.to;
+            kinds.insert(token.kind);
+        }
+    }
+    // The table holds every operation a step computes.
+    for (std::int32_t kind = kEvalAdd; kind <= kEvalInt; ++kind)
+        if (kind != kEvalRand && (kind < kEvalOpenBracket || kind > kEvalNumber))
+            EXPECT_EQ(kinds.count(kind), 1u) << "no operation of kind " << kind;
+    RunAgain(true);
+    EXPECT_EQ(Modeller().m_compiledBlocks, 1);
+    EXPECT_EQ(stepped->GetValue(1), 1e308);
+    EXPECT_EQ(stepped->GetValue(2), kFailedValue);
+    const std::vector<double> compiled = Values();
+    RunAgain(false);
+    EXPECT_EQ(Modeller().m_compiledBlocks, 0);
+    const std::vector<double> looped = Values();
+    ASSERT_EQ(compiled.size(), looped.size());
+    int missing = 0;
+    for (std::size_t i = 0; i < compiled.size(); ++i) {
+        ASSERT_TRUE(SameBits(compiled[i], looped[i]))
+            << "variable " << i / (kItems + 2) << " item " << i % (kItems + 2) << ": " << compiled[i]
+            << " against " << looped[i];
+        missing += IsMissing(looped[i]);
+    }
+    // The table reaches the failures it is there for.
+    EXPECT_GT(missing, 100);
+}
+
+// A stepped variable that leaves the range has no value from there on, and a formula that
+// reads it has none either, while nothing else in the model is missing.
+TEST_F(CompiledSteps, AFormulaReadingASteppedVariableWithoutValueHasNone) {
+    auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+    stepped->SetSymbol(u"S");
+    stepped->SetKind(21);
+    CjeSpan span = stepped->GetSpan();
+    span.step = 1e308;
+    stepped->SetSpan(span, false);
+    CjeChannelVariable* y = Define(u"Y", u"S*0+1", false, 0.0);
+    RunToEnd();
+    EXPECT_EQ(Modeller().m_compiledBlocks, 1);
+    for (int i = 0; i < kItems; ++i) {
+        ASSERT_EQ(stepped->GetValue(i), i == 0 ? 0.0 : i == 1 ? 1e308 : kFailedValue) << i;
+        ASSERT_EQ(y->GetValue(i), i < 2 ? 1.0 : kMissingValue) << i;
     }
 }

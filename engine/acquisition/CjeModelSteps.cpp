@@ -1,0 +1,541 @@
+#include "engine/acquisition/CjeModelSteps.h"
+
+#include "core/CxxEval.h"
+#include "core/CxxEvalAngles.h"
+#include "core/CxxSentinel.h"
+#include "engine/document/channels/CjeChannelItem.h"
+#include "engine/document/channels/CjeChannelTime.h"
+#include "engine/document/channels/CjeChannelVariable.h"
+#include "engine/document/objects/CjeReadings.h"
+#include "engine/document/objects/CjeSOBList.h"
+#include "engine/document/objects/CjeSys.h"
+#include "engine/document/parts/CjeDoc.h"
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeFormula.h"
+
+#include <cfloat>
+#include <cmath>
+#include <typeinfo>
+
+namespace {
+
+using upex_eval_angles::kPi;
+using upex_eval_angles::Radians;
+
+// The walk's loading of a reference: the value is copied to the token's register, and a
+// missing one fails the formula as a missing reference fails the evaluator.
+constexpr std::int32_t kLoad = -1;
+
+constexpr double kQuarterRange = 0x1p1022;
+constexpr double kRootRange = 0x1p511;
+
+inline double Signed(double magnitude, double a, double b) {
+    return std::signbit(a) != std::signbit(b) ? -magnitude : magnitude;
+}
+
+bool IsWhole(double v) {
+    return std::floor(v) == v;
+}
+
+// The operations a step computes here; the rest (random numbers, whatever a later evaluator
+// adds) leave the model to the item loop.
+bool IsStepOperation(std::int32_t kind) {
+    return (kind >= kEvalAdd && kind <= kEvalLog) || (kind >= kEvalGreater && kind <= kEvalAbs) ||
+           (kind >= kEvalTan && kind <= kEvalInt);
+}
+
+// One operation, bit for bit as the evaluator computes it, with its error.
+[[gnu::noinline]] double Apply(std::int32_t kind, double l, double r, bool radians, bool& failed) {
+    switch (kind) {
+    case kEvalAdd:
+        if (std::fabs(l) < kQuarterRange && std::fabs(r) < kQuarterRange)
+            return l + r;
+        if (r >= 0 && l > DBL_MAX - r) {
+            failed = true;
+            return HUGE_VAL;
+        }
+        if (r < 0 && l < -DBL_MAX - r) {
+            failed = true;
+            return -HUGE_VAL;
+        }
+        return l + r;
+    case kEvalSubtract:
+        if (std::fabs(l) < kQuarterRange && std::fabs(r) < kQuarterRange)
+            return l - r;
+        if (r >= 0 && l < r - DBL_MAX) {
+            failed = true;
+            return -HUGE_VAL;
+        }
+        if (r < 0 && l > r + DBL_MAX) {
+            failed = true;
+            return HUGE_VAL;
+        }
+        return l - r;
+    case kEvalSquare:
+        r = l;
+        [[fallthrough]];
+    case kEvalMultiply:
+        if (std::fabs(l) < kRootRange && std::fabs(r) < kRootRange)
+            return l * r;
+        if (std::fabs(r) > 1 && std::fabs(l) > DBL_MAX / std::fabs(r)) {
+            failed = true;
+            return Signed(HUGE_VAL, l, r);
+        }
+        return l * r;
+    case kEvalDivide:
+        if (r == 0) {
+            failed = true;
+            return l >= 0 ? HUGE_VAL : -HUGE_VAL;
+        }
+        if (std::fabs(r) < 1 && std::fabs(r) * DBL_MAX < std::fabs(l)) {
+            failed = true;
+            return Signed(HUGE_VAL, l, r);
+        }
+        return l / r;
+    case kEvalPower: {
+        if ((l == 0 && r <= 0) || (l < 0 && r != 0 && !IsWhole(r))) {
+            failed = true;
+            return 0.0;
+        }
+        if (r == 0)
+            return 1.0;
+        const double v = r == 2.0 ? l * l : std::pow(l, r);
+        if (v == HUGE_VAL || v == -HUGE_VAL) {
+            failed = true;
+            return HUGE_VAL;
+        }
+        return v;
+    }
+    case kEvalUnaryPlus:
+        return l;
+    case kEvalNegate:
+        return -l;
+    case kEvalSqrt:
+        if (l < 0) {
+            failed = true;
+            return 0.0;
+        }
+        return std::sqrt(l);
+    case kEvalSin:
+        Radians(l, radians, false);
+        return std::sin(l);
+    case kEvalCos:
+        Radians(l, radians, false);
+        return std::cos(l);
+    case kEvalTan:
+        if (Radians(l, radians, true))
+            return std::tan(l);
+        failed = true;
+        return HUGE_VAL;
+    case kEvalExp: {
+        const double v = std::exp(l);
+        if (v == 0 || v >= HUGE_VAL)
+            failed = true;
+        return v >= HUGE_VAL ? HUGE_VAL : v;
+    }
+    case kEvalLog:
+        if (l <= 0) {
+            failed = true;
+            return 0.0;
+        }
+        return std::log(l);
+    case kEvalGreater:
+        return l > r ? 1.0 : 0.0;
+    case kEvalLess:
+        return l < r ? 1.0 : 0.0;
+    case kEvalGreaterEqual:
+        return l >= r ? 1.0 : 0.0;
+    case kEvalLessEqual:
+        return l <= r ? 1.0 : 0.0;
+    case kEvalEqual:
+        return l == r ? 1.0 : 0.0;
+    case kEvalNotEqual:
+        return l != r ? 1.0 : 0.0;
+    case kEvalAnd:
+        return (l != 0 && r != 0) ? 1.0 : 0.0;
+    case kEvalOr:
+        return (l != 0 || r != 0) ? 1.0 : 0.0;
+    case kEvalMod:
+        if (r == 0) {
+            failed = true;
+            return 0.0;
+        }
+        return std::fmod(l, r);
+    case kEvalAbs:
+        return std::fabs(l);
+    case kEvalAsin:
+    case kEvalAcos: {
+        if (l < -1 || l > 1) {
+            failed = true;
+            return 0.0;
+        }
+        const double v = kind == kEvalAsin ? std::asin(l) : std::acos(l);
+        return radians ? v : v / kPi * 180.0;
+    }
+    case kEvalAtan: {
+        const double v = std::atan(l);
+        return radians ? v : v / kPi * 180.0;
+    }
+    case kEvalInt:
+        return std::floor(l);
+    default:
+        failed = true;
+        return 0.0;
+    }
+}
+
+// What the variable makes of its formula's value at the item (CjeChannelVariable::Evaluate).
+inline double VariableValue(bool rate, bool fromInitial, int item, double live, double value) {
+    if (rate) {
+        if (item <= 0)
+            return live;
+        if (IsMissing(value))
+            return value;
+        if (IsMissing(live))
+            return live;
+        if ((live >= 0 && value > DBL_MAX - live) || (live < 0 && value < -DBL_MAX - live))
+            return kFailedValue;
+        return live + value;
+    }
+    if (item == 0 && fromInitial)
+        return live;
+    return value;
+}
+
+} // namespace
+
+std::int32_t CjeModelSteps::SlotOf(const CjeSOB* object) const {
+    for (std::size_t i = 0; i < m_slotObjects.size(); ++i)
+        if (m_slotObjects[i] == object)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+bool CjeModelSteps::Prepare(CjeDoc& doc, int first, int end) {
+    m_members.clear();
+    m_formulas.clear();
+    m_ops.clear();
+    m_checks.clear();
+    m_constants.clear();
+    m_slotObjects.assign(1, nullptr);
+    m_read.assign(1, 0);
+    m_registers.assign(1, HUGE_VAL);
+    // A recalculation hands formulas their values from its columns; only the loop has that.
+    if (end <= first || CjeDoc::RunningRecalcPass() != 0)
+        return false;
+    for (CjeSOB* object : doc.GetSys()->GetEvaluation()) {
+        Member member;
+        const std::type_info& type = typeid(*object);
+        if (type == typeid(CjeChannelTime)) {
+            auto* time = static_cast<CjeChannelTime*>(object);
+            // A model steps explicit times from its time base, not from the grid.
+            if (time->HasIrregularTimes() || !time->PrepareSenseBlock(first, end))
+                return false;
+            member.kind = MemberKind::Time;
+            member.channel = time;
+        } else if (type == typeid(CjeChannelItem)) {
+            auto* item = static_cast<CjeChannelItem*>(object);
+            if (!item->PrepareSenseBlock(first, end))
+                return false;
+            member.kind = MemberKind::Item;
+            member.channel = item;
+        } else if (type == typeid(CjeChannelVariable)) {
+            auto* variable = static_cast<CjeChannelVariable*>(object);
+            member.channel = member.variable = variable;
+            if (variable->HasEvalTokens()) {
+                member.kind = MemberKind::Formula;
+            } else if (variable->GetKind() == 21) {
+                member.kind = MemberKind::Stepped;
+            } else {
+                // A free variable takes the user's value, live while the run goes on.
+                return false;
+            }
+        } else {
+            return false;
+        }
+        member.slot = static_cast<std::int32_t>(m_registers.size());
+        m_registers.push_back(0.0);
+        m_slotObjects.push_back(member.channel);
+        m_read.push_back(0);
+        m_members.push_back(std::move(member));
+    }
+    for (Member& member : m_members) {
+        if (member.kind != MemberKind::Formula)
+            continue;
+        auto* definition = member.variable->GetDefinition();
+        if (!definition || typeid(*definition) != typeid(CjeFormula))
+            return false;
+        auto* formula = static_cast<CjeFormula*>(definition);
+        CjeEval* eval = formula->GetEvaluator();
+        if (!eval || typeid(*eval) != typeid(CjeEval))
+            return false;
+        Formula compiled;
+        compiled.rate = formula->IsRateForm();
+        compiled.fromInitial = formula->StartsFromInitial();
+        if (!CompileFormula(*eval, compiled))
+            return false;
+        member.formula = static_cast<std::int32_t>(m_formulas.size());
+        m_formulas.push_back(compiled);
+    }
+    return true;
+}
+
+bool CjeModelSteps::CompileFormula(CjeEval& eval, Formula& formula) {
+    if (eval.m_usesHash)
+        return false;
+    const CxxEvalTokenV& tokens = eval.GetTokens();
+    const CxxEvalPostfixV& postfix = eval.GetPostfix();
+    if (postfix.empty())
+        return false;
+    const std::int32_t count = static_cast<std::int32_t>(tokens.size());
+    const std::int32_t base = static_cast<std::int32_t>(m_registers.size());
+    // Each token's register, and where an operation reads it: a reference in place from its
+    // slot, anything else from the register, once computed.
+    std::vector<std::int32_t> source(tokens.size(), -1);
+    std::vector<bool> ready(tokens.size(), false);
+    m_registers.resize(m_registers.size() + tokens.size(), 0.0);
+    m_slotObjects.resize(m_registers.size(), nullptr);
+    m_read.resize(m_registers.size(), 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const CxxEvalToken& t = tokens[static_cast<std::size_t>(i)];
+        if (t.kind == kEvalNumber) {
+            m_registers[static_cast<std::size_t>(base + i)] = t.value;
+            source[static_cast<std::size_t>(i)] = base + i;
+            ready[static_cast<std::size_t>(i)] = true;
+        }
+    }
+    std::vector<Op> walk;
+    formula.firstOp = static_cast<std::int32_t>(m_ops.size());
+    formula.firstCheck = static_cast<std::int32_t>(m_checks.size());
+    for (const std::int32_t entry : postfix) {
+        if (entry < 0 || entry >= count)
+            return false;
+        const CxxEvalToken& t = tokens[static_cast<std::size_t>(entry)];
+        const std::int32_t target = base + entry;
+        if (t.kind == kEvalNumber)
+            continue;
+        if (t.kind == kEvalChannel || t.kind == kEvalConstant) {
+            const CjeEvalTokenExtra* x = CjeEval::ExtraOf(t);
+            if (!x)
+                return false;
+            std::int32_t slot = -1;
+            if (t.kind == kEvalChannel) {
+                // Only the model's own channels: any other's value is not stepped here.
+                slot = x->first ? SlotOf(x->first) : -1;
+                if (slot < 0)
+                    return false;
+            } else {
+                if (!x->constant)
+                    return false;
+                slot = SlotOf(x->constant);
+                if (slot < 0) {
+                    slot = static_cast<std::int32_t>(m_registers.size());
+                    m_registers.push_back(0.0);
+                    m_slotObjects.push_back(x->constant);
+                    m_read.push_back(0);
+                    m_constants.push_back(x->constant);
+                }
+            }
+            source[static_cast<std::size_t>(entry)] = slot;
+            ready[static_cast<std::size_t>(entry)] = true;
+            m_checks.push_back(slot);
+            m_read[static_cast<std::size_t>(slot)] = 1;
+            walk.push_back(Op{kLoad, target, slot, 0});
+            continue;
+        }
+        if (!IsStepOperation(t.kind))
+            return false;
+        Op op{t.kind, target, 0, 0};
+        Op walked{t.kind, target, 0, 0};
+        for (const bool left : {true, false}) {
+            const std::int32_t index = left ? t.first : t.second;
+            std::int32_t in = 0, walkIn = 0;
+            if (index >= count)
+                return false;
+            if (index >= 0) {
+                // An operand the formula has not computed before holds what it held last:
+                // only the evaluator's own walk has that.
+                if (!ready[static_cast<std::size_t>(index)])
+                    return false;
+                in = source[static_cast<std::size_t>(index)];
+                walkIn = base + index;
+            }
+            (left ? op.a : op.b) = in;
+            (left ? walked.a : walked.b) = walkIn;
+        }
+        // An operand the operation just before computed is still at hand: the step takes
+        // it from there rather than through its register.
+        const bool follows = static_cast<std::int32_t>(m_ops.size()) > formula.firstOp;
+        const std::int32_t previous = follows ? m_ops.back().target : -1;
+        op.fromLast = (op.a == previous ? 1 : 0) | (op.b == previous ? 2 : 0);
+        source[static_cast<std::size_t>(entry)] = target;
+        ready[static_cast<std::size_t>(entry)] = true;
+        m_ops.push_back(op);
+        walk.push_back(walked);
+    }
+    const std::int32_t root = postfix.back();
+    formula.endOp = static_cast<std::int32_t>(m_ops.size());
+    formula.endCheck = static_cast<std::int32_t>(m_checks.size());
+    formula.result = source[static_cast<std::size_t>(root)];
+    formula.walkResult =
+        tokens[static_cast<std::size_t>(root)].kind == kEvalNumber ? formula.result : base + root;
+    formula.firstWalk = static_cast<std::int32_t>(m_ops.size());
+    m_ops.insert(m_ops.end(), walk.begin(), walk.end());
+    formula.endWalk = static_cast<std::int32_t>(m_ops.size());
+    formula.radians = eval.IsRadians();
+    formula.eval = &eval;
+    return true;
+}
+
+double CjeModelSteps::Walk(const Formula& formula) {
+    double* r = m_registers.data();
+    bool failed = false;
+    for (std::int32_t i = formula.firstWalk; i < formula.endWalk; ++i) {
+        const Op& op = m_ops[static_cast<std::size_t>(i)];
+        if (op.kind == kLoad) {
+            r[op.target] = r[op.a];
+            if (IsMissing(r[op.a]))
+                return kMissingValue;
+            continue;
+        }
+        r[op.target] = Apply(op.kind, r[op.a], r[op.b], formula.radians, failed);
+        if (failed)
+            return kFailedValue;
+    }
+    return r[formula.walkResult];
+}
+
+[[gnu::always_inline]] inline double CjeModelSteps::Evaluate(const Formula& formula, bool check) {
+    double* r = m_registers.data();
+    if (check) {
+        const std::int32_t* slots = m_checks.data();
+        for (std::int32_t i = formula.firstCheck; i < formula.endCheck; ++i)
+            if (IsMissing(r[slots[i]]))
+                return Walk(formula);
+    }
+    bool failed = false;
+    const Op* op = m_ops.data() + formula.firstOp;
+    const Op* const end = m_ops.data() + formula.endOp;
+    double v = 0.0;
+    for (; op != end; ++op) {
+        const double a = op->fromLast & 1 ? v : r[op->a];
+        const double b = op->fromLast & 2 ? v : r[op->b];
+        // The common arithmetic where its operands cannot reach the checks; the rest, and
+        // every operand near the range's ends, as the evaluator computes it.
+        switch (op->kind) {
+        case kEvalAdd:
+            v = std::fabs(a) < kQuarterRange && std::fabs(b) < kQuarterRange
+                    ? a + b
+                    : Apply(kEvalAdd, a, b, formula.radians, failed);
+            break;
+        case kEvalSubtract:
+            v = std::fabs(a) < kQuarterRange && std::fabs(b) < kQuarterRange
+                    ? a - b
+                    : Apply(kEvalSubtract, a, b, formula.radians, failed);
+            break;
+        case kEvalMultiply:
+            v = std::fabs(a) < kRootRange && std::fabs(b) < kRootRange
+                    ? a * b
+                    : Apply(kEvalMultiply, a, b, formula.radians, failed);
+            break;
+        case kEvalSquare:
+            v = std::fabs(a) < kRootRange ? a * a : Apply(kEvalSquare, a, b, formula.radians, failed);
+            break;
+        case kEvalDivide:
+            v = std::fabs(b) >= 1 ? a / b : Apply(kEvalDivide, a, b, formula.radians, failed);
+            break;
+        case kEvalNegate:
+            v = -a;
+            break;
+        default:
+            v = Apply(op->kind, a, b, formula.radians, failed);
+            break;
+        }
+        r[op->target] = v;
+    }
+    // Every reference held a value: the first operation that failed fails the formula.
+    return failed ? kFailedValue : r[formula.result];
+}
+
+void CjeModelSteps::Run(int first, int end) {
+    const int count = end - first;
+    if (count <= 0)
+        return;
+    double* r = m_registers.data();
+    // The values before the block: the members' live values, the constants' values now.
+    for (const Member& member : m_members)
+        r[member.slot] = member.channel->GetLiveValue();
+    for (CjeSOB* constant : m_constants)
+        r[SlotOf(constant)] = constant->GetConstantValue();
+    // How many slots hold no value: while none does, no formula looks for one.
+    std::vector<std::uint8_t>& missing = m_missing;
+    missing.assign(m_registers.size(), 0);
+    int missingSlots = 0;
+    for (std::size_t slot = 1; slot < m_slotObjects.size(); ++slot)
+        if (m_slotObjects[slot] && IsMissing(r[slot])) {
+            missing[slot] = 1;
+            ++missingSlots;
+        }
+    // The time, the item number and a stepped variable depend on nothing but the item: they
+    // store their block first, and the formulas that read them take their values as the
+    // loop reaches them in the list.
+    const CjeReadingsBlock noReadings;
+    bool columnMissing = false;
+    m_loop.clear();
+    for (Member& member : m_members) {
+        if (member.kind == MemberKind::Time || member.kind == MemberKind::Item)
+            member.channel->SenseBlock(first, end, noReadings);
+        if (member.kind == MemberKind::Formula) {
+            member.values.resize(static_cast<std::size_t>(count));
+            m_loop.push_back(&member);
+            continue;
+        }
+        if (member.kind == MemberKind::Stepped) {
+            member.values.resize(static_cast<std::size_t>(count));
+            for (int i = first; i < end; ++i)
+                member.values[static_cast<std::size_t>(i - first)] = member.variable->SteppedValue(i);
+        }
+        if (!m_read[static_cast<std::size_t>(member.slot)])
+            continue;
+        if (member.kind != MemberKind::Stepped) {
+            member.values.resize(static_cast<std::size_t>(count));
+            for (int i = first; i < end; ++i)
+                member.values[static_cast<std::size_t>(i - first)] = member.channel->GetValue(i);
+        }
+        for (const double v : member.values)
+            columnMissing = columnMissing || IsMissing(v);
+        m_loop.push_back(&member);
+    }
+    // A column with a missing value has every formula look for one for the whole block.
+    if (columnMissing)
+        missingSlots += count + 1;
+    Member* const* const loop = m_loop.data();
+    const std::size_t steps = m_loop.size();
+    const Formula* const formulas = m_formulas.data();
+    for (int i = first; i < end; ++i) {
+        const std::size_t row = static_cast<std::size_t>(i - first);
+        for (std::size_t m = 0; m < steps; ++m) {
+            Member& member = *loop[m];
+            const std::int32_t slot = member.slot;
+            if (member.formula < 0) {
+                r[slot] = member.values[row];
+                continue;
+            }
+            const Formula& formula = formulas[member.formula];
+            const bool evaluated = formula.rate ? i > 0 : i != 0 || !formula.fromInitial;
+            const double value = evaluated ? Evaluate(formula, missingSlots != 0) : 0.0;
+            const double stepped = VariableValue(formula.rate, formula.fromInitial, i, r[slot], value);
+            const std::uint8_t isMissing = IsMissing(stepped) ? 1 : 0;
+            missingSlots += isMissing - missing[static_cast<std::size_t>(slot)];
+            missing[static_cast<std::size_t>(slot)] = isMissing;
+            r[slot] = stepped;
+            member.values[row] = stepped;
+        }
+    }
+    for (Member& member : m_members) {
+        if (member.variable)
+            member.variable->StoreSteppedBlock(first, end, member.values.data());
+        if (member.formula >= 0)
+            m_formulas[static_cast<std::size_t>(member.formula)].eval->m_item = end - 1;
+    }
+}
