@@ -3,6 +3,7 @@
 #include "platform/gdi/DeviceContext.h"
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/VerticalStrokes.h"
 #include "platform/qt/DeviceContextPrivate.h"
 
 #include <QPainterPath>
@@ -32,15 +33,18 @@ void AddSegments(std::vector<QLineF>& lines, const QPoint* pts, std::size_t coun
 }
 
 // Segment by segment through one painter: stroking short segments is far cheaper than
-// stroking one long path.
-void StrokeSegmentsApart(DeviceContextPrivate& d, const std::vector<QLineF>& lines) {
+// stroking one long path, and vertical ones are cheaper still filled as the rectangles
+// their strokes cover.
+void StrokeSegmentsApart(DeviceContextPrivate& d, std::vector<QLineF>& lines) {
     QImage* img = d.Surface();
     d.EnsureClip();
     QPainter p(img);
     p.setRenderHint(QPainter::Antialiasing, false);
     if (!(d.clipRects.size() == 1 && d.clipBounds == img->rect()))
         p.setClipRegion(d.effectiveClip);
-    p.setPen(d.PagePen());
+    const QPen pen = d.PagePen();
+    DrawVerticalStrokes(p, img->size(), pen, lines);
+    p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
 }

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +193,77 @@ TEST(RasterModes, XorPixelsAreTheExclusiveOrOfPenAndPicture) {
     c.dc.LineTo(16, 1);
     for (int x = 0; x < 16; ++x)
         EXPECT_EQ(c.image.pixel(x, 1) & 0xFFFFFF, (before.pixel(x, 1) ^ 0x123456) & 0xFFFFFF);
+}
+
+// A wide round pen's segments, stroked apart, cover exactly the pixels the painter's own
+// stroke of each segment covers, vertical ones included (they are filled as rectangles):
+// every width, length and direction, at the picture's edges and under a clip. Segments keep
+// apart so that one's wrong pixel cannot hide under another.
+TEST(WideLines, SegmentsCoverThePaintersStrokePixelForPixel) {
+    // Wide and tall enough for coordinates of several binary magnitudes: the painter rounds
+    // caps differently across them.
+    constexpr int kW = 1100, kH = 1100;
+    CRgn ring, hole, disc;
+    ring.CreateRectRgn(10, 40, 800, 600);
+    hole.CreateRectRgn(60, 100, 550, 300);
+    ring.CombineRgn(&ring, &hole, RGN_DIFF);
+    disc.CreateEllipticRgn(500, 350, 1090, 1090);
+    ring.CombineRgn(&ring, &disc, RGN_OR);
+    // The clip's pixels, filled through it.
+    Canvas mask(kW, kH);
+    mask.dc.SelectClipRgn(&ring);
+    mask.dc.FillSolidRect(0, 0, kW, kH, kBlack);
+    const QRgb ink = qRgb(0x12, 0x34, 0xC0);
+    for (int width : {2, 3, 4, 5, 7, 10, 17}) {
+        std::vector<POINT> points;
+        int k = 0;
+        for (int x = -2; x <= kW + 1; x += width + 5)
+            for (int y = -3 + x % 7; y < kH + 3; ++k) {
+                const int length = k % 9 == 8 ? 0 : 1 + (k * 37) % 190;
+                const int dx = k % 13 == 12 ? 3 : 0; // now and then a slanted one
+                if (k % 2)
+                    points.insert(points.end(), {POINT{x, y}, POINT{x + dx, y + length}});
+                else
+                    points.insert(points.end(), {POINT{x + dx, y + length}, POINT{x, y}});
+                y += length + width + 5;
+            }
+        const std::vector<DWORD> counts(points.size() / 2, 2);
+        QImage before(kW, kH, QImage::Format_RGB32);
+        FillPicture(before);
+        QImage painted = before.copy();
+        {
+            QPainter p(&painted);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(QColor(ink), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            for (std::size_t i = 0; i < points.size(); i += 2)
+                p.drawLine(QLineF(points[i].x + 0.5, points[i].y + 0.5, points[i + 1].x + 0.5,
+                                  points[i + 1].y + 0.5));
+        }
+        for (bool clipped : {false, true}) {
+            Canvas drawn(kW, kH);
+            FillPicture(drawn.image);
+            LOGBRUSH brush{BS_SOLID, RGB(qRed(ink), qGreen(ink), qBlue(ink)), 0};
+            CPen pen(PS_GEOMETRIC | PS_SOLID, width, &brush);
+            drawn.dc.SelectObject(&pen);
+            if (clipped)
+                drawn.dc.SelectClipRgn(&ring);
+            drawn.dc.PolyPolyline(points.data(), counts.data(), static_cast<int>(counts.size()));
+            int wrong = 0, inked = 0;
+            for (int y = 0; y < kH; ++y) {
+                const auto* got = reinterpret_cast<const QRgb*>(drawn.image.constScanLine(y));
+                const auto* want = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+                const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+                const auto* shown = reinterpret_cast<const QRgb*>(mask.image.constScanLine(y));
+                for (int x = 0; x < kW; ++x) {
+                    const bool inside = !clipped || (shown[x] & 0xFFFFFFu) == 0;
+                    wrong += got[x] != (inside ? want[x] : was[x]);
+                    inked += got[x] == (ink | 0xFF000000u);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "width " << width << (clipped ? " clipped" : "");
+            EXPECT_GT(inked, kW * kH / 20) << "width " << width;
+        }
+    }
 }
 
 // Clipping a thin line must change exactly what masking the unclipped line would: the walk
