@@ -51,6 +51,12 @@ public:
     // Computes the expression; false with the error set, `out` then holding what the root
     // token holds (HUGE_VAL for an empty expression).
     virtual bool Evaluate(double& out);
+    // The same without the virtual call, for the callers that compute one formula per item.
+    bool EvaluateNow(double& out) {
+        if (ProgramIsCurrent() && m_program.registersValid)
+            return RunRegisters(out);
+        return EvaluateCompiling(out);
+    }
     // The same computation walking the postfix token by token, as Evaluate once did: the
     // measure the compiled steps are held to, value for value and error for error.
     bool EvaluateByTokens(double& out);
@@ -84,7 +90,12 @@ public:
     const CxxEvalPostfixV& GetPostfix() const { return m_postfix; }
     std::int32_t GetError() const { return m_error; }
     bool IsRadians() const { return m_radians; }
-    void SetRadians(bool radians) { m_radians = radians; }
+    void SetRadians(bool radians) {
+        // Constant parts of the compiled program were computed in the old unit.
+        if (radians != m_radians)
+            Changed();
+        m_radians = radians;
+    }
     bool IsJoinedCondition() const { return m_joinedCondition; }
     bool IsComparisonOnly() const { return m_comparisonOnly; }
     bool IsNotCondition() const { return m_notCondition; }
@@ -197,17 +208,36 @@ private:
         const double* a = nullptr;
         const double* b = nullptr;
     };
+    // The register program: the same computation with the value in hand kept in a register
+    // and the values waiting for their operation on a small stack of the running function,
+    // instead of each result going to its token and being read back from there. Operations
+    // take their right (or left) operand straight from a constant, a slot or that stack, and
+    // constant parts are computed when compiled. Only the root's token is written, which is
+    // all an evaluation's caller reads.
+    struct RegisterOp {
+        std::int32_t code = 0;
+        // The stack place the value in hand is put down at or taken from.
+        std::int32_t place = 0;
+        // A slot to read (const double*) or a reader (const ResolvedOperand*).
+        const void* source = nullptr;
+        double constant = 0.0;
+    };
+    // Values a register program may hold waiting at once; deeper formulas keep to the steps.
+    static constexpr int kRegisterStack = 32;
     // Copies compile their own: the steps point into one evaluator's tokens.
     struct Program {
         Program() = default;
         Program(const Program&) {}
         Program& operator=(const Program&) {
             valid = false;
+            registersValid = false;
             return *this;
         }
         std::vector<Step> steps;
         std::vector<ResolvedOperand> readers;
+        std::vector<RegisterOp> registers;
         bool valid = false;
+        bool registersValid = false;
         std::uint32_t revision = 0;
         const CxxEvalToken* tokens = nullptr;
         std::size_t tokenCount = 0;
@@ -221,7 +251,13 @@ private:
                p.postfixCount == m_postfix.size();
     }
     void CompileProgram();
+    // False when the postfix is no plain tree of operations over numbers, slots and readers
+    // (a damaged or edited list, a hook computed at each evaluation) or nests too deep.
+    bool CompileRegisters(const std::vector<const double*>& slotOf,
+                          const std::vector<std::int32_t>& readerOf);
+    bool EvaluateCompiling(double& out);
     bool RunProgram(double& out);
+    bool RunRegisters(double& out);
     bool WalkTokens(std::size_t from, std::int32_t error, double& out);
 
     std::uint32_t m_revision = 0;

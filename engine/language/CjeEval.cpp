@@ -418,6 +418,10 @@ double CjeEval::GetValue() {
     double value = 0.0;
     if (Evaluate(value))
         return value;
+    return FailureValue();
+}
+
+double CjeEval::FailureValue() const {
     if (m_error == kEvalErrorUnderflow || m_error == kEvalErrorOverflow || m_error == kEvalErrorDomain)
         return kFailedValue;
     return kMissingValue;

@@ -78,6 +78,13 @@ public:
     // item reads each channel's stored value at the item and, where CanRunAsColumns, is
     // computed a block of items per operation with the same results.
     bool EvaluateItems(int first, int end, double* out);
+    // One item's value, as EvaluateItems gives it for a range of one item; without a call
+    // between the formula channel and the compiled program, which runs once per item.
+    double ValueAtItem(int item) {
+        m_item = item;
+        double value = 0.0;
+        return EvaluateNow(value) ? value : FailureValue();
+    }
     // Whether a range can be computed as columns: only plain channel and constant
     // references, no change mode and no "#"; the rest stays item by item.
     bool CanRunAsColumns() const;
@@ -188,6 +195,8 @@ protected:
     ResolvedOperand ResolveOperand(const CxxEvalToken& token) override;
 
 private:
+    // The value mark of the last evaluation's error.
+    double FailureValue() const;
     CjeChannel* FindChannel(const CxxTString& name) const;
     CjeSOB* FindConstant(const CxxTString& name) const;
     // A channel name at the text position: its end, or false.

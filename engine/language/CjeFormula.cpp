@@ -27,8 +27,7 @@ double CjeFormula::ValueAt(int item) {
     double value = kMissingValue;
     if (CjeRecalcColumns::TakeValue(this, item, value))
         return value;
-    m_eval->EvaluateItems(item, item + 1, &value);
-    return value;
+    return m_eval->ValueAtItem(item);
 }
 
 bool CjeFormula::IsRateForm() {

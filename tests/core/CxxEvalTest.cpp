@@ -1,6 +1,7 @@
 #include "core/CxxArchive.h"
 #include "core/CxxEval.h"
 #include "core/CxxGlobal.h"
+#include "core/CxxSentinel.h"
 #include "platform/system/Resources.h"
 #include "platform/system/Utf.h"
 #include "tests/common/TestSupport.h"
@@ -683,6 +684,104 @@ TEST(CxxEvalTest, CompiledStepsComputeWhatTheTokenWalkComputes) {
                     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << round << ": " << a << " vs " << b;
             }
             EXPECT_EQ(steps.otherCalls, walk.otherCalls);
+        }
+    }
+}
+
+// The engine's way with its references: a, b and c are read in place from their slots, d
+// through a reader, and the walk computes them through the hook; a value mark fails the
+// formula wherever it is read.
+class ResolvedVariableEval : public VariableEval {
+protected:
+    bool EvaluateOther() override {
+        if (!VariableEval::EvaluateOther())
+            return false;
+        if (IsMissing(TokenAt(m_postfix[static_cast<std::size_t>(m_evalStep)]).value)) {
+            m_error = kEvalErrorOperand;
+            return false;
+        }
+        return true;
+    }
+    ResolvedOperand ResolveOperand(const CxxEvalToken& t) override {
+        const auto* extra = dynamic_cast<const VariableExtra*>(t.extra.get());
+        if (t.kind != kVariable || !extra)
+            return {};
+        if (extra->slot == 3)
+            return {&ReadD, &values[3], nullptr};
+        return {nullptr, nullptr, &values[extra->slot]};
+    }
+
+private:
+    static bool ReadD(CxxEval&, const void* source, double& value) {
+        value = *static_cast<const double*>(source);
+        return !IsMissing(value);
+    }
+};
+
+// The register program against the token walk: slots and a reader for operands, constant
+// parts, products and quotients of a slot and a constant inside sums, and a nesting deeper
+// than the program's stack (which keeps to the steps). Value marks and the edges of the range
+// among the operands; value, error and what a failure leaves must agree bit for bit, and no
+// operand may go through the hook.
+TEST(CxxEvalTest, RegisterProgramComputesWhatTheTokenWalkComputes) {
+    std::u16string deep = u"a";
+    for (int i = 0; i < 40; ++i)
+        deep = (i % 2 ? u"b*(" : u"c-(") + deep + u")";
+    const std::u16string formulas[] = {
+        u"(a+b)*c-d/(1+a*a)",
+        u"a*1+b*2+c*3+d*4-a/5-b/0.25+c*1e300-d/1e-300",
+        u"a*b+c/(1+d)-a-c+b*d",
+        u"a^2 - b^3 + sqrt abs c - d^0.5",
+        u"sin a + cos b - tan c + sin(d/(1+abs d))",
+        u"exp a / log abs b + exp(-c^2) - log(d mod 1)",
+        u"(a > b AND c < d) OR (a >= c AND b <= d) + (a = b) - (c <> d)",
+        u"a mod b + int c - abs d + rand 1 + rand(2*3)",
+        u"-(-a) + +b - - c * d",
+        u"2*a - 3/b + 1e308*c + (1+2)*(d-4) - 2^0.5",
+        u"(2*3 + 1/3) * a - sqrt 2 + sin 30",
+        u"1/0 + a",
+        u"0^0 * d",
+        u"2^3^2 - a^2",
+        u"d",
+        u"7",
+        deep,
+    };
+    const double inf = HUGE_VAL;
+    const double values[] = {0.0,        -0.0,          1.0,         -1.0,          2.5,      -7.25,
+                             1e-300,     1e300,         -1e300,      DBL_MAX,       -DBL_MAX, 0x1p511,
+                             -0x1p511,   0x1p1022,      -0x1p1022,   0x1.ffffp1021, 0x1p1023, inf,
+                             -inf,       std::nan(""),  3e153,       90.0,          1e-320,   0x1.8p515,
+                             0x1.8p1022, kMissingValue, kFailedValue};
+    const std::size_t n = sizeof values / sizeof values[0];
+    for (const bool radians : {true, false}) {
+        for (const std::u16string& text : formulas) {
+            SCOPED_TRACE(Utf16ToUtf8(text) + (radians ? " radians" : " degrees"));
+            ResolvedVariableEval registers, walk;
+            for (ResolvedVariableEval* e : {&registers, &walk}) {
+                e->SetRadians(radians);
+                e->SetText(text);
+                ASSERT_TRUE(e->ParseText());
+            }
+            std::uint32_t pick = 777;
+            for (int round = 0; round < 600; ++round) {
+                for (int k = 0; k < 4; ++k) {
+                    pick = pick * 1103515245u + 12345u;
+                    // Ordinary values most of the time, so that formulas also get far.
+                    const std::size_t at = (pick >> 8) % (2 * n);
+                    registers.values[k] = walk.values[k] =
+                        at < n ? values[at] : 0.5 + static_cast<double>(at);
+                }
+                double a = 0, b = 0;
+                CxxSRand(static_cast<unsigned>(round));
+                const bool okA = registers.Evaluate(a);
+                CxxSRand(static_cast<unsigned>(round));
+                const bool okB = walk.EvaluateByTokens(b);
+                ASSERT_EQ(okA, okB) << round;
+                ASSERT_EQ(registers.GetError(), walk.GetError()) << round;
+                if (!(std::isnan(a) && std::isnan(b)))
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << round << ": " << a << " vs " << b;
+            }
+            EXPECT_EQ(registers.otherCalls, 0);
         }
     }
 }

@@ -112,6 +112,54 @@ TEST_F(CjeEvalTest, TheReferenceWordsSurviveAReloadOfTheCoreWords) {
     EXPECT_EQ(areaWords, 1);
 }
 
+// A formula channel's value at an item, computed by the compiled program: channels read in
+// place, a constant and a change through their readers, constant parts computed once, terms
+// of a sum taken in one step. Each case sets the channels' live values and expects the value
+// the same double operations give here, or the mark of the error: a missing operand gives the
+// missing mark, a domain error or an overflow the failed mark. The cases run in a row on one
+// formula object each, after a first item with other values, so that nothing of the earlier
+// item shows through.
+TEST_F(CjeEvalTest, AFormulaChannelComputesEachItemFromItsLiveValues) {
+    const double m = kMissingValue, f = kFailedValue;
+    struct Case {
+        const char16_t* text;
+        double a, b; // live values of A and B; K is 2 and A's reference value 4
+        double value;
+    };
+    const Case cases[] = {
+        {u"(A+B)*K - A/(1+B*B)", 6, 3, (6.0 + 3.0) * 2.0 - 6.0 / (1.0 + 3.0 * 3.0)},
+        {u"(A+B)*K - A/(1+B*B)", -0.5, 0.1, (-0.5 + 0.1) * 2.0 - -0.5 / (1.0 + 0.1 * 0.1)},
+        {u"A*1+B*2+A*3-B/4+K*5", 6, 3, 6.0 * 1 + 3.0 * 2 + 6.0 * 3 - 3.0 / 4 + 2.0 * 5},
+        {u"2*3 + A/7", 6, 3, 2.0 * 3 + 6.0 / 7},
+        {u"-A^2 + #A", 6, 3, -(6.0 * 6.0) + (6.0 - 4.0)},
+        {u"A > B AND B < K", 6, 1, 1.0},
+        {u"A > B AND B < K", 6, 3, 0.0},
+        {u"A", 0.25, 3, 0.25},
+        // Errors, each where the walk meets it first.
+        {u"A/(B-3)", 6, 3, f},
+        {u"sqrt(B - A)", 6, 3, f},
+        {u"1e300*A*1e300", 6, 3, f},
+        {u"A*1e-300 + B*1e300", 6, 1e10, f},
+        {u"1/0 + A", m, 3, f},
+        {u"A + 1/B", m, 0, m},
+        {u"A*2 + B", 6, m, m},
+        {u"A*2 + B", 6, f, m},
+        {u"K - B*K", 6, m, m},
+        {u"A", f, 3, m},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8Of(CxxTString(c.text)) + " A=" + std::to_string(c.a) + " B=" + std::to_string(c.b));
+        CjeFormula* formula = FormulaFor(Variable(u"out", u"O"), c.text);
+        a->SetLiveAndReference(1.0, 4.0);
+        b->SetLive(1.0);
+        formula->ValueAt(0);
+        a->SetLiveAndReference(c.a, 4.0);
+        b->SetLive(c.b);
+        EXPECT_EQ(formula->ValueAt(1), c.value);
+        EXPECT_EQ(formula->GetEvaluator()->GetValue(), c.value);
+    }
+}
+
 TEST_F(CjeEvalTest, MissingValuesAndGoneObjectsFailTheFormula) {
     CjeEval eval = Parsed(u"A + 1");
     for (double missing : {kMissingValue, kFailedValue}) {
