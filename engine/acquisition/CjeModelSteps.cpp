@@ -368,6 +368,19 @@ bool CjeModelSteps::CompileFormula(CjeEval& eval, Formula& formula) {
         const bool follows = static_cast<std::int32_t>(m_ops.size()) > formula.firstOp;
         const std::int32_t previous = follows ? m_ops.back().target : -1;
         op.fromLast = (op.a == previous ? 1 : 0) | (op.b == previous ? 2 : 0);
+        switch (op.kind) {
+        case kEvalAdd:
+        case kEvalSubtract:
+        case kEvalMultiply:
+        case kEvalDivide:
+        case kEvalNegate:
+        case kEvalSquare:
+            op.code = op.kind * 4 + op.fromLast;
+            break;
+        default:
+            op.code = -1;
+            break;
+        }
         source[static_cast<std::size_t>(entry)] = target;
         ready[static_cast<std::size_t>(entry)] = true;
         m_ops.push_back(op);
@@ -377,6 +390,7 @@ bool CjeModelSteps::CompileFormula(CjeEval& eval, Formula& formula) {
     formula.endOp = static_cast<std::int32_t>(m_ops.size());
     formula.endCheck = static_cast<std::int32_t>(m_checks.size());
     formula.result = source[static_cast<std::size_t>(root)];
+    formula.resultIsLast = formula.endOp > formula.firstOp && m_ops.back().target == base + root;
     formula.walkResult =
         tokens[static_cast<std::size_t>(root)].kind == kEvalNumber ? formula.result : base + root;
     formula.firstWalk = static_cast<std::int32_t>(m_ops.size());
@@ -457,6 +471,27 @@ double CjeModelSteps::Walk(const Formula& formula) {
     return failed ? kFailedValue : r[formula.result];
 }
 
+namespace {
+
+// A rate variable's step by a value, both with values: the sum, or the failure the item
+// loop meets past the range's end.
+[[gnu::noinline]] double RateStepAtTheEdge(double live, double value) {
+    return VariableValue(true, false, 1, live, value);
+}
+
+// The step program's own codes beside the arithmetic's (kind * 4 + operands at hand).
+enum StepCode : std::int32_t {
+    kStepGeneric = 40, // + operands at hand: any other operation, the evaluator's way
+    kStepColumn = 44,  // a member that depends on nothing but the item takes its value
+    kStepPlain = 45,   // a formula variable takes the value of the operation just before
+    kStepPlainRegister = 46,
+    kStepRate = 47, // a rate variable adds it to its value
+    kStepRateRegister = 48,
+    kStepRowEnd = 49, // the step is done: the next row
+};
+
+} // namespace
+
 void CjeModelSteps::Run(int first, int end) {
     const int count = end - first;
     if (count <= 0)
@@ -467,20 +502,11 @@ void CjeModelSteps::Run(int first, int end) {
         r[member.slot] = member.channel->GetLiveValue();
     for (CjeSOB* constant : m_constants)
         r[SlotOf(constant)] = constant->GetConstantValue();
-    // How many slots hold no value: while none does, no formula looks for one.
-    std::vector<std::uint8_t>& missing = m_missing;
-    missing.assign(m_registers.size(), 0);
-    int missingSlots = 0;
-    for (std::size_t slot = 1; slot < m_slotObjects.size(); ++slot)
-        if (m_slotObjects[slot] && IsMissing(r[slot])) {
-            missing[slot] = 1;
-            ++missingSlots;
-        }
     // The time, the item number and a stepped variable depend on nothing but the item: they
     // store their block first, and the formulas that read them take their values as the
     // loop reaches them in the list.
     const CjeReadingsBlock noReadings;
-    bool columnMissing = false;
+    bool anyMissing = false;
     m_loop.clear();
     for (Member& member : m_members) {
         if (member.kind == MemberKind::Time || member.kind == MemberKind::Item)
@@ -503,22 +529,220 @@ void CjeModelSteps::Run(int first, int end) {
                 member.values[static_cast<std::size_t>(i - first)] = member.channel->GetValue(i);
         }
         for (const double v : member.values)
-            columnMissing = columnMissing || IsMissing(v);
+            anyMissing = anyMissing || IsMissing(v);
         m_loop.push_back(&member);
     }
+    // One program for the whole step: each formula's operations, then its variable taking
+    // the value, in the list's order.
+    m_program.clear();
+    m_columns.clear();
+    m_outs.clear();
+    // The value a variable just took is still at hand for the first operation of the next
+    // formula, as an operation's result is for the one after it.
+    std::int32_t taken = -1;
+    for (std::size_t e = 0; e < m_loop.size(); ++e) {
+        const Member& member = *m_loop[e];
+        const std::int32_t entry = static_cast<std::int32_t>(e);
+        m_columns.push_back(member.values.data());
+        m_outs.push_back(m_loop[e]->values.data());
+        if (member.formula < 0) {
+            m_program.push_back(StepOp{kStepColumn, 0, member.slot, entry, 0});
+            taken = -1;
+            continue;
+        }
+        const Formula& formula = m_formulas[static_cast<std::size_t>(member.formula)];
+        for (std::int32_t i = formula.firstOp; i < formula.endOp; ++i) {
+            Op op = m_ops[static_cast<std::size_t>(i)];
+            if (i == formula.firstOp && taken >= 0) {
+                op.fromLast = (op.a == taken ? 1 : 0) | (op.b == taken ? 2 : 0);
+                if (op.code >= 0)
+                    op.code = op.kind * 4 + op.fromLast;
+            }
+            const std::int32_t code = op.code >= 0 ? op.code : kStepGeneric + op.fromLast;
+            m_program.push_back(StepOp{code, op.kind, op.a, op.b, op.target, formula.radians});
+        }
+        taken = member.slot;
+        const std::int32_t code = formula.rate ? (formula.resultIsLast ? kStepRate : kStepRateRegister)
+                                               : (formula.resultIsLast ? kStepPlain : kStepPlainRegister);
+        m_program.push_back(StepOp{code, 0, member.slot, entry, formula.result});
+    }
+    m_program.push_back(StepOp{kStepRowEnd, 0, 0, 0, 0});
+    for (std::size_t slot = 1; slot < m_slotObjects.size(); ++slot)
+        anyMissing = anyMissing || (m_slotObjects[slot] && IsMissing(r[slot]));
+
+    // While no slot is without value, no formula looks for one: the first value a step
+    // leaves without one hands the rest of the block to the checked steps. The first item
+    // of a run starts each variable as the item loop does, also there.
+    int row = 0;
+    if (first == 0 && !anyMissing) {
+        RunChecked(first, 0, 0, 1);
+        row = 1;
+        for (std::size_t slot = 1; slot < m_slotObjects.size(); ++slot)
+            anyMissing = anyMissing || (m_slotObjects[slot] && IsMissing(r[slot]));
+    }
+    std::size_t from = 0;
+    // A model of the time and item channels alone has nothing to step; they stored theirs.
+    if (m_loop.empty())
+        row = count;
+    if (!anyMissing && row < count) {
+        from = RunFast(row, count);
+        row = static_cast<int>(from / m_loop.size());
+        from %= m_loop.size();
+    }
+    if (row < count)
+        RunChecked(first, row, from, count);
+    for (Member& member : m_members) {
+        if (member.variable)
+            member.variable->StoreSteppedBlock(first, end, member.values.data());
+        if (member.formula >= 0)
+            m_formulas[static_cast<std::size_t>(member.formula)].eval->m_item = end - 1;
+    }
+}
+
+// Each operation goes straight on to the next one's code: a jump from every operation
+// rather than one shared switch, which the processor follows far better through a step.
+#define UPEX_NEXT() goto* labels[(++op)->code]
+
+// The common operations straight, with one look at the result: an operation whose result
+// lies below a quarter of the range met none of the evaluator's checks and has its value
+// (a NaN or anything larger is computed again the evaluator's way).
+#define UPEX_STEP_OP(NAME, KIND, EXPRESSION)                                                                 \
+    NAME##0 : a = r[op->a];                                                                                  \
+    b = r[op->b];                                                                                            \
+    goto NAME##_done;                                                                                        \
+    NAME##1 : a = v;                                                                                         \
+    b = r[op->b];                                                                                            \
+    goto NAME##_done;                                                                                        \
+    NAME##2 : a = r[op->a];                                                                                  \
+    b = v;                                                                                                   \
+    goto NAME##_done;                                                                                        \
+    NAME##3 : a = v;                                                                                         \
+    b = v;                                                                                                   \
+    NAME##_done : v = EXPRESSION;                                                                            \
+    if (!(std::fabs(v) < kQuarterRange)) {                                                                   \
+        bool edge = false;                                                                                   \
+        v = Apply(KIND, a, b, true, edge);                                                                   \
+        failed = failed || edge;                                                                             \
+    }                                                                                                        \
+    r[op->target] = v;                                                                                       \
+    UPEX_NEXT();
+
+std::size_t CjeModelSteps::RunFast(int row, int count) {
+    // By code: kind * 4 + operands at hand for the common arithmetic (add, subtract,
+    // multiply, divide, negate, square), then the step program's own codes.
+    static void* const labels[] = {
+        &&add0,      &&add1,      &&add2,      &&add3,      &&subtract0,     &&subtract1, &&subtract2,
+        &&subtract3, &&multiply0, &&multiply1, &&multiply2, &&multiply3,     &&divide0,   &&divide1,
+        &&divide2,   &&divide3,   &&bad,       &&bad,       &&bad,           &&bad,       &&bad,
+        &&bad,       &&bad,       &&bad,       &&negate0,   &&negate1,       &&negate0,   &&negate1,
+        &&square0,   &&square1,   &&square2,   &&square3,   &&bad,           &&bad,       &&bad,
+        &&bad,       &&bad,       &&bad,       &&bad,       &&bad,           &&generic,   &&generic,
+        &&generic,   &&generic,   &&column,    &&plain,     &&plainRegister, &&rate,      &&rateRegister,
+        &&rowEnd,
+    };
+    static_assert(kEvalAdd == 0 && kEvalSubtract == 1 && kEvalMultiply == 2 && kEvalDivide == 3 &&
+                  kEvalNegate == 6 && kEvalSquare == 7);
+    static_assert(kStepGeneric == 40 && kStepRowEnd == 49);
+    double* const r = m_registers.data();
+    const StepOp* const begin = m_program.data();
+    const double* const* const columns = m_columns.data();
+    double* const* const outs = m_outs.data();
+    const std::size_t entries = m_loop.size();
+    if (row >= count)
+        return static_cast<std::size_t>(count) * entries;
+    double v = 0.0, a = 0.0, b = 0.0, value = 0.0;
+    bool failed = false;
+    const StepOp* op = begin;
+    goto* labels[op->code];
+
+    UPEX_STEP_OP(add, kEvalAdd, a + b)
+    UPEX_STEP_OP(subtract, kEvalSubtract, a - b)
+    UPEX_STEP_OP(multiply, kEvalMultiply, a * b)
+    UPEX_STEP_OP(divide, kEvalDivide, a / b)
+    UPEX_STEP_OP(square, kEvalSquare, a * a)
+negate0:
+    v = -r[op->a];
+    r[op->target] = v;
+    UPEX_NEXT();
+negate1:
+    v = -v;
+    r[op->target] = v;
+    UPEX_NEXT();
+generic:
+    a = op->code & 1 ? v : r[op->a];
+    b = op->code & 2 ? v : r[op->b];
+    {
+        bool failedHere = false;
+        v = Apply(op->kind, a, b, op->radians, failedHere);
+        failed = failed || failedHere;
+    }
+    r[op->target] = v;
+    UPEX_NEXT();
+column:
+    r[op->a] = columns[op->b][row];
+    UPEX_NEXT();
+plainRegister:
+    v = r[op->target];
+plain:
+    value = failed ? kFailedValue : v;
+    goto taken;
+rateRegister:
+    v = r[op->target];
+rate:
+    value = failed ? kFailedValue : v;
+    if (!IsMissing(value)) {
+        const double live = r[op->a];
+        const double sum = live + value;
+        value = std::fabs(sum) < kQuarterRange ? sum : RateStepAtTheEdge(live, value);
+    }
+taken:
+    v = value;
+    r[op->a] = value;
+    outs[op->b][row] = value;
+    failed = false;
+    if (IsMissing(value))
+        return static_cast<std::size_t>(row) * entries + static_cast<std::size_t>(op->b) + 1;
+    UPEX_NEXT();
+rowEnd:
+    if (++row == count)
+        return static_cast<std::size_t>(count) * entries;
+    v = 0.0;
+    op = begin;
+    goto* labels[op->code];
+bad:
+    // No program holds another code; were one to, the checked steps take the row again.
+    return static_cast<std::size_t>(row) * entries;
+}
+
+#undef UPEX_STEP_OP
+#undef UPEX_NEXT
+
+void CjeModelSteps::RunChecked(int first, int row, std::size_t from, int count) {
+    double* r = m_registers.data();
+    // How many slots hold no value: while none does, no formula looks for one.
+    std::vector<std::uint8_t>& missing = m_missing;
+    missing.assign(m_registers.size(), 0);
+    int missingSlots = 0;
+    for (std::size_t slot = 1; slot < m_slotObjects.size(); ++slot)
+        if (m_slotObjects[slot] && IsMissing(r[slot])) {
+            missing[slot] = 1;
+            ++missingSlots;
+        }
     // A column with a missing value has every formula look for one for the whole block.
-    if (columnMissing)
-        missingSlots += count + 1;
-    Member* const* const loop = m_loop.data();
-    const std::size_t steps = m_loop.size();
+    for (const Member* member : m_loop)
+        if (member->formula < 0)
+            for (const double v : member->values)
+                if (IsMissing(v))
+                    missingSlots += count + 1;
     const Formula* const formulas = m_formulas.data();
-    for (int i = first; i < end; ++i) {
-        const std::size_t row = static_cast<std::size_t>(i - first);
-        for (std::size_t m = 0; m < steps; ++m) {
-            Member& member = *loop[m];
+    for (; row < count; ++row, from = 0) {
+        const int i = first + row;
+        const std::size_t at = static_cast<std::size_t>(row);
+        for (std::size_t m = from; m < m_loop.size(); ++m) {
+            Member& member = *m_loop[m];
             const std::int32_t slot = member.slot;
             if (member.formula < 0) {
-                r[slot] = member.values[row];
+                r[slot] = member.values[at];
                 continue;
             }
             const Formula& formula = formulas[member.formula];
@@ -529,13 +753,7 @@ void CjeModelSteps::Run(int first, int end) {
             missingSlots += isMissing - missing[static_cast<std::size_t>(slot)];
             missing[static_cast<std::size_t>(slot)] = isMissing;
             r[slot] = stepped;
-            member.values[row] = stepped;
+            member.values[at] = stepped;
         }
-    }
-    for (Member& member : m_members) {
-        if (member.variable)
-            member.variable->StoreSteppedBlock(first, end, member.values.data());
-        if (member.formula >= 0)
-            m_formulas[static_cast<std::size_t>(member.formula)].eval->m_item = end - 1;
     }
 }

@@ -37,6 +37,9 @@ private:
         std::int32_t b = 0;
         // Bit 0 and 1: operand a or b is the operation just before's result.
         std::int32_t fromLast = 0;
+        // The common arithmetic by kind and operands at hand (kind * 4 + fromLast); -1 for
+        // the rest.
+        std::int32_t code = -1;
     };
     struct Formula {
         // The operations with the references read in place, for steps whose references all
@@ -46,6 +49,8 @@ private:
         std::int32_t firstWalk = 0, endWalk = 0;
         std::int32_t firstCheck = 0, endCheck = 0;
         std::int32_t result = 0, walkResult = 0;
+        // The last operation computes the root: its value is the formula's.
+        bool resultIsLast = false;
         bool radians = true;
         bool rate = false;
         bool fromInitial = false;
@@ -66,6 +71,12 @@ private:
     // The formula's value from the current slots; `check` looks for a missing reference.
     double Evaluate(const Formula& formula, bool check);
     double Walk(const Formula& formula);
+    // Steps member `from` on of the row and then every row after it up to `count`, each
+    // formula looking for references without value.
+    void RunChecked(int first, int row, std::size_t from, int count);
+    // Steps rows `row` to count - 1 while every slot holds a value: the row times the loop's
+    // entries plus the entry where the checked steps go on (all of them when none must).
+    std::size_t RunFast(int row, int count);
 
     std::vector<Member> m_members;
     std::vector<Formula> m_formulas;
@@ -82,4 +93,18 @@ private:
     std::vector<std::uint8_t> m_missing;
     // The members a step goes through: the formula variables, and the others a formula reads.
     std::vector<Member*> m_loop;
+    // The steps as one program, in the list's order: the operations of each formula and
+    // its variable taking the value, or a member's value from its column; by loop entry,
+    // the column a member reads and the values it leaves.
+    struct StepOp {
+        std::int32_t code = 0;
+        std::int32_t kind = 0;
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        std::int32_t target = 0;
+        bool radians = true;
+    };
+    std::vector<StepOp> m_program;
+    std::vector<const double*> m_columns;
+    std::vector<double*> m_outs;
 };

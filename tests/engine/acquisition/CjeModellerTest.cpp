@@ -406,6 +406,61 @@ protected:
     }
 };
 
+// Operations the text has no words for take the place of one of the same form.
+struct StepFormula {
+    const char16_t* text;
+    std::int32_t from = -1, to = -1;
+    bool degrees = false;
+};
+const StepFormula kStepFormulas[] = {
+    {u"A/(A-1)"},
+    {u"A^0.5"},
+    {u"(0-A)^A"},
+    {u"0^A"},
+    {u"A^2"},
+    {u"A^(0-1)"},
+    {u"sqrt(A)"},
+    {u"log(A)"},
+    {u"exp(A*30)"},
+    {u"exp(0-A*30)"},
+    {u"A mod 3"},
+    {u"A mod (A-2)"},
+    {u"tan(A*45)"},
+    {u"sin(A/10)", kEvalSin, kEvalAsin},
+    {u"cos(A/10)", kEvalCos, kEvalAcos},
+    {u"tan(A)", kEvalTan, kEvalAtan},
+    {u"abs(A)-int(A/2)"},
+    {u"sin(A)+cos(A)"},
+    {u"A>1"},
+    {u"A<1"},
+    {u"A>=1"},
+    {u"A<=1"},
+    {u"A=1"},
+    {u"A<>1"},
+    {u"A>0 AND A<5"},
+    {u"A<0 OR A>5"},
+    {u"-A"},
+    {u"-A", kEvalNegate, kEvalUnaryPlus},
+    {u"L^2", kEvalPower, kEvalSquare},
+    {u"L*1e300"},
+    {u"L/1e-300"},
+    {u"0-L*1e300"},
+    {u"L+1e308"},
+    {u"L-(0-1e308)"},
+    {u"L*A"},
+    {u"A*1e307+L"},
+    {u"1e308+A*1e307"},
+    {u"(0-1e308)+(0-A*1e307)"},
+    {u"(0-1e308)-A*1e307"},
+    {u"1e308-(0-A*1e307)"},
+    {u"tan(A*45)", -1, -1, true},
+    {u"sin(A*30)+cos(A*60)", -1, -1, true},
+    {u"sin(A/10)", kEvalSin, kEvalAsin, true},
+    {u"tan(A)", kEvalTan, kEvalAtan, true},
+    {u"S*0+1"},
+    {u"1e307"},
+};
+
 // The same bits, a NaN matching a NaN.
 bool SameBits(double a, double b) {
     return a == b ? std::signbit(a) == std::signbit(b) : std::isnan(a) && std::isnan(b);
@@ -506,61 +561,8 @@ TEST_F(CompiledSteps, EveryOperationStepsAsTheItemLoopStepsIt) {
     CjeSpan span = stepped->GetSpan();
     span.step = 1e308;
     stepped->SetSpan(span, false);
-    // Operations the text has no words for take the place of one of the same form.
-    struct Formula {
-        const char16_t* text;
-        std::int32_t from = -1, to = -1;
-        bool degrees = false;
-    };
-    const Formula formulas[] = {
-        {u"A/(A-1)"},
-        {u"A^0.5"},
-        {u"(0-A)^A"},
-        {u"0^A"},
-        {u"A^2"},
-        {u"A^(0-1)"},
-        {u"sqrt(A)"},
-        {u"log(A)"},
-        {u"exp(A*30)"},
-        {u"exp(0-A*30)"},
-        {u"A mod 3"},
-        {u"A mod (A-2)"},
-        {u"tan(A*45)"},
-        {u"sin(A/10)", kEvalSin, kEvalAsin},
-        {u"cos(A/10)", kEvalCos, kEvalAcos},
-        {u"tan(A)", kEvalTan, kEvalAtan},
-        {u"abs(A)-int(A/2)"},
-        {u"sin(A)+cos(A)"},
-        {u"A>1"},
-        {u"A<1"},
-        {u"A>=1"},
-        {u"A<=1"},
-        {u"A=1"},
-        {u"A<>1"},
-        {u"A>0 AND A<5"},
-        {u"A<0 OR A>5"},
-        {u"-A"},
-        {u"-A", kEvalNegate, kEvalUnaryPlus},
-        {u"L^2", kEvalPower, kEvalSquare},
-        {u"L*1e300"},
-        {u"L/1e-300"},
-        {u"0-L*1e300"},
-        {u"L+1e308"},
-        {u"L-(0-1e308)"},
-        {u"L*A"},
-        {u"A*1e307+L"},
-        {u"1e308+A*1e307"},
-        {u"(0-1e308)+(0-A*1e307)"},
-        {u"(0-1e308)-A*1e307"},
-        {u"1e308-(0-A*1e307)"},
-        {u"tan(A*45)", -1, -1, true},
-        {u"sin(A*30)+cos(A*60)", -1, -1, true},
-        {u"sin(A/10)", kEvalSin, kEvalAsin, true},
-        {u"tan(A)", kEvalTan, kEvalAtan, true},
-        {u"S*0+1"},
-    };
     int n = 0;
-    for (const Formula& formula : formulas)
+    for (const StepFormula& formula : kStepFormulas)
         for (const bool rate : {false, true}) {
             const std::u16string symbol = u"R" + std::u16string(1, static_cast<char16_t>(u'a' + n / 26)) +
                                           static_cast<char16_t>(u'a' + n % 26);
@@ -570,7 +572,7 @@ TEST_F(CompiledSteps, EveryOperationStepsAsTheItemLoopStepsIt) {
     RunToEnd();
     std::set<std::int32_t> kinds;
     for (std::size_t i = 2; i < pending.size(); ++i) {
-        const Formula& formula = formulas[(i - 2) / 2];
+        const StepFormula& formula = kStepFormulas[(i - 2) / 2];
         CjeEval* eval = static_cast<CjeFormula*>(pending[i].variable->GetDefinition())->GetEvaluator();
         if (formula.degrees)
             eval->SetRadians(false);
@@ -621,3 +623,50 @@ TEST_F(CompiledSteps, AFormulaReadingASteppedVariableWithoutValueHasNone) {
         ASSERT_EQ(y->GetValue(i), i < 2 ? 1.0 : kMissingValue) << i;
     }
 }
+
+namespace {
+
+// Each operation alone beside A (and L or S where it reads them), plain and in rate form:
+// while nothing in the model is without value the steps take their quick way, which must
+// give the item loop's bits as well, up to and past the step that leaves the range.
+class EachStepOperation : public CompiledSteps, public testing::WithParamInterface<StepFormula> {};
+
+} // namespace
+
+TEST_P(EachStepOperation, StepsAsTheItemLoopStepsIt) {
+    const StepFormula& formula = GetParam();
+    const std::u16string text = formula.text;
+    Define(u"A", u"1", true, -3.0);
+    if (text.find(u'L') != std::u16string::npos)
+        Define(u"L", u"L*L", true, 2.0);
+    if (text.find(u'S') != std::u16string::npos) {
+        auto* stepped = static_cast<CjeChannelVariable*>(doc.GetSys()->CreateSOB(10));
+        stepped->SetSymbol(u"S");
+        stepped->SetKind(21);
+        CjeSpan span = stepped->GetSpan();
+        span.step = 1e308;
+        stepped->SetSpan(span, false);
+    }
+    Define(u"R", formula.text, false, 0.5);
+    Define(u"Q", formula.text, true, 0.5);
+    RunToEnd();
+    for (std::size_t i = pending.size() - 2; i < pending.size(); ++i) {
+        CjeEval* eval = static_cast<CjeFormula*>(pending[i].variable->GetDefinition())->GetEvaluator();
+        eval->SetRadians(!formula.degrees);
+        for (CxxEvalToken& token : eval->EditTokens())
+            if (token.kind == formula.from)
+                token.kind = formula.to;
+    }
+    RunAgain(true);
+    EXPECT_EQ(Modeller().m_compiledBlocks, 1);
+    const std::vector<double> compiled = Values();
+    RunAgain(false);
+    const std::vector<double> looped = Values();
+    ASSERT_EQ(compiled.size(), looped.size());
+    for (std::size_t i = 0; i < compiled.size(); ++i)
+        ASSERT_TRUE(SameBits(compiled[i], looped[i]))
+            << "variable " << i / (kItems + 2) << " item " << i % (kItems + 2) << ": " << compiled[i]
+            << " against " << looped[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EachStepOperation, testing::ValuesIn(kStepFormulas));
