@@ -160,6 +160,13 @@ public:
     void Truncate(int count) override;
     void Compact() override;
     void DeleteFirst(int count) override;
+    // The item count up to which the channel's last sensed block left its stores grown,
+    // forgotten as it is asked: the document then sizes only the channels that did not.
+    int TakeSensedTo() {
+        const int to = m_sensedTo;
+        m_sensedTo = -1;
+        return to;
+    }
 
     // --- the channel's own slots ---
     virtual CxxTString& GetMonitorLabel(CxxTString& text);
@@ -462,6 +469,8 @@ protected:
     // BeginSample remembered.
     int m_storedVersion = 10;
     double m_sampleValue = kMissingValue;
+    // Set by a sensed block that grew every store of the channel up to its end itself.
+    int m_sensedTo = -1;
 
 private:
     // The running area of a recalculation, carried from one item to the next while the x

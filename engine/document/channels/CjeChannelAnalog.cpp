@@ -117,17 +117,14 @@ void CjeChannelAnalog::SenseSampleAlone(int item, const CjeReadings& readings) {
 }
 
 void CjeChannelAnalog::SenseBlock(int first, int end, const CjeReadingsBlock& readings) {
-    // One column for every channel of the block in turn: kept between blocks, as a
-    // recording takes one block per tick.
-    thread_local std::vector<double> column;
-    column.resize(static_cast<std::size_t>(std::max(end - first, 0)));
+    double* column = SensedColumn(first, end);
     for (int i = first; i < end; ++i) {
         double value = kMissingValue;
         if (!readings.ValueOf(i - first, m_input, value))
             value = kMissingValue;
-        column[static_cast<std::size_t>(i - first)] = value;
+        column[i - first] = value;
     }
-    StoreBlock(first, end, column.data());
+    StoreSensedColumn(first, end, column);
 }
 
 void CjeChannelAnalog::SensingItemSnapshot(int item, const CjeReadings& readings) {

@@ -173,6 +173,11 @@ void CjeChannelItem::SenseBlock(int first, int end, const CjeReadingsBlock&) {
     for (int i = first; i < end; ++i)
         values.push_back(GetValue(i));
     StoreBlock(first, end, values.data());
+    // The items' rows grow with the block, as the document's sizing would grow them.
+    if (m_itemData.items.Count() < end) {
+        m_itemData.SetItemCount(end);
+        m_sensedTo = end;
+    }
 }
 
 bool CjeChannelItem::FormatValueAs(CxxTString& text, double value, bool scaled,

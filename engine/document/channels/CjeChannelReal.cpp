@@ -108,6 +108,10 @@ void CjeChannelReal::Truncate(int count) {
     // room it made: that is one missing value appended, and the channel keeps its count and
     // order, which only a cut below the count changes.
     const std::size_t size = m_values.size();
+    // A recorded block's channels store their items themselves before the document sizes
+    // every channel: nothing is left to do for them.
+    if (count >= GetItemCount() && static_cast<std::size_t>(count) == size)
+        return;
     if (count >= GetItemCount() && static_cast<std::size_t>(count) == size + 1 &&
         size < m_values.capacity()) {
         m_values.push_back(CjeChDataReal::Missing());
@@ -190,6 +194,28 @@ void CjeChannelReal::RecalculateBlock(int first, int end) {
     for (int i = first; i < end; ++i)
         values.push_back(GetValue(i));
     StoreBlock(first, end, values.data());
+}
+
+double* CjeChannelReal::SensedColumn(int first, int end) {
+    const std::size_t count = static_cast<std::size_t>(std::max(end - first, 0));
+    if (first >= 0 && count > 0 && static_cast<std::size_t>(first) == m_values.size()) {
+        m_extremes.Invalidate(static_cast<std::size_t>(first));
+        return m_values.GrowForOverwrite(count);
+    }
+    thread_local std::vector<double> column;
+    column.resize(count);
+    return column.data();
+}
+
+void CjeChannelReal::StoreSensedColumn(int first, int end, const double* values) {
+    if (end <= first)
+        return;
+    // A block that overwrites items, or lies beyond the store's end, is stored in place.
+    if (values != m_values.data() + first && m_values.size() < static_cast<std::size_t>(end))
+        m_values.Resize(end, CjeChDataReal::Missing());
+    StoreBlock(first, end, values);
+    if (m_values.size() == static_cast<std::size_t>(end))
+        m_sensedTo = end;
 }
 
 void CjeChannelReal::StoreQuietValues(int first, int end, const double* values) {

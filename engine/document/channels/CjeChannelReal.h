@@ -68,6 +68,13 @@ protected:
     // The channel part and the values, shared by both ways of writing.
     void SerializeChannel(CxxArchive& ar, int& version);
     void StoreQuietValues(int first, int end, const double* values) override;
+    // Where a sensed block's values for items first to end - 1 are to be written: straight
+    // into the store when the block continues it (its room taken without a fill that the
+    // block would overwrite), else a column kept between blocks.
+    double* SensedColumn(int first, int end);
+    // Stores the block as StoreBlock does, the store grown to hold it first; values from
+    // SensedColumn.
+    void StoreSensedColumn(int first, int end, const double* values);
 
     CjeChDataReal m_values;
     CjeChDataReal m_replay;

@@ -197,23 +197,18 @@ bool CjeChannelTime::PrepareSenseBlock(int, int) {
 void CjeChannelTime::SenseBlock(int first, int end, const CjeReadingsBlock&) {
     if (end <= first)
         return;
-    thread_local std::vector<double> values;
-    values.resize(static_cast<std::size_t>(end - first));
     // What SensingItemTimed and AddItem do for each item, the time base first.
-    for (int i = first; i < end; ++i) {
-        const std::int64_t tick = static_cast<std::int64_t>(i) * m_timeBase.m_period;
-        if (tick > INT32_MAX || tick <= INT32_MIN) {
-            m_liveTick = INT32_MIN;
-            m_liveTime = kMissingValue;
-            values[static_cast<std::size_t>(i - first)] = kMissingValue;
-        } else {
-            m_liveTick = static_cast<std::int32_t>(tick);
-            m_liveTime = static_cast<double>(tick);
-            values[static_cast<std::size_t>(i - first)] = ToAxisUnit(m_liveTime);
-        }
-        m_timeBase.SetAt(i, m_liveTick, m_liveTime);
-    }
-    StoreBlock(first, end, values.data());
+    m_timeBase.SetGridItems(first, end);
+    m_liveTick = m_timeBase.m_ticks.Get(end - 1);
+    m_liveTime = m_timeBase.m_times.Get(end - 1);
+    double* values = SensedColumn(first, end);
+    const std::int32_t* ticks = m_timeBase.m_ticks.data() + first;
+    for (int i = 0; i < end - first; ++i)
+        values[i] = ticks[i] == INT32_MIN ? kMissingValue : ToAxisUnit(static_cast<double>(ticks[i]));
+    StoreSensedColumn(first, end, values);
+    // Grown up to the block's end only when the time base is too.
+    if (m_timeBase.Count() != end || m_timeBase.m_times.size() != static_cast<std::size_t>(end))
+        m_sensedTo = -1;
 }
 
 void CjeChannelTime::SensingItemSnapshot(int, const CjeReadings&) {

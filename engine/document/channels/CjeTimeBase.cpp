@@ -75,6 +75,45 @@ void CjeTimeBase::SetMissing(int item) {
     m_explicit = true;
 }
 
+void CjeTimeBase::SetGridItems(int first, int end) {
+    if (first < 0 || end <= first)
+        return;
+    const auto count = static_cast<std::size_t>(end - first);
+    const bool appended =
+        m_ticks.size() == static_cast<std::size_t>(first) && m_times.size() == m_ticks.size();
+    std::int32_t* ticks = nullptr;
+    double* times = nullptr;
+    if (appended) {
+        ticks = m_ticks.GrowForOverwrite(count);
+        times = m_times.GrowForOverwrite(count);
+    } else {
+        if (Count() < end || static_cast<int>(m_times.size()) < end)
+            Resize(std::max({end, Count(), static_cast<int>(m_times.size())}));
+        ticks = m_ticks.data() + first;
+        times = m_times.data() + first;
+    }
+    for (int i = first; i < end; ++i) {
+        // A grid point beyond the tick range has no tick: it is missing rather than wrapped.
+        const std::int64_t tick = static_cast<std::int64_t>(i) * m_period;
+        const bool missing = tick > INT32_MAX || tick <= INT32_MIN;
+        ticks[i - first] = missing ? kMissingTick : static_cast<std::int32_t>(tick);
+        times[i - first] = missing ? CjeChDataReal::Missing() : static_cast<double>(tick);
+    }
+    if (appended && !m_explicit && m_tickMode) {
+        // What growing the stores (Resize) does before the items are set: the grid is written
+        // on from where it is known; the block's ticks are its points already.
+        const int from = m_gridPeriod == m_period ? std::min(m_gridCount, first) : 0;
+        if (from < first) {
+            FillRegularFrom(from);
+        } else {
+            m_gridCount = end;
+            m_gridPeriod = m_period;
+        }
+    } else {
+        Touched(first);
+    }
+}
+
 void CjeTimeBase::FillRegular() {
     FillRegularFrom(0);
 }

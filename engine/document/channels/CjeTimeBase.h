@@ -23,6 +23,10 @@ public:
     void SetAt(int item, std::int32_t tick, double time);
     void SetMissing(int item);
     void FillRegular();
+    // Items first to end - 1 set as a recording sets them (SetAt), each at its place on the
+    // grid of the period: appended when they continue the stores, with nothing written
+    // first for them to overwrite, else set in place in stores grown to hold them.
+    void SetGridItems(int first, int end);
     void ClearTicks();
     // True when the unit, the period or the explicit flag changed.
     bool SetBase(std::int32_t unit, std::int32_t period, bool isExplicit);

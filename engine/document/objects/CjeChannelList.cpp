@@ -113,6 +113,14 @@ void CjeChannelList::TruncateAll(int count) {
         static_cast<CjeChannel*>(object)->Truncate(count);
 }
 
+void CjeChannelList::SizeAfterSensedBlock(int count, bool grow) {
+    for (CjeSOB* object : *this) {
+        auto* channel = static_cast<CjeChannel*>(object);
+        if (channel->TakeSensedTo() != count && grow)
+            channel->Truncate(count);
+    }
+}
+
 void CjeChannelList::PrepareJoinLines(CjeChannel* xChannel1, CjeChannel* xChannel2, bool smooth) {
     for (CjeChannel* c : Channels(*this))
         c->PrepareJoinLines(xChannel1, xChannel2, smooth);

@@ -83,6 +83,10 @@ public:
     void ReserveAll(int count);
     void DeleteItemAll(int item);
     void TruncateAll(int count);
+    // After a recorded block: with grow, every channel is sized to `count` items as
+    // TruncateAll does, except the ones whose block left them so; without, only what the
+    // channels took is forgotten.
+    void SizeAfterSensedBlock(int count, bool grow);
 
     // --- flags ---
     // toSecond: the displayed flags take the user's shown flags; otherwise the other way.

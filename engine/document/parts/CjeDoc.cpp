@@ -260,6 +260,10 @@ bool CjeDoc::HasData() const {
 // --- items and capacity ---
 
 bool CjeDoc::SetItemCount(int n) {
+    return SizeItems(n, false);
+}
+
+bool CjeDoc::SizeItems(int n, bool afterSensedBlock) {
     if (n < 0)
         return false;
     // Room grows by half at least, so that a recording moves its items a number of times
@@ -269,7 +273,10 @@ bool CjeDoc::SetItemCount(int n) {
     try {
         for (CjeLoggerPart* logger : Loggers())
             logger->ItemCountSet(n);
-        m_sys->GetChannels().TruncateAll(n);
+        if (afterSensedBlock)
+            m_sys->GetChannels().SizeAfterSensedBlock(n, true);
+        else
+            m_sys->GetChannels().TruncateAll(n);
     } catch (...) {
         return false;
     }
@@ -431,22 +438,40 @@ bool CjeDoc::RecordSensedItems(int first, const CjeReadingsBlock& readings) {
         UpdateAllViews(
             CjeHintNote{CjeHint::ItemOverwrite, this, CjeHintItem{std::min(end, m_itemCount) - 1, first}});
     CjeSOBList& evaluation = m_sys->GetEvaluation();
-    // Taken once per block, kept between blocks: a recording asks for it every tick.
-    thread_local std::vector<CjeSOB*> objects;
-    objects.assign(evaluation.begin(), evaluation.end());
-    const bool whole = std::all_of(objects.begin(), objects.end(),
-                                   [&](CjeSOB* o) { return o->PrepareSenseBlock(first, end); });
+    // The members as one block kept by the list between changes: a recording asks for them
+    // every tick.
+    const CjeSOBMembers::View objects(evaluation.GetMembers());
+    bool whole = true;
+    for (std::size_t k = 0; k < objects.size() && whole; ++k)
+        whole = objects[k]->PrepareSenseBlock(first, end);
     int recorded = first;
     bool ok = true;
     if (whole) {
-        ok = EnsureItemCount(end);
+        // The objects store the block themselves, appending it to their stores; only then
+        // does the document size every channel, which leaves the ones that took the block
+        // as they are and grows the others. The room comes first, as the item channel
+        // takes in only what its room holds.
+        ok = m_capacity >= end + 1 || Reserve(end + 1, std::max(100, m_capacity / 2));
         if (ok) {
             try {
-                for (int i = first; i < end; ++i)
+                for (std::size_t k = 0; k < objects.size(); ++k)
+                    objects[k]->SenseBlock(first, end, readings);
+            } catch (...) {
+                ok = false;
+            }
+            // Sized whether or not the block went in whole, so no channel is left shorter.
+            const bool grow = m_itemCount < end;
+            if (grow)
+                ok = SizeItems(end, true) && ok;
+            // What the channels took is forgotten whatever happened: no later sizing may
+            // mistake it for its own block.
+            if (!grow || !ok)
+                m_sys->GetChannels().SizeAfterSensedBlock(end, false);
+            try {
+                for (int i = first; i < end && ok; ++i)
                     m_activeLogger->GetDatum(i);
-                for (CjeSOB* o : objects)
-                    o->SenseBlock(first, end, readings);
-                recorded = end;
+                if (ok)
+                    recorded = end;
             } catch (...) {
                 ok = false;
             }

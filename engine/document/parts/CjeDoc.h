@@ -337,6 +337,9 @@ public:
 private:
     // The recording's first item: its start date is now, and the parts then the views hear it.
     void BeginRecording();
+    // SetItemCount; after a sensed block, the channels that stored it up to n themselves
+    // are left as they are.
+    bool SizeItems(int n, bool afterSensedBlock);
 
     // The parts the runs name, in the order of their members below.
     enum class PartId : std::uint8_t {

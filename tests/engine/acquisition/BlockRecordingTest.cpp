@@ -9,6 +9,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
+#include "engine/document/channels/CjeChannelText.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
 #include "engine/document/objects/CjeReadings.h"
@@ -114,6 +115,8 @@ struct Recording {
             channel->SetSymbol(symbols[input]);
             inputs.push_back(channel);
         }
+        // A text channel takes no readings: the document's sizing alone grows it.
+        text = static_cast<CjeChannelText*>(sys.CreateSOB(11));
         if (formula) {
             variable = static_cast<CjeChannelVariable*>(sys.CreateSOB(10));
             variable->SetSymbol(u"V");
@@ -203,6 +206,7 @@ struct Recording {
     DocDouble seams{SensingCreators()};
     CjeDoc doc{seams.services, seams.dialogs};
     std::vector<CjeChannelAnalog*> inputs;
+    CjeChannelText* text = nullptr;
     CjeChannelVariable* variable = nullptr;
     std::vector<std::vector<bool>> changedAt;
 };
@@ -250,6 +254,7 @@ TEST(BlockRecording, ABlockLeavesTheDocumentAsItemByItemRecordingDid) {
         EXPECT_TRUE(blocks.doc.HasData());
         EXPECT_TRUE(blocks.doc.IsModified());
         EXPECT_EQ(blocks.host.lastPos, kItems - 1) << "the progress shows the last item";
+        EXPECT_EQ(blocks.text->GetTexts().size(), static_cast<std::size_t>(kItems));
 
         const std::vector<CjeChannelReal*> want = reference.Channels();
         const std::vector<CjeChannelReal*> got = blocks.Channels();
