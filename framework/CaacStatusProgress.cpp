@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 BOOL CaacStatusProgress::Create(CStatusBar* pBar, const std::u16string& label) {
     m_pStatusBar = pBar;
@@ -23,10 +24,7 @@ BOOL CaacStatusProgress::Create(CStatusBar* pBar, const std::u16string& label) {
     // The whole range: a recording's item count does not fit the short form's 16 bits.
     SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(m_low), m_high);
     SendMessage(PBM_SETSTEP, static_cast<WPARAM>(m_step));
-    SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_pos));
-    m_sentPos = m_pos;
-    m_sentLow = m_low;
-    m_sentHigh = m_high;
+    SendPos(m_pos);
     return TRUE;
 }
 
@@ -68,18 +66,31 @@ void CaacStatusProgress::UpdatePosition() {
         return;
     m_placement = r;
     MoveWindow(r, TRUE);
-    // A position held back as too small to show at the old width may show at the new one.
-    if (m_sentPos != m_pos) {
-        m_sentPos = m_pos;
-        SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_pos));
-    }
+    // A position held back as too small to show at the old width may show at the new one,
+    // and the positions that show alike are others.
+    SendPos(m_pos);
 }
 
-int CaacStatusProgress::ShownPixels(int pos) const {
+void CaacStatusProgress::SendPos(int pos) {
+    m_sentPos = pos;
+    m_sentLow = m_low;
+    m_sentHigh = m_high;
+    m_holdFrom = 1;
+    m_holdTo = 0;
     const long long width = m_placement.right - m_placement.left;
-    const long long span = static_cast<long long>(m_high) - m_low;
-    // Both differences carry the range's direction, so a bar from high to low fills alike.
-    return static_cast<int>((static_cast<long long>(pos) - m_low) * width / span);
+    const long long span = std::abs(static_cast<long long>(m_high) - m_low);
+    const long long offset = std::abs(static_cast<long long>(pos) - m_low);
+    if (width > 0 && span > 0 && offset > 0 && offset < span) {
+        // The offsets from the low end whose share of the span fills the same whole pixels
+        // of the width as this one, short of either end.
+        const long long pixels = offset * width / span;
+        const long long first = std::max(1LL, (pixels * span + width - 1) / width);
+        const long long last = std::min(span - 1, ((pixels + 1) * span + width - 1) / width - 1);
+        const bool up = m_high > m_low;
+        m_holdFrom = up ? m_low + first : m_low - last;
+        m_holdTo = up ? m_low + last : m_low - first;
+    }
+    SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos));
 }
 
 void CaacStatusProgress::SetPosClamped(int pos) {
@@ -92,14 +103,9 @@ void CaacStatusProgress::SetPosClamped(int pos) {
     // A recording moves the bar at every tick, a few thousand times for each pixel of a long
     // one: the control hears a position only when the bar would draw it otherwise than the
     // one it holds, and always its ends, so that a finished run shows a full bar.
-    const bool placed = m_placement.right > m_placement.left && m_high != m_low;
-    if (placed && m_sentLow == m_low && m_sentHigh == m_high && pos != m_low && pos != m_high &&
-        m_sentPos != m_low && m_sentPos != m_high && ShownPixels(pos) == ShownPixels(m_sentPos))
+    if (pos >= m_holdFrom && pos <= m_holdTo && m_sentLow == m_low && m_sentHigh == m_high)
         return;
-    m_sentPos = pos;
-    m_sentLow = m_low;
-    m_sentHigh = m_high;
-    SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos));
+    SendPos(pos);
 }
 
 void CaacStatusProgress::SetPosFromValue(double value, double low, double high) {

@@ -54,11 +54,14 @@ public:
 
 private:
     void PointAt(int x);
-    // The pixels of the bar's width that the position fills.
-    int ShownPixels(int pos) const;
+    // Tells the control the position, and works out the positions it would draw alike.
+    void SendPos(int pos);
 
-    // What the control was last told: the position and the range it was in.
+    // What the control was last told: the position and the range it was in, and the
+    // positions the bar draws as that one (none when it was at an end or not placed).
     int m_sentPos = 1;
     int m_sentLow = 0;
     int m_sentHigh = 100;
+    long long m_holdFrom = 1;
+    long long m_holdTo = 0;
 };

@@ -22,6 +22,7 @@
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -75,7 +76,12 @@ std::vector<CjeChannelAnalog*> AnalogChannels(CjeSys& sys) {
 }
 
 CjeChannelTime* TimeChannelOf(CjeDoc* doc) {
-    return doc && doc->GetSys() ? dynamic_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel()) : nullptr;
+    CjeChannel* channel = doc && doc->GetSys() ? doc->GetSys()->GetTimeChannel() : nullptr;
+    // Asked at every tick of a recording: the class itself is told by its type alone, the
+    // search through the hierarchy kept for anything else.
+    if (channel && typeid(*channel) == typeid(CjeChannelTime))
+        return static_cast<CjeChannelTime*>(channel);
+    return dynamic_cast<CjeChannelTime*>(channel);
 }
 
 bool InputIndexValid(const CjeInputs& inputs, int index) {

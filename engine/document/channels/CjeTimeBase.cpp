@@ -158,6 +158,19 @@ bool CjeTimeBase::SetBase(std::int32_t unit, std::int32_t period, bool isExplici
 }
 
 void CjeTimeBase::Resize(int count) {
+    // A recording grows a regular base by one item a tick, within the room the run made: its
+    // tick is the grid's next point, its time missing, as the refill below would leave them.
+    const int n = Count();
+    if (count == n + 1 && !m_explicit && m_tickMode && m_gridPeriod == m_period && m_gridCount == n &&
+        m_times.size() == m_ticks.size() && m_ticks.size() < m_ticks.capacity() &&
+        m_times.size() < m_times.capacity()) {
+        const std::int64_t tick = static_cast<std::int64_t>(n) * m_period;
+        m_ticks.push_back(tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick
+                                                                : static_cast<std::int32_t>(tick));
+        m_times.push_back(CjeChDataReal::Missing());
+        m_gridCount = count;
+        return;
+    }
     m_ticks.Resize(count, kMissingTick);
     m_times.Resize(count, CjeChDataReal::Missing());
     if (!m_explicit && m_tickMode) {

@@ -51,6 +51,46 @@ TEST(CjeTimeBase, ExplicitTimesStartMissingAndARegularGridFillsMultiplesOfThePer
     EXPECT_EQ(base.GetTime(5), 1250);
 }
 
+// A recording grows the base by an item a tick in the room it made, or sets a tick's items
+// at once: either way every item holds its grid point, missing past the tick range.
+TEST(CjeTimeBase, ItemsGrownOrSetInBlocksHoldTheirGridPoints) {
+    const std::int32_t period = 700000000; // item 4 lies past the tick range
+    const auto point = [&](int item) {
+        const long long tick = static_cast<long long>(item) * period;
+        return tick > INT_MAX ? kNone : static_cast<std::int32_t>(tick);
+    };
+    CjeTimeBase grown;
+    grown.SetBase(-1000, period, false);
+    grown.Reserve(8);
+    for (int n = 1; n <= 6; ++n)
+        grown.Resize(n);
+    CjeTimeBase blocks;
+    blocks.SetBase(-1000, period, false);
+    blocks.Reserve(8);
+    blocks.SetGridItems(0, 1);
+    blocks.SetGridItems(1, 4);
+    blocks.Resize(5);
+    blocks.SetGridItems(5, 6);
+    blocks.SetGridItems(2, 3); // an item set again in place
+    ASSERT_EQ(grown.Count(), 6);
+    ASSERT_EQ(blocks.Count(), 6);
+    for (int item = 0; item < 6; ++item) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(grown.m_ticks[static_cast<std::size_t>(item)], point(item));
+        EXPECT_EQ(blocks.m_ticks[static_cast<std::size_t>(item)], point(item));
+        EXPECT_EQ(grown.m_times[static_cast<std::size_t>(item)], -999999.0);
+        // A set item keeps its time beside its tick; the one the sizing grew has none.
+        const double time = item == 4 || point(item) == kNone ? -999999.0 : static_cast<double>(point(item));
+        EXPECT_EQ(blocks.m_times[static_cast<std::size_t>(item)], time);
+    }
+    // Growing on goes on along the grid, whichever way the items came.
+    grown.Resize(7);
+    blocks.Resize(7);
+    EXPECT_EQ(grown.m_ticks[6], point(6));
+    EXPECT_EQ(blocks.m_ticks[6], point(6));
+    EXPECT_EQ(grown.m_ticks.capacity(), 8u) << "grown within the room made";
+}
+
 TEST(CjeTimeBase, DeletingAnItemLeavesTheGridAndCompactKeepsEverySecondItem) {
     CjeTimeBase base = Regular(4, 100);
     base.DeleteAt(1);
