@@ -560,6 +560,9 @@ public:
     void AddOnColumn(double key, double value) { m_column.Add(key, value); }
     KeyedColumn& Column() { return m_column; }
     int LastY() { return m_column.LastPixel(); }
+    // Whether each column is drawn as one stroke from its lowest to its highest row, so
+    // that only those rows and the last one count, not the order of the points between.
+    bool StrokesApart() const { return m_apart; }
     // Draws everything held, before something else is drawn over it.
     void Flush() {
         CloseColumn();
@@ -710,6 +713,35 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, COLORREF colour, int from, int
             out.Column().AddRun(strayed, toY.Key(ys[j - 1]), ys[j - 1]);
         return j;
     };
+    // Where a column is one stroke from its lowest to its highest row, a run of points from
+    // i on that stays on the column the pen stands on, inside the ranges, counts only by its
+    // first and last point and its extremes, which one pass over the values finds, however
+    // far the run reaches beyond the column's rows so far. Runs too short to repay the
+    // four ends are left to the steps above and below.
+    constexpr int kShortestRun = 8;
+    const bool runsWhole = out.StrokesApart();
+    const double xShownLo = std::min(xr.m_min, xr.m_max), xShownHi = std::max(xr.m_min, xr.m_max);
+    const double yShownLo = std::min(yr.m_min, yr.m_max), yShownHi = std::max(yr.m_min, yr.m_max);
+    auto alongRun = [&](int i, int count) {
+        double xa, xb;
+        ValuesOf(toX, columnKeys.a, columnKeys.b, xa, xb);
+        xa = std::max(xa, xShownLo);
+        xb = std::min(xb, xShownHi);
+        if (HoldsMissing(xa, xb) || HoldsMissing(yShownLo, yShownHi))
+            return i;
+        const double *xs = block.x, *ys = block.y;
+        double lo = kInfinity, hi = -kInfinity;
+        int j = i;
+        for (; j < count && xs[j] >= xa && xs[j] <= xb && ys[j] >= yShownLo && ys[j] <= yShownHi; ++j) {
+            lo = std::min(lo, ys[j]);
+            hi = std::max(hi, ys[j]);
+        }
+        if (j - i < kShortestRun)
+            return i;
+        for (double y : {ys[i], lo, hi, ys[j - 1]})
+            out.AddOnColumn(toY.Key(y), y);
+        return j;
+    };
     // Where the scales keep the extremes of their blocks, a whole block that stays on the
     // column the pen stands on, inside the ranges, is taken from its first and last point and
     // its extremes without reading it: with the pen down its segments are all drawn, and its
@@ -749,7 +781,9 @@ void RunLinesDense(CaaGraphDC* gdc, int penWidth, COLORREF colour, int from, int
         const bool inside = source.AllInRange(block, count, first, last);
         for (int i = 0; i < count; ++i) {
             if (inside && running) {
-                const int end = alongColumn(i, count);
+                int end = runsWhole ? alongRun(i, count) : i;
+                if (end == i)
+                    end = alongColumn(i, count);
                 if (end > i) {
                     const int k = end - 1;
                     lastItem = block.item[k];
