@@ -120,7 +120,6 @@ Tenths RecordOnce(int items, int blockItems) {
     senser.BeginRecording(0);
     const int tenth = std::max(1, items / 10);
     Tenths t;
-    CjeReadings frame;
     CjeReadingsBlock block;
     const double start = upex_bench::WallSeconds();
     double mark = start;
@@ -133,13 +132,11 @@ Tenths RecordOnce(int items, int blockItems) {
         block.Clear();
         for (; item < end; ++item) {
             // The driver's read leaves the inputs' readings on the face; the logger takes
-            // them as the item's frame.
+            // them into the tick's block as the item's frame.
             for (int c = 0; c < kChannels; ++c)
                 face.m_inputs[static_cast<std::size_t>(c)].SetValueOnly(Reading(c, item));
-            frame.values.clear();
-            for (const CjeInput& input : face.m_inputs)
-                frame.values.push_back(input.GetValue());
-            block.Append(frame);
+            if (!CjeSenser::AppendFrame(face.m_inputs, block))
+                return {};
         }
         if (!senser.AppendSensingItems(block))
             return {};

@@ -722,6 +722,15 @@ bool CjeSenser::AppendSensingItem() {
     return AppendSensingItems(one);
 }
 
+bool CjeSenser::AppendFrame(const CjeInputs& inputs, CjeReadingsBlock& block) {
+    double* frame = block.AppendFrame(static_cast<int>(inputs.size()));
+    if (!frame)
+        return false;
+    for (const CjeInput& input : inputs)
+        *frame++ = input.GetValue();
+    return true;
+}
+
 bool CjeSenser::AppendSensingItems(const CjeReadingsBlock& frames) {
     if (!m_doc || !m_doc->GetSys())
         return false;
@@ -827,10 +836,10 @@ bool CjeSenser::PollTimed() {
                 m_doc->SetItemCount(m_itemsDone);
             }
         }
-        const CjeReadings& frame = ReadFace();
-        if (!m_pending.Fits(frame) && !FlushPending())
+        // Straight from the inputs into the block: one frame per item read.
+        if (!AppendFrame(face->m_inputs, m_pending) &&
+            (!FlushPending() || !AppendFrame(face->m_inputs, m_pending)))
             return false;
-        m_pending.Append(frame);
         const int done = m_itemsDone + m_pending.Count();
         if (noLimit) {
             if (done == ItemLimit()) {

@@ -74,6 +74,9 @@ public:
     bool BeginRecordingChecked();
     // One item from the face's current readings.
     bool AppendSensingItem();
+    // The inputs' readings as the block's next frame, written into it at once; false,
+    // appending nothing, when their number is not the block's width.
+    static bool AppendFrame(const CjeInputs& inputs, CjeReadingsBlock& block);
     // The frames as the run's next items, at once: the progress moved once, the document's
     // items recorded and the run's marks set. False when the document could not take them.
     bool AppendSensingItems(const CjeReadingsBlock& frames);

@@ -37,6 +37,17 @@ public:
         ++m_count;
         return true;
     }
+    // Room for one more frame of `width` readings, for the caller to write every one of them;
+    // null, appending nothing, for another width than the block's.
+    double* AppendFrame(int width) {
+        if (width < 0 || (m_count > 0 && width != m_width))
+            return nullptr;
+        m_width = width;
+        const std::size_t at = m_values.size();
+        m_values.resize(at + static_cast<std::size_t>(width));
+        ++m_count;
+        return m_values.data() + at;
+    }
     void Clear() {
         m_values.clear();
         m_count = 0;

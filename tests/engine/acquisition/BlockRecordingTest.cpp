@@ -9,6 +9,7 @@
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/document/channels/CjeChannelAnalog.h"
+#include "engine/driver/CjeInput.h"
 #include "engine/document/channels/CjeChannelText.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
@@ -302,6 +303,21 @@ TEST(BlockRecording, AFrameOfAnotherWidthStartsAnotherBlock) {
     CjeReadings frame;
     block.FrameAt(0, frame);
     EXPECT_EQ(frame.values, (std::vector<double>{1, 2, 3}));
+
+    // The logger writes the inputs' readings into the block directly, under the same rule.
+    CjeInputs inputs;
+    inputs.resize(3);
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        inputs[k].SetValueOnly(10.5 + static_cast<double>(k));
+    EXPECT_TRUE(CjeSenser::AppendFrame(inputs, block));
+    block.FrameAt(2, frame);
+    EXPECT_EQ(frame.values, (std::vector<double>{10.5, 11.5, 12.5}));
+    inputs.resize(4);
+    EXPECT_FALSE(CjeSenser::AppendFrame(inputs, block));
+    EXPECT_EQ(block.Count(), 3);
+    block.Clear();
+    EXPECT_TRUE(CjeSenser::AppendFrame(inputs, block)) << "a new block takes any width";
+    EXPECT_EQ(block.Width(), 4);
 }
 
 } // namespace
