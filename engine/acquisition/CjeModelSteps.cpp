@@ -509,8 +509,12 @@ void CjeModelSteps::Run(int first, int end) {
     bool anyMissing = false;
     m_loop.clear();
     for (Member& member : m_members) {
-        if (member.kind == MemberKind::Time || member.kind == MemberKind::Item)
+        if (member.kind == MemberKind::Time || member.kind == MemberKind::Item) {
             member.channel->SenseBlock(first, end, noReadings);
+            // The document made the room before the block: what the channel notes of the
+            // room it grew itself must not mislead a later sizing.
+            member.channel->TakeSensedTo();
+        }
         if (member.kind == MemberKind::Formula) {
             member.values.resize(static_cast<std::size_t>(count));
             m_loop.push_back(&member);
