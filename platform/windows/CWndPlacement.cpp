@@ -81,7 +81,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     }
     ReportPlacement(*r);
     if ((r = Record(h)) && !r->invalid.isEmpty())
-        SchedulePaint();
+        RequestPaint(*r, r->invalid);
     if (r && !r->IsChild() && !wasVisible)
         SendWindowRequests();
     return wasVisible;
