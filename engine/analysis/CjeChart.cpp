@@ -43,7 +43,10 @@ void CjeChartParam::Serialize(CxxArchive& ar) {
     scaleB.Serialize(ar);
     itemScale.Serialize(ar);
     ar.Exchange(title);
-    ar.Exchange(format, optionA, labels, scales, grid);
+    std::int32_t stored = StoredChartFormat(format);
+    ar.Exchange(stored);
+    format = ChartFormatOfStored(stored);
+    ar.Exchange(optionA, labels, scales, grid);
     if (ar.IsStoring() || m_loadedVersion >= 2)
         ar.Exchange(vertical);
     else
@@ -67,7 +70,7 @@ void CjeChartParam::SetItemChannel(CjeChannel* channel) {
     TakeChannel(itemScale, channel);
 }
 
-bool CjeChartParam::SetChannels(CjeChannel* a, CjeChannel* b, CjeChannel* item, int newFormat) {
+bool CjeChartParam::SetChannels(CjeChannel* a, CjeChannel* b, CjeChannel* item, ChartFormat newFormat) {
     bool changed =
         a != GetChannelA() || b != GetChannelB() || item != GetItemChannel() || newFormat != format;
     SetChannelA(a);
@@ -125,15 +128,26 @@ bool CjeChartParam::AutoChoose(const CjeChannelVector& channels) {
     }
     bool twoChannels =
         r && s && IsShown(r) && IsShown(s) && !IsItemOrTime(s) && !CjeGraphParam::SameQuantity(r, s);
-    int newFormat;
-    if (format > 4 || format < 0)
-        newFormat = twoChannels ? 2 : 0;
-    else if (format == 1 || format == 4)
-        newFormat = 1;
-    else if (format == 3)
-        newFormat = 3;
-    else
-        newFormat = 0;
+    // The choice keeps whether the bars start at 0 and drops the second axis; a format the
+    // program does not know becomes the plain one, with the second axis when two channels
+    // of different quantities are shown.
+    ChartFormat newFormat;
+    switch (format) {
+    case ChartFormat::OneAxis:
+    case ChartFormat::TwoAxes:
+        newFormat = ChartFormat::OneAxis;
+        break;
+    case ChartFormat::OneAxisFromZero:
+    case ChartFormat::TwoAxesFromZero:
+        newFormat = ChartFormat::OneAxisFromZero;
+        break;
+    case ChartFormat::BothFromZero:
+        newFormat = ChartFormat::BothFromZero;
+        break;
+    default:
+        newFormat = twoChannels ? ChartFormat::TwoAxes : ChartFormat::OneAxis;
+        break;
+    }
     if (!channels.empty()) {
         if (!r)
             r = channels.front();
@@ -235,7 +249,7 @@ void CjeChart::Choose(bool defaults) {
     CjeChannel* a = m_params.GetChannelA();
     CjeChannel* b = m_params.GetChannelB();
     CjeChannel* item = m_params.GetItemChannel();
-    int format = m_params.format;
+    const ChartFormat format = m_params.format;
     CjeMinMaxReal items = m_params.itemScale.GetShownRange();
     if (defaults)
         m_params.ChooseDefaults(SystemChannels());

@@ -2,6 +2,7 @@
 // bars per item row, on copies of their scales, and the row the chart shows.
 #pragma once
 
+#include "engine/analysis/CjeChartFormat.h"
 #include "engine/analysis/CjeChartScale.h"
 #include "engine/analysis/CjeGraphParam.h"
 #include "engine/document/parts/CjeDocParts.h"
@@ -22,19 +23,18 @@ public:
     void SetChannelA(CjeChannel* channel);
     void SetChannelB(CjeChannel* channel);
     void SetItemChannel(CjeChannel* channel);
-    bool SetChannels(CjeChannel* a, CjeChannel* b, CjeChannel* item, int newFormat);
+    bool SetChannels(CjeChannel* a, CjeChannel* b, CjeChannel* item, ChartFormat newFormat);
     bool SetFirstChannel(CjeChannel* channel);
     bool AutoChoose(const CjeChannelVector& channels);
     bool ChooseDefaults(const CjeChannelVector& channels);
-    // Formats 2 and 4 show the second value channel.
-    bool ShowsSecond() const { return format == 2 || format == 4; }
+    bool ShowsSecond() const { return ShowsSecondChannel(format); }
 
     CjeChannel* GetChannelA() const { return scaleA.GetChannel(); }
     CjeChannel* GetChannelB() const { return scaleB.GetChannel(); }
     CjeChannel* GetItemChannel() const { return itemScale.GetChannel(); }
 
     CxxTString title;
-    std::int32_t format = 1;
+    ChartFormat format = ChartFormat::OneAxisFromZero;
     bool optionA = true;
     bool labels = true;
     bool scales = true;

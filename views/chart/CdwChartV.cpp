@@ -209,8 +209,8 @@ void CdwChartAxis::DrawLabels(CdwDC& dc) const {
 }
 
 double CdwChartAxis::Origin() const {
-    const int format = m_params ? m_params->format : 0;
-    const bool fromZero = m_side == kItem ? format == 3 : (format == 1 || format == 3 || format == 4);
+    const ChartFormat format = m_params ? m_params->format : ChartFormat::OneAxis;
+    const bool fromZero = m_side == kItem ? ItemsFromZero(format) : ValuesFromZero(format);
     const double lo = std::min(ShownMin(), ShownMax()), hi = std::max(ShownMin(), ShownMax());
     return std::clamp(fromZero ? 0.0 : ShownMin(), lo, hi);
 }
@@ -229,14 +229,13 @@ int CdwChartAxis::HitTest(int x, int y, double& value) const {
 CdwChartV::CdwChartV() = default;
 CdwChartV::~CdwChartV() = default;
 
-int CdwChartV::Format() const {
+ChartFormat CdwChartV::Format() const {
     const CjeChartParam* params = GetParams();
-    return params ? params->format : 0;
+    return params ? params->format : ChartFormat::OneAxis;
 }
 
 bool CdwChartV::ShowsRight() const {
-    const int format = Format();
-    return format == 2 || format == 4;
+    return ShowsSecondChannel(Format());
 }
 
 void CdwChartV::BindAxes() {
@@ -280,8 +279,7 @@ bool CdwChartV::LayoutWith(CDC* dc, const RECT& rect, bool force) {
     m_left.Layout(m_dc, m_leftColumn, m_plot.bottom, m_plot.top, m_plot.left, m_tick);
     m_right.Layout(m_dc, m_rightColumn, m_plot.bottom, m_plot.top, m_plot.right, m_tick);
     m_item.Layout(m_dc, m_bottom, m_plot.left, m_plot.right, m_plot.bottom, m_tick);
-    const int format = Format();
-    if (format == 1 || format == 3 || format == 4)
+    if (ValuesFromZero(Format()))
         m_item.Shift(m_left.ValueToPixel(0.0) - m_item.GetLine());
     if (previous)
         dc->SelectObject(previous);

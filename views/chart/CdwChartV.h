@@ -3,6 +3,7 @@
 // one on the right, a zone band, grid lines and the document's chart captions.
 #pragma once
 
+#include "engine/analysis/CjeChartFormat.h"
 #include "views/chart/CdwChart.h"
 
 #include <array>
@@ -119,7 +120,7 @@ public:
     // The pixel every bar rises from: the left axis's pixel of the value 0.
     int BaseLine() const;
     bool ShowsRight() const;
-    int Format() const;
+    ChartFormat Format() const;
 
 private:
     bool LayoutWith(CDC* dc, const RECT& rect, bool force);

@@ -146,7 +146,7 @@ TEST_F(ChartDoc, ChoosesValueChannelsAgainstTheItemRows) {
     EXPECT_EQ(p.GetChannelA(), a);
     EXPECT_EQ(p.GetChannelB(), b);
     EXPECT_EQ(p.GetItemChannel(), items);
-    EXPECT_EQ(p.format, 1);
+    EXPECT_EQ(p.format, ChartFormat::OneAxisFromZero);
 
     // Picking the B channel first swaps the two.
     Forget();
@@ -166,6 +166,39 @@ TEST_F(ChartDoc, ChoosesValueChannelsAgainstTheItemRows) {
     a->Delete();
     EXPECT_NE(p.GetChannelA(), gone);
     EXPECT_NE(p.GetChannelB(), gone);
+}
+
+// The channel choice keeps whether the bars start at 0 and drops the second axis; a stored
+// number no format names becomes the plain format, with the second axis only when two
+// channels of different quantities are shown.
+TEST_F(ChartDoc, TheChannelChoiceSettlesTheFormat) {
+    TestChannel* items = Channel(2, u"Item");
+    MakeItems(*items, 10);
+    Channel(5, u"A");
+    TestChannel* b = Channel(5, u"B");
+    struct Case {
+        std::int32_t stored;
+        ChartFormat withTwo;
+        ChartFormat withOne;
+    };
+    const Case cases[] = {
+        {0, ChartFormat::OneAxis, ChartFormat::OneAxis},
+        {1, ChartFormat::OneAxisFromZero, ChartFormat::OneAxisFromZero},
+        {2, ChartFormat::OneAxis, ChartFormat::OneAxis},
+        {3, ChartFormat::BothFromZero, ChartFormat::BothFromZero},
+        {4, ChartFormat::OneAxisFromZero, ChartFormat::OneAxisFromZero},
+        {5, ChartFormat::TwoAxes, ChartFormat::OneAxis},
+        {-1, ChartFormat::TwoAxes, ChartFormat::OneAxis},
+    };
+    for (const Case& c : cases) {
+        for (bool two : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "stored " << c.stored << (two ? ", two channels" : ", one"));
+            b->m_shown = two;
+            Chart().GetParams().format = ChartFormatOfStored(c.stored);
+            Chart().AutoChoose();
+            EXPECT_EQ(Chart().GetParams().format, two ? c.withTwo : c.withOne);
+        }
+    }
 }
 
 TEST_F(ChartDoc, OrientationGridAndRow) {
@@ -211,7 +244,7 @@ TEST(CjeChart, StoresVersionTwoAndReadsTheOldestLayoutWithItsTail) {
     CjeChart chart;
     chart.GetParams().SetItemChannel(&items);
     chart.GetParams().vertical = false;
-    chart.GetParams().format = 2;
+    chart.GetParams().format = ChartFormat::TwoAxes;
     chart.SetRow(3);
 
     VectorArchive out(true);
@@ -230,6 +263,21 @@ TEST(CjeChart, StoresVersionTwoAndReadsTheOldestLayoutWithItsTail) {
         ArchiveRegisterObject(again, static_cast<CjeChannel*>(&items));
         read.Serialize(again);
         EXPECT_EQ(again.bytes, out.bytes);
+    }
+    // A format number no format names reads back as it stands and is stored back unchanged.
+    {
+        CjeChart odd;
+        odd.GetParams().format = ChartFormatOfStored(9);
+        VectorArchive oddOut(true);
+        odd.Serialize(oddOut);
+        VectorArchive in(oddOut.bytes);
+        CjeChart read;
+        read.Serialize(in);
+        EXPECT_EQ(in.pos, in.bytes.size());
+        EXPECT_EQ(StoredChartFormat(read.GetParams().format), 9);
+        VectorArchive again(true);
+        read.Serialize(again);
+        EXPECT_EQ(again.bytes, oddOut.bytes);
     }
 
     // The oldest layout: both versions 1, no orientation and no row in place; they follow

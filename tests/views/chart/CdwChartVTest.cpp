@@ -82,13 +82,20 @@ TEST_F(ChartVDrawing, OneItemBarSpansPositionZeroToThreeQuarters) {
 TEST_F(ChartVDrawing, ItemAxisStandsAtZeroInTheFormatsFromZero) {
     a->SetValue(3, -5);
     a->SetValue(4, 5);
-    for (int format : {0, 1, 2, 3, 4}) {
-        Params().format = format;
+    struct Case {
+        ChartFormat format;
+        bool fromZero;
+    };
+    for (const Case& c : {Case{ChartFormat::OneAxis, false}, Case{ChartFormat::OneAxisFromZero, true},
+                          Case{ChartFormat::TwoAxes, false}, Case{ChartFormat::BothFromZero, true},
+                          Case{ChartFormat::TwoAxesFromZero, true}}) {
+        const std::int32_t format = StoredChartFormat(c.format);
+        const bool fromZero = c.fromZero;
+        Params().format = c.format;
         SetValueRange(-5, 5);
         ASSERT_TRUE(view->EnsureLayout());
         const RECT& plot = V().PlotRect();
         const CdwChartAxis& item = V().ItemAxis();
-        const bool fromZero = format == 1 || format == 3 || format == 4;
         const int expected = fromZero ? V().LeftAxis().ValueToPixel(0) : plot.bottom;
         EXPECT_EQ(item.GetLine(), expected) << format;
         EXPECT_EQ(item.GetRect().bottom - item.GetRect().top, V().BottomBand().bottom - V().BottomBand().top)
@@ -101,7 +108,7 @@ TEST_F(ChartVDrawing, ItemAxisStandsAtZeroInTheFormatsFromZero) {
 }
 
 TEST_F(ChartVDrawing, BarsTakeTheCursorsTheTablesOrTheirChannelsColour) {
-    Params().format = 0;
+    Params().format = ChartFormat::OneAxis;
     SetItemRange(-0.25, 9.75);
     Rows().items.items[5].Set(CjeTableItem::kMarked, true);
     Rows().items.items[2].Set(CjeTableItem::kMarked, true);
@@ -119,7 +126,7 @@ TEST_F(ChartVDrawing, BarsTakeTheCursorsTheTablesOrTheirChannelsColour) {
 }
 
 TEST_F(ChartVDrawing, ZoneBandNarrowsToTheBandRangeOfTheValueScale) {
-    Params().format = 0;
+    Params().format = ChartFormat::OneAxis;
     Params().grid = false;
     SetValueRange(0, 20);
     engine().GetSys()->m_zoneActive = true;
@@ -189,7 +196,7 @@ TEST_F(ChartVDrawing, CaptionsDrawTheirFrameAndTextAndAreFoundNearTheirCentre) {
 }
 
 TEST_F(ChartVDrawing, HitTestNamesTheRegionsAndTheAxisZones) {
-    Params().format = 2;
+    Params().format = ChartFormat::TwoAxes;
     Reset();
     ASSERT_TRUE(view->EnsureLayout());
     const CdwChartAxis& left = V().LeftAxis();
@@ -215,7 +222,7 @@ TEST_F(ChartVDrawing, HitTestNamesTheRegionsAndTheAxisZones) {
         EXPECT_EQ(hit.axisAnswer, c.answer) << c.point.x << "," << c.point.y;
     }
     // Columns and the band outside the axes' rectangles keep their own regions.
-    Params().format = 0;
+    Params().format = ChartFormat::OneAxis;
     Reset();
     ASSERT_TRUE(view->EnsureLayout());
     CdwChartHit hit;
@@ -226,11 +233,11 @@ TEST_F(ChartVDrawing, HitTestNamesTheRegionsAndTheAxisZones) {
     EXPECT_EQ(hit.itemIndex, hit.itemPosition);
 }
 
-// With the item axis lifted to the value 0 (format 1, values below and above 0) the band under
+// With the item axis lifted to the value 0 (bars from 0, values below and above 0) the band under
 // the plot has no axis in it: a point there answers region 5 and no axis. The left column is
 // the left axis's own rectangle, so its points always answer the axis (region 6), never 3.
 TEST_F(ChartVDrawing, TheBandUnderALiftedItemAxisAnswersItsOwnRegion) {
-    Params().format = 1;
+    Params().format = ChartFormat::OneAxisFromZero;
     SetValueRange(-5, 5);
     ASSERT_TRUE(view->EnsureLayout());
     const RECT& band = V().BottomBand();

@@ -52,7 +52,7 @@ protected:
 } // namespace
 
 TEST_F(ChartWindowScreenshot, VerticalWithBothAxesZoneGridCaptionsAndTheCursor) {
-    Params().format = 2;
+    Params().format = ChartFormat::TwoAxes;
     Params().SetChannelB(b);
     Params().scaleA.SetRange(CjeMinMaxReal(-10, 15));
     Params().itemScale.SetRange(CjeMinMaxReal(-0.25, 23.75));

@@ -157,7 +157,8 @@ TEST_F(CvChartTest, BarsOfTheCursorsItemsAreRepaintedWhenItMoves) {
 }
 
 TEST_F(CvChartTest, DraggingTheLeftAxisNumbersStretchesAboutTheOriginOfTheFormat) {
-    for (int format : {1, 0}) {
+    for (ChartFormat format : {ChartFormat::OneAxisFromZero, ChartFormat::OneAxis}) {
+        SCOPED_TRACE(StoredChartFormat(format));
         Params().format = format;
         Params().scaleA.SetRange(CjeMinMaxReal(-10, 30));
         Reset();
@@ -173,15 +174,15 @@ TEST_F(CvChartTest, DraggingTheLeftAxisNumbersStretchesAboutTheOriginOfTheFormat
         Release(POINT{x, y - 30});
         EXPECT_GE(Count(CjeHint::ChartPosition), 1);
         const CjeMinMaxReal& shown = Params().scaleA.GetShownRange();
-        const double origin = format == 1 ? 0.0 : -10.0;
+        const double origin = format == ChartFormat::OneAxisFromZero ? 0.0 : -10.0;
         // The origin keeps its place on the axis; the scale stretched away from it.
-        EXPECT_NEAR((origin - shown.min) / (shown.max - shown.min), (origin + 10) / 40.0, 1e-6) << format;
-        EXPECT_GT(shown.max - shown.min, 40.0) << format;
+        EXPECT_NEAR((origin - shown.min) / (shown.max - shown.min), (origin + 10) / 40.0, 1e-6);
+        EXPECT_GT(shown.max - shown.min, 40.0);
     }
 }
 
 TEST_F(CvChartTest, DraggingTheAxisTitleShiftsTheScale) {
-    Params().format = 0;
+    Params().format = ChartFormat::OneAxis;
     Params().scaleA.SetRange(CjeMinMaxReal(0, 40));
     Reset();
     ASSERT_TRUE(view->EnsureLayout());
