@@ -190,7 +190,7 @@ public:
     // Reads the file apart from this document and merges its data in; false, with this
     // document as it was, when the file cannot be read or the merge fails.
     bool MergeFile(const std::u16string& path);
-    // The picture commands of a view kind (7 Graph, 8 Table, 9 Model, 10 Chart, 16 Scope).
+    // The picture commands of a window kind (Graph, Table, Model, Chart or Scope).
     void CopyPictureOfKind(WindowKind kind);
     void SavePictureOfKind(WindowKind kind);
     CVexloraViewOutput* FindViewOutput(WindowKind kind) const;

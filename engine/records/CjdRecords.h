@@ -140,11 +140,13 @@ inline constexpr std::int32_t kSensorBlockTag = 0x22051977;
 // surrogate pair) and padded with zeros.
 template <std::size_t N>
 void SetRecordText(char16_t (&out)[N], std::u16string_view text) {
-    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
-        --n;
+    const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
     std::memcpy(out, text.data(), n * sizeof(char16_t));
     std::memset(out + n, 0, (N - n) * sizeof(char16_t));
+    // A cut text whose last unit is the first half of a pair loses that half too; the test
+    // reads the copy, which is in bounds whatever the text's length.
+    if (n > 0 && n < text.size() && out[n - 1] >= 0xD800 && out[n - 1] <= 0xDBFF)
+        out[n - 1] = 0;
 }
 // The text of a fixed array: up to its terminator, or the whole array when a writer left
 // none.

@@ -237,17 +237,19 @@ TEST_F(CommandHub, DrawingMenuEntriesEndTheDrawingTool) {
 
 TEST_F(CommandHub, PromptsFollowTheLoggingMode) {
     struct Case {
-        int mode;
+        CjeDocMode mode;
         UINT command;
         UINT text;
     };
     const Case cases[] = {
-        {0, 32824, 6553}, {1, 32824, 6555}, {2, 32824, 6557},  {0, 32825, 6554},
-        {1, 32825, 6556}, {2, 32825, 6558}, {1, 33627, 33502},
+        {CjeDocMode::Sensing, 32824, 6553},   {CjeDocMode::Timing, 32824, 6555},
+        {CjeDocMode::Modelling, 32824, 6557}, {CjeDocMode::Sensing, 32825, 6554},
+        {CjeDocMode::Timing, 32825, 6556},    {CjeDocMode::Modelling, 32825, 6558},
+        {CjeDocMode::Timing, 33627, 33502},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " command " << c.command);
-        Engine().m_mode = static_cast<CjeDocMode>(c.mode);
+        SCOPED_TRACE(testing::Message() << "mode " << DocModeNumber(c.mode) << " command " << c.command);
+        Engine().m_mode = c.mode;
         CxxTString text;
         ASSERT_TRUE(doc->GetCommandPrompt(c.command, text));
         EXPECT_EQ(text, CxxMessages().GetText(c.text));

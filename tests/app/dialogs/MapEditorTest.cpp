@@ -528,12 +528,14 @@ TEST_F(MapModeller, TheTimesCountRowsShowWhereARunHasALength) {
     auto* modeller = dynamic_cast<CjeModeller*>(&doc.GetModeller());
     ASSERT_NE(modeller, nullptr);
     const struct {
-        int mode;
+        CjeDocMode mode;
         int runKind;
         bool shown;
-    } cases[] = {{0, 0, true}, {1, 1, false}, {2, 0, false}, {2, 1, true}, {3, 1, true}, {3, 0, false}};
+    } cases[] = {{CjeDocMode::Sensing, 0, true},         {CjeDocMode::Timing, 1, false},
+                 {CjeDocMode::Modelling, 0, false},      {CjeDocMode::Modelling, 1, true},
+                 {CjeDocMode::ModellingStored, 1, true}, {CjeDocMode::ModellingStored, 0, false}};
     for (const auto& c : cases) {
-        doc.m_mode = static_cast<CjeDocMode>(c.mode);
+        doc.m_mode = c.mode;
         modeller->m_runKind = c.runKind;
         bool count = !c.shown, end = !c.shown;
         ModalScript script({Act([&](CDialog& d) {
@@ -546,8 +548,8 @@ TEST_F(MapModeller, TheTimesCountRowsShowWhereARunHasALength) {
         request.kind = time->GetKind();
         CdgMapWizard::RunEditor(request);
         EXPECT_TRUE(script.Finished());
-        EXPECT_EQ(count, c.shown) << c.mode << " " << c.runKind;
-        EXPECT_EQ(end, c.shown) << c.mode << " " << c.runKind;
+        EXPECT_EQ(count, c.shown) << DocModeNumber(c.mode) << " " << c.runKind;
+        EXPECT_EQ(end, c.shown) << DocModeNumber(c.mode) << " " << c.runKind;
     }
 }
 

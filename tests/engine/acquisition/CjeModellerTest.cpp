@@ -357,13 +357,14 @@ TEST(LoggersInUse, EachModesLoggerMarksTheChannelsItUses) {
     CjeSOB* sensor = sys.CreateSOB(5);
     CjeSOB* variable = sys.CreateSOB(10);
     struct Case {
-        int mode;
+        CjeDocMode mode;
         bool timingUsed;
         bool sensorUsed;
     };
-    for (const Case& c : {Case{0, false, true}, Case{1, true, false}, Case{2, false, false}}) {
-        SCOPED_TRACE(c.mode);
-        doc.m_mode = static_cast<CjeDocMode>(c.mode);
+    for (const Case& c : {Case{CjeDocMode::Sensing, false, true}, Case{CjeDocMode::Timing, true, false},
+                          Case{CjeDocMode::Modelling, false, false}}) {
+        SCOPED_TRACE(DocModeNumber(c.mode));
+        doc.m_mode = c.mode;
         doc.SelectLogger();
         doc.SetModified(); // refiles
         EXPECT_EQ(timing->m_inUse, c.timingUsed);

@@ -86,7 +86,7 @@ TEST_F(ControlPanel, ShortListsStayPutAndClearTheSlotsBeyondThem) {
 }
 
 struct TextCase {
-    int mode;
+    CjeDocMode mode;
     int scopeState;
     int monitorKind;
     int command;
@@ -96,32 +96,35 @@ struct TextCase {
 
 TEST_F(ControlPanel, ButtonTextsFollowTheModeAndScope) {
     const TextCase cases[] = {
-        {0, 0, 0, 32771, u"Click once to start logging", u"Start logging"},
-        {0, 0, 0, 32772, u"Click once to stop logging", u"Stop logging"},
-        {0, 1, 0, 32771, u"Click once to start Scope", u"Start Scope"},
-        {0, 2, 0, 32772, u"Click once to cancel Scope", u"Cancel Scope"},
-        {1, 1, 0, 32771, u"Click once to start timing", u"Start timing"},
-        {1, 0, 0, 32772, u"Click once to stop timing", u"Stop timing"},
-        {2, 0, 0, 32771, u"Click once to start running model", u"Start running"},
-        {3, 0, 0, 32772, u"Click once to stop running", u"Stop running"},
-        {0, 0, 0, 32869, u"Ready for logging", u"Ready for logging"},
-        {1, 0, 0, 32870, u"Ready for timing", u"Ready for timing"},
-        {3, 0, 0, 32869, u"Ready for running", u"Ready for running"},
-        {0, 0, 0, 32818, u"Test the sensors and interface", u"Test sensors"},
-        {2, 0, 0, 32818, u"Frame's own", u""},
-        {0, 0, 0, 21510, u"Nudge cursor to the next data point on the left (or press keyboard left arrow).",
+        {CjeDocMode::Sensing, 0, 0, 32771, u"Click once to start logging", u"Start logging"},
+        {CjeDocMode::Sensing, 0, 0, 32772, u"Click once to stop logging", u"Stop logging"},
+        {CjeDocMode::Sensing, 1, 0, 32771, u"Click once to start Scope", u"Start Scope"},
+        {CjeDocMode::Sensing, 2, 0, 32772, u"Click once to cancel Scope", u"Cancel Scope"},
+        {CjeDocMode::Timing, 1, 0, 32771, u"Click once to start timing", u"Start timing"},
+        {CjeDocMode::Timing, 0, 0, 32772, u"Click once to stop timing", u"Stop timing"},
+        {CjeDocMode::Modelling, 0, 0, 32771, u"Click once to start running model", u"Start running"},
+        {CjeDocMode::ModellingStored, 0, 0, 32772, u"Click once to stop running", u"Stop running"},
+        {CjeDocMode::Sensing, 0, 0, 32869, u"Ready for logging", u"Ready for logging"},
+        {CjeDocMode::Timing, 0, 0, 32870, u"Ready for timing", u"Ready for timing"},
+        {CjeDocMode::ModellingStored, 0, 0, 32869, u"Ready for running", u"Ready for running"},
+        {CjeDocMode::Sensing, 0, 0, 32818, u"Test the sensors and interface", u"Test sensors"},
+        {CjeDocMode::Modelling, 0, 0, 32818, u"Frame's own", u""},
+        {CjeDocMode::Sensing, 0, 0, 21510,
+         u"Nudge cursor to the next data point on the left (or press keyboard left arrow).",
          u"Nudge cursor left"},
-        {0, 0, 2, 21511, u"Nudge cursor to the next data point on the right (or press keyboard right arrow).",
+        {CjeDocMode::Sensing, 0, 2, 21511,
+         u"Nudge cursor to the next data point on the right (or press keyboard right arrow).",
          u"Nudge cursor right"},
-        {0, 0, 1, 21511, u"Nudge cursor to the next data point on the right.", u"Nudge cursor right"},
-        {0, 0, 0, 32777, u"Left click: Hide cursors. Right click: Cancel locked cursors.",
+        {CjeDocMode::Sensing, 0, 1, 21511, u"Nudge cursor to the next data point on the right.",
+         u"Nudge cursor right"},
+        {CjeDocMode::Sensing, 0, 0, 32777, u"Left click: Hide cursors. Right click: Cancel locked cursors.",
          u"Hide cursors / Cancel lock"},
-        {0, 0, 1, 32787, u"Show/hide large digits.", u""},
+        {CjeDocMode::Sensing, 0, 1, 32787, u"Show/hide large digits.", u""},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.command);
-        SCOPED_TRACE(c.mode);
-        doc->m_mode = static_cast<CjeDocMode>(c.mode);
+        SCOPED_TRACE(DocModeNumber(c.mode));
+        doc->m_mode = c.mode;
         doc->GetScope().m_state = c.scopeState;
         Monitor().source = c.monitorKind;
         CxxTString prompt;

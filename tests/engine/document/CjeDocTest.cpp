@@ -396,17 +396,18 @@ TEST_F(DocTest, OnlyModellingAsksTheRecalculationQuestion) {
         a.recalculate = false;
         a.dontAskAgain = false;
     };
-    for (int mode : {2, 3}) {
+    for (CjeDocMode mode : {CjeDocMode::Modelling, CjeDocMode::ModellingStored}) {
         CjeDoc doc{seams.services, seams.dialogs};
-        doc.m_mode = static_cast<CjeDocMode>(mode);
+        doc.m_mode = mode;
         doc.SelectLogger();
         EXPECT_EQ(doc.GetActiveLogger(), &doc.GetModeller());
         doc.m_recalcAsk = true;
         g_recalcQuestions = 0;
         EventLog().clear();
         doc.Recalculate(true);
-        EXPECT_EQ(g_recalcQuestions, mode == 2 ? 1 : 0) << "mode " << mode;
-        EXPECT_EQ(Starting("modeller begin run").size(), mode == 2 ? 1u : 0u);
+        const bool asks = mode == CjeDocMode::Modelling;
+        EXPECT_EQ(g_recalcQuestions, asks ? 1 : 0) << "mode " << DocModeNumber(mode);
+        EXPECT_EQ(Starting("modeller begin run").size(), asks ? 1u : 0u);
     }
 }
 
