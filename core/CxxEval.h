@@ -220,6 +220,8 @@ private:
         std::int32_t place = 0;
         // A slot to read (const double*) or a reader (const ResolvedOperand*).
         const void* source = nullptr;
+        // The second slot of an operation over two.
+        const double* other = nullptr;
         double constant = 0.0;
     };
     // Values a register program may hold waiting at once; deeper formulas keep to the steps.

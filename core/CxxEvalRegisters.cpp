@@ -33,7 +33,8 @@ enum RegisterForm : std::int32_t {
     kFormSlot = 3,      // the right operand is read from a slot
     kFormConstLeft = 4, // the left operand is a constant, the right is in hand
     kFormSlotConst = 5, // puts the value in hand down, then takes (slot op constant)
-    kForms = 6
+    kFormSlotSlot = 6,  // puts the value in hand down, then takes (slot op other slot)
+    kForms = 7
 };
 
 constexpr std::int32_t RegisterCode(std::int32_t form, std::int32_t kind) {
@@ -173,7 +174,14 @@ bool CxxEval::CompileRegisters(const std::vector<const double*>& slotOf,
                     emit(RegisterCode(kFormConstant, kind), 0, nullptr, r.constant);
                 }
             } else if (r.held == Held::Slot && l.held == Held::Value) {
-                emit(RegisterCode(kFormSlot, kind), 0, r.slot, 0.0);
+                RegisterOp& last = code.back();
+                if (last.code == kPushSlot) {
+                    // Both operands are slots read one after the other: one operation.
+                    last.code = RegisterCode(kFormSlotSlot, kind);
+                    last.other = r.slot;
+                } else {
+                    emit(RegisterCode(kFormSlot, kind), 0, r.slot, 0.0);
+                }
             } else if (l.held == Held::Constant) {
                 // The right operand is a value or a slot still to be read: taken up in hand,
                 // it meets the constant there.
@@ -285,6 +293,9 @@ template <std::int32_t K>
 #define UPEX_ENTRY_N3(K) &&bad
 #define UPEX_ENTRY_N4(K) &&bad
 #define UPEX_ENTRY_N5(K) &&bad
+#define UPEX_ENTRY_U6(K) &&bad
+#define UPEX_ENTRY_B6(K) &&slotSlot_##K
+#define UPEX_ENTRY_N6(K) &&bad
 
 #define UPEX_HANDLERS(F, K, C) UPEX_HANDLERS_##C(K)
 #define UPEX_HANDLERS_N(K)
@@ -312,6 +323,17 @@ template <std::int32_t K>
         stack[op->place] = x;                                                                                \
         x = Quick<K>(l, op->constant, radians, error);                                                       \
         UPEX_CHECK;                                                                                          \
+    }                                                                                                        \
+    slotSlot_##K : {                                                                                         \
+        const double l = UPEX_SLOT;                                                                          \
+        if (MissingMark(l))                                                                                  \
+            goto missing;                                                                                    \
+        const double r = *op->other;                                                                         \
+        if (MissingMark(r))                                                                                  \
+            goto missing;                                                                                    \
+        stack[op->place] = x;                                                                                \
+        x = Quick<K>(l, r, radians, error);                                                                  \
+        UPEX_CHECK;                                                                                          \
     }
 #define UPEX_TERM(NAME, OUTER, INNER)                                                                        \
     NAME : {                                                                                                 \
@@ -330,18 +352,15 @@ template <std::int32_t K>
 
 bool CxxEval::RunRegisters(double& out) {
     // In code order: each form over the base kinds, then the codes beside the operations.
+    // clang-format off
     static const void* const table[] = {
         UPEX_KINDS(UPEX_ENTRY, 0) UPEX_KINDS(UPEX_ENTRY, 1) UPEX_KINDS(UPEX_ENTRY, 2)
-                UPEX_KINDS(UPEX_ENTRY, 3) UPEX_KINDS(UPEX_ENTRY, 4) UPEX_KINDS(UPEX_ENTRY, 5) &&
-            pushConstant,
-        &&pushSlot,
-        &&pushRead,
-        &&end,
-        &&addTimes,
-        &&addOver,
-        &&subtractTimes,
-        &&subtractOver,
+        UPEX_KINDS(UPEX_ENTRY, 3) UPEX_KINDS(UPEX_ENTRY, 4) UPEX_KINDS(UPEX_ENTRY, 5)
+        UPEX_KINDS(UPEX_ENTRY, 6)
+        &&pushConstant, &&pushSlot, &&pushRead, &&end,
+        &&addTimes, &&addOver, &&subtractTimes, &&subtractOver,
     };
+    // clang-format on
     static_assert(sizeof table / sizeof table[0] == kSubtractOver + 1, "a code without its handler");
 
     const RegisterOp* op = m_program.registers.data();
@@ -418,6 +437,9 @@ failed : {
 #undef UPEX_HANDLERS_U
 #undef UPEX_HANDLERS_N
 #undef UPEX_HANDLERS
+#undef UPEX_ENTRY_N6
+#undef UPEX_ENTRY_B6
+#undef UPEX_ENTRY_U6
 #undef UPEX_ENTRY_N5
 #undef UPEX_ENTRY_N4
 #undef UPEX_ENTRY_N3

@@ -778,8 +778,9 @@ TEST(CxxEvalTest, RegisterProgramComputesWhatTheTokenWalkComputes) {
                 const bool okB = walk.EvaluateByTokens(b);
                 ASSERT_EQ(okA, okB) << round;
                 ASSERT_EQ(registers.GetError(), walk.GetError()) << round;
-                if (!(std::isnan(a) && std::isnan(b)))
+                if (!(std::isnan(a) && std::isnan(b))) {
                     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << round << ": " << a << " vs " << b;
+                }
             }
             EXPECT_EQ(registers.otherCalls, 0);
         }
