@@ -3,6 +3,7 @@
 // sensor channel takes its own input's value from it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -30,11 +31,10 @@ public:
     }
     // False, appending nothing, for a frame of another width than the block's.
     bool Append(const CjeReadings& frame) {
-        if (!Fits(frame))
+        double* to = Fits(frame) ? AppendFrame(static_cast<int>(frame.values.size())) : nullptr;
+        if (!to)
             return false;
-        m_width = static_cast<int>(frame.values.size());
-        m_values.insert(m_values.end(), frame.values.begin(), frame.values.end());
-        ++m_count;
+        std::copy(frame.values.begin(), frame.values.end(), to);
         return true;
     }
     // Room for one more frame of `width` readings, for the caller to write every one of them;
@@ -43,13 +43,17 @@ public:
         if (width < 0 || (m_count > 0 && width != m_width))
             return nullptr;
         m_width = width;
-        const std::size_t at = m_values.size();
-        m_values.resize(at + static_cast<std::size_t>(width));
+        const std::size_t at = m_used;
+        m_used += static_cast<std::size_t>(width);
+        // The room outlives Clear: a recording fills one block a tick, and its frames are
+        // written where the last tick's were, with nothing written first.
+        if (m_used > m_values.size())
+            m_values.resize(std::max(m_used, 2 * m_values.size()));
         ++m_count;
         return m_values.data() + at;
     }
     void Clear() {
-        m_values.clear();
+        m_used = 0;
         m_count = 0;
         m_width = 0;
     }
@@ -72,7 +76,9 @@ public:
     }
 
 private:
+    // The frames one after another in the first m_used values.
     std::vector<double> m_values;
+    std::size_t m_used = 0;
     int m_count = 0;
     int m_width = 0;
 };
