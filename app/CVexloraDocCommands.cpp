@@ -1084,12 +1084,11 @@ int NextPaneLayout(int layout) {
     }
 }
 
-int FormatWithoutRightAxis(int format) {
-    if (format == 2)
-        return 0;
-    if (format >= 4)
-        return 1;
-    return format;
+ChartFormat FormatWithoutRightAxis(ChartFormat format) {
+    // A stored number above every format's is read as a format from zero.
+    if (format > ChartFormat::TwoAxesFromZero)
+        return ChartFormat::OneAxisFromZero;
+    return WithoutSecondAxis(format);
 }
 
 int PaneCountOfLayout(int layout) {

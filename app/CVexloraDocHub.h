@@ -2,6 +2,7 @@
 // tests: whether the document handles a command and how its item shows now.
 #pragma once
 
+#include "engine/analysis/CjeChartFormat.h"
 #include "platform/base/AfxTypes.h"
 
 class CVexloraDoc;
@@ -19,5 +20,5 @@ bool HubUpdateState(CVexloraDoc& doc, UINT id, HubState& state);
 // The Graph's pane layouts in the order the pane command cycles them.
 int NextPaneLayout(int layout);
 // A graph format with its right axis taken away, for layouts of more than one pane.
-int FormatWithoutRightAxis(int format);
+ChartFormat FormatWithoutRightAxis(ChartFormat format);
 int PaneCountOfLayout(int layout);

@@ -121,7 +121,7 @@ struct Recording {
         doc.channels = {&volts};
         doc.item = &time;
         part.doc = &doc;
-        part.param.format = 0;
+        part.param.format = ChartFormat::OneAxis;
         part.param.joinPoints = true;
         part.param.joinStyle = joinStyle;
         part.param.slots[0] = &volts;

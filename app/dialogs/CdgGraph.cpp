@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -34,8 +35,16 @@ UINT PictureOf(const UINT (&pictures)[N], int code) {
     return pictures[code >= 0 && code < static_cast<int>(N) ? code : 0];
 }
 
-bool RightAxisFormat(int format) {
-    return format == 2 || format == 4;
+// The format picker lists the formats in the order of their pictures.
+constexpr ChartFormat kPickedFormats[] = {ChartFormat::OneAxis, ChartFormat::OneAxisFromZero,
+                                          ChartFormat::TwoAxes, ChartFormat::BothFromZero,
+                                          ChartFormat::TwoAxesFromZero};
+static_assert(std::size(kPickedFormats) == std::size(kFormatPictures));
+
+// The picker's position of a format; a number no format names shows as the first.
+int PositionOfFormat(ChartFormat format) {
+    const auto* found = std::find(std::begin(kPickedFormats), std::end(kPickedFormats), format);
+    return found == std::end(kPickedFormats) ? 0 : static_cast<int>(found - std::begin(kPickedFormats));
 }
 
 CjeChannelVector ChannelsOf(CjeChannelList& list) {
@@ -172,20 +181,16 @@ bool CdgGraph::Choose(int target, CjeChannel* channel) {
     return true;
 }
 
-void CdgGraph::SetFormat(int format) {
+void CdgGraph::SetFormat(int position) {
     int item = 0;
-    CcmFormat::ItemFromFormat(item, format);
-    m_params.format = item;
+    CcmFormat::ItemFromFormat(item, position);
+    m_params.format = kPickedFormats[item];
 }
 
 void CdgGraph::SetPaneLayout(int layout) {
     m_params.paneLayout = std::clamp(layout, 0, 3);
-    if (m_params.paneLayout != 0) {
-        if (m_params.format == 2)
-            m_params.format = 0;
-        else if (m_params.format == 4)
-            m_params.format = 1;
-    }
+    if (m_params.paneLayout != 0)
+        m_params.format = WithoutSecondAxis(m_params.format);
 }
 
 void CdgGraph::SetJoinStyle(int style) {
@@ -254,8 +259,7 @@ void CdgGraph::Defaults() {
 }
 
 bool CdgGraph::KeepsSymmetric() const {
-    const int f = m_params.format;
-    if (f != 1 && f != 3 && f != 4)
+    if (!ValuesFromZero(m_params.format))
         return false;
     return m_current && m_current != m_params.x[0] && !m_current->IsItemOrTimeChannel();
 }
@@ -320,7 +324,7 @@ BOOL CdgGraph::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CdgGraph::ShowPictures() {
-    const UINT pictures[] = {PictureOf(kFormatPictures, m_params.format),
+    const UINT pictures[] = {kFormatPictures[PositionOfFormat(m_params.format)],
                              PictureOf(kPanePictures, m_params.paneLayout),
                              PictureOf(kJoinPictures, m_params.joinStyle)};
     for (std::size_t k = 0; k < m_pictures.size(); ++k)
@@ -389,7 +393,7 @@ void CdgGraph::ExchangeData(DialogExchange& dx) {
     if (dx.Saving())
         return;
     ShowLabels();
-    const bool right = RightAxisFormat(m_params.format);
+    const bool right = m_params.IsStyle2Or4();
     CdgEnableControl(this, IDC_GRAPH_RIGHT_PICK, right);
     CdgEnableControl(this, IDC_GRAPH_RIGHT_LABEL, right);
     CdgEnableControl(this, IDC_GRAPH_SWAP, !(m_params.x[0] && m_params.x[0]->IsItemOrTimeChannel()));
@@ -516,7 +520,7 @@ BOOL CdgGraph::OnCommand(WPARAM wParam, LPARAM lParam) {
         PopChannelPicker(kItem, id);
         return TRUE;
     case IDC_GRAPH_FORMAT:
-        PopPicture(m_formatPicker, id, m_params.format);
+        PopPicture(m_formatPicker, id, PositionOfFormat(m_params.format));
         return TRUE;
     case IDC_GRAPH_PANES:
         PopPicture(m_panesPicker, id, m_params.paneLayout);

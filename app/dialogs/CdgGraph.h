@@ -86,8 +86,10 @@ public:
     // The slot choices of the pickers: 0 left Y, 1 right Y, 2 X, 3 the current item. A
     // channel without a working copy changes nothing; false then.
     bool Choose(int target, CjeChannel* channel);
-    void SetFormat(int format);
-    // A layout of more than one pane takes away the right axis: format 2 becomes 0, 4 becomes 1.
+    // The format at a position of the format picker.
+    void SetFormat(int position);
+    // A layout of more than one pane takes away the right axis: each two-axes format becomes
+    // its one-axis partner.
     void SetPaneLayout(int layout);
     void SetJoinStyle(int style);
     void CyclePointSize();
@@ -102,7 +104,7 @@ public:
     void CopyOrigin();
     void Defaults();
     // The spins: +1 up, -1 down. The upper spin keeps the range symmetric about zero in
-    // formats 1, 3 and 4, except on the X axis and for item and time channels.
+    // the formats from zero, except on the X axis and for item and time channels.
     void StepUpper(int step);
     void StepLower(int step);
     // The checks and settling of OK; false (with the message shown) when the axes clash.

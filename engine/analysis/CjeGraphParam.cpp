@@ -71,7 +71,7 @@ int CjeGraphParam::GetLayoutCount() const {
 
 // --- slot operations --------------------------------------------------------------------------
 
-bool CjeGraphParam::SetPane(int pane, CjeChannel* l, CjeChannel* r, CjeChannel* xc, int newFormat) {
+bool CjeGraphParam::SetPane(int pane, CjeChannel* l, CjeChannel* r, CjeChannel* xc, ChartFormat newFormat) {
     if (!IsPane(pane))
         return false;
     auto i = static_cast<std::size_t>(pane);
@@ -119,12 +119,8 @@ bool CjeGraphParam::SetXSlot(int pane, CjeChannel* channel) {
         right[i] = oldX;
     }
     x[i] = channel;
-    if (left[i] == right[i]) {
-        if (format == 2)
-            format = 0;
-        else if (format == 4)
-            format = 1;
-    }
+    if (left[i] == right[i])
+        format = WithoutSecondAxis(format);
     return true;
 }
 
@@ -150,11 +146,8 @@ bool CjeGraphParam::SetRightSlot(int pane, CjeChannel* channel) {
         }
         right[i] = channel;
     }
-    int oldFormat = format;
-    if (format == 1 || format == 3)
-        format = 4;
-    else if (format != 2 && format != 4)
-        format = 2;
+    const ChartFormat oldFormat = format;
+    format = WithSecondAxis(format);
     return channel != oldRight || format != oldFormat;
 }
 
@@ -196,12 +189,7 @@ bool CjeGraphParam::PutOnRightAxisOfPane(int pane, CjeChannel* channel) {
         return false;
     if (IsStyle2Or4() && channel == right[i])
         return true;
-    int newFormat = format;
-    if (newFormat == 1 || newFormat == 3)
-        newFormat = 4;
-    else if (newFormat < 1 || newFormat > 4)
-        newFormat = 2;
-    return SetPane(pane, left[i], channel, x[i], newFormat);
+    return SetPane(pane, left[i], channel, x[i], WithSecondAxis(format));
 }
 
 bool CjeGraphParam::PutOnRightAxis(CjeChannel* channel) {
@@ -222,11 +210,9 @@ bool CjeGraphParam::AddRightOfPartner(CjeChannel* shown, CjeChannel* channel) {
 }
 
 bool CjeGraphParam::HideRightAxis() {
-    int oldFormat = format;
-    if (format == 2)
-        format = 0;
-    else if (format == 4 || format > 4)
-        format = 1;
+    const ChartFormat oldFormat = format;
+    // A stored number above every format's is read as a format from zero.
+    format = format > ChartFormat::TwoAxesFromZero ? ChartFormat::OneAxisFromZero : WithoutSecondAxis(format);
     return format != oldFormat;
 }
 
@@ -342,7 +328,7 @@ bool CjeGraphParam::AutoChoose(int pane, const CjeChannelVector& channels) {
     CjeChannel* l = left[i];
     CjeChannel* r = right[i];
     CjeChannel* xc = x[i];
-    int newFormat = format;
+    ChartFormat newFormat = format;
     // Once the document holds data, a channel without any value gets no axis of its own: an
     // empty column would stand on an axis with nothing to show while the data lie elsewhere.
     // Before a run, when every channel is empty, they take their places as ever. Item numbers
@@ -388,10 +374,12 @@ bool CjeGraphParam::AutoChoose(int pane, const CjeChannelVector& channels) {
     if (pane == 0 && paneLayout == 0) {
         bool twoAxes =
             IsShownChannel(l) && IsShownChannel(r) && !IsItemOrTimeChannel(r) && !SameQuantity(l, r);
-        if (newFormat == 0 || newFormat == 2)
-            newFormat = twoAxes ? 2 : 0;
-        else if (newFormat != 3)
-            newFormat = twoAxes ? 4 : 1;
+        // The plain formats and those from zero keep their kind, both from zero stays, and a
+        // number no format names becomes a format from zero.
+        if (newFormat == ChartFormat::OneAxis || newFormat == ChartFormat::TwoAxes)
+            newFormat = twoAxes ? ChartFormat::TwoAxes : ChartFormat::OneAxis;
+        else if (newFormat != ChartFormat::BothFromZero)
+            newFormat = twoAxes ? ChartFormat::TwoAxesFromZero : ChartFormat::OneAxisFromZero;
     }
     if (!channels.empty()) {
         CjeChannel* first = channels.front();
@@ -560,7 +548,8 @@ void CjeGraphParam::Serialize(CxxArchive& ar) {
     if (ar.IsStoring()) {
         ar.Exchange(title);
         ar.Exchange(secondText);
-        ar.Exchange(optionWord, format, joinPoints, smoothJoin, joinStyle, pointSize);
+        std::int32_t storedFormat = StoredChartFormat(format);
+        ar.Exchange(optionWord, storedFormat, joinPoints, smoothJoin, joinStyle, pointSize);
         ar.Exchange(joinInTimeOrder, optionC, labels, optionD, scales, grid, optionE, zoomView);
         ar.Exchange(paneLayout);
         for (std::size_t k = 0; k < kPanes; ++k) {
@@ -574,7 +563,9 @@ void CjeGraphParam::Serialize(CxxArchive& ar) {
 
     ar.Exchange(title);
     ar.Exchange(secondText);
-    ar.Exchange(optionWord, format, joinPoints);
+    std::int32_t storedFormat = 0;
+    ar.Exchange(optionWord, storedFormat, joinPoints);
+    format = ChartFormatOfStored(storedFormat);
     smoothJoin = false;
     if (version >= 2)
         ar.Exchange(smoothJoin);

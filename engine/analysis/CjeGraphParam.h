@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CxxTString.h"
+#include "engine/analysis/CjeChartFormat.h"
 
 #include <array>
 #include <cstdint>
@@ -32,11 +33,11 @@ public:
 
     // The panes in use for the layout: 1, 2, 3, 2.
     int GetLayoutCount() const;
-    // Formats 2 and 4 carry the right y axis.
-    bool IsStyle2Or4() const { return format == 2 || format == 4; }
+    // The formats with two axes carry the right y axis.
+    bool IsStyle2Or4() const { return ShowsSecondChannel(format); }
 
     // --- slot operations: true when anything changed ---
-    bool SetPane(int pane, CjeChannel* left, CjeChannel* right, CjeChannel* x, int newFormat);
+    bool SetPane(int pane, CjeChannel* left, CjeChannel* right, CjeChannel* x, ChartFormat newFormat);
     bool SetLeftSlot(int pane, CjeChannel* channel);
     bool SetXSlot(int pane, CjeChannel* channel);
     // Refuses a choice that would put one channel on two axes, with an error box.
@@ -79,7 +80,7 @@ public:
     CxxTString title;
     CxxTString secondText;
     std::int32_t optionWord = 0;
-    std::int32_t format = 1;
+    ChartFormat format = ChartFormat::OneAxisFromZero;
     bool joinPoints = false;
     bool smoothJoin = false;
     std::int32_t joinStyle = 0;

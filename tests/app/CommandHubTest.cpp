@@ -139,13 +139,13 @@ TEST_F(CommandHub, CyclePanesStepsTheLayoutAndDropsTheRightAxisOnceSplit) {
         SCOPED_TRACE(testing::Message() << "layout " << c.layout << " format " << c.format);
         CjeGraphParam& params = GraphParams();
         params.paneLayout = c.layout;
-        params.format = c.format;
+        params.format = ChartFormatOfStored(c.format);
         params.activePane = c.active;
         Engine().m_modified = false;
         view.hints.clear();
         Command(35310);
         EXPECT_EQ(params.paneLayout, c.newLayout);
-        EXPECT_EQ(params.format, c.newFormat);
+        EXPECT_EQ(StoredChartFormat(params.format), c.newFormat);
         EXPECT_EQ(params.activePane, c.newActive);
         EXPECT_TRUE(Engine().IsModified());
         EXPECT_EQ(view.Count(CjeHint::AxisChannelChanged), 1);

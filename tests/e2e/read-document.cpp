@@ -90,8 +90,8 @@ void PrintAnalysis(CjeDoc& engine) {
     if (auto* graph = dynamic_cast<CjeGraph*>(&engine.GetGraph())) {
         const CjeGraphParam& params = graph->GetParams();
         auto symbol = [](CjeChannel* c) { return c ? Utf16ToUtf8(c->GetSymbol()) : std::string("-"); };
-        std::printf("graph %d %d %d %s|%s|%s\n", params.paneLayout, params.format, params.zoomView ? 1 : 0,
-                    symbol(params.x[0]).c_str(), symbol(params.left[0]).c_str(),
+        std::printf("graph %d %d %d %s|%s|%s\n", params.paneLayout, StoredChartFormat(params.format),
+                    params.zoomView ? 1 : 0, symbol(params.x[0]).c_str(), symbol(params.left[0]).c_str(),
                     symbol(params.right[0]).c_str());
     }
     if (auto* chart = dynamic_cast<CjeChart*>(&engine.GetChart())) {

@@ -144,8 +144,8 @@ double CdwAxis::GetStretchOrigin(CdwChannel* leftChannel) const {
     const CdwScale* s = Scale();
     if (!s)
         return 0.0;
-    const int format = m_owner ? m_owner->format : 0;
-    const bool crossing = format == 1 || format == 3 || format == 4;
+    const ChartFormat format = m_owner ? m_owner->format : ChartFormat::OneAxis;
+    const bool crossing = ValuesFromZero(format);
     double origin = s->shownMin;
     if (m_kind == kLeft && crossing) {
         origin = 0.0;
@@ -155,7 +155,7 @@ double CdwAxis::GetStretchOrigin(CdwChannel* leftChannel) const {
         const double lw = l.shownMax - l.shownMin;
         const double f = lw != 0.0 && std::isfinite(lw) ? (0.0 - l.shownMin) / lw : 0.0;
         origin = s->shownMin + f * (s->shownMax - s->shownMin);
-    } else if (m_kind == kBottom && format == 3) {
+    } else if (m_kind == kBottom && ItemsFromZero(format)) {
         origin = 0.0;
     }
     const double lo = std::min(s->shownMin, s->shownMax), hi = std::max(s->shownMin, s->shownMax);

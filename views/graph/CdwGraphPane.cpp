@@ -94,10 +94,10 @@ void CdwGraphPane::PlaceAxes() {
     m_leftAxis.Layout(m_dc, m_leftBand, p.bottom, p.top, p.left, m_tickLength);
     m_rightAxis.Layout(m_dc, m_rightBand, p.bottom, p.top, p.right, m_tickLength);
     m_xAxis.Layout(m_dc, m_xBand, p.left, p.right, p.bottom, m_tickLength);
-    const int format = m_graphPart ? m_graphPart->param.format : 0;
-    if (format == 3)
+    const ChartFormat format = m_graphPart ? m_graphPart->param.format : ChartFormat::OneAxis;
+    if (ItemsFromZero(format))
         m_leftAxis.MoveToZeroOf(m_xAxis);
-    if (format == 1 || format == 3 || format == 4)
+    if (ValuesFromZero(format))
         m_xAxis.MoveToZeroOf(m_leftAxis);
     m_leftBand = m_leftAxis.GetBand();
     m_xBand = m_xAxis.GetBand();

@@ -8,6 +8,7 @@
 #include "framework/graph/CaaToolMode.h"
 #include "core/CxxSentinel.h"
 #include "core/CxxTString.h"
+#include "engine/analysis/CjeChartFormat.h"
 #include "platform/base/WinDef.h"
 
 #include <cmath>
@@ -129,7 +130,7 @@ public:
 // The graph's parameters. Slots: left y 0-2, right y 3-5, x 6-8, one per pane.
 struct CdwGraphParam {
     CxxTString title;
-    int format = 1;
+    ChartFormat format = ChartFormat::OneAxisFromZero;
     bool joinPoints = true;
     int joinStyle = 0;
     int pointSize = 0;
@@ -145,7 +146,7 @@ struct CdwGraphParam {
     CdwChannel* LeftChannel(int pane) const { return slots[pane]; }
     CdwChannel* RightChannel(int pane) const { return slots[3 + pane]; }
     CdwChannel* XChannel(int pane) const { return slots[6 + pane]; }
-    bool HasRightAxis() const { return format == 2 || format == 4; }
+    bool HasRightAxis() const { return ShowsSecondChannel(format); }
     // The pane layout drawn: 0 one pane, 1 two stacked, 2 three stacked, 3 two side by
     // side; any other stored code draws as 0.
     int LayoutCode() const { return layout >= 0 && layout <= 3 ? layout : 0; }

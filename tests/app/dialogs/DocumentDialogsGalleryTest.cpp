@@ -81,13 +81,13 @@ TEST_F(DocumentDialogsGallery, GraphSettings) {
         const char* name;
     } states[] = {{2, 0, "graph-right-axis"}, {0, 2, "graph-three-panes"}};
     for (const auto& s : states) {
-        params.format = s.format;
+        params.format = ChartFormatOfStored(s.format);
         params.paneLayout = s.layout;
         GraphSettingsRequest request{&params, &sys()};
         Shoot(s.name, [&] { CdgGraph::Run(request); });
     }
     // The format picker popped from its button, over the dialog.
-    params.format = 2;
+    params.format = ChartFormat::TwoAxes;
     params.paneLayout = 0;
     GraphSettingsRequest request{&params, &sys()};
     WindowPicture picture;

@@ -60,10 +60,10 @@ TEST_F(GraphDialog, MorePanesTakeAwayTheRightAxis) {
         int format, layout, expected;
     } cases[] = {{2, 1, 0}, {4, 2, 1}, {4, 3, 1}, {2, 0, 2}, {3, 1, 3}, {1, 2, 1}};
     for (const auto& c : cases) {
-        params.format = c.format;
+        params.format = ChartFormatOfStored(c.format);
         Load();
         dialog.SetPaneLayout(c.layout);
-        EXPECT_EQ(dialog.Params().format, c.expected) << c.format << " " << c.layout;
+        EXPECT_EQ(StoredChartFormat(dialog.Params().format), c.expected) << c.format << " " << c.layout;
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(GraphDialog, TheUpperSpinKeepsTheRangeSymmetricOnlyWhereItShould) {
         bool symmetric;
     } cases[] = {{1, 0, true}, {3, 0, true}, {4, 0, true}, {0, 0, false}, {2, 0, false}, {1, 2, false}};
     for (const auto& c : cases) {
-        params.format = c.format;
+        params.format = ChartFormatOfStored(c.format);
         Load();
         CjeChannel* current = c.target == 0 ? b : time;
         ASSERT_TRUE(dialog.Choose(3, current));
@@ -99,7 +99,7 @@ TEST_F(GraphDialog, TheUpperSpinKeepsTheRangeSymmetricOnlyWhereItShould) {
         EXPECT_EQ(l.min == -l.max, c.symmetric) << c.format << " " << c.target;
     }
     if (item) {
-        params.format = 1;
+        params.format = ChartFormat::OneAxisFromZero;
         Load();
         ASSERT_TRUE(dialog.Choose(3, item));
         dialog.StepUpper(1);
@@ -143,7 +143,7 @@ TEST_F(GraphDialog, CancelLeavesTheChannelsAndOkWritesThem) {
 }
 
 TEST_F(GraphDialog, OkRefusesAxesThatClash) {
-    params.format = 2;
+    params.format = ChartFormat::TwoAxes;
     params.right[0] = a; // left and right the same in a format with a right axis
     BoxRecorder boxes;
     int shownAfterOk = 0;
@@ -157,7 +157,7 @@ TEST_F(GraphDialog, OkRefusesAxesThatClash) {
     EXPECT_EQ(boxes.texts.size(), 1u);
 
     // Format 0 has no right axis: the same channel there is no clash.
-    params.format = 0;
+    params.format = ChartFormat::OneAxis;
     ModalScript fine({Press(IDOK)});
     EXPECT_TRUE(CdgGraph::Run(request));
 }
@@ -183,7 +183,7 @@ int PixelsOf(const WindowPicture& picture, unsigned colour) {
 TEST_F(GraphDialog, TheLabelsShowTheAxisChannelsAndTheRightOneOnlyWithARightAxis) {
     // Without a right axis its button still names the channel, in grey.
     for (const int format : {0, 2}) {
-        params.format = format;
+        params.format = ChartFormatOfStored(format);
         bool rightEnabled = false;
         std::u16string left;
         WindowPicture right;

@@ -119,7 +119,7 @@ TEST(CjeGraphParam, AxisChoicesSwapOrRefuse) {
     for (const Case& c : cases) {
         CjeGraphParam p;
         p.paneLayout = c.layout;
-        p.format = c.format;
+        p.format = ChartFormatOfStored(c.format);
         // The other panes as a shared x leaves them: on the same x, with two channels.
         p.left = {c.l, &ch.c, &ch.c};
         p.right = {c.r, &ch.d, &ch.d};
@@ -132,7 +132,7 @@ TEST(CjeGraphParam, AxisChoicesSwapOrRefuse) {
         EXPECT_EQ(p.left[0], c.el) << c.what;
         EXPECT_EQ(p.right[0], c.er) << c.what;
         EXPECT_EQ(p.x[0], c.ex) << c.what;
-        EXPECT_EQ(p.format, c.eformat) << c.what;
+        EXPECT_EQ(StoredChartFormat(p.format), c.eformat) << c.what;
         if (c.box) {
             ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
             EXPECT_EQ(boxes.texts[0], c.box) << c.what;
@@ -174,24 +174,24 @@ TEST(CjeGraphParam, RightAxisOperationsAndQueries) {
     EXPECT_TRUE(p.AddRightOfPartner(&ch.b, &ch.c));
     EXPECT_EQ(p.right[1], &ch.c);
     EXPECT_EQ(p.right[0], &ch.a);
-    EXPECT_EQ(p.format, 4);
+    EXPECT_EQ(p.format, ChartFormat::TwoAxesFromZero);
     EXPECT_TRUE(p.ShowsChannel(&ch.c));
     EXPECT_FALSE(p.AddRightOfPartner(&ch.b, &ch.c)) << "already shown";
     EXPECT_TRUE(p.PutOnRightAxisOfPane(1, &ch.c)) << "already on the right: a change without storing";
     EXPECT_FALSE(p.PutOnRightAxisOfPane(1, &ch.time)) << "the x channel";
 
     EXPECT_TRUE(p.HideRightAxis());
-    EXPECT_EQ(p.format, 1);
+    EXPECT_EQ(p.format, ChartFormat::OneAxisFromZero);
     EXPECT_FALSE(p.ShowsChannel(&ch.c));
-    p.format = 7;
+    p.format = ChartFormatOfStored(7);
     EXPECT_TRUE(p.HideRightAxis());
-    EXPECT_EQ(p.format, 1);
+    EXPECT_EQ(p.format, ChartFormat::OneAxisFromZero);
 
     RecordedBoxes boxes;
-    p.format = 2;
+    p.format = ChartFormat::TwoAxes;
     EXPECT_FALSE(p.CheckAxes(&ch.a, &ch.a, &ch.time));
     EXPECT_FALSE(p.CheckAxes(&ch.a, &ch.b, &ch.b));
-    p.format = 1;
+    p.format = ChartFormat::OneAxisFromZero;
     EXPECT_TRUE(p.CheckAxes(&ch.a, &ch.a, &ch.time)) << "no right axis to clash";
     ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(boxes.texts[0], u"Left and right axes must use different channels.");
@@ -219,11 +219,11 @@ TEST(CjeGraphParam, DefaultChoicePlotsTimeAgainstTheFirstDataChannels) {
     EXPECT_EQ(p.left[1], &ch.b);
     EXPECT_EQ(p.x[1], &ch.time);
     // Different quantities on one pane give the format its right axis.
-    EXPECT_EQ(p.format, 4);
+    EXPECT_EQ(p.format, ChartFormat::TwoAxesFromZero);
     ch.b.SetName(u"a");
     ch.c.SetName(u"a");
     EXPECT_TRUE(p.AutoChoose(0, list));
-    EXPECT_EQ(p.format, 1) << "the same quantity needs no second axis";
+    EXPECT_EQ(p.format, ChartFormat::OneAxisFromZero) << "the same quantity needs no second axis";
 
     // A hidden left channel is replaced and an empty list leaves the pane alone.
     ch.a.m_shown = false;
@@ -253,7 +253,7 @@ TEST(CjeGraphParam, AnEmptyColumnTakesNoAxisOnceTheOthersHoldValues) {
                     c->m_values[i] = i + 1.0;
         }
         CjeGraphParam p;
-        p.format = 4;
+        p.format = ChartFormat::TwoAxesFromZero;
         p.x = {&ch.time, &ch.time, &ch.time};
         p.left = {&ch.a, &ch.a, &ch.a};
         p.right = {&ch.b, &ch.b, &ch.b};
@@ -265,10 +265,10 @@ TEST(CjeGraphParam, AnEmptyColumnTakesNoAxisOnceTheOthersHoldValues) {
         EXPECT_EQ(p.left[0], &ch.b);
         if (recorded) {
             EXPECT_EQ(p.right[0], &ch.b);
-            EXPECT_EQ(p.format, 1) << "no right axis";
+            EXPECT_EQ(p.format, ChartFormat::OneAxisFromZero) << "no right axis";
         } else {
             EXPECT_EQ(p.right[0], &ch.c);
-            EXPECT_EQ(p.format, 4);
+            EXPECT_EQ(p.format, ChartFormat::TwoAxesFromZero);
         }
     }
 }
@@ -279,7 +279,7 @@ TEST(CjeGraphParam, NewChannelsFillFreePanesThenRotate) {
     CjeChannelVector list{&ch.time, &ch.a, &ch.b, &ch.c};
     CjeGraphParam p;
     p.paneLayout = 1;
-    p.format = 1;
+    p.format = ChartFormat::OneAxisFromZero;
     p.left = {&ch.a, nullptr, nullptr};
     p.x = {nullptr, &ch.item, nullptr};
     ch.b.m_shown = false;
@@ -314,7 +314,7 @@ TEST(CjeGraphParam, StoringWritesVersionSevenAndReadsItBackByteForByte) {
     p.title = u"T";
     p.secondText = u"S";
     p.optionWord = 9;
-    p.format = 4;
+    p.format = ChartFormat::TwoAxesFromZero;
     p.joinPoints = p.smoothJoin = true;
     p.joinStyle = 2;
     p.pointSize = 0;
@@ -346,6 +346,24 @@ TEST(CjeGraphParam, StoringWritesVersionSevenAndReadsItBackByteForByte) {
     Register(again, ch);
     read.Serialize(again);
     EXPECT_EQ(again.bytes, out.bytes);
+
+    // A format number no format names reads back as it stands and is stored back unchanged.
+    for (std::int32_t stored : {9, -1}) {
+        p.format = ChartFormatOfStored(stored);
+        VectorArchive oddOut(true);
+        Register(oddOut, ch);
+        p.Serialize(oddOut);
+        VectorArchive oddIn(oddOut.bytes);
+        Register(oddIn, ch);
+        CjeGraphParam oddRead;
+        oddRead.Serialize(oddIn);
+        EXPECT_EQ(oddIn.pos, oddIn.bytes.size()) << stored;
+        EXPECT_EQ(StoredChartFormat(oddRead.format), stored);
+        VectorArchive oddAgain(true);
+        Register(oddAgain, ch);
+        oddRead.Serialize(oddAgain);
+        EXPECT_EQ(oddAgain.bytes, oddOut.bytes) << stored;
+    }
 }
 
 namespace {
@@ -455,7 +473,7 @@ TEST(CjeGraphParam, APaneIndexOutsideTheThreeChangesNothing) {
         EXPECT_FALSE(p.PutOnRightAxisOfPane(pane, &ch.a)) << pane;
         EXPECT_FALSE(p.AutoChoose(pane, {&ch.a})) << pane;
     }
-    EXPECT_EQ(p.format, 1);
+    EXPECT_EQ(p.format, ChartFormat::OneAxisFromZero);
 }
 
 } // namespace cje_graph_param_test

@@ -111,7 +111,7 @@ TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
     seams.dialogs.graphSettings = [&](CjeGraphParam& params, CjeSys* sys) {
         seen = &params;
         offered = sys;
-        params.format = 3;
+        params.format = ChartFormat::BothFromZero;
         params.title = u"edited";
         return answer;
     };
@@ -121,7 +121,7 @@ TEST_F(GraphDoc, TheSettingsDialogWorksOnACopyAndOnOkReturnsToTheNormalView) {
         EXPECT_EQ(Graph().RunSettings(), ok);
         EXPECT_NE(seen, &Params()) << "the dialog edits a copy";
         EXPECT_EQ(offered, doc.GetSys()) << "with the document's channels";
-        EXPECT_EQ(Params().format == 3, ok);
+        EXPECT_EQ(Params().format == ChartFormat::BothFromZero, ok);
         EXPECT_EQ(Params().zoomView, !ok);
         EXPECT_EQ(a->GetScale().GetShownRange().Equals(a->GetScale().GetNormalRange()), ok);
         EXPECT_EQ(doc.IsModified(), ok);

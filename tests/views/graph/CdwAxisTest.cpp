@@ -118,12 +118,12 @@ TEST_F(AxisBench, StretchOriginByFormat) {
     CdwGraphParam param;
     axis.SetOwner(&param);
     channel.SetRange(-4, 12);
-    param.format = 1;
+    param.format = ChartFormat::OneAxisFromZero;
     EXPECT_DOUBLE_EQ(axis.GetStretchOrigin(nullptr), 0.0);
-    param.format = 0;
+    param.format = ChartFormat::OneAxis;
     EXPECT_DOUBLE_EQ(axis.GetStretchOrigin(nullptr), -4.0);
     channel.SetRange(2, 12);
-    param.format = 1;
+    param.format = ChartFormat::OneAxisFromZero;
     EXPECT_DOUBLE_EQ(axis.GetStretchOrigin(nullptr), 2.0); // held inside the range
     EXPECT_TRUE(axis.IsBeyondOrigin(10, nullptr));
     EXPECT_FALSE(axis.IsBeyondOrigin(1, nullptr));

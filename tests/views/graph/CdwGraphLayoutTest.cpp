@@ -77,7 +77,7 @@ TEST_F(LayoutBench, TheXAxisCrossesAtZeroByFormat) {
     } cases[] = {
         {0, 10, 20, true}, {0, -10, 10, true}, {1, -10, 10, false}, {1, 10, 20, true}, {4, -10, 10, false}};
     for (const auto& k : cases) {
-        w.part.param.format = k.format;
+        w.part.param.format = ChartFormatOfStored(k.format);
         a->SetRange(k.lo, k.hi);
         GraphSurface s(500, 300);
         Draw(s);
@@ -92,7 +92,7 @@ TEST_F(LayoutBench, TheXAxisCrossesAtZeroByFormat) {
         }
     }
     // Format 3 also moves the left axis to the x axis's zero.
-    w.part.param.format = 3;
+    w.part.param.format = ChartFormat::BothFromZero;
     a->SetRange(-10, 10);
     w.time.SetRange(-5, 5);
     GraphSurface s(500, 300);
@@ -118,7 +118,7 @@ TEST_F(LayoutBench, SeparatorsAreLightDarkLightBesideEachPane) {
 }
 
 TEST_F(LayoutBench, HitTestClassifiesBandsAxisZonesFooterAndCaptions) {
-    w.part.param.format = 1;
+    w.part.param.format = ChartFormat::OneAxisFromZero;
     a->SetRange(-10, 10);
     FakeCaption note;
     note.text = u"Peak";

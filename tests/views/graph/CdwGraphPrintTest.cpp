@@ -92,7 +92,7 @@ struct PrintedGraph {
         red->SetValues(r);
         blue->SetValues(b);
         w.part.param.title = u"Printed graph";
-        w.part.param.format = 0;
+        w.part.param.format = ChartFormat::OneAxis;
         w.part.param.slots[0] = red;
         w.doc.footer = u"Footer text";
         w.Attach();

@@ -120,7 +120,7 @@ TEST(CdwGraphScreenshot, EveryLayoutAndFormatShowsItsTraces) {
     for (int layout = 0; layout <= 3; ++layout)
         for (int format = 0; format <= 4; ++format) {
             p.layout = layout;
-            p.format = format;
+            p.format = ChartFormatOfStored(format);
             p.title = CxxFormat(u"Layout %d, format %d", layout, format);
             p.joinStyle = (layout + format) % 4;
             p.joinPoints = (layout + format) % 5 != 4;

@@ -49,7 +49,7 @@ struct TraceBench : testing::Test {
 
 TEST_F(TraceBench, ALonePointBetweenMissingValuesIsADot) {
     Build({5, 5, kMissingValue, 5, kMissingValue, 5, 5, 5, 5, 5, 5});
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     GraphSurface s(400, 300);
     Draw(s);
     const POINT p = At(3);
@@ -80,7 +80,7 @@ TEST_F(TraceBench, AnAllMissingChannelDrawsAndDisturbsNothing) {
 
 TEST_F(TraceBench, AFarOffValueLeavesThePlotThroughItsEdge) {
     Build({5, 5, 5, 1e9, 5, 5});
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     GraphSurface s(400, 300);
     Draw(s);
     const RECT& plot = Pane().PlotRect();
@@ -96,7 +96,7 @@ TEST_F(TraceBench, AFarOffValueLeavesThePlotThroughItsEdge) {
 
 TEST_F(TraceBench, DrawItemsFiveToFiveDrawsTheSegmentsTouchingItemFive) {
     Build(std::vector<double>(11, 5.0));
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     GraphSurface s(400, 300);
     y->shown = false;
     const auto before = Draw(s);
@@ -124,7 +124,7 @@ TEST_F(TraceBench, JoinStylesDrawBlackAndColouredPartsInOrder) {
         {0, kRedPixel, RGB(255, 255, 255)}, // a line only
     };
     Build(std::vector<double>(11, 5.0));
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     for (const auto& c : cases) {
         w.part.param.joinStyle = c.style;
         w.part.param.pointSize = 1; // marks of half size 2, line of 2 pixels
@@ -172,7 +172,7 @@ TEST_F(TraceBench, LayoutZeroDrawsShownChannelsOutsideTheSlots) {
 
 TEST_F(TraceBench, ItemRectanglesForMarksAndLines) {
     Build({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9});
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     GraphSurface s(400, 300);
     Draw(s);
     CdwGraphPane& pane = w.graph.Pane(0);
@@ -236,7 +236,7 @@ struct DenseCase {
 
 TEST_F(TraceBench, ADenseNoisySeriesDrawsTheSamePixelsByColumnAsItemByItem) {
     Build(NoisySeries(100000, 7), 0, 10);
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     const DenseCase cases[] = {{0, 0, true}, {1, 0, true}, {0, 1, true}, {1, 2, true},
                                {2, 1, true}, {2, 3, true}, {0, 0, false}};
     // Channels that keep block summaries and channels that keep none draw alike.
@@ -333,7 +333,7 @@ TEST_F(TraceBench, MarksGatheredByColumnGiveThePixelsOfOneMarkPerItem) {
         FakeChannel& ch = g.AddChannel(u"Voltage", u"V", kRed, c.lo, c.hi);
         ch.SetValues(c.series(n, 5));
         g.part.param.slots[0] = &ch;
-        g.part.param.format = 0;
+        g.part.param.format = ChartFormat::OneAxis;
         g.part.param.joinPoints = false;
         g.Attach();
         GraphSurface s(700, 400);
@@ -366,7 +366,7 @@ TEST_F(TraceBench, MarksGatheredByColumnGiveThePixelsOfOneMarkPerItem) {
 // though of scale one), each gathered position gets its own mark, once.
 TEST_F(TraceBench, MarksOnADCThatTakesNoRunsAreDrawnOncePerPosition) {
     Build(NoisySeries(30000, 9), 0, 10);
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     w.part.param.joinPoints = false;
     GraphSurface s(600, 350);
     s.dc.SetMapMode(MM_ANISOTROPIC);
@@ -386,7 +386,7 @@ TEST_F(TraceBench, MarksOnADCThatTakesNoRunsAreDrawnOncePerPosition) {
 // same items walked through the whole order must give the same pixels.
 TEST_F(TraceBench, DrawItemsInRecordingOrderDrawsWhatTheWholeWalkDraws) {
     Build(NoisySeries(20000, 11), 0, 10);
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     w.part.param.joinStyle = 1;
     std::vector<int> identity(20000);
     std::iota(identity.begin(), identity.end(), 0);
@@ -420,7 +420,7 @@ TEST_F(TraceBench, TheBenchmarkChannelDrawsTheSamePixelsBothWays) {
     for (int i = 0; i < 1000000; ++i)
         v[static_cast<std::size_t>(i)] = std::sin(i * 0.0007) * 4 + std::sin(i * 0.37) + 5;
     Build(std::move(v), 0, 10);
-    w.part.param.format = 0;
+    w.part.param.format = ChartFormat::OneAxis;
     GraphSurface s(1100, 500);
     CdwGraphPane::s_denseTraces = true;
     const auto dense = Draw(s);

@@ -213,7 +213,7 @@ TEST_F(GraphToolsTest, DraggingTheLeftNumbersStretchesOneChannelWithCtrlAndEvery
 }
 
 TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefused) {
-    Params().format = 0;
+    Params().format = ChartFormat::OneAxis;
     Hint({CjeHint::AxisChannelChanged});
     const RECT band = Pane().RightBand();
     ASSERT_GT(band.right, band.left);
@@ -250,7 +250,7 @@ TEST_F(GraphToolsTest, TheRightBandOpensTheRightSlotsMenuAndATextChannelIsRefuse
 TEST_F(GraphToolsTest, ChoosingAnXChannelPlotsTheOtherChannelAndNoEmptyColumnNorTheTimes) {
     TestChannel* empty = Make(10, u"Data", u"", std::vector<double>(kItems, kMissingValue), 0, 100);
     time->m_colour = 0x02000000;
-    Params().format = 4;
+    Params().format = ChartFormat::TwoAxesFromZero;
     Hint({CjeHint::AxisChannelChanged});
     Repaint();
     ASSERT_EQ(Params().right[0], chB);
