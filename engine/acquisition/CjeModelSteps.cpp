@@ -1,7 +1,7 @@
 #include "engine/acquisition/CjeModelSteps.h"
 
 #include "core/CxxEval.h"
-#include "core/CxxEvalAngles.h"
+#include "core/CxxEvalCompute.h"
 #include "core/CxxSentinel.h"
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelTime.h"
@@ -19,23 +19,12 @@
 
 namespace {
 
-using upex_eval_angles::kPi;
-using upex_eval_angles::Radians;
+using upex_eval_compute::kQuarterRange;
+using upex_eval_compute::kRootRange;
 
 // The walk's loading of a reference: the value is copied to the token's register, and a
 // missing one fails the formula as a missing reference fails the evaluator.
 constexpr std::int32_t kLoad = -1;
-
-constexpr double kQuarterRange = 0x1p1022;
-constexpr double kRootRange = 0x1p511;
-
-inline double Signed(double magnitude, double a, double b) {
-    return std::signbit(a) != std::signbit(b) ? -magnitude : magnitude;
-}
-
-bool IsWhole(double v) {
-    return std::floor(v) == v;
-}
 
 // The operations a step computes here; the rest (random numbers, whatever a later evaluator
 // adds) leave the model to the item loop.
@@ -44,144 +33,14 @@ bool IsStepOperation(std::int32_t kind) {
            (kind >= kEvalTan && kind <= kEvalInt);
 }
 
-// One operation, bit for bit as the evaluator computes it, with its error.
+// One operation through the evaluator's own computation, so that a step's bits and errors
+// cannot drift from the item loop's; out of line, as only the rare cases come here.
 [[gnu::noinline]] double Apply(std::int32_t kind, double l, double r, bool radians, bool& failed) {
-    switch (kind) {
-    case kEvalAdd:
-        if (std::fabs(l) < kQuarterRange && std::fabs(r) < kQuarterRange)
-            return l + r;
-        if (r >= 0 && l > DBL_MAX - r) {
-            failed = true;
-            return HUGE_VAL;
-        }
-        if (r < 0 && l < -DBL_MAX - r) {
-            failed = true;
-            return -HUGE_VAL;
-        }
-        return l + r;
-    case kEvalSubtract:
-        if (std::fabs(l) < kQuarterRange && std::fabs(r) < kQuarterRange)
-            return l - r;
-        if (r >= 0 && l < r - DBL_MAX) {
-            failed = true;
-            return -HUGE_VAL;
-        }
-        if (r < 0 && l > r + DBL_MAX) {
-            failed = true;
-            return HUGE_VAL;
-        }
-        return l - r;
-    case kEvalSquare:
-        r = l;
-        [[fallthrough]];
-    case kEvalMultiply:
-        if (std::fabs(l) < kRootRange && std::fabs(r) < kRootRange)
-            return l * r;
-        if (std::fabs(r) > 1 && std::fabs(l) > DBL_MAX / std::fabs(r)) {
-            failed = true;
-            return Signed(HUGE_VAL, l, r);
-        }
-        return l * r;
-    case kEvalDivide:
-        if (r == 0) {
-            failed = true;
-            return l >= 0 ? HUGE_VAL : -HUGE_VAL;
-        }
-        if (std::fabs(r) < 1 && std::fabs(r) * DBL_MAX < std::fabs(l)) {
-            failed = true;
-            return Signed(HUGE_VAL, l, r);
-        }
-        return l / r;
-    case kEvalPower: {
-        if ((l == 0 && r <= 0) || (l < 0 && r != 0 && !IsWhole(r))) {
-            failed = true;
-            return 0.0;
-        }
-        if (r == 0)
-            return 1.0;
-        const double v = r == 2.0 ? l * l : std::pow(l, r);
-        if (v == HUGE_VAL || v == -HUGE_VAL) {
-            failed = true;
-            return HUGE_VAL;
-        }
-        return v;
-    }
-    case kEvalUnaryPlus:
-        return l;
-    case kEvalNegate:
-        return -l;
-    case kEvalSqrt:
-        if (l < 0) {
-            failed = true;
-            return 0.0;
-        }
-        return std::sqrt(l);
-    case kEvalSin:
-        Radians(l, radians, false);
-        return std::sin(l);
-    case kEvalCos:
-        Radians(l, radians, false);
-        return std::cos(l);
-    case kEvalTan:
-        if (Radians(l, radians, true))
-            return std::tan(l);
+    std::int32_t error = 0;
+    const double v = upex_eval_compute::Compute(kind, l, r, radians, 0.0, error);
+    if (error != 0)
         failed = true;
-        return HUGE_VAL;
-    case kEvalExp: {
-        const double v = std::exp(l);
-        if (v == 0 || v >= HUGE_VAL)
-            failed = true;
-        return v >= HUGE_VAL ? HUGE_VAL : v;
-    }
-    case kEvalLog:
-        if (l <= 0) {
-            failed = true;
-            return 0.0;
-        }
-        return std::log(l);
-    case kEvalGreater:
-        return l > r ? 1.0 : 0.0;
-    case kEvalLess:
-        return l < r ? 1.0 : 0.0;
-    case kEvalGreaterEqual:
-        return l >= r ? 1.0 : 0.0;
-    case kEvalLessEqual:
-        return l <= r ? 1.0 : 0.0;
-    case kEvalEqual:
-        return l == r ? 1.0 : 0.0;
-    case kEvalNotEqual:
-        return l != r ? 1.0 : 0.0;
-    case kEvalAnd:
-        return (l != 0 && r != 0) ? 1.0 : 0.0;
-    case kEvalOr:
-        return (l != 0 || r != 0) ? 1.0 : 0.0;
-    case kEvalMod:
-        if (r == 0) {
-            failed = true;
-            return 0.0;
-        }
-        return std::fmod(l, r);
-    case kEvalAbs:
-        return std::fabs(l);
-    case kEvalAsin:
-    case kEvalAcos: {
-        if (l < -1 || l > 1) {
-            failed = true;
-            return 0.0;
-        }
-        const double v = kind == kEvalAsin ? std::asin(l) : std::acos(l);
-        return radians ? v : v / kPi * 180.0;
-    }
-    case kEvalAtan: {
-        const double v = std::atan(l);
-        return radians ? v : v / kPi * 180.0;
-    }
-    case kEvalInt:
-        return std::floor(l);
-    default:
-        failed = true;
-        return 0.0;
-    }
+    return v;
 }
 
 // What the variable makes of its formula's value at the item (CjeChannelVariable::Evaluate).
