@@ -1,7 +1,7 @@
-// Device contexts over Qt images, for the window layer: a window's paint and client DCs draw
-// straight into the toolkit's backing store through an image sharing its pixels.
+// Device contexts over Qt images, for the window layer. Every window keeps a backing
+// image; its paint and client DCs draw straight into it and the widget shows it.
 //
-//     HDC dc = CreateImageDC(&surface, 96, 96);           // the window's client area
+//     HDC dc = CreateImageDC(&window.backing, 96, 96);   // the window's own image
 //     SetImageDCVisibleRegion(dc, &updateRegion);         // paint DCs: the update region
 //     CDC cdc; cdc.Attach(dc);                            // CDC owns it from here on
 //     ...                                                 // ~CDC (or DeleteDC) ends it

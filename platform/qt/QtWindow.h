@@ -76,18 +76,18 @@ struct WindowRecord {
     int destroying = 0;
     bool created = false; // WM_CREATE has been answered
 
-    // Painting. A window keeps no picture of its own: it paints inside the toolkit's paint
-    // event straight into the backing store of its top-level window, and drawing at other
-    // times goes into that backing store too, where the window is in sight.
+    // Painting.
+    // Shared with the device contexts drawing into it, so that a DC released after its window
+    // went (or after a resize made a new image) never draws into freed memory.
+    std::shared_ptr<QImage> backing;
     QRegion invalid;
     bool eraseNeeded = false;
     bool redrawOff = false;
     bool painting = false;
-    // While the toolkit's paint event runs: the surface the paint DC draws into (the client
-    // area over the backing store, or a scratch image when the widget is rendered elsewhere)
-    // and the part of the client area that this paint puts on screen.
-    std::shared_ptr<QImage> paintSurface;
-    QRegion paintable;
+    // A paint that asks whether the window erases with its class background alone: the
+    // default erase notes that it ran and draws nothing.
+    bool probingErase = false;
+    bool erasedByDefault = false;
     // BeginPaint ran inside the current WM_PAINT; the previous WM_PAINT left a new invalid area.
     bool validatedInPaint = false;
     bool invalidatedInLastPaint = false;
@@ -105,6 +105,7 @@ struct WindowRecord {
     // The client area inside the widget (borders, scroll bars and menu bars are outside).
     QRect ClientRectInWidget() const;
     QPoint ClientOrigin() const { return ClientRectInWidget().topLeft(); }
+    QSize BackingSize() const { return backing ? backing->size() : QSize(0, 0); }
     HFONT font = nullptr; // WM_SETFONT
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
@@ -127,8 +128,7 @@ void RegisterWidgetFactory(const std::u16string& className, WidgetFactory factor
 HWND AttachWidget(CWnd* wnd, QWidget* widget, DWORD style, UINT id, const std::u16string& className,
                   bool native, bool ownsWidget);
 
-// The plain window's widget: it paints the window (WM_ERASEBKGND, WM_PAINT) in its paint
-// event and holds its scroll bars.
+// The plain window's widget: it shows the backing image and its scroll bars.
 class PlatformWidget : public QWidget {
 public:
     explicit PlatformWidget(QWidget* parent, Qt::WindowFlags flags = {});
@@ -137,27 +137,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Asks the toolkit to paint the window's invalid area (client coordinates) in its next
-// paint event.
-void RequestPaint(WindowRecord& record, const QRegion& area);
-// Paints the invalid area now (UpdateWindow): a toolkit paint at once where the window is
-// in sight; nothing for a hidden window, which paints when it shows.
+// Brings the backing image to the client size (keeping what fits).
+void EnsureBackingImage(WindowRecord& record);
+// Shows an area of the backing image (client coordinates) on screen.
+void ShowBackingArea(WindowRecord& record, const QRect& area);
+// Sends WM_PAINT now when part of the window is invalid.
 void PaintNow(WindowRecord& record);
-
-// Drawing outside the toolkit's paint event, straight into the backing store of the
-// window's top-level window: the client area's surface over it, the part of the client area
-// in sight (client coordinates), and what to put on screen once drawn.
-struct ScreenSurface {
-    std::shared_ptr<QImage> image; // shares the backing store's pixels, client origin at (0, 0)
-    QRegion visible;               // client coordinates
-    QPointer<QWidget> top;
-    QRegion topRegion; // the same area in the top-level window
-};
-// Opens the surface; false where the window is out of sight or its top-level window has no
-// backing store of plain pixels to draw into.
-bool OpenScreenSurface(WindowRecord& record, ScreenSurface& surface);
-// Ends the drawing and, when something was drawn, shows it.
-void CloseScreenSurface(ScreenSurface& surface, bool drawn);
+// The default paint of a window that has no picture yet and draws nothing of its own (its
+// erase, if any, is the default one with a solid class brush): the area is validated and
+// the widget shows the class colour, so no picture is made until something draws into the
+// window. False when the window needs its picture painted.
+bool PaintPlainWindow(WindowRecord& record);
+// The colour a window without a picture shows: its class brush's solid colour, white
+// without a brush (as a new picture is filled); false for a brush of a pattern.
+bool PlainColourOf(const WindowRecord& record, COLORREF& colour);
 
 // Delivers a message to a window the way the message loop does: WindowProc, with the
 // message recorded as the current one.
@@ -167,7 +160,9 @@ LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam
 void DispatchQueued(MSG& msg);
 
 // Re-lays out the scroll bars and client area after a style or size change.
-void LayoutNonClient(WindowRecord& record);
+// `makePicture` false leaves the client picture to the next paint, for a caller that
+// invalidates the client when its size changed (a placement report does).
+void LayoutNonClient(WindowRecord& record, bool makePicture = true);
 
 // The registry of records (user-interface thread only; debug builds assert it).
 WindowRecord* RecordOfWidgetExact(const QWidget* widget);
@@ -205,6 +200,8 @@ void RaiseTopLevel(HWND hWnd);
 void LowerTopLevel(HWND hWnd);
 // Installs the message translation on a window's widget.
 void InstallTranslator(QWidget* widget);
+// Schedules the painting of invalid windows before the queue waits again.
+void SchedulePaint();
 // Default() for the message being handled: true when the toolkit should handle the event
 // that made it (native controls).
 bool RequestToolkitDefault(HWND hWnd);

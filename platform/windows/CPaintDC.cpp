@@ -13,15 +13,9 @@ using namespace winqt;
 
 namespace {
 
-// What each window DC draws into, kept until the DC is released: the surface it shares, and
-// for drawing outside the toolkit's paint event what the release puts on screen.
-struct WindowTarget {
-    std::shared_ptr<QImage> image;
-    ScreenSurface screen;
-};
-
-std::map<HDC, WindowTarget>& Targets() {
-    static auto* targets = new std::map<HDC, WindowTarget>;
+// The image each window DC draws into, kept alive until the DC is released.
+std::map<HDC, std::shared_ptr<QImage>>& Targets() {
+    static auto* targets = new std::map<HDC, std::shared_ptr<QImage>>;
     return *targets;
 }
 
@@ -29,54 +23,24 @@ HDC ScreenDC() {
     return CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
 }
 
-// A DC on a window's surface, drawing nowhere outside `visible` (client coordinates).
-HDC SurfaceDC(WindowTarget target, const QRegion& visible) {
-    HDC dc = CreateImageDC(target.image.get());
-    if (!dc) {
-        CloseScreenSurface(target.screen, false);
-        return nullptr;
-    }
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        SetImageDCDeviceSize(dc, screen->geometry().width(), screen->geometry().height());
-    SetImageDCVisibleRegion(dc, &visible);
-    Targets()[dc] = std::move(target);
-    return dc;
-}
-
-// A DC drawing on screen outside the window's paint event, limited to `limit` when given.
-// Out of sight it draws nowhere, but measures and clips as over the client area, so that
-// drawing code sizes its work by the window, not by an unbounded device.
-HDC ScreenWindowDC(WindowRecord& r, const QRegion* limit) {
-    WindowTarget target;
-    if (OpenScreenSurface(r, target.screen)) {
-        target.image = target.screen.image;
-        const QRegion visible = limit ? target.screen.visible & *limit : target.screen.visible;
-        return SurfaceDC(std::move(target), visible);
-    }
-    HDC dc = ScreenDC();
+HDC ImageDC(WindowRecord& r, const QRegion* visible) {
+    EnsureBackingImage(r);
+    if (!r.backing || r.backing->isNull())
+        return ScreenDC();
+    HDC dc = CreateImageDC(r.backing.get());
     if (!dc)
         return nullptr;
-    const QRegion client(QRect(QPoint(0, 0), r.ClientRectInWidget().size()));
-    const QRegion visible = limit ? client & *limit : client;
-    SetImageDCVisibleRegion(dc, &visible);
-    Targets()[dc] = WindowTarget{};
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        SetImageDCDeviceSize(dc, screen->geometry().width(), screen->geometry().height());
+    if (visible)
+        SetImageDCVisibleRegion(dc, visible);
+    Targets()[dc] = r.backing;
     return dc;
 }
 
-// Releases a DC; what it drew into a window outside a paint event is shown.
 void Forget(HDC dc) {
-    auto& targets = Targets();
-    const auto found = targets.find(dc);
-    if (found == targets.end()) {
-        DeleteDC(dc);
-        return;
-    }
-    // A DC that only measured text or read pixels changed nothing to show.
-    const bool drawn = ImageDCWasWritten(dc);
-    WindowTarget target = std::move(found->second);
-    targets.erase(found);
+    Targets().erase(dc);
     DeleteDC(dc);
-    CloseScreenSurface(target.screen, drawn);
 }
 
 } // namespace
@@ -90,19 +54,11 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
         lpPaint->hdc = ScreenDC();
         return lpPaint->hdc;
     }
-    const QRect client(QPoint(0, 0), r->ClientRectInWidget().size());
-    QRegion area = r->invalid & QRegion(client);
-    HDC dc = nullptr;
-    if (r->paintSurface) {
-        // Inside the toolkit's paint: the part it shows now is painted, the rest waits.
-        area &= r->paintable;
-        dc = SurfaceDC(WindowTarget{r->paintSurface, {}}, area);
-    } else {
-        // Sent by the program itself: drawn on screen, or nowhere for a window out of sight.
-        dc = ScreenWindowDC(*r, &area);
-    }
-    const QRect box = area.boundingRect();
+    EnsureBackingImage(*r);
+    QRegion area = r->invalid & QRegion(QRect(QPoint(0, 0), r->BackingSize()));
+    QRect box = area.boundingRect();
     lpPaint->rcPaint = RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+    HDC dc = ImageDC(*r, &area);
     lpPaint->hdc = dc;
     if (r->eraseNeeded) {
         r->eraseNeeded = false;
@@ -117,10 +73,14 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     if (!lpPaint || !lpPaint->hdc)
         return FALSE;
     Forget(lpPaint->hdc);
+    if (WindowRecord* r = Record(hWnd)) {
+        const RECT& p = lpPaint->rcPaint;
+        ShowBackingArea(*r, QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1)));
+    }
     return TRUE;
 }
 
@@ -132,17 +92,22 @@ HDC GetDC(HWND hWnd) {
         return nullptr;
     if (r->selfPainting)
         return ScreenDC();
-    return ScreenWindowDC(*r, nullptr);
+    return ImageDC(*r, nullptr);
 }
 
 HDC GetWindowDC(HWND hWnd) {
     return GetDC(hWnd);
 }
 
-int ReleaseDC(HWND, HDC hDC) {
+int ReleaseDC(HWND hWnd, HDC hDC) {
     if (!hDC)
         return 0;
+    // A DC that only measured text or read pixels changed nothing to show.
+    const bool drewIntoWindow = Targets().count(hDC) != 0 && ImageDCWasWritten(hDC);
     Forget(hDC);
+    if (drewIntoWindow)
+        if (WindowRecord* r = Record(hWnd))
+            ShowBackingArea(*r, QRect(QPoint(0, 0), r->BackingSize()));
     return 1;
 }
 

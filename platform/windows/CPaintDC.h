@@ -1,9 +1,7 @@
-// The device contexts of windows. A window keeps no picture of its client area: a paint DC
-// (inside WM_PAINT) draws within the invalid area straight into the toolkit's backing store
-// of the top-level window, which the toolkit shows once the paint is over; a client DC (at
-// any time: from a timer, a mouse handler) draws there too, in the part of the client area
-// in sight, and the window shows what was drawn when the DC is released. Out of sight a
-// client DC measures and draws nothing, as nothing would show.
+// The device contexts of windows. Every window keeps a picture of its client area; a paint
+// DC (inside WM_PAINT) draws into it within the invalid area, a client DC (at any time: from
+// a timer, a mouse handler) anywhere in it, and the window shows what was drawn when the DC
+// is released.
 #pragma once
 
 #include "platform/gdi/CDC.h"
@@ -26,9 +24,9 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
-// Whether a DC draws into a window's surface, which reaches the screen only when the paint
-// is over or the DC released: such a DC is already off-screen, and a second buffer in front
-// of it would only copy the same pixels once more.
+// Whether a DC draws into a window's picture, which reaches the screen only when the DC is
+// released: such a DC is already off-screen, and a second buffer in front of it would only
+// copy the same pixels once more.
 bool IsWindowPictureDC(HDC hDC);
 
 class CPaintDC : public CDC {

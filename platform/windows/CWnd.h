@@ -146,7 +146,8 @@ public:
     std::u16string GetClassName() const;
 
     // Painting. Invalidating marks an area; the window paints it (WM_ERASEBKGND when asked,
-    // then WM_PAINT) in the toolkit's next paint event, or at once through UpdateWindow.
+    // then WM_PAINT) into its backing image before the message queue waits again, or at once
+    // through UpdateWindow.
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL bErase = TRUE);
     void ValidateRect(const RECT* rect);

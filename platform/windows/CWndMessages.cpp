@@ -75,6 +75,10 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
         return FALSE;
     }
     case WM_ERASEBKGND: {
+        if (r.probingErase) {
+            r.erasedByDefault = true;
+            return r.background ? TRUE : FALSE;
+        }
         auto dc = reinterpret_cast<HDC>(wParam);
         if (!r.background || !dc)
             return FALSE;
@@ -95,6 +99,8 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(r.font);
     case WM_PAINT: {
+        if (PaintPlainWindow(r))
+            return 0;
         PAINTSTRUCT ps;
         BeginPaint(h, &ps);
         EndPaint(h, &ps);
@@ -140,9 +146,12 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
             SendMessage(h, WM_SIZE, kind,
                         MAKELPARAM(static_cast<WORD>(client.width()), static_cast<WORD>(client.height())));
             if (WindowRecord* again = Record(h); again && !again->selfPainting) {
+                // The picture is made at the new size when the window is next painted or
+                // drawn into, which the invalid area below asks for: windows being built and
+                // tiled are resized many times before their first paint.
                 again->invalid = QRegion(QRect(QPoint(0, 0), again->ClientRectInWidget().size()));
                 again->eraseNeeded = true;
-                RequestPaint(*again, again->invalid);
+                SchedulePaint();
             }
         }
         return 0;

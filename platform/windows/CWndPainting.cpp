@@ -6,35 +6,11 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/qt/QtWindow.h"
 
-#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace winqt;
-
-namespace {
-
-// Moves the pixels that land in `to` by (dx, dy), from a copy of their sources so that rows
-// overlapping each other read what was there before the move.
-void MovePixels(QImage& image, const QRegion& to, int dx, int dy) {
-    const QRect sources = to.boundingRect().translated(-dx, -dy) & image.rect();
-    if (sources.isEmpty())
-        return;
-    const QImage before = image.copy(sources);
-    for (const QRect& part : to) {
-        const QRect into = part & image.rect() & sources.translated(dx, dy);
-        const std::size_t bytes = static_cast<std::size_t>(into.width()) * sizeof(QRgb);
-        for (int y = into.top(); y <= into.bottom(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(before.constScanLine(y - dy - sources.top())) +
-                               (into.left() - dx - sources.left());
-            auto* row = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y))) + into.left();
-            std::memcpy(row, from, bytes);
-        }
-    }
-}
-
-} // namespace
 
 // ---- Painting -------------------------------------------------------------------------------
 
@@ -57,9 +33,7 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL bErase) {
     r->invalid += area;
     if (bErase)
         r->eraseNeeded = true;
-    // Asked inside the window's own paint, the paint's end decides whether it comes again.
-    if (!r->painting)
-        RequestPaint(*r, area);
+    SchedulePaint();
 }
 
 void CWnd::ValidateRect(const RECT* rect) {
@@ -134,35 +108,23 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, const RECT* lpRect, const RECT
     if (!r || !r->widget || (xAmount == 0 && yAmount == 0))
         return;
     if (!r->selfPainting) {
-        const QRect client(QPoint(0, 0), r->ClientRectInWidget().size());
-        const QRect area = lpRect ? ToQRect(*lpRect) & client : client;
-        const QRect clip = lpClipRect ? ToQRect(*lpClipRect) & client : client;
-        const QRect scrolled = area & clip;
-        // The pending invalid area moves with the pixels.
-        const QRegion moved = r->invalid.translated(xAmount, yAmount) & QRegion(scrolled);
-        r->invalid = r->invalid.subtracted(QRegion(scrolled)) + moved;
-        // The pixels move in the backing store, where drawing outside the paint reads them
-        // again; what the move uncovered, or brought from a covered part, is painted anew.
-        ScreenSurface surface;
-        if (!scrolled.isEmpty() && !r->painting && OpenScreenSurface(*r, surface)) {
-            // Only pixels in sight move, and only to places in sight: what lies under a child
-            // or another window is theirs.
-            const QRect from = scrolled.translated(-xAmount, -yAmount) & scrolled;
-            const QRegion valid =
-                (QRegion(from) & surface.visible).translated(xAmount, yAmount) & surface.visible;
-            MovePixels(*surface.image, valid, xAmount, yAmount);
-            CloseScreenSurface(surface, !valid.isEmpty());
-            r->invalid += QRegion(scrolled).subtracted(valid);
-        } else if (r->widget->isVisible()) {
-            r->invalid += scrolled;
-        } else {
-            // Out of sight nothing shows and its showing paints it all: what the move would
-            // uncover is what waits for the paint, as on screen.
-            r->invalid +=
-                QRegion(scrolled).subtracted(QRegion(scrolled.translated(xAmount, yAmount) & scrolled));
+        EnsureBackingImage(*r);
+        QRect client(QPoint(0, 0), r->BackingSize());
+        QRect area = lpRect ? ToQRect(*lpRect) & client : client;
+        QRect clip = lpClipRect ? ToQRect(*lpClipRect) & client : client;
+        QRect moved = area.translated(xAmount, yAmount) & area & clip;
+        if (!moved.isEmpty()) {
+            QImage copy = r->backing->copy(moved.translated(-xAmount, -yAmount));
+            QPainter p(r->backing.get());
+            p.drawImage(moved.topLeft(), copy);
         }
+        // The pending invalid area moves with the picture; what was uncovered is invalid.
+        QRegion invalid = r->invalid.translated(xAmount, yAmount) & QRegion(clip);
+        invalid += QRegion(area & clip).subtracted(QRegion(moved));
+        r->invalid = (r->invalid.subtracted(QRegion(area & clip))) + invalid;
         r->eraseNeeded = true;
-        RequestPaint(*r, r->invalid);
+        ShowBackingArea(*r, area & clip);
+        SchedulePaint();
     }
     if (!lpRect) {
         for (HWND child : ChildrenOf(m_hWnd)) {

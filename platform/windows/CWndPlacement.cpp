@@ -81,7 +81,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     }
     ReportPlacement(*r);
     if ((r = Record(h)) && !r->invalid.isEmpty())
-        RequestPaint(*r, r->invalid);
+        SchedulePaint();
     if (r && !r->IsChild() && !wasVisible)
         SendWindowRequests();
     return wasVisible;

@@ -6,15 +6,12 @@
 #include "platform/qt/QtWindow.h"
 
 #include <QApplication>
-#include <QBackingStore>
-#include <QCoreApplication>
 #include <QFont>
 #include <QMenu>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -25,32 +22,9 @@ QColor SysColour(int index) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-// A widget in sight as the screen shows it, from its top-level window's backing store once
-// what waits to be painted is painted: drawing done outside the paint (a rubber band, a
-// live trace) shows in it as on screen. Null where the backing store holds no such picture.
-QImage FromBackingStore(QWidget* widget) {
-    QWidget* top = widget->window();
-    if (!widget->isVisible() || !top->windowHandle() || !top->windowHandle()->isExposed())
-        return {};
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QBackingStore* store = top->backingStore();
-    const QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
-        return {};
-    const auto* whole = static_cast<const QImage*>(device);
-    const QRect area(widget->mapTo(top, QPoint(0, 0)), widget->size());
-    if (whole->devicePixelRatio() != 1.0 || !whole->rect().contains(area))
-        return {};
-    return whole->copy(area).convertToFormat(QImage::Format_RGB32);
-}
-
 // The widget as it shows, in its own size (the toolkit may grab at a higher pixel ratio).
 QImage GrabWidget(QWidget* widget) {
-    QImage image = FromBackingStore(widget);
-    if (!image.isNull())
-        return image;
-    image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (!image.isNull() && image.size() != widget->size())
         image = image.scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;

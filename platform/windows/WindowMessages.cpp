@@ -36,6 +36,7 @@ namespace {
 
 const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kSentMessage = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kPaintPass = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 struct PostedMessageEvent : QEvent {
     explicit PostedMessageEvent(const MSG& m) : QEvent(kPostedMessage), msg(m) {}
@@ -68,6 +69,7 @@ public:
 std::atomic<MessagePump*> g_pump{nullptr};
 std::atomic<bool> g_quit{false};
 std::atomic<int> g_quitCode{0};
+bool g_paintScheduled = false;
 QElapsedTimer& Clock() {
     static QElapsedTimer clock;
     if (!clock.isValid())
@@ -108,6 +110,7 @@ UINT g_caretBlink = 530;
 class ThreadTimerHost;
 ThreadTimerHost* ThreadTimers();
 
+void RunPaintPass();
 void InstallThreadTimers();
 
 } // namespace
@@ -272,6 +275,10 @@ bool MessagePump::event(QEvent* e) {
             se->Answer(result);
             return true;
         }
+        if (e->type() == kPaintPass) {
+            RunPaintPass();
+            return true;
+        }
     } catch (...) {
         ReportEscapedException();
         return true;
@@ -279,7 +286,26 @@ bool MessagePump::event(QEvent* e) {
     return QObject::event(e);
 }
 
+void RunPaintPass() {
+    g_paintScheduled = false;
+    for (HWND h : AllHandles()) {
+        WindowRecord* r = Record(h);
+        if (r && !r->invalid.isEmpty() && r->widget && r->widget->isVisible() && !r->redrawOff)
+            PaintNow(*r);
+    }
+}
+
 } // namespace
+
+void SchedulePaint() {
+    if (g_paintScheduled)
+        return;
+    if (MessagePump* pump = g_pump.load()) {
+        g_paintScheduled = true;
+        // Painting waits until the queue has nothing more urgent, as WM_PAINT does.
+        QCoreApplication::postEvent(pump, new QEvent(kPaintPass), Qt::LowEventPriority);
+    }
+}
 
 // ---- Timers ----------------------------------------------------------------------------
 
@@ -891,7 +917,8 @@ bool Translator::Key(WindowRecord& r, QKeyEvent* e) {
 void ReportPlacement(WindowRecord& r) {
     if (!r.widget)
         return;
-    LayoutNonClient(r);
+    // The size report below invalidates a resized client, whose picture its paint makes.
+    LayoutNonClient(r, false);
     QRect g = r.widget->geometry();
     QPoint pos = r.IsChild() ? g.topLeft() : r.widget->frameGeometry().topLeft();
     QSize size = r.IsChild() ? g.size() : r.widget->frameGeometry().size();

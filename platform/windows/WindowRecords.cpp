@@ -1,5 +1,5 @@
-// The records behind window handles, the plain window's widget, painting into the toolkit's
-// backing store and the window's own scroll bars.
+// The records behind window handles, the plain window's widget, painting into the backing
+// image and the window's own scroll bars.
 #include "platform/qt/QtWindow.h"
 
 #include "platform/gdi/GdiObjects.h"
@@ -8,13 +8,10 @@
 #include "platform/system/Utf.h"
 
 #include <QApplication>
-#include <QBackingStore>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QWindow>
 
 #include <algorithm>
 #include <cassert>
@@ -286,118 +283,31 @@ PlatformWidget::PlatformWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget
     setFocusPolicy(Qt::NoFocus);
 }
 
-namespace {
-
-// Toolkit paint events running now: a synchronous repaint asked inside one would recurse.
-int g_paintEvents = 0;
-
-// The pixels of `whole` under `area`, shared, with the area's top-left corner at (0, 0); null
-// when the area does not start inside the image or the image is not of 32-bit pixels at one
-// pixel a unit. The part past the image's right or bottom edge is left out. An opaque
-// window's premultiplied pixels are laid out as plain ones with a full alpha, which is all
-// the device contexts write.
-std::shared_ptr<QImage> SharedPart(const QImage& whole, const QRect& area) {
-    if ((whole.format() != QImage::Format_RGB32 && whole.format() != QImage::Format_ARGB32_Premultiplied) ||
-        whole.devicePixelRatio() != 1.0 || !whole.rect().contains(area.topLeft()))
-        return nullptr;
-    const QRect part = area & whole.rect();
-    // Through the constant bits: a writable pointer would give the backing store a copy of
-    // its own should the image be shared, and the screen would no longer show what is drawn.
-    auto* bits = const_cast<uchar*>(whole.constBits()) + part.top() * whole.bytesPerLine() +
-                 part.left() * static_cast<qsizetype>(sizeof(QRgb));
-    return std::make_shared<QImage>(bits, part.width(), part.height(), whole.bytesPerLine(),
-                                    QImage::Format_RGB32);
-}
-
-QColor ClassColour(const WindowRecord& record) {
-    COLORREF c = BrushPaintColour(record.background);
-    if (c == CLR_INVALID)
-        c = RGB(255, 255, 255);
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-// WM_PAINT for the area the surface shows. A handler that never validated would be asked
-// again and again, and so would one that invalidates on every paint: what they left is
-// dropped. A handler that validated and then asked for more (a palette remap, a pass that
-// could not draw) gets one more paint.
-void DeliverPaint(WindowRecord& record) {
-    const HWND handle = record.handle;
-    const QRegion paintable = record.paintable;
-    record.painting = true;
-    record.validatedInPaint = false;
-    Deliver(record, WM_PAINT, 0, 0);
-    if (WindowRecord* r = Record(handle)) {
-        r->painting = false;
-        const bool again = !r->invalid.isEmpty() && r->validatedInPaint && !r->invalidatedInLastPaint;
-        r->invalidatedInLastPaint = again;
-        if (!again)
-            r->invalid -= paintable;
-        if (r->invalid.isEmpty())
-            r->eraseNeeded = false;
-        else
-            RequestPaint(*r, r->invalid);
-    }
-}
-
-} // namespace
-
 void PlatformWidget::paintEvent(QPaintEvent* event) {
     WindowRecord* record = RecordOfWidgetExact(this);
     if (!record)
         return;
-    const HWND handle = record->handle;
-    const QRect client = record->ClientRectInWidget();
-    ++g_paintEvents;
+    // What is about to be shown must be current: pending painting runs first.
+    if (!record->invalid.isEmpty() && !record->painting && !record->redrawOff)
+        PaintNow(*record);
+    record = RecordOfWidgetExact(this);
+    if (!record)
+        return;
     QPainter painter(this);
-    // The paint lands in the backing store of the top-level window when the toolkit paints
-    // there (its device is then an image, with this widget at -offset); rendered elsewhere (a
-    // grab, a print of the widget) it goes through a scratch image of the client area.
-    QPoint offset;
-    const QPaintDevice* device = redirected(&offset);
-    QRegion asked = event->region() & client;
-    std::shared_ptr<QImage> surface;
-    if (device && device->devType() == QInternal::Image) {
-        surface = SharedPart(*static_cast<const QImage*>(device), client.translated(-offset));
-        // The toolkit leaves out what opaque children cover; drawn pixels bypass its clip.
-        if (surface && painter.paintEngine()) {
-            const QRegion system = painter.paintEngine()->systemClip();
-            if (!system.isEmpty())
-                asked &= system.translated(offset);
-        }
-    }
-    const bool scratch = !surface && !client.isEmpty();
-    if (scratch) {
-        surface = std::make_shared<QImage>(client.size(), QImage::Format_RGB32);
-        surface->fill(ClassColour(*record));
-    }
-    if (surface && !asked.isEmpty()) {
-        const QRegion area = asked.translated(-client.topLeft());
-        // What the toolkit asks beyond the window's own invalid area (shown, uncovered,
-        // captured) has lost its pixels, background and all.
-        if (!area.subtracted(record->invalid).isEmpty())
-            record->eraseNeeded = true;
-        record->invalid += area;
-        record->paintSurface = surface;
-        record->paintable = area;
-        DeliverPaint(*record);
-        record = Record(handle);
-        if (record) {
-            record->paintSurface.reset();
-            record->paintable = QRegion();
-        }
-    }
-    if (record && scratch) {
-        painter.setClipRegion(asked);
-        painter.drawImage(client.topLeft(), *surface);
-    }
+    const QRect client = record->ClientRectInWidget();
+    painter.setClipRegion(event->region());
+    COLORREF plain;
+    if (record->backing)
+        painter.drawImage(client.topLeft(), *record->backing);
+    else if (PlainColourOf(*record, plain))
+        painter.fillRect(client, QColor(GetRValue(plain), GetGValue(plain), GetBValue(plain)));
     // Borders (WS_BORDER, client edge) are drawn in the frame around the client area.
-    if (record && client.topLeft() != QPoint(0, 0)) {
+    if (client.topLeft() != QPoint(0, 0)) {
         painter.setClipRegion(event->region().subtracted(QRegion(client)));
         painter.fillRect(rect(), palette().color(QPalette::Window));
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    --g_paintEvents;
 }
 
 QRect WindowRecord::ClientRectInWidget() const {
@@ -424,82 +334,104 @@ QRect WindowRecord::ClientRectInWidget() const {
     return r;
 }
 
-void RequestPaint(WindowRecord& record, const QRegion& area) {
-    if (record.widget && !record.selfPainting && !area.isEmpty())
+void EnsureBackingImage(WindowRecord& record) {
+    if (record.selfPainting || !record.widget)
+        return;
+    QSize size = record.ClientRectInWidget().size().expandedTo(QSize(0, 0));
+    if (record.backing && record.backing->size() == size)
+        return;
+    // A new image each time: DCs on the old one keep it until they are released.
+    auto image = std::make_shared<QImage>(size, QImage::Format_RGB32);
+    if (!image->isNull()) {
+        COLORREF c = BrushPaintColour(record.background);
+        if (c == CLR_INVALID)
+            c = RGB(255, 255, 255);
+        image->fill(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+        if (record.backing && !record.backing->isNull()) {
+            QPainter p(image.get());
+            p.drawImage(0, 0, *record.backing);
+        }
+    }
+    record.backing = image;
+}
+
+bool PlainColourOf(const WindowRecord& record, COLORREF& colour) {
+    colour = RGB(255, 255, 255);
+    if (!record.background)
+        return true;
+    if (reinterpret_cast<std::uintptr_t>(record.background) <= COLOR_MENUBAR + 1) {
+        colour = BrushPaintColour(record.background);
+        return true;
+    }
+    LOGBRUSH brush;
+    if (GetObjectW(record.background, sizeof brush, &brush) != sizeof brush || brush.lbStyle != BS_SOLID)
+        return false;
+    colour = brush.lbColor;
+    return true;
+}
+
+bool PaintPlainWindow(WindowRecord& record) {
+    COLORREF colour;
+    if (record.backing || record.selfPainting || !record.widget || !PlainColourOf(record, colour))
+        return false;
+    const HWND handle = record.handle;
+    if (record.eraseNeeded) {
+        // The erase is asked over a picture of one pixel: a window that handles it itself,
+        // or draws anything while it does, gets its own picture painted after all.
+        QImage probe(1, 1, QImage::Format_RGB32);
+        HDC dc = CreateImageDC(&probe);
+        if (!dc)
+            return false;
+        record.probingErase = true;
+        record.erasedByDefault = false;
+        SendMessage(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        const bool drew = ImageDCWasWritten(dc);
+        DeleteDC(dc);
+        WindowRecord* r = Record(handle);
+        if (!r)
+            return true;
+        r->probingErase = false;
+        if (!r->erasedByDefault || drew || r->backing)
+            return false;
+        r->eraseNeeded = false;
+    }
+    WindowRecord* r = Record(handle);
+    if (!r)
+        return true;
+    const QRect area = r->invalid.boundingRect();
+    r->invalid = QRegion();
+    r->validatedInPaint = r->validatedInPaint || r->painting;
+    ShowBackingArea(*r, area);
+    return true;
+}
+
+void ShowBackingArea(WindowRecord& record, const QRect& area) {
+    if (record.widget && !record.redrawOff)
         record.widget->update(area.translated(record.ClientOrigin()));
 }
 
 void PaintNow(WindowRecord& record) {
-    if (record.selfPainting || record.painting || record.invalid.isEmpty() || record.destroying ||
-        !record.widget)
+    if (record.selfPainting || record.painting || record.invalid.isEmpty() || record.destroying)
         return;
-    const QWindow* top = record.widget->window()->windowHandle();
-    if (record.widget->isVisible() && top && top->isExposed()) {
-        if (record.redrawOff)
-            return;
-        const QRegion area = record.invalid.translated(record.ClientOrigin());
-        if (g_paintEvents > 0)
-            record.widget->repaint(area);
-        else
-            record.widget->repaint(area);
-        return;
-    }
-    // Out of sight (or not yet on the screen) the window paints at once all the same, into
-    // nothing that shows, so that what waits on its paint (a layout made there, a pressed
-    // button's step, the invalid area emptied) happens as it would on screen; the screen
-    // gets its own paint when it shows the window.
-    // A handler that asks for one more paint gets it at once, as in sight it would next.
-    const HWND handle = record.handle;
-    for (WindowRecord* r = &record; r && !r->invalid.isEmpty();) {
-        r->paintable = r->invalid;
-        DeliverPaint(*r);
-        r = Record(handle);
-        if (!r)
-            break;
-        r->paintable = QRegion();
-        if (!r->invalidatedInLastPaint)
-            break;
-    }
-}
-
-bool OpenScreenSurface(WindowRecord& record, ScreenSurface& surface) {
-    QWidget* widget = record.widget;
-    if (!widget || record.selfPainting || !widget->isVisible() || record.redrawOff)
-        return false;
-    QWidget* top = widget->window();
-    QBackingStore* store = top->backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image || !top->windowHandle())
-        return false;
-    const QRect client = record.ClientRectInWidget();
-    const QPoint at = widget->mapTo(top, QPoint(0, 0));
-    auto image = SharedPart(*static_cast<QImage*>(device), client.translated(at));
-    if (!image)
-        return false;
-    // What shows of the client area: covered neither by other windows nor by its children.
-    QRegion visible = widget->visibleRegion() & client;
-    for (QObject* child : widget->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w && !w->isWindow() && w->isVisible())
-            visible -= w->geometry();
-    }
-    surface.image = std::move(image);
-    surface.visible = visible.translated(-client.topLeft());
-    surface.top = top;
-    surface.topRegion = visible.translated(at);
-    store->beginPaint(surface.topRegion);
-    return true;
-}
-
-void CloseScreenSurface(ScreenSurface& surface, bool drawn) {
-    QWidget* top = surface.top;
-    if (!top || !surface.image)
-        return;
-    surface.image.reset();
-    if (QBackingStore* store = top->backingStore()) {
-        store->endPaint();
-        if (drawn && top->windowHandle())
-            store->flush(surface.topRegion, top->windowHandle());
+    HWND handle = record.handle;
+    record.painting = true;
+    record.validatedInPaint = false;
+    QRect area = record.invalid.boundingRect();
+    Deliver(record, WM_PAINT, 0, 0);
+    // A handler that never validated would be asked again and again, and so would one that
+    // invalidates on every paint; what they left is shown. A handler that validated and then
+    // asked for more (a palette remap, a pass that could not draw) gets one more paint.
+    if (WindowRecord* r = Record(handle)) {
+        r->painting = false;
+        const bool again = !r->invalid.isEmpty() && r->validatedInPaint && !r->invalidatedInLastPaint;
+        r->invalidatedInLastPaint = again;
+        if (again) {
+            SchedulePaint();
+        } else if (!r->invalid.isEmpty()) {
+            r->invalid = QRegion();
+            r->eraseNeeded = false;
+        }
+        ShowBackingArea(*r, area);
     }
 }
 
@@ -625,7 +557,7 @@ void MakeScrollBar(WindowRecord& record, bool vertical) {
     bar->installEventFilter(new ScrollEndFilter(handle, vertical, bar));
 }
 
-void LayoutNonClient(WindowRecord& record) {
+void LayoutNonClient(WindowRecord& record, bool makePicture) {
     if (!record.widget || record.native)
         return;
     bool wantV = (record.style & WS_VSCROLL) != 0;
@@ -637,8 +569,6 @@ void LayoutNonClient(WindowRecord& record) {
     record.vert.shown = wantV;
     record.horz.shown = wantH;
     QRect client = record.ClientRectInWidget();
-    // A client area that shrank (a scroll bar shown) leaves nothing to paint outside it.
-    record.invalid &= QRegion(QRect(QPoint(0, 0), client.size()));
     int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     if (record.vert.bar) {
         record.vert.bar->setGeometry(client.right() + 1, client.top(), extent, client.height());
@@ -650,6 +580,10 @@ void LayoutNonClient(WindowRecord& record) {
         ApplyScrollState(record.horz);
         record.horz.bar->raise();
     }
+    // Out of sight the picture waits for the next paint or drawing, which makes it anew; so
+    // does the picture of a window that has none yet (nothing was drawn to keep).
+    if (makePicture && record.widget->isVisible() && record.backing)
+        EnsureBackingImage(record);
 }
 
 // SetScrollInfo: a bar that has nothing to scroll is hidden, or shown disabled with

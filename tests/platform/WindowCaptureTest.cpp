@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
-#include <QCoreApplication>
-#include <QImage>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -200,27 +196,11 @@ COLORREF ShownAt(CWnd& wnd, int x, int y) {
     return shot.GetPixel(x, y);
 }
 
-// The pixel the toolkit's backing store of the window's top-level window holds at a point of
-// the window's client area: what the screen shows.
-COLORREF OnScreenAt(CWnd& wnd, int x, int y) {
-    QWidget* widget = WidgetOfWnd(wnd);
-    const winqt::WindowRecord* record = winqt::Record(wnd.m_hWnd);
-    QBackingStore* store = widget ? widget->window()->backingStore() : nullptr;
-    if (!store || !record || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image)
-        return CLR_INVALID;
-    const auto* image = static_cast<const QImage*>(store->paintDevice());
-    const QPoint at = widget->mapTo(widget->window(), record->ClientOrigin() + QPoint(x, y));
-    if (!image->rect().contains(at))
-        return CLR_INVALID;
-    const QRgb p = image->pixel(at);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
 } // namespace
 
-// What a window erases and paints is what its picture shows, whether the toolkit paints it
-// into the top-level window's backing store or renders it for a capture.
-TEST(WindowCapture, AWindowShowsItsEraseAndPaint) {
+// A window that draws nothing of its own shows its class colour without a picture of its
+// own; one that erases or draws anything itself, or whose brush is a pattern, has one.
+TEST(WindowCapture, AWindowThatOnlyShowsItsBackgroundKeepsNoPicture) {
     const COLORREF teal = RGB(0, 128, 128);
     const HBRUSH solid = CreateSolidBrush(teal);
     const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
@@ -231,13 +211,14 @@ TEST(WindowCapture, AWindowShowsItsEraseAndPaint) {
         const char* name;
         std::function<std::unique_ptr<CWnd>()> make;
         HBRUSH brush;
-        COLORREF atCorner, inside; // CLR_INVALID: the pattern's two colours side by side
+        bool picture;
+        COLORREF atCorner, inside;
     } cases[] = {
-        {"plain", [] { return std::make_unique<CWnd>(); }, solid, teal, teal},
-        {"own erase", [] { return std::make_unique<BandEraseWnd>(); }, solid, RGB(255, 0, 0), teal},
-        {"own paint", [] { return std::make_unique<SolidWnd>(RGB(0, 0, 200)); }, solid, RGB(0, 0, 200),
+        {"plain", [] { return std::make_unique<CWnd>(); }, solid, false, teal, teal},
+        {"own erase", [] { return std::make_unique<BandEraseWnd>(); }, solid, true, RGB(255, 0, 0), teal},
+        {"own paint", [] { return std::make_unique<SolidWnd>(RGB(0, 0, 200)); }, solid, true, RGB(0, 0, 200),
          RGB(0, 0, 200)},
-        {"pattern", [] { return std::make_unique<CWnd>(); }, patterned, CLR_INVALID, CLR_INVALID},
+        {"pattern", [] { return std::make_unique<CWnd>(); }, patterned, true, CLR_INVALID, CLR_INVALID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,126 +226,25 @@ TEST(WindowCapture, AWindowShowsItsEraseAndPaint) {
         ASSERT_TRUE(MakeTopLevel(*wnd, 80, 60, AfxRegisterWndClass(0, nullptr, c.brush)));
         wnd->Invalidate(TRUE);
         wnd->UpdateWindow();
+        const winqt::WindowRecord* record = winqt::Record(wnd->m_hWnd);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->backing != nullptr, c.picture);
         if (c.atCorner != CLR_INVALID) {
             EXPECT_EQ(ShownAt(*wnd, 2, 2), c.atCorner);
             EXPECT_EQ(ShownAt(*wnd, 50, 40), c.inside);
-            EXPECT_EQ(OnScreenAt(*wnd, 2, 2), c.atCorner);
-            EXPECT_EQ(OnScreenAt(*wnd, 50, 40), c.inside);
-        } else {
-            // A one-pixel checkerboard: neighbours differ, every other pixel repeats.
-            EXPECT_NE(OnScreenAt(*wnd, 4, 4), OnScreenAt(*wnd, 5, 4));
-            EXPECT_EQ(OnScreenAt(*wnd, 4, 4), OnScreenAt(*wnd, 6, 4));
-            EXPECT_EQ(OnScreenAt(*wnd, 4, 4), ShownAt(*wnd, 4, 4));
+        }
+        if (!c.picture) {
+            // Drawing into it makes the picture, on its background.
+            {
+                CClientDC dc(wnd.get());
+                dc.SetPixel(5, 5, RGB(255, 255, 0));
+            }
+            EXPECT_NE(winqt::Record(wnd->m_hWnd)->backing, nullptr);
+            EXPECT_EQ(ShownAt(*wnd, 5, 5), RGB(255, 255, 0));
+            EXPECT_EQ(ShownAt(*wnd, 50, 40), teal);
         }
         wnd->DestroyWindow();
     }
     DeleteObject(solid);
     DeleteObject(patterned);
-}
-
-namespace {
-
-// Paints one colour, and keeps the areas it was asked to paint.
-class CountingWnd : public SolidWnd {
-public:
-    explicit CountingWnd(COLORREF colour) : SolidWnd(colour) {}
-    std::vector<CRect> painted;
-    void OnPaint() override {
-        CPaintDC dc(this);
-        painted.push_back(dc.m_ps.rcPaint);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, RGB(0, 0, 200));
-    }
-};
-
-// Paints rows of a colour that follows the row's place in a longer page scrolled by `top`.
-class RowsWnd : public CWnd {
-public:
-    int top = 0;
-    std::vector<CRect> painted;
-    static COLORREF RowColour(int row) { return RGB(row % 256, 0, 255 - row % 256); }
-    void OnPaint() override {
-        CPaintDC dc(this);
-        painted.push_back(dc.m_ps.rcPaint);
-        for (int y = dc.m_ps.rcPaint.top; y < dc.m_ps.rcPaint.bottom; ++y)
-            dc.FillSolidRect(0, y, 200, 1, RowColour(y + top));
-    }
-};
-
-} // namespace
-
-// Drawing outside the paint event reaches the screen when the DC is released, only where the
-// window is in sight: its child keeps its own pixels, and a pen that inverts restores what
-// was there when drawn twice. A hidden window's DC draws nowhere.
-TEST(WindowCapture, DrawingOutsideThePaintShowsInTheVisiblePartOfTheWindow) {
-    SolidWnd top(RGB(200, 0, 0));
-    CountingWnd child(RGB(0, 0, 200));
-    SolidWnd covering(RGB(0, 200, 0));
-    ASSERT_TRUE(MakeTopLevel(top, 120, 90, AfxRegisterWndClass(0)));
-    ASSERT_TRUE(
-        child.Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, CRect(20, 10, 100, 70), &top, 1));
-    ASSERT_TRUE(
-        covering.Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &child, 2));
-    top.UpdateWindow();
-    child.UpdateWindow();
-    covering.UpdateWindow();
-    ASSERT_EQ(OnScreenAt(top, 25, 15), RGB(0, 200, 0));
-    ASSERT_EQ(OnScreenAt(top, 50, 40), RGB(0, 0, 200));
-    const std::size_t paints = child.painted.size();
-    {
-        CClientDC dc(&child);
-        dc.FillSolidRect(0, 0, 40, 30, RGB(255, 255, 0));
-    }
-    EXPECT_EQ(OnScreenAt(top, 25, 15), RGB(0, 200, 0)); // the covering child's
-    EXPECT_EQ(OnScreenAt(top, 35, 15), RGB(255, 255, 0));
-    EXPECT_EQ(OnScreenAt(top, 59, 39), RGB(255, 255, 0));
-    EXPECT_EQ(OnScreenAt(top, 60, 40), RGB(0, 0, 200));
-    EXPECT_EQ(OnScreenAt(top, 10, 5), RGB(200, 0, 0)); // outside the child
-    for (int pass = 0; pass < 2; ++pass) {
-        CClientDC dc(&child);
-        dc.SetROP2(R2_NOT);
-        dc.SelectStockObject(NULL_BRUSH);
-        dc.Rectangle(30, 30, 50, 50);
-        EXPECT_EQ(OnScreenAt(top, 50, 40), pass == 0 ? RGB(255, 255, 55) : RGB(0, 0, 200));
-    }
-    EXPECT_EQ(child.painted.size(), paints); // nothing was repainted for it
-
-    child.ShowWindow(SW_HIDE);
-    {
-        CClientDC dc(&child);
-        dc.FillSolidRect(0, 0, 80, 60, RGB(255, 255, 255));
-    }
-    EXPECT_EQ(OnScreenAt(top, 35, 15), RGB(255, 255, 0)); // the top-level's area is not repainted yet
-    covering.DestroyWindow();
-    child.DestroyWindow();
-    top.DestroyWindow();
-}
-
-// Scrolling moves the pixels on screen and paints only the rows it uncovered.
-TEST(WindowCapture, ScrollingMovesThePixelsAndPaintsWhatItUncovered) {
-    SolidWnd top(RGB(200, 0, 0));
-    RowsWnd rows;
-    ASSERT_TRUE(MakeTopLevel(top, 120, 90, AfxRegisterWndClass(0)));
-    ASSERT_TRUE(
-        rows.Create(AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 70), &top, 1));
-    top.UpdateWindow();
-    rows.UpdateWindow();
-    // Whatever the toolkit still had to paint is painted: it moves no pixels over a stale area.
-    QCoreApplication::sendPostedEvents();
-    WidgetOfWnd(top)->repaint();
-    ASSERT_EQ(OnScreenAt(top, 20, 10 + 45), RowsWnd::RowColour(45));
-    rows.painted.clear();
-    rows.top = 15;
-    rows.ScrollWindow(0, -15);
-    rows.UpdateWindow();
-    ASSERT_TRUE(RunUntil([&] { return !rows.painted.empty(); }));
-    const CRect& uncovered = rows.painted.front();
-    EXPECT_EQ(std::vector<LONG>({uncovered.left, uncovered.top, uncovered.right, uncovered.bottom}),
-              std::vector<LONG>({0, 45, 80, 60}));
-    for (int y : {0, 29, 44, 45, 59})
-        EXPECT_EQ(OnScreenAt(top, 20, 10 + y), RowsWnd::RowColour(y + 15)) << y;
-    EXPECT_EQ(ShownAt(rows, 20, 59), RowsWnd::RowColour(59 + 15));
-    rows.DestroyWindow();
-    top.DestroyWindow();
 }

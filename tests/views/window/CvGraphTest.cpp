@@ -56,9 +56,6 @@ TEST_F(CvGraphTest, PaintsTheDocumentsChannelsInTheirColours) {
 }
 
 TEST_F(CvGraphTest, RecordedItemsWidenThePendingRangeAndAFlushDrawsOnlyThem) {
-    // On screen: the flush draws over what the screen shows, and the picture is taken there.
-    main.ShowWindow(SW_SHOW);
-    AfxPumpWaitingMessages();
     // Room on the time axis for what comes.
     for (int i = kItems; i < 24; ++i)
         Record(i, i * 0.5, 50, 50);

@@ -223,9 +223,6 @@ TEST_F(ModelWindowScreenshot, FormulasSentencesAndARuleWithDottedLinks) {
 }
 
 TEST_F(ModelWindowScreenshot, ARubberBandBeingDragged) {
-    // The band is drawn outside the paint, over what the screen shows.
-    main.ShowWindow(SW_SHOW);
-    AfxPumpWaitingMessages();
     Screen();
     Tool().OnLeftDown(view.get(), MK_LBUTTON, At(140, 260));
     Tool().OnMove(view.get(), MK_LBUTTON, At(390, 380));
