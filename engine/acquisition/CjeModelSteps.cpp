@@ -45,17 +45,8 @@ bool IsStepOperation(std::int32_t kind) {
 
 // What the variable makes of its formula's value at the item (CjeChannelVariable::Evaluate).
 inline double VariableValue(bool rate, bool fromInitial, int item, double live, double value) {
-    if (rate) {
-        if (item <= 0)
-            return live;
-        if (IsMissing(value))
-            return value;
-        if (IsMissing(live))
-            return live;
-        if ((live >= 0 && value > DBL_MAX - live) || (live < 0 && value < -DBL_MAX - live))
-            return kFailedValue;
-        return live + value;
-    }
+    if (rate)
+        return item <= 0 ? live : CjeChannelVariable::AddRate(live, value);
     if (item == 0 && fromInitial)
         return live;
     return value;

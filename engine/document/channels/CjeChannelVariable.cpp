@@ -114,21 +114,21 @@ double CjeChannelVariable::Evaluate(int item) {
     if (!m_formula)
         return kMissingValue;
     const double live = GetLiveValue();
-    if (m_formula->IsRateForm()) {
-        if (item <= 0)
-            return live;
-        const double r = m_formula->ValueAt(item);
-        if (IsMissing(r))
-            return r;
-        if (IsMissing(live))
-            return live;
-        if ((live >= 0 && r > DBL_MAX - live) || (live < 0 && r < -DBL_MAX - live))
-            return kFailedValue;
-        return live + r;
-    }
+    if (m_formula->IsRateForm())
+        return item <= 0 ? live : AddRate(live, m_formula->ValueAt(item));
     if (item == 0 && m_formula->StartsFromInitial())
         return live;
     return m_formula->ValueAt(item);
+}
+
+double CjeChannelVariable::AddRate(double live, double change) {
+    if (IsMissing(change))
+        return change;
+    if (IsMissing(live))
+        return live;
+    if ((live >= 0 && change > DBL_MAX - live) || (live < 0 && change < -DBL_MAX - live))
+        return kFailedValue;
+    return live + change;
 }
 
 double CjeChannelVariable::SteppedValue(int item) {

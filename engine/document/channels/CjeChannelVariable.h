@@ -142,6 +142,9 @@ public:
     // the variable follows its formula (see CjeDefinition::StepsAsRecalculated) or its step.
     bool StepsAsRecalculated();
     double Evaluate(int item);
+    // A rate variable's next value: its live value changed by its formula's value. A missing
+    // change, then a missing live value, stays missing; a sum past the range fails.
+    static double AddRate(double live, double change);
     double SteppedValue(int item);
     bool RemoveWithHint();
     bool EditDefinition();
