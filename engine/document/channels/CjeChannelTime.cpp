@@ -39,6 +39,34 @@ double Convert(double value, std::int32_t from, std::int32_t to) {
     return ScaleByRatio(value, Factor(from), Factor(to));
 }
 
+// Convert for a whole block: the factors are read once and each value goes through the
+// same two operations ScaleByRatio makes, in line, so that a block's times are those the
+// item loop stores, bit for bit.
+class BlockConversion {
+public:
+    BlockConversion(std::int32_t from, std::int32_t to) {
+        const LONG a = Factor(from), b = Factor(to);
+        m_intoDivides = a < 0;
+        m_into = a < 0 ? -static_cast<double>(a) : static_cast<double>(a);
+        m_outMultiplies = b < 0;
+        m_out = b < 0 ? -static_cast<double>(b) : static_cast<double>(b);
+        m_intoOne = m_into == 1;
+        m_outOne = m_out == 1;
+    }
+    double operator()(double value) const {
+        if (IsMissing(value))
+            return value;
+        // A factor of 1 leaves every value as it is, exactly: its division is skipped.
+        const double v = m_intoOne ? value : m_intoDivides ? value / m_into : value * m_into;
+        return m_outOne ? v : m_outMultiplies ? v * m_out : v / m_out;
+    }
+
+private:
+    double m_into = 1, m_out = 1;
+    bool m_intoDivides = false, m_outMultiplies = false;
+    bool m_intoOne = false, m_outOne = false;
+};
+
 } // namespace
 
 CjeChannelTime::CjeChannelTime() {
@@ -203,8 +231,9 @@ void CjeChannelTime::SenseBlock(int first, int end, const CjeReadingsBlock&) {
     m_liveTime = m_timeBase.m_times.Get(end - 1);
     double* values = SensedColumn(first, end);
     const std::int32_t* ticks = m_timeBase.m_ticks.data() + first;
+    const BlockConversion convert(m_timeBase.m_unit, m_timespan.m_block.axisUnit);
     for (int i = 0; i < end - first; ++i)
-        values[i] = ticks[i] == INT32_MIN ? kMissingValue : ToAxisUnit(static_cast<double>(ticks[i]));
+        values[i] = ticks[i] == INT32_MIN ? kMissingValue : convert(static_cast<double>(ticks[i]));
     StoreSensedColumn(first, end, values);
     // Grown up to the block's end only when the time base is too.
     if (m_timeBase.Count() != end || m_timeBase.m_times.size() != static_cast<std::size_t>(end))

@@ -92,12 +92,23 @@ void CjeTimeBase::SetGridItems(int first, int end) {
         ticks = m_ticks.data() + first;
         times = m_times.data() + first;
     }
-    for (int i = first; i < end; ++i) {
-        // A grid point beyond the tick range has no tick: it is missing rather than wrapped.
-        const std::int64_t tick = static_cast<std::int64_t>(i) * m_period;
-        const bool missing = tick > INT32_MAX || tick <= INT32_MIN;
-        ticks[i - first] = missing ? kMissingTick : static_cast<std::int32_t>(tick);
-        times[i - first] = missing ? CjeChDataReal::Missing() : static_cast<double>(tick);
+    const auto inRange = [](std::int64_t tick) { return tick <= INT32_MAX && tick > INT32_MIN; };
+    const std::int64_t period = m_period;
+    if (inRange(first * period) && inRange((end - 1) * period)) {
+        // The grid is a straight line: with both ends in range every point between is.
+        for (int i = first; i < end; ++i) {
+            const std::int32_t tick = static_cast<std::int32_t>(i * period);
+            ticks[i - first] = tick;
+            times[i - first] = static_cast<double>(tick);
+        }
+    } else {
+        for (int i = first; i < end; ++i) {
+            // A grid point beyond the tick range has no tick: it is missing rather than wrapped.
+            const std::int64_t tick = static_cast<std::int64_t>(i) * period;
+            const bool missing = !inRange(tick);
+            ticks[i - first] = missing ? kMissingTick : static_cast<std::int32_t>(tick);
+            times[i - first] = missing ? CjeChDataReal::Missing() : static_cast<double>(tick);
+        }
     }
     if (appended && !m_explicit && m_tickMode) {
         // What growing the stores (Resize) does before the items are set: the grid is written

@@ -394,9 +394,14 @@ protected:
         ASSERT_EQ(Modeller().GetState(), CjeLoggerState::Idle);
         ASSERT_EQ(doc.GetItemsRecorded(), kItems);
     }
-    // Every stored value of every variable, then each one's live and reference values.
+    // Every stored value of the time channel (which a block stores from its grid) and of
+    // every variable, then each one's live and reference values: the time is "variable 0".
     std::vector<double> Values() {
         std::vector<double> values;
+        for (int i = 0; i < kItems; ++i)
+            values.push_back(time->GetValue(i));
+        values.push_back(time->GetLiveValue());
+        values.push_back(time->GetReferenceValue());
         for (const Pending& p : pending) {
             for (int i = 0; i < kItems; ++i)
                 values.push_back(p.variable->GetValue(i));
