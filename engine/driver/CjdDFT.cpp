@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -41,6 +42,7 @@ struct FftwLibrary {
     decltype(&fftw_plan_dft_r2c_1d) plan_dft_r2c_1d = nullptr;
     decltype(&fftw_execute_dft_r2c) execute_dft_r2c = nullptr;
     decltype(&fftw_alignment_of) alignment_of = nullptr;
+    decltype(&fftw_set_timelimit) set_timelimit = nullptr;
     bool loaded = false;
 };
 
@@ -56,44 +58,113 @@ const FftwLibrary& Fftw() {
                      fftw->Bind("fftw_free", lib.free) &&
                      fftw->Bind("fftw_plan_dft_r2c_1d", lib.plan_dft_r2c_1d) &&
                      fftw->Bind("fftw_execute_dft_r2c", lib.execute_dft_r2c) &&
-                     fftw->Bind("fftw_alignment_of", lib.alignment_of);
+                     fftw->Bind("fftw_alignment_of", lib.alignment_of) &&
+                     fftw->Bind("fftw_set_timelimit", lib.set_timelimit);
         return lib;
     }();
     return library;
 }
 
-// The library's plans, one per length, made once for the process and kept: making a plan
-// costs far more than running it, and its planner must not run on two threads at once.
-// A plan runs on any buffers aligned as the ones it was made with (the library's own
-// test of alignment says when); buffers that are not get a plan made for unaligned ones.
+// The library's plans, kept per length for the process: making a plan costs far more than
+// running it. A length starts with a plan the planner only estimates, made in a few
+// milliseconds, so that the first spectrum shows at once. A length transformed again and
+// again (a running spectrum) is worth a measured plan, which times the candidates and runs
+// a good deal faster; the planner then takes from a tenth of a second to seconds, once, on
+// the worker that asked. The longest lengths are not measured: their planning runs into
+// minutes for a gain the user does not see at their pace.
+//
+// A plan runs on any buffers aligned as the ones it was made with (the library's own test
+// of alignment says when); buffers that are not get a plan made for unaligned ones.
+struct KeptPlan {
+    fftw_plan quick = nullptr;
+    fftw_plan measured = nullptr;
+    std::int32_t uses = 0;
+    // Measured, or being measured, or tried and given up: never planned twice.
+    bool measureTaken = false;
+};
+
+using PlanKey = std::pair<std::int32_t, bool>;
+
+// The map is looked up on every transform and is held only for that; the planner has a
+// lock of its own, since it must not run on two threads at once and a measurement holds it
+// for long. A plan is never destroyed: another thread may be running it.
 std::mutex g_planLock;
-std::map<std::pair<std::int32_t, bool>, fftw_plan>& Plans() {
-    static auto* plans = new std::map<std::pair<std::int32_t, bool>, fftw_plan>;
+std::mutex g_plannerLock;
+std::map<PlanKey, KeptPlan>& Plans() {
+    static auto* plans = new std::map<PlanKey, KeptPlan>;
     return *plans;
 }
 
-fftw_plan PlanFor(std::int32_t n, bool aligned) {
-    std::lock_guard<std::mutex> lock(g_planLock);
-    const FftwLibrary& fftw = Fftw();
-    if (!fftw.loaded)
-        return nullptr;
-    auto& plans = Plans();
-    if (auto it = plans.find({n, aligned}); it != plans.end())
-        return it->second;
-    // Planned on scratch buffers of its own: the planner may write into what it is given.
+constexpr std::int32_t kLongestMeasured = std::int32_t{1} << 16;
+// A machine busy enough to take longer than this gets no measured plan at all from the
+// planner (it keeps the estimate): the sweep that asked must not wait without end.
+constexpr double kMeasureSeconds = 6.0;
+std::atomic<std::int32_t> g_measureAfter{3};
+
+fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, bool measure) {
+    std::lock_guard<std::mutex> planner(g_plannerLock);
+    // Planned on scratch buffers of its own: the planner writes into what it is given.
     // Offset by one element, they stand for buffers that are not aligned.
     const int offset = aligned ? 0 : 1;
     double* in = fftw.alloc_real(static_cast<std::size_t>(n) + 1);
     fftw_complex* out = fftw.alloc_complex(static_cast<std::size_t>(n / 2) + 2);
     fftw_plan plan = nullptr;
-    if (in && out)
-        plan = fftw.plan_dft_r2c_1d(n, in + offset, out + offset,
-                                    FFTW_ESTIMATE | (aligned ? 0 : FFTW_UNALIGNED));
+    if (in && out) {
+        if (measure)
+            fftw.set_timelimit(kMeasureSeconds);
+        plan =
+            fftw.plan_dft_r2c_1d(n, in + offset, out + offset,
+                                 (measure ? FFTW_MEASURE : FFTW_ESTIMATE) | (aligned ? 0 : FFTW_UNALIGNED));
+        if (measure)
+            fftw.set_timelimit(FFTW_NO_TIMELIMIT);
+    }
     fftw.free(in);
     fftw.free(out);
-    if (plan)
-        plans.emplace(std::pair{n, aligned}, plan);
     return plan;
+}
+
+// The plan to run for a transform of length n. `mayMeasure` says the caller can wait for
+// the planner to measure: only a worker can.
+fftw_plan PlanFor(std::int32_t n, bool aligned, bool mayMeasure) {
+    const FftwLibrary& fftw = Fftw();
+    if (!fftw.loaded)
+        return nullptr;
+    const PlanKey key{n, aligned};
+    fftw_plan quick = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_planLock);
+        auto& plans = Plans();
+        if (auto it = plans.find(key); it != plans.end()) {
+            KeptPlan& kept = it->second;
+            if (kept.measured != nullptr)
+                return kept.measured;
+            const std::int32_t after = g_measureAfter.load(std::memory_order_relaxed);
+            if (kept.measureTaken || !mayMeasure || !aligned || n > kLongestMeasured || after < 0 ||
+                kept.uses++ < after)
+                return kept.quick;
+            kept.measureTaken = true;
+            quick = kept.quick;
+        }
+    }
+    if (quick == nullptr) {
+        fftw_plan made = MakePlan(fftw, n, aligned, false);
+        if (made == nullptr)
+            return nullptr;
+        std::lock_guard<std::mutex> lock(g_planLock);
+        // Another thread may have planned the length meanwhile; the first plan is kept.
+        KeptPlan& kept = Plans()[key];
+        if (kept.quick == nullptr) {
+            kept.quick = made;
+            // Only the transforms that could wait for a measurement count towards one.
+            kept.uses = mayMeasure ? 1 : 0;
+        }
+        return kept.measured != nullptr ? kept.measured : kept.quick;
+    }
+    fftw_plan measured = MakePlan(fftw, n, aligned, true);
+    std::lock_guard<std::mutex> lock(g_planLock);
+    if (measured != nullptr)
+        Plans()[key].measured = measured;
+    return measured != nullptr ? measured : quick;
 }
 
 constexpr std::size_t kLine = 64;
@@ -112,6 +183,16 @@ double MeanOf(const double* values, std::int32_t n) {
     return sum / n;
 }
 } // namespace
+
+std::int32_t CjdDFT::SetMeasureAfter(std::int32_t uses) {
+    return g_measureAfter.exchange(uses);
+}
+
+bool CjdDFT::HasMeasuredPlan(std::int32_t n) {
+    std::lock_guard<std::mutex> lock(g_planLock);
+    const auto it = Plans().find({n, true});
+    return it != Plans().end() && it->second.measured != nullptr;
+}
 
 CjdDFT::~CjdDFT() {
     Stop();
@@ -290,13 +371,17 @@ void CjdDFT::TakeBins() {
 }
 
 void CjdDFT::Transform() {
+    Run(true);
+}
+
+void CjdDFT::Run(bool mayMeasure) {
     const std::int32_t N = m_length;
     if (N < 2 || m_re == nullptr)
         return;
     auto* spectrum = reinterpret_cast<fftw_complex*>(m_spectrum);
     const FftwLibrary& fftw = Fftw();
     const bool aligned = fftw.loaded && fftw.alignment_of(m_input) == 0 && fftw.alignment_of(m_spectrum) == 0;
-    fftw_plan plan = PlanFor(N, aligned);
+    fftw_plan plan = PlanFor(N, aligned, mayMeasure);
     if (plan == nullptr) {
         // No plan (memory ran out): the buffers keep the pairs, as before a transform.
         Place();
@@ -385,7 +470,8 @@ bool CjdDFT::Estimate(std::int32_t N, std::int32_t n, const double* values, doub
         SetInputDecimated(values, n, n / N);
     else
         SetInput(values, n);
-    Transform();
+    // On the caller's thread, often the window's: never held up by measuring.
+    Run(false);
     MagnitudeAndPhase();
     const std::int32_t k = PeakBin();
     if (k <= 0)

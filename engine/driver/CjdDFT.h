@@ -5,7 +5,8 @@
 // X[k] = sum x[n] e^(-2 pi i k n / N), unnormalised, left in re[k] + i im[k] for every
 // k < N. Before the transform the buffers hold the real samples in pairs: x[2i] in re[i]
 // and x[2i + 1] in im[i]. The transform itself is FFTW's real-to-complex plan for the
-// length, made once for the process and kept.
+// length, kept for the process: estimated for the first transforms of a length, measured
+// once the length has been transformed a few times (see Transform).
 //
 // The samples go straight into the plan's input and the plan's bins 0 to N/2 are its
 // result: the pairs, and the whole result with its mirrored upper half, are put in re and
@@ -49,8 +50,18 @@ public:
     // Waits for the worker (if any) to end; afterwards neither running nor finished.
     void Stop();
 
-    // The transform on the calling thread.
+    // The transform on the calling thread, as the worker runs it. A length transformed more
+    // than SetMeasureAfter's number of times in the process gets a measured plan, made by the
+    // transform that asks next: that one transform may take from a tenth of a second to a
+    // few seconds, once; later ones, on any object, run faster. The estimates never wait
+    // for it.
     void Transform();
+
+    // How many transforms of a length run on the estimated plan before one makes the
+    // measured plan (3 unless set; negative: never). Returns the previous number.
+    static std::int32_t SetMeasureAfter(std::int32_t uses);
+    // Whether the process holds a measured plan for length n.
+    static bool HasMeasuredPlan(std::int32_t n);
 
     // Finds the strongest sinusoid of n samples through a transform of length N (the
     // samples are decimated when there are more of them). Frequencies are in cycles per
@@ -111,6 +122,7 @@ public:
 
 private:
     bool SizeBuffers(std::int32_t n, bool withMagnitude);
+    void Run(bool mayMeasure);
     // Puts what re and im stand for into them: the pairs of the placed samples, or the
     // whole result of the last transform.
     void Place() {

@@ -155,15 +155,51 @@ TEST(CjdDFT, ConstantAndCosine) {
     }
 }
 
+std::vector<std::complex<double>> DirectSum(const std::vector<double>& x) {
+    const int N = static_cast<int>(x.size());
+    std::vector<std::complex<double>> direct(N);
+    for (int k = 0; k < N; ++k)
+        for (int n = 0; n < N; ++n)
+            direct[k] += x[n] * std::polar(1.0, -2 * kPi * k * n / N);
+    return direct;
+}
+
 TEST(CjdDFT, MatchesTheDirectSum) {
     for (int N : {2, 4, 8, 64}) {
         const auto x = RandomSamples(N, 11u + N);
-        std::vector<std::complex<double>> direct(N);
-        for (int k = 0; k < N; ++k)
-            for (int n = 0; n < N; ++n)
-                direct[k] += x[n] * std::polar(1.0, -2 * kPi * k * n / N);
-        EXPECT_LT(RelativeError(Transformed(x), direct), 1e-12) << N;
+        EXPECT_LT(RelativeError(Transformed(x), DirectSum(x)), 1e-12) << N;
     }
+}
+
+TEST(CjdDFT, ALengthTransformedAgainGetsAMeasuredPlanWithTheSameResults) {
+    // A length no other test here transforms, so that its count starts with this test.
+    const int N = 16;
+    const std::int32_t previous = CjdDFT::SetMeasureAfter(2);
+    const auto x = RandomSamples(N, 31u);
+    const auto direct = DirectSum(x);
+    // The estimates run on the caller's thread, often the window's: however often they
+    // run, they never wait for the planner to measure.
+    CjdDFT estimates;
+    for (int i = 0; i < 4; ++i) {
+        double amplitude, phase, frequency, mean, lower, upper;
+        ASSERT_TRUE(estimates.Estimate(N, N, x.data(), amplitude, phase, frequency, mean, lower, upper));
+        EXPECT_FALSE(CjdDFT::HasMeasuredPlan(N)) << i;
+    }
+    // The sweeps: two on the estimated plan, the third measures; every one, and a new
+    // object afterwards, gives the direct sum.
+    CjdDFT dft;
+    ASSERT_TRUE(dft.SetSize(N));
+    for (int use = 1; use <= 4; ++use) {
+        dft.SetInput(x.data(), N);
+        dft.Transform();
+        EXPECT_EQ(CjdDFT::HasMeasuredPlan(N), use >= 3) << use;
+        std::vector<std::complex<double>> got(N);
+        for (int k = 0; k < N; ++k)
+            got[k] = {dft.GetRe()[k], dft.GetIm()[k]};
+        EXPECT_LT(RelativeError(got, direct), 1e-12) << use;
+    }
+    EXPECT_LT(RelativeError(Transformed(x), direct), 1e-12);
+    CjdDFT::SetMeasureAfter(previous);
 }
 
 // The half-length radix-2 transform with its separation and last stage, as the spectrum
