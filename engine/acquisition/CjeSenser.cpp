@@ -726,8 +726,11 @@ bool CjeSenser::AppendFrame(const CjeInputs& inputs, CjeReadingsBlock& block) {
     double* frame = block.AppendFrame(static_cast<int>(inputs.size()));
     if (!frame)
         return false;
+    // The list holds inputs of its own class by value, never a driver's kind, so the reading
+    // is the one that class answers: read with a direct call, not one through the table for
+    // every input of every item.
     for (const CjeInput& input : inputs)
-        *frame++ = input.GetValue();
+        *frame++ = input.CjeInput::GetValue();
     return true;
 }
 

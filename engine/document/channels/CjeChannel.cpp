@@ -429,6 +429,16 @@ void CjeChannel::AddItem(int item) {
 }
 
 void CjeChannel::StoreBlock(int first, int end, const double* values) {
+    if (end <= first)
+        return;
+    // Asked once: it cannot change while the block is stored, and each item extended asks.
+    const int maxItems = GetMaxItems();
+    const auto extendTo = [this, maxItems](int item) {
+        if (item < 0 || item >= maxItems)
+            return;
+        m_itemCount = std::max(m_itemCount, item + 1);
+        m_firstItem = std::min(m_firstItem, item);
+    };
     // The monitor's live, reference and saved values after the block are those of its last
     // two items; what the items before them leave there is overwritten unread, so they
     // only step the live value, count as changes and extend the items.
@@ -440,11 +450,11 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
         // The order follows each stored item while it is valid (a recalculation invalidates
         // it first, so only for one made valid meanwhile), and an item beyond what the
         // channel can hold must not be taken in: both go item by item.
-        if (m_order.IsValid() || quietEnd > GetMaxItems()) {
+        if (m_order.IsValid() || quietEnd > maxItems) {
             for (int i = first; i < quietEnd; ++i) {
                 SetValue(i, values[i - first]);
                 if (valid(values[i - first]))
-                    ExtendTo(i);
+                    extendTo(i);
                 m_order.Refresh(i);
             }
         } else {
@@ -456,8 +466,8 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
                 int high = rows - 1;
                 while (!valid(values[high]))
                     --high;
-                ExtendTo(first + high);
-                ExtendTo(first + low);
+                extendTo(first + high);
+                extendTo(first + low);
             }
         }
         // Any item that differs from the one before is a change; once one was seen there
@@ -472,15 +482,27 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
         live.changed = rows > 1 ? values[rows - 1] != values[rows - 2] : last != live.value;
         live.value = last;
         live.textValid = valid(last);
-        InvalidateDataLines();
     }
+    // The last one or two items as the item loop takes them (StepLiveValue, SetValue,
+    // AddItem, SaveMonitorValues), with the monitor's copies made once: of two steps, the
+    // first one's reference and saved values are overwritten by the second's, which takes
+    // its reference from the first one's reading. No channel class saves its monitor
+    // values otherwise.
+    CjeMonitorSlot& monitor = m_monitor;
     for (int i = quietEnd; i < end; ++i) {
-        // What AddItem does for a channel that stores its live value.
-        StepLiveValue(values[i - first]);
+        const double value = values[i - first];
+        if (i + 1 == end)
+            monitor.firstValue.AssignWithinChannel(i == quietEnd ? monitor.fourthValue : monitor.reading);
+        SetLiveValue(value);
         SetValue(i, GetLiveValue());
-        CjeChannel::AddItem(i);
-        SaveMonitorValues();
+        if (IsLiveValid())
+            extendTo(i);
+        if (m_order.IsValid())
+            m_order.Refresh(i);
     }
+    monitor.fourthValue.AssignWithinChannel(monitor.reading);
+    monitor.thirdValue.AssignWithinChannel(monitor.firstValue);
+    InvalidateDataLines();
 }
 
 void CjeChannel::AddItemAlways(int item) {

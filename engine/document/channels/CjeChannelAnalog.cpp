@@ -118,12 +118,7 @@ void CjeChannelAnalog::SenseSampleAlone(int item, const CjeReadings& readings) {
 
 void CjeChannelAnalog::SenseBlock(int first, int end, const CjeReadingsBlock& readings) {
     double* column = SensedColumn(first, end);
-    for (int i = first; i < end; ++i) {
-        double value = kMissingValue;
-        if (!readings.ValueOf(i - first, m_input, value))
-            value = kMissingValue;
-        column[i - first] = value;
-    }
+    readings.InputColumn(m_input, end - first, kMissingValue, column);
     StoreSensedColumn(first, end, column);
 }
 

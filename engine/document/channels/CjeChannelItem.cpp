@@ -168,10 +168,12 @@ bool CjeChannelItem::PrepareSenseBlock(int, int) {
 }
 
 void CjeChannelItem::SenseBlock(int first, int end, const CjeReadingsBlock&) {
+    // Each item's number, as GetValue answers for this class (the block is taken only by
+    // it, PrepareSenseBlock).
     thread_local std::vector<double> values;
-    values.clear();
+    values.resize(static_cast<std::size_t>(std::max(end - first, 0)));
     for (int i = first; i < end; ++i)
-        values.push_back(GetValue(i));
+        values[static_cast<std::size_t>(i - first)] = static_cast<double>(i);
     StoreBlock(first, end, values.data());
     // The items' rows grow with the block, as the document's sizing would grow them.
     if (m_itemData.items.Count() < end) {

@@ -56,6 +56,10 @@ public:
 
     CjeItemData& GetItemData() override { return m_itemData; }
 
+protected:
+    // Nothing to store: an item's value is its number, and SetValue stays the base's.
+    void StoreQuietValues(int, int, const double*) override {}
+
 private:
     CjeItemData m_itemData;
     // The state the model picture was last told, so that it hears only of changes.

@@ -263,9 +263,19 @@ void CjeItemData::SetItemCount(int n) {
         // New items are unflagged, so on show, and stand last in the order: the rows the
         // rebuild would give are the rows there are, then the new items.
         items.items.resize(static_cast<std::size_t>(n));
-        for (int i = old; i < n; ++i) {
-            sortOrder.entries.push_back(i);
-            rowOrder.entries.push_back(i);
+        // Written in place within the room a recording made: it grows them every tick.
+        // Beyond the room, item by item, so that the room grows as it always did.
+        for (CjeTableOrder::Entries* entries : {&sortOrder.entries, &rowOrder.entries}) {
+            const std::size_t from = entries->size();
+            const auto added = static_cast<std::size_t>(n - old);
+            if (entries->capacity() - from >= added) {
+                std::int32_t* to = entries->GrowForOverwrite(added);
+                for (int i = old; i < n; ++i)
+                    *to++ = i;
+            } else {
+                for (int i = old; i < n; ++i)
+                    entries->push_back(i);
+            }
         }
         return;
     }

@@ -130,16 +130,24 @@ void CjeTimeBase::FillRegular() {
 }
 
 void CjeTimeBase::FillRegularFrom(int first) {
-    const int n = std::max(Count(), static_cast<int>(m_times.size()));
-    for (int i = std::max(first, 0); i < n; ++i) {
+    // Each store is written up to its own size, in place: a recording grows the grid by a
+    // tick's block every tick.
+    const std::int64_t period = m_period;
+    const auto tickAt = [period](int i) {
         // A grid point beyond the tick range has no tick: it is missing rather than wrapped.
-        const std::int64_t tick = static_cast<std::int64_t>(i) * m_period;
-        const std::int32_t value =
-            tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick : static_cast<std::int32_t>(tick);
-        if (m_tickMode)
-            m_ticks.Set(i, value);
-        else
-            m_times.Set(i, value == kMissingTick ? CjeChDataReal::Missing() : static_cast<double>(value));
+        const std::int64_t tick = static_cast<std::int64_t>(i) * period;
+        return tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick : static_cast<std::int32_t>(tick);
+    };
+    if (m_tickMode) {
+        std::int32_t* ticks = m_ticks.data();
+        for (int i = std::max(first, 0), n = Count(); i < n; ++i)
+            ticks[i] = tickAt(i);
+    } else {
+        double* times = m_times.data();
+        for (int i = std::max(first, 0), n = static_cast<int>(m_times.size()); i < n; ++i) {
+            const std::int32_t value = tickAt(i);
+            times[i] = value == kMissingTick ? CjeChDataReal::Missing() : static_cast<double>(value);
+        }
     }
     if (m_tickMode) {
         m_gridCount = Count();

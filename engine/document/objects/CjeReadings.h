@@ -66,6 +66,18 @@ public:
                          static_cast<std::size_t>(input)];
         return true;
     }
+    // The readings of that input in the first `count` frames, into `out`: `missing` for a
+    // frame the block lacks or an input it does not hold, as ValueOf's false.
+    void InputColumn(int input, int count, double missing, double* out) const {
+        int held = 0;
+        if (input >= 0 && input < m_width) {
+            held = std::clamp(count, 0, m_count);
+            const double* from = m_values.data() + input;
+            for (int f = 0; f < held; ++f, from += m_width)
+                out[f] = *from;
+        }
+        std::fill(out + held, out + std::max(count, held), missing);
+    }
     // One frame as its own readings, for the objects that take a block item by item.
     void FrameAt(int frame, CjeReadings& out) const {
         out.values.clear();
