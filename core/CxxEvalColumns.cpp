@@ -8,6 +8,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Instructions beyond the token kinds: a power whose exponent is the constant 2, and the
@@ -59,9 +63,35 @@ inline void Guard(Count n, std::int32_t* e, std::int32_t firstCode, First first,
     }
 }
 
+// Sums, differences, products, quotients and squares fail only where their result is huge,
+// infinite or not a number (for a zero divisor): each such test is true only for a row
+// whose value, computed anyway, lies beyond this bound (or is NaN). So the value is
+// computed first, with a look at its size in the same pass, and the exact tests run over
+// the operands only for the rare block that has such a value. The result therefore never
+// takes an operand's place.
+constexpr double kHugeResult = 0x1p1020;
+
+template <typename Count, typename Compute, typename Exact>
+inline void Checked(Count n, double* d, Compute compute, Exact exact) {
+    double any = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = compute(i);
+        d[i] = v;
+        any = std::fabs(v) < kHugeResult ? any : 1.0;
+    }
+    if (any != 0)
+        exact();
+}
+
 bool UsesSecondOperand(std::int32_t kind) {
     return (kind >= kEvalAdd && kind <= kEvalPower) || EvalIsComparison(kind) || kind == kEvalAnd ||
            kind == kEvalOr || kind == kEvalMod;
+}
+
+// The operations above whose exact tests read the operands after the result is written.
+bool ChecksResult(std::int32_t op) {
+    return op == kEvalAdd || op == kEvalSubtract || op == kEvalSquare || op == kEvalMultiply ||
+           op == kEvalDivide;
 }
 
 // One instruction over n rows. A whole block passes its row count as a constant, which
@@ -71,42 +101,54 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
             bool radians) {
     switch (op) {
     case kEvalAdd:
-        Guard(
-            n, e, kEvalErrorOverflow, [&](std::size_t i) { return (b[i] >= 0) & (a[i] > DBL_MAX - b[i]); },
-            kEvalErrorUnderflow, [&](std::size_t i) { return (b[i] < 0) & (a[i] < -DBL_MAX - b[i]); });
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = a[i] + b[i];
+        Checked(
+            n, d, [&](std::size_t i) { return a[i] + b[i]; },
+            [&] {
+                Guard(
+                    n, e, kEvalErrorOverflow,
+                    [&](std::size_t i) { return (b[i] >= 0) & (a[i] > DBL_MAX - b[i]); }, kEvalErrorUnderflow,
+                    [&](std::size_t i) { return (b[i] < 0) & (a[i] < -DBL_MAX - b[i]); });
+            });
         break;
     case kEvalSubtract:
-        Guard(
-            n, e, kEvalErrorUnderflow, [&](std::size_t i) { return (b[i] >= 0) & (a[i] < b[i] - DBL_MAX); },
-            kEvalErrorOverflow, [&](std::size_t i) { return (b[i] < 0) & (a[i] > b[i] + DBL_MAX); });
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = a[i] - b[i];
+        Checked(
+            n, d, [&](std::size_t i) { return a[i] - b[i]; },
+            [&] {
+                Guard(
+                    n, e, kEvalErrorUnderflow,
+                    [&](std::size_t i) { return (b[i] >= 0) & (a[i] < b[i] - DBL_MAX); }, kEvalErrorOverflow,
+                    [&](std::size_t i) { return (b[i] < 0) & (a[i] > b[i] + DBL_MAX); });
+            });
         break;
     case kEvalSquare:
-        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
-            return (std::fabs(a[i]) > 1) & (std::fabs(a[i]) > DBL_MAX / std::fabs(a[i]));
-        });
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = a[i] * a[i];
+        Checked(
+            n, d, [&](std::size_t i) { return a[i] * a[i]; },
+            [&] {
+                Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
+                    return (std::fabs(a[i]) > 1) & (std::fabs(a[i]) > DBL_MAX / std::fabs(a[i]));
+                });
+            });
         break;
     case kEvalMultiply:
-        Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
-            return (std::fabs(b[i]) > 1) & (std::fabs(a[i]) > DBL_MAX / std::fabs(b[i]));
-        });
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = a[i] * b[i];
+        Checked(
+            n, d, [&](std::size_t i) { return a[i] * b[i]; },
+            [&] {
+                Guard(n, e, kEvalErrorOverflow, [&](std::size_t i) {
+                    return (std::fabs(b[i]) > 1) & (std::fabs(a[i]) > DBL_MAX / std::fabs(b[i]));
+                });
+            });
         break;
     case kEvalDivide:
         // A zero divisor also passes the overflow test; its error comes first, as in the walk.
-        Guard(
-            n, e, kEvalErrorDomain, [&](std::size_t i) { return b[i] == 0; }, kEvalErrorOverflow,
-            [&](std::size_t i) {
-                return (std::fabs(b[i]) < 1) & (std::fabs(b[i]) * DBL_MAX < std::fabs(a[i]));
+        Checked(
+            n, d, [&](std::size_t i) { return a[i] / b[i]; },
+            [&] {
+                Guard(
+                    n, e, kEvalErrorDomain, [&](std::size_t i) { return b[i] == 0; }, kEvalErrorOverflow,
+                    [&](std::size_t i) {
+                        return (std::fabs(b[i]) < 1) & (std::fabs(b[i]) * DBL_MAX < std::fabs(a[i]));
+                    });
             });
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = a[i] / b[i];
         break;
     case kOpMultiplyUnguarded:
         for (std::size_t i = 0; i < n; ++i)
@@ -290,6 +332,7 @@ bool CxxEvalColumns::Compile(const CxxEval& eval, const ColumnOf& columnOf) {
     m_columnCount = 0;
     m_registerCount = 0;
     m_code.clear();
+    m_columns.clear();
     m_constants.clear();
     m_block.clear();
     m_root = Operand{};
@@ -337,6 +380,8 @@ bool CxxEvalColumns::Compile(const CxxEval& eval, const ColumnOf& columnOf) {
             if (column < 0)
                 return false;
             m_columnCount = std::max(m_columnCount, column + 1);
+            if (std::find(m_columns.begin(), m_columns.end(), column) == m_columns.end())
+                m_columns.push_back(column);
             Instruction check;
             check.op = kOpCheckMissing;
             check.a = {Source::Column, column};
@@ -425,25 +470,33 @@ bool CxxEvalColumns::Compile(const CxxEval& eval, const ColumnOf& columnOf) {
         const Operand a = ins.a, b = ins.b;
         rename(ins.a);
         rename(ins.b);
-        // Operands read for the last time here give their register to the result: each
-        // row is read before it is written.
+        // Operands read for the last time here give their register to the result (each
+        // row is read before it is written), unless the operation reads them again after
+        // writing its result.
         const bool bRead = UsesSecondOperand(ins.op) || ins.op == kOpSquarePower;
-        if (a.source == Source::Register && lastUse[static_cast<std::size_t>(a.index)] == i)
-            free.push_back(physical[static_cast<std::size_t>(a.index)]);
-        if (bRead && b.source == Source::Register && lastUse[static_cast<std::size_t>(b.index)] == i &&
-            !(a.source == Source::Register && a.index == b.index))
-            free.push_back(physical[static_cast<std::size_t>(b.index)]);
-        if (virtualTarget < 0)
-            continue;
-        std::int32_t reg;
-        if (!free.empty()) {
-            reg = free.back();
-            free.pop_back();
-        } else {
-            reg = m_registerCount++;
+        auto freeOperands = [&] {
+            if (a.source == Source::Register && lastUse[static_cast<std::size_t>(a.index)] == i)
+                free.push_back(physical[static_cast<std::size_t>(a.index)]);
+            if (bRead && b.source == Source::Register && lastUse[static_cast<std::size_t>(b.index)] == i &&
+                !(a.source == Source::Register && a.index == b.index))
+                free.push_back(physical[static_cast<std::size_t>(b.index)]);
+        };
+        const bool keepOperands = ChecksResult(ins.op);
+        if (!keepOperands)
+            freeOperands();
+        if (virtualTarget >= 0) {
+            std::int32_t reg;
+            if (!free.empty()) {
+                reg = free.back();
+                free.pop_back();
+            } else {
+                reg = m_registerCount++;
+            }
+            physical[static_cast<std::size_t>(virtualTarget)] = reg;
+            ins.target = reg;
         }
-        physical[static_cast<std::size_t>(virtualTarget)] = reg;
-        ins.target = reg;
+        if (keepOperands)
+            freeOperands();
     }
     rename(m_root);
     m_code = std::move(code);
@@ -484,6 +537,30 @@ void CheckMissing(Count n, const double* a, std::int32_t* e, const double* missi
     }
 }
 
+// Whether any of the n values is one of the markers. Missing values are rare: a block
+// whose columns hold none skips every check. The comparisons' masks are combined with "or",
+// a chain the compiler would otherwise turn into selects.
+bool AnyMarker(const double* a, std::size_t n, const double* missing, std::size_t count) {
+    int found = 0;
+    for (std::size_t k = 0; k < count; k += 2) {
+        const double m0 = missing[k], m1 = missing[k + 1 < count ? k + 1 : k];
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128d v0 = _mm_set1_pd(m0), v1 = _mm_set1_pd(m1);
+        __m128d any0 = _mm_setzero_pd(), any1 = _mm_setzero_pd();
+        for (; i + 4 <= n; i += 4) {
+            const __m128d x = _mm_loadu_pd(a + i), y = _mm_loadu_pd(a + i + 2);
+            any0 = _mm_or_pd(any0, _mm_or_pd(_mm_cmpeq_pd(x, v0), _mm_cmpeq_pd(x, v1)));
+            any1 = _mm_or_pd(any1, _mm_or_pd(_mm_cmpeq_pd(y, v0), _mm_cmpeq_pd(y, v1)));
+        }
+        found |= _mm_movemask_pd(_mm_or_pd(any0, any1));
+#endif
+        for (; i < n; ++i)
+            found |= static_cast<int>(a[i] == m0) | static_cast<int>(a[i] == m1);
+    }
+    return found != 0;
+}
+
 } // namespace
 
 void CxxEvalColumns::SetFailureValues(double missing, double failed) {
@@ -509,16 +586,45 @@ bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
     if (!m_code.empty() && m_root.source == Source::Register && m_code.back().op != kOpCheckMissing &&
         m_code.back().target == m_root.index)
         last = &m_code.back();
+    // An operation that reads its operands again after writing its result cannot write over
+    // a column it may still read.
+    if (last && ChecksResult(last->op)) {
+        const auto outBegin = reinterpret_cast<std::uintptr_t>(out);
+        const auto outEnd = reinterpret_cast<std::uintptr_t>(out + rows);
+        for (const std::int32_t c : m_columns) {
+            const auto begin = reinterpret_cast<std::uintptr_t>(columns[c]);
+            const auto end = reinterpret_cast<std::uintptr_t>(columns[c] + rows);
+            if (begin < outEnd && outBegin < end)
+                last = nullptr;
+        }
+    }
     const double* missing = m_missing.data();
     const std::size_t missingCount = m_missing.size();
     bool allOk = true;
     std::int32_t e[kBlockRows];
+    // A block that fails nowhere leaves its errors as it found them.
+    std::fill(e, e + kBlockRows, kEvalOk);
     for (std::size_t base = 0; base < rows; base += kBlockRows) {
         const std::size_t n = std::min(kBlockRows, rows - base);
-        std::fill(e, e + n, kEvalOk);
+        // A block reads its columns in short bursts between passes of arithmetic, too short
+        // for the processor to see the stream and fetch ahead: the next block's rows are
+        // asked for now, to arrive while this one computes.
+        if (base + 2 * kBlockRows <= rows) {
+            const std::size_t next = base + kBlockRows;
+            for (const std::int32_t c : m_columns)
+                for (std::size_t i = 0; i < kBlockRows; i += 8)
+                    __builtin_prefetch(columns[c] + next + i);
+            for (std::size_t i = 0; i < kBlockRows; i += 8)
+                __builtin_prefetch(out + next + i, 1);
+        }
+        bool missingHere = false;
+        for (const std::int32_t c : m_columns)
+            missingHere = missingHere || AnyMarker(columns[c] + base, n, missing, missingCount);
         for (const Instruction& ins : m_code) {
             const double* a = Resolve(ins.a, columns, base);
             if (ins.op == kOpCheckMissing) {
+                if (!missingHere)
+                    continue;
                 if (n == kBlockRows)
                     CheckMissing(FullBlock{}, a, e, missing, missingCount);
                 else
@@ -543,15 +649,16 @@ bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
         if (failed == 0)
             continue;
         allOk = false;
-        if (!m_markFailures)
-            continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (e[i] != kEvalOk)
-                out[base + i] =
-                    e[i] == kEvalErrorUnderflow || e[i] == kEvalErrorOverflow || e[i] == kEvalErrorDomain
-                        ? m_failedValue
-                        : m_missingValue;
+        if (m_markFailures) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (e[i] != kEvalOk)
+                    out[base + i] =
+                        e[i] == kEvalErrorUnderflow || e[i] == kEvalErrorOverflow || e[i] == kEvalErrorDomain
+                            ? m_failedValue
+                            : m_missingValue;
+            }
         }
+        std::fill(e, e + n, kEvalOk);
     }
     return allOk;
 }

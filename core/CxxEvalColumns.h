@@ -70,6 +70,8 @@ private:
     int m_columnCount = 0;
     int m_registerCount = 0;
     std::vector<Instruction> m_code;
+    // The columns the operands read, each once.
+    std::vector<std::int32_t> m_columns;
     Operand m_root;
     std::vector<double> m_constants;
     std::vector<double> m_missing;

@@ -204,6 +204,90 @@ TEST(CxxEvalColumnsTest, ColumnsMatchTheItemByItemWalk) {
     }
 }
 
+// Rows on the edges of the operations' failures, set among ordinary rows at a block's first
+// and last row and in the short last block: each against the value plain C++ computes and
+// the error the evaluator gives, and against the walk.
+TEST(CxxEvalColumnsTest, EdgeRowsMatchPlainArithmetic) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double halfUlp = std::ldexp(1.0, 970); // half the spacing of doubles at kMax
+    struct Case {
+        const char16_t* text;
+        double a, b, c;
+        double value; // plain C++; ignored when the row fails
+        std::int32_t error;
+    };
+    const Case cases[] = {
+        {u"a+b", kMax, halfUlp / 2, 0, kMax + halfUlp / 2, kEvalOk}, // rounds back to kMax
+        {u"a+b", kMax, halfUlp, 0, 0, kEvalErrorOverflow},           // rounds up past it
+        {u"a+b", -kMax, -halfUlp, 0, 0, kEvalErrorUnderflow},
+        {u"a+b", kInf, 1, 0, 0, kEvalErrorOverflow},
+        {u"a+b", kInf, -1, 0, kInf, kEvalOk}, // as the walk has it: only a sum's own overflow fails
+        {u"a+b", 1e308, -1e308, 0, 0.0, kEvalOk},
+        {u"a-b", -kMax, halfUlp, 0, 0, kEvalErrorUnderflow},
+        {u"a-b", kMax, -halfUlp / 2, 0, kMax, kEvalOk},
+        {u"a*b", std::ldexp(1.0, 600), std::ldexp(1.0, 423), 0, std::ldexp(1.0, 1023), kEvalOk},
+        {u"a*b", std::ldexp(1.0, 600), std::ldexp(1.0, 424), 0, 0, kEvalErrorOverflow},
+        {u"a*b", kMax, -1.0000001, 0, 0, kEvalErrorOverflow},
+        {u"a*b", 1e-300, 1e-300, 0, 1e-300 * 1e-300, kEvalOk}, // a product that underflows to 0 is kept
+        {u"a/b", 1, 0, 0, 0, kEvalErrorDomain},
+        {u"a/b", 0, -0.0, 0, 0, kEvalErrorDomain},
+        {u"a/b", 1e300, 1e-8, 0, 1e300 / 1e-8, kEvalOk},
+        {u"a/b", 1e300, 1e-9, 0, 0, kEvalErrorOverflow},
+        // The quotient's operand is a register read again after the quotient is written.
+        {u"a/(b*c) + 1", 3, 0, 5, 0, kEvalErrorDomain},
+        {u"a/(b*c) + 1", 3, 2, 5, 3 / (2.0 * 5) + 1, kEvalOk},
+        {u"(a*b) + (c*c)", 1e200, 1e108, 1e154, 0, kEvalErrorOverflow},
+        // A missing input fails the row before anything it would meet later.
+        {u"a + b/c", kMissing, 1, 0, 0, kEvalErrorOperand},
+        {u"a + b/c", 1, 1, kFailed, 0, kEvalErrorOperand},
+        {u"b/c + a", kMissing, 1, 0, 0, kEvalErrorDomain},
+        // Logic results are exactly 1 or 0.
+        {u"(a > b AND c < 2*3) + c/(1+1)", 2, 1, 5.5, 1 + 5.5 / 2, kEvalOk},
+        {u"(a > b AND c < 2*3) + c/(1+1)", 2, 1, 6, 0 + 6 / 2.0, kEvalOk},
+        {u"(a > b OR c) * 3", 0, 1, -0.0, 0.0, kEvalOk},
+    };
+    const std::size_t rows = 2 * CxxEvalColumns::kBlockRows + 5;
+    const std::size_t at[] = {0, CxxEvalColumns::kBlockRows - 1, rows - 1};
+    for (const Case& c : cases) {
+        std::vector<std::vector<double>> columns(3, std::vector<double>(rows, 1.5));
+        for (const std::size_t row : at) {
+            columns[0][row] = c.a;
+            columns[1][row] = c.b;
+            columns[2][row] = c.c;
+        }
+        const double* pointers[3] = {columns[0].data(), columns[1].data(), columns[2].data()};
+        ColumnVariableEval eval;
+        eval.SetText(c.text);
+        ASSERT_TRUE(eval.ParseText()) << Narrow(c.text);
+        CxxEvalColumns program;
+        program.SetMissingMarkers({kMissing, kFailed});
+        program.SetFailureValues(kMissing, kFailed);
+        ASSERT_TRUE(program.Compile(eval, &ColumnVariableEval::ColumnOf)) << Narrow(c.text);
+        std::vector<double> out(rows);
+        std::vector<std::int32_t> errors(rows);
+        program.Run(pointers, rows, out.data(), errors.data());
+        for (const std::size_t row : at) {
+            const std::string where =
+                Narrow(c.text) + " a=" + std::to_string(c.a) + " row " + std::to_string(row);
+            EXPECT_EQ(c.error, errors[row]) << where;
+            if (c.error == kEvalOk)
+                EXPECT_TRUE(SameBits(c.value, out[row])) << where << ": " << out[row];
+            else
+                EXPECT_EQ(c.error == kEvalErrorOperand ? kMissing : kFailed, out[row]) << where;
+            eval.values[0] = c.a;
+            eval.values[1] = c.b;
+            eval.values[2] = c.c;
+            double walked = 0;
+            eval.Evaluate(walked);
+            EXPECT_EQ(eval.GetError(), errors[row]) << where << " (walk)";
+        }
+        // The ordinary rows around them are untouched.
+        EXPECT_EQ(kEvalOk, errors[1]) << Narrow(c.text);
+        EXPECT_EQ(kEvalOk, errors[rows - 2]) << Narrow(c.text);
+    }
+}
+
 TEST(CxxEvalColumnsTest, RunsInSlicesOfAnyLength) {
     ColumnVariableEval eval;
     eval.SetText(u"a*b + sqrt(c)");
