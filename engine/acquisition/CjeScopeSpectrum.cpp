@@ -36,8 +36,9 @@ bool NormaliseNonNegative(CaaGraphScaleMinMax& range, int decimals) {
 
 // Where the processor has them, the amplitudes take the 512-bit or the 256-bit vector
 // instructions: on the 128-bit ones every processor has, the square roots of a long
-// transform cost a good part of the transform itself (twice the time of the 256-bit ones). Both versions run the same operations in the same order (the file is built
-// without contracting into fused multiply-adds), so they give the same bits.
+// transform cost a good part of the transform itself (twice the time of the 256-bit ones).
+// Every version runs the same operations in the same order (the file is built without
+// contracting into fused multiply-adds), so they give the same bits.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define UPEX_AMPLITUDE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
