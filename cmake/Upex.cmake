@@ -220,6 +220,14 @@ function(upex_test target)
     target_compile_definitions(${target} PRIVATE ${start}
         UPEX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         UPEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # A test's own code only drives the libraries, which keep the build type's optimisation;
+    # optimising the test code itself doubled the compile time of the test programs, the
+    # larger half of a build, for no gain in what the tests show. (The last -O given wins.)
+    if(UPEX_SANITIZE OR UPEX_FUZZ)
+        target_compile_options(${target} PRIVATE -O0)
+    elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|Lean)$")
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/common/lsan.supp")
