@@ -440,9 +440,9 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
         m_firstItem = std::min(m_firstItem, item);
     };
     // The monitor's live, reference and saved values after the block are those of its last
-    // two items; what the items before them leave there is overwritten unread, so they
+    // two items; what the items before the last leave there is overwritten unread, so they
     // only step the live value, count as changes and extend the items.
-    const int quietEnd = end - first > 2 ? end - 2 : first;
+    const int quietEnd = end - 1;
     if (quietEnd > first) {
         CjeMonitorValue& live = m_monitor.reading;
         const int rows = quietEnd - first;
@@ -483,23 +483,24 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
         live.value = last;
         live.textValid = valid(last);
     }
-    // The last one or two items as the item loop takes them (StepLiveValue, SetValue,
-    // AddItem, SaveMonitorValues), with the monitor's copies made once: of two steps, the
-    // first one's reference and saved values are overwritten by the second's, which takes
-    // its reference from the first one's reading. No channel class saves its monitor
-    // values otherwise.
+    // The last item as the item loop takes it (StepLiveValue, SetValue, AddItem,
+    // SaveMonitorValues). Its reference is the saved value, which after an item before it
+    // in the block is that item's reading: the one the quiet steps left live, with its text
+    // as SetLiveValue would have left it. No channel class saves its monitor values
+    // otherwise.
     CjeMonitorSlot& monitor = m_monitor;
-    for (int i = quietEnd; i < end; ++i) {
-        const double value = values[i - first];
-        if (i + 1 == end)
-            monitor.firstValue.AssignWithinChannel(i == quietEnd ? monitor.fourthValue : monitor.reading);
-        SetLiveValue(value);
-        SetValue(i, GetLiveValue());
-        if (IsLiveValid())
-            extendTo(i);
-        if (m_order.IsValid())
-            m_order.Refresh(i);
+    if (quietEnd > first) {
+        monitor.reading.SetTextLater(this, monitor.reading.value, GetWording());
+        monitor.firstValue.AssignWithinChannel(monitor.reading);
+    } else {
+        monitor.firstValue.AssignWithinChannel(monitor.fourthValue);
     }
+    SetLiveValue(values[quietEnd - first]);
+    SetValue(quietEnd, GetLiveValue());
+    if (IsLiveValid())
+        extendTo(quietEnd);
+    if (m_order.IsValid())
+        m_order.Refresh(quietEnd);
     monitor.fourthValue.AssignWithinChannel(monitor.reading);
     monitor.thirdValue.AssignWithinChannel(monitor.firstValue);
     InvalidateDataLines();

@@ -239,6 +239,7 @@ TEST(BlockRecording, ABlockLeavesTheDocumentAsItemByItemRecordingDid) {
         {"one item a tick", nullptr, {1}},
         {"mixed ticks", nullptr, {2, 1, 7, 50, 3, 256, 5}},
         {"one tick", nullptr, {kItems}},
+        {"a last tick of two", nullptr, {kItems - 2, 2}},
         {"a formula of the readings", u"L * 2 + #N", {2, 1, 7, 50, 3, 256, 5}},
         {"a formula of its own value", u"V + M", {5, 40, 1}},
     };
