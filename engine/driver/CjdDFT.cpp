@@ -2,6 +2,8 @@
 
 #include "core/CxxRuntime.h"
 #include "core/CxxSentinel.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Profile.h"
 #include "platform/system/SharedLibrary.h"
 
 #include <fftw3.h>
@@ -10,11 +12,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <new>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace {
 const double kPi = std::acos(-1.0);
@@ -43,8 +50,54 @@ struct FftwLibrary {
     decltype(&fftw_execute_dft_r2c) execute_dft_r2c = nullptr;
     decltype(&fftw_alignment_of) alignment_of = nullptr;
     decltype(&fftw_set_timelimit) set_timelimit = nullptr;
+    decltype(&fftw_import_wisdom_from_string) import_wisdom_from_string = nullptr;
+    decltype(&fftw_export_wisdom_to_string) export_wisdom_to_string = nullptr;
     bool loaded = false;
 };
+
+// What the planner learnt by measuring (its "wisdom") is kept beside the program's settings,
+// so that the next run plans a measured length in a moment instead of measuring it again.
+std::string PlansPath() {
+    std::string path = CProfile::DefaultPath();
+    const std::size_t slash = path.rfind('/');
+    path.erase(slash == std::string::npos ? 0 : slash + 1);
+    return path + "uPEXa-transform-plans";
+}
+
+// Kept plans are a few kilobytes; anything far larger is not ours.
+constexpr std::size_t kLargestPlansFile = 1 << 20;
+
+// The planner reads only what it wrote itself: its own version and precision, with a
+// checksum of its codelets; anything else it refuses and keeps what it had. Text that is no
+// wisdom at all, or too large to be, is not handed to it.
+bool ImportPlansFile(const FftwLibrary& fftw, const std::string& nativePath) {
+    std::ifstream file(nativePath, std::ios::binary);
+    if (!file)
+        return false;
+    std::string text;
+    char chunk[4096];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > kLargestPlansFile)
+            return false;
+    }
+    if (text.rfind("(fftw-", 0) != 0 || text.find('\0') != std::string::npos)
+        return false;
+    return fftw.import_wisdom_from_string(text.c_str()) != 0;
+}
+
+// Under the planner's lock: the export reads what the planner holds.
+void SavePlansFile(const FftwLibrary& fftw) {
+    char* text = fftw.export_wisdom_to_string();
+    if (text == nullptr)
+        return;
+    const std::string path = PlansPath();
+    const std::string folder = path.substr(0, path.rfind('/'));
+    // A settings folder that cannot be made or written keeps no plans: the next run measures again.
+    ::mkdir(folder.c_str(), 0700);
+    WriteFileAtomically(path, text, std::strlen(text));
+    std::free(text);
+}
 
 const FftwLibrary& Fftw() {
     static const FftwLibrary library = [] {
@@ -59,7 +112,13 @@ const FftwLibrary& Fftw() {
                      fftw->Bind("fftw_plan_dft_r2c_1d", lib.plan_dft_r2c_1d) &&
                      fftw->Bind("fftw_execute_dft_r2c", lib.execute_dft_r2c) &&
                      fftw->Bind("fftw_alignment_of", lib.alignment_of) &&
-                     fftw->Bind("fftw_set_timelimit", lib.set_timelimit);
+                     fftw->Bind("fftw_set_timelimit", lib.set_timelimit) &&
+                     fftw->Bind("fftw_import_wisdom_from_string", lib.import_wisdom_from_string) &&
+                     fftw->Bind("fftw_export_wisdom_to_string", lib.export_wisdom_to_string);
+        // Before any plan is made, so that every length measured in an earlier run is
+        // planned from it.
+        if (lib.loaded)
+            ImportPlansFile(lib, PlansPath());
         return lib;
     }();
     return library;
@@ -101,7 +160,9 @@ constexpr std::int32_t kLongestMeasured = std::int32_t{1} << 16;
 constexpr double kMeasureSeconds = 6.0;
 std::atomic<std::int32_t> g_measureAfter{3};
 
-fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, bool measure) {
+enum class Effort { Estimate, FromWisdom, Measure };
+
+fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, Effort effort) {
     std::lock_guard<std::mutex> planner(g_plannerLock);
     // Planned on scratch buffers of its own: the planner writes into what it is given.
     // Offset by one element, they stand for buffers that are not aligned.
@@ -110,13 +171,19 @@ fftw_plan MakePlan(const FftwLibrary& fftw, std::int32_t n, bool aligned, bool m
     fftw_complex* out = fftw.alloc_complex(static_cast<std::size_t>(n / 2) + 2);
     fftw_plan plan = nullptr;
     if (in && out) {
+        const bool measure = effort == Effort::Measure;
         if (measure)
             fftw.set_timelimit(kMeasureSeconds);
-        plan =
-            fftw.plan_dft_r2c_1d(n, in + offset, out + offset,
-                                 (measure ? FFTW_MEASURE : FFTW_ESTIMATE) | (aligned ? 0 : FFTW_UNALIGNED));
-        if (measure)
+        // From the kept wisdom a measured plan, or none at once: the planner measures nothing.
+        const unsigned flags = effort == Effort::Estimate     ? FFTW_ESTIMATE
+                               : effort == Effort::FromWisdom ? FFTW_MEASURE | FFTW_WISDOM_ONLY
+                                                              : FFTW_MEASURE;
+        plan = fftw.plan_dft_r2c_1d(n, in + offset, out + offset, flags | (aligned ? 0 : FFTW_UNALIGNED));
+        if (measure) {
             fftw.set_timelimit(FFTW_NO_TIMELIMIT);
+            if (plan != nullptr)
+                SavePlansFile(fftw);
+        }
     }
     fftw.free(in);
     fftw.free(out);
@@ -147,20 +214,25 @@ fftw_plan PlanFor(std::int32_t n, bool aligned, bool mayMeasure) {
         }
     }
     if (quick == nullptr) {
-        fftw_plan made = MakePlan(fftw, n, aligned, false);
+        // A length measured in an earlier run starts with its measured plan.
+        fftw_plan known = MakePlan(fftw, n, aligned, Effort::FromWisdom);
+        fftw_plan made = known != nullptr ? known : MakePlan(fftw, n, aligned, Effort::Estimate);
         if (made == nullptr)
             return nullptr;
         std::lock_guard<std::mutex> lock(g_planLock);
         // Another thread may have planned the length meanwhile; the first plan is kept.
         KeptPlan& kept = Plans()[key];
-        if (kept.quick == nullptr) {
+        if (known != nullptr && kept.quick == nullptr) {
+            kept.quick = kept.measured = known;
+            kept.measureTaken = true;
+        } else if (kept.quick == nullptr) {
             kept.quick = made;
             // Only the transforms that could wait for a measurement count towards one.
             kept.uses = mayMeasure ? 1 : 0;
         }
         return kept.measured != nullptr ? kept.measured : kept.quick;
     }
-    fftw_plan measured = MakePlan(fftw, n, aligned, true);
+    fftw_plan measured = MakePlan(fftw, n, aligned, Effort::Measure);
     std::lock_guard<std::mutex> lock(g_planLock);
     if (measured != nullptr)
         Plans()[key].measured = measured;
@@ -186,6 +258,18 @@ double MeanOf(const double* values, std::int32_t n) {
 
 std::int32_t CjdDFT::SetMeasureAfter(std::int32_t uses) {
     return g_measureAfter.exchange(uses);
+}
+
+bool CjdDFT::ImportPlans(const std::string& nativePath) {
+    const FftwLibrary& fftw = Fftw();
+    if (!fftw.loaded)
+        return false;
+    std::lock_guard<std::mutex> planner(g_plannerLock);
+    return ImportPlansFile(fftw, nativePath);
+}
+
+std::string CjdDFT::KeptPlansPath() {
+    return PlansPath();
 }
 
 bool CjdDFT::HasMeasuredPlan(std::int32_t n) {

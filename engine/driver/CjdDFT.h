@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,12 @@ public:
     static std::int32_t SetMeasureAfter(std::int32_t uses);
     // Whether the process holds a measured plan for length n.
     static bool HasMeasuredPlan(std::int32_t n);
+    // Where the measured plans are kept for the next run (beside the settings; written after
+    // each measurement, read when the first transform loads the library), and the reading
+    // of such a file: false, with nothing taken, for a file the library did not write, a
+    // damaged one or none.
+    static std::string KeptPlansPath();
+    static bool ImportPlans(const std::string& nativePath);
 
     // Finds the strongest sinusoid of n samples through a transform of length N (the
     // samples are decimated when there are more of them). Frequencies are in cycles per

@@ -200,6 +200,38 @@ TEST(CjdDFT, ALengthTransformedAgainGetsAMeasuredPlanWithTheSameResults) {
     }
     EXPECT_LT(RelativeError(Transformed(x), direct), 1e-12);
     CjdDFT::SetMeasureAfter(previous);
+
+    // The measurement is kept for the next run, in the settings folder (the test's own),
+    // and reads back. Files the library did not write, or damaged ones, are refused
+    // without harm: the transforms give the direct sum afterwards.
+    const std::string kept = CjdDFT::KeptPlansPath();
+    const std::vector<unsigned char> wisdom = ReadBytes(kept);
+    ASSERT_FALSE(wisdom.empty()) << kept;
+    EXPECT_TRUE(CjdDFT::ImportPlans(kept));
+    const std::string text(wisdom.begin(), wisdom.end());
+    std::string otherPrecision = text;
+    otherPrecision.replace(otherPrecision.find("fftw_wisdom"), 11, "fftwf_wisdom");
+    std::string huge = text;
+    huge.resize(3 << 20, ' ');
+    const std::pair<const char*, std::string> damaged[] = {
+        {"empty", ""},
+        {"other text", "[Settings]\nWidth=3\n"},
+        {"cut short", text.substr(0, text.size() / 2)},
+        {"another precision", otherPrecision},
+        {"a zero byte inside", text.substr(0, 20) + std::string(1, '\0') + text.substr(20)},
+        {"far too large", huge},
+    };
+    TempDir dir;
+    for (const auto& [name, bytes] : damaged) {
+        const std::string path = dir.file("plans");
+        WriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        EXPECT_FALSE(CjdDFT::ImportPlans(path)) << name;
+        EXPECT_LT(RelativeError(Transformed(x), direct), 1e-12) << name;
+        const auto y = RandomSamples(64, 3u);
+        EXPECT_LT(RelativeError(Transformed(y), DirectSum(y)), 1e-12) << name;
+    }
+    EXPECT_FALSE(CjdDFT::ImportPlans(dir.file("none"))) << "no file";
+    EXPECT_FALSE(CjdDFT::ImportPlans(dir.path())) << "a folder";
 }
 
 // The half-length radix-2 transform with its separation and last stage, as the spectrum
