@@ -358,7 +358,16 @@ void CjeModelSteps::Run(int first, int end) {
     const CjeReadingsBlock noReadings;
     bool anyMissing = false;
     m_loop.clear();
+    // A variable's steps go straight into its store where it can take them in place.
+    const auto columnOf = [&](Member& member) {
+        if (double* stored = member.variable->SteppedColumn(first, end))
+            return stored;
+        member.values.resize(static_cast<std::size_t>(count));
+        return member.values.data();
+    };
     for (Member& member : m_members) {
+        member.in = nullptr;
+        member.out = nullptr;
         if (member.kind == MemberKind::Time || member.kind == MemberKind::Item) {
             member.channel->SenseBlock(first, end, noReadings);
             // The document made the room before the block: what the channel notes of the
@@ -366,24 +375,29 @@ void CjeModelSteps::Run(int first, int end) {
             member.channel->TakeSensedTo();
         }
         if (member.kind == MemberKind::Formula) {
-            member.values.resize(static_cast<std::size_t>(count));
+            member.out = columnOf(member);
             m_loop.push_back(&member);
             continue;
         }
         if (member.kind == MemberKind::Stepped) {
-            member.values.resize(static_cast<std::size_t>(count));
+            member.out = columnOf(member);
             for (int i = first; i < end; ++i)
-                member.values[static_cast<std::size_t>(i - first)] = member.variable->SteppedValue(i);
+                member.out[i - first] = member.variable->SteppedValue(i);
+            member.in = member.out;
         }
         if (!m_read[static_cast<std::size_t>(member.slot)])
             continue;
         if (member.kind != MemberKind::Stepped) {
-            member.values.resize(static_cast<std::size_t>(count));
-            for (int i = first; i < end; ++i)
-                member.values[static_cast<std::size_t>(i - first)] = member.channel->GetValue(i);
+            member.in = member.channel->GetValueColumn(first, end);
+            if (!member.in) {
+                member.values.resize(static_cast<std::size_t>(count));
+                for (int i = first; i < end; ++i)
+                    member.values[static_cast<std::size_t>(i - first)] = member.channel->GetValue(i);
+                member.in = member.values.data();
+            }
         }
-        for (const double v : member.values)
-            anyMissing = anyMissing || IsMissing(v);
+        for (int i = 0; i < count; ++i)
+            anyMissing = anyMissing || IsMissing(member.in[i]);
         m_loop.push_back(&member);
     }
     // One program for the whole step: each formula's operations, then its variable taking
@@ -397,8 +411,8 @@ void CjeModelSteps::Run(int first, int end) {
     for (std::size_t e = 0; e < m_loop.size(); ++e) {
         const Member& member = *m_loop[e];
         const std::int32_t entry = static_cast<std::int32_t>(e);
-        m_columns.push_back(member.values.data());
-        m_outs.push_back(m_loop[e]->values.data());
+        m_columns.push_back(member.in);
+        m_outs.push_back(member.out);
         if (member.formula < 0) {
             m_program.push_back(StepOp{kStepColumn, 0, member.slot, entry, 0});
             taken = -1;
@@ -447,7 +461,7 @@ void CjeModelSteps::Run(int first, int end) {
         RunChecked(first, row, from, count);
     for (Member& member : m_members) {
         if (member.variable)
-            member.variable->StoreSteppedBlock(first, end, member.values.data());
+            member.variable->StoreSteppedBlock(first, end, member.out);
         if (member.formula >= 0)
             m_formulas[static_cast<std::size_t>(member.formula)].eval->m_item = end - 1;
     }
@@ -585,8 +599,8 @@ void CjeModelSteps::RunChecked(int first, int row, std::size_t from, int count) 
     // A column with a missing value has every formula look for one for the whole block.
     for (const Member* member : m_loop)
         if (member->formula < 0)
-            for (const double v : member->values)
-                if (IsMissing(v))
+            for (int k = 0; k < count; ++k)
+                if (IsMissing(member->in[k]))
                     missingSlots += count + 1;
     const Formula* const formulas = m_formulas.data();
     for (; row < count; ++row, from = 0) {
@@ -596,7 +610,7 @@ void CjeModelSteps::RunChecked(int first, int row, std::size_t from, int count) 
             Member& member = *m_loop[m];
             const std::int32_t slot = member.slot;
             if (member.formula < 0) {
-                r[slot] = member.values[at];
+                r[slot] = member.in[at];
                 continue;
             }
             const Formula& formula = formulas[member.formula];
@@ -607,7 +621,7 @@ void CjeModelSteps::RunChecked(int first, int row, std::size_t from, int count) 
             missingSlots += isMissing - missing[static_cast<std::size_t>(slot)];
             missing[static_cast<std::size_t>(slot)] = isMissing;
             r[slot] = stepped;
-            member.values[at] = stepped;
+            member.out[at] = stepped;
         }
     }
 }

@@ -63,6 +63,11 @@ private:
         CjeChannelVariable* variable = nullptr;
         std::int32_t slot = 0;
         std::int32_t formula = -1;
+        // The block's column a formula reads (a member that depends on nothing but the item)
+        // and the one a variable's steps write: the channel's store where it can take them
+        // in place, else `values`.
+        const double* in = nullptr;
+        double* out = nullptr;
         std::vector<double> values;
     };
 

@@ -398,6 +398,15 @@ void CjeChannelVariable::StoreSteppedBlock(int first, int end, const double* val
         m_usesStoredValues = true;
 }
 
+double* CjeChannelVariable::SteppedColumn(int first, int end) {
+    if (first < 0 || end <= first || m_values.size() < static_cast<std::size_t>(end) ||
+        GetOrder().IsValid() || end > GetMaxItems())
+        return nullptr;
+    // What StoreQuietValues marks when it copies a block in.
+    m_extremes.Invalidate(static_cast<std::size_t>(first));
+    return m_values.data() + first;
+}
+
 void CjeChannelVariable::BeginModel(int item) {
     if (!(m_kind == 10 && m_usesStoredValues))
         EraseFrom(item);

@@ -118,6 +118,11 @@ public:
     // stepping and storing each of the values would leave it (the live value through the
     // values, the items stored, the monitor's values of the last two).
     void StoreSteppedBlock(int first, int end, const double* values);
+    // Where the steps may write the values of items first to end - 1 before storing them
+    // with StoreSteppedBlock: the store itself, when its room is made and the block goes in
+    // without an order to follow or items beyond the channel's reach; else nullptr, and the
+    // steps keep a column of their own.
+    double* SteppedColumn(int first, int end);
 
     void ClearItems() override;
     void Reserve(int count) override;
