@@ -20,24 +20,45 @@ bool CjeFormula::HasTokens() {
     return m_eval && !m_eval->GetTokens().empty() && m_inUse;
 }
 
+namespace {
+
+// The formula's answers to its variable, inline: the members that give them may be replaced
+// at load time, so calls to them stay calls, and a formula channel asks them every item.
+struct FormulaAnswers {
+    CjeFormula& formula;
+    CjeEval* eval;
+
+    double ValueAt(int item) const {
+        if (!eval)
+            return kMissingValue;
+        // A recalculation computes qualifying formulas a block of items ahead.
+        double value = kMissingValue;
+        if (CjeRecalcColumns::TakeValue(&formula, item, value))
+            return value;
+        return eval->ValueAtItem(item);
+    }
+    bool IsRateForm() const { return eval && eval->m_changeMode; }
+    // A formula of the variable's own earlier value (v = v + g*dt) is a step from the item
+    // before: the run starts it from its start value, as it does a change ("#") formula.
+    bool StartsFromInitial() const { return eval && (eval->m_needsStart || eval->ReadsOwnValue()); }
+};
+
+} // namespace
+
 double CjeFormula::ValueAt(int item) {
-    if (!m_eval)
-        return kMissingValue;
-    // A recalculation computes qualifying formulas a block of items ahead.
-    double value = kMissingValue;
-    if (CjeRecalcColumns::TakeValue(this, item, value))
-        return value;
-    return m_eval->ValueAtItem(item);
+    return FormulaAnswers{*this, m_eval.get()}.ValueAt(item);
+}
+
+double CjeFormula::VariableValueAt(int item, double live) {
+    return DefinedValue(FormulaAnswers{*this, m_eval.get()}, item, live);
 }
 
 bool CjeFormula::IsRateForm() {
-    return m_eval && m_eval->m_changeMode;
+    return FormulaAnswers{*this, m_eval.get()}.IsRateForm();
 }
 
 bool CjeFormula::StartsFromInitial() {
-    // A formula of the variable's own earlier value (v = v + g*dt) is a step from the item
-    // before: the run starts it from its start value, as it does a change ("#") formula.
-    return m_eval && (m_eval->m_needsStart || m_eval->ReadsOwnValue());
+    return FormulaAnswers{*this, m_eval.get()}.StartsFromInitial();
 }
 
 CxxTString CjeFormula::DefinitionLabel() {

@@ -48,6 +48,8 @@ public:
     const double* ColumnValues(int first, int end) override;
     bool TakesRateOfChange() override;
     bool StepsAsRecalculated() override;
+    // In one call, without a call for each question.
+    double VariableValueAt(int item, double live) override;
 
     // Valid while every object the formula refers to is; the result is the new flag.
     bool CheckValid();

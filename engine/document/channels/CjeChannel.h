@@ -208,8 +208,11 @@ public:
     // value's text can be made later exactly as it would have been made when it was set.
     virtual CjeValueWording GetWording() { return {m_scale.GetFactor(), m_decimals, 0}; }
     virtual bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording);
-    // What FormatValue answers for a value: whether it shows it as a number.
-    virtual bool IsWordedAsNumber(double value) { return !IsMissing(value); }
+    // What FormatValue answers for a value: whether it shows it as a number. Inline, with
+    // the one comparison every usual value settles first: each live value set asks it.
+    bool IsWordedAsNumber(double value) const {
+        return !(value <= kMissingValue && value >= kFailedValue && IsMissing(value));
+    }
     // The same with an empty text for the sentinels.
     virtual bool FormatValueOrEmpty(CxxTString& text, double value, bool scaled);
     virtual int MaxValueTextLength(double a, double b, bool scaled);
@@ -292,14 +295,17 @@ public:
     virtual double GetReferenceValue() { return m_monitor.firstValue.value; }
     // Live minus reference; a sentinel on either side is passed on, an overflow fails.
     virtual double GetLiveChange();
-    virtual bool SetLiveValue(double value) {
+    // Not virtual, and inline: a recording sets every channel's live value at every item,
+    // and a formula channel reads it in place (LiveValueSlot) right after.
+    bool SetLiveValue(double value) {
         CjeMonitorValue& live = m_monitor.reading;
-        live.changed = value != live.value;
+        const bool changed = value != live.value;
+        live.changed = changed;
         live.value = value;
         live.textValid = IsWordedAsNumber(value);
         live.SetTextLater(this, value, GetWording());
-        m_changed = m_changed || live.changed;
-        return live.changed;
+        m_changed |= changed;
+        return changed;
     }
     virtual void SetLiveFlag(bool flag) { m_monitor.reading.extraFlag = flag; }
     virtual bool SetReferenceValue(double value);

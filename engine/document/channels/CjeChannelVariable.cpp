@@ -110,15 +110,12 @@ bool CjeChannelVariable::StepsAsRecalculated() {
     return HasEvalTokens() && m_formula->StepsAsRecalculated();
 }
 
+double CjeDefinition::VariableValueAt(int item, double live) {
+    return DefinedValue(*this, item, live);
+}
+
 double CjeChannelVariable::Evaluate(int item) {
-    if (!m_formula)
-        return kMissingValue;
-    const double live = GetLiveValue();
-    if (m_formula->IsRateForm())
-        return item <= 0 ? live : AddRate(live, m_formula->ValueAt(item));
-    if (item == 0 && m_formula->StartsFromInitial())
-        return live;
-    return m_formula->ValueAt(item);
+    return m_formula ? m_formula->VariableValueAt(item, GetLiveValue()) : kMissingValue;
 }
 
 double CjeChannelVariable::AddRate(double live, double change) {

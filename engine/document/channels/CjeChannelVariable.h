@@ -34,6 +34,10 @@ public:
     // gives there: no random numbers (a recalculation draws its own sequence) and only
     // references whose value at an item is fixed by the items up to it.
     virtual bool StepsAsRecalculated() { return false; }
+    // The variable's value at the item given its live value, as its Evaluate answers: a
+    // formula channel asks it once per item. A definition that knows its own answers to the
+    // questions above computes it in one call (DefinedValue over itself).
+    virtual double VariableValueAt(int item, double live);
 
 protected:
     ~CjeDefinition() = default;
@@ -199,3 +203,15 @@ private:
     // The block's values between its preparation and its recalculation.
     const double* m_blockValues = nullptr;
 };
+
+// The variable's value at an item from its definition: the formula's value; in rate form the
+// live value changed by it (the live value itself up to the first item); the live value at
+// item 0 when the variable starts from it.
+template <class Definition>
+double DefinedValue(Definition&& definition, int item, double live) {
+    if (definition.IsRateForm())
+        return item <= 0 ? live : CjeChannelVariable::AddRate(live, definition.ValueAt(item));
+    if (item == 0 && definition.StartsFromInitial())
+        return live;
+    return definition.ValueAt(item);
+}
