@@ -80,6 +80,14 @@ struct WindowRecord {
     // Shared with the device contexts drawing into it, so that a DC released after its window
     // went (or after a resize made a new image) never draws into freed memory.
     std::shared_ptr<QImage> backing;
+    // A window whose paint is cheap gives its picture up once the toolkit has shown it (the
+    // toolkit's backing store holds the same pixels) and paints again what the toolkit asks
+    // for later; one whose paint is dear, or that was drawn into outside its paint, keeps it.
+    bool keepsPicture = false;
+    // The picture was given up: a new one holds only `pictureHeld` (client coordinates).
+    bool pictureDropped = false;
+    QRegion pictureHeld;
+    double repaintSpent = 0; // seconds spent painting again since the picture was given up
     QRegion invalid;
     bool eraseNeeded = false;
     bool redrawOff = false;
@@ -134,11 +142,20 @@ public:
     explicit PlatformWidget(QWidget* parent, Qt::WindowFlags flags = {});
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 
 // Brings the backing image to the client size (keeping what fits).
 void EnsureBackingImage(WindowRecord& record);
+// Gives up the picture of a window whose paint is cheap once nothing waits on it.
+void GiveUpPictureIfCheap(WindowRecord& record);
+// Gives a picture that was given up what the screen shows of the window, before a client
+// DC draws into it or reads it; what is out of sight is painted when it shows.
+void RestorePicture(WindowRecord& record);
+// A paint that takes at least this long marks its window's paint as dear, and its picture as
+// kept; answers the length it replaces.
+double SetDearPaintSeconds(double seconds);
 // Shows an area of the backing image (client coordinates) on screen.
 void ShowBackingArea(WindowRecord& record, const QRect& area);
 // Sends WM_PAINT now when part of the window is invalid.

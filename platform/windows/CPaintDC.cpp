@@ -24,6 +24,9 @@ HDC ScreenDC() {
 }
 
 HDC ImageDC(WindowRecord& r, const QRegion* visible) {
+    // A client DC draws over (or reads) what the window shows, all of it.
+    if (!visible)
+        RestorePicture(r);
     EnsureBackingImage(r);
     if (!r.backing || r.backing->isNull())
         return ScreenDC();
@@ -56,6 +59,8 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     }
     EnsureBackingImage(*r);
     QRegion area = r->invalid & QRegion(QRect(QPoint(0, 0), r->BackingSize()));
+    if (r->pictureDropped)
+        r->pictureHeld += area;
     QRect box = area.boundingRect();
     lpPaint->rcPaint = RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
     HDC dc = ImageDC(*r, &area);
@@ -105,9 +110,15 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
     // A DC that only measured text or read pixels changed nothing to show.
     const bool drewIntoWindow = Targets().count(hDC) != 0 && ImageDCWasWritten(hDC);
     Forget(hDC);
-    if (drewIntoWindow)
-        if (WindowRecord* r = Record(hWnd))
+    if (WindowRecord* r = Record(hWnd)) {
+        if (drewIntoWindow) {
+            // What was drawn outside the paint lives in the picture alone.
+            r->keepsPicture = true;
             ShowBackingArea(*r, QRect(QPoint(0, 0), r->BackingSize()));
+        } else {
+            GiveUpPictureIfCheap(*r);
+        }
+    }
     return 1;
 }
 

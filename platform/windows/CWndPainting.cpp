@@ -107,7 +107,16 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, const RECT* lpRect, const RECT
     WindowRecord* r = Record(m_hWnd);
     if (!r || !r->widget || (xAmount == 0 && yAmount == 0))
         return;
-    if (!r->selfPainting) {
+    if (!r->selfPainting && r->pictureDropped) {
+        // A window that gave its picture up paints the whole area again instead.
+        QRect client(QPoint(0, 0), r->ClientRectInWidget().size());
+        QRect area = lpRect ? ToQRect(*lpRect) & client : client;
+        QRect clip = lpClipRect ? ToQRect(*lpClipRect) & client : client;
+        r->pictureHeld -= area & clip;
+        r->invalid += area & clip;
+        r->eraseNeeded = true;
+        SchedulePaint();
+    } else if (!r->selfPainting) {
         EnsureBackingImage(*r);
         QRect client(QPoint(0, 0), r->BackingSize());
         QRect area = lpRect ? ToQRect(*lpRect) & client : client;

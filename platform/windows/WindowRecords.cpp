@@ -8,6 +8,7 @@
 #include "platform/system/Utf.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -15,10 +16,13 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <sys/mman.h>
 
 namespace winqt {
 
@@ -276,11 +280,30 @@ std::u16string FromQString(const QString& text) {
 
 // ---- Plain windows -------------------------------------------------------------------
 
+namespace {
+
+// The widget whose paint event is painting its window again, and the area that event shows.
+const QWidget* g_showing = nullptr;
+QRegion g_showingRegion;
+
+// Gives a picture up once the paints the toolkit has queued have run.
+const QEvent::Type kGiveUpPicture = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
 PlatformWidget::PlatformWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+}
+
+bool PlatformWidget::event(QEvent* event) {
+    if (event->type() != kGiveUpPicture)
+        return QWidget::event(event);
+    if (WindowRecord* record = RecordOfWidgetExact(this))
+        GiveUpPictureIfCheap(*record);
+    return true;
 }
 
 void PlatformWidget::paintEvent(QPaintEvent* event) {
@@ -293,8 +316,28 @@ void PlatformWidget::paintEvent(QPaintEvent* event) {
     record = RecordOfWidgetExact(this);
     if (!record)
         return;
-    QPainter painter(this);
     const QRect client = record->ClientRectInWidget();
+    bool repainted = false;
+    // A picture given up is painted again where the toolkit asks for what it no longer holds.
+    if (record->pictureDropped && !record->painting && !record->redrawOff && !client.isEmpty()) {
+        const QRegion asked = (event->region() & client).translated(-client.topLeft());
+        const QRegion missing = record->backing ? asked.subtracted(record->pictureHeld) : asked;
+        if (!missing.isEmpty()) {
+            record->invalid += missing;
+            record->eraseNeeded = true;
+            // What this paint event shows needs no second one.
+            const QWidget* outer = std::exchange(g_showing, this);
+            const QRegion outerRegion = std::exchange(g_showingRegion, event->region());
+            PaintNow(*record);
+            g_showing = outer;
+            g_showingRegion = outerRegion;
+            repainted = true;
+            record = RecordOfWidgetExact(this);
+            if (!record)
+                return;
+        }
+    }
+    QPainter painter(this);
     painter.setClipRegion(event->region());
     COLORREF plain;
     if (record->backing)
@@ -308,6 +351,12 @@ void PlatformWidget::paintEvent(QPaintEvent* event) {
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    // A paint of the window may have asked the toolkit for more (a native child it touched
+    // repaints what lies under it): the picture answers that, and is given up after it.
+    if (!repainted)
+        GiveUpPictureIfCheap(*record);
+    else
+        QCoreApplication::postEvent(this, new QEvent(kGiveUpPicture), Qt::LowEventPriority - 1);
 }
 
 QRect WindowRecord::ClientRectInWidget() const {
@@ -334,6 +383,89 @@ QRect WindowRecord::ClientRectInWidget() const {
     return r;
 }
 
+namespace {
+
+// A paint at least this long is dear enough that its window keeps its picture; so does a
+// window whose paints after giving its picture up have cost this much in all.
+std::chrono::duration<double> g_dearPaint{0.008};
+constexpr double kRepaintBudget = 2;
+
+struct PictureMapping {
+    void* pixels;
+    std::size_t bytes;
+};
+
+void UnmapPicture(void* info) {
+    auto* mapping = static_cast<PictureMapping*>(info);
+    ::munmap(mapping->pixels, mapping->bytes);
+    delete mapping;
+}
+
+// A picture's pixels are mapped for it alone: pictures come and go as windows are resized
+// and given up, and pixels from the heap would stay with the process once freed (the heap
+// keeps what it cannot trim) instead of going back to the system.
+std::shared_ptr<QImage> NewPicture(const QSize& size) {
+    const auto line = static_cast<qsizetype>(size.width()) * static_cast<qsizetype>(sizeof(QRgb));
+    const auto bytes = static_cast<std::size_t>(line) * static_cast<std::size_t>(std::max(size.height(), 0));
+    void* pixels = bytes ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                         : MAP_FAILED;
+    if (pixels == MAP_FAILED)
+        return std::make_shared<QImage>(size, QImage::Format_RGB32);
+    return std::make_shared<QImage>(static_cast<uchar*>(pixels), size.width(), size.height(), line,
+                                    QImage::Format_RGB32, UnmapPicture, new PictureMapping{pixels, bytes});
+}
+
+} // namespace
+
+double SetDearPaintSeconds(double seconds) {
+    return std::exchange(g_dearPaint, std::chrono::duration<double>(seconds)).count();
+}
+
+void GiveUpPictureIfCheap(WindowRecord& record) {
+    // A DC still drawing into the picture, or an area still to paint, keeps it for now; so
+    // does a window out of sight, whose picture is all there is of it (the toolkit holds no
+    // pixels of a hidden window to draw over).
+    if (record.keepsPicture || !record.backing || record.painting || !record.invalid.isEmpty() ||
+        record.backing.use_count() != 1 || record.redrawOff || !record.widget || !record.widget->isVisible())
+        return;
+    record.backing.reset();
+    record.pictureDropped = true;
+    record.pictureHeld = QRegion();
+}
+
+void RestorePicture(WindowRecord& record) {
+    if (!record.pictureDropped || record.selfPainting || !record.widget)
+        return;
+    EnsureBackingImage(record);
+    if (!record.backing || record.backing->isNull())
+        return;
+    const QRect client = record.ClientRectInWidget();
+    const QRegion missing = QRegion(record.backing->rect()).subtracted(record.pictureHeld);
+    QWidget* widget = record.widget;
+    QWidget* top = widget->window();
+    QBackingStore* store = widget->isVisible() ? top->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!missing.isEmpty() && device && device->devType() == QInternal::Image) {
+        const auto* screen = static_cast<const QImage*>(device);
+        const QPoint at = widget->mapTo(top, client.topLeft());
+        // What the screen shows of the window: not under its child windows or anything else.
+        QRegion shown = widget->visibleRegion() & client;
+        for (const QObject* child : widget->children())
+            if (const auto* w = qobject_cast<const QWidget*>(child); w && w->isVisible() && !w->isWindow())
+                shown -= w->geometry();
+        shown = shown.translated(-client.topLeft()) & missing;
+        shown &= QRegion(screen->rect().translated(-at));
+        if (screen->devicePixelRatio() == 1.0 && !shown.isEmpty()) {
+            QPainter painter(record.backing.get());
+            painter.setClipRegion(shown);
+            painter.drawImage(QPoint(0, 0), *screen, QRect(at, client.size()));
+            record.pictureHeld += shown;
+        }
+    }
+    // What the screen does not show is painted when the toolkit asks for it, as where the
+    // picture was given up.
+}
+
 void EnsureBackingImage(WindowRecord& record) {
     if (record.selfPainting || !record.widget)
         return;
@@ -341,7 +473,7 @@ void EnsureBackingImage(WindowRecord& record) {
     if (record.backing && record.backing->size() == size)
         return;
     // A new image each time: DCs on the old one keep it until they are released.
-    auto image = std::make_shared<QImage>(size, QImage::Format_RGB32);
+    auto image = NewPicture(size);
     if (!image->isNull()) {
         COLORREF c = BrushPaintColour(record.background);
         if (c == CLR_INVALID)
@@ -352,6 +484,8 @@ void EnsureBackingImage(WindowRecord& record) {
             p.drawImage(0, 0, *record.backing);
         }
     }
+    if (record.pictureDropped)
+        record.pictureHeld = record.backing ? record.pictureHeld & QRegion(image->rect()) : QRegion();
     record.backing = image;
 }
 
@@ -406,9 +540,33 @@ bool PaintPlainWindow(WindowRecord& record) {
 }
 
 void ShowBackingArea(WindowRecord& record, const QRect& area) {
-    if (record.widget && !record.redrawOff)
-        record.widget->update(area.translated(record.ClientOrigin()));
+    if (!record.widget || record.redrawOff)
+        return;
+    const QRect inWidget = area.translated(record.ClientOrigin());
+    if (record.widget == g_showing) {
+        const QRegion rest = QRegion(inWidget).subtracted(g_showingRegion);
+        if (!rest.isEmpty())
+            record.widget->update(rest);
+        return;
+    }
+    record.widget->update(inWidget);
 }
+
+namespace {
+
+// Whether the window's paint is dear enough to keep its picture: one paint that is, or the
+// paints after the picture was given up, together. A window the toolkit keeps asking for
+// again (a neighbour's change repaints what lies under it) keeps its picture too.
+void JudgePaint(WindowRecord& record, std::chrono::duration<double> took) {
+    if (record.pictureDropped)
+        record.repaintSpent += took.count();
+    if (!record.backing)
+        return;
+    if (took >= g_dearPaint || record.repaintSpent >= kRepaintBudget * g_dearPaint.count())
+        record.keepsPicture = true;
+}
+
+} // namespace
 
 void PaintNow(WindowRecord& record) {
     if (record.selfPainting || record.painting || record.invalid.isEmpty() || record.destroying)
@@ -417,12 +575,15 @@ void PaintNow(WindowRecord& record) {
     record.painting = true;
     record.validatedInPaint = false;
     QRect area = record.invalid.boundingRect();
+    const auto began = std::chrono::steady_clock::now();
     Deliver(record, WM_PAINT, 0, 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
     // A handler that never validated would be asked again and again, and so would one that
     // invalidates on every paint; what they left is shown. A handler that validated and then
     // asked for more (a palette remap, a pass that could not draw) gets one more paint.
     if (WindowRecord* r = Record(handle)) {
         r->painting = false;
+        JudgePaint(*r, took);
         const bool again = !r->invalid.isEmpty() && r->validatedInPaint && !r->invalidatedInLastPaint;
         r->invalidatedInLastPaint = again;
         if (again) {

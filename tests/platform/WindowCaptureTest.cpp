@@ -248,3 +248,63 @@ TEST(WindowCapture, AWindowThatOnlyShowsItsBackgroundKeepsNoPicture) {
     DeleteObject(solid);
     DeleteObject(patterned);
 }
+
+namespace {
+
+// Paints itself blue with a red band in the corner, and counts its paints.
+class BandWnd : public CWnd {
+public:
+    int paints = 0;
+    void OnPaint() override {
+        CPaintDC dc(this);
+        ++paints;
+        RECT client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, RGB(0, 0, 200));
+        dc.FillSolidRect(0, 0, 10, 10, RGB(255, 0, 0));
+    }
+};
+
+} // namespace
+
+// Once the toolkit has shown a window whose paint is cheap, the window keeps no picture and
+// paints again whatever the toolkit asks for later; a window whose paint is dear keeps its
+// picture, and so does one drawn into outside its paint, over what the screen showed.
+TEST(WindowCapture, AShownWindowKeepsItsPictureOnlyWhenItsPaintIsDearOrItWasDrawnInto) {
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 200), yellow = RGB(255, 255, 0);
+    struct Case {
+        const char* name;
+        double dearSeconds;
+        bool drawOutsidePaint;
+        bool keepsPicture;
+    } cases[] = {
+        {"cheap", 60, false, false},
+        {"dear", 0, false, true},
+        {"drawn into", 60, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = winqt::SetDearPaintSeconds(c.dearSeconds);
+        BandWnd wnd;
+        ASSERT_TRUE(MakeTopLevel(wnd, 80, 60, AfxRegisterWndClass(0)));
+        wnd.Invalidate();
+        wnd.UpdateWindow();
+        WidgetOfWnd(wnd)->repaint();
+        if (c.drawOutsidePaint) {
+            {
+                CClientDC dc(&wnd);
+                dc.SetPixel(30, 30, yellow);
+            }
+            WidgetOfWnd(wnd)->repaint();
+        }
+        EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing != nullptr, c.keepsPicture);
+        // Asked again, the window shows what it showed: painted anew when it kept no picture.
+        const int paints = wnd.paints;
+        EXPECT_EQ(ShownAt(wnd, 5, 5), red);
+        EXPECT_EQ(ShownAt(wnd, 20, 40), blue);
+        EXPECT_EQ(ShownAt(wnd, 30, 30), c.drawOutsidePaint ? yellow : blue);
+        EXPECT_EQ(wnd.paints > paints, !c.keepsPicture);
+        winqt::SetDearPaintSeconds(before);
+        wnd.DestroyWindow();
+    }
+}
