@@ -340,6 +340,10 @@ enum StepCode : std::int32_t {
     kStepRowEnd = 49, // the step is done: the next row
 };
 
+// What an operation does with its value after storing it: nothing more, or the variable
+// whose formula it ends takes it, plainly or as a rate.
+enum StepTake : std::int32_t { kTakeNone = 0, kTakePlain = 1, kTakeRate = 2 };
+
 } // namespace
 
 void CjeModelSteps::Run(int first, int end) {
@@ -414,7 +418,11 @@ void CjeModelSteps::Run(int first, int end) {
         m_columns.push_back(member.in);
         m_outs.push_back(member.out);
         if (member.formula < 0) {
-            m_program.push_back(StepOp{kStepColumn, 0, member.slot, entry, 0});
+            StepOp column;
+            column.code = kStepColumn;
+            column.a = member.slot;
+            column.b = entry;
+            m_program.push_back(column);
             taken = -1;
             continue;
         }
@@ -426,15 +434,35 @@ void CjeModelSteps::Run(int first, int end) {
                 if (op.code >= 0)
                     op.code = op.kind * 4 + op.fromLast;
             }
-            const std::int32_t code = op.code >= 0 ? op.code : kStepGeneric + op.fromLast;
-            m_program.push_back(StepOp{code, op.kind, op.a, op.b, op.target, formula.radians});
+            StepOp step;
+            step.code = op.code >= 0 ? op.code : kStepGeneric + op.fromLast;
+            step.kind = op.kind;
+            step.a = op.a;
+            step.b = op.b;
+            step.target = op.target;
+            step.radians = formula.radians;
+            m_program.push_back(step);
         }
         taken = member.slot;
-        const std::int32_t code = formula.rate ? (formula.resultIsLast ? kStepRate : kStepRateRegister)
-                                               : (formula.resultIsLast ? kStepPlain : kStepPlainRegister);
-        m_program.push_back(StepOp{code, 0, member.slot, entry, formula.result});
+        if (formula.resultIsLast && formula.endOp > formula.firstOp) {
+            // The last operation's value is the formula's: that operation takes it.
+            StepOp& last = m_program.back();
+            last.take = formula.rate ? kTakeRate : kTakePlain;
+            last.slot = member.slot;
+            last.entry = entry;
+            continue;
+        }
+        StepOp take;
+        take.code = formula.rate ? (formula.resultIsLast ? kStepRate : kStepRateRegister)
+                                 : (formula.resultIsLast ? kStepPlain : kStepPlainRegister);
+        take.target = formula.result;
+        take.slot = member.slot;
+        take.entry = entry;
+        m_program.push_back(take);
     }
-    m_program.push_back(StepOp{kStepRowEnd, 0, 0, 0, 0});
+    StepOp rowEnd;
+    rowEnd.code = kStepRowEnd;
+    m_program.push_back(rowEnd);
     for (std::size_t slot = 1; slot < m_slotObjects.size(); ++slot)
         anyMissing = anyMissing || (m_slotObjects[slot] && IsMissing(r[slot]));
 
@@ -493,6 +521,8 @@ void CjeModelSteps::Run(int first, int end) {
         failed = failed || edge;                                                                             \
     }                                                                                                        \
     r[op->target] = v;                                                                                       \
+    if (op->take != kTakeNone)                                                                               \
+        goto fusedTake;                                                                                      \
     UPEX_NEXT();
 
 std::size_t CjeModelSteps::RunFast(int row, int count) {
@@ -531,10 +561,14 @@ std::size_t CjeModelSteps::RunFast(int row, int count) {
 negate0:
     v = -r[op->a];
     r[op->target] = v;
+    if (op->take != kTakeNone)
+        goto fusedTake;
     UPEX_NEXT();
 negate1:
     v = -v;
     r[op->target] = v;
+    if (op->take != kTakeNone)
+        goto fusedTake;
     UPEX_NEXT();
 generic:
     a = op->code & 1 ? v : r[op->a];
@@ -545,10 +579,16 @@ generic:
         failed = failed || failedHere;
     }
     r[op->target] = v;
+    if (op->take != kTakeNone)
+        goto fusedTake;
     UPEX_NEXT();
 column:
     r[op->a] = columns[op->b][row];
     UPEX_NEXT();
+fusedTake:
+    if (op->take == kTakeRate)
+        goto rate;
+    goto plain;
 plainRegister:
     v = r[op->target];
 plain:
@@ -559,17 +599,17 @@ rateRegister:
 rate:
     value = failed ? kFailedValue : v;
     if (!IsMissing(value)) {
-        const double live = r[op->a];
+        const double live = r[op->slot];
         const double sum = live + value;
         value = std::fabs(sum) < kQuarterRange ? sum : RateStepAtTheEdge(live, value);
     }
 taken:
     v = value;
-    r[op->a] = value;
-    outs[op->b][row] = value;
+    r[op->slot] = value;
+    outs[op->entry][row] = value;
     failed = false;
     if (IsMissing(value))
-        return static_cast<std::size_t>(row) * entries + static_cast<std::size_t>(op->b) + 1;
+        return static_cast<std::size_t>(row) * entries + static_cast<std::size_t>(op->entry) + 1;
     UPEX_NEXT();
 rowEnd:
     if (++row == count)

@@ -108,6 +108,13 @@ private:
         std::int32_t b = 0;
         std::int32_t target = 0;
         bool radians = true;
+        // The formula's last operation hands its value to the variable there and then
+        // (kTakePlain, kTakeRate), rather than through a step of its own.
+        std::int32_t take = 0;
+        // The variable's slot and loop entry, for the operation that takes the value and
+        // for a step that takes it.
+        std::int32_t slot = 0;
+        std::int32_t entry = 0;
     };
     std::vector<StepOp> m_program;
     std::vector<const double*> m_columns;
