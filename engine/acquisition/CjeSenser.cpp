@@ -740,7 +740,9 @@ bool CjeSenser::AppendSensingItems(const CjeReadingsBlock& frames) {
     const int count = frames.Count();
     if (count == 0)
         return true;
-    m_lastItemTick = timeGetTime();
+    // The time of the tick's last item, kept with the logger: a recording stores a block
+    // every tick, and nothing measures from this mark to an earlier reading.
+    m_lastItemTick = CoarseTickCount();
     const int limit = ItemLimit();
     // A run knows how many items it can hold: the room for them is made at its first item,
     // not grown and moved as it goes. Where that much cannot be had, it grows as it goes.
@@ -793,7 +795,10 @@ bool CjeSenser::PollTimed() {
     // The items this poll reads go down as one block when it ends, or before anything that
     // needs them in the document: the parts and views then hear of them once.
     m_pending.Clear();
-    while (TickDifference(t0, timeGetTime()) < kPollBudgetMs) {
+    // The budget is measured on the cheap clock, read once for every item the poll reads,
+    // from a start read on that clock too.
+    const DWORD budgetStart = CoarseTickCount();
+    while (TickDifference(budgetStart, CoarseTickCount()) < kPollBudgetMs) {
         if (!face->ReadSensingData()) {
             const bool failed = (LastResult() & DriverResult::kFailure) != 0;
             if (!FlushPending())

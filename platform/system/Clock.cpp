@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 
 namespace {
@@ -15,6 +16,18 @@ DWORD timeGetTime() {
         return clock();
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+DWORD CoarseTickCount() {
+    if (MillisecondClock clock = g_clock.load())
+        return clock();
+    // The same monotonic clock as steady_clock, read from the last tick without asking the
+    // clock source: several times cheaper on a virtual machine.
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        return timeGetTime();
+    const auto ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<DWORD>(ms);
 }
 
 DWORD GetTickCount() {

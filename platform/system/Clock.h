@@ -21,6 +21,12 @@ struct TIMECAPS {
 // Milliseconds of a monotonic clock, truncated to 32 bits.
 DWORD timeGetTime();
 DWORD GetTickCount();
+// The same clock read cheaply, for a loop that reads it for every item: the time of the
+// system's last tick, up to a few milliseconds behind timeGetTime, and never ahead of a
+// timeGetTime read after it. Measure intervals between two of its own reads, or from one
+// of them to a later timeGetTime, never from a timeGetTime to a later read of this one.
+// The replacement clock when one is set, as timeGetTime.
+DWORD CoarseTickCount();
 
 // Replaces the clock (tests that need the wrap or a frozen time); null restores the real
 // one. Returns the previous replacement.

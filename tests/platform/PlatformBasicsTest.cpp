@@ -1,5 +1,6 @@
 #include "platform/system/CArchive.h"
 #include "platform/system/CFile.h"
+#include "platform/system/Clock.h"
 #include "platform/system/LargeMemory.h"
 #include "platform/base/Exceptions.h"
 #include "platform/system/Resources.h"
@@ -28,6 +29,24 @@ TEST(Utf, RoundTripsAndRepairs) {
               u"a\xFFFD\xFFFD"
               u"b\xFFFD\xFFFD\xFFFD");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD800') + u"x"), "\xEF\xBF\xBDx");
+}
+
+// The cheap clock is the same clock as timeGetTime, never ahead of a later read of it and
+// at most a few system ticks behind an earlier one; a replacement clock replaces both.
+TEST(Clock, TheCoarseClockFollowsTheMillisecondClock) {
+    for (int i = 0; i < 1000; ++i) {
+        const DWORD before = timeGetTime();
+        const DWORD coarse = CoarseTickCount();
+        const DWORD after = timeGetTime();
+        ASSERT_LE(coarse - (before - 50), after - (before - 50)) << "not ahead of a later read";
+        ASSERT_LE(static_cast<std::int32_t>(before - coarse), 50) << "within a few ticks of an earlier read";
+    }
+    static DWORD frozen = 0;
+    frozen = 0xFFFFFFF0u;
+    const MillisecondClock previous = SetMillisecondClock([] { return frozen; });
+    EXPECT_EQ(CoarseTickCount(), 0xFFFFFFF0u);
+    EXPECT_EQ(CoarseTickCount(), timeGetTime());
+    SetMillisecondClock(previous);
 }
 
 TEST(Resources, LoadStringTruncatesToTheBuffer) {
