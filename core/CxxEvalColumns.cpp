@@ -35,7 +35,7 @@ inline void Fail(std::int32_t& error, bool failed, std::int32_t code) {
 // then does a second pass give those rows their error. The test runs before the result is
 // written, since the result may take the operand's register.
 template <typename Count, typename Test>
-inline void Guard(Count n, std::int32_t* e, std::int32_t code, Test test) {
+inline __attribute__((always_inline)) void Guard(Count n, std::int32_t* e, std::int32_t code, Test test) {
     // Tests combine their comparisons with "&" rather than "&&": no branch in the loop.
     // Kept as a selected double: the one form of this reduction GCC vectorises for SSE2
     // without a chain of additions, each waiting for the one before.
@@ -50,8 +50,8 @@ inline void Guard(Count n, std::int32_t* e, std::int32_t code, Test test) {
 
 // Two tests in one pass; where both hold, the first one's error is the row's.
 template <typename Count, typename First, typename Second>
-inline void Guard(Count n, std::int32_t* e, std::int32_t firstCode, First first, std::int32_t secondCode,
-                  Second second) {
+inline __attribute__((always_inline)) void Guard(Count n, std::int32_t* e, std::int32_t firstCode,
+                                                 First first, std::int32_t secondCode, Second second) {
     double any = 0;
     for (std::size_t i = 0; i < n; ++i)
         any = (static_cast<int>(first(i)) | static_cast<int>(second(i))) ? 1.0 : any;
@@ -72,7 +72,7 @@ inline void Guard(Count n, std::int32_t* e, std::int32_t firstCode, First first,
 constexpr double kHugeResult = 0x1p1020;
 
 template <typename Count, typename Compute, typename Exact>
-inline void Checked(Count n, double* d, Compute compute, Exact exact) {
+inline __attribute__((always_inline)) void Checked(Count n, double* d, Compute compute, Exact exact) {
     double any = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double v = compute(i);
@@ -95,10 +95,12 @@ bool ChecksResult(std::int32_t op) {
 }
 
 // One instruction over n rows. A whole block passes its row count as a constant, which
-// lets the compiler vectorise the loops without a remainder.
+// lets the compiler vectorise the loops without a remainder. It and its helpers are always
+// inlined: a helper left out of line would run every version's rows on the instructions
+// every processor has.
 template <typename Count>
-void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::int32_t* e, Count n,
-            bool radians) {
+inline __attribute__((always_inline)) void Kernel(std::int32_t op, const double* a, const double* b,
+                                                  double* d, std::int32_t* e, Count n, bool radians) {
     switch (op) {
     case kEvalAdd:
         Checked(
@@ -317,6 +319,23 @@ void Kernel(std::int32_t op, const double* a, const double* b, double* d, std::i
     }
 }
 
+// One instruction over a whole block. Where the processor has them, the passes take the
+// 256-bit vector instructions: twice the rows per instruction. Each version runs the same
+// operations in the same order, without fused multiply-adds (the file is built without
+// contracting), so both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlockKernel(std::int32_t op, const double* a, const double* b, double* d, std::int32_t* e, bool radians) {
+    Kernel(op, a, b, d, e, std::integral_constant<std::size_t, CxxEvalColumns::kBlockRows>{}, radians);
+}
+
+// The short last block of a run, and the constant parts folded when compiling.
+__attribute__((noinline)) void PartKernel(std::int32_t op, const double* a, const double* b, double* d,
+                                          std::int32_t* e, std::size_t n, bool radians) {
+    Kernel(op, a, b, d, e, n, radians);
+}
+
 } // namespace
 
 bool CxxEvalColumns::AddConstant(double value, Operand& operand) {
@@ -427,7 +446,7 @@ bool CxxEvalColumns::Compile(const CxxEval& eval, const ColumnOf& columnOf) {
                 UsesSecondOperand(kind) ? m_constants[static_cast<std::size_t>(ins.b.index)] : HUGE_VAL;
             double v = 0;
             std::int32_t error = 0;
-            Kernel(ins.op, &l, &r, &v, &error, std::size_t{1}, m_radians);
+            PartKernel(ins.op, &l, &r, &v, &error, 1, m_radians);
             if (error == 0) {
                 AddConstant(v, computed[at]);
                 known[at] = true;
@@ -601,26 +620,40 @@ bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
     const double* missing = m_missing.data();
     const std::size_t missingCount = m_missing.size();
     bool allOk = true;
+    constexpr std::size_t kRowsPerLine = 64 / sizeof(double);
+    constexpr std::size_t kLinesPerBlock = kBlockRows / kRowsPerLine;
+    const std::size_t lines = (m_columns.size() + 1) * kLinesPerBlock;
+    const std::size_t linesPerStep = (lines + m_code.size()) / (m_code.size() + 1);
     std::int32_t e[kBlockRows];
     // A block that fails nowhere leaves its errors as it found them.
     std::fill(e, e + kBlockRows, kEvalOk);
     for (std::size_t base = 0; base < rows; base += kBlockRows) {
         const std::size_t n = std::min(kBlockRows, rows - base);
         // A block reads its columns in short bursts between passes of arithmetic, too short
-        // for the processor to see the stream and fetch ahead: the next block's rows are
-        // asked for now, to arrive while this one computes.
-        if (base + 2 * kBlockRows <= rows) {
-            const std::size_t next = base + kBlockRows;
-            for (const std::int32_t c : m_columns)
-                for (std::size_t i = 0; i < kBlockRows; i += 8)
-                    __builtin_prefetch(columns[c] + next + i);
-            for (std::size_t i = 0; i < kBlockRows; i += 8)
-                __builtin_prefetch(out + next + i, 1);
-        }
+        // for the processor to see the streams and fetch ahead: the next block's rows are
+        // asked for a few lines before each instruction, to arrive while this block
+        // computes without waiting on a burst of requests.
+        const bool fetchAhead = base + 2 * kBlockRows <= rows;
+        const std::size_t next = base + kBlockRows;
+        std::size_t line = 0;
+        auto fetch = [&] {
+            if (!fetchAhead)
+                return;
+            for (std::size_t k = 0; k < linesPerStep && line < lines; ++k, ++line) {
+                const std::size_t stream = line / kLinesPerBlock;
+                const std::size_t at = next + (line % kLinesPerBlock) * kRowsPerLine;
+                if (stream < m_columns.size())
+                    __builtin_prefetch(columns[m_columns[stream]] + at);
+                else
+                    __builtin_prefetch(out + at, 1);
+            }
+        };
+        fetch();
         bool missingHere = false;
         for (const std::int32_t c : m_columns)
             missingHere = missingHere || AnyMarker(columns[c] + base, n, missing, missingCount);
         for (const Instruction& ins : m_code) {
+            fetch();
             const double* a = Resolve(ins.a, columns, base);
             if (ins.op == kOpCheckMissing) {
                 if (!missingHere)
@@ -635,9 +668,9 @@ bool CxxEvalColumns::Run(const double* const* columns, std::size_t rows, double*
             double* d = &ins == last ? out + base
                                      : m_block.data() + static_cast<std::size_t>(ins.target) * kBlockRows;
             if (n == kBlockRows)
-                Kernel(ins.op, a, b, d, e, FullBlock{}, m_radians);
+                BlockKernel(ins.op, a, b, d, e, m_radians);
             else
-                Kernel(ins.op, a, b, d, e, n, m_radians);
+                PartKernel(ins.op, a, b, d, e, n, m_radians);
         }
         if (!last)
             std::memcpy(out + base, Resolve(m_root, columns, base), n * sizeof(double));
