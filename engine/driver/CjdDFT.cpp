@@ -280,6 +280,14 @@ bool CjdDFT::HasMeasuredPlan(std::int32_t n) {
 
 CjdDFT::~CjdDFT() {
     Stop();
+    if (m_keptWorker.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_jobLock);
+            m_quit = true;
+        }
+        m_jobChanged.notify_all();
+        m_keptWorker.join();
+    }
     Reset();
 }
 
@@ -491,12 +499,24 @@ bool CjdDFT::Start() {
         std::lock_guard<std::mutex> lock(g_launcherLock);
         launcher = g_launcher;
     }
+    if (!launcher) {
+        if (!StartKeptWorker()) {
+            m_running = false;
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_jobLock);
+            m_jobWaiting = true;
+            m_jobBusy = true;
+        }
+        m_jobChanged.notify_all();
+        return true;
+    }
     auto job = [this] {
         Transform();
         m_finished.store(true, std::memory_order_release);
     };
-    const bool started = launcher ? launcher(m_worker, job) : PlainLaunch(m_worker, job);
-    if (!started) {
+    if (!launcher(m_worker, job)) {
         // Counted as not running, so that nobody waits for a worker that never came.
         m_running = false;
         if (m_worker.joinable())
@@ -506,9 +526,34 @@ bool CjdDFT::Start() {
     return true;
 }
 
+bool CjdDFT::StartKeptWorker() {
+    if (m_keptWorker.joinable())
+        return true;
+    return PlainLaunch(m_keptWorker, [this] {
+        std::unique_lock<std::mutex> lock(m_jobLock);
+        for (;;) {
+            m_jobChanged.wait(lock, [this] { return m_jobWaiting || m_quit; });
+            if (m_quit)
+                return;
+            m_jobWaiting = false;
+            lock.unlock();
+            Transform();
+            lock.lock();
+            // Done and finished at once: whoever sees the result need not wait for the worker.
+            m_jobBusy = false;
+            m_finished.store(true, std::memory_order_release);
+            m_jobChanged.notify_all();
+        }
+    });
+}
+
 void CjdDFT::Stop() {
     if (m_worker.joinable())
         m_worker.join();
+    if (m_keptWorker.joinable()) {
+        std::unique_lock<std::mutex> lock(m_jobLock);
+        m_jobChanged.wait(lock, [this] { return !m_jobBusy; });
+    }
     m_running = false;
     m_finished.store(false, std::memory_order_relaxed);
 }

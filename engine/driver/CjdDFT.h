@@ -15,8 +15,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +45,9 @@ public:
     void SetInputDecimated(const double* values, std::int32_t n, std::int32_t c);
 
     // Runs the transform on a worker thread. False, and not running, when there are no
-    // buffers or the thread cannot be made.
+    // buffers or the thread cannot be made. The thread is made by the first start and kept,
+    // waiting, for the next ones: a running spectrum starts a transform for every sweep, and
+    // making a thread costs several times what handing it the work does.
     bool Start();
     bool IsRunning() const { return m_running; }
     // Once true the worker has written its last result; the buffers may be read.
@@ -118,8 +122,9 @@ public:
     const double* GetPhase() const { return m_phase; }
 
     // Where workers come from: the launcher starts `job` on `thread` and answers whether it
-    // did. Tests replace it to hold a worker back or to make the start fail. Returns the
-    // previous launcher; an empty one restores the plain std::thread.
+    // did. Tests replace it to hold a worker back or to make the start fail; while one is
+    // set, every start launches a thread of its own through it. Returns the previous
+    // launcher; an empty one restores the kept thread.
     using Launcher = std::function<bool(std::thread& thread, std::function<void()> job)>;
     static Launcher SetLauncher(Launcher launcher);
 
@@ -157,6 +162,15 @@ private:
     bool m_running = false;
     std::atomic<bool> m_finished{false};
     std::thread m_worker;
+    // The kept worker and the work handed to it: a transform waiting to run, one not yet
+    // done (waiting or running), and the end of the object.
+    bool StartKeptWorker();
+    std::thread m_keptWorker;
+    std::mutex m_jobLock;
+    std::condition_variable m_jobChanged;
+    bool m_jobWaiting = false;
+    bool m_jobBusy = false;
+    bool m_quit = false;
     // The real samples in a row, and bins 0 to N/2 interleaved, as the library's plan
     // takes and gives them.
     double* m_input = nullptr;

@@ -425,6 +425,14 @@ TEST(CjdDFT, WorkerRunsFinishesAndStops) {
     EXPECT_TRUE(dft.IsRunning());
     EXPECT_NEAR(std::hypot(dft.GetRe()[5], dft.GetIm()[5]), N / 2.0, 1e-9);
     dft.Stop();
+    // The thread is kept for the next sweeps; stopping waits for the sweep handed to it.
+    for (double amplitude : {2.0, 0.5, 3.0}) {
+        const auto louder = Cosine(N, amplitude, 5.0 / N, 0, 0);
+        dft.SetInput(louder.data(), N);
+        ASSERT_TRUE(dft.Start());
+        dft.Stop();
+        EXPECT_NEAR(std::hypot(dft.GetRe()[5], dft.GetIm()[5]), amplitude * N / 2.0, 1e-9) << amplitude;
+    }
 
     // A worker that cannot be made leaves nothing running to wait for.
     FailingWorker failing;
