@@ -71,16 +71,23 @@ inline __attribute__((always_inline)) void Guard(Count n, std::int32_t* e, std::
 // takes an operand's place.
 constexpr double kHugeResult = 0x1p1020;
 
-template <typename Count, typename Compute, typename Exact>
-inline __attribute__((always_inline)) void Checked(Count n, double* d, Compute compute, Exact exact) {
+template <typename Count, typename Compute, typename Suspect, typename Exact>
+inline __attribute__((always_inline)) void CheckedBy(Count n, double* d, Compute compute, Suspect suspect,
+                                                     Exact exact) {
     double any = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double v = compute(i);
         d[i] = v;
-        any = std::fabs(v) < kHugeResult ? any : 1.0;
+        any = suspect(v) ? 1.0 : any;
     }
     if (any != 0)
         exact();
+}
+
+template <typename Count, typename Compute, typename Exact>
+inline __attribute__((always_inline)) void Checked(Count n, double* d, Compute compute, Exact exact) {
+    CheckedBy(
+        n, d, compute, [](double v) { return !(std::fabs(v) < kHugeResult); }, exact);
 }
 
 bool UsesSecondOperand(std::int32_t kind) {
@@ -161,11 +168,14 @@ inline __attribute__((always_inline)) void Kernel(std::int32_t op, const double*
             d[i] = a[i] / b[i];
         break;
     case kOpSquarePower:
-        // The general power below with r == 2: only an overflow can fail.
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = a[i] * a[i];
-        Guard(n, e, kEvalErrorOverflow,
-              [&](std::size_t i) { return (d[i] == HUGE_VAL) | (d[i] == -HUGE_VAL); });
+        // The general power below with r == 2: only an overflow can fail, and its test
+        // reads the result alone.
+        Checked(
+            n, d, [&](std::size_t i) { return a[i] * a[i]; },
+            [&] {
+                Guard(n, e, kEvalErrorOverflow,
+                      [&](std::size_t i) { return (d[i] == HUGE_VAL) | (d[i] == -HUGE_VAL); });
+            });
         break;
     case kEvalPower:
         for (std::size_t i = 0; i < n; ++i) {
@@ -235,11 +245,15 @@ inline __attribute__((always_inline)) void Kernel(std::int32_t op, const double*
         }
         break;
     case kEvalExp:
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = std::exp(a[i]);
-        Guard(
-            n, e, kEvalErrorUnderflow, [&](std::size_t i) { return d[i] == 0; }, kEvalErrorOverflow,
-            [&](std::size_t i) { return d[i] >= HUGE_VAL; });
+        // Its tests read the result alone: looked at as it is computed.
+        CheckedBy(
+            n, d, [&](std::size_t i) { return std::exp(a[i]); },
+            [](double v) { return (v == 0) | (v >= HUGE_VAL); },
+            [&] {
+                Guard(
+                    n, e, kEvalErrorUnderflow, [&](std::size_t i) { return d[i] == 0; }, kEvalErrorOverflow,
+                    [&](std::size_t i) { return d[i] >= HUGE_VAL; });
+            });
         break;
     case kEvalLog:
         Guard(n, e, kEvalErrorDomain, [&](std::size_t i) { return a[i] <= 0; });
