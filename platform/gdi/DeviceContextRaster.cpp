@@ -7,9 +7,26 @@
 
 #include <QPainterPath>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+
+namespace {
+
+// A row of one colour, four pixels a store: a plain loop stores one pixel at a time, and
+// a full paint fills millions of them.
+void FillRow(QRgb* row, int count, QRgb colour) {
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    int x = 0;
+    for (; x + 4 <= count; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+    for (; x < count; ++x)
+        row[x] = colour;
+}
+
+} // namespace
 
 // --- colours, pens and brushes ----------------------------------------------------------------
 
@@ -331,7 +348,7 @@ void DeviceContextPrivate::FillRectBrush(const QRect& rect, const BrushSampler& 
         for (int y = r.top(); y <= r.bottom(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(bits + stride * y);
             if (brush.mode == BrushSampler::Solid && rop2 == R2_COPYPEN) {
-                std::fill(row + r.left(), row + r.right() + 1, brush.color | 0xFF000000u);
+                FillRow(row + r.left(), r.width(), brush.color | 0xFF000000u);
                 continue;
             }
             for (int x = r.left(); x <= r.right(); ++x) {
