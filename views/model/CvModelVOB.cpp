@@ -9,6 +9,7 @@
 #include "views/model/CvModelData.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 
@@ -468,6 +469,7 @@ void CvModelVOB::Invalidate(CjeDoc* doc) {
 void CvModelVOB::DropFont() {
     m_fontHeight = 0;
     m_fittedText.clear();
+    m_fitFound = 0;
 }
 
 void CvModelVOB::AddColours(std::vector<std::int32_t>& palette) {
@@ -576,9 +578,31 @@ void CvModelVOB::DrawValueText(CDC* dc, const CxxTString& text, const RECT& rect
         }
     }
     if (!reuse) {
-        const int start = m_fontHeight > 0 ? m_fontHeight : CurrentFontHeight(dc);
-        m_fontHeight = FitFontHeight(dc, text, rect, format & ~static_cast<UINT>(DT_VCENTER),
-                                     std::max(digits, 1), std::clamp(start, 1, kMaxFontHeight));
+        FitInputs asked;
+        asked.start = m_fontHeight > 0 ? m_fontHeight : CurrentFontHeight(dc);
+        asked.format = format & ~static_cast<UINT>(DT_VCENTER);
+        asked.width = width;
+        asked.height = height;
+        asked.digits = digits;
+        if (CFont* current = CaaCurrentFont(*dc))
+            current->GetLogFont(&asked.font);
+        asked.scale = Pixels(dc, 1000);
+        asked.bits = dc->GetDeviceCaps(BITSPIXEL);
+        asked.dpi = dc->GetDeviceCaps(LOGPIXELSY);
+        const FitInputs& last = m_fitAsked;
+        const bool same = m_fitFound > 0 && last.start == asked.start && last.format == asked.format &&
+                          last.width == asked.width && last.height == asked.height &&
+                          last.digits == asked.digits && last.scale.cx == asked.scale.cx &&
+                          last.scale.cy == asked.scale.cy && last.bits == asked.bits &&
+                          last.dpi == asked.dpi &&
+                          std::memcmp(&last.font, &asked.font, sizeof(LOGFONTW)) == 0 && last.text == text;
+        if (!same) {
+            m_fitFound = FitFontHeight(dc, text, rect, asked.format, std::max(digits, 1),
+                                       std::clamp(asked.start, 1, kMaxFontHeight));
+            asked.text = text;
+            m_fitAsked = std::move(asked);
+        }
+        m_fontHeight = m_fitFound;
         m_fittedText = text;
     }
     CFont font;

@@ -172,6 +172,20 @@ protected:
     int m_fontHeight = 0;
     // Text of the last fit, so that a running model refits only when its text grew.
     CxxTString m_fittedText;
+    // What the last fit of the value text was asked and found: a paint that asks the same
+    // (the text, the rectangle, the height it starts from, the DC's font and scale) takes
+    // the height found instead of measuring the text at height after height again.
+    struct FitInputs {
+        CxxTString text;
+        LONG width = 0, height = 0;
+        UINT format = 0;
+        int digits = 0, start = 0;
+        LOGFONTW font{};
+        SIZE scale{};
+        int bits = 0, dpi = 0;
+    };
+    FitInputs m_fitAsked;
+    int m_fitFound = 0;
     CvModelData* m_part = nullptr;
 };
 
