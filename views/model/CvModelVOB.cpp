@@ -470,6 +470,22 @@ void CvModelVOB::DropFont() {
     m_fontHeight = 0;
     m_fittedText.clear();
     m_fitFound = 0;
+    m_nameMeasured = false;
+}
+
+bool CvModelVOB::FitInputs::Same(const FitInputs& other) const {
+    return start == other.start && format == other.format && width == other.width && height == other.height &&
+           digits == other.digits && scale.cx == other.scale.cx && scale.cy == other.scale.cy &&
+           bits == other.bits && dpi == other.dpi && std::memcmp(&font, &other.font, sizeof(LOGFONTW)) == 0 &&
+           text == other.text;
+}
+
+void CvModelVOB::FitInputs::ReadDC(CDC* dc) {
+    if (CFont* current = CaaCurrentFont(*dc))
+        current->GetLogFont(&font);
+    scale = Pixels(dc, 1000);
+    bits = dc->GetDeviceCaps(BITSPIXEL);
+    dpi = dc->GetDeviceCaps(LOGPIXELSY);
 }
 
 void CvModelVOB::AddColours(std::vector<std::int32_t>& palette) {
@@ -536,8 +552,20 @@ void CvModelVOB::DrawStandardBox(CDC* dc, const CxxTString& name, const CxxTStri
     RECT title{box.left + fw + px.cx, box.top, box.right - fw - px.cx, box.bottom - fw};
     const int available = std::max<LONG>(title.right - title.left, 0);
     RECT measured{0, 0, available, 0};
-    if (!name.empty())
-        dc->DrawText(name, &measured, nameFormat | DT_CALCRECT);
+    if (!name.empty()) {
+        FitInputs asked;
+        asked.text = name;
+        asked.width = available;
+        asked.format = nameFormat | DT_CALCRECT;
+        asked.ReadDC(dc);
+        if (!(m_nameMeasured && m_nameAsked.Same(asked))) {
+            dc->DrawText(name, &measured, asked.format);
+            m_nameAsked = std::move(asked);
+            m_nameFound = measured;
+            m_nameMeasured = true;
+        }
+        measured = m_nameFound;
+    }
     const bool titleFits = measured.right - measured.left <= available;
     const int bandHeight = (name.empty() ? 0 : measured.bottom - measured.top) + fw;
     RECT band{box.left, std::max<LONG>(box.bottom - bandHeight, box.top), box.right, box.bottom};
@@ -579,27 +607,16 @@ void CvModelVOB::DrawValueText(CDC* dc, const CxxTString& text, const RECT& rect
     }
     if (!reuse) {
         FitInputs asked;
+        asked.text = text;
         asked.start = m_fontHeight > 0 ? m_fontHeight : CurrentFontHeight(dc);
         asked.format = format & ~static_cast<UINT>(DT_VCENTER);
         asked.width = width;
         asked.height = height;
         asked.digits = digits;
-        if (CFont* current = CaaCurrentFont(*dc))
-            current->GetLogFont(&asked.font);
-        asked.scale = Pixels(dc, 1000);
-        asked.bits = dc->GetDeviceCaps(BITSPIXEL);
-        asked.dpi = dc->GetDeviceCaps(LOGPIXELSY);
-        const FitInputs& last = m_fitAsked;
-        const bool same = m_fitFound > 0 && last.start == asked.start && last.format == asked.format &&
-                          last.width == asked.width && last.height == asked.height &&
-                          last.digits == asked.digits && last.scale.cx == asked.scale.cx &&
-                          last.scale.cy == asked.scale.cy && last.bits == asked.bits &&
-                          last.dpi == asked.dpi &&
-                          std::memcmp(&last.font, &asked.font, sizeof(LOGFONTW)) == 0 && last.text == text;
-        if (!same) {
+        asked.ReadDC(dc);
+        if (!(m_fitFound > 0 && m_fitAsked.Same(asked))) {
             m_fitFound = FitFontHeight(dc, text, rect, asked.format, std::max(digits, 1),
                                        std::clamp(asked.start, 1, kMaxFontHeight));
-            asked.text = text;
             m_fitAsked = std::move(asked);
         }
         m_fontHeight = m_fitFound;

@@ -183,9 +183,16 @@ protected:
         LOGFONTW font{};
         SIZE scale{};
         int bits = 0, dpi = 0;
+        // The same question of the same DC's font and scale.
+        bool Same(const FitInputs& other) const;
+        void ReadDC(CDC* dc);
     };
     FitInputs m_fitAsked;
     int m_fitFound = 0;
+    // Likewise the name's measured block, for the name band's height.
+    FitInputs m_nameAsked;
+    RECT m_nameFound{};
+    bool m_nameMeasured = false;
     CvModelData* m_part = nullptr;
 };
 
