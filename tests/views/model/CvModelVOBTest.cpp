@@ -1,5 +1,6 @@
 // The box geometry, handles, hit test and text fitting of the Model window's boxes.
 #include "tests/views/model/ModelFixture.h"
+#include "views/common/CdwDC.h"
 #include "views/model/CvModelKinds.h"
 
 #include <climits>
@@ -166,6 +167,46 @@ TEST(ModelBoxText, DigitsAreMeasuredAsNines) {
     EXPECT_EQ(fitted(u"12.5", 1), fitted(u"99.9", 1));
     EXPECT_EQ(fitted(u"12.5", 6), fitted(u"99.999", 1));
     EXPECT_GT(fitted(u"12.5", 1), fitted(u"12.5", 6)) << "more digits take more room";
+}
+
+// A box keeps what it fitted and measured last; each paint that asks something new (the
+// text, the rectangle, the DC's font) gets what a fit from the same start height finds,
+// and a name that grows to more lines gets the taller band a first measure gives.
+TEST(ModelBoxText, ARepaintFitsAgainWhatChanged) {
+    struct Paint {
+        const char16_t* text;
+        RECT area;
+        const char16_t* face;
+    };
+    const Paint paints[] = {
+        {u"1.5", {0, 0, 60, 30}, u"Arial"},           {u"1.5", {0, 0, 60, 30}, u"Arial"},
+        {u"12345.5", {0, 0, 60, 30}, u"Arial"},       {u"12345.5", {0, 0, 30, 15}, u"Arial"},
+        {u"12345.5", {0, 0, 30, 15}, u"Courier New"}, {u"1.5", {0, 0, 90, 60}, u"Courier New"},
+    };
+    ModelSurface s(200, 100);
+    CvModelVOB kept;
+    for (const Paint& paint : paints) {
+        CFont font;
+        MakeFont(font, 13, paint.face);
+        CFont* previous = s.dc.SelectObject(&font);
+        const int start = kept.FontHeight() > 0 ? kept.FontHeight() : 13;
+        const int expected =
+            FitFontHeight(&s.dc, paint.text, paint.area, 0x805 & ~static_cast<UINT>(DT_VCENTER), 1,
+                          std::clamp(start, 1, CvModelVOB::kMaxFontHeight));
+        kept.DrawValueText(&s.dc, paint.text, paint.area, 0x805, 1);
+        EXPECT_EQ(kept.FontHeight(), expected)
+            << std::string(paint.text, paint.text + 3) << " " << paint.area.right;
+        s.dc.SelectObject(previous);
+    }
+
+    CvModelVOB named;
+    named.SetRectNormalized(RECT{10, 10, 40, 40});
+    ModelSurface first(100, 100);
+    named.DrawStandardBox(&first.dc, u"A", u"1", 0x805, 1, 1);
+    EXPECT_GT(first.Count(CvModelColour(CvModelVOB::kDefaultBody)), 0);
+    ModelSurface again(100, 100);
+    named.DrawStandardBox(&again.dc, u"A very long name of a channel", u"1", 0x805, 1, 1);
+    EXPECT_EQ(again.Count(CvModelColour(CvModelVOB::kDefaultBody)), 0) << "the band covers the box";
 }
 
 TEST(ModelBoxText, FittedTextStaysInsideItsRectangle) {
