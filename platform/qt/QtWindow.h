@@ -88,6 +88,7 @@ struct WindowRecord {
     bool pictureDropped = false;
     QRegion pictureHeld;
     double repaintSpent = 0; // seconds spent painting again since the picture was given up
+    int repaintsAsked = 0;   // paints the toolkit asked for since then
     QRegion invalid;
     bool eraseNeeded = false;
     bool redrawOff = false;
@@ -150,6 +151,10 @@ protected:
 void EnsureBackingImage(WindowRecord& record);
 // Gives up the picture of a window whose paint is cheap once nothing waits on it.
 void GiveUpPictureIfCheap(WindowRecord& record);
+// The pixels of the toolkit's backing store under the window's client area, shared (client
+// origin at (0, 0)), and the part of the client area the screen shows; null where the window
+// is out of sight or the backing store holds no plain pixels.
+std::shared_ptr<QImage> ScreenUnderWindow(WindowRecord& record, QRegion& shown);
 // Gives a picture that was given up what the screen shows of the window, before a client
 // DC draws into it or reads it; what is out of sight is painted when it shows.
 void RestorePicture(WindowRecord& record);

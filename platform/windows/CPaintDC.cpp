@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <map>
+#include <set>
 #include <memory>
 
 using namespace winqt;
@@ -23,7 +24,29 @@ HDC ScreenDC() {
     return CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
 }
 
+// Client DCs drawing straight on the screen, for windows that gave their picture up.
+std::set<HDC>& OnScreen() {
+    static auto* dcs = new std::set<HDC>;
+    return *dcs;
+}
+
 HDC ImageDC(WindowRecord& r, const QRegion* visible) {
+    // A client DC on a window that gave its picture up draws on (or reads) what the screen
+    // shows of it: most only measure, and a picture is made again only for what was drawn.
+    if (!visible && r.pictureDropped && !r.backing) {
+        QRegion shown;
+        if (std::shared_ptr<QImage> screen = ScreenUnderWindow(r, shown)) {
+            HDC dc = CreateImageDC(screen.get());
+            if (!dc)
+                return nullptr;
+            if (QScreen* s = QGuiApplication::primaryScreen())
+                SetImageDCDeviceSize(dc, s->geometry().width(), s->geometry().height());
+            SetImageDCVisibleRegion(dc, &shown);
+            Targets()[dc] = screen;
+            OnScreen().insert(dc);
+            return dc;
+        }
+    }
     // A client DC draws over (or reads) what the window shows, all of it.
     if (!visible)
         RestorePicture(r);
@@ -43,6 +66,7 @@ HDC ImageDC(WindowRecord& r, const QRegion* visible) {
 
 void Forget(HDC dc) {
     Targets().erase(dc);
+    OnScreen().erase(dc);
     DeleteDC(dc);
 }
 
@@ -109,10 +133,14 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
         return 0;
     // A DC that only measured text or read pixels changed nothing to show.
     const bool drewIntoWindow = Targets().count(hDC) != 0 && ImageDCWasWritten(hDC);
+    const bool onScreen = OnScreen().count(hDC) != 0;
     Forget(hDC);
     if (WindowRecord* r = Record(hWnd)) {
         if (drewIntoWindow) {
-            // What was drawn outside the paint lives in the picture alone.
+            // What was drawn outside the paint lives in the picture alone: one drawn on the
+            // screen takes it from there.
+            if (onScreen)
+                RestorePicture(*r);
             r->keepsPicture = true;
             ShowBackingArea(*r, QRect(QPoint(0, 0), r->BackingSize()));
         } else {

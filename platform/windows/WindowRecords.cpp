@@ -286,6 +286,9 @@ namespace {
 const QWidget* g_showing = nullptr;
 QRegion g_showingRegion;
 
+// Paints the toolkit asked of a window without its picture, after which it keeps one.
+constexpr int kRepaintsAskedToKeep = 8;
+
 // Gives a picture up once the paints the toolkit has queued have run.
 const QEvent::Type kGiveUpPicture = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -335,6 +338,10 @@ void PlatformWidget::paintEvent(QPaintEvent* event) {
             record = RecordOfWidgetExact(this);
             if (!record)
                 return;
+            // A window the toolkit asks for again and again (its paint touches something
+            // that has the toolkit repaint it) keeps its picture, which answers that at once.
+            if (++record->repaintsAsked >= kRepaintsAskedToKeep && record->backing)
+                record->keepsPicture = true;
         }
     }
     QPainter painter(this);
@@ -433,34 +440,54 @@ void GiveUpPictureIfCheap(WindowRecord& record) {
     record.pictureHeld = QRegion();
 }
 
+std::shared_ptr<QImage> ScreenUnderWindow(WindowRecord& record, QRegion& shown) {
+    QWidget* widget = record.widget;
+    if (!widget || record.selfPainting || !widget->isVisible() || record.redrawOff)
+        return nullptr;
+    QWidget* top = widget->window();
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    const auto* screen = static_cast<const QImage*>(device);
+    if ((screen->format() != QImage::Format_RGB32 &&
+         screen->format() != QImage::Format_ARGB32_Premultiplied) ||
+        screen->devicePixelRatio() != 1.0)
+        return nullptr;
+    const QRect client = record.ClientRectInWidget();
+    const QRect area = QRect(widget->mapTo(top, client.topLeft()), client.size()) & screen->rect();
+    if (area.isEmpty())
+        return nullptr;
+    // What the screen shows of the window: not under its child windows or anything else.
+    shown = widget->visibleRegion() & client;
+    for (const QObject* child : widget->children())
+        if (const auto* w = qobject_cast<const QWidget*>(child); w && w->isVisible() && !w->isWindow())
+            shown -= w->geometry();
+    shown = shown.translated(-client.topLeft()) & QRect(QPoint(0, 0), area.size());
+    // Through the constant bits: writable ones would give the backing store a copy of its own
+    // should the image be shared, and the screen would not get what is drawn. An opaque
+    // window's premultiplied pixels are laid out as plain ones with a full alpha.
+    auto* bits = const_cast<uchar*>(screen->constBits()) + area.top() * screen->bytesPerLine() +
+                 area.left() * static_cast<qsizetype>(sizeof(QRgb));
+    return std::make_shared<QImage>(bits, area.width(), area.height(), screen->bytesPerLine(),
+                                    QImage::Format_RGB32);
+}
+
 void RestorePicture(WindowRecord& record) {
     if (!record.pictureDropped || record.selfPainting || !record.widget)
         return;
     EnsureBackingImage(record);
     if (!record.backing || record.backing->isNull())
         return;
-    const QRect client = record.ClientRectInWidget();
     const QRegion missing = QRegion(record.backing->rect()).subtracted(record.pictureHeld);
-    QWidget* widget = record.widget;
-    QWidget* top = widget->window();
-    QBackingStore* store = widget->isVisible() ? top->backingStore() : nullptr;
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    if (!missing.isEmpty() && device && device->devType() == QInternal::Image) {
-        const auto* screen = static_cast<const QImage*>(device);
-        const QPoint at = widget->mapTo(top, client.topLeft());
-        // What the screen shows of the window: not under its child windows or anything else.
-        QRegion shown = widget->visibleRegion() & client;
-        for (const QObject* child : widget->children())
-            if (const auto* w = qobject_cast<const QWidget*>(child); w && w->isVisible() && !w->isWindow())
-                shown -= w->geometry();
-        shown = shown.translated(-client.topLeft()) & missing;
-        shown &= QRegion(screen->rect().translated(-at));
-        if (screen->devicePixelRatio() == 1.0 && !shown.isEmpty()) {
-            QPainter painter(record.backing.get());
-            painter.setClipRegion(shown);
-            painter.drawImage(QPoint(0, 0), *screen, QRect(at, client.size()));
-            record.pictureHeld += shown;
-        }
+    QRegion shown;
+    const std::shared_ptr<QImage> screen = missing.isEmpty() ? nullptr : ScreenUnderWindow(record, shown);
+    shown &= missing;
+    if (screen && !shown.isEmpty()) {
+        QPainter painter(record.backing.get());
+        painter.setClipRegion(shown);
+        painter.drawImage(QPoint(0, 0), *screen);
+        record.pictureHeld += shown;
     }
     // What the screen does not show is painted when the toolkit asks for it, as where the
     // picture was given up.
