@@ -13,6 +13,8 @@
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "resources/resource.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -61,7 +63,36 @@ public:
         return m_outOne ? v : m_outMultiplies ? v * m_out : v / m_out;
     }
 
+    // The times of a block's ticks; a tick of INT32_MIN has none.
+    void Column(const std::int32_t* ticks, double* values, int n) const {
+        int i = 0;
+        if (m_intoDivides && !m_intoOne && m_outOne) {
+            // Two divisions an instruction, each rounded as the one at a time: the common
+            // grid in milliseconds shown in seconds.
+            const __m128d into = _mm_set1_pd(m_into);
+            for (; i + 2 <= n; i += 2) {
+                if (!Plain(ticks[i]) || !Plain(ticks[i + 1])) {
+                    values[i] = One(ticks[i]);
+                    values[i + 1] = One(ticks[i + 1]);
+                    continue;
+                }
+                const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ticks + i));
+                _mm_storeu_pd(values + i, _mm_div_pd(_mm_cvtepi32_pd(pair), into));
+            }
+        }
+        for (; i < n; ++i)
+            values[i] = One(ticks[i]);
+    }
+
 private:
+    // A tick whose time converts as any number: it has one, and it is no missing marker.
+    static bool Plain(std::int32_t tick) {
+        return tick != INT32_MIN && !IsMissing(static_cast<double>(tick));
+    }
+    double One(std::int32_t tick) const {
+        return tick == INT32_MIN ? kMissingValue : (*this)(static_cast<double>(tick));
+    }
+
     double m_into = 1, m_out = 1;
     bool m_intoDivides = false, m_outMultiplies = false;
     bool m_intoOne = false, m_outOne = false;
@@ -232,8 +263,7 @@ void CjeChannelTime::SenseBlock(int first, int end, const CjeReadingsBlock&) {
     double* values = SensedColumn(first, end);
     const std::int32_t* ticks = m_timeBase.m_ticks.data() + first;
     const BlockConversion convert(m_timeBase.m_unit, m_timespan.m_block.axisUnit);
-    for (int i = 0; i < end - first; ++i)
-        values[i] = ticks[i] == INT32_MIN ? kMissingValue : convert(static_cast<double>(ticks[i]));
+    convert.Column(ticks, values, end - first);
     StoreSensedColumn(first, end, values);
     // Grown up to the block's end only when the time base is too.
     if (m_timeBase.Count() != end || m_timeBase.m_times.size() != static_cast<std::size_t>(end))
