@@ -9,7 +9,6 @@
 #include "views/model/CvModelData.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
 #include <limits>
 
@@ -473,14 +472,37 @@ void CvModelVOB::DropFont() {
     m_nameMeasured = false;
 }
 
+namespace {
+
+// Two descriptions of the same font: field by field, and the face name only up to its end,
+// since a font made from a caller's structure keeps whatever bytes lay after the name.
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
+    if (a.lfHeight != b.lfHeight || a.lfWidth != b.lfWidth || a.lfEscapement != b.lfEscapement ||
+        a.lfOrientation != b.lfOrientation || a.lfWeight != b.lfWeight || a.lfItalic != b.lfItalic ||
+        a.lfUnderline != b.lfUnderline || a.lfStrikeOut != b.lfStrikeOut || a.lfCharSet != b.lfCharSet ||
+        a.lfOutPrecision != b.lfOutPrecision || a.lfClipPrecision != b.lfClipPrecision ||
+        a.lfQuality != b.lfQuality || a.lfPitchAndFamily != b.lfPitchAndFamily)
+        return false;
+    for (int i = 0; i < LF_FACESIZE; ++i) {
+        if (a.lfFaceName[i] != b.lfFaceName[i])
+            return false;
+        if (a.lfFaceName[i] == 0)
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CvModelVOB::FitInputs::Same(const FitInputs& other) const {
     return start == other.start && format == other.format && width == other.width && height == other.height &&
            digits == other.digits && scale.cx == other.scale.cx && scale.cy == other.scale.cy &&
-           bits == other.bits && dpi == other.dpi && std::memcmp(&font, &other.font, sizeof(LOGFONTW)) == 0 &&
-           text == other.text;
+           bits == other.bits && dpi == other.dpi && SameFont(font, other.font) && text == other.text;
 }
 
 void CvModelVOB::FitInputs::ReadDC(CDC* dc) {
+    // A DC without a font of its own reads as no font, never as a font read before.
+    font = LOGFONTW{};
     if (CFont* current = CaaCurrentFont(*dc))
         current->GetLogFont(&font);
     scale = Pixels(dc, 1000);

@@ -16,6 +16,17 @@ public:
     int repaints = 0;
 };
 
+// A measuring context that counts the fonts selected into it: a text fit tries its heights
+// as fonts selected one after another.
+class FontCountingContext : public DeviceContext {
+public:
+    HGDIOBJ SelectObject(HGDIOBJ object) override {
+        fonts += ::GetObjectType(object) == OBJ_FONT;
+        return DeviceContext::SelectObject(object);
+    }
+    int fonts = 0;
+};
+
 } // namespace
 
 TEST(ModelBoxGeometry, RectanglesAreNormalisedAndKeptInThePlane) {
@@ -198,6 +209,37 @@ TEST(ModelBoxText, ARepaintFitsAgainWhatChanged) {
             << std::string(paint.text, paint.text + 3) << " " << paint.area.right;
         s.dc.SelectObject(previous);
     }
+
+    // The same font given again with other bytes after its face name's end asks nothing new
+    // and selects no more fonts than a repaint of the very same font; another face fits again.
+    auto* counting = new FontCountingContext;
+    CDC dc;
+    dc.Attach(counting);
+    CvModelVOB box;
+    auto fontsSelected = [&](const char16_t* face, const char16_t* after) {
+        LOGFONTW lf{};
+        lf.lfHeight = -13;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfOutPrecision = OUT_TT_PRECIS;
+        const std::size_t length = std::char_traits<char16_t>::length(face);
+        std::copy(face, face + length + 1, lf.lfFaceName);
+        std::copy(after, after + std::char_traits<char16_t>::length(after), lf.lfFaceName + length + 1);
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* previous = dc.SelectObject(&font);
+        const int before = counting->fonts;
+        box.DrawValueText(&dc, u"12.5", RECT{0, 0, 60, 30}, 0x805, 1);
+        dc.SelectObject(previous);
+        return counting->fonts - before;
+    };
+    // The second paint starts from the height the first found; from the third on nothing changes.
+    fontsSelected(u"Arial", u"");
+    fontsSelected(u"Arial", u"");
+    const int unchanged = fontsSelected(u"Arial", u"");
+    const int fitted = box.FontHeight();
+    EXPECT_EQ(fontsSelected(u"Arial", u"left over"), unchanged);
+    EXPECT_EQ(box.FontHeight(), fitted);
+    EXPECT_GT(fontsSelected(u"Courier New", u""), unchanged) << "another face fits again";
 
     CvModelVOB named;
     named.SetRectNormalized(RECT{10, 10, 40, 40});
