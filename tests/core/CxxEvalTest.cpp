@@ -680,8 +680,9 @@ TEST(CxxEvalTest, CompiledStepsComputeWhatTheTokenWalkComputes) {
                 ASSERT_EQ(okA, okB) << round;
                 ASSERT_EQ(steps.GetError(), walk.GetError()) << round;
                 // Which NaN an operation passes on is the processor's choice of operand order.
-                if (!(std::isnan(a) && std::isnan(b)))
+                if (!(std::isnan(a) && std::isnan(b))) {
                     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << round << ": " << a << " vs " << b;
+                }
             }
             EXPECT_EQ(steps.otherCalls, walk.otherCalls);
         }

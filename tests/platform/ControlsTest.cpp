@@ -352,8 +352,9 @@ TEST(Controls, ListViewColumnsSizedToTheClientAreaShowNoSidewaysBar) {
         EXPECT_LT(width, 240 - (upright ? tree->verticalScrollBar()->width() : 0)) << c.what << ": the frame";
         EXPECT_EQ(tree->horizontalScrollBar()->isVisible(), c.sideways) << c.what;
         EXPECT_EQ(tree->verticalScrollBar()->isVisible(), upright) << c.what;
-        if (!c.sideways)
+        if (!c.sideways) {
             EXPECT_EQ(tree->viewport()->width(), width) << c.what << ": the columns fill the rows' width";
+        }
     }
 }
 
