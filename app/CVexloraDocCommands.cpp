@@ -195,10 +195,6 @@ void RuleAlways(CVexloraDoc&, UINT, HubState& s) {
     s.enabled = true;
 }
 
-void RuleNever(CVexloraDoc&, UINT, HubState& s) {
-    s.enabled = false;
-}
-
 bool HasData(CVexloraDoc& d) {
     CjeCursor* cursor = Cursor(d);
     return cursor && cursor->HasData();
