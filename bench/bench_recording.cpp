@@ -1,7 +1,8 @@
 // A recording of four sensor channels through the program's path: each item's readings
-// set on the interface as its driver sets them and taken as the logger takes them, then the
-// tick's items handed to the sensing logger as one block (the progress shown in the status
-// bar's progress control, the items recorded by the document, the parts' note), against
+// written by the driver into the face's buffer, handed to the interface's inputs as the face
+// hands them after every timed read and taken as the logger takes them, then the tick's
+// items handed to the sensing logger as one block (the progress shown in the status bar's
+// progress control, the items recorded by the document, the parts' note), against
 // appending the same values to four plain vectors, at 10 k and 100 k items. A tick takes
 // what the driver delivered since the last one: the shipped example driver records at
 // 10 ms at the fastest and the program polls every 5 ms while it records, so one item per
@@ -20,6 +21,7 @@
 #include "engine/document/parts/CjeDocParts.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "engine/driver/CjeInterface.h"
+#include "engine/records/CjdRecords.h"
 #include "engine/records/CjdTimespan.h"
 #include "framework/CaaApp.h"
 #include "framework/CaacStatusProgress.h"
@@ -121,6 +123,7 @@ Tenths RecordOnce(int items, int blockItems) {
     const int tenth = std::max(1, items / 10);
     Tenths t;
     CjeReadingsBlock block;
+    InputReading driverBuffer[kChannels] = {};
     const double start = upex_bench::WallSeconds();
     double mark = start;
     for (int item = 0; item < items;) {
@@ -131,10 +134,12 @@ Tenths RecordOnce(int items, int blockItems) {
         const int end = std::min(items, item + blockItems);
         block.Clear();
         for (; item < end; ++item) {
-            // The driver's read leaves the inputs' readings on the face; the logger takes
+            // The driver's read writes each input's reading into the face's buffer and the
+            // face gives them to its inputs, as after every timed read; the logger takes
             // them into the tick's block as the item's frame.
             for (int c = 0; c < kChannels; ++c)
-                face.m_inputs[static_cast<std::size_t>(c)].SetValueOnly(Reading(c, item));
+                driverBuffer[c] = InputReading{0, 0, 0.0, Reading(c, item)};
+            face.m_inputs.SetReadings(driverBuffer, kChannels);
             if (!CjeSenser::AppendFrame(face.m_inputs, block))
                 return {};
         }

@@ -124,6 +124,10 @@ void CjeInputs::SetReadings(const InputReading* buffer, std::int32_t count) {
     if (!buffer || count <= 0)
         return;
     const std::size_t n = std::min(static_cast<std::size_t>(count), size());
+    // The list holds inputs of its own class by value, whose reading is the plain record: a
+    // timed run takes every input's reading at every item, so it is stored with a direct
+    // call, not one through the table for each.
+    CjeInput* inputs = data();
     for (std::size_t i = 0; i < n; ++i)
-        (*this)[i].SetReading(buffer[i]);
+        inputs[i].CjeInput::SetReading(buffer[i]);
 }

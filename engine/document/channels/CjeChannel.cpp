@@ -433,18 +433,13 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
         return;
     // Asked once: it cannot change while the block is stored, and each item extended asks.
     const int maxItems = GetMaxItems();
-    const auto extendTo = [this, maxItems](int item) {
-        if (item < 0 || item >= maxItems)
-            return;
-        m_itemCount = std::max(m_itemCount, item + 1);
-        m_firstItem = std::min(m_firstItem, item);
-    };
     // The monitor's live, reference and saved values after the block are those of its last
     // two items; what the items before the last leave there is overwritten unread, so they
     // only step the live value, count as changes and extend the items.
     const int quietEnd = end - 1;
+    CjeMonitorSlot& monitor = m_monitor;
     if (quietEnd > first) {
-        CjeMonitorValue& live = m_monitor.reading;
+        CjeMonitorValue& live = monitor.reading;
         const int rows = quietEnd - first;
         const auto valid = [](double v) { return !IsMissing(v); };
         // The order follows each stored item while it is valid (a recalculation invalidates
@@ -454,7 +449,7 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
             for (int i = first; i < quietEnd; ++i) {
                 SetValue(i, values[i - first]);
                 if (valid(values[i - first]))
-                    extendTo(i);
+                    ExtendTo(i, maxItems);
                 m_order.Refresh(i);
             }
         } else {
@@ -466,8 +461,8 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
                 int high = rows - 1;
                 while (!valid(values[high]))
                     --high;
-                extendTo(first + high);
-                extendTo(first + low);
+                ExtendTo(first + high, maxItems);
+                ExtendTo(first + low, maxItems);
             }
         }
         // Any item that differs from the one before is a change; once one was seen there
@@ -478,31 +473,23 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
                 changes |= values[r] != values[r - 1];
             m_changed = changes != 0;
         }
+        // The item before the last leaves its reading live, with its text as SetLiveValue
+        // would have left it, and saved: the last item's reference.
         const double last = values[rows - 1];
         live.changed = rows > 1 ? values[rows - 1] != values[rows - 2] : last != live.value;
         live.value = last;
         live.textValid = valid(last);
+        live.SetTextLater(this, last, GetWording());
+        monitor.fourthValue.AssignWithinChannel(live);
     }
-    // The last item as the item loop takes it (StepLiveValue, SetValue, AddItem,
-    // SaveMonitorValues). Its reference is the saved value, which after an item before it
-    // in the block is that item's reading: the one the quiet steps left live, with its text
-    // as SetLiveValue would have left it. No channel class saves its monitor values
-    // otherwise.
-    CjeMonitorSlot& monitor = m_monitor;
-    if (quietEnd > first) {
-        monitor.reading.SetTextLater(this, monitor.reading.value, GetWording());
-        monitor.firstValue.AssignWithinChannel(monitor.reading);
-    } else {
-        monitor.firstValue.AssignWithinChannel(monitor.fourthValue);
-    }
-    SetLiveValue(values[quietEnd - first]);
+    // The last item as the item loop takes it.
+    StepLiveValue(values[quietEnd - first]);
     SetValue(quietEnd, GetLiveValue());
     if (IsLiveValid())
-        extendTo(quietEnd);
+        ExtendTo(quietEnd, maxItems);
     if (m_order.IsValid())
         m_order.Refresh(quietEnd);
-    monitor.fourthValue.AssignWithinChannel(monitor.reading);
-    monitor.thirdValue.AssignWithinChannel(monitor.firstValue);
+    SaveMonitorValues();
     InvalidateDataLines();
 }
 
@@ -644,11 +631,6 @@ void CjeChannel::SetMonitorRangeSymmetric(CjeMonitorSlot& slot, bool scaled) {
 
 void CjeChannel::PrepareItem(int item) {
     SetLiveAndReference(GetValue(item - 1), GetValue(item - 2));
-}
-
-void CjeChannel::SaveMonitorValues() {
-    m_monitor.fourthValue.AssignWithinChannel(m_monitor.reading);
-    m_monitor.thirdValue.AssignWithinChannel(m_monitor.firstValue);
 }
 
 void CjeChannel::RestoreMonitorValues() {

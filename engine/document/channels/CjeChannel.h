@@ -136,7 +136,11 @@ public:
 
     // --- run events ---
     void PrepareItem(int item) override;
-    void SaveMonitorValues() override;
+    // Inline: the item loop and a recorded block save them for every channel at every tick.
+    void SaveMonitorValues() override {
+        m_monitor.fourthValue.AssignWithinChannel(m_monitor.reading);
+        m_monitor.thirdValue.AssignWithinChannel(m_monitor.firstValue);
+    }
     void RestoreMonitorValues() override;
     // Inline, as the live-value functions below: a channel that senses alone calls them for
     // every item recorded, and its own kind can then have them inlined.
@@ -425,9 +429,11 @@ public:
 protected:
     // Takes the item into the range of items that hold data. Inline, as the next one: both
     // run for every channel at every item recorded.
-    void ExtendTo(int item) {
+    void ExtendTo(int item) { ExtendTo(item, GetMaxItems()); }
+    // The same with the channel's GetMaxItems asked by the caller: a block asks once.
+    void ExtendTo(int item, int maxItems) {
         // One past the item must still be a count.
-        if (item < 0 || item >= GetMaxItems())
+        if (item < 0 || item >= maxItems)
             return;
         if (m_itemCount <= item)
             m_itemCount = item + 1;
