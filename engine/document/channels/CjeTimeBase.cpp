@@ -177,16 +177,21 @@ bool CjeTimeBase::SetBase(std::int32_t unit, std::int32_t period, bool isExplici
 }
 
 void CjeTimeBase::Resize(int count) {
-    // A recording grows a regular base by one item a tick, within the room the run made: its
-    // tick is the grid's next point, its time missing, as the refill below would leave them.
+    // A recording grows a regular base by a tick's items, within the room the run made: their
+    // ticks are the grid's next points, their times missing, as the refill below would leave
+    // them, each store written once.
     const int n = Count();
-    if (count == n + 1 && !m_explicit && m_tickMode && m_gridPeriod == m_period && m_gridCount == n &&
-        m_times.size() == m_ticks.size() && m_ticks.size() < m_ticks.capacity() &&
-        m_times.size() < m_times.capacity()) {
-        const std::int64_t tick = static_cast<std::int64_t>(n) * m_period;
-        m_ticks.push_back(tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick
-                                                                : static_cast<std::int32_t>(tick));
-        m_times.push_back(CjeChDataReal::Missing());
+    if (count > n && !m_explicit && m_tickMode && m_gridPeriod == m_period && m_gridCount == n &&
+        m_times.size() == m_ticks.size() && m_ticks.capacity() >= static_cast<std::size_t>(count) &&
+        m_times.capacity() >= static_cast<std::size_t>(count)) {
+        const auto added = static_cast<std::size_t>(count - n);
+        std::int32_t* ticks = m_ticks.GrowForOverwrite(added);
+        const std::int64_t period = m_period;
+        std::int64_t tick = static_cast<std::int64_t>(n) * period;
+        for (std::size_t k = 0; k < added; ++k, tick += period)
+            ticks[k] = tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick : static_cast<std::int32_t>(tick);
+        double* times = m_times.GrowForOverwrite(added);
+        std::fill(times, times + added, CjeChDataReal::Missing());
         m_gridCount = count;
         return;
     }
