@@ -302,8 +302,13 @@ INT_PTR CDialog::DoModal() {
         if (QWidget* w = WidgetOf(m_hWnd))
             w->setWindowModality(Qt::WindowModal);
     }
-    if (made && !m_bModalDone && m_hWnd)
+    if (made && !m_bModalDone && m_hWnd) {
         ShowWindow(SW_SHOW);
+        // A dialog as large as its owner (the chooser over the main window) leaves nothing of
+        // the owner to show while it runs.
+        if (owner && m_hWnd)
+            GiveUpSurfaceUnderModal(WidgetOf(m_hWnd), WidgetOf(owner));
+    }
     if (made && m_hWnd) {
         HWND self = m_hWnd;
         // A failure in any window's handler during the run (a control of the program's own

@@ -231,6 +231,10 @@ bool RequestToolkitDefault(HWND hWnd);
 void ForgetWindow(WindowRecord& record);
 // Ends capture and similar modes before a modal run takes over the input.
 void CancelModes();
+// While the modal window `over` lies wholly over the top-level window `under`, the one under
+// it gives up its surface (the toolkit's backing store) and paints again, whole, as soon as any
+// part of it may show. The watch ends with `over`.
+void GiveUpSurfaceUnderModal(QWidget* over, QWidget* under);
 // A failure that escaped a handler into the message loop: told to the user, the loop goes on.
 void ReportEscapedException();
 // A modal run may take such failures itself (the innermost first): the sink is called inside

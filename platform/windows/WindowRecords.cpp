@@ -2,6 +2,7 @@
 // image and the window's own scroll bars.
 #include "platform/qt/QtWindow.h"
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/qt/QtDrawing.h"

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QComboBox>
@@ -711,4 +713,132 @@ TEST_F(DialogFixture, CancelAllModalEndsNestedRuns) {
     EXPECT_EQ(outer, IDCANCEL);
     // With no run going on it does nothing.
     EXPECT_EQ(CDialog::CancelAllModal(), 0);
+}
+
+namespace {
+
+// A top-level window that fills its client area with one colour.
+class FilledWnd : public CWnd {
+public:
+    COLORREF colour = RGB(20, 120, 200);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_PAINT)
+            return CWnd::WindowProc(message, wParam, lParam);
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        RECT client;
+        GetClientRect(&client);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+};
+
+// The size of a top-level window's surface and the colour it shows in the middle of the
+// window's client area; an invalid colour while it has no surface.
+struct Surface {
+    QSize size;
+    QRgb middle = 0;
+};
+
+Surface SurfaceOf(CWnd& wnd) {
+    QWidget* widget = WidgetOfWnd(wnd);
+    QWidget* top = widget->window();
+    QBackingStore* store = top->backingStore();
+    Surface s;
+    if (!store)
+        return s;
+    s.size = store->size();
+    const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
+    const QPoint middle = widget->mapTo(top, widget->rect().center());
+    if (image && image->rect().contains(middle))
+        s.middle = image->pixel(middle) & 0xffffff;
+    return s;
+}
+
+QRgb Rgb(COLORREF c) {
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xffffff;
+}
+
+} // namespace
+
+// A dialog laid wholly over its owner (the document chooser over the main window at start)
+// leaves nothing of the owner to show: the owner holds no surface while it runs. Once the
+// owner shows again, however that comes, it shows what it paints now, changed meanwhile.
+TEST_F(DialogFixture, AnOwnerWhollyUnderItsDialogHoldsNoSurfaceAndShowsItsPresentPaintAgain) {
+    enum class Uncover { MoveAside, End };
+    for (Uncover how : {Uncover::MoveAside, Uncover::End}) {
+        SCOPED_TRACE(how == Uncover::MoveAside ? "the dialog moves aside" : "the dialog ends");
+        CWinApp app;
+        FilledWnd main;
+        ASSERT_TRUE(MakeTopLevel(main, 300, 200));
+        app.m_pMainWnd = &main;
+        const QSize whole = WidgetOfWnd(main)->window()->size();
+        ASSERT_TRUE(RunUntil([&] { return SurfaceOf(main).middle == Rgb(main.colour); }));
+
+        Surface covered, uncovered;
+        SettingsDialog d(Settings{});
+        d.onInit = [&](SettingsDialog& dlg) {
+            RECT r;
+            main.GetWindowRect(&r);
+            dlg.SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            QTimer::singleShot(0, [&] {
+                RunUntil([&] { return SurfaceOf(main).size.isEmpty(); });
+                covered = SurfaceOf(main);
+                // What the owner paints changes while nobody sees it.
+                main.colour = RGB(200, 60, 10);
+                main.InvalidateRect(nullptr);
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                if (how == Uncover::MoveAside) {
+                    dlg.SetWindowPos(nullptr, 600, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    RunUntil([&] { return SurfaceOf(main).middle == Rgb(main.colour); });
+                    uncovered = SurfaceOf(main);
+                }
+                dlg.EndDialog(IDCANCEL);
+            });
+        };
+        d.DoModal();
+        EXPECT_TRUE(covered.size.isEmpty()) << covered.size.width() << "x" << covered.size.height();
+        if (how == Uncover::MoveAside) {
+            EXPECT_EQ(uncovered.size, whole);
+            EXPECT_EQ(uncovered.middle, Rgb(RGB(200, 60, 10)));
+        }
+        ASSERT_TRUE(RunUntil([&] { return SurfaceOf(main).middle == Rgb(main.colour); }));
+        EXPECT_EQ(SurfaceOf(main).size, whole);
+        app.m_pMainWnd = nullptr;
+    }
+}
+
+// A dialog that leaves part of its owner in sight takes nothing from it.
+TEST_F(DialogFixture, AnOwnerPartlyInSightKeepsItsSurface) {
+    CWinApp app;
+    FilledWnd main;
+    ASSERT_TRUE(MakeTopLevel(main, 600, 500));
+    app.m_pMainWnd = &main;
+    const QSize whole = WidgetOfWnd(main)->window()->size();
+    ASSERT_TRUE(RunUntil([&] { return SurfaceOf(main).middle == Rgb(main.colour); }));
+    Surface during;
+    SettingsDialog d(Settings{});
+    d.onInit = [&](SettingsDialog& dlg) {
+        RECT r;
+        main.GetWindowRect(&r);
+        // All of it but one column of pixels.
+        dlg.SetWindowPos(nullptr, r.left + 1, r.top, r.right - r.left - 1, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        QTimer::singleShot(0, [&] {
+            RunUntil([&] { return WidgetOfWnd(dlg)->windowHandle()->isExposed(); });
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            during = SurfaceOf(main);
+            dlg.EndDialog(IDCANCEL);
+        });
+    };
+    d.DoModal();
+    EXPECT_EQ(during.size, whole);
+    EXPECT_EQ(during.middle, Rgb(main.colour));
+    app.m_pMainWnd = nullptr;
 }
