@@ -362,8 +362,9 @@ TEST_F(AppStart, TheWelcomePagesPaintEachInputOnItsChannelsColour) {
             const CjeChannel* channel = sys->FindAnalogByInput(static_cast<int>(k));
             const WelcomeSensorBox& box = (*boxes)[k];
             EXPECT_EQ(box.coloured, channel != nullptr && channel->m_colour != 0x2000000) << k;
-            if (box.coloured)
+            if (box.coloured) {
                 EXPECT_EQ(box.colour, static_cast<COLORREF>(channel->m_colour)) << k;
+            }
         }
 }
 

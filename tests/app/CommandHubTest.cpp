@@ -219,7 +219,7 @@ TEST_F(CommandHub, TheChannelMenuOfAChannelListsTheMenuChannelCommands) {
     ASSERT_TRUE(Engine().ShowObjectMenu(&menu, time));
     EXPECT_EQ(Engine().GetContextChannel(), time);
     std::vector<UINT> ids;
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+    for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i)
         ids.push_back(menu.GetMenuItemID(i));
     EXPECT_EQ(ids, (std::vector<UINT>{32836, 32837, 32838, 33622, 0, 33623, 35406, 35407, 0, 32839, 35405}));
     EXPECT_TRUE(Shown(32836).enabled) << "Edit... acts on the menu channel";

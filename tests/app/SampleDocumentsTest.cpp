@@ -87,8 +87,9 @@ void ExpectModelLayout(const std::string& path, CjeDoc& engine) {
     ASSERT_NE(model, nullptr);
     for (CjeSOB* object : engine.GetSys()->GetAll()) {
         auto* box = dynamic_cast<CvModelVOB*>(object->GetVisual());
-        if (box && box->IsShown() && object->m_inUse)
+        if (box && box->IsShown() && object->m_inUse) {
             EXPECT_GE(model->IndexOfVOB(box), 0) << Utf16ToUtf8(object->GetName());
+        }
     }
     EXPECT_FALSE(model->GetVOBs().empty());
     // A box that lies on another cannot be seen or double-clicked.
@@ -180,8 +181,9 @@ TEST_F(SampleDocuments, EachRecordingOpensWithItsReadingsSensorsAndGraph) {
             if (auto* channel = dynamic_cast<CjeChannel*>(object)) {
                 SCOPED_TRACE(Utf16ToUtf8(channel->GetName()));
                 EXPECT_EQ(channel->m_inUse, engine.GetActiveLogger()->IsChannelUsable(channel));
-                if (channel->m_inUse)
+                if (channel->m_inUse) {
                     EXPECT_TRUE(channel->HasItems()) << "a channel in use holds no values";
+                }
             }
         auto* chart = dynamic_cast<CjeChart*>(&engine.GetChart());
         ASSERT_NE(chart, nullptr);

@@ -372,6 +372,7 @@ TEST(CxxTStringList, ListsOfManyMegabytesKeepEveryText) {
 // A cell formatted in place is the text the formatter gives, whatever the form and value:
 // the forms tables use by the million take a shorter way, every other one the formatter's.
 TEST(CxxTStringList, ACellFormattedInPlaceIsTheFormattersText) {
+    // The largest finite values give the widest fixed form: 309 integer digits and the sign.
     const double values[] = {0.0,
                              -0.0,
                              0.1,
@@ -385,7 +386,8 @@ TEST(CxxTStringList, ACellFormattedInPlaceIsTheFormattersText) {
                              -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN(),
                              -std::numeric_limits<double>::quiet_NaN(),
-                             1.8e308};
+                             std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max()};
     const char16_t* const forms[] = {u"%g",    u"%.17g", u"%.0g",  u"%.3f", u"%.0f",  u"%e",  u"%.60f",
                                      u"%.61g", u"%G",    u"%8.3g", u"%+g",  u"%.3gV", u"%lg", u"%.4e"};
     CxxTStringList list(1);

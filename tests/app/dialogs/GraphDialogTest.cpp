@@ -203,8 +203,9 @@ TEST_F(GraphDialog, TheLabelsShowTheAxisChannelsAndTheRightOneOnlyWithARightAxis
         ASSERT_GT(right.height, 4);
         const bool disabled = format != 2;
         // Smoothed letters in black have grey pixels too: grey alone tells a disabled button.
-        if (disabled)
+        if (disabled) {
             EXPECT_GT(PixelsOf(right, PictureColour(COLOR_GRAYTEXT)), 0) << format;
+        }
         EXPECT_EQ(PixelsOf(right, PictureColour(COLOR_BTNTEXT)) > 0, !disabled) << format;
         // The sunken edge: dark along the top and left, light along the bottom and right.
         for (int k = 1; k < right.width - 1; ++k) {

@@ -590,8 +590,9 @@ TEST_F(CompiledSteps, EveryOperationStepsAsTheItemLoopStepsIt) {
     }
     // The table holds every operation a step computes.
     for (std::int32_t kind = kEvalAdd; kind <= kEvalInt; ++kind)
-        if (kind != kEvalRand && (kind < kEvalOpenBracket || kind > kEvalNumber))
+        if (kind != kEvalRand && (kind < kEvalOpenBracket || kind > kEvalNumber)) {
             EXPECT_EQ(kinds.count(kind), 1u) << "no operation of kind " << kind;
+        }
     RunAgain(true);
     EXPECT_EQ(Modeller().m_compiledBlocks, 1);
     EXPECT_EQ(stepped->GetValue(1), 1e308);

@@ -177,9 +177,10 @@ TEST(CjeChannelAnalog, AZoneOnlySaveWritesOnlyTheSavedItemsOfRecordedChannels) {
             out.m_storing = true;
             ArchiveRegisterObject(out, &doc);
             ArchiveWriteObjectPtr(out, channel);
-            if (zoneOnly)
+            if (zoneOnly) {
                 EXPECT_EQ(static_cast<ZoneSave&>(doc.GetSave()).asked, channel)
                     << "the written channel is asked";
+            }
             CjeDoc::ReadingScope reading(&doc);
             CxxArchiveMem in;
             LoadInto(in, Stored(out));

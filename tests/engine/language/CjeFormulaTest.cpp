@@ -139,8 +139,9 @@ TEST_F(CjeFormulaTest, InPlaceChannelReadsComputeAsTheTokenWalk) {
                          std::to_string(v[1]));
             EXPECT_EQ(runOk, walkedOk);
             EXPECT_EQ(e.GetError(), walkedError);
-            if (walkedOk)
+            if (walkedOk) {
                 EXPECT_EQ(run, walked);
+            }
         }
     }
     // A mark in a channel's live value fails the formula as a missing reading.
