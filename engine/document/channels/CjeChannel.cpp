@@ -556,7 +556,7 @@ bool CjeChannel::SetReferenceValue(double value) {
     reference.changed = value != reference.value;
     reference.value = value;
     reference.textValid = IsWordedAsNumber(value);
-    reference.SetTextLater(this, value, GetWording());
+    WordLater(reference, value);
     return reference.changed;
 }
 

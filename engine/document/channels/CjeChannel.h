@@ -208,9 +208,13 @@ public:
         return FormatValueAs(text, value, scaled, GetWording());
     }
     // The settings FormatValue reads, and FormatValue with those settings as they were
-    // taken: a kind of channel words its values by overriding these two, so that a live
-    // value's text can be made later exactly as it would have been made when it was set.
-    virtual CjeValueWording GetWording() { return {m_scale.GetFactor(), m_decimals, 0}; }
+    // taken: a kind of channel words its values by overriding FormatValueAs (and
+    // WordingFigures), so that a live value's text can be made later exactly as it would
+    // have been made when it was set. Not virtual, and inline: every live value set takes
+    // it, and only the timing channels read anything beyond the channel's own fields.
+    CjeValueWording GetWording() const {
+        return {m_scale.GetFactor(), m_decimals, m_wordsFigures ? WordingFigures() : 0};
+    }
     virtual bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording);
     // What FormatValue answers for a value: whether it shows it as a number. Inline, with
     // the one comparison every usual value settles first: each live value set asks it.
@@ -307,7 +311,7 @@ public:
         live.changed = changed;
         live.value = value;
         live.textValid = IsWordedAsNumber(value);
-        live.SetTextLater(this, value, GetWording());
+        WordLater(live, value);
         m_changed |= changed;
         return changed;
     }
@@ -464,6 +468,17 @@ protected:
     // The parts the Table and the movie scenes read; stored at their places in the layout.
     void SerializeTableColumn(CxxArchive& ar) { m_tableColumn.Serialize(ar); }
     void SerializeSceneSource(CxxArchive& ar) { m_sceneSource.Serialize(ar); }
+    // The significant figures a kind that sets m_wordsFigures rounds its value texts to.
+    virtual int WordingFigures() const { return 0; }
+    // The monitor value's text becomes `number`'s, made when first read with the wording in
+    // force now. Every live value set runs it: the channel's own fields are taken in place,
+    // and the one call (the timing channels' figures) comes last, when nothing of the rest
+    // has to be kept across it.
+    void WordLater(CjeMonitorValue& target, double number) {
+        target.SetTextLater(this, number, {m_scale.GetFactor(), m_decimals, 0});
+        if (m_wordsFigures)
+            target.SetTextFigures(WordingFigures());
+    }
 
     CxxTString m_name;
     CxxTString m_units;
@@ -471,6 +486,8 @@ protected:
     CjeSpan m_span;
     CjeMonitorSlot m_monitor;
     CjeScale m_scale;
+    // Whether the value texts depend on WordingFigures as well as on the channel's fields.
+    bool m_wordsFigures = false;
     std::int32_t m_firstItem = 0;
     std::int32_t m_itemCount = 0;
     CjeOrder m_order;

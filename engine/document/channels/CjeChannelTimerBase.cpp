@@ -30,6 +30,7 @@ int CjeChannelTimerBase::Figures() const {
 
 CjeChannelTimerBase::CjeChannelTimerBase() {
     m_kind = 12;
+    m_wordsFigures = true;
 }
 
 CjeChannelTimerBase::~CjeChannelTimerBase() = default;
@@ -94,12 +95,6 @@ void CjeChannelTimerBase::TimingItem(int) {
 
 void CjeChannelTimerBase::ClearItemValue(int item) {
     CjeClearLoggedValue(*this, item);
-}
-
-CjeValueWording CjeChannelTimerBase::GetWording() {
-    CjeValueWording wording = CjeChannelReal::GetWording();
-    wording.figures = Figures();
-    return wording;
 }
 
 bool CjeChannelTimerBase::FormatValueAs(CxxTString& text, double value, bool scaled,

@@ -32,7 +32,6 @@ public:
     void BeginTiming(int item) override;
     void TimingItem(int item) override;
     void ClearItemValue(int item) override;
-    CjeValueWording GetWording() override;
     bool FormatValueAs(CxxTString& text, double value, bool scaled, const CjeValueWording& wording) override;
     bool FormatValueOrEmpty(CxxTString& text, double value, bool scaled) override;
     bool FormatValueFull(CxxTString& text, double value) override;
@@ -58,6 +57,7 @@ protected:
     void TakeEntry(int quantity);
     // The document's timing set-up type and significant figures (0 and nine without one).
     int SetupType() const;
+    int WordingFigures() const override { return Figures(); }
     int Figures() const;
 };
 

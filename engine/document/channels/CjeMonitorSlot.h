@@ -46,6 +46,9 @@ public:
         m_textWording.figures = wording.figures;
     }
 
+    // The figures of the text still to be made, for the channels whose texts round to them.
+    void SetTextFigures(std::int32_t figures) { m_textWording.figures = figures; }
+
     // As the assignment, between two values of the same channel's slot (the reference
     // stepped on, the reading saved and restored): a text still to be made stays to be made
     // by that channel, and a text that is already the same is not copied again. Inline: it

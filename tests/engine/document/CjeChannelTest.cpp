@@ -2,6 +2,7 @@
 
 #include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelReal.h"
+#include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/parts/CjeVersionClass.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 #include "tests/engine/document/EngineTestSupport.h"
@@ -281,6 +282,48 @@ TEST(CjeChannel, ALiveValuesTextIsTheOneItHadWhenSet) {
             EXPECT_EQ(slot.reading.Text(), expected) << "restored " << value;
             EXPECT_EQ(slot.firstValue.Text(), expected) << "restored " << value;
             EXPECT_EQ(slot.reading.value, value);
+        }
+    }
+
+    // Each thing a value's text depends on, changed between the set and the first read: the
+    // text is the one worked out with the settings of the set, for the live value and for
+    // the reference alike.
+    using ChangeOf = void (*)(CjeChannel&);
+    const ChangeOf toUnits = [](CjeChannel& c) { c.GetScale().SetDefaultRange(CjeMinMaxReal(0, 50)); };
+    const ChangeOf toThousandths = [](CjeChannel& c) {
+        c.GetScale().SetDefaultRange(CjeMinMaxReal(0, 0.01));
+    };
+    struct Change {
+        const char* what;
+        bool timeChannel;
+        std::int32_t decimals;
+        CjeMinMaxReal range; // the default range, which gives the display factor
+        double value;
+        ChangeOf change;
+        const char16_t* text;
+    } changes[] = {
+        {"more decimals", false, 2, {0, 50}, 1.2345, [](CjeChannel& c) { c.m_decimals = 4; }, u"1.23"},
+        {"fewer decimals", false, 4, {0, 50}, -1.2345, [](CjeChannel& c) { c.m_decimals = 0; }, u"-1.2345"},
+        // 0 to 0.01 shows thousandths: 0.0012345 reads 1.23 (×10⁻³).
+        {"factor gone", false, 2, {0, 0.01}, 0.0012345, toUnits, u"1.23"},
+        {"factor come", false, 2, {0, 50}, 0.0012345, toThousandths, u"0.00"},
+        {"time decimals", true, 3, {0, 50}, 2.5, [](CjeChannel& c) { c.m_decimals = 1; }, u"2.500"},
+    };
+    for (const Change& c : changes) {
+        for (const bool reference : {false, true}) {
+            CjeChannelReal real;
+            CjeChannelTime time;
+            CjeChannel& channel = c.timeChannel ? static_cast<CjeChannel&>(time) : real;
+            channel.m_decimals = c.decimals;
+            channel.GetScale().SetDefaultRange(c.range);
+            if (reference)
+                channel.SetReferenceValue(c.value);
+            else
+                channel.SetLiveValue(c.value);
+            c.change(channel);
+            const CjeMonitorSlot& slot = channel.GetMonitorSlot();
+            EXPECT_EQ((reference ? slot.firstValue : slot.reading).Text(), c.text)
+                << c.what << (reference ? " (reference)" : " (live)");
         }
     }
 }

@@ -10,10 +10,11 @@
 namespace {
 
 int g_setupType = 0;
+int g_figures = 4;
 
 // The document's timing logger as the timing channels ask it: speed chosen, each stored
-// result a number made of quantity, kind and item, the set-up type the test chooses, and
-// four significant figures.
+// result a number made of quantity, kind and item, and the set-up type and significant
+// figures the test chooses (four unless it says).
 class TimingLogger : public CjeLoggerPart {
 public:
     int TimingQuantity() const override { return 1; }
@@ -28,7 +29,7 @@ public:
         entry.high = quantity == 0 ? 5 : 2;
         return true;
     }
-    int TimingFigures() const override { return 4; }
+    int TimingFigures() const override { return g_figures; }
 };
 
 CjeDocPartCreators TimingParts() {
@@ -39,7 +40,10 @@ CjeDocPartCreators TimingParts() {
 
 class TimingChannels : public testing::Test {
 protected:
-    void SetUp() override { g_setupType = 0; }
+    void SetUp() override {
+        g_setupType = 0;
+        g_figures = 4;
+    }
     DocDouble seams{TimingParts()};
     CjeDoc doc{seams.services, seams.dialogs};
 };
@@ -90,6 +94,14 @@ TEST_F(TimingChannels, SentinelsPrintTheirWordsAndValuesTheTimingFigures) {
     // Four significant figures, shown with four decimals.
     EXPECT_TRUE(speed->FormatValueFull(text, 1.23456));
     EXPECT_EQ(text, u"1.2350");
+
+    // A live value's text keeps the figures of its set when the set-up's change before the
+    // first read.
+    speed->SetLiveValue(1.23456);
+    g_figures = 2;
+    EXPECT_EQ(speed->GetMonitorSlot().reading.Text(), u"1.2350");
+    speed->SetLiveValue(1.23456);
+    EXPECT_EQ(speed->GetMonitorSlot().reading.Text(), u"1.2000");
 }
 
 TEST_F(TimingChannels, RecalculationGivesEveryItemTheStoredResult) {
