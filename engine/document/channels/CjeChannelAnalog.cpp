@@ -117,6 +117,13 @@ void CjeChannelAnalog::SenseSampleAlone(int item, const CjeReadings& readings) {
 }
 
 void CjeChannelAnalog::SenseBlock(int first, int end, const CjeReadingsBlock& readings) {
+    if (end == first + 1) {
+        double value = kMissingValue;
+        if (!readings.ValueOf(0, m_input, value))
+            value = kMissingValue;
+        StoreSensedValue(first, value);
+        return;
+    }
     double* column = SensedColumn(first, end);
     readings.InputColumn(m_input, end - first, kMissingValue, column);
     StoreSensedColumn(first, end, column);

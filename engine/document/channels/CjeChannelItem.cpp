@@ -170,11 +170,16 @@ bool CjeChannelItem::PrepareSenseBlock(int, int) {
 void CjeChannelItem::SenseBlock(int first, int end, const CjeReadingsBlock&) {
     // Each item's number, as GetValue answers for this class (the block is taken only by
     // it, PrepareSenseBlock).
-    thread_local std::vector<double> values;
-    values.resize(static_cast<std::size_t>(std::max(end - first, 0)));
-    for (int i = first; i < end; ++i)
-        values[static_cast<std::size_t>(i - first)] = static_cast<double>(i);
-    StoreBlock(first, end, values.data());
+    if (end == first + 1) {
+        const double value = first;
+        StoreBlock(first, end, &value);
+    } else {
+        thread_local std::vector<double> values;
+        values.resize(static_cast<std::size_t>(std::max(end - first, 0)));
+        for (int i = first; i < end; ++i)
+            values[static_cast<std::size_t>(i - first)] = static_cast<double>(i);
+        StoreBlock(first, end, values.data());
+    }
     // The items' rows grow with the block, as the document's sizing would grow them.
     if (m_itemData.items.Count() < end) {
         m_itemData.SetItemCount(end);

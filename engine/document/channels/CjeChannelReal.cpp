@@ -218,6 +218,20 @@ void CjeChannelReal::StoreSensedColumn(int first, int end, const double* values)
         m_sensedTo = end;
 }
 
+void CjeChannelReal::StoreSensedValue(int item, double value) {
+    if (item >= 0 && static_cast<std::size_t>(item) == m_values.size() &&
+        m_values.size() < m_values.capacity()) {
+        m_extremes.Invalidate(static_cast<std::size_t>(item));
+        m_values.push_back(value);
+        StoreBlock(item, item + 1, &value);
+        m_sensedTo = item + 1;
+        return;
+    }
+    double* column = SensedColumn(item, item + 1);
+    *column = value;
+    StoreSensedColumn(item, item + 1, column);
+}
+
 void CjeChannelReal::StoreQuietValues(int first, int end, const double* values) {
     const std::size_t stored = m_values.size();
     const int inStore = static_cast<int>(std::min<std::size_t>(stored, static_cast<std::size_t>(end)));

@@ -75,6 +75,9 @@ protected:
     // Stores the block as StoreBlock does, the store grown to hold it first; values from
     // SensedColumn.
     void StoreSensedColumn(int first, int end, const double* values);
+    // One sensed item stored as the two above store a block of one: a recording takes one
+    // item a tick most of the time, and appends it in the room the run made.
+    void StoreSensedValue(int item, double value);
 
     CjeChDataReal m_values;
     CjeChDataReal m_replay;
