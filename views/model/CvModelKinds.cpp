@@ -665,7 +665,12 @@ void CvModelRule::Draw(CDC* dc) {
         FormulaStyle style;
         style.SetFromRule(record);
         style.keywordMode = 0;
-        DrawPainted(dc, inner,
+        CxxTString content(1, record.trigger ? u'1' : u'0');
+        content += record.actionName;
+        content += u'\x1f';
+        CvAddPaintedContent(content, record.condition);
+        CvAddPaintedContent(content, record.action);
+        DrawPainted(dc, inner, content,
                     [&](CDC* on, RECT& r, bool draw) { style.DrawRuleText(on, r, draw, record, nullptr); });
     } else if (rule) {
         CxxTString sentence;
@@ -727,7 +732,11 @@ void CvModelAction::Draw(CDC* dc) {
         FormulaStyle style;
         style.SetFromAction(record);
         style.keywordMode = 0;
-        DrawPainted(dc, inner,
+        CxxTString content(1, record.trigger ? u'1' : u'0');
+        content += record.description;
+        content += u'\x1f';
+        CvAddPaintedContent(content, record.condition);
+        DrawPainted(dc, inner, content,
                     [&](CDC* on, RECT& r, bool draw) { style.DrawActionText(on, r, draw, record, nullptr); });
     } else if (action) {
         CxxTString sentence;

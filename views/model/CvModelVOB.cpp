@@ -469,6 +469,7 @@ void CvModelVOB::DropFont() {
     m_fontHeight = 0;
     m_fittedText.clear();
     m_fitFound = 0;
+    m_paintFound = 0;
     m_nameMeasured = false;
 }
 
@@ -655,53 +656,111 @@ void CvModelVOB::DrawValueText(CDC* dc, const CxxTString& text, const RECT& rect
         dc->SelectObject(previous);
 }
 
+void CvAddPaintedContent(CxxTString& content, const FormulaEvaluator* eval) {
+    // Every part ends in a separator no token's text holds, so that parts that join to the
+    // same text ("1" "23" and "12" "3") stay apart.
+    constexpr char16_t kEnd = u'\x1f';
+    if (!eval) {
+        content += kEnd;
+        return;
+    }
+    BYTE prefix = 0, becomes = 0, suffix = 0;
+    eval->GetFlags(prefix, becomes, suffix);
+    content += static_cast<char16_t>(eval->IsChangeFormula() ? u'1' : u'0');
+    content += static_cast<char16_t>(prefix);
+    content += static_cast<char16_t>(becomes);
+    content += static_cast<char16_t>(suffix);
+    for (const CxxEvalToken& token : eval->GetTokens()) {
+        content += static_cast<char16_t>(token.kind);
+        content += token.text;
+        content += kEnd;
+        // A reference may show its object's name rather than its own text.
+        if (token.kind >= kEvalFirstDerived) {
+            content += eval->GetNameText(token, nullptr);
+            content += kEnd;
+        }
+    }
+    content += kEnd;
+}
+
 void CvModelVOB::DrawFormulaText(CDC* dc, const RECT& rect, const FormulaObject& formula) {
     FormulaStyle style;
-    DrawPainted(dc, rect,
+    CxxTString content = formula.name;
+    content += u'\x1f';
+    CvAddPaintedContent(content, formula.eval);
+    DrawPainted(dc, rect, content,
                 [&](CDC* on, RECT& r, bool draw) { style.DrawObjectFormula(on, r, draw, formula, nullptr); });
 }
 
-void CvModelVOB::DrawPainted(CDC* dc, const RECT& rect, const CvModelPainter& paint) {
+namespace {
+
+// The area a painter covers at a font height, laid out from the top-left of a rectangle of
+// the given size.
+RECT MeasurePainted(CDC* dc, int width, int height, int fontHeight, const CvModelPainter& paint) {
+    CFont font;
+    CFont* previous = MakeFittedFont(dc, font, fontHeight) ? dc->SelectObject(&font) : nullptr;
+    RECT out{0, 0, width, height};
+    paint(dc, out, false);
+    if (previous)
+        dc->SelectObject(previous);
+    return out;
+}
+
+} // namespace
+
+int CvFitPaintedHeight(CDC* dc, const RECT& rect, int start, const CvModelPainter& paint) {
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    auto fits = [&](int h) {
+        const RECT r = MeasurePainted(dc, width, height, h, paint);
+        return r.right - r.left <= width && r.bottom - r.top <= height;
+    };
+    // The same search as the value text's, in steps of an eighth of the height.
+    int h = std::clamp(start, 1, CvModelVOB::kMaxFontHeight);
+    const bool grow = fits(h);
+    int last = h;
+    for (;;) {
+        const int step = std::max(h / 8, 1);
+        const int next = grow ? h + step : h - step;
+        if (next < 1 || next > CvModelVOB::kMaxFontHeight)
+            break;
+        h = next;
+        const bool ok = fits(h);
+        if (grow && !ok)
+            return last;
+        if (!grow && ok)
+            break;
+        last = h;
+    }
+    return h;
+}
+
+void CvModelVOB::DrawPainted(CDC* dc, const RECT& rect, const CxxTString& content,
+                             const CvModelPainter& paint) {
     if (!dc || rect.right <= rect.left || rect.bottom <= rect.top)
         return;
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    auto measure = [&](int h, RECT& out) {
-        CFont font;
-        CFont* previous = MakeFittedFont(dc, font, h) ? dc->SelectObject(&font) : nullptr;
-        out = RECT{0, 0, width, height};
-        paint(dc, out, false);
-        if (previous)
-            dc->SelectObject(previous);
-    };
-    auto fits = [&](int h) {
-        RECT r{};
-        measure(h, r);
-        return r.right - r.left <= width && r.bottom - r.top <= height;
-    };
-    // The same height search as the value text, measuring with the painter.
-    if (!(m_fontHeight > 0 && IsRunning() && fits(m_fontHeight))) {
-        int h = std::clamp(m_fontHeight > 0 ? m_fontHeight : CurrentFontHeight(dc), 1, kMaxFontHeight);
-        const bool grow = fits(h);
-        int last = h;
-        for (;;) {
-            const int step = std::max(h / 8, 1);
-            const int next = grow ? h + step : h - step;
-            if (next < 1 || next > kMaxFontHeight)
-                break;
-            h = next;
-            const bool ok = fits(h);
-            if (grow && !ok) {
-                h = last;
-                break;
-            }
-            if (!grow && ok)
-                break;
-            last = h;
-        }
-        m_fontHeight = h;
-    }
     RECT covered{};
-    measure(m_fontHeight, covered);
+    bool kept = false;
+    // A run keeps the height while the layout still fits it.
+    if (m_fontHeight > 0 && IsRunning()) {
+        covered = MeasurePainted(dc, width, height, m_fontHeight, paint);
+        kept = covered.right - covered.left <= width && covered.bottom - covered.top <= height;
+    }
+    if (!kept) {
+        FitInputs asked;
+        asked.text = content;
+        asked.start = m_fontHeight > 0 ? m_fontHeight : CurrentFontHeight(dc);
+        asked.width = width;
+        asked.height = height;
+        asked.ReadDC(dc);
+        if (!(m_paintFound > 0 && m_paintAsked.Same(asked))) {
+            m_paintFound = CvFitPaintedHeight(dc, rect, asked.start, paint);
+            m_paintCovered = MeasurePainted(dc, width, height, m_paintFound, paint);
+            m_paintAsked = std::move(asked);
+        }
+        m_fontHeight = m_paintFound;
+        covered = m_paintCovered;
+    }
     const int w = std::min<int>(covered.right - covered.left, width);
     const int hgt = std::min<int>(covered.bottom - covered.top, height);
     // Centred where it is smaller than the rectangle, clipped to it where not.

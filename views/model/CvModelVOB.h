@@ -21,6 +21,7 @@ class CvModelData;
 class CvModelVOB;
 class CxxArchive;
 class CxxDynamic;
+class FormulaEvaluator;
 struct FormulaObject;
 
 // The plane the boxes live on, in logical units (96 to the inch at zoom 1).
@@ -128,7 +129,9 @@ public:
     void DrawFormulaText(CDC* dc, const RECT& rect, const FormulaObject& formula);
     // Fits and draws what a painter lays out (a formula, a rule, an action): it lays out
     // from the top-left of the rectangle it is given and leaves there the area it covered.
-    void DrawPainted(CDC* dc, const RECT& rect, const CvModelPainter& paint);
+    // `content` stands for what it lays out, a text that differs whenever the layout would
+    // (see CvAddPaintedContent): a paint that asks what the last one asked keeps its fit.
+    void DrawPainted(CDC* dc, const RECT& rect, const CxxTString& content, const CvModelPainter& paint);
 
     // The rectangle asked for, normalised and kept in the world, and the box made from it.
     void SetRectNormalized(const RECT& rect);
@@ -193,8 +196,20 @@ protected:
     FitInputs m_nameAsked;
     RECT m_nameFound{};
     bool m_nameMeasured = false;
+    // Likewise a painter's fit (the text is its content), and the area it covered there.
+    FitInputs m_paintAsked;
+    int m_paintFound = 0;
+    RECT m_paintCovered{};
     CvModelData* m_part = nullptr;
 };
+
+// Adds to `content` what a formula painter reads of an evaluator (its tokens' kinds and
+// texts, the names of its references, its change and wording flags), so that two contents
+// are equal only when the painter would lay the same out.
+void CvAddPaintedContent(CxxTString& content, const FormulaEvaluator* eval);
+
+// The font height at which what a painter lays out fits the rectangle, searched from `start`.
+int CvFitPaintedHeight(CDC* dc, const RECT& rect, int start, const CvModelPainter& paint);
 
 // Colours as the drawing takes them: the palette-relative flag byte off.
 inline COLORREF CvModelColour(std::int32_t colour) {

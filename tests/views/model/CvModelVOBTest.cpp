@@ -1,6 +1,9 @@
 // The box geometry, handles, hit test and text fitting of the Model window's boxes.
+#include "engine/language/CjeEval.h"
+#include "engine/language/CjeRule.h"
 #include "tests/views/model/ModelFixture.h"
 #include "views/common/CdwDC.h"
+#include "views/common/FormulaStyle.h"
 #include "views/model/CvModelKinds.h"
 
 #include <climits>
@@ -182,7 +185,8 @@ TEST(ModelBoxText, DigitsAreMeasuredAsNines) {
 
 // A box keeps what it fitted and measured last; each paint that asks something new (the
 // text, the rectangle, the DC's font) gets what a fit from the same start height finds,
-// and a name that grows to more lines gets the taller band a first measure gives.
+// and a name that grows to more lines gets the taller band a first measure gives. Rule
+// boxes, whose formulas are laid out by the formula painter, keep their fits alike.
 TEST(ModelBoxText, ARepaintFitsAgainWhatChanged) {
     struct Paint {
         const char16_t* text;
@@ -240,6 +244,57 @@ TEST(ModelBoxText, ARepaintFitsAgainWhatChanged) {
     EXPECT_EQ(fontsSelected(u"Arial", u"left over"), unchanged);
     EXPECT_EQ(box.FontHeight(), fitted);
     EXPECT_GT(fontsSelected(u"Courier New", u""), unchanged) << "another face fits again";
+
+    // A rule box shown as a formula keeps its fit as well: a repaint that asks nothing new
+    // selects no more fonts than a settled box does, and a changed rule fits again from the
+    // height it had, to what a search from there finds for the new layout.
+    struct FormulaDisplay {
+        FormulaDisplay() { CvSetModelFormulaDisplay(true); }
+        ~FormulaDisplay() { CvSetModelFormulaDisplay(false); }
+    } formulas;
+    ModelDoc m;
+    CvModelVOB* ruleBox = ModelDoc::Box(m.Make(23));
+    ASSERT_TRUE(ruleBox);
+    auto* rule = dynamic_cast<CjeRule*>(ruleBox->GetObject());
+    auto setCondition = [&](const char16_t* text) {
+        CjeEval* condition = rule->m_condition.Attach(nullptr);
+        condition->SetText(text);
+        return condition->ParseText();
+    };
+    ASSERT_TRUE(setCondition(u"1 > 0"));
+    ruleBox->SetRectNormalized(RECT{0, 0, 120, 60});
+    CFont arial;
+    MakeFont(arial, 13, u"Arial");
+    CFont* previous = dc.SelectObject(&arial);
+    auto ruleFonts = [&] {
+        const int before = counting->fonts;
+        ruleBox->Draw(&dc);
+        return counting->fonts - before;
+    };
+    ruleFonts();
+    ruleFonts();
+    const int settled = ruleBox->FontHeight();
+    EXPECT_LE(ruleFonts(), unchanged) << "nothing changed";
+    EXPECT_EQ(ruleBox->FontHeight(), settled);
+
+    ASSERT_TRUE(setCondition(u"12345 * 678 > 9 + 10 + 11"));
+    CvEvalReader condition(rule->m_condition.GetEval());
+    CvEvalReader action(rule->m_action.GetEval());
+    FormulaRule record;
+    record.trigger = rule->m_becomes;
+    record.condition = &condition;
+    record.action = &action;
+    record.actionName = rule->m_action.GetTargetText(nullptr);
+    FormulaStyle style;
+    style.SetFromRule(record);
+    const int expected =
+        CvFitPaintedHeight(&dc, RECT{3, 3, 117, 57}, settled, [&](CDC* on, RECT& r, bool draw) {
+            style.DrawRuleText(on, r, draw, record, nullptr);
+        });
+    ASSERT_LT(expected, settled) << "the longer rule takes a smaller font";
+    EXPECT_GT(ruleFonts(), unchanged) << "the changed rule fits again";
+    EXPECT_EQ(ruleBox->FontHeight(), expected);
+    dc.SelectObject(previous);
 
     CvModelVOB named;
     named.SetRectNormalized(RECT{10, 10, 40, 40});
