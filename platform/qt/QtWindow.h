@@ -90,6 +90,8 @@ struct WindowRecord {
     double repaintSpent = 0; // seconds spent painting again since the picture was given up
     int repaintsAsked = 0;   // paints the toolkit asked for since then
     QRegion invalid;
+    // The area the paint under way was given, from BeginPaint to EndPaint.
+    QRegion paintArea;
     bool eraseNeeded = false;
     bool redrawOff = false;
     bool painting = false;
@@ -161,8 +163,9 @@ void RestorePicture(WindowRecord& record);
 // A paint that takes at least this long marks its window's paint as dear, and its picture as
 // kept; answers the length it replaces.
 double SetDearPaintSeconds(double seconds);
-// Shows an area of the backing image (client coordinates) on screen.
-void ShowBackingArea(WindowRecord& record, const QRect& area);
+// Shows an area of the backing image (client coordinates) on screen: what was painted, not
+// its bounding box, or the toolkit would ask the window again for what lies between.
+void ShowBackingArea(WindowRecord& record, const QRegion& area);
 // Sends WM_PAINT now when part of the window is invalid.
 void PaintNow(WindowRecord& record);
 // The default paint of a window that has no picture yet and draws nothing of its own (its

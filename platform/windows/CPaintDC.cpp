@@ -7,8 +7,9 @@
 #include <QScreen>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
+#include <utility>
 
 using namespace winqt;
 
@@ -85,6 +86,7 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     QRegion area = r->invalid & QRegion(QRect(QPoint(0, 0), r->BackingSize()));
     if (r->pictureDropped)
         r->pictureHeld += area;
+    r->paintArea = area;
     QRect box = area.boundingRect();
     lpPaint->rcPaint = RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
     HDC dc = ImageDC(*r, &area);
@@ -107,8 +109,10 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
         return FALSE;
     Forget(lpPaint->hdc);
     if (WindowRecord* r = Record(hWnd)) {
+        // The DC drew inside the area it was given, which is seldom the whole of its box.
         const RECT& p = lpPaint->rcPaint;
-        ShowBackingArea(*r, QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1)));
+        const QRect box(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1));
+        ShowBackingArea(*r, r->selfPainting ? QRegion(box) : std::exchange(r->paintArea, QRegion()) & box);
     }
     return TRUE;
 }

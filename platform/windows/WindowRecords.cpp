@@ -560,19 +560,19 @@ bool PaintPlainWindow(WindowRecord& record) {
     WindowRecord* r = Record(handle);
     if (!r)
         return true;
-    const QRect area = r->invalid.boundingRect();
+    const QRegion area = r->invalid;
     r->invalid = QRegion();
     r->validatedInPaint = r->validatedInPaint || r->painting;
     ShowBackingArea(*r, area);
     return true;
 }
 
-void ShowBackingArea(WindowRecord& record, const QRect& area) {
+void ShowBackingArea(WindowRecord& record, const QRegion& area) {
     if (!record.widget || record.redrawOff)
         return;
-    const QRect inWidget = area.translated(record.ClientOrigin());
+    const QRegion inWidget = area.translated(record.ClientOrigin());
     if (record.widget == g_showing) {
-        const QRegion rest = QRegion(inWidget).subtracted(g_showingRegion);
+        const QRegion rest = inWidget.subtracted(g_showingRegion);
         if (!rest.isEmpty())
             record.widget->update(rest);
         return;
@@ -602,7 +602,7 @@ void PaintNow(WindowRecord& record) {
     HWND handle = record.handle;
     record.painting = true;
     record.validatedInPaint = false;
-    QRect area = record.invalid.boundingRect();
+    const QRegion area = record.invalid;
     const auto began = std::chrono::steady_clock::now();
     Deliver(record, WM_PAINT, 0, 0);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;

@@ -1,11 +1,14 @@
 #include "platform/windows/WindowCapture.h"
 
+#include "platform/controls/Controls.h"
 #include "platform/gdi/CDC.h"
 #include "platform/windows/CPaintDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/qt/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <functional>
@@ -307,4 +310,37 @@ TEST(WindowCapture, AShownWindowKeepsItsPictureOnlyWhenItsPaintIsDearOrItWasDraw
         winqt::SetDearPaintSeconds(before);
         wnd.DestroyWindow();
     }
+}
+
+// Push buttons are drawn by the toolkit over their parent, so a button that repaints has the
+// toolkit ask its parent for the area under it. Two buttons far apart ask for two areas, no
+// rectangle: a parent that gave its picture up paints them once and shows that much. Showing
+// the box around them had the toolkit ask again for the rest of the box, then for the two
+// areas again, paint after paint, until the parent kept its picture after all.
+TEST(WindowCapture, AWindowAskedForTheAreasUnderItsButtonsPaintsThemOnceAndKeepsNoPicture) {
+    const double before = winqt::SetDearPaintSeconds(60);
+    BandWnd wnd;
+    ASSERT_TRUE(MakeTopLevel(wnd, 80, 60, AfxRegisterWndClass(0)));
+    CButton left, right;
+    ASSERT_TRUE(left.Create(u"A", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{2, 40, 22, 58}, &wnd, 7));
+    ASSERT_TRUE(right.Create(u"B", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{56, 2, 78, 20}, &wnd, 8));
+    const auto settle = [] {
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing, nullptr);
+
+    const int paints = wnd.paints;
+    WidgetOfWnd(left)->update();
+    WidgetOfWnd(right)->update();
+    settle();
+    EXPECT_EQ(wnd.paints - paints, 1);
+    EXPECT_EQ(winqt::Record(wnd.m_hWnd)->backing, nullptr);
+    EXPECT_EQ(ShownAt(wnd, 5, 5), RGB(255, 0, 0));
+    EXPECT_EQ(ShownAt(wnd, 40, 30), RGB(0, 0, 200));
+    winqt::SetDearPaintSeconds(before);
+    wnd.DestroyWindow();
 }
