@@ -2,13 +2,13 @@
 // paint of a large model, fonts fitted as an idle paint fits them), and one run refresh of
 // 500 channel boxes whose monitor texts all changed. Both must fit in one 60 Hz frame.
 // The drawing is set against a plain QPainter painting the same picture into a QImage of the
-// same size: the same rectangles in the same colours, and the same lines of text in the same
-// fonts at the same places, laid out once as a Qt program keeps a scene that did not change.
+// same size (bench/peers/ModelScenePeer.h).
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "engine/language/CjeLanguage.h"
+#include "bench/peers/ModelScenePeer.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "tests/common/DocDouble.h"
@@ -16,13 +16,6 @@
 #include "views/model/CvModelVOB.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QColor>
-#include <QFont>
-#include <QImage>
-#include <QPainter>
-#include <QStaticText>
-#include <QString>
 
 #include <string>
 #include <vector>
@@ -139,138 +132,26 @@ void BM_DrawMixedBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMixedBoxes)->Name("ModelDraw500Boxes/project")->Unit(benchmark::kMillisecond);
 
-QColor ColourOf(COLORREF c) {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-QRect RectOf(const RECT& r) {
-    return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
-}
-
-// What the boxes draw, taken down as they draw it: the filled rectangles and each line of
-// text with its font, colour and place. Anything else they might draw is counted, so that
-// the picture the peer paints is never silently less than the boxes'.
-class SceneTaker : public DeviceContext {
-public:
-    struct Item {
-        QRect fill;
-        QColor colour;
-        int text = -1; // index into `texts`, or a fill
-        QPoint at;
-    };
-    struct Text {
-        QStaticText text;
-        QFont font;
-    };
-
-    SceneTaker() : DeviceContext(Kind::Memory) {}
-
-    BOOL ExtTextOutW(int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count,
-                     const INT* dx) override {
-        if ((options & ETO_OPAQUE) && rect)
-            items.push_back(Item{RectOf(*rect), ColourOf(GetBkColor()), -1, {}});
-        if (count > 0) {
-            if (dx || GetBkMode() != TRANSPARENT || (GetTextAlign() & (TA_BASELINE | TA_BOTTOM | TA_RIGHT)))
-                ++others;
-            TEXTMETRICW metrics{};
-            GetTextMetricsW(&metrics);
-            LOGFONTW lf{};
-            ::GetObjectW(GetCurrentObject(OBJ_FONT), sizeof lf, &lf);
-            QFont font(QString::fromUtf16(lf.lfFaceName));
-            font.setPixelSize(std::max<int>(metrics.tmHeight - metrics.tmInternalLeading, 1));
-            font.setWeight(static_cast<QFont::Weight>(lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight));
-            font.setItalic(lf.lfItalic != 0);
-            QStaticText line(QString::fromUtf16(text, static_cast<qsizetype>(count)));
-            line.setTextFormat(Qt::PlainText);
-            line.setPerformanceHint(QStaticText::AggressiveCaching);
-            line.prepare(QTransform(), font);
-            items.push_back(Item{{}, ColourOf(GetTextColor()), static_cast<int>(texts.size()), QPoint(x, y)});
-            texts.push_back(Text{std::move(line), font});
-        }
-        return DeviceContext::ExtTextOutW(x, y, options, rect, text, count, dx);
-    }
-    BOOL LineTo(int x, int y) override {
-        ++others;
-        return DeviceContext::LineTo(x, y);
-    }
-    BOOL Polyline(const POINT* points, int count) override {
-        ++others;
-        return DeviceContext::Polyline(points, count);
-    }
-    BOOL Polygon(const POINT* points, int count) override {
-        ++others;
-        return DeviceContext::Polygon(points, count);
-    }
-    BOOL Rectangle(int l, int t, int r, int b) override {
-        ++others;
-        return DeviceContext::Rectangle(l, t, r, b);
-    }
-    BOOL Ellipse(int l, int t, int r, int b) override {
-        ++others;
-        return DeviceContext::Ellipse(l, t, r, b);
-    }
-    BOOL FillRect(const RECT* rect, HBRUSH brush) override {
-        ++others;
-        return DeviceContext::FillRect(rect, brush);
-    }
-    BOOL InvertRect(const RECT* rect) override {
-        ++others;
-        return DeviceContext::InvertRect(rect);
-    }
-    BOOL PatBlt(int x, int y, int w, int h, DWORD rop) override {
-        ++others;
-        return DeviceContext::PatBlt(x, y, w, h, rop);
-    }
-    BOOL BitBlt(int x, int y, int w, int h, HDC source, int xs, int ys, DWORD rop) override {
-        ++others;
-        return DeviceContext::BitBlt(x, y, w, h, source, xs, ys, rop);
-    }
-    COLORREF SetPixel(int x, int y, COLORREF colour) override {
-        ++others;
-        return DeviceContext::SetPixel(x, y, colour);
-    }
-
-    std::vector<Item> items;
-    std::vector<Text> texts;
-    int others = 0;
-};
-
 void BM_DrawMixedBoxesPeer(benchmark::State& state) {
     // The scene of one whole paint, once its fits are done.
     Model model(kMixedKinds, static_cast<int>(std::size(kMixedKinds)));
     Backing fitting(kWidth, kHeight);
     for (CvModelVOB* box : model.Data().GetVOBs())
         box->Draw(&fitting.dc);
-    auto* taker = new SceneTaker;
-    Backing taking(kWidth, kHeight, taker);
-    for (CvModelVOB* box : model.Data().GetVOBs())
-        box->Draw(&taking.dc);
-    if (taker->others > 0) {
+    upex_bench::ModelScenePeer peer(kWidth, kHeight);
+    {
+        Backing taking(kWidth, kHeight, peer.NewTaker());
+        for (CvModelVOB* box : model.Data().GetVOBs())
+            box->Draw(&taking.dc);
+    }
+    if (peer.Others() > 0) {
         state.SkipWithError("the boxes drew something the peer does not paint");
         return;
     }
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    int lines = 0;
-    for (auto _ : state) {
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), Qt::white);
-        const QFont* font = nullptr;
-        for (const SceneTaker::Item& item : taker->items) {
-            if (item.text < 0) {
-                painter.fillRect(item.fill, item.colour);
-                continue;
-            }
-            const SceneTaker::Text& text = taker->texts[static_cast<std::size_t>(item.text)];
-            if (font != &text.font && (!font || *font != text.font))
-                painter.setFont(text.font);
-            font = &text.font;
-            painter.setPen(item.colour);
-            painter.drawStaticText(item.at, text.text);
-        }
-        lines = static_cast<int>(taker->texts.size());
-    }
-    benchmark::DoNotOptimize(image.constBits());
-    state.counters["lines"] = lines;
+    for (auto _ : state)
+        peer.Paint();
+    benchmark::DoNotOptimize(peer.Bits());
+    state.counters["lines"] = peer.TextLines();
 }
 BENCHMARK(BM_DrawMixedBoxesPeer)->Name("ModelDraw500Boxes/peer")->Unit(benchmark::kMillisecond);
 

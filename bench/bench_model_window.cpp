@@ -4,7 +4,8 @@
 // refresh of the channel boxes at the run bar's fastest speed (every box's value changed,
 // the throttle's clock injected so that every refresh is due), and one drag step moving 50
 // selected boxes; each should fit one 60 Hz frame on one core. Times are the thread's
-// processor time.
+// processor time. The full repaint is set against a plain QPainter painting the same scene
+// into a QImage of the client's size (bench/peers/ModelScenePeer.h).
 #include "core/CxxCore.h"
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/analysis/CjeAnalysis.h"
@@ -20,8 +21,11 @@
 #include "platform/docview/CFrameWnd.h"
 #include "platform/system/Clock.h"
 #include "platform/windows/CWinApp.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
 #include "resources/UpexResources.h"
 #include "bench/BenchViewDoc.h"
+#include "bench/peers/ModelScenePeer.h"
 #include "views/model/CvModelData.h"
 #include "views/window/CvModel.h"
 #include "views/window/CvModelTool.h"
@@ -104,7 +108,38 @@ void BM_ModelFullPaint(benchmark::State& state) {
     state.counters["boxes"] = static_cast<double>(w.Data().GetVOBs().size());
     state.counters["goal_seconds"] = kFrame;
 }
-BENCHMARK(BM_ModelFullPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelFullPaint)->Name("ModelFullPaint/project")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The peer of the full repaint: the scene the view paints, taken down once from the view's
+// own paint of the whole client area (straight into the taking context, not through the
+// back buffer), painted again by a plain QPainter into a QImage of the client's size.
+void BM_ModelFullPaintPeer(benchmark::State& state) {
+    ModelWindow w;
+    upex_bench::ModelScenePeer peer(kWidth, kHeight);
+    {
+        CDC dc;
+        dc.Attach(peer.NewTaker());
+        CBitmap bitmap;
+        bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        const bool buffered = w.app.m_backBuffer.m_enabled;
+        w.app.m_backBuffer.m_enabled = false;
+        w.view->OnPrepareDC(&dc, nullptr);
+        w.view->OnDraw(&dc);
+        w.app.m_backBuffer.m_enabled = buffered;
+        dc.SelectObject(old);
+    }
+    if (peer.Others() > 0) {
+        state.SkipWithError("the view drew something the peer does not paint");
+        return;
+    }
+    for (auto _ : state)
+        upex_bench::CpuTimed(state, [&] { peer.Paint(); });
+    benchmark::DoNotOptimize(peer.Bits());
+    state.counters["lines"] = peer.TextLines();
+    state.counters["shapes"] = peer.Shapes();
+}
+BENCHMARK(BM_ModelFullPaintPeer)->Name("ModelFullPaint/peer")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Every channel's value changed, the part's refresh and the repaint of what it invalidated.
 void BM_ModelRunTick(benchmark::State& state) {
