@@ -738,16 +738,16 @@ public:
 
 // The size of a top-level window's surface and the colour it shows in the middle of the
 // window's client area; an invalid colour while it has no surface.
-struct Surface {
+struct TopSurface {
     QSize size;
     QRgb middle = 0;
 };
 
-Surface SurfaceOf(CWnd& wnd) {
+TopSurface SurfaceOf(CWnd& wnd) {
     QWidget* widget = WidgetOfWnd(wnd);
     QWidget* top = widget->window();
     QBackingStore* store = top->backingStore();
-    Surface s;
+    TopSurface s;
     if (!store)
         return s;
     s.size = store->size();
@@ -778,7 +778,7 @@ TEST_F(DialogFixture, AnOwnerWhollyUnderItsDialogHoldsNoSurfaceAndShowsItsPresen
         const QSize whole = WidgetOfWnd(main)->window()->size();
         ASSERT_TRUE(RunUntil([&] { return SurfaceOf(main).middle == Rgb(main.colour); }));
 
-        Surface covered, uncovered;
+        TopSurface covered, uncovered;
         SettingsDialog d(Settings{});
         d.onInit = [&](SettingsDialog& dlg) {
             RECT r;
@@ -821,7 +821,7 @@ TEST_F(DialogFixture, AnOwnerPartlyInSightKeepsItsSurface) {
     app.m_pMainWnd = &main;
     const QSize whole = WidgetOfWnd(main)->window()->size();
     ASSERT_TRUE(RunUntil([&] { return SurfaceOf(main).middle == Rgb(main.colour); }));
-    Surface during;
+    TopSurface during;
     SettingsDialog d(Settings{});
     d.onInit = [&](SettingsDialog& dlg) {
         RECT r;
