@@ -1,32 +1,41 @@
-// A recording of four sensor channels through the program's path: each item's readings
-// written by the driver into the face's buffer, handed to the interface's inputs as the face
-// hands them after every timed read and taken as the logger takes them, then the tick's
-// items handed to the sensing logger as one block (the progress shown in the status bar's
-// progress control, the items recorded by the document, the parts' note), against
-// appending the same values to four plain vectors, at 10 k and 100 k items. A tick takes
-// what the driver delivered since the last one: the shipped example driver records at
-// 10 ms at the fastest and the program polls every 5 ms while it records, so one item per
-// tick is the common case; 5 is a 1 ms driver's tick and 50 a tick half a second late.
+// A timed recording as a user's runs: a driver library loaded and connected by the face as
+// the program does, the run started by the document's Start, then the program's tick (the
+// link poll, then the document's tick, whose poll reads every item the driver has waiting,
+// one call of the driver's entry point each, and records them) until the run ends at its
+// item count; against appending the same number of values to plain vectors, at 10 k and
+// 100 k items.
+// Four channels come from a driver that does nothing but hand over prepared readings,
+// bound through a relay library, since the shipped example driver has two inputs in use;
+// the example driver itself records two channels from its example "Charging a capacitor",
+// its clock the benchmark's. Each tick moves that clock on by the items the driver is to
+// have waiting, so the work per item is the program's and never a wait. A tick takes what
+// the driver sampled since the last one: the shipped example driver records at 10 ms at the
+// fastest and the program polls every 5 ms while it records, so one item per tick is the
+// common case; 5 is a 1 ms driver's tick and 50 a tick half a second late.
 // A recording must keep its pace however long it already is: the last tenth of a recording
 // of 1 M items against its own first tenth.
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/acquisition/CjeSenser.h"
 #include "engine/analysis/CjeAnalysis.h"
-#include "engine/document/channels/CjeChannelAnalog.h"
 #include "engine/document/channels/CjeChannelTime.h"
-#include "engine/document/objects/CjeReadings.h"
 #include "engine/document/objects/CjeSys.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/parts/CjeDocParts.h"
+#include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeEngine.h"
+#include "core/CxxFileSpec.h"
+#include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
 #include "engine/records/CjdRecords.h"
+#include "engine/records/CjdSensor.h"
 #include "engine/records/CjdTimespan.h"
 #include "framework/CaaApp.h"
 #include "framework/CaacStatusProgress.h"
 #include "platform/docview/CControlBar.h"
 #include "platform/docview/CFrameWnd.h"
+#include "platform/system/Clock.h"
+#include "platform/system/SharedLibrary.h"
 #include "tests/common/DocDouble.h"
 
 #include "bench/BenchViewDoc.h"
@@ -34,15 +43,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kChannels = 4;
-
-// Readings that cost next to nothing to make, so that both sides measure the keeping.
+// The peer's readings, and the prepared readings the driver double hands over: values that
+// cost next to nothing to make, so that both sides measure the keeping.
 double Reading(int channel, int item) {
     return (item % 1000) * 0.01 + channel;
 }
@@ -98,60 +110,244 @@ struct Tenths {
     double whole = 0;
 };
 
-Tenths RecordOnce(int items, int blockItems) {
-    CjeInterface layer;
+// The face's host: nothing of the run is asked or shown.
+class RecordingApp : public CjeFaceApp {
+public:
+    bool ConfirmDataLossInAllDocs() override { return true; }
+    void NotifyAllDocsInterface() override {}
+    void NotifyAllDocsInputs() override {}
+    void NotifyAllDocsCalibration() override {}
+};
+
+bool ContinueDialog(CjeDataLossQuestion& question) {
+    question.choice = 1;
+    return true;
+}
+
+// The program's millisecond clock, in the benchmark's hand.
+DWORD g_now = 1000;
+DWORD BenchNow() {
+    return g_now;
+}
+
+enum class Source { Prepared, Example };
+constexpr int kPreparedChannels = 4;
+constexpr int kExampleChannels = 2;
+
+// The driver double behind the relay library: four inputs, and per timed read the next
+// prepared frame while the clock has one sampled, else "nothing new" as a driver answers
+// when its samples are all taken.
+struct PreparedDriver {
+    static inline int sampled = 0;
+    static inline int handed = 0;
+
+    static std::int32_t Answer(std::int32_t code, void* p, std::intptr_t a, std::intptr_t) {
+        auto* run = static_cast<FaceSessionRecord*>(p);
+        switch (code) {
+        case DriverCommand::kHandshake:
+            static_cast<DriverHandshakeRecord*>(p)->status = 0;
+            return 0;
+        case DriverCommand::kReadInputSensors: {
+            auto* count = reinterpret_cast<std::int32_t*>(a);
+            if (!p) {
+                *count = kPreparedChannels;
+                return 0;
+            }
+            auto* records = static_cast<SensorInfoRecord*>(p);
+            for (std::int32_t i = 0; i < *count && i < kPreparedChannels; ++i) {
+                SetRecordText(records[i].sensor.name, std::u16string(u"Voltage"));
+                SetRecordText(records[i].sensor.classKeyword, std::u16string(u"VOLTAGE"));
+                SetRecordText(records[i].sensor.unit, std::u16string(u"V"));
+                records[i].sensor.code1 = 10 + i;
+                records[i].input.number = i;
+                records[i].input.selected = 1;
+            }
+            return 0;
+        }
+        case DriverCommand::kStartLogging:
+            run->readingCount = kPreparedChannels;
+            return 0;
+        case DriverCommand::kTimedRead:
+            if (handed == sampled)
+                return 1;
+            if (run->readingBuffer)
+                for (int c = 0; c < kPreparedChannels && c < run->readingCount; ++c)
+                    run->readingBuffer[c].value = Reading(c, handed);
+            ++handed;
+            return 0;
+        default:
+            return 0;
+        }
+    }
+};
+
+// What a recording is read back against: the prepared readings, or the example's rows (one
+// column per input, the driver's readings within its raw step of them).
+struct Expected {
+    Source source = Source::Prepared;
+    std::vector<std::vector<double>> rows;
+    double resolution[kExampleChannels] = {};
+
+    int Channels() const { return source == Source::Prepared ? kPreparedChannels : kExampleChannels; }
+    bool Matches(double recorded, int channel, int item) const {
+        if (source == Source::Prepared)
+            return recorded == Reading(channel, item);
+        const auto& row = rows[static_cast<std::size_t>(item) % rows.size()];
+        return std::fabs(recorded - row[static_cast<std::size_t>(channel)]) <= resolution[channel];
+    }
+};
+
+bool ConnectPrepared(CjeFace& face, SharedLibrary& relay) {
+    using SetHandler = void (*)(DriverEntryFunction);
+    if (!relay.Open(UPEX_BENCH_RELAY_DRIVER))
+        return false;
+    auto setHandler = reinterpret_cast<SetHandler>(relay.Symbol("RelaySetHandler"));
+    if (!setHandler)
+        return false;
+    setHandler(&PreparedDriver::Answer);
+    PreparedDriver::sampled = PreparedDriver::handed = 0;
+    face.m_spec.m_driverFile = CxxFileSpec(CxxTString().AssignNarrow(UPEX_BENCH_RELAY_DRIVER));
+    return face.Connect();
+}
+
+// The example driver found in the data folder and connected as the program does, on
+// "Charging a capacitor": voltage on input 0, current on input 1.
+bool ConnectExample(CjeInterface& layer, Expected& expected) {
     CjeFace& face = layer.m_face;
-    face.m_inputs.resize(kChannels);
+    if (!layer.m_drivers.Discover() || layer.m_drivers.GetFaceCount() < 1)
+        return false;
+    const char16_t* example = u"Charging a capacitor";
+    const int ports = static_cast<int>(layer.m_drivers.GetFaceInfoAt(0).m_ports.Count());
+    for (int port = 0; port < ports; ++port) {
+        CjdPortVector* list = nullptr;
+        if (layer.m_drivers.GetFaceSpecWithPort(face.m_spec, &list, 0, port, false) &&
+            face.m_spec.GetPortName() == example)
+            break;
+    }
+    if (face.m_spec.GetPortName() != example || !face.Connect())
+        return false;
+    CjdSenList sensors;
+    if (!face.ReadSensorList(0, sensors, 0) ||
+        face.m_inputs.size() < static_cast<std::size_t>(kExampleChannels))
+        return false;
+    const char16_t* names[kExampleChannels] = {u"Voltage", u"Current"};
+    for (std::size_t i = 0; i < face.m_inputs.size(); ++i) {
+        const bool used = i < static_cast<std::size_t>(kExampleChannels);
+        face.m_inputs[i].SetSelected(used);
+        if (!used)
+            continue;
+        const CjdSensor* sensor = nullptr;
+        for (const CjdSensor& candidate : sensors)
+            if (candidate.GetName() == names[i])
+                sensor = &candidate;
+        if (!sensor)
+            return false;
+        SensorBlock block;
+        sensor->GetBlock(block);
+        face.m_inputs[i].SetSensorBlock(block);
+        SensorCalibration calibration;
+        sensor->GetCalibration(calibration);
+        expected.resolution[i] = (calibration.rangeMax - calibration.rangeMin) / 1e6;
+    }
+    if (!face.SendInputSensors(face.m_inputs))
+        return false;
+    std::ifstream in(std::string(UPEX_DATA_DIR) + "/Drivers/Krevane/NULDEX/Data/Capacitor.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<double> values;
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ','))
+            values.push_back(std::strtod(field.c_str(), nullptr));
+        if (values.size() >= static_cast<std::size_t>(kExampleChannels))
+            expected.rows.push_back(values);
+    }
+    return !expected.rows.empty();
+}
+
+// The clock and the data folder the program's run needs, put back after it.
+class RunSurroundings {
+public:
+    RunSurroundings()
+        : m_clock(SetMillisecondClock(&BenchNow)), m_folder(CxxFileSpec::GetProgramDataFolder()) {
+        g_now = 1000;
+        CxxFileSpec::SetProgramDataFolder(CxxTString().AssignNarrow(std::string(UPEX_DATA_DIR) + "/"));
+    }
+    ~RunSurroundings() {
+        SetMillisecondClock(m_clock);
+        CxxFileSpec::SetProgramDataFolder(m_folder);
+    }
+
+private:
+    MillisecondClock m_clock;
+    CxxTString m_folder;
+};
+
+Tenths RecordOnce(Source source, int items, int blockItems) {
+    RunSurroundings surroundings;
+    CjeEngineGlobal global;
+    RecordingApp app;
+    SharedLibrary relay;
+    CjeInterface layer;
+    layer.SetApp(&app, nullptr);
+    CjeFace& face = layer.m_face;
+    Expected expected;
+    expected.source = source;
+    if (!(source == Source::Prepared ? ConnectPrepared(face, relay) : ConnectExample(layer, expected)))
+        return {};
     ProgressHost host;
     DocDouble seams{ProgramParts()};
     seams.services.loggerHost = &host;
+    seams.services.documentMode = 0;
+    seams.dialogs.dataLoss = &ContinueDialog;
     auto doc = std::make_unique<CjeDoc>(seams.services, seams.dialogs);
     if (!doc->InitNewDocument())
         return {};
+    // One item every 10 ms, the example driver's quickest.
+    const DWORD periodMs = 10;
     CjdTimespan timespan;
-    timespan.SetByItemPeriod(-1000, 1, items);
+    timespan.SetByItemPeriod(-100, 1, items);
     static_cast<CjeChannelTime*>(doc->GetSys()->GetTimeChannel())->ApplyTimespan(timespan, false);
-    std::vector<CjeChannelAnalog*> channels;
-    for (int c = 0; c < kChannels; ++c) {
-        auto* channel = static_cast<CjeChannelAnalog*>(doc->GetSys()->CreateSOB(5));
-        channel->m_input = c;
-        channel->m_decimals = 2;
-        channels.push_back(channel);
-    }
     auto& senser = static_cast<CjeSenser&>(doc->GetSenser());
-    senser.BeginRecording(0);
+    doc->Start();
+    if (senser.GetState() != CjeLoggerState::Running)
+        return {};
+    std::vector<CjeChannel*> channels;
+    for (int c = 0; c < expected.Channels(); ++c)
+        channels.push_back(doc->GetSys()->FindAnalogByInput(c));
+    if (std::find(channels.begin(), channels.end(), nullptr) != channels.end())
+        return {};
     const int tenth = std::max(1, items / 10);
     Tenths t;
-    CjeReadingsBlock block;
-    InputReading driverBuffer[kChannels] = {};
     const double start = upex_bench::WallSeconds();
     double mark = start;
-    for (int item = 0; item < items;) {
-        if (item == tenth)
+    bool firstMarked = false;
+    bool lastMarked = false;
+    // The program's tick, each after the driver sampled blockItems more items.
+    while (senser.GetState() != CjeLoggerState::Idle) {
+        const int done = doc->GetItemsRecorded();
+        if (!firstMarked && done >= tenth) {
             t.first = upex_bench::WallSeconds() - mark;
-        else if (item == items - tenth)
+            firstMarked = true;
+        } else if (!lastMarked && done >= items - tenth) {
             mark = upex_bench::WallSeconds();
-        const int end = std::min(items, item + blockItems);
-        block.Clear();
-        for (; item < end; ++item) {
-            // The driver's read writes each input's reading into the face's buffer and the
-            // face gives them to its inputs, as after every timed read; the logger takes
-            // them into the tick's block as the item's frame.
-            for (int c = 0; c < kChannels; ++c)
-                driverBuffer[c] = InputReading{0, 0, 0.0, Reading(c, item)};
-            face.m_inputs.SetReadings(driverBuffer, kChannels);
-            if (!CjeSenser::AppendFrame(face.m_inputs, block))
-                return {};
+            lastMarked = true;
         }
-        if (!senser.AppendSensingItems(block))
-            return {};
+        g_now += periodMs * static_cast<DWORD>(blockItems);
+        PreparedDriver::sampled += blockItems;
+        global.Tick();
+        doc->Tick();
     }
     const double end = upex_bench::WallSeconds();
     t.last = end - mark;
     t.whole = end - start;
-    if (doc->GetItemCount() != items || channels[0]->GetValue(items - 1) != Reading(0, items - 1) ||
-        channels[3]->GetValue(items / 2) != Reading(3, items / 2))
+    face.Disconnect();
+    if (doc->GetItemsRecorded() != items || doc->GetItemCount() != items)
         return {};
+    for (const int item : {0, 1, items / 2, items - 1})
+        for (int c = 0; c < expected.Channels(); ++c)
+            if (!expected.Matches(channels[static_cast<std::size_t>(c)]->GetValue(item), c, item))
+                return {};
     return t;
 }
 
@@ -159,8 +355,9 @@ Tenths RecordOnce(int items, int blockItems) {
 void RecordingProject(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
     const int blockItems = static_cast<int>(state.range(1));
+    const auto source = static_cast<Source>(state.range(3));
     for (auto _ : state) {
-        const Tenths t = RecordOnce(items, blockItems);
+        const Tenths t = RecordOnce(source, items, blockItems);
         if (t.whole <= 0) {
             state.SkipWithError("the recording failed");
             return;
@@ -172,13 +369,15 @@ void RecordingProject(benchmark::State& state) {
     state.counters["goal"] = 3.0;
 }
 
+// The same values into as many plain vectors as the recording has channels.
 void RecordingPeer(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(2));
     for (auto _ : state) {
         const double start = upex_bench::WallSeconds();
-        std::vector<std::vector<double>> columns(kChannels);
+        std::vector<std::vector<double>> columns(static_cast<std::size_t>(channels));
         for (int item = 0; item < items; ++item)
-            for (int c = 0; c < kChannels; ++c)
+            for (int c = 0; c < channels; ++c)
                 columns[static_cast<std::size_t>(c)].push_back(Reading(c, item));
         benchmark::DoNotOptimize(columns.data());
         state.SetIterationTime(upex_bench::WallSeconds() - start);
@@ -190,7 +389,7 @@ void RecordingPeer(benchmark::State& state) {
 // recording is the same recording while it was short.
 void LastTenthProject(benchmark::State& state) {
     for (auto _ : state) {
-        const Tenths t = RecordOnce(1000000, 1);
+        const Tenths t = RecordOnce(Source::Prepared, 1000000, 1);
         if (t.last <= 0) {
             state.SkipWithError("the recording failed");
             return;
@@ -202,7 +401,7 @@ void LastTenthProject(benchmark::State& state) {
 
 void LastTenthPeer(benchmark::State& state) {
     for (auto _ : state) {
-        const Tenths t = RecordOnce(1000000, 1);
+        const Tenths t = RecordOnce(Source::Prepared, 1000000, 1);
         if (t.first <= 0) {
             state.SkipWithError("the recording failed");
             return;
@@ -215,18 +414,28 @@ void LastTenthPeer(benchmark::State& state) {
 
 // Project and peer side by side for each length and block, so that they run alternately.
 void RegisterRecordings() {
-    for (const int items : {10000, 100000}) {
-        for (const int blockItems : {1, 5, 50}) {
-            const std::string row =
-                "Recording" + std::to_string(items / 1000) + "kx4/block" + std::to_string(blockItems);
-            benchmark::RegisterBenchmark((row + "/project").c_str(), RecordingProject)
-                ->Args({items, blockItems})
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime();
-            benchmark::RegisterBenchmark((row + "/peer").c_str(), RecordingPeer)
-                ->Args({items, blockItems})
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime();
+    struct Kind {
+        const char* name;
+        Source source;
+        int channels;
+    };
+    for (const Kind kind : {Kind{"Recording", Source::Prepared, kPreparedChannels},
+                            Kind{"RecordingExample", Source::Example, kExampleChannels}}) {
+        for (const int items : {10000, 100000}) {
+            for (const int blockItems : {1, 5, 50}) {
+                const std::string row = kind.name + std::to_string(items / 1000) + "kx" +
+                                        std::to_string(kind.channels) + "/block" + std::to_string(blockItems);
+                const std::vector<std::int64_t> args{items, blockItems, kind.channels,
+                                                     static_cast<std::int64_t>(kind.source)};
+                benchmark::RegisterBenchmark((row + "/project").c_str(), RecordingProject)
+                    ->Args(args)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime();
+                benchmark::RegisterBenchmark((row + "/peer").c_str(), RecordingPeer)
+                    ->Args(args)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime();
+            }
         }
     }
 }
