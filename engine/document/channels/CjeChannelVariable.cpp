@@ -99,10 +99,6 @@ void CjeChannelVariable::AttachDefinition(CjeSOB* formula) {
         formula->SetDoc(m_doc);
 }
 
-bool CjeChannelVariable::HasEvalTokens() {
-    return m_formula && m_formula->HasTokens();
-}
-
 bool CjeChannelVariable::StepsAsRecalculated() {
     if (m_kind == 21 && !HasEvalTokens())
         return true;
@@ -112,10 +108,6 @@ bool CjeChannelVariable::StepsAsRecalculated() {
 
 double CjeDefinition::VariableValueAt(int item, double live) {
     return DefinedValue(*this, item, live);
-}
-
-double CjeChannelVariable::Evaluate(int item) {
-    return m_formula ? m_formula->VariableValueAt(item, GetLiveValue()) : kMissingValue;
 }
 
 double CjeChannelVariable::AddRate(double live, double change) {

@@ -146,11 +146,14 @@ public:
 
     void SetDefinition(CjeSOB* formula);
     void AttachDefinition(CjeSOB* formula);
-    bool HasEvalTokens();
+    // Inline, as Evaluate: a formula channel asks both at every item it computes.
+    bool HasEvalTokens() { return m_formula && m_formula->HasTokens(); }
     // Each item of a model run holds what a recalculation after the run would compute there:
     // the variable follows its formula (see CjeDefinition::StepsAsRecalculated) or its step.
     bool StepsAsRecalculated();
-    double Evaluate(int item);
+    double Evaluate(int item) {
+        return m_formula ? m_formula->VariableValueAt(item, GetLiveValue()) : kMissingValue;
+    }
     // A rate variable's next value: its live value changed by its formula's value. A missing
     // change, then a missing live value, stays missing; a sum past the range fails.
     static double AddRate(double live, double change);
