@@ -94,15 +94,15 @@ bool CjdInputArray::ReadNow(InputReading* readings) {
 
 bool CjdInputArray::ReadFromCurrentSample(InputReading* readings) {
     const int n = Count();
-    std::vector<SampleEntry> sample(static_cast<std::size_t>(GetSampleEngine().ring.channels));
-    const bool copied = ReadCurrentSample(sample.data());
+    SampleEntry* sample = SampleBuffer();
+    const bool copied = ReadCurrentSample(sample);
     for (int i = 0; i < n; ++i) {
         CjdxInput* input = InputAt(i);
         if (!input)
             continue;
         if (input->IsInUse()) {
-            const bool have = copied && i < static_cast<int>(sample.size());
-            input->SetRaw(have ? sample[static_cast<std::size_t>(i)].raw : -1);
+            const bool have = copied && i < static_cast<int>(m_sample.size());
+            input->SetRaw(have ? sample[i].raw : -1);
         }
         input->WriteReading(readings[i]);
     }
@@ -163,15 +163,21 @@ bool CjdInputArray::GetInputRecords(SensorInfoRecord* records, std::int32_t* cou
     return true;
 }
 
+SampleEntry* CjdInputArray::SampleBuffer() {
+    const int channels = GetSampleEngine().ring.channels;
+    m_sample.resize(channels > 0 ? static_cast<std::size_t>(channels) : 0);
+    return m_sample.data();
+}
+
 bool CjdInputArray::ReadLogged(InputReading* readings) {
-    std::vector<SampleEntry> sample(static_cast<std::size_t>(GetSampleEngine().ring.channels));
-    const bool had = PopLoggedSample(sample.data());
+    SampleEntry* sample = SampleBuffer();
+    const bool had = PopLoggedSample(sample);
     for (int i = 0; i < Count(); ++i) {
         CjdxInput* input = InputAt(i);
         if (!input || !input->IsInUse())
             continue;
-        const bool have = had && i < static_cast<int>(sample.size());
-        input->SetRaw(have ? sample[static_cast<std::size_t>(i)].raw : -1);
+        const bool have = had && i < static_cast<int>(m_sample.size());
+        input->SetRaw(have ? sample[i].raw : -1);
         input->WriteReading(readings[i]);
     }
     if (IsSamplingSuspended()) {

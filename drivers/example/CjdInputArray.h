@@ -2,11 +2,13 @@
 // the host chose, identification of the sensors plugged in, and readings made from samples.
 #pragma once
 
+#include "drivers/example/CjdSampling.h"
 #include "drivers/example/CjdxInput.h"
 #include "engine/records/CjdRecords.h"
 #include "engine/records/CjdRoot.h"
 
 #include <cstdint>
+#include <vector>
 
 class CjdInputArray : public CjdRoot {
 public:
@@ -44,6 +46,12 @@ public:
     bool ReadLogged(InputReading* readings);
 
 private:
+    // The sample read by ReadLogged and ReadFromCurrentSample, kept from read to read: a
+    // recording reads one for every item. Sized to the ring's channels at each read, so a
+    // run begun with other inputs still gets all of them.
+    SampleEntry* SampleBuffer();
+    std::vector<SampleEntry> m_sample;
+
     // Hands each input the record at its place, as far as both lists reach; true when every
     // input took its record.
     bool ForEachSensorRecord(const SensorInfoRecord* records, int count,

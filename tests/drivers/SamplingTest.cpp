@@ -112,6 +112,40 @@ TEST_F(Sampling, PeriodsInWholeMilliseconds) {
 
 // --- the input array ----------------------------------------------------------------------------
 
+// The sample a read takes is kept from read to read; a run on a ring of more (or fewer)
+// channels than the last must still read every input it samples, and no more.
+TEST_F(Sampling, ReadingsFollowTheRingWhenItsChannelsChange) {
+    for (int i = 0; i < 4; ++i)
+        face.Input(i).SetInUse(true);
+    const auto sampleOf = [](std::initializer_list<std::int32_t> raws) {
+        ASSERT_TRUE(AllocateSampleRing(static_cast<int>(raws.size()), 8));
+        StartClock(10, -1000);
+        int channel = 0;
+        for (const std::int32_t raw : raws)
+            SetCurrentRaw(channel++, raw);
+        PushSample();
+    };
+    const auto raws = [](const InputReading(&readings)[4]) {
+        return std::vector<std::int32_t>{readings[0].raw, readings[1].raw, readings[2].raw, readings[3].raw};
+    };
+    InputReading readings[4];
+    sampleOf({5, 6});
+    ASSERT_TRUE(face.m_inputs.ReadLogged(readings));
+    EXPECT_EQ(raws(readings), (std::vector<std::int32_t>{5, 6, -1, -1}));
+
+    sampleOf({1, 2, 3, 4});
+    ASSERT_TRUE(face.m_inputs.ReadLogged(readings));
+    EXPECT_EQ(raws(readings), (std::vector<std::int32_t>{1, 2, 3, 4})) << "a ring grown since the last read";
+    ASSERT_TRUE(face.m_inputs.ReadNow(readings));
+    EXPECT_EQ(raws(readings), (std::vector<std::int32_t>{1, 2, 3, 4}))
+        << "the current sample, as live values";
+
+    sampleOf({9});
+    ASSERT_TRUE(face.m_inputs.ReadLogged(readings));
+    EXPECT_EQ(raws(readings), (std::vector<std::int32_t>{9, -1, -1, -1}))
+        << "a ring shrunk since the last read";
+}
+
 TEST_F(Sampling, LoggedReadingsComeFromTheOldestSampleForTheInputsInUse) {
     face.Input(0).SetInUse(true);
     face.Input(1).SetInUse(true);
