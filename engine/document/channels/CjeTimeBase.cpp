@@ -185,14 +185,10 @@ void CjeTimeBase::Resize(int count) {
         m_times.size() == m_ticks.size() && m_ticks.capacity() >= static_cast<std::size_t>(count) &&
         m_times.capacity() >= static_cast<std::size_t>(count)) {
         const auto added = static_cast<std::size_t>(count - n);
-        std::int32_t* ticks = m_ticks.GrowForOverwrite(added);
-        const std::int64_t period = m_period;
-        std::int64_t tick = static_cast<std::int64_t>(n) * period;
-        for (std::size_t k = 0; k < added; ++k, tick += period)
-            ticks[k] = tick > INT32_MAX || tick <= INT32_MIN ? kMissingTick : static_cast<std::int32_t>(tick);
+        m_ticks.GrowForOverwrite(added);
         double* times = m_times.GrowForOverwrite(added);
         std::fill(times, times + added, CjeChDataReal::Missing());
-        m_gridCount = count;
+        FillRegularFrom(n);
         return;
     }
     m_ticks.Resize(count, kMissingTick);
