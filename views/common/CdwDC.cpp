@@ -328,8 +328,11 @@ int FitFontHeight(CDC* dc, const CxxTString& text, const RECT& rect, UINT format
             dc->SelectObject(previous);
         return r.right - r.left <= width && r.bottom - r.top <= boxHeight;
     };
+    return SearchFittedHeight(height >= 1 ? height : boxHeight, fits);
+}
 
-    int h = std::clamp(height >= 1 ? height : boxHeight, 1, kMaxFittedHeight);
+int SearchFittedHeight(int start, const std::function<bool(int height)>& fits) {
+    int h = std::clamp(start, 1, kMaxFittedHeight);
     const bool grow = fits(h);
     int lastFit = h;
     for (;;) {

@@ -12,6 +12,8 @@
 #include "core/CxxTString.h"
 #include "platform/gdi/CDC.h"
 
+#include <functional>
+
 class CxxFontSpec;
 
 // Units get raised exponents only when the unit-table test the engine installs at start
@@ -112,6 +114,10 @@ protected:
 // height when below 1) and kept within 1 ... 340. An empty rectangle or text answers
 // `height` unchanged. The DC's font is left as it was.
 int FitFontHeight(CDC* dc, const CxxTString& text, const RECT& rect, UINT format, int minChars, int height);
+// The search FitFontHeight makes, for any layout: from `start` (kept within 1 ... 340) in
+// steps of an eighth of the height, up to the last height that `fits` while the start fits,
+// else down to the first that fits (1 when none does).
+int SearchFittedHeight(int start, const std::function<bool(int height)>& fits);
 
 // The Graph window's context: its font, pens and colours, and the steps that bracket a
 // drawing pass (CreateObjects, Begin, drawing, End; a failed Begin draws nothing).

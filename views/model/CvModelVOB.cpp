@@ -710,28 +710,11 @@ RECT MeasurePainted(CDC* dc, int width, int height, int fontHeight, const CvMode
 
 int CvFitPaintedHeight(CDC* dc, const RECT& rect, int start, const CvModelPainter& paint) {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    auto fits = [&](int h) {
+    // The same search as the value text's.
+    return SearchFittedHeight(start, [&](int h) {
         const RECT r = MeasurePainted(dc, width, height, h, paint);
         return r.right - r.left <= width && r.bottom - r.top <= height;
-    };
-    // The same search as the value text's, in steps of an eighth of the height.
-    int h = std::clamp(start, 1, CvModelVOB::kMaxFontHeight);
-    const bool grow = fits(h);
-    int last = h;
-    for (;;) {
-        const int step = std::max(h / 8, 1);
-        const int next = grow ? h + step : h - step;
-        if (next < 1 || next > CvModelVOB::kMaxFontHeight)
-            break;
-        h = next;
-        const bool ok = fits(h);
-        if (grow && !ok)
-            return last;
-        if (!grow && ok)
-            break;
-        last = h;
-    }
-    return h;
+    });
 }
 
 void CvModelVOB::DrawPainted(CDC* dc, const RECT& rect, const CxxTString& content,
