@@ -273,11 +273,13 @@ TEST(BlockRecording, ABlockLeavesTheDocumentAsItemByItemRecordingDid) {
             ExpectSameSpans(got[k]->GetBlockExtremes(), want[k]->GetBlockExtremes());
         }
         // The formula's values against arithmetic on the readings.
-        if (c.formula && c.formula[0] == u'L')
-            for (int item = 1; item < kItems; ++item)
+        if (c.formula && c.formula[0] == u'L') {
+            for (int item = 1; item < kItems; ++item) {
                 ASSERT_EQ(blocks.variable->GetValue(item),
                           Reading(0, item) * 2 + (Reading(2, item) - Reading(2, item - 1)))
                     << "item " << item;
+            }
+        }
         EXPECT_EQ(blocks.Saved(), reference.Saved()) << "the saved documents are the same";
 
         // Every recorded item was told to the views once, and the start once.
