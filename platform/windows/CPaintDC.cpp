@@ -109,10 +109,11 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
         return FALSE;
     Forget(lpPaint->hdc);
     if (WindowRecord* r = Record(hWnd)) {
-        // The DC drew inside the area it was given, which is seldom the whole of its box.
+        // The DC drew inside the area it was given, which is seldom the whole of its box (a
+        // window that paints itself was given none).
         const RECT& p = lpPaint->rcPaint;
         const QRect box(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1));
-        ShowBackingArea(*r, r->selfPainting ? QRegion(box) : std::exchange(r->paintArea, QRegion()) & box);
+        ShowBackingArea(*r, std::exchange(r->paintArea, QRegion()) & box);
     }
     return TRUE;
 }
