@@ -6,6 +6,9 @@
 
 # The control panel's store button beside its stop button while the snapshots run.
 snapshot_store_button=(70 342)
+# The control panel's two buttons; the stop button's red square shows once the run's buttons
+# have replaced the greyed start and store buttons.
+snapshot_panel_buttons=90x22+5+334
 # The Snapshot template's Table at the right of its Graph.
 snapshot_table=380x700+770+100
 
@@ -24,6 +27,9 @@ path_task_snapshot_three() {
     menu l n
     wait_for 10 "the readings in the Bars" eval 'grab "$work/live.png"; [ "$(coloured_pixels "$work/live.png" "$bars_bar")" -gt 500 ]'
     window_exists "$message_box" && fail "Snapshot brought a message"
+    # The panel swaps its buttons on its own update after the readings show: a click before
+    # that lands on the greyed store button and stores nothing.
+    wait_for 10 "the control panel's stop and store buttons" eval 'grab "$work/panel.png"; [ "$(coloured_pixels "$work/panel.png" "$snapshot_panel_buttons")" -gt 50 ]'
     shot snapshots
     local n
     for n in 1 2 3; do
