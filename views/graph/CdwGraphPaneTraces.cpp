@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 bool CdwGraphPane::s_denseTraces = true;
@@ -212,6 +213,15 @@ public:
 
     bool HasColumn(int x) const { return x >= m_left && x - m_left < m_width; }
     bool HasRows(int lo, int hi) const { return lo >= m_top && hi - m_top < m_height; }
+    // Whether rows lo ... hi of column x all hold a mark already gathered, so that values
+    // known to land among them add nothing: a dense trace fills its column's rows within a
+    // block or two, and the blocks after need not be read.
+    bool Covers(int x, int lo, int hi) const {
+        if (m_pending < 0 || x - m_left != m_pending || !HasRows(lo, hi))
+            return false;
+        const std::uint8_t* rows = m_rows.data() + (lo - m_top);
+        return std::memchr(rows, 0, static_cast<std::size_t>(hi - lo + 1)) == nullptr;
+    }
     // Values of one column that the caller knows map into rows lo ... hi of the field
     // without being clamped: MapValid's arithmetic without its checks. They go to a byte per
     // row first, plain stores that do not wait on each other as setting bits in one word
@@ -504,7 +514,7 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                         if (hi - lo <= 1) {
                             field.Add(column, a);
                             field.Add(column, b);
-                        } else {
+                        } else if (!field.Covers(column, lo, hi)) {
                             if (!read)
                                 channel->GetValues(pos, B, yv);
                             // Mapping is monotonic, so every value lands between the rows
@@ -517,13 +527,48 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                         }
                     }
                 } else {
-                    // Across columns: every item is a mark, read a block at a time.
-                    if (!read) {
+                    // Across columns: every item is a mark, read a block at a time. A block
+                    // whose x values rise or fall steadily crosses a column or two: its
+                    // runs of one column are gathered as whole blocks are, and a run whose
+                    // rows are all marked already needs no y value read.
+                    if (!read)
                         xc->GetValues(pos, B, xv);
-                        channel->GetValues(pos, B, yv);
+                    const int c0 = mx.MapValid(bx.min), c1 = mx.MapValid(bx.max);
+                    const int a = my.MapValid(by.min), b = my.MapValid(by.max);
+                    const int lo = std::min(a, b), hi = std::max(a, b);
+                    int runs[B + 1], run = 0;
+                    if (!mx.flat && field.HasRows(lo, hi) && lo > -kdwPixelLimit && hi < kdwPixelLimit &&
+                        std::min(c0, c1) > -kdwPixelLimit && std::max(c0, c1) < kdwPixelLimit) {
+                        // Inside the limits MapValid is its arithmetic alone.
+                        int column[B];
+                        for (int i = 0; i < B; ++i)
+                            column[i] = static_cast<int>((xv[i] - mx.min) * mx.scale + mx.start);
+                        runs[run++] = 0;
+                        for (int i = 1; i < B && run < 8; ++i)
+                            if (column[i] != column[i - 1])
+                                runs[run++] = i;
+                        if (run < 8) {
+                            runs[run] = B;
+                            bool yRead = read;
+                            for (int r = 0; r < run; ++r) {
+                                const int col = column[runs[r]], n = runs[r + 1] - runs[r];
+                                if (!field.HasColumn(col) || field.Covers(col, lo, hi))
+                                    continue;
+                                if (!yRead)
+                                    channel->GetValues(pos, B, yv);
+                                yRead = true;
+                                field.AddInRows(col, yv + runs[r], n, my, lo, hi);
+                            }
+                        } else {
+                            run = 0;
+                        }
                     }
-                    for (int i = 0; i < B; ++i)
-                        field.Add(mx.MapValid(xv[i]), my.MapValid(yv[i]));
+                    if (run == 0) {
+                        if (!read)
+                            channel->GetValues(pos, B, yv);
+                        for (int i = 0; i < B; ++i)
+                            field.Add(mx.MapValid(xv[i]), my.MapValid(yv[i]));
+                    }
                 }
                 pos += B - 1;
                 continue;
