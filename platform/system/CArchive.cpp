@@ -60,8 +60,10 @@ UINT CArchive::ReadMore(void* buffer, UINT count) {
     UINT done = 0;
     while (done < count) {
         if (m_pos >= m_limit) {
-            // Large reads bypass the buffer.
-            if (count - done >= m_buffer.size() && m_file) {
+            // Large reads bypass the buffer, and so does the large rest of a read that emptied
+            // it: through the buffer it would cost a copy more and save no call. A store read
+            // in pieces that each end in the buffer would otherwise be copied twice.
+            if (count - done >= std::min<std::size_t>(m_buffer.size(), kLoadBuffer) && m_file) {
                 UINT n = ReadFile(out + done, count - done);
                 done += n;
                 break;

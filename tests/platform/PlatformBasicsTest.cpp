@@ -116,6 +116,29 @@ TEST(CArchive, PeekLooksAheadWithoutMovingOn) {
     EXPECT_EQ(ar.Peek(peeked.data(), 16), 0u); // nothing left to look at
 }
 
+// A long document's stores are read in pieces smaller than the archive's read-ahead and
+// straddling it: every byte comes back in its place, whichever way each piece is served.
+TEST(CArchive, LargeFileReadInPiecesOfAnySize) {
+    TempDir dir;
+    std::vector<unsigned char> data(3 << 20);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 31 + i / 4099);
+    WriteBytes(dir.file("c.bin"), data);
+    CFile f(Utf8ToUtf16(dir.file("c.bin")), CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    std::vector<unsigned char> back(data.size());
+    std::size_t at = 0;
+    for (std::size_t piece :
+         {std::size_t{3}, std::size_t{262144}, std::size_t{70000}, std::size_t{5}, std::size_t{65535},
+          std::size_t{1} << 20, std::size_t{262144}, std::size_t{12}}) {
+        ASSERT_EQ(ar.Read(back.data() + at, static_cast<UINT>(piece)), piece) << at;
+        at += piece;
+    }
+    EXPECT_EQ(ar.Read(back.data() + at, static_cast<UINT>(data.size())), data.size() - at);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+}
+
 TEST(CFile, OpenFailuresAndBackslashPaths) {
     TempDir dir;
     CFileException error;

@@ -44,6 +44,9 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
         const double high = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
         if (low > kMissingValue && low > kFailedValue)
             return {low, high, false, nan};
+        // A block of one mark throughout, as a channel that recorded nothing holds.
+        if (low == high && IsMissing(low) && !nan)
+            return {inf, -inf, true, false};
     }
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
@@ -78,6 +81,37 @@ const std::vector<CjeValueSpan>& CjeBlockExtremes::Update(const double* values, 
     }
     m_valid = blocks;
     return m_spans;
+}
+
+void CjeBlockExtremes::Take(const double* values, std::size_t count) {
+    const std::size_t whole = count / kBlock;
+    if (whole <= m_valid)
+        return;
+    m_spans.resize(std::max(m_spans.size(), whole));
+    for (std::size_t b = m_valid; b < whole; ++b)
+        m_spans[b] = CjeValueSpan::Of(values + b * kBlock, kBlock);
+    m_valid = whole;
+    // The store as far as the blocks reach: a size that differs later keeps them all.
+    m_size = whole * kBlock;
+}
+
+void CjeBlockExtremes::TakeMissingEnd(const double* values, std::size_t count, std::size_t size) {
+    Take(values, count);
+    const std::size_t blocks = (size + kBlock - 1) / kBlock;
+    if (m_valid != count / kBlock || blocks <= m_valid)
+        return;
+    m_spans.resize(blocks);
+    std::size_t b = m_valid;
+    if (count % kBlock != 0) {
+        // The block where the values end and the missing ones begin.
+        m_spans[b] = CjeValueSpan::Of(values + b * kBlock, std::min(kBlock, size - b * kBlock));
+        ++b;
+    }
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (; b < blocks; ++b)
+        m_spans[b] = CjeValueSpan{inf, -inf, true, false};
+    m_valid = blocks;
+    m_size = size;
 }
 
 bool CjeFiniteRange(const std::vector<CjeValueSpan>& spans, const double* values, std::size_t first,

@@ -37,6 +37,12 @@ public:
     // block or the store's end. The store's size is remembered, so a store that grew or
     // shrank needs no mark of its own.
     const std::vector<CjeValueSpan>& Update(const double* values, std::size_t size);
+    // The spans of the whole blocks among the first `count` values of a store still being
+    // filled, taken while those values are fresh; Update later reads only what follows them.
+    void Take(const double* values, std::size_t count);
+    // Ends a store taken up to `count` whose values from there to `size` are all missing,
+    // as a store read with its empty end left out: those blocks need no reading.
+    void TakeMissingEnd(const double* values, std::size_t count, std::size_t size);
 
 private:
     std::vector<CjeValueSpan> m_spans;

@@ -74,27 +74,48 @@ void ReadStored(CxxArchive& ar, V& v, std::int32_t count) {
     ar.ReadSwapped(v.GrowForOverwrite(n), sizeof(typename V::value_type), n);
 }
 
+// As above, told of each piece once it is read: a piece fits the cache, so that what is
+// worked out from the values on load costs no second trip through memory.
+constexpr std::size_t kReadPiece = std::size_t{1} << 15;
+
+void ReadStored(CxxArchive& ar, CjeChDataReal& v, std::int32_t count, const CjeChDataReal::ReadPiece& piece) {
+    if (!piece) {
+        ReadStored(ar, v, count);
+        return;
+    }
+    if (count <= 0)
+        return;
+    const auto n = static_cast<std::size_t>(count);
+    double* const first = v.GrowForOverwrite(n);
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t part = std::min(kReadPiece, n - done);
+        ar.ReadSwapped(first + done, sizeof(double), part);
+        done += part;
+        piece(first, done);
+    }
+}
+
 // Reads the trimmed form into a fresh vector, so that a damaged archive leaves the store as
 // it was. The room is the one the file announces where it is sane: the document asks for
 // that room after reading, and a store read with it is never moved again.
-template <class V>
-void ReadTrimmed(CxxArchive& ar, V& store) {
+template <class V, class... Piece>
+void ReadTrimmed(CxxArchive& ar, V& store, const Piece&... piece) {
     std::int32_t size = 0;
     std::int32_t room = 0;
     const std::int32_t stored = ReadTrimmedHeads(ar, sizeof(typename V::value_type), size, room);
     V read;
     Reserve(read, static_cast<std::size_t>(room));
-    ReadStored(ar, read, stored);
+    ReadStored(ar, read, stored, piece...);
     read.resize(static_cast<std::size_t>(size), V::Missing());
     store.swap(read);
 }
 
-template <class V>
-void ReadFull(CxxArchive& ar, V& store) {
+template <class V, class... Piece>
+void ReadFull(CxxArchive& ar, V& store, const Piece&... piece) {
     const std::int32_t size = ReadFullSize(ar, sizeof(typename V::value_type));
     V read;
     Reserve(read, static_cast<std::size_t>(size));
-    ReadStored(ar, read, size);
+    ReadStored(ar, read, size, piece...);
     store.swap(read);
 }
 
@@ -126,19 +147,24 @@ CxxDynamic& CjeChDataReal::Creator() {
 }
 
 void CjeChDataReal::Serialize(CxxArchive& ar) {
-    const int version = ar.SerializeClass(Creator());
     if (ar.IsStoring()) {
+        ar.SerializeClass(Creator());
         const std::int32_t stored = StoredReals(*this);
         WriteHeads(ar, capacity(), size(), stored);
         WriteBlock(ar, *this, stored);
         return;
     }
+    Load(ar, {});
+}
+
+void CjeChDataReal::Load(CxxArchive& ar, const ReadPiece& piece) {
+    const int version = ar.SerializeClass(Creator());
     if (version >= 2) {
         // A failed evaluation at the end was not written and comes back as missing.
-        ReadTrimmed(ar, *this);
+        ReadTrimmed(ar, *this, piece);
         return;
     }
-    ReadFull(ar, *this);
+    ReadFull(ar, *this, piece);
 }
 
 void CjeChDataReal::SerializeWithData(CxxArchive& ar, const std::function<bool(int item)>& isItemSaved) {

@@ -94,8 +94,13 @@ class CjeChDataReal : public CjeChDataOps<CjeChDataReal, CjeChVector<double>> {
 public:
     static double Missing() { return kMissingValue; }
 
+    // Told of the values read so far, all of them from `values` on, as a load goes.
+    using ReadPiece = std::function<void(const double* values, std::size_t count)>;
+
     virtual ~CjeChDataReal() = default;
     virtual void Serialize(CxxArchive& ar);
+    // Loads as Serialize does, in pieces that stay in the cache while `piece` looks at them.
+    void Load(CxxArchive& ar, const ReadPiece& piece);
     // Writes only the items the test accepts (the others as missing), up to the last
     // accepted item that holds a value; reads back with the ordinary reader.
     virtual void SerializeWithData(CxxArchive& ar, const std::function<bool(int item)>& isItemSaved);

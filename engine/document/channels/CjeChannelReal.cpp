@@ -19,10 +19,21 @@ CxxDynamic& CjeChannelReal::Creator() {
 void CjeChannelReal::Serialize(CxxArchive& ar) {
     const int version = ar.SerializeClass(Creator());
     CjeChannel::Serialize(ar);
-    m_values.Serialize(ar);
-    if (!ar.IsLoading())
+    if (!ar.IsLoading()) {
+        m_values.Serialize(ar);
         return;
-    m_extremes.Invalidate(0);
+    }
+    // The block extremes every first drawing asks for are taken as the values arrive,
+    // while they are still in the cache; a load that fails leaves the old ones.
+    CjeBlockExtremes extremes;
+    std::size_t read = 0;
+    m_values.Load(ar, [&extremes, &read](const double* values, std::size_t count) {
+        extremes.Take(values, count);
+        read = count;
+    });
+    // What the file left out at the end comes back missing.
+    extremes.TakeMissingEnd(m_values.data(), read, m_values.size());
+    m_extremes = std::move(extremes);
     // The first layout kept no item range: every stored value is an item.
     const int stored = static_cast<int>(m_values.size());
     if (version < 2)

@@ -1,4 +1,5 @@
 #include "engine/document/channels/CjeChData.h"
+#include "engine/document/channels/CjeBlockExtremes.h"
 
 #include "tests/engine/document/ChannelArchiveBytes.h"
 
@@ -281,6 +282,72 @@ TEST(CjeChData, LargeRealStoresReadBackExactly) {
     EXPECT_GT(back.capacity(), room);
     EXPECT_TRUE(std::equal(store.begin(), store.end(), back.begin()));
     EXPECT_EQ(back.back(), 0.25);
+}
+
+// The block extremes a long store's first drawing needs are taken piece by piece as it is
+// read: they are the ones read afresh from the loaded store, whatever the marks, NaNs and
+// missing end, in either layout.
+TEST(CjeChData, ExtremesTakenWhileLoadingAreTheLoadedStores) {
+    constexpr std::size_t B = CjeBlockExtremes::kBlock;
+    const auto series = [](std::size_t n, std::size_t missingEnd) {
+        std::vector<double> v(n);
+        for (std::size_t i = 0; i < n; ++i)
+            v[i] = i % 977 == 5     ? m
+                   : i % 1501 == 9  ? -999999.9
+                   : i % 2003 == 11 ? std::nan("")
+                                    : std::sin(0.001 * i) * i;
+        std::fill(v.end() - static_cast<std::ptrdiff_t>(missingEnd), v.end(), m);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        int version;
+    } cases[] = {
+        {"many pieces, blocks whole", series(64 * 1024 + 3 * B, 0), 2},
+        {"a missing end over several blocks from within one", series(100000, 3 * B + 17), 2},
+        {"a missing end from a block's start", series(40 * B, 7 * B), 2},
+        {"nothing but missing", std::vector<double>(5 * B + 3, m), 2},
+        {"a short store", series(B - 1, 0), 2},
+        {"empty", {}, 2},
+        {"the first layout", series(70000, 2 * B), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CjeChDataReal store;
+        store.assign(c.values.begin(), c.values.end());
+        Bytes bytes;
+        if (c.version == 1) {
+            Header(bytes, 1, "CjeChDataReal");
+            Put32(bytes, static_cast<std::uint32_t>(c.values.size()));
+            for (double v : c.values)
+                PutDouble(bytes, v);
+        } else {
+            bytes = Write(store);
+        }
+        CxxArchiveMem ar;
+        LoadInto(ar, bytes);
+        CjeChDataReal back;
+        CjeBlockExtremes taken;
+        std::size_t read = 0;
+        back.Load(ar, [&](const double* values, std::size_t count) {
+            EXPECT_GT(count, read);
+            taken.Take(values, count);
+            read = count;
+        });
+        taken.TakeMissingEnd(back.data(), read, back.size());
+        ASSERT_EQ(back.size(), c.values.size());
+        CjeBlockExtremes fresh;
+        const std::vector<CjeValueSpan> want = fresh.Update(back.data(), back.size());
+        const std::vector<CjeValueSpan> got = taken.Update(back.data(), back.size());
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t b = 0; b < want.size(); ++b) {
+            EXPECT_EQ(got[b].low, want[b].low) << b;
+            EXPECT_EQ(got[b].high, want[b].high) << b;
+            EXPECT_EQ(got[b].sentinel, want[b].sentinel) << b;
+            EXPECT_EQ(got[b].nan, want[b].nan) << b;
+        }
+    }
 }
 
 // The stores write their room into the document, so their vector must give the room
