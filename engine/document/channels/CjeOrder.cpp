@@ -3,6 +3,7 @@
 #include "core/CxxArchive.h"
 #include "engine/document/channels/CjeChData.h"
 #include "engine/document/channels/CjeChannel.h"
+#include "engine/document/channels/CjeChannelItem.h"
 #include "engine/document/channels/CjeChannelReal.h"
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/document/objects/CjeSys.h"
@@ -118,6 +119,15 @@ bool AnyHidden(CjeChannel* channel, int count) {
     CjeChannel* rows = sys ? sys->GetItemChannel() : nullptr;
     if (!rows)
         return false;
+    // The item channel's flags are read straight: a long recording asks a million times.
+    if (auto* items = dynamic_cast<CjeChannelItem*>(rows)) {
+        const CjeChVector<CjeTableItem>& flags = items->GetItemData().items.items;
+        const auto n = std::min(static_cast<std::size_t>(std::max(count, 0)), flags.size());
+        std::uint8_t any = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            any |= flags[i].flags;
+        return (any & CjeTableItem::kHidden) != 0;
+    }
     for (int i = 0; i < count; ++i)
         if (rows->IsRowHidden(i))
             return true;
@@ -180,11 +190,17 @@ void CjeOrder::Rebuild() {
         SetImplicit(count);
         return;
     }
-    m_implicit = false;
-    m_sortedItems.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        m_sortedItems[static_cast<std::size_t>(i)] = i;
+    // The identity is made only once it is known to be needed: a recording in order keeps
+    // none.
+    const auto identity = [this, count] {
+        m_implicit = false;
+        m_sortedItems.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            m_sortedItems[static_cast<std::size_t>(i)] = i;
+    };
 
+    if (count < 2)
+        identity();
     if (count >= 2) {
         // Channels that order by value are sorted on their keys in one pass; the result
         // is the one the item comparison defines, as that order is total.
@@ -197,8 +213,13 @@ void CjeOrder::Rebuild() {
             const bool ascending = m_ascending;
             bool inOrder = true;
             double previous = 0.0;
-            for (int i = 0; i < count && inOrder; ++i) {
-                const double v = m_channel->GetValue(i);
+            const double* column = m_channel->GetValueColumn(0, count);
+            // Item numbers rise from 0: in order exactly when the order rises.
+            const bool numbers = m_channel->ValuesAreItemNumbers();
+            if (numbers)
+                inOrder = ascending;
+            for (int i = 0; i < count && inOrder && !numbers; ++i) {
+                const double v = column ? column[i] : m_channel->GetValue(i);
                 inOrder = !std::isnan(v) && !IsMissing(v) &&
                           (i == 0 || (ascending ? previous <= v : previous >= v));
                 previous = v;
@@ -209,6 +230,7 @@ void CjeOrder::Rebuild() {
             SetImplicit(count);
             return;
         }
+        identity();
         if (!sorted && m_channel->OrdersByValue()) {
             std::vector<Key> keys(static_cast<std::size_t>(count));
             bool orderable = true;

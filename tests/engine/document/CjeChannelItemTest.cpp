@@ -108,6 +108,34 @@ TEST_F(ItemChannel, WithARowHiddenAnAppendRebuildsTheOrderWithoutTheHiddenItems)
     CjeRegisterSOBKind(5, previous);
 }
 
+// The item channel's own order is its numbers, rising or falling with its shown range, and
+// leaves out the rows the Table hides.
+TEST_F(ItemChannel, ItsOrderFollowsTheShownDirectionAndTheHiddenRows) {
+    ASSERT_TRUE(doc.SetItemCount(5));
+    items->SetItemCount(5);
+    struct Case {
+        double from, to;
+        int hidden;
+        std::vector<std::int32_t> sorted, visible;
+    } cases[] = {
+        {0, 10, -1, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        {10, 0, -1, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}},
+        {0, 10, 2, {0, 1, 2, 3, 4}, {0, 1, 3, 4}},
+        {10, 0, 4, {4, 3, 2, 1, 0}, {3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << "-" << c.to << " hiding " << c.hidden);
+        for (int i = 0; i < 5; ++i)
+            items->GetItemData().items.items[static_cast<std::size_t>(i)].Set(CjeTableItem::kHidden,
+                                                                              i == c.hidden);
+        items->GetScale().SetRange(CjeMinMaxReal(c.from, c.to));
+        items->ResetOrder();
+        CjeOrder& order = items->GetValidOrder();
+        EXPECT_EQ(order.GetSortedItems(), c.sorted);
+        EXPECT_EQ(order.GetVisibleItems(), c.visible);
+    }
+}
+
 TEST_F(ItemChannel, TheArchiveKeepsTheRowsAndTheOlderLayoutHasNone) {
     ASSERT_TRUE(doc.SetItemCount(3));
     items->SetItemCount(3);
