@@ -479,7 +479,7 @@ void CjeChannel::StoreBlock(int first, int end, const double* values) {
         live.changed = rows > 1 ? values[rows - 1] != values[rows - 2] : last != live.value;
         live.value = last;
         live.textValid = valid(last);
-        live.SetTextLater(this, last, GetWording());
+        WordLater(live, last);
         monitor.fourthValue.AssignWithinChannel(live);
     }
     // The last item as the item loop takes it.
