@@ -606,7 +606,7 @@ const WelcomePageRequest& CVexloraApp::WelcomePages() {
     request->setMeasurement = [changeTiming](int value) { changeTiming(true, value); };
     request->setArrangement = [changeTiming](int value) { changeTiming(false, value); };
     request->display = &m_snapshotDisplay;
-    request->applyDisplay = [this](const std::array<bool, 3>& display) {
+    request->applyDisplay = [](const std::array<bool, 3>& display) {
         CVexloraDoc* doc = GetCurrentDocument();
         if (!doc)
             return;

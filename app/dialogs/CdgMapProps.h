@@ -86,7 +86,6 @@ private:
 
     CaaEdit m_stepEdit;
     CaaEdit m_countEdit;
-    bool m_rowsMoved = false;
 };
 
 class CdgMapItem : public CdgMapPropsBase {

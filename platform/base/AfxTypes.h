@@ -73,6 +73,11 @@ public:
     constexpr bool operator==(const RECT& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
+    // Two rectangles of this class compare through one symmetric candidate: the member alone
+    // gives two equally good ones for a != b (itself and its reversed form).
+    friend constexpr bool operator==(const CRect& a, const CRect& b) {
+        return a.operator==(static_cast<const RECT&>(b));
+    }
 
     void SetRect(LONG l, LONG t, LONG r, LONG b) {
         left = l;

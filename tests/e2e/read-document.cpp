@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         if (CVexloraDoc* doc = GetCurrentDocument()) {
             CjeDoc& engine = doc->GetEngineDoc();
             const int items = engine.GetItemsRecorded();
-            std::printf("mode %d\nitems %d\n", engine.GetMode(), items);
+            std::printf("mode %d\nitems %d\n", static_cast<int>(engine.GetMode()), items);
             for (CjeSOB* object : engine.GetSys()->GetAll())
                 if (auto* channel = dynamic_cast<CjeChannel*>(object))
                     PrintChannel(*channel, items);

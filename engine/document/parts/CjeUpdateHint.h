@@ -14,7 +14,7 @@ class CPrintInfo;
 class CView;
 class CjeChannel;
 class CjeSOB;
-struct CjeCursorPosition;
+class CjeCursorPosition;
 
 enum class CjeHint : int {
     None = 0, // also the framework's first update of a new view
