@@ -62,8 +62,17 @@ struct NarrowText {
         state = Text;
     }
     void Fixed(double v, int decimals) {
-        Print(v, std::chars_format::fixed, std::clamp(decimals, 0, kMaxPrecision));
+        decimals = std::clamp(decimals, 0, kMaxPrecision);
+        if (!FixedByScaling(v, decimals))
+            Print(v, std::chars_format::fixed, decimals);
     }
+    // The fixed text of the common number: at most 15 decimals, below 2^52 once scaled. One
+    // multiplication rounds the exact product by at most half its last place, so whenever
+    // the scaled number lies more than 2^-49 of itself away from a tie, it rounds to the same
+    // integer as the exact product would; nearer, the product's exact error decides. The
+    // text is what to_chars writes, without its long exact arithmetic: live values are
+    // worded at every tick of a recording and every cell of a table. Anything else, false.
+    bool FixedByScaling(double v, int decimals);
     // printf's %.*g: a precision of 0 means 1, a negative one means the default 6.
     void General(double v, int figures) {
         if (figures < 0)
@@ -76,6 +85,55 @@ struct NarrowText {
         state = Text;
     }
 };
+
+// The exact decimal powers the field widths are measured against.
+constexpr double kPowersOfTen[50] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
+    1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33,
+    1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49};
+
+bool NarrowText::FixedByScaling(double v, int decimals) {
+    // Up to 10^15 the powers are exact and an integer below 2^52 has at most 16 digits.
+    if (decimals > 15)
+        return false;
+    const double scaled = std::fabs(v) * kPowersOfTen[decimals];
+    if (!(scaled < 0x1p52)) // NaN and infinities as well
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole; // exact below 2^52
+    bool up = fraction > 0.5;
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-49) {
+        // Close to a tie (0.05 to one decimal is one): the product's rounding error, exact
+        // by the fused multiply-add, tells on which side of it the exact product lies; an
+        // exact tie goes to the even neighbour.
+        const double error = std::fma(std::fabs(v), kPowersOfTen[decimals], -scaled);
+        const double beyond = (fraction - 0.5) + error; // its sign is that of the exact sum
+        up = beyond > 0 || (beyond == 0 && std::fmod(whole, 2.0) != 0);
+    }
+    std::uint64_t n = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+    // The digits backwards: at least one before the point and all the decimals.
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count < decimals + 1)
+        digits[count++] = '0';
+    char* out = text;
+    if (std::signbit(v))
+        *out++ = '-';
+    for (int i = count - 1; i >= decimals; --i)
+        *out++ = digits[i];
+    if (decimals > 0) {
+        *out++ = '.';
+        for (int i = decimals - 1; i >= 0; --i)
+            *out++ = digits[i];
+    }
+    length = static_cast<std::size_t>(out - text);
+    state = Text;
+    return true;
+}
 
 void Emit(const NarrowText& n, bool localeSeparator, CxxTString& out) {
     if (n.state == NarrowText::Untouched)
@@ -97,12 +155,6 @@ void Emit(const NarrowText& n, bool localeSeparator, char16_t* buffer, std::size
     if (localeSeparator)
         DecimalPointToLocale(buffer);
 }
-
-// The exact decimal powers the field widths are measured against.
-constexpr double kPowersOfTen[50] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
-    1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33,
-    1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49};
 
 // Whether |value| < 10^digits, the test of "fits in that many integer digits". A negative
 // count of digits never fits, so the caller tries fewer decimals.

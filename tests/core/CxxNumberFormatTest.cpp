@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -63,6 +66,79 @@ TEST(CxxNumberFormatTest, FixedDecimalsInAWidth) {
             EXPECT_EQ(s.size(), 304u); // 301 digits, the point and two decimals
     }
     EXPECT_EQ(CxxTString().FormatNumber(2.0 / 3.0, 3), CxxTString(u"0.667"));
+}
+
+// A fixed text rounds the number's exact binary value, ties to even, as printf does: the
+// halves that are exact, the ones that only look like halves (1.005 is a little below),
+// carries through every digit, negative zero and numbers too small to show, and a sweep
+// over magnitudes and decimals of numbers like those a recording or a table shows.
+TEST(CxxNumberFormatTest, FixedTextsRoundTheExactValue) {
+    auto printed = [](double value, int decimals) {
+        char text[512];
+        auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+        return CxxTString().AssignNarrow(std::string(text, r.ptr));
+    };
+    auto shown = [](double value, int decimals) {
+        CxxTString s;
+        FormatNumberWidth(s, 400, value, decimals);
+        return s;
+    };
+    struct Case {
+        double value;
+        int decimals;
+        const char16_t* expected;
+    } cases[] = {
+        {0.125, 2, u"0.12"},
+        {0.375, 2, u"0.38"},
+        {2.5, 0, u"2"},
+        {3.5, 0, u"4"},
+        {1.005, 2, u"1.00"},
+        {1.015, 2, u"1.01"},
+        {0.5, 0, u"0"},
+        {999.9996, 3, u"1000.000"},
+        {9.95, 1, u"9.9"},
+        {-0.0, 2, u"-0.00"},
+        {-0.004, 2, u"-0.00"},
+        {0.0, 0, u"0"},
+        {0.05, 1, u"0.1"},
+        {-12.345, 2, u"-12.35"},
+        {1e-300, 3, u"0.000"},
+        {123456789.0, 2, u"123456789.00"},
+        {0.1, 15, u"0.100000000000000"},
+        {4503599627370495.5, 0, u"4503599627370496"},
+        {0.1 + 0.2, 16, u"0.3000000000000000"},
+        {1e16, 1, u"10000000000000000.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " " << c.decimals);
+        EXPECT_EQ(shown(c.value, c.decimals), CxxTString(c.expected));
+        EXPECT_EQ(shown(c.value, c.decimals), printed(c.value, c.decimals));
+    }
+    EXPECT_EQ(shown(std::numeric_limits<double>::infinity(), 2),
+              printed(std::numeric_limits<double>::infinity(), 2));
+    EXPECT_EQ(shown(std::nan(""), 2), printed(std::nan(""), 2));
+
+    std::uint64_t state = 88172645463325252u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 5; ++i) {
+        const int decimals = static_cast<int>(next() % 18);
+        const int exponent = static_cast<int>(next() % 30) - 12;
+        // Values on a decimal grid, as readings and times are, and arbitrary ones.
+        const double mantissa = static_cast<double>(next() % 2000001) / 1000.0 - 1000.0;
+        double value = mantissa * std::pow(10.0, exponent);
+        if (i % 2)
+            value = std::ldexp(static_cast<double>(next() >> 11), static_cast<int>(next() % 80) - 100);
+        if (shown(value, decimals) != printed(value, decimals)) {
+            ++mismatches;
+            ADD_FAILURE() << std::hexfloat << value << " with " << decimals << " decimals";
+        }
+    }
 }
 
 TEST(CxxNumberFormatTest, ShownSeparatorComesFromTheStringTable) {
