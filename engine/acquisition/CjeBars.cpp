@@ -26,7 +26,7 @@ CxxDynamic& CjeBars::Creator() {
 }
 
 void CjeBars::SetDoc(CjeDoc* doc) {
-    CjeDocRoot::SetDoc(doc);
+    CjeReadoutRoot::SetDoc(doc);
     m_update.SetDoc(doc);
 }
 

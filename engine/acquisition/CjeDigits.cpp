@@ -57,7 +57,7 @@ CxxDynamic& CjeDigits::Creator() {
 }
 
 void CjeDigits::SetDoc(CjeDoc* doc) {
-    CjeDocRoot::SetDoc(doc);
+    CjeReadoutRoot::SetDoc(doc);
     m_update.SetDoc(doc);
 }
 

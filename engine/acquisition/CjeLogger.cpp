@@ -191,7 +191,9 @@ int CjeLogger::GetReplayActivityText(CxxTString& text) {
 bool CjeLogger::GetWaitingText(CxxTString& text) const {
     if (!m_doc)
         return false;
-    auto* active = dynamic_cast<CjeLogger*>(m_doc->GetActiveLogger());
+    // Mostly asked of the active logger itself, at every tick of its run.
+    const CjeLoggerPart* part = m_doc->GetActiveLogger();
+    const auto* active = part == this ? this : dynamic_cast<const CjeLogger*>(part);
     if (!active)
         return false;
     if (active->m_phase == 2) {

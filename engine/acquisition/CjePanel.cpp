@@ -97,6 +97,10 @@ CxxDynamic& CjePanel::Creator() {
 
 void CjePanel::SetDoc(CjeDoc* doc) {
     CjeDocRoot::SetDoc(doc);
+    m_monitorPart = nullptr;
+    m_monitor = nullptr;
+    m_loggerPart = nullptr;
+    m_logger = nullptr;
     m_update.SetDoc(doc);
 }
 
@@ -105,7 +109,23 @@ void CjePanel::Serialize(CxxArchive& ar) {
 }
 
 CjeMonitor* CjePanel::Monitor() const {
-    return m_doc ? dynamic_cast<CjeMonitor*>(&m_doc->GetMonitor()) : nullptr;
+    if (!m_doc)
+        return nullptr;
+    CjeMonitorPart* part = &m_doc->GetMonitor();
+    if (part != m_monitorPart) {
+        m_monitorPart = part;
+        m_monitor = dynamic_cast<CjeMonitor*>(part);
+    }
+    return m_monitor;
+}
+
+CjeLogger* CjePanel::ActiveLogger() const {
+    CjeLoggerPart* part = m_doc ? m_doc->GetActiveLogger() : nullptr;
+    if (part != m_loggerPart) {
+        m_loggerPart = part;
+        m_logger = dynamic_cast<CjeLogger*>(part);
+    }
+    return m_logger;
 }
 
 CjeCursor* CjePanel::Cursor() const {
@@ -274,7 +294,7 @@ void CjePanel::SetLamp(int lamp, int code) {
 void CjePanel::RefreshStatus() {
     CxxTString text;
     int code = 0;
-    if (auto* logger = m_doc ? dynamic_cast<CjeLogger*>(m_doc->GetActiveLogger()) : nullptr)
+    if (CjeLogger* logger = ActiveLogger())
         code = logger->IsControlActive() ? logger->GetControlText(text) : logger->GetStateText(text);
     Bar(m_doc).SetItemText(CbarCtrl::kSetupItem, text);
     Bar(m_doc).SetLampState(CbarCtrl::kSetupLamp, code);
@@ -283,7 +303,7 @@ void CjePanel::RefreshStatus() {
 void CjePanel::RefreshStatusLine() {
     CxxTString text;
     int code = 0;
-    if (auto* logger = m_doc ? dynamic_cast<CjeLogger*>(m_doc->GetActiveLogger()) : nullptr)
+    if (CjeLogger* logger = ActiveLogger())
         code = logger->GetActivityText(text);
     Bar(m_doc).SetItemText(CbarCtrl::kStateItem, text);
     SetLamp(CbarCtrl::kStateLamp, code);
@@ -294,7 +314,7 @@ void CjePanel::RefreshStatusLamp() {
         return;
     CxxTString text;
     int code = 0;
-    if (auto* logger = m_doc ? dynamic_cast<CjeLogger*>(m_doc->GetActiveLogger()) : nullptr)
+    if (CjeLogger* logger = ActiveLogger())
         code = logger->GetActivityText(text);
     SetLamp(CbarCtrl::kStateLamp, code);
 }

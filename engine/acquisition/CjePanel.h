@@ -16,7 +16,10 @@
 class CaaPopupMenu;
 class CjeChannel;
 class CjeCursor;
+class CjeLogger;
+class CjeLoggerPart;
 class CjeMonitor;
+class CjeMonitorPart;
 
 class CjePanel : public CjeDocRoot {
 public:
@@ -85,6 +88,8 @@ private:
     // Whether Ctrl is held while the user clicks a slot or reading.
     bool CtrlKeyDown() const;
     CjeMonitor* Monitor() const;
+    // The active logger as a logger, none for a stand-in.
+    CjeLogger* ActiveLogger() const;
     CjeCursor* Cursor() const;
     int MonitorKind() const;
     // The channel shown in a bar slot: the channel list's entry while nothing is analysed,
@@ -93,4 +98,11 @@ private:
     void StepReadingDecimals(bool xReading, bool up);
     void OnReadingClick(bool xReading, bool up);
     void SetLamp(int lamp, int code);
+
+    // The typed parts the running tick reads, cast once per part: a document's parts live
+    // as long as the document, and the panel is told of a document change.
+    mutable const CjeMonitorPart* m_monitorPart = nullptr;
+    mutable CjeMonitor* m_monitor = nullptr;
+    mutable const CjeLoggerPart* m_loggerPart = nullptr;
+    mutable CjeLogger* m_logger = nullptr;
 };

@@ -3,8 +3,21 @@
 #include "engine/document/parts/CjeDoc.h"
 #include "engine/analysis/CjeMonitor.h"
 
+void CjeReadoutRoot::SetDoc(CjeDoc* doc) {
+    CjeDocRoot::SetDoc(doc);
+    m_monitorPart = nullptr;
+    m_monitor = nullptr;
+}
+
 CjeMonitor* CjeReadoutRoot::Monitor() const {
-    return m_doc ? dynamic_cast<CjeMonitor*>(&m_doc->GetMonitor()) : nullptr;
+    if (!m_doc)
+        return nullptr;
+    CjeMonitorPart* part = &m_doc->GetMonitor();
+    if (part != m_monitorPart) {
+        m_monitorPart = part;
+        m_monitor = dynamic_cast<CjeMonitor*>(part);
+    }
+    return m_monitor;
 }
 
 int CjeReadoutRoot::MonitorKind() const {

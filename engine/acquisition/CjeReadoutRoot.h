@@ -7,9 +7,11 @@
 #include "engine/document/parts/CjeUpdateHint.h"
 
 class CjeMonitor;
+class CjeMonitorPart;
 
 class CjeReadoutRoot : public CjeDocRoot {
 public:
+    void SetDoc(CjeDoc* doc) override;
     virtual void Start() = 0;
     virtual void Stop() = 0;
     // The readouts made again for the monitor's shown readings.
@@ -22,4 +24,10 @@ protected:
     // Starts, stops or rebuilds the readouts for the hints that do so; false for any other
     // hint, which the part handles itself.
     bool FollowReadoutHint(CjeHint hint);
+
+private:
+    // The monitor as a monitor, cast once per part: a document's parts live as long as the
+    // document, and the part is told of a document change.
+    mutable const CjeMonitorPart* m_monitorPart = nullptr;
+    mutable CjeMonitor* m_monitor = nullptr;
 };

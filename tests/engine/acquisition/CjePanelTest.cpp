@@ -301,6 +301,63 @@ TEST_F(ControlPanel, StatusTextIsWrittenOnlyWhenItDiffers) {
     EXPECT_TRUE(Ctrl().GetLampState(CbarCtrl::kSetupLamp));
 }
 
+// What a recording's running ticks show: every tick the reading of that tick, in the
+// control bar and the Digits alike, worded with the decimals in force (a change of decimals
+// alone is shown at the next tick), and the status texts of whichever logger is active now.
+TEST_F(ControlPanel, RunningTicksShowEachTicksReadingsAndTheActiveLoggersTexts) {
+    AddChannels(2);
+    channels[0]->m_decimals = 2;
+    channels[1]->m_decimals = 0;
+    Analyse(1);
+    Monitor().xTailShown = false;
+    Panel().OnUpdate({CjeHint::LoggerStarted});
+    Digits().Start();
+    ASSERT_EQ(DigitsBar().GetSlotCount(), 2);
+    auto tick = [this](double first, double second) {
+        channels[0]->SetLiveValue(first);
+        channels[1]->SetLiveValue(second);
+        doc->UpdateAllViews(nullptr, CjeHint::RunningTick, nullptr);
+    };
+    // Halves as printed: 1.005 and 1.015 lie a little below theirs, 2.5 and 3.5 are exact
+    // and go to the even neighbour, 0.125 too.
+    struct Case {
+        double first;
+        double second;
+        const char16_t* firstText;
+        const char16_t* secondText;
+    } cases[] = {
+        {1.005, 2.5, u"1.00", u"2"},     {1.015, 3.5, u"1.01", u"4"},       {0.125, 3.5, u"0.12", u"4"},
+        {-0.004, -7.5, u"-0.00", u"-8"}, {999.996, 0.49, u"1000.00", u"0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+        tick(c.first, c.second);
+        EXPECT_EQ(Ctrl().GetSlot(0).m_value, c.firstText);
+        EXPECT_EQ(Ctrl().GetSlot(1).m_value, c.secondText);
+        EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.value, c.firstText);
+        EXPECT_EQ(DigitsBar().GetSlot(1).m_texts.value, c.secondText);
+    }
+    channels[0]->m_decimals = 4;
+    tick(999.996, 0.49);
+    EXPECT_EQ(Ctrl().GetSlot(0).m_value, u"999.9960");
+    EXPECT_EQ(DigitsBar().GetSlot(0).m_texts.value, u"999.9960");
+
+    EXPECT_EQ(Ctrl().GetItemText(CbarCtrl::kSetupItem), u"state");
+    doc->m_mode = CjeDocMode::Timing;
+    doc->SelectLogger();
+    auto& timer = static_cast<CjeLogger&>(doc->GetTimer());
+    CxxTString timerText;
+    timer.GetStateText(timerText);
+    ASSERT_NE(timerText, u"state");
+    tick(1, 1);
+    EXPECT_EQ(Ctrl().GetItemText(CbarCtrl::kSetupItem), timerText) << "the timer's, once it is active";
+    doc->m_mode = CjeDocMode::Sensing;
+    doc->SelectLogger();
+    tick(2, 2);
+    EXPECT_EQ(Ctrl().GetItemText(CbarCtrl::kSetupItem), u"state");
+    EXPECT_EQ(Ctrl().GetSlot(0).m_value, u"2.0000");
+}
+
 TEST_F(ControlPanel, RecordingHintsStartAndStopTheThrottle) {
     AddChannels(2);
     Analyse(1);
