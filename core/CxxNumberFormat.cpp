@@ -92,13 +92,20 @@ constexpr double kPowersOfTen[50] = {
     1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33,
     1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49};
 
-bool NarrowText::FixedByScaling(double v, int decimals) {
+// Room for the longest text FixedByScaling makes: a sign, 16 digits, a point and more
+// zeros in front of short numbers with many decimals.
+constexpr int kScaledTextSize = 40;
+
+// The fixed text of v with `decimals` decimals, the point written as `point`, at the end
+// of text; where it begins, or null where one multiplication does not settle it.
+template <class Char>
+Char* FixedByScaling(double v, int decimals, Char (&text)[kScaledTextSize], Char point) {
     // Up to 10^15 the powers are exact and an integer below 2^52 has at most 16 digits.
-    if (decimals > 15)
-        return false;
+    if (decimals < 0 || decimals > 15)
+        return nullptr;
     const double scaled = std::fabs(v) * kPowersOfTen[decimals];
     if (!(scaled < 0x1p52)) // NaN and infinities as well
-        return false;
+        return nullptr;
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole; // exact below 2^52
     bool up = fraction > 0.5;
@@ -111,26 +118,28 @@ bool NarrowText::FixedByScaling(double v, int decimals) {
         up = beyond > 0 || (beyond == 0 && std::fmod(whole, 2.0) != 0);
     }
     std::uint64_t n = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
-    // The digits backwards: at least one before the point and all the decimals.
-    char digits[24];
-    int count = 0;
+    // Backwards from the end: the decimals, the point, at least one digit, the sign.
+    Char* p = text + kScaledTextSize;
+    for (int i = 0; i < decimals; ++i, n /= 10)
+        *--p = static_cast<Char>('0' + n % 10);
+    if (decimals > 0)
+        *--p = point;
     do {
-        digits[count++] = static_cast<char>('0' + n % 10);
+        *--p = static_cast<Char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    while (count < decimals + 1)
-        digits[count++] = '0';
-    char* out = text;
     if (std::signbit(v))
-        *out++ = '-';
-    for (int i = count - 1; i >= decimals; --i)
-        *out++ = digits[i];
-    if (decimals > 0) {
-        *out++ = '.';
-        for (int i = decimals - 1; i >= 0; --i)
-            *out++ = digits[i];
-    }
-    length = static_cast<std::size_t>(out - text);
+        *--p = '-';
+    return p;
+}
+
+bool NarrowText::FixedByScaling(double v, int decimals) {
+    char scaled[kScaledTextSize];
+    const char* begin = ::FixedByScaling(v, decimals, scaled, '.');
+    if (!begin)
+        return false;
+    length = static_cast<std::size_t>(scaled + kScaledTextSize - begin);
+    std::copy(begin, static_cast<const char*>(scaled + kScaledTextSize), text);
     state = Text;
     return true;
 }
@@ -176,8 +185,9 @@ void Overflow(NarrowText& n, std::int64_t width, std::int64_t sign, double value
         n.Set("");
 }
 
-NarrowText FixedInWidth(int width, double value, int decimals) {
-    NarrowText n;
+// The decimals a fixed text of value in width characters has: those asked, fewer when the
+// integer part needs their room; -1 when not even none fit.
+std::int64_t FixedDecimalsInWidth(int width, double value, int decimals) {
     const std::int64_t w = width;
     const std::int64_t s = value < 0 ? 1 : 0;
     std::int64_t d = decimals;
@@ -188,14 +198,40 @@ NarrowText FixedInWidth(int width, double value, int decimals) {
         p = 0;
     }
     const double magnitude = std::fabs(value);
-    for (; d >= 0; --d, ++p) {
-        if (p >= 308 || FitsDigits(magnitude, p)) {
-            n.Fixed(value, static_cast<int>(std::min<std::int64_t>(d, kMaxPrecision)));
-            return n;
-        }
-    }
-    Overflow(n, w, s, value);
+    for (; d >= 0; --d, ++p)
+        if (p >= 308 || FitsDigits(magnitude, p))
+            return d;
+    return -1;
+}
+
+NarrowText FixedInWidth(int width, double value, int decimals) {
+    NarrowText n;
+    const std::int64_t d = FixedDecimalsInWidth(width, value, decimals);
+    if (d >= 0)
+        n.Fixed(value, static_cast<int>(std::min<std::int64_t>(d, kMaxPrecision)));
+    else
+        Overflow(n, width, value < 0 ? 1 : 0, value);
     return n;
+}
+
+// A fixed text straight into the caller's string where one multiplication settles it, as
+// the live values of a recording and the cells of a table mostly are.
+void EmitFixed(int width, double value, int decimals, bool localeSeparator, CxxTString& out) {
+    const std::int64_t d = FixedDecimalsInWidth(width, value, decimals);
+    char16_t text[kScaledTextSize];
+    const char16_t point = localeSeparator ? GetDecimalChar() : u'.';
+    if (const char16_t* begin = d >= 0 ? FixedByScaling(value, static_cast<int>(d), text, point) : nullptr) {
+        const std::size_t length = static_cast<std::size_t>(text + kScaledTextSize - begin);
+        // A value shown again mostly has the length it had: its characters are overwritten
+        // in place.
+        if (out.size() != length)
+            out.assign(begin, length);
+        else
+            for (std::size_t i = 0; i < length; ++i)
+                out[i] = begin[i];
+        return;
+    }
+    Emit(FixedInWidth(width, value, decimals), localeSeparator, out);
 }
 
 NarrowText IntegerInWidth(int width, LONG value) {
@@ -405,7 +441,7 @@ void FormatNumberFigures(char16_t* buffer, std::size_t size, double value, int f
 }
 
 void FormatNumberFixed(CxxTString& out, int width, double value, int decimals) {
-    Emit(FixedInWidth(width, value, decimals), true, out);
+    EmitFixed(width, value, decimals, true, out);
 }
 
 void FormatNumberFixed(char16_t* buffer, std::size_t size, int width, double value, int decimals) {
@@ -413,7 +449,7 @@ void FormatNumberFixed(char16_t* buffer, std::size_t size, int width, double val
 }
 
 void FormatNumberWidth(CxxTString& out, int width, double value, int decimals) {
-    Emit(FixedInWidth(width, value, decimals), false, out);
+    EmitFixed(width, value, decimals, false, out);
 }
 
 void FormatNumberWidth(char16_t* buffer, std::size_t size, int width, double value, int decimals) {

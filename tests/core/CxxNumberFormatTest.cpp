@@ -71,17 +71,19 @@ TEST(CxxNumberFormatTest, FixedDecimalsInAWidth) {
 // A fixed text rounds the number's exact binary value, ties to even, as printf does: the
 // halves that are exact, the ones that only look like halves (1.005 is a little below),
 // carries through every digit, negative zero and numbers too small to show, and a sweep
-// over magnitudes and decimals of numbers like those a recording or a table shows.
+// over magnitudes and decimals of numbers like those a recording or a table shows, each
+// written over the one before.
 TEST(CxxNumberFormatTest, FixedTextsRoundTheExactValue) {
     auto printed = [](double value, int decimals) {
         char text[512];
         auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
         return CxxTString().AssignNarrow(std::string(text, r.ptr));
     };
-    auto shown = [](double value, int decimals) {
-        CxxTString s;
-        FormatNumberWidth(s, 400, value, decimals);
-        return s;
+    // One string for all, as a live value's text is made again in its place.
+    CxxTString reused;
+    auto shown = [&reused](double value, int decimals) {
+        FormatNumberWidth(reused, 400, value, decimals);
+        return reused;
     };
     struct Case {
         double value;
