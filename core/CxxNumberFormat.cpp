@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <locale.h>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -216,19 +217,24 @@ NarrowText FixedInWidth(int width, double value, int decimals) {
 
 // A fixed text straight into the caller's string where one multiplication settles it, as
 // the live values of a recording and the cells of a table mostly are.
+// Text that is mostly the length it was (a live value's, shown again) is overwritten in
+// place.
+void Place(CxxTString& out, const char16_t* begin, const char16_t* end) {
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (out.size() != length) {
+        out.assign(begin, length);
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = begin[i];
+}
+
 void EmitFixed(int width, double value, int decimals, bool localeSeparator, CxxTString& out) {
     const std::int64_t d = FixedDecimalsInWidth(width, value, decimals);
     char16_t text[kScaledTextSize];
     const char16_t point = localeSeparator ? GetDecimalChar() : u'.';
     if (const char16_t* begin = d >= 0 ? FixedByScaling(value, static_cast<int>(d), text, point) : nullptr) {
-        const std::size_t length = static_cast<std::size_t>(text + kScaledTextSize - begin);
-        // A value shown again mostly has the length it had: its characters are overwritten
-        // in place.
-        if (out.size() != length)
-            out.assign(begin, length);
-        else
-            for (std::size_t i = 0; i < length; ++i)
-                out[i] = begin[i];
+        Place(out, begin, text + kScaledTextSize);
         return;
     }
     Emit(FixedInWidth(width, value, decimals), localeSeparator, out);
@@ -457,7 +463,24 @@ void FormatNumberWidth(char16_t* buffer, std::size_t size, int width, double val
 }
 
 void FormatIntegerWidth(CxxTString& out, int width, LONG value) {
-    Emit(IntegerInWidth(width, value), true, out);
+    // Straight into the caller's string: the item numbers of a recording are shown so at
+    // every tick.
+    const std::int64_t v = value;
+    const std::int64_t room = static_cast<std::int64_t>(width) - (v < 0 ? 1 : 0) - 1;
+    std::uint64_t n = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    if (room < 308 && !FitsDigits(static_cast<double>(n), room)) {
+        Emit(IntegerInWidth(width, value), true, out);
+        return;
+    }
+    char16_t text[24];
+    char16_t* p = std::end(text);
+    do {
+        *--p = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (v < 0)
+        *--p = u'-';
+    Place(out, p, std::end(text));
 }
 
 void FormatIntegerWidth(char16_t* buffer, std::size_t size, int width, LONG value) {

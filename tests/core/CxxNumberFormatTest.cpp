@@ -190,6 +190,12 @@ TEST(CxxNumberFormatTest, IntegersInAWidth) {
     EXPECT_EQ(Integer(1, 5), CxxTString(u""));
     EXPECT_EQ(Integer(0, 0), CxxTString(u"untouched"));
     EXPECT_EQ(Integer(12, INT32_MIN), CxxTString(u"-2147483648"));
+    // Written over one another, as an item number's text is at every tick.
+    CxxTString reused(u"untouched");
+    for (LONG v : {998, 999, 1000, 1001, -1001, 7, 0, INT32_MAX, INT32_MIN}) {
+        FormatIntegerWidth(reused, 12, v);
+        EXPECT_EQ(reused, CxxTString().AssignNarrow(std::to_string(v)));
+    }
 }
 
 TEST(CxxNumberFormatTest, ReadsNumbersWithoutTheLocale) {
