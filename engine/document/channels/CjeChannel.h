@@ -310,9 +310,14 @@ public:
         const bool changed = value != live.value;
         live.changed = changed;
         live.value = value;
-        live.textValid = IsWordedAsNumber(value);
+        bool worded = true;
+        if (value <= kMissingValue) [[unlikely]]
+            worded = IsWordedAsNumber(value);
+        live.textValid = worded;
         WordLater(live, value);
-        m_changed |= changed;
+        // Once set, the flag stays set until it is cleared: written only then.
+        if (changed && !m_changed) [[unlikely]]
+            m_changed = true;
         return changed;
     }
     virtual void SetLiveFlag(bool flag) { m_monitor.reading.extraFlag = flag; }
@@ -471,13 +476,12 @@ protected:
     // The significant figures a kind that sets m_wordsFigures rounds its value texts to.
     virtual int WordingFigures() const { return 0; }
     // The monitor value's text becomes `number`'s, made when first read with the wording in
-    // force now. Every live value set runs it: the channel's own fields are taken in place,
-    // and the one call (the timing channels' figures) comes last, when nothing of the rest
-    // has to be kept across it.
+    // force now. Every live value set runs it.
     void WordLater(CjeMonitorValue& target, double number) {
-        target.SetTextLater(this, number, {m_scale.GetFactor(), m_decimals, 0});
-        if (m_wordsFigures)
-            target.SetTextFigures(WordingFigures());
+        if (m_wordsFigures) [[unlikely]]
+            target.SetTextLater(this, number, GetWording());
+        else
+            target.SetTextLater(this, number, {m_scale.GetFactor(), m_decimals, 0});
     }
 
     CxxTString m_name;

@@ -7,6 +7,7 @@
 #include "engine/document/parts/CjeDocRoot.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct CjeAnalysisRecord;
 class CjeChannel;
@@ -36,18 +37,17 @@ public:
     void SetText(const CxxTString& text);
     // The text becomes `number` as `channel` words it (scaled) with `wording`, made when
     // first read. The channel must outlive the text's making: it owns the slot.
-    // Inline and field by field: it runs for every channel at every item recorded, and the
-    // wording has just been written field by field by the channel.
+    // Inline: it runs for every channel at every item recorded, where the wording is nearly
+    // always the one the last value took. Only what differs is written: reading is cheaper
+    // than writing there, and the number is all that changes from one item to the next.
     void SetTextLater(CjeChannel* channel, double number, const CjeValueWording& wording) {
-        m_textOf = channel;
         m_textNumber = number;
-        m_textWording.factor = wording.factor;
-        m_textWording.decimals = wording.decimals;
-        m_textWording.figures = wording.figures;
+        // Out of the way, so that the usual set runs straight through.
+        if (m_textOf != channel) [[unlikely]]
+            m_textOf = channel;
+        if (!SameWording(wording)) [[unlikely]]
+            m_textWording = wording;
     }
-
-    // The figures of the text still to be made, for the channels whose texts round to them.
-    void SetTextFigures(std::int32_t figures) { m_textWording.figures = figures; }
 
     // As the assignment, between two values of the same channel's slot (the reference
     // stepped on, the reading saved and restored): a text still to be made stays to be made
@@ -78,6 +78,22 @@ public:
     bool extraFlag = false;
 
 private:
+    // One test for all three, the factor bit for bit (a text of -0 and one of +0 may
+    // differ): every set takes this path.
+    bool SameWording(const CjeValueWording& wording) const {
+        return ((Bits(wording) ^ Bits(m_textWording)) | (FactorBits(wording) ^ FactorBits(m_textWording))) ==
+               0;
+    }
+    static std::uint64_t FactorBits(const CjeValueWording& wording) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &wording.factor, sizeof bits);
+        return bits;
+    }
+    static std::uint64_t Bits(const CjeValueWording& wording) {
+        return static_cast<std::uint32_t>(wording.decimals) |
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(wording.figures)) << 32;
+    }
+
     mutable CxxTString m_text;
     // The channel whose text of m_textNumber m_text waits for; none when m_text stands.
     mutable CjeChannel* m_textOf = nullptr;

@@ -265,6 +265,15 @@ TEST(CjeChannel, ALiveValuesTextIsTheOneItHadWhenSet) {
             if (valid && channel == &real) {
                 EXPECT_NE(slot.reading.Text(), expected) << "set again, it takes today's decimals " << value;
             }
+            // Set twice before anything reads it, the decimals changed in between: the
+            // second set's decimals hold.
+            channel->m_decimals = 2;
+            channel->SetLiveValue(value);
+            channel->m_decimals = 5;
+            channel->SetLiveValue(value);
+            CxxTString now;
+            channel->FormatValue(now, value, true);
+            EXPECT_EQ(slot.reading.Text(), now) << "set twice " << value;
 
             // Saved, stepped on and restored within the channel before anything reads it,
             // the text is still the one the value was set with.
