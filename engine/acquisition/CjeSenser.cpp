@@ -35,6 +35,8 @@ namespace {
 // the windows from painting or the user's input from being taken. What is left waits for
 // the next tick.
 constexpr DWORD kPollBudgetMs = 15;
+// The items a poll may have the driver read in one go (each still one read of its own).
+constexpr int kReadAheadItems = 256;
 constexpr DWORD kSnapshotPeriodMs = 100;
 constexpr DWORD kLivePeriodMs = 500;
 // The interface's capability bit of fast block sensing.
@@ -780,6 +782,20 @@ void CjeSenser::ShowPreTriggerReading() {
     evaluation.NotifyMonitorStart();
 }
 
+int CjeSenser::ReadsAhead() const {
+    // While a trigger is awaited, the start command follows the item that met it at once.
+    if (m_phase == 2)
+        return 1;
+    // No further than the run can go before it may end by its count: the driver is not read
+    // past the recording's last item. (Without a limit every item kept takes a read at least.)
+    int left = kReadAheadItems;
+    if (const CjeChannelTime* time = TimeChannelOf(m_doc)) {
+        const TimespanBlock& block = time->GetTimespan().m_block;
+        left = (block.noLimit ? block.noLimitItems : block.items) - (m_itemsDone + m_pending.Count());
+    }
+    return std::clamp(left, 1, kReadAheadItems);
+}
+
 bool CjeSenser::PollTimed() {
     CjeFace* face = GetInterfaceLink();
     if (!face || !m_doc || !m_doc->GetSys()) {
@@ -798,8 +814,20 @@ bool CjeSenser::PollTimed() {
     // The budget is measured on the cheap clock, read once for every item the poll reads,
     // from a start read on that clock too.
     const DWORD budgetStart = CoarseTickCount();
-    while (TickDifference(budgetStart, CoarseTickCount()) < kPollBudgetMs) {
-        if (!face->ReadSensingData()) {
+    // The driver's reads in one go stop where this loop would: at its budget, asked before
+    // each read. What they gave is taken in this poll, before anything else reaches the
+    // driver (the link poll, a stop), as when each item was read on its own.
+    const auto inBudget = [](const void* start) {
+        return TickDifference(*static_cast<const DWORD*>(start), CoarseTickCount()) < kPollBudgetMs;
+    };
+    while (face->HasSensingReadAhead() || inBudget(&budgetStart)) {
+        CjdReadAheadBound ahead;
+        if (!face->HasSensingReadAhead()) {
+            ahead.items = ReadsAhead();
+            ahead.more = inBudget;
+            ahead.context = &budgetStart;
+        }
+        if (!face->ReadSensingData(ahead)) {
             const bool failed = (LastResult() & DriverResult::kFailure) != 0;
             if (!FlushPending())
                 return false;

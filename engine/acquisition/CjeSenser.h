@@ -82,6 +82,8 @@ public:
     bool AppendSensingItems(const CjeReadingsBlock& frames);
     void ShowPreTriggerReading();
     bool PollTimed();
+    // How many items the next timed read may take from the driver at once.
+    int ReadsAhead() const;
     bool PollSnapshot();
     // One store of a snapshot run: a reading taken now becomes the next item.
     bool StoreSnapshot();

@@ -25,6 +25,7 @@ public:
     // for its handshake (103). Any failure leaves nothing bound.
     bool Load(const CxxFileSpec& file, DriverHandshakeRecord& handshake);
     bool IsLoaded() const { return m_entry.IsBound(); }
+    const CjdDriverEntry& Entry() const { return m_entry; }
     // True once a call of the library's was given up at its time limit.
     bool IsAbandoned() const { return m_entry.IsAbandoned(); }
     // True with null when nothing is bound.

@@ -174,6 +174,7 @@ bool CjeFace::ChooseInterface(CjeFaceSpec& spec, bool& accepted, bool byUser) {
 
 bool CjeFace::Connect() {
     m_inputsRead = false;
+    m_readAhead.Clear();
     if (m_spec.IsNoInterface()) {
         m_driver.Unload();
         m_connected = false;
@@ -199,6 +200,7 @@ bool CjeFace::Connect() {
 }
 
 void CjeFace::Disconnect() {
+    m_readAhead.Clear();
     m_driver.Shutdown();
     m_driver.Unload();
     m_connected = false;
@@ -246,11 +248,13 @@ bool CjeFace::StartSensing(const CjdTimespan& timespan, std::int32_t mode) {
 
 bool CjeFace::StopSensing() {
     SetBusy(false, false);
+    m_readAhead.Clear();
     return SessionCommand(DriverCommand::kTimedStop);
 }
 
-bool CjeFace::ReadSensingData() {
-    if (!SessionCommand(DriverCommand::kTimedRead))
+bool CjeFace::ReadSensingData(const CjdReadAheadBound& ahead) {
+    m_runRecord.readingBuffer = m_readingBuffer.get();
+    if (m_readAhead.Read(m_driver.Entry(), m_runRecord, m_readingCapacity, ahead) != DriverResult::kSuccess)
         return false;
     SetReadingsFromBuffer();
     return true;
@@ -278,6 +282,7 @@ bool CjeFace::StartSnapshot(const LoggingRegimeRecord& regime) {
 bool CjeFace::StartRun(std::int32_t command, const LoggingRegimeRecord& regime, bool (CjeFace::*stop)()) {
     if (m_busy)
         return false;
+    m_readAhead.Clear();
     std::memcpy(&m_runRecord.regime, &regime, sizeof regime);
     m_runRecord.state = 0;
     if (!SessionCommand(command))

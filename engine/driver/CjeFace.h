@@ -12,6 +12,7 @@
 #include "engine/driver/CjeDriver.h"
 #include "engine/driver/CjeFaceSpec.h"
 #include "engine/driver/CjeInput.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "engine/records/CjdHostCallback.h"
 #include "engine/records/CjdRecords.h"
 #include "engine/records/CjdTimespan.h"
@@ -130,7 +131,12 @@ public:
     // --- run commands ---------------------------------------------------------------------------
     bool StartSensing(const CjdTimespan& timespan, std::int32_t mode);
     bool StopSensing();
-    bool ReadSensingData();
+    // One item of a timed recording. With none read ahead, the driver may be asked for more
+    // items at once within `ahead` (see CjdTimedReadAhead): the caller says how many the run
+    // can still take and when its poll has had its time; the default reads this item alone.
+    bool ReadSensingData(const CjdReadAheadBound& ahead = CjdReadAheadBound());
+    // True while items read ahead wait: they are the driver's answers already given.
+    bool HasSensingReadAhead() const { return m_readAhead.HasItems(); }
     bool StartRecordingNow();
     bool StartLiveValues(const LoggingRegimeRecord& regime);
     // A timed recording (116) and snapshot readings (123) start as live values do: the
@@ -227,6 +233,9 @@ private:
     // While a start opens the interface, a driver failure is told by the start's box alone.
     bool m_quietDriverFailure = false;
     std::unique_ptr<InputReading[]> m_readingBuffer;
+    // Timed items read but not yet handed out; none survives a run's start or stop, or the
+    // driver.
+    CjdTimedReadAhead m_readAhead;
     // How many readings the buffer holds, whatever the driver writes into the count later.
     std::int32_t m_readingCapacity = 0;
     std::atomic<ScopeFrameSink*> m_frameSink{nullptr};

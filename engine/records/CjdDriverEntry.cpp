@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -16,9 +18,54 @@
 #include <thread>
 #include <vector>
 
+// A run of timed reads: filled by whichever thread calls the driver, handed out by the
+// host's. Shared with the library's thread, which may still be inside a read given up.
+struct CjdTimedItems {
+    // What a timed read can change in the record, short of the scope set-up (which no
+    // recording touches, so kept once per change) and the buffer's address (the host's own).
+    static constexpr std::size_t kHeadBytes = offsetof(FaceSessionRecord, scope);
+
+    struct Item {
+        std::int32_t result;
+        // False for an answer given without the driver (a library given up): the record
+        // stays as it was.
+        bool reached;
+        // The scope set-up after this read: an index into scopes.
+        std::int32_t scope;
+        unsigned char head[kHeadBytes];
+    };
+
+    // The run's record as the driver leaves it read after read, and the buffer it writes.
+    FaceSessionRecord session;
+    std::vector<InputReading> work;
+    bool hasBuffer = false;
+    std::int32_t capacity = 0;
+    std::int32_t most = 0;
+    bool (*more)(const void*) = nullptr;
+    const void* context = nullptr;
+    // Never shrunk, so that a run of the same size fills what the last one left.
+    std::vector<Item> items;
+    std::vector<InputReading> readings;
+    // Grown under the library's queue lock: a host giving up copies it meanwhile.
+    std::vector<ScopeSetupRecord> scopes;
+    // The items read so far, published by the thread that reads them.
+    std::atomic<std::int32_t> count{0};
+    // The hand-out.
+    std::int32_t filled = 0;
+    std::int32_t next = 0;
+    std::int32_t scopeGiven = 0;
+};
+
+static_assert(offsetof(FaceSessionRecord, readingBuffer) ==
+                  offsetof(FaceSessionRecord, scope) + sizeof(ScopeSetupRecord),
+              "the record's scope set-up and buffer address end it");
+
 namespace {
 
 constexpr std::uint32_t kWaitSliceMs = 5;
+// A run reads at most this many items, and this many readings in all.
+constexpr std::int32_t kTimedRunItems = 256;
+constexpr std::int32_t kTimedRunReadings = 4096;
 
 // One command sent on the library's thread. It owns copies of the records the host passed,
 // so that a driver answering after it was given up writes into these, never into records
@@ -33,8 +80,13 @@ struct Job {
     PortRecord port{};
     FaceSessionRecord session{};
     std::vector<InputReading> readings;
+    // A run of timed reads instead of one command.
+    std::shared_ptr<CjdTimedItems> run;
     std::int32_t result = 0;
     bool done = false;
+
+    // How far the job has come: a run's items read.
+    std::int32_t Progress() const { return run ? run->count.load(std::memory_order_acquire) : 0; }
 };
 
 // Everything the host keeps about one library, found by its entry point's address (one
@@ -106,6 +158,51 @@ bool LockLibrary(Library& library) {
     return true;
 }
 
+// Reads a run of timed items, one driver call each, until the driver answers anything but
+// success, the run is full or its bound says no more. Each call gets the record the last one left
+// and the buffer holding the last one's readings, as reads made one by one do.
+void ReadTimedRun(DriverEntryFunction entry, Library& library, CjdTimedItems& run) {
+    FaceSessionRecord& session = run.session;
+    const std::size_t capacity = static_cast<std::size_t>(run.capacity);
+    for (std::int32_t i = 0; i < run.most; ++i) {
+        if (i > 0 && run.more && !run.more(run.context))
+            return;
+        CjdTimedItems::Item& item = run.items[static_cast<std::size_t>(i)];
+        item.scope = static_cast<std::int32_t>(run.scopes.size()) - 1;
+        if (library.abandoned.load(std::memory_order_acquire) || !LockLibrary(library)) {
+            item.result = AbandonedDriverResult(DriverCommand::kTimedRead);
+            item.reached = false;
+            run.count.store(i + 1, std::memory_order_release);
+            return;
+        }
+        session.readingBuffer = nullptr;
+        if (run.hasBuffer) {
+            // A count the driver raised past the host's buffer gets room here; the host
+            // takes no more than its buffer holds.
+            if (session.readingCount > 0 && static_cast<std::size_t>(session.readingCount) > run.work.size())
+                run.work.resize(static_cast<std::size_t>(session.readingCount));
+            session.readingBuffer = run.work.data();
+        }
+        const std::int32_t result = RunEntry(entry, DriverCommand::kTimedRead, &session, 0, 0);
+        library.lock.unlock();
+        item.result = result;
+        item.reached = true;
+        std::memcpy(item.head, &session, CjdTimedItems::kHeadBytes);
+        if (std::memcmp(&session.scope, &run.scopes.back(), sizeof(ScopeSetupRecord)) != 0) {
+            std::lock_guard<std::mutex> hold(library.queueLock);
+            run.scopes.push_back(session.scope);
+            ++item.scope;
+        }
+        if (capacity > 0)
+            std::copy(run.work.begin(), run.work.begin() + static_cast<std::ptrdiff_t>(capacity),
+                      run.readings.begin() +
+                          static_cast<std::ptrdiff_t>(capacity * static_cast<std::size_t>(i)));
+        run.count.store(i + 1, std::memory_order_release);
+        if (result != DriverResult::kSuccess)
+            return;
+    }
+}
+
 void Serve(DriverEntryFunction entry, Library* library) {
     for (;;) {
         std::shared_ptr<Job> job;
@@ -116,7 +213,10 @@ void Serve(DriverEntryFunction entry, Library* library) {
             library->queue.pop_front();
         }
         std::int32_t result = AbandonedDriverResult(job->code);
-        if (!library->abandoned.load(std::memory_order_acquire) && LockLibrary(*library)) {
+        if (job->run) {
+            ReadTimedRun(entry, *library, *job->run);
+            result = DriverResult::kSuccess;
+        } else if (!library->abandoned.load(std::memory_order_acquire) && LockLibrary(*library)) {
             result = RunEntry(entry, job->code, job->p, job->a, job->b);
             library->lock.unlock();
         }
@@ -213,14 +313,12 @@ void Abandon(Library& library, std::int32_t code, std::uint32_t limit) {
         notice(name, code, limit);
 }
 
-std::int32_t LimitedCall(DriverEntryFunction entry, Library& library, std::int32_t code, void* p,
-                         std::intptr_t a, std::intptr_t b, std::uint32_t limit) {
-    auto job = std::make_shared<Job>();
-    job->code = code;
-    job->p = p;
-    job->a = a;
-    job->b = b;
-    TakeRecords(*job);
+// Sends the job to the library's thread and waits for it, at most `limit` for each driver
+// call it makes: a run that goes on delivering items is waited for, one call that does not
+// come back is not. False when the library was given up.
+bool WaitForJob(DriverEntryFunction entry, Library& library, const std::shared_ptr<Job>& job,
+                std::uint32_t limit) {
+    const std::int32_t code = job->code;
     {
         std::lock_guard<std::mutex> hold(library.queueLock);
         if (!library.started) {
@@ -236,8 +334,11 @@ std::int32_t LimitedCall(DriverEntryFunction entry, Library& library, std::int32
 
     ++t_waitDepth;
     CjdDriverCallWaiter* waiter = g_waiter.load(std::memory_order_acquire);
-    const std::uint64_t begun = Now();
+    // The wait's start for the waiter, and the current driver call's for the limit.
+    const std::uint64_t started = Now();
+    std::uint64_t begun = started;
     std::uint64_t excused = 0;
+    std::int32_t progress = 0;
     bool over = false;
     bool answered = false;
     for (;;) {
@@ -248,6 +349,13 @@ std::int32_t LimitedCall(DriverEntryFunction entry, Library& library, std::int32
                 break;
             }
             const std::uint64_t now = Now();
+            // The limit is each driver call's: one that came back starts the next one's.
+            if (job->Progress() != progress) {
+                progress = job->Progress();
+                begun = now;
+                excused = 0;
+                over = false;
+            }
             const std::uint64_t elapsed = now - begun > excused ? now - begun - excused : 0;
             // Over the limit at two looks a slice apart: a driver that answers as the limit
             // passes is not given up.
@@ -265,7 +373,7 @@ std::int32_t LimitedCall(DriverEntryFunction entry, Library& library, std::int32
         }
         if (waiter) {
             const std::uint64_t now = Now();
-            excused += waiter->WhileWaiting(static_cast<std::uint32_t>(now - begun));
+            excused += waiter->WhileWaiting(static_cast<std::uint32_t>(now - started));
         }
     }
     {
@@ -277,10 +385,21 @@ std::int32_t LimitedCall(DriverEntryFunction entry, Library& library, std::int32
     --t_waitDepth;
     if (waiter)
         waiter->Ended();
-    if (!answered) {
+    if (!answered)
         Abandon(library, code, limit);
+    return answered;
+}
+
+std::int32_t LimitedCall(DriverEntryFunction entry, Library& library, std::int32_t code, void* p,
+                         std::intptr_t a, std::intptr_t b, std::uint32_t limit) {
+    auto job = std::make_shared<Job>();
+    job->code = code;
+    job->p = p;
+    job->a = a;
+    job->b = b;
+    TakeRecords(*job);
+    if (!WaitForJob(entry, library, job, limit))
         return AbandonedDriverResult(code);
-    }
     GiveRecords(*job, p, a);
     return job->result;
 }
@@ -413,4 +532,129 @@ bool CjdDriverEntry::PollLink(FaceSessionRecord& session) const {
 
 bool CjdDriverEntry::SetHostCallback() const {
     return Command(DriverCommand::kSetHostCallback, reinterpret_cast<void*>(&HostCallback));
+}
+
+CjdTimedReadAhead::CjdTimedReadAhead() = default;
+CjdTimedReadAhead::~CjdTimedReadAhead() = default;
+
+bool CjdTimedReadAhead::HasItems() const {
+    return m_items && m_items->next < m_items->filled;
+}
+
+void CjdTimedReadAhead::Clear() {
+    if (m_items)
+        m_items->next = m_items->filled = 0;
+}
+
+std::int32_t CjdTimedReadAhead::HandOut(FaceSessionRecord& session, std::int32_t capacity) {
+    CjdTimedItems& run = *m_items;
+    const std::size_t index = static_cast<std::size_t>(run.next++);
+    const CjdTimedItems::Item& item = run.items[index];
+    if (item.reached) {
+        InputReading* buffer = session.readingBuffer;
+        std::memcpy(&session, item.head, CjdTimedItems::kHeadBytes);
+        if (item.scope != run.scopeGiven) {
+            session.scope = run.scopes[static_cast<std::size_t>(item.scope)];
+            run.scopeGiven = item.scope;
+        }
+        session.readingBuffer = buffer;
+        const std::size_t count = static_cast<std::size_t>(std::min(capacity, run.capacity));
+        if (buffer && count > 0) {
+            const InputReading* readings =
+                run.readings.data() + index * static_cast<std::size_t>(run.capacity);
+            std::copy(readings, readings + count, buffer);
+        }
+    }
+    StoreDriverResult(item.result);
+    if (item.result == DriverResult::kSuccess)
+        g_successes.fetch_add(1, std::memory_order_relaxed);
+    return item.result;
+}
+
+std::int32_t CjdTimedReadAhead::Read(const CjdDriverEntry& entry, FaceSessionRecord& session,
+                                     std::int32_t capacity, const CjdReadAheadBound& bound) {
+    if (HasItems())
+        return HandOut(session, capacity);
+    Clear();
+    const DriverEntryFunction function = entry.GetEntry();
+    // What a run cannot improve on goes as a single command: nothing bound, a library given
+    // up, a read sent while this thread waits for the library (it gets the busy driver's
+    // answer at once) or from inside a run, and a read of one item.
+    const auto single = [&] {
+        const std::int32_t result = entry.Call(DriverCommand::kTimedRead, &session);
+        StoreDriverResult(result);
+        if (result == DriverResult::kSuccess)
+            g_successes.fetch_add(1, std::memory_order_relaxed);
+        return result;
+    };
+    std::int32_t most = bound.items;
+    if (!function || m_reading || most <= 1)
+        return single();
+    Library& library = LibraryOf(function);
+    if (library.abandoned.load(std::memory_order_acquire) || IsWaitingOn(library))
+        return single();
+    capacity = session.readingBuffer ? std::max<std::int32_t>(capacity, 0) : 0;
+    most = std::min({most, kTimedRunItems,
+                     std::max<std::int32_t>(1, kTimedRunReadings / std::max<std::int32_t>(capacity, 1))});
+
+    // A run still shared with the library's thread (one given up inside it) is left to it.
+    if (!m_items || m_items.use_count() != 1)
+        m_items = std::make_shared<CjdTimedItems>();
+    CjdTimedItems& run = *m_items;
+    run.session = session;
+    run.hasBuffer = session.readingBuffer != nullptr;
+    run.capacity = capacity;
+    run.most = most;
+    run.more = bound.more;
+    run.context = bound.context;
+    run.work.assign(static_cast<std::size_t>(std::max<std::int32_t>(capacity, 1)), InputReading{});
+    if (capacity > 0)
+        std::copy(session.readingBuffer, session.readingBuffer + capacity, run.work.begin());
+    if (run.items.size() < static_cast<std::size_t>(most))
+        run.items.resize(static_cast<std::size_t>(most));
+    const std::size_t readings = static_cast<std::size_t>(most) * static_cast<std::size_t>(capacity);
+    if (run.readings.size() < readings)
+        run.readings.resize(readings);
+    run.scopes.assign(1, session.scope);
+    run.scopeGiven = 0;
+    run.count.store(0, std::memory_order_relaxed);
+
+    m_reading = true;
+    const std::uint32_t limit = DriverCallLimitMs(DriverCommand::kTimedRead);
+    bool onWorker = false;
+    {
+        std::lock_guard<std::mutex> hold(library.queueLock);
+        onWorker = library.started && library.worker == std::this_thread::get_id();
+    }
+    if (onWorker) {
+        ReadTimedRun(function, library, run);
+    } else {
+        auto job = std::make_shared<Job>();
+        job->code = DriverCommand::kTimedRead;
+        job->run = m_items;
+        if (!WaitForJob(function, library, job, limit)) {
+            // The items read before the call that hung are handed out first, then the lost
+            // link. The library's thread may still finish that call: the run is copied
+            // and left to it.
+            auto kept = std::make_shared<CjdTimedItems>();
+            std::lock_guard<std::mutex> hold(library.queueLock);
+            const std::int32_t read = run.count.load(std::memory_order_acquire);
+            kept->capacity = run.capacity;
+            kept->items.assign(run.items.begin(), run.items.begin() + read);
+            kept->readings.assign(run.readings.begin(),
+                                  run.readings.begin() + static_cast<std::ptrdiff_t>(read) * run.capacity);
+            kept->scopes = run.scopes;
+            CjdTimedItems::Item given{};
+            given.result = AbandonedDriverResult(DriverCommand::kTimedRead);
+            given.reached = false;
+            kept->items.push_back(given);
+            kept->filled = read + 1;
+            m_items = std::move(kept);
+            m_reading = false;
+            return HandOut(session, capacity);
+        }
+    }
+    m_reading = false;
+    m_items->filled = m_items->count.load(std::memory_order_acquire);
+    return HandOut(session, capacity);
 }

@@ -6,6 +6,7 @@
 #include "engine/records/CjdRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The commands that wait on the interface or the driver's own start-up and end (handshake,
@@ -91,6 +92,49 @@ public:
 
 private:
     DriverEntryFunction m_entry = nullptr;
+};
+
+// A timed recording's reads (118), made in runs: with nothing read ahead, one crossing to
+// the library's thread calls the driver once per item, up to a bound, until it answers
+// anything but success (nothing waiting, a failure), and keeps each item's session record
+// and readings; the items are then handed out one per read, each as if it had been read on
+// its own (the record, the readings, the result stored as lastResult). The driver sees the
+// same commands with the same record as when each item crosses on its own; the time limit
+// applies to each of its calls, and the items it delivered before a call was given up are
+// handed out before the given-up answer.
+struct CjdTimedItems;
+// How far a run of timed reads may go: at most `items` reads, and each after the first only
+// while `more(context)` says so, asked on the library's thread between the reads, as the
+// caller's own loop would ask before each (its time is up, say). Null: no such question.
+struct CjdReadAheadBound {
+    std::int32_t items = 1;
+    bool (*more)(const void* context) = nullptr;
+    const void* context = nullptr;
+};
+class CjdTimedReadAhead {
+public:
+    CjdTimedReadAhead();
+    ~CjdTimedReadAhead();
+    CjdTimedReadAhead(const CjdTimedReadAhead&) = delete;
+    CjdTimedReadAhead& operator=(const CjdTimedReadAhead&) = delete;
+
+    // True while items read ahead wait to be handed out.
+    bool HasItems() const;
+    // Forgets what was read ahead: a run stopped or started, a driver let go.
+    void Clear();
+    // One timed read into `session` and its buffer of `capacity` readings: the next item
+    // read ahead, or with none, a run of driver reads within `bound`, whose first item is
+    // handed out now. Returns the item's result, stored as lastResult.
+    std::int32_t Read(const CjdDriverEntry& entry, FaceSessionRecord& session, std::int32_t capacity,
+                      const CjdReadAheadBound& bound);
+
+private:
+    std::int32_t HandOut(FaceSessionRecord& session, std::int32_t capacity);
+
+    std::shared_ptr<CjdTimedItems> m_items;
+    // Set while a run is being read: a read sent from inside it (a driver's prompt lets the
+    // tick run) goes to the driver on its own.
+    bool m_reading = false;
 };
 
 // Stores a result as the driver layer's lastResult, when there is a global object.

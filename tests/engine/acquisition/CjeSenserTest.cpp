@@ -183,6 +183,31 @@ TEST_F(Sensing, AStartConditionWaitsForItsCrossingAndStoresIt) {
     ExpectStoppedCleanly();
 }
 
+// Readings waiting at a tick while a trigger is awaited: the start command goes to the driver
+// right after the read that met it, and only then is the driver read on.
+TEST_F(Sensing, TheStartCommandFollowsTheReadThatMetTheTrigger) {
+    Senser().m_start.m_block.enabled = 1;
+    Senser().m_start.m_block.mode = kStartRises;
+    Senser().m_start.m_block.input = 0;
+    Senser().m_start.m_block.threshold = 50;
+    doc.Start();
+    fake.calls.clear();
+    Queue({40, 60, 70, 80});
+    doc.Tick();
+    std::vector<std::int32_t> runCalls;
+    for (const std::int32_t code : fake.calls)
+        if (code == DriverCommand::kTimedRead || code == DriverCommand::kTimedBeginNow)
+            runCalls.push_back(code);
+    const std::int32_t read = DriverCommand::kTimedRead;
+    EXPECT_EQ(runCalls,
+              (std::vector<std::int32_t>{read, read, DriverCommand::kTimedBeginNow, read, read, read}));
+    EXPECT_EQ(Senser().m_itemsDone, 3);
+    EXPECT_EQ(Analog(0).GetValue(0), 60);
+    EXPECT_EQ(Analog(0).GetValue(2), 80);
+    doc.Stop();
+    ExpectStoppedCleanly();
+}
+
 TEST_F(Sensing, AMissingTriggerInputNeverTriggers) {
     Senser().m_start.m_block.enabled = 1;
     Senser().m_start.m_block.mode = kStartAbove;

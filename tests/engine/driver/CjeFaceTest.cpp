@@ -193,6 +193,36 @@ TEST_F(Face, ReadingsBeforeAnyLiveValuesCopyNothing) {
     EXPECT_TRUE(face.ReadSensingData());
 }
 
+// Items a recording read ahead belong to its run: its stop, or the next start whatever run
+// was stopped before, drops them, and the next read asks the driver.
+TEST_F(Face, ItemsReadAheadDoNotOutliveTheirRun) {
+    ConnectFresh();
+    fake->readingCount = 2;
+    const CjdReadAheadBound five{5, nullptr, nullptr};
+    const auto run = [&](std::int32_t rawBase, bool stop) {
+        fake->rawBase = rawBase;
+        if (stop)
+            EXPECT_TRUE(face.StopLiveValues());
+        ASSERT_TRUE(face.StartTimedRecording(NewRegime()));
+        EXPECT_TRUE(face.ReadSensingData(five));
+        EXPECT_EQ(face.m_inputs[0].GetRaw(), rawBase);
+        EXPECT_EQ(face.m_inputs[1].GetRaw(), rawBase + 1);
+        EXPECT_TRUE(face.HasSensingReadAhead());
+    };
+    run(500, false);
+    EXPECT_EQ(fake.Count(DriverCommand::kTimedRead), 5);
+    run(900, true);
+    EXPECT_EQ(fake.Count(DriverCommand::kTimedRead), 10);
+    // A start refused for being busy keeps the run, and what it read.
+    fake->rawBase = 300;
+    EXPECT_FALSE(face.StartTimedRecording(NewRegime()));
+    EXPECT_TRUE(face.ReadSensingData(five));
+    EXPECT_EQ(face.m_inputs[0].GetRaw(), 900);
+    EXPECT_EQ(fake.Count(DriverCommand::kTimedRead), 10);
+    EXPECT_TRUE(face.StopSensing());
+    EXPECT_FALSE(face.HasSensingReadAhead());
+}
+
 TEST_F(Face, ReadingCountsFromTheDriverNeverReachPastTheBuffer) {
     ConnectFresh();
     // Two readings at the start, then the driver claims a thousand.
