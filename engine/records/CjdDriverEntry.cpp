@@ -162,18 +162,21 @@ bool LockLibrary(Library& library) {
 // success, the run is full or its bound says no more. Each call gets the record the last one left
 // and the buffer holding the last one's readings, as reads made one by one do.
 void ReadTimedRun(DriverEntryFunction entry, Library& library, CjdTimedItems& run) {
+    // The library is held for the whole run, as a poll's reads follow one another: another
+    // thread's command waits for the run, never for each read of it.
+    const bool held = !library.abandoned.load(std::memory_order_acquire) && LockLibrary(library);
     FaceSessionRecord& session = run.session;
     const std::size_t capacity = static_cast<std::size_t>(run.capacity);
     for (std::int32_t i = 0; i < run.most; ++i) {
         if (i > 0 && run.more && !run.more(run.context))
-            return;
+            break;
         CjdTimedItems::Item& item = run.items[static_cast<std::size_t>(i)];
         item.scope = static_cast<std::int32_t>(run.scopes.size()) - 1;
-        if (library.abandoned.load(std::memory_order_acquire) || !LockLibrary(library)) {
+        if (!held || library.abandoned.load(std::memory_order_acquire)) {
             item.result = AbandonedDriverResult(DriverCommand::kTimedRead);
             item.reached = false;
             run.count.store(i + 1, std::memory_order_release);
-            return;
+            break;
         }
         session.readingBuffer = nullptr;
         if (run.hasBuffer) {
@@ -184,7 +187,6 @@ void ReadTimedRun(DriverEntryFunction entry, Library& library, CjdTimedItems& ru
             session.readingBuffer = run.work.data();
         }
         const std::int32_t result = RunEntry(entry, DriverCommand::kTimedRead, &session, 0, 0);
-        library.lock.unlock();
         item.result = result;
         item.reached = true;
         std::memcpy(item.head, &session, CjdTimedItems::kHeadBytes);
@@ -199,8 +201,10 @@ void ReadTimedRun(DriverEntryFunction entry, Library& library, CjdTimedItems& ru
                           static_cast<std::ptrdiff_t>(capacity * static_cast<std::size_t>(i)));
         run.count.store(i + 1, std::memory_order_release);
         if (result != DriverResult::kSuccess)
-            return;
+            break;
     }
+    if (held)
+        library.lock.unlock();
 }
 
 void Serve(DriverEntryFunction entry, Library* library) {
