@@ -13,7 +13,8 @@
 // fastest and the program polls every 5 ms while it records, so one item per tick is the
 // common case; 5 is a 1 ms driver's tick and 50 a tick half a second late.
 // A recording must keep its pace however long it already is: the last tenth of a recording
-// of 1 M items against its own first tenth.
+// of 1 M items against its own first tenth. The RecordingDriverAlone rows, without a goal,
+// time the prepared driver alone against the same peer: the floor of the prepared rows.
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/acquisition/CjeSenser.h"
@@ -385,6 +386,60 @@ void RecordingPeer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 
+// The floor no recording of the prepared driver can pass: the relay library's entry point,
+// the one the program binds, called directly once per item in a plain loop (no program, no
+// thread between) as a tick's items wait, the readings pushed into four vectors. The driver
+// alone, against the same peer: what the program adds is the project row's time less this.
+void DriverAlone(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
+    const int blockItems = static_cast<int>(state.range(1));
+    using SetHandler = void (*)(DriverEntryFunction);
+    SharedLibrary relay;
+    if (!relay.Open(UPEX_BENCH_RELAY_DRIVER)) {
+        state.SkipWithError("the relay library did not load");
+        return;
+    }
+    auto setHandler = reinterpret_cast<SetHandler>(relay.Symbol("RelaySetHandler"));
+    auto entry = reinterpret_cast<DriverEntryFunction>(relay.Symbol(kDriverEntryName));
+    if (!setHandler || !entry) {
+        state.SkipWithError("the relay library has no entry point");
+        return;
+    }
+    setHandler(&PreparedDriver::Answer);
+    for (auto _ : state) {
+        FaceSessionRecord session;
+        InitFaceSessionRecord(&session);
+        if (entry(DriverCommand::kStartLogging, &session, 0, 0) != 0 ||
+            session.readingCount != kPreparedChannels) {
+            state.SkipWithError("the driver did not start");
+            return;
+        }
+        InputReading buffer[kPreparedChannels];
+        for (InputReading& reading : buffer)
+            InitInputReading(&reading);
+        session.readingBuffer = buffer;
+        PreparedDriver::sampled = PreparedDriver::handed = 0;
+        const double start = upex_bench::WallSeconds();
+        std::vector<std::vector<double>> columns(kPreparedChannels);
+        while (PreparedDriver::handed < items) {
+            PreparedDriver::sampled = std::min(PreparedDriver::sampled + blockItems, items);
+            while (entry(DriverCommand::kTimedRead, &session, 0, 0) == 0)
+                for (int c = 0; c < kPreparedChannels; ++c)
+                    columns[static_cast<std::size_t>(c)].push_back(buffer[c].value);
+        }
+        benchmark::DoNotOptimize(columns.data());
+        const double seconds = upex_bench::WallSeconds() - start;
+        if (columns[kPreparedChannels - 1].size() != static_cast<std::size_t>(items) ||
+            columns[kPreparedChannels - 1].back() != Reading(kPreparedChannels - 1, items - 1)) {
+            state.SkipWithError("the driver's readings were not all kept");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["ns_per_item"] = seconds * 1e9 / items;
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
 // The last tenth of a long recording against its own first tenth: the peer of a long
 // recording is the same recording while it was short.
 void LastTenthProject(benchmark::State& state) {
@@ -436,6 +491,23 @@ void RegisterRecordings() {
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
             }
+        }
+    }
+    // The driver alone, no goal: the floor of the prepared rows above.
+    for (const int items : {10000, 100000}) {
+        for (const int blockItems : {1, 50}) {
+            const std::string row = "RecordingDriverAlone" + std::to_string(items / 1000) + "kx" +
+                                    std::to_string(kPreparedChannels) + "/block" + std::to_string(blockItems);
+            const std::vector<std::int64_t> args{items, blockItems, kPreparedChannels,
+                                                 static_cast<std::int64_t>(Source::Prepared)};
+            benchmark::RegisterBenchmark((row + "/project").c_str(), DriverAlone)
+                ->Args(args)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark((row + "/peer").c_str(), RecordingPeer)
+                ->Args(args)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
         }
     }
 }
