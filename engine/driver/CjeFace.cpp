@@ -225,10 +225,17 @@ void CjeFace::SetBusy(bool busy, bool fast) {
 
 // --- run commands -------------------------------------------------------------------------------
 
-bool CjeFace::SessionCommand(std::int32_t code) {
+void CjeFace::PointRecordAtBuffer() {
     // The buffer's address is the face's own: whatever a driver left in the record, the
-    // next command sees the buffer that the face owns.
+    // next command sees the buffer that the face owns, and no more readings than it holds
+    // (a count raised past it would have the readings copied beyond its end).
     m_runRecord.readingBuffer = m_readingBuffer.get();
+    if (m_readingBuffer && m_runRecord.readingCount > m_readingCapacity)
+        m_runRecord.readingCount = m_readingCapacity;
+}
+
+bool CjeFace::SessionCommand(std::int32_t code) {
+    PointRecordAtBuffer();
     return m_driver.Session(code, m_runRecord);
 }
 
@@ -253,7 +260,7 @@ bool CjeFace::StopSensing() {
 }
 
 bool CjeFace::ReadSensingData(const CjdReadAheadBound& ahead) {
-    m_runRecord.readingBuffer = m_readingBuffer.get();
+    PointRecordAtBuffer();
     if (m_readAhead.Read(m_driver.Entry(), m_runRecord, m_readingCapacity, ahead) != DriverResult::kSuccess)
         return false;
     SetReadingsFromBuffer();
@@ -378,7 +385,7 @@ bool CjeFace::PollLink() {
         m_inputsRead = false;
         return false;
     }
-    m_runRecord.readingBuffer = m_readingBuffer.get();
+    PointRecordAtBuffer();
     return m_driver.PollLink(m_runRecord);
 }
 
@@ -403,7 +410,7 @@ bool CjeFace::ScopeSetReady(ScopeSetupRecord& record, std::int32_t ready) {
     if (m_busy)
         return false;
     std::memcpy(&m_runRecord.scope, &record, sizeof record);
-    m_runRecord.readingBuffer = m_readingBuffer.get();
+    PointRecordAtBuffer();
     if (!m_driver.ScopeReady(m_runRecord, ready))
         return false;
     std::memcpy(&record, &m_runRecord.scope, sizeof record);

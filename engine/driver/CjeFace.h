@@ -206,6 +206,8 @@ private:
     };
 
     bool SessionCommand(std::int32_t code);
+    // Gives the run record the face's buffer and a reading count no larger than it holds.
+    void PointRecordAtBuffer();
     // Sends a run's start with the regime and makes the reading buffer; a run without one
     // is stopped again with its own stop command.
     bool StartRun(std::int32_t command, const LoggingRegimeRecord& regime, bool (CjeFace::*stop)());

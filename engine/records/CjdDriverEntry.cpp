@@ -180,10 +180,10 @@ void ReadTimedRun(DriverEntryFunction entry, Library& library, CjdTimedItems& ru
         }
         session.readingBuffer = nullptr;
         if (run.hasBuffer) {
-            // A count the driver raised past the host's buffer gets room here; the host
-            // takes no more than its buffer holds.
-            if (session.readingCount > 0 && static_cast<std::size_t>(session.readingCount) > run.work.size())
-                run.work.resize(static_cast<std::size_t>(session.readingCount));
+            // As the host does before every command: no more readings than its buffer holds,
+            // whatever count the driver left.
+            if (session.readingCount > run.capacity)
+                session.readingCount = run.capacity;
             session.readingBuffer = run.work.data();
         }
         const std::int32_t result = RunEntry(entry, DriverCommand::kTimedRead, &session, 0, 0);

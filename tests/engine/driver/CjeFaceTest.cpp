@@ -256,6 +256,34 @@ TEST_F(Face, ReadingCountsFromTheDriverNeverReachPastTheBuffer) {
     }
 }
 
+// The reads and the link poll of a recording go through copies of the record on the
+// driver's thread: a count the driver raised is lowered to the buffer's before the next
+// command, so that no copy reaches past the buffer, whether the items come one by one or
+// read ahead.
+TEST_F(Face, ARaisedReadingCountIsLoweredToTheBufferBeforeTheNextCommand) {
+    ConnectFresh();
+    for (const std::int32_t ahead : {1, 5}) {
+        SCOPED_TRACE(ahead);
+        fake->readingCount = 2;
+        fake->laterReadingCount = -1;
+        fake->rawBase = 700;
+        ASSERT_TRUE(face.StartTimedRecording(NewRegime()));
+        fake->laterReadingCount = 1000;
+        const CjdReadAheadBound bound{ahead, nullptr, nullptr};
+        EXPECT_TRUE(face.ReadSensingData(bound));
+        EXPECT_TRUE(face.PollLink());
+        face.StopSensing();
+        ASSERT_TRUE(face.StartTimedRecording(NewRegime()));
+        EXPECT_TRUE(face.ReadSensingData(bound));
+        EXPECT_TRUE(face.ReadSensingData(bound));
+        EXPECT_EQ(fake->seenReadingCount, 2);
+        EXPECT_EQ(face.m_inputs[0].GetRaw(), 700);
+        EXPECT_EQ(face.m_inputs[1].GetRaw(), 701);
+        EXPECT_EQ(face.m_inputs[2].GetRaw(), 102) << "the third input has no reading in the buffer";
+        face.StopSensing();
+    }
+}
+
 TEST_F(Face, ListCountsRaisedOnTheSecondCallTakeOnlyWhatWasAllocated) {
     ConnectFresh();
     fake->secondCount = 1000;
