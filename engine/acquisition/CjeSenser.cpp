@@ -817,15 +817,15 @@ bool CjeSenser::PollTimed() {
     // The driver's reads in one go stop where this loop would: at its budget, asked before
     // each read. What they gave is taken in this poll, before anything else reaches the
     // driver (the link poll, a stop), as when each item was read on its own.
-    const auto inBudget = [](const void* start) {
-        return TickDifference(*static_cast<const DWORD*>(start), CoarseTickCount()) < kPollBudgetMs;
+    const auto inBudget = [](std::uintptr_t start) {
+        return TickDifference(static_cast<DWORD>(start), CoarseTickCount()) < kPollBudgetMs;
     };
-    while (face->HasSensingReadAhead() || inBudget(&budgetStart)) {
+    while (face->HasSensingReadAhead() || inBudget(budgetStart)) {
         CjdReadAheadBound ahead;
         if (!face->HasSensingReadAhead()) {
             ahead.items = ReadsAhead();
             ahead.more = inBudget;
-            ahead.context = &budgetStart;
+            ahead.context = budgetStart;
         }
         if (!face->ReadSensingData(ahead)) {
             const bool failed = (LastResult() & DriverResult::kFailure) != 0;

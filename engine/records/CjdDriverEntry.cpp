@@ -41,8 +41,8 @@ struct CjdTimedItems {
     bool hasBuffer = false;
     std::int32_t capacity = 0;
     std::int32_t most = 0;
-    bool (*more)(const void*) = nullptr;
-    const void* context = nullptr;
+    bool (*more)(std::uintptr_t) = nullptr;
+    std::uintptr_t context = 0;
     // Never shrunk, so that a run of the same size fills what the last one left.
     std::vector<Item> items;
     std::vector<InputReading> readings;
@@ -168,11 +168,14 @@ void ReadTimedRun(DriverEntryFunction entry, Library& library, CjdTimedItems& ru
     FaceSessionRecord& session = run.session;
     const std::size_t capacity = static_cast<std::size_t>(run.capacity);
     for (std::int32_t i = 0; i < run.most; ++i) {
-        if (i > 0 && run.more && !run.more(run.context))
-            break;
         CjdTimedItems::Item& item = run.items[static_cast<std::size_t>(i)];
         item.scope = static_cast<std::int32_t>(run.scopes.size()) - 1;
-        if (!held || library.abandoned.load(std::memory_order_acquire)) {
+        // A run given up while one of its reads hung ends as that read comes back: its
+        // caller has gone on, and the driver is asked nothing more.
+        const bool givenUp = library.abandoned.load(std::memory_order_acquire);
+        if (i > 0 && !givenUp && run.more && !run.more(run.context))
+            break;
+        if (!held || givenUp) {
             item.result = AbandonedDriverResult(DriverCommand::kTimedRead);
             item.reached = false;
             run.count.store(i + 1, std::memory_order_release);

@@ -106,10 +106,12 @@ struct CjdTimedItems;
 // How far a run of timed reads may go: at most `items` reads, and each after the first only
 // while `more(context)` says so, asked on the library's thread between the reads, as the
 // caller's own loop would ask before each (its time is up, say). Null: no such question.
+// The context is a value, never the address of the caller's own: a read given up at its
+// limit lets the caller go on while the library's thread may still finish the run.
 struct CjdReadAheadBound {
     std::int32_t items = 1;
-    bool (*more)(const void* context) = nullptr;
-    const void* context = nullptr;
+    bool (*more)(std::uintptr_t context) = nullptr;
+    std::uintptr_t context = 0;
 };
 class CjdTimedReadAhead {
 public:

@@ -198,11 +198,12 @@ TEST_F(Face, ReadingsBeforeAnyLiveValuesCopyNothing) {
 TEST_F(Face, ItemsReadAheadDoNotOutliveTheirRun) {
     ConnectFresh();
     fake->readingCount = 2;
-    const CjdReadAheadBound five{5, nullptr, nullptr};
+    const CjdReadAheadBound five{5, nullptr, 0};
     const auto run = [&](std::int32_t rawBase, bool stop) {
         fake->rawBase = rawBase;
-        if (stop)
+        if (stop) {
             EXPECT_TRUE(face.StopLiveValues());
+        }
         ASSERT_TRUE(face.StartTimedRecording(NewRegime()));
         EXPECT_TRUE(face.ReadSensingData(five));
         EXPECT_EQ(face.m_inputs[0].GetRaw(), rawBase);

@@ -179,10 +179,10 @@ TEST_F(TimedReadAhead, RunsHandOutWhatReadsOneByOneGive) {
 
         // Runs cut by their count, by the caller's question, or by the driver's answer.
         static int asked = 0;
-        const auto thrice = [](const void*) { return ++asked % 3 != 0; };
+        const auto thrice = [](std::uintptr_t) { return ++asked % 3 != 0; };
         for (const CjdReadAheadBound bound :
-             {CjdReadAheadBound{4, nullptr, nullptr}, CjdReadAheadBound{256, thrice, nullptr},
-              CjdReadAheadBound{256, nullptr, nullptr}}) {
+             {CjdReadAheadBound{4, nullptr, 0}, CjdReadAheadBound{256, thrice, 0},
+              CjdReadAheadBound{256, nullptr, 0}}) {
             SCOPED_TRACE(bound.items);
             Runs::Reset(11, end);
             asked = 0;
@@ -214,23 +214,23 @@ TEST_F(TimedReadAhead, TheLimitIsEachReadsAndClearDropsWhatWasRead) {
     CjdDriverEntry entry(&Slow::Entry);
     CjdTimedReadAhead ahead;
     const std::uint64_t before = g_looks.load();
-    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, nullptr}), 0);
+    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, 0}), 0);
     EXPECT_GT((g_looks.load() - before) * 250, 2000u) << "the run lasted longer than one read's limit";
     EXPECT_FALSE(entry.IsAbandoned());
     EXPECT_EQ(Notices::count, 0);
     EXPECT_EQ(Slow::seen.size(), 5u);
     for (int k = 1; k < 5; ++k)
-        EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, nullptr}), 0);
+        EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, 0}), 0);
     EXPECT_EQ(host.buffer[0].raw, 400);
     EXPECT_EQ(Slow::seen.size(), 5u) << "items read ahead come without the driver";
 
     Slow::looksPerRead = 0;
-    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, nullptr}), 0);
+    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, 0}), 0);
     EXPECT_EQ(host.buffer[0].raw, 500);
     EXPECT_TRUE(ahead.HasItems());
     ahead.Clear();
     EXPECT_FALSE(ahead.HasItems());
-    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, nullptr}), 0);
+    EXPECT_EQ(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{5, nullptr, 0}), 0);
     EXPECT_EQ(host.buffer[0].raw, 1000) << "after a clear the driver is read again";
     EXPECT_EQ(Slow::seen.size(), 15u);
 }
@@ -250,7 +250,7 @@ TEST_F(TimedReadAhead, ItemsReadBeforeAHangComeBeforeTheLostLink) {
             if (nested == -1) {
                 Host other;
                 nested =
-                    ahead->Read(*entry, other.session, kCapacity, CjdReadAheadBound{8, nullptr, nullptr});
+                    ahead->Read(*entry, other.session, kCapacity, CjdReadAheadBound{8, nullptr, 0});
             }
             return 0;
         }
@@ -267,7 +267,7 @@ TEST_F(TimedReadAhead, ItemsReadBeforeAHangComeBeforeTheLostLink) {
     std::vector<std::int32_t> results;
     std::vector<std::int32_t> raws;
     for (int k = 0; k < 5; ++k) {
-        results.push_back(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{8, nullptr, nullptr}));
+        results.push_back(ahead.Read(entry, host.session, kCapacity, CjdReadAheadBound{8, nullptr, 0}));
         raws.push_back(host.buffer[0].raw);
     }
     SetDriverCallWaiter(previous);
