@@ -249,8 +249,7 @@ TEST_F(TimedReadAhead, ItemsReadBeforeAHangComeBeforeTheLostLink) {
         std::uint32_t WhileWaiting(std::uint32_t) override {
             if (nested == -1) {
                 Host other;
-                nested =
-                    ahead->Read(*entry, other.session, kCapacity, CjdReadAheadBound{8, nullptr, 0});
+                nested = ahead->Read(*entry, other.session, kCapacity, CjdReadAheadBound{8, nullptr, 0});
             }
             return 0;
         }
