@@ -682,6 +682,7 @@ void CxxEval::CompileProgram() {
     p.registers.clear();
     const std::size_t count = m_tokens.size();
     bool walkOnly = false;
+    bool registers = false;
     try {
         p.steps.reserve(m_postfix.size());
         std::vector<const double*> slotOf(count, nullptr);
@@ -743,7 +744,7 @@ void CxxEval::CompileProgram() {
         // A hook computed at each evaluation may change the lists while they run, and a
         // damaged list stops part way: both keep to the steps.
         if (!walkOnly)
-            p.registersValid = CompileRegisters(slotOf, readerOf);
+            registers = CompileRegisters(slotOf, readerOf);
     } catch (const std::bad_alloc&) {
         return;
     } catch (const std::length_error&) {
@@ -751,26 +752,30 @@ void CxxEval::CompileProgram() {
     }
     p.revision = m_revision;
     p.tokens = m_tokens.data();
-    p.tokenCount = count;
+    p.tokensEnd = m_tokens.data() + count;
     p.postfix = m_postfix.data();
-    p.postfixCount = m_postfix.size();
+    p.postfixEnd = m_postfix.data() + m_postfix.size();
+    // A register program is only compiled over a postfix whose entries all name tokens.
+    p.root = registers ? &m_tokens[static_cast<std::size_t>(m_postfix.back())].value : nullptr;
     p.valid = true;
+    p.registersValid = registers;
 }
 
 bool CxxEval::Evaluate(double& out) {
     return EvaluateNow(out);
 }
 
-bool CxxEval::EvaluateCompiling(double& out) {
-    if (m_postfix.empty())
-        return EvaluateByTokens(out);
-    if (!ProgramIsCurrent())
+CxxEval::Outcome CxxEval::EvaluateCompiling() {
+    Outcome outcome{0.0, false};
+    if (!m_postfix.empty() && !ProgramIsCurrent())
         CompileProgram();
-    if (!m_program.valid)
-        return EvaluateByTokens(out);
-    if (m_program.registersValid)
-        return RunRegisters(out);
-    return RunProgram(out);
+    if (m_postfix.empty() || !m_program.valid)
+        outcome.ok = EvaluateByTokens(outcome.value);
+    else if (m_program.registersValid)
+        outcome = RunRegisters();
+    else
+        outcome.ok = RunProgram(outcome.value);
+    return outcome;
 }
 
 bool CxxEval::RunProgram(double& out) {

@@ -53,10 +53,32 @@ public:
     virtual bool Evaluate(double& out);
     // The same without the virtual call, for the callers that compute one formula per item.
     bool EvaluateNow(double& out) {
-        if (ProgramIsCurrent() && m_program.registersValid)
-            return RunRegisters(out);
-        return EvaluateCompiling(out);
+        const Outcome outcome = EvaluateInRegisters();
+        out = outcome.value;
+        return outcome.ok;
     }
+    // The value, and whether it is one (else m_error is set and the value is the root
+    // token's). Handed back in registers, so that one formula per item goes through no
+    // memory for it.
+    struct Outcome {
+        double value;
+        bool ok;
+    };
+    Outcome EvaluateInRegisters() {
+        if (RegistersReady())
+            return RunRegisters();
+        return EvaluateCompiling();
+    }
+    // Whether the register program stands for the lists as they are now: only then may
+    // RunRegisters run, which a caller that checks this once per item calls straight.
+    // Tested all at once, without a branch per field.
+    bool RegistersReady() const {
+        const Program& p = m_program;
+        return p.registersValid & (p.revision == m_revision) & (p.tokens == m_tokens.data()) &
+               (p.tokensEnd == m_tokens.data() + m_tokens.size()) & (p.postfix == m_postfix.data()) &
+               (p.postfixEnd == m_postfix.data() + m_postfix.size());
+    }
+    Outcome RunRegisters();
     // The same computation walking the postfix token by token, as Evaluate once did: the
     // measure the compiled steps are held to, value for value and error for error.
     bool EvaluateByTokens(double& out);
@@ -239,27 +261,32 @@ private:
         std::vector<ResolvedOperand> readers;
         std::vector<RegisterOp> registers;
         bool valid = false;
+        // Set only together with valid.
         bool registersValid = false;
         std::uint32_t revision = 0;
+        // The lists' bounds as compiled, compared as the vectors hold them: a count would be
+        // a division at every evaluation.
         const CxxEvalToken* tokens = nullptr;
-        std::size_t tokenCount = 0;
+        const CxxEvalToken* tokensEnd = nullptr;
         const std::int32_t* postfix = nullptr;
-        std::size_t postfixCount = 0;
+        const std::int32_t* postfixEnd = nullptr;
+        // The root's token value, which the register program writes last.
+        double* root = nullptr;
     };
-    bool ProgramIsCurrent() const {
+    bool ListsAsCompiled() const {
         const Program& p = m_program;
-        return p.valid && p.revision == m_revision && p.tokens == m_tokens.data() &&
-               p.tokenCount == m_tokens.size() && p.postfix == m_postfix.data() &&
-               p.postfixCount == m_postfix.size();
+        return p.revision == m_revision && p.tokens == m_tokens.data() &&
+               p.tokensEnd == m_tokens.data() + m_tokens.size() && p.postfix == m_postfix.data() &&
+               p.postfixEnd == m_postfix.data() + m_postfix.size();
     }
+    bool ProgramIsCurrent() const { return m_program.valid && ListsAsCompiled(); }
     void CompileProgram();
     // False when the postfix is no plain tree of operations over numbers, slots and readers
     // (a damaged or edited list, a hook computed at each evaluation) or nests too deep.
     bool CompileRegisters(const std::vector<const double*>& slotOf,
                           const std::vector<std::int32_t>& readerOf);
-    bool EvaluateCompiling(double& out);
+    Outcome EvaluateCompiling();
     bool RunProgram(double& out);
-    bool RunRegisters(double& out);
     bool WalkTokens(std::size_t from, std::int32_t error, double& out);
 
     std::uint32_t m_revision = 0;

@@ -350,7 +350,7 @@ template <std::int32_t K>
         UPEX_CHECK;                                                                                          \
     }
 
-bool CxxEval::RunRegisters(double& out) {
+CxxEval::Outcome CxxEval::RunRegisters() {
     // In code order: each form over the base kinds, then the codes beside the operations.
     // clang-format off
     static const void* const table[] = {
@@ -407,9 +407,8 @@ pushRead : {
 
 end : {
     m_error = 0;
-    m_tokens[static_cast<std::size_t>(m_postfix.back())].value = x;
-    out = x;
-    return true;
+    *m_program.root = x;
+    return {x, true};
 }
 bad:
     error = kEvalErrorOperand;
@@ -424,11 +423,10 @@ failed : {
     // The walk leaves each token it reached with what it computed and stops at the first
     // error; its caller reads the root's token, which the failing operation is only when it
     // is the last one.
-    double& root = m_tokens[static_cast<std::size_t>(m_postfix.back())].value;
+    double& root = *m_program.root;
     if (own && op[1].code == kEnd)
         root = x;
-    out = root;
-    return false;
+    return {root, false};
 }
 }
 

@@ -82,8 +82,14 @@ public:
     // between the formula channel and the compiled program, which runs once per item.
     double ValueAtItem(int item) {
         m_item = item;
-        double value = 0.0;
-        return EvaluateNow(value) ? value : FailureValue();
+        const Outcome outcome = EvaluateInRegisters();
+        return outcome.ok ? outcome.value : FailureValue();
+    }
+    // The same once RegistersReady() was found true.
+    double ValueAtItemReady(int item) {
+        m_item = item;
+        const Outcome outcome = RunRegisters();
+        return outcome.ok ? outcome.value : FailureValue();
     }
     // Whether a range can be computed as columns: only plain channel and constant
     // references, no change mode and no "#"; the rest stays item by item.

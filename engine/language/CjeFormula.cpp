@@ -32,6 +32,12 @@ struct FormulaAnswers {
         if (!eval)
             return kMissingValue;
         // A recalculation computes qualifying formulas a block of items ahead.
+        if (CjeRecalcColumns::PassesOpen()) [[unlikely]]
+            return ValueInPass(formula, eval, item);
+        return eval->ValueAtItem(item);
+    }
+    // Out of line, so that the usual item keeps nothing of it in memory.
+    [[gnu::noinline]] static double ValueInPass(CjeFormula& formula, CjeEval* eval, int item) {
         double value = kMissingValue;
         if (CjeRecalcColumns::TakeValue(&formula, item, value))
             return value;
@@ -50,7 +56,13 @@ double CjeFormula::ValueAt(int item) {
 }
 
 double CjeFormula::VariableValueAt(int item, double live) {
-    return DefinedValue(FormulaAnswers{*this, m_eval.get()}, item, live);
+    // A formula channel's usual item, tested in one go: past the first, no recalculation
+    // running, a formula in plain form whose register program stands.
+    CjeEval* eval = m_eval.get();
+    if (eval &&
+        (!eval->m_changeMode & (item != 0) & !CjeRecalcColumns::PassesOpen() & eval->RegistersReady()))
+        return eval->ValueAtItemReady(item);
+    return DefinedValue(FormulaAnswers{*this, eval}, item, live);
 }
 
 bool CjeFormula::IsRateForm() {

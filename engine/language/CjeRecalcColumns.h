@@ -32,6 +32,8 @@ public:
     static void BeginPass(CjeDoc& doc, int count);
     static void EndPass(CjeDoc& doc);
 
+    // Whether any recalculation is running now.
+    static bool PassesOpen() { return s_openPasses != 0; }
     // While a recalculation runs: the formula's value at the item from its block, true when
     // the formula takes part and its inputs at the item are those the block was computed from.
     // Outside a recalculation (every item of a recording or a model run) it answers without

@@ -315,9 +315,9 @@ public:
             worded = IsWordedAsNumber(value);
         live.textValid = worded;
         WordLater(live, value);
-        // Once set, the flag stays set until it is cleared: written only then.
-        if (changed && !m_changed) [[unlikely]]
-            m_changed = true;
+        // Once set, the flag stays set until it is cleared: written only until then.
+        if (!m_changed) [[unlikely]]
+            m_changed = changed;
         return changed;
     }
     virtual void SetLiveFlag(bool flag) { m_monitor.reading.extraFlag = flag; }
