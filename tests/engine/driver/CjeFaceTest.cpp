@@ -270,7 +270,7 @@ TEST_F(Face, ARaisedReadingCountIsLoweredToTheBufferBeforeTheNextCommand) {
         fake->rawBase = 700;
         ASSERT_TRUE(face.StartTimedRecording(NewRegime()));
         fake->laterReadingCount = 1000;
-        const CjdReadAheadBound bound{ahead, nullptr, nullptr};
+        const CjdReadAheadBound bound{ahead, nullptr, 0};
         EXPECT_TRUE(face.ReadSensingData(bound));
         EXPECT_TRUE(face.PollLink());
         face.StopSensing();
