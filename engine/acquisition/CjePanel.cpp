@@ -109,14 +109,7 @@ void CjePanel::Serialize(CxxArchive& ar) {
 }
 
 CjeMonitor* CjePanel::Monitor() const {
-    if (!m_doc)
-        return nullptr;
-    CjeMonitorPart* part = &m_doc->GetMonitor();
-    if (part != m_monitorPart) {
-        m_monitorPart = part;
-        m_monitor = dynamic_cast<CjeMonitor*>(part);
-    }
-    return m_monitor;
+    return CjeMonitorOf(m_doc, m_monitorPart, m_monitor);
 }
 
 CjeLogger* CjePanel::ActiveLogger() const {

@@ -10,14 +10,7 @@ void CjeReadoutRoot::SetDoc(CjeDoc* doc) {
 }
 
 CjeMonitor* CjeReadoutRoot::Monitor() const {
-    if (!m_doc)
-        return nullptr;
-    CjeMonitorPart* part = &m_doc->GetMonitor();
-    if (part != m_monitorPart) {
-        m_monitorPart = part;
-        m_monitor = dynamic_cast<CjeMonitor*>(part);
-    }
-    return m_monitor;
+    return CjeMonitorOf(m_doc, m_monitorPart, m_monitor);
 }
 
 int CjeReadoutRoot::MonitorKind() const {

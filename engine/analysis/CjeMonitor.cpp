@@ -643,3 +643,14 @@ CxxTString CjeMonitor::SlotUnits(CjeChannel* channel) {
     GetChannelUnits(text, channel);
     return text;
 }
+
+CjeMonitor* CjeMonitorOf(CjeDoc* doc, const CjeMonitorPart*& part, CjeMonitor*& monitor) {
+    if (!doc)
+        return nullptr;
+    CjeMonitorPart* now = &doc->GetMonitor();
+    if (now != part) {
+        part = now;
+        monitor = dynamic_cast<CjeMonitor*>(now);
+    }
+    return monitor;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CjeChannel;
+class CjeDoc;
 class CjeCursorPosition;
 class CjeOrder;
 struct CjeAnalysisRecord;
@@ -107,6 +108,11 @@ private:
     // The room the slot list was made with, as files record it; never reserved on reading.
     std::int32_t m_capacity = 0;
 };
+
+// A document's monitor part as the monitor it is, kept by the caller in `part` and
+// `monitor`: cast again only when the document's part is another one, as the running tick
+// asks for it several times a tick. Null without a document.
+CjeMonitor* CjeMonitorOf(CjeDoc* doc, const CjeMonitorPart*& part, CjeMonitor*& monitor);
 
 // The singular of a units text: a time unit's or one of the listed words' plural becomes
 // its singular, anything else stays.
