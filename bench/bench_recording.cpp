@@ -50,6 +50,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -469,45 +470,34 @@ void LastTenthPeer(benchmark::State& state) {
 
 // Project and peer side by side for each length and block, so that they run alternately.
 void RegisterRecordings() {
+    using Run = void (*)(benchmark::State&);
     struct Kind {
         const char* name;
         Source source;
         int channels;
+        Run project;
+        std::vector<int> blocks;
     };
-    for (const Kind kind : {Kind{"Recording", Source::Prepared, kPreparedChannels},
-                            Kind{"RecordingExample", Source::Example, kExampleChannels}}) {
+    // The driver alone has no goal: the floor of the prepared rows.
+    const Kind kinds[] = {
+        {"Recording", Source::Prepared, kPreparedChannels, RecordingProject, {1, 5, 50}},
+        {"RecordingExample", Source::Example, kExampleChannels, RecordingProject, {1, 5, 50}},
+        {"RecordingDriverAlone", Source::Prepared, kPreparedChannels, DriverAlone, {1, 50}},
+    };
+    for (const Kind& kind : kinds) {
         for (const int items : {10000, 100000}) {
-            for (const int blockItems : {1, 5, 50}) {
+            for (const int blockItems : kind.blocks) {
                 const std::string row = kind.name + std::to_string(items / 1000) + "kx" +
                                         std::to_string(kind.channels) + "/block" + std::to_string(blockItems);
                 const std::vector<std::int64_t> args{items, blockItems, kind.channels,
                                                      static_cast<std::int64_t>(kind.source)};
-                benchmark::RegisterBenchmark((row + "/project").c_str(), RecordingProject)
-                    ->Args(args)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime();
-                benchmark::RegisterBenchmark((row + "/peer").c_str(), RecordingPeer)
-                    ->Args(args)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime();
+                for (const auto& [side, run] : {std::pair<const char*, Run>{"/project", kind.project},
+                                                std::pair<const char*, Run>{"/peer", RecordingPeer}})
+                    benchmark::RegisterBenchmark((row + side).c_str(), run)
+                        ->Args(args)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime();
             }
-        }
-    }
-    // The driver alone, no goal: the floor of the prepared rows above.
-    for (const int items : {10000, 100000}) {
-        for (const int blockItems : {1, 50}) {
-            const std::string row = "RecordingDriverAlone" + std::to_string(items / 1000) + "kx" +
-                                    std::to_string(kPreparedChannels) + "/block" + std::to_string(blockItems);
-            const std::vector<std::int64_t> args{items, blockItems, kPreparedChannels,
-                                                 static_cast<std::int64_t>(Source::Prepared)};
-            benchmark::RegisterBenchmark((row + "/project").c_str(), DriverAlone)
-                ->Args(args)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime();
-            benchmark::RegisterBenchmark((row + "/peer").c_str(), RecordingPeer)
-                ->Args(args)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime();
         }
     }
 }
