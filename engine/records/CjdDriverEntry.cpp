@@ -512,12 +512,18 @@ std::int32_t CjdDriverEntry::Call(std::int32_t code, void* p, std::intptr_t a, s
     return result;
 }
 
-bool CjdDriverEntry::Command(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) const {
-    const std::int32_t result = Call(code, p, a, b);
+namespace {
+// A command's answer as the driver layer keeps it: its lastResult, and one more success.
+std::int32_t Recorded(std::int32_t result) {
     StoreDriverResult(result);
     if (result == DriverResult::kSuccess)
         g_successes.fetch_add(1, std::memory_order_relaxed);
-    return result == DriverResult::kSuccess;
+    return result;
+}
+} // namespace
+
+bool CjdDriverEntry::Command(std::int32_t code, void* p, std::intptr_t a, std::intptr_t b) const {
+    return Recorded(Call(code, p, a, b)) == DriverResult::kSuccess;
 }
 
 bool CjdDriverEntry::Open(FaceInfoRecord& face, PortRecord& port) const {
@@ -572,10 +578,7 @@ std::int32_t CjdTimedReadAhead::HandOut(FaceSessionRecord& session, std::int32_t
             std::copy(readings, readings + count, buffer);
         }
     }
-    StoreDriverResult(item.result);
-    if (item.result == DriverResult::kSuccess)
-        g_successes.fetch_add(1, std::memory_order_relaxed);
-    return item.result;
+    return Recorded(item.result);
 }
 
 std::int32_t CjdTimedReadAhead::Read(const CjdDriverEntry& entry, FaceSessionRecord& session,
@@ -587,13 +590,7 @@ std::int32_t CjdTimedReadAhead::Read(const CjdDriverEntry& entry, FaceSessionRec
     // What a run cannot improve on goes as a single command: nothing bound, a library given
     // up, a read sent while this thread waits for the library (it gets the busy driver's
     // answer at once) or from inside a run, and a read of one item.
-    const auto single = [&] {
-        const std::int32_t result = entry.Call(DriverCommand::kTimedRead, &session);
-        StoreDriverResult(result);
-        if (result == DriverResult::kSuccess)
-            g_successes.fetch_add(1, std::memory_order_relaxed);
-        return result;
-    };
+    const auto single = [&] { return Recorded(entry.Call(DriverCommand::kTimedRead, &session)); };
     std::int32_t most = bound.items;
     if (!function || m_reading || most <= 1)
         return single();
