@@ -14,7 +14,10 @@
 // common case; 5 is a 1 ms driver's tick and 50 a tick half a second late.
 // A recording must keep its pace however long it already is: the last tenth of a recording
 // of 1 M items against its own first tenth. The RecordingDriverAlone rows, without a goal,
-// time the prepared driver alone against the same peer: the floor of the prepared rows.
+// time the prepared driver alone against the same peer: the floor of the prepared rows; the
+// RecordingDriverWithLimits rows, without a goal either, the same driver called with the
+// time limits the program keeps on a driver (each tick's link poll and run of reads on the
+// library's own thread): the floor of any recording that gives up a driver that hangs.
 #include "engine/acquisition/CjeAcquisition.h"
 #include "engine/acquisition/CjeLoggerHost.h"
 #include "engine/acquisition/CjeSenser.h"
@@ -26,8 +29,10 @@
 #include "engine/document/parts/CjeDocRequests.h"
 #include "engine/document/parts/CjeEngine.h"
 #include "core/CxxFileSpec.h"
+#include "core/CxxRuntime.h"
 #include "engine/driver/CjeFace.h"
 #include "engine/driver/CjeInterface.h"
+#include "engine/records/CjdDriverEntry.h"
 #include "engine/records/CjdRecords.h"
 #include "engine/records/CjdSensor.h"
 #include "engine/records/CjdTimespan.h"
@@ -441,6 +446,86 @@ void DriverAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 
+// The floor of the prepared rows with the driver's time limits kept: the same entry point,
+// bound and called as the program's face calls it, through the host's end of the entry
+// (CjdDriverEntry): each tick one link poll and one run of timed reads, each crossing to the
+// library's own thread that a driver which hangs is given up on; the run's items handed out
+// one per read, as the program's poll takes them, the readings pushed into four vectors.
+// No document, no views: what the time limits cost on their own, against the same peer.
+void DriverWithLimits(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
+    const int blockItems = static_cast<int>(state.range(1));
+    using SetHandler = void (*)(DriverEntryFunction);
+    SharedLibrary relay;
+    if (!relay.Open(UPEX_BENCH_RELAY_DRIVER)) {
+        state.SkipWithError("the relay library did not load");
+        return;
+    }
+    auto setHandler = reinterpret_cast<SetHandler>(relay.Symbol("RelaySetHandler"));
+    auto function = reinterpret_cast<DriverEntryFunction>(relay.Symbol(kDriverEntryName));
+    if (!setHandler || !function) {
+        state.SkipWithError("the relay library has no entry point");
+        return;
+    }
+    setHandler(&PreparedDriver::Answer);
+    const CjdDriverEntry entry(function);
+    if (DriverCallLimitMs(DriverCommand::kTimedRead) == 0 ||
+        DriverCallLimitMs(DriverCommand::kPollLink) == 0) {
+        state.SkipWithError("the link poll and the timed reads run without a limit");
+        return;
+    }
+    // The program's question between the reads of a run: is the poll's budget used up.
+    const auto inBudget = [](std::uintptr_t start) {
+        return TickDifference(static_cast<DWORD>(start), CoarseTickCount()) < 15;
+    };
+    for (auto _ : state) {
+        FaceSessionRecord session;
+        InitFaceSessionRecord(&session);
+        if (entry.Call(DriverCommand::kStartLogging, &session) != 0 ||
+            session.readingCount != kPreparedChannels) {
+            state.SkipWithError("the driver did not start");
+            return;
+        }
+        InputReading buffer[kPreparedChannels];
+        for (InputReading& reading : buffer)
+            InitInputReading(&reading);
+        session.readingBuffer = buffer;
+        PreparedDriver::sampled = PreparedDriver::handed = 0;
+        CjdTimedReadAhead readAhead;
+        const double start = upex_bench::WallSeconds();
+        std::vector<std::vector<double>> columns(kPreparedChannels);
+        int kept = 0;
+        while (kept < items) {
+            PreparedDriver::sampled = std::min(PreparedDriver::sampled + blockItems, items);
+            if (!entry.PollLink(session))
+                break;
+            for (;;) {
+                CjdReadAheadBound bound;
+                if (!readAhead.HasItems()) {
+                    bound.items = std::min(items - kept, 256);
+                    bound.more = inBudget;
+                    bound.context = CoarseTickCount();
+                }
+                if (readAhead.Read(entry, session, kPreparedChannels, bound) != 0)
+                    break;
+                for (int c = 0; c < kPreparedChannels; ++c)
+                    columns[static_cast<std::size_t>(c)].push_back(buffer[c].value);
+                ++kept;
+            }
+        }
+        benchmark::DoNotOptimize(columns.data());
+        const double seconds = upex_bench::WallSeconds() - start;
+        if (columns[kPreparedChannels - 1].size() != static_cast<std::size_t>(items) ||
+            columns[kPreparedChannels - 1].back() != Reading(kPreparedChannels - 1, items - 1)) {
+            state.SkipWithError("the driver's readings were not all kept");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["ns_per_item"] = seconds * 1e9 / items;
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
 // The last tenth of a long recording against its own first tenth: the peer of a long
 // recording is the same recording while it was short.
 void LastTenthProject(benchmark::State& state) {
@@ -478,11 +563,12 @@ void RegisterRecordings() {
         Run project;
         std::vector<int> blocks;
     };
-    // The driver alone has no goal: the floor of the prepared rows.
+    // The driver alone, and with its time limits, have no goal: the floors of the prepared rows.
     const Kind kinds[] = {
         {"Recording", Source::Prepared, kPreparedChannels, RecordingProject, {1, 5, 50}},
         {"RecordingExample", Source::Example, kExampleChannels, RecordingProject, {1, 5, 50}},
         {"RecordingDriverAlone", Source::Prepared, kPreparedChannels, DriverAlone, {1, 50}},
+        {"RecordingDriverWithLimits", Source::Prepared, kPreparedChannels, DriverWithLimits, {1, 50}},
     };
     for (const Kind& kind : kinds) {
         for (const int items : {10000, 100000}) {
