@@ -392,31 +392,41 @@ void RecordingPeer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 
-// The floor no recording of the prepared driver can pass: the relay library's entry point,
-// the one the program binds, called directly once per item in a plain loop (no program, no
-// thread between) as a tick's items wait, the readings pushed into four vectors. The driver
-// alone, against the same peer: what the program adds is the project row's time less this.
-void DriverAlone(benchmark::State& state) {
+// The relay library with the prepared driver behind it, for the floor rows: its entry point,
+// the one the program binds, or null (the benchmark skipped) when it did not load.
+struct PreparedRelay {
+    SharedLibrary library;
+    DriverEntryFunction entry = nullptr;
+
+    explicit PreparedRelay(benchmark::State& state) {
+        using SetHandler = void (*)(DriverEntryFunction);
+        if (!library.Open(UPEX_BENCH_RELAY_DRIVER)) {
+            state.SkipWithError("the relay library did not load");
+            return;
+        }
+        auto setHandler = reinterpret_cast<SetHandler>(library.Symbol("RelaySetHandler"));
+        entry = reinterpret_cast<DriverEntryFunction>(library.Symbol(kDriverEntryName));
+        if (!setHandler || !entry) {
+            entry = nullptr;
+            state.SkipWithError("the relay library has no entry point");
+            return;
+        }
+        setHandler(&PreparedDriver::Answer);
+    }
+};
+
+// One floor row's run: the driver's run started through `start` into a record whose buffer
+// holds its four readings, then `tick` once per tick's worth of items sampled, each item
+// it reads pushed by `keep` into four vectors; timed from the start to the last item kept,
+// and checked for every reading.
+template <typename Start, typename Tick>
+void TimeFloor(benchmark::State& state, Start start, Tick tick) {
     const int items = static_cast<int>(state.range(0));
     const int blockItems = static_cast<int>(state.range(1));
-    using SetHandler = void (*)(DriverEntryFunction);
-    SharedLibrary relay;
-    if (!relay.Open(UPEX_BENCH_RELAY_DRIVER)) {
-        state.SkipWithError("the relay library did not load");
-        return;
-    }
-    auto setHandler = reinterpret_cast<SetHandler>(relay.Symbol("RelaySetHandler"));
-    auto entry = reinterpret_cast<DriverEntryFunction>(relay.Symbol(kDriverEntryName));
-    if (!setHandler || !entry) {
-        state.SkipWithError("the relay library has no entry point");
-        return;
-    }
-    setHandler(&PreparedDriver::Answer);
     for (auto _ : state) {
         FaceSessionRecord session;
         InitFaceSessionRecord(&session);
-        if (entry(DriverCommand::kStartLogging, &session, 0, 0) != 0 ||
-            session.readingCount != kPreparedChannels) {
+        if (start(session) != 0 || session.readingCount != kPreparedChannels) {
             state.SkipWithError("the driver did not start");
             return;
         }
@@ -425,16 +435,21 @@ void DriverAlone(benchmark::State& state) {
             InitInputReading(&reading);
         session.readingBuffer = buffer;
         PreparedDriver::sampled = PreparedDriver::handed = 0;
-        const double start = upex_bench::WallSeconds();
+        const double begin = upex_bench::WallSeconds();
         std::vector<std::vector<double>> columns(kPreparedChannels);
-        while (PreparedDriver::handed < items) {
+        const auto keep = [&] {
+            for (int c = 0; c < kPreparedChannels; ++c)
+                columns[static_cast<std::size_t>(c)].push_back(buffer[c].value);
+        };
+        std::size_t kept = 0;
+        while (kept < static_cast<std::size_t>(items)) {
             PreparedDriver::sampled = std::min(PreparedDriver::sampled + blockItems, items);
-            while (entry(DriverCommand::kTimedRead, &session, 0, 0) == 0)
-                for (int c = 0; c < kPreparedChannels; ++c)
-                    columns[static_cast<std::size_t>(c)].push_back(buffer[c].value);
+            if (!tick(session, items - static_cast<int>(kept), keep))
+                break;
+            kept = columns[kPreparedChannels - 1].size();
         }
         benchmark::DoNotOptimize(columns.data());
-        const double seconds = upex_bench::WallSeconds() - start;
+        const double seconds = upex_bench::WallSeconds() - begin;
         if (columns[kPreparedChannels - 1].size() != static_cast<std::size_t>(items) ||
             columns[kPreparedChannels - 1].back() != Reading(kPreparedChannels - 1, items - 1)) {
             state.SkipWithError("the driver's readings were not all kept");
@@ -446,84 +461,64 @@ void DriverAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 
-// The floor of the prepared rows with the driver's time limits kept: the same entry point,
-// bound and called as the program's face calls it, through the host's end of the entry
+// The floor no recording of the prepared driver can pass: the relay library's entry point
+// called directly once per item in a plain loop (no program, no thread between) as a tick's
+// items wait. The driver alone, against the same peer: what the program adds is the project
+// row's time less this.
+void DriverAlone(benchmark::State& state) {
+    const PreparedRelay relay(state);
+    if (!relay.entry)
+        return;
+    const DriverEntryFunction entry = relay.entry;
+    TimeFloor(
+        state,
+        [&](FaceSessionRecord& session) { return entry(DriverCommand::kStartLogging, &session, 0, 0); },
+        [&](FaceSessionRecord& session, int, const auto& keep) {
+            while (entry(DriverCommand::kTimedRead, &session, 0, 0) == 0)
+                keep();
+            return true;
+        });
+}
+
+// The floor of the prepared rows with the driver's time limits kept: the same entry point
+// called as the program's face calls it, through the host's end of the entry
 // (CjdDriverEntry): each tick one link poll and one run of timed reads, each crossing to the
-// library's own thread that a driver which hangs is given up on; the run's items handed out
-// one per read, as the program's poll takes them, the readings pushed into four vectors.
-// No document, no views: what the time limits cost on their own, against the same peer.
+// library's own thread so that a driver which hangs is given up on, the run's items handed
+// out one per read as the program's poll takes them. No document, no views: what the time
+// limits cost on their own, against the same peer.
 void DriverWithLimits(benchmark::State& state) {
-    const int items = static_cast<int>(state.range(0));
-    const int blockItems = static_cast<int>(state.range(1));
-    using SetHandler = void (*)(DriverEntryFunction);
-    SharedLibrary relay;
-    if (!relay.Open(UPEX_BENCH_RELAY_DRIVER)) {
-        state.SkipWithError("the relay library did not load");
+    const PreparedRelay relay(state);
+    if (!relay.entry)
         return;
-    }
-    auto setHandler = reinterpret_cast<SetHandler>(relay.Symbol("RelaySetHandler"));
-    auto function = reinterpret_cast<DriverEntryFunction>(relay.Symbol(kDriverEntryName));
-    if (!setHandler || !function) {
-        state.SkipWithError("the relay library has no entry point");
-        return;
-    }
-    setHandler(&PreparedDriver::Answer);
-    const CjdDriverEntry entry(function);
     if (DriverCallLimitMs(DriverCommand::kTimedRead) == 0 ||
         DriverCallLimitMs(DriverCommand::kPollLink) == 0) {
         state.SkipWithError("the link poll and the timed reads run without a limit");
         return;
     }
+    const CjdDriverEntry entry(relay.entry);
+    CjdTimedReadAhead readAhead;
     // The program's question between the reads of a run: is the poll's budget used up.
     const auto inBudget = [](std::uintptr_t start) {
         return TickDifference(static_cast<DWORD>(start), CoarseTickCount()) < 15;
     };
-    for (auto _ : state) {
-        FaceSessionRecord session;
-        InitFaceSessionRecord(&session);
-        if (entry.Call(DriverCommand::kStartLogging, &session) != 0 ||
-            session.readingCount != kPreparedChannels) {
-            state.SkipWithError("the driver did not start");
-            return;
-        }
-        InputReading buffer[kPreparedChannels];
-        for (InputReading& reading : buffer)
-            InitInputReading(&reading);
-        session.readingBuffer = buffer;
-        PreparedDriver::sampled = PreparedDriver::handed = 0;
-        CjdTimedReadAhead readAhead;
-        const double start = upex_bench::WallSeconds();
-        std::vector<std::vector<double>> columns(kPreparedChannels);
-        int kept = 0;
-        while (kept < items) {
-            PreparedDriver::sampled = std::min(PreparedDriver::sampled + blockItems, items);
+    TimeFloor(
+        state, [&](FaceSessionRecord& session) { return entry.Call(DriverCommand::kStartLogging, &session); },
+        [&](FaceSessionRecord& session, int left, const auto& keep) {
             if (!entry.PollLink(session))
-                break;
+                return false;
             for (;;) {
                 CjdReadAheadBound bound;
                 if (!readAhead.HasItems()) {
-                    bound.items = std::min(items - kept, 256);
+                    bound.items = std::min(left, 256);
                     bound.more = inBudget;
                     bound.context = CoarseTickCount();
                 }
                 if (readAhead.Read(entry, session, kPreparedChannels, bound) != 0)
-                    break;
-                for (int c = 0; c < kPreparedChannels; ++c)
-                    columns[static_cast<std::size_t>(c)].push_back(buffer[c].value);
-                ++kept;
+                    return true;
+                keep();
+                --left;
             }
-        }
-        benchmark::DoNotOptimize(columns.data());
-        const double seconds = upex_bench::WallSeconds() - start;
-        if (columns[kPreparedChannels - 1].size() != static_cast<std::size_t>(items) ||
-            columns[kPreparedChannels - 1].back() != Reading(kPreparedChannels - 1, items - 1)) {
-            state.SkipWithError("the driver's readings were not all kept");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        state.counters["ns_per_item"] = seconds * 1e9 / items;
-    }
-    state.SetItemsProcessed(state.iterations() * items);
+        });
 }
 
 // The last tenth of a long recording against its own first tenth: the peer of a long
