@@ -80,6 +80,12 @@ public:
     [[noreturn]] void Fail(int code);
     // Bytes that can still be read, or UINT64_MAX when the transport cannot tell.
     virtual std::uint64_t BytesLeft() const;
+    // Loading: bytes the transport has read ahead and not handed out yet (0 when it keeps
+    // no buffer). A reader of a large block in pieces lets a piece end where they end, so
+    // that the pieces after it go straight from the file to their place.
+    std::size_t BytesReadAhead() const {
+        return m_cursor.position ? *m_cursor.limit - *m_cursor.position : 0;
+    }
 
     // --- object graph -----------------------------------------------------------------
     // First call of every Serialize: writes or checks the class header and returns the

@@ -88,7 +88,13 @@ void ReadStored(CxxArchive& ar, CjeChDataReal& v, std::int32_t count, const CjeC
     const auto n = static_cast<std::size_t>(count);
     double* const first = v.GrowForOverwrite(n);
     for (std::size_t done = 0; done < n;) {
-        const std::size_t part = std::min(kReadPiece, n - done);
+        std::size_t part = std::min(kReadPiece, n - done);
+        // A piece that ran a little past the archive's read-ahead would leave a short rest,
+        // which the archive fetches by reading ahead again: every piece after it would then
+        // come through the read-ahead, a copy more each. So a piece ends where it ends.
+        const std::size_t ahead = ar.BytesReadAhead() / sizeof(double);
+        if (ahead > 0 && ahead < part)
+            part = ahead;
         ar.ReadSwapped(first + done, sizeof(double), part);
         done += part;
         piece(first, done);

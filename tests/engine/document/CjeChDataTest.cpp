@@ -1,6 +1,11 @@
 #include "engine/document/channels/CjeChData.h"
 #include "engine/document/channels/CjeBlockExtremes.h"
 
+#include "core/CxxArchiveMFC.h"
+#include "platform/system/CArchive.h"
+#include "platform/system/CFile.h"
+#include "platform/system/Utf.h"
+#include "tests/common/TestSupport.h"
 #include "tests/engine/document/ChannelArchiveBytes.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +353,53 @@ TEST(CjeChData, ExtremesTakenWhileLoadingAreTheLoadedStores) {
             EXPECT_EQ(got[b].nan, want[b].nan) << b;
         }
     }
+}
+
+// Long stores read from a file through the archive's read-ahead, as a document is opened:
+// a few odd bytes before each leave the read-ahead ending anywhere in a store, mid-value
+// too, and every value comes back, each piece as it is told, in rising counts up to the
+// whole store.
+TEST(CjeChData, LongStoresReadFromAFileComeBackExactly) {
+    TempDir dir;
+    const std::string path = dir.file("stores.bin");
+    const std::size_t sizes[] = {300001, 131072, 262147, 5};
+    std::vector<CjeChDataReal> stores;
+    for (std::size_t s = 0; s < std::size(sizes); ++s) {
+        CjeChDataReal store;
+        store.resize(sizes[s]);
+        for (std::size_t i = 0; i < sizes[s]; ++i)
+            store[i] = std::ldexp(static_cast<double>(i * 2654435761u % 1000003), static_cast<int>(s)) - 7.0;
+        stores.push_back(std::move(store));
+    }
+    {
+        CFile file(Utf8ToUtf16(path), CFile::modeCreate | CFile::modeWrite);
+        CArchive car(&file, CArchive::store);
+        CxxArchiveMFC ar(car);
+        for (std::size_t s = 0; s < stores.size(); ++s) {
+            for (std::size_t k = 0; k <= s % 3; ++k)
+                ar.WriteByte(static_cast<std::uint8_t>(k));
+            stores[s].Serialize(ar);
+        }
+        car.Close();
+    }
+    CFile file(Utf8ToUtf16(path), CFile::modeRead);
+    CArchive car(&file, CArchive::load);
+    CxxArchiveMFC ar(car);
+    for (std::size_t s = 0; s < stores.size(); ++s) {
+        SCOPED_TRACE(s);
+        for (std::size_t k = 0; k <= s % 3; ++k)
+            EXPECT_EQ(ar.ReadByte(), k);
+        CjeChDataReal back;
+        std::size_t told = 0;
+        back.Load(ar, [&](const double* values, std::size_t count) {
+            ASSERT_GT(count, told);
+            EXPECT_TRUE(std::equal(values + told, values + count, stores[s].begin() + told));
+            told = count;
+        });
+        EXPECT_EQ(told, sizes[s]);
+        EXPECT_TRUE(back == stores[s]);
+    }
+    EXPECT_EQ(ar.BytesLeft(), 0u);
 }
 
 // The stores write their room into the document, so their vector must give the room
