@@ -16,7 +16,9 @@
 #include "engine/document/settings/CjeProfileFonts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -277,6 +279,16 @@ int CdwTable::MeasureCell(CdwTableMeasurer& measurer, const CjeTableColumn& colu
 
 namespace {
 
+// A block of missing values, as a store's block holds them where nothing was recorded.
+const std::array<double, CjeBlockExtremes::kBlock>& MissingBlock() {
+    static const auto block = [] {
+        std::array<double, CjeBlockExtremes::kBlock> b;
+        b.fill(kMissingValue);
+        return b;
+    }();
+    return block;
+}
+
 // The values of some rows of a column, as far as their widest text goes: on each side of
 // zero (by the sign bit, so that -0 goes with the negatives, as its text does) the finite
 // values of least and greatest magnitude, and which of the values that word themselves alone
@@ -310,6 +322,28 @@ struct ValueSpread {
         for (int i = 0; i < count; ++i)
             Take(values[i]);
     }
+    // Finite values on both sides of zero: each side's extremes first, without a test per
+    // value for the marks, NaNs and infinities they are known not to be.
+    void TakeFinite(const double* values, int count) {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        double pLo = inf, pHi = -inf, nLo = inf, nHi = -inf;
+        bool pos = false, neg = false;
+        for (int i = 0; i < count; ++i) {
+            const double v = values[i];
+            const bool n = std::signbit(v);
+            pLo = n ? pLo : std::min(pLo, v);
+            pHi = n ? pHi : std::max(pHi, v);
+            nLo = n ? std::min(nLo, v) : nLo;
+            nHi = n ? std::max(nHi, v) : nHi;
+            pos |= !n;
+            neg |= n;
+        }
+        // Each side's two extremes stand for it: the spread keeps no more of a side.
+        if (pos)
+            Take(pLo), Take(pHi);
+        if (neg)
+            Take(nLo), Take(nHi);
+    }
     // The same over a store whose block extremes are kept: a whole block of finite values
     // all on one side of zero (zero itself, whose sign the text may show, is read) is taken
     // from its two extremes, any other block value by value.
@@ -323,6 +357,13 @@ struct ValueSpread {
             if (plain && (span.low > 0 || span.high < 0)) {
                 Take(span.low);
                 Take(span.high);
+            } else if (plain) {
+                TakeFinite(values + b * B, B);
+            } else if (!span.HasReal() && span.sentinel && !span.nan &&
+                       std::memcmp(values + b * B, MissingBlock().data(), sizeof(double) * B) == 0) {
+                // A block of a store that holds nothing there, as a channel that has not
+                // recorded yet: one comparison of its bytes, not a test per value.
+                missing = true;
             } else {
                 Take(values + b * B, B);
             }

@@ -412,15 +412,18 @@ TEST_F(TableView, LongColumnsFitFromTheirBlocksAsWideAsTheirWidestCell) {
         std::vector<std::pair<int, double>> values;
     };
     // Plain values: blocks 0 and 2 hold 1.5, blocks 1 and 3 hold -2.25.
-    const Case cases[] = {
+    Case cases[] = {
         {"widest in plain blocks", 1024, {{300, 98765.25}, {700, -4321.5}}},
-        {"widest beside zero in a block across it", 1024, {{10, -7654.125}, {11, 0.0}, {600, -0.0}}},
+        {"widest beside zero in a block across it",
+         1024,
+         {{10, -7654.125}, {11, 0.0}, {12, -0.5}, {600, -0.0}}},
         {"a block of zeros of both signs", 1024, {{256, 0.0}, {257, -0.0}, {258, 12345.5}}},
         {"an infinity, a NaN and marks in their blocks",
          1024,
          {{5, inf}, {6, 77777.5}, {260, nan}, {261, -88888.25}, {520, kMissingValue}, {521, kFailedValue}}},
         {"widest in the last, partial block", 1000, {{999, -123456.5}, {998, 654321.25}}},
         {"only an infinity beside small numbers", 1024, {{5, -inf}}},
+        {"a block of nothing but missing values, marks of both kinds in the next", 1024, {}},
     };
     Surface surface(kWidth, kHeight);
     const RECT area{0, 0, kWidth, kHeight};
@@ -438,6 +441,12 @@ TEST_F(TableView, LongColumnsFitFromTheirBlocksAsWideAsTheirWidestCell) {
         fitted.Bind(&Table(), &Rows(), &Table().GetColumns(), &Cursor());
         return fitted.MeasureOnScreen(&surface.dc, area);
     };
+    // A block that has recorded nothing, as a channel added late holds, and a wide value
+    // after it.
+    std::vector<std::pair<int, double>>& unrecorded = cases[std::size(cases) - 1].values;
+    for (int item = 256; item < 512; ++item)
+        unrecorded.emplace_back(item, kMissingValue);
+    unrecorded.insert(unrecorded.end(), {{520, kFailedValue}, {521, kMissingValue}, {700, -54321.5}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetItems(c.items);
