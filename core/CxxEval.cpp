@@ -677,6 +677,7 @@ void CxxEval::CompileProgram() {
     Program& p = m_program;
     p.valid = false;
     p.registersValid = false;
+    p.registersReady = false;
     p.steps.clear();
     p.readers.clear();
     p.registers.clear();
@@ -756,9 +757,10 @@ void CxxEval::CompileProgram() {
     p.postfix = m_postfix.data();
     p.postfixEnd = m_postfix.data() + m_postfix.size();
     // A register program is only compiled over a postfix whose entries all name tokens.
-    p.root = registers ? &m_tokens[static_cast<std::size_t>(m_postfix.back())].value : nullptr;
+    p.root = registers ? static_cast<std::size_t>(m_postfix.back()) : 0;
     p.valid = true;
     p.registersValid = registers;
+    p.registersReady = registers;
 }
 
 bool CxxEval::Evaluate(double& out) {

@@ -70,14 +70,10 @@ public:
         return EvaluateCompiling();
     }
     // Whether the register program stands for the lists as they are now: only then may
-    // RunRegisters run, which a caller that checks this once per item calls straight.
-    // Tested all at once, without a branch per field.
-    bool RegistersReady() const {
-        const Program& p = m_program;
-        return p.registersValid & (p.revision == m_revision) & (p.tokens == m_tokens.data()) &
-               (p.tokensEnd == m_tokens.data() + m_tokens.size()) & (p.postfix == m_postfix.data()) &
-               (p.postfixEnd == m_postfix.data() + m_postfix.size());
-    }
+    // RunRegisters run, which a caller that checks this once per item calls straight. One
+    // flag, set when the program is compiled and cleared by every change of the lists
+    // (Changed), so that the usual item tests one byte.
+    bool RegistersReady() const { return m_program.registersReady; }
     Outcome RunRegisters();
     // The same computation walking the postfix token by token, as Evaluate once did: the
     // measure the compiled steps are held to, value for value and error for error.
@@ -149,7 +145,10 @@ protected:
     virtual ResolvedOperand ResolveOperand(const CxxEvalToken& token);
     // The tokens, the postfix or what a derived operand stands for changed: the steps are
     // compiled again before the next evaluation.
-    void Changed() { ++m_revision; }
+    void Changed() {
+        ++m_revision;
+        m_program.registersReady = false;
+    }
     // Appends a token of `kind` spanning `length` characters at the text position, moves
     // past them and the spaces after them. Its text is the kind's display text, or the
     // source characters (spaces included) for kinds without one.
@@ -255,6 +254,7 @@ private:
         Program& operator=(const Program&) {
             valid = false;
             registersValid = false;
+            registersReady = false;
             return *this;
         }
         std::vector<Step> steps;
@@ -263,6 +263,8 @@ private:
         bool valid = false;
         // Set only together with valid.
         bool registersValid = false;
+        // registersValid, until the next Changed().
+        bool registersReady = false;
         std::uint32_t revision = 0;
         // The lists' bounds as compiled, compared as the vectors hold them: a count would be
         // a division at every evaluation.
@@ -270,8 +272,9 @@ private:
         const CxxEvalToken* tokensEnd = nullptr;
         const std::int32_t* postfix = nullptr;
         const std::int32_t* postfixEnd = nullptr;
-        // The root's token value, which the register program writes last.
-        double* root = nullptr;
+        // The root's token, whose value the register program writes last; written through
+        // the list as it stands, never through an address kept from the compiling.
+        std::size_t root = 0;
     };
     bool ListsAsCompiled() const {
         const Program& p = m_program;

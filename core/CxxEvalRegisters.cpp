@@ -407,7 +407,7 @@ pushRead : {
 
 end : {
     m_error = 0;
-    *m_program.root = x;
+    m_tokens[m_program.root].value = x;
     return {x, true};
 }
 bad:
@@ -423,7 +423,7 @@ failed : {
     // The walk leaves each token it reached with what it computed and stops at the first
     // error; its caller reads the root's token, which the failing operation is only when it
     // is the last one.
-    double& root = *m_program.root;
+    double& root = m_tokens[m_program.root].value;
     if (own && op[1].code == kEnd)
         root = x;
     return {root, false};

@@ -191,6 +191,7 @@ bool CjeEval::ChannelNameAt(int position, int& end, CjeChannel*& channel) const 
 bool CjeEval::AppendReference(std::int32_t kind, int start, CjeChannel* first, CjeChannel* second,
                               CjeSOB* constant) {
     SkipSpaces();
+    Changed();
     try {
         CxxEvalToken token;
         token.kind = kind;

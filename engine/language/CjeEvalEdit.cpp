@@ -109,6 +109,7 @@ bool CjeEval::InsertToken(std::int32_t kind, const CxxTString& text, bool withEx
         std::unique_ptr<CjeEvalTokenExtra> extra;
         if (withExtra)
             extra = std::make_unique<CjeEvalTokenExtra>();
+        Changed();
         m_tokens.reserve(m_tokens.size() + 1);
         CxxEvalToken token;
         token.kind = kind;

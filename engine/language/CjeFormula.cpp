@@ -57,12 +57,17 @@ double CjeFormula::ValueAt(int item) {
 
 double CjeFormula::VariableValueAt(int item, double live) {
     // A formula channel's usual item, tested in one go: past the first, no recalculation
-    // running, a formula in plain form whose register program stands.
+    // running, a formula in plain form whose register program stands. Everything else is
+    // out of line, so that this path is a few instructions on the way to the program.
     CjeEval* eval = m_eval.get();
-    if (eval &&
-        (!eval->m_changeMode & (item != 0) & !CjeRecalcColumns::PassesOpen() & eval->RegistersReady()))
+    if (eval && (!eval->m_changeMode & (item != 0) & !CjeRecalcColumns::PassesOpen() &
+                 eval->RegistersReady())) [[likely]]
         return eval->ValueAtItemReady(item);
-    return DefinedValue(FormulaAnswers{*this, eval}, item, live);
+    return ValueOffTheUsualItem(item, live);
+}
+
+double CjeFormula::ValueOffTheUsualItem(int item, double live) {
+    return DefinedValue(FormulaAnswers{*this, m_eval.get()}, item, live);
 }
 
 bool CjeFormula::IsRateForm() {

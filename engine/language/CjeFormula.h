@@ -65,6 +65,8 @@ public:
 
 private:
     void ApplySystemModes();
+    // VariableValueAt away from a formula channel's usual item.
+    [[gnu::noinline]] double ValueOffTheUsualItem(int item, double live);
 
     CjeChannelVariable* m_output = nullptr;
     std::unique_ptr<CjeEval> m_eval;
