@@ -237,10 +237,25 @@ public:
             m_pendingLo = std::min(m_pendingLo, lo - m_top);
             m_pendingHi = std::max(m_pendingHi, hi - m_top);
         }
-        const double min = map.min, scale = map.scale, start = map.start;
-        std::uint8_t* rows = m_rows.data();
-        for (int i = 0; i < count; ++i)
-            rows[static_cast<int>((values[i] - min) * scale + start) - m_top] = 1;
+        // Two values at a time through the same arithmetic, in one register; the top is
+        // held in a local, since a byte stored through the row pointer could otherwise be
+        // the field's own and every value would read it again.
+        using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+        using Rows = int __attribute__((vector_size(2 * sizeof(int))));
+        const double at = map.start;
+        const Pair min{map.min, map.min}, scale{map.scale, map.scale}, start{at, at};
+        const int top = m_top;
+        std::uint8_t* const rows = m_rows.data();
+        int i = 0;
+        for (; i + 2 <= count; i += 2) {
+            Pair v;
+            std::memcpy(&v, values + i, sizeof v);
+            const Rows r = __builtin_convertvector((v - min) * scale + start, Rows);
+            rows[r[0] - top] = 1;
+            rows[r[1] - top] = 1;
+        }
+        for (; i < count; ++i)
+            rows[static_cast<int>((values[i] - map.min) * map.scale + map.start) - top] = 1;
     }
     [[gnu::always_inline]] void Add(int x, int y) {
         const unsigned c = static_cast<unsigned>(x - m_left), r = static_cast<unsigned>(y - m_top);
@@ -487,6 +502,10 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
     const bool asRuns = half.cx == half.cy && DrawsThinLinesExactly(dc);
     MarkField field(clip, asRuns ? half.cx : 0);
     constexpr int B = CdwChannel::kBlockItems;
+    // Stores that hold every position's value are read where they lie, not copied a block
+    // at a time.
+    const double* const xKept = recording && to > from ? xc->ValuesInPlace(from, to - from) : nullptr;
+    const double* const yKept = recording && to > from ? channel->ValuesInPlace(from, to - from) : nullptr;
     for (int pos = from; pos < to; ++pos) {
         // In the order of recording a whole block without missing values and inside the
         // ranges makes a mark of every item, so it is read a block at a time; when its x
@@ -496,11 +515,25 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
             // Channels that keep no summaries are read a block at a time and summarised here,
             // which gives the same marks for far fewer calls.
             CdwBlockSummary bx, by;
-            double xv[B], yv[B];
+            double xRoom[B], yRoom[B];
+            const double* xv = xRoom;
+            const double* yv = yRoom;
+            auto readX = [&] {
+                if (xKept)
+                    xv = xKept + (pos - from);
+                else
+                    xc->GetValues(pos, B, xRoom);
+            };
+            auto readY = [&] {
+                if (yKept)
+                    yv = yKept + (pos - from);
+                else
+                    channel->GetValues(pos, B, yRoom);
+            };
             const bool read = !xc->GetBlockSummary(pos / B, bx) || !channel->GetBlockSummary(pos / B, by);
             if (read) {
-                xc->GetValues(pos, B, xv);
-                channel->GetValues(pos, B, yv);
+                readX();
+                readY();
                 bx = SummaryOf(xv, B);
                 by = SummaryOf(yv, B);
             }
@@ -516,14 +549,14 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                             field.Add(column, b);
                         } else if (!field.Covers(column, lo, hi)) {
                             if (!read)
-                                channel->GetValues(pos, B, yv);
+                                readY();
                             // Mapping is monotonic, so every value lands between the rows
                             // of the extremes; held off the device limits, none is clamped.
                             if (field.HasRows(lo, hi) && lo > -kdwPixelLimit && hi < kdwPixelLimit)
                                 field.AddInRows(column, yv, B, my, lo, hi);
                             else
-                                for (double v : yv)
-                                    field.Add(column, my.MapValid(v));
+                                for (int i = 0; i < B; ++i)
+                                    field.Add(column, my.MapValid(yv[i]));
                         }
                     }
                 } else {
@@ -532,7 +565,7 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                     // runs of one column are gathered as whole blocks are, and a run whose
                     // rows are all marked already needs no y value read.
                     if (!read)
-                        xc->GetValues(pos, B, xv);
+                        readX();
                     const int c0 = mx.MapValid(bx.min), c1 = mx.MapValid(bx.max);
                     const int a = my.MapValid(by.min), b = my.MapValid(by.max);
                     const int lo = std::min(a, b), hi = std::max(a, b);
@@ -555,7 +588,7 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                                 if (!field.HasColumn(col) || field.Covers(col, lo, hi))
                                     continue;
                                 if (!yRead)
-                                    channel->GetValues(pos, B, yv);
+                                    readY();
                                 yRead = true;
                                 field.AddInRows(col, yv + runs[r], n, my, lo, hi);
                             }
@@ -565,7 +598,7 @@ void CdwGraphPane::DrawMarks(CdwChannel* channel, CdwOrder* order, const RECT& c
                     }
                     if (run == 0) {
                         if (!read)
-                            channel->GetValues(pos, B, yv);
+                            readY();
                         for (int i = 0; i < B; ++i)
                             field.Add(mx.MapValid(xv[i]), my.MapValid(yv[i]));
                     }

@@ -81,6 +81,9 @@ public:
         for (int i = 0; i < count; ++i)
             out[i] = GetValue(first + i);
     }
+    // Items first ... first + count - 1 where the channel keeps them, read in place; null
+    // when it keeps them in no one array, or not all of them are its own (GetValues then).
+    virtual const double* ValuesInPlace(int, int) const { return nullptr; }
     // Past its items a channel has no values: GetValue answers them missing.
     virtual int GetItemCount() const = 0;
     // The summary of items [block * kBlockItems, (block + 1) * kBlockItems); false when the

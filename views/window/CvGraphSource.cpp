@@ -105,6 +105,12 @@ public:
         std::copy(column, column + (hi - lo), out + (lo - first));
         std::fill(out + (hi - first), out + count, kMissingValue);
     }
+    const double* ValuesInPlace(int first, int count) const override {
+        if (m_itemNumbers || count <= 0 || first < m_channel->GetFirstItem() ||
+            first > m_channel->GetItemCount() - count)
+            return nullptr;
+        return m_channel->GetValueColumn(first, first + count);
+    }
     int GetItemCount() const override { return m_channel->GetItemCount(); }
     // A real channel keeps the extremes of its store's blocks as its values change; a block
     // is answered when all of its items are the channel's own and stored.

@@ -310,7 +310,8 @@ struct MarkCase {
 // Marks gathered per pixel column (blocks read whole, columns drawn as the runs of the
 // union of their marks) give the pixels of one mark drawn per item, at every point size,
 // with flat and noisy blocks, marks over the plot's edges, a reversed scale and a scrolled
-// x range, for the whole picture and for new items drawn onto it.
+// x range, for the whole picture and for new items drawn onto it; from values lent in place
+// and from values copied.
 TEST_F(TraceBench, MarksGatheredByColumnGiveThePixelsOfOneMarkPerItem) {
     constexpr int n = 60000;
     const MarkCase cases[] = {
@@ -349,6 +350,10 @@ TEST_F(TraceBench, MarksGatheredByColumnGiveThePixelsOfOneMarkPerItem) {
         };
         for (int size = 0; size <= 2; ++size) {
             g.part.param.pointSize = size;
+            // The y values copied at one size; the x values, never lent by item numbers, at
+            // another.
+            ch.inPlace = size != 1;
+            g.time.inPlace = size != 2;
             draw(true); // lays the picture out for DrawItems
             for (bool whole : {true, false}) {
                 CdwGraphPane::s_denseTraces = true;

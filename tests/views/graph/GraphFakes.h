@@ -120,6 +120,11 @@ public:
                    ? m_values[static_cast<std::size_t>(item)]
                    : kMissingValue;
     }
+    const double* ValuesInPlace(int first, int count) const override {
+        if (!inPlace || first < 0 || count <= 0 || first > static_cast<int>(m_values.size()) - count)
+            return nullptr;
+        return m_values.data() + first;
+    }
     int GetItemCount() const override { return static_cast<int>(m_values.size()); }
     bool GetBlockSummary(int block, CdwBlockSummary& out) const override {
         if (!useBlocks || block < 0 || (block + 1) * static_cast<std::size_t>(kBlockItems) > m_values.size())
@@ -144,6 +149,8 @@ public:
     bool shown = true;
     bool itemOrTime = false;
     bool useBlocks = true;
+    // Whether the values are lent in place, as a channel's store lends them; else copied.
+    bool inPlace = true;
     CdwScale scale;
     CxxTString factorText;
     FakeOrder recording{0};
