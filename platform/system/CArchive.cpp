@@ -52,7 +52,13 @@ UINT CArchive::ReadFile(void* buffer, UINT count) {
 
 void CArchive::FillBuffer() {
     m_pos = 0;
-    m_limit = m_file ? ReadFile(m_buffer.data(), static_cast<UINT>(m_buffer.size())) : 0;
+    // What follows a large block read straight to its place is most often the few heads of
+    // the next one: a short read-ahead then, so that little of that block's data comes
+    // through the buffer with a copy more.
+    const std::size_t want =
+        m_afterDirectRead ? std::min<std::size_t>(m_buffer.size(), kLoadBuffer) : m_buffer.size();
+    m_afterDirectRead = false;
+    m_limit = m_file ? ReadFile(m_buffer.data(), static_cast<UINT>(want)) : 0;
 }
 
 UINT CArchive::ReadMore(void* buffer, UINT count) {
@@ -66,6 +72,7 @@ UINT CArchive::ReadMore(void* buffer, UINT count) {
             if (count - done >= std::min<std::size_t>(m_buffer.size(), kLoadBuffer) && m_file) {
                 UINT n = ReadFile(out + done, count - done);
                 done += n;
+                m_afterDirectRead = true;
                 break;
             }
             FillBuffer();

@@ -88,6 +88,7 @@ private:
     std::size_t m_pos = 0;   // next byte in the buffer
     std::size_t m_limit = 0; // loading: bytes valid in the buffer; storing: bytes pending
     bool m_closed = false;
+    bool m_afterDirectRead = false; // loading: the last read went past the buffer
     mutable bool m_fileLeftKnown = false;
     mutable ULONGLONG m_fileLeft = 0; // loading: bytes of the file not read yet, once known
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace cje_ch_data_test {
 
@@ -400,6 +401,67 @@ TEST(CjeChData, LongStoresReadFromAFileComeBackExactly) {
         EXPECT_TRUE(back == stores[s]);
     }
     EXPECT_EQ(ar.BytesLeft(), 0u);
+}
+
+// A block's span is the least and greatest of its values that are neither marks nor NaN,
+// whatever lies beside them: a NaN next to the least or the greatest value, at any place
+// in a run of eight, marks of both kinds, infinities, and blocks of every short length.
+TEST(CjeBlockExtremes, SpansAreTheExtremesOfTheValuesThatAreNoMarks) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const auto plain = [](const std::vector<double>& v) {
+        CjeValueSpan s{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       false, false};
+        for (double x : v) {
+            if (IsMissing(x))
+                s.sentinel = true;
+            else if (std::isnan(x))
+                s.nan = true;
+            else
+                s.low = std::min(s.low, x), s.high = std::max(s.high, x);
+        }
+        return s;
+    };
+    std::vector<std::vector<double>> blocks;
+    for (std::size_t n : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 256}) {
+        std::vector<double> v(n);
+        for (std::size_t i = 0; i < n; ++i)
+            v[i] = std::sin(1.7 * static_cast<double>(i)) * 100;
+        blocks.push_back(v);
+        // The least and the greatest value, each with a NaN at every other place.
+        for (std::size_t at = 0; at < std::min<std::size_t>(n, 16); ++at)
+            for (std::size_t other = 0; other < std::min<std::size_t>(n, 16); ++other) {
+                if (at == other)
+                    continue;
+                std::vector<double> w = v;
+                w[at] = at % 2 ? -500.0 : 700.0;
+                w[other] = nan;
+                blocks.push_back(w);
+            }
+        if (n > 2) {
+            std::vector<double> marks = v;
+            marks[1] = kMissingValue;
+            marks[n - 1] = kFailedValue;
+            blocks.push_back(marks);
+            std::vector<double> infinite = v;
+            infinite[0] = -inf;
+            infinite[n - 2] = inf;
+            blocks.push_back(infinite);
+        }
+        blocks.push_back(std::vector<double>(n, kMissingValue));
+        blocks.push_back(std::vector<double>(n, kFailedValue));
+        blocks.push_back(std::vector<double>(n, nan));
+    }
+    for (const std::vector<double>& v : blocks) {
+        const CjeValueSpan want = plain(v), got = CjeValueSpan::Of(v.data(), v.size());
+        SCOPED_TRACE(testing::PrintToString(v));
+        EXPECT_EQ(got.HasReal(), want.HasReal());
+        if (want.HasReal()) {
+            EXPECT_EQ(got.low, want.low);
+            EXPECT_EQ(got.high, want.high);
+        }
+        EXPECT_EQ(got.sentinel, want.sentinel);
+        EXPECT_EQ(got.nan, want.nan);
+    }
 }
 
 // The stores write their room into the document, so their vector must give the room
