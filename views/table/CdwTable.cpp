@@ -16,9 +16,7 @@
 #include "engine/document/settings/CjeProfileFonts.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -279,16 +277,6 @@ int CdwTable::MeasureCell(CdwTableMeasurer& measurer, const CjeTableColumn& colu
 
 namespace {
 
-// A block of missing values, as a store's block holds them where nothing was recorded.
-const std::array<double, CjeBlockExtremes::kBlock>& MissingBlock() {
-    static const auto block = [] {
-        std::array<double, CjeBlockExtremes::kBlock> b;
-        b.fill(kMissingValue);
-        return b;
-    }();
-    return block;
-}
-
 // The values of some rows of a column, as far as their widest text goes: on each side of
 // zero (by the sign bit, so that -0 goes with the negatives, as its text does) the finite
 // values of least and greatest magnitude, and which of the values that word themselves alone
@@ -359,10 +347,9 @@ struct ValueSpread {
                 Take(span.high);
             } else if (plain) {
                 TakeFinite(values + b * B, B);
-            } else if (!span.HasReal() && span.sentinel && !span.nan &&
-                       std::memcmp(values + b * B, MissingBlock().data(), sizeof(double) * B) == 0) {
+            } else if (!span.HasReal() && span.sentinel && !span.nan && !span.failed) {
                 // A block of a store that holds nothing there, as a channel that has not
-                // recorded yet: one comparison of its bytes, not a test per value.
+                // recorded yet: missing throughout, and not read.
                 missing = true;
             } else {
                 Take(values + b * B, B);

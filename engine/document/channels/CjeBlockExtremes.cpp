@@ -46,16 +46,18 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
             return {low, high, false, nan};
         // A block of one mark throughout, as a channel that recorded nothing holds.
         if (low == high && IsMissing(low) && !nan)
-            return {inf, -inf, true, false};
+            return {inf, -inf, true, false, IsFailed(low)};
     }
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     bool sentinel = false;
     bool nan = false;
+    bool failed = false;
     for (std::size_t k = 0; k < count; ++k) {
         const double v = values[k];
         if (IsMissing(v)) {
             sentinel = true;
+            failed |= IsFailed(v);
             continue;
         }
         // NaN fails both comparisons and so leaves the span alone.
@@ -63,7 +65,7 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
         high = v > high ? v : high;
         nan |= v != v;
     }
-    return {low, high, sentinel, nan};
+    return {low, high, sentinel, nan, failed};
 }
 
 const std::vector<CjeValueSpan>& CjeBlockExtremes::Update(const double* values, std::size_t size) {

@@ -17,6 +17,9 @@ struct CjeValueSpan {
     bool sentinel;
     // Whether a NaN is among them, which the span leaves out as it does the sentinels.
     bool nan = false;
+    // Whether a failed value is among the sentinels: without one, a block of sentinels only
+    // is missing throughout, which a column's width learns without reading it.
+    bool failed = false;
 
     bool HasReal() const { return low <= high; }
     // Of `count` values.

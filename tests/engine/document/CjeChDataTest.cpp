@@ -352,6 +352,7 @@ TEST(CjeChData, ExtremesTakenWhileLoadingAreTheLoadedStores) {
             EXPECT_EQ(got[b].high, want[b].high) << b;
             EXPECT_EQ(got[b].sentinel, want[b].sentinel) << b;
             EXPECT_EQ(got[b].nan, want[b].nan) << b;
+            EXPECT_EQ(got[b].failed, want[b].failed) << b;
         }
     }
 }
@@ -413,7 +414,7 @@ TEST(CjeBlockExtremes, SpansAreTheExtremesOfTheValuesThatAreNoMarks) {
                        false, false};
         for (double x : v) {
             if (IsMissing(x))
-                s.sentinel = true;
+                s.sentinel = true, s.failed |= IsFailed(x);
             else if (std::isnan(x))
                 s.nan = true;
             else
@@ -442,6 +443,10 @@ TEST(CjeBlockExtremes, SpansAreTheExtremesOfTheValuesThatAreNoMarks) {
             marks[1] = kMissingValue;
             marks[n - 1] = kFailedValue;
             blocks.push_back(marks);
+            // Nothing but marks, one failed among them.
+            std::vector<double> unrecorded(n, kMissingValue);
+            unrecorded[n / 2] = kFailedValue;
+            blocks.push_back(unrecorded);
             std::vector<double> infinite = v;
             infinite[0] = -inf;
             infinite[n - 2] = inf;
@@ -461,6 +466,7 @@ TEST(CjeBlockExtremes, SpansAreTheExtremesOfTheValuesThatAreNoMarks) {
         }
         EXPECT_EQ(got.sentinel, want.sentinel);
         EXPECT_EQ(got.nan, want.nan);
+        EXPECT_EQ(got.failed, want.failed);
     }
 }
 
