@@ -9,8 +9,7 @@
 
 CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
     // Most blocks hold no mark: their extremes are taken over four independent runs, and
-    // a least value above both marks shows that none was among them. NaN fails the
-    // comparisons here too.
+    // a least value above both marks shows that none was among them.
     {
         constexpr double inf = std::numeric_limits<double>::infinity();
         // The four runs in two pairs, which the compiler keeps in packed registers: a
@@ -24,10 +23,14 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
             Pair a, b;
             std::memcpy(&a, values + k, sizeof a);
             std::memcpy(&b, values + k + 2, sizeof b);
-            low01 = a < low01 ? a : low01;
-            low23 = b < low23 ? b : low23;
-            high01 = a > high01 ? a : high01;
-            high23 = b > high23 ? b : high23;
+            // The running extremes first: the processor's own minimum and maximum then
+            // take them in place, with no copy of the values. A NaN may enter them so, and
+            // of two zeros the later is kept: a block with a NaN, or with a zero at either
+            // end, is read again below, value by value, the first of equal values kept.
+            low01 = low01 < a ? low01 : a;
+            low23 = low23 < b ? low23 : b;
+            high01 = high01 > a ? high01 : a;
+            high23 = high23 > b ? high23 : b;
             nan01 |= a != a;
             nan23 |= b != b;
         }
@@ -42,8 +45,8 @@ CjeValueSpan CjeValueSpan::Of(const double* values, std::size_t count) {
         }
         const double low = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
         const double high = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
-        if (low > kMissingValue && low > kFailedValue)
-            return {low, high, false, nan};
+        if (low > kMissingValue && low > kFailedValue && !nan && low != 0 && high != 0)
+            return {low, high, false, false};
         // A block of one mark throughout, as a channel that recorded nothing holds.
         if (low == high && IsMissing(low) && !nan)
             return {inf, -inf, true, false, IsFailed(low)};

@@ -447,6 +447,14 @@ TEST(CjeBlockExtremes, SpansAreTheExtremesOfTheValuesThatAreNoMarks) {
             std::vector<double> unrecorded(n, kMissingValue);
             unrecorded[n / 2] = kFailedValue;
             blocks.push_back(unrecorded);
+            // Zeros of both signs as the least value, and as the greatest: the first is
+            // the extreme, as a plain reading keeps it.
+            for (const double first : {0.0, -0.0}) {
+                std::vector<double> zeros(n, first == 0 && !std::signbit(first) ? 5.0 : -5.0);
+                zeros[0] = first;
+                zeros[std::min<std::size_t>(n - 1, 4)] = -first;
+                blocks.push_back(zeros);
+            }
             std::vector<double> infinite = v;
             infinite[0] = -inf;
             infinite[n - 2] = inf;
@@ -463,6 +471,8 @@ TEST(CjeBlockExtremes, SpansAreTheExtremesOfTheValuesThatAreNoMarks) {
         if (want.HasReal()) {
             EXPECT_EQ(got.low, want.low);
             EXPECT_EQ(got.high, want.high);
+            EXPECT_EQ(std::signbit(got.low), std::signbit(want.low));
+            EXPECT_EQ(std::signbit(got.high), std::signbit(want.high));
         }
         EXPECT_EQ(got.sentinel, want.sentinel);
         EXPECT_EQ(got.nan, want.nan);
