@@ -74,7 +74,9 @@ public:
     // flag, set when the program is compiled and cleared by every change of the lists
     // (Changed), so that the usual item tests one byte.
     bool RegistersReady() const { return m_program.registersReady; }
-    Outcome RunRegisters();
+    // Called through the global offset table, not a stub beside the caller: one jump less
+    // per item for the callers outside this library.
+    [[gnu::noplt]] Outcome RunRegisters();
     // The same computation walking the postfix token by token, as Evaluate once did: the
     // measure the compiled steps are held to, value for value and error for error.
     bool EvaluateByTokens(double& out);
