@@ -242,7 +242,10 @@ template <std::int32_t K>
             v = l * l;
         else
             v = l / r;
-        if (std::fabs(v) < kQuarterRange)
+        // A square below a quarter of the range puts the value far below it (and a NaN or an
+        // infinite fails the test): one multiplication and one comparison with a constant,
+        // where the magnitude would take a mask from memory as well.
+        if (v * v < kQuarterRange)
             return v;
     }
     return Compute(K, l, r, radians, 0.0, error);
