@@ -81,7 +81,10 @@ private:
     void RunChecked(int first, int row, std::size_t from, int count);
     // Steps rows `row` to count - 1 while every slot holds a value: the row times the loop's
     // entries plus the entry where the checked steps go on (all of them when none must).
-    std::size_t RunFast(int row, int count);
+    // Its handlers jump to one another at every step of a run: started on a cache line, their
+    // placement, and with it the run's speed, no longer shifts with whatever code is linked
+    // before it (16 bytes cost a tenth of a model run).
+    [[gnu::aligned(64)]] std::size_t RunFast(int row, int count);
 
     std::vector<Member> m_members;
     std::vector<Formula> m_formulas;
