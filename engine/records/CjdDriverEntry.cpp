@@ -307,6 +307,13 @@ bool IsWaitingOn(Library& library) {
            library.waiting.end();
 }
 
+// Whether this thread is the one that serves the library's limited commands: a command it
+// sends (from inside the driver) runs at once, never queued behind itself.
+bool IsLibraryThread(Library& library) {
+    std::lock_guard<std::mutex> hold(library.queueLock);
+    return library.started && library.worker == std::this_thread::get_id();
+}
+
 void Abandon(Library& library, std::int32_t code, std::uint32_t limit) {
     if (library.abandoned.exchange(true, std::memory_order_acq_rel))
         return;
@@ -498,12 +505,7 @@ std::int32_t CjdDriverEntry::Call(std::int32_t code, void* p, std::intptr_t a, s
                    ? DriverResult::kSuccess
                    : DriverResult::kNotBound;
     const std::uint32_t limit = DriverCallLimitMs(code);
-    bool onWorker = false;
-    {
-        std::lock_guard<std::mutex> hold(library.queueLock);
-        onWorker = library.started && library.worker == std::this_thread::get_id();
-    }
-    if (limit > 0 && !onWorker)
+    if (limit > 0 && !IsLibraryThread(library))
         return LimitedCall(m_entry, library, code, p, a, b, limit);
     if (!LockLibrary(library))
         return AbandonedDriverResult(code);
@@ -625,12 +627,7 @@ std::int32_t CjdTimedReadAhead::Read(const CjdDriverEntry& entry, FaceSessionRec
 
     m_reading = true;
     const std::uint32_t limit = DriverCallLimitMs(DriverCommand::kTimedRead);
-    bool onWorker = false;
-    {
-        std::lock_guard<std::mutex> hold(library.queueLock);
-        onWorker = library.started && library.worker == std::this_thread::get_id();
-    }
-    if (onWorker) {
+    if (IsLibraryThread(library)) {
         ReadTimedRun(function, library, run);
     } else {
         auto job = std::make_shared<Job>();
