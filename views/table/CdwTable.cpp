@@ -334,7 +334,9 @@ struct ValueSpread {
     }
     // The same over a store whose block extremes are kept: a whole block of finite values
     // all on one side of zero (zero itself, whose sign the text may show, is read) is taken
-    // from its two extremes, any other block value by value.
+    // from its two extremes, a block of finite values on both sides from each side's
+    // extremes, a block that is missing throughout without being read, any other block
+    // value by value.
     void Take(const std::vector<CjeValueSpan>& spans, const double* values, int count) {
         constexpr int B = static_cast<int>(CjeBlockExtremes::kBlock);
         const int whole = std::min(count / B, static_cast<int>(spans.size()));
