@@ -21,8 +21,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CVexloraDoc;
+class CjeCursorStatus;
 
 // What the frame asks of the open document. Each starts as the document's own function;
 // tests put recorders in their place. An empty one makes its step do nothing, as without a
@@ -35,7 +37,7 @@ struct CMainFrameDocCalls {
     std::function<void(CVexloraDoc&, CWnd* frame, CPoint at)> drawMenu;
     std::function<void(CVexloraDoc&, CWnd* frame, CPoint at)> keyBar;
     // Fills the popup with the document's drawing menu and answers whether the cursor is
-    // in the variable-drawing mode. The document has no such menu to give yet.
+    // in the variable-drawing mode.
     std::function<bool(CVexloraDoc&, CMenu& popup)> drawNewMenu;
 };
 CMainFrameDocCalls& MainFrameDocCalls();
@@ -191,10 +193,17 @@ private:
     // How the document's parts reach these bars, through their services while the frame
     // lives.
     std::unique_ptr<CjeFrameBars> m_engineBars;
+    std::unique_ptr<CjeCursorStatus> m_cursorStatus;
 
 public:
     // The bars as the document's parts fill them; null before the frame is created.
     CjeFrameBars* GetEngineBars() const { return m_engineBars.get(); }
+    // The status bar as the document's cursor drives it: the progress bar at the cursor's
+    // item, the Cursor pane's text and the layout; null before the frame is created.
+    CjeCursorStatus* GetCursorStatus() const { return m_cursorStatus.get(); }
+    // The key tables the frame applies besides its own: the cursor keys while the cursor
+    // shows, the Scope window's while it holds the frame, and the snapshot's Space.
+    std::vector<HACCEL> GetKeyTables() const { return {m_accelCursor, m_accelScope, m_accelSpace}; }
     // The scope's full-frame display with its view and bars.
     CMainFrameScope& GetScopeFrame() { return m_scopeFrame; }
     // The scope screen the documents reach: this frame's while its windows live, else null.

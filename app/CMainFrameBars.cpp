@@ -2,6 +2,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CbarStatusDoc.h"
+#include "engine/analysis/CjeCursor.h"
 #include "platform/windows/Accelerators.h"
 #include "platform/windows/CWinApp.h"
 #include "resources/resource.h"
@@ -32,6 +33,22 @@ private:
     CMainFrame& m_frame;
 };
 
+// The status bar as the cursor drives it: the progress bar shows where the cursor stands in
+// the data, within the bar's own range, and the Cursor pane its read-out.
+class FrameCursorStatus : public CjeCursorStatus {
+public:
+    explicit FrameCursorStatus(CMainFrame& frame) : m_frame(frame) {}
+    void SetProgress(double value, double low, double high) override {
+        m_frame.m_wndStatusBar.m_progress.SetPosFromValue(value, low, high);
+    }
+    void ShowProgress(bool show) override { m_frame.m_wndStatusBar.m_progress.ShowBar(show); }
+    void SetCursorText(const CxxTString& text) override { m_frame.m_wndStatusBar.SetCursorText(text); }
+    void RecalcLayout() override { m_frame.RecalcLayout(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
 } // namespace
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -42,6 +59,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!CreateBars())
         return -1;
     m_engineBars = std::make_unique<EngineFrameBars>(*this);
+    m_cursorStatus = std::make_unique<FrameCursorStatus>(*this);
     // The scope's full-frame display is this frame's while it lives.
     m_scopeScreenLive = true;
     FindDrawNewEntry();
@@ -181,6 +199,7 @@ void CMainFrame::OnDestroy() {
     if (m_mainTip && AfxGetThreadToolTip() == m_mainTip.get())
         AfxSetThreadToolTip(nullptr);
     m_engineBars.reset();
+    m_cursorStatus.reset();
     if (HMENU menu = GetDefaultMenu(); menu && GetMenu() && GetMenu()->m_hMenu != menu)
         MDISetMenu(nullptr);
     CMDIFrameWnd::OnDestroy();

@@ -83,6 +83,7 @@ CMainFrameDocCalls& MainFrameDocCalls() {
         c.formulaMenu = [](CVexloraDoc& doc, CWnd*, CPoint at) { doc.ShowFormulaMenu(at); };
         c.drawMenu = [](CVexloraDoc& doc, CWnd*, CPoint at) { doc.ShowDrawMenu(at); };
         c.keyBar = [](CVexloraDoc& doc, CWnd* frame, CPoint at) { doc.FloatKeyBar(frame, at); };
+        c.drawNewMenu = [](CVexloraDoc& doc, CMenu& popup) { return doc.FillDrawNewMenu(popup); };
         return c;
     }();
     return calls;

@@ -222,6 +222,12 @@ public:
     void RecalcMainLayout() override;
     // The menu shows exactly the drawing menu's entries afterwards.
     void CopyFormulaMenuInto(CMenu& menu);
+    // The drawing menu from the variables now, numbered from 34000 and ended by "New"; false
+    // when it cannot be made.
+    bool BuildDrawMenu();
+    // The menu bar's Draw entry: the drawing menu copied into the popup. True while the
+    // cursor is drawing a variable, when the entry stays a plain command.
+    bool FillDrawNewMenu(CMenu& popup);
     void CopySpectrumData();
     void SaveSpectrumData();
     // The formula and draw buttons of the model tool bar.

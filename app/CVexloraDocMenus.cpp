@@ -89,15 +89,25 @@ void CVexloraDoc::ShowDrawMenu(POINT point) {
         cursor->Clear();
         return;
     }
-    m_drawChannels = MenuVariables();
     // A menu of one variable and "New" offers little more than a click on Draw.
-    if (FillMenu(m_drawMenu, m_drawChannels, kFirstDrawEntry, kMenuDrawNew) &&
-        m_drawMenu.GetMenuItemCount() > 2) {
+    if (BuildDrawMenu() && m_drawMenu.GetMenuItemCount() > 2) {
         m_drawMenu.SetPosition(MainWindow(), point);
         m_drawMenu.Track();
         return;
     }
     m_engine.OnCommand(kDraw);
+}
+
+bool CVexloraDoc::BuildDrawMenu() {
+    m_drawChannels = MenuVariables();
+    return FillMenu(m_drawMenu, m_drawChannels, kFirstDrawEntry, kMenuDrawNew);
+}
+
+bool CVexloraDoc::FillDrawNewMenu(CMenu& popup) {
+    if (BuildDrawMenu())
+        CopyFormulaMenuInto(popup);
+    CjeCursor* cursor = CursorOf(m_engine);
+    return cursor && cursor->toolMode == kToolVariable;
 }
 
 void CVexloraDoc::RunDrawMenuEntry(int position) {

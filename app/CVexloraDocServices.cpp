@@ -81,9 +81,13 @@ void CVexloraDocServices::RelayoutBars() {
     CbarTool::RelayoutMainWindowBars();
 }
 
-bool CVexloraDocServices::PlaybackThumbPosition(double&) {
-    // The status bar has no playback thumb yet.
-    return false;
+bool CVexloraDocServices::PlaybackThumbPosition(double& fraction) {
+    CVexloraApp* app = GetVexloraApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    if (!frame || !frame->m_wndStatusBar.m_progress.m_hWnd)
+        return false;
+    fraction = frame->m_wndStatusBar.m_progress.m_pointed;
+    return true;
 }
 
 CjeLoggerHost* CVexloraDocServices::LoggerHost() {
@@ -103,7 +107,9 @@ CjeFrameBars* CVexloraDocServices::FrameBars() {
 }
 
 CjeCursorStatus* CVexloraDocServices::CursorStatus() {
-    return nullptr;
+    CVexloraApp* app = GetVexloraApp();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    return frame ? frame->GetCursorStatus() : nullptr;
 }
 
 CjeScopeLink* CVexloraDocServices::ScopeLink() {

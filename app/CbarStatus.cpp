@@ -28,6 +28,8 @@ BOOL CbarStatus::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     m_progress.m_nCursorId = kProgressCursor;
     m_progress.m_nCommandId = kProgressCommand;
     m_progress.m_pane = 0;
+    // A click or drag on the bar takes the cursor to that place in the data.
+    m_progress.m_interactive = true;
     return m_progress.Create(this, prompt);
 }
 

@@ -57,7 +57,7 @@ IMAGES = (
 # its buttons; the model tool bar shows image 0 or 1 for zoom to fit (on, off) and 2 or 3
 # for values or labels.
 MODEL_STRIPS = (
-    ("ModelCreate", ("model-variable", "model-constant", "model-time", "model-rule", "model-object")),
+    ("ModelCreate", ("model-variable", "model-constant", "model-time", "model-rule", "model-object", "formula")),
     ("ModelTool", ("model-fit-on", "model-fit-off", "model-values", "model-labels")),
 )
 

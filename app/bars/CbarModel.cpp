@@ -54,6 +54,8 @@ UINT CbarCreate::GetDragCommand(UINT command) const {
         return ID_MODEL_DRAG_OBJECT;
     case ID_MODEL_NEW_RULE:
         return ID_MODEL_DRAG_RULE;
+    case ID_MODEL_NEW_FORMULA:
+        return ID_MODEL_DRAG_FORMULA;
     default:
         return 0;
     }

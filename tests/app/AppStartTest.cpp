@@ -829,8 +829,11 @@ TEST_F(AppStart, EverySeamThatStaysProcessWideIsTheProgramsOwn) {
     EXPECT_FALSE(CjdDFT::SetLauncher(nullptr)) << "plain threads";
     EXPECT_EQ(GraphUnitFormatHook, &GraphUnitFormat) << "the engine's unit table";
 
-    // Not yet installed: the program has no implementation of these yet.
-    EXPECT_EQ(app.DocServices().CursorStatus(), nullptr) << "the status bar's cursor progress";
+    // The cursor's progress and read-out go to the main frame's status bar.
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_EQ(app.DocServices().CursorStatus(), app.GetMainFrame()->GetCursorStatus())
+        << "the status bar's cursor progress";
+    EXPECT_NE(app.DocServices().CursorStatus(), nullptr);
 
     // The channel editor is the program's own: a request without a channel ends quietly.
     messages.clear();

@@ -698,23 +698,28 @@ TEST_F(MainFrame, TheIdlePromptOnTheStatusLineFollowsALayoutChange) {
 }
 
 TEST_F(MainFrame, TheDrawNewEntryBecomesAPopupOnlyWithEnoughDrawingEntries) {
-    // The program's menu bar has no such entry; one is added here as another menu bar may
-    // hold it: a popup with the command 33634 in it.
+    // The menu bar's Draw popup, with the command 33634 in it.
     CMenu* bar = CMenu::FromHandle(frame->GetDefaultMenu());
     ASSERT_NE(bar, nullptr);
-    CMenu popup;
-    ASSERT_TRUE(popup.CreatePopupMenu());
-    popup.AppendMenu(MF_STRING, 33634, u"&New variable");
-    ASSERT_TRUE(bar->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), u"Dra&w"));
-    const int at = static_cast<int>(bar->GetMenuItemCount()) - 1;
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(bar->GetMenuItemCount()) && at < 0; ++i)
+        if (CMenu* sub = bar->GetSubMenu(i);
+            sub && sub->GetMenuState(33634, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            at = i;
+    ASSERT_GE(at, 0);
 
     frame->OnInitMenu(bar);
     EXPECT_EQ(bar->GetMenuItemID(at), 33634u) << "without a document: a plain command";
-    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"&Draw");
 
     // The document's drawing menu: its New entry, then one entry per variable.
     int variables = 1;
     bool drawing = false;
+    // The program's own filling comes back whatever happens here.
+    struct Restore {
+        std::function<bool(CVexloraDoc&, CMenu&)> kept = MainFrameDocCalls().drawNewMenu;
+        ~Restore() { MainFrameDocCalls().drawNewMenu = kept; }
+    } restore;
     MainFrameDocCalls().drawNewMenu = [&](CVexloraDoc&, CMenu& menu) {
         while (menu.GetMenuItemCount() > 0)
             menu.DeleteMenu(0, MF_BYPOSITION);
@@ -737,13 +742,13 @@ TEST_F(MainFrame, TheDrawNewEntryBecomesAPopupOnlyWithEnoughDrawingEntries) {
     CMenu* back = bar->GetSubMenu(at);
     ASSERT_NE(back, nullptr) << "the popup is back in the menu bar";
     EXPECT_EQ(back->GetMenuItemCount(), 3u);
-    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"&Draw");
 
     // The next opening takes it out again before the document fills it.
     variables = 1;
     frame->OnInitMenu(bar);
     EXPECT_EQ(bar->GetMenuItemID(at), 33634u);
-    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"Dra&w");
+    EXPECT_EQ(bar->GetMenuString(static_cast<UINT>(at), MF_BYPOSITION), u"&Draw");
 }
 
 TEST_F(MainFrame, APictureWithADocumentOpen) {

@@ -100,6 +100,9 @@ public:
     void SelectBox(CvModelVOB* box, bool add);
     void SelectInRect(const RECT& rect, bool add);
     void DeselectBox(CvModelVOB* box);
+    // The window's own menu at a point of its background: the zooms and Delete. It goes
+    // through the frame, so that its items show the view's ticks and grey states.
+    void ShowViewMenu(POINT client);
     virtual void OnArrowKey(int dx, int dy, bool first);
     virtual void OnArrowKeyUp();
     virtual void CloseValueSetterEx() {}

@@ -8,9 +8,12 @@
 #include "engine/document/parts/CjeUpdateHint.h"
 #include "engine/document/parts/CjeViewHint.h"
 #include "framework/CaaApp.h"
+#include "platform/docview/CFrameWnd.h"
 #include "platform/docview/CPrintInfo.h"
 #include "platform/metafile/CMetaFileDC.h"
+#include "platform/windows/CMenu.h"
 #include "platform/windows/CPaintDC.h"
+#include "resources/resource.h"
 #include "views/model/CvModelData.h"
 #include "views/model/CvModelKinds.h"
 #include "views/window/CvModelPreview.h"
@@ -750,4 +753,19 @@ CPreviewView* CvModelRoot::NewPreview() {
     auto* shown = new CvModelRootPreview;
     shown->SetModelView(this);
     return shown;
+}
+
+void CvModelRoot::ShowViewMenu(POINT client) {
+    CMenu menu;
+    if (!m_hWnd || !menu.LoadMenu(IDR_MODEL_MENU))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    CFrameWnd* frame = GetParentFrame();
+    if (!popup || !frame)
+        return;
+    // The frame runs its active view's update handlers and routes the choice to it.
+    if (frame->GetActiveView() != this)
+        frame->SetActiveView(this);
+    ClientToScreen(&client);
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, client.x, client.y, frame);
 }

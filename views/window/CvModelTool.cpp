@@ -352,8 +352,13 @@ void CvModelToolSelect::OnLeftDoubleClick(CvModelRoot* view, UINT keys, POINT po
 
 void CvModelToolSelect::OnRightUp(CvModelRoot* view, UINT keys, POINT point) {
     CvModelTool::OnRightUp(view, keys, point);
-    if (view && s_rightUp.box)
+    if (!view)
+        return;
+    // A box opens its editor; the background offers the window's own menu.
+    if (s_rightUp.box)
         s_rightUp.box->Edit();
+    else
+        view->ShowViewMenu(point);
 }
 
 void CvModelToolSelect::OnArrowKey(CvModelRoot* view, int dx, int dy, bool first) {

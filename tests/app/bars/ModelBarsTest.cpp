@@ -191,7 +191,7 @@ TEST_F(ModelBars, TheToolBarsLoadTheirButtonsAndPictures) {
     CVexloraDoc* doc = NewDocument(2);
     ASSERT_NE(doc, nullptr);
     CbarModel& run = OwnBar(&doc->GetEngineDoc());
-    EXPECT_EQ(ButtonIds(run.GetCreateBar()), (std::vector<UINT>{33562, 33564, 33607, 35004, 35003}));
+    EXPECT_EQ(ButtonIds(run.GetCreateBar()), (std::vector<UINT>{33562, 33564, 33607, 35004, 35003, 33563}));
     EXPECT_EQ(ButtonIds(run.GetModelToolBar()), (std::vector<UINT>{35005, 35131}));
     for (CToolBar* tool :
          {static_cast<CToolBar*>(&run.GetCreateBar()), static_cast<CToolBar*>(&run.GetModelToolBar())}) {
@@ -205,7 +205,7 @@ TEST_F(ModelBars, TheToolBarsLoadTheirButtonsAndPictures) {
     const struct {
         CToolBar* tool;
         int pictures;
-    } strips[] = {{&run.GetCreateBar(), 5}, {&run.GetModelToolBar(), 4}};
+    } strips[] = {{&run.GetCreateBar(), 6}, {&run.GetModelToolBar(), 4}};
     for (const auto& strip : strips)
         for (UINT list : {TB_GETIMAGELIST, TB_GETDISABLEDIMAGELIST}) {
             const auto images = reinterpret_cast<HIMAGELIST>(strip.tool->SendMessage(list));
@@ -244,6 +244,11 @@ TEST_F(ModelBars, ACreateButtonClicksInPlaceAndDragsOutPastTheDragDistance) {
     own.commands.clear();
     Mouse(create, rule, {rule + CSize(dx + 1, 0), rule + CSize(dx + 30, 0), rule + CSize(dx + 60, 3)});
     EXPECT_EQ(own.commands, Sent{35055}) << "dragged out: the drag command once and no click";
+    // The formula button drags out its own.
+    own.commands.clear();
+    const CPoint formula = CentreOf(create, ID_MODEL_NEW_FORMULA);
+    Mouse(create, formula, {formula + CSize(dx + 1, 0), formula + CSize(dx + 30, 0)});
+    EXPECT_EQ(own.commands, Sent{35261});
 
     // The model tool bar's buttons drag nothing out.
     own.commands.clear();
