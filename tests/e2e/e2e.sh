@@ -1205,6 +1205,8 @@ path_notes() {
 # last, its first row's cell at the point below, by the Table's right edge; the pH column's
 # heading is the first after Time.
 table_window=290x740+125+140
+# Text that a few of the sample's rows hold.
+table_search_text=1.0322
 table_data_cell=(346 132)
 table_heading=(197 96)
 table_headings=300x30+120+88
@@ -1813,6 +1815,46 @@ path_new_column() {
     end_program
 }
 
+
+# 19b. Edit > Search... keeps only the Table's rows that hold the text typed; Edit > Rows >
+#     Show All brings every row back, and Clear Selection takes the search's marks away: the
+#     Table then shows exactly what it showed before the search.
+path_table_rows() {
+    open_sample "Acid-base titration"
+    grab "$work/graph-only.png"
+    menu v a
+    wait_for 10 "the Table window" eval '[ "$(grab "$work/table.png"; changed_pixels "$work/graph-only.png" "$work/table.png" "$table_window")" -gt 20000 ]'
+    settle
+    shot table
+    grab "$work/before.png"
+    local before
+    before=$(inked_pixels "$work/before.png" "$table_window")
+
+    menu e e
+    wait_dialog "Search"
+    focus '^Search$'
+    type_text "$table_search_text"
+    key Return
+    wait_for 10 "the Search dialog to close" window_gone '^Search$'
+    settle
+    shot found
+    grab "$work/found.png"
+    local found
+    found=$(inked_pixels "$work/found.png" "$table_window")
+    [ "$found" -lt $((before / 2)) ] || fail "the search left $found inked pixels of $before: rows still shown"
+
+    menu e w a
+    settle
+    shot shown
+    menu e w c
+    settle
+    shot cleared
+    grab "$work/cleared.png"
+    local changed
+    changed=$(changed_pixels "$work/before.png" "$work/cleared.png" "$table_window")
+    [ "$changed" -le 64 ] || fail "after Show All and Clear Selection $changed pixels differ from the Table before the search"
+    end_program_discarding
+}
 
 # 20. Analysis > New Formula...: the "New column" dialog asks for the formula column's name;
 #     OK goes on to the variable editor's formula page on the new column, where "2" typed
