@@ -216,9 +216,37 @@ bool CjeModeller::CanStart() const {
     return IsModellingMode() && AllLoggersIdle();
 }
 
+UINT CjeModeller::WhyNothingToRun() const {
+    if (!m_doc || !m_doc->GetSys())
+        return 0;
+    if (IsPaced())
+        return std::isfinite(m_speed) && m_speed > 0 && MaxRunItems() >= 1 ? 0 : IDS_MODEL_RUN_MAKES_NO_ITEMS;
+    // A live display shows what the model calculates as it runs. The time and the item
+    // number, the readings of sensors and light gates and the values a user typed in stand
+    // still in it: with nothing else it would show nothing that moves.
+    for (CjeSOB* object : m_doc->GetSys()->GetEvaluation()) {
+        const std::type_info& type = typeid(*object);
+        const int kind = object->GetKind();
+        if (type == typeid(CjeChannelTime) || type == typeid(CjeChannelItem) || kind == 5 || kind == 12 ||
+            kind == 13)
+            continue;
+        if (auto* variable = dynamic_cast<CjeChannelVariable*>(object); variable && variable->CanSetValue())
+            continue;
+        return 0;
+    }
+    return IDS_MODEL_NOTHING_TO_RUN;
+}
+
 void CjeModeller::Start() {
     if (!IsModellingMode() || m_state != CjeLoggerState::Idle || m_replayArmed)
         return;
+    // A run that can never make an item nor show a value would hold the Stop button and
+    // the fast tick until the user gave up on it: it does not start, and the user is told
+    // why.
+    if (const UINT why = WhyNothingToRun()) {
+        CxxGlobal::ShowMessageBox(CxxMessages().GetText(why), MB_ICONINFORMATION | MB_OK);
+        return;
+    }
     BeginRun();
     m_phase = 0;
     m_flag16 = m_flag17 = false;
@@ -357,7 +385,7 @@ void CjeModeller::BeginRun() {
 }
 
 void CjeModeller::PollModel() {
-    if (m_runKind != 0 && m_runKind != 2) {
+    if (IsPaced()) {
         RunPaced();
         return;
     }
@@ -374,14 +402,18 @@ void CjeModeller::PollModel() {
 }
 
 void CjeModeller::RunPaced() {
-    // A model that does not move makes no items; a zero speed must not divide anything.
-    if (!std::isfinite(m_speed) || m_speed <= 0)
+    // A run that can make no more items ends: a model that no longer moves (a zero speed
+    // must not divide anything), or one whose length was cut to the items it has.
+    const int itemsLeft = MaxRunItems() - m_itemsDone;
+    if (!std::isfinite(m_speed) || m_speed <= 0 || itemsLeft <= 0) {
+        StopModel();
         return;
+    }
     const double rate = m_speed / ItemPeriodMs();
     const double elapsed = static_cast<double>(TickDifference(m_lastItemTick, RunTime()));
     // Never more than the run has left, so that a long stall cannot ask for more items than
     // an integer holds.
-    const double left = static_cast<double>(std::max(0, MaxRunItems() - m_itemsDone));
+    const double left = static_cast<double>(itemsLeft);
     const double due = std::min(std::floor(elapsed * rate), left);
     if (!(due >= 1))
         return;
@@ -462,8 +494,7 @@ bool CjeModeller::AppendItems(int count) {
 
 bool CjeModeller::RunStepsAsRecalculated() const {
     // A live run stores nothing: the recalculation at its end puts the live values back.
-    if (!m_doc || m_runKind == 0 || m_runKind == 2 || m_itemsDone <= 0 ||
-        m_itemsDone != m_doc->GetItemsRecorded())
+    if (!m_doc || !IsPaced() || m_itemsDone <= 0 || m_itemsDone != m_doc->GetItemsRecorded())
         return false;
     for (CjeSOB* object : m_doc->GetSys()->GetEvaluation()) {
         const std::type_info& type = typeid(*object);

@@ -56,6 +56,8 @@ public:
     virtual bool GetNoModelObject() const { return m_noModelObject; }
     virtual double GetSpeed() const { return m_speed; }
 
+    // The run stores items as they fall due (else it shows the model live, storing nothing).
+    bool IsPaced() const { return m_runKind != 0 && m_runKind != 2; }
     void PollModel();
     void RunPaced();
     bool AppendItem();
@@ -96,6 +98,9 @@ public:
 
 private:
     bool IsModellingMode() const;
+    // Why a run could never make an item (a paced run) nor show a value that moves (a live
+    // one): the message that says so, or 0 for a run that can.
+    UINT WhyNothingToRun() const;
     // Model time since the start of the run, in clock milliseconds.
     std::uint32_t RunTime() const;
     // The item count of the model object's span; the default without one.

@@ -145,21 +145,105 @@ TEST_F(Modelling, OddPeriodsAndSpeedsNeitherDivideByZeroNorRunAway) {
     EXPECT_EQ(doc.GetItemsRecorded(), 50);
     EXPECT_EQ(Modeller().GetState(), CjeLoggerState::Idle);
 
-    // A model that does not move makes nothing and gives the monitor no rate.
+    // A model that does not move gives the monitor no rate, and a run of it stops at its
+    // first tick, having made nothing.
     SetPeriod(-1000, 100, 1000);
     for (double speed : {0.0, -1.0}) {
+        Modeller().SetMonitorRate(false);
         Modeller().SetSpeed(speed);
+        Modeller().SetMonitorRate(false);
+        EXPECT_EQ(static_cast<RecordingMonitor&>(doc.GetMonitor()).rate, 99000) << speed;
+        Modeller().SetSpeed(1.0);
         HandClock::now = 1000;
         doc.Start();
-        TickEvery(5, 1000);
+        ASSERT_EQ(Modeller().GetState(), CjeLoggerState::Running);
+        Modeller().SetSpeed(speed);
+        TickEvery(5, 5);
         EXPECT_EQ(doc.GetItemsRecorded(), 0) << speed;
-        Modeller().SetMonitorRate(false);
-        EXPECT_EQ(static_cast<RecordingMonitor&>(doc.GetMonitor()).rate, 99000);
-        doc.Stop();
+        EXPECT_EQ(Modeller().GetState(), CjeLoggerState::Idle) << speed;
     }
     Modeller().SetSpeed(4.0);
     Modeller().SetMonitorRate(false);
     EXPECT_EQ(static_cast<RecordingMonitor&>(doc.GetMonitor()).rate, 25);
+}
+
+// A run that could never make an item nor show a value that moves does not start: it would
+// hold the Stop button until the user gave up on it. The user is told why, and nothing of a
+// run starts.
+TEST_F(Modelling, ARunWithNothingToMakeDoesNotStartAndSaysWhy) {
+    const std::u16string nothing =
+        u"The model has nothing to calculate, so it was not started. Add a "
+        u"variable, a formula or a rule to it (View > Model), then start it again.";
+    const std::u16string noItems = u"This model run would make no items, so it was not started. Give the "
+                                   u"run at least one item and a speed above zero, then start it again.";
+    constexpr std::int32_t live = 0;
+    constexpr std::int32_t paced = 1;
+    struct Case {
+        const char* name;
+        bool probe;             // a member the model calculates
+        std::vector<int> kinds; // objects made for the case (a kind 10 made stepping as 21)
+        std::int32_t runKind;
+        double speed;
+        int items;
+        std::u16string box;
+    };
+    const Case cases[] = {
+        {"an empty model shown live", false, {}, live, 1.0, 1000, nothing},
+        {"typed values and readings shown live", false, {10, 5, 12, 13}, live, 1.0, 1000, nothing},
+        {"a stepped variable shown live", false, {21}, live, 1.0, 1000, u""},
+        {"a model shown live at speed 0", true, {}, live, 0.0, 1000, u""},
+        {"a run of the time alone", false, {}, paced, 1.0, 1000, u""},
+        {"a model run without items", true, {}, paced, 1.0, 0, noItems},
+        {"a model run at speed 0", true, {}, paced, 0.0, 1000, noItems},
+        {"a model run at no speed", true, {}, paced, std::nan(""), 1000, noItems},
+        {"a one-item run", true, {}, paced, 1.0, 1, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        if (!c.probe)
+            doc.GetSys()->GetEvaluation().Remove(&probe);
+        std::vector<CjeSOB*> made;
+        for (int kind : c.kinds) {
+            CjeSOB* object = doc.GetSys()->CreateSOB(kind == 21 ? 10 : kind);
+            ASSERT_NE(object, nullptr) << kind;
+            object->SetKind(kind);
+            made.push_back(object);
+        }
+        Modeller().m_runKind = c.runKind;
+        Modeller().SetSpeed(c.speed);
+        SetPeriod(-1000, 100, c.items);
+        HandClock::now = 1000;
+        doc.Start();
+        if (c.box.empty()) {
+            EXPECT_EQ(Modeller().GetState(), CjeLoggerState::Running);
+            EXPECT_TRUE(boxes.texts.empty());
+            doc.Stop();
+        } else {
+            EXPECT_EQ(Modeller().GetState(), CjeLoggerState::Idle);
+            EXPECT_FALSE(global.IsFast());
+            EXPECT_EQ(boxes.texts, std::vector<std::u16string>{c.box});
+            EXPECT_EQ(probe.starts, 0) << "the model was not begun";
+        }
+        for (CjeSOB* object : made)
+            object->Delete();
+        if (!c.probe)
+            doc.GetSys()->GetEvaluation().Append(&probe);
+        probe.starts = 0;
+    }
+}
+
+// A run whose length is cut to the items it has made ends at its next tick.
+TEST_F(Modelling, ARunCutToItsItemsEndsAtItsNextTick) {
+    HandClock::now = 1000;
+    doc.Start();
+    TickEvery(100, 500);
+    ASSERT_EQ(doc.GetItemsRecorded(), 5);
+    SetPeriod(-1000, 100, 3);
+    HandClock::now = 1000 + 505;
+    doc.Tick();
+    EXPECT_EQ(Modeller().GetState(), CjeLoggerState::Idle);
+    EXPECT_EQ(doc.GetItemsRecorded(), 5);
 }
 
 TEST_F(Modelling, EveryRunRestartsTheFormulasRandomNumbersFromTheCalendar) {
