@@ -1,18 +1,23 @@
 #include "engine/driver/CjeDrivers.h"
 
+#include "engine/document/settings/CjeGlobal.h"
 #include "media/CaaMedia.h"
 #include "media/CaaMediaManager.h"
 #include "resources/resource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace {
-// A driver that answers every description command would keep the list growing for ever;
-// no interface box has anywhere near these numbers.
-constexpr int kMaxFaceTypes = 256;
-constexpr int kMaxPortsPerType = 4096;
+// A driver's lists end where its answers do: the first index that it refuses. One that
+// answers every index would keep the start asking for ever. The interface boxes that exist
+// have a few types and ports at most: a type whose ID the driver already gave, or a port it
+// already listed, is the list starting again; and no list is longer than a scan of the
+// machine's ports can take.
+constexpr int kMaxFaceTypes = 64;
+constexpr int kMaxPortsPerType = IdentifyScanRecord::kSlots;
 
 void TerminateTexts(FaceInfoRecord& record) {
     record.name[std::size(record.name) - 1] = 0;
@@ -34,8 +39,15 @@ std::shared_ptr<CaaMedia> LoadPicture(const FaceInfoRecord& record) {
     return std::shared_ptr<CaaMedia>(item);
 }
 
+bool SamePort(const PortRecord& a, const PortRecord& b) {
+    return a.kind == b.kind && a.number == b.number && RecordText(a.name) == RecordText(b.name);
+}
+
+// The type's ports, appended to its list. False when the driver's list did not end: it
+// named a port again, or more than a list can hold. The ports before that are kept.
 bool ReadPorts(const CjeDriverBase& driver, CjeFaceInfo& face) {
-    for (int i = 0; i < kMaxPortsPerType; ++i) {
+    std::vector<CjdPort>& ports = face.m_ports.m_ports;
+    for (int i = 0;; ++i) {
         PortRecord port;
         std::memset(&port, 0, sizeof port);
         InitPortRecord(&port);
@@ -43,11 +55,20 @@ bool ReadPorts(const CjeDriverBase& driver, CjeFaceInfo& face) {
                             reinterpret_cast<std::intptr_t>(&port), i))
             return true;
         port.name[std::size(port.name) - 1] = 0;
+        if (i == kMaxPortsPerType || std::any_of(ports.begin(), ports.end(), [&](const CjdPort& p) {
+                return SamePort(p.m_record, port);
+            }))
+            return false;
         CjdPort entry;
         entry.m_record = port;
-        face.m_ports.m_ports.push_back(entry);
+        ports.push_back(entry);
     }
-    return true;
+}
+
+// A driver whose lists did not end is told of once for each reading of them; what it
+// listed before is kept, so that its interface can still be chosen.
+void ReportListsWithoutEnd() {
+    CjeGlobal::ReportInterfaceError(DriverResult::kException & DriverResult::kErrorMask);
 }
 
 namespace fs = std::filesystem;
@@ -116,24 +137,31 @@ int CjeFaceInfo::FindPortIndex(std::u16string_view name, bool presentOnly) const
 // --- CjeFaceInfoVector --------------------------------------------------------------------------
 
 bool CjeFaceInfoVector::ReadFromDriver(const CjeDriverBase& driver) {
-    for (int n = 0; n < kMaxFaceTypes; ++n) {
+    for (int n = 0;; ++n) {
         FaceInfoRecord record;
         std::memset(&record, 0, sizeof record);
         InitFaceInfoRecord(&record);
         if (!driver.Command(DriverCommand::kDescribeFace, &record, 0, n))
-            break;
+            return true;
+        const bool again = std::any_of(begin(), end(), [&](const CjeFaceInfo& face) {
+            return face.m_record.interfaceId == record.interfaceId;
+        });
+        if (n == kMaxFaceTypes || again)
+            return false;
         TerminateTexts(record);
         CjeFaceInfo face;
         face.m_record = record;
         face.m_picture = LoadPicture(record);
+        bool ended = true;
         try {
-            ReadPorts(driver, face);
+            ended = ReadPorts(driver, face);
             push_back(face);
         } catch (...) {
             // The type is left out; the ones after it are still read.
         }
+        if (!ended)
+            return false;
     }
-    return true;
 }
 
 bool CjeFaceInfoVector::RefreshPorts(const CjeDriverBase& driver) {
@@ -141,7 +169,8 @@ bool CjeFaceInfoVector::RefreshPorts(const CjeDriverBase& driver) {
         face.m_ports.m_ports.clear();
         face.m_rememberedPort = 0;
         try {
-            ReadPorts(driver, face);
+            if (!ReadPorts(driver, face))
+                return false;
         } catch (...) {
         }
     }
@@ -163,8 +192,10 @@ bool CjeDriverInfo::ReadFromFile(const CxxFileSpec& file) {
     if (!binding.Load(file, m_handshake))
         return false;
     m_file = file;
-    m_faces.ReadFromDriver(binding);
+    const bool ended = m_faces.ReadFromDriver(binding);
     binding.Unload();
+    if (!ended)
+        ReportListsWithoutEnd();
     return true;
 }
 
@@ -197,9 +228,11 @@ bool CjeDriverInfo::RefreshPorts() {
     CjeDriver* driver = Acquire();
     if (!driver)
         return false;
-    m_faces.RefreshPorts(*driver);
+    const bool ended = m_faces.RefreshPorts(*driver);
     Release();
     UnloadIfUnused();
+    if (!ended)
+        ReportListsWithoutEnd();
     return true;
 }
 

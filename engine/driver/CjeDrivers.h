@@ -39,7 +39,9 @@ public:
 
 class CjeFaceInfoVector : public std::vector<CjeFaceInfo> {
 public:
-    // The types (104 from 0 until the first failure) and each type's ports (105).
+    // The types (104 from 0 until the first failure) and each type's ports (105). False
+    // when the driver's lists did not end: a type or a port given again, or more of them
+    // than an interface has; what came before is kept.
     bool ReadFromDriver(const CjeDriverBase& driver);
     bool RefreshPorts(const CjeDriverBase& driver);
 };

@@ -63,6 +63,55 @@ TEST_F(DriverList, DiscoverySkipsLinksOutOfTheTreeAndFoldersReachedThroughLinks)
     EXPECT_EQ(LibraryNames(drivers), (std::vector<std::string>{"Copy.so"}));
 }
 
+// A driver that describes a type and a port at every index it is asked for would hold the
+// start for ever. Its lists end where they start again or grow past what an interface has:
+// what came before is kept, and the user is told that the driver failed, once for each
+// reading of its lists.
+TEST_F(DriverList, ADriverWhoseListsNeverEndIsReadOnlyAsFarAsTheyHold) {
+    const std::u16string failed = u"The driver of the interface failed.";
+    struct Case {
+        const char* name;
+        int types;
+        std::size_t ports; // of each type
+        int typeCalls, portCalls;
+        bool portsEnd;
+    };
+    const Case cases[] = {
+        // The same type and port every time: the port's repeat ends the reading.
+        {"FloodSame", 1, 1, 1, 2, false},
+        // A new port every time: the first type's list holds as many as a scan takes.
+        {"FloodNew", 1, 256, 1, 257, false},
+        // Types that end their ports: the same type again ends the list of types, new
+        // ones end it at 64.
+        {"FloodSameTypes", 1, 1, 2, 2, true},
+        {"FloodNewTypes", 64, 1, 65, 64 * 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDriver fake(c.name);
+        CjeDrivers list;
+        boxes.texts.clear();
+        ASSERT_TRUE(list.AddDriverFile(fake.File()));
+        ASSERT_EQ(list.GetFaceCount(), c.types);
+        for (int type = 0; type < c.types; ++type)
+            EXPECT_EQ(list.GetFaceInfoAt(type).m_ports.Count(), c.ports);
+        EXPECT_EQ(fake.Count(DriverCommand::kDescribeFace), c.typeCalls);
+        EXPECT_EQ(fake.Count(DriverCommand::kDescribePort), c.portCalls);
+        EXPECT_EQ(boxes.texts, std::vector<std::u16string>{failed});
+
+        // The interface dialog's reading of the ports again keeps what the first did and
+        // says so only when the ports themselves do not end.
+        fake.ForgetCalls();
+        boxes.texts.clear();
+        list.GetDriverAt(0).m_handshake.flags |= 2;
+        EXPECT_TRUE(list.RefreshPorts());
+        for (int type = 0; type < c.types; ++type)
+            EXPECT_EQ(list.GetFaceInfoAt(type).m_ports.Count(), c.ports);
+        EXPECT_EQ(fake.Count(DriverCommand::kDescribePort), c.portCalls);
+        EXPECT_EQ(boxes.texts.size(), c.portsEnd ? 0u : 1u);
+    }
+}
+
 TEST_F(DriverList, LookUpsByGlobalNumberAndTheFallbacks) {
     EXPECT_THROW(drivers.GetFaceInfoAt(0), std::out_of_range);
     CjeFaceSpec spec;
