@@ -22,6 +22,7 @@
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 #include <climits>
 #include <cstring>
@@ -37,6 +38,11 @@ namespace {
 constexpr DWORD kPollBudgetMs = 15;
 // The items a poll may have the driver read in one go (each still one read of its own).
 constexpr int kReadAheadItems = 256;
+// A timed run's driver gives at most twice the readings its item period makes in the time
+// since the start, and this many more: room for a driver's clock or period that is not
+// quite the program's. One that gives more answers every read whatever the time, and would
+// keep the tick reading for as long as it is let.
+constexpr std::int64_t kReadingsBeyondPace = 16;
 constexpr DWORD kSnapshotPeriodMs = 100;
 constexpr DWORD kLivePeriodMs = 500;
 // The interface's capability bit of fast block sensing.
@@ -375,6 +381,13 @@ bool CjeSenser::StartTimed() {
         return false;
     LoggingRegimeRecord regime;
     MakeRegime(regime);
+    // Taken before the start goes to the driver: it can make no reading before then.
+    m_readingsTaken = 0;
+    m_readingsSince = timeGetTime();
+    m_readingPeriodMs = CjdTimespan::ConvertTime(regime.timespan.itemUnit, regime.timespan.itemPeriod,
+                                                 -1000 /* milliseconds */);
+    if (!std::isfinite(m_readingPeriodMs) || m_readingPeriodMs <= 0)
+        m_readingPeriodMs = 0;
     if (!face->StartTimedRecording(regime)) {
         ReportStartFailure();
         return false;
@@ -796,6 +809,14 @@ int CjeSenser::ReadsAhead() const {
     return std::clamp(left, 1, kReadAheadItems);
 }
 
+std::int64_t CjeSenser::ReadingsPossibleBy(DWORD now) const {
+    if (m_readingPeriodMs <= 0)
+        return std::numeric_limits<std::int64_t>::max();
+    // The clock wraps after 49 days; so does this bound, to a tighter one, never a looser.
+    const double made = static_cast<double>(TickDifference(m_readingsSince, now)) / m_readingPeriodMs;
+    return static_cast<std::int64_t>(std::min(2 * made, 1e15)) + kReadingsBeyondPace;
+}
+
 bool CjeSenser::PollTimed() {
     CjeFace* face = GetInterfaceLink();
     if (!face || !m_doc || !m_doc->GetSys()) {
@@ -820,10 +841,15 @@ bool CjeSenser::PollTimed() {
     const auto inBudget = [](std::uintptr_t start) {
         return TickDifference(static_cast<DWORD>(start), CoarseTickCount()) < kPollBudgetMs;
     };
+    // A driver that gives more readings than the time since the start can have made is not
+    // reading its interface: its run ends as a lost link would, at the first reading too
+    // many, and this poll never reads more than one beyond what was possible.
+    const std::int64_t possible = ReadingsPossibleBy(timeGetTime());
     while (face->HasSensingReadAhead() || inBudget(budgetStart)) {
         CjdReadAheadBound ahead;
         if (!face->HasSensingReadAhead()) {
-            ahead.items = ReadsAhead();
+            const std::int64_t upTo = std::max<std::int64_t>(possible - m_readingsTaken, 0) + 1;
+            ahead.items = static_cast<int>(std::min<std::int64_t>(ReadsAhead(), upTo));
             ahead.more = inBudget;
             ahead.context = budgetStart;
         }
@@ -833,6 +859,13 @@ bool CjeSenser::PollTimed() {
                 return false;
             if (!failed)
                 return true;
+            StopTimed();
+            CjeGlobal::ReportLinkLost();
+            return false;
+        }
+        if (++m_readingsTaken > possible) {
+            if (!FlushPending())
+                return false;
             StopTimed();
             CjeGlobal::ReportLinkLost();
             return false;

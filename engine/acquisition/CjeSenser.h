@@ -84,6 +84,9 @@ public:
     bool PollTimed();
     // How many items the next timed read may take from the driver at once.
     int ReadsAhead() const;
+    // The most readings a timed run's driver can have given by `now`: twice what its item
+    // period makes since the run's start, and a few more. None of a period that is no time.
+    std::int64_t ReadingsPossibleBy(DWORD now) const;
     bool PollSnapshot();
     // One store of a snapshot run: a reading taken now becomes the next item.
     bool StoreSnapshot();
@@ -119,6 +122,11 @@ private:
     // The regime of a run: start condition, timespan, control and the analysis settings.
     void MakeRegime(LoggingRegimeRecord& regime);
     void ResetRunMarks();
+    // A timed run's readings so far, the clock at its start and the item period the driver
+    // was started with (0 for one that is no time).
+    std::int64_t m_readingsTaken = 0;
+    DWORD m_readingsSince = 0;
+    double m_readingPeriodMs = 0;
 };
 
 struct CjeInputInfo;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -42,6 +43,30 @@ Hang g_hang = [] {
             hang.milliseconds = static_cast<std::int32_t>(std::strtol(end + 1, nullptr, 10));
     }
     return hang;
+}();
+
+// The commands the driver answers with success at every call, from the environment at
+// loading: 104 describes its one type at every index, 105 a new port at every index, 118
+// gives a full reading at every timed read.
+struct Flood {
+    bool types = false;
+    bool ports = false;
+    bool reads = false;
+};
+const Flood g_flood = [] {
+    Flood flood;
+    const char* text = std::getenv(kScriptedFloodVariable);
+    while (text && *text) {
+        char* end = nullptr;
+        const long code = std::strtol(text, &end, 10);
+        if (end == text)
+            break;
+        flood.types = flood.types || code == DriverCommand::kDescribeFace;
+        flood.ports = flood.ports || code == DriverCommand::kDescribePort;
+        flood.reads = flood.reads || code == DriverCommand::kTimedRead;
+        text = *end == ',' ? end + 1 : end;
+    }
+    return flood;
 }();
 
 // Called first by every command that can hang. A hang set by the script is used once; one
@@ -108,7 +133,16 @@ public:
     }
     bool ReadLogged(FaceSessionRecord* run) override {
         HangIfAsked(DriverCommand::kTimedRead);
-        return CjdFace::ReadLogged(run);
+        if (!g_flood.reads || !run->readingBuffer)
+            return CjdFace::ReadLogged(run);
+        for (std::int32_t i = 0; i < run->readingCount; ++i) {
+            InputReading& reading = run->readingBuffer[i];
+            reading.raw = 2048 + i;
+            reading.fraction = 0.5;
+            reading.value = 20.0 + i;
+        }
+        SetDriverResult(0);
+        return true;
     }
 
     bool IdentifySensor(void* p) override {
@@ -156,9 +190,19 @@ public:
         return CjdxDriver::Shutdown();
     }
     bool GetFaceInfo(FaceInfoRecord* info, int type) override {
-        if (type != 0 && type != -1)
+        if (type != 0 && type != -1 && !g_flood.types)
             return false;
         return m_face.Describe(info);
+    }
+    bool GetPort(const FaceInfoRecord* info, PortRecord* port, int index) override {
+        if (!g_flood.ports || !port || index < 0)
+            return CjdxDriver::GetPort(info, port, index);
+        InitPortRecord(port);
+        const std::string digits = std::to_string(index + 1);
+        SetRecordText(port->name, u"Port " + std::u16string(digits.begin(), digits.end()));
+        port->kind = 2;
+        port->number = index;
+        return true;
     }
     bool OpenFace(FaceInfoRecord* info, PortRecord* port) override {
         HangIfAsked(DriverCommand::kOpenFace);

@@ -28,6 +28,10 @@ struct DriverScript {
 // read) and 134 (shut-down).
 inline constexpr std::int32_t kScriptedInterfaceId = 87;
 inline constexpr const char* kScriptedHangVariable = "UPEX_SCRIPTED_DRIVER_HANG";
+// A driver started in a program answers the commands this variable lists ("104,105") with
+// success at every call: 104 (its type at every index), 105 (a new port at every index) and
+// 118 (a full reading at every timed read).
+inline constexpr const char* kScriptedFloodVariable = "UPEX_SCRIPTED_DRIVER_FLOOD";
 // Set, the driver writes kScriptedStaticsEndText to the standard error when its static objects
 // are destroyed (at the end of the process or an unloading).
 inline constexpr const char* kScriptedStaticsEndVariable = "UPEX_SCRIPTED_DRIVER_TELL_END";

@@ -81,15 +81,21 @@ protected:
     CjeChannel& Analog(int index) {
         return *static_cast<CjeChannel*>(doc.GetSys()->GetAnalog().GetAt(index));
     }
-    // Queues readings whose input 0 reads the given values and input 1 reads 0.
+    // Queues readings whose input 0 reads the given values and input 1 reads 0, each made
+    // by the interface at its item period: the clock moves on by that.
     void Queue(std::initializer_list<double> values) {
         for (double v : values)
-            fake.queued.push_back({v, 0});
+            QueueReading(v);
     }
     void QueueRange(int first, int count) {
         for (int i = 0; i < count; ++i)
-            fake.queued.push_back({static_cast<double>(first + i), 0});
+            QueueReading(first + i);
     }
+    void QueueReading(double value) {
+        fake.queued.push_back({value, 0});
+        HandClock::now += kPeriodMs;
+    }
+    static constexpr DWORD kPeriodMs = 10;
     void ExpectStoppedCleanly() {
         EXPECT_EQ(Senser().GetState(), CjeLoggerState::Idle);
         EXPECT_FALSE(fake.face.IsBusy());
@@ -317,6 +323,57 @@ TEST_F(Sensing, APollYieldsWithinOneFrameAndTakesTheRestLater) {
         doc.Stop();
         fake.queued.clear();
     }
+}
+
+// A driver that answers every timed read with a reading, however fast it is asked, would keep
+// every tick reading for as long as it is let. A tick reads at most what the time since the
+// start can have made at twice the item period, and 16 more; the reading after them ends the
+// run as a lost link, keeping what came before. A driver that keeps pace, however late the
+// tick that reads it, is read to its end.
+TEST_F(Sensing, ADriverGivingMoreReadingsThanTheTimeMakesEndsTheRun) {
+    struct Case {
+        const char* name;
+        DWORD afterStart; // clock milliseconds from the start to the first tick
+        int triggerInput; // -1: no start condition
+    };
+    const Case cases[] = {
+        {"at once", 0, -1}, {"after a second", 1000, -1}, {"while a trigger is awaited", 1000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTimespan(100000, false, 0);
+        Senser().m_start.m_block.enabled = c.triggerInput >= 0 ? 1 : 0;
+        Senser().m_start.m_block.mode = kStartAbove;
+        Senser().m_start.m_block.input = c.triggerInput;
+        Senser().m_start.m_block.threshold = 1000;
+        boxes.texts.clear();
+        fake.calls.clear();
+        doc.Start();
+        ASSERT_EQ(Senser().GetState(), CjeLoggerState::Running);
+        fake.flood = true;
+        HandClock::now += c.afterStart;
+        doc.Tick();
+        const int possible = static_cast<int>(2 * c.afterStart / kPeriodMs) + 16;
+        EXPECT_EQ(fake.Count(DriverCommand::kTimedRead), possible + 1);
+        EXPECT_EQ(boxes.texts, std::vector<std::u16string>{u"The link to the interface has been lost."});
+        ExpectStoppedCleanly();
+        if (c.triggerInput >= 0)
+            EXPECT_FALSE(doc.HasData()) << "nothing met the trigger";
+        else
+            EXPECT_EQ(doc.GetItemsRecorded(), possible);
+        fake.flood = false;
+    }
+
+    // Ten seconds of readings at the item period, read by one late tick.
+    Senser().m_start.m_block.enabled = 0;
+    SetTimespan(2001, false, 0);
+    boxes.texts.clear();
+    doc.Start();
+    QueueRange(0, 1001);
+    doc.Tick();
+    EXPECT_EQ(doc.GetItemsRecorded(), 1001);
+    EXPECT_EQ(Senser().GetState(), CjeLoggerState::Running);
+    EXPECT_TRUE(boxes.texts.empty());
+    doc.Stop();
 }
 
 TEST_F(Sensing, ARecordingWithAnItemLimitStopsAtItsCount) {

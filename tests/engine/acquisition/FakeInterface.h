@@ -75,6 +75,9 @@ public:
     std::vector<Input> inputs;
     // Readings waiting for timed reads; an empty queue answers "nothing new".
     std::deque<Row> queued;
+    // Set, every timed read answers with a reading (each input reads 7), however often it
+    // is asked: a driver that does not read its interface.
+    bool flood = false;
     // What live and snapshot reads give.
     Row current{0, 0};
     // The answer per command when set.
@@ -149,6 +152,10 @@ private:
             run->readingCount = readingCount >= 0 ? readingCount : static_cast<std::int32_t>(inputs.size());
             return 0;
         case DriverCommand::kTimedRead:
+            if (flood) {
+                Fill(*run, Row(inputs.size(), 7));
+                return 0;
+            }
             if (queued.empty())
                 return 1;
             HandClock::now += readCostMs;
