@@ -129,7 +129,11 @@ wait_for() {
     local deadline=$((SECONDS + limit))
     while [ $SECONDS -le $deadline ]; do
         "$@" && return 0
-        program_running || fail "the program ended while waiting for $what"
+        if ! program_running; then
+            # It may have ended while the condition was being looked at: one more look.
+            "$@" && return 0
+            fail "the program ended while waiting for $what"
+        fi
         sleep 0.1
     done
     fail "waited $limit s in vain for $what"
