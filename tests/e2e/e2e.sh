@@ -515,10 +515,28 @@ start_given_up() {
         [ "$text" = "$error" ] || fail "\"$error\" was not told but: $text"
         answer_message Return
     fi
+    chooser_alone "after the driver was given up"
+}
+
+# Waits for the chooser to stand alone at the start, failing on any message on the way
+# (<when> says when it came).
+chooser_alone() {
     wait_for 40 "the chooser" eval 'message_shown || window_exists "$chooser_title"'
-    message_shown && fail "another message came after the driver was given up: $(message_text)"
+    message_shown && fail "another message came $1: $(message_text)"
     wait_for 10 "the about box over the chooser to go" eval 'message_shown || window_gone "^About Vexlora Analysis\$"'
-    message_shown && fail "another message came after the driver was given up: $(message_text)"
+    message_shown && fail "another message came $1: $(message_text)"
+    return 0
+}
+
+# From the chooser of a start with the scripted driver: the blank document behind it, in
+# Sensing mode on the scripted interface, which says nothing.
+scripted_sensing_document() {
+    focus "$chooser_title"
+    key Escape
+    wait_for 10 "the chooser to close" window_gone "$chooser_title"
+    menu l i Return
+    settle
+    message_shown && fail "Sensing mode on the scripted interface said: $(message_text)"
     return 0
 }
 

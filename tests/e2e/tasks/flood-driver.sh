@@ -17,10 +17,7 @@ path_task_flood_driver() {
     log "the message: $text"
     [ "$text" = "$flood_driver_text" ] || fail "the start did not say that the driver failed: $text"
     answer_message Return
-    wait_for 40 "the chooser" eval 'message_shown || window_exists "$chooser_title"'
-    message_shown && fail "another message came at the start: $(message_text)"
-    wait_for 10 "the about box over the chooser to go" eval 'message_shown || window_gone "^About Vexlora Analysis\$"'
-    message_shown && fail "another message came at the start: $(message_text)"
+    chooser_alone "at the start"
     still_answering lists
     exit_from_menu
 
@@ -28,12 +25,7 @@ path_task_flood_driver() {
     UPEX_SCRIPTED_DRIVER_FLOOD=118 start_program
     wait_chooser
     message_shown && fail "a driver whose reads flood was told of at the start: $(message_text)"
-    focus "$chooser_title"
-    key Escape
-    wait_for 10 "the chooser to close" window_gone "$chooser_title"
-    menu l i Return
-    settle
-    message_shown && fail "Sensing mode on the scripted interface said: $(message_text)"
+    scripted_sensing_document
     menu l s
     wait_for 20 "the message that the link is lost" message_shown
     shot reads-without-end

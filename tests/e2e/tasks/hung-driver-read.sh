@@ -8,12 +8,7 @@ path_task_hung_driver_read() {
     install_with_scripted_driver
     UPEX_SCRIPTED_DRIVER_HANG=118 start_program
     wait_chooser
-    focus "$chooser_title"
-    key Escape
-    wait_for 10 "the chooser to close" window_gone "$chooser_title"
-    menu l i Return
-    settle
-    message_shown && fail "Sensing mode on the scripted interface said: $(message_text)"
+    scripted_sensing_document
     menu l s
     wait_for 20 "the message that the driver was given up" message_shown
     shot given-up-118
