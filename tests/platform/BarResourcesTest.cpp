@@ -72,7 +72,7 @@ TEST(BarResources, ModelBarsLoadTheirButtonsInOrder) {
         UINT resource;
         std::vector<UINT> buttons;
     } cases[] = {
-        {IDR_MODEL_CREATE_BAR, {33562, 33564, 33607, 35004, 35003}},
+        {IDR_MODEL_CREATE_BAR, {33562, 33564, 33607, 35004, 35003, 33563}},
         {IDR_MODEL_TOOL_BAR, {35005, 35131}},
     };
     for (const auto& c : cases) {

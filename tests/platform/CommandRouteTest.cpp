@@ -309,7 +309,7 @@ TEST_F(FrameFixture, ScreenshotShowsTheMenuBarOfTheResourceScript) {
     QStringList titles;
     for (QAction* a : main->menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Logging", "&Analysis", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Logging", "&Analysis", "&Draw", "&Help"}));
     view->UpdateWindow();
     QImage shot = main->grab().toImage();
     TempDir dir;
