@@ -158,7 +158,14 @@ chooser_title='^Vexlora Analysis - Open$'
 # A message box is captioned with the program's name alone.
 message_box='^Vexlora Analysis$'
 
+# A message box is told from the main window by its role, not by its caption alone: the main
+# window wears the bare caption too while a document is closed and the next one opens, and on
+# a busy machine a poll meets that moment.
 window_id() {
+    if [ "$1" = "$message_box" ]; then
+        message_box_id
+        return 0
+    fi
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
 
@@ -277,9 +284,11 @@ inked_pixels() {
         info:
 }
 
-# Whether a region is of one colour: nothing is drawn there.
+# Whether a region is of one colour: nothing is drawn there. A region of exactly one colour
+# has no standard deviation at all (not a number), so its extremes are compared too.
 plain_region() {
-    [ "$(convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:standard_deviation < 0.005]' info:)" = 1 ]
+    [ "$(convert "$1" -crop "$2" +repage -colorspace Gray \
+        -format '%[fx:standard_deviation < 0.005 || maxima == minima]' info:)" = 1 ]
 }
 
 # Pixels of a region that differ between two pictures.
@@ -798,6 +807,22 @@ path_export() {
 # 5. Virtual logging of a shipped sample: Logging > Virtual Logging..., the chooser's first
 #    sample, the duration dialog's default; the Graph grows while the replay runs and the
 #    document ends with the sample's items.
+# A trace in the Graph that holds less than three quarters of the one given: the replay has
+# begun drawing what it cleared.
+# The status bar's progress of a replay, shown while it runs.
+replay_progress=240x14+860+1006
+progress_shown() {
+    grab "$work/progress.png"
+    ! plain_region "$work/progress.png" "$replay_progress"
+}
+
+partial_trace() {
+    grab "$work/trace.png"
+    local count
+    count=$(coloured_pixels "$work/trace.png" "$graph_plot")
+    [ "$count" -gt 300 ] && [ "$count" -lt $(($1 * 3 / 4)) ]
+}
+
 path_virtual_logging() {
     start_program
     wait_chooser
@@ -816,13 +841,22 @@ path_virtual_logging() {
         missing_dialog "Virtual logging" "a message came in its place"
     fi
     shot duration
+    # Behind the dialog the Graph shows the whole sample as opened; the replay starts again
+    # from its first item.
+    grab "$work/opened.png"
+    local opened early
+    opened=$(coloured_pixels "$work/opened.png" "$graph_plot")
+    grab "$work/idle-progress.png"
     focus '^Virtual logging from a file$'
-    key Return
-    wait_for 10 "the replay to begin" trace_drawn
-    grab "$work/early.png"
-    local early
-    early=$(coloured_pixels "$work/early.png" "$graph_plot")
-    wait_for 30 "the replay to end" recording_still
+    # Twenty seconds rather than the five offered: long enough that a busy machine still sees
+    # the trace part drawn, however slowly it takes its pictures.
+    key Down Down Return
+    wait_for 20 "the replay to begin" partial_trace "$opened"
+    shot replaying
+    early=$(coloured_pixels "$work/trace.png" "$graph_plot")
+    wait_for 20 "the replay's progress in the status bar" progress_shown
+    wait_for 90 "the replay to end" eval '! progress_shown'
+    settle
     shot replayed
     grab "$work/late.png"
     [ "$(coloured_pixels "$work/late.png" "$graph_plot")" -gt "$early" ] || fail "the Graph did not grow during the replay"
