@@ -895,6 +895,12 @@ void CbarDigits::RefreshValues(CDC* dc) {
     }
     m_nextRefresh = index;
     EndBracket();
+    // The budget keeps a tick short while readings pour in, and the next tick goes on where
+    // this one stopped; but a change that comes alone (a cursor step) brings no next refresh,
+    // so a value still waiting is drawn at the next paint.
+    if (m_hWnd &&
+        std::any_of(m_slots.begin(), m_slots.end(), [](const CbarDigitsSlot& slot) { return slot.m_dirty; }))
+        Invalidate(FALSE);
 }
 
 // --- messages ------------------------------------------------------------------------------

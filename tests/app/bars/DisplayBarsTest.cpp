@@ -480,6 +480,23 @@ TEST_F(DigitsPaint, RefreshStopsAtItsBudgetAndGoesOnRoundRobin) {
     EXPECT_FALSE(digits.GetSlot(0)->m_dirty) << "the round wraps to the first slot";
 }
 
+TEST_F(DigitsPaint, ValuesTheBudgetLeftAreDrawnAtTheNextPaint) {
+    Fill(10);
+    digits.Invalidate();
+    digits.UpdateWindow();
+    AfxPumpWaitingMessages();
+    ASSERT_TRUE(digits.IsLaidOut());
+    for (int i = 0; i < 10; ++i)
+        digits.GetSlot(i)->SetValue(u"9.99");
+    UseSteppingClock();
+    digits.Refresh();
+    ASSERT_TRUE(digits.GetSlot(9)->m_dirty) << "the budget ended the refresh";
+    // No further refresh comes, as after a step of the cursor.
+    AfxPumpWaitingMessages();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(digits.GetSlot(i)->m_dirty) << "slot " << i << " still shows its old value";
+}
+
 TEST_F(DigitsPaint, AValueOutgrowingItsRoomLaysOutOnceAtTheNextPaint) {
     Fill(2);
     digits.Invalidate();
