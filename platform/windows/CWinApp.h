@@ -156,8 +156,13 @@ BOOL AfxWinInit(int argc, char** argv);
 // process exit code.
 int AfxWinMain(int argc, char** argv);
 // From here on a terminate, interrupt or hang-up signal closes the program as its user
-// would: running dialogs are cancelled and the main window is asked to close.
+// would: running dialogs are cancelled, boxes that only tell are answered, and the main
+// window is asked to close once no modal run is left (TerminateClose.cpp).
 void InstallCloseOnTerminate();
+// A modal run (a dialog, a box) began or ended, or a wait for a driver ended: a close asked
+// for from outside that waits is looked at again from the next loop (a new run's own, which
+// it may end).
+void AfxRecheckTermination();
 
 // Takes and dispatches the waiting messages once, without waiting; FALSE after WM_QUIT.
 BOOL AfxPumpWaitingMessages();
@@ -167,6 +172,9 @@ BOOL AfxPumpWaitingMessages();
 // milliseconds spent in a loop of the user's meanwhile (a box that what runs elsewhere asked
 // the user). Does nothing off the user-interface thread.
 DWORD AfxServeWhileWaiting(DWORD elapsedMs);
+// Whether the user-interface thread is serving a wait now (AfxServeWhileWaiting): what would
+// free windows under the waiting caller waits for the wait's end.
+bool AfxServingWait();
 // The wait is over: the cursor comes back.
 void AfxEndWaiting();
 // Takes back a quit request that no message loop took (the main window closed outside

@@ -37,6 +37,7 @@ CModalBracket::CModalBracket() : m_app(AfxGetApp()) {
     }
     if (m_app)
         m_app->BeginModal();
+    AfxRecheckTermination();
 }
 
 int CModalBracket::Depth() {
@@ -51,6 +52,7 @@ CModalBracket::~CModalBracket() {
     ModalRuns& runs = Runs();
     if (--runs.depth == 0)
         runs.before.clear();
+    AfxRecheckTermination();
 }
 
 BOOL AfxIsWindowModal(HWND hWnd) {

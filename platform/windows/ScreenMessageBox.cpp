@@ -1,3 +1,4 @@
+#include "platform/controls/ToolkitDialogRun.h"
 #include "platform/windows/CWinApp.h"
 #include "platform/windows/MessageBox.h"
 #include "platform/windows/ModalBracket.h"
@@ -92,6 +93,13 @@ int ShowOnThisThread(const MessageBoxRequest& request) {
     }
 
     CModalBracket bracket;
+    // A close asked for from outside answers a box that only tells (OK alone): the program
+    // must not wait for a press that nobody may make. A box that asks waits for its user.
+    const bool tellsOnly = buttons.size() == 1;
+    CToolkitDialogRun run([&box, tellsOnly] {
+        if (tellsOnly)
+            box.done(QMessageBox::Ok);
+    });
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonSpec& b : buttons) {

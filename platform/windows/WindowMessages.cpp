@@ -1079,6 +1079,7 @@ BOOL AfxPumpWaitingMessages() {
 
 namespace {
 thread_local bool t_waitCursor = false;
+thread_local int t_servingWait = 0;
 constexpr DWORD kWaitCursorAfterMs = 250;
 // A pass longer than this ran a loop of its own (a box): its time is the user's.
 constexpr DWORD kUserLoopMs = 100;
@@ -1096,13 +1097,23 @@ DWORD AfxServeWhileWaiting(DWORD elapsedMs) {
     QElapsedTimer pass;
     pass.start();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher)
+    if (dispatcher) {
+        struct Serving {
+            Serving() { ++t_servingWait; }
+            ~Serving() { --t_servingWait; }
+        } serving;
         dispatcher->processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
     const qint64 spent = pass.elapsed();
     return spent > static_cast<qint64>(kUserLoopMs) ? static_cast<DWORD>(spent) : 0;
 }
 
+bool AfxServingWait() {
+    return t_servingWait > 0;
+}
+
 void AfxEndWaiting() {
+    AfxRecheckTermination();
     if (!t_waitCursor)
         return;
     t_waitCursor = false;

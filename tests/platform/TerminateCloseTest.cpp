@@ -6,12 +6,16 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/docview/CFrameWnd.h"
 #include "platform/windows/CMenu.h"
+#include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <csignal>
@@ -29,6 +33,11 @@ protected:
     virtual CFrameWnd* MakeFrame() { return new CFrameWnd; }
     void SetUp() override {
         EnsureTestApplication();
+        OpenMain();
+    }
+    // A new main window, after the last one closed.
+    void OpenMain() {
+        AfxTakeQuitCode();
         main = MakeFrame();
         ASSERT_TRUE(main->Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
         main->m_bAutoDelete = TRUE;
@@ -114,6 +123,181 @@ TEST_F(TerminateClose, WithoutADialogTheMainWindowClosesAtOnce) {
     std::raise(SIGTERM);
     RunUntil([&] { return !MainOpen(); }, 5000);
     EXPECT_FALSE(MainOpen());
+}
+
+// Boxes on screen while the close is asked for. A box that only tells (OK alone) is answered
+// by the close; one that asks is left to its user. Either way the close comes once the box
+// has returned to whoever showed it: the request is never lost to a box.
+
+// Acts on the message box once it is up; a box that nobody else ends is closed after a long
+// bound, so that a fault fails the test instead of holding it. The watch ends with its scope.
+class BoxWatch {
+public:
+    explicit BoxWatch(std::function<void(QMessageBox*)> act) : m_act(std::move(act)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Look(); });
+        m_poll.start(5);
+        m_bound.setSingleShot(true);
+        QObject::connect(&m_bound, &QTimer::timeout, [this] {
+            if (m_shown && m_shown->isVisible()) {
+                endedByTheTest = true;
+                m_shown->done(QMessageBox::Ok);
+            }
+        });
+    }
+
+    bool seen = false;
+    bool endedByTheTest = false;
+
+private:
+    void Look() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_poll.stop();
+        seen = true;
+        m_shown = box;
+        m_bound.start(10000);
+        m_act(box);
+    }
+
+    std::function<void(QMessageBox*)> m_act;
+    QTimer m_poll;
+    QTimer m_bound;
+    QPointer<QMessageBox> m_shown;
+};
+
+// Lets the loop take what is ready now (the signal's byte in the pipe among it).
+void TakeWhatIsReady() {
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents();
+}
+
+class TerminateWithBox : public TerminateClose {
+protected:
+    void SetUp() override {
+        TerminateClose::SetUp();
+        previousBoxHook = SetMessageBoxHook(nullptr);
+    }
+    void TearDown() override {
+        SetMessageBoxHook(previousBoxHook);
+        TerminateClose::TearDown();
+    }
+    MessageBoxHook previousBoxHook;
+};
+
+TEST_F(TerminateWithBox, ABoxThatOnlyTellsIsAnsweredAndAQuestionWaitsForItsUser) {
+    const struct {
+        const char* name;
+        UINT type;
+        int answer;             // what the box returns
+        bool upAfterTheRequest; // the box still waits for its user once the request was taken
+    } cases[] = {
+        {"an error", MB_OK | MB_ICONERROR, IDOK, false},
+        {"a notice", MB_OK | MB_ICONINFORMATION, IDOK, false},
+        {"a question", MB_YESNO | MB_ICONQUESTION, IDNO, true},
+        {"a question that can be cancelled", MB_OKCANCEL | MB_ICONQUESTION, IDOK, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!MainOpen())
+            OpenMain();
+        bool upAfterTheRequest = false;
+        BoxWatch watch([&](QMessageBox* box) {
+            std::raise(SIGTERM);
+            TakeWhatIsReady();
+            upAfterTheRequest = box->isVisible();
+            if (upAfterTheRequest)
+                box->button(c.answer == IDNO ? QMessageBox::No : QMessageBox::Ok)->click();
+        });
+        const int answer = MessageBoxW(main, u"The interface did not answer.", u"", c.type);
+        EXPECT_TRUE(watch.seen);
+        EXPECT_FALSE(watch.endedByTheTest) << "the box waited for a press after the close was asked for";
+        EXPECT_EQ(upAfterTheRequest, c.upAfterTheRequest);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(MainOpen()) << "the main window went while its box was up";
+        RunUntil([&] { return !MainOpen(); }, 5000);
+        EXPECT_FALSE(MainOpen()) << "the close was lost to the box";
+    }
+}
+
+// The signal comes while the program waits for a driver; the wait ends in a box that says
+// so, shown from inside a dialog. Nothing closes under the wait; the box is answered, the
+// dialog cancelled, and the close comes after both.
+TEST_F(TerminateWithBox, ASignalDuringAWaitIsKeptThroughTheBoxAndTheDialogAroundIt) {
+    bool openThroughTheWait = true;
+    int answer = 0;
+    bool openWhenTheDialogReturned = false;
+    BoxWatch watch([](QMessageBox*) {});
+    SetFileDialogHook([&](FileDialogRequest& r) {
+        std::raise(SIGTERM);
+        for (DWORD elapsed = 0; elapsed < 300; elapsed += 10) {
+            AfxServeWhileWaiting(elapsed);
+            openThroughTheWait = openThroughTheWait && MainOpen();
+        }
+        AfxEndWaiting();
+        answer = MessageBoxW(main, u"The interface driver did not answer.", u"", MB_OK | MB_ICONERROR);
+        openWhenTheDialogReturned = MainOpen();
+        r.result = u"/data/run.jsm";
+        return INT_PTR(IDOK);
+    });
+    CFileDialog save(FALSE, u"jsm", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, main);
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
+    EXPECT_TRUE(openThroughTheWait) << "the close ran under the wait";
+    // (The box may end before anyone sees it: the request was there before it.)
+    EXPECT_FALSE(watch.endedByTheTest) << "the box waited for a press after the close was asked for";
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(openWhenTheDialogReturned);
+    EXPECT_TRUE(MainOpen());
+    RunUntil([&] { return !MainOpen(); }, 5000);
+    EXPECT_FALSE(MainOpen()) << "the close was lost to the box";
+}
+
+// The main window asks its own question as it closes (the documents' changes): its answer
+// decides, and a second request while the question stands asks nothing more.
+class AskingFrame : public CFrameWnd {
+public:
+    explicit AskingFrame(int& asked) : m_asked(&asked) {}
+    void OnClose() override {
+        ++*m_asked;
+        if (MessageBoxW(this, u"Save the changes?", u"", MB_YESNOCANCEL | MB_ICONQUESTION) == IDCANCEL)
+            return;
+        CFrameWnd::OnClose();
+    }
+
+private:
+    int* m_asked;
+};
+
+class TerminateAsking : public TerminateWithBox {
+protected:
+    CFrameWnd* MakeFrame() override { return new AskingFrame(asked); }
+    int asked = 0;
+};
+
+TEST_F(TerminateAsking, CancelKeepsTheProgramAndTheNextRequestAsksAgain) {
+    const QMessageBox::StandardButton answers[] = {QMessageBox::Cancel, QMessageBox::No};
+    for (QMessageBox::StandardButton answer : answers) {
+        bool upAfterTheSecondRequest = false;
+        BoxWatch watch([&](QMessageBox* box) {
+            std::raise(SIGTERM);
+            TakeWhatIsReady();
+            upAfterTheSecondRequest = box->isVisible();
+            box->button(answer)->click();
+        });
+        const int before = asked;
+        std::raise(SIGTERM);
+        RunUntil([&] { return watch.seen && !QApplication::activeModalWidget(); }, 15000);
+        TakeWhatIsReady();
+        EXPECT_TRUE(watch.seen);
+        EXPECT_TRUE(upAfterTheSecondRequest);
+        EXPECT_EQ(asked, before + 1) << "a request made while the question stood asked again";
+        if (answer == QMessageBox::Cancel) {
+            EXPECT_TRUE(MainOpen()) << "Cancel did not keep the program";
+        } else {
+            RunUntil([&] { return !MainOpen(); }, 5000);
+            EXPECT_FALSE(MainOpen());
+        }
+    }
 }
 
 // A close asked for while a window's context menu is open. The handler that opened the menu
