@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 
 #include <mutex>
 
@@ -47,6 +49,39 @@ QString ToolkitFilter(const std::u16string& description, const std::u16string& p
     return text + " (" + wanted + ")";
 }
 
+// Draws every entry from its name and kind alone. The toolkit's own provider reads the
+// first bytes of a file to find its type and icon, and it does so on the user-interface
+// thread for the name being typed: a named pipe, or a file of the system's process folder,
+// may never answer that read, and the dialog, with the whole program and its unsaved work,
+// would stop for good.
+class NameOnlyIconProvider final : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        return icon(File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return QFileDialog::tr("Drive");
+        if (info.isDir())
+            return QFileDialog::tr("Folder");
+        // The name alone: the lookup by name never opens the file.
+        if (info.isFile()) {
+            const QList<QMimeType> byName = m_types.mimeTypesForFileName(info.fileName());
+            if (!byName.isEmpty())
+                return byName.first().comment();
+        }
+        return QFileDialog::tr("File");
+    }
+
+private:
+    QMimeDatabase m_types;
+};
+
 INT_PTR ShowOnScreen(FileDialogRequest& request) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return IDCANCEL;
@@ -55,7 +90,10 @@ INT_PTR ShowOnScreen(FileDialogRequest& request) {
         if (QWidget* w = winqt::WidgetOf(request.owner->m_hWnd))
             parent = w->window();
     }
+    // Declared first: the dialog's model asks it until the dialog has gone.
+    NameOnlyIconProvider icons;
     QFileDialog dialog(parent, QString::fromStdU16String(request.title));
+    dialog.setIconProvider(&icons);
     // The headless platforms have no system dialog to show; the toolkit's own one can also be
     // driven by tests.
     const QString platform = QGuiApplication::platformName();

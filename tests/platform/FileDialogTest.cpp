@@ -12,11 +12,24 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMimeDatabase>
+#include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +89,136 @@ TEST(FileDialog, SaveDialogOnScreenAddsTheDefaultExtensionAndCancelGivesNothing)
     CFileDialog open(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, u"All Files (*.*)|*.*||");
     EXPECT_EQ(open.DoModal(), IDCANCEL);
     EXPECT_TRUE(open.GetPathName().empty());
+}
+
+// Stands by a named pipe that nobody writes: should anything of the program open it to read,
+// it would wait for good. After a bound this opens it for writing now and then, which lets
+// such a read end, so that a fault fails the test rather than holding it.
+class PipeRelease {
+public:
+    explicit PipeRelease(std::string path) : m_path(std::move(path)), m_thread([this] { Run(); }) {}
+    ~PipeRelease() { Stop(); }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // How often a reader was found waiting on the pipe.
+    int Released() const { return m_released.load(); }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (m_changed.wait_for(hold, std::chrono::seconds(10), [this] { return m_done; }))
+            return;
+        while (!m_changed.wait_for(hold, std::chrono::milliseconds(20), [this] { return m_done; })) {
+            // Without a reader this fails at once; with one, the reader's open and read return.
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ++m_released;
+                ::close(fd);
+            }
+        }
+    }
+
+    std::string m_path;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::atomic<int> m_released{0};
+    std::thread m_thread;
+};
+
+// Names the entries of a folder that were opened (or read) since it began to watch.
+class OpenedEntries {
+public:
+    explicit OpenedEntries(const std::string& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenedEntries() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Watching() const { return m_fd >= 0; }
+    std::set<std::string> Take() {
+        std::set<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                // The folder itself is opened to list it: that is no read of a file.
+                if (e->len > 0 && !(e->mask & IN_ISDIR))
+                    names.insert(e->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
+// A folder that holds a named pipe, a picture under a name that says nothing and a text file.
+// The dialog lists them and follows a name typed towards the pipe, and what it shows of each
+// (type and icon) comes from the name and the kind of entry: it opens none of them. A read of
+// the pipe would wait for a writer that never comes.
+TEST(FileDialog, ANameTypedBesideANamedPipeLeavesTheDialogAnswering) {
+    EnsureTestApplication();
+    TempDir dir;
+    const std::string pipe = dir.file("run.jsm");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    WriteBytes(dir.file("picture"),
+               {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+    WriteBytes(dir.file("notes.txt"), {'a', '\n'});
+    OpenedEntries opened(dir.path());
+    ASSERT_TRUE(opened.Watching());
+    PipeRelease release(pipe);
+    QString typedText;
+    bool listed = false;
+    QString pictureType;
+    QString notesType;
+    WhenDialogShows([&](QFileDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        auto* model = d->findChild<QFileSystemModel*>();
+        if (!edit || !model) {
+            d->reject();
+            return;
+        }
+        const QString folder = QString::fromStdString(dir.path());
+        const auto typeOf = [&](const char* name) { return model->type(model->index(folder + "/" + name)); };
+        QTest::keyClicks(edit, "ru");
+        QTest::keyClicks(edit, "n.");
+        typedText = edit->text();
+        listed = RunUntil(
+            [&] {
+                return !typeOf("picture").isEmpty() && !typeOf("notes.txt").isEmpty() &&
+                       model->index(folder + "/run.jsm").isValid();
+            },
+            20000);
+        pictureType = typeOf("picture");
+        notesType = typeOf("notes.txt");
+        // Every entry is drawn once, as the list shows them.
+        for (const char* name : {"picture", "notes.txt", "run.jsm"})
+            model->data(model->index(folder + "/" + name), Qt::DecorationRole);
+        d->reject();
+    });
+    CFileDialog save(FALSE, u"jsm", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     u"All Files (*.*)|*.*||");
+    save.m_request.initialDir = std::u16string(dir.path().begin(), dir.path().end());
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
+    release.Stop();
+    EXPECT_EQ(release.Released(), 0) << "the dialog waited on a read of the named pipe";
+    EXPECT_TRUE(typedText.startsWith("run.")) << typedText.toStdString();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(opened.Take(), std::set<std::string>{}) << "the dialog opened files to draw them";
+    EXPECT_NE(pictureType, QMimeDatabase().mimeTypeForName("image/png").comment());
+    EXPECT_EQ(notesType, QMimeDatabase().mimeTypeForName("text/plain").comment());
 }
 
 TEST(FileDialog, HookAnswersInsteadOfTheScreen) {
