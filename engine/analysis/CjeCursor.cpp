@@ -884,9 +884,33 @@ void CjeCursor::OnUpdate(const CjeHintNote& note) {
     case CjeHint::VariableAdjusted:
         Suspend();
         break;
+    case CjeHint::DocumentLoaded:
+        TakeUpLoadedTool();
+        break;
     default:
         break;
     }
+}
+
+void CjeCursor::TakeUpLoadedTool() {
+    // The file keeps the monitor as it was saved, fed by a run or a tool: neither is going in a
+    // document just read, and a live source would keep the tool from feeding it.
+    CjeMonitor* monitor = Monitor();
+    const bool readOut = monitor && monitor->GetSource() != 0;
+    if (readOut)
+        monitor->Restart();
+    if (toolMode != kToolOff) {
+        // Nothing has drawn the cursor yet: the tool is shown again from where it was saved,
+        // so that the read-outs, the panel and the windows, which draw a shown cursor as they
+        // open, agree.
+        SaveState();
+        shown = false;
+        dragging = false;
+        toolMode = kToolOff;
+        Restore();
+    }
+    if (readOut && !shown)
+        Send(CjeHint::CursorEmptied);
 }
 
 void CjeCursor::SwitchPaneQuiet(int pane) {

@@ -164,6 +164,8 @@ public:
     void Restore();
     void Refresh();
     void Suspend();
+    // A document just read takes up the tool it was saved with, or rests its monitor.
+    void TakeUpLoadedTool();
     void DropReference(const CjeSOB* object);
     void SwitchPaneQuiet(int pane) override;
 

@@ -4,7 +4,9 @@
 // lists them. The "New" folder's set-ups open empty, in their modes, ready to record.
 #include "core/CxxFileSpec.h"
 #include "core/CxxNumberFormat.h"
+#include "engine/acquisition/CjeFrameBars.h"
 #include "engine/analysis/CjeChart.h"
+#include "engine/analysis/CjeCursor.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/channels/CjeChannelTime.h"
 #include "engine/document/channels/CjeChannelVariable.h"
@@ -260,6 +262,61 @@ TEST_F(SampleDocuments, TheNewSetUpsOpenEmptyInTheirModesReadyToRecord) {
                 }
             EXPECT_EQ(variables, 1);
         }
+        app.CloseAllDocuments(true);
+    }
+}
+
+// A document saved with an analysis tool on opens with that tool on again, its cursor shown
+// and the control panel headed and filled as that tool's read-out: the tool's title, each row a
+// channel's symbol in its colour, the cursor's headings on the y and x rows. Saved at rest, it
+// opens with the panel's channel list, each row a channel's name.
+TEST_F(SampleDocuments, ADocumentSavedWithAnAnalysisToolReopensWithThatToolsPanel) {
+    const std::string sample = DataFolder() + "Samples/Data/Cooling of hot water.jsm";
+    struct Case {
+        UINT command; // 0: no tool
+        const char* title;
+    } cases[] = {{32855, "Gradient"}, {32854, "Readings"}, {32856, "Change"}, {0, "Channels"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        CVexloraDoc* doc = Open(sample);
+        ASSERT_NE(doc, nullptr);
+        if (c.command)
+            Command(c.command);
+        const std::u16string path = File(std::string(c.title) + ".jsm");
+        ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+        app.CloseAllDocuments(true);
+
+        doc = Open(Utf16ToUtf8(path));
+        ASSERT_NE(doc, nullptr);
+        AfxPumpWaitingMessages();
+        CjeDoc& engine = doc->GetEngineDoc();
+        auto* cursor = dynamic_cast<CjeCursor*>(&engine.GetCursor());
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->shown, c.command != 0);
+        EXPECT_EQ(engine.GetMonitor().GetSource(), c.command ? 2 : 0);
+        cjebars::CbarCtrl& panel = CjeFrameBarsOf(&engine).GetCtrlBar();
+        EXPECT_EQ(Utf16ToUtf8(panel.m_heading), c.title);
+        // At rest the rows are the Table's columns by name; a tool reads out every listed
+        // channel by its symbol.
+        std::vector<CjeChannel*> rows;
+        CjeChannelList& channels = c.command ? engine.GetSys()->GetChannels() : engine.GetSys()->GetColumns();
+        for (int i = 0; i < channels.Count(); ++i)
+            if (CjeChannel* channel = channels.ChannelAt(i); channel && (!c.command || channel->m_displayed))
+                rows.push_back(channel);
+        ASSERT_GE(rows.size(), 3u);
+        for (std::size_t row = 0; row < std::min<std::size_t>(rows.size(), 8); ++row) {
+            CjeChannel* channel = rows[row];
+            const cjebars::CbarCtrlSlot& slot = panel.GetSlot(static_cast<int>(row));
+            SCOPED_TRACE(Utf16ToUtf8(channel->GetName()));
+            EXPECT_EQ(slot.m_colour, channel->m_colour);
+            if (c.command) {
+                EXPECT_EQ(slot.m_symbol, channel->GetSymbol());
+            } else {
+                EXPECT_EQ(slot.m_value, channel->GetName());
+            }
+        }
+        EXPECT_EQ(Utf16ToUtf8(panel.GetYSlot().m_symbol), c.command ? "Y cursor" : "Y reading");
+        EXPECT_EQ(Utf16ToUtf8(panel.GetXSlot().m_symbol), "Time");
         app.CloseAllDocuments(true);
     }
 }
