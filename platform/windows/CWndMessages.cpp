@@ -13,6 +13,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
 
 using namespace winqt;
 
@@ -37,6 +39,44 @@ bool CWnd::IsNativeControl() const {
 }
 
 namespace {
+
+// The part of a notch each window has turned its wheel by and not yet scrolled: a fine wheel
+// or a touch pad sends small steps that add up to a line.
+std::unordered_map<HWND, int>& WheelRests() {
+    static std::unordered_map<HWND, int> rests;
+    return rests;
+}
+
+// A window with a scroll bar in the wheel's direction scrolls by the lines the desktop sets
+// for a notch (a page when it sets more lines than a page may hold), through the scroll
+// codes its bar would send. False when the window has no such bar.
+bool WheelScrolls(WindowRecord& r, UINT message, WPARAM wParam) {
+    const bool vertical = message == WM_MOUSEWHEEL;
+    // A toolkit control scrolls itself with the wheel the toolkit also hands it.
+    if (r.native || !(r.style & (vertical ? WS_VSCROLL : WS_HSCROLL)))
+        return false;
+    const HWND h = r.handle;
+    int& rest = WheelRests()[h];
+    rest += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = rest / WHEEL_DELTA;
+    rest -= notches * WHEEL_DELTA;
+    if (notches == 0)
+        return true;
+    const UINT scroll = vertical ? WM_VSCROLL : WM_HSCROLL;
+    // A wheel turned away from the user scrolls up, as a tilt to the right scrolls right.
+    const bool back = vertical ? notches > 0 : notches < 0;
+    const int lines = QApplication::wheelScrollLines();
+    const bool pages = lines <= 0 || lines >= 100;
+    const int steps = std::abs(notches) * (pages ? 1 : lines);
+    const WORD code = pages ? (back ? SB_PAGEUP : SB_PAGEDOWN) : (back ? SB_LINEUP : SB_LINEDOWN);
+    for (int i = 0; i < steps && IsWindow(h); ++i)
+        SendMessage(h, scroll, MAKEWPARAM(code, 0), 0);
+    if (IsWindow(h))
+        SendMessage(h, scroll, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    else
+        WheelRests().erase(h);
+    return true;
+}
 
 // What the platform does with a message nobody handled.
 LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -115,9 +155,14 @@ LRESULT StandardDefault(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lPa
                     MAKELPARAM(static_cast<WORD>(global.x()), static_cast<WORD>(global.y())));
         return 0;
     }
-    case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
+        if (WheelScrolls(r, message, wParam))
+            return 0;
+        if (r.IsChild())
+            return SendMessage(r.parent, message, wParam, lParam);
+        return 0;
+    case WM_CONTEXTMENU:
         if (r.IsChild())
             return SendMessage(r.parent, message, wParam, lParam);
         return 0;

@@ -296,10 +296,57 @@ void CvTable::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     ScrollTo(ScrollTarget(SB_HORZ, nSBCode, nPos), m_drawing.Layout().GetFirstRow());
 }
 
+int CvTable::LastTopRow() const {
+    const CdwTableLayout& layout = m_drawing.Layout();
+    RECT client{};
+    GetClientRect(&client);
+    const int height = std::max(layout.GetRowHeight(), 1);
+    const int whole = std::max((client.bottom - layout.GetBodyTop()) / height, 1);
+    return std::max(m_drawing.GetRowCount() - whole, 0);
+}
+
 void CvTable::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     if (pScrollBar || !EnsureMetrics())
         return;
-    ScrollTo(m_drawing.Layout().GetFirstColumn(), ScrollTarget(SB_VERT, nSBCode, nPos));
+    const int current = m_drawing.Layout().GetFirstRow();
+    int row = ScrollTarget(SB_VERT, nSBCode, nPos);
+    // Scrolling down stops with the last row at the bottom: below it there is only empty
+    // space. A table scrolled further by a recording's new rows is not pulled back.
+    if (row > current)
+        row = std::min(row, std::max(current, LastTopRow()));
+    ScrollTo(m_drawing.Layout().GetFirstColumn(), row);
+}
+
+void CvTable::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    UINT bar = WM_VSCROLL;
+    UINT code = SB_ENDSCROLL;
+    switch (nChar) {
+    case VK_UP:
+        code = SB_LINEUP;
+        break;
+    case VK_DOWN:
+        code = SB_LINEDOWN;
+        break;
+    case VK_PRIOR:
+        code = SB_PAGEUP;
+        break;
+    case VK_NEXT:
+        code = SB_PAGEDOWN;
+        break;
+    case VK_HOME:
+        code = SB_TOP;
+        bar = control ? WM_VSCROLL : WM_HSCROLL;
+        break;
+    case VK_END:
+        code = SB_BOTTOM;
+        bar = control ? WM_VSCROLL : WM_HSCROLL;
+        break;
+    default:
+        CvDataView::OnKeyDown(nChar, nRepCnt, nFlags);
+        return;
+    }
+    SendMessage(bar, MAKEWPARAM(static_cast<WORD>(code), 0), 0);
 }
 
 void CvTable::ScrollTo(int column, int row) {

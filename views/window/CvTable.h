@@ -88,6 +88,7 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     void OnEditCommand(UINT id);
@@ -97,6 +98,8 @@ private:
     // The drawing object bound to the document's current parts; false without them.
     bool BindDrawing();
     RECT TableArea() const;
+    // The first row that shows the last row on the window's last whole row.
+    int LastTopRow() const;
     void SetScrollBars();
     void NewRows();
     void CursorRows(const CjeCursorMove* move);

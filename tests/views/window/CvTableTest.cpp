@@ -162,8 +162,16 @@ TEST_F(TableView, ScrollCodesGiveWholeColumnsAndRows) {
     EXPECT_GT(page, 5);
     EXPECT_EQ(Table().m_currentRow, page) << "the part keeps the first visible row";
     EXPECT_EQ(vscroll(SB_PAGEUP), 0);
-    EXPECT_EQ(vscroll(SB_THUMBTRACK, 12), 12);
-    EXPECT_EQ(vscroll(SB_BOTTOM), rows - 1);
+    EXPECT_EQ(vscroll(SB_THUMBTRACK, 5), 5);
+    // The last row at the bottom of the window, and no line further.
+    const int lastTop = vscroll(SB_BOTTOM);
+    const RECT last = view->Drawing().CellRect(1, rows - 1);
+    RECT client{};
+    view->GetClientRect(&client);
+    EXPECT_LE(last.bottom, client.bottom) << "the last row is whole";
+    EXPECT_GT(last.bottom + layout.GetRowHeight(), client.bottom) << "no empty row below the last";
+    EXPECT_EQ(vscroll(SB_LINEDOWN), lastTop);
+    EXPECT_EQ(vscroll(SB_PAGEDOWN), lastTop);
     EXPECT_EQ(vscroll(SB_TOP), 0);
 
     EXPECT_EQ(hscroll(SB_LINEDOWN), 2);
@@ -172,6 +180,61 @@ TEST_F(TableView, ScrollCodesGiveWholeColumnsAndRows) {
     EXPECT_EQ(hscroll(SB_LINEUP), 2);
     EXPECT_EQ(hscroll(SB_LINEUP), 1);
     EXPECT_EQ(hscroll(SB_LINEUP), 1) << "scrolling left stops at column 1";
+}
+
+// The wheel scrolls the Table by the desktop's lines a notch (three in the toolkit's
+// default), adding up the part notches a fine wheel sends; the keys give the scroll bar's
+// codes: a page, a line, and with Ctrl the top and the bottom of the table.
+namespace {
+
+class LongTableView : public TableViewFixture {
+protected:
+    LongTableView() : TableViewFixture(100) {}
+};
+
+} // namespace
+
+TEST_F(LongTableView, TheWheelAndTheKeysScrollItAsItsScrollBarDoes) {
+    const CdwTableLayout& layout = view->Drawing().Layout();
+    auto wheel = [&](int delta) {
+        view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))), 0);
+        return layout.GetFirstRow();
+    };
+    auto key = [&](UINT vk, bool control = false) {
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        SetKeyboardState(keys);
+        view->SendMessage(WM_KEYDOWN, vk, 1);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        return layout.GetFirstRow();
+    };
+    EXPECT_EQ(wheel(-WHEEL_DELTA), 3);
+    EXPECT_EQ(wheel(-2 * WHEEL_DELTA), 9);
+    EXPECT_EQ(wheel(WHEEL_DELTA), 6);
+    EXPECT_EQ(wheel(-WHEEL_DELTA / 2), 6) << "half a notch waits for the other half";
+    EXPECT_EQ(wheel(-WHEEL_DELTA / 2), 9);
+    EXPECT_EQ(wheel(4 * WHEEL_DELTA), 0);
+
+    RECT client{};
+    view->GetClientRect(&client);
+    const int rows = view->Drawing().GetRowCount();
+    // The row under the window's bottom edge comes to the top.
+    const int page = (client.bottom - layout.GetBodyTop()) / layout.GetRowHeight();
+    ASSERT_LT(page, rows / 3);
+    EXPECT_EQ(key(VK_NEXT), page);
+    EXPECT_EQ(key(VK_DOWN), page + 1);
+    EXPECT_EQ(key(VK_UP), page);
+    EXPECT_EQ(key(VK_PRIOR), 0);
+    // The last whole row the window holds is the table's last.
+    const int lastTop = rows - page;
+    EXPECT_EQ(key(VK_END, true), lastTop);
+    EXPECT_EQ(key(VK_DOWN), lastTop);
+    EXPECT_EQ(wheel(-WHEEL_DELTA), lastTop);
+    EXPECT_EQ(key(VK_HOME, true), 0);
+    EXPECT_EQ(layout.GetFirstColumn(), 1);
+    EXPECT_EQ(key(VK_END), 0) << "End alone goes to the last column";
+    EXPECT_EQ(layout.GetFirstColumn(), view->Drawing().GetColumnCount() - 1);
 }
 
 TEST_F(TableView, ScrollingMovesThePaintedCellsAndPaintsTheRest) {
