@@ -1,6 +1,7 @@
 #include "app/dialogs/CdgKeypadPage.h"
 
 #include "app/dialogs/CdgExchange.h"
+#include "core/CxxGlobal.h"
 #include "core/CxxMsg.h"
 #include "engine/document/channels/CjeChannel.h"
 #include "engine/document/objects/CjeSOB.h"
@@ -344,4 +345,166 @@ LRESULT CdgSentenceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         break;
     }
     return CEdit::WindowProc(message, wParam, lParam);
+}
+
+// --- symbols and names typed on the keyboard ---
+
+namespace {
+
+bool IsNameLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+bool IsDigitKey(WPARAM key) {
+    return (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9);
+}
+
+bool BeginsWith(const CxxTString& text, const CxxTString& start) {
+    return !start.empty() && text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
+}
+
+void RefuseTyped(UINT message, const CxxTString& typed) {
+    CxxGlobal::ErrorBoxById(message, typed);
+}
+
+} // namespace
+
+CjeSOB* CdgTypedName::ObjectNamed(const CxxTString& text) const {
+    const std::vector<CdgMapRow> rows = m_page.rows();
+    for (bool byName : {false, true})
+        for (const CdgMapRow& row : rows)
+            if (row.object && m_page.text(row.object, byName) == text)
+                return row.object;
+    return nullptr;
+}
+
+int CdgTypedName::NamesStartingWith(const CxxTString& text) const {
+    int count = 0;
+    for (const CdgMapRow& row : m_page.rows())
+        if (row.object) {
+            const CxxTString symbol = m_page.text(row.object, false);
+            const CxxTString name = m_page.text(row.object, true);
+            count += BeginsWith(symbol, text);
+            count += name != symbol && BeginsWith(name, text);
+        }
+    return count;
+}
+
+bool CdgTypedName::Resolve() {
+    if (m_typed.empty())
+        return true;
+    const CxxTString typed = m_typed;
+    Drop();
+    CjeSOB* object = ObjectNamed(typed);
+    if (!object) {
+        RefuseTyped(IDS_MAP_TYPED_UNKNOWN, typed);
+        return false;
+    }
+    // The object may be picked here only as its row of the list may be clicked.
+    const std::vector<CdgMapRow> rows = m_page.rows();
+    bool pickable = false;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        pickable =
+            pickable || (rows[row].object == object && m_page.objectOfRow(static_cast<int>(row)) == object);
+    if (!pickable) {
+        RefuseTyped(IDS_MAP_TYPED_REFUSED, typed);
+        return false;
+    }
+    m_page.pick(object);
+    return true;
+}
+
+void CdgTypedName::Drop() {
+    if (m_typed.empty())
+        return;
+    m_typed.clear();
+    Show();
+}
+
+void CdgTypedName::Show() {
+    CWnd& page = *m_page.window;
+    RECT area{};
+    CaaDialog::GetDlgItemRect(&page, m_page.displayId, &area);
+    page.InvalidateRect(&area, FALSE);
+    CListCtrl* list = m_page.list;
+    if (!list || !list->GetSafeHwnd())
+        return;
+    // The first object the typed text may name is shown selected in the list.
+    const std::vector<CdgMapRow> rows = m_page.rows();
+    int found = -1;
+    for (std::size_t row = 0; found < 0 && !m_typed.empty() && row < rows.size(); ++row)
+        if (rows[row].object && (BeginsWith(m_page.text(rows[row].object, false), m_typed) ||
+                                 BeginsWith(m_page.text(rows[row].object, true), m_typed)))
+            found = static_cast<int>(row);
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        list->SetItemState(row, row == found ? LVIS_SELECTED | LVIS_FOCUSED : 0,
+                           LVIS_SELECTED | LVIS_FOCUSED);
+    if (found >= 0)
+        list->EnsureVisible(found, FALSE);
+}
+
+bool CdgTypedName::Type(char16_t c) {
+    const bool digit = c >= u'0' && c <= u'9';
+    if (!IsNameLetter(c) && !(digit && !m_typed.empty()))
+        return false;
+    const CxxTString longer = m_typed + c;
+    const int starting = NamesStartingWith(longer);
+    if (starting > 0) {
+        m_typed = longer;
+        // Nothing else begins so: the symbol or name is complete.
+        if (starting == 1 && ObjectNamed(m_typed))
+            Resolve();
+        else
+            Show();
+        return true;
+    }
+    if (m_typed.empty() || !ObjectNamed(m_typed)) {
+        // Nothing in the list is called so, nor begins so.
+        Drop();
+        RefuseTyped(IDS_MAP_TYPED_UNKNOWN, longer);
+        return true;
+    }
+    // The name typed before is complete, and the character begins what follows it.
+    if (!Resolve())
+        return true;
+    if (Type(c))
+        return true;
+    m_page.digitKey(ID_MAP_DIGIT_0 + (c - u'0'));
+    return true;
+}
+
+int CdgTypedName::PreTranslate(const MSG& msg) {
+    // Keys typed into a box belong to the box.
+    CWnd* focus = CWnd::GetFocus();
+    if (focus && focus->GetClassName() == u"Edit")
+        return -1;
+    if (msg.message == WM_CHAR && Type(static_cast<char16_t>(msg.wParam)))
+        return 1;
+    if (msg.message == WM_KEYDOWN && !m_typed.empty()) {
+        if (msg.wParam == VK_BACK) {
+            m_typed.pop_back();
+            Show();
+            return 1;
+        }
+        // While a name is being typed a digit goes on with it: the key is left to give its
+        // character rather than be the keypad's digit.
+        if (IsDigitKey(msg.wParam) && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
+            return 0;
+    }
+    return -1;
+}
+
+bool CdgTypedName::BeforeCommand(int id, std::initializer_list<int> validating,
+                                 std::initializer_list<int> dropping) {
+    if (m_typed.empty() || id == IDOK ||
+        std::find(validating.begin(), validating.end(), id) != validating.end())
+        return true;
+    if (id == IDCANCEL || std::find(dropping.begin(), dropping.end(), id) != dropping.end()) {
+        Drop();
+        return true;
+    }
+    // Any other key ends the typed name, which goes in before the key acts; a name that is
+    // refused takes the key with it.
+    return Resolve();
 }

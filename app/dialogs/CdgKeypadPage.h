@@ -10,6 +10,7 @@
 #include "views/common/FormulaStyle.h"
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,60 @@ public:
 private:
     CjeEval& m_eval;
     CdgObjectText m_text;
+};
+
+// --- symbols and names typed on the keyboard ---
+
+// A symbol or name typed on a calculator page (not into a box). A letter starts the symbol or
+// name of an object of the list, and letters and digits go on with it while some object's
+// symbol or name begins so; a symbol or name that nothing else continues goes into the
+// formula at once, the others when a key follows that continues none (or on OK). A name that
+// no object has, or an object that cannot stand where the formula has got to, is refused with
+// a message.
+class CdgTypedName {
+public:
+    struct Page {
+        CWnd* window = nullptr;
+        // The display the typed text is shown beside, and the list whose first row it may
+        // name is shown selected.
+        int displayId = 0;
+        CListCtrl* list = nullptr;
+        std::function<std::vector<CdgMapRow>()> rows;
+        // The symbol (false) or name (true) of an object as the page shows it.
+        CdgObjectText text;
+        // The object of a row when the page lets it be picked now, else none.
+        std::function<CjeSOB*(int row)> objectOfRow;
+        std::function<void(CjeSOB* object)> pick;
+        // A digit key of the keypad pressed (its command).
+        std::function<void(int command)> digitKey;
+    };
+    explicit CdgTypedName(Page page) : m_page(std::move(page)) {}
+
+    // A character typed on the page; true when it was taken.
+    bool Type(char16_t c);
+    // Puts the object of the typed name into the formula; false, with a message, when no
+    // object has that name or it cannot stand there. Nothing is pending afterwards.
+    bool Resolve();
+    // Forgets what was typed and shows that.
+    void Drop();
+    // Forgets what was typed, as a click in the list does, without showing it.
+    void Forget() { m_typed.clear(); }
+    const CxxTString& Text() const { return m_typed; }
+    // The page's keyboard messages (those typed into a box are the box's): 1 taken, 0 to give its character
+    // (a digit that goes on with a name), -1 not the typed name's.
+    int PreTranslate(const MSG& msg);
+    // A button or key command of the page, before it acts: OK and `validating` take the
+    // typed name in as they validate, Cancel and `dropping` drop it, any other first puts it
+    // into the formula. False when a refused name takes the command with it.
+    bool BeforeCommand(int id, std::initializer_list<int> validating, std::initializer_list<int> dropping);
+
+private:
+    CjeSOB* ObjectNamed(const CxxTString& text) const;
+    int NamesStartingWith(const CxxTString& text) const;
+    void Show();
+
+    Page m_page;
+    CxxTString m_typed;
 };
 
 // --- the sentence ---

@@ -236,7 +236,15 @@ BOOL CdgMapBase::PreTranslateMessage(MSG* pMsg) {
 
 // --- the formula ---
 
-CdgMapDefine::CdgMapDefine(CdgMapWizard* editor) : CdgMapBase(IDD_MAP_DEFINE, editor) {}
+CdgMapDefine::CdgMapDefine(CdgMapWizard* editor)
+    : CdgMapBase(IDD_MAP_DEFINE, editor),
+      m_typed({this, IDC_MAP_DISPLAY_FORMULA, &m_objects, [this] { return ObjectRows(); },
+               [this](CjeSOB* object, bool name) {
+                   CdgMapNamer namer(m_editor);
+                   return name ? namer.GetName(object) : namer.GetSymbol(object);
+               },
+               [this](int row) { return ObjectOfRow(row); }, [this](CjeSOB* object) { PickObject(object); },
+               [this](int command) { OnKeyCommand(command); }}) {}
 
 bool CdgMapDefine::BeginPage() {
     try {
@@ -252,7 +260,7 @@ bool CdgMapDefine::BeginPage() {
 bool CdgMapDefine::ValidatePage() {
     // A name typed to the end goes in before the formula is judged; a wrong one keeps the
     // page open with its message.
-    if (!ResolveTyped())
+    if (!m_typed.Resolve())
         return false;
     CjeEval* eval = m_editor->Eval();
     if (eval && eval->Recompile())
@@ -295,7 +303,7 @@ void CdgMapDefine::InsertDigits(const CxxTString& digits) {
 }
 
 void CdgMapDefine::ClearPage() {
-    m_typed.clear();
+    m_typed.Forget();
     if (!m_editor->Eval() || !UpdateData(TRUE))
         return;
     m_editor->Eval()->ClearTokens();
@@ -305,7 +313,7 @@ void CdgMapDefine::ClearPage() {
 
 void CdgMapDefine::PickObject(CjeSOB* object) {
     // A click in the list is the user's own choice: half a typed name gives way to it.
-    m_typed.clear();
+    m_typed.Forget();
     CjeEval* eval = m_editor->Eval();
     if (!eval || !object || !UpdateData(TRUE))
         return;
@@ -412,153 +420,20 @@ void CdgMapDefine::OnPaint() {
         *eval, [&namer](CjeSOB* object, bool name) { return namer.GetNameOrSymbol(object, name); });
     const CxxTString name =
         m_editor->Channel() ? namer.GetNameOrSymbol(m_editor->Channel(), eval->m_namesMode) : CxxTString();
-    CdgPaintFormulaDisplay(*this, dc, IDC_MAP_DISPLAY_FORMULA, name, formula, m_typed);
+    CdgPaintFormulaDisplay(*this, dc, IDC_MAP_DISPLAY_FORMULA, name, formula, m_typed.Text());
 }
 
 // --- symbols and names typed on the keyboard ---
 
-namespace {
-
-bool IsNameLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
-           (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-}
-
-bool IsDigitKey(WPARAM key) {
-    return (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9);
-}
-
-bool BeginsWith(const CxxTString& text, const CxxTString& start) {
-    return !start.empty() && text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
-}
-
-} // namespace
-
-CjeSOB* CdgMapDefine::ObjectNamed(const CxxTString& text) const {
-    CdgMapNamer namer(m_editor);
-    const std::vector<CdgMapRow> rows = ObjectRows();
-    for (bool byName : {false, true})
-        for (const CdgMapRow& row : rows)
-            if (row.object && (byName ? namer.GetName(row.object) : namer.GetSymbol(row.object)) == text)
-                return row.object;
-    return nullptr;
-}
-
-int CdgMapDefine::NamesStartingWith(const CxxTString& text) const {
-    CdgMapNamer namer(m_editor);
-    int count = 0;
-    for (const CdgMapRow& row : ObjectRows())
-        if (row.object) {
-            const CxxTString symbol = namer.GetSymbol(row.object);
-            const CxxTString name = namer.GetName(row.object);
-            count += BeginsWith(symbol, text);
-            count += name != symbol && BeginsWith(name, text);
-        }
-    return count;
-}
-
-void CdgMapDefine::RefuseTyped(UINT message, const CxxTString& typed) {
-    CxxGlobal::ErrorBoxById(message, typed);
-}
-
-bool CdgMapDefine::ResolveTyped() {
-    if (m_typed.empty())
-        return true;
-    const CxxTString typed = m_typed;
-    DropTyped();
-    CjeSOB* object = ObjectNamed(typed);
-    if (!object) {
-        RefuseTyped(IDS_MAP_TYPED_UNKNOWN, typed);
-        return false;
-    }
-    // The object may be picked here only as its row of the list may be clicked.
-    const std::vector<CdgMapRow> rows = ObjectRows();
-    bool pickable = false;
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        pickable = pickable || (rows[row].object == object && ObjectOfRow(static_cast<int>(row)) == object);
-    if (!pickable) {
-        RefuseTyped(IDS_MAP_TYPED_REFUSED, typed);
-        return false;
-    }
-    PickObject(object);
-    return true;
-}
-
-void CdgMapDefine::DropTyped() {
-    if (m_typed.empty())
-        return;
-    m_typed.clear();
-    ShowTyped();
-}
-
-void CdgMapDefine::ShowTyped() {
-    RECT area{};
-    GetDlgItemRect(this, IDC_MAP_DISPLAY_FORMULA, &area);
-    InvalidateRect(&area, FALSE);
-    if (!m_objects.GetSafeHwnd())
-        return;
-    // The first object the typed text may name is shown selected in the list.
-    CdgMapNamer namer(m_editor);
-    const std::vector<CdgMapRow> rows = ObjectRows();
-    int found = -1;
-    for (std::size_t row = 0; found < 0 && !m_typed.empty() && row < rows.size(); ++row)
-        if (rows[row].object && (BeginsWith(namer.GetSymbol(rows[row].object), m_typed) ||
-                                 BeginsWith(namer.GetName(rows[row].object), m_typed)))
-            found = static_cast<int>(row);
-    for (int row = 0; row < m_objects.GetItemCount(); ++row)
-        m_objects.SetItemState(row, row == found ? LVIS_SELECTED | LVIS_FOCUSED : 0,
-                               LVIS_SELECTED | LVIS_FOCUSED);
-    if (found >= 0)
-        m_objects.EnsureVisible(found, FALSE);
-}
-
 bool CdgMapDefine::TypeCharacter(char16_t c) {
-    const bool digit = c >= u'0' && c <= u'9';
-    if (!IsNameLetter(c) && !(digit && !m_typed.empty()))
-        return false;
-    const CxxTString longer = m_typed + c;
-    const int starting = NamesStartingWith(longer);
-    if (starting > 0) {
-        m_typed = longer;
-        // Nothing else begins so: the symbol or name is complete.
-        if (starting == 1 && ObjectNamed(m_typed))
-            ResolveTyped();
-        else
-            ShowTyped();
-        return true;
-    }
-    if (m_typed.empty() || !ObjectNamed(m_typed)) {
-        // Nothing in the list is called so, nor begins so.
-        DropTyped();
-        RefuseTyped(IDS_MAP_TYPED_UNKNOWN, longer);
-        return true;
-    }
-    // The name typed before is complete, and the character begins what follows it.
-    if (!ResolveTyped())
-        return true;
-    if (TypeCharacter(c))
-        return true;
-    OnKeyCommand(ID_MAP_DIGIT_0 + (c - u'0'));
-    return true;
+    return m_typed.Type(c);
 }
 
 BOOL CdgMapDefine::PreTranslateMessage(MSG* pMsg) {
-    CWnd* focus = CWnd::GetFocus();
-    const bool inBox = focus && focus->GetClassName() == u"Edit";
-    if (pMsg && !inBox) {
-        if (pMsg->message == WM_CHAR && TypeCharacter(static_cast<char16_t>(pMsg->wParam)))
-            return TRUE;
-        if (pMsg->message == WM_KEYDOWN && !m_typed.empty()) {
-            if (pMsg->wParam == VK_BACK) {
-                m_typed.pop_back();
-                ShowTyped();
-                return TRUE;
-            }
-            // While a name is being typed a digit goes on with it: the key is left to give
-            // its character rather than be the keypad's digit.
-            if (IsDigitKey(pMsg->wParam) && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
-                return FALSE;
-        }
+    if (pMsg) {
+        const int typed = m_typed.PreTranslate(*pMsg);
+        if (typed >= 0)
+            return typed ? TRUE : FALSE;
     }
     return CdgMapBase::PreTranslateMessage(pMsg);
 }
@@ -579,26 +454,10 @@ void CdgMapDefine::Refresh() {
 BOOL CdgMapDefine::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(static_cast<DWORD>(wParam));
     const int code = HIWORD(static_cast<DWORD>(wParam));
-    if (!m_typed.empty() && (code == BN_CLICKED || code == 1)) {
-        switch (id) {
-        case IDOK:
-        case IDC_MAP_TO_PROPERTIES:
-            // They validate the page, which takes the typed name first.
-            break;
-        case IDCANCEL:
-        case IDC_MAP_CLEAR:
-        case IDC_MAP_NAMES:
-        case IDC_MAP_SYMBOLS:
-            DropTyped();
-            break;
-        default:
-            // Any other key ends the typed name, which goes in before the key acts; a name
-            // that is refused takes the key with it.
-            if (!ResolveTyped())
-                return TRUE;
-            break;
-        }
-    }
+    // "To properties" validates the page, which takes the typed name first.
+    if ((code == BN_CLICKED || code == 1) &&
+        !m_typed.BeforeCommand(id, {IDC_MAP_TO_PROPERTIES}, {IDC_MAP_CLEAR, IDC_MAP_NAMES, IDC_MAP_SYMBOLS}))
+        return TRUE;
     if (code == BN_CLICKED && id != IDOK && id != IDCANCEL && id != IDC_MAP_TO_PROPERTIES &&
         id != IDC_MAP_CLEAR && id != IDC_MAP_NAMES && id != IDC_MAP_SYMBOLS &&
         !(id >= IDC_MAP_KEY_7 && id <= IDC_MAP_KEY_0)) {

@@ -95,15 +95,11 @@ public:
 
     // A button of the keypad, pressed: its evaluator call. False for no key of the pad.
     bool PressKey(int id);
-    // A character typed on the page (not into a box). A letter starts the symbol or name of
-    // an object of the list, and letters and digits go on with it while some object's symbol
-    // or name begins so; a symbol or name that nothing else continues goes into the formula
-    // at once, the others when a key follows that continues none (or on OK). A name that no
-    // object has, or an object that cannot stand where the formula has got to, is refused
-    // with a message. True when the page took the character.
+    // A character typed on the page (not into a box), as CdgTypedName takes it. True when the
+    // page took the character.
     bool TypeCharacter(char16_t c);
     // What has been typed of a symbol or name and is not in the formula yet.
-    const CxxTString& TypedName() const { return m_typed; }
+    const CxxTString& TypedName() const { return m_typed.Text(); }
     // The text of a key label with "-1" in its raised form, as far as the font can show it.
     static CxxTString InverseLabel(const CxxTString& label, bool (*hasGlyphs)(const CxxTString&));
 
@@ -116,22 +112,9 @@ protected:
     void Refresh() override;
 
 private:
-    // The object whose symbol (first) or name is the text, among the list's objects.
-    CjeSOB* ObjectNamed(const CxxTString& text) const;
-    // How many symbols and names of the list's objects begin with the text.
-    int NamesStartingWith(const CxxTString& text) const;
-    // Puts the object of the typed name into the formula; false, with a message, when no
-    // object has that name or it cannot stand there. Nothing is pending afterwards.
-    bool ResolveTyped();
-    // Forgets what was typed and shows that.
-    void DropTyped();
-    // Shows what is typed: beside the formula, and the first object it may name selected.
-    void ShowTyped();
-    void RefuseTyped(UINT message, const CxxTString& typed);
-
     // The "#" keys of the keypad and beside the display, drawn as pictures.
     CwacBitmapButton m_hashKeys[2];
-    CxxTString m_typed;
+    CdgTypedName m_typed;
 };
 
 // The links: the objects the variable depends upon, clicked together.

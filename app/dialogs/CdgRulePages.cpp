@@ -51,7 +51,10 @@ int ComparisonButton(int command) {
 
 CdgRuleFormula::CdgRuleFormula(CdgRuleWizard* editor, Side side)
     : CaaDialog(side == Side::Condition ? IDD_RULE_CONDITION : IDD_RULE_ACTION, nullptr), m_editor(editor),
-      m_side(side) {}
+      m_side(side),
+      m_typed({this, IDC_MAP_DISPLAY_FORMULA, &m_objects, [this] { return ObjectRows(); }, CdgOwnObjectText,
+               [this](int row) { return ObjectOfRow(row); }, [this](CjeSOB* object) { PickObject(object); },
+               [this](int command) { PressDigit(CdgKeypadDigit(command)); }}) {}
 
 CjeEvalPtr* CdgRuleFormula::Holder() const {
     CjeRule* rule = m_editor->Working();
@@ -87,6 +90,10 @@ int CdgRuleFormula::RunPage() {
 }
 
 bool CdgRuleFormula::ValidatePage() {
+    // A name typed to the end goes in before the half is judged; a wrong one keeps the page
+    // open with its message.
+    if (!m_typed.Resolve())
+        return false;
     CjeEval* eval = Eval();
     if (!eval || !eval->Recompile()) {
         CxxGlobal::ErrorBoxById(IDS_INVALID_FORMULA);
@@ -144,6 +151,25 @@ std::vector<CdgMapRow> CdgRuleFormula::ObjectRows() const {
     return CdgModelObjectRows(m_editor->Sys());
 }
 
+CjeSOB* CdgRuleFormula::ObjectOfRow(int row) const {
+    const std::vector<CdgMapRow> rows = ObjectRows();
+    CjeEval* eval = Eval();
+    if (!eval || row < 0 || row >= static_cast<int>(rows.size()))
+        return nullptr;
+    const CdgMapRow& r = rows[static_cast<std::size_t>(row)];
+    switch (r.group) {
+    case 1:
+    case 2:
+        return eval->CanInsertChannel() ? r.object : nullptr;
+    case 3:
+        return CanPickChannels() ? r.object : nullptr;
+    case 4:
+        return eval->CanInsertConstant() ? r.object : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 bool CdgRuleFormula::CanPickChannels() const {
     CjeEval* eval = Eval();
     if (m_side == Side::Action && Holder() && !Holder()->GetTarget())
@@ -160,6 +186,8 @@ void CdgRuleFormula::ClickRow(int row) {
 }
 
 void CdgRuleFormula::PickObject(CjeSOB* object) {
+    // A click in the list is the user's own choice: half a typed name gives way to it.
+    m_typed.Forget();
     CjeEvalPtr* holder = Holder();
     CjeEval* eval = Eval();
     if (!object || !holder || !eval || !UpdateData(TRUE))
@@ -379,12 +407,17 @@ void CdgRuleFormula::OnPaint() {
     if (m_side == Side::Action)
         if (CjeEvalPtr* holder = Holder(); holder && holder->GetTarget())
             left = holder->GetTarget()->GetNameOrSymbol(eval->m_namesMode);
-    CdgPaintFormulaDisplay(*this, dc, IDC_MAP_DISPLAY_FORMULA, left, formula);
+    CdgPaintFormulaDisplay(*this, dc, IDC_MAP_DISPLAY_FORMULA, left, formula, m_typed.Text());
 }
 
 BOOL CdgRuleFormula::OnCommand(WPARAM wParam, LPARAM lParam) {
     int id = LOWORD(static_cast<DWORD>(wParam));
     const int code = HIWORD(static_cast<DWORD>(wParam));
+    // The sentence and the other half validate the page, which takes the typed name first.
+    if ((code == BN_CLICKED || code == 1) &&
+        !m_typed.BeforeCommand(id, {IDC_RULE_LEFT, IDC_RULE_RIGHT, IDC_RULE_SENTENCE},
+                               {IDC_MAP_CLEAR, IDC_MAP_NAMES, IDC_MAP_SYMBOLS}))
+        return TRUE;
     // Keys of the calculator table (code 1) type what their button types.
     if (code == 1)
         id = ComparisonButton(CdgKeypadButton(id));
@@ -446,6 +479,19 @@ BOOL CdgRuleFormula::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 }
 
 BOOL CdgRuleFormula::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg) {
+        const int typed = m_typed.PreTranslate(*pMsg);
+        if (typed >= 0)
+            return typed ? TRUE : FALSE;
+        // Enter is the page's default button: a key of the pad clicked last keeps the focus,
+        // and would be pressed again.
+        if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+            const DWORD button = GetDefID();
+            const int id = HIWORD(button) == DC_HASDEFID ? LOWORD(button) : IDOK;
+            SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+            return TRUE;
+        }
+    }
     if (CdgTranslateKeypadKey(*this, m_keys, pMsg))
         return TRUE;
     return CaaDialog::PreTranslateMessage(pMsg);

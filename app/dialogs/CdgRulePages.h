@@ -49,6 +49,10 @@ public:
 
     // The objects the list offers, in its order, with blank rows between groups.
     std::vector<CdgMapRow> ObjectRows() const;
+    // The object of a row when it may go into the formula now; none for any other.
+    CjeSOB* ObjectOfRow(int row) const;
+    // What has been typed of a symbol or name and is not in the formula yet.
+    const CxxTString& TypedName() const { return m_typed.Text(); }
     CjeEval* Eval() const;
     CjeEvalPtr* Holder() const;
     // Where the rule text is marked: the page's own line.
@@ -75,6 +79,7 @@ private:
     Side m_side;
     CListCtrl m_objects;
     HACCEL m_keys = nullptr;
+    CdgTypedName m_typed;
 };
 
 // The rule's sentence on the description page: a left click is told to the page, which

@@ -80,6 +80,30 @@ ModalScript::Step Press(int id) {
 
 // ---- controls -----------------------------------------------------------------------------------
 
+void TypeOnPage(CDialog& dialog, const std::u16string& keys, int focusId) {
+    HWND focus = dialog.GetDlgItem(focusId)->m_hWnd;
+    ::SetFocus(focus);
+    AfxPumpWaitingMessages();
+    for (char16_t c : keys) {
+        WPARAM vk = 0;
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+            vk = c;
+        else if (c >= u'a' && c <= u'z')
+            vk = c - u'a' + u'A';
+        else if (c == u'\b')
+            vk = VK_BACK;
+        else if (c == u'\r')
+            vk = VK_RETURN;
+        MSG down{focus, WM_KEYDOWN, vk, 0, 0, {}};
+        if (vk && dialog.PreTranslateMessage(&down))
+            continue;
+        if (c == u'\b')
+            continue;
+        MSG character{focus, WM_CHAR, static_cast<WPARAM>(c), 0, 0, {}};
+        dialog.PreTranslateMessage(&character);
+    }
+}
+
 void ClickButton(CWnd& dialog, int id) {
     CWnd* button = dialog.GetDlgItem(id);
     if (!button)

@@ -52,6 +52,9 @@ ModalScript::Step Press(int id);
 
 // Control operations a user's hand stands for.
 void ClickButton(CWnd& dialog, int id);
+// Keys as the system gives them to a page with the focus on its control `focusId`: the key
+// going down, then its character unless the page took the key ('\b' is Backspace, '\r' Enter).
+void TypeOnPage(CDialog& dialog, const std::u16string& keys, int focusId);
 void SetText(CWnd& dialog, int id, const char16_t* text);
 std::u16string TextOf(CWnd& dialog, int id);
 bool IsShown(CWnd& dialog, int id);

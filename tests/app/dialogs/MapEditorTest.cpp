@@ -661,29 +661,8 @@ TEST_F(MapFormula, KeysObjectsAndTheChangeSignBuildTheFormula) {
 }
 
 TEST_F(MapFormula, SymbolsAndNamesTypedOnTheKeyboardReachTheFormulaOrAreRefusedAloud) {
-    // Keys as the system gives them to the page with the focus on a button: the key going
-    // down, then its character unless the page took the key.
-    auto type = [](CDialog& d, const std::u16string& keys) {
-        HWND focus = d.GetDlgItem(IDOK)->m_hWnd;
-        ::SetFocus(focus);
-        AfxPumpWaitingMessages();
-        for (char16_t c : keys) {
-            WPARAM vk = 0;
-            if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
-                vk = c;
-            else if (c >= u'a' && c <= u'z')
-                vk = c - u'a' + u'A';
-            else if (c == u'\b')
-                vk = VK_BACK;
-            MSG down{focus, WM_KEYDOWN, vk, 0, 0, {}};
-            if (vk && d.PreTranslateMessage(&down))
-                continue;
-            if (c == u'\b')
-                continue;
-            MSG character{focus, WM_CHAR, static_cast<WPARAM>(c), 0, 0, {}};
-            d.PreTranslateMessage(&character);
-        }
-    };
+    // Keys as the system gives them to the page with the focus on a button.
+    auto type = [](CDialog& d, const std::u16string& keys) { TypeOnPage(d, keys, IDOK); };
     // Voltage is "A", Level (the variable edited) "h"; a second channel "A2" begins like A.
     AddChannel(5, u"Angle", u"deg", 0, 90)->SetSymbol(u"A2");
     const std::u16string unknown = u".\n\nType the symbol of one of them, or click it in the list.";

@@ -292,6 +292,58 @@ TEST_F(RulePages, TheConditionKeypadOffersOnlyWhatMayFollow) {
     EXPECT_TRUE(editor.m_conditionChanged) << "Becomes toggled back is still an edit";
 }
 
+// What is typed on the condition's page goes into the condition as on the formula page: a
+// symbol or name of the list, the comparisons and digits; a name that nothing has is refused
+// aloud. Enter is OK, also after a key of the pad was clicked.
+TEST_F(RulePages, TypedSymbolsAndComparisonsReachTheConditionAndEnterIsOk) {
+    ASSERT_NE(rule, nullptr);
+    const struct {
+        const char16_t* keys;
+        const char16_t* condition;
+        std::vector<std::u16string> boxes;
+    } cases[] = {
+        {u"h>5", u"h is greater than 5", {}},
+        {u"Level<2", u"h is less than 2", {}},
+        {u"h>=10", u"h is greater than or equal to 10", {}},
+        // Nothing is called so: the user is told, and ">" cannot begin a condition.
+        {u"x>5",
+         u"5",
+         {u"No channel or constant in the list is called \"x\".\n\nType the symbol of one of them, or "
+          u"click it in the list."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.keys));
+        BoxRecorder boxes;
+        std::u16string condition;
+        RunSide(CdgRuleFormula::Side::Condition,
+                {Act([&](CDialog& d) {
+                     ClickButton(d, IDC_MAP_CLEAR);
+                     TypeOnPage(d, c.keys, IDOK);
+                     CxxTString text;
+                     editor.Working()->m_condition.GetEval()->GetConditionText(text, false);
+                     condition = text;
+                 }),
+                 Press(IDCANCEL)});
+        EXPECT_EQ(condition, c.condition) << Utf16ToUtf8(condition);
+        EXPECT_EQ(boxes.texts, c.boxes);
+    }
+
+    std::u16string condition;
+    const int end = RunSide(CdgRuleFormula::Side::Condition, {Act([&](CDialog& d) {
+                                ClickButton(d, IDC_MAP_CLEAR);
+                                static_cast<CdgRuleFormula&>(d).PickObject(level);
+                                ClickButton(d, IDC_RULE_GREATER);
+                                ClickButton(d, IDC_MAP_KEY_5);
+                                // The key clicked last has the focus.
+                                TypeOnPage(d, u"\r", IDC_MAP_KEY_5);
+                                CxxTString text;
+                                editor.Working()->m_condition.GetEval()->GetConditionText(text, false);
+                                condition = text;
+                            })});
+    EXPECT_EQ(end, kRuleOk);
+    EXPECT_EQ(condition, u"h is greater than 5") << Utf16ToUtf8(condition);
+}
+
 TEST_F(RulePages, TheFirstVariableOfANewActionIsItsTargetAndDeleteLetsGoOfIt) {
     ASSERT_NE(rule, nullptr);
     CjeSOB* target = nullptr;
