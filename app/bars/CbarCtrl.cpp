@@ -14,6 +14,7 @@
 #include <iterator>
 #include <cwctype>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -330,6 +331,9 @@ void CbarCtrl::BindControls() {
     for (CwacBitmapButton* button : {&m_start, &m_stop, &m_test, &m_store})
         if (button->m_hWnd && button->HasPicture())
             button->SizeToContent();
+    for (std::size_t i = 0; i < m_loggingButtonSizes.size(); ++i)
+        if (CwacBitmapButton* button = LoggingButton(static_cast<int>(i)); button->m_hWnd)
+            m_loggingButtonSizes[i] = RectIn(*this, *button).Size();
     m_readyLamp.SubclassWithBitmaps(this, IDC_PANEL_READY_LAMP, IDB_PANEL_LAMP_OFF, IDB_PANEL_LAMP_ON);
     m_loggingLamp.SubclassWithBitmaps(this, IDC_PANEL_LOGGING_LAMP, IDB_PANEL_LAMP_OFF, IDB_PANEL_LAMP_ON);
 
@@ -412,13 +416,14 @@ void CbarCtrl::LayoutControls() {
     // The recording buttons in one row under the cursor groups, then Quick help.
     int x = left;
     int rowBottom = groups.bottom;
-    for (CwacBitmapButton* b : {&m_start, &m_stop, &m_test, &m_store}) {
+    for (int i = 0; i < 4; ++i) {
+        CwacBitmapButton* b = LoggingButton(i);
         if (!b->m_hWnd)
             continue;
-        const CRect rect = RectIn(*this, *b);
-        MoveIfChanged(*this, *b, CRect(CPoint(x, groups.bottom + 3), rect.Size()));
-        x += rect.Width() + 2;
-        rowBottom = std::max<int>(rowBottom, groups.bottom + 3 + rect.Height());
+        const CSize size = m_loggingButtonSizes[static_cast<std::size_t>(i)];
+        MoveIfChanged(*this, *b, CRect(CPoint(x, groups.bottom + 3), size));
+        x += size.cx + 2;
+        rowBottom = std::max<int>(rowBottom, groups.bottom + 3 + size.cy);
     }
     PlaceLoggingButtons();
     if (CWnd* help = GetDlgItem(IDC_PANEL_QUICK_HELP)) {
@@ -427,6 +432,11 @@ void CbarCtrl::LayoutControls() {
         MoveIfChanged(*this, *help, CRect(CPoint(helpLeft, rowBottom + 3), rect.Size()));
     }
     Invalidate(TRUE);
+}
+
+CwacBitmapButton* CbarCtrl::LoggingButton(int index) {
+    std::array<CwacBitmapButton*, 4> buttons{&m_start, &m_stop, &m_test, &m_store};
+    return buttons[static_cast<std::size_t>(index)];
 }
 
 void CbarCtrl::PlaceLoggingButtons() {
@@ -438,12 +448,24 @@ void CbarCtrl::PlaceLoggingButtons() {
     GetClientRect(&client);
     int x = client.left + kMargin;
     const int top = RectIn(*this, m_start).top;
-    for (CwacBitmapButton* b : {&m_start, &m_stop, &m_test, &m_store}) {
+    std::vector<int> shown;
+    int natural = 0;
+    for (int i = 0; i < 4; ++i) {
+        CwacBitmapButton* b = LoggingButton(i);
         if (!b->m_hWnd || (b->GetStyle() & WS_VISIBLE) == 0)
             continue;
-        const CRect rect = RectIn(*this, *b);
-        MoveIfChanged(*this, *b, CRect(CPoint(x, top), rect.Size()));
-        x += rect.Width() + 2;
+        shown.push_back(i);
+        natural += m_loggingButtonSizes[static_cast<std::size_t>(i)].cx;
+    }
+    // The bar is as wide as its rows: buttons that would run past its edge share the row
+    // instead, each narrowed alike, so that none is cut off.
+    const int gaps = 2 * std::max(static_cast<int>(shown.size()) - 1, 0);
+    const int room = client.right - kMargin - x - gaps;
+    for (int i : shown) {
+        const CSize size = m_loggingButtonSizes[static_cast<std::size_t>(i)];
+        const int width = natural > room && natural > 0 ? size.cx * room / natural : size.cx;
+        MoveIfChanged(*this, *LoggingButton(i), CRect(CPoint(x, top), CSize(width, size.cy)));
+        x += width + 2;
     }
 }
 

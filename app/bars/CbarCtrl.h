@@ -110,6 +110,8 @@ public:
 
     // The row of a channel button or value field id; -1 for any other id.
     static int RowOfControl(UINT id);
+    // The recording buttons in their row's order: start, stop, test, store.
+    CwacBitmapButton* LoggingButton(int index);
 
     std::array<std::uint8_t, 13> m_state{};
     bool m_floating = false;
@@ -120,6 +122,8 @@ public:
     CwacBitmapButton m_stop;
     CwacBitmapButton m_test;
     CwacBitmapButton m_store;
+    // The four recording buttons' own sizes (start, stop, test, store), before any narrowing.
+    std::array<CSize, 4> m_loggingButtonSizes{};
     CwacBitmapButtonRepeater m_nudgeLeft;
     CwacBitmapButton m_hideCursor;
     CwacBitmapButton m_showCursor;

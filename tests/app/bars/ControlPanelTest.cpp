@@ -127,6 +127,37 @@ TEST_F(ControlPanel, RecordingButtonsShowWhileTheLoggerCanUseThem) {
     EXPECT_LT(Item(IDC_PANEL_STORE).bottom, Item(IDC_PANEL_QUICK_HELP).top);
 }
 
+// However many recording buttons show, each stands whole inside the bar beside the others,
+// none a sliver at its edge: an idle sensing document shows three.
+TEST_F(ControlPanel, EveryShownRecordingButtonStandsWholeInsideTheBar) {
+    CRect client;
+    bar.GetClientRect(&client);
+    const struct {
+        bool start, test, store, stop;
+    } cases[] = {{true, true, true, false}, {false, true, true, true}, {true, false, false, false}};
+    for (const auto& c : cases) {
+        QueryLogger::canStart = c.start;
+        QueryLogger::canTest = c.test;
+        QueryLogger::canStep = c.store;
+        Logger().m_stopEnabled = c.stop;
+        bar.RefreshFromPanel();
+        std::vector<CRect> shown;
+        for (UINT id : {IDC_PANEL_START, IDC_PANEL_STOP, IDC_PANEL_TEST, IDC_PANEL_STORE})
+            if (Shown(id))
+                shown.push_back(Item(id));
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.start + c.test + c.store + c.stop));
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(shown[i].left, client.left);
+            EXPECT_LE(shown[i].right, client.right);
+            EXPECT_GE(shown[i].Width(), 16) << "no sliver";
+            if (i > 0) {
+                EXPECT_GE(shown[i].left, shown[i - 1].right) << "the buttons do not overlap";
+            }
+        }
+    }
+}
+
 TEST_F(ControlPanel, DecimalsLineUpOnTheUnitsDigitOfTheMostPreciseRow) {
     struct Row {
         int decimals;
