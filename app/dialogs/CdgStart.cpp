@@ -86,12 +86,11 @@ BOOL CdgStart::OnInitDialog() {
 
 void CdgStart::ExchangeData(DialogExchange& dx) {
     const bool saving = dx.Saving();
-    // Read first: the fields of a condition that is not in force are taken when they read,
-    // and kept as they were when they do not, so that OK is never refused for them.
+    // The fields are numbers whether or not the condition is in force: a text that is none is
+    // refused aloud, not put back silently to what the record held before.
     int enabled = m_block.enabled != 0 ? 1 : 0;
     if (saving)
         DDX_Check(dx.pDX, IDC_START_ENABLE, enabled);
-    const bool lenient = saving && enabled == 0;
     // 1. The mode's radio buttons.
     for (int mode = 0; mode < 6; ++mode) {
         CWnd* button = GetDlgItem(kModeButtons[mode]);
@@ -125,17 +124,17 @@ void CdgStart::ExchangeData(DialogExchange& dx) {
     }
     // 3. The threshold in the watched input's units.
     const CjeInput* watched = CdgInputAt(m_inputs, m_block.input);
-    CdgExchangeReal(dx, IDC_START_THRESHOLD, m_block.threshold, CdgInputDecimals(watched), lenient);
+    CdgExchangeReal(dx, IDC_START_THRESHOLD, m_block.threshold, CdgInputDecimals(watched));
     if (!saving) {
         CdgSetTextIfChanged(this, IDC_START_UNITS, CdgInputUnits(watched));
         CdgEnableControl(this, IDC_START_THRESHOLD, triggered);
         CdgEnableControl(this, IDC_START_UNITS, triggered);
     }
     // 4. The delay and the time of day.
-    CdgExchangeInt(dx, IDC_START_AFTER_HOURS, m_block.delayHours, lenient);
-    CdgExchangeInt(dx, IDC_START_AFTER_MINUTES, m_block.delayMinutes, lenient);
-    CdgExchangeInt(dx, IDC_START_AT_HOURS, m_block.clockHours, lenient);
-    CdgExchangeInt(dx, IDC_START_AT_MINUTES, m_block.clockMinutes, lenient);
+    CdgExchangeInt(dx, IDC_START_AFTER_HOURS, m_block.delayHours);
+    CdgExchangeInt(dx, IDC_START_AFTER_MINUTES, m_block.delayMinutes);
+    CdgExchangeInt(dx, IDC_START_AT_HOURS, m_block.clockHours);
+    CdgExchangeInt(dx, IDC_START_AT_MINUTES, m_block.clockMinutes);
     if (!saving) {
         CdgEnableControl(this, IDC_START_AFTER_HOURS, m_block.mode == kStartDelay);
         CdgEnableControl(this, IDC_START_AFTER_MINUTES, m_block.mode == kStartDelay);

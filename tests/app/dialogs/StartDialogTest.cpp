@@ -217,8 +217,10 @@ TEST(StartDialog, TypedTextsThatAreNoNumbersLeaveTheRecordAsItWas) {
         EXPECT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(std::memcmp(&start.m_block, &before, sizeof before), 0);
     }
-    // A condition that is not in force takes what reads and keeps the rest.
+    // A condition that is not in force refuses a text that is no number all the same, and
+    // keeps the dialog open with what was typed; a number is then taken.
     BoxRecorder boxes;
+    std::u16string shown;
     ModalScript script({
         Act([&](CDialog& d) {
             ClickButton(d, IDC_START_ENABLE);
@@ -226,12 +228,18 @@ TEST(StartDialog, TypedTextsThatAreNoNumbersLeaveTheRecordAsItWas) {
             SetText(d, IDC_START_AFTER_HOURS, u"2");
         }),
         Press(IDOK),
+        Act([&](CDialog& d) {
+            shown = TextOf(d, IDC_START_THRESHOLD);
+            SetText(d, IDC_START_THRESHOLD, u"31.5");
+        }),
+        Press(IDOK),
     });
     StartConditionRequest request{&start, &inputs};
     EXPECT_TRUE(CdgStart::Run(request));
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts, std::vector<std::u16string>{u"Please enter a number."});
+    EXPECT_EQ(shown, u"warm");
     EXPECT_EQ(start.m_block.enabled, 0);
-    EXPECT_EQ(start.m_block.threshold, 25);
+    EXPECT_EQ(start.m_block.threshold, 31.5);
     EXPECT_EQ(start.m_block.delayHours, 2);
 }
 
