@@ -129,6 +129,7 @@ std::atomic<DriverCallClock> g_clock{nullptr};
 std::atomic<DriverAbandonNotice> g_notice{nullptr};
 std::atomic<bool> g_anyAbandoned{false};
 thread_local int t_waitDepth = 0;
+thread_local bool t_libraryThread = false;
 
 std::uint64_t Now() {
     if (DriverCallClock clock = g_clock.load(std::memory_order_acquire))
@@ -211,6 +212,7 @@ void ReadTimedRun(DriverEntryFunction entry, Library& library, CjdTimedItems& ru
 }
 
 void Serve(DriverEntryFunction entry, Library* library) {
+    t_libraryThread = true;
     for (;;) {
         std::shared_ptr<Job> job;
         {
@@ -441,6 +443,10 @@ CjdDriverCallWaiter* SetDriverCallWaiter(CjdDriverCallWaiter* waiter) {
 
 bool CjdDriverCallWaiting() {
     return t_waitDepth > 0;
+}
+
+bool CjdOnDriverLibraryThread() {
+    return t_libraryThread;
 }
 
 DriverCallClock SetDriverCallClock(DriverCallClock clock) {

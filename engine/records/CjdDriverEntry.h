@@ -36,6 +36,9 @@ CjdDriverCallWaiter* SetDriverCallWaiter(CjdDriverCallWaiter* waiter);
 // True while this thread waits for a limited call: what it runs meanwhile (timers, paints)
 // must not start driver work of its own.
 bool CjdDriverCallWaiting();
+// True on a thread that serves a library's limited calls: what the driver asks of the
+// program from there runs beside the user-interface thread.
+bool CjdOnDriverLibraryThread();
 // The clock the limits are measured with, in milliseconds; null restores the steady clock.
 // Apart from the program's millisecond clock, so that tests that step that one per reading
 // do not see the waits.

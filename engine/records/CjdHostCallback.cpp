@@ -1,5 +1,6 @@
 #include "engine/records/CjdHostCallback.h"
 
+#include "engine/records/CjdDriverEntry.h"
 #include "engine/records/CjdGlobal.h"
 
 #include <atomic>
@@ -95,9 +96,10 @@ CjdHostFrames* GetHostFrames() {
 
 std::int32_t HostServiceDispatch(std::int32_t service, void* record, std::intptr_t, std::intptr_t) {
     CjdGlobal* global = CjdGlobal::Get();
-    // Sweeps arrive on the driver's streaming thread while the user-interface thread may be
-    // reporting a command's result: they must not overwrite it.
-    const bool ownsResult = service != HostService::kScopeFrame;
+    // Sweeps arrive on the driver's streaming thread, and a command with a time limit runs on
+    // the library's own thread, while the user-interface thread may be reporting a command's
+    // result: what they ask must not overwrite it, and their answer is their service's alone.
+    const bool ownsResult = service != HostService::kScopeFrame && !CjdOnDriverLibraryThread();
     if (global && ownsResult)
         global->SetLastResult(0);
     if (!global || service < 0 || service >= HostService::kCount)
@@ -108,7 +110,7 @@ std::int32_t HostServiceDispatch(std::int32_t service, void* record, std::intptr
     case HostService::kScopeFrame: {
         CjdHostFrames* frames = g_frames.load(std::memory_order_acquire);
         ok = frames && record && frames->ForwardFrame(record);
-        return ok ? DriverResult::kSuccess : DriverResult::kFailure;
+        break;
     }
     case HostService::kQuietStep:
         ok = global->GetQuietDepth() > 0;
@@ -120,15 +122,12 @@ std::int32_t HostServiceDispatch(std::int32_t service, void* record, std::intptr
         ok = RunTableService(service, static_cast<HostServiceRecord*>(record));
         break;
     }
-    const std::int32_t result = global->GetLastResult();
+    const std::int32_t result = ownsResult ? global->GetLastResult() : DriverResult::kSuccess;
     return ok ? result : (result | DriverResult::kFailure);
 }
 
 std::int32_t HostCallback(std::int32_t service, void* record, std::intptr_t a, std::intptr_t b) {
     try {
-        if (service != HostService::kScopeFrame)
-            if (CjdGlobal* global = CjdGlobal::Get())
-                global->SetLastResult(0);
         return HostServiceDispatch(service, record, a, b);
     } catch (...) {
         // Nothing may unwind into the driver's frames.

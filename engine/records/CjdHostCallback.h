@@ -48,9 +48,10 @@ CjdHostTables* GetHostTables();
 void SetHostFrames(CjdHostFrames* frames);
 CjdHostFrames* GetHostFrames();
 
-// The address handed to every driver with command 102. Sets lastResult to 0 (except for
-// service 7, which runs on a driver's thread and leaves it alone), runs the service and
-// returns its result; an exception becomes 0x8003.
+// The address handed to every driver with command 102. Sets lastResult to 0, runs the
+// service and returns its result; an exception becomes 0x8003. Service 7 (on a driver's
+// streaming thread) and every service asked on a library's own thread (inside a command
+// with a time limit) leave lastResult alone and answer 0, or 0x8000 when the service failed.
 std::int32_t HostCallback(std::int32_t service, void* record, std::intptr_t a, std::intptr_t b);
 // The service itself: 0x8001 without the driver layer's global object or for a service
 // outside 0-9; else lastResult, with the failure bit when the service failed.

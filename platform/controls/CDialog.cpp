@@ -138,7 +138,8 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 }
 
 BOOL CDialog::CreateIndirect(const ResDialog* t, CWnd* pParentWnd) {
-    if (!t || m_hWnd)
+    // A dialog is made on the user-interface thread only (see DoModal).
+    if (!t || m_hWnd || !MayUseWindows())
         return FALSE;
     EnsureApplication();
     AfxRegisterStandardControls();
@@ -249,6 +250,11 @@ BOOL CDialog::OnModalIdle(LONG) {
 }
 
 INT_PTR CDialog::DoModal() {
+    // Another thread (a driver's command on its library's thread) gets the answer of a
+    // dialog that could not be made, before anything of the windows' is touched: the modal
+    // list, the owner, the message loop all belong to the user-interface thread.
+    if (!MayUseWindows())
+        return -1;
     const ResDialog* t = FindDialogResource(nullptr, m_nIDTemplate);
     if (!t)
         return -1;

@@ -278,6 +278,12 @@ bool IsIconHandle(HCURSOR hCursor);
 
 // The thread that runs the windows (the one that made the application object).
 bool OnUserInterfaceThread();
+// Whether this thread may touch windows, timers and the message loop: the user-interface
+// thread, or before there is one the process's first thread. Every other thread (a driver
+// library's own, a worker) finds no window there, and what would make or run one is
+// refused; messages it posts, sends or boxes it shows are handed to the user-interface
+// thread.
+bool MayUseWindows();
 // Makes sure the Qt application object exists (created with an empty command line when the
 // program did not make one).
 void EnsureApplication();

@@ -258,7 +258,8 @@ MenuTrackHook SetMenuTrackHook(MenuTrackHook hook) {
 }
 
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
-    if (!Live(hMenu) || !IsWindow(hWnd))
+    // A menu runs a loop of its own on the user-interface thread only.
+    if (!MayUseWindows() || !Live(hMenu) || !IsWindow(hWnd))
         return FALSE;
     CancelModes();
     // The owner prepares the menu (update handlers) before it shows.

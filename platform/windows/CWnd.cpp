@@ -171,8 +171,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, const char16_t* lpszClassName, const char16
 BOOL CWnd::CreateEx(DWORD dwExStyle, const char16_t* lpszClassName, const char16_t* lpszWindowName,
                     DWORD dwStyle, int x, int y, int nWidth, int nHeight, HWND hWndParent,
                     UINT_PTR nIDorHMenu, void* lpParam) {
+    // Checked before the application is made: another thread would make it its own.
+    if (m_hWnd || !MayUseWindows())
+        return FALSE;
     EnsureApplication();
-    if (m_hWnd || !OnUserInterfaceThread())
+    if (!OnUserInterfaceThread())
         return FALSE;
     CREATESTRUCT cs;
     cs.lpCreateParams = lpParam;

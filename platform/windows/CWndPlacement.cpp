@@ -528,6 +528,8 @@ BOOL ScreenToClient(HWND hWnd, POINT* point) {
 }
 
 HWND WindowFromPoint(POINT point) {
+    if (!MayUseWindows())
+        return nullptr;
     QWidget* w = QApplication::widgetAt(QPoint(point.x, point.y));
     WindowRecord* r = w ? RecordOfWidget(w) : nullptr;
     return r ? r->handle : nullptr;

@@ -3,6 +3,7 @@
 #include "platform/system/CodePage.h"
 #include "platform/metafile/MetaFile.h"
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/QtWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -215,6 +216,9 @@ bool BytesOnBoard(UINT format, std::string& bytes) {
 } // namespace
 
 BOOL OpenClipboard(HWND) {
+    // The toolkit's clipboard is the user-interface thread's: another thread finds it held.
+    if (!winqt::MayUseWindows())
+        return FALSE;
     State& s = Clip();
     if (s.open)
         return FALSE;
@@ -224,6 +228,8 @@ BOOL OpenClipboard(HWND) {
 }
 
 BOOL CloseClipboard() {
+    if (!winqt::MayUseWindows())
+        return FALSE;
     State& s = Clip();
     if (!s.open)
         return FALSE;
@@ -233,6 +239,8 @@ BOOL CloseClipboard() {
 }
 
 BOOL EmptyClipboard() {
+    if (!winqt::MayUseWindows())
+        return FALSE;
     State& s = Clip();
     if (!s.open)
         return FALSE;
@@ -244,6 +252,8 @@ BOOL EmptyClipboard() {
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE hData) {
+    if (!winqt::MayUseWindows())
+        return nullptr;
     State& s = Clip();
     if (!s.open || !hData || format == 0)
         return nullptr;
@@ -276,6 +286,8 @@ HANDLE SetClipboardData(UINT format, HANDLE hData) {
 }
 
 HANDLE GetClipboardData(UINT format) {
+    if (!winqt::MayUseWindows())
+        return nullptr;
     State& s = Clip();
     if (!s.open)
         return nullptr;
@@ -296,6 +308,8 @@ HANDLE GetClipboardData(UINT format) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
+    if (!winqt::MayUseWindows())
+        return FALSE;
     std::string bytes;
     return BytesOnBoard(format, bytes) ? TRUE : FALSE;
 }

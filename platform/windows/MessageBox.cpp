@@ -1,5 +1,10 @@
 #include "platform/windows/MessageBox.h"
 
+#include "platform/qt/QtWindow.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
 #include <mutex>
 
 namespace {
@@ -41,5 +46,16 @@ int MessageBoxW(CWnd* owner, const std::u16string& text, const std::u16string& c
         hook = Hook();
     }
     MessageBoxRequest request{owner, text, caption, type};
-    return hook ? hook(request) : ShowScreenMessageBox(request);
+    const auto show = [&] { return hook ? hook(request) : ShowScreenMessageBox(request); };
+    // A box asked for on another thread (a driver's, in a command on its library's thread)
+    // is shown by the user-interface thread while the caller waits, hook or screen alike:
+    // the hook stands for the screen. That thread serves it from its message loop, or from
+    // its wait for the driver's answer.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return show();
+    int answer = 0;
+    QMetaObject::invokeMethod(
+        app, [&] { answer = show(); }, Qt::BlockingQueuedConnection);
+    return answer;
 }

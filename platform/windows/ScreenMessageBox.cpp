@@ -121,7 +121,7 @@ int ShowScreenMessageBox(const MessageBoxRequest& request) {
     // there is a display to show the box on.
     const bool display =
         std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
-    if (!QCoreApplication::instance() && display)
+    if (!QCoreApplication::instance() && display && winqt::MayUseWindows())
         winqt::EnsureApplication();
     QCoreApplication* app = QCoreApplication::instance();
     // Without windows (no display, or a process that runs the toolkit without them) a box

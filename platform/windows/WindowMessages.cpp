@@ -28,6 +28,8 @@
 #include <future>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace winqt {
 
 namespace {
@@ -118,6 +120,14 @@ void InstallThreadTimers();
 bool OnUserInterfaceThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+bool MayUseWindows() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        return QThread::currentThread() == app->thread();
+    // Before the application is made, only the thread that will make it may: the process's
+    // first. Another (a driver's) would make the application its own.
+    return gettid() == getpid();
 }
 
 namespace {
@@ -401,6 +411,8 @@ public:
         return static_cast<UINT_PTR>(id);
     }
     void Stop(UINT_PTR id) override {
+        if (!OnUserInterfaceThread())
+            return;
         if (m_callbacks.erase(static_cast<int>(id)))
             killTimer(static_cast<int>(id));
     }
@@ -974,6 +986,8 @@ void ForgetWindow(WindowRecord& record) {
 
 // The widget whose pointer shape SetCursor sets: the capture's, else the one under the pointer.
 QWidget* CursorWidget() {
+    if (!MayUseWindows())
+        return nullptr;
     if (WindowRecord* c = Record(g_capture))
         return c->widget;
     return g_mouseWidget.data();
@@ -1001,6 +1015,10 @@ const MSG* CWnd::GetCurrentMessage() {
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MessagePump* pump = g_pump.load();
     if (!pump)
+        return FALSE;
+    // A message without a window belongs to the queue of the thread that posts it: another
+    // thread than the windows' has none, and its quit must not end the program.
+    if (!hWnd && !MayUseWindows())
         return FALSE;
     if (hWnd && !IsLiveHandle(hWnd))
         return FALSE;
@@ -1033,6 +1051,8 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int nExitCode) {
+    if (!MayUseWindows())
+        return;
     g_quitCode.store(nExitCode);
     g_quit.store(true);
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(
@@ -1070,6 +1090,10 @@ bool TakeQuit(int* code) {
 } // namespace
 
 BOOL AfxPumpWaitingMessages() {
+    // The messages are the user-interface thread's. Another thread (a driver's wait loop on
+    // its library's thread) has none to take and is told to stop waiting, as after a quit.
+    if (!MayUseWindows())
+        return FALSE;
     EnsureApplication();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     while (!g_quit.load() && dispatcher->processEvents(QEventLoop::AllEvents))
@@ -1122,6 +1146,8 @@ void AfxEndWaiting() {
 }
 
 BOOL AfxRunMessageLoop(const std::function<bool()>& done, const std::function<BOOL(LONG)>& idle) {
+    if (!MayUseWindows())
+        return FALSE;
     EnsureApplication();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     LoopFrame frame;
@@ -1175,6 +1201,8 @@ int winqt::TakeQuitCode() {
 // ---- Capture, focus, activation -----------------------------------------------------------
 
 HWND SetCapture(HWND hWnd) {
+    if (!MayUseWindows())
+        return nullptr;
     HWND old = g_capture;
     WindowRecord* r = Record(hWnd);
     if (!r || old == hWnd)
@@ -1195,6 +1223,8 @@ HWND GetCapture() {
 }
 
 BOOL ReleaseCapture() {
+    if (!MayUseWindows())
+        return FALSE;
     HWND old = g_capture;
     g_capture = nullptr;
     if (WindowRecord* o = Record(old)) {
@@ -1218,11 +1248,15 @@ HWND SetFocus(HWND hWnd) {
 }
 
 HWND GetFocus() {
+    if (!MayUseWindows())
+        return nullptr;
     WindowRecord* r = RecordOfWidget(QApplication::focusWidget());
     return r ? r->handle : nullptr;
 }
 
 HWND GetActiveWindow() {
+    if (!MayUseWindows())
+        return nullptr;
     WindowRecord* r = RecordOfWidget(QApplication::activeWindow());
     return r ? r->handle : nullptr;
 }
@@ -1259,6 +1293,8 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+    if (!MayUseWindows())
+        return FALSE;
     if (!hWnd)
         return ThreadTimers()->Kill(uIDEvent);
     WindowRecord* r = Record(hWnd);
@@ -1349,6 +1385,8 @@ BOOL GetCursorPos(POINT* point) {
 }
 
 BOOL SetCursorPos(int x, int y) {
+    if (!MayUseWindows())
+        return FALSE;
     QCursor::setPos(x, y);
     return TRUE;
 }
@@ -1508,6 +1546,8 @@ int GetSystemMetrics(int nIndex) {
 }
 
 BOOL MessageBeep(UINT) {
+    if (!MayUseWindows())
+        return FALSE;
     QApplication::beep();
     return TRUE;
 }

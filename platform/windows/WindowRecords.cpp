@@ -57,7 +57,9 @@ std::uintptr_t Key(HWND h) {
 } // namespace
 
 WindowRecord* Record(HWND hWnd) {
-    if (!hWnd)
+    // Off the user-interface thread no window is found: whatever a driver's thread asks of
+    // one fails as for a window that is gone, instead of reaching a widget of another thread.
+    if (!hWnd || !MayUseWindows())
         return nullptr;
     auto& records = Reg().records;
     auto it = records.find(Key(hWnd));
@@ -69,6 +71,8 @@ WindowRecord* RecordOf(const CWnd* wnd) {
 }
 
 WindowRecord* RecordOfWidget(const QWidget* widget) {
+    if (!widget || !MayUseWindows())
+        return nullptr;
     auto& byWidget = Reg().byWidget;
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         auto it = byWidget.find(w);
@@ -79,6 +83,8 @@ WindowRecord* RecordOfWidget(const QWidget* widget) {
 }
 
 WindowRecord* RecordOfWidgetExact(const QWidget* widget) {
+    if (!widget || !MayUseWindows())
+        return nullptr;
     auto& byWidget = Reg().byWidget;
     auto it = byWidget.find(widget);
     return it == byWidget.end() ? nullptr : Record(it->second);
@@ -242,6 +248,8 @@ void DeleteRecord(HWND hWnd) {
 }
 
 std::vector<HWND> TopLevelZOrder() {
+    if (!MayUseWindows())
+        return {};
     std::vector<HWND>& order = ZOrder();
     order.erase(std::remove_if(order.begin(), order.end(), [](HWND h) { return !Record(h); }), order.end());
     return order;
@@ -261,6 +269,8 @@ void LowerTopLevel(HWND hWnd) {
 
 std::vector<HWND> AllHandles() {
     std::vector<HWND> handles;
+    if (!MayUseWindows())
+        return handles;
     for (const auto& [key, record] : Reg().records)
         handles.push_back(record->handle);
     return handles;

@@ -5,6 +5,9 @@
 #include "engine/records/CjdDriverEntry.h"
 
 #include "platform/system/SharedLibrary.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/CWnd.h"
+#include "platform/windows/MessageBox.h"
 #include "tests/common/TestSupport.h"
 #include "tests/drivers/example/ScriptedDriverProbe.h"
 
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -247,4 +251,108 @@ TEST_F(DriverTimeLimit, TheProcessEndsWithoutDestroyingAGivenUpLibrarysStatics) 
     };
     EXPECT_EXIT(giveUpThenEnd(true), testing::ExitedWithCode(3), "^$");
     EXPECT_EXIT(giveUpThenEnd(false), testing::ExitedWithCode(3), kScriptedStaticsEndText);
+}
+
+namespace {
+
+// A window of the program's: it answers a WM_NULL that carries a number with twice the
+// number, noting the thread each came on.
+class ProgramWindow : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NULL && wParam != 0) {
+            numbers.push_back(wParam);
+            threads.push_back(std::this_thread::get_id());
+            return static_cast<LRESULT>(wParam * 2);
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<WPARAM> numbers;
+    std::vector<std::thread::id> threads;
+};
+
+// The program's waiter: the windows stay served while the library's thread works.
+struct ServingWaiter : CjdDriverCallWaiter {
+    std::uint32_t WhileWaiting(std::uint32_t elapsedMs) override { return AfxServeWhileWaiting(elapsedMs); }
+    void Ended() override { AfxEndWaiting(); }
+};
+
+// A clock that never moves: a driver that waits for the user's answer is never given up here.
+std::uint64_t StoppedClock() {
+    return 0;
+}
+
+} // namespace
+
+// A driver written for one thread runs the message loop, makes and touches windows, sets
+// timers, posts, sends and quits from inside its link poll and its timed read, which run on
+// the library's own thread: what belongs to the windows' thread is refused there (the loop
+// does not run, no window or timer is made, the program's window is neither hidden nor
+// destroyed, its timer stays, the program does not quit); the message it posts, the one it
+// sends and the box it shows are handed to the windows' thread, which serves them while it
+// waits for the driver's answer.
+TEST_F(DriverTimeLimit, WindowServicesAskedOnTheLibrarysThreadAreRefusedOrHandedOver) {
+    SetDriverCallClock(&StoppedClock);
+    ServingWaiter serving;
+    SetDriverCallWaiter(&serving);
+    std::vector<std::thread::id> boxThreads;
+    std::vector<std::u16string> boxTexts;
+    MessageBoxHook previousHook = SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxThreads.push_back(std::this_thread::get_id());
+        boxTexts.push_back(request.text);
+        return IDOK;
+    });
+    const std::thread::id windowsThread = std::this_thread::get_id();
+
+    for (const std::int32_t code : {DriverCommand::kPollLink, DriverCommand::kTimedRead}) {
+        SCOPED_TRACE(code);
+        boxThreads.clear();
+        boxTexts.clear();
+        ProgramWindow window;
+        ASSERT_TRUE(window.CreateEx(0, nullptr, u"Program", WS_OVERLAPPED, 0, 0, 120, 80, nullptr, 0));
+        window.ShowWindow(SW_SHOW);
+        ASSERT_NE(window.SetTimer(1, 60000), 0u);
+
+        HangingDriver driver("Windows" + std::to_string(code));
+        ASSERT_TRUE(driver.entry.Open(driver.face, driver.port));
+        WindowServiceAnswers answers;
+        DriverScript script;
+        script.action = DriverScript::kCallWindows;
+        script.code = code;
+        script.window = &window;
+        script.answers = &answers;
+        ASSERT_EQ(driver.entry.Call(DriverCommand::kCompleteSensorInternal, &script), 0);
+
+        driver.entry.Call(code, &driver.session);
+        ASSERT_EQ(__atomic_load_n(&answers.done, __ATOMIC_ACQUIRE), 1) << "the driver's command did not end";
+        EXPECT_FALSE(driver.entry.IsAbandoned());
+
+        EXPECT_EQ(answers.pumped, FALSE) << "the message loop ran on the library's thread";
+        EXPECT_EQ(answers.looped, FALSE);
+        EXPECT_EQ(answers.windowMade, FALSE);
+        EXPECT_EQ(answers.dialog, -1);
+        EXPECT_EQ(answers.shown, FALSE);
+        EXPECT_EQ(answers.destroyed, FALSE);
+        EXPECT_EQ(answers.timer, 0);
+        EXPECT_EQ(answers.threadTimer, 0);
+        EXPECT_EQ(answers.killed, FALSE);
+        EXPECT_EQ(answers.quit, 1);
+        EXPECT_EQ(answers.posted, TRUE);
+        EXPECT_EQ(answers.sent, 6) << "the sent message was not answered by the window";
+        EXPECT_EQ(answers.box, IDOK);
+
+        // The window is as the program left it: there, shown, its timer 1 running and no
+        // timer 2; the quit asked from the library's thread is not the program's.
+        EXPECT_TRUE(IsWindow(window.m_hWnd));
+        EXPECT_TRUE(window.IsWindowVisible());
+        EXPECT_TRUE(window.KillTimer(1));
+        EXPECT_FALSE(window.KillTimer(2));
+        EXPECT_EQ(AfxPumpWaitingMessages(), TRUE);
+        EXPECT_EQ(window.numbers, (std::vector<WPARAM>{1, 3}));
+        EXPECT_EQ(window.threads, (std::vector<std::thread::id>{windowsThread, windowsThread}));
+        EXPECT_EQ(boxTexts, (std::vector<std::u16string>{kScriptedBoxText}));
+        EXPECT_EQ(boxThreads, (std::vector<std::thread::id>{windowsThread}));
+        window.DestroyWindow();
+    }
+    SetMessageBoxHook(std::move(previousHook));
 }

@@ -1,9 +1,13 @@
 // A driver library made from the driver base for the tests: one interface type with four
 // inputs on a face that does what the tests' script (command 114) tells it.
+#include "drivers/example/CaadFlash.h"
 #include "drivers/example/CjdFace.h"
 #include "drivers/example/CjdInputArray.h"
 #include "drivers/example/CjdxDriver.h"
 #include "drivers/example/CjdxGlobal.h"
+#include "platform/controls/CDialog.h"
+#include "platform/windows/CWinApp.h"
+#include "platform/windows/MessageBox.h"
 #include "tests/drivers/example/ScriptedDriverProbe.h"
 
 #include <array>
@@ -85,6 +89,66 @@ void HangIfAsked(std::int32_t code) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The command in which to call the program's window services, the window to call them on
+// (null: the main window) and where their answers go (null: the standard error). Set by the
+// script, or from the environment at loading; used once.
+struct WindowCalls {
+    std::int32_t code = 0;
+    CWnd* window = nullptr;
+    WindowServiceAnswers* answers = nullptr;
+};
+WindowCalls g_windowCalls = [] {
+    WindowCalls calls;
+    if (const char* text = std::getenv(kScriptedWindowsVariable))
+        calls.code = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+    return calls;
+}();
+
+// What a driver written for one thread does in its own wait loop or dialog: it runs the
+// message loop, makes windows, hides, destroys and times the program's window, posts and
+// sends it messages, quits, and asks the user.
+void CallWindowsIfAsked(std::int32_t code) {
+    if (g_windowCalls.code != code)
+        return;
+    const WindowCalls calls = g_windowCalls;
+    g_windowCalls = WindowCalls();
+    WindowServiceAnswers own;
+    WindowServiceAnswers& a = calls.answers ? *calls.answers : own;
+    CWnd* window = calls.window ? calls.window : AfxGetMainWnd();
+
+    a.pumped = AfxPumpWaitingMessages();
+    int passes = 0;
+    a.looped = AfxRunMessageLoop([&passes] { return passes++ > 0; });
+    CWnd made;
+    a.windowMade = made.CreateEx(0, u"", u"Scripted", WS_POPUP, 0, 0, 40, 30, nullptr, 0, nullptr);
+    if (made.m_hWnd)
+        made.DestroyWindow();
+    CDialog dialog(CaadFlash::kTemplate);
+    a.dialog = static_cast<std::int32_t>(dialog.DoModal());
+    if (window) {
+        a.shown = window->ShowWindow(SW_HIDE);
+        a.destroyed = window->DestroyWindow();
+        a.timer = window->SetTimer(2, 10) != 0;
+        a.killed = window->KillTimer(1);
+    }
+    const UINT_PTR threadTimer = ::SetTimer(nullptr, 0, 10, nullptr);
+    a.threadTimer = threadTimer != 0;
+    if (threadTimer)
+        ::KillTimer(nullptr, threadTimer);
+    PostQuitMessage(3);
+    a.quit = 1;
+    if (window) {
+        a.posted = window->PostMessage(WM_NULL, 1, 2);
+        a.sent = static_cast<std::int32_t>(window->SendMessage(WM_NULL, 3, 4));
+    }
+    a.box = MessageBoxW(nullptr, kScriptedBoxText, u"", MB_OKCANCEL | MB_ICONQUESTION);
+    if (!calls.answers)
+        std::fprintf(stderr, "%s %d %d %d %d %d %d %d %d %d %d %d %d %d\n", kScriptedWindowsText, a.pumped,
+                     a.looped, a.windowMade, a.dialog, a.shown, a.destroyed, a.timer, a.threadTimer, a.killed,
+                     a.quit, a.posted, a.sent, a.box);
+    __atomic_store_n(&a.done, 1, __ATOMIC_RELEASE);
+}
+
 class ScriptedInput : public CjdxInput {
 public:
     bool ReadSensorRecord(const SensorInfoRecord& record) override {
@@ -129,10 +193,12 @@ public:
 
     bool Poll(FaceSessionRecord* run) override {
         HangIfAsked(DriverCommand::kPollLink);
+        CallWindowsIfAsked(DriverCommand::kPollLink);
         return CjdFace::Poll(run);
     }
     bool ReadLogged(FaceSessionRecord* run) override {
         HangIfAsked(DriverCommand::kTimedRead);
+        CallWindowsIfAsked(DriverCommand::kTimedRead);
         if (!g_flood.reads || !run->readingBuffer)
             return CjdFace::ReadLogged(run);
         for (std::int32_t i = 0; i < run->readingCount; ++i) {
@@ -169,6 +235,11 @@ public:
             g_hang.milliseconds = script->milliseconds;
             // A scripted hang ends with its release; without one it would outlive the test.
             g_hang.release = script->release;
+            return true;
+        case DriverScript::kCallWindows:
+            g_windowCalls.code = script->code;
+            g_windowCalls.window = static_cast<CWnd*>(script->window);
+            g_windowCalls.answers = script->answers;
             return true;
         default:
             return true;
